@@ -1,0 +1,53 @@
+# Shared build helpers. Every library folder holds include/<lib>/ (public headers)
+# and src/ (implementation); sources are picked up by glob so that adding a class
+# is adding its two files.
+
+function(winvyx_add_library name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/include/*.h ${CMAKE_CURRENT_SOURCE_DIR}/src/*.qrc)
+  add_library(winvyx_${name} STATIC ${_src})
+  add_library(winvyx::${name} ALIAS winvyx_${name})
+  target_include_directories(winvyx_${name}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(winvyx_${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# winvyx_add_test(<name> SOURCES ... LIBS ... [GUI])
+# One GoogleTest program; every test case becomes a CTest test that runs on the
+# offscreen Qt platform. Test flag 191 is set by the shared main, so assertions throw.
+function(winvyx_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE winvyx_testmain ${ARG_LIBS} GTest::gtest GTest::gmock Qt5::Test)
+  if(ARG_GUI)
+    target_compile_definitions(${name} PRIVATE WINVYX_TEST_GUI=1)
+    target_link_libraries(${name} PRIVATE Qt5::Widgets)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 300)
+endfunction()
+
+# winvyx_add_fuzzer(<name> SOURCES ... LIBS ...)
+# With WINVYX_FUZZ (clang) a libFuzzer binary; otherwise the same entry point
+# linked to a small driver that replays the seed corpus, run as a CTest test.
+function(winvyx_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set(_corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  if(WINVYX_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    target_link_libraries(${name} PRIVATE winvyx_fuzzreplay)
+    if(WINVYX_TESTS AND EXISTS ${_corpus})
+      add_test(NAME fuzzreplay.${name} COMMAND ${name} ${_corpus})
+      set_tests_properties(fuzzreplay.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+  endif()
+endfunction()

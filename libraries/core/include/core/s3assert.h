@@ -1,0 +1,49 @@
+#pragma once
+
+#include <core/s3exception.h>
+#include <core/s3string.h>
+
+// Hides the two operating-system actions of the fatal path: breaking into a
+// debugger and ending the process.
+class s3CrashHandler
+{
+public:
+    virtual ~s3CrashHandler() = default;
+    virtual bool debugBreak() = 0;
+    [[noreturn]] virtual void exitProcess(int code) = 0;
+
+    static s3CrashHandler* instance();
+
+    // Called by catch-all handlers that swallow an exception.
+    void debugTryCatch(const s3String& file, int line, const s3String& function);
+    void debugTryCatch(const char* file, int line, const char* function);
+};
+
+// Ends the program through the fatal path, or throws s3Exception while test
+// flag 191 is set (a unit test runs).
+void s3AssertFailed(int errorNumber, const char* condition, const s3String& message,
+                    const char* file, int line, const char* function);
+
+[[noreturn]] void ErrorAndExit(int errorNumber, const s3String& text, const s3String& file,
+                               int line, const s3String& function);
+[[noreturn]] void s3ImmediateExit(int code);
+
+// The accumulated text of the fatal error(s), read by the error report.
+s3String& s3FatalErrorText();
+
+// ASSERT(number, condition [, message]): active in every build.
+#define ASSERT(errorNumber, condition, ...)                                                    \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            s3CrashHandler::instance();                                                        \
+            s3AssertFailed((errorNumber), #condition, s3String(__VA_ARGS__), __FILE__,         \
+                           __LINE__, __PRETTY_FUNCTION__);                                     \
+        }                                                                                      \
+    } while (false)
+
+// An unconditional failure, as in command dispatchers ("false" as condition).
+#define ASSERT_FAIL(errorNumber, ...)                                                          \
+    s3AssertFailed((errorNumber), "false", s3String(__VA_ARGS__), __FILE__, __LINE__,          \
+                   __PRETTY_FUNCTION__)
+
+#define DEBUG_TRYCATCH() s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, __PRETTY_FUNCTION__)

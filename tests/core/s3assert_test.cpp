@@ -1,0 +1,66 @@
+#include <core/s3assert.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+s3String caught(void (*fn)())
+{
+    try {
+        fn();
+    } catch (const s3Exception& e) {
+        return e.message();
+    }
+    return s3String("no exception");
+}
+} // namespace
+
+TEST(s3AssertTest, ThrowsTheFullTextWhileUnitTestsRun)
+{
+    EXPECT_EQ(caught([] { s3AssertFailed(99999, "false", s3String(), "a", 12, "f"); }),
+              QStringLiteral("\nFehlernummer -99999: in a:12 in f()\n\n"));
+    EXPECT_EQ(caught([] { s3AssertFailed(1111, "x > 0", s3String("msg"), "b.cpp", 3, ""); }),
+              QStringLiteral("\nBedingung nicht erfuellt\nx > 0\nFehlernummer -1111: in b.cpp:3\nmsg\n"));
+}
+
+TEST(s3AssertTest, MacroPassesConditionAndMessage)
+{
+    try {
+        int x = 0;
+        ASSERT(709, x == 1, s3Literal("x=%1").arg(x));
+        FAIL() << "no exception";
+    } catch (const s3Exception& e) {
+        const s3String text = e.message();
+        EXPECT_TRUE(text.contains(QStringLiteral("Bedingung nicht erfuellt\nx == 1\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Fehlernummer -709: in ")));
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\nx=0\n")));
+    }
+    EXPECT_NO_THROW(ASSERT(1111, true));
+}
+
+TEST(s3AssertDeathTest, WithoutUnitTestFlagTheProcessEndsWithMinusOne)
+{
+    EXPECT_EXIT(
+        {
+            glob::testFlags()->remove(191);
+            ASSERT(1111, 1 == 2, s3String("boom"));
+        },
+        ::testing::ExitedWithCode(255), "boom");
+}
+
+TEST(s3AssertTest, DebugTryCatchTracesOnlyUnderItsFlags)
+{
+    static QStringList lines;
+    s3TestausProxy::instance()->setCallback([](const s3String& t, bool) { lines << t; });
+    s3CrashHandler::instance()->debugTryCatch("f.cpp", 7, "g");
+    EXPECT_TRUE(lines.isEmpty());
+    glob::testFlags()->insert(400);
+    s3CrashHandler::instance()->debugTryCatch("f.cpp", 7, "g");
+    glob::testFlags()->remove(400);
+    s3TestausProxy::instance()->setCallback(nullptr);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QStringLiteral("DEBUG_TRYCATCH() f.cpp:7  g() = false"));
+}
