@@ -115,4 +115,5 @@ void s3ImmediateExit(int code)
     if (QCoreApplication::instance())
         QCoreApplication::exit(code);
     s3CrashHandler::instance()->exitProcess(code);
+    _exit(code); // a handler that returned must not let the fatal path go on
 }
