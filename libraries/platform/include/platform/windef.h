@@ -1,0 +1,83 @@
+#pragma once
+
+// The basic Win32 types and handle kinds, declared by us. Pointer-sized values
+// stay pointer-sized; handles are small numbers issued by the stand-in.
+#include <cstddef>
+#include <cstdint>
+
+using BOOL = int;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using INT = int;
+using LONG = std::int32_t;
+using ULONG = std::uint32_t;
+using SHORT = std::int16_t;
+using USHORT = std::uint16_t;
+using WCHAR = wchar_t;
+using LPCWSTR = const wchar_t*;
+using LPWSTR = wchar_t*;
+using LPCSTR = const char*;
+using LPSTR = char*;
+using LPVOID = void*;
+using LPCVOID = const void*;
+using UINT_PTR = std::uintptr_t;
+using INT_PTR = std::intptr_t;
+using LONG_PTR = std::intptr_t;
+using ULONG_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
+using WPARAM = UINT_PTR;
+using LPARAM = LONG_PTR;
+using LRESULT = LONG_PTR;
+using COLORREF = DWORD;
+using ATOM = WORD;
+
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+#define WINVYX_DECLARE_HANDLE(name) struct name##__ { int unused; }; using name = name##__*
+WINVYX_DECLARE_HANDLE(HWND);
+WINVYX_DECLARE_HANDLE(HINSTANCE);
+WINVYX_DECLARE_HANDLE(HMENU);
+WINVYX_DECLARE_HANDLE(HDC);
+WINVYX_DECLARE_HANDLE(HFONT);
+WINVYX_DECLARE_HANDLE(HBRUSH);
+WINVYX_DECLARE_HANDLE(HPEN);
+WINVYX_DECLARE_HANDLE(HBITMAP);
+WINVYX_DECLARE_HANDLE(HICON);
+WINVYX_DECLARE_HANDLE(HKEY);
+WINVYX_DECLARE_HANDLE(HRGN);
+using HGDIOBJ = void*;
+using HANDLE = void*;
+using HMODULE = HINSTANCE;
+using HCURSOR = HICON;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+inline WORD LOWORD(DWORD_PTR v) { return WORD(v & 0xffff); }
+inline WORD HIWORD(DWORD_PTR v) { return WORD((v >> 16) & 0xffff); }
+inline DWORD MAKELONG(WORD lo, WORD hi) { return DWORD(lo) | (DWORD(hi) << 16); }
+inline COLORREF RGB(BYTE r, BYTE g, BYTE b) { return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16); }
+inline BYTE GetRValue(COLORREF c) { return BYTE(c & 0xff); }
+inline BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xff); }
+inline BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xff); }
