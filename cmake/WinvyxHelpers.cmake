@@ -20,6 +20,9 @@ endfunction()
 # offscreen Qt platform. Test flag 191 is set by the shared main, so assertions throw.
 function(winvyx_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return() # a test folder whose first test has not arrived yet
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE winvyx_testmain ${ARG_LIBS} GTest::gtest GTest::gmock Qt5::Test)
   if(ARG_GUI)
