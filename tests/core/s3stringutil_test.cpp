@@ -150,6 +150,7 @@ TEST(s3StringUtilTest, EscapingAndPercentCoding)
     };
     for (const Decode& c : decodes)
         EXPECT_EQ(S(c.text).percentDecoded(), S(c.decoded)) << c.text;
+    EXPECT_EQ(S("a%00b").percentDecoded(), QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
 }
 
 TEST(s3StringUtilTest, SearchAndStructure)
