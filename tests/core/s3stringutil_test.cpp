@@ -319,3 +319,15 @@ TEST(s3StringTokenizerTest, SplitsAtRunsOfDelimiters)
     EXPECT_EQ(onlyDelimiters.remainder(), S(""));
     EXPECT_EQ(onlyDelimiters.nextToken(), S(""));
 }
+
+TEST(s3StringTokenizerTest, DelimitersAreABracketExpression)
+{
+    // Plain characters and bracket syntax (a range here) split alike.
+    s3StringTokenizer range(S("ab1cd22ef"), S("0-9"));
+    EXPECT_EQ(range.nextToken(), S("ab"));
+    EXPECT_EQ(range.nextToken(), S("cd"));
+    EXPECT_EQ(range.nextToken(), S("ef"));
+    s3StringTokenizer plain(S("a.b;c"), S(".;"));
+    EXPECT_EQ(plain.nextToken(), S("a"));
+    EXPECT_EQ(plain.nextTokenOf(S("0-9"), false), S(".b;c"));
+}
