@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             std::abort();
         file.write(reinterpret_cast<const char*>(data), qint64(size));
+        // Whole pages: a read past the end of the mapping then faults instead
+        // of landing unnoticed in the rest of the last page.
+        if (size % 4096)
+            file.write(QByteArray(int(4096 - size % 4096), '\0'));
     }
     s3MessageDictionary dictionary(dir->filePath(QStringLiteral("msg.dat")));
     s3String error;
