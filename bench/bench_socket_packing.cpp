@@ -37,6 +37,7 @@ void pack(s3PacketBuffer& buffer)
 void BM_PackScreenUpdate(benchmark::State& state)
 {
     auto buffer = std::make_unique<s3PacketBuffer>();
+    pack(*buffer); // builds the rows outside the timing
     for (auto _ : state) {
         pack(*buffer);
         benchmark::DoNotOptimize(buffer->data());
