@@ -165,12 +165,12 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, SECURITY_ATTRIB
     if (!directory.isEmpty()) {
         // A named program that is missing fails here, as it would on Windows.
         if (programBytes.contains('/') && ::access(programBytes.constData(), X_OK) != 0) {
-            SetLastError(winvyxErrorFromErrno(errno));
+            SetLastError(DWORD(errno));
             return FALSE;
         }
         pid = ::fork();
         if (pid < 0) {
-            SetLastError(winvyxErrorFromErrno(errno));
+            SetLastError(DWORD(errno));
             return FALSE;
         }
         if (pid == 0) {
@@ -182,7 +182,7 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, SECURITY_ATTRIB
     } else {
         rc = ::posix_spawnp(&pid, programBytes.constData(), nullptr, nullptr, argv.data(), env);
         if (rc != 0) {
-            SetLastError(winvyxErrorFromErrno(rc));
+            SetLastError(DWORD(rc));
             return FALSE;
         }
     }
@@ -217,7 +217,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
             return WAIT_OBJECT_0;
         }
         if (r < 0 && errno != EINTR) {
-            SetLastError(winvyxErrorFromErrno(errno));
+            SetLastError(DWORD(errno));
             return WAIT_FAILED;
         }
         if (milliseconds != INFINITE) {
