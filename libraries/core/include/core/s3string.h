@@ -180,6 +180,7 @@ public:
 
     // Search and structure.
     int indexOfNth(QChar c, int n, int from = 0, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+    using QString::section;
     s3String section(QChar separator, int n, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
     int indexOfWord(const s3String& word, int from = 0, bool caseSensitive = true,
                     bool wholeWord = true) const;
