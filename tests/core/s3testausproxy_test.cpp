@@ -1,4 +1,5 @@
 #include <core/s3logfilestream.h>
+#include <core/s3qeventprotocol.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
@@ -266,4 +267,25 @@ TEST_F(s3TestausProxyTest, TraceFromInsideTheCallbackIsDropped)
     ASSERT_EQ(g_pieces.size(), 2);
     EXPECT_EQ(g_pieces[0].text, QStringLiteral("outer"));
     EXPECT_EQ(g_pieces[1].text, QStringLiteral("second"));
+}
+
+TEST_F(s3TestausProxyTest, FlushEventsAreHiddenFromTheEventProtocol)
+{
+    proxy()->setCallback(&capture);
+    QThread* worker = QThread::create([] { s3TestausProxy::instance()->write(s3String("posted")); });
+    worker->start();
+    ASSERT_TRUE(worker->wait(5000));
+    delete worker;
+    ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }));
+
+    // Registered types are handed out from the top of the user range down.
+    int flushType = 0;
+    for (int type = QEvent::MaxUser; type >= QEvent::User && flushType == 0; --type) {
+        if (s3QEventProtocol::qEventTypeText(type).endsWith(QStringLiteral("typeName=class s3TestausProxyPrivatFlushEvent}")))
+            flushType = type;
+    }
+    ASSERT_NE(flushType, 0);
+    s3QEventProtocol protocol;
+    QEvent flush(static_cast<QEvent::Type>(flushType));
+    EXPECT_TRUE(protocol.qEventText(proxy(), &flush).isEmpty());
 }
