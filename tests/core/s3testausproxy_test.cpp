@@ -49,6 +49,7 @@ protected:
     void SetUp() override
     {
         m_savedFlags = *glob::testFlags();
+        QCoreApplication::sendPostedEvents(); // what earlier tests left queued goes nowhere here
         for (int flag : {55, 96, 202})
             glob::testFlags()->remove(flag);
         s3LogFileStream::close(s3String("testaus"));
@@ -60,6 +61,7 @@ protected:
 
     void TearDown() override
     {
+        QCoreApplication::sendPostedEvents();
         proxy()->setCallback(nullptr);
         setDebugOutputSink(m_previousSink);
         s3LogFileStream::close(s3String("testaus"));
@@ -158,12 +160,15 @@ TEST_F(s3TestausProxyTest, TraceOffTakesNoLock)
 {
     // A worker holds the line; with every output off the next write must not wait.
     proxy()->setCallback(&capture);
-    std::atomic<bool> release{false};
+    std::atomic<int> step{0};
     QThread* holder = QThread::create([&] {
         proxy()->write(s3String("held"), false);
-        while (!release)
+        while (step < 1)
             QThread::msleep(1);
-        proxy()->write(s3String(" done"), true);
+        proxy()->write(s3String(" done"), true); // the trace is off by now
+        step = 2;
+        while (step < 3)
+            QThread::msleep(1);
     });
     holder->start();
     ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }));
@@ -171,10 +176,22 @@ TEST_F(s3TestausProxyTest, TraceOffTakesNoLock)
     QThread* writer = QThread::create([] { s3TestausProxy::instance()->write(s3String("off")); });
     writer->start();
     EXPECT_TRUE(writer->wait(5000));
-    release = true;
-    EXPECT_TRUE(holder->wait(5000));
     delete writer;
+
+    // The holder, still alive, ended its line while the trace was off: the line is free.
+    step = 1;
+    ASSERT_TRUE(waitFor([&] { return step == 2; }));
+    proxy()->setCallback(&capture);
+    g_pieces.clear();
+    QThread* after = QThread::create([] { s3TestausProxy::instance()->write(s3String("after")); });
+    after->start();
+    EXPECT_TRUE(after->wait(5000));
+    step = 3;
+    EXPECT_TRUE(holder->wait(5000));
+    delete after;
     delete holder;
+    ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }));
+    EXPECT_EQ(g_pieces[0].text, QStringLiteral("after"));
 }
 
 TEST_F(s3TestausProxyTest, WorkerLinesInPiecesStayTogetherAndNoLineIsLost)
