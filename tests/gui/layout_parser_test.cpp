@@ -403,6 +403,9 @@ TEST(s3LayoutSourceTest, DecodesByMarkThenUtf8ThenFallback)
     EXPECT_EQ(s3LayoutSource::decode(fromHex("ef bb bf 41 c3 a4"), s3LayoutSource::Latin1), QStringLiteral("A\u00e4"));
     EXPECT_EQ(s3LayoutSource::decode(fromHex("41 c3 a4"), s3LayoutSource::Latin1), QStringLiteral("A\u00e4"));
     EXPECT_EQ(s3LayoutSource::decode(fromHex("41 e4"), s3LayoutSource::Latin1), QStringLiteral("A\u00e4"));
+    // Files the server wrote fall back to its character set (0x84 is a-umlaut there).
+    EXPECT_EQ(s3LayoutSource::decode(fromHex("41 84 fe"), s3LayoutSource::ServerCharset),
+              QStringLiteral("A\u00e4\u20ac"));
     EXPECT_EQ(s3LayoutSource::decode(fromHex("ff fe 41 00 e4 00"), s3LayoutSource::Latin1), QStringLiteral("A\u00e4"));
     EXPECT_EQ(s3LayoutSource::fromName(QStringLiteral("DIALOG;\nEND\n")).origin(), s3LayoutSource::Text);
     EXPECT_EQ(s3LayoutSource::fromName(QStringLiteral(":/layouts/search.lay")).origin(), s3LayoutSource::Resource);

@@ -1,5 +1,7 @@
 #include "layout/s3layoutscanner.h"
 
+#include <core/s3char.h>
+
 namespace {
 
 bool isBlank(QChar c)
@@ -39,15 +41,7 @@ s3LayoutScanner::s3LayoutScanner(const QString& text, const QStringList& variabl
 
 bool s3LayoutScanner::isAllowedInString(QChar c)
 {
-    const ushort u = c.unicode();
-    if (u >= 32 || u == 0)
-        return true;
-    switch (u) {
-    case 9: case 10: case 11: case 13: case 16: case 19: case 24: case 31:
-        return true;
-    default:
-        return false;
-    }
+    return !s3Char(c).isForbiddenControl();
 }
 
 const s3LayoutToken& s3LayoutScanner::peek()
