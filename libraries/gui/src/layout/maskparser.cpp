@@ -343,6 +343,7 @@ bool maskParser::Reader::readBlockContent(s3LayoutElement& block, Context ctx, i
 
 bool maskParser::Reader::readAttributes(s3LayoutElement& element)
 {
+    element.attributes.reserve(6);
     for (;;) {
         const s3LayoutToken t = m_scanner.next();
         switch (t.kind) {

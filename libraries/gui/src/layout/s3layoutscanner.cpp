@@ -62,19 +62,6 @@ s3LayoutToken s3LayoutScanner::next()
     return scan();
 }
 
-void s3LayoutScanner::advance()
-{
-    if (!m_in->spliced) {
-        if (m_in->text.at(m_in->pos) == QLatin1Char('\n')) {
-            ++m_in->line;
-            m_in->column = 1;
-        } else {
-            ++m_in->column;
-        }
-    }
-    ++m_in->pos;
-}
-
 s3LayoutToken s3LayoutScanner::error(int line, int column, const QString& message)
 {
     m_failed = true;
@@ -190,7 +177,11 @@ s3LayoutToken s3LayoutScanner::scan()
             t.kind = s3LayoutToken::Word;
             t.line = line;
             t.column = column;
-            t.text = m_in->text.mid(start, m_in->pos - start).toUpper();
+            t.text = m_in->text.mid(start, m_in->pos - start);
+            for (QChar& wc : t.text) {
+                if (wc.unicode() >= 'a' && wc.unicode() <= 'z')
+                    wc = QChar(wc.unicode() - ('a' - 'A'));
+            }
             return t;
         }
         if (isDigit(c) || u == '-') {
@@ -283,8 +274,16 @@ s3LayoutToken s3LayoutScanner::scanString(bool escaped, int line, int column)
             const int col = m_in->spliced ? m_spliceColumn : m_in->column;
             return error(l, col, QStringLiteral("forbidden control character %1 in string").arg(codeOf(c)));
         }
-        value += c;
+        // Take the run of plain characters up to the next one that needs a look.
+        const int runStart = m_in->pos;
         advance();
+        while (!atEnd()) {
+            const ushort r = current().unicode();
+            if (r == '"' || r == '\\' || r == '$' || r < 32)
+                break;
+            advance();
+        }
+        value += m_in->text.midRef(runStart, m_in->pos - runStart);
     }
     s3LayoutToken t;
     t.kind = s3LayoutToken::String;
