@@ -178,9 +178,13 @@ s3LayoutToken s3LayoutScanner::scan()
             t.line = line;
             t.column = column;
             t.text = m_in->text.mid(start, m_in->pos - start);
-            for (QChar& wc : t.text) {
-                if (wc.unicode() >= 'a' && wc.unicode() <= 'z')
-                    wc = QChar(wc.unicode() - ('a' - 'A'));
+            for (int i = 0; i < t.text.size(); ++i) {
+                const ushort wc = t.text.at(i).unicode();
+                if (wc >= 'a' && wc <= 'z') {
+                    if (t.raw.isEmpty())
+                        t.raw = t.text;
+                    t.text[i] = QChar(wc - ('a' - 'A'));
+                }
             }
             return t;
         }

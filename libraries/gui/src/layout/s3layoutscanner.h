@@ -15,6 +15,7 @@ struct s3LayoutToken
     int column = 1;
     int number = 0;
     s3String text; // word in upper case, string content, or the error message
+    s3String raw;  // a word as written when that differs from its upper case
 };
 
 // Turns decoded layout text into tokens. "${n}" inside a string is replaced by the
