@@ -61,6 +61,7 @@ void PaintNativeFrame200(benchmark::State& state)
         CreateWindowExW(0, classes[i % 3], L"Feld", WS_CHILD | WS_VISIBLE | (i % 3 == 1 ? WS_BORDER : 0), (i % 8) * 120,
                         (i / 8) * 30, 110, 24, frame, nullptr, nullptr, nullptr);
     QWidget* widget = QWidgetFromWindow(frame);
+    QApplication::processEvents();
     widget->grab();
     for (auto _ : state)
         benchmark::DoNotOptimize(widget->grab());
@@ -80,6 +81,7 @@ void PaintQtFrame200(benchmark::State& state)
         w->setGeometry((i % 8) * 120, (i / 8) * 30, 110, 24);
     }
     frame.show();
+    QApplication::processEvents();
     frame.grab();
     for (auto _ : state)
         benchmark::DoNotOptimize(frame.grab());
