@@ -42,8 +42,13 @@ zWindow::~zWindow()
         m_msgHandlerList.clear();
         m_ctrlNotifyList.clear();
         destroyWindow();
-        s3AssertFailed(1111, "m_msgHandlerList.isEmpty()", s3String("size = %1").arg(n), __FILE__, __LINE__,
-                       "zWindow::~zWindow");
+        // A destructor must not throw: the failure is reported and swallowed.
+        try {
+            s3AssertFailed(1111, "m_msgHandlerList.isEmpty()", s3String("size = %1").arg(n), __FILE__, __LINE__,
+                           "zWindow::~zWindow");
+        } catch (...) {
+            s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, "zWindow::~zWindow");
+        }
         return;
     }
     m_msgHandlerList.clear();
