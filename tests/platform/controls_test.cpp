@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -224,4 +225,33 @@ TEST(Win32Gdi, MemoryBitmapsTakeFillsBlitsAndText)
     DeleteDC(mem);
     DeleteDC(copy);
     ReleaseDC(nullptr, screen);
+}
+
+namespace {
+LRESULT destroyOnClick(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_COMMAND && HIWORD(w) == BN_CLICKED) {
+        DestroyWindow(h);
+        return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+} // namespace
+
+TEST(Win32Controls, AWindowDestroyedByItsOwnClickDiesQuietly)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = destroyOnClick;
+    wc.lpszClassName = L"DestroyOnClick";
+    RegisterClassW(&wc);
+    HWND top = CreateWindowExW(0, L"DestroyOnClick", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND button = CreateWindowExW(0, L"Button", L"Weg", WS_CHILD | WS_VISIBLE, 10, 10, 80, 24, top, nullptr, nullptr, nullptr);
+    QPointer<QWidget> qt = QControlFromWindow(button);
+    ASSERT_TRUE(qt);
+    QTest::mouseClick(qt, Qt::LeftButton);
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(button));
+    EXPECT_EQ(QControlFromWindow(button), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(qt.isNull()) << "the widgets go once the event has been handled";
 }
