@@ -260,3 +260,31 @@ TEST(Win32Controls, TypedKeysPassTheWindowProcedureBeforeTheEditChangesAndNotifi
     EXPECT_EQ(line->palette().color(QPalette::Text), QColor(200, 0, 0));
     DestroyWindow(top);
 }
+
+TEST(Win32Window, AClickArrivesAsHitTestCursorAndButtonMessages)
+{
+    registerRecorder();
+    HWND top = CreateWindowExW(0, L"TestRecorder", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, L"TestRecorder", L"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 40, top, nullptr, nullptr, nullptr);
+    // A static text without SS_NOTIFY lets the mouse through to its parent.
+    HWND label = CreateWindowExW(0, L"Static", L"Name", WS_CHILD | WS_VISIBLE, 100, 10, 80, 20, top, nullptr, nullptr, nullptr);
+    g_seen.clear();
+    QTest::mouseClick(QWidgetFromWindow(child), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 7));
+    std::vector<UINT> mouse;
+    for (const Seen& s : g_seen)
+        if (s.hwnd == child && s.message != WM_CONTEXTMENU)
+            mouse.push_back(s.message);
+    EXPECT_EQ(mouse, (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONDOWN, WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONUP}));
+    for (const Seen& s : g_seen) {
+        if (s.message == WM_LBUTTONDOWN) {
+            EXPECT_EQ(s.wParam, MK_LBUTTON | MK_SHIFT);
+        }
+    }
+    g_seen.clear();
+    QTest::mouseClick(QControlFromWindow(label), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    bool parentGotIt = false;
+    for (const Seen& s : g_seen)
+        parentGotIt |= s.hwnd == top && s.message == WM_LBUTTONDOWN;
+    EXPECT_TRUE(parentGotIt);
+    DestroyWindow(top);
+}
