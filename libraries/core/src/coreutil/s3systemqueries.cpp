@@ -191,8 +191,8 @@ bool s3GetKnownFolderPath(s3String* path, QUuid folderId, bool create)
     if (buffer)
         CoTaskMemFree(buffer);
     if (flag(120)) {
-        trace("s3GetKnownFolderPath()" + localstr::formatKeyValue("knownFolderID", folderId.toString())
-              + localstr::formatKeyValue("path", QString(*path)));
+        trace("s3GetKnownFolderPath()" + s3FormatKeyValue("knownFolderID", folderId.toString())
+              + s3FormatKeyValue("path", QString(*path)));
     }
     return !path->isEmpty();
 }
