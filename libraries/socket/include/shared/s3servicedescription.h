@@ -36,8 +36,6 @@
     F(int, s3ID, plain, )                                                                      \
     F(string, s3Type, plain, )
 
-#define S3_FIELDS_NONE(F)
-
 // --- Client-to-server services ---------------------------------------------------------
 
 #define S3_REQ_communicationInit(F)                                                            \
