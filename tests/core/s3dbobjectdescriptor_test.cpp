@@ -84,6 +84,9 @@ TEST(s3DbObjectDescriptorTest, JoinedFormIsStable)
     const s3DbObjectDescriptor onlyDescriptor(S("(9)") + can);
     EXPECT_EQ(onlyDescriptor.descriptor(), S("(9)"));
     EXPECT_FALSE(onlyDescriptor.hasText());
+    // A text that holds the separator itself comes back whole.
+    const s3DbObjectDescriptor inner(S("(1)") + can + S("2 A") + can + S("B"));
+    EXPECT_EQ(inner.text(), S("2 A") + can + S("B"));
 }
 
 TEST(s3DbObjectDescriptorTest, Equality)

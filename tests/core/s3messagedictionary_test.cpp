@@ -247,6 +247,10 @@ protected:
         writer.setText(100, 0, "Willkommen bei Vozu ERP!");
         writer.setText(100, 1, "Vozu ERP client");
         writer.setName(100, "welcome");
+        writer.setText(950, 0, "Deutsch");
+        writer.setText(950, 1, "German");
+        writer.setText(951, 0, "Englisch");
+        writer.setText(951, 1, "English");
         ASSERT_TRUE(writer.writeFile(dir() + "/data/d.bin", "004", 33, nullptr));
         ASSERT_TRUE(s3MessageDictionaryWriter::writePointerFile(dir() + "/data/msg.dat", "d.bin", nullptr));
         ASSERT_TRUE(QDir::setCurrent(dir()));
@@ -286,6 +290,18 @@ TEST_F(ProcessDictionaryTest, CurrentLanguageDefaultsAndProductName)
 
     s3UnloadMessageDictionary();
     EXPECT_EQ(s3GetMessageText(9250), "*** 9250 ***");
+}
+
+TEST_F(ProcessDictionaryTest, LanguageDisplayNamesComeFromTheDictionary)
+{
+    ASSERT_TRUE(s3SetLanguage("E", ""));
+    EXPECT_EQ(s3LanguageName("d"), "German");
+    EXPECT_EQ(s3CurrentLanguageName(), "English");
+    // A display name in any dictionary language finds its letter.
+    EXPECT_EQ(s3LanguageFromLocaleName("deutsch"), "D");
+    EXPECT_EQ(s3LanguageFromLocaleName("ENGLISH"), "E");
+    EXPECT_EQ(s3LanguageFromDisplayName("englisch", {"D", "F"}), "");
+    EXPECT_EQ(s3LanguagesFromList("Englisch xx Deutsch"), QStringList({"E", "D"}));
 }
 
 TEST(ShippedDictionary, EveryTableRowReadsBackInGermanAndEnglish)

@@ -150,6 +150,7 @@ TEST(s3StringUtilTest, EscapingAndPercentCoding)
     };
     for (const Decode& c : decodes)
         EXPECT_EQ(S(c.text).percentDecoded(), S(c.decoded)) << c.text;
+    EXPECT_EQ(S("a%00b").percentDecoded(), QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
 }
 
 TEST(s3StringUtilTest, SearchAndStructure)
@@ -317,4 +318,16 @@ TEST(s3StringTokenizerTest, SplitsAtRunsOfDelimiters)
     s3StringTokenizer onlyDelimiters(S(",,,"), S(","));
     EXPECT_EQ(onlyDelimiters.remainder(), S(""));
     EXPECT_EQ(onlyDelimiters.nextToken(), S(""));
+}
+
+TEST(s3StringTokenizerTest, DelimitersAreABracketExpression)
+{
+    // Plain characters and bracket syntax (a range here) split alike.
+    s3StringTokenizer range(S("ab1cd22ef"), S("0-9"));
+    EXPECT_EQ(range.nextToken(), S("ab"));
+    EXPECT_EQ(range.nextToken(), S("cd"));
+    EXPECT_EQ(range.nextToken(), S("ef"));
+    s3StringTokenizer plain(S("a.b;c"), S(".;"));
+    EXPECT_EQ(plain.nextToken(), S("a"));
+    EXPECT_EQ(plain.nextTokenOf(S("0-9"), false), S(".b;c"));
 }

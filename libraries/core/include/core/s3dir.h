@@ -11,7 +11,7 @@ class QFileInfo;
 class s3Dir : public QDir
 {
 public:
-    explicit s3Dir(const s3String& path = s3String());
+    explicit s3Dir(const QString& path = QString());
     s3Dir(const QDir& dir);
     explicit s3Dir(const QFileInfo& info);
     s3Dir(const s3Dir&) = default;
@@ -28,7 +28,7 @@ public:
     virtual bool mkdir(const s3String& name) const;
     virtual bool mkpath(const s3String& path) const;
     virtual bool rmdir(const s3String& name) const;
-    virtual void setPath(const s3String& path);
+    virtual void setPath(const QString& path);
     // The directory is the working directory of the process.
     virtual bool isCurrent() const;
 

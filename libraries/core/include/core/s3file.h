@@ -12,11 +12,12 @@ class QFileInfo;
 class s3File : public QFile
 {
 public:
-    explicit s3File(const s3String& fileName);
+    // QString parameters take s3String as well and keep plain QString callers unambiguous.
+    explicit s3File(const QString& fileName);
     explicit s3File(const QFileInfo& info);
     ~s3File() override;
 
-    void setFileName(const s3String& name);
+    void setFileName(const QString& name);
     QString fileName() const override;
     s3String name() const { return QFile::fileName(); }
 

@@ -11,12 +11,12 @@ class s3Dir;
 class s3FileInfo : public QFileInfo
 {
 public:
-    explicit s3FileInfo(const s3String& path = s3String());
+    explicit s3FileInfo(const QString& path = QString());
     s3FileInfo(const s3Dir& dir, const s3String& name);
     s3FileInfo(const QFileInfo& info);
     explicit s3FileInfo(const QFile& file);
 
-    void setFile(const s3String& path);
+    void setFile(const QString& path);
     void setFile(const s3Dir& dir, const s3String& name);
     s3String fileName() const { return QFileInfo::fileName(); }
     // A relative path becomes absolute (true); an absolute one stays (false).

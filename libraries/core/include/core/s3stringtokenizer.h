@@ -23,13 +23,24 @@ public:
     const s3String& token() const { return m_token; }
 
 private:
-    const s3String& next(const QRegularExpression& nonDelimiter,
-                         const QRegularExpression& delimiter, bool trim);
+    // Delimiters without bracket-expression syntax are matched as a plain set
+    // of characters, which is the same thing without compiling expressions.
+    struct Delimiters {
+        explicit Delimiters(const s3String& characters);
+        int firstNonDelimiter(const QString& text, int from) const;
+        int firstDelimiter(const QString& text, int from) const;
+
+        s3String characters;
+        bool plain;
+        QRegularExpression nonDelimiter;
+        QRegularExpression delimiter;
+    };
+
+    const s3String& next(const Delimiters& delimiters, bool trim);
 
     s3String m_text;
     s3String m_token;
     int m_position = 0;
     bool m_trim = false;
-    QRegularExpression m_nonDelimiter;
-    QRegularExpression m_delimiter;
+    Delimiters m_delimiters;
 };

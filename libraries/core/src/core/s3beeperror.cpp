@@ -5,8 +5,11 @@
 
 #include <platform/sound.h>
 
+#include <atomic>
+
 namespace {
-bool useBeepError = false;
+// Set by start-up and options in the main thread; the fatal path may read it anywhere.
+std::atomic<bool> useBeepError{false};
 
 void trace(const s3String& text)
 {
@@ -21,7 +24,7 @@ bool s3BeepError(bool force)
         s3TestausProxy::instance()->write(
             s3Literal("s3BeepError")
             + s3Literal("(force=%1, s3UseBeepError()=%2)")
-                  .arg(s3String::fromBool(force), s3String::fromBool(useBeepError)));
+                  .arg(s3String::fromBool(force), s3String::fromBool(useBeepError.load())));
     if (!force && !useBeepError)
         return false;
     if (glob::testFlags()->contains(339)) {

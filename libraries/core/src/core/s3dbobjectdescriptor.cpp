@@ -22,10 +22,12 @@ s3String withoutPlus(const s3String& text)
 
 s3DbObjectDescriptor::s3DbObjectDescriptor(const s3String& joined)
 {
-    const QStringList parts = joined.split(QChar(separator), Qt::KeepEmptyParts);
-    if (parts.size() > 1 && isDescriptor(parts.at(0))) {
-        m_descriptor = parts.at(0);
-        m_text = parts.at(1);
+    // Split at the first separator only: a text that itself holds the
+    // character is kept whole rather than cut off there.
+    const int split = joined.indexOf(QChar(separator));
+    if (split >= 0 && isDescriptor(joined.left(split))) {
+        m_descriptor = joined.left(split);
+        m_text = joined.mid(split + 1);
     } else {
         m_text = joined;
     }

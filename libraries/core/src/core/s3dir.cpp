@@ -19,14 +19,14 @@ s3String s3ToSlashes(const QString& path)
     return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-s3Dir::s3Dir(const s3String& path) : QDir(s3ToSlashes(path))
+s3Dir::s3Dir(const QString& path) : QDir(s3ToSlashes(path))
 {
 }
 
 s3Dir::s3Dir(const QDir& dir) : QDir()
 {
     // Through the virtual setter, so the path is converted like any other.
-    setPath(s3String(dir.path()));
+    setPath(dir.path());
 }
 
 s3Dir::s3Dir(const QFileInfo& info) : QDir(info.filePath())
@@ -60,7 +60,7 @@ bool s3Dir::rmdir(const s3String& name) const
     return QDir::rmdir(s3ToSlashes(name));
 }
 
-void s3Dir::setPath(const s3String& path)
+void s3Dir::setPath(const QString& path)
 {
     QDir::setPath(s3ToSlashes(path));
 }

@@ -12,7 +12,7 @@ constexpr int kRemoveError = 9;
 constexpr QFileDevice::Permissions kOwnerWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser;
 } // namespace
 
-s3File::s3File(const s3String& fileName)
+s3File::s3File(const QString& fileName)
 {
     setFileName(fileName);
 }
@@ -24,7 +24,7 @@ s3File::s3File(const QFileInfo& info)
 
 s3File::~s3File() = default;
 
-void s3File::setFileName(const s3String& name)
+void s3File::setFileName(const QString& name)
 {
     QFile::setFileName(s3ToSlashes(name));
 }
@@ -63,7 +63,8 @@ bool s3File::remove(bool force)
         return true;
     if (!force)
         return false;
-    const Permissions before = permissions();
+    // Asked of the file system: the device keeps what it read first.
+    const Permissions before = QFile::permissions(QFile::fileName());
     if (!makeWritable())
         return false;
     if (QFile::remove())
@@ -76,7 +77,7 @@ bool s3File::makeWritable()
 {
     // Only the owner: on a multi-user system a file made writable for group
     // and others would stay open to everyone after a failed removal.
-    const Permissions current = permissions();
+    const Permissions current = QFile::permissions(QFile::fileName());
     if ((current & kOwnerWrite) == kOwnerWrite)
         return true;
     return setPermissions(current | kOwnerWrite);

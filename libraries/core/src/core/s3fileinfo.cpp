@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-s3FileInfo::s3FileInfo(const s3String& path)
+s3FileInfo::s3FileInfo(const QString& path)
 {
     setFile(path);
 }
@@ -23,7 +23,7 @@ s3FileInfo::s3FileInfo(const QFile& file) : QFileInfo(file)
 {
 }
 
-void s3FileInfo::setFile(const s3String& path)
+void s3FileInfo::setFile(const QString& path)
 {
     QFileInfo::setFile(s3ToSlashes(path));
 }

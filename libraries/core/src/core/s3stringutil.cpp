@@ -278,7 +278,8 @@ s3String s3String::percentDecoded() const
     }
     if (output == input)
         return *this;
-    return QString::fromUtf8(output);
+    // With the size: a decoded %00 must not cut the text short.
+    return QString::fromUtf8(output.constData(), output.size());
 }
 
 int s3String::indexOfNth(QChar c, int n, int from, Qt::CaseSensitivity cs) const

@@ -1,16 +1,16 @@
 #include <core/s3customeventbase.h>
 #include <core/s3qeventprotocol.h>
 #include <core/s3testausproxy.h>
+#include <core/s3typename.h>
 #include <core/s3testflagset.h>
 
-#include "s3typename.h"
 
 #include <QMutex>
 
 int s3RegisterCustomEventType(std::atomic<int>& slot, const std::type_info& typeInfo, bool hidden)
 {
     static QMutex registerMutex;
-    const s3String typeName = s3Literal("class %1").arg(QString::fromLatin1(s3TypeName(typeInfo)));
+    const s3String typeName = s3Literal("class %1").arg(QString::fromUtf8(s3TypeNameOf(typeInfo)));
     int type = 0;
     {
         QMutexLocker lock(&registerMutex);

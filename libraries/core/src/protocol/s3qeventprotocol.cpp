@@ -1,8 +1,8 @@
 #include <core/s3assert.h>
 #include <core/s3iformattable.h>
 #include <core/s3qeventprotocol.h>
+#include <core/s3typename.h>
 
-#include "s3typename.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -107,7 +107,7 @@ bool isMainThread(const QThread* thread)
 
 void fillHalf(CallHalf& half, const QObject* object, const QMetaMethod& method)
 {
-    half.className = s3TypeName(typeid(*object)).left(39);
+    half.className = QByteArray(s3TypeNameOf(typeid(*object))).left(39);
     half.objectName = object->objectName().toLatin1().left(39);
     half.signature = method.isValid() ? method.methodSignature().left(79) : QByteArray();
     half.thread = object->thread();

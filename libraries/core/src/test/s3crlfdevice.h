@@ -1,7 +1,8 @@
 #pragma once
 
+#include <core/s3file.h>
+
 #include <QByteArray>
-#include <QFile>
 #include <QIODevice>
 
 // Writes through to a file in binary mode and turns every encoded line feed
@@ -26,7 +27,7 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    QFile m_file;
+    s3File m_file;
     QByteArray m_lineFeed;
     QByteArray m_crLf;
     // Bytes of a code unit seen so far, carried across writes.

@@ -34,3 +34,12 @@ void SetLastError(DWORD errorCode);
 // than the system is asked for. Inserts are never expanded.
 DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
                      LPWSTR buffer, DWORD size, va_list* arguments);
+
+// Further numbers that process start and shell open leave; the POSIX number
+// stands in where there is one.
+#ifndef ERROR_FILE_NOT_FOUND
+#define ERROR_FILE_NOT_FOUND 2L // ENOENT
+#define ERROR_INVALID_HANDLE 9L // EBADF
+#define ERROR_ACCESS_DENIED 13L // EACCES
+#define ERROR_NO_ASSOCIATION 1155L // no POSIX counterpart, so no system text
+#endif

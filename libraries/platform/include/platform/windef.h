@@ -54,10 +54,27 @@ WINVYX_DECLARE_HANDLE(HKEY);
 WINVYX_DECLARE_HANDLE(HRGN);
 using HGDIOBJ = void*;
 using HANDLE = void*;
+using HGLOBAL = HANDLE;
+using HLOCAL = HANDLE;
+using HRESULT = std::int32_t;
+using LONGLONG = std::int64_t;
+using ULONGLONG = std::uint64_t;
+using UINT8 = std::uint8_t;
+using LPBYTE = BYTE*;
+using LPDWORD = DWORD*;
+using LPINT = int*;
+using LPLONG = LONG*;
+using PVOID = void*;
 using HMODULE = HINSTANCE;
 using HCURSOR = HICON;
 
 struct POINT {
+    LONG x;
+    LONG y;
+};
+using LPPOINT = POINT*;
+
+struct POINTL {
     LONG x;
     LONG y;
 };
@@ -73,6 +90,8 @@ struct RECT {
     LONG right;
     LONG bottom;
 };
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;
 
 inline WORD LOWORD(DWORD_PTR v) { return WORD(v & 0xffff); }
 inline WORD HIWORD(DWORD_PTR v) { return WORD((v >> 16) & 0xffff); }
@@ -81,3 +100,34 @@ inline COLORREF RGB(BYTE r, BYTE g, BYTE b) { return COLORREF(r) | (COLORREF(g) 
 inline BYTE GetRValue(COLORREF c) { return BYTE(c & 0xff); }
 inline BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xff); }
 inline BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xff); }
+inline WORD LOBYTE_WORD(WORD v) { return WORD(v & 0xff); }
+inline DWORD MAKEWPARAM_DWORD(WORD lo, WORD hi) { return MAKELONG(lo, hi); }
+inline WPARAM MAKEWPARAM(WORD lo, WORD hi) { return WPARAM(MAKELONG(lo, hi)); }
+inline LPARAM MAKELPARAM(WORD lo, WORD hi) { return LPARAM(MAKELONG(lo, hi)); }
+inline LRESULT MAKELRESULT(WORD lo, WORD hi) { return LRESULT(MAKELONG(lo, hi)); }
+// Mouse positions are signed: a captured mouse left of or above a window has
+// negative client coordinates.
+inline int GET_X_LPARAM(LPARAM lp) { return int(SHORT(LOWORD(DWORD_PTR(lp)))); }
+inline int GET_Y_LPARAM(LPARAM lp) { return int(SHORT(HIWORD(DWORD_PTR(lp)))); }
+inline short GET_WHEEL_DELTA_WPARAM(WPARAM wp) { return SHORT(HIWORD(wp)); }
+
+// Kernel bits that every interface group shares.
+DWORD GetLastError();
+void SetLastError(DWORD error);
+HMODULE GetModuleHandleW(LPCWSTR name);
+HMODULE LoadLibraryW(LPCWSTR name);
+BOOL FreeLibrary(HMODULE module);
+DWORD GetTickCount();
+
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
+constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
+constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
+constexpr DWORD ERROR_INVALID_INDEX = 1413;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;

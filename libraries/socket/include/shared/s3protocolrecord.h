@@ -92,6 +92,18 @@ struct s3RecordArgsEnd
         FIELDS(S3_RF_TRACE)                                                                    \
     } while (false)
 
+// Width of the name column of a field list: its longest field name.
+#define S3_FIELDS_WIDTH(FIELDS) std::max({0 FIELDS(S3_RF_NAMELEN)})
+
+// The fields of a service request or answer as a plain struct with public members
+// (m_ + field name), packed with their headers through S3_PACK_FIELDS and the rest.
+#define S3_PROTOCOL_FIELDS(T, FIELDS)                                                          \
+    struct T                                                                                   \
+    {                                                                                          \
+        FIELDS(S3_RF_MEMBER)                                                                   \
+        static constexpr int nameWidth = S3_FIELDS_WIDTH(FIELDS);                              \
+    };
+
 // The value type of a field list. WIRE is the wire name without the field count
 // ("SSP" for SSP7); the tag text ("SSP.7") follows from the list.
 #define S3_PROTOCOL_RECORD(T, WIRE, FIELDS)                                                    \
@@ -111,7 +123,7 @@ struct s3RecordArgsEnd
                                                                                                \
         static constexpr const char* wireName = WIRE;                                          \
         static constexpr int fieldCount = 0 FIELDS(S3_RF_COUNT);                               \
-        static constexpr int nameWidth = std::max({0 FIELDS(S3_RF_NAMELEN)});                  \
+        static constexpr int nameWidth = S3_FIELDS_WIDTH(FIELDS);                              \
         static constexpr int minWireSize = 0 FIELDS(S3_RF_MINSIZE);                            \
         static const s3String& tagText()                                                       \
         {                                                                                      \

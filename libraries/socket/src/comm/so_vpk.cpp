@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 void vpk_init(vpk_cursor* b, s3PacketBuffer* ba)
@@ -121,8 +120,20 @@ void vpk_put_int(vpk_cursor* b, int value, bool withHeader)
         vpk_write(b, &c, 1);
         return;
     }
+    // "%d" by hand: this runs for every colour and row number of a screen update.
     char buffer[INT32_ASCII_LENGTH_MAX + 2];
-    const int length = std::snprintf(buffer + 1, sizeof(buffer) - 1, "%d", value);
+    char digits[INT32_ASCII_LENGTH_MAX];
+    quint32 u = value < 0 ? 0u - quint32(value) : quint32(value);
+    int nDigits = 0;
+    do {
+        digits[nDigits++] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    int length = 0;
+    if (value < 0)
+        buffer[1 + length++] = '-';
+    while (nDigits > 0)
+        buffer[1 + length++] = digits[--nDigits];
     ASSERT(709, 0 < length && length <= INT32_ASCII_LENGTH_MAX, soKeyValue("length", length));
     buffer[0] = char(100 + length);
     vpk_write(b, buffer, length + 1);
@@ -206,6 +217,24 @@ void vpk_put_string(vpk_cursor* b, const s3String& value, bool withHeader)
 {
     if (withHeader)
         vpk_put_typeinfo(b, VPK_TYPE_STRING);
+    // Most texts are ASCII: written straight into the buffer, without a UTF-8 copy.
+    const int n = value.size();
+    const ushort* c = value.utf16();
+    int i = 0;
+    while (i < n && c[i] < 0x80)
+        ++i;
+    if (i == n) {
+        vpk_put_int(b, n, false);
+        if (n > 0) {
+            b->ba->resize(b->ba->size() + n);
+            char* out = b->ba->data() + b->cur_adr;
+            for (i = 0; i < n; ++i)
+                out[i] = char(c[i]);
+            b->cur_adr += n;
+        }
+        ASSERT(709, b->cur_adr == b->ba->size());
+        return;
+    }
     const QByteArray utf8 = value.toUtf8();
     vpk_put_int(b, utf8.size(), false);
     vpk_write(b, utf8.constData(), utf8.size());

@@ -1,0 +1,22 @@
+#pragma once
+
+// The bridge between a window handle and the Qt widget that shows it. Code that
+// meets a visible QWidget (tool tips, the application's event filter, the test
+// tool) finds the window it belongs to here; tests reach the real widgets.
+#include <platform/windef.h>
+
+class QWidget;
+class QFont;
+class QColor;
+
+// The widget that shows the window (null for an unknown or destroyed handle).
+QWidget* QWidgetFromWindow(HWND hwnd);
+// The Qt control inside a system-class window ("Edit": QLineEdit or
+// QPlainTextEdit, "Button": QAbstractButton, ...), else null.
+QWidget* QControlFromWindow(HWND hwnd);
+// The window a widget belongs to: the widget itself, or the nearest ancestor
+// that shows a window; null when there is none.
+HWND WindowFromQWidget(const QWidget* widget);
+// A font handle's font; the application font for a null or unknown handle.
+QFont QFontFromHFONT(HFONT font);
+COLORREF COLORREFFromQColor(const QColor& color);

@@ -1,0 +1,253 @@
+// The "ComboBox" class on QComboBox: CBS_DROPDOWNLIST chooses from the list
+// only, the other kinds have an edit field.
+#include "controls/control.h"
+#include "user/shimwidget.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <cstring>
+
+namespace w32 {
+
+namespace {
+
+class ComboWidget : public QComboBox
+{
+public:
+    explicit ComboWidget(HWND hwnd) : m_hwnd(hwnd) {}
+    void showPopup() override
+    {
+        notifyParent(m_hwnd, CBN_DROPDOWN);
+        m_indexAtDrop = currentIndex();
+        if (w32::find(m_hwnd))
+            QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        const bool chosen = currentIndex() != m_indexAtDrop;
+        QComboBox::hidePopup();
+        if (!w32::find(m_hwnd))
+            return;
+        notifyParent(m_hwnd, CBN_CLOSEUP);
+        notifyParent(m_hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    }
+
+private:
+    HWND m_hwnd;
+    int m_indexAtDrop = -1;
+};
+
+struct ComboState : Control {
+    QComboBox* combo() const { return qobject_cast<QComboBox*>(qt.data()); }
+    QStringList items() const
+    {
+        QStringList out;
+        if (QComboBox* c = combo())
+            for (int i = 0; i < c->count(); ++i)
+                out << c->itemText(i);
+        return out;
+    }
+};
+
+void create(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    auto* combo = new ComboWidget(hwnd);
+    combo->setEditable((rec->style & 3) != CBS_DROPDOWNLIST);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setFrame(false);
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), combo, [hwnd](int) {
+        auto* s = controlOf<ComboState>(hwnd);
+        if (s && !s->silent)
+            notifyParent(hwnd, CBN_SELCHANGE);
+    });
+    if (QLineEdit* edit = combo->lineEdit())
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [hwnd](const QString&) { notifyParent(hwnd, CBN_EDITCHANGE); });
+    installControl(hwnd, std::make_unique<ComboState>(), combo);
+}
+
+} // namespace
+
+LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec)
+        return 0;
+    if (message == WM_CREATE) {
+        create(hwnd);
+        return 0;
+    }
+    auto* s = controlOf<ComboState>(hwnd);
+    QComboBox* combo = s ? s->combo() : nullptr;
+    const int index = int(INT_PTR(wParam));
+    const bool valid = combo && index >= 0 && index < combo->count();
+    LRESULT result = 0;
+    switch (message) {
+    case CB_ADDSTRING: {
+        if (!combo)
+            return CB_ERR;
+        const QString text = stringArg(lParam);
+        int at = combo->count();
+        if (rec->style & CBS_SORT) {
+            const QStringList items = s->items();
+            at = 0;
+            while (at < items.size() && items[at].compare(text, Qt::CaseInsensitive) <= 0)
+                ++at;
+        }
+        ++s->silent;
+        combo->insertItem(at, text);
+        --s->silent;
+        return at;
+    }
+    case CB_INSERTSTRING: {
+        if (!combo || index > combo->count())
+            return CB_ERR;
+        const int at = index < 0 ? combo->count() : index;
+        ++s->silent;
+        combo->insertItem(at, stringArg(lParam));
+        --s->silent;
+        return at;
+    }
+    case CB_DELETESTRING:
+        if (!valid)
+            return CB_ERR;
+        ++s->silent;
+        combo->removeItem(index);
+        --s->silent;
+        return combo->count();
+    case CB_GETCOUNT:
+        return combo ? combo->count() : 0;
+    case CB_GETCURSEL:
+        return combo && combo->currentIndex() >= 0 ? combo->currentIndex() : CB_ERR;
+    case CB_SETCURSEL:
+        if (!combo)
+            return CB_ERR;
+        ++s->silent;
+        combo->setCurrentIndex(valid ? index : -1);
+        if (!valid && combo->isEditable())
+            combo->clearEditText();
+        --s->silent;
+        return valid ? index : CB_ERR;
+    case CB_GETLBTEXT: {
+        if (!valid || !lParam)
+            return CB_ERR;
+        const std::wstring w = combo->itemText(index).toStdWString();
+        std::memcpy(reinterpret_cast<LPWSTR>(lParam), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+        return LRESULT(w.size());
+    }
+    case CB_GETLBTEXTLEN:
+        return valid ? combo->itemText(index).size() : CB_ERR;
+    case CB_RESETCONTENT:
+        if (combo) {
+            ++s->silent;
+            combo->clear();
+            --s->silent;
+        }
+        return CB_OKAY;
+    case CB_SHOWDROPDOWN:
+        if (combo) {
+            if (wParam)
+                combo->showPopup();
+            else
+                combo->hidePopup();
+        }
+        return TRUE;
+    case CB_GETDROPPEDSTATE:
+        return combo && combo->view()->isVisible() ? TRUE : FALSE;
+    case CB_GETITEMDATA:
+        return valid ? LRESULT(combo->itemData(index).toLongLong()) : CB_ERR;
+    case CB_SETITEMDATA:
+        if (!valid)
+            return CB_ERR;
+        combo->setItemData(index, qlonglong(lParam));
+        return CB_OKAY;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING: {
+        if (!combo)
+            return CB_ERR;
+        const int found = findString(s->items(), index, stringArg(lParam), message == CB_FINDSTRINGEXACT);
+        if (found >= 0 && message == CB_SELECTSTRING) {
+            ++s->silent;
+            combo->setCurrentIndex(found);
+            --s->silent;
+        }
+        return found >= 0 ? found : CB_ERR;
+    }
+    case CB_LIMITTEXT:
+        if (combo && combo->lineEdit())
+            combo->lineEdit()->setMaxLength(wParam ? int(std::min<WPARAM>(wParam, 0x7FFFFFFF)) : 0x7FFFFFFF);
+        return TRUE;
+    case CB_GETEDITSEL: {
+        QLineEdit* edit = combo ? combo->lineEdit() : nullptr;
+        if (!edit)
+            return CB_ERR;
+        const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        const int end = edit->hasSelectedText() ? start + edit->selectedText().size() : start;
+        if (wParam)
+            *reinterpret_cast<DWORD*>(wParam) = DWORD(start);
+        if (lParam)
+            *reinterpret_cast<DWORD*>(lParam) = DWORD(end);
+        return MAKELONG(WORD(start), WORD(end));
+    }
+    case CB_SETEDITSEL: {
+        QLineEdit* edit = combo ? combo->lineEdit() : nullptr;
+        if (!edit)
+            return CB_ERR;
+        const int start = short(LOWORD(lParam));
+        int end = short(HIWORD(lParam));
+        if (start < 0) {
+            edit->deselect();
+            return TRUE;
+        }
+        if (end < 0 || end > edit->text().size())
+            end = edit->text().size();
+        edit->setSelection(start, end - start);
+        return TRUE;
+    }
+    case WM_SETTEXT: {
+        DefWindowProcW(hwnd, message, wParam, lParam);
+        if (!combo)
+            return TRUE;
+        const QString text = stringArg(lParam);
+        if (combo->isEditable()) {
+            combo->setEditText(text);
+            return TRUE;
+        }
+        const int found = findString(s->items(), -1, text, true);
+        if (found < 0)
+            return CB_ERR;
+        ++s->silent;
+        combo->setCurrentIndex(found);
+        --s->silent;
+        return TRUE;
+    }
+    case WM_GETTEXT:
+        return copyText(combo ? combo->currentText() : QString(), reinterpret_cast<LPWSTR>(lParam), int(wParam));
+    case WM_GETTEXTLENGTH:
+        return combo ? combo->currentText().size() : 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+        // From the inner edit and list: the combo box's parent decides.
+        return rec->parent ? SendMessageW(rec->parent, message, wParam, reinterpret_cast<LPARAM>(hwnd)) : 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        notifyParent(hwnd, message == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);
+        return 0;
+    case WM_PAINT: {
+        applyCtlColor(hwnd, combo && combo->isEditable() ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX, combo, true);
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        if (commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLOREDIT, result))
+            return result;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+} // namespace w32

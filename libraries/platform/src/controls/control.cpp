@@ -1,0 +1,156 @@
+#include "controls/control.h"
+#include "user/shimwidget.h"
+
+#include "gdi/gdi.h"
+
+#include <platform/qtwindow.h>
+#include <platform/wingdi.h>
+
+#include <QAbstractScrollArea>
+#include <QKeyEvent>
+#include <QStringList>
+
+namespace w32 {
+
+void installControl(HWND hwnd, std::unique_ptr<Control> state, QWidget* widget)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec)
+        return;
+    state->qt = widget;
+    widget->setFont(QFontFromHFONT(nullptr));
+    rec->control = std::move(state);
+    adoptControl(hwnd, widget);
+    if (rec->style & WS_DISABLED)
+        widget->setEnabled(false);
+}
+
+void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !control)
+        return;
+    // A combo box asks itself for its inner parts' colours and passes the
+    // question on to its parent, as its inner windows do with Windows.
+    const HWND target = askSelf ? hwnd : rec->parent;
+    if (!target)
+        return;
+    HDC dc = gdi::createAttributeDC(hwnd);
+    const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+    const LRESULT answer = SendMessageW(target, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+    const QColor text = gdi::colorOf(GetTextColor(dc));
+    QColor back = answer ? gdi::brushColor(reinterpret_cast<HBRUSH>(answer)) : QColor();
+    gdi::destroyDC(dc);
+    if (!find(hwnd))
+        return;
+    QPalette pal = control->palette();
+    if (text.isValid())
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            pal.setColor(role, text);
+    if (back.isValid())
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            pal.setColor(role, back);
+    // Only a real change is applied: setting a palette schedules another paint.
+    if (pal != control->palette() || control->autoFillBackground() != back.isValid()) {
+        control->setPalette(pal);
+        control->setAutoFillBackground(back.isValid());
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
+            area->viewport()->setPalette(pal);
+    }
+}
+
+bool commonControlMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT ctlColor, LRESULT& result)
+{
+    auto* state = controlOf<Control>(hwnd);
+    QWidget* qt = state ? state->widget() : nullptr;
+    result = 0;
+    switch (message) {
+    case WM_SETFONT:
+        if (!state)
+            return true;
+        state->font = reinterpret_cast<HFONT>(wParam);
+        if (qt)
+            qt->setFont(QFontFromHFONT(state->font));
+        return true;
+    case WM_GETFONT:
+        result = state ? reinterpret_cast<LRESULT>(state->font) : 0;
+        return true;
+    case WM_ENABLE:
+        if (qt)
+            qt->setEnabled(wParam != 0);
+        if (WindowRecord* rec = find(hwnd); rec && rec->widget)
+            rec->widget->update();
+        return true;
+    case WM_PAINT: {
+        applyCtlColor(hwnd, ctlColor, qt, false);
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return true;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_MOUSEWHEEL:
+        passToQt(hwnd, message);
+        return message != WM_MOUSEWHEEL ? true : false;
+    case WM_RBUTTONUP:
+        passToQt(hwnd, message);
+        return false; // the default procedure makes WM_CONTEXTMENU of it
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        if (wParam == WPARAM(VK_TAB))
+            return true; // moving between controls is the dialog manager's task
+        if (passToQt(hwnd, message) || !qt)
+            return message == WM_SYSKEYDOWN ? false : true;
+        const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
+        QKeyEvent event(up ? QEvent::KeyRelease : QEvent::KeyPress, qtKeyFromVk(int(wParam)), Qt::NoModifier, QString());
+        deliverToQt(qt, &event);
+        return message == WM_SYSKEYDOWN ? false : true;
+    }
+    case WM_CHAR:
+    case WM_SYSCHAR: {
+        const QChar c = QChar(ushort(wParam));
+        if (c == QLatin1Char('\t'))
+            return true;
+        if (passToQt(hwnd, message, wParam) || !qt)
+            return true;
+        if (c.isPrint()) {
+            QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            deliverToQt(qt, &event);
+        }
+        return true;
+    }
+    default:
+        (void)lParam;
+        return false;
+    }
+}
+
+int findString(const QStringList& items, int start, const QString& text, bool exact)
+{
+    const int n = items.size();
+    if (n == 0)
+        return -1;
+    const int first = (start < 0 || start >= n) ? 0 : start + 1;
+    for (int k = 0; k < n; ++k) {
+        const int i = (first + k) % n;
+        const bool hit = exact ? items[i].compare(text, Qt::CaseInsensitive) == 0
+                               : items[i].startsWith(text, Qt::CaseInsensitive);
+        if (hit)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace w32

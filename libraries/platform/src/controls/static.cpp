@@ -1,0 +1,86 @@
+// The "Static" class: a text label on a QLabel.
+#include "controls/control.h"
+#include "user/shimwidget.h"
+
+#include <QLabel>
+
+namespace w32 {
+
+namespace {
+
+// A single "&" marks a mnemonic and is not shown; "&&" shows one "&".
+QString shownText(const QString& text, DWORD style)
+{
+    if (style & SS_NOPREFIX)
+        return text;
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+            out += text[i];
+        } else if (text[i] != QLatin1Char('&')) {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void setLabelText(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    auto* state = controlOf<Control>(hwnd);
+    if (auto* label = state ? qobject_cast<QLabel*>(state->widget()) : nullptr)
+        label->setText(shownText(rec->text, rec->style));
+}
+
+} // namespace
+
+LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec)
+        return 0;
+    LRESULT result = 0;
+    switch (message) {
+    case WM_CREATE: {
+        auto* label = new QLabel;
+        label->setTextFormat(Qt::PlainText);
+        const DWORD type = rec->style & SS_TYPEMASK;
+        Qt::Alignment align = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+        align |= (rec->style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
+        label->setAlignment(align);
+        label->setWordWrap(type <= SS_RIGHT);
+        label->setContentsMargins(0, 0, 0, 0);
+        label->setIndent(0);
+        label->setMargin(0);
+        installControl(hwnd, std::make_unique<Control>(), label);
+        setLabelText(hwnd);
+        return 0;
+    }
+    case WM_SETTEXT:
+        DefWindowProcW(hwnd, message, wParam, lParam);
+        setLabelText(hwnd);
+        if (WindowRecord* r = find(hwnd); r && r->widget)
+            r->widget->update();
+        return TRUE;
+    case WM_LBUTTONUP:
+        passToQt(hwnd, message);
+        if (rec->style & SS_NOTIFY)
+            notifyParent(hwnd, STN_CLICKED);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        passToQt(hwnd, message);
+        if (rec->style & SS_NOTIFY)
+            notifyParent(hwnd, STN_DBLCLK);
+        return 0;
+    case WM_NCHITTEST:
+        // Without SS_NOTIFY a static text lets the mouse through to its parent.
+        return (rec->style & SS_NOTIFY) ? HTCLIENT : LRESULT(-1);
+    default:
+        if (commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLORSTATIC, result))
+            return result;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+} // namespace w32

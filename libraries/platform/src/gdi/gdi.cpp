@@ -1,0 +1,1195 @@
+// GDI objects and device contexts drawn with QPainter.
+#include "gdi/gdi.h"
+
+#include <platform/qtwindow.h>
+#include <platform/winuser.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScreen>
+
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct Object {
+    DWORD kind = 0;
+    bool stock = false;
+    QColor color;
+    UINT brushStyle = BS_SOLID;
+    int penStyle = PS_SOLID;
+    int penWidth = 1;
+    LOGFONTW logFont{};
+    QFont font;
+    QImage image;
+    std::vector<uchar> bits;
+    int bitCount = 32;
+    HDC selectedIn = nullptr;
+};
+
+struct State {
+    COLORREF text = 0;
+    COLORREF bk = 0xFFFFFF;
+    int bkMode = OPAQUE;
+    int rop = R2_COPYPEN;
+    HGDIOBJ font = nullptr;
+    HGDIOBJ brush = nullptr;
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ bitmap = nullptr;
+    POINT pos{0, 0};
+    UINT align = TA_LEFT | TA_TOP;
+    QPoint origin;
+    QRect clip;
+    COLORREF dcBrush = 0xFFFFFF;
+    COLORREF dcPen = 0;
+};
+
+struct Context {
+    HWND hwnd = nullptr;
+    QPainter* painter = nullptr;
+    std::unique_ptr<QPainter> ownPainter;
+    bool memory = false;
+    QSize size;
+    State state;
+    std::vector<State> saved;
+};
+
+quintptr g_nextObject = 0x00100000;
+quintptr g_nextDC = 0x00200000;
+
+std::unordered_map<quintptr, std::unique_ptr<Object>>& objects()
+{
+    static std::unordered_map<quintptr, std::unique_ptr<Object>> map;
+    return map;
+}
+
+std::unordered_map<quintptr, std::unique_ptr<Context>>& contexts()
+{
+    static std::unordered_map<quintptr, std::unique_ptr<Context>> map;
+    return map;
+}
+
+Object* object(HGDIOBJ h)
+{
+    auto it = objects().find(reinterpret_cast<quintptr>(h));
+    return it == objects().end() ? nullptr : it->second.get();
+}
+
+Context* context(HDC h)
+{
+    auto it = contexts().find(reinterpret_cast<quintptr>(h));
+    return it == contexts().end() ? nullptr : it->second.get();
+}
+
+HGDIOBJ addObject(std::unique_ptr<Object> obj)
+{
+    const quintptr h = g_nextObject;
+    g_nextObject += 4;
+    objects().emplace(h, std::move(obj));
+    return reinterpret_cast<HGDIOBJ>(h);
+}
+
+COLORREF toRef(const QColor& c)
+{
+    return c.isValid() ? RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue())) : CLR_INVALID;
+}
+
+QFont::Weight qtWeight(LONG weight)
+{
+    if (weight <= 0)
+        return QFont::Normal;
+    if (weight < 250)
+        return QFont::Thin;
+    if (weight < 350)
+        return QFont::Light;
+    if (weight < 550)
+        return QFont::Normal;
+    if (weight < 650)
+        return QFont::DemiBold;
+    if (weight < 800)
+        return QFont::Bold;
+    return QFont::Black;
+}
+
+QFont fontFromLog(const LOGFONTW& lf)
+{
+    QFont font = QApplication::font();
+    const QString face = QString::fromWCharArray(lf.lfFaceName).left(31);
+    if (!face.isEmpty())
+        font.setFamily(face);
+    if (lf.lfHeight < 0)
+        font.setPixelSize(int(-lf.lfHeight));
+    else if (lf.lfHeight > 0)
+        font.setPixelSize(std::max(1, int(lf.lfHeight * 4 / 5))); // a cell height holds the internal leading
+    font.setWeight(qtWeight(lf.lfWeight));
+    font.setItalic(lf.lfItalic);
+    font.setUnderline(lf.lfUnderline);
+    font.setStrikeOut(lf.lfStrikeOut);
+    if (lf.lfPitchAndFamily & FIXED_PITCH)
+        font.setFixedPitch(true);
+    return font;
+}
+
+LOGFONTW logFromFont(const QFont& font)
+{
+    LOGFONTW lf{};
+    const QFontMetrics fm(font);
+    lf.lfHeight = -LONG(font.pixelSize() > 0 ? font.pixelSize() : fm.ascent() + fm.descent() - fm.leading());
+    lf.lfWeight = font.bold() ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = font.italic();
+    lf.lfUnderline = font.underline();
+    lf.lfStrikeOut = font.strikeOut();
+    lf.lfCharSet = DEFAULT_CHARSET;
+    const std::wstring face = font.family().left(31).toStdWString();
+    std::memcpy(lf.lfFaceName, face.c_str(), (face.size() + 1) * sizeof(wchar_t));
+    return lf;
+}
+
+HGDIOBJ stockObject(int index)
+{
+    static std::unordered_map<int, HGDIOBJ> stock;
+    auto it = stock.find(index);
+    if (it != stock.end())
+        return it->second;
+    auto obj = std::make_unique<Object>();
+    obj->stock = true;
+    switch (index) {
+    case WHITE_BRUSH: obj->kind = OBJ_BRUSH; obj->color = Qt::white; break;
+    case LTGRAY_BRUSH: obj->kind = OBJ_BRUSH; obj->color = QColor(192, 192, 192); break;
+    case GRAY_BRUSH: obj->kind = OBJ_BRUSH; obj->color = QColor(128, 128, 128); break;
+    case DKGRAY_BRUSH: obj->kind = OBJ_BRUSH; obj->color = QColor(64, 64, 64); break;
+    case BLACK_BRUSH: obj->kind = OBJ_BRUSH; obj->color = Qt::black; break;
+    case NULL_BRUSH: obj->kind = OBJ_BRUSH; obj->brushStyle = BS_NULL; break;
+    case DC_BRUSH: obj->kind = OBJ_BRUSH; obj->brushStyle = 0xDC; break;
+    case WHITE_PEN: obj->kind = OBJ_PEN; obj->color = Qt::white; break;
+    case BLACK_PEN: obj->kind = OBJ_PEN; obj->color = Qt::black; break;
+    case NULL_PEN: obj->kind = OBJ_PEN; obj->penStyle = PS_NULL; break;
+    case DC_PEN: obj->kind = OBJ_PEN; obj->penStyle = 0xDC; break;
+    case OEM_FIXED_FONT:
+    case ANSI_FIXED_FONT:
+        obj->kind = OBJ_FONT;
+        obj->font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        obj->logFont = logFromFont(obj->font);
+        break;
+    case ANSI_VAR_FONT:
+    case SYSTEM_FONT:
+    case DEVICE_DEFAULT_FONT:
+    case DEFAULT_GUI_FONT:
+        obj->kind = OBJ_FONT;
+        obj->font = QApplication::font();
+        obj->logFont = logFromFont(obj->font);
+        break;
+    default: return nullptr;
+    }
+    HGDIOBJ h = addObject(std::move(obj));
+    stock.emplace(index, h);
+    return h;
+}
+
+HDC addContext(std::unique_ptr<Context> dc)
+{
+    dc->state.font = stockObject(SYSTEM_FONT);
+    dc->state.brush = stockObject(WHITE_BRUSH);
+    dc->state.pen = stockObject(BLACK_PEN);
+    const quintptr h = g_nextDC;
+    g_nextDC += 4;
+    contexts().emplace(h, std::move(dc));
+    return reinterpret_cast<HDC>(h);
+}
+
+// Prepares the painter for one drawing call and restores it afterwards.
+class Paint
+{
+public:
+    explicit Paint(HDC hdc) : m_dc(context(hdc))
+    {
+        if (!m_dc || !m_dc->painter || !m_dc->painter->isActive()) {
+            m_dc = nullptr;
+            return;
+        }
+        QPainter* p = m_dc->painter;
+        p->save();
+        if (!m_dc->state.clip.isNull())
+            p->setClipRect(m_dc->state.clip, Qt::IntersectClip);
+        p->translate(m_dc->state.origin);
+        switch (m_dc->state.rop) {
+        case R2_XORPEN: p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+        case R2_NOT: p->setCompositionMode(QPainter::RasterOp_NotDestination); break;
+        default: break;
+        }
+        p->setFont(gdi::fontOf(reinterpret_cast<HFONT>(m_dc->state.font)));
+    }
+    ~Paint()
+    {
+        if (m_dc)
+            m_dc->painter->restore();
+    }
+    explicit operator bool() const { return m_dc != nullptr; }
+    QPainter* operator->() const { return m_dc->painter; }
+    QPainter& painter() const { return *m_dc->painter; }
+    Context* dc() const { return m_dc; }
+
+    QPen pen() const
+    {
+        Object* o = object(m_dc->state.pen);
+        if (!o || o->penStyle == PS_NULL)
+            return Qt::NoPen;
+        QColor c = o->penStyle == 0xDC ? gdi::colorOf(m_dc->state.dcPen) : o->color;
+        QPen pen(c, std::max(1, o->penWidth));
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        switch (o->penStyle) {
+        case PS_DASH: pen.setStyle(Qt::DashLine); break;
+        case PS_DOT: pen.setStyle(Qt::DotLine); break;
+        case PS_DASHDOT: pen.setStyle(Qt::DashDotLine); break;
+        case PS_DASHDOTDOT: pen.setStyle(Qt::DashDotDotLine); break;
+        default: break;
+        }
+        return pen;
+    }
+    QBrush brush() const
+    {
+        Object* o = object(m_dc->state.brush);
+        if (!o || o->brushStyle == BS_NULL)
+            return Qt::NoBrush;
+        if (o->brushStyle == 0xDC)
+            return gdi::colorOf(m_dc->state.dcBrush);
+        return o->color;
+    }
+
+private:
+    Context* m_dc;
+};
+
+QRect qrect(const RECT* r)
+{
+    return QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1));
+}
+
+int drawTextFlags(UINT format)
+{
+    int flags = 0;
+    flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    if (format & DT_SINGLELINE)
+        flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    else
+        flags |= Qt::AlignTop;
+    if (format & DT_SINGLELINE)
+        flags |= Qt::TextSingleLine;
+    if (format & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    if (format & DT_EXPANDTABS)
+        flags |= Qt::TextExpandTabs;
+    if (!(format & DT_NOPREFIX))
+        flags |= (format & DT_HIDEPREFIX) ? Qt::TextHideMnemonic : Qt::TextShowMnemonic;
+    if (format & DT_NOCLIP)
+        flags |= Qt::TextDontClip;
+    return flags;
+}
+
+} // namespace
+
+namespace gdi {
+
+HDC createPaintDC(QPainter* painter, HWND hwnd, const QSize& clientSize)
+{
+    auto dc = std::make_unique<Context>();
+    dc->hwnd = hwnd;
+    dc->painter = painter;
+    dc->size = clientSize;
+    return addContext(std::move(dc));
+}
+
+HDC createAttributeDC(HWND hwnd)
+{
+    auto dc = std::make_unique<Context>();
+    dc->hwnd = hwnd;
+    return addContext(std::move(dc));
+}
+
+void destroyDC(HDC hdc)
+{
+    auto it = contexts().find(reinterpret_cast<quintptr>(hdc));
+    if (it == contexts().end())
+        return;
+    if (Object* bmp = object(it->second->state.bitmap))
+        bmp->selectedIn = nullptr;
+    if (it->second->ownPainter && it->second->ownPainter->isActive())
+        it->second->ownPainter->end();
+    contexts().erase(it);
+}
+
+QColor colorOf(COLORREF c)
+{
+    if (c == CLR_INVALID)
+        return QColor();
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+QColor brushColor(HBRUSH brush)
+{
+    const quintptr v = reinterpret_cast<quintptr>(brush);
+    if (v > 0 && v <= 31)
+        return colorOf(GetSysColor(int(v - 1)));
+    Object* o = object(brush);
+    if (!o || o->kind != OBJ_BRUSH || o->brushStyle == BS_NULL)
+        return QColor();
+    return o->color;
+}
+
+QFont fontOf(HFONT font)
+{
+    Object* o = object(font);
+    if (!o || o->kind != OBJ_FONT)
+        return QApplication::font();
+    return o->font;
+}
+
+} // namespace gdi
+
+using gdi::colorOf;
+
+QFont QFontFromHFONT(HFONT font)
+{
+    return gdi::fontOf(font);
+}
+
+COLORREF COLORREFFromQColor(const QColor& color)
+{
+    return toRef(color);
+}
+
+HDC GetDC(HWND hwnd)
+{
+    if (hwnd && !IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return gdi::createAttributeDC(hwnd);
+}
+
+HDC GetWindowDC(HWND hwnd)
+{
+    return GetDC(hwnd);
+}
+
+int ReleaseDC(HWND, HDC hdc)
+{
+    Context* dc = context(hdc);
+    if (!dc || dc->painter || dc->memory)
+        return 0;
+    gdi::destroyDC(hdc);
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC)
+{
+    auto dc = std::make_unique<Context>();
+    dc->memory = true;
+    return addContext(std::move(dc));
+}
+
+BOOL DeleteDC(HDC hdc)
+{
+    Context* dc = context(hdc);
+    if (!dc || !dc->memory)
+        return FALSE;
+    gdi::destroyDC(hdc);
+    return TRUE;
+}
+
+HWND WindowFromDC(HDC hdc)
+{
+    Context* dc = context(hdc);
+    return dc ? dc->hwnd : nullptr;
+}
+
+int SaveDC(HDC hdc)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return 0;
+    dc->saved.push_back(dc->state);
+    return int(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC hdc, int savedDC)
+{
+    Context* dc = context(hdc);
+    if (!dc || dc->saved.empty())
+        return FALSE;
+    const int n = int(dc->saved.size());
+    const int index = savedDC < 0 ? n + savedDC : savedDC - 1;
+    if (index < 0 || index >= n)
+        return FALSE;
+    const HGDIOBJ bitmap = dc->state.bitmap;
+    dc->state = dc->saved[size_t(index)];
+    dc->state.bitmap = bitmap;
+    dc->saved.resize(size_t(index));
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC, int index)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    switch (index) {
+    case HORZRES: return screen ? screen->geometry().width() : 1024;
+    case VERTRES: return screen ? screen->geometry().height() : 768;
+    case BITSPIXEL: return screen ? screen->depth() : 32;
+    case PLANES: return 1;
+    case LOGPIXELSX: return screen ? int(screen->logicalDotsPerInchX()) : 96;
+    case LOGPIXELSY: return screen ? int(screen->logicalDotsPerInchY()) : 96;
+    default: return 0;
+    }
+}
+
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return FALSE;
+    if (old)
+        *old = POINT{dc->state.origin.x(), dc->state.origin.y()};
+    dc->state.origin = QPoint(x, y);
+    return TRUE;
+}
+
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT origin)
+{
+    Context* dc = context(hdc);
+    if (!dc || !origin)
+        return FALSE;
+    *origin = POINT{dc->state.origin.x(), dc->state.origin.y()};
+    return TRUE;
+}
+
+BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return FALSE;
+    return SetViewportOrgEx(hdc, dc->state.origin.x() + dx, dc->state.origin.y() + dy, old);
+}
+
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return 0;
+    const QRect r = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).translated(dc->state.origin);
+    dc->state.clip = dc->state.clip.isNull() ? r : dc->state.clip.intersected(r);
+    return dc->state.clip.isEmpty() ? 1 : 2; // NULLREGION or SIMPLEREGION
+}
+
+int GetClipBox(HDC hdc, LPRECT rect)
+{
+    Context* dc = context(hdc);
+    if (!dc || !rect)
+        return 0;
+    QRect r = QRect(QPoint(), dc->size);
+    if (!dc->state.clip.isNull())
+        r = r.intersected(dc->state.clip);
+    r.translate(-dc->state.origin);
+    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return r.isEmpty() ? 1 : 2;
+}
+
+HGDIOBJ GetStockObject(int index)
+{
+    return stockObject(index);
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
+{
+    Context* dc = context(hdc);
+    Object* o = object(h);
+    if (!dc || !o)
+        return nullptr;
+    HGDIOBJ old = nullptr;
+    switch (o->kind) {
+    case OBJ_FONT: old = dc->state.font; dc->state.font = h; break;
+    case OBJ_BRUSH: old = dc->state.brush; dc->state.brush = h; break;
+    case OBJ_PEN: old = dc->state.pen; dc->state.pen = h; break;
+    case OBJ_BITMAP: {
+        if (!dc->memory || (o->selectedIn && o->selectedIn != hdc))
+            return nullptr;
+        old = dc->state.bitmap;
+        if (Object* prev = object(old))
+            prev->selectedIn = nullptr;
+        if (dc->ownPainter && dc->ownPainter->isActive())
+            dc->ownPainter->end();
+        dc->state.bitmap = h;
+        o->selectedIn = hdc;
+        dc->size = o->image.size();
+        if (!o->image.isNull()) {
+            if (!dc->ownPainter)
+                dc->ownPainter = std::make_unique<QPainter>();
+            dc->ownPainter->begin(&o->image);
+            dc->painter = dc->ownPainter.get();
+        } else {
+            dc->painter = nullptr;
+        }
+        if (!old) {
+            // The one-pixel bitmap a fresh memory context holds.
+            static HGDIOBJ placeholder = CreateBitmap(1, 1, 1, 1, nullptr);
+            old = placeholder;
+        }
+        break;
+    }
+    default: return nullptr;
+    }
+    return old;
+}
+
+HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return nullptr;
+    switch (type) {
+    case OBJ_FONT: return dc->state.font;
+    case OBJ_BRUSH: return dc->state.brush;
+    case OBJ_PEN: return dc->state.pen;
+    case OBJ_BITMAP: return dc->state.bitmap;
+    default: return nullptr;
+    }
+}
+
+BOOL DeleteObject(HGDIOBJ h)
+{
+    auto it = objects().find(reinterpret_cast<quintptr>(h));
+    if (it == objects().end())
+        return FALSE;
+    if (it->second->stock)
+        return TRUE;
+    if (it->second->selectedIn)
+        return FALSE; // Windows refuses to delete a bitmap that a context holds
+    objects().erase(it);
+    return TRUE;
+}
+
+int GetObjectW(HGDIOBJ h, int size, LPVOID buffer)
+{
+    Object* o = object(h);
+    if (!o)
+        return 0;
+    auto copy = [&](const auto& value) {
+        const int n = int(sizeof value);
+        if (!buffer)
+            return n;
+        if (size < n)
+            return 0;
+        std::memcpy(buffer, &value, size_t(n));
+        return n;
+    };
+    switch (o->kind) {
+    case OBJ_PEN: return copy(LOGPEN{UINT(o->penStyle), POINT{o->penWidth, 0}, toRef(o->color)});
+    case OBJ_BRUSH: return copy(LOGBRUSH{o->brushStyle, toRef(o->color), 0});
+    case OBJ_FONT: return copy(o->logFont);
+    case OBJ_BITMAP: {
+        BITMAP bm{0, o->image.width(), o->image.height(), LONG(o->image.bytesPerLine()), 1, WORD(o->bitCount),
+                  o->bits.empty() ? nullptr : o->bits.data()};
+        return copy(bm);
+    }
+    default: return 0;
+    }
+}
+
+DWORD GetObjectType(HGDIOBJ h)
+{
+    if (Object* o = object(h))
+        return o->kind;
+    if (Context* dc = context(reinterpret_cast<HDC>(h)))
+        return dc->memory ? OBJ_MEMDC : OBJ_DC;
+    return 0;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    auto obj = std::make_unique<Object>();
+    obj->kind = OBJ_BRUSH;
+    obj->color = colorOf(color & 0xFFFFFF);
+    return reinterpret_cast<HBRUSH>(addObject(std::move(obj)));
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
+{
+    if (!lb)
+        return nullptr;
+    auto obj = std::make_unique<Object>();
+    obj->kind = OBJ_BRUSH;
+    obj->brushStyle = lb->lbStyle == BS_NULL ? BS_NULL : BS_SOLID;
+    obj->color = colorOf(lb->lbColor & 0xFFFFFF);
+    return reinterpret_cast<HBRUSH>(addObject(std::move(obj)));
+}
+
+HPEN CreatePen(int style, int width, COLORREF color)
+{
+    auto obj = std::make_unique<Object>();
+    obj->kind = OBJ_PEN;
+    obj->penStyle = style & 0xF;
+    obj->penWidth = width;
+    obj->color = colorOf(color & 0xFFFFFF);
+    return reinterpret_cast<HPEN>(addObject(std::move(obj)));
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* lf)
+{
+    if (!lf)
+        return nullptr;
+    auto obj = std::make_unique<Object>();
+    obj->kind = OBJ_FONT;
+    obj->logFont = *lf;
+    obj->logFont.lfFaceName[31] = 0;
+    obj->font = fontFromLog(obj->logFont);
+    return reinterpret_cast<HFONT>(addObject(std::move(obj)));
+}
+
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR faceName)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = BYTE(italic);
+    lf.lfUnderline = BYTE(underline);
+    lf.lfStrikeOut = BYTE(strikeOut);
+    lf.lfCharSet = BYTE(charSet);
+    lf.lfOutPrecision = BYTE(outPrecision);
+    lf.lfClipPrecision = BYTE(clipPrecision);
+    lf.lfQuality = BYTE(quality);
+    lf.lfPitchAndFamily = BYTE(pitchAndFamily);
+    if (faceName)
+        std::wcsncpy(lf.lfFaceName, faceName, 31);
+    return CreateFontIndirectW(&lf);
+}
+
+HBITMAP CreateCompatibleBitmap(HDC, int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
+        return nullptr;
+    auto obj = std::make_unique<Object>();
+    obj->kind = OBJ_BITMAP;
+    obj->image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    obj->image.fill(Qt::black);
+    return reinterpret_cast<HBITMAP>(addObject(std::move(obj)));
+}
+
+HBITMAP CreateBitmap(int width, int height, UINT, UINT bitCount, const void* bits)
+{
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || (bitCount != 1 && bitCount != 32))
+        return nullptr;
+    auto obj = std::make_unique<Object>();
+    obj->kind = OBJ_BITMAP;
+    obj->bitCount = int(bitCount);
+    if (bitCount == 1) {
+        obj->image = QImage(width, height, QImage::Format_Mono);
+        obj->image.setColorCount(2);
+        obj->image.setColor(0, qRgb(0, 0, 0));
+        obj->image.setColor(1, qRgb(255, 255, 255));
+        obj->image.fill(0);
+        if (bits) {
+            // Monochrome rows are WORD aligned.
+            const int stride = ((width + 15) / 16) * 2;
+            for (int y = 0; y < height; ++y)
+                std::memcpy(obj->image.scanLine(y), static_cast<const uchar*>(bits) + y * stride, size_t((width + 7) / 8));
+        }
+    } else {
+        obj->image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (bits)
+            for (int y = 0; y < height; ++y)
+                std::memcpy(obj->image.scanLine(y), static_cast<const uchar*>(bits) + y * width * 4, size_t(width) * 4);
+        else
+            obj->image.fill(Qt::black);
+    }
+    return reinterpret_cast<HBITMAP>(addObject(std::move(obj)));
+}
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD)
+{
+    if (bits)
+        *bits = nullptr;
+    if (!info)
+        return nullptr;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const int width = h.biWidth;
+    const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || h.biCompression != BI_RGB
+        || (h.biBitCount != 1 && h.biBitCount != 32))
+        return nullptr;
+    auto obj = std::make_unique<Object>();
+    obj->kind = OBJ_BITMAP;
+    obj->bitCount = h.biBitCount;
+    // Rows of a device-independent bitmap are DWORD aligned; the memory is ours
+    // and the image draws straight into it (rows top-down).
+    const int stride = ((width * h.biBitCount + 31) / 32) * 4;
+    obj->bits.assign(size_t(stride) * size_t(height), 0);
+    if (h.biBitCount == 32) {
+        obj->image = QImage(obj->bits.data(), width, height, stride, QImage::Format_ARGB32_Premultiplied);
+    } else {
+        obj->image = QImage(obj->bits.data(), width, height, stride, QImage::Format_Mono);
+        obj->image.setColorCount(2);
+        for (int i = 0; i < 2; ++i)
+            obj->image.setColor(i, qRgb(info->bmiColors[i].rgbRed, info->bmiColors[i].rgbGreen, info->bmiColors[i].rgbBlue));
+    }
+    if (bits)
+        *bits = obj->bits.data();
+    return reinterpret_cast<HBITMAP>(addObject(std::move(obj)));
+}
+
+COLORREF SetDCBrushColor(HDC hdc, COLORREF color)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    std::swap(dc->state.dcBrush, color);
+    return color;
+}
+
+COLORREF SetDCPenColor(HDC hdc, COLORREF color)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    std::swap(dc->state.dcPen, color);
+    return color;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    std::swap(dc->state.text, color);
+    return color;
+}
+
+COLORREF GetTextColor(HDC hdc)
+{
+    Context* dc = context(hdc);
+    return dc ? dc->state.text : CLR_INVALID;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    std::swap(dc->state.bk, color);
+    return color;
+}
+
+COLORREF GetBkColor(HDC hdc)
+{
+    Context* dc = context(hdc);
+    return dc ? dc->state.bk : CLR_INVALID;
+}
+
+int SetBkMode(HDC hdc, int mode)
+{
+    Context* dc = context(hdc);
+    if (!dc || (mode != OPAQUE && mode != TRANSPARENT))
+        return 0;
+    std::swap(dc->state.bkMode, mode);
+    return mode;
+}
+
+int GetBkMode(HDC hdc)
+{
+    Context* dc = context(hdc);
+    return dc ? dc->state.bkMode : 0;
+}
+
+int SetROP2(HDC hdc, int mode)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return 0;
+    std::swap(dc->state.rop, mode);
+    return mode;
+}
+
+int GetROP2(HDC hdc)
+{
+    Context* dc = context(hdc);
+    return dc ? dc->state.rop : 0;
+}
+
+UINT SetTextAlign(HDC hdc, UINT align)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return UINT(-1);
+    std::swap(dc->state.align, align);
+    return align;
+}
+
+UINT GetTextAlign(HDC hdc)
+{
+    Context* dc = context(hdc);
+    return dc ? dc->state.align : UINT(-1);
+}
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
+{
+    if (!rect || !context(hdc))
+        return 0;
+    const QColor c = gdi::brushColor(brush);
+    Paint p(hdc);
+    if (p && c.isValid())
+        p->fillRect(qrect(rect), c);
+    return 1;
+}
+
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
+{
+    if (!rect || !context(hdc))
+        return 0;
+    const QColor c = gdi::brushColor(brush);
+    Paint p(hdc);
+    if (p && c.isValid()) {
+        const QRect r = qrect(rect);
+        p->fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
+        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
+        p->fillRect(QRect(r.left(), r.top(), 1, r.height()), c);
+        p->fillRect(QRect(r.right(), r.top(), 1, r.height()), c);
+    }
+    return 1;
+}
+
+BOOL InvertRect(HDC hdc, const RECT* rect)
+{
+    Paint p(hdc);
+    if (!rect || !context(hdc))
+        return FALSE;
+    if (p) {
+        p->setCompositionMode(QPainter::RasterOp_NotDestination);
+        p->fillRect(qrect(rect), Qt::black);
+    }
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rect)
+{
+    Paint p(hdc);
+    if (!rect || !context(hdc))
+        return FALSE;
+    if (p) {
+        QPen pen(Qt::black, 1, Qt::DotLine);
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(qrect(rect).adjusted(0, 0, -1, -1));
+    }
+    return TRUE;
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
+{
+    Paint p(hdc);
+    if (!context(hdc))
+        return FALSE;
+    if (p) {
+        const QRect r(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        p->fillRect(r, p.brush());
+        p->setPen(p.pen());
+        p->setBrush(Qt::NoBrush);
+        if (p.pen().style() != Qt::NoPen)
+            p->drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    return TRUE;
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
+{
+    Paint p(hdc);
+    if (!context(hdc))
+        return FALSE;
+    if (p) {
+        p->setPen(p.pen());
+        p->setBrush(p.brush());
+        p->drawEllipse(QRect(QPoint(left, top), QPoint(right - 2, bottom - 2)));
+    }
+    return TRUE;
+}
+
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return FALSE;
+    if (old)
+        *old = dc->state.pos;
+    dc->state.pos = POINT{x, y};
+    return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return FALSE;
+    {
+        Paint p(hdc);
+        if (p) {
+            p->setPen(p.pen());
+            p->drawLine(QPoint(dc->state.pos.x, dc->state.pos.y), QPoint(x, y));
+        }
+    }
+    dc->state.pos = POINT{x, y};
+    return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* points, int count)
+{
+    Paint p(hdc);
+    if (!context(hdc) || !points || count < 2)
+        return FALSE;
+    if (p) {
+        p->setPen(p.pen());
+        for (int i = 1; i < count; ++i)
+            p->drawLine(QPoint(points[i - 1].x, points[i - 1].y), QPoint(points[i].x, points[i].y));
+    }
+    return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* points, int count)
+{
+    Paint p(hdc);
+    if (!context(hdc) || !points || count < 2)
+        return FALSE;
+    if (p) {
+        QPolygon poly;
+        for (int i = 0; i < count; ++i)
+            poly << QPoint(points[i].x, points[i].y);
+        p->setPen(p.pen());
+        p->setBrush(p.brush());
+        p->drawPolygon(poly);
+    }
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
+{
+    Paint p(hdc);
+    if (!p)
+        return CLR_INVALID;
+    p->fillRect(QRect(x, y, 1, 1), colorOf(color));
+    return color;
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    Context* dc = context(hdc);
+    Object* bmp = dc ? object(dc->state.bitmap) : nullptr;
+    if (!bmp)
+        return CLR_INVALID;
+    const QPoint pt = QPoint(x, y) + dc->state.origin;
+    if (!bmp->image.rect().contains(pt))
+        return CLR_INVALID;
+    return toRef(bmp->image.pixelColor(pt));
+}
+
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const INT*)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return FALSE;
+    Paint p(hdc);
+    if (!p)
+        return TRUE;
+    const QString s = text ? QString::fromWCharArray(text, int(length)) : QString();
+    if (rect && (options & ETO_OPAQUE))
+        p->fillRect(qrect(rect), colorOf(dc->state.bk));
+    if (rect && (options & ETO_CLIPPED))
+        p->setClipRect(qrect(rect), Qt::IntersectClip);
+    const QFontMetrics fm(p->font());
+    const int w = fm.horizontalAdvance(s);
+    const UINT align = dc->state.align;
+    if ((align & TA_CENTER) == TA_CENTER)
+        x -= w / 2;
+    else if (align & TA_RIGHT)
+        x -= w;
+    int top = y;
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        top = y - fm.ascent();
+    else if (align & TA_BOTTOM)
+        top = y - fm.height();
+    if (dc->state.bkMode == OPAQUE)
+        p->fillRect(QRect(x, top, w, fm.height()), colorOf(dc->state.bk));
+    p->setPen(colorOf(dc->state.text));
+    p->drawText(QPoint(x, top + fm.ascent()), s);
+    return TRUE;
+}
+
+BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length)
+{
+    return ExtTextOutW(hdc, x, y, 0, nullptr, text, UINT(std::max(0, length)), nullptr);
+}
+
+int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format)
+{
+    Context* dc = context(hdc);
+    if (!dc || !rect || !text)
+        return 0;
+    const QString s = length < 0 ? QString::fromWCharArray(text) : QString::fromWCharArray(text, length);
+    const QFont font = gdi::fontOf(reinterpret_cast<HFONT>(dc->state.font));
+    const QFontMetrics fm(font);
+    const int flags = drawTextFlags(format);
+    QRect r = qrect(rect);
+    QString shown = s;
+    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
+        shown = fm.elidedText(s, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, r.width());
+    const QRect bound = fm.boundingRect(r.width() > 0 ? r : QRect(r.topLeft(), QSize(100000, 100000)), flags, shown);
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + bound.width();
+        rect->bottom = rect->top + bound.height();
+        return bound.height();
+    }
+    Paint p(hdc);
+    if (p) {
+        if (dc->state.bkMode == OPAQUE)
+            p->fillRect(bound.intersected(r), colorOf(dc->state.bk));
+        p->setPen(colorOf(dc->state.text));
+        p->drawText(r, flags, shown);
+    }
+    return bound.height();
+}
+
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, SIZE* size)
+{
+    Context* dc = context(hdc);
+    if (!dc || !size)
+        return FALSE;
+    const QString s = text ? QString::fromWCharArray(text, std::max(0, length)) : QString();
+    const QFontMetrics fm(gdi::fontOf(reinterpret_cast<HFONT>(dc->state.font)));
+    *size = SIZE{fm.horizontalAdvance(s), fm.height()};
+    return TRUE;
+}
+
+BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm)
+{
+    Context* dc = context(hdc);
+    if (!dc || !tm)
+        return FALSE;
+    const QFont font = gdi::fontOf(reinterpret_cast<HFONT>(dc->state.font));
+    const QFontMetrics fm(font);
+    *tm = TEXTMETRICW{};
+    tm->tmHeight = fm.height();
+    tm->tmAscent = fm.ascent();
+    tm->tmDescent = fm.descent();
+    tm->tmInternalLeading = std::max(0, fm.height() - font.pixelSize());
+    if (font.pixelSize() <= 0)
+        tm->tmInternalLeading = 0;
+    tm->tmExternalLeading = fm.leading();
+    tm->tmAveCharWidth = fm.averageCharWidth();
+    tm->tmMaxCharWidth = fm.maxWidth();
+    tm->tmWeight = font.bold() ? FW_BOLD : FW_NORMAL;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFFFC;
+    tm->tmDefaultChar = '?';
+    tm->tmBreakChar = ' ';
+    tm->tmItalic = font.italic();
+    tm->tmUnderlined = font.underline();
+    tm->tmStruckOut = font.strikeOut();
+    tm->tmPitchAndFamily = font.fixedPitch() ? 0 : 1; // Windows' bit 0 means variable pitch
+    tm->tmCharSet = DEFAULT_CHARSET;
+    tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
+    return TRUE;
+}
+
+int GetTextFaceW(HDC hdc, int count, LPWSTR name)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return 0;
+    const QString family = gdi::fontOf(reinterpret_cast<HFONT>(dc->state.font)).family();
+    if (!name)
+        return family.size() + 1;
+    if (count <= 0)
+        return 0;
+    const std::wstring w = family.left(count - 1).toStdWString();
+    std::memcpy(name, w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+    return int(w.size());
+}
+
+namespace {
+
+bool blit(HDC dst, const QRect& target, HDC src, const QRect& source, DWORD rop)
+{
+    Context* d = context(dst);
+    if (!d)
+        return false;
+    if (rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY || rop == DSTINVERT) {
+        Paint p(dst);
+        if (!p)
+            return true;
+        if (rop == DSTINVERT) {
+            p->setCompositionMode(QPainter::RasterOp_NotDestination);
+            p->fillRect(target, Qt::black);
+        } else {
+            p->fillRect(target, rop == BLACKNESS ? QBrush(Qt::black) : rop == WHITENESS ? QBrush(Qt::white) : p.brush());
+        }
+        return true;
+    }
+    Context* s = context(src);
+    Object* bmp = s ? object(s->state.bitmap) : nullptr;
+    if (!bmp || bmp->image.isNull())
+        return false;
+    // A context that draws into the bitmap it reads from has to finish first.
+    if (s->painter && s->painter->isActive() && s != d)
+        s->painter->end();
+    {
+    const QImage image = (s == d) ? bmp->image.copy() : bmp->image;
+    const QRect from = source.translated(s->state.origin);
+    {
+        Paint p(dst);
+        if (p) {
+            switch (rop) {
+            case SRCAND: p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+            case SRCPAINT: p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+            case SRCINVERT: p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+            default: p->setCompositionMode(QPainter::CompositionMode_Source); break;
+            }
+            if (image.format() == QImage::Format_Mono) {
+                // Monochrome sources take the destination's text and background colours.
+                QImage mono = image.copy(from);
+                mono.setColor(0, colorOf(d->state.text).rgb());
+                mono.setColor(1, colorOf(d->state.bk).rgb());
+                p->drawImage(target, mono);
+            } else {
+                p->drawImage(target, image, from);
+            }
+        }
+    }
+    }
+    if (s->painter && !s->painter->isActive() && s != d && s->ownPainter)
+        s->ownPainter->begin(&bmp->image);
+    return true;
+}
+
+} // namespace
+
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop)
+{
+    return blit(dst, QRect(x, y, width, height), src, QRect(srcX, srcY, width, height), rop) ? TRUE : FALSE;
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop)
+{
+    return blit(dst, QRect(x, y, width, height), src, QRect(srcX, srcY, srcWidth, srcHeight), rop) ? TRUE : FALSE;
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
+{
+    return blit(hdc, QRect(x, y, width, height), nullptr, QRect(), rop) ? TRUE : FALSE;
+}

@@ -1,0 +1,466 @@
+// Show state, position and size, coordinate mapping and painting of windows.
+#include "user/shimwidget.h"
+#include "user/window.h"
+
+#include <platform/wingdi.h>
+
+#include <QWidget>
+
+using namespace w32;
+
+namespace {
+
+// The window rectangle: in the parent's client coordinates for a child, on
+// the screen for a top-level window.
+QRect windowRectOf(const WindowRecord* rec)
+{
+    if (!rec->widget)
+        return {};
+    if (rec->parent)
+        return rec->widget->geometry().translated(-clientOffset(find(rec->parent)));
+    return rec->widget->frameGeometry();
+}
+
+QSize clientSizeOf(const WindowRecord* rec)
+{
+    if (!rec->widget)
+        return {};
+    const int b = borderWidth(rec->style, rec->exStyle);
+    return {std::max(0, rec->widget->width() - 2 * b), std::max(0, rec->widget->height() - 2 * b)};
+}
+
+void sendPosChanged(HWND hwnd, UINT flags, const QRect& before)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec)
+        return;
+    const QRect after = windowRectOf(rec);
+    WINDOWPOS pos{hwnd, nullptr, after.x(), after.y(), after.width(), after.height(), flags};
+    if (after.topLeft() == before.topLeft())
+        pos.flags |= SWP_NOMOVE;
+    if (after.size() == before.size())
+        pos.flags |= SWP_NOSIZE;
+    SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+}
+
+void updateTree(WindowRecord* rec, const QRect& area, bool children)
+{
+    if (!rec || !rec->widget)
+        return;
+    rec->updatePending = true;
+    if (area.isNull())
+        rec->widget->update();
+    else
+        rec->widget->update(area);
+    if (rec->control && rec->control->widget())
+        rec->control->widget()->update();
+    if (children)
+        for (HWND child : rec->children)
+            updateTree(find(child), QRect(), true);
+}
+
+} // namespace
+
+BOOL ShowWindow(HWND hwnd, int command)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    const bool was = rec->style & WS_VISIBLE;
+    const bool show = command != SW_HIDE;
+    if (show != was)
+        SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if ((rec = find(hwnd)) == nullptr || !rec->widget)
+        return was;
+    QWidget* widget = rec->widget;
+    const QRect before = windowRectOf(rec);
+    const Qt::WindowStates stateBefore = widget->windowState();
+    if (show != was) {
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOMOVE | SWP_NOSIZE;
+        WINDOWPOS pos{hwnd, nullptr, before.x(), before.y(), before.width(), before.height(), flags};
+        SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+        if ((rec = find(hwnd)) == nullptr || !rec->widget)
+            return was;
+    }
+    rec->widget->applyingGeometry = true;
+    if (show)
+        rec->style |= WS_VISIBLE;
+    else
+        rec->style &= ~WS_VISIBLE;
+    if (!widget->isWindow()) {
+        widget->setVisible(show);
+    } else {
+        switch (command) {
+        case SW_HIDE: widget->hide(); break;
+        case SW_SHOWMAXIMIZED: widget->showMaximized(); break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE: widget->showMinimized(); break;
+        case SW_SHOWMINNOACTIVE:
+            widget->setAttribute(Qt::WA_ShowWithoutActivating);
+            widget->showMinimized();
+            break;
+        case SW_SHOWNOACTIVATE:
+        case SW_SHOWNA:
+            widget->setAttribute(Qt::WA_ShowWithoutActivating);
+            widget->show();
+            break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE: widget->showNormal(); break;
+        default: widget->show(); break;
+        }
+    }
+    if ((rec = find(hwnd)) == nullptr)
+        return was;
+    if (rec->widget)
+        rec->widget->applyingGeometry = false;
+    rec->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
+    if (widget->windowState() & Qt::WindowMaximized)
+        rec->style |= WS_MAXIMIZE;
+    if (widget->windowState() & Qt::WindowMinimized)
+        rec->style |= WS_MINIMIZE;
+    if (show != was || widget->windowState() != stateBefore || windowRectOf(rec) != before)
+        sendPosChanged(hwnd, SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW), before);
+    return was;
+}
+
+BOOL IsWindowVisible(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec)
+        return FALSE;
+    for (; rec; rec = find(rec->parent))
+        if (!(rec->style & WS_VISIBLE))
+            return FALSE;
+    return TRUE;
+}
+
+BOOL IsIconic(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    return rec && !rec->parent && (rec->style & WS_MINIMIZE) ? TRUE : FALSE;
+}
+
+BOOL IsZoomed(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    return rec && !rec->parent && (rec->style & WS_MAXIMIZE) ? TRUE : FALSE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !rec->widget) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    const QRect before = windowRectOf(rec);
+    WINDOWPOS pos{hwnd, insertAfter, x, y, cx, cy, flags};
+    if (flags & SWP_NOMOVE) {
+        pos.x = before.x();
+        pos.y = before.y();
+    }
+    if (flags & SWP_NOSIZE) {
+        pos.cx = before.width();
+        pos.cy = before.height();
+    }
+    if (!(flags & SWP_NOSENDCHANGING))
+        SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    if ((rec = find(hwnd)) == nullptr || !rec->widget)
+        return FALSE;
+    ShimWidget* widget = rec->widget;
+    widget->applyingGeometry = true;
+    if (rec->parent) {
+        const QPoint offset = clientOffset(find(rec->parent));
+        widget->setGeometry(QRect(offset + QPoint(pos.x, pos.y), QSize(std::max(0, pos.cx), std::max(0, pos.cy))));
+    } else {
+        const QSize frameExtra = widget->frameGeometry().size() - widget->size();
+        if (!(flags & SWP_NOMOVE))
+            widget->move(pos.x, pos.y);
+        if (!(flags & SWP_NOSIZE))
+            widget->resize(std::max(0, pos.cx - frameExtra.width()), std::max(0, pos.cy - frameExtra.height()));
+    }
+    if (!(flags & SWP_NOZORDER)) {
+        WindowRecord* parent = find(rec->parent);
+        auto place = [&](bool top) {
+            if (!parent)
+                return;
+            auto& list = parent->children;
+            list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+            list.insert(top ? list.begin() : list.end(), hwnd);
+        };
+        if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) {
+            widget->raise();
+            place(true);
+        } else if (insertAfter == HWND_BOTTOM) {
+            widget->lower();
+            place(false);
+        } else if (WindowRecord* sibling = find(insertAfter); sibling && sibling->widget && parent) {
+            widget->stackUnder(sibling->widget);
+            auto& list = parent->children;
+            list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+            list.insert(std::find(list.begin(), list.end(), insertAfter) + 1, hwnd);
+        }
+    }
+    if (flags & SWP_FRAMECHANGED) {
+        applyBorder(rec);
+        NCCALCSIZE_PARAMS calc{};
+        SendMessageW(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&calc));
+        if ((rec = find(hwnd)) == nullptr)
+            return TRUE;
+        rec->widget->update();
+    }
+    if (flags & SWP_SHOWWINDOW) {
+        rec->style |= WS_VISIBLE;
+        widget->show();
+    } else if (flags & SWP_HIDEWINDOW) {
+        rec->style &= ~WS_VISIBLE;
+        widget->hide();
+    }
+    widget->applyingGeometry = false;
+    sendPosChanged(hwnd, flags & ~(SWP_NOMOVE | SWP_NOSIZE), before);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
+{
+    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL BringWindowToTop(HWND hwnd)
+{
+    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !rect || !rec->widget) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    QRect r = rec->widget->frameGeometry();
+    if (!rec->widget->isWindow())
+        r = QRect(rec->widget->mapToGlobal(QPoint(0, 0)), rec->widget->size());
+    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !rect) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    const QSize s = clientSizeOf(rec);
+    *rect = RECT{0, 0, s.width(), s.height()};
+    return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
+{
+    WindowRecord* source = from && from != GetDesktopWindow() ? find(from) : nullptr;
+    WindowRecord* target = to && to != GetDesktopWindow() ? find(to) : nullptr;
+    if ((from && from != GetDesktopWindow() && (!source || !source->widget))
+        || (to && to != GetDesktopWindow() && (!target || !target->widget))) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    const QPoint fromOrigin = source ? source->widget->mapToGlobal(clientOffset(source)) : QPoint();
+    const QPoint toOrigin = target ? target->widget->mapToGlobal(clientOffset(target)) : QPoint();
+    const QPoint delta = fromOrigin - toOrigin;
+    for (UINT i = 0; points && i < count; ++i) {
+        points[i].x += delta.x();
+        points[i].y += delta.y();
+    }
+    return int(MAKELONG(WORD(delta.x()), WORD(delta.y())));
+}
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT point)
+{
+    if (!find(hwnd) || !point)
+        return FALSE;
+    MapWindowPoints(hwnd, nullptr, point, 1);
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT point)
+{
+    if (!find(hwnd) || !point)
+        return FALSE;
+    MapWindowPoints(nullptr, hwnd, point, 1);
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec)
+        return hwnd ? FALSE : TRUE;
+    QRect area;
+    if (rect)
+        area = QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).translated(clientOffset(rec));
+    updateTree(rec, area, false);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT*)
+{
+    WindowRecord* rec = find(hwnd);
+    if (rec)
+        rec->updatePending = false;
+    return rec ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec)
+        return FALSE;
+    if (rec->updatePending && rec->widget && rec->widget->isVisible())
+        rec->widget->repaint();
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec)
+        return FALSE;
+    if (flags & (RDW_INVALIDATE | RDW_FRAME | RDW_INTERNALPAINT)) {
+        QRect area;
+        if (rect && !(flags & RDW_FRAME))
+            area = QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).translated(clientOffset(rec));
+        updateTree(rec, area, flags & RDW_ALLCHILDREN);
+    }
+    if (flags & RDW_VALIDATE)
+        rec->updatePending = false;
+    if ((flags & (RDW_UPDATENOW | RDW_ERASENOW)) && rec->widget && rec->widget->isVisible())
+        rec->widget->repaint();
+    return TRUE;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !paint) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    *paint = PAINTSTRUCT{};
+    if (!rec->paintDC) {
+        // Outside a paint event nothing can be drawn on the screen: a context that
+        // only keeps attributes, and the window is asked to paint again.
+        paint->hdc = GetDC(hwnd);
+        paint->fRestore = TRUE;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return paint->hdc;
+    }
+    HDC dc = rec->paintDC;
+    paint->hdc = dc;
+    paint->rcPaint = RECT{rec->paintRect.left(), rec->paintRect.top(), rec->paintRect.right() + 1,
+                          rec->paintRect.bottom() + 1};
+    if (!rec->erased) {
+        rec->erased = true;
+        const LRESULT erased = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        paint->fErase = erased ? FALSE : TRUE;
+    }
+    if ((rec = find(hwnd)) != nullptr)
+        rec->updatePending = false;
+    return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
+{
+    if (paint && paint->fRestore && paint->hdc)
+        ReleaseDC(hwnd, paint->hdc);
+    return TRUE;
+}
+
+BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom)
+{
+    if (!rect)
+        return FALSE;
+    *rect = RECT{left, top, right, bottom};
+    return TRUE;
+}
+
+BOOL SetRectEmpty(LPRECT rect)
+{
+    return SetRect(rect, 0, 0, 0, 0);
+}
+
+BOOL IsRectEmpty(const RECT* rect)
+{
+    return !rect || rect->right <= rect->left || rect->bottom <= rect->top;
+}
+
+BOOL PtInRect(const RECT* rect, POINT p)
+{
+    return rect && p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom;
+}
+
+BOOL OffsetRect(LPRECT rect, int dx, int dy)
+{
+    if (!rect)
+        return FALSE;
+    rect->left += dx;
+    rect->right += dx;
+    rect->top += dy;
+    rect->bottom += dy;
+    return TRUE;
+}
+
+BOOL InflateRect(LPRECT rect, int dx, int dy)
+{
+    if (!rect)
+        return FALSE;
+    rect->left -= dx;
+    rect->right += dx;
+    rect->top -= dy;
+    rect->bottom += dy;
+    return TRUE;
+}
+
+BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b)
+{
+    if (!dst || !a || !b)
+        return FALSE;
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom)};
+    if (IsRectEmpty(&r)) {
+        SetRectEmpty(dst);
+        return FALSE;
+    }
+    *dst = r;
+    return TRUE;
+}
+
+BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b)
+{
+    if (!dst || !a || !b)
+        return FALSE;
+    if (IsRectEmpty(a)) {
+        *dst = *b;
+    } else if (IsRectEmpty(b)) {
+        *dst = *a;
+    } else {
+        *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                    std::max(a->bottom, b->bottom)};
+    }
+    return !IsRectEmpty(dst);
+}
+
+BOOL EqualRect(const RECT* a, const RECT* b)
+{
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
+}
+
+BOOL CopyRect(LPRECT dst, const RECT* src)
+{
+    if (!dst || !src)
+        return FALSE;
+    *dst = *src;
+    return TRUE;
+}

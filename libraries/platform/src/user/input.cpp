@@ -1,0 +1,513 @@
+// Enabled state, focus, activation, capture, key state, cursors, timers and
+// system settings.
+#include "user/shimwidget.h"
+#include "user/window.h"
+
+#include <platform/qtwindow.h>
+#include <platform/wingdi.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPalette>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+using namespace w32;
+
+namespace {
+
+HWND g_focus = nullptr;
+HWND g_capture = nullptr;
+HCURSOR g_cursor = nullptr;
+QPointer<QWidget> g_cursorWidget;
+DWORD g_messageTime = 0;
+QPoint g_messagePos;
+bool g_settingFocus = false;
+
+// Cursor handles: the system cursors by resource number, never freed.
+struct CursorTable {
+    QHash<quintptr, Qt::CursorShape> shapes;
+    QHash<int, quintptr> byId;
+    quintptr next = 0x00020000;
+};
+
+CursorTable& cursors()
+{
+    static CursorTable table;
+    return table;
+}
+
+Qt::CursorShape shapeForId(int id)
+{
+    switch (id) {
+    case 32513: return Qt::IBeamCursor;
+    case 32514: return Qt::WaitCursor;
+    case 32515: return Qt::CrossCursor;
+    case 32516: return Qt::UpArrowCursor;
+    case 32642: return Qt::SizeFDiagCursor;
+    case 32643: return Qt::SizeBDiagCursor;
+    case 32644: return Qt::SizeHorCursor;
+    case 32645: return Qt::SizeVerCursor;
+    case 32646: return Qt::SizeAllCursor;
+    case 32648: return Qt::ForbiddenCursor;
+    case 32649: return Qt::PointingHandCursor;
+    case 32650: return Qt::BusyCursor;
+    case 32651: return Qt::WhatsThisCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+QWidget* focusTarget(WindowRecord* rec)
+{
+    if (rec->control && rec->control->widget())
+        return rec->control->widget();
+    return rec->widget.data();
+}
+
+void switchFocus(HWND to)
+{
+    const HWND old = g_focus;
+    if (old == to)
+        return;
+    g_focus = to;
+    if (old && find(old))
+        SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
+    if (to && g_focus == to && find(to))
+        SendMessageW(to, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+}
+
+} // namespace
+
+namespace w32 {
+
+void qtFocusIn(HWND hwnd)
+{
+    if (!g_settingFocus && find(hwnd))
+        switchFocus(hwnd);
+}
+
+void qtFocusOut(HWND hwnd)
+{
+    if (g_settingFocus || g_focus != hwnd)
+        return;
+    // Qt names the new focus widget before it sends the focus-out event: when it
+    // belongs to another window, its focus-in does the switch.
+    if (WindowFromQWidget(QApplication::focusWidget()))
+        return;
+    switchFocus(nullptr);
+}
+
+void noteMessageTime(unsigned long timestamp, const QPoint& globalPos)
+{
+    g_messageTime = DWORD(timestamp);
+    g_messagePos = globalPos;
+}
+
+void noteCursorWidget(QWidget* widget)
+{
+    g_cursorWidget = widget;
+}
+
+} // namespace w32
+
+BOOL EnableWindow(HWND hwnd, BOOL enable)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    const BOOL wasDisabled = (rec->style & WS_DISABLED) ? TRUE : FALSE;
+    if (bool(enable) == !wasDisabled)
+        return wasDisabled;
+    if (enable)
+        rec->style &= ~WS_DISABLED;
+    else
+        rec->style |= WS_DISABLED;
+    if (!enable && g_focus && (g_focus == hwnd || IsChild(hwnd, g_focus)))
+        SetFocus(nullptr);
+    if (find(hwnd))
+        SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    return rec && !(rec->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+HWND SetFocus(HWND hwnd)
+{
+    const HWND old = find(g_focus) ? g_focus : nullptr;
+    if (!hwnd) {
+        switchFocus(nullptr);
+        return old;
+    }
+    WindowRecord* rec = find(hwnd);
+    if (!rec) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (rec->style & WS_DISABLED)
+        return nullptr;
+    if (hwnd != g_focus)
+        switchFocus(hwnd);
+    if ((rec = find(hwnd)) != nullptr && g_focus == hwnd) {
+        if (QWidget* target = focusTarget(rec)) {
+            g_settingFocus = true;
+            QWidget* top = target->window();
+            if (top->isVisible() && QApplication::activeWindow() != top)
+                QApplication::setActiveWindow(top);
+            target->setFocus(Qt::OtherFocusReason);
+            g_settingFocus = false;
+        }
+    }
+    return old;
+}
+
+HWND GetFocus()
+{
+    return find(g_focus) ? g_focus : nullptr;
+}
+
+HWND SetActiveWindow(HWND hwnd)
+{
+    const HWND old = GetActiveWindow();
+    WindowRecord* rec = find(GetAncestor(hwnd, GA_ROOT));
+    if (rec && rec->widget && rec->widget->isVisible()) {
+        QApplication::setActiveWindow(rec->widget);
+        rec->widget->activateWindow();
+    }
+    return old;
+}
+
+HWND GetActiveWindow()
+{
+    return WindowFromQWidget(QApplication::activeWindow());
+}
+
+BOOL SetForegroundWindow(HWND hwnd)
+{
+    if (!find(hwnd))
+        return FALSE;
+    SetActiveWindow(hwnd);
+    return TRUE;
+}
+
+HWND GetForegroundWindow()
+{
+    return GetActiveWindow();
+}
+
+HWND SetCapture(HWND hwnd)
+{
+    const HWND old = find(g_capture) ? g_capture : nullptr;
+    if (!find(hwnd) || old == hwnd)
+        return old;
+    g_capture = hwnd;
+    if (old)
+        SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    return old;
+}
+
+BOOL ReleaseCapture()
+{
+    const HWND old = find(g_capture) ? g_capture : nullptr;
+    g_capture = nullptr;
+    if (old)
+        SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    return find(g_capture) ? g_capture : nullptr;
+}
+
+SHORT GetKeyState(int vk)
+{
+    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    bool down = false;
+    switch (vk) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT: down = mods & Qt::ShiftModifier; break;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL: down = mods & Qt::ControlModifier; break;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU: down = mods & Qt::AltModifier; break;
+    case VK_LBUTTON: down = buttons & Qt::LeftButton; break;
+    case VK_RBUTTON: down = buttons & Qt::RightButton; break;
+    case VK_MBUTTON: down = buttons & Qt::MiddleButton; break;
+    default: break;
+    }
+    return down ? SHORT(0x8000) : SHORT(0);
+}
+
+SHORT GetAsyncKeyState(int vk)
+{
+    return GetKeyState(vk);
+}
+
+DWORD GetMessageTime()
+{
+    return g_messageTime;
+}
+
+DWORD GetMessagePos()
+{
+    return MAKELONG(WORD(g_messagePos.x()), WORD(g_messagePos.y()));
+}
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
+{
+    static UINT_PTR nextThreadTimer = 0x7000;
+    static std::map<UINT_PTR, QTimer*> threadTimers;
+    WindowRecord* rec = find(hwnd);
+    if (hwnd && !rec) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (!rec) {
+        // A timer without window calls its procedure with the timer's own number.
+        if (!proc)
+            return 0;
+        const UINT_PTR tid = nextThreadTimer++;
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [proc, tid] { proc(nullptr, WM_TIMER, tid, GetTickCount()); });
+        timer->start(int(std::max<UINT>(elapse, 10)));
+        threadTimers[tid] = timer;
+        return tid;
+    }
+    auto it = rec->timers.find(id);
+    QTimer* timer = it != rec->timers.end() ? it->second : nullptr;
+    if (!timer) {
+        timer = new QTimer(rec->widget.data());
+        rec->timers[id] = timer;
+    }
+    timer->disconnect();
+    QObject::connect(timer, &QTimer::timeout, [hwnd, id, proc] {
+        if (!find(hwnd))
+            return;
+        if (proc)
+            proc(hwnd, WM_TIMER, id, GetTickCount());
+        else
+            SendMessageW(hwnd, WM_TIMER, id, 0);
+    });
+    // Windows raises timers below 10 ms to 10 ms.
+    timer->start(int(std::max<UINT>(elapse, 10)));
+    return id ? id : 1;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec)
+        return FALSE;
+    auto it = rec->timers.find(id);
+    if (it == rec->timers.end())
+        return FALSE;
+    delete it->second;
+    rec->timers.erase(it);
+    return TRUE;
+}
+
+HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name)
+{
+    if (!IS_INTRESOURCE(name))
+        return nullptr;
+    const int id = int(reinterpret_cast<ULONG_PTR>(name));
+    CursorTable& table = cursors();
+    auto it = table.byId.find(id);
+    if (it != table.byId.end())
+        return reinterpret_cast<HCURSOR>(it.value());
+    const quintptr handle = table.next;
+    table.next += 4;
+    table.byId.insert(id, handle);
+    table.shapes.insert(handle, shapeForId(id));
+    return reinterpret_cast<HCURSOR>(handle);
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    const HCURSOR old = g_cursor;
+    g_cursor = cursor;
+    if (QWidget* w = g_cursorWidget.data()) {
+        if (!cursor) {
+            w->setCursor(Qt::BlankCursor);
+        } else {
+            const Qt::CursorShape shape = cursors().shapes.value(reinterpret_cast<quintptr>(cursor), Qt::ArrowCursor);
+            if (w->cursor().shape() != shape)
+                w->setCursor(shape);
+        }
+    }
+    return old;
+}
+
+HCURSOR GetCursor()
+{
+    return g_cursor;
+}
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    if (!point)
+        return FALSE;
+    const QPoint p = QCursor::pos();
+    *point = POINT{p.x(), p.y()};
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    QCursor::setPos(x, y);
+    return TRUE;
+}
+
+BOOL DestroyCursor(HCURSOR)
+{
+    return TRUE;
+}
+
+BOOL DestroyIcon(HICON)
+{
+    return TRUE;
+}
+
+int GetSystemMetrics(int index)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect full = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const QRect avail = screen ? screen->availableGeometry() : full;
+    QStyle* style = QApplication::style();
+    auto pm = [style](QStyle::PixelMetric m, int fallback) { return style ? style->pixelMetric(m) : fallback; };
+    switch (index) {
+    case SM_CXSCREEN: return full.width();
+    case SM_CYSCREEN: return full.height();
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB: return pm(QStyle::PM_ScrollBarExtent, 17);
+    case SM_CYCAPTION: return pm(QStyle::PM_TitleBarHeight, 23);
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+    case SM_CXFOCUSBORDER:
+    case SM_CYFOCUSBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    case SM_CYMENU:
+    case SM_CYSMCAPTION: return 20;
+    case SM_CXFULLSCREEN:
+    case SM_CXMAXIMIZED: return avail.width();
+    case SM_CYFULLSCREEN:
+    case SM_CYMAXIMIZED: return avail.height();
+    case SM_CXMIN:
+    case SM_CXMINTRACK: return 112;
+    case SM_CYMIN:
+    case SM_CYMINTRACK: return 27;
+    case SM_CXSIZE:
+    case SM_CYSIZE: return 18;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG: return QApplication::startDragDistance();
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK: return 13;
+    case SM_MOUSEWHEELPRESENT: return 1;
+    case SM_CXVIRTUALSCREEN: return screen ? screen->virtualGeometry().width() : full.width();
+    case SM_CYVIRTUALSCREEN: return screen ? screen->virtualGeometry().height() : full.height();
+    case SM_CMONITORS: return std::max(1, int(QGuiApplication::screens().size()));
+    case SM_REMOTESESSION: return 0;
+    default: return 0;
+    }
+}
+
+DWORD GetSysColor(int index)
+{
+    const QPalette pal = QApplication::palette();
+    QColor c;
+    switch (index) {
+    case COLOR_WINDOW: c = pal.color(QPalette::Base); break;
+    case COLOR_WINDOWTEXT:
+    case COLOR_MENUTEXT:
+    case COLOR_CAPTIONTEXT: c = pal.color(QPalette::Text); break;
+    case COLOR_BTNFACE:
+    case COLOR_MENU:
+    case COLOR_MENUBAR:
+    case COLOR_SCROLLBAR:
+    case COLOR_ACTIVEBORDER:
+    case COLOR_INACTIVEBORDER:
+    case COLOR_APPWORKSPACE: c = pal.color(QPalette::Button); break;
+    case COLOR_BTNTEXT: c = pal.color(QPalette::ButtonText); break;
+    case COLOR_BTNSHADOW: c = pal.color(QPalette::Dark); break;
+    case COLOR_3DDKSHADOW: c = pal.color(QPalette::Shadow); break;
+    case COLOR_BTNHIGHLIGHT: c = pal.color(QPalette::Light); break;
+    case COLOR_3DLIGHT: c = pal.color(QPalette::Midlight); break;
+    case COLOR_HIGHLIGHT:
+    case COLOR_MENUHILIGHT:
+    case COLOR_ACTIVECAPTION:
+    case COLOR_GRADIENTACTIVECAPTION: c = pal.color(QPalette::Highlight); break;
+    case COLOR_HIGHLIGHTTEXT: c = pal.color(QPalette::HighlightedText); break;
+    case COLOR_GRAYTEXT:
+    case COLOR_INACTIVECAPTIONTEXT: c = pal.color(QPalette::Disabled, QPalette::Text); break;
+    case COLOR_INFOBK: c = pal.color(QPalette::ToolTipBase); break;
+    case COLOR_INFOTEXT: c = pal.color(QPalette::ToolTipText); break;
+    case COLOR_HOTLIGHT: c = pal.color(QPalette::Link); break;
+    case COLOR_BACKGROUND:
+    case COLOR_WINDOWFRAME:
+    case COLOR_INACTIVECAPTION:
+    case COLOR_GRADIENTINACTIVECAPTION: c = pal.color(QPalette::Mid); break;
+    default: return 0;
+    }
+    return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
+}
+
+HBRUSH GetSysColorBrush(int index)
+{
+    // One brush per system colour, kept for the life of the process.
+    static QHash<int, HBRUSH> brushes;
+    const COLORREF colour = GetSysColor(index);
+    auto it = brushes.find(index);
+    if (it != brushes.end()) {
+        LOGBRUSH lb{};
+        GetObjectW(it.value(), sizeof lb, &lb);
+        if (lb.lbColor == colour)
+            return it.value();
+        DeleteObject(it.value());
+    }
+    HBRUSH brush = CreateSolidBrush(colour);
+    brushes.insert(index, brush);
+    return brush;
+}
+
+UINT GetDoubleClickTime()
+{
+    return UINT(QApplication::doubleClickInterval());
+}
+
+BOOL MessageBeep(UINT)
+{
+    QApplication::beep();
+    return TRUE;
+}

@@ -1,0 +1,254 @@
+// Sending and posting messages, and the default window procedure.
+#include "user/shimwidget.h"
+#include "user/window.h"
+
+#include <platform/qtwindow.h>
+#include <platform/wingdi.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHash>
+#include <QMetaObject>
+#include <QThread>
+
+using namespace w32;
+
+namespace {
+
+// A posted message travels as a Qt event through the event loop of the
+// thread that owns the windows.
+class PostedMessage : public QEvent
+{
+public:
+    static QEvent::Type kind()
+    {
+        static const int type = QEvent::registerEventType();
+        return QEvent::Type(type);
+    }
+    PostedMessage(HWND h, UINT m, WPARAM w, LPARAM l) : QEvent(kind()), hwnd(h), message(m), wParam(w), lParam(l) {}
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class PostTarget : public QObject
+{
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != PostedMessage::kind())
+            return QObject::event(e);
+        auto* m = static_cast<PostedMessage*>(e);
+        // The window may have died while the message waited: then it is dropped.
+        if (WindowRecord* rec = find(m->hwnd))
+            CallWindowProcW(rec->proc, m->hwnd, m->message, m->wParam, m->lParam);
+        return true;
+    }
+};
+
+PostTarget* postTarget()
+{
+    static PostTarget* target = [] {
+        auto* t = new PostTarget;
+        if (QCoreApplication::instance())
+            t->moveToThread(QCoreApplication::instance()->thread());
+        return t;
+    }();
+    return target;
+}
+
+bool onWindowThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+QHash<QString, UINT>& registeredNames()
+{
+    static QHash<QString, UINT> names;
+    return names;
+}
+
+HBRUSH systemBrushFor(UINT message)
+{
+    return GetSysColorBrush(message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_BTNFACE);
+}
+
+} // namespace
+
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!onWindowThread()) {
+        // Windows runs a message sent from another thread on the window's own.
+        LRESULT result = 0;
+        QMetaObject::invokeMethod(
+            postTarget(), [&] { result = SendMessageW(hwnd, message, wParam, lParam); },
+            Qt::BlockingQueuedConnection);
+        return result;
+    }
+    WindowRecord* rec = find(hwnd);
+    if (!rec) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    WNDPROC proc = rec->proc;
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!find(hwnd) || !QCoreApplication::instance()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    QCoreApplication::postEvent(postTarget(), new PostedMessage(hwnd, message, wParam, lParam));
+    return TRUE;
+}
+
+LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+UINT RegisterWindowMessageW(LPCWSTR name)
+{
+    const QString key = textOf(name).toLower();
+    if (key.isEmpty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    QHash<QString, UINT>& names = registeredNames();
+    auto it = names.find(key);
+    if (it != names.end())
+        return it.value();
+    const UINT number = 0xC000 + UINT(names.size());
+    if (number > 0xFFFF)
+        return 0;
+    names.insert(key, number);
+    return number;
+}
+
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec)
+        return 0;
+    switch (message) {
+    case WM_NCCREATE: {
+        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (cs)
+            rec->text = textOf(cs->lpszName);
+        return TRUE;
+    }
+    case WM_SETTEXT:
+        rec->text = textOf(reinterpret_cast<LPCWSTR>(lParam));
+        if (rec->widget && rec->widget->isWindow())
+            rec->widget->setWindowTitle(rec->text);
+        return TRUE;
+    case WM_GETTEXT:
+        return copyText(rec->text, reinterpret_cast<LPWSTR>(lParam), int(wParam));
+    case WM_GETTEXTLENGTH:
+        return rec->text.size();
+    case WM_ERASEBKGND: {
+        HBRUSH brush = rec->cls->background;
+        if (!brush)
+            return 0;
+        RECT r;
+        GetClientRect(hwnd, &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+        return 1;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!pos)
+            return 0;
+        if (!(pos->flags & SWP_NOMOVE)) {
+            POINT origin{0, 0};
+            if (rec->parent)
+                MapWindowPoints(hwnd, rec->parent, &origin, 1);
+            else
+                ClientToScreen(hwnd, &origin);
+            SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(WORD(origin.x), WORD(origin.y)));
+        }
+        if (!(pos->flags & SWP_NOSIZE) && find(hwnd)) {
+            RECT client;
+            GetClientRect(hwnd, &client);
+            const WPARAM kind = IsZoomed(hwnd) ? SIZE_MAXIMIZED : IsIconic(hwnd) ? SIZE_MINIMIZED : SIZE_RESTORED;
+            SendMessageW(hwnd, WM_SIZE, kind, MAKELPARAM(WORD(client.right), WORD(client.bottom)));
+        }
+        return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!pos || rec->parent || (pos->flags & SWP_NOSIZE) || !(rec->style & (WS_THICKFRAME | WS_CAPTION)))
+            return 0;
+        MINMAXINFO info{};
+        info.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+        info.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+        SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        pos->cx = std::max<int>(pos->cx, info.ptMinTrackSize.x);
+        pos->cy = std::max<int>(pos->cy, info.ptMinTrackSize.y);
+        if (WindowRecord* r = find(hwnd); r && r->widget)
+            r->widget->setMinimumSize(std::max<LONG>(0, info.ptMinTrackSize.x), std::max<LONG>(0, info.ptMinTrackSize.y));
+        return 0;
+    }
+    case WM_RBUTTONUP: {
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &pt);
+        SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(WORD(pt.x), WORD(pt.y)));
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        if (rec->parent)
+            return SendMessageW(rec->parent, WM_CONTEXTMENU, wParam, lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (rec->parent)
+            return SendMessageW(rec->parent, WM_MOUSEWHEEL, wParam, lParam);
+        return 0;
+    case WM_SETCURSOR:
+        if (rec->parent && SendMessageW(rec->parent, WM_SETCURSOR, wParam, lParam))
+            return TRUE;
+        if (LOWORD(lParam) == HTCLIENT) {
+            if (WindowRecord* r = find(hwnd))
+                SetCursor(r->cls->cursor ? r->cls->cursor : LoadCursorW(nullptr, IDC_ARROW));
+            return TRUE;
+        }
+        return FALSE;
+    case WM_SYSKEYDOWN:
+        if (wParam == WPARAM(VK_F1 + 3) && (lParam & (1 << 29)))
+            SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_CLOSE, 0, 0);
+        return 0;
+    case WM_NCHITTEST:
+        return HTCLIENT;
+    case WM_MOUSEACTIVATE:
+        return MA_ACTIVATE;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(systemBrushFor(message));
+    }
+    case WM_GETFONT:
+    case WM_SETFONT:
+    default:
+        return 0;
+    }
+}

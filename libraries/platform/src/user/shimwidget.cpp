@@ -1,0 +1,532 @@
+#include "user/shimwidget.h"
+
+#include "gdi/gdi.h"
+
+#include <platform/wingdi.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace w32 {
+
+namespace {
+
+// One entry per Qt input event being translated; the system control
+// procedure that gets the matching message marks it passed.
+struct InFlight {
+    InFlight(HWND h, UINT m) : hwnd(h), message(m) {}
+    HWND hwnd;
+    UINT message;
+    bool passed = false;
+    bool key = false;
+    QString chars;
+};
+
+std::vector<InFlight*> g_inFlight;
+int g_delivering = 0;
+
+WPARAM mouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    WPARAM w = 0;
+    if (buttons & Qt::LeftButton)
+        w |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        w |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        w |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier)
+        w |= MK_SHIFT;
+    if (mods & Qt::ControlModifier)
+        w |= MK_CONTROL;
+    return w;
+}
+
+bool isExtendedKey(int key, Qt::KeyboardModifiers mods)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return true;
+    case Qt::Key_Enter:
+    case Qt::Key_Slash: return mods & Qt::KeypadModifier;
+    default: return false;
+    }
+}
+
+// Tells whether the window takes input: it and its top-level window enabled.
+bool takesInput(HWND hwnd)
+{
+    return IsWindowEnabled(hwnd) && IsWindowEnabled(GetAncestor(hwnd, GA_ROOT));
+}
+
+} // namespace
+
+bool passToQt(HWND hwnd, UINT message, WPARAM wParam)
+{
+    if (g_inFlight.empty())
+        return false;
+    InFlight* f = g_inFlight.back();
+    if (f->hwnd != hwnd || f->message != message)
+        return false;
+    if (f->key && (message == WM_CHAR || message == WM_SYSCHAR))
+        f->chars += QChar(ushort(wParam));
+    else
+        f->passed = true;
+    return true;
+}
+
+void deliverToQt(QWidget* target, QEvent* event)
+{
+    ++g_delivering;
+    QApplication::sendEvent(target, event);
+    --g_delivering;
+}
+
+void adoptControl(HWND hwnd, QWidget* control)
+{
+    WindowRecord* rec = w32::find(hwnd);
+    if (!rec || !rec->widget || !control)
+        return;
+    control->setParent(rec->widget);
+    control->setGeometry(rec->widget->contentsRect());
+    control->installEventFilter(rec->widget);
+    for (QWidget* inner : control->findChildren<QWidget*>())
+        if (!inner->isWindow())
+            inner->installEventFilter(rec->widget);
+    control->show();
+}
+
+ShimWidget::ShimWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), m_hwnd(hwnd)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    // Hidden until ShowWindow, whatever Qt does for children of a shown parent.
+    hide();
+}
+
+ShimWidget::~ShimWidget()
+{
+    // Qt deletes the widget first (its Qt parent died): the window goes with it,
+    // with all its messages.
+    if (WindowRecord* rec = w32::find(m_hwnd); rec && rec->widget == this) {
+        rec->widget = nullptr;
+        DestroyWindow(m_hwnd);
+    }
+}
+
+bool ShimWidget::insideControl(const QPoint& pos) const
+{
+    WindowRecord* rec = w32::find(m_hwnd);
+    QWidget* control = rec && rec->control ? rec->control->widget() : nullptr;
+    return control && control->isVisible() && control->geometry().contains(pos);
+}
+
+bool ShimWidget::translateMouse(QWidget* receiver, QMouseEvent* me)
+{
+    WindowRecord* rec = w32::find(m_hwnd);
+    if (!rec)
+        return true;
+    noteMessageTime(me->timestamp(), me->globalPos());
+    HWND target = m_hwnd;
+    if (!takesInput(target))
+        return true;
+    QPoint p = (receiver == this ? me->pos() : receiver->mapTo(this, me->pos())) - clientOffset(rec);
+    HWND capture = GetCapture();
+    if (capture && capture != target) {
+        target = capture;
+        POINT pt{me->globalPos().x(), me->globalPos().y()};
+        ScreenToClient(target, &pt);
+        p = QPoint(pt.x, pt.y);
+    }
+    UINT message = WM_MOUSEMOVE;
+    const Qt::MouseButton button = me->button();
+    const int base = button == Qt::RightButton ? WM_RBUTTONDOWN : button == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+    switch (me->type()) {
+    case QEvent::MouseButtonPress: message = base; break;
+    case QEvent::MouseButtonRelease: message = base + 1; break;
+    case QEvent::MouseButtonDblClick: {
+        WindowRecord* t = w32::find(target);
+        message = t && (t->cls->style & CS_DBLCLKS) ? base + 2 : base;
+        break;
+    }
+    default: break;
+    }
+    if (button != Qt::NoButton && button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton)
+        return true;
+    if (!capture) {
+        noteCursorWidget(receiver);
+        SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(WORD(HTCLIENT), WORD(message)));
+        if (!w32::find(target))
+            return true;
+    }
+    InFlight f(target, message);
+    g_inFlight.push_back(&f);
+    SendMessageW(target, message, mouseKeys(me->buttons(), me->modifiers()), MAKELPARAM(WORD(p.x()), WORD(p.y())));
+    g_inFlight.pop_back();
+    return !f.passed || target != m_hwnd;
+}
+
+bool ShimWidget::translateKey(QWidget* receiver, QKeyEvent* ke)
+{
+    if (!w32::find(m_hwnd))
+        return true;
+    if (!takesInput(m_hwnd))
+        return true;
+    const Qt::KeyboardModifiers mods = ke->modifiers();
+    const bool alt = mods & Qt::AltModifier;
+    const int vk = vkFromQtKey(ke->key(), mods);
+    LPARAM lp = 1 | (LPARAM(ke->nativeScanCode() & 0xff) << 16);
+    if (isExtendedKey(ke->key(), mods))
+        lp |= LPARAM(1) << 24;
+    if (alt)
+        lp |= LPARAM(1) << 29;
+    if (ke->isAutoRepeat())
+        lp |= LPARAM(1) << 30;
+    const bool sys = alt || vk == VK_F10;
+
+    if (ke->type() == QEvent::KeyRelease) {
+        if (!vk)
+            return false;
+        InFlight f(m_hwnd, UINT(sys ? WM_SYSKEYUP : WM_KEYUP));
+        g_inFlight.push_back(&f);
+        SendMessageW(m_hwnd, f.message, WPARAM(vk), lp | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+        g_inFlight.pop_back();
+        return !f.passed;
+    }
+
+    // The characters that TranslateMessage would make of this key.
+    QString chars = ke->text();
+    const bool ctrl = (mods & Qt::ControlModifier) && !alt;
+    if (ctrl) {
+        chars.clear();
+        if (ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)
+            chars = QChar(ushort(ke->key() - Qt::Key_A + 1));
+    }
+    if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+        chars = QStringLiteral("\r");
+    else if (ke->key() == Qt::Key_Escape)
+        chars = QChar(0x1b);
+    else if (ke->key() == Qt::Key_Backspace)
+        chars = QChar(0x08);
+    else if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab)
+        chars = (ke->key() == Qt::Key_Tab) ? QStringLiteral("\t") : QString();
+    else if (!chars.isEmpty() && chars.at(0).unicode() == 0x7f)
+        chars.clear();
+
+    InFlight f(m_hwnd, UINT(sys ? WM_SYSKEYDOWN : WM_KEYDOWN));
+    f.key = true;
+    g_inFlight.push_back(&f);
+    if (vk)
+        SendMessageW(m_hwnd, f.message, WPARAM(vk), lp);
+    f.message = sys ? WM_SYSCHAR : WM_CHAR;
+    for (QChar c : chars) {
+        if (!w32::find(m_hwnd))
+            break;
+        SendMessageW(m_hwnd, f.message, WPARAM(c.unicode()), lp);
+    }
+    g_inFlight.pop_back();
+    if (!w32::find(m_hwnd))
+        return true;
+    const bool keyPassed = vk ? f.passed : true;
+    if (keyPassed && f.chars == chars)
+        return false;
+    if (keyPassed) {
+        QKeyEvent bare(QEvent::KeyPress, ke->key(), mods, QString(), ke->isAutoRepeat());
+        deliverToQt(receiver, &bare);
+    }
+    if (!f.chars.isEmpty()) {
+        QKeyEvent text(QEvent::KeyPress, Qt::Key_unknown, mods & ~Qt::ControlModifier, f.chars);
+        deliverToQt(receiver, &text);
+    }
+    return true;
+}
+
+bool ShimWidget::translate(QWidget* receiver, QEvent* event)
+{
+    if (g_delivering || !m_hwnd)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return translateMouse(receiver, static_cast<QMouseEvent*>(event));
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return translateKey(receiver, static_cast<QKeyEvent*>(event));
+    case QEvent::Wheel: {
+        auto* we = static_cast<QWheelEvent*>(event);
+        if (!takesInput(m_hwnd))
+            return true;
+        const QPoint global = we->globalPosition().toPoint();
+        InFlight f(m_hwnd, WM_MOUSEWHEEL);
+        g_inFlight.push_back(&f);
+        SendMessageW(m_hwnd, WM_MOUSEWHEEL, MAKEWPARAM(WORD(mouseKeys(we->buttons(), we->modifiers())), WORD(we->angleDelta().y())),
+                     MAKELPARAM(WORD(global.x()), WORD(global.y())));
+        g_inFlight.pop_back();
+        return !f.passed;
+    }
+    case QEvent::ContextMenu: {
+        auto* ce = static_cast<QContextMenuEvent*>(event);
+        // Mouse menus come from WM_RBUTTONUP; only the keyboard's menu key
+        // makes a message of its own.
+        if (ce->reason() == QContextMenuEvent::Keyboard)
+            SendMessageW(m_hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hwnd), LPARAM(-1));
+        return true;
+    }
+    case QEvent::FocusIn:
+        qtFocusIn(m_hwnd);
+        return false;
+    case QEvent::FocusOut:
+        qtFocusOut(m_hwnd);
+        return false;
+    case QEvent::ShortcutOverride:
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool ShimWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+        if (child && !child->isWindow())
+            child->installEventFilter(this);
+        return false;
+    }
+    auto* receiver = qobject_cast<QWidget*>(watched);
+    if (!receiver)
+        return false;
+    return translate(receiver, event);
+}
+
+bool ShimWidget::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        // An event that a control ignored comes up to us again: already translated.
+        if (!insideControl(me->pos()))
+            translate(this, event);
+        event->accept();
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        if (WindowRecord* rec = w32::find(m_hwnd); rec && !rec->control)
+            translate(this, event);
+        event->accept();
+        return true;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        translate(this, event);
+        return QWidget::event(event);
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (isWindow() && w32::find(m_hwnd)) {
+            const bool active = event->type() == QEvent::WindowActivate;
+            SendMessageW(m_hwnd, WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, 0), 0);
+        }
+        return QWidget::event(event);
+    default:
+        return QWidget::event(event);
+    }
+}
+
+void ShimWidget::paintEvent(QPaintEvent* event)
+{
+    WindowRecord* rec = w32::find(m_hwnd);
+    if (!rec)
+        return;
+    const HWND hwnd = m_hwnd;
+    const int b = borderWidth(rec->style, rec->exStyle);
+    const QRect client = rect().adjusted(b, b, -b, -b);
+    QPainter painter(this);
+    painter.save();
+    painter.setClipRect(client);
+    painter.translate(client.topLeft());
+    HDC dc = gdi::createPaintDC(&painter, hwnd, client.size());
+    rec->paintDC = dc;
+    rec->paintRect = event->rect().translated(-client.topLeft()).intersected(QRect(QPoint(), client.size()));
+    rec->erased = false;
+    SendMessageW(hwnd, WM_PAINT, 0, 0);
+    if ((rec = w32::find(hwnd)) != nullptr) {
+        rec->paintDC = nullptr;
+        rec->updatePending = false;
+    }
+    gdi::destroyDC(dc);
+    painter.restore();
+    if (b > 0 && rec) {
+        const QPalette pal = QApplication::palette();
+        if (rec->exStyle & WS_EX_CLIENTEDGE) {
+            painter.setPen(pal.color(QPalette::Dark));
+            painter.drawLine(0, 0, width() - 1, 0);
+            painter.drawLine(0, 0, 0, height() - 1);
+            painter.setPen(pal.color(QPalette::Light));
+            painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+            painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
+            painter.setPen(pal.color(QPalette::Shadow));
+            painter.drawRect(QRect(1, 1, width() - 3, height() - 3));
+        } else {
+            painter.setPen(pal.color(QPalette::WindowText));
+            painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
+        }
+    }
+}
+
+void ShimWidget::resizeEvent(QResizeEvent* event)
+{
+    if (WindowRecord* rec = w32::find(m_hwnd); rec && rec->control && rec->control->widget())
+        rec->control->widget()->setGeometry(contentsRect());
+    if (!applyingGeometry && isWindow())
+        reportGeometryChange(false, true);
+    QWidget::resizeEvent(event);
+}
+
+void ShimWidget::moveEvent(QMoveEvent* event)
+{
+    if (!applyingGeometry && isWindow())
+        reportGeometryChange(true, false);
+    QWidget::moveEvent(event);
+}
+
+void ShimWidget::reportGeometryChange(bool moved, bool sized)
+{
+    WindowRecord* rec = w32::find(m_hwnd);
+    if (!rec)
+        return;
+    // The user or the window system moved a top-level window: tell it as
+    // SetWindowPos would.
+    const QRect r = frameGeometry();
+    WINDOWPOS pos{m_hwnd, nullptr, r.x(), r.y(), r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE};
+    if (!moved)
+        pos.flags |= SWP_NOMOVE;
+    if (!sized)
+        pos.flags |= SWP_NOSIZE;
+    SendMessageW(m_hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+}
+
+void ShimWidget::closeEvent(QCloseEvent* event)
+{
+    // Only DestroyWindow ends a window: a close request becomes WM_CLOSE.
+    event->ignore();
+    if (w32::find(m_hwnd))
+        SendMessageW(m_hwnd, WM_CLOSE, 0, 0);
+}
+
+int vkFromQtKey(int key, Qt::KeyboardModifiers mods)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return (mods & Qt::KeypadModifier) ? VK_NUMPAD0 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return VK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Clear: return VK_CLEAR;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_Meta: return VK_LWIN;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_Asterisk: return (mods & Qt::KeypadModifier) ? VK_MULTIPLY : '8';
+    case Qt::Key_Plus: return (mods & Qt::KeypadModifier) ? VK_ADD : VK_OEM_PLUS;
+    case Qt::Key_Minus: return (mods & Qt::KeypadModifier) ? VK_SUBTRACT : VK_OEM_MINUS;
+    case Qt::Key_Period: return (mods & Qt::KeypadModifier) ? VK_DECIMAL : VK_OEM_PERIOD;
+    case Qt::Key_Slash: return (mods & Qt::KeypadModifier) ? VK_DIVIDE : VK_OEM_2;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return VK_OEM_1;
+    case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return VK_OEM_COMMA;
+    case Qt::Key_Greater: return VK_OEM_PERIOD;
+    case Qt::Key_Question: return VK_OEM_2;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return VK_OEM_3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return VK_OEM_4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return VK_OEM_5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return VK_OEM_6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return VK_OEM_7;
+    case Qt::Key_Underscore: return VK_OEM_MINUS;
+    default: return 0;
+    }
+}
+
+int qtKeyFromVk(int vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return Qt::Key_A + (vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return Qt::Key_0 + (vk - '0');
+    if (vk >= VK_F1 && vk <= VK_F24)
+        return Qt::Key_F1 + (vk - VK_F1);
+    switch (vk) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_SHIFT: return Qt::Key_Shift;
+    case VK_CONTROL: return Qt::Key_Control;
+    case VK_MENU: return Qt::Key_Alt;
+    default: return Qt::Key_unknown;
+    }
+}
+
+} // namespace w32

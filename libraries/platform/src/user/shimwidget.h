@@ -1,0 +1,52 @@
+#pragma once
+
+// The widget that shows one window: it paints through WM_ERASEBKGND and
+// WM_PAINT, and turns Qt's input, focus, size and close events into the
+// window's messages in the order Windows sends them.
+#include "user/window.h"
+
+#include <QWidget>
+
+namespace w32 {
+
+class ShimWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    ShimWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags);
+    ~ShimWidget() override;
+
+    HWND hwnd() const { return m_hwnd; }
+    // The window is gone: the widget only waits for its deletion.
+    void detach() { m_hwnd = nullptr; }
+    // Set while the window manager itself moves or sizes the widget.
+    bool applyingGeometry = false;
+
+    // Input translation of an event that a control (or this widget) received;
+    // true when the event must not reach the Qt widget.
+    bool translate(QWidget* receiver, QEvent* event);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool translateMouse(QWidget* receiver, QMouseEvent* event);
+    bool translateKey(QWidget* receiver, QKeyEvent* event);
+    bool insideControl(const QPoint& pos) const;
+    void reportGeometryChange(bool moved, bool sized);
+
+    HWND m_hwnd;
+};
+
+// Focus bookkeeping shared by SetFocus and Qt's focus events.
+void qtFocusIn(HWND hwnd);
+void qtFocusOut(HWND hwnd);
+void noteMessageTime(unsigned long timestamp, const QPoint& globalPos);
+void noteCursorWidget(QWidget* widget);
+
+} // namespace w32

@@ -1,0 +1,108 @@
+#pragma once
+
+// The window manager's records: classes, windows and the widget that shows each
+// window. Private to the stand-in.
+#include <platform/winuser.h>
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace w32 {
+
+class ShimWidget;
+
+struct ClassRecord {
+    QString name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON iconSm = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    QString menuName;
+    ATOM atom = 0;
+    std::vector<char> extraBytes;
+    bool system = false;
+    int windows = 0;
+};
+
+// The Qt half of a system control: the stand-in's control procedures keep their
+// state here, and the event translator asks it which Qt widget to feed.
+class ControlState
+{
+public:
+    virtual ~ControlState() = default;
+    virtual QWidget* widget() const = 0;
+};
+
+struct WindowRecord {
+    HWND hwnd = nullptr;
+    std::shared_ptr<ClassRecord> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr; // WS_CHILD windows
+    HWND owner = nullptr;  // owned top-level windows
+    QString text;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    std::vector<char> extra;
+    std::vector<HWND> children; // z-order, top first (creation order)
+    QPointer<ShimWidget> widget;
+    bool destroying = false;
+    bool updatePending = false;
+    HDC paintDC = nullptr;
+    QRect paintRect;
+    bool erased = false;
+    std::map<UINT_PTR, QTimer*> timers;
+    std::unique_ptr<ControlState> control;
+};
+
+WindowRecord* find(HWND hwnd);
+// The record's border (WS_BORDER, WS_EX_CLIENTEDGE) inset of the client area.
+int borderWidth(DWORD style, DWORD exStyle);
+// Client origin inside the window's widget.
+QPoint clientOffset(const WindowRecord* rec);
+void applyBorder(WindowRecord* rec);
+
+// The stand-in's system control procedures, registered as the classes
+// "Static", "Edit", "Button", "ComboBox" and "ListBox".
+LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+
+// Input pass-through: while a Qt input event is translated into messages, the
+// system control procedure that receives the matching message lets the event
+// go on to its Qt control. Nothing reaches the Qt control by any other road.
+bool passToQt(HWND hwnd, UINT message, WPARAM wParam = 0);
+// Sends a made-up event to a control for messages that came from code
+// (SendMessageW(WM_CHAR) and the like), without translating it again.
+void deliverToQt(QWidget* target, QEvent* event);
+// Installs the translator on a control's widget and its inner widgets.
+void adoptControl(HWND hwnd, QWidget* control);
+
+int vkFromQtKey(int key, Qt::KeyboardModifiers modifiers);
+int qtKeyFromVk(int vk);
+
+QString textOf(LPCWSTR text, int length = -1);
+int copyText(const QString& text, LPWSTR buffer, int maxCount);
+
+void notifyParent(HWND hwnd, WORD code);
+// Colours a control from its parent's WM_CTLCOLOR* answer.
+void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf);
+
+} // namespace w32
