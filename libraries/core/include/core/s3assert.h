@@ -30,6 +30,15 @@ public:
 
 // The accumulated text of the fatal error(s), read by the error report.
 s3String& s3FatalErrorText();
+// The title of the foreground window when the first fatal error began.
+s3String& s3ActiveWindowTitle();
+// The critical box of the fatal path; where no box can be shown (no widget
+// application, another thread) the text goes to stderr. It always goes there too.
+void s3ShowFatalBox(const s3String& text);
+
+// What the window layer tells the fatal path: the foreground window's title.
+using s3ForegroundTitleHook = s3String (*)();
+void s3SetForegroundTitleHook(s3ForegroundTitleHook hook);
 
 // ASSERT(number, condition [, message]): active in every build.
 #define ASSERT(errorNumber, condition, ...)                                                    \

@@ -3,7 +3,18 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <core/s3basicbox.h>
+#include <core/s3beeperror.h>
+#include <core/s3crashcontext.h>
+#include <core/s3errorreport.h>
+#include <core/s3pathutil.h>
+#include <core/s3recentevents.h>
+#include <core/s3tempdir.h>
+#include <platform/errhandlingapi.h>
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +99,7 @@ void s3AssertFailed(int errorNumber, const char* condition, const s3String& mess
         throw s3Exception(text);
     }
 
+    s3SaveCurrentContext();
     s3String text;
     if (isRealCondition(conditionText))
         text += s3Literal("Bedingung nicht erfuellt\n%1\n").arg(conditionText);
@@ -95,17 +107,67 @@ void s3AssertFailed(int errorNumber, const char* condition, const s3String& mess
     ErrorAndExit(errorNumber, text, fileText, line, functionText);
 }
 
+s3String& s3ActiveWindowTitle()
+{
+    static s3String* title = new s3String;
+    return *title;
+}
+
+namespace {
+s3ForegroundTitleHook foregroundTitleHook = nullptr;
+}
+
+void s3SetForegroundTitleHook(s3ForegroundTitleHook hook)
+{
+    foregroundTitleHook = hook;
+}
+
+void s3ShowFatalBox(const s3String& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    // A box needs the widget application and its thread; elsewhere stderr is all.
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    const bool canShow = app && QThread::currentThread() == app->thread();
+    if (canShow || glob::testFlags()->contains(199))
+        s3ShowCriticalMessage(text, true);
+}
+
 void ErrorAndExit(int errorNumber, const s3String& text, const s3String& file, int line,
                   const s3String& function)
 {
-    // The critical box and the error report come with the diagnostics; until
-    // then the fatal text goes to stderr so no failure is silent.
     s3String& errorText = s3FatalErrorText();
-    errorText += s3Literal("\n%1\n%2\n%3\n")
-                     .arg(text, s3GetMessageText(errorNumber),
-                          location(errorNumber, file, line, function));
-    std::fputs(errorText.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    if (!s3ReportInProgress()) {
+        const s3String title = foregroundTitleHook ? foregroundTitleHook() : s3String();
+        if (!title.isEmpty())
+            s3ActiveWindowTitle() = title.left(79);
+        errorText.clear();
+    }
+    const s3String where = location(errorNumber, file, line, function);
+    const DWORD lastError = GetLastError();
+    errorText += s3Literal("\n%1\n%2\n%3\nGetLastError(): %4 txt=%5\n")
+                     .arg(text, s3GetMessageText(errorNumber), where, QString::number(lastError),
+                          s3GetLastErrorText());
+
+    s3SetReportInProgress(false);
+    s3RecordService(s3String(10, QLatin1Char(' ')), s3String("ErrorAndExit"), where);
+    s3SetReportInProgress(true);
+
+    const bool autotest = glob::testFlags()->contains(199);
+    const bool context = !autotest && s3HasSavedContext();
+
+    s3String box = s3GetMessageText(2175) + "\n\n" + s3GetMessageText(1132) + " "
+                   + s3GetMessageText(1133) + "\n" + s3GetMessageText(2550) + "\n\n"
+                   + s3GetMessageText(4416) + ":" + "\n" + text + "\n"
+                   + (autotest ? s3String("Fehlernummer -") + QString::number(errorNumber) : where)
+                   + "\n\n";
+    if (context)
+        box += s3RegisterDump() + "\n" + s3BoxMemoryLines();
+
+    s3BeepError(true);
+    s3ShowFatalBox(box);
+    s3WriteErrorReportGuarded();
     s3ImmediateExit(-1);
 }
 
@@ -113,6 +175,9 @@ void s3ImmediateExit(int code)
 {
     if (QCoreApplication::instance())
         QCoreApplication::exit(code);
+    s3TempDirRemove();
+    // The application object is not deleted here: it may live on main's stack,
+    // and the process ends at once anyway.
     s3CrashHandler::instance()->exitProcess(code);
     _exit(code); // a handler that returned must not let the fatal path go on
 }
