@@ -1,5 +1,6 @@
 #include <core/s3appidentity.h>
 #include <core/s3dir.h>
+#include <core/s3file.h>
 #include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3messagedictionarywriter.h>
@@ -248,6 +249,8 @@ protected:
         writer.setText(100, 0, "Willkommen bei Vozu ERP!");
         writer.setText(100, 1, "Vozu ERP client");
         writer.setName(100, "welcome");
+        writer.setText(7044, 0, "Die Datei %1 kann nicht gelöscht werden");
+        writer.setText(7065, 0, "Die Datei %1 kann nicht nach %2 kopiert werden");
         writer.setText(950, 0, "Deutsch");
         writer.setText(950, 1, "German");
         writer.setText(951, 0, "Englisch");
@@ -303,6 +306,21 @@ TEST_F(ProcessDictionaryTest, LanguageDisplayNamesComeFromTheDictionary)
     EXPECT_EQ(s3LanguageFromLocaleName("ENGLISH"), "E");
     EXPECT_EQ(s3LanguageFromDisplayName("englisch", {"D", "F"}), "");
     EXPECT_EQ(s3LanguagesFromList("Englisch xx Deutsch"), QStringList({"E", "D"}));
+}
+
+TEST_F(ProcessDictionaryTest, FileErrorTextsFillTheNamesOnce)
+{
+    ASSERT_TRUE(s3SetLanguage("D", ""));
+    const QString source = dir() + "/a%2.txt";
+    const QString target = dir() + "/b.txt";
+    QFile(source).open(QIODevice::WriteOnly);
+    QFile(target).open(QIODevice::WriteOnly);
+    s3String error;
+    EXPECT_FALSE(s3CopyFile(source, target, false, &error));
+    EXPECT_TRUE(error.startsWith("Die Datei " + source + " kann nicht nach " + target + " kopiert werden\n"))
+        << error.toStdString();
+    s3File file(source);
+    EXPECT_TRUE(file.errorText(9).startsWith("Die Datei " + source + " kann nicht gelöscht werden\n"));
 }
 
 TEST(MessageTable, ReadsRowsWithEscapesAndRefusesBrokenLines)
