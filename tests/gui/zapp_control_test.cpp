@@ -7,12 +7,16 @@
 #include "zapp/zframewinex.h"
 #include "zapp/zpaneex.h"
 
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
 #include <platform/qtwindow.h>
 #include <platform/wingdi.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -282,4 +286,48 @@ TEST(ZappWindow, PostedMessagesArriveLaterAndDeadWindowsEndTheDispatch)
     child.removeHandler(&counter, &Counter::onUser, WM_LBUTTONDOWN);
     child.removeHandler(&killer, &Counter::destroyIt, WM_LBUTTONDOWN);
     host.pane.removeHandler(&counter, &Counter::onUser, registered);
+}
+
+namespace {
+QStringList g_trace;
+void collect(const s3String& text, bool)
+{
+    g_trace << text;
+}
+} // namespace
+
+TEST(ZappWindow, SendsAndPostsAreTracedWithOneCounter)
+{
+    Host host;
+    NativeWidget widget;
+    widget.hwnd = host.pane.winHWnd();
+    g_trace.clear();
+    s3TestausProxy::instance()->setCallback(collect);
+    glob::testFlags()->insert(113);
+    glob::testFlags()->insert(114);
+    winMsg(&widget, WM_USER, 1, -2).send();
+    winMsg(&widget, WM_USER, 3, 4).post();
+    glob::testFlags()->remove(113);
+    glob::testFlags()->remove(114);
+    winMsg(&widget, WM_USER).send();
+    s3TestausProxy::instance()->setCallback(nullptr);
+    ASSERT_EQ(g_trace.size(), 2);
+    const QRegularExpression line(QStringLiteral("^ *(\\d+) winMsg\\(0x[0-9a-f]{8}, 1024, (\\d+), (-?\\d+)\\)\\.(send|post)\\(\\)$"));
+    const auto first = line.match(g_trace[0]);
+    const auto second = line.match(g_trace[1]);
+    ASSERT_TRUE(first.hasMatch()) << g_trace[0].toStdString();
+    ASSERT_TRUE(second.hasMatch()) << g_trace[1].toStdString();
+    EXPECT_EQ(g_trace[0].indexOf(QLatin1String(" winMsg")), 5) << "the number takes five places";
+    EXPECT_EQ(second.captured(1).toInt(), first.captured(1).toInt() + 1);
+    EXPECT_EQ(first.captured(3), QStringLiteral("-2"));
+    EXPECT_EQ(second.captured(4), QStringLiteral("post"));
+    QCoreApplication::processEvents();
+}
+
+TEST(ZappWindow, ANonNativeTargetIsAProgrammingError)
+{
+    struct QtOnly : s3IWidget {
+    } widget;
+    EXPECT_THROW(winMsg(&widget, WM_USER).send(), std::exception);
+    EXPECT_THROW(winMsg(&widget, WM_USER).post(), std::exception);
 }
