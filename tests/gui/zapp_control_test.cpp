@@ -1,5 +1,6 @@
 // The native window layer's own rules: cached geometry and style, shared
 // palettes, frame closing, control helpers, class routes and posted messages.
+#include "gdi/s3font.h"
 #include "gdi/s3palette.h"
 #include "widget/s3iwidget.h"
 #include "zapp/s3zapp.h"
@@ -330,4 +331,25 @@ TEST(ZappWindow, ANonNativeTargetIsAProgrammingError)
     } widget;
     EXPECT_THROW(winMsg(&widget, WM_USER).send(), std::exception);
     EXPECT_THROW(winMsg(&widget, WM_USER).post(), std::exception);
+}
+
+TEST(ZappControls, ControlsShowTheirOwnColoursAndKeepAFontSetBeforeCreation)
+{
+    Host host;
+    zEditBase edit;
+    const s3Font font(QFont(QStringLiteral("Sans"), 13));
+    edit.setFont(font); // before the window exists
+    edit.setBackgroundColor(QColor(0, 200, 0));
+    edit.setForegroundColor(QColor(0, 0, 150));
+    host.add(edit, QRect(10, 10, 150, 24));
+    EXPECT_EQ(reinterpret_cast<HFONT>(edit.sendMessage(WM_GETFONT)), font.hfont());
+    QWidgetFromWindow(host.frame.winHWnd())->grab();
+    QWidget* line = QControlFromWindow(edit.winHWnd());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->palette().color(QPalette::Base), QColor(0, 200, 0));
+    EXPECT_EQ(line->palette().color(QPalette::Text), QColor(0, 0, 150));
+    EXPECT_EQ(line->font().pixelSize() > 0 ? line->font().pixelSize() : QFontInfo(line->font()).pixelSize(),
+              QFontInfo(font).pixelSize());
+    const QImage image = QWidgetFromWindow(host.frame.winHWnd())->grab().toImage();
+    EXPECT_EQ(image.pixelColor(150, 20), QColor(0, 200, 0)) << "the edit's background on screen";
 }
