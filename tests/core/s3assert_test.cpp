@@ -64,3 +64,13 @@ TEST(s3AssertTest, DebugTryCatchTracesOnlyUnderItsFlags)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0], QStringLiteral("DEBUG_TRYCATCH() f.cpp:7  g() = false"));
 }
+
+TEST(s3AssertTest, MessageTextsPassThroughUnchanged)
+{
+    // Placeholders and percent signs in a condition or message are no formats.
+    EXPECT_EQ(caught([] { s3AssertFailed(1111, "a %1 b", s3String("50% %2"), "c", 1, "%1"); }),
+              QStringLiteral("\nBedingung nicht erfuellt\na %1 b\nFehlernummer -1111: in c:1 in %1()\n50% %2\n"));
+    EXPECT_EQ(caught([] { s3AssertFailed(709, "", s3String("m"), "", 0, nullptr); }),
+              QStringLiteral("\nFehlernummer -709: in :0\nm\n"));
+    EXPECT_EQ(s3Exception(s3String(QString::fromUtf8("\xC3\xA4"))).what(), std::string("\xC3\xA4"));
+}

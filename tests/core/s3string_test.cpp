@@ -65,7 +65,8 @@ TEST(s3StringTest, ConstructionAndAssignmentFromVariantTakeOnlyStrings)
     EXPECT_EQ(s, QStringLiteral("v"));
     EXPECT_EQ(s3String(3, QChar('z')), QStringLiteral("zzz"));
     EXPECT_EQ(s3String(QChar::LineFeed), QStringLiteral("\n"));
-    s = s;
+    s3String& same = s;
+    s = same;
     EXPECT_EQ(s, QStringLiteral("v"));
 }
 
@@ -98,6 +99,10 @@ TEST(s3StringTest, HashCodeIsBitExact)
         {QStringLiteral("a"), 2080u},
         {QStringLiteral("ab"), 6422561u},
         {QStringLiteral("abc"), 2281703521u},
+        // Longer texts and code units above 255 pin the rotation and the word order.
+        {QStringLiteral("Kunde.mask"), 2764938929u},
+        {QString::fromUtf8("\xC3\xA4\xE2\x82\xAC\xE4\xB8\x80"), 2953564290u},
+        {QStringLiteral("dbEventModel/ArtikelStamm/edit"), 244680100u},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s3String(c.text).hashCode(), c.hash) << c.text.toStdString();

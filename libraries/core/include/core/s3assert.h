@@ -21,7 +21,7 @@ public:
 
 // Ends the program through the fatal path, or throws s3Exception while test
 // flag 191 is set (a unit test runs).
-void s3AssertFailed(int errorNumber, const char* condition, const s3String& message,
+[[noreturn]] void s3AssertFailed(int errorNumber, const char* condition, const s3String& message,
                     const char* file, int line, const char* function);
 
 [[noreturn]] void ErrorAndExit(int errorNumber, const s3String& text, const s3String& file,

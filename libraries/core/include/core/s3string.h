@@ -3,6 +3,7 @@
 #include <core/s3literal.h>
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QTextStream;
@@ -140,6 +141,71 @@ public:
 
     void copyTo(wchar_t* buffer, int length) const;
     quint32 hashCode() const;
+
+    // Trimming, prefixes and quoting. The in-place ones change this text.
+    bool isBlank() const;
+    void trimBlanks() { trimChar(QLatin1Char(' ')); }
+    void trimChar(QChar c);
+    void removeLeading(QChar c);
+    void chopTrailing(QChar c);
+    bool replacePrefix(const QString& prefix, const QString& replacement,
+                       Qt::CaseSensitivity cs = Qt::CaseSensitive);
+    bool removePrefix(const QString& prefix, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+    bool removeFirstChar(QChar c, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+    bool removeFirstChar(QChar::SpecialCharacter c, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+    {
+        return removeFirstChar(QChar(c), cs);
+    }
+    s3String quoted() const;
+    s3String unquoted() const;
+    s3String inParentheses() const;
+
+    // Line ends and lines.
+    void replaceLineEnds(const s3String& lineEnd);
+    s3String withCrLf() const;
+    s3String withLf() const;
+    s3String withSemicolons() const;
+    void removeTrailingLineEnd();
+    int lineCount() const;
+    int maxLineLength() const;
+    // Lines first to last, counted from 1, with LF line ends.
+    s3String lineRange(int first, int last, bool endWithLineEnd) const;
+
+    // Escaping and encoding.
+    s3String escapeNonPrintable() const;
+    s3String escapeBackslashes() const;
+    s3String percentEncoded() const;
+    s3String percentEncodedAll() const;
+    s3String percentDecoded() const;
+
+    // Search and structure.
+    int indexOfNth(QChar c, int n, int from = 0, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+    // Field n alone (not "from n to the end" as QString's two-argument form).
+    s3String section(QChar separator, int n, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+    // QString's forms with an explicit end; this one hides QString's own
+    // (QChar, int, int = -1) so that a two-argument call is never ambiguous.
+    using QString::section;
+    s3String section(QChar separator, int start, int end,
+                     QString::SectionFlags flags = QString::SectionDefault) const
+    {
+        return QString::section(separator, start, end, flags);
+    }
+    int indexOfWord(const s3String& word, int from = 0, bool caseSensitive = true,
+                    bool wholeWord = true) const;
+    using QString::replace;
+    s3String& replace(const QString& before, QChar after, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+    QStringList splitWords() const;
+    bool toBool() const;
+    s3String elided(int maxLength) const;
+    s3String toSlashes() const;
+    // Backslashes for the Windows interfaces that want them.
+    s3String toBackslashes() const;
+    // The file system's own separator (stays "/" where that is native).
+    s3String toNativeSeparators() const;
+
+    // Substitutions.
+    void expandEnvironmentStrings();
+    int replaceMessageReferences(bool withText);
 };
 
 Q_DECLARE_METATYPE(s3String)
@@ -194,6 +260,13 @@ s3String s3Literal::arg(T a) const
 }
 
 QTextStream& operator<<(QTextStream& stream, const wchar_t* text);
+
+// Blank test on a NUL-terminated UTF-16 buffer; a null pointer is blank.
+bool s3IsBlank(const ushort* text);
+
+// One " key=value" item of a trace line; string values go in double quotes
+// with their line ends written as \n.
+s3String s3FormatKeyValue(const s3String& key, const QVariant& value);
 
 inline uint qHash(const s3String& key, uint seed = 0) noexcept
 {

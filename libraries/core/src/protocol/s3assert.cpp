@@ -52,7 +52,6 @@ void s3CrashHandler::debugTryCatch(const s3String& file, int line, const s3Strin
     if (glob::testFlags()->contains(198)) {
         s3AssertFailed(201, "false", s3String("try/catch"), __FILE__, __LINE__,
                        "s3CrashHandler::debugTryCatch");
-        return;
     }
     const bool broke = debugBreak();
     if (glob::testFlags()->contains(400) || glob::testFlags()->contains(55)) {

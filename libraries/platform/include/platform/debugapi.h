@@ -1,0 +1,12 @@
+#pragma once
+
+// Debugger output. On this platform the text goes to stderr unless a sink is
+// installed; tests install one to capture what a debugger would have shown.
+#include <platform/windef.h>
+
+void OutputDebugStringW(LPCWSTR text);
+
+// Receives every text given to OutputDebugStringW instead of stderr; null restores
+// stderr. Returns the sink installed before.
+using DebugOutputSink = void (*)(LPCWSTR text);
+DebugOutputSink setDebugOutputSink(DebugOutputSink sink);

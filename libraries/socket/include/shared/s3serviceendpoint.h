@@ -1,0 +1,69 @@
+#pragma once
+
+#include <shared/s3callnesting.h>
+
+#include <socket/s3packetbuffer.h>
+
+#include <core/s3string.h>
+
+#include <QVector>
+
+// What the service stubs use of one end of a connection: the packet buffer (the
+// 64-byte header, then the values), the name of the current service, the order of
+// sends and receives, the stack of open calls, and whether the connection still
+// works. The client's `connection` is one; the stand-in server keeps one per
+// client it serves.
+class s3ServiceEndpoint
+{
+public:
+    explicit s3ServiceEndpoint(s3CallNesting::Side side = s3CallNesting::ClientSide);
+    virtual ~s3ServiceEndpoint();
+    s3ServiceEndpoint(const s3ServiceEndpoint&) = delete;
+    s3ServiceEndpoint& operator=(const s3ServiceEndpoint&) = delete;
+
+    s3PacketBuffer& packet() { return m_packet; }
+    const s3PacketBuffer& packet() const { return m_packet; }
+    // Back to the bare header (its bytes are not cleared).
+    void resetPacket();
+
+    const s3String& serviceName() const { return m_serviceName; }
+    void setServiceName(const s3String& serviceName) { m_serviceName = serviceName; }
+
+    bool isConnected() const { return m_connected; }
+    void setConnected(bool connected) { m_connected = connected; }
+    // Connected and no protocol error: the stubs go on only while this holds.
+    bool isUsable() const { return m_connected && !m_failed; }
+
+    // A protocol error of the peer (malformed values, an unknown name, an answer
+    // out of turn): the first text is kept and the connection handling ends the
+    // connection with it.
+    void failProtocol(const s3String& text);
+    bool protocolFailed() const { return m_failed; }
+    const s3String& protocolErrorText() const { return m_errorText; }
+
+    // Sends and receives alternate strictly. Two in a row on a connected endpoint
+    // is a fault of this program's own code: a fatal assertion (709).
+    void assertSendRecvOrder(const s3String& serviceName, bool send);
+
+    // The socket side's stack of open calls: every sent and received name passes it.
+    bool noteSent(const s3String& serviceName);
+    bool noteReceived(const s3String& serviceName);
+    s3CallNesting& openCalls() { return m_openCalls; }
+
+    // Whether the answer of each pending modal server request must mask its hidden
+    // fields (the request asked for a password input): kept from start to answer.
+    void pushAnswerMask(bool masked) { m_answerMasks.append(masked); }
+    bool popAnswerMask();
+
+private:
+    s3PacketBuffer m_packet;
+    s3String m_serviceName;
+    bool m_connected = false;
+    bool m_failed = false;
+    s3String m_errorText;
+    // -1 before the first stub, else whether the last stub sent.
+    int m_lastSend = -1;
+    s3String m_lastServiceName;
+    s3CallNesting m_openCalls;
+    QVector<bool> m_answerMasks;
+};

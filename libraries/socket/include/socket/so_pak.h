@@ -1,0 +1,59 @@
+#pragma once
+
+// Packet framing: one message at a time over a connection's socket, as a 64-byte
+// header (big-endian total length, service name) and the packed values, sent in
+// blocks of the maximum packet size, each full block acknowledged with "s3_ack".
+// Trace flag 103.
+
+#include <socket/s3packetbuffer.h>
+
+#include <core/s3string.h>
+
+#include <QSet>
+
+class QTcpSocket;
+
+// The framing state of one connection, kept by its socket thread.
+struct pakChannel
+{
+    QTcpSocket* socket = nullptr;
+    // Total length announced by the message being received; 0 when none.
+    int paketLength = 0;
+    // Name of the message last sent, or of the one being received.
+    s3String serviceName;
+    // Why the last exchange failed on the protocol level (a refused length, a
+    // wrong acknowledgement, a stalled peer); socket failures leave their text in
+    // s3SocketErrorText. Cleared when an exchange starts.
+    s3String errorText;
+    // Longest wait in milliseconds for the rest of a message or an acknowledgement
+    // once the message has begun; 0 waits until the connection fails.
+    int stallTimeoutMs = 0;
+};
+
+// The block size, process-wide, 8192 until set; at least 128.
+void pak_setMaxPaketSize(int maxPaketSize);
+int pak_getMaxPaketSize();
+// Longest message accepted from a peer; a longer announced length is refused
+// before anything is allocated. 256 MiB until set.
+void pak_setMaxMessageLength(int maxMessageLength);
+int pak_getMaxMessageLength();
+// Services whose messages carry passwords or tokens: the packet trace shows only
+// the length of their data, never the bytes.
+void pak_setSecretServices(const QSet<s3String>& serviceNames);
+bool pak_isSecretService(const s3String& serviceName);
+
+bool pak_send(pakChannel* channel, const s3String& serviceName, s3PacketBuffer* buffer);
+// Bytes of the first read (> 0); 0 when the acknowledgement could not be sent; -1
+// when the announced length is refused; the socket read's result (<= 0) otherwise.
+int pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer);
+// 1 when the message is complete; 0 when an acknowledgement could not be sent;
+// the socket read's result (<= 0) when it failed.
+int pak_recv(pakChannel* channel, s3PacketBuffer* buffer);
+void pak_put_header(char* header, const s3String& serviceName, int paketLength);
+bool pak_send_ack(pakChannel* channel);
+bool pak_recv_ack(pakChannel* channel);
+s3String pak_getServiceName(pakChannel* channel);
+int pak_getPaketLength(pakChannel* channel);
+void pak_clearPaketLength(pakChannel* channel);
+// Printable bytes as they are, others as "(0x" + hex + ")".
+s3String pak_dumpBytes(const char* data, int len);

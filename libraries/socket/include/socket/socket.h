@@ -1,0 +1,40 @@
+#pragma once
+
+// Socket transport to the ERP server: TCP or TLS with peer verification and
+// keep-alive, blocking byte input and output in the calling (socket) thread, and
+// the texts of a failed connect or a broken connection. Trace flag 102.
+
+#include <core/s3string.h>
+
+#include <QByteArray>
+#include <QtGlobal>
+
+class QTcpSocket;
+
+// Connected socket (for TLS: encrypted, server certificate verified against the
+// host name) with keep-alive on, or null with errorText set.
+QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, s3String& errorText);
+// Disconnects (up to 20000 ms), frees the socket and nulls the pointer; null is left alone.
+void s3SocketDelete(QTcpSocket*& socket);
+void s3SetSocketOptionKeepAlive(QTcpSocket* socket);
+
+// Adds the certificate authorities of a PEM file to those every TLS connect
+// trusts (the client's "sslCaCertificates" setting); an empty path drops them.
+// False with errorText when the file holds no certificate.
+bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText = nullptr);
+
+bool so_send(QTcpSocket* socket, const char* buffer, int bufLen);
+bool so_send_bytearray(QTcpSocket* socket, const QByteArray& bytes);
+bool so_send_string(QTcpSocket* socket, const char* text);
+bool so_send_char(QTcpSocket* socket, char c);
+// Reads at least `atleast` and at most `valsize` bytes; waits in steps of 500 ms.
+// Returns the count read, 0 when the connection was lost (or nothing came within
+// timeoutMs), 1 to atleast-1 when timeoutMs passed after part of the data, -1 on a
+// read error. timeoutMs 0 waits without limit.
+int so_receive(QTcpSocket* socket, char* buffer, int valsize, int atleast, int timeoutMs);
+bool so_receive_bytearray(QTcpSocket* socket, QByteArray& bytes);
+bool so_receive_char(QTcpSocket* socket, char& c);
+
+// The text for a broken connection: message 3548 and the last socket error text.
+s3String s3SocketErrorText();
+s3String s3SocketLastErrorText();

@@ -1,0 +1,268 @@
+#include <socket/so_pak.h>
+#include <socket/so_vpk.h>
+#include <socket/socket.h>
+
+#include "so_keyvalue.h"
+
+#include <core/s3assert.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTcpSocket>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+std::atomic<int> maxPaketSize{8192};
+std::atomic<int> maxMessageLength{256 * 1024 * 1024};
+const char ack[] = "s3_ack";
+enum { AckLength = 6, NameField = 60 };
+
+QMutex secretMutex;
+QSet<s3String>& secretServices()
+{
+    // The services whose fields hold a password, a one-time password or a token.
+    static QSet<s3String> names{s3String("anwendungInit"),  s3String("anwendungInit_v4"),
+                                s3String("getGuiResources_v2"), s3String("getOneTimePasswd"),
+                                s3String("starteProgramm"), s3String("starteProgrammWarten"),
+                                s3String("shellOpen"),      s3String("readString")};
+    return names;
+}
+
+bool traceOn()
+{
+    return glob::testFlags()->contains(103);
+}
+
+void traceBlock(const char* function, const s3String& pairs, const s3String& serviceName,
+                const char* data, int len)
+{
+    s3String text = QString::fromLatin1(function) + s3Literal("():") + pairs;
+    if (pak_isSecretService(serviceName))
+        text += s3Literal(" data=<%1 bytes not shown>").arg(QString::number(len));
+    else
+        text += s3Literal(" data='\n") + pak_dumpBytes(data, len) + s3Literal("\n'");
+    s3TestausProxy::instance()->write(text, true);
+}
+
+int readLength(const char* header)
+{
+    const uchar* p = reinterpret_cast<const uchar*>(header);
+    return int(quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]));
+}
+
+s3String readName(const char* header)
+{
+    const char* name = header + 4;
+    const void* zero = std::memchr(name, 0, NameField);
+    const int len = zero ? int(static_cast<const char*>(zero) - name) : int(NameField);
+    return QString::fromUtf8(name, len);
+}
+} // namespace
+
+void pak_setMaxPaketSize(int size)
+{
+    ASSERT(1111, size >= 2 * static_cast<int>((sizeof(qint32) + 60)));
+    maxPaketSize = size;
+}
+
+int pak_getMaxPaketSize()
+{
+    return maxPaketSize;
+}
+
+void pak_setMaxMessageLength(int length)
+{
+    ASSERT(1111, length >= SIZE_PAKET_HEADER);
+    maxMessageLength = length;
+}
+
+int pak_getMaxMessageLength()
+{
+    return maxMessageLength;
+}
+
+void pak_setSecretServices(const QSet<s3String>& serviceNames)
+{
+    QMutexLocker lock(&secretMutex);
+    secretServices() = serviceNames;
+}
+
+bool pak_isSecretService(const s3String& serviceName)
+{
+    QMutexLocker lock(&secretMutex);
+    return secretServices().contains(serviceName);
+}
+
+void pak_put_header(char* header, const s3String& serviceName, int paketLength)
+{
+    const quint32 len = quint32(paketLength);
+    header[0] = char(len >> 24);
+    header[1] = char(len >> 16);
+    header[2] = char(len >> 8);
+    header[3] = char(len);
+    const QByteArray name = serviceName.toUtf8().left(NameField - 1);
+    std::memset(header + 4, 0, NameField);
+    std::memcpy(header + 4, name.constData(), size_t(name.size()));
+}
+
+s3String pak_dumpBytes(const char* data, int len)
+{
+    s3String text;
+    text.reserve(len);
+    for (int i = 0; i < len; ++i) {
+        const uchar c = uchar(data[i]);
+        if (c >= 0x20 && c <= 0x7e)
+            text += QChar(c);
+        else
+            text += s3Literal("(0x%1)").arg(QString::number(c, 16));
+    }
+    return text;
+}
+
+bool pak_send_ack(pakChannel* channel)
+{
+    if (traceOn())
+        s3TestausProxy::instance()->write(s3String("pak_send_ack()"), true);
+    return so_send_string(channel->socket, ack);
+}
+
+bool pak_recv_ack(pakChannel* channel)
+{
+    if (traceOn())
+        s3TestausProxy::instance()->write(s3String("? pak_recv_ack()"), true);
+    char bytes[AckLength];
+    const int r = so_receive(channel->socket, bytes, AckLength, AckLength, channel->stallTimeoutMs);
+    if (traceOn())
+        s3TestausProxy::instance()->write(s3String("! pak_recv_ack()"), true);
+    if (r != AckLength || std::memcmp(bytes, ack, AckLength) != 0) {
+        channel->errorText = r == AckLength
+                                 ? s3Literal("pak_recv_ack: the peer did not acknowledge the block, it sent '%1'")
+                                       .arg(pak_dumpBytes(bytes, AckLength))
+                                 : s3String("pak_recv_ack: no acknowledgement of the block arrived");
+        return false;
+    }
+    return true;
+}
+
+bool pak_send(pakChannel* channel, const s3String& serviceName, s3PacketBuffer* buffer)
+{
+    const int paketLength = buffer->size();
+    ASSERT(1111, paketLength >= SIZE_PAKET_HEADER, soKeyValue("paketLength", paketLength));
+    channel->errorText.clear();
+    channel->serviceName = serviceName;
+    pak_put_header(buffer->data(), serviceName, paketLength);
+    int sent = 0;
+    while (sent < paketLength) {
+        const int max = maxPaketSize;
+        const int block = qMin(paketLength - sent, max);
+        if (!so_send(channel->socket, buffer->constData() + sent, block))
+            return false;
+        sent += block;
+        if (traceOn()) {
+            // The header is not shown: it is in the pairs.
+            const int skip = sent == block ? SIZE_PAKET_HEADER : 0;
+            traceBlock("pak_send",
+                       soKeyValue("len_send", block) + soKeyValue("len_done", sent) +
+                           soKeyValue("paketLength", paketLength) + soKeyValue("serviceName", serviceName),
+                       serviceName, buffer->constData() + sent - block + skip, block - skip);
+        }
+        if (block == max && !pak_recv_ack(channel))
+            return false;
+    }
+    return true;
+}
+
+int pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer)
+{
+    const int max = maxPaketSize;
+    channel->errorText.clear();
+    buffer->resize(max);
+    channel->paketLength = 0;
+    int r = so_receive(channel->socket, buffer->data(), max, SIZE_PAKET_HEADER, 0);
+    if (r > 0) {
+        ASSERT(709, SIZE_PAKET_HEADER <= static_cast<size_t>(r), soKeyValue("len_recv", r));
+        channel->paketLength = readLength(buffer->constData());
+        channel->serviceName = readName(buffer->constData());
+        if (traceOn())
+            traceBlock("pak_init_recv",
+                       soKeyValue("len_recv", r) + soKeyValue("paketLength", channel->paketLength) +
+                           soKeyValue("serviceName", channel->serviceName),
+                       channel->serviceName, buffer->constData() + SIZE_PAKET_HEADER, r - SIZE_PAKET_HEADER);
+        if (channel->paketLength > pak_getMaxMessageLength()) {
+            channel->errorText = s3Literal("pak_init_recv: the message \"%1\" announces %2 bytes, more than "
+                                           "the %3 accepted")
+                                     .arg(channel->serviceName, QString::number(channel->paketLength),
+                                          QString::number(pak_getMaxMessageLength()));
+            buffer->resize(0);
+            r = -1;
+        } else if (channel->paketLength >= r) {
+            buffer->resize(r);
+        } else {
+            channel->errorText = s3Literal("pak_init_recv: the message \"%1\" announces %2 bytes, fewer than "
+                                           "the %3 received")
+                                     .arg(channel->serviceName, QString::number(channel->paketLength),
+                                          QString::number(r));
+            buffer->resize(0);
+            r = -1;
+        }
+    }
+    if (r == max && !pak_send_ack(channel))
+        r = 0;
+    if (r <= 0)
+        channel->paketLength = 0;
+    return r;
+}
+
+int pak_recv(pakChannel* channel, s3PacketBuffer* buffer)
+{
+    const int max = maxPaketSize;
+    const int total = channel->paketLength;
+    int done = buffer->size();
+    buffer->resize(total);
+    int inBlock = done == max ? 0 : done;
+    while (done < total) {
+        const int want = qMin(total - done, max - inBlock);
+        const int r = so_receive(channel->socket, buffer->data() + done, want, want, channel->stallTimeoutMs);
+        if (r <= 0) {
+            channel->paketLength = 0;
+            if (r == 0 && channel->stallTimeoutMs > 0 && channel->socket->state() == QAbstractSocket::ConnectedState)
+                channel->errorText = s3Literal("pak_recv: the rest of the message \"%1\" did not arrive within %2 ms")
+                                         .arg(channel->serviceName, QString::number(channel->stallTimeoutMs));
+            if (traceOn())
+                s3TestausProxy::instance()->write(s3String("pak_recv():") + soKeyValue("len_recv", r), true);
+            return r;
+        }
+        done += r;
+        inBlock += r;
+        if (traceOn())
+            traceBlock("pak_recv",
+                       soKeyValue("len_recv", r) + soKeyValue("len_done", done) + soKeyValue("paketLength", total) +
+                           soKeyValue("serviceName", channel->serviceName),
+                       channel->serviceName, buffer->constData() + done - r, r);
+        if (inBlock == max) {
+            if (!pak_send_ack(channel))
+                return 0;
+            inBlock = 0;
+        }
+    }
+    return 1;
+}
+
+s3String pak_getServiceName(pakChannel* channel)
+{
+    return channel->serviceName;
+}
+
+int pak_getPaketLength(pakChannel* channel)
+{
+    return channel->paketLength;
+}
+
+void pak_clearPaketLength(pakChannel* channel)
+{
+    channel->paketLength = 0;
+}

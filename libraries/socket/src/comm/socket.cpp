@@ -1,0 +1,336 @@
+#include <socket/socket.h>
+
+#include "so_keyvalue.h"
+
+#include <core/s3assert.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkProxy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace {
+enum { ConnectWaitMs = 20000, DisconnectWaitMs = 20000, ReadStepMs = 500 };
+
+// One text for all socket threads, read by the main thread for the error box.
+QMutex lastErrorMutex;
+s3String lastErrorText;
+
+// The certificate authorities a TLS connect trusts beyond the defaults; empty
+// while no file was given, so the TLS library's own set stays untouched.
+QMutex caMutex;
+QList<QSslCertificate> caCertificates;
+
+void setLastError(const s3String& text)
+{
+    QMutexLocker lock(&lastErrorMutex);
+    lastErrorText = text;
+}
+
+bool traceOn()
+{
+    return glob::testFlags()->contains(102);
+}
+
+void trace(const char* operation, const s3String& text)
+{
+    s3TestausProxy::instance()->write(QString::fromLatin1(operation) + text, true);
+}
+
+s3String socketText(const QTcpSocket* socket)
+{
+    return s3String::hex(static_cast<const void*>(socket));
+}
+
+s3String s3SocketErrorMessage(const QTcpSocket* socket, const s3String& text)
+{
+    return text + s3Literal("\n\n") + socket->errorString();
+}
+
+s3String s3SocketOptionText(qintptr descriptor, int level, int name)
+{
+    int value = 0;
+    socklen_t length = sizeof(value);
+    const int ret = ::getsockopt(int(descriptor), level, name, &value, &length);
+    if (ret == 0)
+        return s3String("ok") + soKeyValue("optionValue", value);
+    return s3String("Fehler") + soKeyValue("ret", ret) + soKeyValue("WSAGetLastError()", errno);
+}
+} // namespace
+
+bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText)
+{
+    QList<QSslCertificate> list;
+    if (!pemFile.isEmpty()) {
+        const QList<QSslCertificate> fromFile = QSslCertificate::fromPath(pemFile, QSsl::Pem);
+        if (fromFile.isEmpty()) {
+            if (errorText)
+                *errorText = s3Literal("sslCaCertificates: no certificate in \"%1\"").arg(pemFile);
+            return false;
+        }
+        list = QSslConfiguration::systemCaCertificates() + fromFile;
+    }
+    QMutexLocker lock(&caMutex);
+    caCertificates = list;
+    return true;
+}
+
+QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, s3String& errorText)
+{
+    QSslSocket* ssl = useSsl ? new QSslSocket : nullptr;
+    QTcpSocket* socket = useSsl ? ssl : new QTcpSocket;
+    if (!socket) {
+        errorText = s3GetMessageText(3754);
+        return nullptr;
+    }
+    const char* connectName = useSsl ? "connectToHostEncrypted" : "connectToHost";
+    if (traceOn())
+        trace("s3SocketCreate", s3Literal("(socket=%1): %2 START: hostname='%3' port=%4 useSsl=%5")
+                                    .arg(socketText(socket), QString::fromLatin1(connectName), hostName,
+                                         QString::number(port), s3String::fromBool(useSsl)));
+    socket->setProxy(QNetworkProxy::NoProxy);
+    bool ok;
+    if (ssl) {
+        ssl->setPeerVerifyMode(QSslSocket::VerifyPeer);
+        {
+            QMutexLocker lock(&caMutex);
+            if (!caCertificates.isEmpty()) {
+                QSslConfiguration conf = ssl->sslConfiguration();
+                conf.setCaCertificates(caCertificates);
+                ssl->setSslConfiguration(conf);
+            }
+        }
+        ssl->connectToHostEncrypted(hostName, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+        ok = ssl->waitForEncrypted(ConnectWaitMs);
+    } else {
+        socket->connectToHost(hostName, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+        ok = socket->waitForConnected(ConnectWaitMs);
+    }
+    if (!ok) {
+        errorText = s3GetMessageText(3534) + s3Literal("\n\n") + s3GetMessageText(10420).arg(hostName) +
+                    s3Literal("\n") + s3GetMessageText(8863).arg(QString::number(port));
+        errorText = s3SocketErrorMessage(socket, errorText);
+        if (traceOn()) {
+            if (ssl) {
+                s3String text = s3Literal("(socket=%1): connectToHostEncrypted ERROR: hostname='%2' port=%3 "
+                                          "peerName='%4', errorString='%5'")
+                                    .arg(socketText(socket), hostName, QString::number(port),
+                                         socket->peerName(), socket->errorString());
+                const QList<QSslError> errors = ssl->sslHandshakeErrors();
+                for (int i = 0; i < errors.size(); ++i)
+                    text += s3Literal("\n   sslErrors[%1]=%2").arg(QString::number(i), errors[i].errorString());
+                trace("s3SocketCreate", text);
+            } else {
+                trace("s3SocketCreate", s3Literal("(socket=%1): connectToHost ERROR: peerName='%2', errorString='%3'")
+                                            .arg(socketText(socket), socket->peerName(), socket->errorString()));
+            }
+        }
+        delete socket;
+        return nullptr;
+    }
+    if (traceOn()) {
+        if (ssl) {
+            const QSslCertificate cert = ssl->peerCertificate();
+            const s3String subject =
+                s3Literal("peerCertificateSubjectInfo(Organization=%1, CommonName=%2)")
+                    .arg(cert.subjectInfo(QSslCertificate::Organization).join(QLatin1Char(';')),
+                         cert.subjectInfo(QSslCertificate::CommonName).join(QLatin1Char(';')));
+            trace("s3SocketCreate", s3Literal("(socket=%1): connectToHostEncrypted END  : peerName='%2' %3")
+                                        .arg(socketText(socket), socket->peerName(), subject));
+        } else {
+            trace("s3SocketCreate", s3Literal("(socket=%1): connectToHost END  : peerName='%2'")
+                                        .arg(socketText(socket), socket->peerName()));
+        }
+    }
+    s3SetSocketOptionKeepAlive(socket);
+    return socket;
+}
+
+void s3SetSocketOptionKeepAlive(QTcpSocket* socket)
+{
+    if (!socket)
+        return;
+    socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    if (!traceOn())
+        return;
+    const qintptr fd = socket->socketDescriptor();
+    trace("s3SetSocketOptionKeepAlive", s3String("()"));
+    s3TestausProxy::instance()->write(s3String("--> getsockopt()"), true);
+    s3TestausProxy::instance()->write(
+        s3Literal("   SOL_SOCKET/SO_KEEPALIVE   %1").arg(s3SocketOptionText(fd, SOL_SOCKET, SO_KEEPALIVE)), true);
+    s3TestausProxy::instance()->write(
+        s3Literal("   IPPROTO_TCP/TCP_KEEPIDLE  %1").arg(s3SocketOptionText(fd, IPPROTO_TCP, TCP_KEEPIDLE)), true);
+    s3TestausProxy::instance()->write(
+        s3Literal("   IPPROTO_TCP/TCP_KEEPINTVL %1").arg(s3SocketOptionText(fd, IPPROTO_TCP, TCP_KEEPINTVL)), true);
+    s3TestausProxy::instance()->write(
+        s3Literal("   IPPROTO_TCP/TCP_KEEPCNT   %1").arg(s3SocketOptionText(fd, IPPROTO_TCP, TCP_KEEPCNT)), true);
+}
+
+void s3SocketDelete(QTcpSocket*& socket)
+{
+    if (!socket)
+        return;
+    socket->disconnectFromHost();
+    if (socket->state() != QAbstractSocket::UnconnectedState && !socket->waitForDisconnected(DisconnectWaitMs)) {
+        const s3String text = s3SocketErrorMessage(socket, s3GetMessageText(5258));
+        {
+            QMutexLocker lock(&lastErrorMutex);
+            if (!lastErrorText.isEmpty())
+                lastErrorText += s3Literal("\n\n");
+            lastErrorText += text;
+        }
+        if (traceOn())
+            trace("s3SocketDelete", s3Literal("(socket=%1) ERROR: errorString='%2'")
+                                        .arg(socketText(socket), socket->errorString()));
+    }
+    if (traceOn())
+        trace("s3SocketDelete", s3Literal("(socket=%1)").arg(socketText(socket)));
+    QTcpSocket* doomed = socket;
+    socket = nullptr;
+    delete doomed;
+}
+
+bool so_send(QTcpSocket* socket, const char* buffer, int bufLen)
+{
+    ASSERT(1111, socket != nullptr);
+    setLastError(s3String());
+    const bool tracing = traceOn();
+    if (tracing)
+        trace("so_send", s3Literal("(socket=%1) START: bufLen=%2").arg(socketText(socket), QString::number(bufLen)));
+    qint64 total = 0;
+    int nLoop = 0;
+    while (total < bufLen) {
+        ++nLoop;
+        const qint64 sent = socket->write(buffer + total, bufLen - total);
+        if (sent <= 0) {
+            setLastError(s3SocketErrorMessage(socket, s3GetMessageText(3756)));
+            if (tracing)
+                trace("so_send", s3Literal("(socket=%1) ERROR: errorString='%2'").arg(socketText(socket), socket->errorString()));
+            total = -1;
+            break;
+        }
+        total += sent;
+        if (tracing)
+            trace("so_send", s3Literal("(socket=%1)      : nLoop=%2 bytesSent=%3 totalBytesSent=%4")
+                                 .arg(socketText(socket), QString::number(nLoop), QString::number(sent),
+                                      QString::number(total)));
+    }
+    if (total <= 0 && tracing)
+        trace("so_send", s3Literal("(socket=%1)      : nLoop=%2 totalBytesSent=%3")
+                             .arg(socketText(socket), QString::number(nLoop), QString::number(total)));
+    // Start the bytes on their way now; whatever the kernel cannot take yet goes
+    // out during the next wait for data.
+    if (total > 0)
+        socket->flush();
+    return total >= 0;
+}
+
+bool so_send_bytearray(QTcpSocket* socket, const QByteArray& bytes)
+{
+    return so_send(socket, bytes.constData(), bytes.size());
+}
+
+bool so_send_string(QTcpSocket* socket, const char* text)
+{
+    if (!text)
+        return false;
+    return so_send(socket, text, int(qstrlen(text)));
+}
+
+bool so_send_char(QTcpSocket* socket, char c)
+{
+    return so_send(socket, &c, 1);
+}
+
+int so_receive(QTcpSocket* socket, char* buffer, int valsize, int atleast, int timeoutMs)
+{
+    ASSERT(1111, socket != nullptr);
+    ASSERT(1111, valsize >= atleast,
+           s3Literal("valsize=%1, atleast=%2").arg(QString::number(valsize), QString::number(atleast)));
+    setLastError(s3String());
+    const bool tracing = traceOn();
+    if (tracing)
+        trace("so_receive", s3Literal("(socket=%1) START: valsize=%2 atleast=%3")
+                                .arg(socketText(socket), QString::number(valsize), QString::number(atleast)));
+    QElapsedTimer watch;
+    watch.start();
+    int total = 0;
+    int nLoop = 0;
+    while (total < atleast) {
+        ++nLoop;
+        const bool buffered = socket->bytesAvailable() > 0;
+        const bool arrived = !buffered && socket->waitForReadyRead(ReadStepMs);
+        qint64 n = 0;
+        if (buffered || arrived)
+            n = socket->read(buffer + total, valsize - total);
+        if (!buffered && !arrived && socket->state() != QAbstractSocket::ConnectedState) {
+            total = 0;
+            break;
+        }
+        if (timeoutMs > 0 && n == 0 && watch.elapsed() > timeoutMs)
+            break;
+        if (n < 0) {
+            setLastError(s3SocketErrorMessage(socket, s3GetMessageText(3756)));
+            if (tracing)
+                trace("so_receive", s3Literal("(socket=%1) ERROR: errorString='%2'").arg(socketText(socket), socket->errorString()));
+            total = -1;
+            break;
+        }
+        total += int(n);
+        if (tracing)
+            trace("so_receive", s3Literal("(socket=%1)      : nLoop=%2 bytesRead=%3 totalBytesRead=%4")
+                                    .arg(socketText(socket), QString::number(nLoop), QString::number(n),
+                                         QString::number(total)));
+    }
+    if (total <= 0 && tracing)
+        trace("so_receive", s3Literal("(socket=%1)     : nLoop=%2 totalBytesRead=%3")
+                                .arg(socketText(socket), QString::number(nLoop), QString::number(total)));
+    return total;
+}
+
+bool so_receive_bytearray(QTcpSocket* socket, QByteArray& bytes)
+{
+    const int size = bytes.size();
+    if (size == 0)
+        return false;
+    const int r = so_receive(socket, bytes.data(), size, size, 0);
+    if (r == size)
+        return true;
+    bytes.resize(qMax(r, 0));
+    return false;
+}
+
+bool so_receive_char(QTcpSocket* socket, char& c)
+{
+    if (so_receive(socket, &c, 1, 1, 0) == 1)
+        return true;
+    c = 0;
+    return false;
+}
+
+s3String s3SocketLastErrorText()
+{
+    QMutexLocker lock(&lastErrorMutex);
+    return lastErrorText;
+}
+
+s3String s3SocketErrorText()
+{
+    s3String text = s3GetMessageText(3548);
+    const s3String last = s3SocketLastErrorText();
+    if (!last.isEmpty())
+        text += s3Literal("\n(") + last + s3Literal(")");
+    return text;
+}

@@ -1,0 +1,238 @@
+#include <socket/so_vpk.h>
+
+#include "sockettestsupport.h"
+
+#include <core/s3exception.h>
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+TEST(vpkIntTest, EncodesGoldenBytes)
+{
+    const struct { int value; const char* hex; } cases[] = {
+        {0, "00"},
+        {7, "07"},
+        {100, "64"},
+        {101, "67 31 30 31"},
+        {-1, "66 2d 31"},
+        {INT_MAX, "6e 32 31 34 37 34 38 33 36 34 37"},
+        {INT_MIN, "6f 2d 32 31 34 37 34 38 33 36 34 38"},
+    };
+    for (const auto& c : cases) {
+        PackBuffer p;
+        vpk_put_int(&p, c.value, false);
+        EXPECT_EQ(p.body(), fromHex(c.hex)) << c.value;
+        PackBuffer r(p.body());
+        int v = 12345;
+        EXPECT_TRUE(vpk_get_int(&r, &v, false));
+        EXPECT_EQ(v, c.value);
+        EXPECT_TRUE(r.atEnd());
+    }
+    PackBuffer h;
+    vpk_put_int(&h, 7, true);
+    EXPECT_EQ(h.body(), fromHex("01 07"));
+}
+
+TEST(vpkIntTest, ReadsTextFormOfSmallValues)
+{
+    PackBuffer r(fromHex("67 30 30 35"));
+    int v = 0;
+    EXPECT_TRUE(vpk_get_int(&r, &v, false));
+    EXPECT_EQ(v, 5);
+}
+
+TEST(vpkIntTest, MalformedIntsFailTheCursorNotTheProgram)
+{
+    const struct { const char* hex; const char* condition; } cases[] = {
+        {"70 31 31 31 31 31 31 31 31 31 31 31 31", "0 < length"},
+        {"6e 39 39 39 39 39 39 39 39 39 39", "INT_MIN <= tmp"},
+        {"6f 2d 39 39 39 39 39 39 39 39 39 39", "INT_MIN <= tmp"},
+        {"67 31 30", "b -> cur_adr + len <= ba -> size()"},
+        {"", "b -> cur_adr + len <= ba -> size()"},
+        {"02 07", "type == read_type"},
+    };
+    for (const auto& c : cases) {
+        PackBuffer r(fromHex(c.hex));
+        int v = 42;
+        EXPECT_FALSE(vpk_get_int(&r, &v, QByteArray(c.hex).startsWith("02")));
+        EXPECT_FALSE(vpk_ok(&r.cursor));
+        EXPECT_TRUE(r.cursor.errorText.contains(QLatin1String(c.condition))) << r.cursor.errorText.toStdString();
+        EXPECT_EQ(v, 42);
+        // Later reads on a failed cursor do nothing.
+        bool flag = false;
+        EXPECT_FALSE(vpk_get_bool(&r, &flag, false));
+    }
+}
+
+TEST(vpkStringTest, EncodesLengthInBytes)
+{
+    PackBuffer p;
+    vpk_put_string(&p, s3String(), false);
+    vpk_put_string(&p, s3String("SSI.6"), true);
+    vpk_put_string(&p, s3String(QString::fromUtf8("\xc3\xa4")), false);
+    EXPECT_EQ(p.body(), fromHex("00 04 05 53 53 49 2e 36 02 c3 a4"));
+    PackBuffer r(p.body());
+    s3String a("x"), b, c;
+    EXPECT_TRUE(vpk_get_string(&r, &a, false));
+    EXPECT_TRUE(vpk_get_string(&r, &b, true));
+    EXPECT_TRUE(vpk_get_string(&r, &c, false));
+    EXPECT_TRUE(a.isEmpty());
+    EXPECT_EQ(b, QStringLiteral("SSI.6"));
+    EXPECT_EQ(c, QString::fromUtf8("\xc3\xa4"));
+}
+
+TEST(vpkStringTest, NegativeOrOverlongLengthFails)
+{
+    for (const char* hex : {"66 2d 31", "05 41 42", "6e 32 31 34 37 34 38 33 36 34 37"}) {
+        PackBuffer r(fromHex(hex));
+        s3String s;
+        EXPECT_FALSE(vpk_get_string(&r, &s, false)) << hex;
+        EXPECT_TRUE(r.cursor.errorText.contains(QLatin1String("cur_adr + len"))) << hex;
+    }
+}
+
+TEST(vpkBoolTest, OnlyZeroOrOneCharacters)
+{
+    PackBuffer p;
+    vpk_put_bool(&p, false, false);
+    vpk_put_bool(&p, true, true);
+    EXPECT_EQ(p.body(), fromHex("30 03 31"));
+    PackBuffer r(fromHex("32"));
+    bool v = false;
+    EXPECT_FALSE(vpk_get_bool(&r, &v, false));
+    EXPECT_TRUE(r.cursor.errorText.contains(QLatin1String("ch=50")));
+}
+
+TEST(vpkTypeTest, TagOfOneHundredTwentyEightIsAProgramError)
+{
+    PackBuffer p;
+    EXPECT_THROW(vpk_put_typeinfo(&p, 128), s3Exception);
+}
+
+TEST(vpkBasicArrayTest, GoldenBytes)
+{
+    PackBuffer p;
+    vpk_put_int_array(&p, {1, 256, -1}, false);
+    EXPECT_EQ(p.body(), fromHex("03 01000000 00010000 ffffffff"));
+    PackBuffer h;
+    vpk_put_int_array(&h, {300}, true);
+    EXPECT_EQ(h.body(), fromHex("06 01 49 01 2c010000"));
+    PackBuffer e;
+    vpk_put_byte_array(&e, QByteArray(), false);
+    EXPECT_EQ(e.body(), fromHex("00"));
+    PackBuffer k;
+    vpk_put_dbKey(&k, QByteArray("ab"), true);
+    vpk_put_byte_array(&k, QByteArray("ab"), true);
+    vpk_put_string_array(&k, {s3String("x"), s3String()}, true);
+    vpk_put_dbKey_array(&k, {QByteArray("z")}, true);
+    EXPECT_EQ(k.body(), fromHex("06 03 44 4b 23 02 61 62  06 01 42 02 61 62  06 01 53 02 01 78 00"
+                                "06 02 44 4b 01 01 7a"));
+    PackBuffer r(k.body());
+    QByteArray key, bytes;
+    QVector<s3String> strings;
+    QVector<QByteArray> keys;
+    EXPECT_TRUE(vpk_get_dbKey(&r, &key, true));
+    EXPECT_TRUE(vpk_get_byte_array(&r, &bytes, true));
+    EXPECT_TRUE(vpk_get_string_array(&r, &strings, true));
+    EXPECT_TRUE(vpk_get_dbKey_array(&r, &keys, true));
+    EXPECT_EQ(key, QByteArray("ab"));
+    EXPECT_EQ(bytes, QByteArray("ab"));
+    EXPECT_EQ(strings, (QVector<s3String>{s3String("x"), s3String()}));
+    EXPECT_EQ(keys, QVector<QByteArray>{QByteArray("z")});
+    EXPECT_TRUE(r.atEnd());
+
+    // A key is not a byte array.
+    PackBuffer wrong(fromHex("06 03 44 4b 23 00"));
+    EXPECT_FALSE(vpk_get_byte_array(&wrong, &bytes, true));
+    EXPECT_TRUE(wrong.cursor.errorText.contains(QLatin1String("typeNameExpected")));
+}
+
+TEST(vpkBasicArrayTest, CountsAreBoundedBeforeAllocation)
+{
+    // Two billion ints announced in a message of a few bytes.
+    const char* cases[] = {"6e 32 31 34 37 34 38 33 36 34 37 00", "66 2d 31", "02 01000000"};
+    for (const char* hex : cases) {
+        PackBuffer r(fromHex(hex));
+        QVector<int> v{9, 9};
+        EXPECT_FALSE(vpk_get_int_array(&r, &v, false)) << hex;
+        EXPECT_TRUE(r.cursor.errorText.contains(QLatin1String("count"))) << r.cursor.errorText.toStdString();
+        EXPECT_EQ(v, (QVector<int>{9, 9}));
+    }
+    PackBuffer s(fromHex("6e 32 31 34 37 34 38 33 36 34 37 00"));
+    QVector<s3String> strings;
+    EXPECT_FALSE(vpk_get_string_array(&s, &strings, false));
+}
+
+TEST(vpkTraceTest, ServiceCallLayout)
+{
+    TraceCapture trace;
+    // The counter is process-wide: the first line ends with the name whatever its value.
+    vpk_trace_callNumber();
+    vpk_trace_text(s3String(" CLIENT_SEND_communicationInit"), false, s3String(), 0);
+    vpk_trace_parens(true);
+    vpk_trace_int(8192, s3String("maxPaketSize"), 26);
+    vpk_trace_bool(true, s3String("requestAvailableServicesUX"), 26);
+    vpk_trace_parens(false);
+    const QStringList lines = TraceCapture::text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[0].endsWith(QLatin1String(" CLIENT_SEND_communicationInit(")));
+    EXPECT_EQ(lines[1], QLatin1String("   maxPaketSize") + QString(14, QLatin1Char(' ')) + QLatin1String(" = 8192"));
+    EXPECT_EQ(lines[2], QLatin1String("   requestAvailableServicesUX = T"));
+    EXPECT_EQ(lines[3], QLatin1String(")"));
+    EXPECT_EQ(lines[4], QString());
+}
+
+TEST(vpkTraceTest, StringsAreCutAt120UnlessFlag269)
+{
+    const QString s130(130, QLatin1Char('x'));
+    {
+        TraceCapture trace;
+        vpk_trace_string(s3String(s130), s3String(), 0);
+        vpk_trace_string(s3String(QString(120, QLatin1Char('y'))), s3String(), 0);
+        vpk_trace_string(s3String("ab"), s3String(), 0);
+        EXPECT_EQ(trace.all(), "\"" + QString(120, QLatin1Char('x')) + "...\"\n\"" +
+                                   QString(120, QLatin1Char('y')) + "...\"\n\"ab\"\n");
+    }
+    TraceCapture trace({269});
+    vpk_trace_string(s3String(s130), s3String(), 0);
+    EXPECT_EQ(trace.all(), "\"" + s130 + "\"\n");
+}
+
+TEST(vpkTraceTest, BytesAndArraysOnlyWithFlag105)
+{
+    {
+        TraceCapture trace;
+        vpk_trace_byte_array(QByteArray("AB"), s3String("block"), 7);
+        vpk_trace_int_array({1}, s3String("rows"), 7);
+        EXPECT_EQ(trace.all(), QString());
+    }
+    TraceCapture trace({105});
+    vpk_trace_byte_array(QByteArray("AB\r\n\x01%"), s3String("block"), 7);
+    vpk_trace_int_array({1, -2}, s3String("rows"), 7);
+    EXPECT_EQ(trace.all(), QStringLiteral("block   = {AB\\r\\n(0x1)%%}\n"
+                                          "rows    = {\n"
+                                          "   [1] = 1\n"
+                                          "   [2] = -2\n"
+                                          "}\n"));
+}
+
+TEST(vpkTraceTest, CollectorPassesPiecesBelowAThousandCharacters)
+{
+    TraceCapture trace;
+    s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) {
+        TraceCapture::text() += QString::number(piece.size()) + QLatin1Char(',');
+    });
+    for (int i = 0; i < 30; ++i)
+        vpk_trace_string(s3String(QString(60, QLatin1Char('z'))), s3String("f"), 1);
+    vpk_trace_write(s3String(), true);
+    const QStringList sizes = TraceCapture::text().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    ASSERT_GE(sizes.size(), 2);
+    int total = 0;
+    for (const QString& s : sizes) {
+        EXPECT_LE(s.toInt(), 1070);
+        total += s.toInt();
+    }
+    EXPECT_EQ(total, 30 * 67 - 1); // last line end is the writer's
+}

@@ -1,0 +1,244 @@
+#include <socket/socket.h>
+
+#include "sockettestpeer.h"
+#include "sockettestsupport.h"
+#include "testsupport.h"
+
+#include <core/s3exception.h>
+#include <core/s3messagedictionary.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+QTcpSocket* connectTo(quint16 port)
+{
+    s3String error;
+    QTcpSocket* s = s3SocketCreate(s3String("127.0.0.1"), port, false, error);
+    EXPECT_NE(s, nullptr) << error.toStdString();
+    return s;
+}
+} // namespace
+
+TEST(socketTest, ConnectsWithKeepAliveAndMovesBytesBothWays)
+{
+    QByteArray received;
+    TestPeer peer([&](QTcpSocket* s) {
+        received = peerRead(s, 5);
+        peerWrite(s, "0123456789");
+    });
+    QTcpSocket* s = connectTo(peer.port());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->socketOption(QAbstractSocket::KeepAliveOption).toInt(), 1);
+    EXPECT_TRUE(so_send(s, "hel", 3));
+    EXPECT_TRUE(so_send_bytearray(s, "l"));
+    EXPECT_TRUE(so_send_char(s, 'o'));
+    EXPECT_TRUE(so_send(s, "", 0));
+    char buffer[100];
+    EXPECT_EQ(so_receive(s, buffer, 100, 0, 0), 0);
+    // Returns once four bytes are there, with everything buffered up to the room.
+    const int r = so_receive(s, buffer, 100, 4, 0);
+    EXPECT_GE(r, 4);
+    int total = r;
+    while (total < 10) {
+        const int more = so_receive(s, buffer + total, 100 - total, 1, 0);
+        ASSERT_GT(more, 0);
+        total += more;
+    }
+    EXPECT_EQ(QByteArray(buffer, total), QByteArray("0123456789"));
+    peer.wait();
+    EXPECT_EQ(received, QByteArray("hello"));
+    // The peer has gone: a read returns 0 and the error text is message 3548 alone.
+    char c = 'x';
+    EXPECT_FALSE(so_receive_char(s, c));
+    EXPECT_EQ(c, '\0');
+    EXPECT_EQ(s3SocketErrorText(), s3GetMessageText(3548));
+    s3SocketDelete(s);
+    EXPECT_EQ(s, nullptr);
+    s3SocketDelete(s);
+}
+
+TEST(socketTest, PeerClosingDuringAReadGivesZeroNotThePart)
+{
+    TestPeer peer([](QTcpSocket* s) { peerWrite(s, "abc"); });
+    QTcpSocket* s = connectTo(peer.port());
+    ASSERT_NE(s, nullptr);
+    QByteArray bytes(10, 'z');
+    EXPECT_FALSE(so_receive_bytearray(s, bytes));
+    EXPECT_TRUE(bytes.isEmpty());
+    QByteArray none;
+    EXPECT_FALSE(so_receive_bytearray(s, none));
+    s3SocketDelete(s);
+}
+
+TEST(socketTest, TimeOutGivesWhatCameSoFar)
+{
+    std::promise<void> done;
+    TestPeer peer([&](QTcpSocket* s) {
+        peerWrite(s, "ab");
+        done.get_future().wait();
+    });
+    QTcpSocket* s = connectTo(peer.port());
+    ASSERT_NE(s, nullptr);
+    char buffer[10];
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(so_receive(s, buffer, 10, 5, 600), 2);
+    t.restart();
+    EXPECT_EQ(so_receive(s, buffer, 10, 5, 600), 0);
+    EXPECT_GE(t.elapsed(), 600);
+    EXPECT_LT(t.elapsed(), 1500);
+    done.set_value();
+    s3SocketDelete(s);
+}
+
+TEST(socketTest, ContractBreachesAreProgramErrors)
+{
+    char buffer[4];
+    EXPECT_THROW(so_receive(nullptr, buffer, 4, 4, 0), s3Exception);
+    EXPECT_THROW(so_send(nullptr, buffer, 4), s3Exception);
+    QTcpSocket s;
+    EXPECT_THROW(so_receive(&s, buffer, 3, 4, 0), s3Exception);
+    EXPECT_FALSE(so_send_string(&s, nullptr));
+}
+
+TEST(socketTest, RefusedConnectNamesHostAndPort)
+{
+    quint16 port;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    TraceCapture trace({102});
+    s3String error;
+    EXPECT_EQ(s3SocketCreate(s3String("127.0.0.1"), port, false, error), nullptr);
+    EXPECT_TRUE(error.startsWith(s3GetMessageText(3534) + "\n\n" + s3GetMessageText(10420)));
+    EXPECT_TRUE(error.contains(s3GetMessageText(8863)));
+    EXPECT_TRUE(error.contains(QLatin1String("refused"), Qt::CaseInsensitive)) << error.toStdString();
+    const QString text = trace.all();
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        "^s3SocketCreate\\(socket=0x[0-9a-f]{8}\\): connectToHost START: hostname='127.0.0.1' port=\\d+ useSsl=false\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("): connectToHost ERROR: peerName=")));
+}
+
+TEST(socketTest, TraceOfSendAndReceive)
+{
+    TestPeer peer([](QTcpSocket* s) { peerWrite(s, peerRead(s, 2)); });
+    QTcpSocket* s = connectTo(peer.port());
+    ASSERT_NE(s, nullptr);
+    TraceCapture trace({102});
+    so_send(s, "ok", 2);
+    char b[2];
+    so_receive(s, b, 2, 2, 0);
+    const QString text = trace.all();
+    const QString id = s3String::hex(static_cast<const void*>(s));
+    EXPECT_TRUE(text.contains("so_send(socket=" + id + ") START: bufLen=2\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("so_send(socket=" + id + ")      : nLoop=1 bytesSent=2 totalBytesSent=2\n"));
+    EXPECT_TRUE(text.contains("so_receive(socket=" + id + ") START: valsize=2 atleast=2\n"));
+    s3SocketDelete(s);
+}
+
+// TLS with a certificate authority made for the test run.
+class tlsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        const QString d = dir->path() + "/";
+        QFile ext(d + "ext.cnf");
+        ext.open(QIODevice::WriteOnly);
+        ext.write("[good]\nsubjectAltName=DNS:localhost\n[wrong]\nsubjectAltName=DNS:wrong.example\n");
+        ext.close();
+        const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+        auto run = [&](const QStringList& args) {
+            QProcess p;
+            p.setWorkingDirectory(d);
+            p.start("openssl", args);
+            p.waitForFinished(30000);
+            ASSERT_EQ(p.exitCode(), 0) << args.join(' ').toStdString() << p.readAllStandardError().toStdString();
+        };
+        run(QStringList{"req", "-x509"} + ec +
+            QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=winvyx test CA"});
+        for (const QString name : {"good", "wrong"}) {
+            run(QStringList{"req"} + ec +
+                QStringList{"-keyout", name + ".key", "-out", name + ".csr", "-subj",
+                            "/O=winvyx test/CN=" + QString(name == "good" ? "localhost" : "wrong.example")});
+            run({"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                 "-out", name + ".pem", "-days", "2", "-extfile", "ext.cnf", "-extensions", name});
+        }
+        run(QStringList{"req", "-x509"} + ec +
+            QStringList{"-keyout", "self.key", "-out", "self.pem", "-days", "2", "-subj", "/CN=localhost",
+                        "-addext", "subjectAltName=DNS:localhost"});
+    }
+    static void TearDownTestSuite()
+    {
+        s3SocketSetCaCertificatesFile(s3String());
+        delete dir;
+    }
+    static QString file(const char* name) { return dir->path() + "/" + name; }
+    static QTemporaryDir* dir;
+};
+QTemporaryDir* tlsTest::dir = nullptr;
+
+TEST_F(tlsTest, TrustedCertificateConnects)
+{
+    ASSERT_TRUE(s3SocketSetCaCertificatesFile(file("ca.pem")));
+    QByteArray received;
+    TestPeer peer([&](QTcpSocket* s) { received = peerRead(s, 6); }, file("good.pem"), file("good.key"));
+    TraceCapture trace({102});
+    s3String error;
+    QTcpSocket* s = s3SocketCreate(s3String("localhost"), peer.port(), true, error);
+    ASSERT_NE(s, nullptr) << error.toStdString();
+    EXPECT_TRUE(qobject_cast<QSslSocket*>(s)->isEncrypted());
+    EXPECT_EQ(s->socketOption(QAbstractSocket::KeepAliveOption).toInt(), 1);
+    EXPECT_TRUE(so_send(s, "secret", 6));
+    char c;
+    EXPECT_FALSE(so_receive_char(s, c)); // the peer closes after reading
+    peer.wait();
+    EXPECT_EQ(received, QByteArray("secret"));
+    const QString text = trace.all();
+    EXPECT_TRUE(text.contains(
+        "connectToHostEncrypted END  : peerName='localhost' peerCertificateSubjectInfo(Organization=winvyx test, "
+        "CommonName=localhost)"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("   SOL_SOCKET/SO_KEEPALIVE   ok optionValue=1"));
+    s3SocketDelete(s);
+}
+
+TEST_F(tlsTest, UntrustedOrWrongNameIsRefused)
+{
+    const struct { const char* cert; const char* key; const char* ca; } cases[] = {
+        {"self.pem", "self.key", "ca.pem"},  // not signed by a trusted authority
+        {"wrong.pem", "wrong.key", "ca.pem"}, // trusted, but for another host
+        {"good.pem", "good.key", nullptr},    // the test authority is not trusted
+    };
+    for (const auto& c : cases) {
+        s3SocketSetCaCertificatesFile(c.ca ? s3String(file(c.ca)) : s3String());
+        TestPeer peer([](QTcpSocket*) {}, file(c.cert), file(c.key));
+        TraceCapture trace({102});
+        s3String error;
+        QTcpSocket* s = s3SocketCreate(s3String("localhost"), peer.port(), true, error);
+        EXPECT_EQ(s, nullptr) << c.cert;
+        EXPECT_TRUE(error.startsWith(s3GetMessageText(3534) + "\n\n" + s3GetMessageText(10420))) << error.toStdString();
+        EXPECT_TRUE(error.contains(s3GetMessageText(8863)));
+        const QString text = trace.all();
+        EXPECT_TRUE(text.contains(QLatin1String("connectToHostEncrypted ERROR: hostname='localhost'")));
+        EXPECT_TRUE(text.contains(QLatin1String("\n   sslErrors[0]="))) << text.toStdString();
+        EXPECT_FALSE(peer.encrypted());
+    }
+}
+
+TEST_F(tlsTest, CaFileWithoutCertificatesIsRefused)
+{
+    s3String error;
+    EXPECT_FALSE(s3SocketSetCaCertificatesFile(file("ext.cnf"), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("sslCaCertificates")));
+}
