@@ -3,6 +3,7 @@
 // Windows, window classes, messages, input, timers and cursors of the Win32
 // window manager, declared by us and implemented on Qt widgets (one QWidget per
 // window). Numbers are the platform's, so traces and stored values agree.
+#include <platform/errhandlingapi.h>
 #include <platform/windef.h>
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
