@@ -191,7 +191,7 @@ TEST(ZappControls, ControlHelpersSendWhatWindowsExpects)
     multi.setText("a\nb");
     EXPECT_EQ(multi.text(), s3String("a\r\nb"));
     EXPECT_EQ(multi.textLength(), 4);
-    multi.setSelection(qMakePair(3, 4));
+    multi.setSelection(s3Range(3, 4));
     multi.deleteSelection();
     EXPECT_EQ(multi.text(), s3String("a\r\n"));
     multi.selectAll();
@@ -352,4 +352,26 @@ TEST(ZappControls, ControlsShowTheirOwnColoursAndKeepAFontSetBeforeCreation)
               QFontInfo(font).pixelSize());
     const QImage image = QWidgetFromWindow(host.frame.winHWnd())->grab().toImage();
     EXPECT_EQ(image.pixelColor(150, 20), QColor(0, 200, 0)) << "the edit's background on screen";
+}
+
+TEST(ZappWindow, AFailedCreationIsTracedAndLeavesANeutralWindow)
+{
+    QStringList lines;
+    static QStringList* sink = nullptr;
+    sink = &lines;
+    s3TestausProxy::instance()->setCallback([](const s3String& text, bool) { *sink << text; });
+    zGenericControl orphan; // a child without any parent window cannot be made
+    s3AddControlClassRoute("Edit", zGenericWndProc, nullptr);
+    orphan.setClassName("Edit");
+    orphan.setStyle(orphan.style() | WS_CHILD);
+    orphan.create();
+    s3TestausProxy::instance()->setCallback(nullptr);
+    s3ClearControlClassRoutes();
+    EXPECT_EQ(orphan.winHWnd(), nullptr);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("zWindow::createWindow() Fehler bei CreateWindowEx(): "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QLatin1String("(1406)"))) << lines[0].toStdString();
+    orphan.setText("x");
+    EXPECT_EQ(orphan.text(), s3String("x"));
+    EXPECT_EQ(orphan.geometry(), QRect());
 }
