@@ -38,16 +38,30 @@ QString readFile(const QString& path)
     return QString::fromLatin1(file.readAll());
 }
 
+// Death tests re-run the test in a new process: the child finds the parent's
+// folder in the environment instead of making its own.
 class s3ErrorReportDeathTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("tmp")));
+        path = qEnvironmentVariable("WINVYX_DEATH_TEST_DIR");
+        if (!path.isEmpty())
+            return;
+        dir.reset(new QTemporaryDir);
+        ASSERT_TRUE(dir->isValid());
+        path = dir->path();
+        ASSERT_TRUE(QDir(path).mkpath(QStringLiteral("tmp")));
+        qputenv("WINVYX_DEATH_TEST_DIR", path.toLocal8Bit());
     }
-    QString report() const { return readFile(dir.path() + "/tmp/SYS.FEHL"); }
-    QTemporaryDir dir;
+    void TearDown() override
+    {
+        if (dir)
+            qunsetenv("WINVYX_DEATH_TEST_DIR");
+    }
+    QString report() const { return readFile(path + "/tmp/SYS.FEHL"); }
+    QScopedPointer<QTemporaryDir> dir;
+    QString path;
 };
 
 [[noreturn]] void nullWrite()
@@ -57,23 +71,42 @@ protected:
     std::abort();
 }
 
-struct Base
+// An exception that nothing catches reaches std::terminate (gtest would catch
+// one thrown straight out of the death statement).
+template <typename E>
+[[gnu::noinline]] void throwIt()
 {
-    Base() { callPure(); }
-    virtual ~Base() = default;
-    virtual void pure() = 0;
-    void callPure() { pure(); }
-};
-struct Derived : Base
+    throw E("x");
+}
+template <>
+[[gnu::noinline]] void throwIt<std::bad_alloc>()
 {
-    void pure() override {}
-};
+    throw std::bad_alloc();
+}
+template <typename E>
+void throwOutOfNoexcept() noexcept
+{
+    throwIt<E>();
+}
+
+} // namespace
+
+// What a call of a pure virtual function ends in (the compiler sees through
+// any such call written in a test).
+extern "C" void __cxa_pure_virtual();
+
+namespace {
+
+[[noreturn]] void pureCall()
+{
+    __cxa_pure_virtual();
+    std::exit(0);
+}
 
 } // namespace
 
 TEST_F(s3ErrorReportDeathTest, FailedAssertionWritesBothFallbackFilesAndExitsMinusOne)
 {
-    const QString path = dir.path();
     EXPECT_EXIT(
         {
             prepareChild(path);
@@ -110,17 +143,16 @@ TEST_F(s3ErrorReportDeathTest, SignalsAndTerminateGoThroughTheFatalPath)
         const char* expected;
     };
     const Case cases[] = {
-        {"null write", [] { nullWrite(); }, "Exception: ACCESS_VIOLATION"},
+        {"null write", nullWrite, "Exception: ACCESS_VIOLATION"},
         {"abort", [] { std::abort(); }, "Exception: ABORT"},
-        {"uncaught", [] { throw std::runtime_error("x"); }, "Exception: std::runtime_error"},
-        {"bad_alloc", [] { throw std::bad_alloc(); }, "Exception: std::bad_alloc"},
-        {"pure call", [] { Derived d; }, "Exception: ACCESS_VIOLATION"},
+        {"uncaught", [] { throwOutOfNoexcept<std::runtime_error>(); }, "Exception: std::runtime_error"},
+        {"bad_alloc", [] { throwOutOfNoexcept<std::bad_alloc>(); }, "Exception: std::bad_alloc"},
+        {"pure call", pureCall, "Exception: ACCESS_VIOLATION"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(dir.path() + "/tmp/SYS.FEHL");
-        const QString path = dir.path();
-        EXPECT_EXIT(
+        QFile::remove(path + "/tmp/SYS.FEHL");
+            EXPECT_EXIT(
             {
                 prepareChild(path);
                 static s3UniversalExceptionHandler handler;
@@ -136,12 +168,11 @@ TEST_F(s3ErrorReportDeathTest, SignalsAndTerminateGoThroughTheFatalPath)
 
 TEST_F(s3ErrorReportDeathTest, BadAllocUsesItsOwnNumber)
 {
-    const QString path = dir.path();
     EXPECT_EXIT(
         {
             prepareChild(path);
             static s3UniversalExceptionHandler handler;
-            throw std::bad_alloc();
+            throwOutOfNoexcept<std::bad_alloc>();
         },
         ::testing::ExitedWithCode(255), "");
     EXPECT_TRUE(report().contains("Fehlernummer -329"));
@@ -149,7 +180,6 @@ TEST_F(s3ErrorReportDeathTest, BadAllocUsesItsOwnNumber)
 
 TEST_F(s3ErrorReportDeathTest, LocalInstallWritesIntoTheErrorReportsFolderOnly)
 {
-    const QString path = dir.path();
     EXPECT_EXIT(
         {
             prepareChild(path, false);
@@ -165,7 +195,6 @@ TEST_F(s3ErrorReportDeathTest, LocalInstallWritesIntoTheErrorReportsFolderOnly)
 
 TEST_F(s3ErrorReportDeathTest, AFolderThatCannotBeCreatedIsSaidAndTheFallbackTakesTheReport)
 {
-    const QString path = dir.path();
     QDir(path).mkpath("local");
     QFile blocker(path + "/local/errorReports");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -182,27 +211,37 @@ TEST_F(s3ErrorReportDeathTest, AFolderThatCannotBeCreatedIsSaidAndTheFallbackTak
     EXPECT_TRUE(report().contains("no folder"));
 }
 
+namespace {
+int checkNamedKeys(const QString& local)
+{
+    bool fatal = false;
+    s3String error;
+    s3Settings::initLocalSettingsDir(local, &fatal, &error);
+    const QString folder = local + "/errorReports/";
+    glob::session()->setServerHostName("srv.1");
+    glob::session()->setClientDir("/erp/a.b");
+    if (!s3ErrorReportPath(true).isEmpty())
+        return 1; // not fetchable yet and not a local client directory
+    s3ErrorReportSetFetchable();
+    if (s3ErrorReportPath(true) != folder + "srv_1_erp_a_b")
+        return 2;
+    glob::session()->setClientDir("/" + QString(400, 'x'));
+    const QString longPath = s3ErrorReportPath(true);
+    if (longPath.length() != 250 || !longPath.startsWith(folder) || !longPath.endsWith("xxx"))
+        return 3;
+    return 0;
+}
+} // namespace
+
 TEST(s3ErrorReportTest, NamedReportFileKeys)
 {
+    // The fetch mark lasts for the whole run, so the check runs in a process of its own.
     EXPECT_EXIT(
         {
             QTemporaryDir local;
-            bool fatal = false;
-            s3String error;
-            s3Settings::initLocalSettingsDir(local.path(), &fatal, &error);
-            const QString folder = local.path() + "/errorReports/";
-            glob::session()->setServerHostName("srv.1");
-            glob::session()->setClientDir("/erp/a.b");
-            if (!s3ErrorReportPath(true).isEmpty())
-                std::exit(1); // not fetchable yet and not a local client directory
-            s3ErrorReportSetFetchable();
-            if (s3ErrorReportPath(true) != folder + "srv_1_erp_a_b")
-                std::exit(2);
-            glob::session()->setClientDir("/" + QString(400, 'x'));
-            const QString longPath = s3ErrorReportPath(true);
-            if (longPath.length() != 250 || !longPath.startsWith(folder) || !longPath.endsWith("xxx"))
-                std::exit(3);
-            std::exit(0);
+            const int result = checkNamedKeys(local.path());
+            local.remove();
+            std::exit(result);
         },
         ::testing::ExitedWithCode(0), "");
 }

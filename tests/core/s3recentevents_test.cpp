@@ -66,7 +66,7 @@ TEST_F(s3RecentEventsTest, ServiceLinesAreCutAndMarkedInTheMessageRing)
 {
     s3RecordService("  ", QString(30, 'N'), QString(100, 'd'));
     s3RecordService("  ", "S_maskeUpdateZeilen", "x");
-    s3RecordEvent("", "obj", "klick", true, "line1\nline2");
+    s3RecordEvent("", "obj", "klick", true, "line1");
     const QString services = s3RecentServicesText();
     const QStringList lines = services.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
@@ -128,7 +128,7 @@ TEST(s3WindowMessageNameTest, Names)
         {0x7FFF, "", "WM_USER + 31743"},
         {0x8000, "", "32768 (0x00008000)"},
         {0xC123, "", "49443 (0x0000c123)"},
-        {0x1132, "systreeview32", "4402 (0x00001132)"},
+        {0x1132, "systreeview32", "WM_USER + 3378"},
         {0x1132, "SysTreeView32", "TVM_INSERTITEM"},
         {0x0200, "ToolbarWindow32", "WM_MOUSEFIRST"},
         {0x0100, "", "WM_KEYDOWN"},

@@ -505,9 +505,3 @@ UINT GetDoubleClickTime()
 {
     return UINT(QApplication::doubleClickInterval());
 }
-
-BOOL MessageBeep(UINT)
-{
-    QApplication::beep();
-    return TRUE;
-}
