@@ -46,6 +46,7 @@ TEST(s3AssertDeathTest, WithoutUnitTestFlagTheProcessEndsWithMinusOne)
     EXPECT_EXIT(
         {
             glob::testFlags()->remove(191);
+            glob::testFlags()->insert(199); // the critical box becomes a trace line
             ASSERT(1111, 1 == 2, s3String("boom"));
         },
         ::testing::ExitedWithCode(255), "boom");
