@@ -1,3 +1,4 @@
+#include <core/s3columnconfig.h>
 #include <core/s3commandhistory.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
@@ -22,7 +23,7 @@ void trace(const s3String& text)
 s3User::s3User()
 {
     reset();
-    m_configs << glob::userOptions() << s3CommandHistory::instance();
+    m_configs << glob::userOptions() << s3CommandHistory::instance() << s3ColumnConfig::instance();
 }
 
 void s3User::reset()
@@ -31,6 +32,7 @@ void s3User::reset()
     m_inSaveSettings = false;
     m_settingsDir.clear();
     s3CommandHistory::instance()->clear();
+    s3ColumnConfig::instance()->clear();
     glob::userOptions()->setDefaults();
 }
 
@@ -64,6 +66,7 @@ void s3User::writeHistory(const s3String& path)
                 file.clear();
                 s3CommandHistory::instance()->setChanged(false);
                 glob::userOptions()->setChanged(true);
+                s3ColumnConfig::instance()->setChanged(true);
             }
             for (s3UserConfig* config : m_configs)
                 config->save(file);
