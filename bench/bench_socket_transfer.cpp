@@ -14,7 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
 #include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <future>
 #include <memory>
 #include <vector>
@@ -25,7 +29,10 @@ namespace {
 class Peer : public QThread
 {
 public:
-    Peer(int blockSize, int rawSize) : m_blockSize(blockSize), m_rawSize(rawSize)
+    // The peer's buffer is allocated and touched before it accepts, so no
+    // transfer pays for its page faults.
+    Peer(int blockSize, int rawSize, int messageSize)
+        : m_blockSize(blockSize), m_rawSize(rawSize), m_data(size_t(messageSize) + 64, '\0')
     {
         auto port = m_port.get_future();
         start();
@@ -43,7 +50,10 @@ protected:
         if (!server.waitForNewConnection(10000))
             return;
         std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
-        std::vector<char> data(size_t(64) << 20);
+        // An acknowledgement followed at once by the answer would otherwise wait
+        // for the client's delayed TCP acknowledgement (about 40 ms) under Nagle.
+        s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        std::vector<char>& data = m_data;
         for (;;) {
             if (m_rawSize > 0) {
                 if (!readExactly(s.get(), data.data(), m_rawSize))
@@ -92,6 +102,7 @@ private:
     }
     int m_blockSize;
     int m_rawSize;
+    std::vector<char> m_data;
     std::promise<quint16> m_port;
     quint16 m_portNumber = 0;
 };
@@ -101,7 +112,7 @@ void BM_FramedTransfer(benchmark::State& state)
     const int size = int(state.range(0));
     const int blockSize = int(state.range(1));
     pak_setMaxPaketSize(blockSize);
-    Peer peer(blockSize, 0);
+    Peer peer(blockSize, 0, size);
     s3String error;
     pakChannel channel;
     channel.socket = s3SocketCreate(s3String("127.0.0.1"), peer.port(), false, error);
@@ -113,9 +124,13 @@ void BM_FramedTransfer(benchmark::State& state)
     auto answer = std::make_unique<s3PacketBuffer>();
     buffer->resize(size);
     std::memset(buffer->data(), 'x', size_t(size));
+    auto transfer = [&] {
+        return pak_send(&channel, s3String("pushFile"), buffer.get()) && pak_init_recv(&channel, answer.get()) > 0 &&
+               pak_recv(&channel, answer.get()) == 1;
+    };
+    transfer(); // warm-up: first use of the buffers
     for (auto _ : state) {
-        if (!pak_send(&channel, s3String("pushFile"), buffer.get()) || pak_init_recv(&channel, answer.get()) <= 0 ||
-            pak_recv(&channel, answer.get()) != 1) {
+        if (!transfer()) {
             state.SkipWithError("transfer failed");
             break;
         }
@@ -127,26 +142,37 @@ void BM_FramedTransfer(benchmark::State& state)
 
 void BM_RawTransfer(benchmark::State& state)
 {
+    // The ceiling: a plain blocking POSIX socket, whole buffer in one send.
     const int size = int(state.range(0));
-    Peer peer(8192, size);
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, peer.port());
-    if (!s.waitForConnected(10000)) {
+    Peer peer(8192, size, size);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(peer.port());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         state.SkipWithError("connect failed");
         return;
     }
-    QByteArray data(size, 'x');
-    for (auto _ : state) {
-        s.write(data);
-        while (s.bytesToWrite() > 0)
-            s.waitForBytesWritten(10000);
-        char c;
-        while (s.bytesAvailable() == 0 && s.waitForReadyRead(10000)) {
+    std::vector<char> data(size_t(size), 'x');
+    auto transfer = [&] {
+        for (size_t sent = 0; sent < data.size();) {
+            const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += size_t(n);
         }
-        s.read(&c, 1);
-    }
+        char c;
+        return ::recv(fd, &c, 1, 0) == 1;
+    };
+    transfer();
+    for (auto _ : state)
+        if (!transfer()) {
+            state.SkipWithError("transfer failed");
+            break;
+        }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
-    s.disconnectFromHost();
+    ::close(fd);
 }
 } // namespace
 

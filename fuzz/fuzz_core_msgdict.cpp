@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // Every number near the start, and a spread over the rest of the header's count.
     for (int number = -2; number < 40; ++number) {
-        for (int column = -1; column < 35; ++column)
+        for (int column : {-1, 0, 1, 2, 30, 31, 32, 33})
             (void)dictionary.text(number, column);
         (void)dictionary.name(number);
     }

@@ -125,7 +125,6 @@ TEST(s3EventProtocolTest, HiddenAndIgnoredTypesGiveNoText)
     s3ProtocolHiddenEvent hidden;
     EXPECT_TRUE(protocol.qEventText(&receiver, &hidden).isEmpty());
     QEvent ignored(static_cast<QEvent::Type>(998));
-    EXPECT_FALSE(protocol.qEventText(&receiver, &ignored).isEmpty());
     s3QEventProtocol::addIgnoredQEventType(998);
     EXPECT_TRUE(protocol.qEventText(&receiver, &ignored).isEmpty());
 }

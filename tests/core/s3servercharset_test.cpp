@@ -1,3 +1,4 @@
+#include <core/s3char.h>
 #include <core/s3servercharset.h>
 #include <core/s3textencoding.h>
 
@@ -149,6 +150,16 @@ TEST(Utf8Validator, Cases)
         const char* bad2 = s3FindInvalidUtf8(exact.data(), int(exact.size()), c.allowNonCharacters);
         EXPECT_EQ(bad2 ? int(bad2 - exact.data()) : -1, c.invalidAt) << c.hex;
     }
+}
+
+TEST(TextEncoding, DisplayWidthCountsWideCharactersTwice)
+{
+    const s3String text = QString::fromUtf8("ab\u4e2d\uff21");
+    EXPECT_EQ(s3DisplayWidth(text), 6);
+    s3SetUseWideChars(false);
+    EXPECT_EQ(s3DisplayWidth(text), 4);
+    s3SetUseWideChars(true);
+    EXPECT_EQ(s3DisplayWidth(""), 0);
 }
 
 TEST(TextEncoding, CodecChoiceAndCodeLists)

@@ -65,7 +65,8 @@ TEST(s3StringTest, ConstructionAndAssignmentFromVariantTakeOnlyStrings)
     EXPECT_EQ(s, QStringLiteral("v"));
     EXPECT_EQ(s3String(3, QChar('z')), QStringLiteral("zzz"));
     EXPECT_EQ(s3String(QChar::LineFeed), QStringLiteral("\n"));
-    s = s;
+    s3String& same = s;
+    s = same;
     EXPECT_EQ(s, QStringLiteral("v"));
 }
 

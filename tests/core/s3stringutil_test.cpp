@@ -170,6 +170,9 @@ TEST(s3StringUtilTest, SearchAndStructure)
     };
     for (const Section& c : sections)
         EXPECT_EQ(S(c.text).section(QLatin1Char('/'), c.n), S(c.expected)) << c.text << c.n;
+    // QString's forms stay reachable with an explicit end or a text separator.
+    EXPECT_EQ(S("a/b/c/d").section(QLatin1Char('/'), 1, 2), S("b/c"));
+    EXPECT_EQ(S("a//b//c").section(QStringLiteral("//"), 1), S("b//c"));
 
     struct Word {
         const char* text;

@@ -1,4 +1,5 @@
 #include <core/s3logfilestream.h>
+#include <core/s3qeventprotocol.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
@@ -48,6 +49,7 @@ protected:
     void SetUp() override
     {
         m_savedFlags = *glob::testFlags();
+        QCoreApplication::sendPostedEvents(); // what earlier tests left queued goes nowhere here
         for (int flag : {55, 96, 202})
             glob::testFlags()->remove(flag);
         s3LogFileStream::close(s3String("testaus"));
@@ -59,6 +61,7 @@ protected:
 
     void TearDown() override
     {
+        QCoreApplication::sendPostedEvents();
         proxy()->setCallback(nullptr);
         setDebugOutputSink(m_previousSink);
         s3LogFileStream::close(s3String("testaus"));
@@ -157,12 +160,15 @@ TEST_F(s3TestausProxyTest, TraceOffTakesNoLock)
 {
     // A worker holds the line; with every output off the next write must not wait.
     proxy()->setCallback(&capture);
-    std::atomic<bool> release{false};
+    std::atomic<int> step{0};
     QThread* holder = QThread::create([&] {
         proxy()->write(s3String("held"), false);
-        while (!release)
+        while (step < 1)
             QThread::msleep(1);
-        proxy()->write(s3String(" done"), true);
+        proxy()->write(s3String(" done"), true); // the trace is off by now
+        step = 2;
+        while (step < 3)
+            QThread::msleep(1);
     });
     holder->start();
     ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }));
@@ -170,10 +176,22 @@ TEST_F(s3TestausProxyTest, TraceOffTakesNoLock)
     QThread* writer = QThread::create([] { s3TestausProxy::instance()->write(s3String("off")); });
     writer->start();
     EXPECT_TRUE(writer->wait(5000));
-    release = true;
-    EXPECT_TRUE(holder->wait(5000));
     delete writer;
+
+    // The holder, still alive, ended its line while the trace was off: the line is free.
+    step = 1;
+    ASSERT_TRUE(waitFor([&] { return step == 2; }));
+    proxy()->setCallback(&capture);
+    g_pieces.clear();
+    QThread* after = QThread::create([] { s3TestausProxy::instance()->write(s3String("after")); });
+    after->start();
+    EXPECT_TRUE(after->wait(5000));
+    step = 3;
+    EXPECT_TRUE(holder->wait(5000));
+    delete after;
     delete holder;
+    ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }));
+    EXPECT_EQ(g_pieces[0].text, QStringLiteral("after"));
 }
 
 TEST_F(s3TestausProxyTest, WorkerLinesInPiecesStayTogetherAndNoLineIsLost)
@@ -266,4 +284,25 @@ TEST_F(s3TestausProxyTest, TraceFromInsideTheCallbackIsDropped)
     ASSERT_EQ(g_pieces.size(), 2);
     EXPECT_EQ(g_pieces[0].text, QStringLiteral("outer"));
     EXPECT_EQ(g_pieces[1].text, QStringLiteral("second"));
+}
+
+TEST_F(s3TestausProxyTest, FlushEventsAreHiddenFromTheEventProtocol)
+{
+    proxy()->setCallback(&capture);
+    QThread* worker = QThread::create([] { s3TestausProxy::instance()->write(s3String("posted")); });
+    worker->start();
+    ASSERT_TRUE(worker->wait(5000));
+    delete worker;
+    ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }));
+
+    // Registered types are handed out from the top of the user range down.
+    int flushType = 0;
+    for (int type = QEvent::MaxUser; type >= QEvent::User && flushType == 0; --type) {
+        if (s3QEventProtocol::qEventTypeText(type).endsWith(QStringLiteral("typeName=class s3TestausProxyPrivatFlushEvent}")))
+            flushType = type;
+    }
+    ASSERT_NE(flushType, 0);
+    s3QEventProtocol protocol;
+    QEvent flush(static_cast<QEvent::Type>(flushType));
+    EXPECT_TRUE(protocol.qEventText(proxy(), &flush).isEmpty());
 }

@@ -72,7 +72,8 @@ TEST(s3TestFlagSetTest, AnyNumberAndCopies)
     a.clear();
     EXPECT_EQ(copy.toText(), QStringLiteral("-7 0 64 1023 1024 2147483647"));
     EXPECT_TRUE(a.isEmpty());
-    copy = copy;
+    s3TestFlagSet& same = copy;
+    copy = same;
     EXPECT_EQ(copy.size(), 6);
 }
 

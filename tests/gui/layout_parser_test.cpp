@@ -291,14 +291,15 @@ TEST(maskParserTest, AttributesKeepTheirValuesAndTheLastRepeatWins)
         "dialog name \"d\" grid_layout 1;\n"
         "IMAGE VINDENT 2 NAME \"i\" TEXT \"/a.png\" DIM 1 1 HINDENT NONE TRANSPARENTCOLOR CENTER VINDENT 2;\n"
         "PANE ID 0 GRID_LAYOUT 2 FILL_BOTH HINDENT NONE HSCROLL VSCROLL COLOR 255 255 255 SUBMASK AUTO;\n"
-        "BUTTON ID -1 FUNCTION GUI VALIGN TOP HSPAN RIGHT;\nEND\nEND\n",
+        "BUTTON ID -1 FUNCTION GUI VALIGN top HSPAN RIGHT;\nbutton function gui;\nEND\nEND\n",
         {}, true);
     EXPECT_EQ(dump, "FrameDialog \"d\" GRID_LAYOUT=1\n"
                     "  Image \"i\" @0,0 VINDENT=2 TEXT=\"/a.png\" DIM=1,1 HINDENT=NONE TRANSPARENTCOLOR CENTER "
                     "VINDENT=2\n"
                     "  Pane @1,0 ID=0 GRID_LAYOUT=2 FILL_BOTH HINDENT=NONE HSCROLL VSCROLL COLOR=255,255,255 "
                     "SUBMASK=AUTO\n"
-                    "    Button @0,0+2 ID=-1 FUNCTION=GUI VALIGN=TOP HSPAN=RIGHT\n");
+                    "    Button @0,0+2 ID=-1 FUNCTION=GUI VALIGN=TOP HSPAN=RIGHT\n"
+                    "    Button @1,0 FUNCTION=gui\n");
 }
 
 TEST(maskParserTest, UnknownAttributesAreSkippedWithAWarning)
@@ -403,6 +404,9 @@ TEST(s3LayoutSourceTest, DecodesByMarkThenUtf8ThenFallback)
     EXPECT_EQ(s3LayoutSource::decode(fromHex("ef bb bf 41 c3 a4"), s3LayoutSource::Latin1), QStringLiteral("A\u00e4"));
     EXPECT_EQ(s3LayoutSource::decode(fromHex("41 c3 a4"), s3LayoutSource::Latin1), QStringLiteral("A\u00e4"));
     EXPECT_EQ(s3LayoutSource::decode(fromHex("41 e4"), s3LayoutSource::Latin1), QStringLiteral("A\u00e4"));
+    // Files the server wrote fall back to its character set (0x84 is a-umlaut there).
+    EXPECT_EQ(s3LayoutSource::decode(fromHex("41 84 fe"), s3LayoutSource::ServerCharset),
+              QStringLiteral("A\u00e4\u20ac"));
     EXPECT_EQ(s3LayoutSource::decode(fromHex("ff fe 41 00 e4 00"), s3LayoutSource::Latin1), QStringLiteral("A\u00e4"));
     EXPECT_EQ(s3LayoutSource::fromName(QStringLiteral("DIALOG;\nEND\n")).origin(), s3LayoutSource::Text);
     EXPECT_EQ(s3LayoutSource::fromName(QStringLiteral(":/layouts/search.lay")).origin(), s3LayoutSource::Resource);

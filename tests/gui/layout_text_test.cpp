@@ -259,3 +259,105 @@ TEST(s3DialogLayoutsTest, ProgressWindowTextMatchesTheWriterCalls)
               "END\nEND\nNEWLINE;\n"
               "END\nEND\nEND\n");
 }
+
+namespace {
+// One entry of the icon screen: an image (invisible for alias rows) and its label.
+void writeIconEntry(s3LayoutText& text, const QString& image, const QString& label)
+{
+    text.add(image.isEmpty() ? "IMAGE INVISIBLE VINDENT 2" : "IMAGE VINDENT 2")
+        .addQuoted("NAME", label + "_image")
+        .addQuoted("TEXT", image)
+        .addKeywordNumbers("DIM", 1, 1)
+        .add(" HINDENT NONE TRANSPARENTCOLOR CENTER")
+        .addKeywordNumber("VINDENT", 2)
+        .endStatement();
+    text.add("STATIC VINDENT 2").addQuoted("TEXT", label).endStatement();
+    text.addNewLine();
+}
+} // namespace
+
+// The icon and tool-bar test screens, written call by call as the test console
+// writes them, read back with their columns, alias rows and ten tool bars.
+TEST(s3LayoutTextTest, IconAndToolBarScreensParse)
+{
+    const int rowsPerColumn = 30;
+    const int files = 28;
+    s3LayoutText icons;
+    icons.beginDialog("IconBox", "vozu-Icons", "GRID_LAYOUT 1 NOMARGINS");
+    s3LayoutTextWriter::writeCentralPane(icons);
+    icons.beginPane(0, "paneContainerAll", 1, "FILL_BOTH", false).add(" NORIGHTMARGIN").endStatement();
+    icons.addKeywordNumber("PANE ID 0 GRID_LAYOUT", (files + 3) / rowsPerColumn + 1)
+        .add(" FILL_BOTH HINDENT NONE HSCROLL VSCROLL COLOR 255 255 255")
+        .endStatement();
+    icons.add("PANE ID 0 GRID_LAYOUT 2 VALIGN TOP HINDENT SMALL VINDENT 3").endStatement();
+    int row = 0;
+    for (int i = 0; i < files; ++i) {
+        QStringList names{QStringLiteral("icon%1").arg(i)};
+        if (i == 27)
+            names << "alias1" << "alias2" << "alias3";
+        for (int n = 0; n < names.size(); ++n) {
+            if (row >= rowsPerColumn) {
+                row = 0;
+                s3LayoutTextWriter::writeEnd(icons);
+                icons.add("PANE ID 0 GRID_LAYOUT 2 VALIGN TOP HINDENT MEDIUM VINDENT 3").endStatement();
+            }
+            writeIconEntry(icons, n == 0 ? QStringLiteral("/icons/%1.png").arg(names.at(0)) : QString(),
+                           n == 0 ? names.at(0) : " - " + names.at(n));
+            ++row;
+        }
+    }
+    s3LayoutTextWriter::writeEnd(icons);
+    s3LayoutTextWriter::writeEnd(icons);
+    const int ok[4] = {1, -1, -1, -1};
+    icons.addButtonPane(1, ok, 1, Qt::AlignHCenter, true, QColor());
+    for (int i = 0; i < 3; ++i)
+        s3LayoutTextWriter::writeEnd(icons);
+
+    maskParser parser(icons, false);
+    s3LayoutElement document;
+    ASSERT_TRUE(parser.readLayout(document)) << parser.errorText().toStdString();
+    const s3LayoutElement& all = document.children.at(0).children.at(0).children.at(0);
+    const s3LayoutElement& outer = all.children.at(0);
+    EXPECT_EQ(outer.gridColumns(), 2);
+    ASSERT_EQ(outer.children.size(), 2u);
+    EXPECT_EQ(outer.children.at(1).gridColumn, 1);
+    EXPECT_EQ(outer.children.at(0).children.size(), 2u * rowsPerColumn);
+    const s3LayoutElement& lastColumn = outer.children.at(1);
+    ASSERT_EQ(lastColumn.children.size(), 2u); // the third alias row opens the second column
+    EXPECT_TRUE(lastColumn.children.at(0).has(s3LayoutAttr::INVISIBLE));
+    EXPECT_EQ(lastColumn.children.at(1).text(s3LayoutAttr::TEXT), " - alias3");
+    EXPECT_EQ(outer.children.at(0).children.at(0).find(s3LayoutAttr::VINDENT)->numbers[0], 2);
+    EXPECT_EQ(all.children.at(1).name(), "buttonPane");
+
+    s3LayoutText bars;
+    bars.beginDialog("Toolbar-Test", "Toolbar-Test", "GRID_LAYOUT 1 NOMARGINS NOVERTSPACING");
+    bars.add("MENU").addQuoted("NAME", "TOP").endStatement();
+    bars.add("ITEM").addQuoted("NAME", "dummy").endStatement();
+    s3LayoutTextWriter::writeEnd(bars);
+    const QStringList names = {"toolbar:save", "TOOLBAR:open", "toolbar:print"};
+    for (int i = 0; i < 100; ++i) {
+        if (i % 10 == 0) {
+            if (i)
+                s3LayoutTextWriter::writeEnd(bars);
+            bars.add("TOOLBAR").add(" LARGEBUTTONS NOBORDER FILL_HORIZONTAL HINDENT NONE").endStatement();
+        }
+        const QString name = names.at(i % names.size());
+        bars.add("TOOLBUTTON").addQuoted("RESOURCE", name).addQuoted("NAME", "dummy").addQuoted("TEXT", name.mid(8)).endStatement();
+    }
+    s3LayoutTextWriter::writeEnd(bars);
+    s3LayoutTextWriter::writeCentralPane(bars);
+    bars.beginPane(0, "paneContainerAll", 1, "FILL_BOTH", false).add(" NOMARGINS NOAUTOSCROLL").endStatement();
+    bars.addButtonPane(1, ok, 1, Qt::AlignHCenter, true, QColor());
+    for (int i = 0; i < 3; ++i)
+        s3LayoutTextWriter::writeEnd(bars);
+
+    maskParser barParser(bars, false);
+    s3LayoutElement barDoc;
+    ASSERT_TRUE(barParser.readLayout(barDoc)) << barParser.errorText().toStdString();
+    const s3LayoutElement& frame = barDoc.children.at(0);
+    ASSERT_EQ(frame.children.size(), 12u);
+    EXPECT_EQ(frame.children.at(0).dump(), "Menu \"TOP\"\n  MenuItem \"dummy\"\n");
+    EXPECT_EQ(frame.children.at(10).children.size(), 10u);
+    EXPECT_EQ(frame.children.at(10).children.at(7).text(s3LayoutAttr::TEXT), "open");
+    EXPECT_EQ(frame.children.at(11).name(), "paneCentralWidget");
+}

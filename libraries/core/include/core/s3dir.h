@@ -44,6 +44,3 @@ public:
 
 bool operator==(const QDir& a, const s3Dir& b);
 bool operator!=(const QDir& a, const s3Dir& b);
-
-// Backslashes turned into "/": the form every path takes inside the programs.
-s3String s3ToSlashes(const QString& path);

@@ -180,8 +180,16 @@ public:
 
     // Search and structure.
     int indexOfNth(QChar c, int n, int from = 0, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
-    using QString::section;
+    // Field n alone (not "from n to the end" as QString's two-argument form).
     s3String section(QChar separator, int n, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+    // QString's forms with an explicit end; this one hides QString's own
+    // (QChar, int, int = -1) so that a two-argument call is never ambiguous.
+    using QString::section;
+    s3String section(QChar separator, int start, int end,
+                     QString::SectionFlags flags = QString::SectionDefault) const
+    {
+        return QString::section(separator, start, end, flags);
+    }
     int indexOfWord(const s3String& word, int from = 0, bool caseSensitive = true,
                     bool wholeWord = true) const;
     using QString::replace;

@@ -19,6 +19,10 @@ const char* s3FindInvalidUtf8(const char* bytes, int size, bool allowNonCharacte
 // has that name, so the result is never null).
 QTextCodec* s3CodecForText(const QByteArray& data, const s3String& fallbackName);
 
+// The cells a text takes on screen: its length, plus one for every wide
+// character while wide characters count twice (s3UseWideChars).
+int s3DisplayWidth(const s3String& text);
+
 // "0x00e4, 0x20ac": the UTF-16 codes of a text, for traces.
 s3String s3CharCodes(const s3String& text);
 // "0x84, 0xfe": the bytes, for traces.

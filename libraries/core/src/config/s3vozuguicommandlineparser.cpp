@@ -1,3 +1,6 @@
+#include <core/s3dir.h>
+#include <core/s3fileinfo.h>
+#include <core/s3language.h>
 #include <core/s3settings.h>
 #include <core/s3startoptions.h>
 #include <core/s3vozuguicommandlineparser.h>
@@ -7,40 +10,19 @@
 #include <QImage>
 
 namespace {
-// Until the language layer exists: a letter or a language code, any case.
-s3String languageLetterOf(const QString& name)
-{
-    static const char* const letters = "DEFSIPRUCT123AOBNMXYLWGQHZKVJ987";
-    static const char* const codes[32] = {"de", "en", "fr", "es", "it", "pl", "ru", "hu",
-                                          "cs", "tr", "",   "",   "",   "en-US", "ro", "id",
-                                          "nl", "mk", "bg", "sr", "sl", "sk", "pt", "zh-CN",
-                                          "zh-TW", "el", "th", "ar", "fa", "vi", "ur", "ja"};
-    if (name.isEmpty())
-        return s3String();
-    for (int i = 0; i < 32; ++i) {
-        const QString letter(QLatin1Char(letters[i]));
-        if (name.compare(letter, Qt::CaseInsensitive) == 0)
-            return letter;
-        const QString code = QLatin1String(codes[i]);
-        if (!code.isEmpty() && name.compare(code, Qt::CaseInsensitive) == 0)
-            return letter;
-    }
-    return s3String();
-}
-
 bool fileExists(const QString& path)
 {
-    return QFileInfo(QDir::fromNativeSeparators(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')))).isFile();
+    return s3FileInfo(s3String(path)).isFile();
 }
 
 bool dirExists(const QString& path)
 {
-    return QFileInfo(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))).isDir();
+    return s3FileInfo(s3String(path)).isDir();
 }
 
 bool entryExists(const QString& path)
 {
-    return QFileInfo::exists(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    return s3FileInfo(s3String(path)).exists();
 }
 } // namespace
 
@@ -203,7 +185,7 @@ int s3VozuGuiCommandLineParser::parse(const QStringList& arguments, s3StartOptio
     if (isSet(language) || isSet(lang)) {
         const QCommandLineOption& used = isSet(language) ? language : lang;
         const s3String v = value(used);
-        const s3String letter = languageLetterOf(v);
+        const s3String letter = s3LanguageFromLocaleName(v);
         if (letter.isEmpty())
             return fail(s3Literal("-%1: Invalid language \"%2\"").arg(nameOf(used), v));
         o.language = letter;
@@ -230,7 +212,7 @@ int s3VozuGuiCommandLineParser::parse(const QStringList& arguments, s3StartOptio
         o.testToolbarIcons = true;
     if (isSet(testLayoutfile)) {
         const s3String v = value(testLayoutfile);
-        if (!entryExists(QStringLiteral("w32lay-test/") + v) && !checkFile(testLayoutfile, errorText))
+        if (!s3Dir("w32lay-test").exists(v) && !checkFile(testLayoutfile, errorText))
             return Error;
         o.testLayout = true;
         o.testLayoutFile = v;
@@ -289,7 +271,7 @@ int s3VozuGuiCommandLineParser::parse(const QStringList& arguments, s3StartOptio
     }
     if (isSet(testImageviewer)) {
         const s3String v = value(testImageviewer);
-        if (QImage(QString(v).replace(QLatin1Char('\\'), QLatin1Char('/'))).isNull())
+        if (QImage(v.toSlashes()).isNull())
             return fail(s3Literal("-%1: Invalid image \"%2\"").arg(nameOf(testImageviewer), v));
         o.testImageViewer = true;
         o.testImageFile = v;

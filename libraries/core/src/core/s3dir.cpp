@@ -14,12 +14,7 @@ bool traced()
 }
 } // namespace
 
-s3String s3ToSlashes(const QString& path)
-{
-    return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
-}
-
-s3Dir::s3Dir(const QString& path) : QDir(s3ToSlashes(path))
+s3Dir::s3Dir(const QString& path) : QDir(s3String(path).toSlashes())
 {
 }
 
@@ -37,32 +32,32 @@ s3Dir::~s3Dir() = default;
 
 bool s3Dir::exists(const s3String& name) const
 {
-    return QDir::exists(s3ToSlashes(name));
+    return QDir::exists(s3String(name).toSlashes());
 }
 
 s3String s3Dir::filePath(const s3String& name) const
 {
-    return QDir::filePath(s3ToSlashes(name));
+    return QDir::filePath(s3String(name).toSlashes());
 }
 
 bool s3Dir::mkdir(const s3String& name) const
 {
-    return QDir::mkdir(s3ToSlashes(name));
+    return QDir::mkdir(s3String(name).toSlashes());
 }
 
 bool s3Dir::mkpath(const s3String& path) const
 {
-    return QDir::mkpath(s3ToSlashes(path));
+    return QDir::mkpath(s3String(path).toSlashes());
 }
 
 bool s3Dir::rmdir(const s3String& name) const
 {
-    return QDir::rmdir(s3ToSlashes(name));
+    return QDir::rmdir(s3String(name).toSlashes());
 }
 
 void s3Dir::setPath(const QString& path)
 {
-    QDir::setPath(s3ToSlashes(path));
+    QDir::setPath(s3String(path).toSlashes());
 }
 
 bool s3Dir::isCurrent() const
@@ -110,7 +105,7 @@ bool s3Dir::setCurrent(const s3String& path)
         s3TestausProxy::instance()->write(s3String("s3Dir::setCurrent") + s3Literal("(1) %1").arg(path));
         currentPath();
     }
-    const bool result = !path.isEmpty() && QDir::setCurrent(s3ToSlashes(path));
+    const bool result = !path.isEmpty() && QDir::setCurrent(s3String(path).toSlashes());
     if (traced()) {
         currentPath();
         s3TestausProxy::instance()->write(s3String("s3Dir::setCurrent")

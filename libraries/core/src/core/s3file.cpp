@@ -26,7 +26,7 @@ s3File::~s3File() = default;
 
 void s3File::setFileName(const QString& name)
 {
-    QFile::setFileName(s3ToSlashes(name));
+    QFile::setFileName(s3String(name).toSlashes());
 }
 
 QString s3File::fileName() const
@@ -36,7 +36,7 @@ QString s3File::fileName() const
 
 bool s3File::rename(const s3String& newName)
 {
-    return QFile::rename(s3ToSlashes(newName));
+    return QFile::rename(s3String(newName).toSlashes());
 }
 
 bool s3File::existsAsFile() const
@@ -85,9 +85,9 @@ bool s3File::makeWritable()
 
 bool s3File::copy(const s3String& newName)
 {
-    const bool result = QFile::copy(s3ToSlashes(newName));
+    const bool result = QFile::copy(s3String(newName).toSlashes());
     if (glob::testFlags()->contains(kFileTraceFlag)) {
-        const QFileInfo target(s3ToSlashes(newName));
+        const QFileInfo target(s3String(newName).toSlashes());
         s3TestausProxy::instance()->write(
             s3String("s3File::copy")
             + s3Literal("() fileName=%1 fileSize=%2 newName=%3 --> ret=%4 newSize=%5")

@@ -25,12 +25,12 @@ s3FileInfo::s3FileInfo(const QFile& file) : QFileInfo(file)
 
 void s3FileInfo::setFile(const QString& path)
 {
-    QFileInfo::setFile(s3ToSlashes(path));
+    QFileInfo::setFile(s3String(path).toSlashes());
 }
 
 void s3FileInfo::setFile(const s3Dir& dir, const s3String& name)
 {
-    QFileInfo::setFile(dir, s3ToSlashes(name));
+    QFileInfo::setFile(dir, s3String(name).toSlashes());
 }
 
 bool s3FileInfo::makeAbsolute()
@@ -48,7 +48,7 @@ bool s3FileInfo::operator==(const s3FileInfo& other) const
 
 bool s3FileInfo::s3FileExists(const s3String& path)
 {
-    return QFileInfo::exists(s3ToSlashes(path));
+    return QFileInfo::exists(s3String(path).toSlashes());
 }
 
 bool operator==(const QFileInfo& a, const s3FileInfo& b)

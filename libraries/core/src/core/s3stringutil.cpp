@@ -11,14 +11,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-// The dictionary supplies the 8-bit names of messages; until it is linked in,
-// a reference without text shows the number.
-__attribute__((weak)) s3String s3GetMessageName(int number);
-__attribute__((weak)) s3String s3GetMessageName(int number)
-{
-    return s3String::number(number);
-}
-
 namespace {
 
 const s3String& crLf()

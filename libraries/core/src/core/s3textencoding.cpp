@@ -1,5 +1,7 @@
 #include <core/s3textencoding.h>
 
+#include <core/s3char.h>
+
 #include <QStringList>
 #include <QTextCodec>
 
@@ -67,6 +69,18 @@ QTextCodec* s3CodecForText(const QByteArray& data, const s3String& fallbackName)
     if (QTextCodec* codec = QTextCodec::codecForName(fallbackName.toLatin1()))
         return codec;
     return QTextCodec::codecForLocale();
+}
+
+int s3DisplayWidth(const s3String& text)
+{
+    int width = text.size();
+    if (!s3UseWideChars())
+        return width;
+    for (const QChar c : text) {
+        if (s3Char(c).isWide())
+            ++width;
+    }
+    return width;
 }
 
 s3String s3CharCodes(const s3String& text)

@@ -82,7 +82,14 @@ s3OSVersionWin::s3OSVersionWin()
         std::memset(&m_versionInfo, 0, sizeof(m_versionInfo));
     BOOL isWow64 = FALSE;
     m_wow64 = IsWow64Process(GetCurrentProcess(), &isWow64) && isWow64;
-    build(QSysInfo::kernelVersion());
+    // Only a Windows kernel has a row in the release table; elsewhere the
+    // version record of the system layer names the release it stands for.
+    const s3String kernel = QSysInfo::kernelType() == QLatin1String("winnt")
+                                ? s3String(QSysInfo::kernelVersion())
+                                : s3Literal("%1.%2.%3").arg(QString::number(m_versionInfo.dwMajorVersion),
+                                                            QString::number(m_versionInfo.dwMinorVersion),
+                                                            QString::number(m_versionInfo.dwBuildNumber));
+    build(kernel);
 }
 
 s3OSVersionWin::s3OSVersionWin(const OSVERSIONINFOEXW& versionInfo, const s3String& kernelVersion,

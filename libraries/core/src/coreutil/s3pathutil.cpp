@@ -32,7 +32,7 @@ bool s3CreateDirectory(const s3String& path, s3String* errorText)
 {
     if (errorText)
         errorText->clear();
-    if (path.isEmpty() || QFileInfo(s3ToSlashes(path)).isDir())
+    if (path.isEmpty() || QFileInfo(s3String(path).toSlashes()).isDir())
         return true;
     if (s3Dir(s3String(QDir::currentPath())).mkpath(path))
         return true;
@@ -48,7 +48,7 @@ bool s3CreateDirectory(const s3String& path, s3String* errorText)
 s3String s3FilePathInDir(const s3String& dir, const s3String& name)
 {
     if (dir.isEmpty())
-        return s3ToSlashes(name);
+        return s3String(name).toSlashes();
     return s3Dir(dir).filePath(name);
 }
 
@@ -59,10 +59,10 @@ s3String s3ClientFilePath(const s3String& name, const s3String& clientDir)
 
 s3String s3ClientRelativePath(s3String path, const s3String& clientDir)
 {
-    path = QDir::toNativeSeparators(s3ToSlashes(path));
+    path = QDir::toNativeSeparators(s3String(path).toSlashes());
     if (clientDir.isEmpty())
         return path;
-    const QString prefix = QDir::toNativeSeparators(s3ToSlashes(clientDir)) + QDir::separator();
+    const QString prefix = QDir::toNativeSeparators(s3String(clientDir).toSlashes()) + QDir::separator();
     if (path.startsWith(prefix, Qt::CaseInsensitive))
         path.remove(0, prefix.size());
     return path;

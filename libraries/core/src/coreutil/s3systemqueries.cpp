@@ -49,8 +49,8 @@ s3String s3GetHostName()
     if (flag(248)) {
         // Eight labels, 160 characters: every text built from the host name gets long.
         static const char* suffix =
-            ".alpha0123456789abcdefghij.bravo0123456789abcdefghi.charlie0123456789ab"
-            ".delta0123456789ab.echo0123456789ab.foxtrot01234.golf0123456.hotel0123";
+            ".alpha0123456789abcd.bravo0123456789abcd.charlie0123456789ab.delta0123456789abcd"
+            ".echo0123456789abcde.foxtrot0123456789ab.golf0123456789abcde.hotel0123456789abcd";
         return hostName() + suffix;
     }
     return hostName().isEmpty() ? s3String("???") : hostName();
@@ -191,8 +191,8 @@ bool s3GetKnownFolderPath(s3String* path, QUuid folderId, bool create)
     if (buffer)
         CoTaskMemFree(buffer);
     if (flag(120)) {
-        trace("s3GetKnownFolderPath()" + localstr::formatKeyValue("knownFolderID", folderId.toString())
-              + localstr::formatKeyValue("path", QString(*path)));
+        trace("s3GetKnownFolderPath()" + s3FormatKeyValue("knownFolderID", folderId.toString())
+              + s3FormatKeyValue("path", QString(*path)));
     }
     return !path->isEmpty();
 }

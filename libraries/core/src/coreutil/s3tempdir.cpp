@@ -1,10 +1,14 @@
+#include <core/s3appidentity.h>
+#include <core/s3dir.h>
+#include <core/s3envvar.h>
+#include <core/s3file.h>
 #include <core/s3messagedictionary.h>
+#include <core/s3pathutil.h>
 #include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
 #include "coreutil/localstrings_p.h"
-#include "coreutil/s3tempdir_p.h"
 
 #include <platform/process.h>
 
@@ -37,28 +41,10 @@ const s3String& markerName()
     return *name;
 }
 
-// One redirected variable: its name and the value it had when captured.
-struct RedirectedVariable {
-    QByteArray name;
-    bool hadValue = false;
-    QByteArray oldValue;
-};
-
-QVector<RedirectedVariable>& redirected()
+QVector<s3EnvVar>& redirected()
 {
-    static auto* list = new QVector<RedirectedVariable>;
+    static auto* list = new QVector<s3EnvVar>;
     return *list;
-}
-
-QString currentValue(const QByteArray& name)
-{
-    return qEnvironmentVariable(name.constData());
-}
-
-s3String& whiteLabelName()
-{
-    static auto* name = new s3String;
-    return *name;
 }
 
 bool debuggerAttached()
@@ -82,6 +68,16 @@ bool makeFreshDirectory(const QString& path, int* error)
     return false;
 }
 
+bool removeTree(const QString& path)
+{
+    return s3Dir(s3String(path)).removeRecursively(true);
+}
+
+void createMarker(const QString& dir)
+{
+    s3File(s3FilePathInDir(dir, markerName())).createIfMissing();
+}
+
 bool ownedByUs(const QFileInfo& info)
 {
     struct stat st;
@@ -92,47 +88,20 @@ bool ownedByUs(const QFileInfo& info)
 
 } // namespace
 
-void s3TempDirSetWhiteLabelName(const s3String& name)
-{
-    whiteLabelName() = name;
-}
-
-bool s3RemoveTreeNoFollow(const QString& path)
-{
-    const QFileInfo top(path);
-    if (top.isSymLink() || !top.isDir())
-        return QFile::remove(path);
-    bool ok = true;
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        // A link is removed as a link; whatever it points at is never entered.
-        if (info.isSymLink() || !info.isDir()) {
-            if (!QFile::remove(info.filePath()))
-                ok = false;
-        } else if (!s3RemoveTreeNoFollow(info.filePath())) {
-            ok = false;
-        }
-    }
-    if (!QDir().rmdir(path))
-        ok = false;
-    return ok;
-}
-
 s3String s3MakeTempDirName(s3String* errorText)
 {
     errorText->clear();
     const QString tempPath = QDir::tempPath();
     if (tempPath.isEmpty()) {
-        *errorText = s3GetMessageText(4721) + ".\n\n" + localstr::lastErrorText();
+        *errorText = s3GetMessageText(4721) + ".\n\n" + s3GetLastErrorText();
         return s3String();
     }
-    s3String base = whiteLabelName().isEmpty() ? s3String("vozugui") : whiteLabelName();
+    const s3AppIdentity* identity = glob::appIdentity();
+    s3String base = identity->isActive() ? identity->name() : s3String("vozugui");
     if (debuggerAttached())
         base += ".debug";
     const s3String name = s3Literal("%1.%2.%3")
-                              .arg(localstr::filePathInDir(tempPath, base),
+                              .arg(s3FilePathInDir(tempPath, base),
                                    QString::number(QCoreApplication::applicationPid()),
                                    QString::number(QRandomGenerator::global()->generate()));
     trace(s3Literal("s3MakeTempDirName() tempPath=%1").arg(tempPath));
@@ -154,7 +123,7 @@ bool s3TempDirCreate(s3String* errorText)
             glob_file_tempDir = name;
             if (!s3TempDirCreateSubDirs(errorText))
                 return false;
-            trace("s3TempDirCreate()" + localstr::formatKeyValue("glob_file_tempDir", QString(name)));
+            trace("s3TempDirCreate()" + s3FormatKeyValue("glob_file_tempDir", QString(name)));
             return true;
         }
         if (error != EEXIST) {
@@ -183,11 +152,8 @@ bool s3TempDirCreateSubDirs(s3String* errorText)
         const QString path = glob_file_tempDir + QLatin1String(sub);
         if (QFileInfo(path).isDir())
             continue;
-        int error = 0;
-        if (!makeFreshDirectory(path, &error)) {
-            *errorText = localstr::createDirectoryErrorText(path);
+        if (!s3CreateDirectory(path, errorText))
             return false;
-        }
     }
     return true;
 }
@@ -208,7 +174,7 @@ s3String s3TempFilePath(const s3String& name)
 {
     s3String ignored;
     s3TestTempDir(&ignored);
-    return localstr::filePathInDir(glob_file_tempDir, name);
+    return s3FilePathInDir(glob_file_tempDir, name);
 }
 
 void s3TempDirRemove()
@@ -216,8 +182,8 @@ void s3TempDirRemove()
     if (glob_file_tempDir.isEmpty())
         return;
     const QString own = QFileInfo(glob_file_tempDir).absoluteFilePath();
-    if (QFileInfo(own).isDir() && !s3RemoveTreeNoFollow(own))
-        QFile(own + QLatin1Char('/') + markerName()).open(QIODevice::WriteOnly | QIODevice::Append);
+    if (QFileInfo(own).isDir() && !removeTree(own))
+        createMarker(own);
 
     const QFileInfo ownInfo(own);
     const QDir sweep = ownInfo.dir();
@@ -232,8 +198,8 @@ void s3TempDirRemove()
         const QString marker = dir.absoluteFilePath() + QLatin1Char('/') + markerName();
         if (!QFileInfo(marker).isFile())
             continue;
-        if (!s3RemoveTreeNoFollow(dir.absoluteFilePath()))
-            QFile(marker).open(QIODevice::WriteOnly | QIODevice::Append);
+        if (!removeTree(dir.absoluteFilePath()))
+            createMarker(dir.absoluteFilePath());
     }
 
     if (!glob::testFlags()->contains(201))
@@ -250,38 +216,30 @@ void s3TempDirRemove()
         const qint64 pid = parts.at(parts.size() - 2).toLongLong(&ok);
         if (!ok || pid == QCoreApplication::applicationPid() || s3ProcessExists(pid))
             continue;
-        s3RemoveTreeNoFollow(dir.absoluteFilePath());
+        removeTree(dir.absoluteFilePath());
     }
 }
 
 void s3TempDirSetEnvironmentVariables()
 {
-    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
-        RedirectedVariable v;
-        v.name = name;
-        v.hadValue = qEnvironmentVariableIsSet(name);
-        v.oldValue = qgetenv(name);
-        redirected().append(v);
-    }
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"})
+        redirected().append(s3EnvVar(s3String(name)));
     // The variables keep the Windows form of the path, as programs there read it.
     const s3String value = localstr::toBackslashes(glob_file_tempDir);
-    for (const RedirectedVariable& v : redirected()) {
-        qputenv(v.name.constData(), value.toLocal8Bit());
+    for (s3EnvVar& v : redirected()) {
+        v.set(value);
         trace(s3Literal("s3TempDirSetEnvironmentVariables() %1 = \"%2\"  -->  \"%3\"")
-                  .arg(QString::fromLatin1(v.name), QString::fromLocal8Bit(v.oldValue), value));
+                  .arg(v.name(), v.savedValue(), value));
     }
 }
 
 void s3TempDirResetEnvironmentVariables()
 {
-    for (const RedirectedVariable& v : redirected()) {
-        const QString before = currentValue(v.name);
-        if (v.hadValue)
-            qputenv(v.name.constData(), v.oldValue);
-        else
-            qunsetenv(v.name.constData());
+    for (s3EnvVar& v : redirected()) {
+        const s3String before = v.refresh();
+        v.restore();
         trace(s3Literal("s3TempDirResetEnvironmentVariables() %1 = \"%2\"  -->  \"%3\"")
-                  .arg(QString::fromLatin1(v.name), before, currentValue(v.name)));
+                  .arg(v.name(), before, s3String(v.refresh())));
     }
 }
 

@@ -1,4 +1,7 @@
+#include <core/s3appidentity.h>
 #include <core/s3assert.h>
+#include <core/s3language.h>
+#include <core/s3logfilestream.h>
 #include <core/s3basicbox.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3testausproxy.h>
@@ -36,8 +39,7 @@ void trace(const s3String& text)
 
 bool rightToLeft()
 {
-    // The language layer decides this once it exists; until then the test flag.
-    return flag(229);
+    return s3IsRightToLeft();
 }
 } // namespace
 
@@ -60,7 +62,9 @@ QMessageBox::StandardButton s3BasicBox::show(Icon icon, const s3String& title, c
                                              bool isNativeWindows)
 {
     s3String boxTitle = title;
-    if (boxTitle.isEmpty()) {
+    if (boxTitle.isEmpty() && glob::appIdentity()->isActive()) {
+        boxTitle = glob::appIdentity()->windowTitle();
+    } else if (boxTitle.isEmpty()) {
         boxTitle = s3GetMessageText(890);
         if (boxTitle.startsWith(QLatin1String("*** ")))
             boxTitle = QCoreApplication::applicationName();
@@ -76,6 +80,11 @@ QMessageBox::StandardButton s3BasicBox::show(Icon icon, const s3String& title, c
         trace(s3String("s3BasicBox::show")
               + s3Literal("() isNativeWindows=%1 title='%2' text='%3'")
                     .arg(s3String::fromBool(native), boxTitle, text));
+    }
+    if (icon == Critical && s3LogFileStream::isOpen("error")) {
+        s3LogFileStream::stream("error") << "s3BasicBox::show(): " << text << "\n";
+        s3LogFileStream::stream("error").flush();
+        return Ok;
     }
     // The native look comes with the window layer; until then both looks show
     // the Qt box, whose buttons and results are the same.

@@ -1,7 +1,10 @@
 #include <core/s3assert.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3osversion.h>
+#include <core/s3appidentity.h>
+#include <core/s3file.h>
 #include <core/s3settings.h>
+#include <core/s3stringtokenizer.h>
 #include <core/s3systemqueries.h>
 #include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
@@ -126,12 +129,12 @@ bool s3Settings::loadFile(const s3String& fileName, int flags)
         m_flags = flags;
         m_fileOrig = QFileInfo(localstr::toSlashes(fileName)).absoluteFilePath();
         m_file = m_fileOrig;
-        QFile probe(m_fileOrig);
+        s3File probe(m_fileOrig);
         if (probe.open(QIODevice::ReadOnly)) {
             fileOk = true;
             probe.close();
         } else if (flags & readOnlyOrig) {
-            m_errorString = fileError(probe);
+            m_errorString = probe.errorText(QFileDevice::OpenError);
         }
         if (fileOk && (flags & (copyToTempDir | CopyToTempDirForce)))
             copyFailed = !makeWorkingCopy();
@@ -180,13 +183,13 @@ bool s3Settings::loadFile(int scope)
         name = g.mainIniOverride.isEmpty() ? mainFileName() : g.mainIniOverride;
         if (flag(407))
             name = "core-test/" + name;
-        name = localstr::filePathInDir(g.guiDir, name);
+        name = s3FilePathInDir(g.guiDir, name);
         break;
     case 3:
-        name = localstr::filePathInDir(g.guiDir, "vozugui.cfg");
+        name = s3FilePathInDir(g.guiDir, "vozugui.cfg");
         break;
     case 5:
-        name = localstr::filePathInDir(localSettingsDir(), localFileName());
+        name = s3FilePathInDir(localSettingsDir(), localFileName());
         flags = 0;
         break;
     default:
@@ -208,7 +211,7 @@ bool s3Settings::makeWorkingCopy()
                   .arg(s3String::hex(this), m_file));
         return false;
     }
-    const QString copy = QFileInfo(localstr::filePathInDir(glob_file_tempDir, "_" + fileNamePart(m_fileOrig)))
+    const QString copy = QFileInfo(s3FilePathInDir(glob_file_tempDir, "_" + fileNamePart(m_fileOrig)))
                              .absoluteFilePath();
     const bool existed = QFileInfo(copy).isFile();
     bool ok = true;
@@ -318,15 +321,16 @@ int s3Settings::readInt(const s3String& key, int defValue) const
 
 bool s3Settings::readBool(const s3String& key, bool defValue) const
 {
-    return localstr::toBool(read(key, s3String::fromBool(defValue)));
+    return read(key, s3String::fromBool(defValue)).toBool();
 }
 
 int s3Settings::readRgb(const s3String& key, int* values, int maxCount) const
 {
-    const QStringList tokens = localstr::tokens(read(key, s3String()), QStringLiteral(", \t"));
+    s3StringTokenizer tokens(read(key, s3String()), ", \t");
     int taken = 0;
-    for (const QString& token : tokens) {
-        if (taken >= maxCount || token.isEmpty())
+    while (taken < maxCount) {
+        const s3String token = tokens.nextToken();
+        if (token.isEmpty())
             break;
         bool ok = false;
         const int n = token.toInt(&ok, 0);
@@ -578,7 +582,8 @@ void s3Settings::resetMainFileName()
 
 s3String s3Settings::localFileName()
 {
-    return "vozuguilocaln.ini";
+    const s3AppIdentity* identity = glob::appIdentity();
+    return identity->isActive() ? identity->name() + "localn.ini" : s3String("vozuguilocaln.ini");
 }
 
 s3String s3Settings::localSettingsDir()
@@ -633,19 +638,18 @@ bool s3Settings::initLocalSettingsDir(const s3String& setting, bool* fatal, s3St
         handled = true;
     }
     if (!dir.isEmpty())
-        dir = localstr::filePathInDir(dir, QCoreApplication::organizationName());
+        dir = s3FilePathInDir(dir, QCoreApplication::organizationName());
     if (!handled)
         dir = setting;
     if (!dir.isEmpty()) {
-        if (!QDir().mkpath(localstr::toSlashes(dir))) {
-            *errorText = localstr::createDirectoryErrorText(dir);
+        if (!s3CreateDirectory(dir, errorText)) {
             ok = false;
             *fatal = true;
         }
         if (ok) {
-            QFile local(localstr::filePathInDir(dir, localFileName()));
+            s3File local(s3FilePathInDir(dir, localFileName()));
             if (!local.open(QIODevice::WriteOnly | QIODevice::Append)) {
-                *errorText = fileError(local);
+                *errorText = local.errorText(QFileDevice::OpenError);
                 ok = false;
             }
         }

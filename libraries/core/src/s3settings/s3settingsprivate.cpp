@@ -1,5 +1,6 @@
 #include "s3settings/s3settingsprivate.h"
 
+#include <core/s3file.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
@@ -32,9 +33,9 @@ bool s3SettingsPrivate::updateFormat(const s3String& fileName, bool checkOnly, b
     bool rewritten = false;
     bool readFailed = false;
 
-    QFile file(QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    s3File file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *errorText = fileError(file);
+        *errorText = file.errorText(QFileDevice::OpenError);
     } else {
         QTextStream in(&file);
         in.setCodec("UTF-8");
@@ -45,7 +46,7 @@ bool s3SettingsPrivate::updateFormat(const s3String& fileName, bool checkOnly, b
         while (!in.atEnd()) {
             QString line = in.readLine().trimmed();
             if (file.error() != QFileDevice::NoError || in.status() != QTextStream::Ok) {
-                *errorText = fileError(file);
+                *errorText = file.errorText(QFileDevice::ReadError);
                 readFailed = true;
                 continue;
             }

@@ -39,7 +39,9 @@ public:
     s3TestausProxyPrivate();
     ~s3TestausProxyPrivate() override = default;
 
+    bool isActive() const;
     void write(const s3String& text, bool endOfLine);
+    void releaseLine();
     void endLineOfExitingThread();
 
     QList<s3TracePiece> queue;
@@ -61,7 +63,6 @@ private:
     void append(const s3String& piece, bool endOfLine);
     void appendFromOtherThread(const s3String& piece, bool endOfLine);
     void flush();
-    void releaseLine();
 };
 
 namespace {
@@ -78,6 +79,8 @@ struct s3TraceLineGuard
     }
 };
 thread_local s3TraceLineGuard t_lineGuard;
+// Whether this thread holds the line; a plain value, so the test costs nothing.
+thread_local bool t_holdsLine = false;
 } // namespace
 
 s3TestausProxyPrivate::s3TestausProxyPrivate()
@@ -90,6 +93,7 @@ void s3TestausProxyPrivate::write(const s3String& text, bool endOfLine)
 {
     lineMutex.lock();
     t_lineGuard.proxy = this;
+    t_holdsLine = true;
     bool first = false;
     {
         QMutexLocker lock(&depthMutex);
@@ -113,12 +117,20 @@ void s3TestausProxyPrivate::write(const s3String& text, bool endOfLine)
         append(text, endOfLine);
 }
 
+bool s3TestausProxyPrivate::isActive() const
+{
+    return callback.load(std::memory_order_relaxed) || glob::testFlags()->contains(55)
+           || glob::testFlags()->contains(202);
+}
+
+// Called by the thread that holds the line.
 void s3TestausProxyPrivate::releaseLine()
 {
     QMutexLocker lock(&depthMutex);
     for (; lineDepth > 0; --lineDepth)
         lineMutex.unlock();
     lineOwner = nullptr;
+    t_holdsLine = false;
 }
 
 void s3TestausProxyPrivate::endLineOfExitingThread()
@@ -128,7 +140,8 @@ void s3TestausProxyPrivate::endLineOfExitingThread()
         if (lineDepth == 0 || lineOwner != QThread::currentThreadId())
             return;
     }
-    appendFromOtherThread(s3String(), true);
+    if (isActive())
+        appendFromOtherThread(s3String(), true);
     releaseLine();
 }
 
@@ -243,10 +256,14 @@ void s3TestausProxy::moveToMainThread()
 
 void s3TestausProxy::write(const s3String& text, bool endOfLine)
 {
-    // A trace that is off costs a pointer test and two flag lookups.
-    if (!d->callback.load(std::memory_order_relaxed) && !glob::testFlags()->contains(55)
-        && !glob::testFlags()->contains(202))
+    // A trace that is off costs a pointer test and two flag lookups. A line whose
+    // outputs went off while it was being written is still ended, so the line
+    // is free for the other threads.
+    if (!d->isActive()) {
+        if (endOfLine && t_holdsLine)
+            d->releaseLine();
         return;
+    }
     d->write(text, endOfLine);
 }
 

@@ -343,6 +343,7 @@ bool maskParser::Reader::readBlockContent(s3LayoutElement& block, Context ctx, i
 
 bool maskParser::Reader::readAttributes(s3LayoutElement& element)
 {
+    element.attributes.reserve(6);
     for (;;) {
         const s3LayoutToken t = m_scanner.next();
         switch (t.kind) {
@@ -435,8 +436,10 @@ bool maskParser::Reader::readValues(s3LayoutAttribute& a, const QString& keyword
         if (s3LayoutKeywords::shape(a.attr) == s3LayoutShape::StringOrWord && p.kind == s3LayoutToken::Word &&
             s3LayoutKeywords::attribute(p.text) == s3LayoutAttr::None &&
             s3LayoutKeywords::word(p.text) == s3LayoutWord::None) {
+            // Function names are case-sensitive: keep the word as written.
             a.valueKind = s3LayoutAttribute::Word;
-            a.text = m_scanner.next().text;
+            s3LayoutToken word = m_scanner.next();
+            a.text = word.raw.isEmpty() ? word.text : word.raw;
             return true;
         }
         return invalid("a string");

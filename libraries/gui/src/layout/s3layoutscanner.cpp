@@ -1,5 +1,7 @@
 #include "layout/s3layoutscanner.h"
 
+#include <core/s3char.h>
+
 namespace {
 
 bool isBlank(QChar c)
@@ -39,15 +41,7 @@ s3LayoutScanner::s3LayoutScanner(const QString& text, const QStringList& variabl
 
 bool s3LayoutScanner::isAllowedInString(QChar c)
 {
-    const ushort u = c.unicode();
-    if (u >= 32 || u == 0)
-        return true;
-    switch (u) {
-    case 9: case 10: case 11: case 13: case 16: case 19: case 24: case 31:
-        return true;
-    default:
-        return false;
-    }
+    return !s3Char(c).isForbiddenControl();
 }
 
 const s3LayoutToken& s3LayoutScanner::peek()
@@ -66,19 +60,6 @@ s3LayoutToken s3LayoutScanner::next()
         return std::move(m_peeked);
     }
     return scan();
-}
-
-void s3LayoutScanner::advance()
-{
-    if (!m_in->spliced) {
-        if (m_in->text.at(m_in->pos) == QLatin1Char('\n')) {
-            ++m_in->line;
-            m_in->column = 1;
-        } else {
-            ++m_in->column;
-        }
-    }
-    ++m_in->pos;
 }
 
 s3LayoutToken s3LayoutScanner::error(int line, int column, const QString& message)
@@ -196,7 +177,15 @@ s3LayoutToken s3LayoutScanner::scan()
             t.kind = s3LayoutToken::Word;
             t.line = line;
             t.column = column;
-            t.text = m_in->text.mid(start, m_in->pos - start).toUpper();
+            t.text = m_in->text.mid(start, m_in->pos - start);
+            for (int i = 0; i < t.text.size(); ++i) {
+                const ushort wc = t.text.at(i).unicode();
+                if (wc >= 'a' && wc <= 'z') {
+                    if (t.raw.isEmpty())
+                        t.raw = t.text;
+                    t.text[i] = QChar(wc - ('a' - 'A'));
+                }
+            }
             return t;
         }
         if (isDigit(c) || u == '-') {
@@ -289,8 +278,16 @@ s3LayoutToken s3LayoutScanner::scanString(bool escaped, int line, int column)
             const int col = m_in->spliced ? m_spliceColumn : m_in->column;
             return error(l, col, QStringLiteral("forbidden control character %1 in string").arg(codeOf(c)));
         }
-        value += c;
+        // Take the run of plain characters up to the next one that needs a look.
+        const int runStart = m_in->pos;
         advance();
+        while (!atEnd()) {
+            const ushort r = current().unicode();
+            if (r == '"' || r == '\\' || r == '$' || r < 32)
+                break;
+            advance();
+        }
+        value += m_in->text.midRef(runStart, m_in->pos - runStart);
     }
     s3LayoutToken t;
     t.kind = s3LayoutToken::String;

@@ -15,6 +15,7 @@ struct s3LayoutToken
     int column = 1;
     int number = 0;
     s3String text; // word in upper case, string content, or the error message
+    s3String raw;  // a word as written when that differs from its upper case
 };
 
 // Turns decoded layout text into tokens. "${n}" inside a string is replaced by the
@@ -51,7 +52,18 @@ private:
     bool skipBlanksAndComments();
     QChar current() const { return m_in->text.at(m_in->pos); }
     bool atEnd() const { return m_in->pos >= m_in->text.size(); }
-    void advance();
+    void advance()
+    {
+        if (!m_in->spliced) {
+            if (m_in->text.at(m_in->pos) == QLatin1Char('\n')) {
+                ++m_in->line;
+                m_in->column = 1;
+            } else {
+                ++m_in->column;
+            }
+        }
+        ++m_in->pos;
+    }
     s3LayoutToken scanString(bool escaped, int line, int column);
     // Reads "${n}" at the current position; -1 when the text there is no reference.
     int scanReference();

@@ -3,10 +3,8 @@
 #include <QFile>
 #include <QTextCodec>
 
-#if __has_include(<core/s3servercharset.h>)
 #include <core/s3servercharset.h>
-#define WINVYX_HAVE_SERVER_CHARSET 1
-#endif
+#include <core/s3textencoding.h>
 
 // Registers the layouts of the client's own resources; the library is static, so
 // nothing else would pull the resource object into the program. (Outside any
@@ -20,20 +18,6 @@ static void initLayoutResources()
     Q_UNUSED(done);
 }
 
-namespace {
-
-QString fromServerCharset(const QByteArray& bytes)
-{
-#ifdef WINVYX_HAVE_SERVER_CHARSET
-    return s3FromServerCharset(bytes.constData());
-#else
-    // The server character set decoder is not in core yet: read its bytes as
-    // Latin-1, which agrees with it for plain ASCII layouts.
-    return QString::fromLatin1(bytes);
-#endif
-}
-
-} // namespace
 
 s3LayoutSource s3LayoutSource::fromText(const s3String& text)
 {
@@ -82,16 +66,13 @@ s3LayoutSource s3LayoutSource::load(const s3String& name, Fallback fallback)
 
 QString s3LayoutSource::decode(const QByteArray& bytes, Fallback fallback)
 {
-    if (QTextCodec* bom = QTextCodec::codecForUtfText(bytes, nullptr)) {
-        QString text = bom->toUnicode(bytes);
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-        return text;
-    }
-    QTextCodec::ConverterState state;
-    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
-    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars == 0 && state.remainingChars == 0)
-        return text;
-    return fallback == Latin1 ? QString::fromLatin1(bytes) : fromServerCharset(bytes);
+    // Latin-1 stands for "no mark and no valid UTF-8": the server's own bytes
+    // then go through its character set instead.
+    QTextCodec* codec = s3CodecForText(bytes, QStringLiteral("ISO-8859-1"));
+    if (fallback == ServerCharset && codec->mibEnum() == 4)
+        return s3FromServerCharset(bytes.constData(), bytes.size());
+    QString text = codec->toUnicode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
 }

@@ -25,12 +25,29 @@ QString shownText(const QString& text, DWORD style)
     return out;
 }
 
+// Word wrapping costs a text layout at every paint: it is switched on only
+// for texts that do not fit into one line.
+void updateWrap(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    auto* state = controlOf<Control>(hwnd);
+    auto* label = state ? qobject_cast<QLabel*>(state->widget()) : nullptr;
+    if (!rec || !label)
+        return;
+    const bool wrappable = (rec->style & SS_TYPEMASK) <= SS_RIGHT;
+    const QString text = label->text();
+    const bool needed = wrappable && (text.contains(QLatin1Char('\n')) || label->fontMetrics().horizontalAdvance(text) > label->width());
+    if (label->wordWrap() != needed)
+        label->setWordWrap(needed);
+}
+
 void setLabelText(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
     auto* state = controlOf<Control>(hwnd);
     if (auto* label = state ? qobject_cast<QLabel*>(state->widget()) : nullptr)
         label->setText(shownText(rec->text, rec->style));
+    updateWrap(hwnd);
 }
 
 } // namespace
@@ -49,7 +66,6 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Qt::Alignment align = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
         align |= (rec->style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
         label->setAlignment(align);
-        label->setWordWrap(type <= SS_RIGHT);
         label->setContentsMargins(0, 0, 0, 0);
         label->setIndent(0);
         label->setMargin(0);
@@ -63,6 +79,13 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (WindowRecord* r = find(hwnd); r && r->widget)
             r->widget->update();
         return TRUE;
+    case WM_SIZE:
+        updateWrap(hwnd);
+        return 0;
+    case WM_SETFONT:
+        commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLORSTATIC, result);
+        updateWrap(hwnd);
+        return 0;
     case WM_LBUTTONUP:
         passToQt(hwnd, message);
         if (rec->style & SS_NOTIFY)

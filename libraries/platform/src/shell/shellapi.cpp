@@ -77,21 +77,24 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, LPCWSTR
     // The opener hands over and ends quickly; a program that keeps running
     // was found and started.
     INT code = 42;
+    DWORD error = 0;
     if (WaitForSingleObject(pi.hProcess, 3000) == WAIT_OBJECT_0) {
         DWORD exitCode = 0;
         GetExitCodeProcess(pi.hProcess, &exitCode);
         if (exitCode == 3) { // xdg-open: no program for this kind of file
-            SetLastError(ERROR_NO_ASSOCIATION);
+            error = ERROR_NO_ASSOCIATION;
             code = SE_ERR_NOASSOC;
         } else if (exitCode == 2) {
-            SetLastError(ERROR_FILE_NOT_FOUND);
+            error = ERROR_FILE_NOT_FOUND;
             code = SE_ERR_FNF;
         } else if (exitCode != 0) { // the associated program could not do it
-            SetLastError(ERROR_NO_ASSOCIATION);
+            error = ERROR_NO_ASSOCIATION;
             code = SE_ERR_ASSOCINCOMPLETE;
         }
     }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    if (error)
+        SetLastError(error);
     return result(code);
 }

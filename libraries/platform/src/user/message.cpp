@@ -199,7 +199,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         pos->cx = std::max<int>(pos->cx, info.ptMinTrackSize.x);
         pos->cy = std::max<int>(pos->cy, info.ptMinTrackSize.y);
         if (WindowRecord* r = find(hwnd); r && r->widget)
-            r->widget->setMinimumSize(std::max<LONG>(0, info.ptMinTrackSize.x), std::max<LONG>(0, info.ptMinTrackSize.y));
+            r->widget->setMinimumSize(minimumClientSize(r->widget, info));
         return 0;
     }
     case WM_RBUTTONUP: {

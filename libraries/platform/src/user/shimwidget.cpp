@@ -167,8 +167,24 @@ bool ShimWidget::translateMouse(QWidget* receiver, QMouseEvent* me)
     if (button != Qt::NoButton && button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton)
         return true;
     if (!capture) {
+        // Windows asks the window under the mouse where the mouse is; one that
+        // answers HTTRANSPARENT hands the mouse on to its parent.
+        LRESULT hit = HTCLIENT;
+        const QPoint global = me->globalPos();
+        for (int depth = 0; depth < 64; ++depth) {
+            hit = SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(WORD(global.x()), WORD(global.y())));
+            WindowRecord* t = w32::find(target);
+            if (!t)
+                return true;
+            if (hit != HTTRANSPARENT || !t->parent)
+                break;
+            target = t->parent;
+            POINT pt{global.x(), global.y()};
+            ScreenToClient(target, &pt);
+            p = QPoint(pt.x, pt.y);
+        }
         noteCursorWidget(receiver);
-        SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(WORD(HTCLIENT), WORD(message)));
+        SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(WORD(hit), WORD(message)));
         if (!w32::find(target))
             return true;
     }

@@ -185,6 +185,12 @@ void applyBorder(WindowRecord* rec)
         rec->control->widget()->setGeometry(rec->widget->contentsRect());
 }
 
+QSize minimumClientSize(const QWidget* widget, const MINMAXINFO& info)
+{
+    const QSize extra = widget->frameGeometry().size() - widget->size();
+    return QSize(std::max<int>(0, info.ptMinTrackSize.x - extra.width()), std::max<int>(0, info.ptMinTrackSize.y - extra.height()));
+}
+
 QString textOf(LPCWSTR text, int length)
 {
     if (!text)
@@ -298,7 +304,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         info.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
         SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
         if (WindowRecord* w = find(hwnd); w && w->widget)
-            w->widget->setMinimumSize(std::max<LONG>(0, info.ptMinTrackSize.x), std::max<LONG>(0, info.ptMinTrackSize.y));
+            w->widget->setMinimumSize(minimumClientSize(w->widget, info));
     }
     CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, LONG(style), windowName, className, exStyle};
     if (!SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {

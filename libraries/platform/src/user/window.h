@@ -76,6 +76,9 @@ int borderWidth(DWORD style, DWORD exStyle);
 // Client origin inside the window's widget.
 QPoint clientOffset(const WindowRecord* rec);
 void applyBorder(WindowRecord* rec);
+// The minimum tracking size of a top-level window (outer size) as Qt's
+// minimum size of its widget (client size).
+QSize minimumClientSize(const QWidget* widget, const MINMAXINFO& info);
 
 // The stand-in's system control procedures, registered as the classes
 // "Static", "Edit", "Button", "ComboBox" and "ListBox".

@@ -1,0 +1,113 @@
+#include <core/s3executeprogram.h>
+#include <core/s3fileinfo.h>
+#include <core/s3guihooks.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3pathutil.h>
+#include <core/s3shellopen.h>
+#include <core/s3stopwatch.h>
+#include <core/s3systemqueries.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <platform/errhandlingapi.h>
+#include <platform/process.h>
+#include <platform/shellapi.h>
+#include <platform/sysinfoapi.h>
+
+#include <QDir>
+#include <QThread>
+
+#include <vector>
+
+namespace {
+bool flag(int n)
+{
+    return glob::testFlags()->contains(n);
+}
+
+void trace(const s3String& text)
+{
+    s3TestausProxy::instance()->write(text);
+}
+
+std::wstring wide(const QString& text)
+{
+    return text.toStdWString();
+}
+} // namespace
+
+bool s3ShellOpen(s3EventModel* model, const s3String& fileNameOrURL, const s3String& operation,
+                 const s3String& parameters, const s3String& oneTimePassword, int waitMs, s3String* errorText)
+{
+    errorText->clear();
+    if (flag(199)) {
+        trace(s3Literal("SHELLOPEN FILE: %1 %2 %3").arg(fileNameOrURL, operation, parameters));
+        return false;
+    }
+    s3ExecuteProgramHelper* helper = s3ExecuteProgramHelper::instance();
+    s3String name = fileNameOrURL;
+    {
+        // References to the client directory expand like those of a program start.
+        QMutexLocker lock(&helper->environmentLock());
+        helper->setEnvironmentForExternalPrograms();
+        name.expandEnvironmentStrings();
+        helper->restoreEnvironment();
+    }
+    if (flag(281)) {
+        trace("s3ShellOpen()" + s3FormatKeyValue("fileNameOrURL", QString(fileNameOrURL))
+              + s3FormatKeyValue("operation", QString(operation)) + s3FormatKeyValue("parameters", QString(parameters)));
+        trace("  " + s3FormatKeyValue("expandedFileNameOrURL", QString(name)));
+    }
+    // Waiting happens with the client's environment clean.
+    if (waitMs > 0 && s3FileInfo(name).isAbsolute()) {
+        s3StopWatch watch;
+        watch.start();
+        while (!s3FileInfo(name).exists() && watch.elapsed() < waitMs)
+            QThread::msleep(10);
+    }
+    *errorText = s3GetMessageText(3642);
+    // Only a local name gets the separators of the file system; a URL stays as it is.
+    const bool isUrl = s3IsUrl(name);
+    const s3String target = isUrl ? name : s3String(QDir::toNativeSeparators(name.toSlashes()));
+
+    const HWND owner = s3WinIdOf(s3AktFrameOf(model));
+    const std::wstring op = wide(operation), file = wide(target), params = wide(parameters);
+    intptr_t code = 0;
+    s3String lastError;
+    {
+        QMutexLocker lock(&helper->environmentLock());
+        helper->setEnvironmentForExternalPrograms();
+        helper->clearQtEnvironmentForExternalPrograms();
+        helper->setOneTimePasswordForExternalPrograms(oneTimePassword);
+        code = reinterpret_cast<intptr_t>(ShellExecuteW(owner, operation.isEmpty() ? nullptr : op.c_str(),
+                                                        file.c_str(), params.c_str(), nullptr, SW_SHOW));
+        if (code < 32)
+            lastError = s3GetLastErrorText();
+        helper->restoreEnvironment();
+    }
+    if (code >= 32) {
+        if (flag(281))
+            trace(s3String("   --> true"));
+        return true;
+    }
+    if (flag(281))
+        trace(s3Literal("   --> false, hret=%1, winErrMsg='%2'").arg(QString::number(code), lastError));
+    if (code == SE_ERR_ACCESSDENIED) {
+        *errorText = s3GetMessageText(4297);
+        return false;
+    }
+    if (code == SE_ERR_NOASSOC) {
+        std::vector<wchar_t> buffer(3000, L'\0');
+        if (GetSystemDirectoryW(buffer.data(), UINT(buffer.size())) == 0)
+            return false;
+        const s3String systemDir = QString::fromWCharArray(buffer.data());
+        // The Open With dialog comes from the system's own folder, never from a search.
+        const s3String program = QDir::toNativeSeparators(s3FilePathInDir(systemDir, "rundll32.exe"));
+        const s3String arguments =
+            s3Literal("%1,OpenAs_RunDLL %2")
+                .arg(QDir::toNativeSeparators(s3FilePathInDir(systemDir, "shell32.dll")), target);
+        return s3ExecuteProgram(program, arguments, s3String(), false, errorText);
+    }
+    *errorText += s3Literal("\n(%1)\n").arg(lastError);
+    return false;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The interface through which layout, controllers and frames handle every
+// widget. Only the part the native window layer needs is declared so far; the
+// widget templates fill in the rest.
+#include <platform/windef.h>
+
+class QWidget;
+
+class s3IWidget
+{
+public:
+    virtual ~s3IWidget() = default;
+
+    // True while the widget runs as a native window (native-windows mode).
+    virtual bool isNativeWindows() const { return false; }
+    // The native window handle of the widget; null while it has none.
+    virtual HWND winId() const { return nullptr; }
+    // The widget whose window is this widget's parent.
+    virtual s3IWidget* parentIWidget() const { return nullptr; }
+    // The Qt half of the widget (its node in the Qt object tree).
+    virtual QWidget* qWidget() const { return nullptr; }
+};
+
+// Null-safe forms.
+inline HWND s3WinIdOf(const s3IWidget* w)
+{
+    return w ? w->winId() : nullptr;
+}
+
+inline QWidget* s3QWidgetOf(const s3IWidget* w)
+{
+    return w ? w->qWidget() : nullptr;
+}

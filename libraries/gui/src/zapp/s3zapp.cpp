@@ -1,0 +1,288 @@
+#include "zapp/s3zapp.h"
+
+#include "gdi/s3brushcache.h"
+#include "zapp/zcontrol.h"
+#include "zapp/zwindow.h"
+
+#include <core/s3assert.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <platform/wingdi.h>
+
+#include <QElapsedTimer>
+
+#include <array>
+
+s3WindowMap zWindowMap;
+
+namespace {
+
+constexpr int kRingSize = 64;
+std::array<s3NativeMessage, kRingSize> g_ring;
+int g_ringNext = 0;
+int g_ringCount = 0;
+
+void recordWindowMessage(const s3NativeMessage& msg)
+{
+    s3NativeMessage kept = msg;
+    if (msg.message >= WM_KEYDOWN && msg.message <= 0x0109) {
+        kept.wParam = 0;
+        kept.lParam = 0;
+    }
+    g_ring[size_t(g_ringNext)] = kept;
+    g_ringNext = (g_ringNext + 1) % kRingSize;
+    g_ringCount = std::min(g_ringCount + 1, kRingSize);
+}
+
+s3String hex(const void* p)
+{
+    return s3String::hex(p);
+}
+
+s3String hex(quintptr v)
+{
+    return s3String::hex(unsigned(v));
+}
+
+void handlerFailed(const char* what, const s3NativeMessage& msg, zWindow* window)
+{
+    if (glob::testFlags()->contains(201))
+        s3AssertFailed(1111, "false",
+                       s3String("%1() fehlgeschlagen win=%2 hWnd=%3 msg=%4 wParam=%5 lParam=%6")
+                           .arg(QString::fromLatin1(what), hex(window), hex(reinterpret_cast<quintptr>(msg.hWnd)),
+                                QString::number(msg.message), hex(quintptr(msg.wParam)), hex(quintptr(msg.lParam))),
+                       __FILE__, __LINE__, what);
+    s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, what);
+}
+
+} // namespace
+
+QList<s3NativeMessage> s3RecentWindowMessages()
+{
+    QList<s3NativeMessage> out;
+    for (int i = 0; i < g_ringCount; ++i)
+        out << g_ring[size_t((g_ringNext - g_ringCount + i + kRingSize) % kRingSize)];
+    return out;
+}
+
+void s3WindowMap::testPerformance(HWND hwnd) const
+{
+    s3TestausProxy::instance()->write(s3String("s3WindowMap::testPerformance") + s3String("(hWnd=%1) size=%2, w=%3")
+                                          .arg(hex(reinterpret_cast<quintptr>(hwnd)), QString::number(size()), hex(get(hwnd))));
+    const char* labels[] = {"  zWindowMap.get() n = %1, t = %2 \u00b5s", "  zWindowMapGet()  n = %1, t = %2 \u00b5s",
+                            "  ZWINDOWMAPGET()  n = %1, t = %2 \u00b5s"};
+    for (int form = 0; form < 3; ++form) {
+        for (int n : {1000, 10000, 100000}) {
+            QElapsedTimer timer;
+            timer.start();
+            volatile quintptr sink = 0;
+            for (int i = 0; i < n; ++i) {
+                zWindow* w = form == 0 ? get(hwnd) : form == 1 ? zWindowMapGet(hwnd) : ZWINDOWMAPGET(hwnd);
+                sink = sink + reinterpret_cast<quintptr>(w);
+            }
+            s3TestausProxy::instance()->write(s3String(labels[form]).arg(QString::number(n).rightJustified(6, QLatin1Char(' ')),
+                                                                         QString::number(timer.elapsed()).rightJustified(5, QLatin1Char(' '))));
+        }
+    }
+}
+
+zWindow* zWindowMapGet(HWND hwnd)
+{
+    try {
+        return zWindowMap.get(hwnd);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool zWindowMapContains(HWND hwnd, zWindow* window)
+{
+    try {
+        return window && zWindowMap.get(hwnd) == window;
+    } catch (...) {
+        s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, "zWindowMapContains");
+        return false;
+    }
+}
+
+LRESULT s3DoHandler(const s3NativeMessage& msg, zWindow* window)
+{
+    if (!zWindow::isRoutedMessage(msg.message) && !msg.isRegisteredMessage())
+        return 0;
+    // The list as it is now: handlers may add or remove nodes while they run.
+    const zNotifyList nodes = window->handlerList();
+    for (const auto& node : nodes) {
+        if (!node)
+            continue;
+        if (node->m_message != 0 && !node->matches(msg))
+            continue;
+        try {
+            const LRESULT result = node->call(msg);
+            if (result)
+                return result;
+        } catch (...) {
+            handlerFailed("s3DoHandler", msg, window);
+        }
+        if (!zWindowMapContains(msg.hWnd, window))
+            return 0;
+    }
+    return 0;
+}
+
+LRESULT doCommandHandler(const s3NativeMessage& msg, zWindow* window)
+{
+    const zNotifyList nodes = window->ctrlNotifyList();
+    for (const auto& node : nodes) {
+        if (!node || !node->matches(msg))
+            continue;
+        try {
+            const LRESULT result = node->call(msg);
+            if (result)
+                return result;
+        } catch (...) {
+            handlerFailed("doCommandHandler", msg, window);
+        }
+        if (!zWindowMapContains(msg.hWnd, window))
+            return 0;
+    }
+    return s3DoHandler(msg, window);
+}
+
+LRESULT doCtlColorHandler(const s3NativeMessage& msg, zWindow* window)
+{
+    if (const LRESULT r = s3DoHandler(msg, window))
+        return r;
+    zWindow* control = zWindowMapGet(reinterpret_cast<HWND>(msg.lParam));
+    if (!control)
+        return 0;
+    HDC dc = reinterpret_cast<HDC>(msg.wParam);
+    const QColor fg = control->foregroundColor();
+    SetTextColor(dc, RGB(BYTE(fg.red()), BYTE(fg.green()), BYTE(fg.blue())));
+    const QColor bg = control->backgroundColor();
+    COLORREF ref = bg.isValid() ? RGB(BYTE(bg.red()), BYTE(bg.green()), BYTE(bg.blue())) : 0xFFFFFFFF;
+    if (ref != 0xFFFFFFFF)
+        SetBkColor(dc, ref);
+    else
+        ref = GetBkColor(dc);
+    return reinterpret_cast<LRESULT>(s3GetBrush(QColor(GetRValue(ref), GetGValue(ref), GetBValue(ref))));
+}
+
+LRESULT zAppDispatch(const s3NativeMessage& msg, zWindow* window)
+{
+    if (!window)
+        return 0;
+    LRESULT result = 0;
+    switch (msg.message) {
+    case WM_MOVE: window->onMove(msg); break;
+    case WM_SIZE: window->onSize(msg); break;
+    case WM_ERASEBKGND: result = window->paintBackground(msg); break;
+    case WM_NCDESTROY:
+        zWindowMap.remove(msg.hWnd);
+        // Notification nodes of a dying control leave its parent with it.
+        if (zWindow* parent = zWindowMapGet(GetParent(msg.hWnd)))
+            parent->ctrlNotifyList().erase(std::remove_if(parent->ctrlNotifyList().begin(), parent->ctrlNotifyList().end(),
+                                                          [&](const std::shared_ptr<zNotifyNode>& n) {
+                                                              auto* c = dynamic_cast<zCtrlNotifyNode*>(n.get());
+                                                              return c && c->m_ctrlHWnd == msg.hWnd;
+                                                          }),
+                                           parent->ctrlNotifyList().end());
+        window->handleDestroyed();
+        break;
+    case WM_COMMAND: result = doCommandHandler(msg, window); break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: result = doCtlColorHandler(msg, window); break;
+    default: result = s3DoHandler(msg, window); break;
+    }
+    if (result == 0 && msg.message == WM_SETFOCUS && zWindowMapContains(msg.hWnd, window))
+        window->focusChanged(true);
+    if (result == 0 && msg.message == WM_KILLFOCUS && zWindowMapContains(msg.hWnd, window))
+        window->focusChanged(false);
+    if (result == 0 && (msg.hWnd || msg.message == WM_NCDESTROY)) {
+        // A handler may have destroyed the window: then nothing more is asked of it.
+        if (msg.message == WM_NCDESTROY || zWindowMapContains(msg.hWnd, window))
+            result = window->defaultProc(msg);
+        else if (IsWindow(msg.hWnd))
+            result = window->defWndProc() ? CallWindowProcW(window->defWndProc(), msg.hWnd, msg.message, msg.wParam, msg.lParam) : 0;
+    }
+    return result;
+}
+
+LRESULT zAppWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC defWndProc)
+{
+    zWindow* window = zWindowMapGet(hwnd);
+    if (!window) {
+        if (!defWndProc) {
+            s3AssertFailed(1111, "wp != nullptr", s3String("hWnd=%1 message=%2").arg(hex(reinterpret_cast<quintptr>(hwnd)), QString::number(message)),
+                           __FILE__, __LINE__, "zAppWndProcBase");
+            s3AssertFailed(1111, "defWndProc != nullptr", s3String(), __FILE__, __LINE__, "zAppWndProcBase");
+            return 0;
+        }
+        return CallWindowProcW(defWndProc, hwnd, message, wParam, lParam);
+    }
+    if (window->winHWnd() != hwnd)
+        s3AssertFailed(1111, "wp -> winHWnd() == hWnd",
+                       s3String("wp->winHWnd()=%1, hWnd=%2 message=%3")
+                           .arg(hex(reinterpret_cast<quintptr>(window->winHWnd())), hex(reinterpret_cast<quintptr>(hwnd)), QString::number(message)),
+                       __FILE__, __LINE__, "zAppWndProcBase");
+    const s3NativeMessage msg(hwnd, message, wParam, lParam);
+    recordWindowMessage(msg);
+    return zAppDispatch(msg, window);
+}
+
+LRESULT CtrlWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC defCtrlProc)
+{
+    if (!defCtrlProc) {
+        s3AssertFailed(1111, "defCtrlProc != nullptr", s3String(), __FILE__, __LINE__, "CtrlWndProcBase");
+        return 0;
+    }
+    if (message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED || message == WM_NCPAINT) {
+        recordWindowMessage(s3NativeMessage(hwnd, message, wParam, lParam));
+        return CallWindowProcW(defCtrlProc, hwnd, message, wParam, lParam);
+    }
+    return zAppWndProcBase(hwnd, message, wParam, lParam, defCtrlProc);
+}
+
+LRESULT zAppWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return zAppWndProcBase(hwnd, message, wParam, lParam, DefWindowProcW);
+}
+
+LRESULT zGenericWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    zWindow* window = zWindowMapGet(hwnd);
+    // A subclassed window passes what it does not answer to the procedure it had.
+    return zAppWndProcBase(hwnd, message, wParam, lParam, window ? window->defWndProc() : DefWindowProcW);
+}
+
+LRESULT CtrlWndProcStatic(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CtrlWndProcBase(hwnd, message, wParam, lParam, s3ControlDefProc(1));
+}
+
+LRESULT CtrlWndProcEdit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CtrlWndProcBase(hwnd, message, wParam, lParam, s3ControlDefProc(2));
+}
+
+LRESULT CtrlWndProcButton(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CtrlWndProcBase(hwnd, message, wParam, lParam, s3ControlDefProc(3));
+}
+
+LRESULT CtrlWndProcComboBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX)
+        return SendMessageW(GetParent(hwnd), message, wParam, reinterpret_cast<LPARAM>(hwnd));
+    if (message == WM_MBUTTONDOWN && glob::testFlags()->contains(400))
+        zWindowMap.testPerformance(hwnd);
+    return CtrlWndProcBase(hwnd, message, wParam, lParam, s3ControlDefProc(4));
+}
+
+LRESULT CtrlWndProcListBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CtrlWndProcBase(hwnd, message, wParam, lParam, s3ControlDefProc(5));
+}

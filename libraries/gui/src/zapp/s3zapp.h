@@ -1,0 +1,55 @@
+#pragma once
+
+// The road of a native message: the window procedures of the system's own
+// classes find the zWindow of a handle, record the message and dispatch it to
+// the window's operations, its handler nodes and its default procedure.
+#include "system.h"
+
+#include <QHash>
+#include <QList>
+
+class zWindow;
+
+class s3WindowMap
+{
+public:
+    void insert(HWND hwnd, zWindow* window)
+    {
+        if (hwnd)
+            m_map.insert(hwnd, window);
+    }
+    void remove(HWND hwnd) { m_map.remove(hwnd); }
+    zWindow* get(HWND hwnd) const { return m_map.value(hwnd, nullptr); }
+    int size() const { return m_map.size(); }
+    // Times the three lookup forms (test flag 400).
+    void testPerformance(HWND hwnd) const;
+
+private:
+    QHash<HWND, zWindow*> m_map;
+};
+
+extern s3WindowMap zWindowMap;
+
+zWindow* zWindowMapGet(HWND hwnd);
+bool zWindowMapContains(HWND hwnd, zWindow* window);
+#define ZWINDOWMAPGET(h) zWindowMap.get(h)
+
+LRESULT zAppWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT zGenericWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CtrlWndProcStatic(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CtrlWndProcEdit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CtrlWndProcButton(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CtrlWndProcComboBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CtrlWndProcListBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+LRESULT zAppWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC defWndProc);
+LRESULT CtrlWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC defCtrlProc);
+LRESULT zAppDispatch(const s3NativeMessage& msg, zWindow* window);
+LRESULT s3DoHandler(const s3NativeMessage& msg, zWindow* window);
+LRESULT doCommandHandler(const s3NativeMessage& msg, zWindow* window);
+LRESULT doCtlColorHandler(const s3NativeMessage& msg, zWindow* window);
+
+// The recent messages of native windows, for error reports. Keyboard messages
+// are kept without their key and character values, so typed text (passwords
+// too) never reaches a report.
+QList<s3NativeMessage> s3RecentWindowMessages();

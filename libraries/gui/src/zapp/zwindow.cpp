@@ -1,0 +1,482 @@
+#include "zapp/zwindow.h"
+
+#include "gdi/s3brushcache.h"
+#include "gdi/s3font.h"
+#include "widget/s3iwidget.h"
+#include "zapp/s3zapp.h"
+
+#include <core/s3assert.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <platform/wingdi.h>
+
+#include <QGuiApplication>
+#include <QSet>
+#include <QWidget>
+
+#include <vector>
+
+namespace {
+
+QSet<UINT>& routedMessages()
+{
+    static QSet<UINT> set;
+    return set;
+}
+
+QColor sysColor(int index)
+{
+    const COLORREF c = GetSysColor(index);
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+} // namespace
+
+zWindow::zWindow() : m_palette(QGuiApplication::palette()) {}
+
+zWindow::~zWindow()
+{
+    if (glob::testFlags()->contains(201) && !m_msgHandlerList.isEmpty()) {
+        const int n = m_msgHandlerList.size();
+        m_msgHandlerList.clear();
+        m_ctrlNotifyList.clear();
+        destroyWindow();
+        // A destructor must not throw: the failure is reported and swallowed.
+        try {
+            s3AssertFailed(1111, "m_msgHandlerList.isEmpty()", s3String("size = %1").arg(n), __FILE__, __LINE__,
+                           "zWindow::~zWindow");
+        } catch (...) {
+            s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, "zWindow::~zWindow");
+        }
+        return;
+    }
+    m_msgHandlerList.clear();
+    m_ctrlNotifyList.clear();
+    destroyWindow();
+}
+
+bool zWindow::isRoutedMessage(UINT message)
+{
+    return routedMessages().contains(message);
+}
+
+void zWindow::addNode(std::shared_ptr<zNotifyNode> node)
+{
+    const UINT message = node->m_message;
+    m_msgHandlerList.prepend(std::move(node));
+    QSet<UINT>& set = routedMessages();
+    if (set.isEmpty()) {
+        for (UINT m : {WM_DESTROY, WM_SETFOCUS, WM_KILLFOCUS, WM_SHOWWINDOW, WM_SETCURSOR, WM_GETOBJECT, WM_NOTIFY,
+                       WM_CONTEXTMENU, WM_NCMOUSEMOVE, WM_KEYDOWN, WM_CHAR, WM_SYSKEYDOWN, WM_SYSCHAR, WM_COMMAND,
+                       WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                       WM_MBUTTONDOWN, WM_MBUTTONUP})
+            set.insert(m);
+    }
+    if (message != 0)
+        set.insert(message);
+}
+
+void zWindow::removeNode(UINT message, const zHandlerKey& key)
+{
+    const s3NativeMessage probe(m_hWnd, message, 0, 0);
+    for (auto it = m_msgHandlerList.begin(); it != m_msgHandlerList.end(); ++it) {
+        if ((*it)->m_message == message && (*it)->isHandler(key)) {
+            m_msgHandlerList.erase(it);
+            return;
+        }
+    }
+    (void)probe;
+}
+
+LRESULT zWindow::paintBackground(const s3NativeMessage& msg)
+{
+    HDC dc = s3EraseBackgroundDC(msg);
+    if (!dc)
+        return 0;
+    const QColor color = backgroundColor();
+    if (!color.isValid())
+        return 0;
+    RECT r;
+    GetClientRect(m_hWnd, &r);
+    FillRect(dc, &r, s3GetBrush(color));
+    return 1;
+}
+
+LRESULT zWindow::defaultProc(const s3NativeMessage& msg)
+{
+    if (m_defWndProc)
+        return CallWindowProcW(m_defWndProc, msg.hWnd, msg.message, msg.wParam, msg.lParam);
+    return DefWindowProcW(msg.hWnd, msg.message, msg.wParam, msg.lParam);
+}
+
+bool zWindow::hasFocus() const
+{
+    return m_hWnd && GetFocus() == m_hWnd;
+}
+
+HWND zWindow::parentHandle(s3IWidget* fallbackParent) const
+{
+    if (HWND h = s3WinIdOf(parentIWidget()))
+        return h;
+    if (m_nativeParent && m_nativeParent->winHWnd())
+        return m_nativeParent->winHWnd();
+    return s3WinIdOf(fallbackParent);
+}
+
+void zWindow::createWindow(const s3String& className, s3IWidget* fallbackParent, const s3String& title, DWORD exStyle)
+{
+    if (m_hWnd)
+        return;
+    const HWND parent = parentHandle(fallbackParent);
+    const std::wstring cls = className.toStdWString();
+    const std::wstring text = title.toStdWString();
+    HWND hwnd = CreateWindowExW(exStyle, cls.c_str(), text.c_str(), m_style, m_geometry.x(), m_geometry.y(),
+                                m_geometry.width(), m_geometry.height(), parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!hwnd) {
+        const s3String line = s3String("zWindow::createWindow") + "() Fehler bei CreateWindowEx(): "
+                              + s3String("%1 (%2)").arg(QString::number(GetLastError()), className);
+        s3TestausProxy::instance()->write(line);
+        return;
+    }
+    m_hWnd = hwnd;
+    forgetGeometry();
+    zWindowMap.insert(hwnd, this);
+    // A font set before the window existed is not lost.
+    if (m_font)
+        sendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font), 0);
+}
+
+void zWindow::destroyWindow()
+{
+    if (m_hWnd && IsWindow(m_hWnd))
+        DestroyWindow(m_hWnd);
+    m_hWnd = nullptr;
+}
+
+void zWindow::handleDestroyed()
+{
+    // The handle is dead: this object must never reach a window by it again.
+    m_hWnd = nullptr;
+}
+
+DWORD zWindow::styleFromWindowFlags(Qt::WindowFlags flags)
+{
+    DWORD style = WS_POPUP;
+    if (flags == Qt::WindowFlags())
+        return style | WS_OVERLAPPEDWINDOW;
+    if (!(flags & Qt::MSWindowsFixedSizeDialogHint))
+        style |= WS_THICKFRAME;
+    if (flags & Qt::WindowTitleHint)
+        style |= WS_CAPTION;
+    if (flags & Qt::WindowSystemMenuHint)
+        style |= WS_SYSMENU;
+    if (flags & Qt::WindowMinimizeButtonHint)
+        style |= WS_MINIMIZEBOX;
+    if (flags & Qt::WindowMaximizeButtonHint)
+        style |= WS_MAXIMIZEBOX;
+    return style;
+}
+
+void zWindow::setWindowFlags(Qt::WindowFlags flags)
+{
+    // The frame bits follow the flags; the state bits stay what they are.
+    const DWORD keep = m_style & (WS_VISIBLE | WS_DISABLED | WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+    DWORD style = styleFromWindowFlags(flags) | keep;
+    if (style & WS_CHILD)
+        style &= ~WS_POPUP;
+    m_style = style;
+    applyStyle();
+}
+
+zWindow* zWindow::parentWindow() const
+{
+    if (s3IWidget* p = parentIWidget())
+        return fromWidget(p);
+    return m_nativeParent;
+}
+
+void zWindow::setEnabled(bool enabled)
+{
+    if (!m_hWnd)
+        return;
+    EnableWindow(m_hWnd, enabled);
+    if (enabled)
+        m_style &= ~WS_DISABLED;
+    else
+        m_style |= WS_DISABLED;
+}
+
+bool zWindow::isVisible() const
+{
+    try {
+        return m_hWnd && IsWindowVisible(m_hWnd);
+    } catch (...) {
+        s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, "zWindow::isVisible");
+        return false;
+    }
+}
+
+bool zWindow::isMinimized() const
+{
+    try {
+        return m_hWnd && IsIconic(m_hWnd);
+    } catch (...) {
+        s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, "zWindow::isMinimized");
+        return false;
+    }
+}
+
+bool zWindow::isMaximized() const
+{
+    try {
+        return m_hWnd && IsZoomed(m_hWnd);
+    } catch (...) {
+        s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, "zWindow::isMaximized");
+        return false;
+    }
+}
+
+void zWindow::setFocus()
+{
+    if (m_hWnd && IsWindow(m_hWnd))
+        SetFocus(m_hWnd);
+}
+
+QRect zWindow::geometry() const
+{
+    if (m_geometry.isNull() && m_hWnd) {
+        auto* self = const_cast<zWindow*>(this);
+        HWND parent = GetParent(m_hWnd);
+        RECT r;
+        SetLastError(0);
+        if (parent) {
+            GetWindowRect(m_hWnd, &r);
+            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        } else {
+            GetClientRect(m_hWnd, &r);
+            MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        }
+        if (GetLastError() == 0)
+            self->m_geometry = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    }
+    return m_geometry;
+}
+
+QRect zWindow::frameGeometry() const
+{
+    RECT r;
+    if (!m_hWnd || !GetWindowRect(m_hWnd, &r))
+        return QRect();
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+void zWindow::setGeometry(const QRect& rect)
+{
+    if (m_hWnd && (m_style & WS_VISIBLE)) {
+        setGeometryNow(rect);
+        return;
+    }
+    m_geometry = rect;
+    m_geometryPending = true;
+}
+
+void zWindow::setGeometryNow(const QRect& rect)
+{
+    if (!m_hWnd)
+        return;
+    SetWindowPos(m_hWnd, nullptr, rect.x(), rect.y(), rect.width(), rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    forgetGeometry();
+}
+
+void zWindow::resize(const QSize& size)
+{
+    if (!m_hWnd) {
+        // Kept for the creation, so a later setGeometry-less show keeps the size.
+        m_geometry.setSize(size);
+        m_geometryPending = true;
+        return;
+    }
+    if (m_geometryPending && !m_geometry.isNull()) {
+        m_geometry.setSize(size);
+        return;
+    }
+    SetWindowPos(m_hWnd, nullptr, 0, 0, size.width(), size.height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    forgetGeometry();
+}
+
+void zWindow::move(const QPoint& pos)
+{
+    if (!m_hWnd) {
+        m_geometry.moveTopLeft(pos);
+        m_geometryPending = true;
+        return;
+    }
+    if (m_geometryPending && !m_geometry.isNull()) {
+        m_geometry.moveTopLeft(pos);
+        return;
+    }
+    SetWindowPos(m_hWnd, nullptr, pos.x(), pos.y(), 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    forgetGeometry();
+}
+
+void zWindow::showWindow(int command)
+{
+    if (!m_hWnd || !IsWindow(m_hWnd))
+        return;
+    if (m_geometryPending && !m_geometry.isNull())
+        setGeometryNow(m_geometry);
+    m_geometryPending = false;
+    ShowWindow(m_hWnd, command);
+    UpdateWindow(m_hWnd);
+    if (command == SW_HIDE)
+        m_style &= ~WS_VISIBLE;
+    else
+        m_style |= WS_VISIBLE;
+}
+
+void zWindow::setWindowTitle(const s3String& title)
+{
+    m_title = title;
+    if (m_hWnd) {
+        const std::wstring text = title.toStdWString();
+        SetWindowTextW(m_hWnd, text.c_str());
+    }
+}
+
+s3String zWindow::text() const
+{
+    return m_hWnd ? s3GetWindowText(m_hWnd) : m_title;
+}
+
+void zWindow::setFont(const s3Font& font)
+{
+    HFONT h = font.hfont();
+    if (!h)
+        return;
+    m_font = h;
+    if (m_hWnd)
+        sendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(h), 0);
+}
+
+QColor zWindow::backgroundColor() const
+{
+    const QColor c = m_palette.color(QPalette::Window);
+    return c.isValid() ? c : sysColor(COLOR_WINDOW);
+}
+
+QColor zWindow::foregroundColor() const
+{
+    const QColor c = m_palette.color(QPalette::WindowText);
+    return c.isValid() ? c : sysColor(COLOR_WINDOWTEXT);
+}
+
+void zWindow::setBackgroundColor(const QColor& color)
+{
+    m_palette.setColor(QPalette::Window, color);
+    update();
+}
+
+void zWindow::setForegroundColor(const QColor& color)
+{
+    m_palette.setColor(QPalette::WindowText, color);
+    update();
+}
+
+void zWindow::update()
+{
+    if (m_hWnd)
+        RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+void zWindow::update(const QRect& rect)
+{
+    if (!m_hWnd)
+        return;
+    const RECT r{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+    RedrawWindow(m_hWnd, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void zWindow::updateWindow()
+{
+    if (m_hWnd)
+        UpdateWindow(m_hWnd);
+}
+
+void zWindow::applyStyle()
+{
+    if (m_hWnd && IsWindow(m_hWnd))
+        SetWindowLongPtrW(m_hWnd, GWL_STYLE, LONG_PTR(m_style));
+}
+
+void zWindow::changeStyle(DWORD bits, bool on)
+{
+    const DWORD style = windowStyle();
+    setWindowStyle(on ? (style | bits) : (style & ~bits));
+}
+
+void zWindow::changeExStyle(DWORD bits, bool on)
+{
+    const DWORD style = windowExStyle();
+    setWindowExStyle(on ? (style | bits) : (style & ~bits));
+}
+
+LONG_PTR zWindow::windowLong(int index) const
+{
+    return m_hWnd ? GetWindowLongPtrW(m_hWnd, index) : 0;
+}
+
+LONG_PTR zWindow::setWindowLong(int index, LONG_PTR value)
+{
+    return m_hWnd ? SetWindowLongPtrW(m_hWnd, index, value) : 0;
+}
+
+void zWindow::frameChanged()
+{
+    if (m_hWnd)
+        SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOSENDCHANGING);
+}
+
+LRESULT zWindow::sendMessage(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    return m_hWnd ? SendMessageW(m_hWnd, message, wParam, lParam) : 0;
+}
+
+s3IWidget* zWindow::asWidget()
+{
+    return dynamic_cast<s3IWidget*>(this);
+}
+
+QWidget* zWindow::asQWidget()
+{
+    return dynamic_cast<QWidget*>(this);
+}
+
+zWindow* zWindow::fromWidget(s3IWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    if (auto* z = dynamic_cast<zWindow*>(widget))
+        return z;
+    return dynamic_cast<zWindow*>(widget->qWidget());
+}
+
+s3String s3GetWindowText(HWND hwnd)
+{
+    if (!hwnd)
+        return s3String();
+    std::vector<wchar_t> buffer(1000, 0);
+    const LRESULT n = SendMessageW(hwnd, WM_GETTEXT, 1000, reinterpret_cast<LPARAM>(buffer.data()));
+    if (n <= 0)
+        return s3String();
+    if (n >= 998) {
+        const int length = GetWindowTextLengthW(hwnd) + 1;
+        if (length > 1000) {
+            std::vector<wchar_t> big(size_t(length), 0);
+            const LRESULT m = SendMessageW(hwnd, WM_GETTEXT, WPARAM(length), reinterpret_cast<LPARAM>(big.data()));
+            return m > 0 ? s3String(QString::fromWCharArray(big.data(), int(m))) : s3String();
+        }
+    }
+    return s3String(QString::fromWCharArray(buffer.data(), int(n)));
+}

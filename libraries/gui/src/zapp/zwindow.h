@@ -1,0 +1,255 @@
+#pragma once
+
+// One native window of the system's own window layer: handle, cached style,
+// geometry cache, title, colours and the handlers that see its messages.
+#include "gdi/s3palette.h"
+#include "system.h"
+
+#include <core/s3string.h>
+
+#include <platform/winuser.h>
+
+#include <QList>
+#include <QRect>
+#include <QSize>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+class s3Font;
+class s3IWidget;
+class QWidget;
+
+// A handler's identity: receiver and member function, compared for removal.
+struct zHandlerKey {
+    const void* object = nullptr;
+    std::array<char, 2 * sizeof(void*)> member{};
+    bool operator==(const zHandlerKey& o) const { return object == o.object && member == o.member; }
+};
+
+template <class R>
+zHandlerKey zMakeHandlerKey(const R* receiver, LRESULT (R::*member)(const s3NativeMessage&))
+{
+    static_assert(sizeof member <= sizeof(zHandlerKey::member), "member pointer too large");
+    zHandlerKey key;
+    key.object = receiver;
+    std::memcpy(key.member.data(), &member, sizeof member);
+    return key;
+}
+
+class zNotifyNode
+{
+public:
+    using Handler = std::function<LRESULT(const s3NativeMessage&)>;
+    zNotifyNode(UINT message, const zHandlerKey& key, Handler handler)
+        : m_message(message), m_key(key), m_handler(std::move(handler))
+    {
+    }
+    virtual ~zNotifyNode() = default;
+
+    virtual bool matches(const s3NativeMessage& msg) const { return msg.message == m_message; }
+    bool isHandler(const zHandlerKey& key) const { return m_key == key; }
+    LRESULT call(const s3NativeMessage& msg) const { return m_handler(msg); }
+
+    UINT m_message;
+    zHandlerKey m_key;
+    Handler m_handler;
+};
+
+class zCtrlNotifyNode : public zNotifyNode
+{
+public:
+    zCtrlNotifyNode(HWND ctrl, WORD code, const zHandlerKey& key, Handler handler)
+        : zNotifyNode(WM_COMMAND, key, std::move(handler)), m_ctrlHWnd(ctrl), m_code(code)
+    {
+    }
+    bool matches(const s3NativeMessage& msg) const override
+    {
+        return zNotifyNode::matches(msg) && reinterpret_cast<HWND>(msg.lParam) == m_ctrlHWnd && HIWORD(msg.wParam) == m_code;
+    }
+
+    HWND m_ctrlHWnd;
+    WORD m_code;
+};
+
+using zNotifyList = QList<std::shared_ptr<zNotifyNode>>;
+
+class zWindow
+{
+public:
+    zWindow();
+    virtual ~zWindow();
+    zWindow(const zWindow&) = delete;
+    zWindow& operator=(const zWindow&) = delete;
+
+    virtual bool close() { return false; }
+    virtual void onSize(const s3NativeMessage&) { forgetGeometry(); }
+    virtual void onMove(const s3NativeMessage&) { forgetGeometry(); }
+    virtual void focusChanged(bool) {}
+    virtual LRESULT paintBackground(const s3NativeMessage& msg);
+    virtual LRESULT defaultProc(const s3NativeMessage& msg);
+    virtual bool hasFocus() const;
+    virtual void setVisible(bool visible) { showWindow(visible ? SW_SHOW : SW_HIDE); }
+    virtual void showNormal() { showWindow(SW_SHOWNORMAL); }
+    virtual void showMinimized() { showWindow(SW_SHOWMINNOACTIVE); }
+    virtual void showMaximized() { showWindow(SW_SHOWMAXIMIZED); }
+    virtual s3IWidget* parentIWidget() const { return nullptr; }
+
+    // Creation and destruction.
+    void createWindow(const s3String& className, s3IWidget* fallbackParent, const s3String& title, DWORD exStyle);
+    void destroyWindow();
+    HWND winHWnd() const { return m_hWnd; }
+    static DWORD styleFromWindowFlags(Qt::WindowFlags flags);
+    void setWindowFlags(Qt::WindowFlags flags);
+    // The parent window of a window that is no widget's native half (a pure
+    // native tree): used when parentIWidget gives none.
+    void setNativeParent(zWindow* parent) { m_nativeParent = parent; }
+    zWindow* nativeParent() const { return m_nativeParent; }
+
+    // Handlers.
+    template <class R>
+    void addHandler(R* receiver, LRESULT (R::*member)(const s3NativeMessage&), UINT message)
+    {
+        addNode(std::make_shared<zNotifyNode>(message, zMakeHandlerKey(receiver, member),
+                                              [receiver, member](const s3NativeMessage& m) { return (receiver->*member)(m); }));
+    }
+    template <class R>
+    void removeHandler(R* receiver, LRESULT (R::*member)(const s3NativeMessage&), UINT message)
+    {
+        removeNode(message, zMakeHandlerKey(receiver, member));
+    }
+    template <class R>
+    void addMouseDownHandler(R* receiver, LRESULT (R::*member)(const s3NativeMessage&))
+    {
+        addHandler(receiver, member, WM_LBUTTONDOWN);
+        addHandler(receiver, member, WM_RBUTTONDOWN);
+    }
+    template <class R>
+    void removeMouseDownHandler(R* receiver, LRESULT (R::*member)(const s3NativeMessage&))
+    {
+        removeHandler(receiver, member, WM_LBUTTONDOWN);
+        removeHandler(receiver, member, WM_RBUTTONDOWN);
+    }
+    template <class R>
+    void addParentHandler(R* receiver, LRESULT (R::*member)(const s3NativeMessage&), UINT message)
+    {
+        if (zWindow* p = parentWindow())
+            p->addHandler(receiver, member, message);
+    }
+    template <class R>
+    void removeParentHandler(R* receiver, LRESULT (R::*member)(const s3NativeMessage&), UINT message)
+    {
+        if (zWindow* p = parentWindow())
+            p->removeHandler(receiver, member, message);
+    }
+    template <class R>
+    void registerDrawItem(R* receiver, LRESULT (R::*member)(const s3NativeMessage&))
+    {
+        addParentHandler(receiver, member, WM_DRAWITEM);
+    }
+    template <class R>
+    void unregisterDrawItem(R* receiver, LRESULT (R::*member)(const s3NativeMessage&))
+    {
+        removeParentHandler(receiver, member, WM_DRAWITEM);
+    }
+    void addNode(std::shared_ptr<zNotifyNode> node);
+    void removeNode(UINT message, const zHandlerKey& key);
+    const zNotifyList& handlerList() const { return m_msgHandlerList; }
+    zNotifyList& ctrlNotifyList() { return m_ctrlNotifyList; }
+    // The routed-message set: messages that can reach handler nodes.
+    static bool isRoutedMessage(UINT message);
+
+    // State.
+    void setEnabled(bool enabled);
+    bool isHidden() const { return !(m_style & WS_VISIBLE); }
+    bool isVisible() const;
+    bool isMinimized() const;
+    bool isMaximized() const;
+    void setFocus();
+
+    // Geometry.
+    QRect geometry() const;
+    QRect frameGeometry() const;
+    void setGeometry(const QRect& rect);
+    void setGeometryNow(const QRect& rect);
+    void resize(const QSize& size);
+    void move(const QPoint& pos);
+    QSize sizeHint() const { return QSize(0, 0); }
+    QSize minimumSize() const { return m_minimumSize; }
+    void setMinimumSize(const QSize& size) { m_minimumSize = size; }
+
+    // Text and font.
+    s3String windowTitle() const { return m_title; }
+    void setWindowTitle(const s3String& title);
+    void setText(const s3String& text) { setWindowTitle(text); }
+    s3String text() const;
+    void setFont(const s3Font& font);
+
+    // Colours.
+    QColor backgroundColor() const;
+    QColor foregroundColor() const;
+    void setBackgroundColor(const QColor& color);
+    void setForegroundColor(const QColor& color);
+    const s3Palette& palette() const { return m_palette; }
+
+    // Redraw.
+    void update();
+    void update(const QRect& rect);
+    void updateWindow();
+
+    // Style.
+    void applyStyle();
+    DWORD style() const { return m_style; }
+    void setStyle(DWORD style) { m_style = style; }
+    DWORD windowStyle() const { return DWORD(windowLong(GWL_STYLE)); }
+    void setWindowStyle(DWORD style) { setWindowLong(GWL_STYLE, LONG_PTR(style)); }
+    void changeStyle(DWORD bits, bool on);
+    DWORD windowExStyle() const { return DWORD(windowLong(GWL_EXSTYLE)); }
+    void setWindowExStyle(DWORD style) { setWindowLong(GWL_EXSTYLE, LONG_PTR(style)); }
+    void changeExStyle(DWORD bits, bool on);
+    LONG_PTR windowLong(int index) const;
+    LONG_PTR setWindowLong(int index, LONG_PTR value);
+    void frameChanged();
+
+    // Messages.
+    LRESULT sendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    LRESULT sendMessageEx(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return sendMessage(message, wParam, lParam); }
+
+    // Casts.
+    s3IWidget* asWidget();
+    QWidget* asQWidget();
+    static zWindow* fromWidget(s3IWidget* widget);
+
+    // The dispatch tells the window that its handle died (WM_NCDESTROY).
+    void handleDestroyed();
+    // The default procedure of a subclassed window or superclassed class.
+    WNDPROC defWndProc() const { return m_defWndProc; }
+    void setDefWndProc(WNDPROC proc) { m_defWndProc = proc; }
+
+protected:
+    void showWindow(int command);
+    void forgetGeometry()
+    {
+        m_geometry = QRect();
+        m_geometryPending = false;
+    }
+    zWindow* parentWindow() const;
+    HWND parentHandle(s3IWidget* fallbackParent) const;
+
+    zNotifyList m_msgHandlerList;
+    zNotifyList m_ctrlNotifyList;
+    WNDPROC m_defWndProc = nullptr;
+    HWND m_hWnd = nullptr;
+    DWORD m_style = WS_CLIPCHILDREN;
+    QRect m_geometry;
+    QSize m_minimumSize{0, 0};
+    s3String m_title;
+    s3Palette m_palette;
+    bool m_geometryPending = true;
+    HFONT m_font = nullptr;
+    zWindow* m_nativeParent = nullptr;
+};
+
+s3String s3GetWindowText(HWND hwnd);

@@ -1,0 +1,285 @@
+// The native window layer's own rules: cached geometry and style, shared
+// palettes, frame closing, control helpers, class routes and posted messages.
+#include "gdi/s3palette.h"
+#include "widget/s3iwidget.h"
+#include "zapp/s3zapp.h"
+#include "zapp/zcontrol.h"
+#include "zapp/zframewinex.h"
+#include "zapp/zpaneex.h"
+
+#include <platform/qtwindow.h>
+#include <platform/wingdi.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Frame : zFrameWinEx {
+    int closes = 0;
+    bool close() override
+    {
+        ++closes;
+        return false;
+    }
+};
+
+struct Host {
+    Frame frame;
+    zPaneEx pane;
+    Host()
+    {
+        frame.setGeometry(QRect(0, 0, 300, 200));
+        frame.create();
+        pane.setNativeParent(&frame);
+        pane.setGeometry(QRect(0, 0, 300, 200));
+        pane.create();
+        pane.setVisible(true);
+        frame.setVisible(true);
+    }
+    template <class C>
+    void add(C& control, const QRect& r)
+    {
+        control.setNativeParent(&pane);
+        control.setGeometry(r);
+        control.create();
+        control.setVisible(true);
+    }
+};
+
+} // namespace
+
+TEST(ZappWindow, StyleFromWindowFlagsAndSetWindowFlagsKeepStateBits)
+{
+    struct Case {
+        Qt::WindowFlags flags;
+        DWORD style;
+    };
+    const Case cases[] = {
+        {Qt::WindowFlags(), WS_POPUP | 0x00CF0000},
+        {Qt::MSWindowsFixedSizeDialogHint, WS_POPUP},
+        {Qt::WindowTitleHint, WS_POPUP | WS_THICKFRAME | WS_CAPTION},
+        {Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint, WS_POPUP | WS_CAPTION | WS_SYSMENU},
+        {Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint, WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zWindow::styleFromWindowFlags(c.flags), c.style) << int(c.flags);
+
+    Host host;
+    host.frame.setWindowFlags(Qt::WindowTitleHint);
+    EXPECT_FALSE(host.frame.isHidden()) << "a shown window stays shown in the cached style";
+    EXPECT_TRUE(host.frame.windowStyle() & WS_VISIBLE);
+    EXPECT_TRUE(host.frame.windowStyle() & WS_CAPTION);
+}
+
+TEST(ZappWindow, GeometryWaitsWhileHiddenAndCreatesWhereSet)
+{
+    Host host;
+    zPaneEx pane;
+    pane.setNativeParent(&host.pane);
+    pane.move(QPoint(5, 6)); // before creation: kept
+    pane.resize(QSize(40, 30));
+    pane.create();
+    EXPECT_EQ(pane.geometry(), QRect(5, 6, 40, 30));
+    pane.setGeometry(QRect(10, 10, 50, 20)); // hidden: waits
+    EXPECT_EQ(pane.geometry(), QRect(10, 10, 50, 20));
+    pane.move(QPoint(12, 14)); // merged into the waiting rectangle
+    pane.setVisible(true);
+    EXPECT_EQ(pane.geometry(), QRect(12, 14, 50, 20));
+    RECT r;
+    GetWindowRect(pane.winHWnd(), &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(host.pane.winHWnd(), &p);
+    EXPECT_EQ(p.x, 12);
+    EXPECT_EQ(p.y, 14);
+
+    zPaneEx empty;
+    empty.setNativeParent(&host.pane);
+    empty.create();
+    empty.create(); // twice: still one window
+    EXPECT_TRUE(IsWindow(empty.winHWnd()));
+    RECT c;
+    GetClientRect(empty.winHWnd(), &c);
+    EXPECT_EQ(c.right, 0);
+    EXPECT_EQ(c.bottom, 0);
+}
+
+TEST(ZappWindow, FrameCloseAsksTheWindowAndMinimumSizeLimitsOnlyWhatIsSet)
+{
+    Host host;
+    SendMessageW(host.frame.winHWnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(host.frame.closes, 1);
+    EXPECT_TRUE(IsWindow(host.frame.winHWnd())) << "the default procedure never destroys a frame";
+    QWidgetFromWindow(host.frame.winHWnd())->close(); // the window system's close
+    EXPECT_EQ(host.frame.closes, 2);
+    EXPECT_TRUE(IsWindow(host.frame.winHWnd()));
+
+    host.frame.setMinimumSize(QSize(0, 200));
+    MINMAXINFO info{};
+    info.ptMinTrackSize = {111, 22};
+    SendMessageW(host.frame.winHWnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 111);
+    EXPECT_EQ(info.ptMinTrackSize.y, 200);
+    SetWindowPos(host.frame.winHWnd(), nullptr, 0, 0, 150, 50, SWP_NOMOVE | SWP_NOZORDER);
+    RECT r;
+    GetWindowRect(host.frame.winHWnd(), &r);
+    EXPECT_EQ(r.bottom - r.top, 200);
+}
+
+TEST(ZappWindow, WindowsWithOneColourPairShareOnePalette)
+{
+    zPaneEx a;
+    zPaneEx b;
+    a.setBackgroundColor(QColor(1, 2, 3));
+    b.setBackgroundColor(QColor(1, 2, 3));
+    EXPECT_TRUE(a.palette().isCopyOf(b.palette()));
+    b.setForegroundColor(QColor(9, 9, 9));
+    EXPECT_FALSE(a.palette().isCopyOf(b.palette()));
+    s3Palette p;
+    EXPECT_THROW(p.setColor(QPalette::Base, QColor(1, 1, 1)), std::exception);
+}
+
+TEST(ZappControls, ControlHelpersSendWhatWindowsExpects)
+{
+    Host host;
+    zComboBoxBase combo;
+    zControl::setUse3DLook(true);
+    host.add(combo, QRect(10, 10, 150, 24));
+    zControl::setUse3DLook(false);
+    EXPECT_TRUE(combo.windowExStyle() & WS_EX_CLIENTEDGE);
+    EXPECT_FALSE(combo.windowStyle() & WS_BORDER);
+    zComboBoxBase flat;
+    host.add(flat, QRect(10, 40, 150, 24));
+    EXPECT_TRUE(flat.windowStyle() & WS_BORDER);
+
+    combo.addString("a");
+    combo.addString("b");
+    combo.addString(s3String(QString(100, QLatin1Char('x'))));
+    combo.setCurrentIndex(1);
+    EXPECT_EQ(combo.currentIndex(), 1);
+    combo.setCurrentIndex(3);
+    EXPECT_EQ(combo.currentIndex(), -1) << "an index past the end selects nothing";
+    EXPECT_EQ(combo.itemText(2).size(), 100);
+    EXPECT_EQ(combo.itemText(-1), s3String());
+    EXPECT_FALSE(combo.deleteString(-1));
+    EXPECT_TRUE(combo.deleteString(0));
+    EXPECT_EQ(combo.count(), 2);
+
+    zListBoxBase list;
+    host.add(list, QRect(10, 70, 150, 60));
+    list.addString("eins");
+    list.addString("zwei");
+    list.setCurrentIndex(1);
+    s3String text;
+    EXPECT_TRUE(list.itemText(text, -1));
+    EXPECT_EQ(text, s3String("zwei"));
+    list.setCurrentIndex(-1);
+    EXPECT_FALSE(list.itemText(text, -1));
+
+    zEditBase multi;
+    multi.setStyle(multi.style() | ES_MULTILINE);
+    host.add(multi, QRect(170, 10, 120, 60));
+    multi.setText("a\nb");
+    EXPECT_EQ(multi.text(), s3String("a\r\nb"));
+    EXPECT_EQ(multi.textLength(), 4);
+    multi.setSelection(qMakePair(3, 4));
+    multi.deleteSelection();
+    EXPECT_EQ(multi.text(), s3String("a\r\n"));
+    multi.selectAll();
+    multi.cut();
+    EXPECT_EQ(multi.textLength(), 0);
+    SendMessageW(multi.winHWnd(), EM_UNDO, 0, 0);
+    EXPECT_EQ(multi.textLength(), 3) << "a cut can be undone";
+}
+
+namespace {
+int g_routeCalls = 0;
+LRESULT routeProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    ++g_routeCalls;
+    return zGenericWndProc(h, m, w, l);
+}
+} // namespace
+
+TEST(ZappControls, GenericControlsAreSubclassedByTheirRoute)
+{
+    Host host;
+    zGenericControl none;
+    none.setClassName("NoRouteClass");
+    none.setNativeParent(&host.pane);
+    none.create();
+    EXPECT_EQ(none.winHWnd(), nullptr) << "no route, no window";
+
+    s3AddControlClassRoute("Button", routeProc, nullptr);
+    zGenericControl button;
+    button.setClassName("Button");
+    host.add(button, QRect(0, 0, 50, 20));
+    ASSERT_TRUE(button.winHWnd());
+    g_routeCalls = 0;
+    button.setText("ok");
+    EXPECT_GT(g_routeCalls, 0);
+    EXPECT_EQ(button.text(), s3String("ok")) << "the class procedure still answers";
+    EXPECT_TRUE(s3FindControlClassRoute("Button"));
+    EXPECT_FALSE(s3FindControlClassRoute("button")) << "routes match exactly";
+    s3ClearControlClassRoutes();
+    EXPECT_FALSE(s3FindControlClassRoute("Button"));
+}
+
+namespace {
+struct NativeWidget : s3IWidget {
+    HWND hwnd = nullptr;
+    bool isNativeWindows() const override { return true; }
+    HWND winId() const override { return hwnd; }
+};
+struct Counter {
+    int calls = 0;
+    LRESULT onUser(const s3NativeMessage&)
+    {
+        ++calls;
+        return 0;
+    }
+    zWindow* victim = nullptr;
+    LRESULT destroyIt(const s3NativeMessage&)
+    {
+        victim->destroyWindow();
+        return 0;
+    }
+};
+} // namespace
+
+TEST(ZappWindow, PostedMessagesArriveLaterAndDeadWindowsEndTheDispatch)
+{
+    Host host;
+    Counter counter;
+    const UINT registered = RegisterWindowMessageW(L"winvyx-test");
+    host.pane.addHandler(&counter, &Counter::onUser, registered);
+    NativeWidget widget;
+    widget.hwnd = host.pane.winHWnd();
+    EXPECT_TRUE(winMsg(&widget, registered).post()) << "queued, whatever the procedure will answer";
+    EXPECT_EQ(counter.calls, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_EQ(winMsg(&widget, registered).send(), 0);
+    EXPECT_EQ(counter.calls, 2);
+    EXPECT_EQ(winMsg(nullptr, registered).send(), 0);
+
+    // A handler that destroys its window ends the walk: older handlers are not asked.
+    zPaneEx child;
+    child.setNativeParent(&host.pane);
+    child.create();
+    Counter killer;
+    killer.victim = &child;
+    child.addHandler(&counter, &Counter::onUser, WM_LBUTTONDOWN);
+    child.addHandler(&killer, &Counter::destroyIt, WM_LBUTTONDOWN);
+    counter.calls = 0;
+    SendMessageW(child.winHWnd(), WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(counter.calls, 0);
+    EXPECT_EQ(child.winHWnd(), nullptr);
+    child.removeHandler(&counter, &Counter::onUser, WM_LBUTTONDOWN);
+    child.removeHandler(&killer, &Counter::destroyIt, WM_LBUTTONDOWN);
+    host.pane.removeHandler(&counter, &Counter::onUser, registered);
+}

@@ -1,0 +1,216 @@
+// The native window layer on the stand-in: a frame with a pane, a button, a
+// static text and an edit field renders, takes clicks and keys, shows the
+// colours its parent answers, and dies in Windows' order.
+#include "zapp/s3zapp.h"
+#include "zapp/zcontrol.h"
+#include "zapp/zframewinex.h"
+#include "zapp/zpaneex.h"
+
+#include <platform/qtwindow.h>
+#include <platform/wingdi.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Recorder {
+    std::vector<std::pair<HWND, UINT>> seen;
+    std::vector<WPARAM> commands;
+    LRESULT onDestroy(const s3NativeMessage& m)
+    {
+        seen.push_back({m.hWnd, m.message});
+        return 0;
+    }
+    LRESULT onCommand(const s3NativeMessage& m)
+    {
+        commands.push_back(m.wParam);
+        return 0;
+    }
+    LRESULT onKey(const s3NativeMessage& m)
+    {
+        seen.push_back({m.hWnd, m.message});
+        return 0;
+    }
+    LRESULT onColor(const s3NativeMessage& m)
+    {
+        // The pane colours its static text itself: red on yellow.
+        if (m.message == WM_CTLCOLORSTATIC) {
+            SetTextColor(reinterpret_cast<HDC>(m.wParam), RGB(255, 0, 0));
+            return reinterpret_cast<LRESULT>(CreateSolidBrush(RGB(255, 255, 0)));
+        }
+        return 0;
+    }
+};
+
+struct NativeScreen {
+    zFrameWinEx frame;
+    zPaneEx pane;
+    zPushButton button;
+    zStaticText label;
+    zEditBase edit;
+
+    NativeScreen()
+    {
+        frame.setGeometry(QRect(50, 50, 400, 300));
+        frame.setWindowTitle("Kunde");
+        frame.create();
+        pane.setNativeParent(&frame);
+        pane.setGeometry(QRect(0, 0, 400, 300));
+        pane.create();
+        pane.setBackgroundColor(QColor(0, 0, 255));
+        for (zWindow* child : std::vector<zWindow*>{&button, &label, &edit})
+            child->setNativeParent(&pane);
+        button.setGeometry(QRect(20, 20, 100, 30));
+        button.setText("Speichern");
+        button.create();
+        label.setGeometry(QRect(20, 70, 120, 24));
+        label.setText("Name");
+        label.create();
+        edit.setGeometry(QRect(150, 70, 200, 24));
+        edit.create();
+        for (zWindow* w : std::vector<zWindow*>{&pane, &button, &label, &edit})
+            w->setVisible(true);
+        frame.setVisible(true);
+    }
+};
+
+} // namespace
+
+TEST(ZappWindow, FrameRendersClicksTypesColoursAndDiesInWindowsOrder)
+{
+    auto* screen = new NativeScreen;
+    Recorder rec;
+    ASSERT_TRUE(screen->frame.winHWnd() && screen->edit.winHWnd() && screen->button.winHWnd());
+
+    screen->pane.addHandler(&rec, &Recorder::onCommand, WM_COMMAND);
+    screen->pane.addHandler(&rec, &Recorder::onColor, WM_CTLCOLORSTATIC);
+    screen->edit.addHandler(&rec, &Recorder::onKey, WM_KEYDOWN);
+    screen->edit.addHandler(&rec, &Recorder::onKey, WM_CHAR);
+
+    // Rendering: the controls are drawn where they were placed.
+    QWidget* top = QWidgetFromWindow(screen->frame.winHWnd());
+    ASSERT_TRUE(top);
+    QApplication::setActiveWindow(top);
+    QImage image = top->grab().toImage();
+    image = top->grab().toImage(); // the first paint applies the colours the parent answered
+    EXPECT_EQ(image.pixelColor(390, 290), QColor(0, 0, 255)) << "pane background";
+    EXPECT_EQ(image.pixelColor(136, 90), QColor(255, 255, 0)) << "static text background from WM_CTLCOLORSTATIC";
+    EXPECT_NE(image.pixelColor(70, 35), QColor(0, 0, 255)) << "button drawn over the pane";
+    EXPECT_NE(image.pixelColor(340, 82), QColor(0, 0, 255)) << "edit drawn over the pane";
+    bool redText = false;
+    for (int x = 20; x < 140 && !redText; ++x)
+        for (int y = 70; y < 94 && !redText; ++y)
+            redText = image.pixelColor(x, y).red() > 200 && image.pixelColor(x, y).green() < 80;
+    EXPECT_TRUE(redText) << "static text drawn in the answered text colour";
+
+    // A click on the button reaches the pane as WM_COMMAND / BN_CLICKED.
+    auto* qtButton = qobject_cast<QAbstractButton*>(QControlFromWindow(screen->button.winHWnd()));
+    ASSERT_TRUE(qtButton);
+    QTest::mouseClick(qtButton, Qt::LeftButton);
+    ASSERT_EQ(rec.commands.size(), 1u);
+    EXPECT_EQ(HIWORD(rec.commands[0]), BN_CLICKED);
+
+    // Typed keys reach the edit as WM_KEYDOWN / WM_CHAR and change its text.
+    screen->edit.setFocus();
+    auto* line = qobject_cast<QLineEdit*>(QControlFromWindow(screen->edit.winHWnd()));
+    ASSERT_TRUE(line);
+    QTest::keyClicks(line, QStringLiteral("Ab"));
+    EXPECT_EQ(screen->edit.text(), s3String("Ab"));
+    const std::vector<std::pair<HWND, UINT>> keys{{screen->edit.winHWnd(), WM_KEYDOWN}, {screen->edit.winHWnd(), WM_CHAR},
+                                                  {screen->edit.winHWnd(), WM_KEYDOWN}, {screen->edit.winHWnd(), WM_CHAR}};
+    EXPECT_EQ(rec.seen, keys);
+    EXPECT_TRUE(screen->edit.hasFocus());
+
+    // Destroying the frame destroys its children, WM_DESTROY parent first.
+    screen->pane.removeHandler(&rec, &Recorder::onCommand, WM_COMMAND);
+    screen->pane.removeHandler(&rec, &Recorder::onColor, WM_CTLCOLORSTATIC);
+    screen->edit.removeHandler(&rec, &Recorder::onKey, WM_KEYDOWN);
+    screen->edit.removeHandler(&rec, &Recorder::onKey, WM_CHAR);
+    rec.seen.clear();
+    const HWND frame = screen->frame.winHWnd();
+    const HWND pane = screen->pane.winHWnd();
+    const HWND button = screen->button.winHWnd();
+    const HWND label = screen->label.winHWnd();
+    const HWND edit = screen->edit.winHWnd();
+    for (zWindow* w : std::vector<zWindow*>{&screen->frame, &screen->pane, &screen->button, &screen->label, &screen->edit})
+        w->addHandler(&rec, &Recorder::onDestroy, WM_DESTROY);
+    screen->frame.destroyWindow();
+    const std::vector<std::pair<HWND, UINT>> order{
+        {frame, WM_DESTROY}, {pane, WM_DESTROY}, {button, WM_DESTROY}, {label, WM_DESTROY}, {edit, WM_DESTROY}};
+    EXPECT_EQ(rec.seen, order);
+    for (zWindow* w : std::vector<zWindow*>{&screen->pane, &screen->button, &screen->label, &screen->edit})
+        EXPECT_EQ(w->winHWnd(), nullptr);
+    EXPECT_EQ(zWindowMapGet(edit), nullptr);
+
+    // Messages to the dead handles are refused, never a crash.
+    EXPECT_EQ(SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x")), 0);
+    EXPECT_EQ(screen->edit.sendMessage(WM_GETTEXTLENGTH), 0);
+    screen->edit.setText("still safe");
+    EXPECT_EQ(screen->edit.text(), s3String("still safe"));
+    for (zWindow* w : std::vector<zWindow*>{&screen->frame, &screen->pane, &screen->button, &screen->label, &screen->edit})
+        w->removeHandler(&rec, &Recorder::onDestroy, WM_DESTROY);
+    delete screen;
+}
+
+TEST(ZappWindow, CommandNotificationsComeFirstAndHandlersRunNewestFirst)
+{
+    NativeScreen screen;
+    struct Order {
+        std::vector<int> calls;
+        LRESULT notify(const s3NativeMessage&) { calls.push_back(1); return 0; }
+        LRESULT older(const s3NativeMessage&) { calls.push_back(2); return 0; }
+        LRESULT newer(const s3NativeMessage&) { calls.push_back(3); return 0; }
+        LRESULT answer(const s3NativeMessage&) { calls.push_back(4); return 1; }
+    } order;
+    screen.pane.addHandler(&order, &Order::older, WM_COMMAND);
+    screen.pane.addHandler(&order, &Order::newer, 0);
+    screen.button.setupNotify(&order, &Order::notify, BN_CLICKED);
+    SendMessageW(screen.button.winHWnd(), BM_CLICK, 0, 0);
+    EXPECT_EQ(order.calls, (std::vector<int>{1, 3, 2}));
+
+    // An answered message goes no further; a message outside the routed set
+    // reaches no handler, not even one for every message.
+    order.calls.clear();
+    screen.pane.addHandler(&order, &Order::answer, WM_COMMAND);
+    SendMessageW(screen.pane.winHWnd(), WM_COMMAND, MAKEWPARAM(0, 99), 0);
+    EXPECT_EQ(order.calls, (std::vector<int>{4}));
+    order.calls.clear();
+    SendMessageW(screen.pane.winHWnd(), WM_USER + 5, 0, 0);
+    EXPECT_TRUE(order.calls.empty());
+
+    screen.pane.removeHandler(&order, &Order::answer, WM_COMMAND);
+    screen.pane.removeHandler(&order, &Order::older, WM_COMMAND);
+    screen.pane.removeHandler(&order, &Order::newer, 0);
+    screen.button.removeNotify(&order, &Order::notify, BN_CLICKED);
+}
+
+TEST(ZappWindow, NativeMessageRecordsReadSignedPositionsAndKeepKeysOutOfReports)
+{
+    const s3NativeMessage left(nullptr, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(WORD(-5), WORD(-7)));
+    EXPECT_EQ(left.x(), -5);
+    EXPECT_EQ(left.y(), -7);
+    EXPECT_FALSE(left.isButtonMessage(4));
+    EXPECT_TRUE(left.isButtonPressed(1));
+    EXPECT_EQ(s3NativeMessage().toString(), s3String("(0x00000000, 0x00000000, 0x00000000, 0x00000000)"));
+    const s3NativeMessage closed(nullptr, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_FALSE(closed.isPopupMenu());
+
+    NativeScreen screen;
+    SendMessageW(screen.edit.winHWnd(), WM_CHAR, 'p', 0);
+    EXPECT_EQ(screen.edit.text(), s3String("p"));
+    bool seen = false;
+    for (const s3NativeMessage& m : s3RecentWindowMessages())
+        if (m.message == WM_CHAR && m.hWnd == screen.edit.winHWnd()) {
+            seen = true;
+            EXPECT_EQ(m.wParam, 0u);
+        }
+    EXPECT_TRUE(seen);
+}

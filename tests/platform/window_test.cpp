@@ -1,0 +1,290 @@
+// The window manager of the stand-in: message order, dead handles, class
+// chains, and system controls driven by real input.
+#include <platform/qtwindow.h>
+#include <platform/wingdi.h>
+#include <platform/winuser.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Seen {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+};
+std::vector<Seen> g_seen;
+
+LRESULT recorder(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    g_seen.push_back({h, m, w});
+    return DefWindowProcW(h, m, w, l);
+}
+
+std::vector<UINT> messagesOf(HWND h)
+{
+    std::vector<UINT> out;
+    for (const Seen& s : g_seen)
+        if (s.hwnd == h)
+            out.push_back(s.message);
+    return out;
+}
+
+void registerRecorder()
+{
+    static bool done = false;
+    if (done)
+        return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = recorder;
+    wc.lpszClassName = L"TestRecorder";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    done = true;
+}
+
+} // namespace
+
+TEST(Win32Window, CreationShowAndDestructionSendMessagesInWindowsOrder)
+{
+    registerRecorder();
+    g_seen.clear();
+    HWND top = CreateWindowExW(0, L"TestRecorder", L"Top", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 10, 10, 300, 200,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top);
+    HWND a = CreateWindowExW(0, L"testrecorder", L"A", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, top, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowExW(WS_EX_NOPARENTNOTIFY, L"TestRecorder", L"B", WS_CHILD, 0, 30, 50, 20, top, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(a && b);
+
+    const std::vector<UINT> childCreate{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
+                                        WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED};
+    EXPECT_EQ(messagesOf(top), (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE,
+                                                  WM_MOVE, WM_PARENTNOTIFY}));
+    EXPECT_EQ(messagesOf(a), childCreate);
+    EXPECT_EQ(messagesOf(b), (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
+
+    g_seen.clear();
+    ShowWindow(top, SW_SHOW);
+    // The first show places the window on the screen, as the window system decides.
+    const std::vector<UINT> shown = messagesOf(top);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(std::vector<UINT>(shown.begin(), shown.begin() + 3),
+              (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
+    g_seen.clear();
+    SetWindowPos(a, nullptr, 5, 6, 70, 30, SWP_NOZORDER);
+    EXPECT_EQ(messagesOf(a), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+    RECT r;
+    GetClientRect(a, &r);
+    EXPECT_EQ(r.right, 70);
+    EXPECT_EQ(r.bottom, 30);
+
+    g_seen.clear();
+    ASSERT_TRUE(DestroyWindow(top));
+    std::vector<std::pair<HWND, UINT>> order;
+    for (const Seen& s : g_seen)
+        if (s.message == WM_DESTROY || s.message == WM_NCDESTROY)
+            order.push_back({s.hwnd, s.message});
+    const std::vector<std::pair<HWND, UINT>> expected{{top, WM_DESTROY}, {a, WM_DESTROY}, {b, WM_DESTROY},
+                                                      {a, WM_NCDESTROY}, {b, WM_NCDESTROY}, {top, WM_NCDESTROY}};
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(a));
+}
+
+TEST(Win32Window, DeadHandlesAreRefusedNeverFollowed)
+{
+    registerRecorder();
+    HWND w = CreateWindowExW(0, L"TestRecorder", L"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(DestroyWindow(w));
+    g_seen.clear();
+    SetLastError(0);
+    EXPECT_EQ(SendMessageW(w, WM_USER, 1, 2), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_FALSE(PostMessageW(w, WM_USER, 1, 2));
+    EXPECT_FALSE(DestroyWindow(w));
+    EXPECT_FALSE(SetWindowTextW(w, L"t"));
+    EXPECT_EQ(GetWindowLongPtrW(w, GWL_STYLE), 0);
+    EXPECT_FALSE(ShowWindow(w, SW_SHOW));
+    EXPECT_TRUE(g_seen.empty());
+    // A new window never gets the old number.
+    HWND n = CreateWindowExW(0, L"TestRecorder", L"y", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(n, w);
+    DestroyWindow(n);
+    EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
+}
+
+namespace {
+std::string g_chain;
+WNDPROC g_first = nullptr;
+WNDPROC g_second = nullptr;
+LRESULT outer(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_USER)
+        g_chain += "outer,";
+    return CallWindowProcW(g_second, h, m, w, l);
+}
+LRESULT inner(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_USER)
+        g_chain += "inner,";
+    return CallWindowProcW(g_first, h, m, w, l);
+}
+LRESULT base(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_USER) {
+        g_chain += "base";
+        return 42;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+} // namespace
+
+TEST(Win32Window, SubclassChainsRunNewestFirstAndPostedMessagesArriveLater)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = base;
+    wc.lpszClassName = L"ChainBase";
+    RegisterClassW(&wc);
+    EXPECT_EQ(RegisterClassW(&wc), 0);
+    EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
+    HWND w = CreateWindowExW(0, L"ChainBase", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    g_first = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inner)));
+    g_second = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(outer)));
+    EXPECT_EQ(g_first, base);
+    g_chain.clear();
+    EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), 42);
+    EXPECT_EQ(g_chain, "outer,inner,base");
+    g_chain.clear();
+    EXPECT_TRUE(PostMessageW(w, WM_USER, 0, 0));
+    EXPECT_EQ(g_chain, "");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g_chain, "outer,inner,base");
+    // A message posted to a window that dies before delivery is dropped.
+    g_chain.clear();
+    PostMessageW(w, WM_USER, 0, 0);
+    DestroyWindow(w);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g_chain, "");
+}
+
+namespace {
+std::vector<Seen> g_parentSeen;
+LRESULT parentProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    g_parentSeen.push_back({h, m, w});
+    if (m == WM_CTLCOLOREDIT) {
+        SetTextColor(reinterpret_cast<HDC>(w), RGB(200, 0, 0));
+        static HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+        return reinterpret_cast<LRESULT>(yellow);
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+WNDPROC g_editProc = nullptr;
+LRESULT editSpy(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    g_seen.push_back({h, m, w});
+    if (m == WM_CHAR && w == 'x')
+        return 0; // eaten: the Edit never sees it
+    return CallWindowProcW(g_editProc, h, m, w, l);
+}
+} // namespace
+
+TEST(Win32Controls, TypedKeysPassTheWindowProcedureBeforeTheEditChangesAndNotifies)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = parentProc;
+    wc.lpszClassName = L"EditParent";
+    RegisterClassW(&wc);
+    HWND top = CreateWindowExW(0, L"EditParent", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND edit = CreateWindowExW(0, L"Edit", L"ab", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 150, 24, top,
+                                reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    ASSERT_TRUE(edit);
+    g_editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editSpy)));
+    auto* line = qobject_cast<QLineEdit*>(QControlFromWindow(edit));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), QStringLiteral("ab"));
+    QWidget* window = QWidgetFromWindow(top);
+    QApplication::setActiveWindow(window);
+    SetFocus(edit);
+    EXPECT_EQ(GetFocus(), edit);
+    line->setCursorPosition(2);
+    g_seen.clear();
+    g_parentSeen.clear();
+    QTest::keyClicks(line, QStringLiteral("cxd"));
+    EXPECT_EQ(line->text(), QStringLiteral("abcd"));
+    std::vector<std::pair<UINT, WPARAM>> keys;
+    for (const Seen& s : g_seen)
+        if (s.message == WM_KEYDOWN || s.message == WM_CHAR)
+            keys.push_back({s.message, s.wParam});
+    const std::vector<std::pair<UINT, WPARAM>> expected{{WM_KEYDOWN, 'C'}, {WM_CHAR, 'c'}, {WM_KEYDOWN, 'X'},
+                                                        {WM_CHAR, 'x'}, {WM_KEYDOWN, 'D'}, {WM_CHAR, 'd'}};
+    EXPECT_EQ(keys, expected);
+    int changes = 0;
+    for (const Seen& s : g_parentSeen)
+        if (s.message == WM_COMMAND && s.wParam == MAKEWPARAM(7, EN_CHANGE))
+            ++changes;
+    EXPECT_EQ(changes, 2);
+
+    // Control messages answer as with Windows.
+    struct Case {
+        UINT message;
+        WPARAM w;
+        LPARAM l;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {EM_SETSEL, 1, 3, 0},          {EM_GETSEL, 0, 0, LRESULT(MAKELONG(1, 3))},
+        {EM_SETSEL, 0, -1, 0},         {EM_GETSEL, 0, 0, LRESULT(MAKELONG(0, 4))},
+        {WM_GETTEXTLENGTH, 0, 0, 4},   {EM_LIMITTEXT, 5, 0, 0},
+        {EM_GETLIMITTEXT, 0, 0, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SendMessageW(edit, c.message, c.w, c.l), c.expected) << "message " << c.message;
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"123"));
+    EXPECT_EQ(line->text(), QStringLiteral("123"));
+    SendMessageW(edit, EM_SETSEL, 0, 1);
+    SendMessageW(edit, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(line->text(), QStringLiteral("23"));
+
+    // The parent's colour answer reaches the control's palette when it paints.
+    window->grab();
+    EXPECT_EQ(line->palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_EQ(line->palette().color(QPalette::Text), QColor(200, 0, 0));
+    DestroyWindow(top);
+}
+
+TEST(Win32Window, AClickArrivesAsHitTestCursorAndButtonMessages)
+{
+    registerRecorder();
+    HWND top = CreateWindowExW(0, L"TestRecorder", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, L"TestRecorder", L"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 40, top, nullptr, nullptr, nullptr);
+    // A static text without SS_NOTIFY lets the mouse through to its parent.
+    HWND label = CreateWindowExW(0, L"Static", L"Name", WS_CHILD | WS_VISIBLE, 100, 10, 80, 20, top, nullptr, nullptr, nullptr);
+    g_seen.clear();
+    QTest::mouseClick(QWidgetFromWindow(child), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 7));
+    std::vector<UINT> mouse;
+    for (const Seen& s : g_seen)
+        if (s.hwnd == child && s.message != WM_CONTEXTMENU)
+            mouse.push_back(s.message);
+    EXPECT_EQ(mouse, (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONDOWN, WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONUP}));
+    for (const Seen& s : g_seen) {
+        if (s.message == WM_LBUTTONDOWN) {
+            EXPECT_EQ(s.wParam, MK_LBUTTON | MK_SHIFT);
+        }
+    }
+    g_seen.clear();
+    QTest::mouseClick(QControlFromWindow(label), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    bool parentGotIt = false;
+    for (const Seen& s : g_seen)
+        parentGotIt |= s.hwnd == top && s.message == WM_LBUTTONDOWN;
+    EXPECT_TRUE(parentGotIt);
+    DestroyWindow(top);
+}
