@@ -1,11 +1,13 @@
 #include <core/s3appidentity.h>
 #include <core/s3dir.h>
+#include <core/s3file.h>
 #include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3messagedictionarywriter.h>
 
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -247,6 +249,8 @@ protected:
         writer.setText(100, 0, "Willkommen bei Vozu ERP!");
         writer.setText(100, 1, "Vozu ERP client");
         writer.setName(100, "welcome");
+        writer.setText(7044, 0, "Die Datei %1 kann nicht gelöscht werden");
+        writer.setText(7065, 0, "Die Datei %1 kann nicht nach %2 kopiert werden");
         writer.setText(950, 0, "Deutsch");
         writer.setText(950, 1, "German");
         writer.setText(951, 0, "Englisch");
@@ -304,25 +308,92 @@ TEST_F(ProcessDictionaryTest, LanguageDisplayNamesComeFromTheDictionary)
     EXPECT_EQ(s3LanguagesFromList("Englisch xx Deutsch"), QStringList({"E", "D"}));
 }
 
-TEST(ShippedDictionary, EveryTableRowReadsBackInGermanAndEnglish)
+TEST_F(ProcessDictionaryTest, FileErrorTextsFillTheNamesOnce)
 {
-    // The table sits two folders above this test's source.
-    QFile table(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../data/messages/messages.tsv");
-    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(s3SetLanguage("D", ""));
+    const QString source = dir() + "/a%2.txt";
+    const QString target = dir() + "/b.txt";
+    QFile(source).open(QIODevice::WriteOnly);
+    QFile(target).open(QIODevice::WriteOnly);
+    s3String error;
+    EXPECT_FALSE(s3CopyFile(source, target, false, &error));
+    EXPECT_TRUE(error.startsWith("Die Datei " + source + " kann nicht nach " + target + " kopiert werden\n"))
+        << error.toStdString();
+    s3File file(source);
+    EXPECT_TRUE(file.errorText(9).startsWith("Die Datei " + source + " kann nicht gelöscht werden\n"));
+}
+
+TEST(MessageTable, ReadsRowsWithEscapesAndRefusesBrokenLines)
+{
     s3MessageDictionaryWriter writer;
     s3String error;
-    ASSERT_TRUE(writer.readTable(table.readAll(), &error)) << error.toStdString();
-    EXPECT_GE(writer.size(), 90);
+    ASSERT_TRUE(writer.readTable("# comment\r\nnumber\tname\tD\tE\r\n"
+                                 "7\tseven\tZeile 1\\nZeile 2\tTab\\there \\\\ back\r\n"
+                                 "9\t\t\tonly English\n",
+                                 &error))
+        << error.toStdString();
+    writer.fillMissingLanguages(1, 0);
     QTemporaryDir dir;
-    ASSERT_TRUE(writer.writeFile(dir.filePath("d.bin"), "004", 33, nullptr));
+    ASSERT_TRUE(writer.writeFile(dir.filePath("d.bin"), "003", 32, nullptr));
     ASSERT_TRUE(s3MessageDictionaryWriter::writePointerFile(dir.filePath("msg.dat"), "d.bin", nullptr));
     s3MessageDictionary dictionary(dir.filePath("msg.dat"));
+    ASSERT_TRUE(dictionary.open(nullptr));
+    EXPECT_EQ(dictionary.text(7, 0), "Zeile 1\nZeile 2");
+    EXPECT_EQ(dictionary.text(7, 1), "Tab\there \\ back");
+    EXPECT_EQ(dictionary.text(9, 0), "only English");
+    EXPECT_EQ(dictionary.text(8, 0), "*** 8 ***");
+    EXPECT_EQ(dictionary.name(7), "seven");
+
+    struct Bad {
+        const char* table;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {"7\tx\ty\n", "line 1: header \"number<TAB>name<TAB><letters>\" expected"},
+        {"number\tname\tD\tZZ\n", "line 1: unknown language letter \"ZZ\""},
+        {"number\tname\tD\nabc\tx\ty\n", "line 2: message number 1 to 99999 expected"},
+        {"number\tname\tD\n100000\tx\ty\n", "line 2: message number 1 to 99999 expected"},
+        {"number\tname\tD\n5\tx\ty\tz\n", "line 2: more columns than languages"},
+        {"number\tname\tD\n5\tx\ty\n5\tx\ty\n", "line 3: message 5 appears twice"},
+        {"", "no header line"},
+    };
+    for (const Bad& b : bad) {
+        s3MessageDictionaryWriter w;
+        EXPECT_FALSE(w.readTable(b.table, &error)) << b.table;
+        EXPECT_EQ(error, b.error);
+    }
+}
+
+TEST(ShippedDictionary, EveryCitedNumberReadsInGermanAndEnglish)
+{
+    // The dictionary the build writes from data/messages, two folders above this program.
+    s3MessageDictionary dictionary(QCoreApplication::applicationDirPath() + "/../../data/msg.dat");
+    s3String error;
     ASSERT_TRUE(dictionary.open(&error)) << error.toStdString();
     EXPECT_EQ(dictionary.text(2592, 1), "Directory cannot be created");
     EXPECT_EQ(dictionary.text(9249, 0), "Heute: %1");
     EXPECT_EQ(dictionary.text(9250, 1), "Caps Lock key is activated");
     EXPECT_EQ(dictionary.text(7065, 1), "The file %1 cannot be copied to %2");
     EXPECT_EQ(dictionary.text(950, 0), "Deutsch");
+
+    // Every number the core's own texts and error paths cite has a German and
+    // an English text, and English (US) reads English.
+    QVector<int> cited = {25,   363,  890,  1132, 1133, 1257, 1424, 1683, 2175, 2187, 2448, 2550,
+                          2592, 3553, 3642, 3681, 3682, 3748, 3750, 4297, 4416, 4721, 4977, 5208,
+                          5270, 5272, 6271, 7065, 7066, 9061, 9072, 9231, 9232, 9249, 9250, 9361,
+                          10411, 1111, 709, 867, 870, 99999, 201, 6827, 1123, 329};
+    for (int n = 950; n <= 981; ++n)
+        cited << n;
+    for (int n = 7036; n <= 7049; ++n)
+        cited << n;
+    for (int n = 9234; n <= 9240; ++n)
+        cited << n;
+    for (const int n : cited) {
+        EXPECT_FALSE(dictionary.text(n, 0).startsWith("*** ")) << n;
+        EXPECT_FALSE(dictionary.text(n, 1).startsWith("*** ")) << n;
+        EXPECT_EQ(dictionary.text(n, 13), dictionary.text(n, 1)) << n;
+    }
+    EXPECT_EQ(dictionary.text(4711, 0), "*** 4711 ***");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <core/s3pathutil.h>
+#include <core/s3session.h>
 
 #include <platform/errhandlingapi.h>
 
@@ -53,6 +54,13 @@ TEST(PathUtil, PathsInDirectories)
     };
     for (const Case& c : cases)
         EXPECT_EQ(s3ClientRelativePath(c.path, c.clientDir), QDir::toNativeSeparators(c.relative)) << c.path;
+
+    // The one-argument forms use the session's client directory.
+    const s3String old = glob::session()->clientDir();
+    glob::session()->setClientDir("/srv/client");
+    EXPECT_EQ(s3ClientFilePath("tmp/x"), QDir::toNativeSeparators("/srv/client/tmp/x"));
+    EXPECT_EQ(s3ClientRelativePath("/SRV/client/tmp/x"), QDir::toNativeSeparators("tmp/x"));
+    glob::session()->setClientDir(old);
 }
 
 TEST(PathUtil, ReadTextFileUtf8)

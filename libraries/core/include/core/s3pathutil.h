@@ -20,10 +20,13 @@ bool s3CreateDirectory(const s3String& path, s3String* errorText);
 // empty `dir` leaves the name as it is.
 s3String s3FilePathInDir(const s3String& dir, const s3String& name);
 
-// `name` inside the client directory, in the separators of the file system.
+// `name` inside the session's client directory, in the separators of the file
+// system; the second form with a given client directory.
+s3String s3ClientFilePath(const s3String& name);
 s3String s3ClientFilePath(const s3String& name, const s3String& clientDir);
 // The reverse: `path` in the separators of the file system, relative to the
 // client directory when it lies in it (prefix compared without regard to case).
+s3String s3ClientRelativePath(s3String path);
 s3String s3ClientRelativePath(s3String path, const s3String& clientDir);
 
 // The whole file as UTF-8 text with line ends as single line feeds; "" when it

@@ -6,10 +6,33 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QStringList>
+
 namespace {
 constexpr int kFileTraceFlag = 226;
 constexpr int kRemoveError = 9;
 constexpr QFileDevice::Permissions kOwnerWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser;
+
+// "%1", "%2" in one pass. Unlike QString::arg it stays quiet when a text has
+// no placeholder, as the missing-number mark of the dictionary has none.
+s3String fillPlaceholders(const s3String& text, const QStringList& values)
+{
+    s3String out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('%') && i + 1 < text.size()) {
+            const int index = text.at(i + 1).digitValue();
+            if (index >= 1 && index <= values.size()) {
+                out += values.at(index - 1);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
 } // namespace
 
 s3File::s3File(const QString& fileName)
@@ -118,7 +141,7 @@ s3String s3File::errorText(int fallbackError) const
         kind = fallbackError;
     s3String text;
     if (kind >= ReadError && kind <= CopyError)
-        text = s3GetMessageText(7036 + kind - ReadError).arg(fileName());
+        text = fillPlaceholders(s3GetMessageText(7036 + kind - ReadError), {fileName()});
     else if (kind == NoError)
         text = fileName();
     if (!text.isEmpty())
@@ -152,7 +175,7 @@ bool s3CopyFile(const s3String& source, const s3String& target, bool overwrite, 
     if (errorCode)
         *errorCode = from.error();
     if (errorText)
-        *errorText = s3GetMessageText(7065).arg(source, target) + QLatin1Char('\n')
+        *errorText = fillPlaceholders(s3GetMessageText(7065), {source, target}) + QLatin1Char('\n')
             + from.translatedErrorString();
     return false;
 }

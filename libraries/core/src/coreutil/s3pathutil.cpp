@@ -3,6 +3,7 @@
 #include <core/s3dir.h>
 #include <core/s3file.h>
 #include <core/s3messagedictionary.h>
+#include <core/s3session.h>
 
 #include <platform/errhandlingapi.h>
 
@@ -66,6 +67,16 @@ s3String s3ClientRelativePath(s3String path, const s3String& clientDir)
     if (path.startsWith(prefix, Qt::CaseInsensitive))
         path.remove(0, prefix.size());
     return path;
+}
+
+s3String s3ClientFilePath(const s3String& name)
+{
+    return s3ClientFilePath(name, glob::session()->clientDir());
+}
+
+s3String s3ClientRelativePath(s3String path)
+{
+    return s3ClientRelativePath(std::move(path), glob::session()->clientDir());
 }
 
 s3String s3ReadTextFileUtf8(const s3String& fileName)
