@@ -1,5 +1,6 @@
 #include "erptestclient.h"
 
+#include "erpdaemonrequest.h"
 #include "erpscenario.h"
 #include "erpusersfile.h"
 
@@ -55,6 +56,36 @@ TEST(erpDaemonBytes, LoginRequestIsTheProtocolsForm)
               fromHex("00 00 00 04 00 00 00 31 00 00 00 0d 00 00 00 00 00 00 00 00"
                       " 00 00 00 01 00  00 00 00 00  00 00 00 02"
                       " 00 00 00 05 64 65 6d 6f 00  00 00 00 03 70 77 00"));
+}
+
+TEST(erpDaemonBytes, RequestsAreReadWithinTheirLength)
+{
+    const QByteArray good = daemonRequest(8, "/d", {"A=1"}, {"duvide", "-x"});
+    erpDaemonRequest r;
+    ASSERT_TRUE(r.parse(good.left(20), good.mid(20)));
+    EXPECT_EQ(r.id, 8);
+    EXPECT_EQ(r.clientDir, "/d");
+    EXPECT_EQ(r.env, QStringList{"A=1"});
+    EXPECT_EQ(r.args, (QStringList{"duvide", "-x"}));
+
+    QByteArray noNul = good;
+    noNul[good.size() - 1] = 'x';
+    QByteArray hugeCount = good;
+    hugeCount.replace(20 + 7, 4, be32(100000)); // the environment's count
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } bad[] = {
+        {"version 5", be32(5) + good.mid(4)},
+        {"length beyond the limit", good.left(4) + be32(70000) + good.mid(8)},
+        {"length below the smallest body", good.left(4) + be32(32) + good.mid(8)},
+        {"string without its NUL", noNul},
+        {"count beyond the limit", hugeCount},
+        {"bytes after the arguments", good.left(4) + be32(good.size() + 1) + good.mid(8) + 'x'},
+    };
+    for (const auto& b : bad)
+        EXPECT_FALSE(r.parse(b.bytes.left(20), b.bytes.mid(20))) << b.what;
 }
 
 TEST(erpServerEndToEnd, ScriptedSessionWithNestedRequestPasses)
@@ -135,6 +166,28 @@ TEST(erpServerEndToEnd, ScriptedSessionWithNestedRequestPasses)
     ASSERT_TRUE(r.open(QIODevice::ReadOnly));
     EXPECT_EQ(r.readAll(), "PASS\n");
     EXPECT_FALSE(server.log.contains("Secret-1"));
+}
+
+TEST(erpServerEndToEnd, SecretsShowOnlyAsSetInTheReport)
+{
+    ErpServerProcess server;
+    const QString report = server.folder.filePath("report");
+    ASSERT_NE(server.start({"--scenario", server.writeFile("s.txt", "expect anwendungInit_v4 passwdnr=Other-2\n"),
+                            "--report", report}),
+              0);
+    ErpTestClient c;
+    ASSERT_TRUE(c.connect(server.port));
+    ASSERT_EQ(c.setUp("clerk", "Secret-1"), QString());
+    ASSERT_FALSE(c.communicationInit().isEmpty());
+    ASSERT_TRUE(c.send<s3Service_anwendungInit_v4>(loginRequest("Secret-1")));
+    EXPECT_EQ(c.receive(), QString());
+    EXPECT_EQ(server.verdict(), 1);
+    QFile r(report);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(r.readAll());
+    EXPECT_TRUE(text.contains("anwendungInit_v4.passwdnr is (set), expected (set)")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Secret-1") || text.contains("Other-2") || server.log.contains("Secret-1")
+                 || server.log.contains("Other-2"));
 }
 
 TEST(erpServerEndToEnd, MismatchIsReportedWithItsLine)

@@ -1,5 +1,6 @@
 #include "erpsession.h"
 
+#include "erpdaemonrequest.h"
 #include "erpserver.h"
 #include "erpservices.h"
 
@@ -19,52 +20,15 @@ enum {
     DaemonVersion = 4,
     LoginRequest = 13,
     StartRequest = 8,
-    MaxDaemonRequest = 65536,
-    MaxListEntries = 256,
     ReadTimeoutMs = 30000,
     MaxLine = 2999,
 };
-
-qint32 readInt32(const QByteArray& bytes, int at)
-{
-    return qFromBigEndian<qint32>(reinterpret_cast<const uchar*>(bytes.constData() + at));
-}
 
 void appendInt32(QByteArray* bytes, qint32 value)
 {
     uchar b[4];
     qToBigEndian(value, b);
     bytes->append(reinterpret_cast<const char*>(b), 4);
-}
-
-// A daemon string: int32 n (bytes + 1), the bytes in the server code, a NUL.
-bool takeString(const QByteArray& body, int* at, QString* out)
-{
-    if (*at + 4 > body.size())
-        return false;
-    const qint32 n = readInt32(body, *at);
-    if (n < 1 || n > body.size() - *at - 4 || body[*at + 4 + n - 1] != '\0')
-        return false;
-    *out = s3FromServerCharset(body.constData() + *at + 4, n - 1);
-    *at += 4 + n;
-    return true;
-}
-
-bool takeList(const QByteArray& body, int* at, QStringList* out)
-{
-    if (*at + 4 > body.size())
-        return false;
-    const qint32 count = readInt32(body, *at);
-    if (count < 0 || count > MaxListEntries)
-        return false;
-    *at += 4;
-    for (int i = 0; i < count; ++i) {
-        QString s;
-        if (!takeString(body, at, &s))
-            return false;
-        out->append(s);
-    }
-    return true;
 }
 
 QString valueOf(const erpFieldValues& fields, const QString& name)
@@ -156,29 +120,20 @@ bool erpSession::readBytes(QByteArray* bytes, int count)
     return so_receive(m_socket.get(), bytes->data(), count, count, ReadTimeoutMs) == count;
 }
 
-bool erpSession::readDaemonRequest(DaemonRequest* request)
+bool erpSession::readDaemonRequest(erpDaemonRequest* request)
 {
-    QByteArray head;
-    if (!readBytes(&head, 20)) {
+    QByteArray head, body;
+    if (!readBytes(&head, erpDaemonRequest::HeadSize)) {
         m_error = QStringLiteral("no complete daemon request");
         return false;
     }
-    const qint32 version = readInt32(head, 0);
-    const qint32 total = readInt32(head, 4);
-    if (version != DaemonVersion || total < 20 + 13 || total > MaxDaemonRequest) {
-        m_error = QStringLiteral("not a daemon request (version %1, length %2)").arg(version).arg(total);
+    const int size = erpDaemonRequest::bodySize(head);
+    if (size < 0) {
+        m_error = QStringLiteral("not a daemon request");
         return false;
     }
-    QByteArray body;
-    if (!readBytes(&body, total - 20)) {
-        m_error = QStringLiteral("daemon request shorter than its length %1").arg(total);
-        return false;
-    }
-    request->id = readInt32(head, 8);
-    int at = 0;
-    if (!takeString(body, &at, &request->clientDir) || !takeList(body, &at, &request->env)
-        || !takeList(body, &at, &request->args) || at != body.size()) {
-        m_error = QStringLiteral("malformed daemon request %1").arg(request->id);
+    if (!readBytes(&body, size) || !request->parse(head, body)) {
+        m_error = QStringLiteral("malformed daemon request");
         return false;
     }
     return true;
@@ -200,7 +155,7 @@ void erpSession::sendDaemonAnswer(int errorCode, const QString& text)
 
 bool erpSession::daemon()
 {
-    DaemonRequest login;
+    erpDaemonRequest login;
     if (!readDaemonRequest(&login))
         return false;
     if (login.id != LoginRequest || login.args.size() != 2) {
@@ -217,7 +172,7 @@ bool erpSession::daemon()
     m_user = login.args[0];
     sendDaemonAnswer(0, m_shared->config.loginNotice);
 
-    DaemonRequest start;
+    erpDaemonRequest start;
     if (!readDaemonRequest(&start))
         return false;
     if (start.id != StartRequest || start.args.value(0) != QLatin1String("duvide")) {

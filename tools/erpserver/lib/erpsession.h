@@ -10,6 +10,7 @@
 #include <memory>
 
 class erpShared;
+struct erpDaemonRequest;
 
 // One accepted connection, served with blocking calls in its own thread, in the
 // order the client walks it: daemon login (request 13) and program start (8),
@@ -23,17 +24,9 @@ public:
     void run();
 
 private:
-    struct DaemonRequest
-    {
-        int id = 0;
-        QString clientDir;
-        QStringList env;
-        QStringList args;
-    };
-
     bool open();
     bool daemon();
-    bool readDaemonRequest(DaemonRequest* request);
+    bool readDaemonRequest(erpDaemonRequest* request);
     void sendDaemonAnswer(int errorCode, const QString& text);
     bool handshake();
     bool readLine(QByteArray* line);
