@@ -168,6 +168,68 @@ TEST(erpServerEndToEnd, ScriptedSessionWithNestedRequestPasses)
     EXPECT_FALSE(server.log.contains("Secret-1"));
 }
 
+// A server request makes the client open a second connection while the first
+// waits inside it: both are scripted, both are served at once.
+TEST(erpServerEndToEnd, SecondConnectionRunsWhileTheFirstWaits)
+{
+    ErpServerProcess server;
+    const char* script = R"(connection 1
+expect anwendungInit_v4 start=true
+send anwendungInit_v4
+expect komInterpret
+  send execVYXKommandoWarten kommandoText="DRUCKE" connectionID=c2
+  expect execVYXKommandoWarten ok=true
+send komInterpret
+expect close
+connection 2
+expect anwendungInit_v4 start=false
+send anwendungInit_v4
+expect komInterpret kommando=DRUCKE
+send komInterpret
+expect anwendungFinish
+send anwendungFinish
+expect close
+)";
+    ASSERT_NE(server.start({"--scenario", server.writeFile("s.txt", script)}), 0);
+    ErpTestClient first;
+    ASSERT_TRUE(first.connect(server.port));
+    ASSERT_EQ(first.setUp("clerk", "Secret-1"), QString());
+    ASSERT_FALSE(first.communicationInit().isEmpty());
+    s3Answer_anwendungInit_v4 a1;
+    ASSERT_TRUE(logIn(first, loginRequest("Secret-1"), &a1));
+    ASSERT_TRUE(command(first, "ZEIGE"));
+    ASSERT_EQ(first.receive(), "execVYXKommandoWarten");
+    s3Request_execVYXKommandoWarten call;
+    ASSERT_TRUE(s3ServiceCodec<s3Service_execVYXKommandoWarten>::recvRequest(&first.ep, call));
+    EXPECT_EQ(call.kommandoText, "DRUCKE");
+
+    ErpTestClient second;
+    ASSERT_TRUE(second.connect(server.port));
+    ASSERT_EQ(second.setUp("clerk", "Secret-1"), QString());
+    ASSERT_FALSE(second.communicationInit().isEmpty());
+    s3Request_anwendungInit_v4 follow = loginRequest("");
+    follow.passwdnr = a1.passnr;
+    follow.start = false;
+    s3Answer_anwendungInit_v4 a2;
+    ASSERT_TRUE(logIn(second, follow, &a2));
+    EXPECT_TRUE(a2.angemeldet);
+    ASSERT_TRUE(command(second, "DRUCKE"));
+    ASSERT_EQ(second.receive(), "komInterpret");
+    s3Answer_komInterpret printed;
+    ASSERT_TRUE(s3ServiceCodec<s3Service_komInterpret>::recvAnswer(&second.ep, printed));
+    ASSERT_TRUE(second.send<s3Service_anwendungFinish>({}));
+    ASSERT_EQ(second.receive(), "anwendungFinish");
+    s3SocketDelete(second.socket);
+
+    s3Answer_execVYXKommandoWarten ran;
+    ran.ok = true;
+    ASSERT_TRUE(first.answer<s3Service_execVYXKommandoWarten>(ran));
+    ASSERT_EQ(first.receive(), "komInterpret");
+    EXPECT_EQ(first.ep.openCalls().depth(), 0);
+    s3SocketDelete(first.socket);
+    EXPECT_EQ(server.verdict(), 0) << server.log.toStdString();
+}
+
 TEST(erpServerEndToEnd, SecretsShowOnlyAsSetInTheReport)
 {
     ErpServerProcess server;
