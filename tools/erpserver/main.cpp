@@ -73,7 +73,8 @@ int main(int argc, char** argv)
         "It logs users in from the folder's users file, runs the handshakes and answers\n"
         "the client's requests from the folder's server.ini, or plays a scenario and\n"
         "ends with its verdict (exit status 0 pass, 1 mismatch, 2 usage or set-up error).\n"
-        "The chosen port is printed on the first line of standard output."));
+        "The chosen port is printed on the first line of standard output.\n"
+        "The scenario format is explained in tools/erpserver/README.md."));
     parser.addHelpOption();
     const QCommandLineOption folderOpt(QStringLiteral("folder"),
                                        QStringLiteral("Demo folder with \"users\" and \"server.ini\" (default data/demo)."),
@@ -98,12 +99,17 @@ int main(int argc, char** argv)
                                                        "file, the password read from standard input."),
                                         QStringLiteral("file"));
     parser.addOptions({folderOpt, portOpt, certOpt, keyOpt, scenarioOpt, reportOpt, timeoutOpt, addUserOpt});
-    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("With --add-user: the user's name."));
+    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("With --add-user: the user's name."),
+                                 QStringLiteral("[NAME]"));
     parser.process(app);
 
     if (parser.isSet(addUserOpt))
         return addUser(parser.value(addUserOpt), parser.positionalArguments());
 
+    if (!parser.positionalArguments().isEmpty()) {
+        std::cerr << "erpserver: a NAME belongs only to --add-user\n";
+        return ExitUsage;
+    }
     auto shared = std::make_shared<erpShared>();
     QString error;
     const QDir folder(parser.value(folderOpt));
