@@ -2,6 +2,8 @@
 
 #include "erpserver.h"
 
+#include <socket/so_pak.h>
+
 #include <core/s3testflagset.h>
 
 #include <QCommandLineParser>
@@ -66,6 +68,9 @@ int main(int argc, char** argv)
     // Assertions of the protocol code throw, so one bad connection never ends the server.
     glob::testFlags()->insert(191);
     std::signal(SIGPIPE, SIG_IGN);
+    // A client's message is at most a file block and some fields: a longer
+    // announced length is refused before anything is allocated for it.
+    pak_setMaxMessageLength(16 * 1024 * 1024);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
