@@ -5,6 +5,7 @@
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
 #include "comm/s3connectionsetup.h"
+#include "comm/s3filetransference.h"
 #include "model/s3eventmodel.h"
 
 #include <network/vyxdclient.h>
@@ -13,6 +14,7 @@
 #include <socket/socket.h>
 
 #include <core/s3session.h>
+#include <core/s3tempdir.h>
 
 #include "testsupport.h"
 
@@ -20,11 +22,15 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -75,7 +81,7 @@ QByteArray daemonAnswer(int version, int errorCode, const QByteArray& text)
 class TestPeer
 {
 public:
-    explicit TestPeer(Peer behaviour) : m_behaviour(behaviour)
+    explicit TestPeer(Peer behaviour, std::function<bool(TestPeer&)> s = {}) : script(std::move(s)), m_behaviour(behaviour)
     {
         m_thread = std::thread([this] { run(); });
         while (m_port == 0)
@@ -89,6 +95,20 @@ public:
     quint16 port() const { return m_port; }
     QByteArray loginRequest;
     std::atomic<bool> testOutAnswered{false};
+    // Runs in place of the nested testOut request while the client waits for
+    // anwendungFinish; false drops the connection there.
+    std::function<bool(TestPeer&)> script;
+
+    // One server request and its answer.
+    template <class Svc>
+    bool call(const typename Svc::Request& request, typename Svc::Answer& answer)
+    {
+        s3ServiceCodec<Svc>::sendRequest(m_ep, request);
+        if (!pak_send(m_channel, m_ep->serviceName(), &m_ep->packet()) || !receive(m_channel, m_ep) ||
+            pak_getServiceName(m_channel) != Svc::serviceName())
+            return false;
+        return s3ServiceCodec<Svc>::recvAnswer(m_ep, answer);
+    }
 
 private:
     void run()
@@ -171,6 +191,17 @@ private:
             return;
         if (m_behaviour == Peer::SilentReply)
             return;
+        m_channel = &channel;
+        m_ep = &ep;
+        if (script) {
+            if (!script(*this)) {
+                s->abort();
+                return;
+            }
+            s3ServiceCodec<s3Service_anwendungFinish>::sendAnswer(&ep, s3Answer_anwendungFinish());
+            pak_send(&channel, ep.serviceName(), &ep.packet());
+            return;
+        }
         if (m_behaviour == Peer::MalformedReply) {
             QByteArray bogus(64, '\0');
             qToBigEndian<qint32>(64, bogus.data());
@@ -195,6 +226,8 @@ private:
     }
 
     Peer m_behaviour;
+    pakChannel* m_channel = nullptr;
+    s3ServiceEndpoint* m_ep = nullptr;
     std::thread m_thread;
     std::atomic<quint16> m_port{0};
     std::atomic<bool> m_stop{false};
@@ -334,4 +367,189 @@ TEST_F(CommConnection, DeletingAConnectionThatWaitsForASilentServerDoesNotHang)
     // Messages of the deleted connection find nobody.
     waitFor([] { return false; }, 100);
     EXPECT_FALSE(model.ends.contains(12));
+}
+
+// --- Files moved in blocks ---------------------------------------------------------------
+
+namespace {
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
+// The server's side of a copy to the client: pushes the content in the blocks the client asks for.
+bool copyToClient(TestPeer& peer, const s3String& destination, const QByteArray& content,
+                  const s3String& checksum, bool* fromCache, int blocksBeforeDrop = -1)
+{
+    s3Request_fileCopyToClient request;
+    request.destination = destination;
+    request.fileSize = content.size();
+    request.fileChecksum = checksum;
+    s3Answer_fileCopyToClient answer;
+    if (!peer.call<s3Service_fileCopyToClient>(request, answer) || !answer.ok)
+        return false;
+    *fromCache = answer.fileContainedInCache;
+    if (answer.fileContainedInCache)
+        return true;
+    int blocks = 0;
+    for (int pos = 0; pos < content.size(); pos += answer.blockSize, ++blocks) {
+        if (blocks == blocksBeforeDrop)
+            return false;
+        s3Request_pushFile push;
+        push.block = content.mid(pos, answer.blockSize);
+        s3Answer_pushFile pushed;
+        if (!peer.call<s3Service_pushFile>(push, pushed) || !pushed.ok)
+            return false;
+    }
+    return true;
+}
+
+class CommFileTransfer : public CommConnection
+{
+protected:
+    void SetUp() override
+    {
+        CommConnection::SetUp();
+        s3String error;
+        if (s3TempFilePath(s3Literal("x")) == s3Literal("x")) {
+            ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
+        }
+        s3FileTransference::setBlockSizeForTest(4096);
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    void TearDown() override
+    {
+        s3FileTransference::setBlockSizeForTest(0);
+        CommConnection::TearDown();
+    }
+    // Connects to the peer, makes one call during which the peer runs its script.
+    void runCall(TestPeer& peer)
+    {
+        connection con(7);
+        WaitingModel model(&con);
+        s3String text;
+        ASSERT_TRUE(connectTo(&con, &model, peer.port(), &text)) << qPrintable(text);
+        bool lost = false;
+        QMetaObject::Connection c = QObject::connect(
+            s3CommHandlerMainThread::instance(), &s3CommHandlerMainThread::connectionLost,
+            [&](connection* which, const s3String&) { lost = lost || which == &con; });
+        do_send_anwendungFinish(&model, 12);
+        EXPECT_TRUE(waitFor([&] { return model.ends.contains(12) || lost; }));
+        if (model.ends.contains(12)) {
+            EXPECT_TRUE(R_anwendungFinish(&model));
+        }
+        QObject::disconnect(c);
+    }
+    s3String path(const char* name) const { return s3String(m_dir.filePath(QString::fromLatin1(name))); }
+    QTemporaryDir m_dir;
+};
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST_F(CommFileTransfer, FilesReachTheClientWholeInAnySize)
+{
+    const int sizes[] = {0, 1000, 4096, 3 * 4096 + 17};
+    for (int size : sizes) {
+        const s3String target = path("ziel.bin");
+        const QByteArray content = pattern(size);
+        bool fromCache = true;
+        bool done = false;
+        TestPeer peer(Peer::Good, [&](TestPeer& p) {
+            done = copyToClient(p, target, content, s3String(), &fromCache);
+            return true;
+        });
+        runCall(peer);
+        EXPECT_TRUE(done) << size;
+        EXPECT_FALSE(fromCache);
+        EXPECT_EQ(readFile(target), content) << size;
+    }
+}
+
+TEST_F(CommFileTransfer, SecondTransferOfAChecksumComesFromTheCache)
+{
+    const QByteArray content = pattern(10000);
+    const s3String checksum = s3Literal("c0ffee42");
+    bool first = true;
+    bool second = false;
+    TestPeer peer(Peer::Good, [&](TestPeer& p) {
+        return copyToClient(p, path("eins.bin"), content, checksum, &first) &&
+               copyToClient(p, path("zwei.bin"), content, checksum, &second);
+    });
+    runCall(peer);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(readFile(path("zwei.bin")), content);
+}
+
+TEST_F(CommFileTransfer, BrokenTransferLeavesTheDestinationAsItWas)
+{
+    const s3String target = path("alt.txt");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alter Inhalt");
+    }
+    bool fromCache = false;
+    TestPeer peer(Peer::Good, [&](TestPeer& p) {
+        copyToClient(p, target, pattern(3 * 4096), s3String(), &fromCache, 1);
+        return false; // the server goes away after the first block
+    });
+    runCall(peer);
+    EXPECT_EQ(readFile(target), QByteArray("alter Inhalt"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList() << "alt.txt");
+}
+
+TEST_F(CommFileTransfer, LocalTemporaryNamesStayInsideTheTemporaryFolder)
+{
+    for (const char* name : {"../flucht.txt", "/etc/flucht.txt", "a/../../flucht.txt"})
+        EXPECT_TRUE(s3FileTransference::localFilePath(s3String(QString::fromLatin1(name)), true).isEmpty()) << name;
+    EXPECT_TRUE(s3FileTransference::localFilePath(s3Literal("var/x.txt"), true).endsWith(QLatin1String("/var/x.txt")));
+}
+
+TEST_F(CommFileTransfer, FilesReachTheServerAndTheSourceGoesOnlyAfterTheServerHasThem)
+{
+    struct Case { int size; bool confirm; bool expectSourceLeft; };
+    const Case cases[] = {{0, true, true}, {1000, true, false}, {4096, true, false},
+                          {3 * 4096 + 17, true, false}, {3 * 4096 + 17, false, true}};
+    for (const Case& c : cases) {
+        const s3String source = path("quelle.bin");
+        const QByteArray content = pattern(c.size);
+        {
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QByteArray received;
+        TestPeer peer(Peer::Good, [&](TestPeer& p) {
+            s3Request_fileCopyToServer request;
+            request.source = source;
+            request.deleteSourceFile = true;
+            s3Answer_fileCopyToServer answer;
+            if (!p.call<s3Service_fileCopyToServer>(request, answer) || !answer.ok)
+                return false;
+            do {
+                s3Answer_fetchFile block;
+                if (!p.call<s3Service_fetchFile>(s3Request_fetchFile(), block) || !block.ok)
+                    return false;
+                received += block.block;
+                if (block.block.isEmpty())
+                    break;
+            } while (received.size() < answer.fileSize);
+            return c.confirm;
+        });
+        runCall(peer);
+        EXPECT_EQ(received, content) << c.size;
+        EXPECT_EQ(QFile::exists(source), c.expectSourceLeft) << c.size << " confirm " << c.confirm;
+        QFile::remove(source);
+    }
 }

@@ -3,6 +3,8 @@
 // One server connection: the packet buffer and turn of the service stubs, its
 // socket thread, and the stack of models that wait for an answer.
 
+#include "comm/s3filetransference.h"
+
 #include <shared/s3serviceendpoint.h>
 
 #include <QPointer>
@@ -41,6 +43,7 @@ public:
     void setLostText(const s3String& text) { m_lostText = text; }
 
     QVector<AnswerEntry>& answerStack() { return m_answerStack; }
+    s3FileTransference& fileTransference() { return m_fileTransference; }
 
     // Whether the pointer still names a live connection (app messages may arrive
     // after a connection was deleted).
@@ -52,4 +55,5 @@ private:
     std::atomic<bool> m_socketError{false};
     s3String m_lostText;
     QVector<AnswerEntry> m_answerStack;
+    s3FileTransference m_fileTransference;
 };

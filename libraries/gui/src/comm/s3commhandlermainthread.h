@@ -25,7 +25,7 @@ public:
     // through connectionLost, the program goes on.
     void killThread(connection* con, const s3String& reason);
 
-    void slotAppMessage(connection* con, int type);
+    void slotAppMessage(connection* con, int type, quint64 threadSerial);
     void endModalServicePC(QPointer<s3EventModel> model);
 
 signals:
@@ -47,6 +47,15 @@ public:
     void beginConnect(s3ServiceEndpoint* con, s3EventModel* model, int requestCode) override;
     void beginClose(s3ServiceEndpoint* con, s3EventModel* model, int requestCode) override;
     void endDialog(s3EventModel* model) override;
+
+    void SERVER_DO_fileCopyToClient(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_fileCopyToClient& request,
+                                    s3Answer_fileCopyToClient& answer) override;
+    void SERVER_DO_pushFile(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_pushFile& request,
+                            s3Answer_pushFile& answer) override;
+    void SERVER_DO_fileCopyToServer(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_fileCopyToServer& request,
+                                    s3Answer_fileCopyToServer& answer) override;
+    void SERVER_DO_fetchFile(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_fetchFile& request,
+                             s3Answer_fetchFile& answer) override;
 };
 
 void s3InstallClientServiceHost();

@@ -161,7 +161,9 @@ bool s3CommHandlerSocketThread::exchangePacket(connection* con)
     return pak_init_recv(&m_channel, &con->packet()) > 0 && pak_recv(&m_channel, &con->packet()) > 0;
 }
 
-void s3CommHandlerSocketThread::postAppMessage(connection* con, int type) { emit signalAppMessage(con, type); }
+void s3CommHandlerSocketThread::postAppMessage(connection* con, int type) {
+    emit signalAppMessage(con, type, m_socketThread->serial());
+}
 
 void s3CommHandlerSocketThread::handleSocketError(connection* con)
 {

@@ -41,7 +41,7 @@ public:
     static int setUpTimeoutMs();
 
 signals:
-    void signalAppMessage(connection* con, int type);
+    void signalAppMessage(connection* con, int type, quint64 threadSerial);
 
 protected:
     void customEvent(QEvent* event) override;

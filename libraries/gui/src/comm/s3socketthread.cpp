@@ -25,6 +25,8 @@ s3String s3SocketThreadCommEvent::toString() const
 s3SocketThread::s3SocketThread(connection* con, s3CommHandlerMainThread* mainHandler)
     : s3ThreadBase(true), m_connection(con), m_mainHandler(mainHandler)
 {
+    static std::atomic<quint64> serials{0};
+    m_serial = ++serials;
     setObjectName(s3Literal("s3SocketThread-%1").arg(s3String::hex(static_cast<const void*>(this))));
     start();
 }

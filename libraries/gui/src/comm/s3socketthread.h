@@ -42,6 +42,9 @@ public:
     s3SocketThread(connection* con, s3CommHandlerMainThread* mainHandler);
 
     connection* getConnection() const { return m_connection; }
+    // Unique for the process: an app message of an ended thread is told from one
+    // of a later thread, even where a new connection took the old one's address.
+    quint64 serial() const { return m_serial; }
     void postThreadEvent(int subType);
     bool quit(bool waitEnd) override;
     // Cuts the socket so that a waiting read returns, ends the event loop and
@@ -61,4 +64,5 @@ protected:
 private:
     connection* m_connection;
     s3CommHandlerMainThread* m_mainHandler;
+    quint64 m_serial;
 };
