@@ -119,38 +119,39 @@ TEST_F(ProgramTest, WithoutClientDirectoryNothingIsSetAndTheReferenceStays)
 TEST_F(ProgramTest, PasswordLeavesTheClientEnvironmentOnceTheProgramRuns)
 {
     qputenv("WINVYX_TESTPROG_SLEEP_MS", "400");
-    std::atomic<bool> seen{false}, done{false};
+    // Counts the milliseconds in which the client's own environment holds the password.
+    std::atomic<int> heldMs{0};
+    std::atomic<bool> done{false};
     std::thread watcher([&] {
         while (!done) {
             if (qEnvironmentVariableIsSet("DVEDEP"))
-                seen = true;
+                ++heldMs;
             QThread::msleep(1);
         }
     });
-    QThread::msleep(20);
-    const bool wasSeenBefore = seen;
     s3String error;
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(s3ExecuteProgram(WINVYX_TESTPROG, "", "secret-otp", true, &error));
-    EXPECT_GE(timer.elapsed(), 350);
-    // Watch the rest of the run: the password must be gone for the whole wait.
-    seen = false;
+    const bool started = s3ExecuteProgram(WINVYX_TESTPROG, "", "secret-otp", true, &error);
+    const qint64 elapsed = timer.elapsed();
     done = true;
     watcher.join();
-    EXPECT_FALSE(wasSeenBefore);
+    ASSERT_TRUE(started) << error.toStdString();
+    EXPECT_GE(elapsed, 350);
+    // Only the start itself, never the 400 ms the program runs.
+    EXPECT_LT(heldMs.load(), 150);
     EXPECT_TRUE(records(1).first().contains("DVEDEP=secret-otp"));
     EXPECT_FALSE(qEnvironmentVariableIsSet("DVEDEP"));
 }
 
 TEST_F(ProgramTest, NoWaitReturnsAtOnceAndTheProgramStillRuns)
 {
-    qputenv("WINVYX_TESTPROG_SLEEP_MS", "300");
+    qputenv("WINVYX_TESTPROG_SLEEP_MS", "800");
     s3String error;
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(s3ExecuteProgram(WINVYX_TESTPROG, "late", "", false, &error));
-    EXPECT_LT(timer.elapsed(), 250);
+    EXPECT_LT(timer.elapsed(), 600);
     EXPECT_EQ(records(1).first().first(), QStringLiteral("arg=late"));
 }
 

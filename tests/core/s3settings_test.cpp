@@ -331,3 +331,27 @@ TEST_F(SettingsTest, LocalSettingsFolderFromKeywordOrPath)
     qunsetenv("XDG_DATA_HOME");
     EXPECT_EQ(s3Settings::replaceOldFileName("see winvyx.ini"), "see " + s3Settings::mainFileName());
 }
+
+TEST_F(SettingsTest, OperatingSystemVariantsArePreferred)
+{
+    const QString file = path("os.ini");
+    write(file, "[version]\nformat=2\n[f]\nfont=Arial\nfont.Windows10=Segoe\nsize=8\nsize.Windows10=0x0a\n"
+                "c=1,2,3\nc.Windows10=blue\nonly=x\n");
+    s3Settings s(file, 0, "f");
+    EXPECT_EQ(s.readString("font", ""), QStringLiteral("Segoe"));
+    EXPECT_EQ(s.readIntOs("size", 0), 10);
+    EXPECT_EQ(s.readColorOs("c", QColor()), QColor(Qt::blue));
+    EXPECT_EQ(s.readString("only", ""), QStringLiteral("x"));
+    EXPECT_EQ(s.readString("missing", "d"), QStringLiteral("d"));
+}
+
+TEST_F(SettingsTest, WorkingCopyNeedsTheTemporaryFolder)
+{
+    const QString file = path("cfg.ini");
+    write(file, "[version]\nformat=2\nk=v\n");
+    glob_file_tempDir.clear();
+    s3Settings s(file, s3Settings::copyToTempDir | s3Settings::readOnlyOrig, "");
+    EXPECT_FALSE(s.isLoaded());
+    EXPECT_EQ(s.read("k", "def"), QStringLiteral("def"));
+    EXPECT_TRUE(s.contentsDescription().endsWith(":\n" + QFileInfo(file).absoluteFilePath()));
+}

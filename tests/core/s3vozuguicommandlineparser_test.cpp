@@ -258,3 +258,12 @@ TEST(StartOptionsTest, FreshRecordHoldsTheValuesOfOptionsNotGiven)
     EXPECT_TRUE(o.testFlags.isEmpty() && o.serverFlags.isEmpty() && o.experimentalFeatures.isEmpty()
                 && o.disabledFeatures.isEmpty());
 }
+
+TEST(CommandLineParserTest, SecretArgumentsAreMaskedForReports)
+{
+    EXPECT_EQ(s3MaskSecretArguments({"winvyx", "-username", "anna", "-password", "geheim", "--password=x", "-command",
+                                     "password"}),
+              QStringList({"winvyx", "-username", "anna", "-password", "********", "--password=********", "-command",
+                           "password"}));
+    EXPECT_EQ(s3MaskSecretArguments({"winvyx", "-password"}), QStringList({"winvyx", "-password"}));
+}

@@ -1,5 +1,6 @@
 // The native window layer's own rules: cached geometry and style, shared
 // palettes, frame closing, control helpers, class routes and posted messages.
+#include "gdi/s3font.h"
 #include "gdi/s3palette.h"
 #include "widget/s3iwidget.h"
 #include "zapp/s3zapp.h"
@@ -7,12 +8,16 @@
 #include "zapp/zframewinex.h"
 #include "zapp/zpaneex.h"
 
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
 #include <platform/qtwindow.h>
 #include <platform/wingdi.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -186,7 +191,7 @@ TEST(ZappControls, ControlHelpersSendWhatWindowsExpects)
     multi.setText("a\nb");
     EXPECT_EQ(multi.text(), s3String("a\r\nb"));
     EXPECT_EQ(multi.textLength(), 4);
-    multi.setSelection(qMakePair(3, 4));
+    multi.setSelection(s3Range(3, 4));
     multi.deleteSelection();
     EXPECT_EQ(multi.text(), s3String("a\r\n"));
     multi.selectAll();
@@ -282,4 +287,91 @@ TEST(ZappWindow, PostedMessagesArriveLaterAndDeadWindowsEndTheDispatch)
     child.removeHandler(&counter, &Counter::onUser, WM_LBUTTONDOWN);
     child.removeHandler(&killer, &Counter::destroyIt, WM_LBUTTONDOWN);
     host.pane.removeHandler(&counter, &Counter::onUser, registered);
+}
+
+namespace {
+QStringList g_trace;
+void collect(const s3String& text, bool)
+{
+    g_trace << text;
+}
+} // namespace
+
+TEST(ZappWindow, SendsAndPostsAreTracedWithOneCounter)
+{
+    Host host;
+    NativeWidget widget;
+    widget.hwnd = host.pane.winHWnd();
+    g_trace.clear();
+    s3TestausProxy::instance()->setCallback(collect);
+    glob::testFlags()->insert(113);
+    glob::testFlags()->insert(114);
+    winMsg(&widget, WM_USER, 1, -2).send();
+    winMsg(&widget, WM_USER, 3, 4).post();
+    glob::testFlags()->remove(113);
+    glob::testFlags()->remove(114);
+    winMsg(&widget, WM_USER).send();
+    s3TestausProxy::instance()->setCallback(nullptr);
+    ASSERT_EQ(g_trace.size(), 2);
+    const QRegularExpression line(QStringLiteral("^ *(\\d+) winMsg\\(0x[0-9a-f]{8}, 1024, (\\d+), (-?\\d+)\\)\\.(send|post)\\(\\)$"));
+    const auto first = line.match(g_trace[0]);
+    const auto second = line.match(g_trace[1]);
+    ASSERT_TRUE(first.hasMatch()) << g_trace[0].toStdString();
+    ASSERT_TRUE(second.hasMatch()) << g_trace[1].toStdString();
+    EXPECT_EQ(g_trace[0].indexOf(QLatin1String(" winMsg")), 5) << "the number takes five places";
+    EXPECT_EQ(second.captured(1).toInt(), first.captured(1).toInt() + 1);
+    EXPECT_EQ(first.captured(3), QStringLiteral("-2"));
+    EXPECT_EQ(second.captured(4), QStringLiteral("post"));
+    QCoreApplication::processEvents();
+}
+
+TEST(ZappWindow, ANonNativeTargetIsAProgrammingError)
+{
+    struct QtOnly : s3IWidget {
+    } widget;
+    EXPECT_THROW(winMsg(&widget, WM_USER).send(), std::exception);
+    EXPECT_THROW(winMsg(&widget, WM_USER).post(), std::exception);
+}
+
+TEST(ZappControls, ControlsShowTheirOwnColoursAndKeepAFontSetBeforeCreation)
+{
+    Host host;
+    zEditBase edit;
+    const s3Font font(QFont(QStringLiteral("Sans"), 13));
+    edit.setFont(font); // before the window exists
+    edit.setBackgroundColor(QColor(0, 200, 0));
+    edit.setForegroundColor(QColor(0, 0, 150));
+    host.add(edit, QRect(10, 10, 150, 24));
+    EXPECT_EQ(reinterpret_cast<HFONT>(edit.sendMessage(WM_GETFONT)), font.hfont());
+    QWidgetFromWindow(host.frame.winHWnd())->grab();
+    QWidget* line = QControlFromWindow(edit.winHWnd());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->palette().color(QPalette::Base), QColor(0, 200, 0));
+    EXPECT_EQ(line->palette().color(QPalette::Text), QColor(0, 0, 150));
+    EXPECT_EQ(line->font().pixelSize() > 0 ? line->font().pixelSize() : QFontInfo(line->font()).pixelSize(),
+              QFontInfo(font).pixelSize());
+    const QImage image = QWidgetFromWindow(host.frame.winHWnd())->grab().toImage();
+    EXPECT_EQ(image.pixelColor(150, 20), QColor(0, 200, 0)) << "the edit's background on screen";
+}
+
+TEST(ZappWindow, AFailedCreationIsTracedAndLeavesANeutralWindow)
+{
+    QStringList lines;
+    static QStringList* sink = nullptr;
+    sink = &lines;
+    s3TestausProxy::instance()->setCallback([](const s3String& text, bool) { *sink << text; });
+    zGenericControl orphan; // a child without any parent window cannot be made
+    s3AddControlClassRoute("Edit", zGenericWndProc, nullptr);
+    orphan.setClassName("Edit");
+    orphan.setStyle(orphan.style() | WS_CHILD);
+    orphan.create();
+    s3TestausProxy::instance()->setCallback(nullptr);
+    s3ClearControlClassRoutes();
+    EXPECT_EQ(orphan.winHWnd(), nullptr);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("zWindow::createWindow() Fehler bei CreateWindowEx(): "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QLatin1String("(1406)"))) << lines[0].toStdString();
+    orphan.setText("x");
+    EXPECT_EQ(orphan.text(), s3String("x"));
+    EXPECT_EQ(orphan.geometry(), QRect());
 }

@@ -4,6 +4,7 @@
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
@@ -254,4 +255,64 @@ TEST(Win32Controls, AWindowDestroyedByItsOwnClickDiesQuietly)
     EXPECT_EQ(QControlFromWindow(button), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(qt.isNull()) << "the widgets go once the event has been handled";
+}
+
+namespace {
+std::vector<WPARAM> g_dialogCommands;
+LRESULT dialogProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_COMMAND && HIWORD(w) == BN_CLICKED)
+        g_dialogCommands.push_back(w);
+    return DefWindowProcW(h, m, w, l);
+}
+
+// The application's native event filter hands input to the dialog manager,
+// as the shell does for native dialogs.
+class DialogFilter : public QAbstractNativeEventFilter
+{
+public:
+    explicit DialogFilter(HWND dialog) : m_dialog(dialog) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
+    {
+        return type == "windows_generic_MSG" && IsDialogMessageW(m_dialog, static_cast<MSG*>(message));
+    }
+
+private:
+    HWND m_dialog;
+};
+} // namespace
+
+TEST(Win32Controls, TheDialogManagerMovesWithTabAndPressesTheDefaultButton)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = dialogProc;
+    wc.lpszClassName = L"TestDialog";
+    RegisterClassW(&wc);
+    HWND dialog = CreateWindowExW(0, L"TestDialog", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 120, nullptr, nullptr, nullptr, nullptr);
+    HWND first = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 24, dialog,
+                                 reinterpret_cast<HMENU>(10), nullptr, nullptr);
+    CreateWindowExW(0, L"Static", L"-", WS_CHILD | WS_VISIBLE, 120, 10, 20, 24, dialog, nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 150, 10, 100, 24, dialog,
+                                  reinterpret_cast<HMENU>(11), nullptr, nullptr);
+    CreateWindowExW(0, L"Button", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 50, 80, 24, dialog,
+                    reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+    DialogFilter filter(dialog);
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    QApplication::setActiveWindow(QWidgetFromWindow(dialog));
+    SetFocus(first);
+    QTest::keyClicks(QControlFromWindow(first), QStringLiteral("a"));
+    QTest::keyClick(QControlFromWindow(first), Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), second);
+    QTest::keyClicks(QControlFromWindow(second), QStringLiteral("b"));
+    QTest::keyClick(QControlFromWindow(second), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(GetFocus(), first);
+    QTest::keyClick(QControlFromWindow(first), Qt::Key_Return);
+    QCoreApplication::instance()->removeNativeEventFilter(&filter);
+    wchar_t buffer[8];
+    GetWindowTextW(first, buffer, 8);
+    EXPECT_EQ(std::wstring(buffer), L"a");
+    GetWindowTextW(second, buffer, 8);
+    EXPECT_EQ(std::wstring(buffer), L"b");
+    EXPECT_EQ(g_dialogCommands, (std::vector<WPARAM>{MAKEWPARAM(IDOK, BN_CLICKED)}));
+    DestroyWindow(dialog);
 }

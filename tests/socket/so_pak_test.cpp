@@ -230,3 +230,18 @@ TEST_F(FramingTest, PacketTraceNeverShowsTheDataOfSecretServices)
         "pak_init_recv(): len_recv=70 paketLength=70 serviceName=\"anwendungInit\" data=<6 bytes not shown>\n")));
     peer.wait();
 }
+
+TEST_F(FramingTest, FixedBlockSizeOfAConnectionOutlastsAChangeOfTheSetting)
+{
+    QByteArray message = peerHeader(300, "x") + QByteArray(236, 'v');
+    QList<QByteArray> acks;
+    TestPeer peer([&](QTcpSocket* s) { acks = peerSendMessage(s, message, 128); });
+    connect(peer);
+    channel.maxPaketSize = 128;
+    pak_setMaxPaketSize(4096);
+    EXPECT_GT(pak_init_recv(&channel, &buffer), 0);
+    EXPECT_EQ(pak_recv(&channel, &buffer), 1);
+    peer.wait();
+    EXPECT_EQ(acks, (QList<QByteArray>{"s3_ack", "s3_ack"}));
+    EXPECT_EQ(QByteArray(buffer.constData(), buffer.size()), message);
+}

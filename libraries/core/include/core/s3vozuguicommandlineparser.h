@@ -23,3 +23,7 @@ public:
 protected:
     QStringList secretOptionNames() const override;
 };
+
+// The arguments with the value of every "-password" replaced by a mask: the
+// form in which the command line may appear in traces, logs and error reports.
+QStringList s3MaskSecretArguments(const QStringList& arguments);

@@ -396,3 +396,29 @@ int s3VozuGuiCommandLineParser::parse(const QStringList& arguments, s3StartOptio
         o.command = value(command);
     return Ok;
 }
+
+QStringList s3MaskSecretArguments(const QStringList& arguments)
+{
+    static const QString mask = QStringLiteral("********");
+    QStringList masked;
+    masked.reserve(arguments.size());
+    bool nextIsSecret = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (nextIsSecret) {
+            masked << mask;
+            nextIsSecret = false;
+            continue;
+        }
+        const QString word = a.startsWith(QLatin1String("--")) ? a.mid(2) : a.startsWith(QLatin1Char('-')) ? a.mid(1) : QString();
+        if (i > 0 && word == QLatin1String("password")) {
+            masked << a;
+            nextIsSecret = true;
+        } else if (i > 0 && word.startsWith(QLatin1String("password="))) {
+            masked << a.left(a.indexOf(QLatin1Char('=')) + 1) + mask;
+        } else {
+            masked << a;
+        }
+    }
+    return masked;
+}

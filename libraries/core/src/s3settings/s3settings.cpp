@@ -79,6 +79,26 @@ bool copyOver(const QString& source, const QString& target, s3String* errorText)
     return true;
 }
 
+// The "format" value of section "[version]", read straight from the file.
+int fileFormatVersion(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    bool inVersion = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('[')) {
+            inVersion = line == "[version]";
+        } else if (inVersion) {
+            const int eq = line.indexOf('=');
+            if (eq > 0 && line.left(eq).trimmed() == "format")
+                return QString::fromUtf8(line.mid(eq + 1).trimmed()).toInt(nullptr, 0);
+        }
+    }
+    return 0;
+}
+
 QString fileNamePart(const QString& path)
 {
     return QFileInfo(path).fileName();
@@ -139,27 +159,29 @@ bool s3Settings::loadFile(const s3String& fileName, int flags)
         if (fileOk && (flags & (copyToTempDir | CopyToTempDirForce)))
             copyFailed = !makeWorkingCopy();
         if (!copyFailed && (fileOk || !(flags & readOnlyOrig))) {
-            m_settings = new QSettings(m_file, QSettings::IniFormat);
-            m_settings->setIniCodec("UTF-8");
+            // The format is checked, and an old file converted, before QSettings
+            // first reads the file: QSettings keeps what it parsed while size and
+            // time stamp look unchanged, and a conversion can keep both.
             bool ok = true;
-            if (!fileOk) {
-                writeFormatVersion();
-            } else if (formatVersion() < 2) {
+            bool writeVersion = !fileOk;
+            if (fileOk && fileFormatVersion(m_file) < 2) {
                 ok = false;
                 const bool checkOnly = m_file == m_fileOrig && (flags & readOnlyOrig);
-                if (s3SettingsPrivate::updateFormat(m_file, checkOnly, false, &ok, &m_errorString)) {
-                    writeFormatVersion();
-                    m_settings->sync();
-                } else if (ok && !checkOnly) {
-                    writeFormatVersion();
-                }
+                if (s3SettingsPrivate::updateFormat(m_file, checkOnly, false, &ok, &m_errorString))
+                    writeVersion = true;
+                else if (ok && !checkOnly)
+                    writeVersion = true;
             }
             if (ok) {
+                m_settings = new QSettings(m_file, QSettings::IniFormat);
                 m_settings->setIniCodec("UTF-8");
+                if (writeVersion) {
+                    writeFormatVersion();
+                    if (fileOk)
+                        m_settings->sync();
+                }
                 beginGroup(rememberedGroup);
             } else {
-                delete m_settings;
-                m_settings = nullptr;
                 fileOk = false;
             }
         }

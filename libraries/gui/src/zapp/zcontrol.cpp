@@ -129,25 +129,18 @@ void zPushButton::setDefault(bool on)
 
 void zEditBase::setText(const s3String& text)
 {
-    if (m_style & ES_MULTILINE) {
-        QString crlf = text;
-        crlf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        setWindowTitle(crlf);
-    } else {
-        setWindowTitle(text);
-    }
+    setWindowTitle((m_style & ES_MULTILINE) ? text.withCrLf() : text);
 }
 
-QPair<int, int> zEditBase::selection() const
+s3Range zEditBase::selection() const
 {
     const LRESULT r = sendMessage(EM_GETSEL);
-    return qMakePair(int(LOWORD(r)), int(HIWORD(r)));
+    return s3Range(int(LOWORD(r)), int(HIWORD(r)));
 }
 
-void zEditBase::setSelection(const QPair<int, int>& range)
+void zEditBase::setSelection(const s3Range& range)
 {
-    sendMessage(EM_SETSEL, WPARAM(INT_PTR(range.first)), LPARAM(range.second));
+    sendMessage(EM_SETSEL, WPARAM(INT_PTR(range.first())), LPARAM(range.second()));
 }
 
 void zEditBase::replaceSelection(const s3String& text)

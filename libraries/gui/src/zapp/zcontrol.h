@@ -6,9 +6,8 @@
 // other classes, subclassed by the procedure their class route names.
 #include "zapp/zwindow.h"
 
+#include <core/s3range.h>
 #include <core/s3string.h>
-
-#include <QPair>
 
 class zControl : public zWindow
 {
@@ -89,10 +88,10 @@ public:
     }
     void setText(const s3String& text);
     int textLength() const { return int(sendMessage(WM_GETTEXTLENGTH)); }
-    QPair<int, int> selection() const;
-    void setSelection(const QPair<int, int>& range);
-    void selectAll() { setSelection(qMakePair(0, -1)); }
-    void deselect() { setSelection(qMakePair(-1, -1)); }
+    s3Range selection() const;
+    void setSelection(const s3Range& range);
+    void selectAll() { setSelection(s3Range(0, -1)); }
+    void deselect() { setSelection(s3Range(-1, -1)); }
     void setLimitText(int count) { sendMessage(EM_LIMITTEXT, WPARAM(count), 0); }
     void replaceSelection(const s3String& text);
     void copy() { sendMessage(WM_COPY); }

@@ -6,6 +6,8 @@
 #include "zapp/s3zapp.h"
 
 #include <core/s3assert.h>
+#include <core/s3logfilestream.h>
+#include <core/s3pathutil.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
@@ -134,9 +136,9 @@ void zWindow::createWindow(const s3String& className, s3IWidget* fallbackParent,
     HWND hwnd = CreateWindowExW(exStyle, cls.c_str(), text.c_str(), m_style, m_geometry.x(), m_geometry.y(),
                                 m_geometry.width(), m_geometry.height(), parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) {
-        const s3String line = s3String("zWindow::createWindow") + "() Fehler bei CreateWindowEx(): "
-                              + s3String("%1 (%2)").arg(QString::number(GetLastError()), className);
+        const s3String line = s3String("zWindow::createWindow") + "() Fehler bei CreateWindowEx(): " + s3GetLastErrorText();
         s3TestausProxy::instance()->write(line);
+        s3LogFileStream::stream("error") << line << '\n';
         return;
     }
     m_hWnd = hwnd;

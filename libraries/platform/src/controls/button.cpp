@@ -145,6 +145,18 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (auto* push = qobject_cast<QPushButton*>(qt))
                 push->setDefault((rec->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
         return 0;
+    case WM_GETDLGCODE: {
+        const DWORD type = rec->style & BS_TYPEMASK;
+        if (type == BS_GROUPBOX)
+            return DLGC_STATIC;
+        if (type == BS_DEFPUSHBUTTON)
+            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        if (type == BS_PUSHBUTTON || type == BS_OWNERDRAW)
+            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        return DLGC_BUTTON;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         if (rec->style & BS_NOTIFY)

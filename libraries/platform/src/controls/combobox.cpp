@@ -232,6 +232,8 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORLISTBOX:
         // From the inner edit and list: the combo box's parent decides.
         return rec->parent ? SendMessageW(rec->parent, message, wParam, reinterpret_cast<LPARAM>(hwnd)) : 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (combo && combo->isEditable() ? DLGC_HASSETSEL : 0);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         notifyParent(hwnd, message == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);

@@ -282,6 +282,9 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             plain->textCursor().removeSelectedText();
         }
         return 0;
+    case WM_GETDLGCODE:
+        // A multi-line field keeps Return and Tab for itself.
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (s->multiLine ? DLGC_WANTALLKEYS : 0);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         notifyParent(hwnd, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);

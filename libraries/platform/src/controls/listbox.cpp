@@ -164,6 +164,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return LB_ERR;
         list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
         return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         if (rec->style & LBS_NOTIFY)

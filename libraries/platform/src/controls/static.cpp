@@ -96,6 +96,8 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (rec->style & SS_NOTIFY)
             notifyParent(hwnd, STN_DBLCLK);
         return 0;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
     case WM_NCHITTEST:
         // Without SS_NOTIFY a static text lets the mouse through to its parent.
         return (rec->style & SS_NOTIFY) ? HTCLIENT : LRESULT(-1);

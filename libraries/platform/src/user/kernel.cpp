@@ -1,13 +1,13 @@
-// The few kernel functions that the window manager needs. They are weak, so a
-// fuller implementation of the same names elsewhere in the stand-in wins.
+// Module handles and the tick count that the window manager needs. They are
+// weak, so a fuller implementation of the same names elsewhere in the
+// stand-in wins.
+#include <platform/errhandlingapi.h>
 #include <platform/windef.h>
 
 #include <QElapsedTimer>
 #include <QString>
 
 namespace {
-
-thread_local DWORD t_lastError = 0;
 
 // Module handles are pseudo handles above 32: the program itself and the
 // libraries whose window classes the stand-in provides. Any other name is
@@ -29,16 +29,6 @@ int moduleIndex(LPCWSTR name)
 }
 
 } // namespace
-
-__attribute__((weak)) DWORD GetLastError()
-{
-    return t_lastError;
-}
-
-__attribute__((weak)) void SetLastError(DWORD error)
-{
-    t_lastError = error;
-}
 
 __attribute__((weak)) HMODULE GetModuleHandleW(LPCWSTR name)
 {

@@ -4,6 +4,7 @@
 
 #include <platform/wingdi.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -63,6 +64,27 @@ bool isExtendedKey(int key, Qt::KeyboardModifiers mods)
     case Qt::Key_Slash: return mods & Qt::KeypadModifier;
     default: return false;
     }
+}
+
+// Gives the application's native event filters the message first, as the
+// message loop does on Windows; true when a filter took it.
+bool filtered(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return false;
+    POINT pt;
+    GetCursorPos(&pt);
+    MSG msg{hwnd, message, wParam, lParam, GetMessageTime(), pt};
+    long result = 0;
+    return dispatcher->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"), &msg, &result);
+}
+
+// Sends an input message unless a filter takes it.
+void deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!filtered(hwnd, message, wParam, lParam) && w32::find(hwnd))
+        SendMessageW(hwnd, message, wParam, lParam);
 }
 
 // Tells whether the window takes input: it and its top-level window enabled.
@@ -190,7 +212,7 @@ bool ShimWidget::translateMouse(QWidget* receiver, QMouseEvent* me)
     }
     InFlight f(target, message);
     g_inFlight.push_back(&f);
-    SendMessageW(target, message, mouseKeys(me->buttons(), me->modifiers()), MAKELPARAM(WORD(p.x()), WORD(p.y())));
+    deliver(target, message, mouseKeys(me->buttons(), me->modifiers()), MAKELPARAM(WORD(p.x()), WORD(p.y())));
     g_inFlight.pop_back();
     return !f.passed || target != m_hwnd;
 }
@@ -218,7 +240,7 @@ bool ShimWidget::translateKey(QWidget* receiver, QKeyEvent* ke)
             return false;
         InFlight f(m_hwnd, UINT(sys ? WM_SYSKEYUP : WM_KEYUP));
         g_inFlight.push_back(&f);
-        SendMessageW(m_hwnd, f.message, WPARAM(vk), lp | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+        deliver(m_hwnd, f.message, WPARAM(vk), lp | (LPARAM(1) << 30) | (LPARAM(1) << 31));
         g_inFlight.pop_back();
         return !f.passed;
     }
@@ -246,12 +268,12 @@ bool ShimWidget::translateKey(QWidget* receiver, QKeyEvent* ke)
     f.key = true;
     g_inFlight.push_back(&f);
     if (vk)
-        SendMessageW(m_hwnd, f.message, WPARAM(vk), lp);
+        deliver(m_hwnd, f.message, WPARAM(vk), lp);
     f.message = sys ? WM_SYSCHAR : WM_CHAR;
     for (QChar c : chars) {
         if (!w32::find(m_hwnd))
             break;
-        SendMessageW(m_hwnd, f.message, WPARAM(c.unicode()), lp);
+        deliver(m_hwnd, f.message, WPARAM(c.unicode()), lp);
     }
     g_inFlight.pop_back();
     if (!w32::find(m_hwnd))

@@ -28,6 +28,11 @@ struct pakChannel
     // Longest wait in milliseconds for the rest of a message or an acknowledgement
     // once the message has begun; 0 waits until the connection fails.
     int stallTimeoutMs = 0;
+    // Block size of this connection once fixed (the value announced to the server
+    // in communicationInit), so a later change of the process-wide value cannot
+    // leave both sides waiting for acknowledgements at different points; 0 follows
+    // the process-wide value.
+    int maxPaketSize = 0;
 };
 
 // The block size, process-wide, 8192 until set; at least 128.

@@ -48,6 +48,11 @@ void traceBlock(const char* function, const s3String& pairs, const s3String& ser
     s3TestausProxy::instance()->write(text, true);
 }
 
+int blockSize(const pakChannel* channel)
+{
+    return channel->maxPaketSize > 0 ? channel->maxPaketSize : int(maxPaketSize);
+}
+
 int readLength(const char* header)
 {
     const uchar* p = reinterpret_cast<const uchar*>(header);
@@ -157,7 +162,7 @@ bool pak_send(pakChannel* channel, const s3String& serviceName, s3PacketBuffer* 
     pak_put_header(buffer->data(), serviceName, paketLength);
     int sent = 0;
     while (sent < paketLength) {
-        const int max = maxPaketSize;
+        const int max = blockSize(channel);
         const int block = qMin(paketLength - sent, max);
         if (!so_send(channel->socket, buffer->constData() + sent, block))
             return false;
@@ -178,7 +183,7 @@ bool pak_send(pakChannel* channel, const s3String& serviceName, s3PacketBuffer* 
 
 int pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer)
 {
-    const int max = maxPaketSize;
+    const int max = blockSize(channel);
     channel->errorText.clear();
     buffer->resize(max);
     channel->paketLength = 0;
@@ -219,7 +224,7 @@ int pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer)
 
 int pak_recv(pakChannel* channel, s3PacketBuffer* buffer)
 {
-    const int max = maxPaketSize;
+    const int max = blockSize(channel);
     const int total = channel->paketLength;
     int done = buffer->size();
     buffer->resize(total);
