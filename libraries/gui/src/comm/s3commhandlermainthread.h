@@ -38,24 +38,5 @@ private:
     void postPacket(connection* con);
 };
 
-// The client's operations behind the service stubs; registered by s3InstallClientServiceHost.
-class s3ClientServiceHost : public s3ServiceHost
-{
-public:
-    s3ServiceEndpoint* connectionOf(s3EventModel* model) override;
-    void beginServiceUX(s3ServiceEndpoint* con, s3EventModel* model, int requestCode) override;
-    void beginConnect(s3ServiceEndpoint* con, s3EventModel* model, int requestCode) override;
-    void beginClose(s3ServiceEndpoint* con, s3EventModel* model, int requestCode) override;
-    void endDialog(s3EventModel* model) override;
-
-    void SERVER_DO_fileCopyToClient(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_fileCopyToClient& request,
-                                    s3Answer_fileCopyToClient& answer) override;
-    void SERVER_DO_pushFile(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_pushFile& request,
-                            s3Answer_pushFile& answer) override;
-    void SERVER_DO_fileCopyToServer(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_fileCopyToServer& request,
-                                    s3Answer_fileCopyToServer& answer) override;
-    void SERVER_DO_fetchFile(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_fetchFile& request,
-                             s3Answer_fetchFile& answer) override;
-};
-
+// Registers the client's host of the service stubs (s3ClientServiceHost).
 void s3InstallClientServiceHost();
