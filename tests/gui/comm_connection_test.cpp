@@ -14,6 +14,8 @@
 #include <socket/socket.h>
 
 #include <core/s3session.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 #include <core/s3tempdir.h>
 
 #include "testsupport.h"
@@ -307,6 +309,29 @@ TEST_F(CommConnection, ConnectsCallsWithNestedServerRequestAndCloses)
     EXPECT_TRUE(R_socket_close(&model, closeOk));
     EXPECT_TRUE(closeOk);
     EXPECT_FALSE(con.isConnected());
+}
+
+TEST_F(CommConnection, PasswordNeverReachesTheTrace)
+{
+    static QString traced;
+    traced.clear();
+    for (int flag : {102, 103, 104, 110, 314, 400})
+        glob::testFlags()->insert(flag);
+    s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { traced += piece; });
+    {
+        TestPeer peer(Peer::Good);
+        connection con(8);
+        WaitingModel model(&con);
+        s3String text;
+        EXPECT_TRUE(connectTo(&con, &model, peer.port(), &text)) << qPrintable(text);
+        EXPECT_TRUE(peer.loginRequest.contains("geheim"));
+    }
+    s3TestausProxy::instance()->setCallback(nullptr);
+    for (int flag : {102, 103, 104, 110, 314, 400})
+        glob::testFlags()->remove(flag);
+    EXPECT_TRUE(traced.contains(QLatin1String("vyxdClient::sendRequest")));
+    EXPECT_TRUE(traced.contains(QLatin1String("anna")));
+    EXPECT_FALSE(traced.contains(QLatin1String("geheim")));
 }
 
 TEST_F(CommConnection, SetUpFaultsEndTheConnectWithAText)
