@@ -149,6 +149,24 @@ void s3CommHandlerMainThread::endModalServicePC(QPointer<s3EventModel> model)
     }
 }
 
+void s3CommHandlerMainThread::endServicePC(connection* con, const s3String& serviceName)
+{
+    if (!connection::isAlive(con))
+        return;
+    for (int i = con->answerStack().size() - 1; i >= 0; --i) {
+        const connection::AnswerEntry entry = con->answerStack().at(i);
+        if (entry.requestCode == 0 && entry.serviceName == serviceName) {
+            con->answerStack().remove(i);
+            s3AnswerServerRequest(con, serviceName, entry.model.data());
+            if (con->protocolFailed())
+                killThread(con, con->protocolErrorText());
+            else
+                postPacket(con);
+            return;
+        }
+    }
+}
+
 void s3CommHandlerMainThread::killThread(connection* con, const s3String& reason)
 {
     if (!connection::isAlive(con))

@@ -27,6 +27,9 @@ public:
 
     void slotAppMessage(connection* con, int type, quint64 threadSerial);
     void endModalServicePC(QPointer<s3EventModel> model);
+    // Answers the open modal server request of that name (the innermost one) and
+    // hands the turn back to the socket thread.
+    void endServicePC(connection* con, const s3String& serviceName);
 
 signals:
     void connectionLost(connection* con, const s3String& text);
