@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,4 +60,28 @@ TEST(s3EventModelTest, BaseModelDoesNotPauseAndEndPauseWithoutPauseDoesNothing)
     model.endPause();
     EXPECT_EQ(model.pauseConnection(), nullptr);
     EXPECT_FALSE(model.abgebrochen());
+}
+
+TEST(s3EventModelTest, ModelsGetIdsFromTheirConnectionNeverReused)
+{
+    connection con(10);
+    auto first = std::make_unique<s3EventModel>(&con);
+    s3EventModel second(&con);
+    EXPECT_EQ(first->evtModelId(), 0);
+    EXPECT_EQ(second.evtModelId(), 1);
+    EXPECT_EQ(con.eventModelList().pickModel(1), &second);
+    EXPECT_EQ(con.eventModelList().lastModel(), &second);
+    first.reset();
+    EXPECT_EQ(con.eventModelList().count(), 1);
+    EXPECT_EQ(con.eventModelList().pickModel(0), nullptr);
+    s3EventModel third(&con);
+    EXPECT_EQ(third.evtModelId(), 2);
+}
+
+TEST(s3EventModelTest, ModelOutlivingItsConnectionIsLetGo)
+{
+    auto con = std::make_unique<connection>(11);
+    s3EventModel model(con.get());
+    con.reset();
+    EXPECT_EQ(model.evtModelId(), -1);
 }

@@ -3,6 +3,7 @@
 // One server connection: the packet buffer and turn of the service stubs, its
 // socket thread, and the stack of models that wait for an answer.
 
+#include "comm/s3eventmodellist.h"
 #include "comm/s3filetransference.h"
 
 #include <shared/s3serviceendpoint.h>
@@ -44,6 +45,7 @@ public:
 
     QVector<AnswerEntry>& answerStack() { return m_answerStack; }
     s3FileTransference& fileTransference() { return m_fileTransference; }
+    s3EventModelList& eventModelList() { return m_eventModelList; }
 
     // Whether the pointer still names a live connection (app messages may arrive
     // after a connection was deleted).
@@ -56,4 +58,5 @@ private:
     s3String m_lostText;
     QVector<AnswerEntry> m_answerStack;
     s3FileTransference m_fileTransference;
+    s3EventModelList m_eventModelList{this};
 };

@@ -1,6 +1,8 @@
 #include "model/s3eventmodel.h"
 
+#include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
+#include "comm/s3eventmodellist.h"
 
 #include <core/s3assert.h>
 #include <core/s3testausproxy.h>
@@ -12,13 +14,27 @@ namespace {
 bool measuring() { return glob::testFlags()->contains(170) || glob::testFlags()->contains(371); }
 } // namespace
 
-s3EventModel::s3EventModel(connection* con, QObject* parent) : QObject(parent), m_connection(con)
+s3EventModel::s3EventModel(connection* con, QObject* parent) : QObject(parent)
 {
+    setConnection(con);
     qRegisterMetaType<QPointer<s3EventModel>>("QPointer<s3EventModel>");
     m_roundTripWatch.start();
 }
 
-s3EventModel::~s3EventModel() = default;
+s3EventModel::~s3EventModel()
+{
+    if (m_modelList != nullptr)
+        m_modelList->unregisterModel(this);
+}
+
+void s3EventModel::setConnection(connection* con)
+{
+    if (m_modelList != nullptr)
+        m_modelList->unregisterModel(this);
+    m_connection = con;
+    if (con != nullptr)
+        con->eventModelList().registerModel(this);
+}
 
 void s3EventModel::endServiceUX(int requestCode)
 {

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class connection;
+class s3EventModelList;
 
 class s3EventModel : public QObject
 {
@@ -19,7 +20,14 @@ public:
     ~s3EventModel() override;
 
     connection* getConnection() const { return m_connection; }
-    void setConnection(connection* con) { m_connection = con; }
+    // Registers the model in the connection's model list (and leaves the old one's).
+    void setConnection(connection* con);
+    int evtModelId() const { return m_evtModelId; }
+    void setEvtModelId(int id, s3EventModelList* list)
+    {
+        m_evtModelId = id;
+        m_modelList = list;
+    }
 
     // The reply of a request this model sent (or the end of a connect or close)
     // has arrived; the model reads it with the R_ wrapper of the request.
@@ -54,6 +62,8 @@ protected:
 private:
     void traceElapsed(const char* function);
 
-    connection* m_connection;
+    connection* m_connection = nullptr;
+    int m_evtModelId = -1;
+    s3EventModelList* m_modelList = nullptr;
     s3StopWatch m_roundTripWatch;
 };
