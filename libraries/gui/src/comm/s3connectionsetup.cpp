@@ -17,7 +17,7 @@
 
 namespace {
 QMutex g_lock;
-s3String g_applicationId = s3Literal("VYXAPPID");
+s3String g_applicationId = s3Literal("VYXAPP01");
 s3String g_clientErpId = s3Literal("VYX-ERP-CLIENT1");
 QSet<s3String> g_serverFunctions;
 
