@@ -9,11 +9,15 @@
 #include <erpserver.h>
 
 #include <shared/s3services.h>
+#include <socket/socket.h>
 
 #include <core/s3session.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSslKey>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -82,9 +86,10 @@ protected:
         m_server = std::make_unique<erpServer>(m_shared);
         ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
     }
-    bool connectTo(WaitingModel* model, s3String* text)
+    bool connectTo(WaitingModel* model, s3String* text, bool tls = false)
     {
-        do_send_socket_connect(model, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
+        do_send_socket_connect(model, 11, m_server->port(), tls ? s3Literal("localhost") : s3Literal("127.0.0.1"),
+                               tls, s3Literal("/mandant"));
         EXPECT_TRUE(waitFor([&] { return model->ends.contains(11); }));
         bool ok = false;
         R_socket_connect(model, ok, *text);
@@ -151,4 +156,68 @@ TEST_F(CommErpServer, ServerFaultsEndTheConnectionNotTheClient)
         QObject::disconnect(c);
         m_server.reset();
     }
+}
+
+TEST_F(CommErpServer, LogsInAndCallsOverTls)
+{
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(m_dir.path());
+        p.start(QStringLiteral("openssl"), args);
+        p.waitForFinished(30000);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(run({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                     "-keyout", "server.key", "-out", "server.pem", "-days", "2", "-subj", "/CN=localhost",
+                     "-addext", "subjectAltName=DNS:localhost"}));
+    QFile cert(m_dir.filePath("server.pem"));
+    QFile key(m_dir.filePath("server.key"));
+    ASSERT_TRUE(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+    m_shared->certificate = QSslCertificate(cert.readAll(), QSsl::Pem);
+    m_shared->key = QSslKey(key.readAll(), QSsl::Ec, QSsl::Pem);
+    m_shared->useTls = true;
+    ASSERT_TRUE(s3SocketSetCaCertificatesFile(s3String(m_dir.filePath("server.pem"))));
+    start("expect anwendungFinish\n"
+          "send anwendungFinish\n"
+          "expect close\n");
+    {
+        connection con(4);
+        WaitingModel model(&con);
+        s3String text;
+        EXPECT_TRUE(connectTo(&model, &text, true)) << qPrintable(text);
+        if (con.isConnected()) {
+            do_send_anwendungFinish(&model, 12);
+            EXPECT_TRUE(waitFor([&] { return model.ends.contains(12); }));
+            EXPECT_TRUE(R_anwendungFinish(&model));
+        }
+    }
+    s3SocketSetCaCertificatesFile(s3String());
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+}
+
+TEST_F(CommErpServer, SecondConnectionCallsWhileTheFirstWaits)
+{
+    start("connection 1\n"
+          "expect anwendungFinish\n"
+          "delay 400\n"
+          "send anwendungFinish\n"
+          "connection 2\n"
+          "expect anwendungFinish\n"
+          "send anwendungFinish\n");
+    connection first(5);
+    connection second(6);
+    WaitingModel firstModel(&first);
+    WaitingModel secondModel(&second);
+    s3String text;
+    ASSERT_TRUE(connectTo(&firstModel, &text)) << qPrintable(text);
+    glob::session()->setUserCode(s3Literal("U1"));
+    ASSERT_TRUE(connectTo(&secondModel, &text)) << qPrintable(text);
+    do_send_anwendungFinish(&firstModel, 12);
+    do_send_anwendungFinish(&secondModel, 12);
+    ASSERT_TRUE(waitFor([&] { return secondModel.ends.contains(12); }));
+    EXPECT_FALSE(firstModel.ends.contains(12));
+    EXPECT_TRUE(R_anwendungFinish(&secondModel));
+    ASSERT_TRUE(waitFor([&] { return firstModel.ends.contains(12); }));
+    EXPECT_TRUE(R_anwendungFinish(&firstModel));
 }
