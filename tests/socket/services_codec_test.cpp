@@ -222,3 +222,11 @@ TEST(serviceCodecTest, ATruncatedOrForgedMessageFailsTheConnectionNotTheProgram)
         EXPECT_TRUE(client.protocolFailed());
     }
 }
+
+TEST(serviceCodecTest, GoldenBytesOfTheSetUpRequest)
+{
+    s3ServiceEndpoint con;
+    CLIENT_SEND_communicationInit(&con, 8192, true);
+    EXPECT_EQ(con.serviceName(), "communicationInit");
+    EXPECT_EQ(bodyBytes(con), fromHex("01 68 38 31 39 32  03 31"));
+}

@@ -195,3 +195,38 @@ TEST(serviceTableTest, FieldCountsOfEveryClientToServerService)
     for (const QString& n : uxNames)
         EXPECT_TRUE(described.contains(n)) << n.toStdString();
 }
+
+TEST(serviceTableTest, AServingProgramCanWalkEveryServiceAndItsFieldsByName)
+{
+    QMap<int, int> perKind;
+    QStringList names;
+    s3ForEachService([&](auto tag) {
+        using Svc = typename decltype(tag)::type;
+        perKind[int(Svc::kind)] += 1;
+        names << Svc::serviceName();
+    });
+    EXPECT_EQ(perKind.value(int(s3ServiceKind::ClientToServer)), 43);
+    EXPECT_EQ(perKind.value(int(s3ServiceKind::InProcess)), 2);
+    EXPECT_EQ(perKind.value(int(s3ServiceKind::Immediate)), 45);
+    EXPECT_EQ(perKind.value(int(s3ServiceKind::Modal)), 19);
+    EXPECT_EQ(names.removeDuplicates(), 0);
+
+    // A scripted answer sets fields by name.
+    s3Answer_anwendungInit answer;
+    QStringList fields;
+    answer.forEachField([&](const char* name, auto& value) {
+        fields << QString::fromLatin1(name);
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same<T, s3String>::value) {
+            if (qstrcmp(name, "helpBaseURL") == 0)
+                value = s3String("http://hilfe");
+        }
+    });
+    ASSERT_EQ(fields.size(), 48);
+    EXPECT_EQ(fields.first(), "angemeldet");
+    EXPECT_EQ(fields[11], "hilfeSpracheServer");
+    EXPECT_EQ(fields[31], "dateiArbeitsgruppenKommandos1");
+    EXPECT_EQ(fields[46], "helpBaseURL");
+    EXPECT_EQ(fields.last(), "hasExternHelp");
+    EXPECT_EQ(answer.helpBaseURL, "http://hilfe");
+}

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QDateTime>
 #include <QSettings>
 
 namespace {
@@ -77,26 +78,6 @@ bool copyOver(const QString& source, const QString& target, s3String* errorText)
     }
     errorText->clear();
     return true;
-}
-
-// The "format" value of section "[version]", read straight from the file.
-int fileFormatVersion(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
-    bool inVersion = false;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.startsWith('[')) {
-            inVersion = line == "[version]";
-        } else if (inVersion) {
-            const int eq = line.indexOf('=');
-            if (eq > 0 && line.left(eq).trimmed() == "format")
-                return QString::fromUtf8(line.mid(eq + 1).trimmed()).toInt(nullptr, 0);
-        }
-    }
-    return 0;
 }
 
 QString fileNamePart(const QString& path)
@@ -159,29 +140,39 @@ bool s3Settings::loadFile(const s3String& fileName, int flags)
         if (fileOk && (flags & (copyToTempDir | CopyToTempDirForce)))
             copyFailed = !makeWorkingCopy();
         if (!copyFailed && (fileOk || !(flags & readOnlyOrig))) {
-            // The format is checked, and an old file converted, before QSettings
-            // first reads the file: QSettings keeps what it parsed while size and
-            // time stamp look unchanged, and a conversion can keep both.
+            m_settings = new QSettings(m_file, QSettings::IniFormat);
+            m_settings->setIniCodec("UTF-8");
             bool ok = true;
-            bool writeVersion = !fileOk;
-            if (fileOk && fileFormatVersion(m_file) < 2) {
+            if (!fileOk) {
+                writeFormatVersion();
+            } else if (formatVersion() < 2) {
                 ok = false;
                 const bool checkOnly = m_file == m_fileOrig && (flags & readOnlyOrig);
-                if (s3SettingsPrivate::updateFormat(m_file, checkOnly, false, &ok, &m_errorString))
-                    writeVersion = true;
-                else if (ok && !checkOnly)
-                    writeVersion = true;
+                const QDateTime readStamp = QFileInfo(m_file).lastModified();
+                if (s3SettingsPrivate::updateFormat(m_file, checkOnly, false, &ok, &m_errorString)) {
+                    // QSettings keeps what it parsed while size and time stamp look
+                    // unchanged, and a conversion can keep the size within one clock
+                    // tick: give the new file a stamp of its own, then read it afresh.
+                    delete m_settings;
+                    if (QFileInfo(m_file).lastModified() == readStamp) {
+                        QFile converted(m_file);
+                        if (converted.open(QIODevice::ReadWrite))
+                            converted.setFileTime(readStamp.addSecs(1), QFileDevice::FileModificationTime);
+                    }
+                    m_settings = new QSettings(m_file, QSettings::IniFormat);
+                    m_settings->setIniCodec("UTF-8");
+                    writeFormatVersion();
+                    m_settings->sync();
+                } else if (ok && !checkOnly) {
+                    writeFormatVersion();
+                }
             }
             if (ok) {
-                m_settings = new QSettings(m_file, QSettings::IniFormat);
                 m_settings->setIniCodec("UTF-8");
-                if (writeVersion) {
-                    writeFormatVersion();
-                    if (fileOk)
-                        m_settings->sync();
-                }
                 beginGroup(rememberedGroup);
             } else {
+                delete m_settings;
+                m_settings = nullptr;
                 fileOk = false;
             }
         }

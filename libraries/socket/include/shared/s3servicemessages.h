@@ -52,6 +52,7 @@ constexpr int s3ServiceMaxWidth(std::initializer_list<int> widths)
 #define S3_SF_COUNT(codec, name, secrecy, dflt) +1
 #define S3_SF_NAMELEN(codec, name, secrecy, dflt) , int(sizeof(#name)) - 1
 #define S3_SF_EQUAL(codec, name, secrecy, dflt) &&name == other.name
+#define S3_SF_VISIT(codec, name, secrecy, dflt) visit(#name, name);
 #define S3_SF_PUT(codec, name, secrecy, dflt) vpk_put_##codec(b_, name, true);
 #define S3_SF_GET(codec, name, secrecy, dflt) &&vpk_get_##codec(b_, &name, true)
 
@@ -97,6 +98,19 @@ constexpr int s3ServiceMaxWidth(std::initializer_list<int> widths)
             return true FIELDS(S3_SF_EQUAL);                                                   \
         }                                                                                      \
         bool operator!=(const T& other) const { return !(*this == other); }                   \
+        /* visit(fieldName, value) for every field in wire order. */                          \
+        template <class Visitor>                                                               \
+        void forEachField(Visitor&& visit)                                                     \
+        {                                                                                      \
+            (void)visit;                                                                       \
+            FIELDS(S3_SF_VISIT)                                                                \
+        }                                                                                      \
+        template <class Visitor>                                                               \
+        void forEachField(Visitor&& visit) const                                               \
+        {                                                                                      \
+            (void)visit;                                                                       \
+            FIELDS(S3_SF_VISIT)                                                                \
+        }                                                                                      \
         void pack(vpk_cursor* b_) const                                                        \
         {                                                                                      \
             (void)b_;                                                                          \
@@ -137,6 +151,26 @@ S3_SERVICES_UX(S3_SERVICE_TYPES_UX)
 S3_SERVICES_INPROCESS(S3_SERVICE_TYPES_INPROCESS)
 S3_SERVICES_PC_IMMEDIATE(S3_SERVICE_TYPES_IMMEDIATE)
 S3_SERVICES_PC_MODAL(S3_SERVICE_TYPES_MODAL)
+
+// visit(s3ServiceTag<s3Service_x>()) for every service: how a serving program builds
+// its own table of what it does per service name.
+template <class Svc>
+struct s3ServiceTag
+{
+    using type = Svc;
+};
+template <class Visitor>
+void s3ForEachService(Visitor&& visit)
+{
+#define S3_VISIT_SERVICE(name) visit(s3ServiceTag<s3Service_##name>());
+#define S3_VISIT_SERVICE_MODAL(name, managed) S3_VISIT_SERVICE(name)
+    S3_SERVICES_UX(S3_VISIT_SERVICE)
+    S3_SERVICES_INPROCESS(S3_VISIT_SERVICE)
+    S3_SERVICES_PC_IMMEDIATE(S3_VISIT_SERVICE)
+    S3_SERVICES_PC_MODAL(S3_VISIT_SERVICE_MODAL)
+#undef S3_VISIT_SERVICE
+#undef S3_VISIT_SERVICE_MODAL
+}
 
 // Services whose messages carry a password, a one-time password or a token.
 QVector<s3String> s3ServiceSecretNames();

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <shared/s3servicehost.h>
+
+// The client's side of the services: the operations the server calls on the client
+// and what the stubs ask of connections and controllers. The protocol library
+// reaches them only through s3ServiceHost; every operation not overridden here
+// answers the server with its "no result" values until it is built.
+class s3ClientServiceHost : public s3ServiceHost
+{
+public:
+    // The one host of the program, (re)registered with the protocol library.
+    static s3ClientServiceHost* install();
+
+    void SERVER_DO_testOut(s3ServiceEndpoint* con, s3EventModel* requestingModel,
+                           const s3Request_testOut& request, s3Answer_testOut& answer) override;
+
+    // The connection of a controller; the turn goes to its socket thread.
+    s3ServiceEndpoint* connectionOf(s3EventModel* model) override;
+    void beginServiceUX(s3ServiceEndpoint* con, s3EventModel* model, int requestCode) override;
+    void beginConnect(s3ServiceEndpoint* con, s3EventModel* model, int requestCode) override;
+    void beginClose(s3ServiceEndpoint* con, s3EventModel* model, int requestCode) override;
+    void endDialog(s3EventModel* model) override;
+
+    // Block file transfer over the requesting connection.
+    void SERVER_DO_fileCopyToClient(s3ServiceEndpoint* con, s3EventModel* model,
+                                    const s3Request_fileCopyToClient& request,
+                                    s3Answer_fileCopyToClient& answer) override;
+    void SERVER_DO_pushFile(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_pushFile& request,
+                            s3Answer_pushFile& answer) override;
+    void SERVER_DO_fileCopyToServer(s3ServiceEndpoint* con, s3EventModel* model,
+                                    const s3Request_fileCopyToServer& request,
+                                    s3Answer_fileCopyToServer& answer) override;
+    void SERVER_DO_fetchFile(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_fetchFile& request,
+                             s3Answer_fetchFile& answer) override;
+
+private:
+    s3ClientServiceHost() = default;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+// The main thread's side of every connection: hands the turn to a connection's
+// socket thread, takes its app messages, runs the server's requests and wakes the
+// model that waits for an answer.
+
+#include <shared/s3servicehost.h>
+
+#include <QObject>
+#include <QPointer>
+
+class connection;
+class s3EventModel;
+
+class s3CommHandlerMainThread : public QObject
+{
+    Q_OBJECT
+public:
+    static s3CommHandlerMainThread* instance();
+
+    void beginConnect(connection* con, s3EventModel* model, int requestCode);
+    void beginServiceUX(connection* con, s3EventModel* model, int requestCode);
+    void beginClose(connection* con, s3EventModel* model, int requestCode);
+    // Ends a broken connection: its thread stops, its waiting models are told
+    // through connectionLost, the program goes on.
+    void killThread(connection* con, const s3String& reason);
+
+    void slotAppMessage(connection* con, int type, quint64 threadSerial);
+    void endModalServicePC(QPointer<s3EventModel> model);
+    // Answers the open modal server request of that name (the innermost one) and
+    // hands the turn back to the socket thread.
+    void endServicePC(connection* con, const s3String& serviceName);
+
+signals:
+    void connectionLost(connection* con, const s3String& text);
+
+private:
+    s3CommHandlerMainThread();
+    void endEntry(connection* con);
+    void beginServerRequest(connection* con);
+    void postPacket(connection* con);
+};
+
+// Registers the client's host of the service stubs (s3ClientServiceHost).
+void s3InstallClientServiceHost();

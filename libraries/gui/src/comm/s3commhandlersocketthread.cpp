@@ -1,0 +1,226 @@
+#include "comm/s3commhandlersocketthread.h"
+
+#include "comm/connection.h"
+#include "comm/s3connectionsetup.h"
+
+#include <network/vyxdclient.h>
+
+#include <shared/s3services.h>
+#include <socket/socket.h>
+
+#include <core/s3messagedictionary.h>
+#include <core/s3session.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+
+#include <atomic>
+
+namespace {
+std::atomic<int> g_setUpTimeoutMs{20000};
+
+void trace(bool on, const s3String& text)
+{
+    if (on)
+        s3TestausProxy::instance()->write(text);
+}
+} // namespace
+
+void s3CommHandlerSocketThread::setSetUpTimeoutMs(int ms)
+{
+    g_setUpTimeoutMs = ms;
+    vyxdClient::setAnswerTimeoutMs(ms);
+}
+
+int s3CommHandlerSocketThread::setUpTimeoutMs() { return g_setUpTimeoutMs; }
+
+s3CommHandlerSocketThread::s3CommHandlerSocketThread(s3SocketThread* thread) : m_socketThread(thread)
+{
+}
+
+s3CommHandlerSocketThread::~s3CommHandlerSocketThread() { deleteSocket(); }
+
+void s3CommHandlerSocketThread::deleteSocket()
+{
+    if (m_channel.socket == nullptr)
+        return;
+    QObject::disconnect(m_channel.socket, nullptr, this, nullptr);
+    std::lock_guard<std::mutex> lock(m_socketThread->socketLock);
+    m_socketThread->socketDescriptor = -1;
+    s3SocketDelete(m_channel.socket);
+}
+
+void s3CommHandlerSocketThread::start(connection* con) { postAppMessage(con, APP_CONNECT_SYNC); }
+
+void s3CommHandlerSocketThread::customEvent(QEvent* event)
+{
+    if (QCoreApplication::instance() == nullptr || event->type() != s3SocketThreadCommEvent::type())
+        return;
+    auto* e = static_cast<s3SocketThreadCommEvent*>(event);
+    dispatch(e->getConnection(), e->subType());
+}
+
+void s3CommHandlerSocketThread::dispatch(connection* con, int subType)
+{
+    trace(glob::testFlags()->contains(110),
+          s3Literal("s3CommHandlerSocketThread::dispatch('%1') aufruferNummer=%2, serviceName='%3'")
+              .arg(s3SocketThreadCommEvent::subTypeName(subType),
+                   QString::number(con ? con->connectionId() : -1),
+                   con ? con->serviceName() : s3String(s3Literal("???"))));
+    switch (subType) {
+    case THREAD_CONNECT: doConnect(con); break;
+    case THREAD_PACKET: doPacket(con); break;
+    case THREAD_CLOSE: doClose(con); break;
+    default:
+        trace(glob::testFlags()->contains(400) && !m_broken,
+              s3Literal("s3CommHandlerSocketThread::dispatch(%1) Event nicht behandelt!").arg(subType));
+    }
+}
+
+void s3CommHandlerSocketThread::doConnect(connection* con)
+{
+    if (m_broken || con == nullptr || con->isConnected())
+        return;
+    int portNr = 0;
+    s3String serverName;
+    bool useSsl = false;
+    s3String mandantDirServer;
+    SERVER_RECV_socket_connect(con, portNr, serverName, useSsl, mandantDirServer);
+    s3String resultString;
+    m_channel.socket = s3SocketCreate(serverName, quint16(portNr), useSsl, resultString);
+    bool initOk = m_channel.socket != nullptr;
+    if (initOk) {
+        std::lock_guard<std::mutex> lock(m_socketThread->socketLock);
+        m_socketThread->socketDescriptor = m_channel.socket->socketDescriptor();
+    }
+    if (initOk) {
+        m_channel.stallTimeoutMs = g_setUpTimeoutMs;
+        initOk = setUpConnection(con, serverName, mandantDirServer, resultString);
+    }
+    if (initOk) {
+        con->setConnected(true);
+        QObject::connect(m_channel.socket, &QAbstractSocket::disconnected, this,
+                         &s3CommHandlerSocketThread::slotSocketDisconnected, Qt::QueuedConnection);
+    } else if (m_channel.socket != nullptr) {
+        deleteSocket();
+    }
+    SERVER_SEND_socket_connect(con, initOk, resultString);
+    postAppMessage(con, APP_CONNECT_END);
+}
+
+void s3CommHandlerSocketThread::doClose(connection* con)
+{
+    if (con == nullptr || m_broken)
+        return;
+    SERVER_RECV_socket_close(con);
+    deleteSocket();
+    con->setConnected(false);
+    SERVER_SEND_socket_close(con, true);
+    postAppMessage(con, APP_CLOSE_END);
+}
+
+bool s3CommHandlerSocketThread::updateOpenCalls(connection* con, const s3String& serviceName, bool send)
+{
+    return send ? con->noteSent(serviceName) : con->noteReceived(serviceName);
+}
+
+void s3CommHandlerSocketThread::doPacket(connection* con)
+{
+    if (con == nullptr || m_broken)
+        return;
+    const s3String sendName = con->serviceName();
+    if (!updateOpenCalls(con, sendName, true)) {
+        handleSocketError(con);
+        return;
+    }
+    if (!pak_send(&m_channel, sendName, &con->packet()) || pak_init_recv(&m_channel, &con->packet()) <= 0) {
+        handleSocketError(con);
+        return;
+    }
+    const s3String recvName = pak_getServiceName(&m_channel);
+    con->setServiceName(recvName);
+    const bool pc = !s3SoServiceIsUX(recvName);
+    if (!updateOpenCalls(con, recvName, false) || pak_recv(&m_channel, &con->packet()) <= 0) {
+        handleSocketError(con);
+        return;
+    }
+    postAppMessage(con, pc ? APP_SERVICE_PC_BEG : APP_SERVICE_UX_END);
+}
+
+bool s3CommHandlerSocketThread::exchangePacket(connection* con)
+{
+    if (con == nullptr || m_channel.socket == nullptr)
+        return false;
+    if (!pak_send(&m_channel, con->serviceName(), &con->packet()))
+        return false;
+    // The first block of an answer has no bound of its own; the set-up has one.
+    if (m_channel.socket->bytesAvailable() <= 0 && !m_channel.socket->waitForReadyRead(g_setUpTimeoutMs))
+        return false;
+    return pak_init_recv(&m_channel, &con->packet()) > 0 && pak_recv(&m_channel, &con->packet()) > 0;
+}
+
+void s3CommHandlerSocketThread::postAppMessage(connection* con, int type) {
+    emit signalAppMessage(con, type, m_socketThread->serial());
+}
+
+void s3CommHandlerSocketThread::handleSocketError(connection* con)
+{
+    if (con == nullptr || m_broken)
+        return;
+    m_broken = true;
+    deleteSocket();
+    con->setConnected(false);
+    con->setSocketError();
+    postAppMessage(con, APP_KILLTHREAD);
+}
+
+void s3CommHandlerSocketThread::slotSocketDisconnected()
+{
+    if (m_socketThread == nullptr || m_channel.socket == nullptr || m_socketThread->getConnection() == nullptr ||
+        m_channel.socket->error() == QAbstractSocket::UnknownSocketError)
+        return;
+    trace(glob::testFlags()->contains(102) || glob::testFlags()->contains(540),
+          s3Literal("s3CommHandlerSocketThread::slotSocketDisconnected() error='%1'")
+              .arg(m_channel.socket->errorString()));
+    handleSocketError(m_socketThread->getConnection());
+}
+
+bool s3CommHandlerSocketThread::setUpConnection(connection* con, const s3String& serverName,
+                                                const s3String& mandantDirServer, s3String& resultText)
+{
+    resultText.clear();
+    s3Session* session = glob::session();
+    vyxdClient daemon(m_channel.socket);
+    if (!daemon.loginAndStart(session->loginName(), session->password(), mandantDirServer, resultText))
+        return false;
+    s3String errorText;
+    if (!initConnection(m_channel.socket, mandantDirServer, errorText) || !checkServerVersion(con, errorText)) {
+        resultText = errorText + s3Literal("\n\n%1: %2\n%3: %4")
+                                     .arg(s3GetMessageText(3655), serverName, s3GetMessageText(9185),
+                                          mandantDirServer);
+        return false;
+    }
+    const bool requestAvailable = session->userCode().isEmpty();
+    // The set-up's own exchange is outside the turn of the main thread: the order
+    // check of the stubs starts afresh after it.
+    CLIENT_SEND_communicationInit(con, pak_getMaxPaketSize(), requestAvailable);
+    if (!exchangePacket(con)) {
+        resultText = s3SocketErrorText();
+        return false;
+    }
+    QVector<s3String> names;
+    if (!CLIENT_RECV_communicationInit(con, names)) {
+        resultText = con->protocolErrorText();
+        return false;
+    }
+    if (requestAvailable)
+        s3ServerFunctionsSet(names);
+    return true;
+}
+
+bool s3CommHandlerSocketThread::checkServerVersion(connection*, s3String& errorText)
+{
+    return s3CheckServerVersion(m_channel.socket, errorText);
+}

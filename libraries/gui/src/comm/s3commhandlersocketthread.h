@@ -1,0 +1,56 @@
+#pragma once
+
+// Lives inside a connection's socket thread and alone touches its socket: opens
+// it and runs the set-up, sends the packet the main thread prepared and receives
+// the next message into the same buffer, closes it.
+
+#include "comm/s3socketthread.h"
+
+#include <socket/so_pak.h>
+
+#include <QObject>
+
+class connection;
+
+class s3CommHandlerSocketThread : public QObject
+{
+    Q_OBJECT
+public:
+    explicit s3CommHandlerSocketThread(s3SocketThread* thread);
+    ~s3CommHandlerSocketThread() override;
+
+    virtual void start(connection* con);
+    virtual void dispatch(connection* con, int subType);
+    virtual void doConnect(connection* con);
+    virtual void doClose(connection* con);
+    virtual void doPacket(connection* con);
+    virtual void postAppMessage(connection* con, int type);
+
+    bool exchangePacket(connection* con);
+    void handleSocketError(connection* con);
+    bool updateOpenCalls(connection* con, const s3String& serviceName, bool send);
+    bool setUpConnection(connection* con, const s3String& serverName,
+                         const s3String& mandantDirServer, s3String& resultText);
+    bool checkServerVersion(connection* con, s3String& errorText);
+
+    bool isBroken() const { return m_broken; }
+
+    // Longest wait in milliseconds for any answer during the set-up and for the
+    // rest of a message that has begun (20000 until set); tests shorten it.
+    static void setSetUpTimeoutMs(int ms);
+    static int setUpTimeoutMs();
+
+signals:
+    void signalAppMessage(connection* con, int type, quint64 threadSerial);
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    void slotSocketDisconnected();
+    void deleteSocket();
+
+    s3SocketThread* m_socketThread;
+    bool m_broken = false;
+    pakChannel m_channel;
+};

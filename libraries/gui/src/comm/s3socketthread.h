@@ -1,0 +1,68 @@
+#pragma once
+
+// The socket thread of one connection and the events the main thread posts to it.
+
+#include <core/s3customeventbase.h>
+#include <core/s3threadbase.h>
+
+#include <atomic>
+#include <mutex>
+
+class connection;
+class s3CommHandlerMainThread;
+
+enum s3ThreadEventType { THREAD_CONNECT = 201, THREAD_PACKET = 202, THREAD_CLOSE = 203 };
+
+enum s3AppMessageType {
+    APP_CONNECT_SYNC = 301,
+    APP_CONNECT_END = 302,
+    APP_CLOSE_END = 303,
+    APP_SERVICE_UX_END = 304,
+    APP_SERVICE_PC_BEG = 305,
+    APP_KILLTHREAD = 306
+};
+
+class s3SocketThreadCommEvent : public s3CustomEventBase<s3SocketThreadCommEvent>
+{
+public:
+    s3SocketThreadCommEvent(connection* con, int subType) : m_connection(con), m_subType(subType) {}
+    connection* getConnection() const { return m_connection; }
+    int subType() const { return m_subType; }
+    s3String toString() const override;
+    static s3String subTypeName(int subType);
+
+private:
+    connection* m_connection;
+    int m_subType;
+};
+
+class s3SocketThread : public s3ThreadBase
+{
+public:
+    s3SocketThread(connection* con, s3CommHandlerMainThread* mainHandler);
+
+    connection* getConnection() const { return m_connection; }
+    // Unique for the process: an app message of an ended thread is told from one
+    // of a later thread, even where a new connection took the old one's address.
+    quint64 serial() const { return m_serial; }
+    void postThreadEvent(int subType);
+    bool quit(bool waitEnd) override;
+    // Cuts the socket so that a waiting read returns, ends the event loop and
+    // waits for the thread; the object then deletes itself.
+    void stopAndJoin();
+
+    // The socket's descriptor while one is open (-1 otherwise): the one thing the
+    // main thread may use of it, to cut a read that waits for a silent peer.
+    std::atomic<qintptr> socketDescriptor{-1};
+    // Held while the descriptor is cut or closed, so that a number the system
+    // hands out again is never cut by mistake.
+    std::mutex socketLock;
+
+protected:
+    void run() override;
+
+private:
+    connection* m_connection;
+    s3CommHandlerMainThread* m_mainHandler;
+    quint64 m_serial;
+};

@@ -1,0 +1,223 @@
+// The client's connection handling against the stand-in ERP server on loopback:
+// daemon login, handshakes, calls with nested server requests, and faults.
+
+#include "comm/connection.h"
+#include "comm/s3commhandlermainthread.h"
+#include "comm/s3commhandlersocketthread.h"
+#include "model/s3eventmodel.h"
+
+#include <erpserver.h>
+
+#include <shared/s3services.h>
+#include <socket/socket.h>
+
+#include <core/s3session.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSslKey>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WaitingModel : public s3EventModel
+{
+public:
+    using s3EventModel::s3EventModel;
+    void endServiceUX(int requestCode) override { ends.append(requestCode); }
+    QVector<int> ends;
+};
+
+// Reads the reply as soon as it arrives, as a real screen does.
+class ReadingModel : public WaitingModel
+{
+public:
+    using WaitingModel::WaitingModel;
+    void endServiceUX(int requestCode) override
+    {
+        WaitingModel::endServiceUX(requestCode);
+        if (requestCode == 12)
+            answerRead = R_anwendungFinish(this);
+    }
+    bool answerRead = false;
+};
+
+template <class Pred>
+bool waitFor(Pred pred, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+class CommErpServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s3InstallClientServiceHost();
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(2000);
+        glob::session()->setLoginName(s3Literal("clerk"));
+        glob::session()->setPassword(s3Literal("Kennwort-1"));
+        glob::session()->setUserCode(s3String());
+        QString error;
+        const QString users = m_dir.filePath(QStringLiteral("users"));
+        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), &error))
+            << qPrintable(error);
+        m_shared = std::make_shared<erpShared>();
+        ASSERT_TRUE(m_shared->users.load(users, &error)) << qPrintable(error);
+    }
+    void TearDown() override
+    {
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
+        s3SetServiceHost(nullptr);
+    }
+    void start(const char* scenario)
+    {
+        QString error;
+        m_shared->scenario = std::make_unique<erpScenario>();
+        ASSERT_TRUE(m_shared->scenario->parse(QString::fromUtf8(scenario), &error)) << qPrintable(error);
+        m_server = std::make_unique<erpServer>(m_shared);
+        ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
+    }
+    bool connectTo(WaitingModel* model, s3String* text, bool tls = false)
+    {
+        do_send_socket_connect(model, 11, m_server->port(), tls ? s3Literal("localhost") : s3Literal("127.0.0.1"),
+                               tls, s3Literal("/mandant"));
+        EXPECT_TRUE(waitFor([&] { return model->ends.contains(11); }));
+        bool ok = false;
+        R_socket_connect(model, ok, *text);
+        return ok;
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<erpShared> m_shared;
+    std::unique_ptr<erpServer> m_server;
+};
+
+} // namespace
+
+TEST_F(CommErpServer, CallWithNestedServerRequestThenClose)
+{
+    start("expect anwendungFinish\n"
+          "  send testOut str=hallo\n"
+          "  expect testOut\n"
+          "send anwendungFinish\n"
+          "expect close\n");
+    connection con(1);
+    WaitingModel model(&con);
+    s3String text;
+    ASSERT_TRUE(connectTo(&model, &text)) << qPrintable(text);
+    do_send_anwendungFinish(&model, 12);
+    ASSERT_TRUE(waitFor([&] { return model.ends.contains(12); }));
+    EXPECT_TRUE(R_anwendungFinish(&model));
+    do_send_socket_close(&model, 13);
+    ASSERT_TRUE(waitFor([&] { return model.ends.contains(13); }));
+    bool closeOk = false;
+    EXPECT_TRUE(R_socket_close(&model, closeOk));
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+}
+
+TEST_F(CommErpServer, WrongPasswordEndsTheConnectWithTheDaemonsText)
+{
+    start("expect close\n");
+    glob::session()->setPassword(s3Literal("falsch"));
+    connection con(2);
+    WaitingModel model(&con);
+    s3String text;
+    EXPECT_FALSE(connectTo(&model, &text));
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_FALSE(con.isConnected());
+}
+
+TEST_F(CommErpServer, ServerFaultsEndTheConnectionNotTheClient)
+{
+    for (const char* fault : {"fault drop\n", "fault malformed testOut\n", "fault wrong-name\n"}) {
+        start((QByteArray("expect anwendungFinish\n") + fault).constData());
+        connection con(3);
+        ReadingModel model(&con);
+        s3String text;
+        ASSERT_TRUE(connectTo(&model, &text)) << qPrintable(text);
+        bool lost = false;
+        QMetaObject::Connection c = QObject::connect(
+            s3CommHandlerMainThread::instance(), &s3CommHandlerMainThread::connectionLost,
+            [&](connection* which, const s3String&) { lost = lost || which == &con; });
+        do_send_anwendungFinish(&model, 12);
+        EXPECT_TRUE(waitFor([&] { return lost; })) << fault;
+        EXPECT_FALSE(con.lostText().isEmpty()) << fault;
+        EXPECT_FALSE(model.answerRead) << fault;
+        QObject::disconnect(c);
+        m_server.reset();
+    }
+}
+
+TEST_F(CommErpServer, LogsInAndCallsOverTls)
+{
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(m_dir.path());
+        p.start(QStringLiteral("openssl"), args);
+        p.waitForFinished(30000);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(run({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                     "-keyout", "server.key", "-out", "server.pem", "-days", "2", "-subj", "/CN=localhost",
+                     "-addext", "subjectAltName=DNS:localhost"}));
+    QFile cert(m_dir.filePath("server.pem"));
+    QFile key(m_dir.filePath("server.key"));
+    ASSERT_TRUE(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+    m_shared->certificate = QSslCertificate(cert.readAll(), QSsl::Pem);
+    m_shared->key = QSslKey(key.readAll(), QSsl::Ec, QSsl::Pem);
+    m_shared->useTls = true;
+    ASSERT_TRUE(s3SocketSetCaCertificatesFile(s3String(m_dir.filePath("server.pem"))));
+    start("expect anwendungFinish\n"
+          "send anwendungFinish\n"
+          "expect close\n");
+    {
+        connection con(4);
+        WaitingModel model(&con);
+        s3String text;
+        EXPECT_TRUE(connectTo(&model, &text, true)) << qPrintable(text);
+        if (con.isConnected()) {
+            do_send_anwendungFinish(&model, 12);
+            EXPECT_TRUE(waitFor([&] { return model.ends.contains(12); }));
+            EXPECT_TRUE(R_anwendungFinish(&model));
+        }
+    }
+    s3SocketSetCaCertificatesFile(s3String());
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+}
+
+TEST_F(CommErpServer, SecondConnectionCallsWhileTheFirstWaits)
+{
+    start("connection 1\n"
+          "expect anwendungFinish\n"
+          "delay 400\n"
+          "send anwendungFinish\n"
+          "connection 2\n"
+          "expect anwendungFinish\n"
+          "send anwendungFinish\n");
+    connection first(5);
+    connection second(6);
+    WaitingModel firstModel(&first);
+    WaitingModel secondModel(&second);
+    s3String text;
+    ASSERT_TRUE(connectTo(&firstModel, &text)) << qPrintable(text);
+    glob::session()->setUserCode(s3Literal("U1"));
+    ASSERT_TRUE(connectTo(&secondModel, &text)) << qPrintable(text);
+    do_send_anwendungFinish(&firstModel, 12);
+    do_send_anwendungFinish(&secondModel, 12);
+    ASSERT_TRUE(waitFor([&] { return secondModel.ends.contains(12); }));
+    EXPECT_FALSE(firstModel.ends.contains(12));
+    EXPECT_TRUE(R_anwendungFinish(&secondModel));
+    ASSERT_TRUE(waitFor([&] { return firstModel.ends.contains(12); }));
+    EXPECT_TRUE(R_anwendungFinish(&firstModel));
+}

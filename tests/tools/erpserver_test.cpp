@@ -1,0 +1,462 @@
+#include "erptestclient.h"
+
+#include "erpdaemonrequest.h"
+#include "erpscenario.h"
+#include "erpusersfile.h"
+
+#include <testsupport.h>
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace {
+const char* const Session = R"(# one command with one nested server request
+expect anwendungInit_v4 userName=clerk start=true
+send anwendungInit_v4
+expect komInterpret kommando="ZEIGE KUNDE 4711" warten=true
+  send dialogBox titel=Frage inhalt="Weiter?" buttons=BU_YES_NO
+  expect dialogBox termButton=1
+send komInterpret
+expect anwendungFinish
+send anwendungFinish
+expect close
+)";
+
+s3Request_anwendungInit_v4 loginRequest(const char* password)
+{
+    s3Request_anwendungInit_v4 r;
+    r.userName = "clerk";
+    r.passwdnr = password;
+    r.start = true;
+    return r;
+}
+
+// Logs in on an open connection through anwendungInit_v4; the answer.
+bool logIn(ErpTestClient& c, const s3Request_anwendungInit_v4& request, s3Answer_anwendungInit_v4* answer)
+{
+    return c.send<s3Service_anwendungInit_v4>(request) && c.receive() == "anwendungInit_v4"
+           && s3ServiceCodec<s3Service_anwendungInit_v4>::recvAnswer(&c.ep, *answer);
+}
+
+bool command(ErpTestClient& c, const char* text)
+{
+    s3Request_komInterpret r;
+    r.kommando = text;
+    r.warten = true;
+    return c.send<s3Service_komInterpret>(r);
+}
+} // namespace
+
+TEST(erpDaemonBytes, LoginRequestIsTheProtocolsForm)
+{
+    // version 4, total 49, request 13, 0, 0; empty directory; no environment; two arguments
+    EXPECT_EQ(daemonRequest(13, "", {}, {"demo", "pw"}),
+              fromHex("00 00 00 04 00 00 00 31 00 00 00 0d 00 00 00 00 00 00 00 00"
+                      " 00 00 00 01 00  00 00 00 00  00 00 00 02"
+                      " 00 00 00 05 64 65 6d 6f 00  00 00 00 03 70 77 00"));
+}
+
+TEST(erpDaemonBytes, RequestsAreReadWithinTheirLength)
+{
+    const QByteArray good = daemonRequest(8, "/d", {"A=1"}, {"duvide", "-x"});
+    erpDaemonRequest r;
+    ASSERT_TRUE(r.parse(good.left(20), good.mid(20)));
+    EXPECT_EQ(r.id, 8);
+    EXPECT_EQ(r.clientDir, "/d");
+    EXPECT_EQ(r.env, QStringList{"A=1"});
+    EXPECT_EQ(r.args, (QStringList{"duvide", "-x"}));
+
+    QByteArray noNul = good;
+    noNul[good.size() - 1] = 'x';
+    QByteArray hugeCount = good;
+    hugeCount.replace(20 + 7, 4, be32(100000)); // the environment's count
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } bad[] = {
+        {"version 5", be32(5) + good.mid(4)},
+        {"length beyond the limit", good.left(4) + be32(70000) + good.mid(8)},
+        {"length below the smallest body", good.left(4) + be32(32) + good.mid(8)},
+        {"string without its NUL", noNul},
+        {"count beyond the limit", hugeCount},
+        {"bytes after the arguments", good.left(4) + be32(good.size() + 1) + good.mid(8) + 'x'},
+    };
+    for (const auto& b : bad)
+        EXPECT_FALSE(r.parse(b.bytes.left(20), b.bytes.mid(20))) << b.what;
+}
+
+TEST(erpServerEndToEnd, ScriptedSessionWithNestedRequestPasses)
+{
+    ErpServerProcess server;
+    ASSERT_EQ(server.addUserExit, 0);
+    const QString report = server.folder.filePath("report");
+    ASSERT_NE(server.start({"--scenario", server.writeFile("s.txt", Session), "--report", report}), 0);
+    ErpTestClient c;
+    ASSERT_TRUE(c.connect(server.port)) << c.lastError.toStdString();
+
+    // Daemon: login answer is the bare head (version 4, no text, success, no continuation).
+    so_send_bytearray(c.socket, daemonRequest(13, "", {}, {"clerk", "Secret-1"}));
+    EXPECT_EQ(c.read(16), fromHex("00 00 00 04 00 00 00 00 00 00 00 00 00 00 00 00"));
+    so_send_bytearray(c.socket, daemonRequest(8, "/srv/demo", {"HOST_MANDANTDIR=localhost", "DIR_MANDANTDIR=/srv/demo"},
+                                              {"duvide", "-x"}));
+    EXPECT_EQ(c.read(16), fromHex("00 00 00 04 00 00 00 00 00 00 00 00 00 00 00 00"));
+    // Line handshake, then id character, ERP id and version.
+    so_send_bytearray(c.socket, "VYXAPP01\n/srv/demo\nXXX\nC");
+    EXPECT_EQ(c.read(9 + 10 + 1 + 1), QByteArray("VYXAPP01\n/srv/demo\n\nS"));
+    so_send_bytearray(c.socket, "VYX-ERP-CLIENT1" "2.36.0------=----------------2");
+    EXPECT_EQ(c.read(45), QByteArray("VYX-ERP-CLIENT1" "2.36.0------=----------------2"));
+
+    // communicationInit: 8192 as "8192" behind length byte 0x68, the flag as "1".
+    s3Request_communicationInit ci;
+    ci.maxPaketSize = 8192;
+    ci.requestAvailableServicesUX = true;
+    ASSERT_TRUE(c.send<s3Service_communicationInit>(ci));
+    EXPECT_EQ(QByteArray(c.ep.packet().constData(), 4), fromHex("00 00 00 48"));
+    EXPECT_EQ(QByteArray(c.ep.packet().constData() + 64, 8), fromHex("01 68 38 31 39 32 03 31"));
+    ASSERT_EQ(c.receive(), "communicationInit");
+    const QByteArray answer(c.ep.packet().constData() + 64, c.ep.packet().size() - 64);
+    EXPECT_EQ(answer, fromHex("06 01 53 05 11") + "communicationInit" + fromHex("0d") + "anwendungInit" + fromHex("10")
+                          + "anwendungInit_v4" + fromHex("0f") + "anwendungFinish" + fromHex("0c") + "komInterpret");
+    s3Answer_communicationInit services;
+    ASSERT_TRUE(s3ServiceCodec<s3Service_communicationInit>::recvAnswer(&c.ep, services));
+
+    // anwendungInit_v4: the request opens with isOauth2 "0" and the user name;
+    // the answer with angemeldet "1", no error, client name and id, user code, caller number 1.
+    ASSERT_TRUE(c.send<s3Service_anwendungInit_v4>(loginRequest("Secret-1")));
+    EXPECT_EQ(QByteArray(c.ep.packet().constData() + 4, 17), QByteArray("anwendungInit_v4\0", 17));
+    EXPECT_EQ(QByteArray(c.ep.packet().constData() + 64, 9), fromHex("03 30 04 05") + "clerk");
+    ASSERT_EQ(c.receive(), "anwendungInit_v4");
+    const QByteArray login(c.ep.packet().constData() + 64, 31);
+    EXPECT_EQ(login, fromHex("03 31 04 00 04 09") + "Demo GmbH" + fromHex("04 03") + "100" + fromHex("04 05") + "CLERK"
+                         + fromHex("01 01 04 20"));
+    s3Answer_anwendungInit_v4 session;
+    ASSERT_TRUE(s3ServiceCodec<s3Service_anwendungInit_v4>::recvAnswer(&c.ep, session));
+    EXPECT_TRUE(session.angemeldet);
+    EXPECT_EQ(session.passnr.size(), 32);
+    EXPECT_EQ(session.serverVersion, "Vozu ERP 2017r4n16p03 demo");
+    EXPECT_EQ(session.editZLge, 80);
+
+    // A command, inside it the server's dialog, answered; then the command's answer.
+    ASSERT_TRUE(command(c, "ZEIGE KUNDE 4711"));
+    ASSERT_EQ(c.receive(), "dialogBox");
+    s3Request_dialogBox box;
+    ASSERT_TRUE(s3ServiceCodec<s3Service_dialogBox>::recvRequest(&c.ep, box));
+    EXPECT_EQ(box.inhalt, "Weiter?");
+    EXPECT_EQ(c.ep.openCalls().depth(), 2);
+    s3Answer_dialogBox yes;
+    yes.termButton = 1;
+    ASSERT_TRUE(c.answer<s3Service_dialogBox>(yes));
+    ASSERT_EQ(c.receive(), "komInterpret");
+    s3Answer_komInterpret done;
+    ASSERT_TRUE(s3ServiceCodec<s3Service_komInterpret>::recvAnswer(&c.ep, done));
+    EXPECT_TRUE(done.ok);
+
+    // Log out: anwendungFinish is the bare header both ways.
+    ASSERT_TRUE(c.send<s3Service_anwendungFinish>({}));
+    EXPECT_EQ(c.ep.packet().size(), 64);
+    ASSERT_EQ(c.receive(), "anwendungFinish");
+    EXPECT_EQ(c.ep.packet().size(), 64);
+    s3SocketDelete(c.socket);
+
+    EXPECT_EQ(server.verdict(), 0) << server.log.toStdString();
+    QFile r(report);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    EXPECT_EQ(r.readAll(), "PASS\n");
+    EXPECT_FALSE(server.log.contains("Secret-1"));
+}
+
+// A server request makes the client open a second connection while the first
+// waits inside it: both are scripted, both are served at once.
+TEST(erpServerEndToEnd, SecondConnectionRunsWhileTheFirstWaits)
+{
+    ErpServerProcess server;
+    const char* script = R"(connection 1
+expect anwendungInit_v4 start=true
+send anwendungInit_v4
+expect komInterpret
+  send execVYXKommandoWarten kommandoText="DRUCKE" connectionID=c2
+  expect execVYXKommandoWarten ok=true
+send komInterpret
+expect close
+connection 2
+expect anwendungInit_v4 start=false
+send anwendungInit_v4
+expect komInterpret kommando=DRUCKE
+send komInterpret
+expect anwendungFinish
+send anwendungFinish
+expect close
+)";
+    ASSERT_NE(server.start({"--scenario", server.writeFile("s.txt", script)}), 0);
+    ErpTestClient first;
+    ASSERT_TRUE(first.connect(server.port));
+    ASSERT_EQ(first.setUp("clerk", "Secret-1"), QString());
+    ASSERT_FALSE(first.communicationInit().isEmpty());
+    s3Answer_anwendungInit_v4 a1;
+    ASSERT_TRUE(logIn(first, loginRequest("Secret-1"), &a1));
+    ASSERT_TRUE(command(first, "ZEIGE"));
+    ASSERT_EQ(first.receive(), "execVYXKommandoWarten");
+    s3Request_execVYXKommandoWarten call;
+    ASSERT_TRUE(s3ServiceCodec<s3Service_execVYXKommandoWarten>::recvRequest(&first.ep, call));
+    EXPECT_EQ(call.kommandoText, "DRUCKE");
+
+    ErpTestClient second;
+    ASSERT_TRUE(second.connect(server.port));
+    ASSERT_EQ(second.setUp("clerk", "Secret-1"), QString());
+    ASSERT_FALSE(second.communicationInit().isEmpty());
+    s3Request_anwendungInit_v4 follow = loginRequest("");
+    follow.passwdnr = a1.passnr;
+    follow.start = false;
+    s3Answer_anwendungInit_v4 a2;
+    ASSERT_TRUE(logIn(second, follow, &a2));
+    EXPECT_TRUE(a2.angemeldet);
+    ASSERT_TRUE(command(second, "DRUCKE"));
+    ASSERT_EQ(second.receive(), "komInterpret");
+    s3Answer_komInterpret printed;
+    ASSERT_TRUE(s3ServiceCodec<s3Service_komInterpret>::recvAnswer(&second.ep, printed));
+    ASSERT_TRUE(second.send<s3Service_anwendungFinish>({}));
+    ASSERT_EQ(second.receive(), "anwendungFinish");
+    s3SocketDelete(second.socket);
+
+    s3Answer_execVYXKommandoWarten ran;
+    ran.ok = true;
+    ASSERT_TRUE(first.answer<s3Service_execVYXKommandoWarten>(ran));
+    ASSERT_EQ(first.receive(), "komInterpret");
+    EXPECT_EQ(first.ep.openCalls().depth(), 0);
+    s3SocketDelete(first.socket);
+    EXPECT_EQ(server.verdict(), 0) << server.log.toStdString();
+}
+
+TEST(erpServerEndToEnd, SecretsShowOnlyAsSetInTheReport)
+{
+    ErpServerProcess server;
+    const QString report = server.folder.filePath("report");
+    ASSERT_NE(server.start({"--scenario", server.writeFile("s.txt", "expect anwendungInit_v4 passwdnr=Other-2\n"),
+                            "--report", report}),
+              0);
+    ErpTestClient c;
+    ASSERT_TRUE(c.connect(server.port));
+    ASSERT_EQ(c.setUp("clerk", "Secret-1"), QString());
+    ASSERT_FALSE(c.communicationInit().isEmpty());
+    ASSERT_TRUE(c.send<s3Service_anwendungInit_v4>(loginRequest("Secret-1")));
+    EXPECT_EQ(c.receive(), QString());
+    EXPECT_EQ(server.verdict(), 1);
+    QFile r(report);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(r.readAll());
+    EXPECT_TRUE(text.contains("anwendungInit_v4.passwdnr is (set), expected (set)")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Secret-1") || text.contains("Other-2") || server.log.contains("Secret-1")
+                 || server.log.contains("Other-2"));
+}
+
+TEST(erpServerEndToEnd, MismatchIsReportedWithItsLine)
+{
+    ErpServerProcess server;
+    const QString report = server.folder.filePath("report");
+    ASSERT_NE(server.start({"--scenario", server.writeFile("s.txt", Session), "--report", report}), 0);
+    ErpTestClient c;
+    ASSERT_TRUE(c.connect(server.port));
+    ASSERT_EQ(c.setUp("clerk", "Secret-1"), QString());
+    ASSERT_FALSE(c.communicationInit().isEmpty());
+    s3Answer_anwendungInit_v4 a;
+    ASSERT_TRUE(logIn(c, loginRequest("Secret-1"), &a));
+    ASSERT_TRUE(command(c, "LOESCHE ALLES"));
+    EXPECT_EQ(c.receive(), QString()); // the server ends the connection
+    EXPECT_EQ(server.verdict(), 1);
+    QFile r(report);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(r.readAll());
+    EXPECT_TRUE(text.startsWith("FAIL\n"));
+    EXPECT_TRUE(text.contains("line 4: komInterpret.kommando is \"LOESCHE ALLES\", expected \"ZEIGE KUNDE 4711\""))
+        << text.toStdString();
+}
+
+// Each fault of a scenario reaches the client as an error in bounded time, never a hang.
+TEST(erpServerEndToEnd, FaultsAreErrorsForTheClient)
+{
+    struct Case
+    {
+        const char* steps;
+        bool clientFails;
+    } cases[] = {
+        {"fault wrong-name noSuchService\nexpect close\n", true},
+        {"fault malformed komInterpret\nexpect close\n", true},
+        {"fault drop\n", true},
+        {"delay 300\nsend komInterpret ok=true\nexpect close\n", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.steps);
+        ErpServerProcess server;
+        const QString script = QStringLiteral("expect anwendungInit_v4\nsend anwendungInit_v4\nexpect komInterpret\n")
+                               + QString::fromLatin1(k.steps);
+        ASSERT_NE(server.start({"--scenario", server.writeFile("s.txt", script)}), 0);
+        ErpTestClient c;
+        ASSERT_TRUE(c.connect(server.port));
+        ASSERT_EQ(c.setUp("clerk", "Secret-1"), QString());
+        ASSERT_FALSE(c.communicationInit().isEmpty());
+        s3Answer_anwendungInit_v4 a;
+        ASSERT_TRUE(logIn(c, loginRequest("Secret-1"), &a));
+        ASSERT_TRUE(command(c, "X"));
+        QElapsedTimer t;
+        t.start();
+        bool failed = c.receive() != "komInterpret";
+        s3Answer_komInterpret answer;
+        if (!failed)
+            failed = !s3ServiceCodec<s3Service_komInterpret>::recvAnswer(&c.ep, answer);
+        EXPECT_EQ(failed, k.clientFails);
+        EXPECT_LT(t.elapsed(), ErpTestClient::WaitMs);
+        s3SocketDelete(c.socket);
+        EXPECT_EQ(server.verdict(), 0) << server.log.toStdString();
+    }
+}
+
+TEST(erpServerEndToEnd, DemoServesSeveralConnectionsAndSurvivesBadInput)
+{
+    ErpServerProcess server;
+    ASSERT_NE(server.start(), 0);
+
+    // Garbage in place of a daemon request, and a wrong password: refused, nothing more.
+    {
+        ErpTestClient bad;
+        ASSERT_TRUE(bad.connect(server.port));
+        so_send_bytearray(bad.socket, QByteArray(40, '\x7f'));
+        EXPECT_TRUE(bad.read(16).isEmpty());
+    }
+    ErpTestClient wrong;
+    ASSERT_TRUE(wrong.connect(server.port));
+    const DaemonAnswer refused = wrong.daemon(daemonRequest(13, "", {}, {"clerk", "secret-1"}));
+    EXPECT_TRUE(refused.complete);
+    EXPECT_NE(refused.errorCode, 0);
+
+    // The session's connection, and a second one at the same time that logs in
+    // with the password number of the first.
+    ErpTestClient first, second;
+    ASSERT_TRUE(first.connect(server.port));
+    ASSERT_TRUE(second.connect(server.port));
+    ASSERT_EQ(first.setUp("clerk", "Secret-1"), QString());
+    ASSERT_EQ(second.setUp("clerk", "Secret-1"), QString());
+    EXPECT_FALSE(first.communicationInit().isEmpty());
+    EXPECT_FALSE(second.communicationInit().isEmpty());
+    s3Answer_anwendungInit_v4 a1, a2;
+    ASSERT_TRUE(logIn(first, loginRequest("Secret-1"), &a1));
+    ASSERT_TRUE(a1.angemeldet);
+    s3Request_anwendungInit_v4 follow = loginRequest("");
+    follow.passwdnr = a1.passnr;
+    follow.start = false;
+    ASSERT_TRUE(logIn(second, follow, &a2));
+    EXPECT_TRUE(a2.angemeldet);
+    EXPECT_NE(a1.aufruferNummer, a2.aufruferNummer);
+    EXPECT_EQ(a2.benutzerZeichen, "CLERK");
+
+    // A wrong application credential is an answer, not a dropped connection.
+    ErpTestClient third;
+    ASSERT_TRUE(third.connect(server.port));
+    ASSERT_EQ(third.setUp("clerk", "Secret-1"), QString());
+    EXPECT_FALSE(third.communicationInit().isEmpty());
+    s3Answer_anwendungInit_v4 a3;
+    ASSERT_TRUE(logIn(third, loginRequest("not-it"), &a3));
+    EXPECT_FALSE(a3.angemeldet);
+    EXPECT_FALSE(a3.errMsg.isEmpty());
+
+    // A server request name from the client breaks the nesting: that connection ends, the server goes on.
+    second.ep.resetPacket();
+    ASSERT_TRUE(pak_send(&second.channel, s3String("testOut"), &second.ep.packet()));
+    EXPECT_EQ(second.receive(), QString());
+    ASSERT_TRUE(command(first, "MENUE"));
+    ASSERT_EQ(first.receive(), "komInterpret");
+    EXPECT_EQ(server.process.state(), QProcess::Running);
+}
+
+TEST(erpServerEndToEnd, TlsWithTheServersCertificate)
+{
+    QTemporaryDir dir;
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start("openssl", args);
+        p.waitForFinished(30000);
+        return p.exitCode() == 0;
+    };
+    const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    ASSERT_TRUE(run(QStringList{"req", "-x509"} + ec
+                    + QStringList{"-keyout", "server.key", "-out", "server.pem", "-days", "2", "-subj", "/CN=localhost",
+                                  "-addext", "subjectAltName=DNS:localhost"}));
+    ASSERT_TRUE(s3SocketSetCaCertificatesFile(dir.filePath("server.pem")));
+    ErpServerProcess server;
+    ASSERT_NE(server.start({"--tls-cert", dir.filePath("server.pem"), "--tls-key", dir.filePath("server.key")}), 0);
+    ErpTestClient c;
+    ASSERT_TRUE(c.connect(server.port, true)) << c.lastError.toStdString();
+    EXPECT_EQ(c.setUp("clerk", "Secret-1"), QString());
+    EXPECT_FALSE(c.communicationInit().isEmpty());
+    s3SocketSetCaCertificatesFile(s3String());
+}
+
+TEST(erpUsersFile, StoresSaltedHashesOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("users");
+    QString error;
+    ASSERT_TRUE(erpUsersFile::addUser(path, "anna", "Pferd-Batterie", &error)) << error.toStdString();
+    ASSERT_TRUE(erpUsersFile::addUser(path, "bert", "Pferd-Batterie", &error));
+    ASSERT_TRUE(erpUsersFile::addUser(path, "anna", "Neu-2", &error)); // a new password replaces the old
+    EXPECT_FALSE(erpUsersFile::addUser(path, "a:b", "x", &error));
+    EXPECT_FALSE(erpUsersFile::addUser(path, "carl", "", &error));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("Pferd")) << text.constData();
+    EXPECT_EQ(text.count('\n'), 2);
+
+    erpUsersFile users;
+    ASSERT_TRUE(users.load(path, &error)) << error.toStdString();
+    EXPECT_TRUE(users.verify("anna", "Neu-2"));
+    EXPECT_FALSE(users.verify("anna", "Pferd-Batterie"));
+    EXPECT_TRUE(users.verify("bert", "Pferd-Batterie"));
+    EXPECT_FALSE(users.verify("nobody", "Pferd-Batterie"));
+    // Same salt twice would give the same hash: two users with one password differ.
+    const QList<QByteArray> lines = text.split('\n');
+    EXPECT_NE(lines[0].split(':').value(4), lines[1].split(':').value(4));
+}
+
+TEST(erpScenario, RefusesWhatCannotBePlayed)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"send komInterpret\n", "1: the client has the turn"},
+        {"expect komInterpret\nexpect komInterpret\n", "2: the server has the turn"},
+        {"expect noSuch\n", "1: \"noSuch\" is no service"},
+        {"expect komInterpret\nsend komInterpret nope=1\n", "2: komInterpret has no field \"nope\""},
+        {"expect komInterpret kommando=\"open\n", "1: a quote is not closed"},
+        {"fault wrong-name komInterpret\n", "is a service"},
+        {"delay soon\n", "milliseconds"},
+    };
+    for (const auto& k : cases) {
+        erpScenario s;
+        QString error;
+        EXPECT_FALSE(s.parse(QString::fromUtf8(k.text), &error)) << k.text;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(k.error))) << error.toStdString();
+    }
+    erpScenario s;
+    QString error;
+    ASSERT_TRUE(s.parse(QString::fromUtf8(Session) + "connection 2\nexpect anwendungInit\n", &error))
+        << error.toStdString();
+    ASSERT_EQ(s.connections.size(), 2);
+    EXPECT_EQ(s.connections[1].size(), 9);
+    EXPECT_EQ(s.connections[1][2].fields.value(0), qMakePair(QString("kommando"), QString("ZEIGE KUNDE 4711")));
+}
+
+TEST(erpServerProgram, HelpExplainsTheOptions)
+{
+    QProcess p;
+    p.start(ERPSERVER_PATH, {"--help"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* option : {"--scenario", "--port", "--tls-cert", "--tls-key", "--add-user", "--report", "--folder"})
+        EXPECT_TRUE(help.contains(option)) << option;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "erpfields.h"
+
+#include <QHash>
+#include <QStringList>
+
+// What the stand-in server says about itself, from "server.ini" of its folder:
+//   [handshake]  applicationId (8 characters), erpId (15), version (30)
+//   [daemon]     loginNotice (text on success), refusedMessage (dictionary
+//                number shown for a refused login; 0 for none)
+//   [communicationInit] offered: the client-to-server services on offer
+//   [answer.login] answer fields of both login forms (anwendungInit, _v4)
+//   [answer.<service>] answer fields of any other client request
+class erpConfig
+{
+public:
+    QString applicationId = QStringLiteral("VYXAPP01");
+    QString erpId = QStringLiteral("VYX-ERP-CLIENT1");
+    QString version = QStringLiteral("2.36.0------=----------------2");
+    QString loginNotice;
+    int refusedMessage = 0;
+    QStringList offeredServices;
+    // Answer values by service name; the login values are filed under both forms.
+    QHash<QString, erpFieldValues> answers;
+
+    bool load(const QString& iniFile, QString* error);
+};

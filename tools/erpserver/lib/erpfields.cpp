@@ -1,0 +1,103 @@
+#include "erpfields.h"
+
+#include <QStringList>
+
+QString erpFieldText(int v)
+{
+    return QString::number(v);
+}
+
+QString erpFieldText(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString erpFieldText(const s3String& v)
+{
+    return v;
+}
+
+QString erpFieldText(const QVector<int>& v)
+{
+    QStringList parts;
+    for (int i : v)
+        parts << QString::number(i);
+    return parts.join(QLatin1Char(','));
+}
+
+QString erpFieldText(const QVector<s3String>& v)
+{
+    QStringList parts;
+    for (const s3String& s : v)
+        parts << s;
+    return parts.join(QLatin1Char(','));
+}
+
+QString erpFieldText(const QByteArray& v)
+{
+    return QStringLiteral("{%1 bytes}").arg(v.size());
+}
+
+QString erpFieldText(const s3SoVariantHash& v)
+{
+    QStringList keys;
+    for (auto it = v.constBegin(); it != v.constEnd(); ++it)
+        keys << it.key();
+    keys.sort();
+    return QStringLiteral("{%1}").arg(keys.join(QLatin1Char(',')));
+}
+
+bool erpFieldSet(int& v, const QString& text, QString* error)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok) {
+        *error = QStringLiteral("\"%1\" is no int").arg(text);
+        return false;
+    }
+    v = value;
+    return true;
+}
+
+bool erpFieldSet(bool& v, const QString& text, QString* error)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("1")) {
+        v = true;
+        return true;
+    }
+    if (t == QLatin1String("false") || t == QLatin1String("0")) {
+        v = false;
+        return true;
+    }
+    *error = QStringLiteral("\"%1\" is no bool (true or false)").arg(text);
+    return false;
+}
+
+bool erpFieldSet(s3String& v, const QString& text, QString*)
+{
+    v = text;
+    return true;
+}
+
+bool erpFieldSet(QVector<int>& v, const QString& text, QString* error)
+{
+    QVector<int> out;
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        int i = 0;
+        if (!erpFieldSet(i, item, error))
+            return false;
+        out.append(i);
+    }
+    v = out;
+    return true;
+}
+
+bool erpFieldSet(QVector<s3String>& v, const QString& text, QString*)
+{
+    QVector<s3String> out;
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out.append(item.trimmed());
+    v = out;
+    return true;
+}

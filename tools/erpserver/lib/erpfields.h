@@ -1,0 +1,99 @@
+#pragma once
+
+// Fields of every service message by name, as text: what a scenario checks in
+// the client's messages and sets in the server's. Derived from the service
+// description, so a new field is reachable without touching this code.
+
+#include <shared/s3servicemessages.h>
+
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+// Field name and value text, in wire order (checks) or in any order (settings).
+using erpFieldValues = QVector<QPair<QString, QString>>;
+
+struct erpField
+{
+    QString name;
+    // Passwords, one-time passwords and tokens never show in a report.
+    bool secret = false;
+    QString (*text)(const void* message) = nullptr;
+    // False with an error text when the field's type cannot be given as text or
+    // the value does not fit it.
+    bool (*set)(void* message, const QString& value, QString* error) = nullptr;
+};
+
+template <class Message>
+const QVector<erpField>& erpFieldsOf();
+
+// The message's fields as text, in wire order.
+template <class Message>
+erpFieldValues erpRender(const Message& message)
+{
+    erpFieldValues out;
+    for (const erpField& f : erpFieldsOf<Message>())
+        out.append(qMakePair(f.name, f.text(&message)));
+    return out;
+}
+
+// Sets the named fields; an unknown name or a value that does not fit fails.
+template <class Message>
+bool erpApply(Message& message, const erpFieldValues& values, QString* error)
+{
+    for (const auto& v : values) {
+        const erpField* field = nullptr;
+        for (const erpField& f : erpFieldsOf<Message>())
+            if (f.name == v.first)
+                field = &f;
+        if (!field) {
+            *error = QStringLiteral("no field \"%1\"").arg(v.first);
+            return false;
+        }
+        if (!field->set(&message, v.second, error))
+            return false;
+    }
+    return true;
+}
+
+template <class Message>
+bool erpFieldIsSecret(const QString& name)
+{
+    for (const erpField& f : erpFieldsOf<Message>())
+        if (f.name == name)
+            return f.secret;
+    return false;
+}
+
+// Value texts: ints in decimal, bools "true"/"false", strings as they are, arrays
+// of ints or strings joined by ",". Records, maps and byte arrays show a summary
+// and cannot be set.
+QString erpFieldText(int v);
+QString erpFieldText(bool v);
+QString erpFieldText(const s3String& v);
+QString erpFieldText(const QVector<int>& v);
+QString erpFieldText(const QVector<s3String>& v);
+QString erpFieldText(const QByteArray& v);
+QString erpFieldText(const s3SoVariantHash& v);
+template <class T>
+QString erpFieldText(const T&)
+{
+    return QStringLiteral("{record}");
+}
+template <class T>
+QString erpFieldText(const QVector<T>& v)
+{
+    return QStringLiteral("{%1 records}").arg(v.size());
+}
+
+bool erpFieldSet(int& v, const QString& text, QString* error);
+bool erpFieldSet(bool& v, const QString& text, QString* error);
+bool erpFieldSet(s3String& v, const QString& text, QString* error);
+bool erpFieldSet(QVector<int>& v, const QString& text, QString* error);
+bool erpFieldSet(QVector<s3String>& v, const QString& text, QString* error);
+template <class T>
+bool erpFieldSet(T&, const QString&, QString* error)
+{
+    *error = QStringLiteral("this field cannot be given as text");
+    return false;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "erpconfig.h"
+#include "erpscenario.h"
+#include "erpusersfile.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// What every connection of one server shares: the configuration, the users, the
+// scenario, the password numbers given out, and the scenario's verdict.
+class erpShared
+{
+public:
+    erpConfig config;
+    erpUsersFile users;
+    // Null: every connection is served from the configuration (demo).
+    std::unique_ptr<erpScenario> scenario;
+    QSslCertificate certificate;
+    QSslKey key;
+    bool useTls = false;
+
+    void log(int connection, const QString& text);
+    // A mismatch against the scenario, or a connection the scenario scripted that went wrong.
+    void fail(int connection, const QString& text);
+    void scriptDone(int connection);
+    // Password numbers stand for a password on a session's later connections.
+    QString issuePassnr(const QString& user);
+    bool passnrValid(const QString& user, const QString& passnr);
+
+    // Called once, in any thread, when every scripted connection has ended.
+    std::function<void()> onScriptsDone;
+    QStringList failures();
+    QSet<int> pendingScripts();
+    void setPendingScripts(const QSet<int>& numbers);
+
+private:
+    QMutex m_mutex;
+    QStringList m_failures;
+    QSet<int> m_pending;
+    QHash<QString, QString> m_passnrs; // passnr -> user
+};
+
+// Listens on 127.0.0.1 and ::1 and serves every accepted connection in a
+// thread of its own: daemon login and program start, handshakes, framed
+// messages, as the scenario or the configuration says.
+class erpServer
+{
+public:
+    explicit erpServer(std::shared_ptr<erpShared> shared);
+    ~erpServer();
+    // Port 0 picks a free one (the same on both addresses).
+    bool listen(quint16 port, QString* error);
+    quint16 port() const;
+
+private:
+    class Listener;
+    void accept(qintptr descriptor);
+
+    std::shared_ptr<erpShared> m_shared;
+    std::unique_ptr<Listener> m_v4, m_v6;
+    std::atomic<int> m_next{0};
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "erpscenario.h"
+
+#include <shared/s3serviceendpoint.h>
+#include <socket/so_pak.h>
+
+#include <QTcpSocket>
+
+#include <memory>
+
+class erpShared;
+struct erpDaemonRequest;
+
+// One accepted connection, served with blocking calls in its own thread, in the
+// order the client walks it: daemon login (request 13) and program start (8),
+// the line and version handshakes, communicationInit, then framed messages as
+// its scenario steps say, or answered from the configuration.
+class erpSession
+{
+public:
+    erpSession(erpShared* shared, qintptr descriptor, int number);
+    ~erpSession();
+    void run();
+
+private:
+    bool open();
+    bool daemon();
+    bool readDaemonRequest(erpDaemonRequest* request);
+    void sendDaemonAnswer(int errorCode, const QString& text);
+    bool handshake();
+    bool readLine(QByteArray* line);
+    bool readBytes(QByteArray* bytes, int count);
+    bool communicationInit();
+    void serve();
+    void runScript(const QVector<erpStep>& steps);
+
+    // 1: a message arrived (its name in `name`); 0: the client closed; -1: a fault.
+    int receive(QString* name);
+    bool sendMessage(const QString& service, const erpFieldValues& values, QString* error);
+    bool sendRaw(const QString& name, const QByteArray& body);
+    // The configured answer, with what the request decides (the login's outcome).
+    erpFieldValues answerFor(const QString& service, const erpFieldValues& request);
+    void close();
+
+    erpShared* m_shared;
+    qintptr m_descriptor;
+    int m_number;
+    std::unique_ptr<QTcpSocket> m_socket;
+    s3ServiceEndpoint m_ep{s3CallNesting::ServerSide};
+    pakChannel m_channel;
+    QString m_user;
+    QString m_clientDir;
+    QString m_passnr;
+    // Why the connection ended early, for the log.
+    QString m_error;
+};
