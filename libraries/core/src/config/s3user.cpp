@@ -1,5 +1,6 @@
 #include <core/s3columnconfig.h>
 #include <core/s3commandhistory.h>
+#include <core/s3objecthistory.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
 #include <core/s3stopwatch.h>
@@ -23,7 +24,8 @@ void trace(const s3String& text)
 s3User::s3User()
 {
     reset();
-    m_configs << glob::userOptions() << s3CommandHistory::instance() << s3ColumnConfig::instance();
+    m_configs << glob::userOptions() << s3CommandHistory::instance() << s3ObjectHistory::instance()
+              << s3ColumnConfig::instance();
 }
 
 void s3User::reset()
@@ -32,6 +34,7 @@ void s3User::reset()
     m_inSaveSettings = false;
     m_settingsDir.clear();
     s3CommandHistory::instance()->clear();
+    s3ObjectHistory::instance()->clear();
     s3ColumnConfig::instance()->clear();
     glob::userOptions()->setDefaults();
 }
@@ -64,6 +67,7 @@ void s3User::writeHistory(const s3String& path)
         } else {
             if (flag(156)) {
                 file.clear();
+                s3ObjectHistory::instance()->setChanged(false);
                 s3CommandHistory::instance()->setChanged(false);
                 glob::userOptions()->setChanged(true);
                 s3ColumnConfig::instance()->setChanged(true);

@@ -1,4 +1,5 @@
 #include <core/s3commandhistory.h>
+#include <core/s3objecthistory.h>
 #include <core/s3settings.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
@@ -75,7 +76,7 @@ void s3UserOptions::setDefaults()
 void s3UserOptions::applyHistoryLimits()
 {
     s3CommandHistory::instance()->setMaxSize(maxCmdHistory);
-    // The object history takes maxObjectHistory when it is built.
+    s3ObjectHistory::instance()->setMaxMasks(maxObjectHistory);
 }
 
 void s3UserOptions::setChanged(bool changed)
