@@ -291,7 +291,7 @@ TEST(maskParserTest, AttributesKeepTheirValuesAndTheLastRepeatWins)
         "dialog name \"d\" grid_layout 1;\n"
         "IMAGE VINDENT 2 NAME \"i\" TEXT \"/a.png\" DIM 1 1 HINDENT NONE TRANSPARENTCOLOR CENTER VINDENT 2;\n"
         "PANE ID 0 GRID_LAYOUT 2 FILL_BOTH HINDENT NONE HSCROLL VSCROLL COLOR 255 255 255 SUBMASK AUTO;\n"
-        "BUTTON ID -1 FUNCTION GUI VALIGN top HSPAN RIGHT;\nbutton function gui;\nEND\nEND\n",
+        "BUTTON ID -1 FUNCTION GUI VALIGN top HSPAN RIGHT;\nbutton function GET_OBJECT;\nEND\nEND\n",
         {}, true);
     EXPECT_EQ(dump, "FrameDialog \"d\" GRID_LAYOUT=1\n"
                     "  Image \"i\" @0,0 VINDENT=2 TEXT=\"/a.png\" DIM=1,1 HINDENT=NONE TRANSPARENTCOLOR CENTER "
@@ -299,7 +299,7 @@ TEST(maskParserTest, AttributesKeepTheirValuesAndTheLastRepeatWins)
                     "  Pane @1,0 ID=0 GRID_LAYOUT=2 FILL_BOTH HINDENT=NONE HSCROLL VSCROLL COLOR=255,255,255 "
                     "SUBMASK=AUTO\n"
                     "    Button @0,0+2 ID=-1 FUNCTION=GUI VALIGN=TOP HSPAN=RIGHT\n"
-                    "    Button @1,0 FUNCTION=gui\n");
+                    "    Button @1,0 FUNCTION=GET_OBJECT\n");
 }
 
 TEST(maskParserTest, UnknownAttributesAreSkippedWithAWarning)
@@ -329,6 +329,11 @@ TEST(maskParserTest, ErrorsNameLineColumnAndWhatWasExpected)
          "line 2, column 1: unknown keyword 'FOO'; expected an element, MENU, TOOLBAR, STATUSLINE or END"},
         {"DIALOG;\nEND\nEND\n", "line 3, column 1: END without open block"},
         {"DIALOG DIM 3;\nEND\n", "line 1, column 13: invalid value for 'DIM': expected a number, found ';'"},
+        // Function names are case-sensitive, and an unknown one is refused.
+        {"DIALOG;\nBUTTON FUNCTION gui;\nEND\n",
+         "line 2, column 17: invalid value for 'FUNCTION': unknown function 'gui'"},
+        {"DIALOG;\nBUTTON FUNCTION \"NO_SUCH\";\nEND\n",
+         "line 2, column 17: invalid value for 'FUNCTION': unknown function 'NO_SUCH'"},
         {"DIALOG;\nSTATIC HINDENT WIDE;\nEND\n",
          "line 2, column 16: invalid value for 'HINDENT': expected a number, NONE, SMALL, NORMAL or MEDIUM, "
          "found 'WIDE'"},

@@ -1,4 +1,5 @@
 #include "layout/maskparser.h"
+#include "event/s3func.h"
 
 #include "layout/s3layoutscanner.h"
 
@@ -427,11 +428,19 @@ bool maskParser::Reader::readValues(s3LayoutAttribute& a, const QString& keyword
         return expectNumber(a, keyword) && expectNumber(a, keyword);
     case s3LayoutShape::String:
     case s3LayoutShape::StringOrWord: {
+        // A function name must be one the client knows: an unknown one would
+        // give a button or menu item that silently does nothing.
+        auto knownFunction = [&](const s3LayoutToken& at) {
+            if (a.attr != s3LayoutAttr::FUNCTION || s3String2s3Func(a.text) != 0)
+                return true;
+            return fail(at, QStringLiteral("invalid value for 'FUNCTION': unknown function '%1'").arg(a.text));
+        };
         const s3LayoutToken& p = m_scanner.peek();
         if (p.kind == s3LayoutToken::String) {
             a.valueKind = s3LayoutAttribute::Text;
-            a.text = m_scanner.next().text;
-            return true;
+            const s3LayoutToken value = m_scanner.next();
+            a.text = value.text;
+            return knownFunction(value);
         }
         if (s3LayoutKeywords::shape(a.attr) == s3LayoutShape::StringOrWord && p.kind == s3LayoutToken::Word &&
             s3LayoutKeywords::attribute(p.text) == s3LayoutAttr::None &&
@@ -440,7 +449,7 @@ bool maskParser::Reader::readValues(s3LayoutAttribute& a, const QString& keyword
             a.valueKind = s3LayoutAttribute::Word;
             s3LayoutToken word = m_scanner.next();
             a.text = word.raw.isEmpty() ? word.text : word.raw;
-            return true;
+            return knownFunction(word);
         }
         return invalid("a string");
     }
