@@ -2,7 +2,9 @@
 
 #include "comm/s3socketthread.h"
 
+#include <QCoreApplication>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSet>
 
 namespace {
@@ -14,7 +16,7 @@ QSet<const connection*>& live()
 }
 } // namespace
 
-connection::connection(int connectionId) : m_connectionId(connectionId)
+connection::connection(int connectionId) : m_connectionId(connectionId), m_aufruferNummer(s3NewCallerNumber())
 {
     QMutexLocker lock(&g_liveLock);
     live().insert(this);
@@ -44,4 +46,19 @@ bool connection::isAlive(const connection* con)
 {
     QMutexLocker lock(&g_liveLock);
     return live().contains(con);
+}
+
+bool connection_is_ok(const connection* con) { return con != nullptr && con->isConnected(); }
+
+bool connection_is_open(const connection* con) { return connection_is_ok(con) && !con->socketError(); }
+
+s3String s3NewCallerNumber()
+{
+    static std::atomic<quint32> counter{0};
+    const quint32 n = counter++;
+    s3String number = s3Literal("%1::%2::%3")
+                          .arg(QString::number(QCoreApplication::applicationPid()),
+                               QString::number(QRandomGenerator::global()->generate()), QString::number(n % 1000));
+    number.remove(QLatin1Char('-'));
+    return number;
 }

@@ -31,6 +31,17 @@ public:
     ~connection() override;
 
     int connectionId() const { return m_connectionId; }
+    void setConnectionId(int id) { m_connectionId = id; }
+
+    // The caller number: pid, a random number and a running counter; a request
+    // may replace it with the number it was started with.
+    const s3String& aufruferNummer() const { return m_aufruferNummer; }
+    void setAufruferNummer(const s3String& number) { m_aufruferNummer = number; }
+    // Screens of this connection may be reused for requests with its caller number.
+    bool reuseWindows() const { return m_reuseWindows; }
+    void setReuseWindows(bool reuse) { m_reuseWindows = reuse; }
+    bool requiresSingleUserMode() const { return m_requiresSingleUserMode; }
+    void setRequiresSingleUserMode(bool single) { m_requiresSingleUserMode = single; }
     s3SocketThread* thread() const { return m_thread; }
     void setThread(s3SocketThread* thread) { m_thread = thread; }
     // Ends the socket thread and waits for it; the connection stays.
@@ -53,6 +64,9 @@ public:
 
 private:
     int m_connectionId;
+    s3String m_aufruferNummer;
+    bool m_reuseWindows = false;
+    std::atomic<bool> m_requiresSingleUserMode{false};
     s3SocketThread* m_thread = nullptr;
     std::atomic<bool> m_socketError{false};
     s3String m_lostText;
@@ -60,3 +74,10 @@ private:
     s3FileTransference m_fileTransference;
     s3EventModelList m_eventModelList{this};
 };
+
+// Connected.
+bool connection_is_ok(const connection* con);
+// Connected and the socket never failed.
+bool connection_is_open(const connection* con);
+// A new caller number "<pid>::<random>::<counter modulo 1000>".
+s3String s3NewCallerNumber();

@@ -2,6 +2,7 @@
 
 #include "comm/connection.h"
 #include "comm/s3clientservicehost.h"
+#include "comm/s3connectionlist.h"
 #include "comm/s3socketthread.h"
 #include "model/s3eventmodel.h"
 
@@ -85,6 +86,7 @@ void s3CommHandlerMainThread::slotAppMessage(connection* con, int type, quint64 
         endEntry(con);
         if (connection::isAlive(con) && !con->isConnected())
             con->stopThread();
+        freeIfUnused(con);
         break;
     case APP_SERVICE_UX_END:
         con->fileTransference().confirmDelivered();
@@ -96,10 +98,18 @@ void s3CommHandlerMainThread::slotAppMessage(connection* con, int type, quint64 
         break;
     case APP_KILLTHREAD:
         killThread(con, con->protocolFailed() ? con->protocolErrorText() : s3SocketErrorText());
+        freeIfUnused(con);
         break;
     default:
         break;
     }
+}
+
+void s3CommHandlerMainThread::freeIfUnused(connection* con)
+{
+    // The waiting model may have deleted the connection meanwhile.
+    if (connection::isAlive(con))
+        s3ConnectionList::closeIfUnused(con);
 }
 
 void s3CommHandlerMainThread::beginServerRequest(connection* con)

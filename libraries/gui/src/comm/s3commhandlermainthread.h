@@ -39,6 +39,8 @@ private:
     void endEntry(connection* con);
     void beginServerRequest(connection* con);
     void postPacket(connection* con);
+    // A connection of the list that ended and that no model uses any more goes.
+    void freeIfUnused(connection* con);
 };
 
 // Registers the client's host of the service stubs (s3ClientServiceHost).

@@ -1,0 +1,38 @@
+#pragma once
+
+// Every server connection of the client, in creation order. The list alone
+// creates and deletes connections; deleting one ends its remaining models and
+// stops and joins its socket thread first.
+
+#include <core/s3string.h>
+
+#include <QList>
+
+class connection;
+
+class s3ConnectionList
+{
+public:
+    static connection* createConnection();
+    // Removes the connection, ends its models and deletes it; waitEnd is kept for
+    // callers, the socket thread is joined in either case.
+    static void closeConnectionAndWindows(connection* con, bool waitEnd);
+    static void closeAllConnections();
+    // Frees a connection of this list that no event model uses any more.
+    static bool closeIfUnused(connection* con);
+    static bool contains(const connection* con);
+
+    static int count();
+    static int openConnectionCount();
+    static connection* mainConnection();
+    static connection* singleUserModeConnection();
+    static connection* findByCallerNumber(const s3String& number);
+    static s3String callerNumbers();
+
+    static s3String connectionLine(const connection* con);
+    static s3String connectionLines();
+    static void dumpConnections();
+
+private:
+    static QList<connection*>& connections();
+};

@@ -1,0 +1,231 @@
+// The list of connections: who frees a connection and when, the threads it
+// stops, and the lookups over open connections.
+
+#include "comm/connection.h"
+#include "comm/s3commhandlermainthread.h"
+#include "comm/s3commhandlersocketthread.h"
+#include "comm/s3connectionlist.h"
+#include "comm/s3socketthread.h"
+#include "model/s3eventmodel.h"
+
+#include <shared/s3services.h>
+
+#include <core/s3assert.h>
+#include <core/s3session.h>
+
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+class EndModel : public s3EventModel
+{
+public:
+    using s3EventModel::s3EventModel;
+    void endServiceUX(int requestCode) override { ends.append(requestCode); }
+    QVector<int> ends;
+};
+
+template <class Pred>
+bool waitFor(Pred pred, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+// A server on loopback that either drops every client at once or keeps it
+// without a word.
+class LoopbackServer
+{
+public:
+    explicit LoopbackServer(bool drop)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, drop] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                ++accepted;
+                if (drop) {
+                    s->abort();
+                    s->deleteLater();
+                } else {
+                    m_kept.emplace_back(s);
+                }
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    bool allClientsGone()
+    {
+        for (auto& s : m_kept)
+            if (s->state() == QAbstractSocket::ConnectedState)
+                return false;
+        return true;
+    }
+    int accepted = 0;
+
+private:
+    QTcpServer m_server;
+    std::vector<std::unique_ptr<QTcpSocket>> m_kept;
+};
+
+class CommConnectionList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s3InstallClientServiceHost();
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(600);
+        glob::session()->setLoginName(s3Literal("anna"));
+        glob::session()->setPassword(s3Literal("geheim"));
+    }
+    void TearDown() override
+    {
+        s3ConnectionList::closeAllConnections();
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
+        s3SetServiceHost(nullptr);
+    }
+    static void connectTo(EndModel* model, quint16 port)
+    {
+        do_send_socket_connect(model, 11, port, s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
+    }
+};
+
+} // namespace
+
+TEST_F(CommConnectionList, DroppedConnectionStaysWhileAModelUsesItAndGoesOnceNoneDoes)
+{
+    LoopbackServer server(true);
+    connection* con = s3ConnectionList::createConnection();
+    auto* model = new EndModel(con);
+    connectTo(model, server.port());
+    ASSERT_TRUE(waitFor([&] { return model->ends.contains(11); }));
+    bool ok = true;
+    s3String text;
+    R_socket_connect(model, ok, text);
+    EXPECT_FALSE(ok);
+    // The model still works over it: the list keeps it, its thread is gone.
+    ASSERT_TRUE(s3ConnectionList::contains(con));
+    EXPECT_EQ(con->thread(), nullptr);
+    EXPECT_FALSE(connection_is_ok(con));
+    EXPECT_FALSE(s3ConnectionList::closeIfUnused(con));
+    EXPECT_TRUE(s3ConnectionList::contains(con));
+
+    delete model;
+    EXPECT_TRUE(s3ConnectionList::closeIfUnused(con));
+    EXPECT_FALSE(s3ConnectionList::contains(con));
+    EXPECT_FALSE(s3ConnectionList::closeIfUnused(con));
+}
+
+TEST_F(CommConnectionList, ConnectionWhoseModelWentBeforeTheDropIsFreedByTheEnd)
+{
+    LoopbackServer server(true);
+    connection* con = s3ConnectionList::createConnection();
+    auto* model = new EndModel(con);
+    connectTo(model, server.port());
+    delete model;
+    EXPECT_TRUE(waitFor([&] { return !s3ConnectionList::contains(con); }));
+    EXPECT_EQ(s3ConnectionList::count(), 0);
+}
+
+TEST_F(CommConnectionList, ShutdownEndsModelsAndJoinsThreadsOfEveryConnection)
+{
+    LoopbackServer server(false);
+    std::atomic<int> threadsEnded{0};
+    QVector<QPointer<EndModel>> models;
+    for (int i = 0; i < 2; ++i) {
+        connection* con = s3ConnectionList::createConnection();
+        auto* model = new EndModel(con);
+        models.append(model);
+        connectTo(model, server.port());
+        ASSERT_NE(con->thread(), nullptr);
+        QObject::connect(con->thread(), &QThread::finished, [&threadsEnded] { ++threadsEnded; });
+    }
+    // Both threads wait in the daemon handshake for a server that says nothing.
+    ASSERT_TRUE(waitFor([&] { return server.accepted == 2; }));
+    s3ConnectionList::closeAllConnections();
+    EXPECT_EQ(threadsEnded.load(), 2);
+    EXPECT_EQ(s3ConnectionList::count(), 0);
+    for (const auto& m : models)
+        EXPECT_TRUE(m.isNull());
+    EXPECT_TRUE(waitFor([&] { return server.allClientsGone(); }));
+    // Ends the dead connections' messages may still post find nobody.
+    waitFor([] { return false; }, 100);
+}
+
+TEST_F(CommConnectionList, NewerModelsEndBeforeOlderOnes)
+{
+    connection* con = s3ConnectionList::createConnection();
+    QVector<int> order;
+    auto* older = new EndModel(con);
+    auto* newer = new EndModel(con);
+    QObject::connect(older, &QObject::destroyed, [&] { order.append(0); });
+    QObject::connect(newer, &QObject::destroyed, [&] { order.append(1); });
+    s3ConnectionList::closeConnectionAndWindows(con, false);
+    EXPECT_EQ(order, (QVector<int>{1, 0}));
+}
+
+TEST_F(CommConnectionList, ClosingAConnectionOutsideTheListDeletesNothing)
+{
+    connection outside(7);
+    EndModel model(&outside);
+    EXPECT_THROW(s3ConnectionList::closeConnectionAndWindows(&outside, false), s3Exception);
+    EXPECT_EQ(model.getConnection(), &outside);
+    EXPECT_FALSE(s3ConnectionList::closeIfUnused(&outside));
+}
+
+TEST_F(CommConnectionList, LookupsSeeOnlyOpenConnections)
+{
+    struct Case {
+        bool connected, socketError, reuse, single;
+    };
+    const Case cases[] = {{false, false, true, true}, {true, true, true, true}, {true, false, false, true},
+                          {true, false, true, false}, {true, false, true, true}};
+    QVector<connection*> cons;
+    for (const Case& c : cases) {
+        connection* con = s3ConnectionList::createConnection();
+        con->setConnected(c.connected);
+        if (c.socketError)
+            con->setSocketError();
+        con->setReuseWindows(c.reuse);
+        con->setRequiresSingleUserMode(c.single);
+        con->setAufruferNummer(s3Literal("n%1").arg(QString::number(cons.size() % 2)));
+        cons.append(con);
+    }
+    // Numbers: n0 n1 n0 n1 n0.
+    EXPECT_EQ(s3ConnectionList::openConnectionCount(), 3);
+    EXPECT_EQ(s3ConnectionList::mainConnection(), cons[2]);
+    EXPECT_EQ(s3ConnectionList::singleUserModeConnection(), cons[2]);
+    EXPECT_EQ(s3ConnectionList::findByCallerNumber(s3Literal("n0")), cons[4]);
+    EXPECT_EQ(s3ConnectionList::findByCallerNumber(s3Literal("n1")), cons[3]);
+    EXPECT_EQ(s3ConnectionList::callerNumbers(), s3String("n1 n0"));
+
+    cons[1]->setConnectionId(42);
+    EXPECT_EQ(s3ConnectionList::connectionLine(cons[1]),
+              s3String("   Aufrufer-Nummer=                  n1 connectionID=  42 serviceName="));
+    EXPECT_TRUE(s3ConnectionList::connectionLines().startsWith(s3String("   0:    Aufrufer")));
+    EXPECT_TRUE(s3ConnectionList::connectionLine(cons[2]).startsWith(s3String("OK ")));
+}
+
+TEST(CommCallerNumber, ProcessIdRandomAndARunningCounter)
+{
+    const QStringList first = connection().aufruferNummer().split(QStringLiteral("::"));
+    const QStringList second = connection().aufruferNummer().split(QStringLiteral("::"));
+    ASSERT_EQ(first.size(), 3);
+    ASSERT_EQ(second.size(), 3);
+    EXPECT_EQ(first[0], QString::number(QCoreApplication::applicationPid()));
+    EXPECT_EQ((first[2].toInt() + 1) % 1000, second[2].toInt());
+    EXPECT_FALSE(first.join(QString()).contains(QLatin1Char('-')));
+}
