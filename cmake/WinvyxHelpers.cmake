@@ -13,6 +13,18 @@ function(winvyx_add_library name)
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(winvyx_${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  # With Ninja, moc's step only watches the headers it saw last time, so a new
+  # Q_OBJECT header would go unnoticed: when the source list changes, drop the
+  # step's stamp so that it runs again.
+  set(_list_file ${CMAKE_CURRENT_BINARY_DIR}/winvyx_${name}_sources.txt)
+  set(_old_list "")
+  if(EXISTS ${_list_file})
+    file(READ ${_list_file} _old_list)
+  endif()
+  if(NOT _old_list STREQUAL "${_src}")
+    file(WRITE ${_list_file} "${_src}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/winvyx_${name}_autogen/timestamp)
+  endif()
 endfunction()
 
 # winvyx_add_test(<name> SOURCES ... LIBS ... [GUI])
