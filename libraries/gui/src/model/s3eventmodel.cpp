@@ -3,28 +3,306 @@
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3eventmodellist.h"
+#include "frame/s3docwindow.h"
+#include "frame/s3modalityhelper.h"
+#include "model/s3enddialog.h"
+
+#include <core/s3language.h>
+#include <core/s3messagedictionary.h>
 
 #include <core/s3assert.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 namespace {
 bool measuring() { return glob::testFlags()->contains(170) || glob::testFlags()->contains(371); }
 } // namespace
 
+QList<s3EventModel*> s3EventModel::s_allModels;
+
 s3EventModel::s3EventModel(connection* con, QObject* parent) : QObject(parent)
 {
     setConnection(con);
     qRegisterMetaType<QPointer<s3EventModel>>("QPointer<s3EventModel>");
     m_roundTripWatch.start();
+    s_allModels.append(this);
+    initBusyMarker();
 }
 
 s3EventModel::~s3EventModel()
 {
+    s_allModels.removeAll(this);
     if (m_modelList != nullptr)
+    {
         m_modelList->unregisterModel(this);
+        if (glob::testFlags()->contains(308))
+            s3TestausProxy::instance()->write(s3Literal("s3EventModel::~s3EventModel(this=%1) wurde aufgerufen")
+                                                  .arg(s3String::hex(static_cast<const void*>(this))));
+    }
+    if (m_connection != nullptr)
+        setConnection(nullptr);
+    // The frames outlive the model only while the whole model ends; they must
+    // not reach back into it.
+    m_allFrames.clear();
+    m_aktFrame.clear();
+    if (m_quitOnDelete)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void s3EventModel::initBusyMarker() { m_busyMarker = s3Literal("  *") + s3GetMessageText(2542) + s3Literal("*"); }
+
+void s3EventModel::setAlwaysQt()
+{
+    m_alwaysQt = true;
+    ASSERT(1111, m_aktFrame.isEmpty(), s3Literal("m_aktFrame.isEmpty()"));
+}
+
+bool s3EventModel::useNativeWindows() const
+{
+    if (s3DocWindow* frame = aktFrame())
+        return frame->isNativeWindows();
+    if (m_alwaysQt)
+        return false;
+    if (glob::testFlags()->contains(492))
+        return true;
+    if (glob::testFlags()->contains(491))
+        return false;
+    return true;
+}
+
+bool s3EventModel::s3UseQtDialog(s3IWidget* widget)
+{
+    if (widget != nullptr)
+        return !widget->isNativeWindows();
+    if (glob::testFlags()->contains(492))
+        return false;
+    return glob::testFlags()->contains(491);
+}
+
+bool s3EventModel::endModel()
+{
+    s3DocWindow* frame = aktFrame();
+    return frame != nullptr && frame->tryClose();
+}
+
+void s3EventModel::registerFrame(s3DocWindow* frame)
+{
+    if (frame == nullptr || m_allFrames.contains(frame))
+        return;
+    m_allFrames.append(frame);
+    if (m_aktFrame.isEmpty())
+        m_aktFrame.append(frame);
+}
+
+void s3EventModel::unregisterFrame(s3DocWindow* frame)
+{
+    m_allFrames.removeAll(frame);
+    m_aktFrame.removeAll(frame);
+}
+
+bool s3EventModel::closeAktFrame(bool startEventsOnPrevious)
+{
+    s3DocWindow* frame = aktFrame();
+    if (frame == nullptr)
+        return false;
+    m_aktFrame.removeLast();
+    frame->hide();
+    frame->deleteLater();
+    if (startEventsOnPrevious && aktFrame() != nullptr)
+        startEvents(false);
+    return true;
+}
+
+bool s3EventModel::setLayoutFile(const s3String& fileName, bool withLanguageDir)
+{
+    if (!fileName.isEmpty())
+    {
+        s3String directory = withLanguageDir ? s3CurrentLanguageDir() : s3String();
+        if (directory.isEmpty())
+            directory = s3Literal("./");
+        m_layoutFile = directory + fileName;
+    }
+    // Stored frame positions have no user option on this client yet: off.
+    m_storePositions = false;
+    return m_storePositions;
+}
+
+s3String s3EventModel::frameSettingsKey(s3DocWindow* frame, bool stripDirectory) const
+{
+    s3String key = m_layoutFile;
+    if (frame != nullptr && frame->isZoomWindow())
+        key += s3Literal("_zoom");
+    else if (frame != nullptr && frame->isSubWindow())
+        key += s3Literal("_sub") + s3String::number(frame->subWindowNumber());
+    if (stripDirectory)
+    {
+        const int slash = key.indexOf(QLatin1Char('/'));
+        if (slash >= 0)
+            key.remove(0, slash + 1);
+    }
+    return key;
+}
+
+s3String s3EventModel::s3ScreenModeName(int mode)
+{
+    static const char* const names[] = {"Undefined", "New", "Copy", "View", "Edit", "Empty"};
+    if (mode < 0 || mode > 5)
+        return s3String();
+    return s3String(QString::fromLatin1(names[mode]));
+}
+
+void s3EventModel::endAllModels()
+{
+    while (!s_allModels.isEmpty())
+        s3EndDialog(s_allModels.takeFirst());
+}
+
+void s3EventModel::startModal(s3EventModel* parent, bool stopParentEvents)
+{
+    if (parent == nullptr)
+        return;
+    if (stopParentEvents)
+        parent->stopEvents();
+    connect(this, &s3EventModel::finished, parent, &s3EventModel::slotModelFinished, Qt::QueuedConnection);
+    s3Modal(parent);
+}
+
+void s3EventModel::s3Modal(s3EventModel* parent)
+{
+    s3DocWindow* frame = aktFrame();
+    ASSERT(1111, frame != nullptr, s3Literal("frame != nullptr"));
+    s3DocWindow* parentFrame = parent != nullptr ? parent->modalParentFrame() : nullptr;
+    frame->setModalityHelper(new s3ModalityHelper(this, parentFrame));
+}
+
+bool s3EventModel::emitFinished()
+{
+    s3DocWindow* frame = aktFrame();
+    if (frame != nullptr && !frame->isNormalWindow())
+    {
+        QPointer<s3EventModel> model(this);
+        QPointer<s3DocWindow> weakFrame(frame);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [model, weakFrame] {
+                if (!model.isNull() && !weakFrame.isNull())
+                    model->closeFrameIfCurrent(weakFrame.data());
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    if (receivers(SIGNAL(finished(QPointer<s3EventModel>))) > 0)
+    {
+        emit finished(QPointer<s3EventModel>(this));
+        return true;
+    }
+    return false;
+}
+
+void s3EventModel::closeFrameIfCurrent(s3IWidget* frame)
+{
+    s3DocWindow* current = aktFrame();
+    if (current == nullptr || static_cast<s3IWidget*>(current) != frame)
+        return;
+    if (glob::testFlags()->contains(150))
+        s3TestausProxy::instance()->write(s3Literal("s3EventModel::closeFrameIfCurrent(%1) name='%2'")
+                                              .arg(s3String::hex(static_cast<const void*>(current)),
+                                                   current->dialogName()));
+    closeAktFrame(true);
+}
+
+void s3EventModel::slotModelFinished(QPointer<s3EventModel> child)
+{
+    modalEnd(child.isNull() ? nullptr : child->aktFrame());
+}
+
+void s3EventModel::modalEnd(s3DocWindow* frame)
+{
+    if (frame == nullptr)
+    {
+        startEvents(false);
+        return;
+    }
+    const s3String name = frame->dialogName();
+    if (glob::testFlags()->contains(150))
+        s3TestausProxy::instance()->write(s3Literal("s3EventModel::modalEnd Modal End: DocWindow=%1, name='%2'")
+                                              .arg(s3String::hex(static_cast<const void*>(frame)), name));
+    if (name == s3Literal("progressWin"))
+    {
+        // The progress service does not stop user events, so none are started.
+        frame->hide();
+        delete frame;
+        return;
+    }
+    // The window list and go-to-row dialogs end here too until their windows exist.
+    delete frame;
+    startEvents(false);
+}
+
+void s3EventModel::setScreenContextPart(s3ScreenContext& part, const s3ScreenContext& context, const char* function)
+{
+    if (glob::testFlags()->contains(376))
+        s3TestausProxy::instance()->write(s3String(QString::fromLatin1(function)) +
+                                          s3Literal("('%1') this = %2")
+                                              .arg(context.toString(), s3String::hex(static_cast<const void*>(this))));
+    if (part == context)
+        return;
+    part = context;
+    updateScreenContext();
+}
+
+void s3EventModel::setScreenContextConfig(const s3ScreenContext& context)
+{
+    setScreenContextPart(m_screenContextConfig, context, "s3EventModel::setScreenContextConfig");
+}
+
+void s3EventModel::setScreenContextUser(const s3ScreenContext& context)
+{
+    setScreenContextPart(m_screenContextUser, context, "s3EventModel::setScreenContextUser");
+}
+
+void s3EventModel::setScreenContextZUB(const s3ScreenContext& context)
+{
+    setScreenContextPart(m_screenContextZub, context, "s3EventModel::setScreenContextZUB");
+}
+
+namespace {
+s3ScreenContext tracedCopy(const s3ScreenContext& context, const char* function, const void* model)
+{
+    if (glob::testFlags()->contains(376))
+        s3TestausProxy::instance()->write(
+            s3String(QString::fromLatin1(function)) +
+            s3Literal("() = '%1', this = %2").arg(context.toString(), s3String::hex(model)));
+    return context;
+}
+} // namespace
+
+s3ScreenContext s3EventModel::screenContext() const
+{
+    return tracedCopy(m_screenContext, "s3EventModel::screenContext", this);
+}
+
+s3ScreenContext s3EventModel::screenContextUser() const
+{
+    return tracedCopy(m_screenContextUser, "s3EventModel::screenContextUser", this);
+}
+
+void s3EventModel::updateScreenContext()
+{
+    // Words hold no blanks, so the union is the text forms joined.
+    const s3ScreenContext combined(s3String(m_screenContextConfig.toString() + QLatin1Char(' ') +
+                                            m_screenContextUser.toString() + QLatin1Char(' ') +
+                                            m_screenContextZub.toString()));
+    if (combined == m_screenContext)
+        return;
+    m_screenContext = combined;
+    const QList<s3DocWindow*> frames = m_allFrames;
+    for (s3DocWindow* frame : frames)
+        frame->executeStashAndUnstash();
 }
 
 void s3EventModel::setConnection(connection* con)

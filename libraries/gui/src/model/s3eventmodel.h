@@ -3,14 +3,20 @@
 // The controller of a screen or dialog: the connection it talks over, the answer
 // of its server calls, and the end it announces to its parent.
 
+#include "event/s3screencontext.h"
+
 #include <core/s3stopwatch.h>
 #include <core/s3string.h>
 
+#include <QCursor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
 class connection;
+class s3DocWindow;
 class s3EventModelList;
+class s3IWidget;
 
 class s3EventModel : public QObject
 {
@@ -53,14 +59,113 @@ public:
     // takes it queued.
     void finish() { emit finished(QPointer<s3EventModel>(this)); }
 
+    // The destructor ends the application's event loop (queued) when set.
+    void setQuitOnDelete(bool quit) { m_quitOnDelete = quit; }
+    bool quitOnDelete() const { return m_quitOnDelete; }
+    // Must come before any frame is current.
+    void setAlwaysQt();
+    virtual bool useNativeWindows() const;
+    static bool s3UseQtDialog(s3IWidget* widget);
+    virtual bool acceptsTestFlag(int) const { return false; }
+    virtual bool canClose(s3DocWindow*) { return m_canClose; }
+    void setCanClose(bool canClose) { m_canClose = canClose; }
+    // Closes the current frame; false without one. Not virtual yet: the callback
+    // model hides it with its own end by the finished signal.
+    bool endModel();
+    virtual void frameClosing() {}
+    virtual void initWidgets() {}
+
+    // Frames: all of them in registration order and the stack of active ones.
+    void registerFrame(s3DocWindow* frame);
+    void unregisterFrame(s3DocWindow* frame);
+    virtual s3DocWindow* aktFrame() const { return m_aktFrame.isEmpty() ? nullptr : m_aktFrame.last(); }
+    virtual s3DocWindow* modalParentFrame() const { return aktFrame(); }
+    virtual bool closeAktFrame(bool startEventsOnPrevious);
+    const QList<s3DocWindow*>& allFrames() const { return m_allFrames; }
+    int frameCount() const { return m_allFrames.size(); }
+
+    bool setLayoutFile(const s3String& fileName, bool withLanguageDir);
+    s3String layoutFile() const { return m_layoutFile; }
+    bool storePositions() const { return m_storePositions; }
+    s3String frameSettingsKey(s3DocWindow* frame, bool stripDirectory) const;
+    s3String lastSentFieldName() const { return m_lastSentFieldName; }
+    void setLastSentFieldName(const s3String& name) { m_lastSentFieldName = name; }
+    s3String servicePCName() const { return m_servicePCName; }
+    void setServicePCName(const s3String& name) { m_servicePCName = name; }
+    s3String pendingErrorText() const { return m_pendingErrorText; }
+    void setPendingErrorText(const s3String& text) { m_pendingErrorText = text; }
+    s3String busyMarker() const { return m_busyMarker; }
+    void initBusyMarker();
+    const QCursor* waitCursor() const { return m_waitCursorCount != 0 ? &m_cursor : nullptr; }
+    virtual void setScreenMode(int mode) { m_screenMode = mode; }
+    virtual int screenMode() const { return m_screenMode; }
+    static s3String s3ScreenModeName(int mode);
+    bool readOnlyEnforced() const { return m_readOnlyEnforced && !(m_editHeaderForbidden && m_editTableForbidden); }
+
+    static const QList<s3EventModel*>& allModels() { return s_allModels; }
+    // Program end: every model still alive is ended.
+    static void endAllModels();
+
+    // Modal dialogs: this model's frame runs modally over the parent's.
+    void startModal(s3EventModel* parent, bool stopParentEvents);
+    virtual void s3Modal(s3EventModel* parent);
+    // True when the end was announced or queued.
+    bool emitFinished();
+    void closeFrameIfCurrent(s3IWidget* frame);
+    virtual void modalEnd(s3DocWindow* frame);
+
+    // The screen context: the union of what the configuration, the user and the
+    // server's scripting set.
+    void setScreenContextConfig(const s3ScreenContext& context);
+    void setScreenContextUser(const s3ScreenContext& context);
+    void setScreenContextZUB(const s3ScreenContext& context);
+    s3ScreenContext screenContext() const;
+    s3ScreenContext screenContextUser() const;
+    void updateScreenContext();
+
+public slots:
+    virtual void slotModelFinished(QPointer<s3EventModel> child);
+
 signals:
     void finished(QPointer<s3EventModel> model);
 
 protected:
     connection* m_conPause = nullptr;
 
+    bool m_anyCharInNumberFields = true;
+    int m_gotoRowIndex = -1;
+    bool m_gotoRowActive = false;
+    s3String m_statusMessage;
+    s3String m_pendingStatusMessage;
+    bool m_editHeaderForbidden = false;
+    bool m_editTableForbidden = false;
+    bool m_readOnlyEnforced = false;
+    s3String m_helpText;
+    s3String m_helpTextCust;
+    int m_waitCursorCount = 0;
+    QCursor m_cursor;
+
 private:
     void traceElapsed(const char* function);
+    void setScreenContextPart(s3ScreenContext& part, const s3ScreenContext& context, const char* function);
+
+    static QList<s3EventModel*> s_allModels;
+    bool m_quitOnDelete = false;
+    QList<s3DocWindow*> m_allFrames;
+    QList<s3DocWindow*> m_aktFrame;
+    bool m_canClose = true;
+    s3String m_busyMarker;
+    bool m_alwaysQt = false;
+    s3String m_servicePCName;
+    int m_screenMode = 0;
+    s3String m_pendingErrorText;
+    bool m_storePositions = false;
+    s3String m_layoutFile;
+    s3String m_lastSentFieldName;
+    s3ScreenContext m_screenContext;
+    s3ScreenContext m_screenContextConfig;
+    s3ScreenContext m_screenContextUser;
+    s3ScreenContext m_screenContextZub;
 
     connection* m_connection = nullptr;
     int m_evtModelId = -1;

@@ -1,0 +1,45 @@
+#include "frame/s3docwindow.h"
+
+#include "frame/s3modalityhelper.h"
+#include "model/s3eventmodel.h"
+
+s3DocWindow::s3DocWindow(s3EventModel* model, Kind kind, int subWindowNumber)
+    : m_model(model), m_kind(kind), m_subWindowNumber(subWindowNumber)
+{
+    if (model != nullptr)
+        model->registerFrame(this);
+}
+
+s3DocWindow::~s3DocWindow()
+{
+    m_hidden = true;
+    if (m_modalityHelper)
+        m_modalityHelper->release();
+    if (m_model.isNull())
+        return;
+    s3EventModel* model = m_model.data();
+    model->frameClosing();
+    model->unregisterFrame(this);
+    if (model->frameCount() == 0)
+        delete model;
+}
+
+s3EventModel* s3DocWindow::eventModel() const { return m_model.data(); }
+
+void s3DocWindow::setModalityHelper(s3ModalityHelper* helper)
+{
+    if (m_modalityHelper)
+        m_modalityHelper->release();
+    m_modalityHelper.reset(helper);
+}
+
+bool s3DocWindow::tryClose()
+{
+    if (m_modalityHelper && !m_modalityHelper->s3shutdown())
+        return false;
+    if (isNormalWindow() && !m_model.isNull() && !m_model->canClose(this))
+        return false;
+    hide();
+    deleteLater();
+    return true;
+}

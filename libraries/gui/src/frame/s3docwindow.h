@@ -1,0 +1,61 @@
+#pragma once
+
+// The frame of a screen or dialog as far as its event model needs it: kind of
+// window, dialog name, modality, closing, and the stash of context-bound widgets.
+// The frame binds itself to its model and deletes the model with its last frame.
+
+#include "widget/s3iwidget.h"
+
+#include <core/s3string.h>
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class s3EventModel;
+class s3ModalityHelper;
+
+class s3DocWindow : public QObject, public s3IWidget
+{
+public:
+    enum Kind { NormalWindow, ZoomWindow, SubWindow };
+
+    explicit s3DocWindow(s3EventModel* model, Kind kind = NormalWindow, int subWindowNumber = 0);
+    ~s3DocWindow() override;
+
+    s3EventModel* eventModel() const;
+    bool isNormalWindow() const { return m_kind == NormalWindow; }
+    bool isZoomWindow() const { return m_kind == ZoomWindow; }
+    bool isSubWindow() const { return m_kind == SubWindow; }
+    int subWindowNumber() const { return m_subWindowNumber; }
+
+    s3String dialogName() const { return m_dialogName; }
+    void setDialogName(const s3String& name) { m_dialogName = name; }
+
+    bool isNativeWindows() const override { return m_native; }
+    void setNativeWindows(bool native) { m_native = native; }
+
+    bool isHidden() const { return m_hidden; }
+    void hide() { m_hidden = true; }
+
+    // Takes the helper; a helper held before is released and dropped.
+    void setModalityHelper(s3ModalityHelper* helper);
+    s3ModalityHelper* modalityHelper() const { return m_modalityHelper.get(); }
+
+    // A normal frame asks its model; a modal one asks its helper. On success the
+    // frame hides and is deleted in a later turn of the event loop.
+    bool tryClose();
+
+    // Hides or shows the widgets bound to a screen context after it changed.
+    virtual void executeStashAndUnstash() {}
+
+private:
+    QPointer<s3EventModel> m_model;
+    Kind m_kind;
+    int m_subWindowNumber;
+    s3String m_dialogName;
+    bool m_native = false;
+    bool m_hidden = false;
+    std::unique_ptr<s3ModalityHelper> m_modalityHelper;
+};

@@ -1,0 +1,35 @@
+#include "frame/s3modalityhelper.h"
+
+#include "frame/s3docwindow.h"
+#include "model/s3eventmodel.h"
+
+#include <core/s3assert.h>
+
+s3ModalityHelper::s3ModalityHelper(s3EventModel* model, s3DocWindow* parentFrame)
+    : m_model(model), m_parentFrame(parentFrame)
+{
+}
+
+s3DocWindow* s3ModalityHelper::parentFrame() const { return m_parentFrame.data(); }
+
+s3EventModel* s3ModalityHelper::model() const { return m_model.data(); }
+
+bool s3ModalityHelper::s3shutdown()
+{
+    switch (m_modal)
+    {
+    case 0:
+        return true;
+    case 1:
+        return false; // the end is already on its way
+    case 2:
+        m_modal = 1;
+        if (!m_model.isNull() && m_model->emitFinished())
+            return false; // the parent deletes the window when it takes the end
+        m_modal = 2;
+        return true;
+    default:
+        ASSERT_FAIL(1111, s3Literal("falscher Modalzustand m_modal=%1").arg(m_modal));
+        return true;
+    }
+}
