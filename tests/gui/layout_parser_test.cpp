@@ -379,6 +379,18 @@ TEST(maskParserTest, DeepNestingIsRefusedInsteadOfOverflowingTheStack)
     EXPECT_TRUE(parseLayoutDump(text).contains(QStringLiteral("blocks nested deeper than 100")));
 }
 
+TEST(maskParserTest, RowSpansTakeTheCellsBelowWithinBounds)
+{
+    EXPECT_EQ(parseLayoutDump("DIALOG GRID_LAYOUT 2;\nSTATIC VSPAN 2; STATIC; STATIC; STATIC;\nEND\n"),
+              "FrameDialog\n  Static @0,0\n  Static @0,1\n  Static @1,1\n  Static @2,0\n");
+    // Spans far beyond any screen are cut to bounds instead of taking minutes.
+    QString text = QStringLiteral("DIALOG GRID_LAYOUT 999999999;\n");
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("STATIC HSPAN END VSPAN 999999999;\n");
+    text += QStringLiteral("END\n");
+    EXPECT_FALSE(parseLayoutDump(text).startsWith(QStringLiteral("ERROR")));
+}
+
 TEST(maskParserTest, FileSourcesReportUnreadableFilesAndDecodeByByteOrderMark)
 {
     QTemporaryDir dir;

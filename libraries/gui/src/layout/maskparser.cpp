@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int kMaxOccupiedCells = 65536;
+
 // What a block may hold.
 enum class Context { Document, Frame, Grid, NoteBook, ListBox, Table, Tree, TreeItems, Menu, ToolBar };
 
@@ -506,8 +508,10 @@ void maskParser::Reader::place(s3LayoutElement& block, s3LayoutElement& child, G
     child.row = row;
     child.gridColumn = col;
     child.span = span;
-    child.vSpan = qMax(1, child.number(s3LayoutAttr::VSPAN, 1));
-    for (int r = 1; r < child.vSpan && r < 1000; ++r) {
+    child.vSpan = qBound(1, child.number(s3LayoutAttr::VSPAN, 1), s3LayoutElement::kMaxRowSpan);
+    // Cells below a row span are taken; the bookkeeping stops at a size no real
+    // screen reaches, so a hostile layout cannot make it explode.
+    for (int r = 1; r < child.vSpan && grid.occupied.size() < kMaxOccupiedCells; ++r) {
         for (int c = col; c < col + span; ++c)
             grid.occupied.insert(key(row + r, c));
     }

@@ -237,7 +237,8 @@ s3LayoutText s3DialogLayouts::progressWindow(const QString& title, const QColor&
         .endStatement();
     text.add(QStringLiteral("GRIDSPACE VINDENT 7")).endStatement();
     text.addNewLine();
-    writeButtons(text, {2}, Qt::AlignHCenter, true, buttonColor);
+    const int cancel[4] = {2, -1, -1, -1};
+    text.addButtonPane(1, cancel, buttonColor);
     closeThree(text);
     return text;
 }

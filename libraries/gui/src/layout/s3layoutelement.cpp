@@ -67,7 +67,7 @@ bool s3LayoutElement::isContainer() const
 
 int s3LayoutElement::gridColumns() const
 {
-    return qMax(1, number(s3LayoutAttr::GRID_LAYOUT, 1));
+    return qBound(1, number(s3LayoutAttr::GRID_LAYOUT, 1), kMaxGridColumns);
 }
 
 int s3LayoutElement::countElements() const

@@ -73,7 +73,10 @@ public:
     QStringList texts(s3LayoutAttr attr) const;
 
     bool isContainer() const;   // holds a grid of cells
-    int gridColumns() const;    // GRID_LAYOUT of a container, at least 1
+    int gridColumns() const;    // GRID_LAYOUT of a container, 1 to kMaxGridColumns
+    // Bounds that keep a hostile layout from making the grid bookkeeping explode.
+    static constexpr int kMaxGridColumns = 1000;
+    static constexpr int kMaxRowSpan = 1000;
 
     // A compact text of the tree for tests and traces: one line per element,
     // two blanks per level, kind, name, and "@row,column" with "+span" when > 1.

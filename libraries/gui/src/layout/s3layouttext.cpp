@@ -186,3 +186,8 @@ s3LayoutText& s3LayoutText::addButtonPane(int count, const int ids[4], int selec
     s3LayoutTextWriter::writeEnd(*this);
     return addNewLine();
 }
+
+s3LayoutText& s3LayoutText::addButtonPane(int count, const int ids[4], const QColor& background)
+{
+    return addButtonPane(count, ids, count > 0 ? ids[0] : -1, Qt::AlignHCenter, true, background);
+}

@@ -51,6 +51,9 @@ public:
     s3LayoutText& addButtonPane(int count, const int ids[4], int selectedId,
                                 Qt::Alignment hAlignment, bool equalSpacing,
                                 const QColor& background);
+    // The short form of the progress window: the first id is the default button,
+    // centred with equal spacing.
+    s3LayoutText& addButtonPane(int count, const int ids[4], const QColor& background);
 
     // The value as addQuoted writes it, without keyword.
     static QString quoted(const QString& value);
