@@ -80,14 +80,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    static bool waitFor(const std::function<bool()>& condition)
-    {
-        QDeadlineTimer deadline(5000);
-        while (!condition() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
-    }
-
     QTemporaryDir m_dir;
 
 private:
@@ -171,7 +163,7 @@ TEST_F(s3TestausProxyTest, TraceOffTakesNoLock)
             QThread::msleep(1);
     });
     holder->start();
-    ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }));
+    ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }, 5000));
     proxy()->setCallback(nullptr);
     QThread* writer = QThread::create([] { s3TestausProxy::instance()->write(s3String("off")); });
     writer->start();
@@ -180,7 +172,7 @@ TEST_F(s3TestausProxyTest, TraceOffTakesNoLock)
 
     // The holder, still alive, ended its line while the trace was off: the line is free.
     step = 1;
-    ASSERT_TRUE(waitFor([&] { return step == 2; }));
+    ASSERT_TRUE(waitFor([&] { return step == 2; }, 5000));
     proxy()->setCallback(&capture);
     g_pieces.clear();
     QThread* after = QThread::create([] { s3TestausProxy::instance()->write(s3String("after")); });
@@ -190,7 +182,7 @@ TEST_F(s3TestausProxyTest, TraceOffTakesNoLock)
     EXPECT_TRUE(holder->wait(5000));
     delete after;
     delete holder;
-    ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }));
+    ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }, 5000));
     EXPECT_EQ(g_pieces[0].text, QStringLiteral("after"));
 }
 
@@ -246,7 +238,7 @@ TEST_F(s3TestausProxyTest, OtherThreadsReachTheOutputsOnlyThroughTheMainThread)
     ASSERT_TRUE(worker->wait(5000));
     delete worker;
     EXPECT_TRUE(g_pieces.isEmpty()); // queued until the flush event arrives
-    ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }));
+    ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }, 5000));
     ASSERT_EQ(g_pieces.size(), 1);
     EXPECT_EQ(g_pieces[0].text, QStringLiteral("from worker"));
     EXPECT_TRUE(g_pieces[0].inMainThread);
@@ -293,7 +285,7 @@ TEST_F(s3TestausProxyTest, FlushEventsAreHiddenFromTheEventProtocol)
     worker->start();
     ASSERT_TRUE(worker->wait(5000));
     delete worker;
-    ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }));
+    ASSERT_TRUE(waitFor([] { return !g_pieces.isEmpty(); }, 5000));
 
     // Registered types are handed out from the top of the user range down.
     int flushType = 0;

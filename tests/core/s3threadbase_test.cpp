@@ -44,14 +44,6 @@ private:
     bool m_report;
 };
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
 QStringList g_lines;
 void captureLine(const s3String& text, bool)
 {
@@ -130,7 +122,7 @@ TEST(s3ThreadBaseTest, EventsReachTheReceiverInsideTheThread)
     ready.acquire();
     thread.postEvent(new QEvent(QEvent::User));
     thread.postEvent(nullptr);
-    EXPECT_TRUE(waitFor([&] { return receiver->received == 1; }));
+    EXPECT_TRUE(waitFor([&] { return receiver->received == 1; }, 5000));
     EXPECT_TRUE(thread.quit(true));
     EXPECT_TRUE(thread.isFinished());
 }
@@ -173,7 +165,7 @@ TEST(s3ThreadBaseTest, CleanUpOfARunningThreadDeletesItAfterItsEnd)
     EXPECT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return thread.isNull();
-    }));
+    }, 5000));
 
     TestThread kept([](TestThread*) {}, false);
     kept.start();

@@ -30,14 +30,6 @@ private:
     std::function<void()> m_body;
 };
 
-bool waitFor(const std::function<bool()>& condition, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
-
 struct Target
 {
     int calls = 0;
@@ -64,7 +56,7 @@ TEST(s3TimerTest, SingleShotRunsOnceAndEndsItselfFromInsideTheTimeout)
     ASSERT_NE(target.timer, nullptr);
     EXPECT_EQ(target.timer->timerType(), Qt::CoarseTimer);
     QPointer<s3Timer> watch(target.timer);
-    ASSERT_TRUE(waitFor([&] { return target.calls == 1; }));
+    ASSERT_TRUE(waitFor([&] { return target.calls == 1; }, 5000));
     // Deferred: the timer still exists until the event loop runs once more.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
@@ -101,14 +93,14 @@ TEST(s3TimerTest, RepeatingTimerKeepsItsRunnableSingleShotDropsIt)
     int runs = 0;
     auto* repeating = new s3Timer(new CountedRunnable([&] { ++runs; }), nullptr);
     repeating->start(5);
-    ASSERT_TRUE(waitFor([&] { return runs >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return runs >= 3; }, 5000));
     EXPECT_NE(repeating->runnable(), nullptr);
     repeating->stopAndDelete();
     EXPECT_EQ(g_liveRunnables, 0);
 
     int once = 0;
     s3Timer* single = s3Timer::singleShot(5, new CountedRunnable([&] { ++once; }));
-    ASSERT_TRUE(waitFor([&] { return once == 1; }));
+    ASSERT_TRUE(waitFor([&] { return once == 1; }, 5000));
     EXPECT_EQ(single->runnable(), nullptr);
     EXPECT_EQ(g_liveRunnables, 0);
     single->setSingleShot(false);

@@ -22,16 +22,6 @@
 
 namespace {
 
-template <class Pred>
-bool waitFor(Pred pred, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
-}
-
 // A task that holds until the test lets it go.
 class GatedTask : public s3BackgroundTaskEventModel
 {

@@ -243,16 +243,6 @@ public:
     QVector<int> ends;
 };
 
-template <class Pred>
-bool waitFor(Pred pred, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
-}
-
 class CommConnection : public ::testing::Test
 {
 protected:

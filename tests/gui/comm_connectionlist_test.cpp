@@ -36,16 +36,6 @@ public:
     QVector<int> ends;
 };
 
-template <class Pred>
-bool waitFor(Pred pred, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
-}
-
 // A server on loopback that either drops every client at once or keeps it
 // without a word.
 class LoopbackServer

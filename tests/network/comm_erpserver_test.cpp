@@ -20,6 +20,8 @@
 #include <QSslKey>
 #include <QTemporaryDir>
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,16 +47,6 @@ public:
     }
     bool answerRead = false;
 };
-
-template <class Pred>
-bool waitFor(Pred pred, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
-}
 
 class CommErpServer : public ::testing::Test
 {

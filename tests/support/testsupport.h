@@ -3,8 +3,11 @@
 #include <core/s3string.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QString>
 
+#include <functional>
 #include <ostream>
 
 // Lets GoogleTest print Qt strings in failure messages.
@@ -14,3 +17,13 @@ void PrintTo(const QByteArray& bytes, std::ostream* os);
 
 // Bytes from a hex text such as "00 0a ff" (white space ignored): golden bytes in tests.
 QByteArray fromHex(const char* hex);
+
+// Runs the event loop until the condition holds or ms milliseconds have passed;
+// returns the condition. With a condition that never holds it pumps events for ms.
+inline bool waitFor(const std::function<bool()>& condition, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
