@@ -250,6 +250,8 @@ protected:
     {
         s3InstallClientServiceHost();
         s3CommHandlerSocketThread::setSetUpTimeoutMs(600);
+        // The box of a broken connection goes to the trace instead of waiting for a click.
+        glob::testFlags()->insert(199);
         glob::session()->setLoginName(s3Literal("anna"));
         glob::session()->setPassword(s3Literal("geheim"));
         glob::session()->setUserCode(s3String());
@@ -257,6 +259,7 @@ protected:
     void TearDown() override
     {
         s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
+        glob::testFlags()->remove(199);
         s3SetServiceHost(nullptr);
     }
 

@@ -11,7 +11,10 @@
 #include <shared/s3services.h>
 
 #include <core/s3assert.h>
+#include <core/s3messagedictionary.h>
 #include <core/s3session.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 #include "testsupport.h"
 
@@ -207,6 +210,119 @@ TEST_F(CommConnectionList, LookupsSeeOnlyOpenConnections)
               s3String("   Aufrufer-Nummer=                  n1 connectionID=  42 serviceName="));
     EXPECT_TRUE(s3ConnectionList::connectionLines().startsWith(s3String("   0:    Aufrufer")));
     EXPECT_TRUE(s3ConnectionList::connectionLine(cons[2]).startsWith(s3String("OK ")));
+}
+
+namespace {
+
+// A model that notes whether it was asked about a broken connection; one that
+// handles the loss leaves the connection and answers true.
+class KillModel : public EndModel
+{
+public:
+    KillModel(connection* con, bool handles) : EndModel(con), m_handles(handles) {}
+    bool connectionKilled() override
+    {
+        ++asked;
+        EndModel::connectionKilled();
+        if (m_handles)
+            setConnection(nullptr);
+        return m_handles;
+    }
+    int asked = 0;
+
+private:
+    bool m_handles;
+};
+
+class CommConnectionKill : public CommConnectionList
+{
+protected:
+    void SetUp() override
+    {
+        CommConnectionList::SetUp();
+        glob::testFlags()->insert(199);
+        s_traced.clear();
+        s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { s_traced += piece; });
+    }
+    void TearDown() override
+    {
+        s3TestausProxy::instance()->setCallback(nullptr);
+        glob::testFlags()->remove(199);
+        CommConnectionList::TearDown();
+    }
+    static QString s_traced;
+};
+QString CommConnectionKill::s_traced;
+
+} // namespace
+
+TEST_F(CommConnectionKill, BrokenIdleConnectionShowsTheBoxAndEndsAllItsModels)
+{
+    connection* con = s3ConnectionList::createConnection();
+    con->setConnected(true);
+    QPointer<KillModel> older = new KillModel(con, false);
+    QPointer<KillModel> newer = new KillModel(con, false);
+    connection* other = s3ConnectionList::createConnection();
+    other->setConnected(true);
+    QPointer<KillModel> otherModel = new KillModel(other, false);
+
+    s3CommHandlerMainThread::instance()->killThread(con);
+    ASSERT_TRUE(waitFor([&] { return !s3ConnectionList::contains(con); }));
+    EXPECT_TRUE(older.isNull());
+    EXPECT_TRUE(newer.isNull());
+    ASSERT_TRUE(waitFor([&] { return s_traced.contains(QLatin1String("APP_KILLTHREAD")); }));
+    EXPECT_TRUE(s_traced.contains(s3GetMessageText(3549)));
+    EXPECT_TRUE(s_traced.contains(s3GetMessageText(3548)));
+    // The other connection goes on.
+    EXPECT_TRUE(s3ConnectionList::contains(other));
+    EXPECT_FALSE(otherModel.isNull());
+    EXPECT_EQ(otherModel->asked, 0);
+    EXPECT_TRUE(connection_is_open(other));
+}
+
+TEST_F(CommConnectionKill, TheWaitingModelIsAskedBeforeTheNewest)
+{
+    connection* con = s3ConnectionList::createConnection();
+    con->setConnected(true);
+    auto* waiting = new KillModel(con, true);
+    QPointer<KillModel> newest = new KillModel(con, false);
+    con->answerStack().append({QPointer<s3EventModel>(waiting), 12, s3Literal("anwendungFinish")});
+
+    s3CommHandlerMainThread::instance()->killThread(con);
+    ASSERT_TRUE(waitFor([&] { return waiting->asked == 1; }));
+    // The waiting model dealt with the loss itself: no box, and the connection
+    // stays while the newest model still uses it.
+    waitFor([] { return false; }, 50);
+    EXPECT_FALSE(s_traced.contains(QLatin1String("APP_KILLTHREAD")));
+    EXPECT_EQ(newest->asked, 0);
+    EXPECT_TRUE(s3ConnectionList::contains(con));
+    EXPECT_FALSE(connection_is_ok(con));
+    delete newest.data();
+    EXPECT_TRUE(s3ConnectionList::closeIfUnused(con));
+    delete waiting;
+}
+
+TEST_F(CommConnectionKill, ModelHandlingTheLossLeavesNoBoxAndTheUnusedConnectionGoes)
+{
+    connection* con = s3ConnectionList::createConnection();
+    con->setConnected(true);
+    auto* model = new KillModel(con, true);
+    s3CommHandlerMainThread::instance()->killThread(con);
+    ASSERT_TRUE(waitFor([&] { return !s3ConnectionList::contains(con); }));
+    EXPECT_EQ(model->asked, 1);
+    EXPECT_FALSE(s_traced.contains(QLatin1String("APP_KILLTHREAD")));
+    delete model;
+}
+
+TEST(CommEventModel, ABrokenConnectionEndsTheWaitCursorHoweverOftenItWasEntered)
+{
+    struct Waiting : s3EventModel {
+        void enterWait(int times) { m_waitCursorCount += times; }
+    } model;
+    model.enterWait(3);
+    ASSERT_NE(model.waitCursor(), nullptr);
+    EXPECT_FALSE(model.connectionKilled());
+    EXPECT_EQ(model.waitCursor(), nullptr);
 }
 
 TEST(CommCallerNumber, ProcessIdRandomAndARunningCounter)

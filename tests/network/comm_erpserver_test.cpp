@@ -12,6 +12,7 @@
 #include <socket/socket.h>
 
 #include <core/s3session.h>
+#include <core/s3testflagset.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,6 +56,8 @@ protected:
     {
         s3InstallClientServiceHost();
         s3CommHandlerSocketThread::setSetUpTimeoutMs(2000);
+        // The box of a broken connection goes to the trace instead of waiting for a click.
+        glob::testFlags()->insert(199);
         glob::session()->setLoginName(s3Literal("clerk"));
         glob::session()->setPassword(s3Literal("Kennwort-1"));
         glob::session()->setUserCode(s3String());
@@ -68,6 +71,7 @@ protected:
     void TearDown() override
     {
         s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
+        glob::testFlags()->remove(199);
         s3SetServiceHost(nullptr);
     }
     void start(const char* scenario)

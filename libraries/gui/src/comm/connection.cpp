@@ -1,6 +1,9 @@
 #include "comm/connection.h"
 
 #include "comm/s3socketthread.h"
+#include "dde/ddeconversation.h"
+
+#include <core/s3assert.h>
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -16,7 +19,13 @@ QSet<const connection*>& live()
 }
 } // namespace
 
-connection::connection(int connectionId) : m_connectionId(connectionId), m_aufruferNummer(s3NewCallerNumber())
+namespace {
+std::atomic<quint64> g_serials{0};
+}
+
+connection::connection(int connectionId)
+    : m_serial(++g_serials), m_connectionId(connectionId), m_aufruferNummer(s3NewCallerNumber()),
+      m_fileTransference(new s3FileTransference), m_eventModelList(new s3EventModelList(this))
 {
     QMutexLocker lock(&g_liveLock);
     live().insert(this);
@@ -28,7 +37,79 @@ connection::~connection()
         QMutexLocker lock(&g_liveLock);
         live().remove(this);
     }
+    // The thread fills the packet and the flags: it ends before anything goes.
     stopThread();
+    removeDDEConversation(-1);
+    m_fileTransference.reset();
+    m_eventModelList.reset();
+    closeServerFile();
+}
+
+void connection::setZubModes(bool eventTrace, bool trace, bool selectionProtocol, bool debug, bool disabled)
+{
+    m_zubEventTrace = eventTrace;
+    m_zubTrace = trace;
+    m_selectionProtocol = selectionProtocol;
+    m_zubDebug = debug;
+    m_zubDisabled = disabled;
+}
+
+void connection::closeServerFile()
+{
+    if (m_serverStream.device() != nullptr) {
+        m_serverStream.flush();
+        m_serverStream.setDevice(nullptr);
+    }
+    if (m_serverFile.isOpen())
+        m_serverFile.close();
+}
+
+int connection::addDDEConversation(DDEConversation* conversation)
+{
+    if (conversation == nullptr)
+        return -1;
+    const int empty = m_ddeConversations.indexOf(nullptr);
+    if (empty >= 0) {
+        m_ddeConversations[empty] = conversation;
+        return empty;
+    }
+    m_ddeConversations.append(conversation);
+    return m_ddeConversations.size() - 1;
+}
+
+void connection::removeDDEConversation(int slot)
+{
+    if (slot == -1) {
+        const QVector<DDEConversation*> all = m_ddeConversations;
+        m_ddeConversations.clear();
+        qDeleteAll(all);
+        return;
+    }
+    if (slot < 0 || slot >= m_ddeConversations.size())
+        return;
+    DDEConversation* conversation = m_ddeConversations.at(slot);
+    m_ddeConversations[slot] = nullptr;
+    delete conversation;
+}
+
+DDEConversation* connection::ddeConversation(int slot) const
+{
+    if (slot < 0 || slot >= m_ddeConversations.size())
+        return nullptr;
+    DDEConversation* conversation = m_ddeConversations.at(slot);
+    return conversation != nullptr && conversation->hasLiveHandle() ? conversation : nullptr;
+}
+
+s3FileTransference& connection::getFileTransference()
+{
+    ASSERT(1111, m_fileTransference != nullptr);
+    return *m_fileTransference;
+}
+
+s3EventModelList& connection::eventModelList()
+{
+    ASSERT(1111, m_eventModelList != nullptr);
+    return *m_eventModelList;
 }
 
 void connection::stopThread()

@@ -8,11 +8,16 @@
 
 #include <shared/s3serviceendpoint.h>
 
+#include <core/s3file.h>
+
 #include <QPointer>
+#include <QTextStream>
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 
+class DDEConversation;
 class s3EventModel;
 class s3SocketThread;
 
@@ -24,12 +29,19 @@ public:
         QPointer<s3EventModel> model;
         int requestCode = 0;
         s3String serviceName;
+        // A server request whose model ended while a call nested in it was still
+        // open: answered as soon as it is the innermost entry again.
+        bool ended = false;
     };
 
     explicit connection(int connectionId = 0);
-    // Stops and joins the socket thread before the buffer it writes goes away.
+    // Stops and joins the socket thread before the buffer it writes goes away,
+    // then frees the DDE conversations, the file transfer, the model list and
+    // the server file. The list ends the remaining models before it deletes one.
     ~connection() override;
 
+    // Unique for the process, unlike the address a later connection may reuse.
+    quint64 serial() const { return m_serial; }
     int connectionId() const { return m_connectionId; }
     void setConnectionId(int id) { m_connectionId = id; }
 
@@ -54,15 +66,41 @@ public:
     const s3String& lostText() const { return m_lostText; }
     void setLostText(const s3String& text) { m_lostText = text; }
 
+    // The server scripting facility's modes as its last zubMode answer told them.
+    bool zubEventTrace() const { return m_zubEventTrace; }
+    bool zubTrace() const { return m_zubTrace; }
+    bool zubDebug() const { return m_zubDebug; }
+    bool zubDisabled() const { return m_zubDisabled; }
+    bool selectionProtocol() const { return m_selectionProtocol; }
+    void setZubModes(bool eventTrace, bool trace, bool selectionProtocol, bool debug, bool disabled);
+
+    // The one file the server's file services keep open on this computer.
+    s3File& serverFile() { return m_serverFile; }
+    QTextStream& serverStream() { return m_serverStream; }
+    // Flushes and closes the server file; nothing when it is not open.
+    void closeServerFile();
+
+    // Conversations held for the server; a slot number is an index, a slot may
+    // be empty. Returns the slot, -1 for no conversation; the table owns it.
+    int addDDEConversation(DDEConversation* conversation);
+    // -1 ends every conversation; a slot in range ends that one and stays empty;
+    // any other number does nothing.
+    void removeDDEConversation(int slot);
+    // The conversation of a slot while its handle lives, else null.
+    DDEConversation* ddeConversation(int slot) const;
+    int ddeConversationSlots() const { return m_ddeConversations.size(); }
+
     QVector<AnswerEntry>& answerStack() { return m_answerStack; }
-    s3FileTransference& fileTransference() { return m_fileTransference; }
-    s3EventModelList& eventModelList() { return m_eventModelList; }
+    s3FileTransference& fileTransference() { return getFileTransference(); }
+    s3FileTransference& getFileTransference();
+    s3EventModelList& eventModelList();
 
     // Whether the pointer still names a live connection (app messages may arrive
     // after a connection was deleted).
     static bool isAlive(const connection* con);
 
 private:
+    quint64 m_serial;
     int m_connectionId;
     s3String m_aufruferNummer;
     bool m_reuseWindows = false;
@@ -70,9 +108,17 @@ private:
     s3SocketThread* m_thread = nullptr;
     std::atomic<bool> m_socketError{false};
     s3String m_lostText;
+    bool m_zubEventTrace = false;
+    bool m_zubTrace = false;
+    bool m_zubDebug = false;
+    bool m_zubDisabled = false;
+    bool m_selectionProtocol = false;
+    s3File m_serverFile{QString()};
+    QTextStream m_serverStream;
+    QVector<DDEConversation*> m_ddeConversations;
     QVector<AnswerEntry> m_answerStack;
-    s3FileTransference m_fileTransference;
-    s3EventModelList m_eventModelList{this};
+    std::unique_ptr<s3FileTransference> m_fileTransference;
+    std::unique_ptr<s3EventModelList> m_eventModelList;
 };
 
 // Connected.

@@ -3,14 +3,45 @@
 #include "comm/connection.h"
 #include "comm/s3clientservicehost.h"
 #include "comm/s3connectionlist.h"
+#include "comm/s3deleteconnectionerrorbox.h"
 #include "comm/s3socketthread.h"
 #include "model/s3eventmodel.h"
 
 #include <shared/s3services.h>
 #include <socket/socket.h>
 
+#include <core/s3assert.h>
+#include <core/s3messagedictionary.h>
 #include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 #include <core/s3threadbase.h>
+
+namespace {
+void traceStack(connection* con, const char* action)
+{
+    if (!glob::testFlags()->contains(141))
+        return;
+    s3TestausProxy::instance()->write(
+        s3Literal("RueckmeldeStack: n = %1, con=%2, serviceName=%3, aktion=%4")
+            .arg(QString::number(con->answerStack().size()), s3String::hex(static_cast<const void*>(con)),
+                 QStringLiteral("%1").arg(con->serviceName(), -20), QString::fromLatin1(action)));
+}
+
+void push(connection* con, s3EventModel* model, int requestCode, const s3String& name)
+{
+    con->answerStack().append({QPointer<s3EventModel>(model), requestCode, name});
+    traceStack(con, "push");
+}
+
+// The text of a broken connection: the socket's last error, or what the server's
+// message did wrong.
+s3String brokenConnectionText(const connection* con)
+{
+    if (con->protocolFailed())
+        return s3GetMessageText(3548) + s3Literal("\n(") + con->protocolErrorText() + s3Literal(")");
+    return s3SocketErrorText();
+}
+} // namespace
 
 s3CommHandlerMainThread* s3CommHandlerMainThread::instance()
 {
@@ -26,48 +57,67 @@ s3CommHandlerMainThread::s3CommHandlerMainThread()
 void s3CommHandlerMainThread::beginConnect(connection* con, s3EventModel* model, int requestCode)
 {
     s3ThreadBase::assertInMainThread();
-    con->answerStack().append({QPointer<s3EventModel>(model), requestCode, s3Literal("socket_connect")});
+    if (con->isConnected() || con->socketError())
+        return;
+    push(con, model, requestCode, s3String());
+    // A thread left from a failed connect ends first.
     con->stopThread();
     con->setThread(new s3SocketThread(con, this));
 }
 
 void s3CommHandlerMainThread::beginServiceUX(connection* con, s3EventModel* model, int requestCode)
 {
-    con->answerStack().append({QPointer<s3EventModel>(model), requestCode, con->serviceName()});
+    // A request on a connection that ended is dropped; its model learnt of the
+    // loss when the connection broke.
+    if (!connection_is_ok(con))
+        return;
+    ASSERT(867, s3SoServiceIsUX(con->serviceName()), s3Literal("serviceName=%1").arg(con->serviceName()));
+    push(con, model, requestCode, con->serviceName());
     postPacket(con);
 }
 
 void s3CommHandlerMainThread::beginClose(connection* con, s3EventModel* model, int requestCode)
 {
-    con->answerStack().append({QPointer<s3EventModel>(model), requestCode, s3Literal("socket_close")});
-    if (con->thread() == nullptr) {
-        // Nothing open: the close is done at once.
-        SERVER_RECV_socket_close(con);
-        SERVER_SEND_socket_close(con, true);
-        endEntry(con);
+    if (!connection_is_ok(con) || con->thread() == nullptr)
         return;
-    }
+    push(con, model, requestCode, s3String());
     con->thread()->postThreadEvent(THREAD_CLOSE);
 }
 
 void s3CommHandlerMainThread::postPacket(connection* con)
 {
     if (con->thread() == nullptr || con->socketError()) {
-        killThread(con, s3SocketErrorText());
+        killThread(con);
         return;
     }
     con->thread()->postThreadEvent(THREAD_PACKET);
 }
 
-void s3CommHandlerMainThread::endEntry(connection* con)
+void s3CommHandlerMainThread::endEntry(connection* con, bool connectOrClose)
 {
     if (con->answerStack().isEmpty())
         return;
+    if (!connectOrClose)
+        ASSERT(867, s3SoServiceIsUX(con->serviceName()), s3Literal("serviceName=%1").arg(con->serviceName()));
+    traceStack(con, "pop");
     const connection::AnswerEntry entry = con->answerStack().takeLast();
     if (entry.requestCode != 0 && !entry.model.isNull())
         entry.model->endServiceUX(entry.requestCode);
-    if (connection::isAlive(con) && con->protocolFailed() && con->thread() != nullptr)
-        killThread(con, con->protocolErrorText());
+    if (!connection::isAlive(con))
+        return;
+    if (con->protocolFailed() && con->thread() != nullptr) {
+        killThread(con);
+        return;
+    }
+    answerEndedTop(con);
+}
+
+void s3CommHandlerMainThread::answerEndedTop(connection* con)
+{
+    // Only while the turn is still here: the model may have sent a new request.
+    if (!connection_is_ok(con) || con->answerStack().isEmpty() || !con->answerStack().last().ended)
+        return;
+    answerServerRequest(con, con->answerStack().last().serviceName);
 }
 
 void s3CommHandlerMainThread::slotAppMessage(connection* con, int type, quint64 threadSerial)
@@ -78,26 +128,29 @@ void s3CommHandlerMainThread::slotAppMessage(connection* con, int type, quint64 
         return;
     switch (type) {
     case APP_CONNECT_SYNC:
-        if (con->thread() != nullptr)
-            con->thread()->postThreadEvent(THREAD_CONNECT);
+        con->thread()->postThreadEvent(THREAD_CONNECT);
         break;
     case APP_CONNECT_END:
     case APP_CLOSE_END:
-        endEntry(con);
+        endEntry(con, true);
         if (connection::isAlive(con) && !con->isConnected())
             con->stopThread();
         freeIfUnused(con);
         break;
     case APP_SERVICE_UX_END:
+        if (!connection_is_ok(con))
+            break;
         con->fileTransference().confirmDelivered();
-        endEntry(con);
+        endEntry(con, false);
         break;
     case APP_SERVICE_PC_BEG:
+        if (!connection_is_ok(con))
+            break;
         con->fileTransference().confirmDelivered();
         beginServerRequest(con);
         break;
     case APP_KILLTHREAD:
-        killThread(con, con->protocolFailed() ? con->protocolErrorText() : s3SocketErrorText());
+        killThread(con);
         freeIfUnused(con);
         break;
     default:
@@ -114,79 +167,143 @@ void s3CommHandlerMainThread::freeIfUnused(connection* con)
 
 void s3CommHandlerMainThread::beginServerRequest(connection* con)
 {
-    s3EventModel* requesting = nullptr;
-    for (int i = con->answerStack().size() - 1; i >= 0 && requesting == nullptr; --i)
-        requesting = con->answerStack().at(i).model.data();
+    s3EventModel* waiting = nullptr;
+    for (int i = con->answerStack().size() - 1; i >= 0 && waiting == nullptr; --i)
+        waiting = con->answerStack().at(i).model.data();
     const s3String name = con->serviceName();
-    const s3ServerRequest request = s3BeginServerRequest(con, requesting);
+    const bool modal = serviceFunc_recv(name) != nullptr;
+    if (modal)
+        ASSERT(867, serviceFunc_send(name) != nullptr, s3Literal("serviceName=%1").arg(name));
+    // The entry exists before the start function runs, so that whatever the
+    // start does finds the request open.
+    if (modal)
+        push(con, nullptr, 0, name);
+    const int position = con->answerStack().size() - 1;
+    const s3ServerRequest request = s3BeginServerRequest(con, waiting);
+    if (!connection::isAlive(con))
+        return;
     if (!request.known || con->protocolFailed()) {
-        killThread(con, con->protocolErrorText());
+        killThread(con);
         return;
     }
-    if (request.modal && request.model != nullptr) {
-        con->answerStack().append({QPointer<s3EventModel>(request.model), 0, name});
-        connect(request.model, &s3EventModel::finished, this, &s3CommHandlerMainThread::endModalServicePC,
-                Qt::QueuedConnection);
+    if (modal && request.model != nullptr) {
+        s3EventModel* model = request.model;
+        if (position < con->answerStack().size())
+            con->answerStack()[position].model = model;
+        if (s3SoServiceIsModalPC(name)) {
+            connect(model, &s3EventModel::finished, this, &s3CommHandlerMainThread::endModalServicePC,
+                    Qt::QueuedConnection);
+            model->setServicePCName(name);
+            // A model without a window of its own (a background task) has nothing to make modal.
+            if (waiting != nullptr && model->aktFrame() != nullptr)
+                model->s3Modal(waiting);
+            if (model->getConnection() != con)
+                model->setConnection(con);
+            model->initWidgets();
+        }
         return;
     }
-    if (request.modal)
-        s3AnswerServerRequest(con, name, nullptr);
+    if (modal) {
+        answerServerRequest(con, name);
+        return;
+    }
     if (con->protocolFailed()) {
-        killThread(con, con->protocolErrorText());
+        killThread(con);
         return;
     }
+    con->setServiceName(name);
     postPacket(con);
 }
 
 void s3CommHandlerMainThread::endModalServicePC(QPointer<s3EventModel> model)
 {
-    if (model.isNull())
-        return;
+    ASSERT(1111, !model.isNull(), s3Literal("! eventModel.isNull()"));
     connection* con = model->getConnection();
     if (!connection::isAlive(con))
         return;
-    for (int i = con->answerStack().size() - 1; i >= 0; --i) {
-        if (con->answerStack().at(i).model == model && con->answerStack().at(i).requestCode == 0) {
-            const s3String name = con->answerStack().at(i).serviceName;
-            con->answerStack().remove(i);
-            s3AnswerServerRequest(con, name, model.data());
-            if (con->protocolFailed())
-                killThread(con, con->protocolErrorText());
-            else
-                postPacket(con);
-            return;
-        }
-    }
+    endServicePC(con, model->servicePCName());
 }
 
 void s3CommHandlerMainThread::endServicePC(connection* con, const s3String& serviceName)
 {
-    if (!connection::isAlive(con))
+    ASSERT(1111, con != nullptr, s3Literal("con != nullptr"));
+    if (!connection::isAlive(con) || !connection_is_ok(con))
         return;
-    for (int i = con->answerStack().size() - 1; i >= 0; --i) {
-        const connection::AnswerEntry entry = con->answerStack().at(i);
-        if (entry.requestCode == 0 && entry.serviceName == serviceName) {
-            con->answerStack().remove(i);
-            s3AnswerServerRequest(con, serviceName, entry.model.data());
-            if (con->protocolFailed())
-                killThread(con, con->protocolErrorText());
-            else
-                postPacket(con);
-            return;
-        }
+    QVector<connection::AnswerEntry>& stack = con->answerStack();
+    int index = stack.size() - 1;
+    while (index >= 0 && !(stack.at(index).requestCode == 0 && stack.at(index).serviceName == serviceName &&
+                           !s3SoServiceIsUX(serviceName)))
+        --index;
+    const s3String expected = stack.isEmpty() ? s3String() : stack.last().serviceName;
+    ASSERT(867, index >= 0,
+           s3Literal("serviceNameExpected=%1\nserviceName=%2").arg(expected, serviceName));
+    if (index < stack.size() - 1) {
+        // A call nested in this request is still open: the answer waits until
+        // that call has ended, so that answers close the innermost call first.
+        stack[index].ended = true;
+        return;
     }
+    answerServerRequest(con, serviceName);
 }
 
-void s3CommHandlerMainThread::killThread(connection* con, const s3String& reason)
+void s3CommHandlerMainThread::answerServerRequest(connection* con, const s3String& serviceName)
+{
+    ASSERT(867, serviceFunc_send(serviceName) != nullptr && serviceFunc_recv(serviceName) != nullptr,
+           s3Literal("serviceName=%1").arg(serviceName));
+    const connection::AnswerEntry entry = con->answerStack().last();
+    con->setServiceName(serviceName);
+    traceStack(con, "pop");
+    con->answerStack().removeLast();
+    s3AnswerServerRequest(con, serviceName, entry.model.data());
+    if (!connection::isAlive(con))
+        return;
+    if (con->protocolFailed()) {
+        killThread(con);
+        return;
+    }
+    postPacket(con);
+}
+
+void s3CommHandlerMainThread::killThread(connection* con)
 {
     if (!connection::isAlive(con))
         return;
+    QPointer<s3EventModel> waiting;
+    if (!con->answerStack().isEmpty())
+        waiting = con->answerStack().last().model;
+    const s3String text = brokenConnectionText(con);
+    const bool first = con->lostText().isEmpty();
     con->setConnected(false);
-    con->setLostText(reason);
+    con->setSocketError();
+    if (first)
+        con->setLostText(text);
     con->stopThread();
     con->answerStack().clear();
-    s3TestausProxy::instance()->write(s3Literal("s3CommHandlerMainThread::killThread() %1").arg(reason));
-    emit connectionLost(con, reason);
+    if (!first)
+        return;
+    s3TestausProxy::instance()->write(s3Literal("s3CommHandlerMainThread::killThread() %1").arg(text));
+    emit connectionLost(con, text);
+    // The user hears of it once the calls on the stack right now have unwound:
+    // the box may end every model of the connection.
+    const quint64 serial = con->serial();
+    QMetaObject::invokeMethod(
+        this, [this, con, serial, waiting, text] { reportLoss(con, serial, waiting, text); }, Qt::QueuedConnection);
+}
+
+void s3CommHandlerMainThread::reportLoss(connection* con, quint64 serial, QPointer<s3EventModel> waiting,
+                                         const s3String& text)
+{
+    if (!connection::isAlive(con) || con->serial() != serial)
+        return;
+    s3EventModel* model = waiting.data();
+    if (model == nullptr)
+        model = con->eventModelList().lastModel();
+    if (model != nullptr && !model->connectionKilled()) {
+        auto* box = new s3DeleteConnectionErrorBox(model, con, text);
+        if (!box->hasFrame())
+            delete box;
+    }
+    freeIfUnused(con);
 }
 
 void s3InstallClientServiceHost() { s3ClientServiceHost::install(); }

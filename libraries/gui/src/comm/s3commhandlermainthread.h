@@ -21,9 +21,11 @@ public:
     void beginConnect(connection* con, s3EventModel* model, int requestCode);
     void beginServiceUX(connection* con, s3EventModel* model, int requestCode);
     void beginClose(connection* con, s3EventModel* model, int requestCode);
-    // Ends a broken connection: its thread stops, its waiting models are told
-    // through connectionLost, the program goes on.
-    void killThread(connection* con, const s3String& reason);
+    // Ends a broken connection: its thread stops at once; then the waiting model
+    // (or the newest of the connection) may deal with the loss itself, else the
+    // user gets the error box, and the connection goes with all its windows.
+    // Other connections and the program go on.
+    void killThread(connection* con);
 
     void slotAppMessage(connection* con, int type, quint64 threadSerial);
     void endModalServicePC(QPointer<s3EventModel> model);
@@ -32,11 +34,15 @@ public:
     void endServicePC(connection* con, const s3String& serviceName);
 
 signals:
+    // A connection broke (emitted once, before the user is told).
     void connectionLost(connection* con, const s3String& text);
 
 private:
     s3CommHandlerMainThread();
-    void endEntry(connection* con);
+    void endEntry(connection* con, bool connectOrClose);
+    void answerEndedTop(connection* con);
+    void answerServerRequest(connection* con, const s3String& serviceName);
+    void reportLoss(connection* con, quint64 serial, QPointer<s3EventModel> waiting, const s3String& text);
     void beginServerRequest(connection* con);
     void postPacket(connection* con);
     // A connection of the list that ended and that no model uses any more goes.

@@ -1,6 +1,7 @@
 #include "comm/s3connectionlist.h"
 
 #include "comm/connection.h"
+#include "model/s3enddialog.h"
 #include "model/s3eventmodel.h"
 
 #include <core/s3assert.h>
@@ -25,9 +26,8 @@ connection* s3ConnectionList::createConnection()
 namespace {
 // Newer models end before older ones; a model that stays registered after its
 // end is dropped so that the loop always progresses.
-void endRemainingModels(connection* con)
+void endRemainingModels(s3EventModelList& models)
 {
-    s3EventModelList& models = con->eventModelList();
     while (!models.isEmpty()) {
         s3EventModel* model = models.lastModel();
         if (model == nullptr) {
@@ -35,7 +35,7 @@ void endRemainingModels(connection* con)
             continue;
         }
         const int before = models.count();
-        delete model;
+        s3EndDialog(model);
         if (models.count() >= before && models.lastModel() == model)
             models.removeLast();
     }
@@ -51,7 +51,7 @@ void s3ConnectionList::closeConnectionAndWindows(connection* con, bool waitEnd)
     connections().removeAt(index);
     // The thread fills the connection's packet: it ends before anything goes.
     con->stopThread();
-    endRemainingModels(con);
+    endRemainingModels(con->eventModelList());
     delete con;
 }
 

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QWidget>
 
 namespace {
 bool measuring() { return glob::testFlags()->contains(170) || glob::testFlags()->contains(371); }
@@ -318,6 +319,17 @@ void s3EventModel::endServiceUX(int requestCode)
 {
     if (glob::testFlags()->contains(125))
         s3TestausProxy::instance()->write(s3Literal("s3EventModel::endServiceUX(%1)").arg(requestCode));
+}
+
+bool s3EventModel::connectionKilled()
+{
+    if (m_waitCursorCount > 0) {
+        m_waitCursorCount = 0;
+        for (s3DocWindow* frame : qAsConst(m_allFrames))
+            if (QWidget* widget = frame->qWidget())
+                widget->unsetCursor();
+    }
+    return false;
 }
 
 // Frames switch their own events; a model without a frame has nothing to switch.

@@ -38,6 +38,11 @@ public:
     // The reply of a request this model sent (or the end of a connect or close)
     // has arrived; the model reads it with the R_ wrapper of the request.
     virtual void endServiceUX(int requestCode);
+    // The connection broke while this model waited on it. The base ends the
+    // wait cursor however often it was entered and answers false, so that the
+    // communication handler reports the loss; a model that deals with the loss
+    // itself answers true.
+    virtual bool connectionKilled();
     // User events stop on the current frame while a request of this model runs;
     // the phase ends normally or after a failed round trip.
     virtual void stopEvents();

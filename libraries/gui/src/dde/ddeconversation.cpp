@@ -1,0 +1,3 @@
+#include "dde/ddeconversation.h"
+
+DDEConversation::~DDEConversation() = default;
