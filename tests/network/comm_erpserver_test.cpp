@@ -11,10 +11,14 @@
 #include <shared/s3services.h>
 #include <socket/socket.h>
 
+#include <core/s3executeprogram.h>
+#include <core/s3recentevents.h>
+#include <core/s3testausproxy.h>
 #include <core/s3session.h>
 #include <core/s3testflagset.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -216,4 +220,140 @@ TEST_F(CommErpServer, SecondConnectionCallsWhileTheFirstWaits)
     EXPECT_TRUE(R_anwendungFinish(&secondModel));
     ASSERT_TRUE(waitFor([&] { return firstModel.ends.contains(12); }));
     EXPECT_TRUE(R_anwendungFinish(&firstModel));
+}
+
+TEST_F(CommErpServer, JournalNamesEveryCallAndAnswerButNoSecret)
+{
+    start("expect getOneTimePasswd\n"
+          "send getOneTimePasswd einmalPasswd=Otp-4711-geheim\n"
+          "expect close\n");
+    s3ClearRecentEvents();
+    connection con(7);
+    WaitingModel model(&con);
+    s3String text;
+    ASSERT_TRUE(connectTo(&model, &text)) << qPrintable(text);
+    do_send_getOneTimePasswd(&model, 12);
+    ASSERT_TRUE(waitFor([&] { return model.ends.contains(12); }));
+    s3String otp;
+    EXPECT_TRUE(R_getOneTimePasswd(&model, otp));
+    EXPECT_EQ(otp, s3String("Otp-4711-geheim"));
+
+    const s3String journal = s3RecentServicesText();
+    for (const char* entry : {"S_socket_connect", "R_socket_connect", "S_getOneTimePasswd", "R_getOneTimePasswd"})
+        EXPECT_TRUE(journal.contains(QLatin1String(entry))) << entry << "\n" << qPrintable(journal);
+    EXPECT_LT(journal.indexOf(QLatin1String("S_getOneTimePasswd")), journal.indexOf(QLatin1String("R_getOneTimePasswd")));
+    EXPECT_FALSE(journal.contains(QLatin1String("Otp-4711-geheim")));
+    EXPECT_FALSE(journal.contains(QLatin1String("Kennwort-1")));
+}
+
+namespace {
+// A scenario value in double quotes.
+QByteArray quoted(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.replace("\\", "\\\\").replace("\"", "\\\"").replace("\n", "\\n").replace("\t", "\\t");
+    return "\"" + bytes + "\"";
+}
+
+// The tests' own program when it was built beside this one, else the system's "true".
+QString testProgram()
+{
+    const QString own = QCoreApplication::applicationDirPath() + QStringLiteral("/../core/testprog/winvyx_testprog");
+    return QFile::exists(own) ? QDir::cleanPath(own) : QStringLiteral("/bin/true");
+}
+} // namespace
+
+TEST_F(CommErpServer, ServerWaitsForProgramsAndHearsWhyOneDidNotStart)
+{
+    // Programs start for real only outside automatic-test mode.
+    glob::testFlags()->remove(199);
+    const QString program = testProgram();
+    const QString missing = m_dir.filePath(QStringLiteral("no-such-program"));
+    s3String expectedError;
+    ASSERT_FALSE(s3ExecuteProgram(s3String(missing), s3Literal("x"), s3String(), true, &expectedError));
+    ASSERT_FALSE(expectedError.isEmpty());
+    const QString out = m_dir.filePath(QStringLiteral("testprog.out"));
+    qputenv("WINVYX_TESTPROG_OUT", out.toLocal8Bit());
+
+    const QByteArray scenario = "expect anwendungFinish\n"
+                                "  send starteProgrammWarten progName=" + quoted(program) +
+                                " progArgs=\"eins zwei\" einmalPw=Otp-geheim-99\n"
+                                "  expect starteProgrammWarten ok=true retMsg=\"\"\n"
+                                "  send starteProgrammWarten progName=" + quoted(missing) + " progArgs=x\n"
+                                "  expect starteProgrammWarten ok=false retMsg=" + quoted(expectedError) + "\n"
+                                "send anwendungFinish\n"
+                                "expect close\n";
+    start(scenario.constData());
+    static QString traced;
+    traced.clear();
+    for (int flag : {104, 110, 123, 141, 281})
+        glob::testFlags()->insert(flag);
+    s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { traced += piece; });
+    s3ClearRecentEvents();
+    {
+        connection con(8);
+        ReadingModel model(&con);
+        s3String text;
+        ASSERT_TRUE(connectTo(&model, &text)) << qPrintable(text);
+        do_send_anwendungFinish(&model, 12);
+        EXPECT_TRUE(waitFor([&] { return model.answerRead; }, 20000));
+        do_send_socket_close(&model, 13);
+        EXPECT_TRUE(waitFor([&] { return model.ends.contains(13); }));
+        // The programs' models went with their answers.
+        EXPECT_TRUE(waitFor([&] { return con.eventModelList().count() == 1; }));
+    }
+    s3TestausProxy::instance()->setCallback(nullptr);
+    for (int flag : {104, 110, 123, 141, 281})
+        glob::testFlags()->remove(flag);
+    qunsetenv("WINVYX_TESTPROG_OUT");
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+    EXPECT_TRUE(s3RecentServicesText().contains(QLatin1String("D_starteProgrammWarten")));
+    // The one-time password reaches the program and nothing else.
+    EXPECT_FALSE(traced.contains(QLatin1String("Otp-geheim-99")));
+    EXPECT_FALSE(s3RecentServicesText().contains(QLatin1String("Otp-geheim-99")));
+    if (program != QLatin1String("/bin/true")) {
+        QFile record(out);
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        const QByteArray recorded = record.readAll();
+        EXPECT_TRUE(recorded.contains("arg=eins\narg=zwei\n")) << recorded.constData();
+        EXPECT_TRUE(recorded.contains("DVEDEP=Otp-geheim-99\n")) << recorded.constData();
+    }
+}
+
+TEST_F(CommErpServer, TestToolModeAnswersTheRequestInsteadOfStartingIt)
+{
+    glob::testFlags()->insert(516);
+    const QByteArray testText = "=== T_SQUISH_TEST ===\nSERVER_DO_starteProgramm()\nprogName=rechner\n"
+                                "progArgs=-x 1\n=== T_SQUISH_TEST ===\n";
+    const QByteArray scenario =
+        "expect anwendungFinish\n"
+        "  send starteProgramm progName=rechner progArgs=\"-x 1\" einmalPw=Otp-geheim-7\n"
+        "  expect starteProgramm ok=false errText=" + quoted(QString::fromUtf8(testText)) + "\n"
+        "  send starteProgrammWarten progName=rechner progArgs=y einmalPw=Otp-geheim-7\n"
+        "  expect starteProgrammWarten ok=false retMsg=\"SERVER_RETURN_starteProgrammWarten ok=false\"\n"
+        "  send shellOpen fileName=brief.txt aktion=open vyxdatei=true einmalPw=Otp-geheim-7\n"
+        "  expect shellOpen ok=false retMsg=\"SERVER_RETURN_shellOpen ok=false\"\n"
+        "send anwendungFinish\n";
+    start(scenario.constData());
+    static QString traced;
+    traced.clear();
+    s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { traced += piece; });
+    {
+        connection con(9);
+        ReadingModel model(&con);
+        s3String text;
+        ASSERT_TRUE(connectTo(&model, &text)) << qPrintable(text);
+        do_send_anwendungFinish(&model, 12);
+        EXPECT_TRUE(waitFor([&] { return model.answerRead; }));
+    }
+    s3TestausProxy::instance()->setCallback(nullptr);
+    glob::testFlags()->remove(516);
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+    // The test tool reads the waiting requests from their boxes.
+    EXPECT_TRUE(traced.contains(QLatin1String("SERVER_DO_shellOpen()\nfileName=brief.txt\naktion=open\nparam=\nvyxdatei=true\n")))
+        << qPrintable(traced);
+    EXPECT_TRUE(traced.contains(QLatin1String("progArgs=y\n")));
+    EXPECT_FALSE(traced.contains(QLatin1String("Otp-geheim-7")));
 }

@@ -1,16 +1,25 @@
 #include "comm/s3clientservicehost.h"
 
 #include "comm/connection.h"
+#include "comm/s3backgroundexecuteprogrameventmodel.h"
+#include "comm/s3backgroundshellopeneventmodel.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3filetransference.h"
+#include "dialog/s3messagebox.h"
+#include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
 
+#include <core/s3executeprogram.h>
 #include <core/s3messagedictionary.h>
+#include <core/s3pathutil.h>
+#include <core/s3recentevents.h>
 #include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 s3ClientServiceHost* s3ClientServiceHost::install()
 {
@@ -56,6 +65,139 @@ void s3ClientServiceHost::endDialog(s3EventModel* model)
         model->deleteLater();
 }
 
+// --- The journal of the error report ------------------------------------------------
+
+namespace {
+// A controller as traces name it: its address and the kind of its current
+// window; in automatic-test mode two blanks, so that traces compare across runs.
+s3String controllerTraceText(const s3EventModel* model)
+{
+    if (model == nullptr || glob::testFlags()->contains(199))
+        return s3Literal("  ");
+    const s3DocWindow* frame = model->aktFrame();
+    s3String marker = s3Literal("  ");
+    if (frame == nullptr)
+        marker = s3Literal("? ");
+    else if (frame->isZoomWindow())
+        marker = s3Literal("z ");
+    else if (frame->isSubWindow())
+        marker = s3String(QStringLiteral("%1").arg(frame->subWindowNumber(), -2));
+    return s3String::hex(unsigned(reinterpret_cast<quintptr>(model)), 8, false) + marker;
+}
+
+s3String frameTitle(const s3EventModel* model)
+{
+    const s3DocWindow* frame = model != nullptr ? model->aktFrame() : nullptr;
+    const QWidget* widget = frame != nullptr ? frame->qWidget() : nullptr;
+    return widget != nullptr ? s3String(widget->windowTitle()) : s3String();
+}
+} // namespace
+
+void s3ClientServiceHost::traceServiceUX(s3EventModel* model, const s3String& journalText)
+{
+    s3RecordService(controllerTraceText(model), journalText, frameTitle(model));
+}
+
+// --- Programs and the shell ------------------------------------------------------------
+
+namespace {
+bool testToolMode() { return glob::testFlags()->contains(516); }
+
+// The request as an outside test tool reads it; the one-time password is never part of it.
+s3String testToolText(const char* operation, const QList<QPair<QString, QString>>& fields)
+{
+    const QString marker = QStringLiteral("=== T_SQUISH_TEST ===\n");
+    QString text = marker + QLatin1String(operation) + QLatin1String("()\n");
+    for (const auto& field : fields)
+        text += field.first + QLatin1Char('=') + field.second + QLatin1Char('\n');
+    return s3String(text + marker);
+}
+
+QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// The box of the test tool, or null where no box window came back.
+s3EventModel* testToolBox(const char* dialogName, const s3String& text)
+{
+    s3DocWindow* frame = s3QuestionBox(nullptr, s3String(QString::fromLatin1(dialogName)), text, BU_YES_NO);
+    return frame != nullptr ? frame->eventModel() : nullptr;
+}
+
+// A task that did not start leaves nothing to wait for.
+s3EventModel* startedOrNothing(s3BackgroundTaskEventModel* model)
+{
+    if (model->isStarted())
+        return model;
+    delete model;
+    return nullptr;
+}
+
+template <class Model, class Answer>
+void taskAnswer(s3EventModel* model, Answer& answer, const char* testReturnName)
+{
+    answer.ok = false;
+    answer.retMsg.clear();
+    if (testToolMode()) {
+        // The test tool's Yes comes with the layout-built box; until then the answer is No.
+        answer.retMsg = s3Literal("%1 ok=%2").arg(QString::fromLatin1(testReturnName), boolText(answer.ok));
+        return;
+    }
+    if (auto* task = qobject_cast<Model*>(model))
+        answer.ok = task->callbackResult(answer.retMsg);
+}
+} // namespace
+
+void s3ClientServiceHost::SERVER_DO_starteProgramm(s3ServiceEndpoint*, s3EventModel*,
+                                                   const s3Request_starteProgramm& request,
+                                                   s3Answer_starteProgramm& answer)
+{
+    if (testToolMode()) {
+        answer.ok = false;
+        answer.errText = testToolText("SERVER_DO_starteProgramm",
+                                      {{QStringLiteral("progName"), request.progName},
+                                       {QStringLiteral("progArgs"), request.progArgs}});
+        return;
+    }
+    answer.ok = s3ExecuteProgram(request.progName, request.progArgs, request.einmalPw, false, &answer.errText);
+}
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_starteProgrammWarten(s3ServiceEndpoint* con, s3EventModel*,
+                                                                  const s3Request_starteProgrammWarten& request)
+{
+    if (testToolMode())
+        return testToolBox("SERVER_DO_starteProgrammWarten",
+                           testToolText("SERVER_DO_starteProgrammWarten",
+                                        {{QStringLiteral("progName"), request.progName},
+                                         {QStringLiteral("progArgs"), request.progArgs}}));
+    return startedOrNothing(new s3BackgroundExecuteProgramEventModel(static_cast<connection*>(con), request.progName,
+                                                                     request.progArgs, request.einmalPw));
+}
+
+void s3ClientServiceHost::SERVER_RETURN_starteProgrammWarten(s3EventModel* model,
+                                                             s3Answer_starteProgrammWarten& answer)
+{
+    taskAnswer<s3BackgroundExecuteProgramEventModel>(model, answer, "SERVER_RETURN_starteProgrammWarten");
+}
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_shellOpen(s3ServiceEndpoint* con, s3EventModel* model,
+                                                       const s3Request_shellOpen& request)
+{
+    if (testToolMode())
+        return testToolBox("SERVER_DO_shellOpen",
+                           testToolText("SERVER_DO_shellOpen", {{QStringLiteral("fileName"), request.fileName},
+                                                                {QStringLiteral("aktion"), request.aktion},
+                                                                {QStringLiteral("param"), request.param},
+                                                                {QStringLiteral("vyxdatei"), boolText(request.vyxdatei)}}));
+    const s3String path = request.vyxdatei ? s3ClientFilePath(request.fileName) : request.fileName;
+    const int waitMs = glob::testFlags()->contains(293) ? 0 : 10000;
+    return startedOrNothing(new s3BackgroundShellOpenEventModel(static_cast<connection*>(con), model, path,
+                                                                request.aktion, request.param, request.einmalPw,
+                                                                waitMs));
+}
+
+void s3ClientServiceHost::SERVER_RETURN_shellOpen(s3EventModel* model, s3Answer_shellOpen& answer)
+{
+    taskAnswer<s3BackgroundShellOpenEventModel>(model, answer, "SERVER_RETURN_shellOpen");
+}
 
 // --- Block file transfer ---------------------------------------------------------------
 

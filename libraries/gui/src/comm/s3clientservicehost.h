@@ -21,6 +21,9 @@ public:
     void beginConnect(s3ServiceEndpoint* con, s3EventModel* model, int requestCode) override;
     void beginClose(s3ServiceEndpoint* con, s3EventModel* model, int requestCode) override;
     void endDialog(s3EventModel* model) override;
+    // Every call, answer and server dialog of a controller leaves a "Service: "
+    // line in the error report's journal: names and window titles, never values.
+    void traceServiceUX(s3EventModel* model, const s3String& journalText) override;
 
     // Block file transfer over the requesting connection.
     void SERVER_DO_fileCopyToClient(s3ServiceEndpoint* con, s3EventModel* model,
@@ -33,6 +36,18 @@ public:
                                     s3Answer_fileCopyToServer& answer) override;
     void SERVER_DO_fetchFile(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_fetchFile& request,
                              s3Answer_fetchFile& answer) override;
+
+    // Programs and the shell for the server. Under test flag 516 nothing starts:
+    // the request comes back as a test text for an outside test tool.
+    void SERVER_DO_starteProgramm(s3ServiceEndpoint* con, s3EventModel* model,
+                                  const s3Request_starteProgramm& request,
+                                  s3Answer_starteProgramm& answer) override;
+    s3EventModel* SERVER_DO_starteProgrammWarten(s3ServiceEndpoint* con, s3EventModel* model,
+                                                 const s3Request_starteProgrammWarten& request) override;
+    void SERVER_RETURN_starteProgrammWarten(s3EventModel* model, s3Answer_starteProgrammWarten& answer) override;
+    s3EventModel* SERVER_DO_shellOpen(s3ServiceEndpoint* con, s3EventModel* model,
+                                      const s3Request_shellOpen& request) override;
+    void SERVER_RETURN_shellOpen(s3EventModel* model, s3Answer_shellOpen& answer) override;
 
 private:
     s3ClientServiceHost() = default;
