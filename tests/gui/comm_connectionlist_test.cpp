@@ -335,3 +335,28 @@ TEST(CommCallerNumber, ProcessIdRandomAndARunningCounter)
     EXPECT_EQ((first[2].toInt() + 1) % 1000, second[2].toInt());
     EXPECT_FALSE(first.join(QString()).contains(QLatin1Char('-')));
 }
+
+TEST_F(CommConnectionList, ClosingAConnectionInTheMiddleOfItsSetUpDoesNotWaitOutTheSetUp)
+{
+    // The full bound of a set-up: a close must cut it short, not sit it out.
+    s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
+    for (bool tls : {false, true}) {
+        auto server = std::make_unique<LoopbackServer>(false);
+        connection* con = s3ConnectionList::createConnection();
+        auto* model = new EndModel(con);
+        // Without TLS the thread waits for the daemon's answer; with TLS for the
+        // server's part of the handshake. The server says nothing.
+        do_send_socket_connect(model, 11, server->port(), s3Literal("localhost"), tls, s3Literal("/mandant"));
+        QPointer<s3SocketThread> thread = con->thread();
+        ASSERT_TRUE(waitFor([&] { return server->accepted == 1; })) << tls;
+        waitFor([] { return false; }, 100);
+        QElapsedTimer timer;
+        timer.start();
+        s3ConnectionList::closeConnectionAndWindows(con, false);
+        EXPECT_LT(timer.elapsed(), 5000) << tls;
+        EXPECT_FALSE(s3ConnectionList::contains(con));
+        // A thread left to finish its connect ends once the server goes.
+        server.reset();
+        EXPECT_TRUE(waitFor([&] { return thread.isNull() || thread->isFinished(); }, 25000)) << tls;
+    }
+}

@@ -112,15 +112,14 @@ s3EventModelList& connection::eventModelList()
     return *m_eventModelList;
 }
 
-void connection::stopThread()
+void connection::stopThread(bool waitEnd)
 {
     if (m_thread == nullptr)
         return;
     s3SocketThread* thread = m_thread;
     m_thread = nullptr;
-    // The thread may be blocked in a read: closing its socket from here is not
-    // allowed, so the quit waits until the read's own bound lets it go.
-    thread->stopAndJoin();
+    // A read the thread waits in is cut; a connect in progress is left to end by itself.
+    thread->stopAndJoin(waitEnd);
 }
 
 bool connection::isAlive(const connection* con)

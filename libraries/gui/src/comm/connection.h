@@ -56,8 +56,9 @@ public:
     void setRequiresSingleUserMode(bool single) { m_requiresSingleUserMode = single; }
     s3SocketThread* thread() const { return m_thread; }
     void setThread(s3SocketThread* thread) { m_thread = thread; }
-    // Ends the socket thread and waits for it; the connection stays.
-    void stopThread();
+    // Ends the socket thread and waits for it (one still connecting is left to
+    // end by itself, except at the program's end); the connection stays.
+    void stopThread(bool waitEnd = false);
 
     bool socketError() const { return m_socketError; }
     void setSocketError() { m_socketError = true; }

@@ -47,8 +47,12 @@ void s3CommHandlerSocketThread::deleteSocket()
     if (m_channel.socket == nullptr)
         return;
     QObject::disconnect(m_channel.socket, nullptr, this, nullptr);
-    std::lock_guard<std::mutex> lock(m_socketThread->socketLock);
-    m_socketThread->socketDescriptor = -1;
+    {
+        // From here on the main thread leaves the descriptor alone; the close
+        // itself may wait and must not hold a close of the connection up.
+        std::lock_guard<std::mutex> lock(m_socketThread->socketLock);
+        m_socketThread->socketDescriptor = -1;
+    }
     s3SocketDelete(m_channel.socket);
 }
 
@@ -89,12 +93,18 @@ void s3CommHandlerSocketThread::doConnect(connection* con)
     s3String mandantDirServer;
     SERVER_RECV_socket_connect(con, portNr, serverName, useSsl, mandantDirServer);
     s3String resultString;
-    m_channel.socket = s3SocketCreate(serverName, quint16(portNr), useSsl, resultString);
-    bool initOk = m_channel.socket != nullptr;
-    if (initOk) {
-        std::lock_guard<std::mutex> lock(m_socketThread->socketLock);
-        m_socketThread->socketDescriptor = m_channel.socket->socketDescriptor();
+    if (!m_socketThread->beginOpening()) {
+        m_broken = true;
+        return;
     }
+    m_channel.socket = s3SocketCreate(serverName, quint16(portNr), useSsl, resultString);
+    if (!m_socketThread->endOpening(m_channel.socket ? m_channel.socket->socketDescriptor() : -1)) {
+        // The connection was closed meanwhile and may be gone: touch nothing of it.
+        m_broken = true;
+        deleteSocket();
+        return;
+    }
+    bool initOk = m_channel.socket != nullptr;
     if (initOk) {
         m_channel.stallTimeoutMs = g_setUpTimeoutMs;
         initOk = setUpConnection(con, serverName, mandantDirServer, resultString);

@@ -44,13 +44,12 @@ void endRemainingModels(s3EventModelList& models)
 
 void s3ConnectionList::closeConnectionAndWindows(connection* con, bool waitEnd)
 {
-    Q_UNUSED(waitEnd);
     const int index = connections().indexOf(con);
     if (index < 0)
         ASSERT_FAIL(1111, s3Literal("connection '%1' nicht gefunden").arg(s3String::hex(static_cast<const void*>(con))));
     connections().removeAt(index);
     // The thread fills the connection's packet: it ends before anything goes.
-    con->stopThread();
+    con->stopThread(waitEnd);
     endRemainingModels(con->eventModelList());
     delete con;
 }

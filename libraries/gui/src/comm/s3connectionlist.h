@@ -14,8 +14,9 @@ class s3ConnectionList
 {
 public:
     static connection* createConnection();
-    // Removes the connection, ends its models and deletes it; waitEnd is kept for
-    // callers, the socket thread is joined in either case.
+    // Removes the connection, ends its models and deletes it. Its socket thread
+    // is joined; one still connecting is left to end by itself, except with
+    // waitEnd (the program's end).
     static void closeConnectionAndWindows(connection* con, bool waitEnd);
     static void closeAllConnections();
     // Frees a connection of this list that no event model uses any more.

@@ -47,9 +47,17 @@ public:
     quint64 serial() const { return m_serial; }
     void postThreadEvent(int subType);
     bool quit(bool waitEnd) override;
-    // Cuts the socket so that a waiting read returns, ends the event loop and
-    // waits for the thread; the object then deletes itself.
-    void stopAndJoin();
+    // Main thread: cuts the socket so that a waiting read returns, ends the event
+    // loop and waits for the thread; the object then deletes itself. A thread
+    // still opening its socket (connect or TLS handshake) is not waited for: it
+    // ends by itself and no longer touches the connection; at the program's end
+    // (waitEnd) it is waited for all the same.
+    void stopAndJoin(bool waitEnd = false);
+
+    // Socket thread, around the opening of the socket: false when the connection
+    // is being closed, and the thread must then leave the connection alone.
+    bool beginOpening();
+    bool endOpening(qintptr descriptor);
 
     // The socket's descriptor while one is open (-1 otherwise): the one thing the
     // main thread may use of it, to cut a read that waits for a silent peer.
@@ -65,4 +73,7 @@ private:
     connection* m_connection;
     s3CommHandlerMainThread* m_mainHandler;
     quint64 m_serial;
+    // Both under socketLock.
+    bool m_stopRequested = false;
+    bool m_opening = false;
 };
