@@ -17,29 +17,44 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <thread>
 
 namespace {
 
-// A task that holds until the test lets it go.
+// A task that holds until the test lets it go. What the task shares with the
+// test lives apart from the model, which may end first.
+struct Gate
+{
+    std::atomic<bool> open{false};
+    std::atomic<bool> done{false};
+    QString threadName;
+    QString threadAddress;
+};
+
 class GatedTask : public s3BackgroundTaskEventModel
 {
 public:
-    explicit GatedTask(bool open = false) : gate(open) { startTask(); }
-    ~GatedTask() override { waitForTask(); }
-    void task() override
+    explicit GatedTask(bool open = false) : gate(std::make_shared<Gate>())
     {
-        threadName = QThread::currentThread()->objectName();
-        threadAddress = s3String::hex(static_cast<const void*>(QThread::currentThread()));
-        while (!gate)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        taskOk = true;
-        taskText = s3Literal("fertig");
+        gate->open = open;
+        startTask();
     }
-    std::atomic<bool> gate;
-    QString threadName;
-    QString threadAddress;
+    Task task() const override
+    {
+        std::shared_ptr<Gate> shared = gate;
+        return [shared](s3String* text) {
+            shared->threadName = QThread::currentThread()->objectName();
+            shared->threadAddress = s3String::hex(static_cast<const void*>(QThread::currentThread()));
+            while (!shared->open)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            *text = s3Literal("fertig");
+            shared->done = true;
+            return true;
+        };
+    }
+    std::shared_ptr<Gate> gate;
 };
 
 struct EndWatch
@@ -72,14 +87,14 @@ TEST(CommBackgroundTask, TaskBlocksInItsOwnThreadAndItsEndArrivesInTheMainThread
     EXPECT_EQ(watch.ends, 0);
     EXPECT_FALSE(model.callbackOk());
 
-    model.gate = true;
+    model.gate->open = true;
     ASSERT_TRUE(waitFor([&] { return watch.ends == 1; }));
     EXPECT_TRUE(watch.inMainThread);
     EXPECT_EQ(watch.ended.data(), &model);
     s3String text;
     EXPECT_TRUE(model.callbackResult(text));
     EXPECT_EQ(text, s3String("fertig"));
-    EXPECT_EQ(model.threadName, QStringLiteral("s3BackgroundTaskThread-") + model.threadAddress);
+    EXPECT_EQ(model.gate->threadName, QStringLiteral("s3BackgroundTaskThread-") + model.gate->threadAddress);
     waitFor([] { return false; }, 30);
     EXPECT_EQ(watch.ends, 1);
 }
@@ -94,16 +109,15 @@ TEST(CommBackgroundTask, TaskEndingBeforeAnyoneListensIsStillAnnounced)
     EXPECT_TRUE(model.callbackOk());
 }
 
-TEST(CommBackgroundTask, ModelDeletedWhileItsTaskRunsWaitsForIt)
+TEST(CommBackgroundTask, ModelDeletedWhileItsTaskRunsDoesNotWaitForIt)
 {
     auto* model = new GatedTask;
-    std::thread opener([model] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        model->gate = true;
-    });
+    std::shared_ptr<Gate> gate = model->gate;
+    // The gate opens only after the delete: a delete that waited would never return.
     delete model;
-    opener.join();
-    // Its end, posted meanwhile, finds nobody.
+    gate->open = true;
+    EXPECT_TRUE(waitFor([&] { return gate->done.load(); }));
+    // Its end finds nobody.
     waitFor([] { return false; }, 50);
 }
 

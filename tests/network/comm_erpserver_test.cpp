@@ -4,6 +4,7 @@
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
+#include "comm/s3connectionlist.h"
 #include "model/s3eventmodel.h"
 
 #include <erpserver.h>
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QSslKey>
 #include <QTemporaryDir>
@@ -356,4 +358,40 @@ TEST_F(CommErpServer, TestToolModeAnswersTheRequestInsteadOfStartingIt)
         << qPrintable(traced);
     EXPECT_TRUE(traced.contains(QLatin1String("progArgs=y\n")));
     EXPECT_FALSE(traced.contains(QLatin1String("Otp-geheim-7")));
+}
+
+TEST_F(CommErpServer, ServerDroppingAnIdleConnectionEndsItsScreensButNotTheOtherConnection)
+{
+    start("connection 1\n"
+          "expect anwendungFinish\n"
+          "send anwendungFinish\n"
+          "fault drop\n"
+          "connection 2\n"
+          "expect anwendungFinish\n"
+          "send anwendungFinish\n");
+    static QString traced;
+    traced.clear();
+    s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { traced += piece; });
+    connection* dropped = s3ConnectionList::createConnection();
+    connection* other = s3ConnectionList::createConnection();
+    auto* first = new ReadingModel(dropped);
+    QPointer<WaitingModel> screen = new WaitingModel(dropped);
+    auto* otherModel = new ReadingModel(other);
+    s3String text;
+    ASSERT_TRUE(connectTo(first, &text)) << qPrintable(text);
+    glob::session()->setUserCode(s3Literal("U1"));
+    ASSERT_TRUE(connectTo(otherModel, &text)) << qPrintable(text);
+    QPointer<ReadingModel> firstGuard = first;
+    do_send_anwendungFinish(first, 12);
+    // The answer comes, then the server drops the idle connection.
+    ASSERT_TRUE(waitFor([&] { return !s3ConnectionList::contains(dropped); }));
+    EXPECT_TRUE(firstGuard.isNull());
+    EXPECT_TRUE(screen.isNull());
+    EXPECT_TRUE(waitFor([&] { return traced.contains(QLatin1String("APP_KILLTHREAD")); }));
+
+    do_send_anwendungFinish(otherModel, 12);
+    EXPECT_TRUE(waitFor([&] { return otherModel->answerRead; }));
+    EXPECT_TRUE(connection_is_open(other));
+    s3TestausProxy::instance()->setCallback(nullptr);
+    s3ConnectionList::closeAllConnections();
 }

@@ -10,9 +10,12 @@ s3BackgroundExecuteProgramEventModel::s3BackgroundExecuteProgramEventModel(conne
     startTask();
 }
 
-s3BackgroundExecuteProgramEventModel::~s3BackgroundExecuteProgramEventModel() { waitForTask(); }
-
-void s3BackgroundExecuteProgramEventModel::task()
+s3BackgroundTaskEventModel::Task s3BackgroundExecuteProgramEventModel::task() const
 {
-    taskOk = s3ExecuteProgram(m_progName, m_progArgs, m_einmalPw, true, &taskText);
+    const s3String progName = m_progName;
+    const s3String progArgs = m_progArgs;
+    const s3String einmalPw = m_einmalPw;
+    return [progName, progArgs, einmalPw](s3String* text) {
+        return s3ExecuteProgram(progName, progArgs, einmalPw, true, text);
+    };
 }

@@ -10,8 +10,9 @@ class s3BackgroundExecuteProgramEventModel : public s3BackgroundTaskEventModel
 public:
     s3BackgroundExecuteProgramEventModel(connection* con, const s3String& progName, const s3String& progArgs,
                                          const s3String& einmalPw, QObject* parent = nullptr);
-    ~s3BackgroundExecuteProgramEventModel() override;
-    void task() override;
+
+protected:
+    Task task() const override;
 
 private:
     s3String m_progName;

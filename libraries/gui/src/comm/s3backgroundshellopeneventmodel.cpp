@@ -14,10 +14,15 @@ s3BackgroundShellOpenEventModel::s3BackgroundShellOpenEventModel(connection* con
     startTask();
 }
 
-s3BackgroundShellOpenEventModel::~s3BackgroundShellOpenEventModel() { waitForTask(); }
-
-void s3BackgroundShellOpenEventModel::task()
+s3BackgroundTaskEventModel::Task s3BackgroundShellOpenEventModel::task() const
 {
-    taskOk = s3ShellOpen(m_waitingModel.data(), m_fileNameOrURL, m_operation, m_parameters, m_einmalPw, m_waitMs,
-                         &taskText);
+    const QPointer<s3EventModel> waitingModel = m_waitingModel;
+    const s3String fileNameOrURL = m_fileNameOrURL;
+    const s3String operation = m_operation;
+    const s3String parameters = m_parameters;
+    const s3String einmalPw = m_einmalPw;
+    const int waitMs = m_waitMs;
+    return [=](s3String* text) {
+        return s3ShellOpen(waitingModel.data(), fileNameOrURL, operation, parameters, einmalPw, waitMs, text);
+    };
 }

@@ -11,8 +11,9 @@ public:
     s3BackgroundShellOpenEventModel(connection* con, s3EventModel* waitingModel, const s3String& fileNameOrURL,
                                     const s3String& operation, const s3String& parameters, const s3String& einmalPw,
                                     int waitMs, QObject* parent = nullptr);
-    ~s3BackgroundShellOpenEventModel() override;
-    void task() override;
+
+protected:
+    Task task() const override;
 
 private:
     QPointer<s3EventModel> m_waitingModel;

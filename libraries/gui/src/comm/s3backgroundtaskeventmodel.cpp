@@ -22,14 +22,16 @@ s3BackgroundTaskEventModel::s3BackgroundTaskEventModel(connection* con, QObject*
 
 s3BackgroundTaskEventModel::~s3BackgroundTaskEventModel()
 {
-    waitForTask();
+    // Waits only while the thread hands over a result that is just done.
+    if (!m_thread.isNull())
+        m_thread->forgetModel();
     trace("s3BackgroundTaskEventModel::~s3BackgroundTaskEventModel", this);
 }
 
 bool s3BackgroundTaskEventModel::startTask()
 {
     m_started = false;
-    auto* thread = new s3BackgroundTaskThread(this);
+    auto* thread = new s3BackgroundTaskThread(this, task());
     m_thread = thread;
     m_started = thread->start();
     if (!m_started) {
@@ -39,7 +41,7 @@ bool s3BackgroundTaskEventModel::startTask()
     return m_started;
 }
 
-void s3BackgroundTaskEventModel::finishTask()
+void s3BackgroundTaskEventModel::finishTask(bool taskOk, const s3String& taskText)
 {
     setCallbackResult(taskOk, taskText);
     try {
@@ -47,14 +49,4 @@ void s3BackgroundTaskEventModel::finishTask()
     } catch (...) {
         // The end of a model never takes the worker thread down.
     }
-}
-
-void s3BackgroundTaskEventModel::waitForTask()
-{
-    if (m_thread.isNull())
-        return;
-    s3BackgroundTaskThread* thread = m_thread.data();
-    m_thread = nullptr;
-    thread->forgetModel();
-    thread->wait();
 }
