@@ -314,6 +314,24 @@ TEST_F(CommConnectionKill, ModelHandlingTheLossLeavesNoBoxAndTheUnusedConnection
     delete model;
 }
 
+TEST(CommServiceOrder, MistakesOfTheClientsOwnCodeAreAssertions)
+{
+    connection con(3);
+    con.setConnected(true);
+    EndModel model(&con);
+    // A request under the name of a server-to-client service.
+    con.setServiceName(s3Literal("testOut"));
+    EXPECT_THROW(s3CommHandlerMainThread::instance()->beginServiceUX(&con, &model, 1), s3Exception);
+    EXPECT_TRUE(con.answerStack().isEmpty());
+    // The end of a server request that is not open.
+    EXPECT_THROW(s3CommHandlerMainThread::instance()->endServicePC(&con, s3Literal("dialogBox")), s3Exception);
+    // On a connection that ended, a request is dropped without a word.
+    con.setConnected(false);
+    con.setServiceName(s3Literal("anwendungFinish"));
+    s3CommHandlerMainThread::instance()->beginServiceUX(&con, &model, 1);
+    EXPECT_TRUE(con.answerStack().isEmpty());
+}
+
 TEST(CommEventModel, ABrokenConnectionEndsTheWaitCursorHoweverOftenItWasEntered)
 {
     struct Waiting : s3EventModel {

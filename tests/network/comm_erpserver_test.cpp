@@ -55,6 +55,20 @@ public:
     bool answerRead = false;
 };
 
+// A screen that reads its one-time password as soon as it arrives.
+class OtpModel : public WaitingModel
+{
+public:
+    using WaitingModel::WaitingModel;
+    void endServiceUX(int requestCode) override
+    {
+        WaitingModel::endServiceUX(requestCode);
+        s3String otp;
+        answerRead = R_getOneTimePasswd(this, otp);
+    }
+    bool answerRead = false;
+};
+
 class CommErpServer : public ::testing::Test
 {
 protected:
@@ -394,4 +408,60 @@ TEST_F(CommErpServer, ServerDroppingAnIdleConnectionEndsItsScreensButNotTheOther
     EXPECT_TRUE(connection_is_open(other));
     s3TestausProxy::instance()->setCallback(nullptr);
     s3ConnectionList::closeAllConnections();
+}
+
+TEST_F(CommErpServer, ProgramEndingWhileAnotherScreensCallIsOpenIsAnsweredAfterThatCall)
+{
+    glob::testFlags()->remove(199);
+    const QString program = testProgram();
+    if (program == QLatin1String("/bin/true"))
+        GTEST_SKIP() << "the tests' own program is not built";
+    qputenv("WINVYX_TESTPROG_SLEEP_MS", "200");
+    const QByteArray scenario = "expect anwendungFinish\n"
+                                "  send starteProgrammWarten progName=" + quoted(program) + "\n"
+                                "    expect getOneTimePasswd\n"
+                                "    delay 600\n"
+                                "    send getOneTimePasswd einmalPasswd=x\n"
+                                "  expect starteProgrammWarten ok=true\n"
+                                "send anwendungFinish\n";
+    start(scenario.constData());
+    connection con(10);
+    ReadingModel model(&con);
+    OtpModel otherScreen(&con);
+    s3String text;
+    ASSERT_TRUE(connectTo(&model, &text)) << qPrintable(text);
+    do_send_anwendungFinish(&model, 12);
+    // While the program runs, another screen of the connection asks the server something.
+    ASSERT_TRUE(waitFor([&] {
+        return !con.answerStack().isEmpty() && con.answerStack().last().serviceName == QLatin1String("starteProgrammWarten");
+    }));
+    do_send_getOneTimePasswd(&otherScreen, 14);
+    EXPECT_TRUE(waitFor([&] { return model.answerRead; }));
+    EXPECT_TRUE(otherScreen.answerRead);
+    EXPECT_TRUE(con.isConnected());
+    qunsetenv("WINVYX_TESTPROG_SLEEP_MS");
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+}
+
+TEST_F(CommErpServer, AnswerForAScreenClosedMeanwhileIsDroppedAndTheConnectionGoesOn)
+{
+    start("expect anwendungFinish\n"
+          "delay 300\n"
+          "send anwendungFinish\n"
+          "expect getOneTimePasswd\n"
+          "send getOneTimePasswd einmalPasswd=x\n");
+    connection con(11);
+    WaitingModel login(&con);
+    s3String text;
+    ASSERT_TRUE(connectTo(&login, &text)) << qPrintable(text);
+    auto* closed = new ReadingModel(&con);
+    do_send_anwendungFinish(closed, 12);
+    delete closed;
+    ASSERT_TRUE(waitFor([&] { return con.answerStack().isEmpty(); }));
+    OtpModel next(&con);
+    do_send_getOneTimePasswd(&next, 14);
+    EXPECT_TRUE(waitFor([&] { return next.answerRead; }));
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
 }

@@ -103,6 +103,9 @@ void s3CommHandlerMainThread::endEntry(connection* con, bool connectOrClose)
     const connection::AnswerEntry entry = con->answerStack().takeLast();
     if (entry.requestCode != 0 && !entry.model.isNull())
         entry.model->endServiceUX(entry.requestCode);
+    else if (!connectOrClose)
+        // Nobody reads this answer: it counts as read, so that the next send is in turn.
+        con->assertSendRecvOrder(entry.serviceName, false);
     if (!connection::isAlive(con))
         return;
     if (con->protocolFailed() && con->thread() != nullptr) {
