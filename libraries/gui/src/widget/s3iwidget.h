@@ -1,9 +1,11 @@
 #pragma once
 
 // The interface through which layout, controllers and frames handle every
-// widget. Only the part the native window layer needs is declared so far; the
-// widget templates fill in the rest.
+// widget. Only the part the native window layer, the frames and the controllers
+// need is declared so far; the widget templates fill in the rest.
 #include <platform/windef.h>
+
+#include <Qt>
 
 class QWidget;
 
@@ -20,6 +22,11 @@ public:
     virtual s3IWidget* parentIWidget() const { return nullptr; }
     // The Qt half of the widget (its node in the Qt object tree).
     virtual QWidget* qWidget() const { return nullptr; }
+    // Hidden by the stash pass because its scope does not match the screen
+    // context; false for a widget without layout data.
+    virtual bool isStashed() const { return false; }
+    virtual bool hasFocus() const { return false; }
+    virtual void setFocus(Qt::FocusReason) {}
 };
 
 // Null-safe forms.
