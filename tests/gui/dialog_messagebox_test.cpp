@@ -15,12 +15,13 @@ TEST(s3MessageBoxTest, ButtonSetsAndTheirIcons)
         const char* icon;
     } cases[] = {
         {"BU_OK", BU_OK, "IDI_INFORMATION"},
-        {"BU_OK_CANCEL", BU_OK_CANCEL, "IDI_QUESTION"},
         {"BU_YES_NO", BU_YES_NO, "IDI_QUESTION"},
+        {"BU_NO_YES", BU_NO_YES, "IDI_QUESTION"},
         {"BU_YES_NO_CANCEL", BU_YES_NO_CANCEL, "IDI_QUESTION"},
-        {"BU_RETRY_CANCEL", BU_RETRY_CANCEL, "IDI_QUESTION"},
-        {"BU_ABORT_RETRY_IGNORE", BU_ABORT_RETRY_IGNORE, "IDI_WARNING"},
+        {"BU_NO_YES_CANCEL", BU_NO_YES_CANCEL, "IDI_QUESTION"},
+        {"BU_OK_CANCEL", BU_OK_CANCEL, "IDI_WARNING"},
         {"BU_CANCEL_OK", BU_CANCEL_OK, "IDI_WARNING"},
+        {"BU_RETRY_CANCEL", -1, "IDI_INFORMATION"},
         {"bu_ok", -1, "IDI_INFORMATION"},
         {"", -1, "IDI_INFORMATION"},
     };

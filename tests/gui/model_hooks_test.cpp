@@ -31,7 +31,9 @@ public:
     bool isStashed() const override { return stashed; }
     s3IWidget* parentIWidget() const override { return parent; }
     bool isColumnHidden(int column) const override { return hidden.contains(column); }
+    void updateRowCountDisplay() override { ++rowCountShown; }
     bool stashed = false;
+    int rowCountShown = 0;
     s3IWidget* parent = nullptr;
     QSet<int> hidden;
 };
@@ -99,6 +101,18 @@ TEST(s3EventModelHooksTest, HiddenChildrenFollowTheStashOfThemselvesTheirParents
 
     // A menu item has neither widget nor column: never stashed.
     EXPECT_FALSE(model.isHiddenChild(menuItem));
+}
+
+TEST(s3EventModelHooksTest, EndOfARoundTripRefreshesTheTableRowCountEvenWithoutFrame)
+{
+    ColumnTable table;
+    TableModel model;
+    model.startEvents(false);
+    model.setTable(&table);
+    model.stopEvents();
+    model.startEvents(false);
+    model.startEventsOnError(true);
+    EXPECT_EQ(table.rowCountShown, 2);
 }
 
 TEST(s3EventModelHooksTest, CallbackModelEndsByEmittingFinishedOnlyWhenTaken)

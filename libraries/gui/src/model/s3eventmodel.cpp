@@ -446,9 +446,19 @@ void s3EventModel::traceElapsed(const char* function)
                                                    QString::number(m_roundTripWatch.elapsed())));
 }
 
-void s3EventModel::startEvents(bool) { traceElapsed("s3EventModel::startEvents"); }
+void s3EventModel::startEvents(bool)
+{
+    traceElapsed("s3EventModel::startEvents");
+    if (m_table.m_widget != nullptr)
+        m_table.m_widget->updateRowCountDisplay();
+}
 
-void s3EventModel::startEventsOnError(bool) { traceElapsed("s3EventModel::startEventsOnError"); }
+void s3EventModel::startEventsOnError(bool)
+{
+    traceElapsed("s3EventModel::startEventsOnError");
+    if (m_table.m_widget != nullptr)
+        m_table.m_widget->updateRowCountDisplay();
+}
 
 bool s3EventModel::startPause(connection*, const s3String&, const s3String&) { return false; }
 

@@ -33,6 +33,8 @@ public:
     void setCurrentRow(int row);
     // Takes the keyboard focus, then makes the cell current.
     void focusCell(int row, int logicalColumn);
+    // Shows the row count in the window's status line when the table is set to.
+    virtual void updateRowCountDisplay() {}
 
 protected:
     s3Table();
