@@ -4,6 +4,7 @@
 #include "model/s3childinfo.h"
 #include "model/s3enddialog.h"
 #include "model/s3eventmodel.h"
+#include "widget/s3widgetdataitem.h"
 #include "widget/table/s3table.h"
 
 #include <core/s3testausproxy.h>
@@ -23,6 +24,13 @@ public:
     s3IWidget* parentIWidget() const override { return parent; }
     bool stashed = false;
     s3IWidget* parent = nullptr;
+};
+
+class DataWidget : public s3IWidget
+{
+public:
+    void setWidgetData(const s3WidgetDataItem& data) override { values.append(data.value()); }
+    QStringList values;
 };
 
 class ColumnTable : public s3Table
@@ -113,6 +121,16 @@ TEST(s3EventModelHooksTest, EndOfARoundTripRefreshesTheTableRowCountEvenWithoutF
     model.startEvents(false);
     model.startEventsOnError(true);
     EXPECT_EQ(table.rowCountShown, 2);
+}
+
+TEST(s3EventModelHooksTest, TableDataReachesTheTableWidgetWhenThereIsOne)
+{
+    s3EventModel model;
+    DataWidget table;
+    const s3WidgetDataItem data(s3Literal("42,50"), s3String(), QColor(), QColor(), false, 3);
+    model.setTableData(nullptr, data);
+    model.setTableData(&table, data);
+    EXPECT_EQ(table.values, QStringList{QStringLiteral("42,50")});
 }
 
 TEST(s3EventModelHooksTest, CallbackModelEndsByEmittingFinishedOnlyWhenTaken)

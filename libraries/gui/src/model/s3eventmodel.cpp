@@ -321,6 +321,12 @@ s3String s3EventModel::actionForWidget(s3IWidget*) { return s3String(); }
 
 bool s3EventModel::fieldRefOfChild(const s3ChildInfo&, s3MaskFieldRef&) { return false; }
 
+void s3EventModel::setTableData(s3IWidget* table, const s3WidgetDataItem& data)
+{
+    if (table != nullptr)
+        table->setWidgetData(data);
+}
+
 bool s3EventModel::columnWidthHint(int, int&, int&) { return false; }
 
 void s3EventModel::notifySortReset(s3Table*) {}
@@ -340,6 +346,10 @@ void s3EventModel::notifyLabelWidthChanged(s3Table*) {}
 bool s3EventModel::isSortAllowed(s3Table*, s3String&) { return true; }
 
 bool s3EventModel::handleMenuCommand(int) { return false; }
+
+// Help goes through the command manager; while the client has none, a help
+// request does nothing.
+void s3EventModel::requestHelp(const s3String&) {}
 
 bool s3EventModel::isHiddenChild(const s3ChildInfo& child) const
 {

@@ -21,6 +21,7 @@ class s3IWidget;
 class s3Table;
 class s3Tree;
 struct s3MaskFieldRef;
+class s3WidgetDataItem;
 
 class s3EventModel : public QObject
 {
@@ -133,6 +134,8 @@ public:
     virtual s3String actionForWidget(s3IWidget* widget);
     virtual void updateMenuActions() {}
     virtual bool fieldRefOfChild(const s3ChildInfo& child, s3MaskFieldRef& ref);
+    // Hands the value record to the table widget, when there is one.
+    virtual void setTableData(s3IWidget* table, const s3WidgetDataItem& data);
     // Asked by a table before it measures a column; false lets the table do it.
     virtual bool columnWidthHint(int logicalColumn, int& width, int& limit);
     virtual void notifySortReset(s3Table* table);
@@ -143,6 +146,8 @@ public:
     virtual void notifyColumnWidthSet(s3Table* table, int logicalColumn);
     virtual void notifyLabelWidthChanged(s3Table* table);
     virtual bool isSortAllowed(s3Table* table, s3String& message);
+    // Help on this model from the server, through the command manager.
+    virtual void requestHelp(const s3String& key);
     // Gives a screen the first chance at a menu command; false: not handled.
     virtual bool handleMenuCommand(int id);
     // Activates the model of a row of the last window list.

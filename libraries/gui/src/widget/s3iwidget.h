@@ -8,6 +8,7 @@
 #include <Qt>
 
 class QWidget;
+class s3WidgetDataItem;
 
 class s3IWidget
 {
@@ -25,6 +26,8 @@ public:
     // Hidden by the stash pass because its scope does not match the screen
     // context; false for a widget without layout data.
     virtual bool isStashed() const { return false; }
+    // Takes a value record from the screen (value, tip, colours, read-only).
+    virtual void setWidgetData(const s3WidgetDataItem&) {}
     virtual bool hasFocus() const { return false; }
     virtual void setFocus(Qt::FocusReason) {}
 };
