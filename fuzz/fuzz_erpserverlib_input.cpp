@@ -1,8 +1,10 @@
 // What reaches the stand-in server from outside: a daemon request off the wire
-// (first byte even) or a scenario file (first byte odd). Both must be refused
-// or read, never read outside their bytes.
+// (first byte even) or a scenario file (first byte odd), with its transfer
+// steps and byte values. Both must be refused or read, never read outside
+// their bytes.
 #include "erpdaemonrequest.h"
 #include "erpscenario.h"
+#include "erpservices.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,8 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         erpScenario scenario;
         QString error;
-        if (!scenario.parse(QString::fromUtf8(bytes), &error) && error.isEmpty())
-            std::abort();
+        if (!scenario.parse(QString::fromUtf8(bytes), &error)) {
+            if (error.isEmpty())
+                std::abort();
+            return 0;
+        }
+        // A transfer that was read names the server's file and only request
+        // fields of its service.
+        for (const auto& steps : scenario.connections)
+            for (const erpStep& step : steps)
+                if (step.kind == erpStep::Transfer) {
+                    if (step.path.isEmpty() || step.maxBlocks < -1 || !erpIsTransferService(step.service))
+                        std::abort();
+                    for (const auto& f : step.fields)
+                        if (!erpServerFieldKnown(step.service, f.first))
+                            std::abort();
+                }
     }
     return 0;
 }

@@ -460,3 +460,228 @@ TEST(erpServerProgram, HelpExplainsTheOptions)
     for (const char* option : {"--scenario", "--port", "--tls-cert", "--tls-key", "--add-user", "--report", "--folder"})
         EXPECT_TRUE(help.contains(option)) << option;
 }
+
+namespace {
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 13 + i / 509) & 0xff);
+    return bytes;
+}
+
+// Logs in and sends one command, inside which the scenario runs its transfers.
+void openCommand(ErpServerProcess& server, ErpTestClient& c, const QString& inside)
+{
+    const QString script = "expect anwendungInit_v4\nsend anwendungInit_v4\nexpect komInterpret\n" + inside;
+    ASSERT_NE(server.start({"--scenario", server.writeFile("s.txt", script), "--report",
+                            server.folder.filePath("report")}),
+              0);
+    ASSERT_TRUE(c.connect(server.port));
+    ASSERT_EQ(c.setUp("clerk", "Secret-1"), QString());
+    ASSERT_FALSE(c.communicationInit().isEmpty());
+    s3Answer_anwendungInit_v4 a;
+    ASSERT_TRUE(logIn(c, loginRequest("Secret-1"), &a));
+    ASSERT_TRUE(command(c, "HOLE DATEIEN"));
+}
+
+template <class Svc>
+bool nextRequest(ErpTestClient& c, typename Svc::Request* request)
+{
+    return c.receive() == Svc::serviceName() && s3ServiceCodec<Svc>::recvRequest(&c.ep, *request);
+}
+
+QByteArray body(const ErpTestClient& c)
+{
+    return QByteArray(c.ep.packet().constData() + 64, c.ep.packet().size() - 64);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+// The scenario's transfer step plays the server's side: blocks of the size the
+// client answered (a million bytes at 524288 are 524288 and 475712), byte
+// arrays on the wire as tag 6, "B", the count and the raw bytes, and fetched
+// blocks written to the server's file until the announced size is reached.
+TEST(erpServerEndToEnd, TransfersMoveBlocksOfTheClientsSize)
+{
+    ErpServerProcess server;
+    const QByteArray big = pattern(1000000);
+    QFile f(server.folder.filePath("big.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(big) == big.size());
+    f.close();
+    server.writeFile("small.txt", "Inhalt");
+    ErpTestClient c;
+    openCommand(server, c,
+                "  transfer fileCopyToClient big.bin destination=ziel.bin fileChecksum=abc blockSize=524288\n"
+                "  transfer fileCopyToClient small.txt destination=klein.txt\n"
+                "  transfer fileCopyToServer got.txt source=quelle.txt deleteSourceFile=true fileSize=6\n"
+                "send komInterpret\n"
+                "expect close\n");
+
+    s3Request_fileCopyToClient copy;
+    ASSERT_TRUE(nextRequest<s3Service_fileCopyToClient>(c, &copy));
+    EXPECT_EQ(copy.destination, "ziel.bin");
+    EXPECT_EQ(copy.fileSize, 1000000);
+    EXPECT_EQ(copy.fileChecksum, "abc");
+    s3Answer_fileCopyToClient ready;
+    ready.blockSize = 524288;
+    ready.ok = true;
+    ASSERT_TRUE(c.answer<s3Service_fileCopyToClient>(ready));
+    for (int from : {0, 524288}) {
+        s3Request_pushFile push;
+        ASSERT_TRUE(nextRequest<s3Service_pushFile>(c, &push));
+        EXPECT_EQ(push.block, big.mid(from, 524288)) << from;
+        ASSERT_TRUE(c.answer<s3Service_pushFile>(s3Answer_pushFile{true, s3String()}));
+    }
+
+    ASSERT_TRUE(nextRequest<s3Service_fileCopyToClient>(c, &copy));
+    EXPECT_EQ(copy.fileSize, 6);
+    ready.blockSize = 4;
+    ASSERT_TRUE(c.answer<s3Service_fileCopyToClient>(ready));
+    for (const QByteArray& golden : {fromHex("06 01 42 04") + "Inha", fromHex("06 01 42 02") + "lt"}) {
+        ASSERT_EQ(c.receive(), "pushFile");
+        EXPECT_EQ(body(c), golden);
+        s3Request_pushFile push;
+        ASSERT_TRUE(s3ServiceCodec<s3Service_pushFile>::recvRequest(&c.ep, push));
+        ASSERT_TRUE(c.answer<s3Service_pushFile>(s3Answer_pushFile{true, s3String()}));
+    }
+
+    s3Request_fileCopyToServer fetch;
+    ASSERT_TRUE(nextRequest<s3Service_fileCopyToServer>(c, &fetch));
+    EXPECT_EQ(fetch.source, "quelle.txt");
+    EXPECT_TRUE(fetch.deleteSourceFile);
+    s3Answer_fileCopyToServer announced;
+    announced.fileSize = 6;
+    announced.ok = true;
+    ASSERT_TRUE(c.answer<s3Service_fileCopyToServer>(announced));
+    for (const char* block : {"Inh", "alt"}) {
+        s3Request_fetchFile none;
+        ASSERT_TRUE(nextRequest<s3Service_fetchFile>(c, &none));
+        s3Answer_fetchFile answer;
+        answer.block = block;
+        answer.ok = true;
+        ASSERT_TRUE(c.answer<s3Service_fetchFile>(answer));
+    }
+    ASSERT_EQ(c.receive(), "komInterpret");
+    s3SocketDelete(c.socket);
+    EXPECT_EQ(server.verdict(), 0) << server.log.toStdString();
+    EXPECT_EQ(readAll(server.folder.filePath("got.txt")), QByteArray("Inhalt"));
+    EXPECT_TRUE(server.log.contains("fileCopyToClient \"" + server.folder.filePath("big.bin")
+                                    + "\": 1000000 of 1000000 bytes in 2 blocks"))
+        << server.log.toStdString();
+}
+
+// What the client answers is bounded before the server reads or writes for it:
+// each misfit ends the scenario with a mismatch, the server's file keeps at
+// most what was announced.
+TEST(erpServerEndToEnd, TransfersRefuseClientNumbersOutOfBounds)
+{
+    const struct
+    {
+        const char* step;
+        int announced;
+        QByteArray block;
+        const char* report;
+    } cases[] = {
+        {"transfer fileCopyToServer got.txt source=q", 2147483647, QByteArray(),
+         "line 4: the client announced 2147483647 bytes; this server takes 0 to 268435456"},
+        {"transfer fileCopyToServer got.txt source=q", 2, "12345", "line 4: fetchFile sent 3 bytes more than announced"},
+        {"transfer fileCopyToServer got.txt source=q", 2, QByteArray(), "line 4: fetchFile sent no bytes at byte 0 of 2"},
+        {"transfer fileCopyToClient s.txt destination=d", 0, QByteArray(), "line 4: the client's block size 0 moves no bytes"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.step);
+        ErpServerProcess server;
+        ErpTestClient c;
+        openCommand(server, c, QString::fromLatin1(k.step) + "\nsend komInterpret\n");
+        const QString name = c.receive();
+        if (name == "fileCopyToClient") {
+            s3Request_fileCopyToClient copy;
+            ASSERT_TRUE(s3ServiceCodec<s3Service_fileCopyToClient>::recvRequest(&c.ep, copy));
+            s3Answer_fileCopyToClient ready;
+            ready.blockSize = k.announced;
+            ready.ok = true;
+            ASSERT_TRUE(c.answer<s3Service_fileCopyToClient>(ready));
+        } else {
+            ASSERT_EQ(name, "fileCopyToServer");
+            s3Request_fileCopyToServer copy;
+            ASSERT_TRUE(s3ServiceCodec<s3Service_fileCopyToServer>::recvRequest(&c.ep, copy));
+            s3Answer_fileCopyToServer announced;
+            announced.fileSize = k.announced;
+            announced.ok = true;
+            ASSERT_TRUE(c.answer<s3Service_fileCopyToServer>(announced));
+            if (k.announced <= 2) {
+                s3Request_fetchFile none;
+                ASSERT_TRUE(nextRequest<s3Service_fetchFile>(c, &none));
+                s3Answer_fetchFile answer;
+                answer.block = k.block;
+                answer.ok = true;
+                ASSERT_TRUE(c.answer<s3Service_fetchFile>(answer));
+            }
+        }
+        EXPECT_EQ(c.receive(), QString()); // the server ends the connection
+        s3SocketDelete(c.socket);
+        EXPECT_EQ(server.verdict(), 1);
+        EXPECT_TRUE(readAll(server.folder.filePath("report")).contains(k.report)) << server.log.toStdString();
+        if (name == "fileCopyToServer") {
+            EXPECT_EQ(readAll(server.folder.filePath("got.txt")), QByteArray());
+        }
+    }
+}
+
+TEST(erpScenario, TransferStepsSendRequestFieldsAndCheckAnswerFields)
+{
+    erpScenario s;
+    s.folder = QStringLiteral("/srv/szenario");
+    QString error;
+    ASSERT_TRUE(s.parse("expect komInterpret\n"
+                        "transfer fileCopyToServer got.bin source=\"C:\\\\a b.txt\" deleteSourceFile=true ok=false "
+                        "blocks=2\n"
+                        "transfer errorReportsCopyToServer /abs/report fileSize=7\n"
+                        "send pushFile block=\"hex:00 0A ff\"\n",
+                        &error))
+        << error.toStdString();
+    const QVector<erpStep>& steps = s.connections[1];
+    ASSERT_EQ(steps.size(), 4);
+    EXPECT_EQ(steps[1].kind, erpStep::Transfer);
+    EXPECT_EQ(steps[1].path, "/srv/szenario/got.bin");
+    EXPECT_EQ(steps[1].fields, (erpFieldValues{{"source", "C:\\a b.txt"}, {"deleteSourceFile", "true"}}));
+    EXPECT_EQ(steps[1].checks, (erpFieldValues{{"ok", "false"}}));
+    EXPECT_EQ(steps[1].maxBlocks, 2);
+    EXPECT_EQ(steps[2].path, "/abs/report");
+    EXPECT_EQ(steps[2].checks, (erpFieldValues{{"fileSize", "7"}}));
+
+    QByteArray bytes;
+    ASSERT_TRUE(erpFieldSet(bytes, "hex:00 0A ff", &error));
+    EXPECT_EQ(bytes, fromHex("00 0a ff"));
+    EXPECT_EQ(erpFieldText(bytes), "hex:000aff");
+    EXPECT_TRUE(erpFieldTextsEqual("hex:000aff", "hex:00 0A FF"));
+    EXPECT_EQ(erpFieldText(QByteArray(ErpBytesShown + 1, 'x')), QString("{%1 bytes}").arg(ErpBytesShown + 1));
+
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"transfer fileCopyToServer x\n", "the client has the turn"},
+        {"expect komInterpret\ntransfer pushFile x\n", "starts no transfer"},
+        {"expect komInterpret\ntransfer fileCopyToClient\n", "needs the server's file"},
+        {"expect komInterpret\ntransfer fileCopyToClient x fileSize=3\n", "announced as it is"},
+        {"expect komInterpret\ntransfer fileCopyToClient x nope=1\n", "fileCopyToClient has no field \"nope\""},
+        {"expect komInterpret\ntransfer fileCopyToServer x blocks=-1\n", "count from 0"},
+        {"expect komInterpret\ntransfer fileCopyToServer x deleteSourceFile=vielleicht\n", "is no bool"},
+        {"expect komInterpret\nsend pushFile block=hex:0\n", "odd number"},
+        {"expect komInterpret\nsend pushFile block=hex:zz\n", "no hexadecimal digit"},
+        {"expect komInterpret\nsend pushFile block=41\n", "no byte value"},
+    };
+    for (const auto& k : bad) {
+        erpScenario t;
+        EXPECT_FALSE(t.parse(QString::fromUtf8(k.text), &error)) << k.text;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(k.error))) << error.toStdString();
+    }
+}

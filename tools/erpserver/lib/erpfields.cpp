@@ -35,7 +35,9 @@ QString erpFieldText(const QVector<s3String>& v)
 
 QString erpFieldText(const QByteArray& v)
 {
-    return QStringLiteral("{%1 bytes}").arg(v.size());
+    if (v.size() > ErpBytesShown)
+        return QStringLiteral("{%1 bytes}").arg(v.size());
+    return QStringLiteral("hex:") + QString::fromLatin1(v.toHex());
 }
 
 QString erpFieldText(const s3SoVariantHash& v)
@@ -100,4 +102,44 @@ bool erpFieldSet(QVector<s3String>& v, const QString& text, QString*)
         out.append(item.trimmed());
     v = out;
     return true;
+}
+
+namespace {
+const QLatin1String HexPrefix("hex:");
+
+QString compactHex(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.midRef(HexPrefix.size()))
+        if (!c.isSpace())
+            out += c.toLower();
+    return out;
+}
+} // namespace
+
+bool erpFieldSet(QByteArray& v, const QString& text, QString* error)
+{
+    if (!text.startsWith(HexPrefix)) {
+        *error = QStringLiteral("\"%1\" is no byte value (hex:...)").arg(text);
+        return false;
+    }
+    const QString digits = compactHex(text);
+    for (const QChar c : digits)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')))) {
+            *error = QStringLiteral("\"%1\" holds a character that is no hexadecimal digit").arg(text);
+            return false;
+        }
+    if (digits.size() % 2) {
+        *error = QStringLiteral("\"%1\" has an odd number of hexadecimal digits").arg(text);
+        return false;
+    }
+    v = QByteArray::fromHex(digits.toLatin1());
+    return true;
+}
+
+bool erpFieldTextsEqual(const QString& got, const QString& want)
+{
+    if (got == want)
+        return true;
+    return got.startsWith(HexPrefix) && want.startsWith(HexPrefix) && compactHex(got) == compactHex(want);
 }

@@ -66,8 +66,10 @@ bool erpFieldIsSecret(const QString& name)
 }
 
 // Value texts: ints in decimal, bools "true"/"false", strings as they are, arrays
-// of ints or strings joined by ",". Records, maps and byte arrays show a summary
-// and cannot be set.
+// of ints or strings joined by ",", byte arrays as "hex:" and two lowercase digits
+// per byte (longer ones than ErpBytesShown only as a summary). Records and maps
+// show a summary and cannot be set.
+enum { ErpBytesShown = 256 };
 QString erpFieldText(int v);
 QString erpFieldText(bool v);
 QString erpFieldText(const s3String& v);
@@ -91,6 +93,10 @@ bool erpFieldSet(bool& v, const QString& text, QString* error);
 bool erpFieldSet(s3String& v, const QString& text, QString* error);
 bool erpFieldSet(QVector<int>& v, const QString& text, QString* error);
 bool erpFieldSet(QVector<s3String>& v, const QString& text, QString* error);
+// "hex:" and hexadecimal digits, two per byte, blanks between them allowed.
+bool erpFieldSet(QByteArray& v, const QString& text, QString* error);
+// Two texts of one value: byte texts compare without blanks and letter case.
+bool erpFieldTextsEqual(const QString& got, const QString& want);
 template <class T>
 bool erpFieldSet(T&, const QString&, QString* error)
 {

@@ -2,7 +2,9 @@
 
 #include "erpservices.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -61,7 +63,59 @@ bool parseFields(const QStringList& words, int from, erpFieldValues* fields, QSt
     }
     return true;
 }
+// "transfer SERVICE FILE [field=value ...] [blocks=N]": request fields are sent,
+// fields of the client's answer are checked.
+bool parseTransfer(const QStringList& words, const QString& folder, erpStep* step, QString* error)
+{
+    step->kind = erpStep::Transfer;
+    step->service = words.value(1);
+    if (!erpIsTransferService(step->service)) {
+        *error = QStringLiteral("\"%1\" starts no transfer (fileCopyToClient, fileCopyToServer, "
+                                "errorReportsCopyToServer)").arg(step->service);
+        return false;
+    }
+    if (words.size() < 3 || words[2].isEmpty()) {
+        *error = QStringLiteral("\"transfer\" needs the server's file");
+        return false;
+    }
+    step->path = QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(words[2]);
+    erpFieldValues values;
+    if (!parseFields(words, 3, &values, error))
+        return false;
+    for (const auto& v : values) {
+        if (v.first == QLatin1String("blocks")) {
+            bool ok = false;
+            step->maxBlocks = v.second.toInt(&ok);
+            if (!ok || step->maxBlocks < 0) {
+                *error = QStringLiteral("\"blocks\" needs a count from 0");
+                return false;
+            }
+        } else if (v.first == QLatin1String("fileSize") && erpIsCopyToClient(step->service)) {
+            *error = QStringLiteral("the file's size is announced as it is");
+            return false;
+        } else if (erpServerFieldKnown(step->service, v.first)) {
+            step->fields.append(v);
+        } else if (erpClientFieldKnown(step->service, v.first)) {
+            step->checks.append(v);
+        } else {
+            *error = QStringLiteral("%1 has no field \"%2\"").arg(step->service, v.first);
+            return false;
+        }
+    }
+    return erpServiceOpsFor(step->service)->checkServer(step->fields, error);
+}
 } // namespace
+
+bool erpIsTransferService(const QString& service)
+{
+    return erpIsCopyToClient(service) || service == QLatin1String("fileCopyToServer") ||
+           service == QLatin1String("errorReportsCopyToServer");
+}
+
+bool erpIsCopyToClient(const QString& service)
+{
+    return service == QLatin1String("fileCopyToClient");
+}
 
 bool erpScenario::load(const QString& path, QString* error)
 {
@@ -70,6 +124,7 @@ bool erpScenario::load(const QString& path, QString* error)
         *error = QStringLiteral("cannot read the scenario \"%1\": %2").arg(path, file.errorString());
         return false;
     }
+    folder = QFileInfo(path).absolutePath();
     if (!parse(QString::fromUtf8(file.readAll()), error)) {
         *error = path + QLatin1Char(':') + *error;
         return false;
@@ -116,6 +171,8 @@ bool erpScenario::parse(const QString& text, QString* error)
             for (const auto& f : step.fields)
                 if (step.kind == erpStep::Send && !erpServerFieldKnown(step.service, f.first))
                     return fail(QStringLiteral("%1 has no field \"%2\" to send").arg(step.service, f.first));
+            if (step.kind == erpStep::Send && !ops->checkServer(step.fields, &why))
+                return fail(why);
         } else if (verb == QLatin1String("fault") && w.value(1) == QLatin1String("wrong-name") && w.size() <= 3) {
             step.kind = erpStep::FaultWrongName;
             step.service = w.value(2, QStringLiteral("noSuchService"));
@@ -128,6 +185,9 @@ bool erpScenario::parse(const QString& text, QString* error)
                 return fail(QStringLiteral("\"%1\" is no service").arg(step.service));
         } else if (verb == QLatin1String("fault") && w.value(1) == QLatin1String("drop") && w.size() == 2) {
             step.kind = erpStep::FaultDrop;
+        } else if (verb == QLatin1String("transfer")) {
+            if (!parseTransfer(w, folder, &step, &why))
+                return fail(why);
         } else if (verb == QLatin1String("delay") && w.size() == 2) {
             bool ok = false;
             step.kind = erpStep::Delay;
@@ -160,6 +220,12 @@ bool erpScenario::parse(const QString& text, QString* error)
                 if (!serverTurn)
                     return fail(QStringLiteral("the client has the turn here: expect something first"));
                 serverTurn = false;
+                break;
+            case erpStep::Transfer:
+                // The server's requests and the client's answers alternate
+                // within it; the server keeps the turn.
+                if (!serverTurn)
+                    return fail(QStringLiteral("the client has the turn here: expect something first"));
                 break;
             case erpStep::FaultDrop:
             case erpStep::Delay:

@@ -86,17 +86,26 @@ bool fieldSecret(const QString& field)
     return erpFieldIsSecret<Message>(field);
 }
 
+template <class Message>
+bool checkValues(const erpFieldValues& values, QString* error)
+{
+    Message message;
+    return erpApply(message, values, error);
+}
+
 QHash<QString, erpServiceOps> buildTable()
 {
     QHash<QString, erpServiceOps> table;
 #define ERP_OPS_UX(name)                                                                       \
     table.insert(QStringLiteral(#name),                                                        \
                  erpServiceOps{true, &readRequest<s3Service_##name>,                            \
-                               &writeAnswer<s3Service_##name>, &fieldSecret<s3Request_##name>});
+                               &writeAnswer<s3Service_##name>, &fieldSecret<s3Request_##name>, \
+                               &checkValues<s3Answer_##name>});
 #define ERP_OPS_PC(name)                                                                       \
     table.insert(QStringLiteral(#name),                                                        \
                  erpServiceOps{false, &readAnswer<s3Service_##name>,                            \
-                               &writeRequest<s3Service_##name>, &fieldSecret<s3Answer_##name>});
+                               &writeRequest<s3Service_##name>, &fieldSecret<s3Answer_##name>, \
+                               &checkValues<s3Request_##name>});
 #define ERP_OPS_PC_MODAL(name, managed) ERP_OPS_PC(name)
     S3_SERVICES_UX(ERP_OPS_UX)
     S3_SERVICES_PC_IMMEDIATE(ERP_OPS_PC)
@@ -142,4 +151,47 @@ bool erpServerFieldKnown(const QString& serviceName, const QString& field)
 #undef ERP_KNOWN_PC
 #undef ERP_KNOWN_PC_MODAL
     return false;
+}
+
+bool erpClientFieldKnown(const QString& serviceName, const QString& field)
+{
+#define ERP_KNOWN_UX(name)                                                                     \
+    if (serviceName == QLatin1String(#name))                                                   \
+        return hasField<s3Request_##name>(field);
+#define ERP_KNOWN_PC(name)                                                                     \
+    if (serviceName == QLatin1String(#name))                                                   \
+        return hasField<s3Answer_##name>(field);
+#define ERP_KNOWN_PC_MODAL(name, managed) ERP_KNOWN_PC(name)
+    S3_SERVICES_UX(ERP_KNOWN_UX)
+    S3_SERVICES_PC_IMMEDIATE(ERP_KNOWN_PC)
+    S3_SERVICES_PC_MODAL(ERP_KNOWN_PC_MODAL)
+#undef ERP_KNOWN_UX
+#undef ERP_KNOWN_PC
+#undef ERP_KNOWN_PC_MODAL
+    return false;
+}
+
+QString erpFieldMismatch(const QString& service, const erpFieldValues& got, const erpFieldValues& wanted)
+{
+    const erpServiceOps* ops = erpServiceOpsFor(service);
+    for (const auto& want : wanted) {
+        bool found = false;
+        for (const auto& field : got) {
+            if (field.first != want.first)
+                continue;
+            found = true;
+            if (!erpFieldTextsEqual(field.second, want.second)) {
+                const bool secret = ops && ops->clientFieldSecret(field.first);
+                auto shown = [&](const QString& v) {
+                    return secret ? (v.isEmpty() ? QStringLiteral("(empty)") : QStringLiteral("(set)"))
+                                  : QLatin1Char('"') + v + QLatin1Char('"');
+                };
+                return QStringLiteral("%1.%2 is %3, expected %4")
+                    .arg(service, field.first, shown(field.second), shown(want.second));
+            }
+        }
+        if (!found)
+            return QStringLiteral("%1 has no field %2").arg(service, want.first);
+    }
+    return QString();
 }

@@ -19,6 +19,8 @@ struct erpServiceOps
     bool (*writeServer)(s3ServiceEndpoint* ep, const erpFieldValues& values, QString* error) = nullptr;
     // Whether a field of the client's message is a secret.
     bool (*clientFieldSecret)(const QString& field) = nullptr;
+    // Whether the values fit the server's message, without packing anything.
+    bool (*checkServer)(const erpFieldValues& values, QString* error) = nullptr;
 };
 
 // Null for a name that is no service.
@@ -26,3 +28,9 @@ const erpServiceOps* erpServiceOpsFor(const QString& serviceName);
 
 // Whether the server's message of the service (its answer or its request) has the field.
 bool erpServerFieldKnown(const QString& serviceName, const QString& field);
+// Whether the client's message of the service (its request or its answer) has the field.
+bool erpClientFieldKnown(const QString& serviceName, const QString& field);
+
+// Empty when every wanted value matches the client's message of the service;
+// otherwise the first difference (secret values show only as set or empty).
+QString erpFieldMismatch(const QString& service, const erpFieldValues& got, const erpFieldValues& wanted);

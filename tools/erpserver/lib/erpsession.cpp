@@ -416,27 +416,10 @@ void erpSession::runScript(const QVector<erpStep>& steps)
             }
             if (isLogin(name))
                 lastLogin = fields;
-            for (const auto& want : step.fields) {
-                bool found = false;
-                for (const auto& got : fields) {
-                    if (got.first != want.first)
-                        continue;
-                    found = true;
-                    if (got.second != want.second) {
-                        const bool secret = ops->clientFieldSecret(got.first);
-                        auto shown = [&](const QString& v) {
-                            return secret ? (v.isEmpty() ? QStringLiteral("(empty)") : QStringLiteral("(set)"))
-                                          : QLatin1Char('"') + v + QLatin1Char('"');
-                        };
-                        mismatch(QStringLiteral("%1.%2 is %3, expected %4")
-                                     .arg(name, got.first, shown(got.second), shown(want.second)));
-                        return;
-                    }
-                }
-                if (!found) {
-                    mismatch(QStringLiteral("%1 has no field %2").arg(name, want.first));
-                    return;
-                }
+            const QString wrong = erpFieldMismatch(name, fields, step.fields);
+            if (!wrong.isEmpty()) {
+                mismatch(wrong);
+                return;
             }
             break;
         }
@@ -476,6 +459,12 @@ void erpSession::runScript(const QVector<erpStep>& steps)
             return;
         case erpStep::Delay:
             QThread::msleep(ulong(step.milliseconds));
+            break;
+        case erpStep::Transfer:
+            if (!runTransfer(step, &error)) {
+                mismatch(error);
+                return;
+            }
             break;
         }
     }

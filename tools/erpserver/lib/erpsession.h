@@ -34,6 +34,16 @@ private:
     bool communicationInit();
     void serve();
     void runScript(const QVector<erpStep>& steps);
+    // A whole block transfer: false with the reason on a mismatch or a fault.
+    bool runTransfer(const erpStep& step, QString* why);
+    bool copyToClient(const erpStep& step, QString* why);
+    bool copyToServer(const erpStep& step, QString* why);
+    // Reads the client's answer to the server's request `service` and checks
+    // the wanted values; the fields read go to `fields`.
+    bool receiveAnswer(const QString& service, const erpFieldValues& wanted, erpFieldValues* fields, QString* why);
+    // Sends the server's request and reads the client's answer into `answer`.
+    template <class Svc>
+    bool call(const typename Svc::Request& request, typename Svc::Answer* answer, QString* why);
 
     // 1: a message arrived (its name in `name`); 0: the client closed; -1: a fault.
     int receive(QString* name);

@@ -18,8 +18,11 @@ public:
     void setCallbackResult(bool ok);
     bool callbackResult(s3String& text) const;
     bool callbackOk() const;
-    // A callback model has no frame to close: its end is the finished signal.
-    void endModel() { finish(); }
+    // A callback model has no frame to close: its end is the finished signal,
+    // emitted only while someone takes it.
+    bool endModel() override { return emitFinished(); }
+    // Without a window there is nothing to make modal.
+    void s3Modal(s3EventModel*) override {}
 
 private:
     // Written by a worker thread, read by the main thread.

@@ -9,6 +9,7 @@
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
 
+#include <core/s3errorreport.h>
 #include <core/s3executeprogram.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3pathutil.h>
@@ -205,11 +206,7 @@ namespace {
 // The folder of a target inside the temporary folder must exist before the file opens.
 bool makeFolderOf(const s3String& path, s3String& errText)
 {
-    const QString dir = QFileInfo(path).absolutePath();
-    if (QDir().mkpath(dir))
-        return true;
-    errText = s3String(dir);
-    return false;
+    return s3CreateDirectory(QFileInfo(path).absolutePath(), &errText);
 }
 } // namespace
 
@@ -271,17 +268,33 @@ void s3ClientServiceHost::SERVER_DO_fileCopyToServer(s3ServiceEndpoint* con, s3E
     qint64 size = 0;
     answer.ok = transfer.startCopyToServer(request.source, request.expandClientFileNameWithLocalTmpDir,
                                            request.deleteSourceFile, size, answer.errText);
-    if (answer.ok && size > 2147483647LL) {
+    if (!answer.ok)
+        return;
+    // The low 32 bits go out even when the size does not fit.
+    answer.fileSize = int(quint32(quint64(size)));
+    if (size > 2147483647LL) {
         answer.ok = false;
         answer.errText = s3GetMessageText(9074);
-        return;
     }
-    if (answer.ok)
-        answer.fileSize = int(size);
 }
 
 void s3ClientServiceHost::SERVER_DO_fetchFile(s3ServiceEndpoint* con, s3EventModel*, const s3Request_fetchFile&,
                                               s3Answer_fetchFile& answer)
 {
     answer.ok = static_cast<connection*>(con)->fileTransference().fetchFile(answer.block, answer.errText);
+}
+
+void s3ClientServiceHost::SERVER_DO_errorReportsCopyToServer(s3ServiceEndpoint* con, s3EventModel* model,
+                                                             const s3Request_errorReportsCopyToServer&,
+                                                             s3Answer_errorReportsCopyToServer& answer)
+{
+    s3Request_fileCopyToServer request;
+    request.source = s3ErrorReportPath(false);
+    request.expandClientFileNameWithLocalTmpDir = false;
+    request.deleteSourceFile = false;
+    s3Answer_fileCopyToServer copied;
+    SERVER_DO_fileCopyToServer(con, model, request, copied);
+    answer.fileSize = copied.fileSize;
+    answer.ok = copied.ok;
+    answer.errText = copied.errText;
 }

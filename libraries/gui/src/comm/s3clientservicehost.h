@@ -36,6 +36,10 @@ public:
                                     s3Answer_fileCopyToServer& answer) override;
     void SERVER_DO_fetchFile(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_fetchFile& request,
                              s3Answer_fetchFile& answer) override;
+    // A copy of the client's error report file to the server, fetched in blocks.
+    void SERVER_DO_errorReportsCopyToServer(s3ServiceEndpoint* con, s3EventModel* model,
+                                            const s3Request_errorReportsCopyToServer& request,
+                                            s3Answer_errorReportsCopyToServer& answer) override;
 
     // Programs and the shell for the server. Under test flag 516 nothing starts:
     // the request comes back as a test text for an outside test tool.

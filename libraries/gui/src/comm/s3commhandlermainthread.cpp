@@ -301,7 +301,9 @@ void s3CommHandlerMainThread::reportLoss(connection* con, quint64 serial, QPoint
     s3EventModel* model = waiting.data();
     if (model == nullptr)
         model = con->eventModelList().lastModel();
-    if (model != nullptr && !model->connectionKilled()) {
+    // The box ends the connection through the list; one the list does not hold
+    // (made by its owner for its own use) is left to that owner.
+    if (model != nullptr && !model->connectionKilled() && s3ConnectionList::contains(con)) {
         auto* box = new s3DeleteConnectionErrorBox(model, con, text);
         if (!box->hasFrame())
             delete box;

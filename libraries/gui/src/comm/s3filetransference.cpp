@@ -4,7 +4,10 @@
 
 #include <core/s3assert.h>
 #include <core/s3file.h>
+#include <core/s3pathutil.h>
 #include <core/s3tempdir.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +24,11 @@ s3String openErrorText(const s3String& path, const QString& detail)
     if (text.isEmpty())
         text = s3String(path + QLatin1String(": ") + detail);
     return text;
+}
+
+bool dumpWanted()
+{
+    return glob::testFlags()->contains(208);
 }
 } // namespace
 
@@ -119,6 +127,8 @@ bool s3FileTransference::pushFile(const QByteArray& block, s3String& errText)
         m_saveFile.reset();
         if (ok && !m_checksum.isEmpty())
             s3FileCache::instance()->save(path, m_checksum);
+        if (ok && m_localTmpFile && dumpWanted())
+            dumpTemporaryFile(path, true);
     }
     return ok;
 }
@@ -128,7 +138,10 @@ bool s3FileTransference::pickFromCache(const s3String& name, const s3String& che
     const s3String target = localTmp ? localFilePath(name, true) : name;
     if (target.isEmpty())
         return false;
-    return s3FileCache::instance()->pick(checksum, target);
+    const bool picked = s3FileCache::instance()->pick(checksum, target);
+    if (picked && localTmp && dumpWanted())
+        dumpTemporaryFile(target, true);
+    return picked;
 }
 
 bool s3FileTransference::startCopyToServer(const s3String& name, bool localTmp, bool deleteSource,
@@ -142,7 +155,7 @@ bool s3FileTransference::startCopyToServer(const s3String& name, bool localTmp, 
     size = 0;
     const s3String path = localFilePath(name, localTmp);
     if (path.isEmpty()) {
-        errText = openErrorText(name, QLatin1String("outside the temporary folder"));
+        errText = openErrorText(name, localTmp ? QLatin1String("outside the temporary folder") : QLatin1String("no file name"));
         return false;
     }
     m_file.setFileName(path);
@@ -152,6 +165,8 @@ bool s3FileTransference::startCopyToServer(const s3String& name, bool localTmp, 
     }
     m_fileSize = m_file.size();
     size = m_fileSize;
+    if (m_localTmpFile && dumpWanted())
+        dumpTemporaryFile(path, false);
     return true;
 }
 
@@ -160,13 +175,13 @@ bool s3FileTransference::fetchFile(QByteArray& block, s3String& errText)
     errText.clear();
     block.clear();
     m_pendingDelete.clear();
-    if (!m_file.isOpen())
-        return false;
-    const qint64 n = qMin<qint64>(blockSize(), m_fileSize - m_file.pos());
+    const qint64 n = qMin<qint64>(blockSize(), m_fileSize - (m_file.isOpen() ? m_file.pos() : 0));
     if (n <= 0) {
         m_file.close();
         return true;
     }
+    if (!m_file.isOpen())
+        return false;
     block.resize(int(n));
     const bool ok = m_file.read(block.data(), n) == n;
     if (!ok) {
@@ -191,4 +206,21 @@ void s3FileTransference::confirmDelivered()
     s3File file(m_pendingDelete);
     m_pendingDelete.clear();
     file.remove();
+}
+
+void s3FileTransference::dumpTemporaryFile(const s3String& path, bool toClient)
+{
+    const s3String function = s3Literal("s3FileTransference::dumpTemporaryFile");
+    const s3String folder(toClient ? QStringLiteral("tmp/file_copy_backup/to_client")
+                                   : QStringLiteral("tmp/file_copy_backup/to_server"));
+    s3String error;
+    if (s3CreateDirectory(folder, &error)) {
+        const s3String copy = folder + QLatin1Char('/') + QFileInfo(path).fileName();
+        if (s3CopyFile(path, copy, true, &error)) {
+            s3TestausProxy::instance()->write(function + s3Literal("(%1) kopiert nach '%2'").arg(path, copy));
+            return;
+        }
+    }
+    s3TestausProxy::instance()->write(
+        function + s3Literal("(%1)%2").arg(path, s3FormatKeyValue(s3Literal("errorString"), QString(error))));
 }

@@ -27,6 +27,9 @@ public:
     bool fetchFile(QByteArray& block, s3String& errText);
     bool pickFromCache(const s3String& name, const s3String& checksum, bool localTmp);
     int blockSize() const;
+    // Under test flag 208: a copy of a temporary file that crossed the connection,
+    // in "tmp/file_copy_backup/to_client" or "to_server" of the working directory.
+    static void dumpTemporaryFile(const s3String& path, bool toClient);
 
     // The server sent its next message after the last block of a copy to it:
     // the block has arrived, a source to be deleted goes now.

@@ -9,8 +9,8 @@
 
 int s3ButtonSetFromName(const s3String& name)
 {
-    static const QStringList names = {"BU_OK",           "BU_OK_CANCEL",          "BU_YES_NO",   "BU_YES_NO_CANCEL",
-                                      "BU_RETRY_CANCEL", "BU_ABORT_RETRY_IGNORE", "BU_CANCEL_OK"};
+    static const QStringList names = {"BU_OK",            "BU_YES_NO",    "BU_NO_YES",   "BU_YES_NO_CANCEL",
+                                      "BU_NO_YES_CANCEL", "BU_OK_CANCEL", "BU_CANCEL_OK"};
     return names.indexOf(name);
 }
 
@@ -38,27 +38,33 @@ s3DocWindow* s3MessageBox(s3EventModel*, const s3String& dialogName, const s3Str
     else if (iconName == QLatin1String("IDI_QUESTION"))
         icon = QMessageBox::Question;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     switch (buttonSet) {
-    case BU_OK_CANCEL:
-    case BU_CANCEL_OK:
-        buttons = QMessageBox::Ok | QMessageBox::Cancel;
-        break;
     case BU_YES_NO:
         buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case BU_NO_YES:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        defaultButton = QMessageBox::No;
         break;
     case BU_YES_NO_CANCEL:
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
-    case BU_RETRY_CANCEL:
-        buttons = QMessageBox::Retry | QMessageBox::Cancel;
+    case BU_NO_YES_CANCEL:
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        defaultButton = QMessageBox::No;
         break;
-    case BU_ABORT_RETRY_IGNORE:
-        buttons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case BU_OK_CANCEL:
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case BU_CANCEL_OK:
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        defaultButton = QMessageBox::Cancel;
         break;
     default:
         break;
     }
-    s3BasicBox::show(icon, title, text, buttons, QMessageBox::NoButton, false);
+    s3BasicBox::show(icon, title, text, buttons, defaultButton, false);
     return nullptr;
 }
 

@@ -16,11 +16,11 @@ class s3IWidget;
 
 enum s3ButtonSet {
     BU_OK = 0,
-    BU_OK_CANCEL = 1,
-    BU_YES_NO = 2,
+    BU_YES_NO = 1,
+    BU_NO_YES = 2,
     BU_YES_NO_CANCEL = 3,
-    BU_RETRY_CANCEL = 4,
-    BU_ABORT_RETRY_IGNORE = 5,
+    BU_NO_YES_CANCEL = 4,
+    BU_OK_CANCEL = 5,
     BU_CANCEL_OK = 6,
 };
 

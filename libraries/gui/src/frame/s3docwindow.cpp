@@ -13,6 +13,7 @@ s3DocWindow::s3DocWindow(s3EventModel* model, Kind kind, int subWindowNumber)
 s3DocWindow::~s3DocWindow()
 {
     m_hidden = true;
+    m_closing = true;
     if (m_modalityHelper)
         m_modalityHelper->release();
     if (m_model.isNull())

@@ -39,6 +39,16 @@ public:
     bool isHidden() const { return m_hidden; }
     void hide() { m_hidden = true; }
 
+    // The widget that has or is to get the focus; null while the window closes.
+    s3IWidget* newFocus() const { return m_closing ? nullptr : m_newFocus; }
+    void setNewFocus(s3IWidget* widget) { m_newFocus = widget; }
+    // A widget being removed must not stay in the focus bookkeeping.
+    void forgetWidget(const s3IWidget* widget)
+    {
+        if (m_newFocus == widget)
+            m_newFocus = nullptr;
+    }
+
     // Takes the helper; a helper held before is released and dropped.
     void setModalityHelper(s3ModalityHelper* helper);
     s3ModalityHelper* modalityHelper() const { return m_modalityHelper.get(); }
@@ -57,5 +67,7 @@ private:
     s3String m_dialogName;
     bool m_native = false;
     bool m_hidden = false;
+    bool m_closing = false;
+    s3IWidget* m_newFocus = nullptr;
     std::unique_ptr<s3ModalityHelper> m_modalityHelper;
 };

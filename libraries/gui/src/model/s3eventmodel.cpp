@@ -3,9 +3,16 @@
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3eventmodellist.h"
+#include "dialog/s3listboxdialog.h"
+#include "dialog/s3messagebox.h"
+#include "dialog/s3readstringdialog.h"
 #include "frame/s3docwindow.h"
 #include "frame/s3modalityhelper.h"
 #include "model/s3enddialog.h"
+#include "s3focusfunctions.h"
+#include "s3windowfunctions.h"
+#include "widget/table/s3table.h"
+#include "widget/tree/s3tree.h"
 
 #include <core/s3language.h>
 #include <core/s3messagedictionary.h>
@@ -107,8 +114,9 @@ void s3EventModel::unregisterFrame(s3DocWindow* frame)
 
 bool s3EventModel::closeAktFrame(bool startEventsOnPrevious)
 {
+    // Only a zoom or sub-window is closed; the screen's own window stays.
     s3DocWindow* frame = aktFrame();
-    if (frame == nullptr)
+    if (frame == nullptr || frame->isNormalWindow())
         return false;
     m_aktFrame.removeLast();
     frame->hide();
@@ -232,16 +240,128 @@ void s3EventModel::modalEnd(s3DocWindow* frame)
     if (glob::testFlags()->contains(150))
         s3TestausProxy::instance()->write(s3Literal("s3EventModel::modalEnd Modal End: DocWindow=%1, name='%2'")
                                               .arg(s3String::hex(static_cast<const void*>(frame)), name));
-    if (name == s3Literal("progressWin"))
+    if (name == s3Literal("MORE_MASK_WINDOWS"))
+    {
+        int first = -1;
+        QList<int> rows;
+        if (s3ListBoxDialogResult(frame, first, rows))
+        {
+            delete frame;
+            frame = nullptr;
+            activateListedWindow(first);
+        }
+    }
+    else if (name == s3Literal("TabelleZeileGeheZu") && aktFrame() != nullptr && aktFrame()->isNormalWindow())
+    {
+        if (gotoRowEnd(frame))
+            return;
+    }
+    else if (name == s3Literal("progressWin"))
     {
         // The progress service does not stop user events, so none are started.
         frame->hide();
         delete frame;
         return;
     }
-    // The window list and go-to-row dialogs end here too until their windows exist.
     delete frame;
     startEvents(false);
+}
+
+bool s3EventModel::gotoRowEnd(s3DocWindow*& frame)
+{
+    s3String text;
+    if (!s3ReadStringDialogText(frame, text))
+        return false;
+    delete frame;
+    frame = nullptr;
+    s3Table* table = m_table2.m_widget != nullptr ? m_table2.m_widget : m_table.m_widget;
+    s3Tree* tree = m_tree.m_widget;
+    if (table == nullptr && tree == nullptr)
+        return false;
+    bool isNumber = false;
+    const int number = text.trimmed().toInt(&isNumber);
+    const int row = isNumber ? number - 1 : -1;
+    const int rowCount = table != nullptr ? table->rowCount() : tree->rowCount();
+    if (row < 0 || row >= rowCount)
+    {
+        s3String message = s3GetMessageText(4573);
+        message.replace(QLatin1String("%1"), QString::number(rowCount));
+        s3ErrorBox(this, s3Literal("ErrorTabelleZeileGeheZu"), message, true);
+        return false;
+    }
+    s3DocWindow* current = aktFrame();
+    if (current != nullptr && table != nullptr && current->newFocus() == table)
+    {
+        table->setCurrentRow(row);
+        return false;
+    }
+    startEvents(false);
+    if (table != nullptr)
+    {
+        S3SetFocusTableCell(table, row, table->firstFocusColumn());
+    }
+    else
+    {
+        S3WindowSelectNotebookPage(tree, false);
+        tree->setCurrentRow(row);
+    }
+    return true;
+}
+
+void s3EventModel::activateListedWindow(int) {}
+
+void s3EventModel::showInfoBox(const s3String& text) { s3InfoBox(this, s3String(), text, true); }
+
+void s3EventModel::showErrorBox(const s3String& text) { s3ErrorBox(this, s3String(), text, true); }
+
+void s3EventModel::slotErrorString(s3String text) { s3ErrorBox(this, s3Literal("slotErrorString"), text, true); }
+
+void s3EventModel::initWidgets() { updateMenuActions(); }
+
+s3String s3EventModel::actionForWidget(s3IWidget*) { return s3String(); }
+
+bool s3EventModel::fieldRefOfChild(const s3ChildInfo&, s3MaskFieldRef&) { return false; }
+
+void s3EventModel::setTableData(s3IWidget* table, const s3WidgetDataItem& data)
+{
+    if (table != nullptr)
+        table->setWidgetData(data);
+}
+
+bool s3EventModel::columnWidthHint(int, int&, int&) { return false; }
+
+void s3EventModel::notifySortReset(s3Table*) {}
+
+void s3EventModel::notifyColumnShownChanged(s3Table*) {}
+
+void s3EventModel::notifyColumnMoveDone(s3Table*) {}
+
+void s3EventModel::notifyColumnMoved(s3Table*, int, int) {}
+
+void s3EventModel::notifyHorizontalScroll(s3Table*) {}
+
+void s3EventModel::notifyColumnWidthSet(s3Table*, int) {}
+
+void s3EventModel::notifyLabelWidthChanged(s3Table*) {}
+
+bool s3EventModel::isSortAllowed(s3Table*, s3String&) { return true; }
+
+bool s3EventModel::handleMenuCommand(int) { return false; }
+
+// Help goes through the command manager; while the client has none, a help
+// request does nothing.
+void s3EventModel::requestHelp(const s3String&) {}
+
+bool s3EventModel::isHiddenChild(const s3ChildInfo& child) const
+{
+    if (child.m_win != nullptr)
+        return s3HasFlaggedAncestor(child.m_win);
+    if (child.m_columnIndex != -1)
+    {
+        const s3Table* table = m_table.m_widget;
+        return table != nullptr && (s3HasFlaggedAncestor(table) || table->isColumnHidden(child.m_columnIndex));
+    }
+    return false;
 }
 
 void s3EventModel::setScreenContextPart(s3ScreenContext& part, const s3ScreenContext& context, const char* function)
@@ -348,9 +468,19 @@ void s3EventModel::traceElapsed(const char* function)
                                                    QString::number(m_roundTripWatch.elapsed())));
 }
 
-void s3EventModel::startEvents(bool) { traceElapsed("s3EventModel::startEvents"); }
+void s3EventModel::startEvents(bool)
+{
+    traceElapsed("s3EventModel::startEvents");
+    if (m_table.m_widget != nullptr)
+        m_table.m_widget->updateRowCountDisplay();
+}
 
-void s3EventModel::startEventsOnError(bool) { traceElapsed("s3EventModel::startEventsOnError"); }
+void s3EventModel::startEventsOnError(bool)
+{
+    traceElapsed("s3EventModel::startEventsOnError");
+    if (m_table.m_widget != nullptr)
+        m_table.m_widget->updateRowCountDisplay();
+}
 
 bool s3EventModel::startPause(connection*, const s3String&, const s3String&) { return false; }
 

@@ -4,6 +4,7 @@
 // of its server calls, and the end it announces to its parent.
 
 #include "event/s3screencontext.h"
+#include "model/s3childinfo.h"
 
 #include <core/s3stopwatch.h>
 #include <core/s3string.h>
@@ -17,6 +18,10 @@ class connection;
 class s3DocWindow;
 class s3EventModelList;
 class s3IWidget;
+class s3Table;
+class s3Tree;
+struct s3MaskFieldRef;
+class s3WidgetDataItem;
 
 class s3EventModel : public QObject
 {
@@ -52,7 +57,7 @@ public:
     // The server's "pause": a model that takes it keeps the connection until the
     // user goes on or aborts. The base does not pause.
     virtual bool startPause(connection* con, const s3String& title, const s3String& text);
-    void endPause();
+    virtual void endPause();
     virtual bool abgebrochen() const { return false; }
     connection* pauseConnection() const { return m_conPause; }
 
@@ -74,11 +79,12 @@ public:
     virtual bool acceptsTestFlag(int) const { return false; }
     virtual bool canClose(s3DocWindow*) { return m_canClose; }
     void setCanClose(bool canClose) { m_canClose = canClose; }
-    // Closes the current frame; false without one. Not virtual yet: the callback
-    // model hides it with its own end by the finished signal.
-    bool endModel();
+    // Closes the current frame; false without one. Callback models emit their
+    // end instead.
+    virtual bool endModel();
     virtual void frameClosing() {}
-    virtual void initWidgets() {}
+    // Runs after the frame's widgets were built.
+    virtual void initWidgets();
 
     // Frames: all of them in registration order and the stack of active ones.
     void registerFrame(s3DocWindow* frame);
@@ -128,13 +134,64 @@ public:
     s3ScreenContext screenContextUser() const;
     void updateScreenContext();
 
+    // --- Base hooks that screens and dialogs override, and the tables, tree and
+    // message boxes of the model ---
+    virtual s3String actionForWidget(s3IWidget* widget);
+    virtual void updateMenuActions() {}
+    virtual bool fieldRefOfChild(const s3ChildInfo& child, s3MaskFieldRef& ref);
+    // Hands the value record to the table widget, when there is one.
+    virtual void setTableData(s3IWidget* table, const s3WidgetDataItem& data);
+    // Asked by a table before it measures a column; false lets the table do it.
+    virtual bool columnWidthHint(int logicalColumn, int& width, int& limit);
+    virtual void notifySortReset(s3Table* table);
+    virtual void notifyColumnShownChanged(s3Table* table);
+    virtual void notifyColumnMoveDone(s3Table* table);
+    virtual void notifyColumnMoved(s3Table* table, int movedColumn, int insertAt);
+    virtual void notifyHorizontalScroll(s3Table* table);
+    virtual void notifyColumnWidthSet(s3Table* table, int logicalColumn);
+    virtual void notifyLabelWidthChanged(s3Table* table);
+    virtual bool isSortAllowed(s3Table* table, s3String& message);
+    // Help on this model from the server, through the command manager.
+    virtual void requestHelp(const s3String& key);
+    // Gives a screen the first chance at a menu command; false: not handled.
+    virtual bool handleMenuCommand(int id);
+    // Activates the model of a row of the last window list.
+    virtual void activateListedWindow(int row);
+
+    // Whether a registered child is hidden by the stash pass at the moment.
+    bool isHiddenChild(const s3ChildInfo& child) const;
+
+    // The screen's first and second registered table and its first tree.
+    s3Table* table() const { return m_table.m_widget; }
+    s3Table* table2() const { return m_table2.m_widget; }
+    s3Tree* tree() const { return m_tree.m_widget; }
+
+    // Boxes over this model, modal, without a dialog name of their own.
+    void showInfoBox(const s3String& text);
+    void showErrorBox(const s3String& text);
+
 public slots:
+    // An error box over this model, named "slotErrorString".
+    virtual void slotErrorString(s3String text);
+    // --- end of the base hooks ---
     virtual void slotModelFinished(QPointer<s3EventModel> child);
 
 signals:
     void finished(QPointer<s3EventModel> model);
 
 protected:
+    // A registered pane with the keys under which the registry holds it.
+    template <class Pane>
+    struct s3RegisteredPane
+    {
+        Pane* m_widget = nullptr;
+        s3Item m_item;
+        s3ChildNameKey m_nameKey;
+    };
+    s3RegisteredPane<s3Table> m_table;
+    s3RegisteredPane<s3Table> m_table2;
+    s3RegisteredPane<s3Tree> m_tree;
+
     connection* m_conPause = nullptr;
 
     bool m_anyCharInNumberFields = true;
@@ -151,6 +208,8 @@ protected:
     QCursor m_cursor;
 
 private:
+    // The go-to-row dialog's end; true when it moved the focus itself.
+    bool gotoRowEnd(s3DocWindow*& frame);
     void traceElapsed(const char* function);
     void setScreenContextPart(s3ScreenContext& part, const s3ScreenContext& context, const char* function);
 

@@ -1,11 +1,14 @@
 #pragma once
 
 // The interface through which layout, controllers and frames handle every
-// widget. Only the part the native window layer needs is declared so far; the
-// widget templates fill in the rest.
+// widget. Only the part the native window layer, the frames and the controllers
+// need is declared so far; the widget templates fill in the rest.
 #include <platform/windef.h>
 
+#include <Qt>
+
 class QWidget;
+class s3WidgetDataItem;
 
 class s3IWidget
 {
@@ -20,6 +23,13 @@ public:
     virtual s3IWidget* parentIWidget() const { return nullptr; }
     // The Qt half of the widget (its node in the Qt object tree).
     virtual QWidget* qWidget() const { return nullptr; }
+    // Hidden by the stash pass because its scope does not match the screen
+    // context; false for a widget without layout data.
+    virtual bool isStashed() const { return false; }
+    // Takes a value record from the screen (value, tip, colours, read-only).
+    virtual void setWidgetData(const s3WidgetDataItem&) {}
+    virtual bool hasFocus() const { return false; }
+    virtual void setFocus(Qt::FocusReason) {}
 };
 
 // Null-safe forms.

@@ -1,0 +1,26 @@
+#pragma once
+
+// The controller of the list selection dialog ("WaehleListboxDialog"): the
+// dialog builder reads the chosen rows from it after the dialog has ended.
+
+#include "dialog/simpleeventmodel.h"
+
+#include <QList>
+
+class s3ListBoxDialogEventModel : public simpleEventModel
+{
+    Q_OBJECT
+public:
+    s3ListBoxDialogEventModel();
+    ~s3ListBoxDialogEventModel() override;
+
+    // The list's selection; it stays unreadable until the list has given one.
+    void setSelectedRows(const QList<int>& rows);
+    // False without a list or when the dialog did not end with OK; first is the
+    // first selected row, -1 when none.
+    bool selectedRows(int& first, QList<int>& rows) const;
+
+private:
+    bool m_hasList = false;
+    QList<int> m_selectedRows;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+// One cell of a table: the table, the row and the logical column, or one of the
+// special places around the data cells.
+
+class s3Table;
+
+struct s3TableCell
+{
+    static constexpr int Unset = -1;
+    static constexpr int NoRow = -2;
+    static constexpr int NoColumn = -2;
+    static constexpr int HeadingRow = -4;
+    static constexpr int LabelColumn = -5;
+
+    s3TableCell() = default;
+    s3TableCell(s3Table* table, int rowIndex, int logicalColumnIndex)
+        : m_table(table), m_rowIndex(rowIndex), m_logicalColumnIndex(logicalColumnIndex)
+    {
+    }
+
+    s3Table* m_table = nullptr;
+    int m_rowIndex = Unset;
+    int m_logicalColumnIndex = Unset;
+    // The native grid's access position points at this cell; never copied.
+    bool m_accessPositionSet = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+// The tree as screens and controllers see it, in both looks. What the
+// controllers need of it so far is declared here; the looks fill it in.
+
+#include "widget/s3iwidget.h"
+
+class s3Tree : public s3IWidget
+{
+public:
+    ~s3Tree() override = default;
+
+    // Rows counted over the expanded items, top to bottom.
+    virtual int rowCount() const { return 0; }
+    // Makes a row the current one; nothing for a row outside the tree.
+    virtual void setCurrentRow(int) {}
+
+protected:
+    s3Tree() = default;
+};
