@@ -332,6 +332,13 @@ TEST(CommServiceOrder, MistakesOfTheClientsOwnCodeAreAssertions)
     EXPECT_TRUE(con.answerStack().isEmpty());
 }
 
+TEST(CommServiceOrder, AppMessagesHaveTheirNamesAndOthersTheirNumber)
+{
+    EXPECT_EQ(s3AppMessageTypeName(APP_CONNECT_SYNC), s3String("APP_CONNECT_SYNC"));
+    EXPECT_EQ(s3AppMessageTypeName(306), s3String("APP_KILLTHREAD"));
+    EXPECT_EQ(s3AppMessageTypeName(999), s3String("999"));
+}
+
 TEST(CommEventModel, ABrokenConnectionEndsTheWaitCursorHoweverOftenItWasEntered)
 {
     struct Waiting : s3EventModel {

@@ -465,3 +465,47 @@ TEST_F(CommErpServer, AnswerForAScreenClosedMeanwhileIsDroppedAndTheConnectionGo
     EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
     EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
 }
+
+TEST_F(CommErpServer, ShellOpensAClientFileUnderTheClientDirectory)
+{
+    glob::testFlags()->remove(199);
+    // No wait for the opened document.
+    glob::testFlags()->insert(293);
+    const QString program = testProgram();
+    if (program == QLatin1String("/bin/true"))
+        GTEST_SKIP() << "the tests' own program is not built";
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("mandant")));
+    const QString document = m_dir.filePath(QStringLiteral("mandant/brief.txt"));
+    QFile file(document);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const s3String oldClientDir = glob::session()->clientDir();
+    glob::session()->setClientDir(s3String(m_dir.filePath(QStringLiteral("mandant"))));
+    const QString out = m_dir.filePath(QStringLiteral("opener.out"));
+    qputenv("WINVYX_TESTPROG_OUT", out.toLocal8Bit());
+    qputenv("WINVYX_SHELL_OPENER", program.toLocal8Bit());
+    start("expect anwendungFinish\n"
+          "  send shellOpen fileName=brief.txt aktion=open vyxdatei=true einmalPw=Otp-shell-3\n"
+          "  expect shellOpen ok=true\n"
+          "send anwendungFinish\n");
+    {
+        connection con(12);
+        ReadingModel model(&con);
+        s3String text;
+        ASSERT_TRUE(connectTo(&model, &text)) << qPrintable(text);
+        do_send_anwendungFinish(&model, 12);
+        EXPECT_TRUE(waitFor([&] { return model.answerRead; }));
+    }
+    qunsetenv("WINVYX_SHELL_OPENER");
+    glob::session()->setClientDir(oldClientDir);
+    glob::testFlags()->remove(293);
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+    QFile record(out);
+    EXPECT_TRUE(waitFor([&] { return record.exists() && record.size() > 0; }));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QByteArray recorded = record.readAll();
+    qunsetenv("WINVYX_TESTPROG_OUT");
+    EXPECT_TRUE(recorded.contains(("arg=" + document + "\n").toUtf8())) << recorded.constData();
+    EXPECT_TRUE(recorded.contains("DVEDEP=Otp-shell-3\n")) << recorded.constData();
+}

@@ -4,6 +4,8 @@
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
 
+#include <QHash>
+
 #include <sys/socket.h>
 
 s3String s3SocketThreadCommEvent::subTypeName(int subType)
@@ -14,6 +16,15 @@ s3String s3SocketThreadCommEvent::subTypeName(int subType)
     case THREAD_CLOSE: return s3Literal("THREAD_CLOSE");
     default: return s3String(QString::number(subType));
     }
+}
+
+s3String s3AppMessageTypeName(int type)
+{
+    static const QHash<int, s3String> names = {
+        {APP_CONNECT_SYNC, s3Literal("APP_CONNECT_SYNC")},     {APP_CONNECT_END, s3Literal("APP_CONNECT_END")},
+        {APP_CLOSE_END, s3Literal("APP_CLOSE_END")},           {APP_SERVICE_UX_END, s3Literal("APP_SERVICE_UX_END")},
+        {APP_SERVICE_PC_BEG, s3Literal("APP_SERVICE_PC_BEG")}, {APP_KILLTHREAD, s3Literal("APP_KILLTHREAD")}};
+    return names.value(type, s3String(QString::number(type)));
 }
 
 s3String s3SocketThreadCommEvent::toString() const

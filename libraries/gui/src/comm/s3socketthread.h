@@ -22,6 +22,9 @@ enum s3AppMessageType {
     APP_KILLTHREAD = 306
 };
 
+// "APP_CONNECT_SYNC" ... "APP_KILLTHREAD"; any other value as its decimal number.
+s3String s3AppMessageTypeName(int type);
+
 class s3SocketThreadCommEvent : public s3CustomEventBase<s3SocketThreadCommEvent>
 {
 public:
