@@ -310,7 +310,7 @@ TEST_F(CommConnection, PasswordNeverReachesTheTrace)
     traced.clear();
     for (int flag : {102, 103, 104, 110, 314, 400})
         glob::testFlags()->insert(flag);
-    s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { traced += piece; });
+    s3TestausProxy::instance()->setCallback([](const s3String& chunk, bool) { traced += chunk; });
     {
         TestPeer peer(Peer::Good);
         connection con(8);

@@ -242,7 +242,7 @@ protected:
         CommConnectionList::SetUp();
         glob::testFlags()->insert(199);
         s_traced.clear();
-        s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { s_traced += piece; });
+        s3TestausProxy::instance()->setCallback([](const s3String& chunk, bool) { s_traced += chunk; });
     }
     void TearDown() override
     {

@@ -304,7 +304,7 @@ TEST_F(CommErpServer, ServerWaitsForProgramsAndHearsWhyOneDidNotStart)
     traced.clear();
     for (int flag : {104, 110, 123, 141, 281})
         glob::testFlags()->insert(flag);
-    s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { traced += piece; });
+    s3TestausProxy::instance()->setCallback([](const s3String& chunk, bool) { traced += chunk; });
     s3ClearRecentEvents();
     {
         connection con(8);
@@ -354,7 +354,7 @@ TEST_F(CommErpServer, TestToolModeAnswersTheRequestInsteadOfStartingIt)
     start(scenario.constData());
     static QString traced;
     traced.clear();
-    s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { traced += piece; });
+    s3TestausProxy::instance()->setCallback([](const s3String& chunk, bool) { traced += chunk; });
     {
         connection con(9);
         ReadingModel model(&con);
@@ -385,7 +385,7 @@ TEST_F(CommErpServer, ServerDroppingAnIdleConnectionEndsItsScreensButNotTheOther
           "send anwendungFinish\n");
     static QString traced;
     traced.clear();
-    s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { traced += piece; });
+    s3TestausProxy::instance()->setCallback([](const s3String& chunk, bool) { traced += chunk; });
     connection* dropped = s3ConnectionList::createConnection();
     connection* other = s3ConnectionList::createConnection();
     auto* first = new ReadingModel(dropped);

@@ -20,6 +20,8 @@ s3DeleteConnectionErrorBox::s3DeleteConnectionErrorBox(s3EventModel* model, conn
     m_frame = s3ErrorBox(model, s3Literal("APP_KILLTHREAD"), boxText(brokenText), false);
     if (m_frame.isNull())
         return;
+    // However the box goes, the connection goes with it.
+    connect(m_frame.data(), &QObject::destroyed, this, [this] { deleteLater(); });
     if (s3EventModel* boxModel = m_frame->eventModel()) {
         connect(boxModel, &s3EventModel::finished, this, [this] { deleteLater(); });
         if (model != nullptr)
