@@ -6,6 +6,7 @@
 #include "comm/s3commhandlersocketthread.h"
 #include "comm/s3connectionlist.h"
 #include "comm/s3socketthread.h"
+#include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
 
 #include <shared/s3services.h>
@@ -323,6 +324,13 @@ TEST(CommServiceOrder, MistakesOfTheClientsOwnCodeAreAssertions)
     con.setServiceName(s3Literal("testOut"));
     EXPECT_THROW(s3CommHandlerMainThread::instance()->beginServiceUX(&con, &model, 1), s3Exception);
     EXPECT_TRUE(con.answerStack().isEmpty());
+    // A screen that still takes input while its request is sent.
+    con.setServiceName(s3Literal("anwendungFinish"));
+    auto* screen = new EndModel(&con);
+    auto* frame = new s3DocWindow(screen);
+    EXPECT_THROW(s3CommHandlerMainThread::instance()->beginServiceUX(&con, screen, 1), s3Exception);
+    EXPECT_TRUE(con.answerStack().isEmpty());
+    delete frame;
     // The end of a server request that is not open.
     EXPECT_THROW(s3CommHandlerMainThread::instance()->endServicePC(&con, s3Literal("dialogBox")), s3Exception);
     // On a connection that ended, a request is dropped without a word.

@@ -1,6 +1,8 @@
 #include "comm/connection.h"
+#include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
 
+#include <core/s3assert.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
@@ -33,22 +35,39 @@ TEST(s3EventModelTest, AutotestHookRunsAfterTheBuilderReturned)
     EXPECT_EQ(model.hooks, 1);
 }
 
-TEST(s3EventModelTest, RoundTripTraceOnlyUnderMeasurementFlags)
+TEST(s3EventModelTest, RoundTripSwitchesTheFrameAndIsTracedOnlyUnderMeasurementFlags)
 {
     static QString traced;
     traced.clear();
     s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { traced += piece; });
-    s3EventModel model;
-    model.stopEvents();
-    model.startEvents(false);
+    // Without a frame there is nothing to switch and nothing to measure.
+    s3EventModel bare;
+    glob::testFlags()->insert(170);
+    bare.stopEvents();
+    bare.startEvents(false);
+    glob::testFlags()->remove(170);
+    EXPECT_TRUE(traced.isEmpty());
+
+    auto* model = new s3EventModel;
+    auto* frame = new s3DocWindow(model);
+    model->stopEvents();
+    EXPECT_FALSE(frame->eventsOn());
+    EXPECT_FALSE(model->isAktFrameEventsOn());
+    // A second stop on a waiting frame is the caller's mistake.
+    EXPECT_THROW(model->stopEvents(), s3Exception);
+    model->startEvents(false);
+    EXPECT_TRUE(model->isAktFrameEventsOn());
+    EXPECT_THROW(model->startEvents(false), s3Exception);
     EXPECT_FALSE(traced.contains(QLatin1String("startEvents")));
     glob::testFlags()->insert(170);
-    model.stopEvents();
-    model.startEventsOnError(false);
+    model->stopEvents();
+    model->startEventsOnError(false);
     glob::testFlags()->remove(170);
     s3TestausProxy::instance()->setCallback(nullptr);
+    EXPECT_TRUE(frame->eventsOn());
     EXPECT_TRUE(traced.contains(QLatin1String("s3EventModel::startEventsOnError(this=")));
     EXPECT_TRUE(traced.contains(QLatin1String("elapsed=")));
+    delete frame; // takes the model with it
 }
 
 TEST(s3EventModelTest, BaseModelDoesNotPauseAndEndPauseWithoutPauseDoesNothing)

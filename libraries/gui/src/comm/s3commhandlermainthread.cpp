@@ -72,6 +72,9 @@ void s3CommHandlerMainThread::beginServiceUX(connection* con, s3EventModel* mode
     if (!connection_is_ok(con))
         return;
     ASSERT(867, s3SoServiceIsUX(con->serviceName()), s3Literal("serviceName=%1").arg(con->serviceName()));
+    // The sender switches its frame's events off first, so nothing typed meanwhile
+    // reaches a screen that waits for its answer.
+    ASSERT(870, model == nullptr || !model->isAktFrameEventsOn(), s3Literal("serviceName=%1").arg(con->serviceName()));
     push(con, model, requestCode, con->serviceName());
     postPacket(con);
 }
@@ -101,6 +104,8 @@ void s3CommHandlerMainThread::endEntry(connection* con, bool connectOrClose)
         ASSERT(867, s3SoServiceIsUX(con->serviceName()), s3Literal("serviceName=%1").arg(con->serviceName()));
     traceStack(con, "pop");
     const connection::AnswerEntry entry = con->answerStack().takeLast();
+    if (!connectOrClose && !entry.model.isNull())
+        ASSERT(870, !entry.model->isAktFrameEventsOn(), s3Literal("serviceName=%1").arg(con->serviceName()));
     if (entry.requestCode != 0 && !entry.model.isNull())
         entry.model->endServiceUX(entry.requestCode);
     else if (!connectOrClose)

@@ -3,6 +3,8 @@
 #include "frame/s3modalityhelper.h"
 #include "model/s3eventmodel.h"
 
+#include <core/s3assert.h>
+
 s3DocWindow::s3DocWindow(s3EventModel* model, Kind kind, int subWindowNumber)
     : m_model(model), m_kind(kind), m_subWindowNumber(subWindowNumber)
 {
@@ -44,3 +46,17 @@ bool s3DocWindow::tryClose()
     deleteLater();
     return true;
 }
+
+void s3DocWindow::stopEvents()
+{
+    ASSERT(1111, m_eventsOn, s3Literal("dialogName=%1").arg(m_dialogName));
+    m_eventsOn = false;
+}
+
+void s3DocWindow::startEvents(bool)
+{
+    ASSERT(1111, !m_eventsOn, s3Literal("dialogName=%1").arg(m_dialogName));
+    m_eventsOn = true;
+}
+
+void s3DocWindow::startEventsOnError(bool discardSavedEvents) { startEvents(discardSavedEvents); }

@@ -57,6 +57,13 @@ public:
     // frame hides and is deleted in a later turn of the event loop.
     bool tryClose();
 
+    // User events: off while the model waits for the server or a modal child.
+    // Switching them off twice, or on while on, is the caller's mistake.
+    bool eventsOn() const { return m_eventsOn; }
+    virtual void stopEvents();
+    virtual void startEvents(bool discardSavedEvents);
+    virtual void startEventsOnError(bool discardSavedEvents);
+
     // Hides or shows the widgets bound to a screen context after it changed.
     virtual void executeStashAndUnstash() {}
 
@@ -67,6 +74,7 @@ private:
     s3String m_dialogName;
     bool m_native = false;
     bool m_hidden = false;
+    bool m_eventsOn = true;
     bool m_closing = false;
     s3IWidget* m_newFocus = nullptr;
     std::unique_ptr<s3ModalityHelper> m_modalityHelper;

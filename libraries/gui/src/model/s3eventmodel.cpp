@@ -455,6 +455,10 @@ bool s3EventModel::connectionKilled()
 // Frames switch their own events; a model without a frame has nothing to switch.
 void s3EventModel::stopEvents()
 {
+    s3DocWindow* frame = aktFrame();
+    if (frame == nullptr)
+        return;
+    frame->stopEvents();
     if (measuring())
         m_roundTripWatch.start();
 }
@@ -468,18 +472,30 @@ void s3EventModel::traceElapsed(const char* function)
                                                    QString::number(m_roundTripWatch.elapsed())));
 }
 
-void s3EventModel::startEvents(bool)
+void s3EventModel::startEvents(bool discardSavedEvents)
 {
-    traceElapsed("s3EventModel::startEvents");
+    if (s3DocWindow* frame = aktFrame()) {
+        traceElapsed("s3EventModel::startEvents");
+        frame->startEvents(discardSavedEvents);
+    }
     if (m_table.m_widget != nullptr)
         m_table.m_widget->updateRowCountDisplay();
 }
 
-void s3EventModel::startEventsOnError(bool)
+void s3EventModel::startEventsOnError(bool discardSavedEvents)
 {
-    traceElapsed("s3EventModel::startEventsOnError");
+    if (s3DocWindow* frame = aktFrame()) {
+        traceElapsed("s3EventModel::startEventsOnError");
+        frame->startEventsOnError(discardSavedEvents);
+    }
     if (m_table.m_widget != nullptr)
         m_table.m_widget->updateRowCountDisplay();
+}
+
+bool s3EventModel::isAktFrameEventsOn() const
+{
+    s3DocWindow* frame = aktFrame();
+    return frame != nullptr && frame->eventsOn();
 }
 
 bool s3EventModel::startPause(connection*, const s3String&, const s3String&) { return false; }

@@ -53,6 +53,8 @@ public:
     virtual void stopEvents();
     virtual void startEvents(bool discardSavedEvents);
     virtual void startEventsOnError(bool discardSavedEvents);
+    // Whether the current frame takes user events (false without a frame).
+    bool isAktFrameEventsOn() const;
 
     // The server's "pause": a model that takes it keeps the connection until the
     // user goes on or aborts. The base does not pause.
