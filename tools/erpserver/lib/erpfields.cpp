@@ -143,3 +143,19 @@ bool erpFieldTextsEqual(const QString& got, const QString& want)
         return true;
     return got.startsWith(HexPrefix) && want.startsWith(HexPrefix) && compactHex(got) == compactHex(want);
 }
+
+QString erpFieldValue(const erpFieldValues& fields, const QString& name)
+{
+    for (const auto& f : fields)
+        if (f.first == name)
+            return f.second;
+    return QString();
+}
+
+bool erpHasField(const erpFieldValues& fields, const QString& name)
+{
+    for (const auto& f : fields)
+        if (f.first == name)
+            return true;
+    return false;
+}

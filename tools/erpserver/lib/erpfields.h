@@ -97,6 +97,9 @@ bool erpFieldSet(QVector<s3String>& v, const QString& text, QString* error);
 bool erpFieldSet(QByteArray& v, const QString& text, QString* error);
 // Two texts of one value: byte texts compare without blanks and letter case.
 bool erpFieldTextsEqual(const QString& got, const QString& want);
+// The text of a named field; empty when the field is missing.
+QString erpFieldValue(const erpFieldValues& fields, const QString& name);
+bool erpHasField(const erpFieldValues& fields, const QString& name);
 template <class T>
 bool erpFieldSet(T&, const QString&, QString* error)
 {

@@ -31,14 +31,6 @@ void appendInt32(QByteArray* bytes, qint32 value)
     bytes->append(reinterpret_cast<const char*>(b), 4);
 }
 
-QString valueOf(const erpFieldValues& fields, const QString& name)
-{
-    for (const auto& f : fields)
-        if (f.first == name)
-            return f.second;
-    return QString();
-}
-
 bool isLogin(const QString& service)
 {
     return service == QLatin1String("anwendungInit") || service == QLatin1String("anwendungInit_v4");
@@ -319,7 +311,7 @@ bool erpSession::communicationInit()
         m_error = m_ep.protocolErrorText();
         return false;
     }
-    const int size = valueOf(request, QStringLiteral("maxPaketSize")).toInt();
+    const int size = erpFieldValue(request, QStringLiteral("maxPaketSize")).toInt();
     if (size < 128 || size > 16 * 1024 * 1024) {
         m_error = QStringLiteral("maxPaketSize %1 out of range").arg(size);
         return false;
@@ -343,8 +335,8 @@ erpFieldValues erpSession::answerFor(const QString& service, const erpFieldValue
     erpFieldValues values = m_shared->config.answers.value(service);
     if (!isLogin(service))
         return values;
-    const QString user = valueOf(request, QStringLiteral("userName"));
-    const QString credential = valueOf(request, QStringLiteral("passwdnr"));
+    const QString user = erpFieldValue(request, QStringLiteral("userName"));
+    const QString credential = erpFieldValue(request, QStringLiteral("passwdnr"));
     const bool ok = user == m_user
                     && (m_shared->passnrValid(user, credential) || m_shared->users.verify(user, credential));
     values.append(qMakePair(QStringLiteral("angemeldet"), erpFieldText(ok)));
@@ -353,7 +345,7 @@ erpFieldValues erpSession::answerFor(const QString& service, const erpFieldValue
         m_shared->log(m_number, QStringLiteral("application login of \"%1\" refused").arg(user));
         return values;
     }
-    if (valueOf(values, QStringLiteral("benutzerZeichen")).isEmpty())
+    if (erpFieldValue(values, QStringLiteral("benutzerZeichen")).isEmpty())
         values.append(qMakePair(QStringLiteral("benutzerZeichen"), user.toUpper()));
     // The session's later connections send this number in place of the password.
     if (m_passnr.isEmpty())

@@ -38,6 +38,8 @@ private:
     bool runTransfer(const erpStep& step, QString* why);
     bool copyToClient(const erpStep& step, QString* why);
     bool copyToServer(const erpStep& step, QString* why);
+    // Reads the next message, which must be the client's answer to `service`.
+    bool receiveAnswerTo(const QString& service, QString* why);
     // Reads the client's answer to the server's request `service` and checks
     // the wanted values; the fields read go to `fields`.
     bool receiveAnswer(const QString& service, const erpFieldValues& wanted, erpFieldValues* fields, QString* why);

@@ -21,20 +21,13 @@ constexpr int MaxBlockBytes = 8 * 1024 * 1024;
 // A copy to the server larger than this is refused before anything is fetched.
 constexpr qint64 MaxCopyToServerBytes = 256LL * 1024 * 1024;
 
-QString valueOf(const erpFieldValues& fields, const QString& name)
+// Unless the step says otherwise, the client is expected to accept the copy.
+erpFieldValues checksWithOk(const erpFieldValues& checks)
 {
-    for (const auto& f : fields)
-        if (f.first == name)
-            return f.second;
-    return QString();
-}
-
-bool hasField(const erpFieldValues& fields, const QString& name)
-{
-    for (const auto& f : fields)
-        if (f.first == name)
-            return true;
-    return false;
+    erpFieldValues wanted = checks;
+    if (!erpHasField(wanted, QStringLiteral("ok")))
+        wanted.append(qMakePair(QStringLiteral("ok"), QStringLiteral("true")));
+    return wanted;
 }
 } // namespace
 
@@ -51,26 +44,16 @@ bool erpSession::call(const typename Svc::Request& request, typename Svc::Answer
         *why = QStringLiteral("sending %1 failed").arg(service);
         return false;
     }
-    QString name;
-    const int r = receive(&name);
-    if (r != 1) {
-        *why = QStringLiteral("expected the answer to %1, but %2")
-                   .arg(service, r == 0 ? QStringLiteral("the client closed") : m_error);
+    if (!receiveAnswerTo(service, why))
         return false;
-    }
-    if (name != service) {
-        *why = QStringLiteral("expected the answer to %1, got %2").arg(service, name);
-        return false;
-    }
     if (!s3ServiceCodec<Svc>::recvAnswer(&m_ep, *answer)) {
-        *why = QStringLiteral("%1 unreadable: %2").arg(name, m_ep.protocolErrorText());
+        *why = QStringLiteral("%1 unreadable: %2").arg(service, m_ep.protocolErrorText());
         return false;
     }
     return true;
 }
 
-bool erpSession::receiveAnswer(const QString& service, const erpFieldValues& wanted, erpFieldValues* fields,
-                               QString* why)
+bool erpSession::receiveAnswerTo(const QString& service, QString* why)
 {
     QString name;
     const int r = receive(&name);
@@ -83,11 +66,19 @@ bool erpSession::receiveAnswer(const QString& service, const erpFieldValues& wan
         *why = QStringLiteral("expected the answer to %1, got %2").arg(service, name);
         return false;
     }
-    if (!erpServiceOpsFor(name)->readClient(&m_ep, fields)) {
-        *why = QStringLiteral("%1 unreadable: %2").arg(name, m_ep.protocolErrorText());
+    return true;
+}
+
+bool erpSession::receiveAnswer(const QString& service, const erpFieldValues& wanted, erpFieldValues* fields,
+                               QString* why)
+{
+    if (!receiveAnswerTo(service, why))
+        return false;
+    if (!erpServiceOpsFor(service)->readClient(&m_ep, fields)) {
+        *why = QStringLiteral("%1 unreadable: %2").arg(service, m_ep.protocolErrorText());
         return false;
     }
-    *why = erpFieldMismatch(name, *fields, wanted);
+    *why = erpFieldMismatch(service, *fields, wanted);
     return why->isEmpty();
 }
 
@@ -112,20 +103,16 @@ bool erpSession::copyToClient(const erpStep& step, QString* why)
     request.append(qMakePair(QStringLiteral("fileSize"), QString::number(size)));
     if (!sendMessage(step.service, request, why))
         return false;
-    // Unless the step says otherwise, the copy is expected to start.
-    erpFieldValues wanted = step.checks;
-    if (!hasField(wanted, QStringLiteral("ok")))
-        wanted.append(qMakePair(QStringLiteral("ok"), QStringLiteral("true")));
     erpFieldValues answer;
-    if (!receiveAnswer(step.service, wanted, &answer, why))
+    if (!receiveAnswer(step.service, checksWithOk(step.checks), &answer, why))
         return false;
-    if (valueOf(answer, QStringLiteral("ok")) != QLatin1String("true"))
+    if (erpFieldValue(answer, QStringLiteral("ok")) != QLatin1String("true"))
         return true; // refused: nothing to send
-    if (valueOf(answer, QStringLiteral("fileContainedInCache")) == QLatin1String("true")) {
+    if (erpFieldValue(answer, QStringLiteral("fileContainedInCache")) == QLatin1String("true")) {
         m_shared->log(m_number, QStringLiteral("%1 \"%2\": taken from the client's cache").arg(step.service, step.path));
         return true;
     }
-    const int blockSize = valueOf(answer, QStringLiteral("blockSize")).toInt();
+    const int blockSize = erpFieldValue(answer, QStringLiteral("blockSize")).toInt();
     if (size > 0 && blockSize < 1) {
         *why = QStringLiteral("the client's block size %1 moves no bytes").arg(blockSize);
         return false;
@@ -164,15 +151,12 @@ bool erpSession::copyToServer(const erpStep& step, QString* why)
     }
     if (!sendMessage(step.service, step.fields, why))
         return false;
-    erpFieldValues wanted = step.checks;
-    if (!hasField(wanted, QStringLiteral("ok")))
-        wanted.append(qMakePair(QStringLiteral("ok"), QStringLiteral("true")));
     erpFieldValues answer;
-    if (!receiveAnswer(step.service, wanted, &answer, why))
+    if (!receiveAnswer(step.service, checksWithOk(step.checks), &answer, why))
         return false;
-    if (valueOf(answer, QStringLiteral("ok")) != QLatin1String("true"))
+    if (erpFieldValue(answer, QStringLiteral("ok")) != QLatin1String("true"))
         return true;
-    const qint64 size = valueOf(answer, QStringLiteral("fileSize")).toLongLong();
+    const qint64 size = erpFieldValue(answer, QStringLiteral("fileSize")).toLongLong();
     if (size < 0 || size > MaxCopyToServerBytes) {
         *why = QStringLiteral("the client announced %1 bytes; this server takes 0 to %2")
                    .arg(size)

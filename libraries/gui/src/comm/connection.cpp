@@ -17,11 +17,9 @@ QSet<const connection*>& live()
     static QSet<const connection*> set;
     return set;
 }
-} // namespace
 
-namespace {
 std::atomic<quint64> g_serials{0};
-}
+} // namespace
 
 connection::connection(int connectionId)
     : m_serial(++g_serials), m_connectionId(connectionId), m_aufruferNummer(s3NewCallerNumber()),
