@@ -156,3 +156,21 @@ s3InputHandlerBase* s3GetInputHandler(const s3IWidget* widget)
 {
     return widget ? widget->inputHandler() : nullptr;
 }
+
+bool s3PerformEditAction(s3IWidget* widget, const s3String& actionName)
+{
+    static const char* const names[] = {"EditCut", "EditCopy", "EditPaste", "EditDelete", "EditSelectAll", "EditUndo", "EditRedo"};
+    if (!widget)
+        return false;
+    int op = 0;
+    for (int i = 0; i < 7 && op == 0; ++i)
+        if (actionName == QLatin1String(names[i]))
+            op = i + 1;
+    if (op == 0)
+        return false;
+    s3IWidget* target = widget->editTarget();
+    if (!target || !target->isEditOperationEnabled(op))
+        return false;
+    target->performEditOperation(op);
+    return true;
+}

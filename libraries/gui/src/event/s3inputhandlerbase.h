@@ -84,3 +84,9 @@ private:
 
 // The widget's input handler; null for a null widget or one without handler.
 s3InputHandlerBase* s3GetInputHandler(const s3IWidget* widget);
+
+// A standard edit action of the menus ("EditCut" ... "EditRedo") on the
+// widget's edit target; false when the name is none of them, the target does
+// not take the operation now, or there is no widget: the menu event then goes
+// on to the controller.
+bool s3PerformEditAction(s3IWidget* widget, const s3String& actionName);
