@@ -101,7 +101,8 @@ public:
     {
         if (!mime)
             return;
-        if (mime->hasText()) {
+        // Qt counts file addresses as text too; a file drag carries no text.
+        if (mime->hasFormat(QStringLiteral("text/plain"))) {
             const QString text = toCrLf(mime->text());
             QByteArray wide(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
             wide.append(2, '\0');

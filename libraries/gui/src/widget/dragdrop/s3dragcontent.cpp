@@ -82,7 +82,9 @@ s3DragContent::s3DragContent(const QMimeData* mime) : s3DragContent()
     } else if (mime->hasFormat(fileNameA)) {
         text = latin1UntilNul(mime->data(fileNameA));
     }
-    if (text.isEmpty() && mime->hasText())
+    // Qt gives the addresses of dropped files as text too; a file's text is
+    // its name (below), not its address.
+    if (text.isEmpty() && mime->hasText() && !mime->hasUrls())
         text = mime->text();
     if (traced) {
         if (!format.isEmpty())
