@@ -139,3 +139,19 @@ TEST_F(LanguageTest, IndividualLanguagesAndFolders)
 }
 
 } // namespace
+
+TEST(CharsetInfo, RowsOfLanguageLetters)
+{
+    const int r = s3LanguageLetters().indexOf("R");
+    const int seven = s3LanguageLetters().indexOf("7");
+    EXPECT_EQ(s3GetCharsetInfo(r).charsetName, s3String("RUSSIAN_CHARSET"));
+    EXPECT_EQ(s3GetCharsetInfo(r).charset, 204);
+    EXPECT_EQ(s3GetCharsetInfo(r).scriptName, s3String("Cyrillic"));
+    EXPECT_EQ(s3GetCharsetInfo(r).writingSystem, 3);
+    EXPECT_EQ(s3GetCharsetInfo(seven).charsetName, s3String("SHIFTJIS_CHARSET"));
+    EXPECT_EQ(s3GetCharsetInfo(seven).charset, 128);
+    EXPECT_EQ(s3GetCharsetInfo(seven).writingSystem, 27);
+    EXPECT_EQ(s3GetCharsetInfo(40).charsetName, s3String("ANSI_CHARSET"));
+    EXPECT_EQ(s3GetCharsetInfo(-1).charset, 0);
+    EXPECT_EQ(&s3CurrentCharsetInfo(), &s3GetCharsetInfo(s3CurrentLanguageIndex()));
+}
