@@ -999,7 +999,18 @@ int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format)
         shown = fm.elidedText(s, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, r.width());
     const QRect bound = fm.boundingRect(r.width() > 0 ? r : QRect(r.topLeft(), QSize(100000, 100000)), flags, shown);
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + bound.width();
+        // One line measures as GetTextExtentPoint32W does: advances, not the inked box.
+        int width = bound.width();
+        if (format & DT_SINGLELINE) {
+            QString measured = shown;
+            if (!(format & DT_NOPREFIX)) {
+                // "&&" shows one "&", a single "&" marks the mnemonic and takes no room.
+                measured.replace(QLatin1String("&&"), QString(QChar(1)));
+                measured.remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+            }
+            width = fm.horizontalAdvance(measured);
+        }
+        rect->right = rect->left + width;
         rect->bottom = rect->top + bound.height();
         return bound.height();
     }
