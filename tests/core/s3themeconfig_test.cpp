@@ -2,6 +2,7 @@
 #include <core/s3osversion.h>
 #include <core/s3settings.h>
 #include <core/s3tempdir.h>
+#include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 #include <core/s3themeconfig.h>
 #include <core/s3user.h>
@@ -328,4 +329,25 @@ TEST_F(ThemeTest, PaletteDefaultsAreTakenWhenTheThemeIsMade)
     EXPECT_EQ(seen, saved.color(QPalette::Button));
     EXPECT_TRUE(isDefault);
     EXPECT_EQ(config.defaultColor(80), QColor());
+}
+
+TEST_F(ThemeTest, LoadingIsTracedKeyByKeyUnderItsFlag)
+{
+    static QStringList traced;
+    traced.clear();
+    files("[themes]\ndefault=t\n[theme.t]\ncolorDialog=1,2,3\nheightToolBar1Border=7\nnameIconSet=v2015\n", "");
+    s3TestausProxy::instance()->setCallback([](const s3String& line, bool) { traced << line; });
+    glob::testFlags()->insert(152);
+    s3ThemeConfig config;
+    config.init();
+    glob::testFlags()->remove(152);
+    s3TestausProxy::instance()->setCallback(nullptr);
+    ASSERT_EQ(traced.size(), 1 + 80 + 19 + 24);
+    EXPECT_TRUE(traced[0].startsWith("s3ThemeConfig::load(file='")) << traced[0].toStdString();
+    EXPECT_TRUE(traced[0].endsWith("section='theme.t')"));
+    EXPECT_EQ(traced[1], QStringLiteral("s3ThemeConfig::load()  id=00  color=#010203  key=colorDialog"));
+    EXPECT_EQ(traced[6], QStringLiteral("s3ThemeConfig::load()  id=05  color=invalid  key=colorFieldReadOnly").replace(
+                             "invalid", s3ColorToString(config.color(colorFieldReadOnly))));
+    EXPECT_EQ(traced[81], QStringLiteral("s3ThemeConfig::load()  id=00  number=7  key=heightToolBar1Border"));
+    EXPECT_EQ(traced[100], QStringLiteral("s3ThemeConfig::load()  id=00  string='v2015'  key=nameIconSet"));
 }
