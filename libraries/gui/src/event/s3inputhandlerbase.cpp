@@ -1,6 +1,7 @@
 #include "event/s3inputhandlerbase.h"
 
 #include "frame/s3docwindow.h"
+#include "gdi/s3reffont.h"
 #include "model/s3eventmodel.h"
 #include "widget/dragdrop/s3dragcontent.h"
 #include "widget/dragdrop/s3dragsource.h"
@@ -20,6 +21,8 @@ s3InputHandlerBase::s3InputHandlerBase(s3IWidget* widget, s3RefFontDescriptor* f
         return;
     widget->setInputHandler(this);
     widget->setFontDescriptor(font);
+    if (const s3RefFont* ref = widget->refFont(true); s3IsValidRefFont(ref))
+        widget->setFont(*ref->font());
     if (widget->isNativeWindows()) {
         m_nativeHook = true;
         widget->addMessageHandler(this, &s3InputHandlerBase::doHandler, 0);

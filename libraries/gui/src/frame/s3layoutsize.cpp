@@ -1,27 +1,12 @@
 #include "frame/s3layoutsize.h"
 
+#include "gdi/s3fontmetrics.h"
 #include "layout/s3griddata.h"
 #include "widget/s3iwidget.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QWidget>
 
-namespace {
-
-// The first three characters count with "M", each further one with the
-// average width of letters and digits, one line high.
-QSize sizeOfChars(const QFont& font, int count)
-{
-    const QFontMetrics metrics(font);
-    const int m = metrics.horizontalAdvance(QLatin1Char('M'));
-    const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
-    const double average = double(metrics.horizontalAdvance(sample)) / sample.size();
-    const int first = qMin(count, 3);
-    return QSize(first * m + int(qMax(0, count - 3) * average + 0.5), metrics.lineSpacing());
-}
-
-} // namespace
 
 QSize s3LayoutPreferredSize(s3IWidget* widget, int width, int height)
 {
@@ -37,5 +22,5 @@ QSize s3LayoutPreferredSize(s3IWidget* widget, int width, int height)
         return current;
     const QWidget* q = widget->qWidget();
     const QFont font = q ? q->font() : QApplication::font();
-    return sizeOfChars(font, widget->sizeText().size()) + QSize(10, 10);
+    return s3FontMetrics(font).sizeOfChars(widget->sizeText().size()) + QSize(10, 10);
 }

@@ -3,6 +3,7 @@
 #include "frame/s3docwindow.h"
 #include "frame/s3layoutsize.h"
 #include "frame/s3stash.h"
+#include "gdi/s3reffontdescriptor.h"
 #include "layout/gridlayout.h"
 #include "layout/s3griddata.h"
 #include "widget/tree/s3tree.h"
@@ -95,6 +96,13 @@ bool s3IWidget::tipTextFromContent(s3String& out) const
 {
     out.clear();
     return false;
+}
+
+s3RefFont* s3IWidget::refFont(bool current) const
+{
+    if (!m_fontDescriptor)
+        return nullptr;
+    return current ? m_fontDescriptor->currentRefFont() : m_fontDescriptor->refFont();
 }
 
 bool s3IWidget::isAtScreenPoint(const s3Point& globalPos) const

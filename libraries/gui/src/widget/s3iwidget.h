@@ -25,6 +25,7 @@ class s3Font;
 class s3GridData;
 class s3InputHandlerBase;
 class s3Point;
+class s3RefFont;
 class s3RefFontDescriptor;
 class s3WidgetDataItem;
 
@@ -228,6 +229,9 @@ public:
     }
 
     bool mandatoryIndicatorOnNoteBookPage() const { return m_mandatoryIndicatorOnNoteBookPage; }
+    // The widget's font: the descriptor's current font (a temporary one when
+    // set), or its configured one; null without a descriptor.
+    s3RefFont* refFont(bool current) const;
     // Whether this widget is the one under a point in screen coordinates.
     bool isAtScreenPoint(const s3Point& globalPos) const;
 
