@@ -580,3 +580,75 @@ TEST(WidgetTemplate, TheNativeWindowTalksToTheQtHalf)
     EXPECT_FALSE(pane->isEnabled()) << "a field disabled inside a disabled window stays disabled";
     EXPECT_FALSE(IsWindowEnabled(hwndOf(pane)));
 }
+
+namespace {
+
+// A small entry form built through the interface; the look decides the kinds.
+s3DocWindow* entryForm(Look look)
+{
+    const bool native = look == Look::Native;
+    s3DocWindow* frame = makeFrame(look, QRect(60, 60, 360, 200));
+    frame->setFrameGeometry(QRect(60, 60, 360, 200));
+    frame->setWindowTitle(s3String("Kunde"));
+    auto place = [](s3IWidget* w, const QRect& r, const char* text) {
+        w->setGeometry(r);
+        if (text)
+            w->setText(s3String(text));
+        w->show();
+        return w;
+    };
+    place(makeJoint<s3StaticTextKind>(frame), QRect(12, 14, 80, 22), "Kunde:");
+    s3IWidget* entry = nullptr;
+    if (native) {
+        // A native entry field draws its own border, as its widget class asks for one.
+        auto* edit = new s3Widget<s3EditControlKind>(frame);
+        edit->zWindow::setStyle(edit->zWindow::style() | WS_BORDER);
+        edit->create();
+        entry = edit;
+    } else {
+        entry = makeQtOnly<s3LineEditKind>(frame);
+    }
+    place(entry, QRect(100, 12, 240, 24), "Meier & Co. KG");
+    place(makeJoint<s3StaticTextKind>(frame), QRect(12, 46, 80, 22), "Ort:");
+    auto* city = new s3Widget<s3ComboBoxKind>(frame);
+    city->create();
+    if (native) {
+        city->addString(s3String("Bern"));
+        city->addString(s3String("Zürich"));
+        city->zComboBoxBase::setCurrentIndex(1);
+    } else {
+        city->addItems({QStringLiteral("Bern"), QStringLiteral("Zürich")});
+        city->QComboBox::setCurrentIndex(1);
+    }
+    place(city, QRect(100, 44, 240, 24), nullptr);
+    place(makeJoint<s3CheckBoxKind>(frame), QRect(100, 78, 200, 22), "Aktiv");
+    s3IWidget* band = place(makeJoint<s3PaneKind>(frame), QRect(0, 112, 360, 4), nullptr);
+    band->setBackgroundColor(QColor(70, 110, 170));
+    place(makeJoint<s3PushButtonKind>(frame), QRect(150, 130, 90, 28), "OK");
+    place(makeJoint<s3PushButtonKind>(frame), QRect(250, 130, 90, 28), "Abbrechen");
+    return frame;
+}
+
+} // namespace
+
+TEST_P(WidgetTemplate, AnEntryFormShowsItsFieldsWhereTheyWerePlaced)
+{
+    frame = entryForm(look());
+    QWidget* screen = shownWidget(frame);
+    QApplication::processEvents();
+    const QImage image = screen->grab().toImage();
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    if (!dir.isEmpty())
+        image.save(dir + QStringLiteral("/widgets_form.%1.png").arg(QLatin1String(lookName(look()))));
+    // The coloured band is where it was put, in the client area of either look.
+    POINT origin{0, 0};
+    QPoint client(0, 0);
+    if (native()) {
+        ClientToScreen(hwndOf(frame), &origin);
+        client = QPoint(origin.x, origin.y) - screen->mapToGlobal(QPoint(0, 0));
+    }
+    EXPECT_EQ(image.pixelColor(client + QPoint(180, 113)), QColor(70, 110, 170));
+    const s3IWidget* first = frame->firstChild();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), s3String("Kunde:"));
+}
