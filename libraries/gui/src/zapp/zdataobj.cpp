@@ -45,27 +45,13 @@ bool duplicate(CLIPFORMAT format, STGMEDIUM& target, const STGMEDIUM& source)
     }
 }
 
-template <class I>
-HRESULT queryFor(I* self, REFIID riid, REFIID own, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, own)) {
-        *object = self;
-        self->AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
 } // namespace
 
 zEnumFormatEtc::zEnumFormatEtc(const QVector<FORMATETC>& formats, int position) : m_formats(formats), m_position(position) {}
 
 HRESULT zEnumFormatEtc::QueryInterface(REFIID riid, void** object)
 {
-    return queryFor(this, riid, IID_IEnumFORMATETC, object);
+    return zQueryInterface(this, riid, IID_IEnumFORMATETC, object);
 }
 
 ULONG zEnumFormatEtc::AddRef()
@@ -133,7 +119,7 @@ zDataObjectImp::~zDataObjectImp()
 
 HRESULT zDataObjectImp::QueryInterface(REFIID riid, void** object)
 {
-    return queryFor(this, riid, IID_IDataObject, object);
+    return zQueryInterface(this, riid, IID_IDataObject, object);
 }
 
 ULONG zDataObjectImp::AddRef()

@@ -107,6 +107,21 @@ private:
     zDataObjectImp* m_imp;
 };
 
+// QueryInterface of the system's own objects: the object itself, AddRef'd,
+// for IID_IUnknown and its own interface.
+template <class I>
+HRESULT zQueryInterface(I* self, REFIID riid, REFIID own, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, own))
+        return E_NOINTERFACE;
+    *object = self;
+    self->AddRef();
+    return S_OK;
+}
+
 // The storage kind a clipboard format travels in.
 DWORD tymedFor(CLIPFORMAT format);
 FORMATETC zFormatEtc(CLIPFORMAT format);

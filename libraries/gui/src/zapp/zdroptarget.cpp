@@ -7,24 +7,6 @@
 
 #include <platform/winuser.h>
 
-namespace {
-
-template <class I>
-HRESULT queryFor(I* self, REFIID riid, REFIID own, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, own)) {
-        *object = self;
-        self->AddRef();
-        return S_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-} // namespace
-
 zDropTargetImp::zDropTargetImp(s3DropTarget* target, zDataObject* dataObject) : m_dataObject(dataObject), m_target(target)
 {
     AddRef();
@@ -37,7 +19,7 @@ zDropTargetImp::~zDropTargetImp()
 
 HRESULT zDropTargetImp::QueryInterface(REFIID riid, void** object)
 {
-    return queryFor(this, riid, IID_IDropTarget, object);
+    return zQueryInterface(this, riid, IID_IDropTarget, object);
 }
 
 ULONG zDropTargetImp::AddRef()
@@ -145,7 +127,7 @@ HRESULT zDropTargetImp::Drop(IDataObject*, DWORD, POINTL pt, DWORD* effect)
 
 HRESULT zDragSourceImp::QueryInterface(REFIID riid, void** object)
 {
-    return queryFor(this, riid, IID_IDropSource, object);
+    return zQueryInterface(this, riid, IID_IDropSource, object);
 }
 
 ULONG zDragSourceImp::AddRef()
