@@ -7,6 +7,7 @@
 
 #include "widget/dragdrop/s3dragcontent.h"
 #include "widget/dragdrop/s3dragsource.h"
+#include "widget/dragdrop/s3dragsourcebasewin.h"
 #include "widget/dragdrop/s3droptarget.h"
 #include "widget/dragdrop/s3droptargetwin.h"
 #include "widget/s3pane.h"
@@ -574,4 +575,113 @@ TEST(DropTargetWin, AWindowMadeLaterTakesDropsOnceTheTargetIsRenewed)
     EXPECT_TRUE(target->isRegistered());
     EXPECT_EQ(RegisterDragDrop(hwndOf(late), nullptr), E_INVALIDARG);
     delete frame;
+}
+
+namespace {
+
+// A data object that offers what it is given, as another program's would.
+struct Offer : IDataObject {
+    std::vector<CLIPFORMAT> formats;
+    ULONG refs = 1;
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetData(FORMATETC* f, STGMEDIUM* m) override
+    {
+        if (std::find(formats.begin(), formats.end(), f->cfFormat) == formats.end())
+            return DV_E_FORMATETC;
+        const char16_t text[] = u"k";
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+        std::memcpy(GlobalLock(block), text, sizeof text);
+        GlobalUnlock(block);
+        m->tymed = TYMED_HGLOBAL;
+        m->hGlobal = block;
+        m->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT QueryGetData(FORMATETC* f) override
+    {
+        return std::find(formats.begin(), formats.end(), f->cfFormat) != formats.end() ? S_OK : S_FALSE;
+    }
+    HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+};
+
+} // namespace
+
+TEST(OleDropTarget, OffersOnlyWhatTheSourceAllowsWhateverKeysAreHeld)
+{
+    s3Pane pane(nullptr);
+    auto* handler = new RecordingHandler(&pane);
+    s3DropTarget target(&pane);
+    zDataObject data;
+    s3DragContent::addAcceptedFormats(&data);
+    auto* imp = new zDropTargetImp(&target, &data);
+
+    Offer foreign;
+    foreign.formats = {0xC0FE};
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(imp->DragEnter(&foreign, 0, POINTL{0, 0}, &effect), S_OK);
+    EXPECT_EQ(effect, DROPEFFECT_NONE);
+    EXPECT_TRUE(handler->checks.empty()) << "a drag of nothing accepted never reaches the widget";
+
+    Offer text;
+    text.formats = {CF_UNICODETEXT};
+    struct Case {
+        DWORD keys;
+        DWORD allowed;
+        DWORD effect;
+    };
+    const Case cases[] = {
+        {0, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY},
+        {MK_CONTROL | MK_SHIFT, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY},
+        {MK_SHIFT, DROPEFFECT_MOVE, DROPEFFECT_MOVE},
+        {0, DROPEFFECT_LINK, DROPEFFECT_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "keys " << c.keys << " allowed " << c.allowed);
+        effect = c.allowed;
+        EXPECT_EQ(imp->DragEnter(&text, c.keys, POINTL{0, 0}, &effect), S_OK);
+        EXPECT_EQ(effect, c.effect);
+        EXPECT_EQ(text.refs, 2u) << "the entered source is held";
+        effect = c.allowed;
+        imp->DragOver(c.keys, POINTL{1, 1}, &effect);
+        EXPECT_EQ(effect, c.effect);
+        effect = c.allowed;
+        EXPECT_EQ(imp->Drop(&text, c.keys, POINTL{1, 1}, &effect), S_OK);
+        EXPECT_EQ(effect, c.effect);
+        EXPECT_EQ(text.refs, 1u) << "and let go after the drop";
+    }
+    EXPECT_EQ(handler->drops.size(), 3u) << "the drops with an effect were done";
+    ASSERT_FALSE(handler->drops.empty());
+    EXPECT_EQ(handler->drops[0].text, QStringLiteral("k"));
+
+    imp->detach();
+    effect = DROPEFFECT_COPY;
+    EXPECT_EQ(imp->DragEnter(&text, 0, POINTL{0, 0}, &effect), S_OK);
+    EXPECT_EQ(effect, DROPEFFECT_NONE) << "a target that is gone takes nothing";
+    imp->Release();
+
+    zDragSourceImp source;
+    const std::pair<DWORD, HRESULT> answers[] = {
+        {MK_LBUTTON, S_OK}, {0, DRAGDROP_S_DROP}, {MK_LBUTTON | MK_RBUTTON, DRAGDROP_S_CANCEL}};
+    for (const auto& a : answers)
+        EXPECT_EQ(source.QueryContinueDrag(FALSE, a.first), a.second) << a.first;
+    EXPECT_EQ(source.QueryContinueDrag(TRUE, MK_LBUTTON), DRAGDROP_S_CANCEL);
+    EXPECT_EQ(source.GiveFeedback(DROPEFFECT_COPY), DRAGDROP_S_USEDEFAULTCURSORS);
+}
+
+TEST(DragSourceWin, RunsOneDragPerObject)
+{
+    ScriptedDrag drag([](ScriptedDrag&) { return Qt::CopyAction; });
+    s3DragSourceBaseWin source;
+    s3DragContent content(s3String("DRAG_LINES"), Qt::CopyAction, s3String("x"), s3String());
+    EXPECT_EQ(source.doDragDrop(&content), 2);
+    EXPECT_EQ(source.doDragDrop(&content), 1) << "its drop source went with the first drag";
+    EXPECT_EQ(s3DragSourceBaseWin().doDragDrop(nullptr), 1);
 }

@@ -10,6 +10,7 @@
 #include "zapp/s3zapp.h"
 
 #include <core/s3exception.h>
+#include <core/s3point.h>
 #include <core/s3testflagset.h>
 
 #include <platform/winuser.h>
@@ -651,4 +652,28 @@ TEST_P(WidgetTemplate, AnEntryFormShowsItsFieldsWhereTheyWerePlaced)
     const s3IWidget* first = frame->firstChild();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text(), s3String("Kunde:"));
+}
+
+TEST_P(WidgetTemplate, TabLeavesTheFocusToTheWindowAndAPointFindsItsWidget)
+{
+    makeFrame();
+    QApplication::setActiveWindow(shownWidget(frame)->window());
+    s3IWidget* first = widgetKinds()[native() ? 11 : 5].make(frame); // an entry field of the look
+    s3IWidget* second = widgetKinds()[native() ? 11 : 5].make(frame);
+    first->setGeometry(10, 10, 100, 24);
+    second->setGeometry(10, 40, 100, 24);
+    first->show();
+    second->show();
+    first->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+    if (!native()) {
+        // Qt's own Tab handling moves nothing: the document window decides.
+        QTest::keyClick(first->qWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(first->hasFocus());
+        EXPECT_TRUE(first->focusNextPrevChild(true));
+        EXPECT_TRUE(first->hasFocus());
+    }
+    const QPoint inside = shownWidget(second)->mapToGlobal(QPoint(5, 5));
+    EXPECT_TRUE(second->isAtScreenPoint(s3Point(inside)));
+    EXPECT_FALSE(first->isAtScreenPoint(s3Point(inside)));
 }

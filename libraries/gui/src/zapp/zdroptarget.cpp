@@ -117,9 +117,10 @@ HRESULT zDropTargetImp::Drop(IDataObject*, DWORD, POINTL pt, DWORD* effect)
 {
     if (!effect)
         return E_INVALIDARG;
-    // The dropped data is the copy made when the drag entered.
+    // The dropped data is the copy made when the drag entered. A source that
+    // allows nothing this target does gets no drop.
     *effect = offered(*effect);
-    if (!m_target || !m_target->onDrop(mapped(pt)))
+    if (*effect == DROPEFFECT_NONE || !m_target || !m_target->onDrop(mapped(pt)))
         *effect = DROPEFFECT_NONE;
     DragLeave();
     return S_OK;
