@@ -1,0 +1,29 @@
+#pragma once
+
+// Image names of screens, toolbars and buttons ("icon:…", "toolbar:…", a
+// resource path, a number, or a file name) turned into paths inside the
+// resource library, its registration at start-up and the image aliases.
+#include <core/s3string.h>
+
+#include <QStringList>
+
+// The folder of the theme's icon set: ":/icons/icons/<set>/16x16".
+s3String s3IconDirectory();
+bool s3IsIconName(const s3String& name);
+// A resource path, or empty when the name is to be read as a file name.
+s3String s3ResolveImageName(const s3String& name);
+
+s3String s3ImageAlias(const s3String& name);
+QStringList s3ImageAliasKeys(const s3String& imageName);
+int s3ImageAliasCount();
+
+// Registers the resource library and checks its icon folder; false with
+// "Loading bitmaps failed." when the folder is missing or empty.
+bool s3InitImages(s3String& errorText);
+void s3InitImageAliases();
+void s3CleanupImages();
+
+// The icon set the theme names ("nameVozuIconsIconSet", else "nameIconSet");
+// the theme installs it, without it the set is "v2014".
+using s3IconSetNameHook = s3String (*)();
+void s3SetIconSetNameHook(s3IconSetNameHook hook);
