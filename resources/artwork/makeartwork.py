@@ -361,13 +361,9 @@ class Artwork:
         for prefix, (code, glyph) in (("sortup", SORT_UP), ("sortdown", SORT_DOWN)):
             self.use(code, glyph)
             for column in range(3):
-                count = column + 1
-                glyphs = []
                 # The arrow once, twice or three times side by side.
-                step = 5
-                left = (16 - (10 + step * (count - 1))) // 2
-                for i in range(count):
-                    glyphs.append({"code": "0x%04x" % code, "fontSize": 10, "pos": [left + i * step, 3]})
+                layout = [[(16, 0, 0)], [(12, -1, 2), (12, 5, 2)], [(10, -1, 3), (10, 3, 3), (10, 7, 3)]][column]
+                glyphs = [{"code": "0x%04x" % code, "fontSize": size, "pos": [x, y]} for size, x, y in layout]
                 add("%scolumn%d" % (prefix, column), [variant((16, 16), glyphs)])
         for code, glyph, _ in BADGES.values():
             self.use(code, glyph)
@@ -534,7 +530,6 @@ def build_font(source_ttf, art, out_ttf):
     dst.hhea_descent = -DESCENT
     dst.hhea_linegap = 0
     dst.os2_use_typo_metrics = True
-    scale = EM / src.em
     for code in sorted(art.glyphs):
         source_code = art.fa[art.glyphs[code]]
         src.selection.select(("unicode",), source_code)
@@ -545,9 +540,9 @@ def build_font(source_ttf, art, out_ttf):
         glyph = dst[code]
         xmin, ymin, xmax, ymax = glyph.boundingBox()
         w, h = (xmax - xmin), (ymax - ymin)
-        k = scale
-        if max(w, h) * k > 0.96 * EM:
-            k = 0.96 * EM / max(w, h)
+        # Every glyph gets the same largest side, so that small shapes such as
+        # the sort carets stay as readable as the others.
+        k = 0.86 * EM / max(w, h)
         # Scale, then centre the outline in the square cell around the middle
         # of the em box (baseline at 0, so the middle is (ascent - descent) / 2).
         glyph.transform(psMat.scale(k))

@@ -17,6 +17,11 @@ s3String s3ImageAlias(const s3String& name);
 QStringList s3ImageAliasKeys(const s3String& imageName);
 int s3ImageAliasCount();
 
+// The resource library's two exports, installed by the program that links
+// it; a program without it fails the start-up check.
+using s3ResourceLibraryCall = void (*)();
+void s3SetResourceLibrary(s3ResourceLibraryCall init, s3ResourceLibraryCall cleanup);
+
 // Registers the resource library and checks its icon folder; false with
 // "Loading bitmaps failed." when the folder is missing or empty.
 bool s3InitImages(s3String& errorText);

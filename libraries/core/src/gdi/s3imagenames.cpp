@@ -6,17 +6,14 @@
 #include <QFileInfoList>
 #include <QHash>
 
-// The resource library's exports. Weak, so that a program built without the
-// library starts and fails the start-up check instead of failing to load.
-extern "C" void vozubitmaps_initResources() __attribute__((weak));
-extern "C" void vozubitmaps_cleanupResources() __attribute__((weak));
-
 namespace {
 
 const char* const kIconRoot = ":/icons/icons";
 const char* const kToolbarFolder = "toolbar/toolbar";
 
 s3IconSetNameHook g_iconSetHook = nullptr;
+s3ResourceLibraryCall g_initResources = nullptr;
+s3ResourceLibraryCall g_cleanupResources = nullptr;
 
 QHash<s3String, s3String>& aliases()
 {
@@ -39,6 +36,12 @@ s3String rest(const s3String& name, int prefixLength)
 }
 
 } // namespace
+
+void s3SetResourceLibrary(s3ResourceLibraryCall init, s3ResourceLibraryCall cleanup)
+{
+    g_initResources = init;
+    g_cleanupResources = cleanup;
+}
 
 void s3SetIconSetNameHook(s3IconSetNameHook hook)
 {
@@ -121,8 +124,8 @@ void s3InitImageAliases()
 bool s3InitImages(s3String& errorText)
 {
     errorText.clear();
-    if (vozubitmaps_initResources)
-        vozubitmaps_initResources();
+    if (g_initResources)
+        g_initResources();
     s3InitImageAliases();
     const QFileInfoList files =
         QDir(s3String(":/") + s3String("icons/icons/v2014/16x16")).entryInfoList(QDir::Files, QDir::NoSort);
@@ -136,6 +139,6 @@ bool s3InitImages(s3String& errorText)
 void s3CleanupImages()
 {
     aliases().clear();
-    if (vozubitmaps_cleanupResources)
-        vozubitmaps_cleanupResources();
+    if (g_cleanupResources)
+        g_cleanupResources();
 }
