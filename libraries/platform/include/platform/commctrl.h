@@ -28,7 +28,7 @@ int ImageList_GetImageCount(HIMAGELIST list);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 // A bitmap wider than the list's images adds one image per image width. The
 // mask bitmap (monochrome) marks transparent pixels with 1; with a list of
-// ILC_COLOR32 the bitmap's own alpha counts. Returns the first new index or -1.
+// ILC_COLOR32 the bitmap's own alpha (straight, not premultiplied) counts. Returns the first new index or -1.
 int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 // Pixels of the mask colour become transparent (CLR_DEFAULT: the colour of the
 // top-left pixel). Returns the first new index or -1.

@@ -47,7 +47,11 @@ int addImages(ImageList& list, const QImage& source, Transparent transparentAt)
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
+    // A 32-bit bitmap's bytes hold straight alpha for an image list, as icons do.
+    const QImage argb = source.format() == QImage::Format_ARGB32_Premultiplied
+                            ? QImage(source.constBits(), source.width(), source.height(), source.bytesPerLine(),
+                                     QImage::Format_ARGB32)
+                            : source.convertToFormat(QImage::Format_ARGB32);
     const int count = std::max(1, argb.width() / list.size.width());
     const int first = int(list.images.size());
     for (int n = 0; n < count; ++n) {
