@@ -94,9 +94,6 @@ TEST(s3ResolveImageNameTest, NamesBecomeResourcePathsOrStayFileNames)
         FlagScope plain(402);
         EXPECT_EQ(s3ResolveImageName("icon:document"), s3String(":/icons/icons/v2014_plain/16x16/text2.png"));
     }
-    s3SetIconSetNameHook([] { return s3String("v2015"); });
-    EXPECT_EQ(s3IconDirectory(), s3String(":/icons/icons/v2015/16x16"));
-    s3SetIconSetNameHook(nullptr);
     EXPECT_EQ(s3ImageAliasKeys("folder_opened"), QStringList{"folder"});
     EXPECT_EQ(s3ImageAliasKeys("text2"), QStringList{"document"});
     EXPECT_TRUE(s3ImageAliasKeys("ok").isEmpty());

@@ -7,7 +7,8 @@
 
 #include <QStringList>
 
-// The folder of the theme's icon set: ":/icons/icons/<set>/16x16".
+// The folder of the theme's icon set: ":/icons/icons/<set>/16x16", the set
+// named by the theme ("nameVozuIconsIconSet", else "nameIconSet", "v2014").
 s3String s3IconDirectory();
 bool s3IsIconName(const s3String& name);
 // A resource path, or empty when the name is to be read as a file name.
@@ -27,8 +28,3 @@ void s3SetResourceLibrary(s3ResourceLibraryCall init, s3ResourceLibraryCall clea
 bool s3InitImages(s3String& errorText);
 void s3InitImageAliases();
 void s3CleanupImages();
-
-// The icon set the theme names ("nameVozuIconsIconSet", else "nameIconSet");
-// the theme installs it, without it the set is "v2014".
-using s3IconSetNameHook = s3String (*)();
-void s3SetIconSetNameHook(s3IconSetNameHook hook);

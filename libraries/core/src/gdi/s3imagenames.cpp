@@ -1,6 +1,7 @@
 #include <core/s3imagenames.h>
 
 #include <core/s3testflagset.h>
+#include <core/s3themeconfig.h>
 
 #include <QDir>
 #include <QFileInfoList>
@@ -11,7 +12,6 @@ namespace {
 const char* const kIconRoot = ":/icons/icons";
 const char* const kToolbarFolder = "toolbar/toolbar";
 
-s3IconSetNameHook g_iconSetHook = nullptr;
 s3ResourceLibraryCall g_initResources = nullptr;
 s3ResourceLibraryCall g_cleanupResources = nullptr;
 
@@ -43,18 +43,13 @@ void s3SetResourceLibrary(s3ResourceLibraryCall init, s3ResourceLibraryCall clea
     g_cleanupResources = cleanup;
 }
 
-void s3SetIconSetNameHook(s3IconSetNameHook hook)
-{
-    g_iconSetHook = hook;
-}
-
 s3String s3IconDirectory()
 {
     s3String set;
     if (glob::testFlags()->contains(402))
         set = "v2014_plain";
-    else if (g_iconSetHook)
-        set = g_iconSetHook();
+    else
+        set = s3ThemeString(nameVozuIconsIconSet); // falls back to nameIconSet
     if (set.isEmpty())
         set = "v2014";
     return s3Literal("%1/%2/16x16").arg(s3String(kIconRoot), set);

@@ -2,6 +2,7 @@
 
 #include "system.h"
 
+#include <core/s3color.h>
 #include <core/s3colorgradient.h>
 #include <core/s3stopwatch.h>
 #include <core/s3testausproxy.h>
@@ -72,18 +73,6 @@ s3String hex8(quintptr value)
     return s3String::hex(uint(value), 8, true);
 }
 
-// Until the colour conversions of the look and feel arrive: COLORREF of a
-// colour (-1 invalid) and back.
-COLORREF colorRefOf(const QColor& c)
-{
-    return c.isValid() ? RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue())) : COLORREF(-1);
-}
-
-QColor colorOfRef(COLORREF c)
-{
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
 void sweep()
 {
     QHash<COLORREF, BrushData*>& cache = brushCache();
@@ -115,7 +104,7 @@ HBRUSH s3GetBrush(const QColor& color)
         ++g_callCounter;
     if (!color.isValid())
         return nullptr;
-    const COLORREF ref = colorRefOf(color);
+    const COLORREF ref = s3ColorToColorRef(color);
     QHash<COLORREF, BrushData*>& cache = brushCache();
     HBRUSH handle = nullptr;
     auto it = cache.find(ref);
@@ -188,8 +177,8 @@ void s3GetBrushBenchmark()
     g_intervalCounter = 0;
     s3GdiCleanupBrushes();
     for (COLORREF i = 1; i <= 100; ++i) {
-        s3GetBrush(colorOfRef(i));
-        s3GetBrush(colorOfRef(i % 10));
+        s3GetBrush(s3ColorFromColorRef(i));
+        s3GetBrush(s3ColorFromColorRef(i % 10));
     }
     trace("---------------------------------------");
     trace(s3Literal("CleanupIntervall: %1").arg(s3String::number(CleanupIntervall)));
@@ -202,7 +191,7 @@ void s3GetBrushBenchmark()
         s3GdiCleanupBrushes();
         s3StopWatch cached;
         for (COLORREF i = 1; i <= 10000; ++i)
-            s3GetBrush(colorOfRef(i % 10));
+            s3GetBrush(s3ColorFromColorRef(i % 10));
         trace(s3Literal("10000 s3GetBrush() Aufrufe mit 10 Farben. Dauer = %1 ms").arg(s3String::number(cached.elapsed())));
 
         flags.remove(210);
@@ -270,7 +259,7 @@ bool s3DrawTextTabbed(HDC hdc, const RECT& rect, const QString& text, const QCol
     COLORREF oldColor = 0;
     int oldMode = 0;
     if (color.isValid())
-        oldColor = SetTextColor(hdc, colorRefOf(color));
+        oldColor = SetTextColor(hdc, s3ColorToColorRef(color));
     if (transparent)
         oldMode = SetBkMode(hdc, TRANSPARENT);
     const std::wstring w = text.toStdWString();

@@ -1,11 +1,11 @@
 #include "gdi/s3webfontreader.h"
 
+#include "gdi/s3applicationfont.h"
+
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
-#include <QCryptographicHash>
 #include <QFile>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,30 +34,6 @@ void trace(const s3String& text)
 int intAt(const QJsonArray& array, int index)
 {
     return array.at(index).toInt();
-}
-
-// Until the look and feel's application fonts arrive: the font file is
-// registered once per content and gives its first family.
-QFont applicationFont(const s3String& fileName)
-{
-    static QHash<QByteArray, QFont> loaded;
-    QFont font{QString()};
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return font;
-    const QByteArray bytes = file.readAll();
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
-    const auto known = loaded.constFind(digest);
-    if (known != loaded.cend())
-        return *known;
-    const int id = QFontDatabase::addApplicationFontFromData(bytes);
-    const QString family = id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
-    if (family.isEmpty())
-        return font;
-    font.setFamily(family);
-    font.setStyleStrategy(QFont::PreferQuality);
-    loaded.insert(digest, font);
-    return font;
 }
 
 long roundAway(double v)
@@ -239,7 +215,7 @@ bool s3WebFontReader::setFont(const s3String& fontFileName)
 {
     const s3String name = fontFileName.isEmpty() ? s3String(defaultFontPath) : fontFileName;
     m_fontTried = true;
-    const QFont font = applicationFont(name);
+    const QFont font = s3ApplicationFont::add(name);
     if (font.family().isEmpty()) {
         trace(s3Literal("s3WebFontReader::setFont()%1: Schrift nicht geladen").arg(s3FormatKeyValue("fontFileName", name)));
         return false;
