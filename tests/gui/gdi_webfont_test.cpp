@@ -4,8 +4,11 @@
 #include "gdi/s3webfontreader.h"
 
 #include <core/s3imageloader.h>
+#include <core/s3imageloaderset.h>
 #include <core/s3imagenames.h>
 #include <core/s3testausproxy.h>
+
+#include <platform/wingdi.h>
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +119,23 @@ TEST(ResourceLibraryTest, StartUpFindsTheIconFolderAndTheTreeHasItsFolders)
     EXPECT_TRUE(loader.errorText().startsWith("'icon:nothere': ")) << loader.errorText().toStdString();
     EXPECT_FALSE(loader.loadImage("icon:/", true)) << "a resource path without a file name";
     EXPECT_TRUE(loader.errorText().startsWith("'icon:/': "));
+    // A named image drawn into a native context, stretched to the rectangle.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP target = CreateCompatibleBitmap(nullptr, 32, 32);
+    HGDIOBJ old = SelectObject(dc, target);
+    const RECT all{0, 0, 32, 32};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, white);
+    s3DrawImage(dc, all, "icon:ball_red");
+    EXPECT_GT(GetRValue(GetPixel(dc, 16, 16)), 150);
+    EXPECT_LT(GetGValue(GetPixel(dc, 16, 16)), 100) << "the red ball fills the middle";
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255)) << "its transparent corner leaves the white";
+    s3DrawImage(dc, all, QString());
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(target);
+    DeleteObject(white);
+
     s3CleanupClientImages();
     EXPECT_TRUE(files(":/icons/icons/v2014/16x16").isEmpty()) << "the clean-up unregisters the tree";
     EXPECT_EQ(s3ImageAliasCount(), 0);
