@@ -1,6 +1,7 @@
 // The icon web font's JSON description as any file may hold it: it is read,
 // every entry it yields must be usable, and every icon paints in the size
-// asked for, or not at all.
+// asked for, or not at all. Qt's font caches and fontconfig keep memory that
+// LeakSanitizer reports: run the real fuzzer with ASAN_OPTIONS=detect_leaks=0.
 #include "gdi/s3clientimages.h"
 #include "gdi/s3webfontreader.h"
 
