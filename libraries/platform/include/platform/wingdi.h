@@ -200,10 +200,32 @@ constexpr BYTE ARABIC_CHARSET = 178;
 constexpr BYTE RUSSIAN_CHARSET = 204;
 constexpr BYTE THAI_CHARSET = 222;
 constexpr BYTE EASTEUROPE_CHARSET = 238;
+constexpr BYTE OEM_CHARSET = 255;
+constexpr BYTE OUT_DEFAULT_PRECIS = 0;
+constexpr BYTE OUT_DEVICE_PRECIS = 5;
+constexpr BYTE OUT_RASTER_PRECIS = 6;
+constexpr BYTE OUT_TT_ONLY_PRECIS = 7;
+constexpr BYTE OUT_OUTLINE_PRECIS = 8;
 constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE DRAFT_QUALITY = 1;
+constexpr BYTE PROOF_QUALITY = 2;
+constexpr BYTE NONANTIALIASED_QUALITY = 3;
+constexpr BYTE ANTIALIASED_QUALITY = 4;
 constexpr BYTE CLEARTYPE_QUALITY = 5;
+constexpr BYTE DEFAULT_PITCH = 0;
 constexpr BYTE FIXED_PITCH = 1;
 constexpr BYTE VARIABLE_PITCH = 2;
+constexpr BYTE FF_DONTCARE = 0x00;
+constexpr BYTE FF_ROMAN = 0x10;
+constexpr BYTE FF_SWISS = 0x20;
+constexpr BYTE FF_MODERN = 0x30;
+constexpr BYTE FF_SCRIPT = 0x40;
+constexpr BYTE FF_DECORATIVE = 0x50;
+// tmPitchAndFamily: this bit set means a variable-pitch font.
+constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+constexpr BYTE TMPF_TRUETYPE = 0x04;
+constexpr DWORD RASTER_FONTTYPE = 0x0001;
+constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
 
 // Bitmaps.
 constexpr DWORD BI_RGB = 0;
@@ -286,6 +308,11 @@ int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format);
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, SIZE* size);
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics);
 int GetTextFaceW(HDC hdc, int count, LPWSTR name);
+
+// Installed fonts: the callback gets each family (an empty face name), or each
+// charset of the named family, and returns 0 to stop.
+using FONTENUMPROCW = int (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM data);
+int EnumFontFamiliesExW(HDC hdc, const LOGFONTW* font, FONTENUMPROCW proc, LPARAM data, DWORD flags);
 
 // Blits.
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);

@@ -24,4 +24,9 @@ QColor colorOf(COLORREF color);
 QColor brushColor(HBRUSH brush);
 QFont fontOf(HFONT font);
 
+// A logical font as the font it draws with, and a font as its logical font
+// (font.cpp): one is the other's inverse for the values both can hold.
+QFont fontFromLogFont(const LOGFONTW& lf);
+LOGFONTW logFontFromFont(const QFont& font);
+
 } // namespace gdi
