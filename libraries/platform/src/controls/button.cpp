@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -49,6 +50,12 @@ void setCheckState(QWidget* w, Qt::CheckState state)
         button->setChecked(state != Qt::Unchecked);
 }
 
+// Mnemonics are the dialog manager's (IsDialogMessageW), not Qt's shortcuts.
+void dropQtMnemonic(QAbstractButton* button)
+{
+    button->setShortcut(QKeySequence());
+}
+
 void create(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
@@ -58,6 +65,7 @@ void create(HWND hwnd)
     QWidget* widget;
     if (type == BS_GROUPBOX) {
         widget = new QGroupBox(rec->text);
+        state->focusOnClick = false;
     } else if (isCheckType(type)) {
         auto* box = new QCheckBox(rec->text);
         box->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
@@ -73,6 +81,7 @@ void create(HWND hwnd)
         widget = push;
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        dropQtMnemonic(button);
         QObject::connect(button, &QAbstractButton::pressed, button, [hwnd] {
             if (auto* s = controlOf<ButtonState>(hwnd))
                 s->before = checkStateOf(s->widget());
@@ -108,8 +117,10 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETTEXT:
         DefWindowProcW(hwnd, message, wParam, lParam);
-        if (button)
+        if (button) {
             button->setText(stringArg(lParam));
+            dropQtMnemonic(button);
+        }
         else if (auto* group = qobject_cast<QGroupBox*>(qt))
             group->setTitle(stringArg(lParam));
         return TRUE;

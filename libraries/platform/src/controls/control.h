@@ -13,6 +13,7 @@ struct Control : ControlState {
     QPointer<QWidget> qt;
     HFONT font = nullptr;
     int silent = 0; // changes made by messages, not by the user
+    bool focusOnClick = true; // the left button takes the focus (not static texts and group boxes)
     QWidget* widget() const override { return qt.data(); }
 };
 

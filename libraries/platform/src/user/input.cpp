@@ -268,56 +268,98 @@ DWORD GetMessagePos()
     return MAKELONG(WORD(g_messagePos.x()), WORD(g_messagePos.y()));
 }
 
+namespace {
+
+// Timers without a window, by their number.
+std::map<UINT_PTR, TimerRecord>& threadTimers()
+{
+    static std::map<UINT_PTR, TimerRecord> timers;
+    return timers;
+}
+
+std::map<UINT_PTR, TimerRecord>* timersOf(HWND hwnd)
+{
+    if (!hwnd)
+        return &threadTimers();
+    WindowRecord* rec = find(hwnd);
+    return rec ? &rec->timers : nullptr;
+}
+
+// A tick is a message of the loop: the loop's filters see it first; then the
+// timer's procedure runs, or the window gets WM_TIMER. A thread timer without
+// procedure reaches only the filters.
+void fireTimer(HWND hwnd, UINT_PTR id)
+{
+    const TIMERPROC proc = timerProcOf(hwnd, id);
+    if (hwnd && !find(hwnd))
+        return;
+    if (filteredByLoop(hwnd, WM_TIMER, id, reinterpret_cast<LPARAM>(proc)))
+        return;
+    if (proc)
+        proc(hwnd, WM_TIMER, id, GetTickCount());
+    else if (hwnd)
+        SendMessageW(hwnd, WM_TIMER, id, 0);
+}
+
+} // namespace
+
+namespace w32 {
+
+void dropTimer(TimerRecord& timer)
+{
+    if (!timer.timer)
+        return;
+    timer.timer->stop();
+    timer.timer->disconnect();
+    timer.timer->deleteLater();
+    timer.timer = nullptr;
+}
+
+TIMERPROC timerProcOf(HWND hwnd, UINT_PTR id)
+{
+    auto* timers = timersOf(hwnd);
+    if (!timers)
+        return nullptr;
+    auto it = timers->find(id);
+    return it != timers->end() ? it->second.proc : nullptr;
+}
+
+} // namespace w32
+
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
     static UINT_PTR nextThreadTimer = 0x7000;
-    static std::map<UINT_PTR, QTimer*> threadTimers;
-    WindowRecord* rec = find(hwnd);
-    if (hwnd && !rec) {
+    auto* timers = timersOf(hwnd);
+    if (!timers) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (!rec) {
-        // A timer without window calls its procedure with the timer's own number.
-        if (!proc)
-            return 0;
-        const UINT_PTR tid = nextThreadTimer++;
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [proc, tid] { proc(nullptr, WM_TIMER, tid, GetTickCount()); });
-        timer->start(int(std::max<UINT>(elapse, 10)));
-        threadTimers[tid] = timer;
-        return tid;
-    }
-    auto it = rec->timers.find(id);
-    QTimer* timer = it != rec->timers.end() ? it->second : nullptr;
-    if (!timer) {
-        timer = new QTimer(rec->widget.data());
-        rec->timers[id] = timer;
-    }
-    timer->disconnect();
-    QObject::connect(timer, &QTimer::timeout, [hwnd, id, proc] {
-        if (!find(hwnd))
-            return;
-        if (proc)
-            proc(hwnd, WM_TIMER, id, GetTickCount());
-        else
-            SendMessageW(hwnd, WM_TIMER, id, 0);
-    });
+    // A thread timer keeps its number only when it replaces a live one.
+    if (!hwnd && !timers->count(id))
+        id = nextThreadTimer++;
+    TimerRecord& record = (*timers)[id];
+    if (!record.timer)
+        record.timer = new QTimer;
+    record.proc = proc;
+    record.timer->disconnect();
+    QObject::connect(record.timer, &QTimer::timeout, [hwnd, id] { fireTimer(hwnd, id); });
     // Windows raises timers below 10 ms to 10 ms.
-    timer->start(int(std::max<UINT>(elapse, 10)));
-    return id ? id : 1;
+    record.timer->start(int(std::max<UINT>(elapse, 10)));
+    return hwnd ? (id ? id : 1) : id;
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id)
 {
-    WindowRecord* rec = find(hwnd);
-    if (!rec)
+    auto* timers = timersOf(hwnd);
+    if (!timers) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
-    auto it = rec->timers.find(id);
-    if (it == rec->timers.end())
+    }
+    auto it = timers->find(id);
+    if (it == timers->end())
         return FALSE;
-    delete it->second;
-    rec->timers.erase(it);
+    dropTimer(it->second);
+    timers->erase(it);
     return TRUE;
 }
 

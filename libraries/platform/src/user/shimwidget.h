@@ -38,7 +38,7 @@ private:
     bool translateMouse(QWidget* receiver, QMouseEvent* event);
     bool translateKey(QWidget* receiver, QKeyEvent* event);
     bool insideControl(const QPoint& pos) const;
-    void reportGeometryChange(bool moved, bool sized);
+    void reportGeometryChange(const QRect& before);
 
     HWND m_hwnd;
 };

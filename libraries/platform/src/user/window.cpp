@@ -119,7 +119,7 @@ void release(HWND hwnd)
     std::unique_ptr<WindowRecord> rec = std::move(it->second);
     records().erase(it);
     for (auto& timer : rec->timers)
-        delete timer.second;
+        dropTimer(timer.second);
     rec->timers.clear();
     if (WindowRecord* parent = find(rec->parent)) {
         auto& list = parent->children;
