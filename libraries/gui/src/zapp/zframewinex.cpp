@@ -1,6 +1,5 @@
 #include "zapp/zframewinex.h"
 
-#include "zapp/s3nativeeventfilter.h"
 #include "zapp/s3zapp.h"
 
 #include <QApplication>
@@ -49,13 +48,6 @@ LRESULT zFrameWinEx::defaultProc(const s3NativeMessage& msg)
         // The Qt side decides; the default procedure never destroys the frame.
         close();
         return 0;
-    }
-    if (msg.message == WM_ACTIVATE) {
-        // An active frame takes the dialog keys: Tab, arrows, Return, Escape.
-        if (LOWORD(msg.wParam) != WA_INACTIVE)
-            s3SetActiveModelessDialog(msg.hWnd);
-        else if (s3ActiveModelessDialog() == msg.hWnd)
-            s3SetActiveModelessDialog(nullptr);
     }
     if (msg.message == WM_GETMINMAXINFO) {
         if (auto* info = reinterpret_cast<MINMAXINFO*>(msg.lParam)) {

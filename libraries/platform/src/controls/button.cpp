@@ -50,6 +50,20 @@ void setCheckState(QWidget* w, Qt::CheckState state)
         button->setChecked(state != Qt::Unchecked);
 }
 
+// An automatic radio button that gets checked unchecks the others of its group.
+void uncheckOtherRadios(HWND hwnd)
+{
+    const HWND parent = GetParent(hwnd);
+    const HWND first = GetNextDlgGroupItem(parent, hwnd, FALSE);
+    for (HWND h = first; h && h != hwnd;) {
+        if ((GetWindowLongPtrW(h, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+            SendMessageW(h, BM_SETCHECK, BST_UNCHECKED, 0);
+        h = GetNextDlgGroupItem(parent, h, FALSE);
+        if (h == first)
+            break;
+    }
+}
+
 // Mnemonics are the dialog manager's (IsDialogMessageW), not Qt's shortcuts.
 void dropQtMnemonic(QAbstractButton* button)
 {
@@ -93,6 +107,8 @@ void create(HWND hwnd)
             // Buttons that are not "auto" leave their check mark to the parent.
             if ((isCheckType(s->type) || isRadioType(s->type)) && !isAutoType(s->type))
                 setCheckState(s->widget(), s->before);
+            if (s->type == BS_AUTORADIOBUTTON)
+                uncheckOtherRadios(hwnd);
             if (s->silent == 0)
                 notifyParent(hwnd, BN_CLICKED);
         });

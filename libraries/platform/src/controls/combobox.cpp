@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
-#include <QStyleOptionComboBox>
 
 #include <cstring>
 
@@ -71,12 +70,19 @@ public:
         // The list shows as many whole rows as its height holds, at least one.
         const int row = std::max(1, view()->sizeHintForRow(0) > 0 ? view()->sizeHintForRow(0) : fontMetrics().height());
         setMaxVisibleItems(std::max(1, s->listHeight / row));
-        QComboBox::showPopup();
+        {
+            const QtFocusIgnored keepFocus;
+            QComboBox::showPopup();
+        }
+        placeBelowWindow();
     }
     void hidePopup() override
     {
         const bool chosen = currentIndex() != m_indexAtDrop;
-        QComboBox::hidePopup();
+        {
+            const QtFocusIgnored keepFocus;
+            QComboBox::hidePopup();
+        }
         if (!w32::find(m_hwnd))
             return;
         notifyParent(m_hwnd, CBN_CLOSEUP);
@@ -84,6 +90,19 @@ public:
     }
 
 private:
+    // Qt puts the list at the edge of its own box; Windows at the edge of the
+    // window, border included, and as wide as the window.
+    void placeBelowWindow()
+    {
+        QWidget* container = view()->window();
+        RECT r;
+        if (!container || container == window() || !GetWindowRect(m_hwnd, &r))
+            return;
+        const bool below = container->geometry().top() >= mapToGlobal(QPoint(0, 0)).y();
+        const QPoint at(r.left, below ? r.bottom : r.top - container->height());
+        container->setGeometry(QRect(at, QSize(r.right - r.left, container->height())));
+    }
+
     HWND m_hwnd;
     int m_indexAtDrop = -1;
 };
@@ -93,17 +112,11 @@ bool dropsDown(const WindowRecord* rec)
     return (rec->style & 3) != CBS_SIMPLE;
 }
 
-// The height of the closed box: one line of its font in the style's box,
-// and the window's border.
+// The height of the closed box as Windows makes it: one line of its font
+// with two pixels above and below, and the window's border.
 int closedHeight(const WindowRecord* rec, QComboBox* combo)
 {
-    QStyleOptionComboBox option;
-    option.initFrom(combo);
-    option.editable = combo->isEditable();
-    option.frame = combo->hasFrame();
-    const QSize text(0, std::max(combo->fontMetrics().height(), 14) + 2);
-    const int box = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).height();
-    return box + 2 * borderWidth(rec->style, rec->exStyle);
+    return combo->fontMetrics().height() + 4 + 2 * borderWidth(rec->style, rec->exStyle);
 }
 
 // Gives a drop-down box its closed height; a greater height it was given goes

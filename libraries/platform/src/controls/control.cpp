@@ -25,6 +25,13 @@ void installControl(HWND hwnd, std::unique_ptr<Control> state, QWidget* widget)
         widget->setEnabled(false);
 }
 
+void Control::redrawRequested(HWND hwnd)
+{
+    // A parent that redraws from its colour answer asks nothing twice.
+    if (ctlColor && !asking)
+        applyCtlColor(hwnd, ctlColor, widget(), askSelf);
+}
+
 void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
 {
     WindowRecord* rec = find(hwnd);
@@ -35,6 +42,12 @@ void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
     const HWND target = askSelf ? hwnd : rec->parent;
     if (!target)
         return;
+    auto* state = controlOf<Control>(hwnd);
+    if (state) {
+        state->ctlColor = message;
+        state->askSelf = askSelf;
+        state->asking = true;
+    }
     HDC dc = gdi::createAttributeDC(hwnd);
     const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -45,6 +58,8 @@ void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
     gdi::destroyDC(dc);
     if (!find(hwnd))
         return;
+    if ((state = controlOf<Control>(hwnd)) != nullptr)
+        state->asking = false;
     // The answer colours an enabled control; a disabled one keeps the
     // system's disabled look, as with Windows. Most paints find the colours
     // in place already: they are compared first, which costs no palette copy.

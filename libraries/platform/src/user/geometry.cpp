@@ -80,6 +80,10 @@ void updateTree(WindowRecord* rec, const QRect& area, bool children)
     if (!rec || !rec->widget)
         return;
     rec->updatePending = true;
+    if (rec->control)
+        rec->control->redrawRequested(rec->hwnd);
+    if ((rec = find(rec->hwnd)) == nullptr || !rec->widget)
+        return;
     if (area.isNull())
         rec->widget->update();
     else

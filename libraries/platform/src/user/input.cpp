@@ -28,6 +28,11 @@ QPointer<QWidget> g_cursorWidget;
 DWORD g_messageTime = 0;
 QPoint g_messagePos;
 bool g_settingFocus = false;
+// The state of the input message being sent, if one is.
+bool g_inputStateSet = false;
+Qt::KeyboardModifiers g_inputModifiers;
+Qt::MouseButtons g_inputButtons;
+int g_qtFocusIgnored = 0;
 
 // Cursor handles: the system cursors by resource number, never freed.
 struct CursorTable {
@@ -85,15 +90,40 @@ void switchFocus(HWND to)
 
 namespace w32 {
 
+InputState::InputState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+    : m_outerModifiers(g_inputModifiers), m_outerButtons(g_inputButtons), m_outerSet(g_inputStateSet)
+{
+    g_inputModifiers = modifiers;
+    g_inputButtons = buttons;
+    g_inputStateSet = true;
+}
+
+InputState::~InputState()
+{
+    g_inputModifiers = m_outerModifiers;
+    g_inputButtons = m_outerButtons;
+    g_inputStateSet = m_outerSet;
+}
+
+QtFocusIgnored::QtFocusIgnored()
+{
+    ++g_qtFocusIgnored;
+}
+
+QtFocusIgnored::~QtFocusIgnored()
+{
+    --g_qtFocusIgnored;
+}
+
 void qtFocusIn(HWND hwnd)
 {
-    if (!g_settingFocus && find(hwnd))
+    if (!g_settingFocus && !g_qtFocusIgnored && find(hwnd))
         switchFocus(hwnd);
 }
 
 void qtFocusOut(HWND hwnd)
 {
-    if (g_settingFocus || g_focus != hwnd)
+    if (g_settingFocus || g_qtFocusIgnored || g_focus != hwnd)
         return;
     // Qt names the new focus widget before it sends the focus-out event: when it
     // belongs to another window, its focus-in does the switch.
@@ -230,10 +260,10 @@ HWND GetCapture()
     return find(g_capture) ? g_capture : nullptr;
 }
 
-SHORT GetKeyState(int vk)
+namespace {
+
+SHORT keyState(int vk, Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
 {
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
     bool down = false;
     switch (vk) {
     case VK_SHIFT:
@@ -253,9 +283,20 @@ SHORT GetKeyState(int vk)
     return down ? SHORT(0x8000) : SHORT(0);
 }
 
+} // namespace
+
+SHORT GetKeyState(int vk)
+{
+    // As of the message in hand: the input message being sent, else the last
+    // input the application has seen.
+    if (g_inputStateSet)
+        return keyState(vk, g_inputModifiers, g_inputButtons);
+    return keyState(vk, QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons());
+}
+
 SHORT GetAsyncKeyState(int vk)
 {
-    return GetKeyState(vk);
+    return keyState(vk, QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons());
 }
 
 DWORD GetMessageTime()

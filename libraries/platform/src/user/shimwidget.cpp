@@ -206,6 +206,7 @@ bool ShimWidget::translateMouse(QWidget* receiver, QMouseEvent* me)
     if (!rec)
         return true;
     noteMessageTime(me->timestamp(), me->globalPos());
+    const InputState state(me->modifiers(), me->buttons());
     HWND target = m_hwnd;
     QPoint p = (receiver == this ? me->pos() : receiver->mapTo(this, me->pos())) - clientOffset(rec);
     if (HWND disabled = disabledAncestor(target)) {
@@ -282,6 +283,13 @@ bool ShimWidget::translateKey(QWidget* receiver, QKeyEvent* ke)
     const bool alt = key == Qt::Key_Alt ? press : bool(mods & Qt::AltModifier);
     const bool ctrl = key == Qt::Key_Control ? press : bool(mods & Qt::ControlModifier);
     const int vk = vkFromQtKey(key, mods);
+    Qt::KeyboardModifiers held = mods;
+    for (auto [modifierKey, modifier] : {std::make_pair(Qt::Key_Shift, Qt::ShiftModifier),
+                                         std::make_pair(Qt::Key_Control, Qt::ControlModifier),
+                                         std::make_pair(Qt::Key_Alt, Qt::AltModifier)})
+        if (key == modifierKey)
+            held = press ? (held | modifier) : (held & ~modifier);
+    const InputState state(held, QGuiApplication::mouseButtons());
 
     // Windows' system keys: F10, and every key while Alt is held without Ctrl.
     // Alt's own release is one only when no other key came between.
@@ -408,10 +416,15 @@ bool ShimWidget::translate(QWidget* receiver, QEvent* event)
         return true;
     }
     case QEvent::FocusIn:
-        qtFocusIn(m_hwnd);
-        return false;
     case QEvent::FocusOut:
-        qtFocusOut(m_hwnd);
+        // A popup (a combo box's open list) takes Qt's focus for a while; with
+        // Windows the focus stays where it is.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            return false;
+        if (event->type() == QEvent::FocusIn)
+            qtFocusIn(m_hwnd);
+        else
+            qtFocusOut(m_hwnd);
         return false;
     case QEvent::ShortcutOverride:
         return false;

@@ -44,6 +44,10 @@ class ControlState
 public:
     virtual ~ControlState() = default;
     virtual QWidget* widget() const = 0;
+    // The window is to be drawn anew (InvalidateRect, RedrawWindow): a Qt
+    // control that covers its window is painted without it, so it asks for
+    // its colours here.
+    virtual void redrawRequested(HWND) {}
 };
 
 // One timer of SetTimer: the Qt timer that ticks and the procedure it calls
