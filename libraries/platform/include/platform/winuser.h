@@ -792,6 +792,12 @@ BOOL DestroyCursor(HCURSOR cursor);
 BOOL DestroyIcon(HICON icon);
 
 // System settings.
+constexpr UINT SPI_GETFONTSMOOTHING = 0x004A;
+constexpr UINT SPI_GETFONTSMOOTHINGTYPE = 0x200A;
+constexpr UINT FE_FONTSMOOTHINGSTANDARD = 0x0001;
+constexpr UINT FE_FONTSMOOTHINGCLEARTYPE = 0x0002;
+// Answers the font-smoothing questions; any other action fails.
+BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID value, UINT winIni);
 int GetSystemMetrics(int index);
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
