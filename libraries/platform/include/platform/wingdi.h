@@ -93,6 +93,29 @@ struct BITMAPINFO {
     RGBQUAD bmiColors[2];
 };
 
+using COLOR16 = USHORT;
+
+struct TRIVERTEX {
+    LONG x;
+    LONG y;
+    COLOR16 Red;
+    COLOR16 Green;
+    COLOR16 Blue;
+    COLOR16 Alpha;
+};
+
+struct GRADIENT_RECT {
+    ULONG UpperLeft;
+    ULONG LowerRight;
+};
+
+struct BLENDFUNCTION {
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+};
+
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;
 constexpr int LTGRAY_BRUSH = 1;
@@ -119,6 +142,7 @@ constexpr DWORD OBJ_BRUSH = 2;
 constexpr DWORD OBJ_DC = 3;
 constexpr DWORD OBJ_FONT = 6;
 constexpr DWORD OBJ_BITMAP = 7;
+constexpr DWORD OBJ_REGION = 8;
 constexpr DWORD OBJ_MEMDC = 10;
 
 // Pens and brushes.
@@ -172,6 +196,7 @@ constexpr UINT DT_SINGLELINE = 0x00000020;
 constexpr UINT DT_EXPANDTABS = 0x00000040;
 constexpr UINT DT_NOCLIP = 0x00000100;
 constexpr UINT DT_CALCRECT = 0x00000400;
+constexpr UINT DT_EXTERNALLEADING = 0x00000200;
 constexpr UINT DT_NOPREFIX = 0x00000800;
 constexpr UINT DT_END_ELLIPSIS = 0x00008000;
 constexpr UINT DT_PATH_ELLIPSIS = 0x00004000;
@@ -227,9 +252,28 @@ constexpr BYTE TMPF_TRUETYPE = 0x04;
 constexpr DWORD RASTER_FONTTYPE = 0x0001;
 constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
 
-// Bitmaps.
+// Bitmaps, blending and gradients.
 constexpr DWORD BI_RGB = 0;
 constexpr UINT DIB_RGB_COLORS = 0;
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+constexpr BYTE AC_SRC_OVER = 0x00;
+constexpr BYTE AC_SRC_ALPHA = 0x01;
+constexpr ULONG GRADIENT_FILL_RECT_H = 0x00;
+constexpr ULONG GRADIENT_FILL_RECT_V = 0x01;
+constexpr ULONG GRADIENT_FILL_TRIANGLE = 0x02;
+
+// Mapping modes.
+constexpr int MM_TEXT = 1;
+constexpr int MM_ANISOTROPIC = 8;
+
+// Region kinds (results of the clip and region functions).
+constexpr int ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
 
 // Device capabilities.
 constexpr int HORZRES = 8;
@@ -254,6 +298,17 @@ BOOL GetViewportOrgEx(HDC hdc, LPPOINT origin);
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old);
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 int GetClipBox(HDC hdc, LPRECT rect);
+// 1 with a copy of the clip in the region, 0 without clip, -1 on error.
+int GetClipRgn(HDC hdc, HRGN region);
+// A null region removes the clip.
+int SelectClipRgn(HDC hdc, HRGN region);
+int SetMapMode(HDC hdc, int mode);
+int GetMapMode(HDC hdc);
+
+// Regions (rectangular).
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rect);
+int GetRgnBox(HRGN region, LPRECT rect);
 
 // Objects.
 HGDIOBJ GetStockObject(int index);
@@ -308,6 +363,9 @@ int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format);
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, SIZE* size);
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics);
 int GetTextFaceW(HDC hdc, int count, LPWSTR name);
+// Text with tab stops (positions from tabOrigin; none: every eight average
+// character widths; one: that distance). Returns width | height << 16.
+LONG TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR text, int length, int tabCount, const INT* tabs, int tabOrigin);
 
 // Installed fonts: the callback gets each family (an empty face name), or each
 // charset of the named family, and returns 0 to stop.
@@ -319,3 +377,19 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
                 int srcHeight, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+int SetStretchBltMode(HDC hdc, int mode);
+int GetStretchBltMode(HDC hdc);
+// msimg32: the pixels of one colour left out, and blending with alpha.
+BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                    int srcHeight, UINT transparent);
+BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, BLENDFUNCTION blend);
+// Rectangles only (GRADIENT_FILL_RECT_H / _V); channels are 16 bits.
+BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh, ULONG meshCount,
+                  ULONG mode);
+
+// Device-independent pixels of a bitmap: 32-bit BI_RGB rows, top-down when
+// the height is negative. Returns the number of rows copied, 0 on failure.
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
+int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
+              UINT usage);

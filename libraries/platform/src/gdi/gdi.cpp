@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,7 @@ struct Object {
     LOGFONTW logFont{};
     QFont font;
     QImage image;
+    QRegion region;
     std::vector<uchar> bits;
     int bitCount = 32;
     HDC selectedIn = nullptr;
@@ -47,6 +49,8 @@ struct State {
     QRect clip;
     COLORREF dcBrush = 0xFFFFFF;
     COLORREF dcPen = 0;
+    int mapMode = MM_TEXT;
+    int stretchMode = BLACKONWHITE;
 };
 
 struct Context {
@@ -435,6 +439,35 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
     return dc->state.clip.isEmpty() ? 1 : 2; // NULLREGION or SIMPLEREGION
 }
 
+int GetClipRgn(HDC hdc, HRGN region)
+{
+    Context* dc = context(hdc);
+    Object* rgn = object(region);
+    if (!dc || !rgn || rgn->kind != OBJ_REGION)
+        return -1;
+    if (dc->state.clip.isNull())
+        return 0;
+    rgn->region = QRegion(dc->state.clip);
+    return 1;
+}
+
+int SelectClipRgn(HDC hdc, HRGN region)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return ERROR;
+    if (!region) {
+        dc->state.clip = QRect();
+        return SIMPLEREGION;
+    }
+    Object* rgn = object(region);
+    if (!rgn || rgn->kind != OBJ_REGION)
+        return ERROR;
+    // The region is copied, in device coordinates; the context keeps its bounds.
+    dc->state.clip = rgn->region.boundingRect();
+    return dc->state.clip.isEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
 int GetClipBox(HDC hdc, LPRECT rect)
 {
     Context* dc = context(hdc);
@@ -773,6 +806,36 @@ int GetROP2(HDC hdc)
     return dc ? dc->state.rop : 0;
 }
 
+int SetMapMode(HDC hdc, int mode)
+{
+    Context* dc = context(hdc);
+    if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC)
+        return 0;
+    std::swap(dc->state.mapMode, mode);
+    return mode;
+}
+
+int GetMapMode(HDC hdc)
+{
+    Context* dc = context(hdc);
+    return dc ? dc->state.mapMode : 0;
+}
+
+int SetStretchBltMode(HDC hdc, int mode)
+{
+    Context* dc = context(hdc);
+    if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
+        return 0;
+    std::swap(dc->state.stretchMode, mode);
+    return mode;
+}
+
+int GetStretchBltMode(HDC hdc)
+{
+    Context* dc = context(hdc);
+    return dc ? dc->state.stretchMode : 0;
+}
+
 UINT SetTextAlign(HDC hdc, UINT align)
 {
     Context* dc = context(hdc);
@@ -1096,3 +1159,64 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
 {
     return blit(hdc, QRect(x, y, width, height), nullptr, QRect(), rop) ? TRUE : FALSE;
 }
+
+namespace gdi {
+
+bool paintOn(HDC hdc, const std::function<void(QPainter&)>& draw)
+{
+    Paint p(hdc);
+    if (!p)
+        return false;
+    draw(p.painter());
+    return true;
+}
+
+bool canPaint(HDC hdc)
+{
+    Context* dc = context(hdc);
+    return dc && dc->painter && dc->painter->isActive();
+}
+
+QImage selectedBitmapPart(HDC hdc, const QRect& source)
+{
+    Context* dc = context(hdc);
+    Object* bmp = dc ? object(dc->state.bitmap) : nullptr;
+    if (!bmp || bmp->image.isNull())
+        return QImage();
+    // The context's own painter may hold pixels back: finish it before reading.
+    const bool painting = dc->painter && dc->painter->isActive();
+    if (painting)
+        dc->painter->end();
+    QImage part = bmp->image.copy(source.translated(dc->state.origin));
+    if (painting && dc->ownPainter)
+        dc->ownPainter->begin(&bmp->image);
+    return part;
+}
+
+QImage* bitmapImage(HGDIOBJ bitmap)
+{
+    Object* o = object(bitmap);
+    return o && o->kind == OBJ_BITMAP ? &o->image : nullptr;
+}
+
+bool bitmapSelected(HGDIOBJ bitmap)
+{
+    Object* o = object(bitmap);
+    return o && o->selectedIn;
+}
+
+HRGN createRegion(const QRegion& region)
+{
+    auto obj = std::make_unique<Object>();
+    obj->kind = OBJ_REGION;
+    obj->region = region;
+    return reinterpret_cast<HRGN>(addObject(std::move(obj)));
+}
+
+QRegion* regionOf(HGDIOBJ region)
+{
+    Object* o = object(region);
+    return o && o->kind == OBJ_REGION ? &o->region : nullptr;
+}
+
+} // namespace gdi
