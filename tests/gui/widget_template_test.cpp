@@ -69,14 +69,17 @@ TEST_P(WidgetTemplate, EveryKindShowsHidesEnablesPlacesMeasuresFocusesAndTakesTe
             ASSERT_NE(w->winId(), WId(0));
         }
 
+        // A native combo box keeps the height of its field, as in Windows.
+        const bool ownHeight = nativeNow && QString::fromLatin1(kind.name) == QLatin1String("combo box");
+        auto placed = [&](const QRect& r) { return ownHeight ? QRect(r.topLeft(), QSize(r.width(), w->height())) : r; };
         w->setGeometry(10, 20, 120, 30);
         EXPECT_EQ(w->geometry(), QRect(10, 20, 120, 30)) << "kept while hidden";
         w->show();
         EXPECT_TRUE(w->isVisible());
         EXPECT_FALSE(w->isHidden());
-        EXPECT_EQ(w->geometry(), QRect(10, 20, 120, 30));
+        EXPECT_EQ(w->geometry(), placed(QRect(10, 20, 120, 30)));
         EXPECT_EQ(w->width(), 120);
-        EXPECT_EQ(w->rect(), QRect(0, 0, 120, 30));
+        EXPECT_EQ(w->rect(), QRect(QPoint(0, 0), placed(QRect(10, 20, 120, 30)).size()));
         EXPECT_EQ(shownWidget(w)->isVisible(), true) << "the widget on the screen is the one shown";
         if (nativeNow) {
             EXPECT_TRUE(w->qWidget()->isHidden()) << "the Qt half of a native widget stays hidden";
@@ -84,8 +87,8 @@ TEST_P(WidgetTemplate, EveryKindShowsHidesEnablesPlacesMeasuresFocusesAndTakesTe
 
         w->move(15, 25);
         w->resize(100, 28);
-        EXPECT_EQ(w->geometry(), QRect(15, 25, 100, 28));
-        EXPECT_EQ(w->size(), QSize(100, 28));
+        EXPECT_EQ(w->geometry(), placed(QRect(15, 25, 100, 28)));
+        EXPECT_EQ(w->size(), placed(QRect(15, 25, 100, 28)).size());
 
         w->setEnabled(false);
         EXPECT_FALSE(w->isEnabled());
