@@ -9,7 +9,11 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "ratioreporter.h"
+
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 namespace {
 
@@ -142,7 +146,18 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Each grab makes a new window-sized pixmap; a native frame's painting
+    // makes one more window-sized buffer inside Qt's raster fill. Without these
+    // settings the C library hands both back to the system after every frame,
+    // and the next frame pays the page faults: that measures the allocator,
+    // not the painting, and not what a window's backing store does.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("Frame of 200 widgets of mixed kinds, painted", "PaintFrame200Native", "PaintFrame200Qt");
+    reporter.printPlainRatio("Interface calls through the joint template over QWidget calls", "CallsThroughTheInterface",
+                             "CallsOnQWidget");
     return 0;
 }
