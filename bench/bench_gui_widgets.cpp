@@ -7,13 +7,12 @@
 #include <platform/qtwindow.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 
 #include "ratioreporter.h"
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 namespace {
 
@@ -58,9 +57,14 @@ void paintFrame(benchmark::State& state, bool native)
     s3DocWindow* frame = frameOf200(native);
     QWidget* widget = screenWidget(frame);
     QApplication::processEvents();
-    widget->grab();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(widget->grab());
+    // One reused image, as a window's backing store is: the frames measure the
+    // painting, not a fresh pixmap each time.
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    widget->render(&image);
+    for (auto _ : state) {
+        widget->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
     delete frame;
     QApplication::processEvents();
 }
@@ -146,13 +150,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Each grab makes a new window-sized pixmap; a native frame's painting
-    // makes one more window-sized buffer inside Qt's raster fill. Without these
-    // settings the C library hands both back to the system after every frame,
-    // and the next frame pays the page faults: that measures the allocator,
-    // not the painting, and not what a window's backing store does.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
