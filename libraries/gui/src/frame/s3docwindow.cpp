@@ -35,6 +35,27 @@ s3DocWindow::~s3DocWindow()
 
 s3EventModel* s3DocWindow::eventModel() const { return m_model.data(); }
 
+void s3DocWindow::setChildInfo(const s3ChildInfo& info)
+{
+    ASSERT(1111, m_model.isNull(), s3Literal("m_eventModel == nullptr"));
+    m_childInfo = info;
+    m_childInfo.m_win = this;
+    m_childInfo.m_parentMenu = nullptr;
+    m_childInfo.m_menu = nullptr;
+    m_childInfo.m_itemId = -1;
+    m_childInfo.m_columnIndex = -1;
+    if (info.m_eventModel != nullptr)
+        info.m_eventModel->registerFrame(this);
+    setName(m_childInfo.name());
+    m_model = info.m_eventModel;
+}
+
+void s3DocWindow::resizeEvent(QResizeEvent*)
+{
+    if (!isMinimized() && centralWidget() == nullptr)
+        doLayout(false);
+}
+
 void s3DocWindow::setModalityHelper(s3ModalityHelper* helper)
 {
     if (m_modalityHelper)

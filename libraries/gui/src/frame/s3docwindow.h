@@ -6,6 +6,7 @@
 // deletes the model with its last frame. In the native look its window is the
 // native frame ("AppFrameCL"), made with the frame.
 
+#include "model/s3childinfo.h"
 #include "widget/s3widget.h"
 
 #include <core/s3string.h>
@@ -30,6 +31,11 @@ public:
     s3DocWindow* toDocWindow() override { return this; }
 
     s3EventModel* eventModel() const;
+    // Binds a window made without model to the record's event model, once; the
+    // layout construction calls it when the window is complete, so that a
+    // window that fails to build never takes its model with it.
+    void setChildInfo(const s3ChildInfo& info);
+    const s3ChildInfo& childInfo() const { return m_childInfo; }
     bool isNormalWindow() const { return m_kind == NormalWindow; }
     bool isZoomWindow() const { return m_kind == ZoomWindow; }
     bool isSubWindow() const { return m_kind == SubWindow; }
@@ -70,8 +76,13 @@ public:
     virtual void setStatusHint(const s3String& text) { m_statusHint = text; }
     s3String statusHint() const { return m_statusHint; }
 
+protected:
+    // Without a central widget the window lays out its own grid.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QPointer<s3EventModel> m_model;
+    s3ChildInfo m_childInfo;
     Kind m_kind;
     int m_subWindowNumber;
     s3String m_dialogName;
