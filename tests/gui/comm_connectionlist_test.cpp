@@ -18,6 +18,7 @@
 #include <core/s3testflagset.h>
 
 #include "testsupport.h"
+#include "widget_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -268,6 +269,11 @@ TEST_F(CommConnectionKill, BrokenIdleConnectionShowsTheBoxAndEndsAllItsModels)
     QPointer<KillModel> otherModel = new KillModel(other, false);
 
     s3CommHandlerMainThread::instance()->killThread(con);
+    // The box tells the user; the connection and its models go when it is confirmed.
+    s3DocWindow* box = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (box = visibleDialog(QStringLiteral("APP_KILLTHREAD"))) != nullptr; }));
+    EXPECT_TRUE(s3ConnectionList::contains(con));
+    ASSERT_TRUE(clickNamed(box, QStringLiteral("ID_OK")));
     ASSERT_TRUE(waitFor([&] { return !s3ConnectionList::contains(con); }));
     EXPECT_TRUE(older.isNull());
     EXPECT_TRUE(newer.isNull());

@@ -7,6 +7,8 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QCloseEvent>
+
 s3DocWindow::s3DocWindow(s3EventModel* model, Kind kind, int subWindowNumber, bool nativeWindows)
     : s3Widget<s3FrameKind>(nullptr), m_model(model), m_kind(kind), m_subWindowNumber(subWindowNumber)
 {
@@ -48,6 +50,13 @@ void s3DocWindow::setChildInfo(const s3ChildInfo& info)
         info.m_eventModel->registerFrame(this);
     setName(m_childInfo.name());
     m_model = info.m_eventModel;
+}
+
+void s3DocWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (m_eventsOn && !m_closing)
+        tryClose();
 }
 
 void s3DocWindow::resizeEvent(QResizeEvent*)

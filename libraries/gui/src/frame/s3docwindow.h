@@ -79,6 +79,9 @@ public:
 protected:
     // Without a central widget the window lays out its own grid.
     void resizeEvent(QResizeEvent* event) override;
+    // Qt never closes a document window by itself: while it takes user events
+    // a close request asks the window to close (tryClose); otherwise it waits.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPointer<s3EventModel> m_model;
