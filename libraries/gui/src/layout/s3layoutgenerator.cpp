@@ -235,8 +235,10 @@ s3IWidget* s3LayoutGenerator::buildElement(const s3LayoutElement& e)
         delete w;
         return nullptr;
     }
-    if (w)
+    if (w) {
         applyCommon(w, e);
+        w->layoutData()->kind = kind;
+    }
     return w;
 }
 

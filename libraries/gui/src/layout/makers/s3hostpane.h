@@ -10,6 +10,7 @@
 
 class s3HostPane : public s3Pane
 {
+    Q_OBJECT
 public:
     // Made in the parent's look; a native pane has its window at once.
     explicit s3HostPane(s3IWidget* parent);

@@ -461,6 +461,12 @@ s3IWidget* makeNoteBook(const s3LayoutElement& e, s3BuildContext& ctx)
         page->layoutData()->exclude = true; // the notebook places its pages
         if (!ctx.buildChildren(pageElement, page))
             return notebook;
+        if (page->isNativeWindows()) {
+            // The page's border is drawn inside its window: the cells keep off it.
+            const GridLayout* grid = page->gridLayout();
+            page->setGridLayout(new GridLayout(grid->columns(), grid->margins() + QMargins(2, 2, 2, 2),
+                                               grid->rowSpacing()));
+        }
         const bool selected = pageElement.has(A::SELECTED) && !anySelected;
         anySelected = anySelected || selected;
         notebook->addPage(page, textOf(pageElement), selected);
@@ -689,8 +695,9 @@ s3IWidget* makeComboBox(const s3LayoutElement& e, s3BuildContext& ctx)
     auto data = ctx.layoutRecord(e);
     // DIM's height counts the visible items of the open list, not the field.
     data->heightHint = NaturalSizes::get().comboHeight;
-    if (data->widthHint < 0)
-        data->widthHint = ctx.metrics().charsToPixels(15);
+    // DIM counts the characters of the text; the drop-down button comes beside it.
+    data->widthHint = (data->widthHint < 0 ? ctx.metrics().charsToPixels(15) : data->widthHint) +
+                      NaturalSizes::get().comboHeight;
     combo->resize(data->widthHint, data->heightHint);
     combo->setLayoutData(data.release());
     if (combo->isNativeWindows()) {
