@@ -3,6 +3,7 @@
 #include "layout/s3griddata.h"
 #include "widget/s3iwidget.h"
 
+#include <QAbstractScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -41,6 +42,39 @@ void share(QVector<int>& sizes, int first, int count, int extra, const QVector<b
         }
     }
     sizes[last] += extra - each * targets;
+}
+
+// Takes deficit from the marked entries in proportion to their size, none below 0.
+void take(QVector<int>& sizes, int deficit, const QVector<bool>& marked)
+{
+    qint64 total = 0;
+    for (int i = 0; i < sizes.size(); ++i)
+        total += marked[i] ? sizes[i] : 0;
+    const int remove = int(qMin<qint64>(deficit, total));
+    if (remove <= 0)
+        return;
+    int removed = 0;
+    for (int i = 0; i < sizes.size(); ++i) {
+        if (!marked[i])
+            continue;
+        const int r = int(qint64(remove) * sizes[i] / total);
+        sizes[i] -= r;
+        removed += r;
+    }
+    for (int i = sizes.size() - 1; i >= 0 && removed < remove; --i) {
+        if (marked[i] && sizes[i] > 0) {
+            const int r = qMin(sizes[i], remove - removed);
+            sizes[i] -= r;
+            removed += r;
+        }
+    }
+}
+
+bool scrollsItsContent(s3IWidget* w, const s3GridData* data)
+{
+    if (data && data->shrinks)
+        return true;
+    return !w->isNativeWindows() && qobject_cast<const QAbstractScrollArea*>(w->qWidget()) != nullptr;
 }
 
 } // namespace
@@ -198,13 +232,30 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
     const QRect area = QRect(-offset.x(), -offset.y(), container->width(), container->height())
                            .marginsRemoved(m_margins);
     // Beyond the preferred size only grabbing columns and rows grow; without
-    // them the space stays at the right and at the bottom.
-    if (grid.grabColumn.contains(true))
-        share(grid.widths, 0, m_columns,
-              area.width() - (preferred.width() - m_margins.left() - m_margins.right()), grid.grabColumn);
-    if (grid.grabRow.contains(true))
-        share(grid.heights, 0, grid.rows,
-              area.height() - (preferred.height() - m_margins.top() - m_margins.bottom()), grid.grabRow);
+    // them the space stays at the right and at the bottom. Short of it, only
+    // the columns and rows of cells that scroll their content give up space.
+    const int extraW = area.width() - (preferred.width() - m_margins.left() - m_margins.right());
+    const int extraH = area.height() - (preferred.height() - m_margins.top() - m_margins.bottom());
+    if (extraW > 0 && grid.grabColumn.contains(true))
+        share(grid.widths, 0, m_columns, extraW, grid.grabColumn);
+    if (extraH > 0 && grid.grabRow.contains(true))
+        share(grid.heights, 0, grid.rows, extraH, grid.grabRow);
+    if (extraW < 0 || extraH < 0) {
+        QVector<bool> scrollColumn(m_columns, false);
+        QVector<bool> scrollRow(grid.rows, false);
+        for (const Cell& cell : grid.cells) {
+            if (!scrollsItsContent(cell.widget, cell.data))
+                continue;
+            for (int c = cell.column; c < cell.column + cell.hSpan; ++c)
+                scrollColumn[c] = true;
+            for (int r = cell.row; r < cell.row + cell.vSpan; ++r)
+                scrollRow[r] = true;
+        }
+        if (extraW < 0)
+            take(grid.widths, -extraW, scrollColumn);
+        if (extraH < 0)
+            take(grid.heights, -extraH, scrollRow);
+    }
 
     QVector<int> xs(m_columns + 1, area.left());
     for (int c = 0; c < m_columns; ++c)

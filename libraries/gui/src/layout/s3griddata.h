@@ -60,6 +60,9 @@ public:
     Align vAlign = Center;
     bool grabH = false;
     bool grabV = false;
+    // The widget scrolls its content: where the container is too small, its
+    // cell gives up space first (down to nothing) instead of overflowing.
+    bool shrinks = false;
     QMargins margins; // left = HINDENT, top = VINDENT
     // state
     bool exclude = false;   // excludeFromGridLayout

@@ -320,13 +320,14 @@ void s3AdjustFrameToLayout(s3DocWindow* frame)
     } else {
         client = GridLayout::updateLayoutSize(frame);
     }
-    // The window's borders as the window has them now; none before it exists.
-    const QSize border = frame->frameSize() - frame->size();
-    const QSize limit = area.size() - border.expandedTo(QSize(0, 0));
-    client = client.boundedTo(limit).expandedTo(QSize(1, 1));
+    // The window's borders: as the shown window has them, else at least the
+    // usual title bar and frame (8, 40, 8, 8) until the window system says.
+    const QSize own = (frame->frameSize() - frame->size()).expandedTo(QSize(0, 0));
+    const QSize border = frame->isVisible() ? own : own.expandedTo(QSize(16, 48));
+    client = client.boundedTo(area.size() - border).expandedTo(QSize(1, 1));
     if (frame->isNativeWindows()) {
         const QRect outer = frame->frameGeometry();
-        frame->setFrameGeometry(QRect(outer.topLeft(), client + border));
+        frame->setFrameGeometry(QRect(outer.topLeft(), client + own));
     } else {
         frame->resize(client);
     }

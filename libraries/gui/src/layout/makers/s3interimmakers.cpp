@@ -319,9 +319,16 @@ private:
     s3Pane* m_content = nullptr;
 };
 
+// Whether the element's parent is the frame itself or the Qt frame's content pane.
 bool frameDirectChild(const s3BuildContext& ctx)
 {
-    return ctx.parent() && (ctx.parent()->toDocWindow() || s3IWidget::toDocWindow(ctx.parent()->parentIWidget()));
+    s3IWidget* parent = ctx.parent();
+    if (!parent)
+        return false;
+    if (parent->toDocWindow())
+        return true;
+    auto* main = dynamic_cast<QMainWindow*>(s3QWidgetOf(parent->parentIWidget()));
+    return main && main->centralWidget() == parent->qWidget();
 }
 
 } // namespace
@@ -381,6 +388,8 @@ s3IWidget* s3InterimQtPane(const s3LayoutElement& e, s3BuildContext& ctx)
         return area ? static_cast<s3IWidget*>(area) : pane;
     pane->show();
     if (area) {
+        area->setLayoutData(ctx.layoutRecord(e).release());
+        area->layoutData()->shrinks = true;
         ctx.whenFrameComplete([area] { area->updateMinimum(); });
         return area;
     }
