@@ -249,6 +249,12 @@ void s3LayoutGenerator::applyCommon(s3IWidget* w, const s3LayoutElement& e)
     if (!w->layoutData())
         w->setLayoutData(m_ctx.layoutRecord(e).release());
     s3GridData* data = w->layoutData();
+    // A pane with a name or server item is a child the model finds again
+    // (panes read in later name their target by it).
+    if (s3Pane* pane = w->toPane()) {
+        if (m_ctx.model() && pane->childInfo()->m_eventModel == nullptr && (!e.name().isEmpty() || e.has(s3LayoutAttr::ID)))
+            pane->setChildInfo(m_ctx.childInfo(e));
+    }
     if (m_collectInto)
         m_madeInto.append(QPointer<QObject>(w->qObject()));
     if (!data->scope.isEmpty() && m_ctx.model()) {
@@ -288,7 +294,10 @@ bool s3LayoutGenerator::buildInto(const s3LayoutElement& elements, s3IWidget* co
     for (const auto& step : m_ctx.m_finishSteps)
         step();
     m_ctx.m_finishSteps.clear();
-    s3AdjustFrameToLayout(m_ctx.m_frame);
+    // The window keeps its size; the new cells and everything around them are
+    // laid out anew, from the container outwards.
+    for (s3IWidget* w = container; w; w = w->parentIWidget())
+        w->doLayout(true);
     return true;
 }
 

@@ -43,7 +43,8 @@ public:
     void release();
 
     // Builds elements read into an open container (a pane sent at run time):
-    // its grid takes the new cells. On failure the widgets made so far go.
+    // its grid takes the new cells, and the window lays itself out again at its
+    // size. On failure the widgets made so far go.
     bool buildInto(const s3LayoutElement& elements, s3IWidget* container);
 
     bool hasError() const { return m_ctx.failed(); }

@@ -30,6 +30,7 @@ void s3CalendarEventModel::initCalendar(const s3String& dateText)
     s3LayoutGenerator generator(this, frame->isNativeWindows());
     if (!parser.readPane(pane) || !generator.buildInto(pane, holder))
         return;
+    s3AdjustFrameToLayout(frame);
     auto* calendar = holder->qObject()->findChild<QCalendarWidget*>();
     m_calendar = calendar;
     if (calendar == nullptr)

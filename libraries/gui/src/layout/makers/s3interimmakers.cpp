@@ -8,11 +8,13 @@
 #include "layout/makers/s3hostpane.h"
 #include "widget/s3pane.h"
 #include "widget/s3widget.h"
+#include "widget/tree/s3tree.h"
 
 #include <core/s3imageloader.h>
 #include <core/s3standardicons.h>
 #include <core/s3useroptions.h>
 
+#include <platform/qtwindow.h>
 #include <platform/winuser.h>
 
 #include <QApplication>
@@ -30,7 +32,10 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QToolBar>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -255,6 +260,8 @@ public:
         setOrientation(orientation);
         setChildrenCollapsible(false);
     }
+    // The panes name this splitter as their parent: they go first.
+    ~InterimSplitter() override { deleteChildren(); }
     QSize layoutSizeHint(int width, int height, bool flag) override
     {
         QSize size(0, 0);
@@ -286,6 +293,8 @@ public:
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
     }
+    // The pane names this scroll area as its parent: it goes first.
+    ~InterimScrollArea() override { delete m_content.data(); }
     void setContent(s3Pane* pane)
     {
         m_content = pane;
@@ -316,7 +325,7 @@ protected:
     }
 
 private:
-    s3Pane* m_content = nullptr;
+    QPointer<s3Pane> m_content;
 };
 
 // Whether the element's parent is the frame itself or the Qt frame's content pane.
@@ -379,6 +388,9 @@ s3IWidget* s3InterimQtPane(const s3LayoutElement& e, s3BuildContext& ctx)
         pane->setBackgroundColor(color);
     if (area) {
         area->setContent(pane);
+        // The model knows the pane inside; the scroll area goes with it.
+        if (ctx.model() && (!e.name().isEmpty() || e.has(A::ID)))
+            pane->setChildInfo(ctx.childInfo(e));
         area->setHorizontalScrollBarPolicy(e.has(A::VSCROLL) && !e.has(A::HSCROLL) ? Qt::ScrollBarAlwaysOff
                                                                                      : Qt::ScrollBarAsNeeded);
         area->setName(e.name());
@@ -792,48 +804,109 @@ s3IWidget* s3InterimNativeListBox(const s3LayoutElement& e, s3BuildContext& ctx)
 }
 
 namespace {
-void addTreeItems(const s3LayoutElement& e, QTreeWidget* tree, QTreeWidgetItem* parent, QStringList* flat, int depth)
+void addTreeItems(const s3LayoutElement& e, QTreeWidget* tree, QTreeWidgetItem* parent)
 {
     for (const s3LayoutElement& c : e.children) {
+        if (c.kind == K::Title) {
+            tree->setHeaderLabel(textOf(c));
+            tree->setHeaderHidden(false);
+            continue;
+        }
         if (c.kind != K::TreeNode && c.kind != K::TreeItem)
             continue;
-        const QString text = textOf(c);
-        if (flat)
-            flat->append(QString(depth * 3, QLatin1Char(' ')) + text);
-        QTreeWidgetItem* item = nullptr;
-        if (tree)
-            item = parent ? new QTreeWidgetItem(parent, QStringList(text)) : new QTreeWidgetItem(tree, QStringList(text));
-        if (item)
-            item->setData(0, Qt::UserRole, QString(c.text(A::DATA)));
-        addTreeItems(c, tree, item, flat, depth + 1);
+        const QStringList text(textOf(c));
+        auto* item = parent ? new QTreeWidgetItem(parent, text) : new QTreeWidgetItem(tree, text);
+        item->setData(0, Qt::UserRole, QString(c.text(A::DATA)));
+        item->setToolTip(0, c.text(A::HELP));
+        addTreeItems(c, tree, item);
     }
+}
+
+// A tree view hosted in a pane of the window's look.
+class InterimTree : public s3Tree
+{
+public:
+    explicit InterimTree(s3IWidget* parent) : s3Tree(parent)
+    {
+        if (isNativeWindows())
+            create();
+        m_view = new QTreeWidget;
+        m_view->setHeaderHidden(true);
+        QWidget* host = isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(winId())) : this;
+        m_view->setParent(host ? host : this);
+        m_view->show();
+    }
+    ~InterimTree() override { delete m_view.data(); }
+    QTreeWidget* view() const { return m_view.data(); }
+    int rowCount() const override
+    {
+        int rows = 0;
+        for (QTreeWidgetItemIterator it(m_view.data()); *it; ++it)
+            rows += shown(*it) ? 1 : 0;
+        return rows;
+    }
+    void setCurrentRow(int row) override
+    {
+        int i = 0;
+        for (QTreeWidgetItemIterator it(m_view.data()); *it; ++it) {
+            if (!shown(*it))
+                continue;
+            if (i++ == row)
+                m_view->setCurrentItem(*it);
+        }
+    }
+    // Rows are the items whose ancestors are all expanded.
+    static bool shown(const QTreeWidgetItem* item)
+    {
+        for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+            if (!p->isExpanded())
+                return false;
+        return true;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        s3Pane::resizeEvent(event);
+        if (m_view)
+            m_view->setGeometry(0, 0, width(), height());
+    }
+
+private:
+    QPointer<QTreeWidget> m_view;
+};
+
+s3IWidget* makeTree(const s3LayoutElement& e, s3BuildContext& ctx)
+{
+    auto* tree = new InterimTree(ctx.parent());
+    tree->setName(e.name());
+    addTreeItems(e, tree->view(), nullptr);
+    tree->view()->expandAll();
+    giveRecord(tree, e, ctx,
+               QSize(ctx.metrics().charsToPixels(30), QFontMetrics(tree->view()->font()).lineSpacing() * 10));
+    return tree;
 }
 } // namespace
 
-s3IWidget* s3InterimQtTree(const s3LayoutElement& e, s3BuildContext& ctx)
+s3IWidget* s3InterimQtTree(const s3LayoutElement& e, s3BuildContext& ctx) { return makeTree(e, ctx); }
+s3IWidget* s3InterimNativeTree(const s3LayoutElement& e, s3BuildContext& ctx) { return makeTree(e, ctx); }
+
+QTreeWidget* s3InterimTreeView(s3IWidget* tree)
 {
-    auto* tree = new s3Widget<s3TreeListKind>(ctx.parent());
-    tree->setName(e.name());
-    tree->setHeaderHidden(true);
-    addTreeItems(e, tree, nullptr, nullptr, 0);
-    tree->expandAll();
-    giveRecord(tree, e, ctx, QSize(ctx.metrics().charsToPixels(30), QFontMetrics(tree->font()).lineSpacing() * 10));
-    return tree;
+    auto* interim = dynamic_cast<InterimTree*>(tree);
+    return interim ? interim->view() : nullptr;
 }
 
-s3IWidget* s3InterimNativeTree(const s3LayoutElement& e, s3BuildContext& ctx)
+bool s3InterimReadTreeItems(s3IWidget* tree, const s3LayoutElement& items)
 {
-    auto* list = new s3Widget<s3TreeListKind>(ctx.parent());
-    list->setName(e.name());
-    list->zWindow::setStyle(list->zWindow::style() | WS_BORDER);
-    giveRecord(list, e, ctx,
-               QSize(ctx.metrics().charsToPixels(30), QFontMetrics(dialogFont(ctx)).lineSpacing() * 10));
-    list->create();
-    QStringList rows;
-    addTreeItems(e, nullptr, nullptr, &rows, 0);
-    for (const QString& row : rows)
-        list->addString(row);
-    return list;
+    QTreeWidget* view = s3InterimTreeView(tree);
+    if (!view)
+        return false;
+    view->setUpdatesEnabled(false);
+    addTreeItems(items, view, nullptr);
+    view->setUpdatesEnabled(true);
+    view->expandAll();
+    return true;
 }
 
 // --- Group lines, images, progress bars, calendars ---------------------------------
@@ -1024,10 +1097,20 @@ QString toolText(const s3LayoutElement& e)
 }
 } // namespace
 
+namespace {
+// Controls in the bar name it as their parent: they go first.
+class InterimToolBar : public s3Widget<s3ToolBarKind>
+{
+public:
+    using s3Widget<s3ToolBarKind>::s3Widget;
+    ~InterimToolBar() override { deleteChildren(); }
+};
+} // namespace
+
 s3IWidget* s3InterimQtToolBar(const s3LayoutElement& e, s3BuildContext& ctx)
 {
     auto* main = ctx.frame() ? dynamic_cast<QMainWindow*>(ctx.frame()->qWidget()) : nullptr;
-    auto* bar = new s3Widget<s3ToolBarKind>(ctx.parent());
+    auto* bar = new InterimToolBar(ctx.parent());
     bar->setName(e.name());
     bar->setMovable(false);
     const bool large = e.has(A::LARGEBUTTONS);
