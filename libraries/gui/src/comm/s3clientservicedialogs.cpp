@@ -3,6 +3,8 @@
 // answers when it ends.
 #include "comm/s3clientservicehost.h"
 
+#include "comm/connection.h"
+
 #include "dialog/s3calendardialog.h"
 #include "dialog/s3listboxdialog.h"
 #include "dialog/s3messagebox.h"
@@ -10,8 +12,11 @@
 #include "dialog/simpleeventmodel.h"
 #include "frame/s3docwindow.h"
 #include "model/s3listboxdialogeventmodel.h"
+#include "screen/s3screenfactory.h"
 
 #include <core/s3messagedictionary.h>
+#include <core/s3stopwatch.h>
+#include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
 namespace {
@@ -34,6 +39,28 @@ int readStringWidth(int lines, int chars)
 }
 
 } // namespace
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_showScreen(s3ServiceEndpoint* con, s3EventModel* model,
+                                                        const s3Request_showScreen& request)
+{
+    s3StopWatch watch;
+    watch.start();
+    s3ScreenRequest screen{request.id, request.context, request.permissions, request.mode, request.flags,
+                           request.properties,
+                           {request.dynamicScreen1, request.dynamicScreen2, request.dynamicScreen3, request.dynamicScreen4},
+                           request.headerItemInfos, request.tableItemInfos};
+    std::unique_ptr<s3ScreenFactory> factory(s3ScreenFactory::create(request.properties));
+    s3EventModel* screenModel = factory->createScreen(static_cast<connection*>(con), model, screen);
+    if (glob::testFlags()->contains(203))
+        s3TestausProxy::instance()->write(s3Literal("SERVER_DO_showScreen() %1 t=%2 ms")
+                                              .arg(request.id.screenFileName(), QString::number(watch.elapsed())));
+    return screenModel;
+}
+
+void s3ClientServiceHost::SERVER_RETURN_showScreen(s3EventModel* model, s3Answer_showScreen& answer)
+{
+    answer.ok = model != nullptr;
+}
 
 s3EventModel* s3ClientServiceHost::SERVER_DO_readString(s3ServiceEndpoint*, s3EventModel* model,
                                                         const s3Request_readString& request)

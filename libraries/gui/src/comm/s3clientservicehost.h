@@ -53,6 +53,11 @@ public:
                                       const s3Request_shellOpen& request) override;
     void SERVER_RETURN_shellOpen(s3EventModel* model, s3Answer_shellOpen& answer) override;
 
+    // A screen the server opens, built by its screen factory.
+    s3EventModel* SERVER_DO_showScreen(s3ServiceEndpoint* con, s3EventModel* model,
+                                       const s3Request_showScreen& request) override;
+    void SERVER_RETURN_showScreen(s3EventModel* model, s3Answer_showScreen& answer) override;
+
     // Dialogs the server asks for: built over the waiting model, answered when
     // the dialog's model ends (s3clientservicedialogs.cpp).
     s3EventModel* SERVER_DO_readString(s3ServiceEndpoint* con, s3EventModel* model,

@@ -58,7 +58,30 @@ s3ChildInfo s3BuildContext::childInfo(const s3LayoutElement& e) const
     info.m_name2 = e.text(s3LayoutAttr::NAME2);
     info.m_columnLimit = e.number(s3LayoutAttr::MAXCHAR, -1);
     info.m_eventModel = m_model;
+    if (!e.has(s3LayoutAttr::ID) && !info.m_name.isEmpty()) {
+        const QHash<QString, II>& infos = insideTable ? m_tableInfos : m_headerInfos;
+        const auto it = infos.constFind(info.m_name);
+        if (it != infos.constEnd()) {
+            info.m_s3Item.m_s3ID = it->s3ID();
+            if (info.m_s3Item.m_s3Type.isEmpty())
+                info.m_s3Item.m_s3Type = it->s3Type();
+            if (info.m_name2.isEmpty())
+                info.m_name2 = it->name2();
+            if (info.m_columnLimit < 0 && it->maxChar() > 0)
+                info.m_columnLimit = it->maxChar();
+        }
+    }
     return info;
+}
+
+void s3BuildContext::setItemInfos(const QVector<II>& header, const QVector<II>& table)
+{
+    m_headerInfos.clear();
+    m_tableInfos.clear();
+    for (const II& info : header)
+        m_headerInfos.insert(info.name(), info);
+    for (const II& info : table)
+        m_tableInfos.insert(info.name(), info);
 }
 
 QRect s3BuildContext::initialGeometry(const s3LayoutElement& e) const

@@ -17,6 +17,9 @@
 
 #include <core/s3string.h>
 
+#include <shared/ii.h>
+
+#include <QHash>
 #include <QRect>
 #include <QVector>
 
@@ -55,6 +58,9 @@ public:
     // flag: TABLEITEM, inside a TABLE, or a table function; FLAGS), NAME, NAME2,
     // MAXCHAR as column limit, and the model.
     s3ChildInfo childInfo(const s3LayoutElement& element) const;
+    // A dynamic screen's fields come without ID: they take their server item
+    // from these, by NAME (the table's inside a TABLE, else the header's).
+    void setItemInfos(const QVector<II>& header, const QVector<II>& table);
     // The dialog font ("font_dlg"), null where no font manager runs; the
     // measures in characters and lines that DIM uses, from that font.
     s3RefFontDescriptor* dialogFont() const { return m_dialogFont; }
@@ -130,6 +136,8 @@ private:
     s3LayoutMetrics m_metrics;
     s3Menu* m_windowMenu = nullptr;
     QVector<s3LayoutKind> m_kinds; // the kinds being built, outermost first
+    QHash<QString, II> m_headerInfos;
+    QHash<QString, II> m_tableInfos;
     s3String m_errorText;
     int m_errorLine = 0;
     int m_errorColumn = 0;

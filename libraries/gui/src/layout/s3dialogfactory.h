@@ -8,6 +8,8 @@
 // with that text shown. The factory never shows the window; callers do.
 #include <core/s3string.h>
 
+#include <shared/ii.h>
+
 #include <QPointer>
 #include <QStringList>
 #include <Qt>
@@ -39,6 +41,12 @@ public:
     // Values for ${1}, ${2}, ... in order.
     void addVariable(const s3String& value) { m_variables.append(value); }
     void addVariable(const QStringList& values) { m_variables += values; }
+    // A dynamic screen's item infos for its fields without ID.
+    void setItemInfos(const QVector<II>& header, const QVector<II>& table)
+    {
+        m_headerInfos = header;
+        m_tableInfos = table;
+    }
 
     // Builds the model's windows; the main window, or null when the layout
     // failed (with option 1 the model has then ended).
@@ -59,6 +67,8 @@ private:
     s3String m_sourceName;
     Qt::WindowFlags m_windowFlags;
     QStringList m_variables;
+    QVector<II> m_headerInfos;
+    QVector<II> m_tableInfos;
     s3String m_errorText;
 };
 

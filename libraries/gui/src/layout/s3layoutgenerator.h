@@ -31,6 +31,7 @@ public:
     // Window flags of the frames (0: the kind's own).
     void setWindowFlags(Qt::WindowFlags flags) { m_ctx.m_windowFlags = flags; }
     bool nativeWindows() const { return m_ctx.nativeWindows(); }
+    void setItemInfos(const QVector<II>& header, const QVector<II>& table) { m_ctx.setItemInfos(header, table); }
 
     // Builds every frame of a layout document (DIALOG and FRAME blocks): the
     // first without SUBMASK is the main window, the others its zoom and
