@@ -219,13 +219,51 @@ QSize GridLayout::computeSize(s3IWidget* container, int wHint, int hHint, bool f
     return size;
 }
 
+bool GridLayout::cacheHolds(s3IWidget* container) const
+{
+    if (!m_kept.valid || container->qObject()->children() != m_kept.objects)
+        return false;
+    for (int i = 0; i < m_kept.objects.size(); ++i) {
+        const s3GridData* data = m_kept.records[i];
+        if (!data)
+            continue;
+        const s3IWidget* w = s3IWidgetOf(m_kept.objects[i]);
+        if (!w || w->layoutData() != data || takesCell(data) != m_kept.takes[i])
+            return false;
+    }
+    return true;
+}
+
+void GridLayout::keep(s3IWidget* container, const Grid& grid)
+{
+    m_kept.objects = container->qObject()->children();
+    m_kept.records.fill(nullptr, m_kept.objects.size());
+    m_kept.takes.fill(false, m_kept.objects.size());
+    for (int i = 0; i < m_kept.objects.size(); ++i) {
+        if (const s3IWidget* w = s3IWidgetOf(m_kept.objects[i])) {
+            m_kept.records[i] = w->layoutData();
+            m_kept.takes[i] = takesCell(w->layoutData());
+        }
+    }
+    m_kept.grid = grid;
+    // A child without record is placed anew each pass: it may get one any time.
+    m_kept.valid = !m_kept.records.contains(nullptr) || grid.cells.isEmpty();
+    for (const Cell& cell : grid.cells)
+        m_kept.valid = m_kept.valid && cell.data != nullptr;
+}
+
 void GridLayout::layout(s3IWidget* container, bool flushCache)
 {
     if (!container)
         return;
     ++m_passes;
     Grid grid;
-    collect(container, flushCache, grid);
+    if (!flushCache && cacheHolds(container)) {
+        grid = m_kept.grid;
+    } else {
+        collect(container, flushCache, grid);
+        keep(container, grid);
+    }
     const QSize preferred = gridSize(grid);
 
     const QPoint offset = container->scrollOffset();
@@ -324,7 +362,10 @@ void GridLayout::placeInCell(s3IWidget* widget, const QRect& cell, int mode, boo
     int x, w, y, h;
     place(rect.x(), qMax(0, rect.width()), want.width(), data->hAlign, rightToLeft, x, w);
     place(rect.y(), qMax(0, rect.height()), want.height(), data->vAlign, false, y, h);
-    widget->setGeometry(x, y, w, h);
+    // A native window that keeps its place is not moved again.
+    const QRect target(x, y, w, h);
+    if (widget->geometry() != target)
+        widget->setGeometry(target);
 }
 
 QSize GridLayout::updateLayoutSize(s3IWidget* container)

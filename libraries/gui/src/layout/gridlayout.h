@@ -12,6 +12,7 @@
 // stays at the right (bottom); less space shrinks nothing. Hidden and excluded
 // children take no cell; invisible ones keep theirs.
 #include <QMargins>
+#include <QObject>
 #include <QRect>
 #include <QSize>
 #include <QVector>
@@ -71,6 +72,19 @@ private:
     };
     void collect(s3IWidget* container, bool flushCache, Grid& grid) const;
     QSize gridSize(const Grid& grid) const;
+    // The cells of the last pass, reused while the container's children and
+    // their records are the same and no flush is asked for.
+    bool cacheHolds(s3IWidget* container) const;
+    void keep(s3IWidget* container, const Grid& grid);
+    struct Kept
+    {
+        QObjectList objects;
+        QVector<s3GridData*> records; // per object: its record (null for none or no widget)
+        QVector<bool> takes;          // per object: whether it took a cell
+        Grid grid;
+        bool valid = false;
+    };
+    Kept m_kept;
 
     int m_columns;
     QMargins m_margins;

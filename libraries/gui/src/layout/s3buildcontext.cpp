@@ -36,7 +36,8 @@ bool isFrameKind(s3LayoutKind kind)
 
 s3BuildContext::s3BuildContext(s3LayoutGenerator& generator, s3EventModel* model, bool nativeWindows)
     : m_generator(generator), m_model(model), m_nativeWindows(nativeWindows),
-      m_dialogFont(s3RefFontDescriptor::find(s3Literal("font_dlg"))), m_metrics(metricsOf(m_dialogFont))
+      m_dialogFont(s3RefFontDescriptor::find(s3Literal("font_dlg"))), m_metrics(metricsOf(m_dialogFont)),
+      m_font(m_dialogFont ? s3QFontOfRefFont(m_dialogFont->refFont()) : QApplication::font()), m_fontMetrics(m_font)
 {
 }
 

@@ -19,6 +19,8 @@
 
 #include <shared/ii.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QRect>
 #include <QVector>
@@ -65,6 +67,9 @@ public:
     // measures in characters and lines that DIM uses, from that font.
     s3RefFontDescriptor* dialogFont() const { return m_dialogFont; }
     const s3LayoutMetrics& metrics() const { return m_metrics; }
+    // That font as Qt knows it, and its metrics, measured once per build.
+    const QFont& font() const { return m_font; }
+    const QFontMetrics& fontMetrics() const { return m_fontMetrics; }
     // A first geometry for constructors that take one: the DIM size in pixels
     // (0 where DIM gives none) at the origin. The grid places the widget later.
     QRect initialGeometry(const s3LayoutElement& element) const;
@@ -134,6 +139,8 @@ private:
     s3DocWindow* m_frame = nullptr;
     s3RefFontDescriptor* m_dialogFont = nullptr;
     s3LayoutMetrics m_metrics;
+    QFont m_font;
+    QFontMetrics m_fontMetrics;
     s3Menu* m_windowMenu = nullptr;
     QVector<s3LayoutKind> m_kinds; // the kinds being built, outermost first
     QHash<QString, II> m_headerInfos;

@@ -47,9 +47,9 @@ s3String textOf(const s3LayoutElement& e)
     return e.text(A::TEXT);
 }
 
-QFont dialogFont(const s3BuildContext& ctx)
+const QFont& dialogFont(const s3BuildContext& ctx)
 {
-    return ctx.dialogFont() ? s3QFontOfRefFont(ctx.dialogFont()->refFont()) : QApplication::font();
+    return ctx.font();
 }
 
 // Sizes a Qt look widget would take, measured once on throw-away Qt widgets
@@ -74,9 +74,14 @@ struct NaturalSizes
     }
 };
 
-QSize textSize(const QFont& font, const QString& text)
+QSize textSize(const QFontMetrics& metrics, const QString& text)
 {
-    return QFontMetrics(font).size(Qt::TextShowMnemonic, text.isEmpty() ? QStringLiteral(" ") : text);
+    return metrics.size(Qt::TextShowMnemonic, text.isEmpty() ? QStringLiteral(" ") : text);
+}
+
+QSize textSize(const s3BuildContext& ctx, const QString& text)
+{
+    return textSize(ctx.fontMetrics(), text);
 }
 
 // The record of the element with its natural size where DIM gives none; with
@@ -150,7 +155,7 @@ public:
     GroupLineWidget(const QString& title, bool bar) : m_title(title), m_bar(bar) {}
     QSize sizeHint() const override
     {
-        const QSize t = textSize(font(), m_title);
+        const QSize t = textSize(fontMetrics(), m_title);
         return QSize(t.width() + 16, t.height() + 4);
     }
 
@@ -520,7 +525,6 @@ s3IWidget* makeStatic(const s3LayoutElement& e, s3BuildContext& ctx, bool wrap)
     auto* label = new s3Widget<s3StaticTextKind>(ctx.parent());
     const s3String text = textOf(e);
     const Qt::Alignment align = horizontalAlignment(e);
-    const QFont font = dialogFont(ctx);
     if (label->isNativeWindows()) {
         DWORD style = label->zWindow::style();
         if (align & Qt::AlignRight)
@@ -538,7 +542,7 @@ s3IWidget* makeStatic(const s3LayoutElement& e, s3BuildContext& ctx, bool wrap)
     if (color.isValid())
         label->setBackgroundColor(color);
     label->setName(e.name());
-    QSize natural = textSize(font, text);
+    QSize natural = textSize(ctx, text);
     giveRecord(label, e, ctx, natural);
     return created(label);
 }
@@ -611,7 +615,7 @@ s3IWidget* s3InterimNativeEdit(const s3LayoutElement& e, s3BuildContext& ctx)
         style |= ES_READONLY;
     edit->zWindow::setStyle(style);
     edit->setName(e.name());
-    const int lineHeight = QFontMetrics(dialogFont(ctx)).lineSpacing();
+    const int lineHeight = ctx.fontMetrics().lineSpacing();
     giveRecord(edit, e, ctx,
                QSize(ctx.metrics().charsToPixels(10), multi ? lineHeight * 3 + 8 : NaturalSizes::get().editHeight),
                !multi);
@@ -641,7 +645,7 @@ s3IWidget* s3InterimNativeEditor(const s3LayoutElement& e, s3BuildContext& ctx)
         style |= ES_READONLY;
     editor->zWindow::setStyle(style);
     editor->setName(e.name());
-    const int line = QFontMetrics(dialogFont(ctx)).lineSpacing();
+    const int line = ctx.fontMetrics().lineSpacing();
     giveRecord(editor, e, ctx, QSize(ctx.metrics().charsToPixels(40), line * 10 + 8));
     return created(editor);
 }
@@ -662,7 +666,7 @@ s3IWidget* makeButton(const s3LayoutElement& e, s3BuildContext& ctx)
             button->QPushButton::setDefault(true);
     }
     button->QPushButton::setAutoDefault(false);
-    QSize natural = textSize(dialogFont(ctx), text) + QSize(24, 0);
+    QSize natural = textSize(ctx, text) + QSize(24, 0);
     natural = natural.expandedTo(QSize(ctx.metrics().charsToPixels(6), NaturalSizes::get().buttonHeight));
     giveRecord(button, e, ctx, natural, true);
     if (e.has(A::READONLY))
@@ -684,7 +688,7 @@ s3IWidget* makeCheckBox(const s3LayoutElement& e, s3BuildContext& ctx)
     const s3String text = textOf(e);
     check->setText(text);
     check->setName(e.name());
-    const QSize t = textSize(dialogFont(ctx), text);
+    const QSize t = textSize(ctx, text);
     const QSize natural(NaturalSizes::get().checkIndicator + (text.isEmpty() ? 0 : t.width() + 6),
                         qMax(t.height(), NaturalSizes::get().checkIndicator));
     giveRecord(check, e, ctx, natural);
@@ -785,7 +789,7 @@ s3IWidget* s3InterimNativeListBox(const s3LayoutElement& e, s3BuildContext& ctx)
     auto* list = new s3Widget<s3TreeListKind>(ctx.parent());
     list->setName(e.name());
     list->zWindow::setStyle(list->zWindow::style() | WS_BORDER);
-    const int line = QFontMetrics(dialogFont(ctx)).lineSpacing() + 2;
+    const int line = ctx.fontMetrics().lineSpacing() + 2;
     int rows = 0;
     for (const s3LayoutElement& r : e.children)
         rows += r.kind == K::ListItem ? 1 : 0;
@@ -1158,7 +1162,7 @@ s3IWidget* s3InterimNativeToolBar(const s3LayoutElement& e, s3BuildContext& ctx)
             button->setText(toolText(c).isEmpty() ? QStringLiteral("…") : toolText(c));
             button->setName(c.name());
             auto data = std::make_unique<s3GridData>();
-            data->widthHint = qMax(buttonHeight, textSize(dialogFont(ctx), button->text()).width() + 14);
+            data->widthHint = qMax(buttonHeight, textSize(ctx, button->text()).width() + 14);
             data->heightHint = buttonHeight;
             data->margins = QMargins(2, 2, 0, 2);
             button->setLayoutData(data.release());
@@ -1218,11 +1222,11 @@ s3IWidget* s3InterimNativeStatusLine(const s3LayoutElement& e, s3BuildContext& c
     textData->column = 0;
     textData->hAlign = s3GridData::Fill;
     textData->grabH = true;
-    textData->heightHint = QFontMetrics(dialogFont(ctx)).lineSpacing() + 4;
+    textData->heightHint = ctx.fontMetrics().lineSpacing() + 4;
     textData->widthHint = 0;
     textData->margins = QMargins(2, 2, 2, 2);
     text->setLayoutData(textData.release());
-    text->resize(10, QFontMetrics(dialogFont(ctx)).lineSpacing() + 4);
+    text->resize(10, ctx.fontMetrics().lineSpacing() + 4);
     created(text)->show();
     pane->setGridLayout(new GridLayout(1));
     auto data = ctx.layoutRecord(e);
