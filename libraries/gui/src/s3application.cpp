@@ -212,14 +212,20 @@ bool s3Application::notify(QObject* receiver, QEvent* event)
 
 bool s3Application::eventFilter(QObject* object, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-        return QApplication::eventFilter(object, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    Qt::KeyboardModifiers modifiers = key->modifiers() & Qt::KeyboardModifierMask;
-    QString text = key->text();
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        s3RewriteKeypadKey(*static_cast<QKeyEvent*>(event));
+        return false;
+    }
+    return QApplication::eventFilter(object, event);
+}
+
+bool s3RewriteKeypadKey(QKeyEvent& key)
+{
+    Qt::KeyboardModifiers modifiers = key.modifiers() & Qt::KeyboardModifierMask;
+    QString text = key.text();
     int newKey = 0;
     const s3GlobalOptions* options = glob::globalOptions();
-    if (key->key() == Qt::Key_Enter) {
+    if (key.key() == Qt::Key_Enter) {
         modifiers &= ~Qt::KeypadModifier;
         if (!options->useEnter2Tab) {
             newKey = Qt::Key_Return;
@@ -230,17 +236,18 @@ bool s3Application::eventFilter(QObject* object, QEvent* event)
             newKey = Qt::Key_Tab;
         }
     } else if (modifiers & Qt::KeypadModifier) {
-        if (key->key() == Qt::Key_Comma && options->useDecimal2Point) {
+        if (key.key() == Qt::Key_Comma && options->useDecimal2Point) {
             newKey = Qt::Key_Period;
             text = QStringLiteral(".");
-        } else if (key->key() == Qt::Key_Period && options->useDecimal2Comma) {
+        } else if (key.key() == Qt::Key_Period && options->useDecimal2Comma) {
             newKey = Qt::Key_Comma;
             text = QStringLiteral(",");
         }
     }
-    if (newKey != 0)
-        *key = QKeyEvent(key->type(), newKey, modifiers, text, key->isAutoRepeat(), ushort(key->count()));
-    return false;
+    if (newKey == 0)
+        return false;
+    key = QKeyEvent(key.type(), newKey, modifiers, text, key.isAutoRepeat(), ushort(key.count()));
+    return true;
 }
 
 QRect s3PrimaryScreenGeometry()

@@ -10,6 +10,7 @@
 #include <platform/windef.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QStringList>
 
 class s3Application : public QApplication
@@ -62,6 +63,11 @@ private:
 // Qt's message handler of the client: one trace line per message (not in
 // autotest mode); a fatal message ends the program through the failed assertion.
 void qMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+// The program-wide key rewriting: the keypad's Enter becomes Return (or Tab,
+// Backtab with Shift, under "useEnter2Tab"); the keypad's comma and point swap
+// under "useDecimal2Point" / "useDecimal2Comma". True when the event changed.
+bool s3RewriteKeypadKey(QKeyEvent& key);
 
 // The geometry of the primary screen; a null rectangle without one.
 QRect s3PrimaryScreenGeometry();

@@ -53,6 +53,8 @@ QList<QByteArray> s3SplitWords(const QByteArray& text)
             }
         }
         words.append(word);
+        if (i < n && text[i] == '\0')
+            break; // the text ends here
         if (i < n)
             ++i; // the separator after the word
     }
