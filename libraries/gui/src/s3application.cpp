@@ -1,6 +1,7 @@
 #include "s3application.h"
 
 #include "s3globaloptions.h"
+#include "zapp/s3nativeeventfilter.h"
 
 #include <core/s3appidentity.h>
 #include <core/s3assert.h>
@@ -25,7 +26,6 @@ namespace {
 QtMessageHandler g_previousHandler = nullptr;
 bool g_handlerInstalled = false;
 bool g_execRunning = false;
-HWND g_activeNativeDialog = nullptr;
 
 s3QEventProtocol& eventProtocol()
 {
@@ -79,9 +79,8 @@ s3Application::s3Application(int& argc, char** argv, const QStringList& argument
         g_handlerInstalled = true;
     }
     installEventFilter(this);
-    // Native modeless dialogs reach IsDialogMessageW through the window
-    // layer's native event filter, which installs itself when the first such
-    // dialog becomes active (setActiveNativeDialog).
+    // Native modeless dialogs get their keys through IsDialogMessageW first.
+    s3NativeEventFilter::install();
 }
 
 s3Application* s3Application::create(int& argc, char** argv)
@@ -189,9 +188,9 @@ void s3Application::initTitleAndIcon()
         QApplication::setWindowIcon(icon);
 }
 
-void s3Application::setActiveNativeDialog(HWND dialog) { g_activeNativeDialog = dialog; }
+void s3Application::setActiveNativeDialog(HWND dialog) { s3SetActiveModelessDialog(dialog); }
 
-HWND s3Application::activeNativeDialog() { return g_activeNativeDialog; }
+HWND s3Application::activeNativeDialog() { return s3ActiveModelessDialog(); }
 
 bool s3Application::notify(QObject* receiver, QEvent* event)
 {

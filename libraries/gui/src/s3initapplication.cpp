@@ -181,7 +181,10 @@ void s3InstallClientHooks()
     });
     s3SetErrorReportHook(s3AppErrorReportText);
     s3SetAktFrameOfHook([](s3EventModel* model) { return model ? model->aktFrame() : nullptr; });
-    s3SetWinIdOfHook([](s3DocWindow* frame) { return frame ? frame->winId() : HWND(nullptr); });
+    // Only a native-look frame has a window of the window manager.
+    s3SetWinIdOfHook([](s3DocWindow* frame) {
+        return frame && frame->isNativeWindows() ? reinterpret_cast<HWND>(frame->winId()) : HWND(nullptr);
+    });
 }
 
 bool s3InitApplication(s3Application* application)

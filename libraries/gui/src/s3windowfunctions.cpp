@@ -14,6 +14,12 @@
 
 namespace {
 bool flag(int number) { return glob::testFlags()->contains(number); }
+
+// The window manager's handle of a native-look widget; Qt-look widgets have none.
+HWND handleOf(const s3IWidget* widget)
+{
+    return widget && widget->isNativeWindows() ? reinterpret_cast<HWND>(widget->winId()) : nullptr;
+}
 } // namespace
 
 bool s3HasFlaggedAncestor(const s3IWidget* widget)
@@ -62,7 +68,7 @@ bool s3IsPdaScreen()
 bool s3IsWindow(const s3IWidget* widget)
 {
     try {
-        HWND hwnd = s3WinIdOf(widget);
+        HWND hwnd = handleOf(widget);
         return hwnd && IsWindow(hwnd);
     } catch (...) {
         s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, "s3IsWindow");
@@ -72,19 +78,19 @@ bool s3IsWindow(const s3IWidget* widget)
 
 void s3SetWindowTopMost(const s3IWidget* widget)
 {
-    if (HWND hwnd = s3WinIdOf(widget))
+    if (HWND hwnd = handleOf(widget))
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void s3SetRedraw(const s3IWidget* widget, bool redraw)
 {
-    if (HWND hwnd = s3WinIdOf(widget))
+    if (HWND hwnd = handleOf(widget))
         SendMessageW(hwnd, WM_SETREDRAW, WPARAM(redraw ? TRUE : FALSE), 0);
 }
 
 QRect s3GetClientRect(const s3IWidget* widget)
 {
-    HWND hwnd = s3WinIdOf(widget);
+    HWND hwnd = handleOf(widget);
     RECT r{};
     if (!hwnd || !GetClientRect(hwnd, &r))
         return QRect();

@@ -22,7 +22,7 @@ void deleteFrameGuarded(s3DocWindow* frame)
         return;
     }
     try {
-        deleteFrameGuarded(frame);
+        delete frame;
     } catch (...) {
         const s3String text = s3GetMessageText(7071) + s3Literal("\n\n") + s3GetMessageText(8070) + s3Literal("\n\n")
                               + s3GetMessageText(9234) + s3Literal("\n") + s3GetMessageText(9235) + s3Literal("\n\n\n");
