@@ -16,7 +16,7 @@
 #include <core/s3testflagset.h>
 #include <core/s3universalexceptionhandler.h>
 
-#include <platform/ole2.h>
+#include <platform/ole.h>
 
 #include <QApplication>
 #include <QHostInfo>
