@@ -58,7 +58,7 @@ protected:
 
     // Runs the program to its end in the prepared folder; the event loop runs
     // meanwhile, because the server accepts in this thread.
-    int run(const QString& program, const QString& password)
+    int run(const QString& program, const QString& password, const QString& user = QStringLiteral("demo"))
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -74,9 +74,11 @@ protected:
         process.setWorkingDirectory(m_root.path());
         process.setProgram(program);
         process.setArguments({"-ini", path("vozugui.ini"), "-dir", m_root.path(), "-localdata", path("local"),
-                              "-errorlog", path("error.log"), "-username", "demo", "-password", password,
-                              "-flag", "199", "-flag", "102", "-flag", "103", "-flag", "104", "-flag", "105",
-                              "-flag", "110", "-autotest", path("autotest.ini")});
+                              "-errorlog", path("error.log"), "-password", password, "-flag", "199", "-flag",
+                              "102", "-flag", "103", "-flag", "104", "-flag", "105", "-flag", "110", "-autotest",
+                              path("autotest.ini")});
+        if (!user.isEmpty())
+            process.setArguments(process.arguments() + QStringList{"-username", user});
         process.start();
         EXPECT_TRUE(process.waitForStarted(10000)) << qPrintable(process.errorString());
         const bool ended = waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000);
@@ -100,10 +102,10 @@ protected:
 
     // Every file below the folder (and the program's output) that holds the
     // password in either encoding.
-    QStringList filesWithPassword() const
+    QStringList filesWithPassword(const QString& password = kPassword) const
     {
-        const QByteArray utf8 = kPassword.toUtf8();
-        const QByteArray utf16(reinterpret_cast<const char*>(kPassword.utf16()), kPassword.size() * 2);
+        const QByteArray utf8 = password.toUtf8();
+        const QByteArray utf16(reinterpret_cast<const char*>(password.utf16()), password.size() * 2);
         QStringList found;
         QDirIterator it(m_root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -146,22 +148,26 @@ TEST_F(WinvyxProgram, AutomaticLoginFillsTheSessionAndEndsThroughTheCleanUp)
     EXPECT_TRUE(local.readAll().contains("User=demo"));
 }
 
+// "-password" alone: the launcher's one-time password logs the user in.
+TEST_F(WinvyxProgram, PasswordAloneLogsInWithAOneTimePassword)
+{
+    const QString otp = m_shared->issueOneTimePassword(QStringLiteral("demo"));
+    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), otp, QString()), 0) << m_output.constData();
+    EXPECT_TRUE(trace().contains("fillSession() clientName='Demo GmbH' clientId='100' userCode='DEMO'"))
+        << qPrintable(trace());
+    EXPECT_EQ(filesWithPassword(otp), QStringList());
+}
+
 TEST_F(WinvyxProgram, ThreeRefusedLoginsEndTheProgramWithOne)
 {
     const QString wrong = QStringLiteral("Falsch-Kennwort-3");
     EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), wrong), 1) << m_output.constData();
+    EXPECT_EQ(filesWithPassword(wrong), QStringList());
     const QString text = trace();
     EXPECT_EQ(text.count(QStringLiteral("slotConnectResult() failed login ")), 3) << qPrintable(text);
     EXPECT_TRUE(text.contains("failed login 3")) << qPrintable(text);
     EXPECT_FALSE(text.contains("fillSession()"));
     EXPECT_EQ(filesWithPassword(), QStringList());
-    const QByteArray wrongUtf8 = wrong.toUtf8();
-    QDirIterator it(m_root.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(file.readAll().contains(wrongUtf8)) << qPrintable(it.filePath());
-    }
 }
 
 // A program whose folder lacks the grid library stops its start with the

@@ -358,3 +358,49 @@ TEST_F(LoginErpServer, RequestsRunOnConnectionsOfTheirOwn)
     EXPECT_FALSE(help.done);
     EXPECT_TRUE(waitFor([&] { return s3ConnectionList::count() == 0; }));
 }
+
+// "-password" alone is the launcher's one-time password: the daemon login
+// sends two empty texts, the application login the password; the server
+// decides, and the password logs in once.
+TEST_F(LoginErpServer, OneTimePasswordLogsInOnceWithoutAUserName)
+{
+    serve();
+    const s3String otp(m_shared->issueOneTimePassword(QStringLiteral("clerk")));
+    QPointer<guiloginEventModel> login = openLogin(s3String(), otp);
+    // The local file's last user is not put in front of a one-time password.
+    m_window->fields.insert(s3Literal("username"), s3String());
+    m_window->fields.insert(s3Literal("passwort"), otp);
+    login->doAction(s3Literal("ExecuteLogon"));
+    ASSERT_TRUE(waitFor([&] { return login.isNull(); })) << qPrintable(g_traced);
+    EXPECT_EQ(glob::session()->userCode(), "CLERK");
+    EXPECT_TRUE(glob::session()->loginName().isEmpty());
+    EXPECT_FALSE(g_traced.contains(otp));
+    ASSERT_TRUE(waitFor([&] { return s3ConnectionList::count() == 0; }));
+
+    glob::session()->setUserCode(s3String());
+    login = openLogin(s3String(), otp);
+    m_window->fields.insert(s3Literal("username"), s3String());
+    m_window->fields.insert(s3Literal("passwort"), otp);
+    login->doAction(s3Literal("ExecuteLogon"));
+    ASSERT_TRUE(waitFor([&] { return login->failedLogins() == 1; })) << qPrintable(g_traced);
+    EXPECT_TRUE(glob::session()->userCode().isEmpty());
+}
+
+// A logged-in session asks for a one-time password on a connection of its own.
+TEST_F(LoginErpServer, OneTimePasswordRequestRunsOnItsOwnConnection)
+{
+    serve();
+    QPointer<guiloginEventModel> login = openLogin(s3Literal("clerk"), s3Literal("Kennwort-1"));
+    s3SetCommandOverviewOpener([](const s3CommandSettings&, s3EventModel*& model, s3String&) {
+        model = nullptr;
+        return true;
+    });
+    ASSERT_TRUE(login->selectStartServer(s3Literal("clerk"), s3Literal("Kennwort-1")));
+    ASSERT_TRUE(waitFor([&] { return login.isNull(); })) << qPrintable(g_traced);
+    ASSERT_EQ(s3ConnectionList::count(), 1);
+    QPointer<verbinderEventModel> request = new verbinderEventModel(nullptr);
+    ASSERT_TRUE(request->requestOneTimePassword());
+    EXPECT_EQ(s3ConnectionList::count(), 2);
+    ASSERT_TRUE(waitFor([&] { return request.isNull(); })) << qPrintable(g_traced);
+    EXPECT_TRUE(waitFor([&] { return s3ConnectionList::count() == 1; }));
+}

@@ -9,6 +9,7 @@
 #include "gdi/s3fusionstyle.h"
 #include "layout/s3layoutsource.h"
 #include "model/guilogineventmodel.h"
+#include "model/s3enddialog.h"
 #include "model/s3eventmodel.h"
 #include "s3application.h"
 #include "s3globaloptions.h"
@@ -268,6 +269,10 @@ bool s3InitApplication(s3Application* application)
     // 15.
     values->startDir = QDir::currentPath();
     s3SetGuiDir(values->startDir);
+    // Single sign-on for this installation: the main ini's switch, or the
+    // feature a developer turns on to try it.
+    session->setUseSso(s3Settings(2, s3Literal("winvyx")).readBool(s3Literal("useSSO"), false)
+                       || glob::experimentalFeatures()->contains(s3Literal("sso")));
     // 16. Autotest mode.
     if (flag(199)) {
         for (int number : {55, 122, 195})
@@ -356,8 +361,8 @@ bool s3InitApplication(s3Application* application)
 
 void s3CleanupApplication()
 {
-    // 1.
-    delete guiloginEventModel::instance();
+    // 1. The login model goes with its window.
+    s3EndDialog(guiloginEventModel::instance());
     // 2. The command manager arrives with the command overview.
     // 3.
     delete glob::autotestSettings();

@@ -41,8 +41,9 @@ int s3Main(int argc, char** argv)
     const s3String cmdline = s3Settings(2, s3Literal("winvyx")).read(s3Literal("cmdline"), s3String());
     // The built list always replaces argv: a "-ini" pair removed and "cmdline"
     // words added can leave the count unchanged while the words differ.
-    s3ArgumentVector arguments(s3CompleteArguments(words, argc > 0 ? QByteArray(argv[0]) : QByteArray(), cmdline));
-    for (int number : s3EarlyTestFlags(words))
+    const QList<QByteArray> all = s3CompleteArguments(words, argc > 0 ? QByteArray(argv[0]) : QByteArray(), cmdline);
+    s3ArgumentVector arguments(all);
+    for (int number : s3EarlyTestFlags(all))
         glob::testFlags()->insert(number);
 
     auto ddeCore = std::make_unique<DDECore>();
