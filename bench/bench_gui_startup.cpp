@@ -29,7 +29,7 @@ QTemporaryDir& folder()
                         root.filePath(QStringLiteral("data/") + QString::fromLatin1(file)));
         QFile ini(root.filePath(QStringLiteral("vozugui.ini")));
         if (ini.open(QIODevice::WriteOnly))
-            ini.write("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; 4711; 0; /demo\n");
+            ini.write("[version]\nformat=2\n[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; 4711; 0; /demo\n");
         return true;
     }();
     Q_UNUSED(prepared);

@@ -172,9 +172,12 @@ void s3Application::initTitleAndIcon()
     }
     QIcon icon;
     if (file.isEmpty() && !identity->isActive()) {
+        // Added by name, each image is read only when a window asks for its size.
         const QDir folder(QStringLiteral(":/corporate/corporate/icon/"));
-        for (const QString& name : folder.entryList(QDir::Files, QDir::NoSort))
-            icon.addPixmap(QPixmap(folder.filePath(name)), QIcon::Normal, QIcon::Off);
+        for (const QString& name : folder.entryList(QDir::Files, QDir::NoSort)) {
+            QImageReader reader(folder.filePath(name), QFileInfo(name).suffix().toLatin1());
+            icon.addFile(folder.filePath(name), reader.size(), QIcon::Normal, QIcon::Off);
+        }
     }
     if (!file.isEmpty()) {
         QImageReader reader(file);
