@@ -128,3 +128,15 @@ TEST(ShellArguments, EarlyFlagsAreOnlyThoseNeededBeforeTheApplication)
     EXPECT_EQ(s3EarlyTestFlags(words({"w", "--enable-webgl-software-rendering", "-flag", "x513"})), QSet<int>({512}));
     EXPECT_EQ(s3EarlyTestFlags(words({"w", "-flag", "513", "-flag", "514"})), QSet<int>({513, 514}));
 }
+
+TEST(ShellArguments, PasswordLeavesTheProcessCommandLine)
+{
+    char program[] = "winvyx", option[] = "-password", value[] = "geheim", other[] = "-username", user[] = "anna",
+         joined[] = "--password=x1";
+    std::vector<char*> argv{program, other, user, option, value, joined};
+    s3HideSecretArguments(int(argv.size()), argv.data());
+    EXPECT_STREQ(value, "******");
+    EXPECT_STREQ(joined, "--password=**");
+    EXPECT_STREQ(user, "anna");
+    EXPECT_STREQ(option, "-password");
+}

@@ -43,6 +43,7 @@ int s3Main(int argc, char** argv)
     // words added can leave the count unchanged while the words differ.
     const QList<QByteArray> all = s3CompleteArguments(words, argc > 0 ? QByteArray(argv[0]) : QByteArray(), cmdline);
     s3ArgumentVector arguments(all);
+    s3HideSecretArguments(argc, argv);
     for (int number : s3EarlyTestFlags(all))
         glob::testFlags()->insert(number);
 

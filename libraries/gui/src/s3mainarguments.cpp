@@ -114,6 +114,21 @@ QSet<int> s3EarlyTestFlags(const QList<QByteArray>& words)
     return flags;
 }
 
+void s3HideSecretArguments(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        char* word = argv[i];
+        const QByteArray text(word);
+        char* value = nullptr;
+        if ((text == "-password" || text == "--password") && i + 1 < argc)
+            value = argv[++i];
+        else if (text.startsWith("-password=") || text.startsWith("--password="))
+            value = word + text.indexOf('=') + 1;
+        for (; value && *value; ++value)
+            *value = '*';
+    }
+}
+
 s3ArgumentVector::s3ArgumentVector(const QList<QByteArray>& words) : m_words(words)
 {
     for (QByteArray& word : m_words)

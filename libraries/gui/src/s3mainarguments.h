@@ -35,6 +35,11 @@ QList<QByteArray> s3CompleteArguments(const QList<QByteArray>& words, const QByt
 // (509, 512, 513, 514; "--enable-webgl-software-rendering" is 512).
 QSet<int> s3EarlyTestFlags(const QList<QByteArray>& words);
 
+// Overwrites the value of every "-password" (and "-password=...") in the
+// process's own argument area with '*', once the words were copied, so that
+// other processes of the machine no longer read it from the command line.
+void s3HideSecretArguments(int argc, char** argv);
+
 // The built words as argc/argv for the application object; the storage lives
 // as long as this object (for the whole run).
 class s3ArgumentVector
