@@ -160,7 +160,10 @@ bool erpSession::daemon()
     const bool oneTime = login.args[0].isEmpty() && login.args[1].isEmpty();
     // The password stays in this frame only as long as the check needs it.
     if (!oneTime && (login.args[0].isEmpty() || !m_shared->users.verify(login.args[0], login.args[1]))) {
-        sendDaemonAnswer(1, QStringLiteral("Anmeldung abgelehnt\n%1\n").arg(m_shared->config.refusedMessage));
+        // A dictionary number only when one is configured (0: none).
+        const int message = m_shared->config.refusedMessage;
+        sendDaemonAnswer(1, message > 0 ? QStringLiteral("Anmeldung abgelehnt\n%1\n").arg(message)
+                                        : QStringLiteral("Anmeldung abgelehnt\n"));
         m_error = QStringLiteral("login of \"%1\" refused").arg(login.args[0]);
         return false;
     }
