@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 
 namespace {
 // A client channel connected to a test peer, with a chosen block size.
@@ -166,6 +168,25 @@ TEST_F(FramingTest, PeerLeavingMidMessageOrStallingEndsTheExchange)
     EXPECT_EQ(pak_init_recv(&channel, &buffer), 164);
     EXPECT_EQ(pak_recv(&channel, &buffer), 0);
     EXPECT_TRUE(channel.errorText.contains(QLatin1String("300 ms")));
+    done.set_value();
+}
+
+TEST_F(FramingTest, HeaderThatStopsHalfwayEndsTheExchangeWithinTheStallTime)
+{
+    // The wait for a message's first byte has no bound; the rest of its header has.
+    std::promise<void> done;
+    TestPeer stalled([&](QTcpSocket* s) {
+        QThread::msleep(400);
+        peerWrite(s, peerHeader(1000, "x").left(10));
+        // Long enough that only a bounded read ends before the peer leaves.
+        done.get_future().wait_for(std::chrono::seconds(4));
+    });
+    connect(stalled);
+    channel.stallTimeoutMs = 300;
+    EXPECT_EQ(pak_init_recv(&channel, &buffer), 0);
+    EXPECT_EQ(channel.errorText, s3String("pak_init_recv: the header of the message did not arrive within 300 ms"));
+    EXPECT_EQ(channel.socket->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(pak_getPaketLength(&channel), 0);
     done.set_value();
 }
 
