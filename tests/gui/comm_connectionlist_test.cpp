@@ -388,8 +388,9 @@ TEST_F(CommConnectionList, ClosingAConnectionInTheMiddleOfItsSetUpDoesNotWaitOut
         s3ConnectionList::closeConnectionAndWindows(con, false);
         EXPECT_LT(timer.elapsed(), 5000) << tls;
         EXPECT_FALSE(s3ConnectionList::contains(con));
-        // A thread left to finish its connect ends once the server goes.
-        server.reset();
-        EXPECT_TRUE(waitFor([&] { return thread.isNull() || thread->isFinished(); }, 25000)) << tls;
+        // The thread has ended with the close, while the server still holds on:
+        // no thread of a closed connection lives on to the program's end.
+        EXPECT_TRUE(thread.isNull() || thread->isFinished()) << tls;
+        EXPECT_EQ(server->accepted, 1);
     }
 }
