@@ -23,7 +23,7 @@ protected:
     {
         s3SocketDelete(channel.socket);
         pak_setMaxPaketSize(8192);
-        pak_setMaxMessageLength(256 * 1024 * 1024);
+        pak_setMaxMessageLength(pak_defaultMaxMessageLength);
     }
     void connect(TestPeer& peer)
     {
@@ -132,10 +132,13 @@ TEST_F(FramingTest, WrongOrMissingAcknowledgementFailsTheSend)
 
 TEST_F(FramingTest, AnnouncedLengthsOutsideTheMessageAreRefused)
 {
-    pak_setMaxMessageLength(1 << 20);
-    const struct { int length; const char* text; } cases[] = {
-        {70, "fewer than"}, {-5, "fewer than"}, {0x7fffffff, "more than"}, {(1 << 20) + 1, "more than"}};
+    const struct { int length; const char* text; int cap; } cases[] = {
+        {70, "fewer than", 1 << 20}, {-5, "fewer than", 1 << 20}, {0x7fffffff, "more than", 1 << 20},
+        {(1 << 20) + 1, "more than", 1 << 20},
+        // Without a setting no message beyond what real screens need is taken.
+        {(16 << 20) + 1, "more than", 0}};
     for (const auto& c : cases) {
+        pak_setMaxMessageLength(c.cap > 0 ? c.cap : pak_defaultMaxMessageLength);
         TestPeer peer([&](QTcpSocket* s) { peerWrite(s, peerHeader(c.length, "x") + QByteArray(36, 'y')); });
         connect(peer);
         EXPECT_EQ(pak_init_recv(&channel, &buffer), -1) << c.length;

@@ -1,5 +1,7 @@
 #include "comm/s3filecache.h"
 
+#include <socket/so_pak.h>
+
 #include <core/s3file.h>
 #include <core/s3settings.h>
 #include <core/s3tempdir.h>
@@ -28,7 +30,8 @@ bool isPlainName(const s3String& checksum)
 s3FileTransferSettings s3FileTransferSettings::fromValues(int blockSizeBytes, int cacheSizeMB)
 {
     s3FileTransferSettings s;
-    s.blockSizeBytes = blockSizeBytes < 1024 ? 524288 : blockSizeBytes;
+    // A block travels in one message: it stays well below the longest message taken.
+    s.blockSizeBytes = blockSizeBytes < 1024 ? 524288 : qMin(blockSizeBytes, pak_defaultMaxMessageLength / 2);
     s.cacheSizeMB = cacheSizeMB < 0 ? 1 : cacheSizeMB;
     return s;
 }

@@ -17,7 +17,7 @@
 
 namespace {
 std::atomic<int> maxPaketSize{8192};
-std::atomic<int> maxMessageLength{256 * 1024 * 1024};
+std::atomic<int> maxMessageLength{pak_defaultMaxMessageLength};
 const char ack[] = "s3_ack";
 enum { AckLength = 6, NameField = 60 };
 
