@@ -315,6 +315,43 @@ TEST_F(CommConnectionKill, ModelHandlingTheLossLeavesNoBoxAndTheUnusedConnection
     delete model;
 }
 
+TEST_F(CommConnectionKill, AServerRequestWhoseModelWentBeforeItsEndArrivedIsAnsweredAsTheConnectionAllows)
+{
+    for (bool connected : {true, false}) {
+        SCOPED_TRACE(connected);
+        connection* con = s3ConnectionList::createConnection();
+        con->setConnected(connected);
+        auto* waiting = new KillModel(con, true);
+        con->answerStack().append({QPointer<s3EventModel>(waiting), 12, s3Literal("anwendungFinish")});
+        con->answerStack().append({QPointer<s3EventModel>(), 0, s3Literal("starteProgrammWarten")});
+        con->setServiceName(s3Literal("anwendungFinish"));
+        con->resetPacket();
+        // The program's model ended, then went (its connection was dropped) before its end arrived.
+        EXPECT_NO_THROW(s3CommHandlerMainThread::instance()->endModalServicePC(
+            QPointer<s3EventModel>(), con, con->serial(), s3Literal("starteProgrammWarten")));
+        if (connected) {
+            // A live connection gets the service's answer without a result.
+            EXPECT_EQ(con->serviceName(), s3String("starteProgrammWarten"));
+            s3ServiceEndpoint server(s3CallNesting::ServerSide);
+            server.setConnected(true);
+            server.packet().resize(0);
+            server.packet().append(con->packet().constData(), con->packet().size());
+            s3Answer_starteProgrammWarten answer;
+            answer.ok = true;
+            answer.retMsg = s3Literal("vorher");
+            ASSERT_TRUE(s3ServiceCodec<s3Service_starteProgrammWarten>::recvAnswer(&server, answer));
+            EXPECT_FALSE(answer.ok);
+            EXPECT_EQ(answer.retMsg, s3String());
+        } else {
+            // A lost one, nothing.
+            EXPECT_EQ(con->answerStack().size(), 2);
+            EXPECT_EQ(con->packet().size(), SIZE_PAKET_HEADER);
+        }
+        delete waiting;
+        s3ConnectionList::closeConnectionAndWindows(con, false);
+    }
+}
+
 TEST(CommServiceOrder, MistakesOfTheClientsOwnCodeAreAssertions)
 {
     connection con(3);
