@@ -97,6 +97,61 @@ TEST(s3EventModelTest, ModelsGetIdsFromTheirConnectionNeverReused)
     EXPECT_EQ(third.evtModelId(), 2);
 }
 
+TEST(s3EventModelTest, RegistryRefusesNullDuplicateAndUnknownModelsAndTracesUnder308)
+{
+    static QStringList traced;
+    traced.clear();
+    s3TestausProxy::instance()->setCallback([](const s3String& line, bool) { traced << line; });
+    glob::testFlags()->insert(308);
+    connection con(12);
+    connection other(13);
+    auto* model = new s3EventModel(&con);
+    const QString conText = s3String::hex(static_cast<const void*>(&con));
+    const QString modelText = s3String::hex(static_cast<const void*>(model));
+    s3EventModelList& list = con.eventModelList();
+    EXPECT_THROW(list.registerModel(nullptr), s3Exception);
+    EXPECT_THROW(list.unregisterModel(nullptr), s3Exception);
+    try {
+        list.registerModel(model);
+        ADD_FAILURE() << "a second registration was taken";
+    } catch (const s3Exception& e) {
+        EXPECT_TRUE(QString(e.message()).contains(QLatin1String("Event-Modell ist schon eingetragen")));
+    }
+    EXPECT_EQ(model->evtModelId(), 0);
+    EXPECT_EQ(list.count(), 1);
+    // Another connection's list does not know it.
+    try {
+        other.eventModelList().unregisterModel(model);
+        ADD_FAILURE() << "an unknown model was unregistered";
+    } catch (const s3Exception& e) {
+        EXPECT_TRUE(QString(e.message()).contains(QLatin1String("Event-Modell nicht gefunden")));
+    }
+    EXPECT_EQ(model->evtModelId(), 0);
+    EXPECT_EQ(list.pickModel(0), model);
+    delete model;
+    s3EventModel unregistered;
+    list.unregisterModel(&unregistered); // id -1: nothing, not even a trace
+    glob::testFlags()->remove(308);
+    s3TestausProxy::instance()->setCallback(nullptr);
+    const QString entry = QStringLiteral("(con=%1, model=%2 (s3EventModel                    ), id= 0")
+                              .arg(conText, modelText);
+    EXPECT_TRUE(traced.contains("s3EventModelList[REGISTER__] " + entry + ", size= 1)")) << traced.join('\n').toStdString();
+    EXPECT_TRUE(traced.contains("s3EventModelList[PICK______] " + entry + ")"));
+    EXPECT_TRUE(traced.contains("s3EventModelList[UNREGISTER] " + entry + ", size= 1)"));
+    // The other list's attempt is traced too, before it is refused; the model without id is not.
+    EXPECT_EQ(traced.filter(QStringLiteral("UNREGISTER")).size(), 2);
+}
+
+TEST(s3EventModelTest, ModelDroppedFromTheListEndsLaterWithoutTouchingIt)
+{
+    auto con = std::make_unique<connection>(14);
+    auto* model = new s3EventModel(con.get());
+    con->eventModelList().removeLast();
+    EXPECT_EQ(model->evtModelId(), -1);
+    con.reset();
+    delete model; // its list is gone: it must not reach for it
+}
+
 TEST(s3EventModelTest, ModelOutlivingItsConnectionIsLetGo)
 {
     auto con = std::make_unique<connection>(11);

@@ -222,7 +222,10 @@ bool s3CommHandlerSocketThread::setUpConnection(connection* con, const s3String&
     const bool requestAvailable = session->userCode().isEmpty();
     // The set-up's own exchange is outside the turn of the main thread: the order
     // check of the stubs starts afresh after it.
-    CLIENT_SEND_communicationInit(con, pak_getMaxPaketSize(), requestAvailable);
+    // The block size announced here holds for the whole connection, whatever the
+    // setting says later.
+    m_channel.maxPaketSize = pak_getMaxPaketSize();
+    CLIENT_SEND_communicationInit(con, m_channel.maxPaketSize, requestAvailable);
     if (!exchangePacket(con)) {
         resultText = m_channel.errorText.isEmpty()
                          ? s3SocketErrorText()
