@@ -49,7 +49,9 @@ TEST(s3EventModelTest, RoundTripSwitchesTheFrameAndIsTracedOnlyUnderMeasurementF
     EXPECT_TRUE(traced.isEmpty());
 
     auto* model = new s3EventModel;
+    model->setObjectName(QStringLiteral("kundeModel"));
     auto* frame = new s3DocWindow(model);
+    frame->setTitle(s3Literal("Kunde 4711"));
     model->stopEvents();
     EXPECT_FALSE(frame->eventsOn());
     EXPECT_FALSE(model->isAktFrameEventsOn());
@@ -65,8 +67,10 @@ TEST(s3EventModelTest, RoundTripSwitchesTheFrameAndIsTracedOnlyUnderMeasurementF
     glob::testFlags()->remove(170);
     s3TestausProxy::instance()->setCallback(nullptr);
     EXPECT_TRUE(frame->eventsOn());
-    EXPECT_TRUE(traced.contains(QLatin1String("s3EventModel::startEventsOnError(this=")));
-    EXPECT_TRUE(traced.contains(QLatin1String("elapsed=")));
+    // The frame's title names the screen, not the model's object name.
+    const QString head = QStringLiteral("s3EventModel::startEventsOnError(this=%1) title='Kunde 4711', elapsed=")
+                             .arg(s3String::hex(static_cast<const void*>(model)));
+    EXPECT_TRUE(traced.contains(head)) << traced.toStdString();
     delete frame; // takes the model with it
 }
 

@@ -33,6 +33,11 @@ public:
     s3String dialogName() const { return m_dialogName; }
     void setDialogName(const s3String& name) { m_dialogName = name; }
 
+    // The first part of the window title: the given title with the product name
+    // of the white-label identity.
+    void setTitle(const s3String& title);
+    s3String mainTitle() const { return m_title1; }
+
     bool isNativeWindows() const override { return m_native; }
     void setNativeWindows(bool native) { m_native = native; }
 
@@ -72,6 +77,7 @@ private:
     Kind m_kind;
     int m_subWindowNumber;
     s3String m_dialogName;
+    s3String m_title1;
     bool m_native = false;
     bool m_hidden = false;
     bool m_eventsOn = true;
