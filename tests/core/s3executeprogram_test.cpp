@@ -228,7 +228,7 @@ TEST_F(ProgramTest, DetachedStartExpandsItsArguments)
     ASSERT_TRUE(s3ExecuteProgramDetached(WINVYX_TESTPROG, {"%WINVYX_PROG_ARG%", "two words"}, &error));
     EXPECT_EQ(records(1).first().mid(0, 2), QStringList({"arg=expanded", "arg=two words"}));
     EXPECT_FALSE(s3ExecuteProgramDetached(dir.filePath("missing"), {}, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QString(error), dir.filePath("missing") + QStringLiteral(" \n\nNo such file or directory (2)"));
     qunsetenv("WINVYX_PROG_ARG");
 }
 

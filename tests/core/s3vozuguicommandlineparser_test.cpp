@@ -255,7 +255,7 @@ TEST(CommandLineParserTest, BaseParserResultsAndOptionHelpers)
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(parser.parse({"prog", "--help"}, error), 2);
     EXPECT_EQ(parser.parse({"prog", "--nope"}, error), 1);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QString(error), QStringLiteral("Unknown option 'nope'."));
 }
 
 TEST(StartOptionsTest, FreshRecordHoldsTheValuesOfOptionsNotGiven)

@@ -99,6 +99,8 @@ public:
     quint16 port() const { return m_port; }
     QByteArray loginRequest;
     std::atomic<bool> testOutAnswered{false};
+    // The client's anwendungFinish has arrived.
+    std::atomic<bool> callArrived{false};
     // Runs in place of the nested testOut request while the client waits for
     // anwendungFinish; false drops the connection there.
     std::function<bool(TestPeer&)> script;
@@ -204,6 +206,7 @@ private:
         // One call: anwendungFinish, answered after a nested testOut request.
         if (!receive(&channel, &ep) || pak_getServiceName(&channel) != s3Literal("anwendungFinish"))
             return;
+        callArrived = true;
         if (m_behaviour == Peer::SilentReply)
             return;
         m_channel = &channel;
@@ -397,7 +400,8 @@ TEST_F(CommConnection, MalformedReplyEndsOnlyThatConnection)
     do_send_anwendungFinish(&badModel, 12);
     ASSERT_TRUE(waitFor([&] { return !lost.isEmpty(); }));
     EXPECT_EQ(lost.first(), &badCon);
-    EXPECT_FALSE(badCon.lostText().isEmpty());
+    EXPECT_EQ(QString(badCon.lostText()),
+              s3GetMessageText(3548) + QStringLiteral("\n(unknown service \"keinDienst\" received)"));
     EXPECT_FALSE(badCon.isConnected());
 
     do_send_anwendungFinish(&goodModel, 12);
@@ -413,13 +417,14 @@ TEST_F(CommConnection, DeletingAConnectionThatWaitsForASilentServerDoesNotHang)
     s3String text;
     ASSERT_TRUE(connectTo(con.get(), &model, peer.port(), &text)) << qPrintable(text);
     do_send_anwendungFinish(&model, 12);
+    // The socket thread waits for the answer of a call the server has.
+    ASSERT_TRUE(waitFor([&] { return peer.callArrived.load(); }));
     QElapsedTimer timer;
     timer.start();
-    waitFor([] { return false; }, 200);
     con.reset();
     EXPECT_LT(timer.elapsed(), 5000);
-    // Messages of the deleted connection find nobody.
-    waitFor([] { return false; }, 100);
+    // The thread is joined: whatever it posted is queued now, and finds nobody.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_FALSE(model.ends.contains(12));
 }
 

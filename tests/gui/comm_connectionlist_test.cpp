@@ -155,8 +155,8 @@ TEST_F(CommConnectionList, ShutdownEndsModelsAndJoinsThreadsOfEveryConnection)
     for (const auto& m : models)
         EXPECT_TRUE(m.isNull());
     EXPECT_TRUE(waitFor([&] { return server.allClientsGone(); }));
-    // Ends the dead connections' messages may still post find nobody.
-    waitFor([] { return false; }, 100);
+    // The threads are joined: what they posted is queued now, and finds nobody.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 TEST_F(CommConnectionList, NewerModelsEndBeforeOlderOnes)
@@ -290,10 +290,10 @@ TEST_F(CommConnectionKill, TheWaitingModelIsAskedBeforeTheNewest)
     con->answerStack().append({QPointer<s3EventModel>(waiting), 12, s3Literal("anwendungFinish")});
 
     s3CommHandlerMainThread::instance()->killThread(con);
+    // Asked in the same turn that would have shown the box.
     ASSERT_TRUE(waitFor([&] { return waiting->asked == 1; }));
     // The waiting model dealt with the loss itself: no box, and the connection
     // stays while the newest model still uses it.
-    waitFor([] { return false; }, 50);
     EXPECT_FALSE(s_traced.contains(QLatin1String("APP_KILLTHREAD")));
     EXPECT_EQ(newest->asked, 0);
     EXPECT_TRUE(s3ConnectionList::contains(con));

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include "testsupport.h"
+
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,7 @@ TEST(s3EventModelTest, RoundTripSwitchesTheFrameAndIsTracedOnlyUnderMeasurementF
 {
     static QString traced;
     traced.clear();
+    TestFlagsScope noTraces;
     s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { traced += piece; });
     // Without a frame there is nothing to switch and nothing to measure.
     s3EventModel bare;

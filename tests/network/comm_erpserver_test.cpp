@@ -13,6 +13,7 @@
 #include <socket/socket.h>
 
 #include <core/s3executeprogram.h>
+#include <core/s3messagedictionary.h>
 #include <core/s3recentevents.h>
 #include <core/s3testausproxy.h>
 #include <core/s3session.h>
@@ -150,13 +151,24 @@ TEST_F(CommErpServer, WrongPasswordEndsTheConnectWithTheDaemonsText)
     WaitingModel model(&con);
     s3String text;
     EXPECT_FALSE(connectTo(&model, &text));
-    EXPECT_FALSE(text.isEmpty());
+    // The daemon's refusal, its message number 0 naming no dictionary text.
+    EXPECT_EQ(QString(text), s3GetMessageText(3556) + QStringLiteral("\n\nAnmeldung abgelehnt\n0\n"));
     EXPECT_FALSE(con.isConnected());
 }
 
 TEST_F(CommErpServer, ServerFaultsEndTheConnectionNotTheClient)
 {
-    for (const char* fault : {"fault drop\n", "fault malformed testOut\n", "fault wrong-name\n"}) {
+    const QString lost = s3GetMessageText(3548);
+    const struct {
+        const char* fault;
+        QString text;
+    } cases[] = {
+        {"fault drop\n", lost},
+        {"fault malformed testOut\n", lost + "\n(testOut: vpk_get_typeinfo: type == read_type type=4 read_type=127)"},
+        {"fault wrong-name\n", lost + "\n(unknown service \"noSuchService\" received)"},
+    };
+    for (const auto& f : cases) {
+        const char* fault = f.fault;
         start((QByteArray("expect anwendungFinish\n") + fault).constData());
         connection con(3);
         ReadingModel model(&con);
@@ -168,7 +180,7 @@ TEST_F(CommErpServer, ServerFaultsEndTheConnectionNotTheClient)
             [&](connection* which, const s3String&) { lost = lost || which == &con; });
         do_send_anwendungFinish(&model, 12);
         EXPECT_TRUE(waitFor([&] { return lost; })) << fault;
-        EXPECT_FALSE(con.lostText().isEmpty()) << fault;
+        EXPECT_EQ(QString(con.lostText()), f.text) << fault;
         EXPECT_FALSE(model.answerRead) << fault;
         QObject::disconnect(c);
         m_server.reset();

@@ -359,7 +359,7 @@ TEST(erpServerEndToEnd, DemoServesSeveralConnectionsAndSurvivesBadInput)
     s3Answer_anwendungInit_v4 a3;
     ASSERT_TRUE(logIn(third, loginRequest("not-it"), &a3));
     EXPECT_FALSE(a3.angemeldet);
-    EXPECT_FALSE(a3.errMsg.isEmpty());
+    EXPECT_EQ(a3.errMsg, s3String("Benutzer oder Kennwort falsch"));
 
     // A server request name from the client breaks the nesting: that connection ends, the server goes on.
     second.ep.resetPacket();
