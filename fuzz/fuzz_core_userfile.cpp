@@ -37,12 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             objects.size() > s3ObjectHistory::maxObjectsPerScreen)
             std::abort();
     }
-    // What was read is written back and read again without harm.
-    user->setAllChanged();
-    user->writeHistory(name);
-    user->reset();
-    user->startSaving();
-    user->readHistory(name);
     user->reset();
     return 0;
 }

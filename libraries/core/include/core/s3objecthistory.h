@@ -38,6 +38,10 @@ public:
     bool isChanged() const override { return m_unsaved > 0; }
 
 private:
+    // The most objects a screen's list keeps now.
+    int objectsPerScreen() const;
+    bool screenListFull(int screen) const;
+
     s3MruHash<s3String, s3ObjectList> m_screens;
     int m_unsaved = 0;
 };

@@ -93,12 +93,23 @@ void s3ObjectHistory::setMaxMasks(int maxMasks)
     m_screens.setMaxSize(int(qMin<qint64>(count, maxScreens)));
 }
 
-void s3ObjectHistory::trimObjects(s3ObjectList& objects) const
+int s3ObjectHistory::objectsPerScreen() const
 {
     const int option = glob::userOptions()->maxMaskObjectHistory;
-    const int max = option > 0 ? qMin(option, int(maxObjectsPerScreen)) : int(maxObjectsPerScreen);
+    return option > 0 ? qMin(option, int(maxObjectsPerScreen)) : int(maxObjectsPerScreen);
+}
+
+void s3ObjectHistory::trimObjects(s3ObjectList& objects) const
+{
+    const int max = objectsPerScreen();
     if (objects.size() > max)
         objects.resize(max);
+}
+
+bool s3ObjectHistory::screenListFull(int screen) const
+{
+    const s3ObjectList* stored = m_screens.value(screenKey(screen));
+    return stored != nullptr && stored->size() >= objectsPerScreen();
 }
 
 bool s3ObjectHistory::saveIntervalReached() const
@@ -134,7 +145,9 @@ void s3ObjectHistory::load(s3Settings& file)
         const int screen = file.readInt(s3Literal("last%1").arg(n), 0);
         file.beginGroup(s3String("objectHistory"));
         const int count = readListSize(file, s3Literal("mask.%1_size").arg(screen), maxObjectsPerScreen);
-        for (int j = 1; j <= count; ++j) {
+        // Objects beyond what the screen's list keeps would be cut off at once:
+        // they are not read.
+        for (int j = 1; j <= count && !screenListFull(screen); ++j) {
             const s3String joined = file.read(s3Literal("mask.%1_%2").arg(screen).arg(j), s3String());
             addToObjectHistory(screen, s3DbObjectDescriptor(joined), true);
         }
