@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "ratioreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -143,35 +145,6 @@ BENCHMARK(PaintNativeFrame200)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintQtFrame200)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintNativeFrame200Borders)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintQtFrame200Borders)->Unit(benchmark::kMillisecond);
-
-// The console report, keeping each run's time for the closing note.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // Single runs, or the median of repeated ones.
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                m_times.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
-            else if (run.aggregate_name == "median")
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio(const char* what, const std::string& native, const std::string& anchor) const
-    {
-        auto n = m_times.find(native);
-        auto a = m_times.find(anchor);
-        if (n != m_times.end() && a != m_times.end() && a->second > 0)
-            std::printf("%s: native %.2f ms, Qt %.2f ms, ratio %.2fx (goal <= 1.5x)\n", what, n->second, a->second,
-                        n->second / a->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 
