@@ -1,5 +1,7 @@
 #include "frame/s3docwindow.h"
 
+#include <core/s3appidentity.h>
+
 #include "frame/s3modalityhelper.h"
 #include "model/s3eventmodel.h"
 
@@ -75,3 +77,8 @@ void s3DocWindow::startEvents(bool)
 }
 
 void s3DocWindow::startEventsOnError(bool discardSavedEvents) { startEvents(discardSavedEvents); }
+
+void s3DocWindow::setTitle(const s3String& title)
+{
+    m_title1 = glob::appIdentity()->replaceProductName(title);
+}

@@ -38,6 +38,11 @@ public:
     s3String dialogName() const { return m_dialogName; }
     void setDialogName(const s3String& name) { m_dialogName = name; }
 
+    // The first part of the window title: the given title with the product name
+    // of the white-label identity.
+    void setTitle(const s3String& title);
+    s3String mainTitle() const { return m_title1; }
+
     // The widget that has or is to get the focus; null while the window closes.
     s3IWidget* newFocus() const { return m_closing ? nullptr : m_newFocus; }
     void setNewFocus(s3IWidget* widget) { m_newFocus = widget; }
@@ -75,6 +80,7 @@ private:
     Kind m_kind;
     int m_subWindowNumber;
     s3String m_dialogName;
+    s3String m_title1;
     s3String m_statusHint;
     bool m_eventsOn = true;
     bool m_closing = false;
