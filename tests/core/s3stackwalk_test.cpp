@@ -209,7 +209,7 @@ TEST(s3StackWalkTest, TheSymbolWalkNamesThisProgramsFunctionsAndSourceLines)
     ASSERT_TRUE(s3FindFaultingModules(&record));
     EXPECT_EQ(record.modules[0], QCoreApplication::applicationFilePath());
     EXPECT_EQ(record.frames[0], 1);
-    EXPECT_EQ(record.functions[0], QStringLiteral("s3SaveCurrentContext"));
+    EXPECT_EQ(record.functions[0], QStringLiteral("s3FindFaultingModules"));
 
     s3ClearSavedContext();
     QBuffer buffer;

@@ -92,7 +92,6 @@ void s3AssertFailed(int errorNumber, const char* condition, const s3String& mess
         throw s3Exception(text);
     }
 
-    s3SaveCurrentContext();
     s3String text;
     if (isRealCondition(conditionText))
         text += s3Literal("Bedingung nicht erfuellt\n%1\n").arg(conditionText);
@@ -139,6 +138,8 @@ void ErrorAndExit(int errorNumber, const s3String& text, const s3String& file, i
     s3crash::copyText(record.text, sizeof(record.text), text.toUtf8().constData());
     s3crash::copyText(record.file, sizeof(record.file), file.toUtf8().constData());
     s3crash::copyText(record.function, sizeof(record.function), function.toUtf8().constData());
+    // The failing point as the reporter will walk it: this frame stays live.
+    S3_SAVE_CONTEXT_HERE();
     s3crash::fillCommonFields(lastError);
     // The reporter shows the box, writes the report and decides how this process ends.
     s3crash::handOver();

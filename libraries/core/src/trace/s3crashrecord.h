@@ -1,5 +1,8 @@
 #pragma once
 
+#include <core/s3crashcontext.h>
+
+#include <QVector>
 #include <QtGlobal>
 
 #include <ucontext.h>
@@ -60,8 +63,18 @@ void fillCommonFields(int lastError);
 
 } // namespace s3crash
 
+// Saves the registers of the frame it is written in: a macro, since a
+// function that calls getcontext cannot be inlined. Used where that frame
+// stays live until the stack has been walked (the fatal path never returns,
+// a walk of this process runs below it).
+#define S3_SAVE_CONTEXT_HERE()                                                                     \
+    do {                                                                                           \
+        ucontext_t savedHere;                                                                      \
+        if (getcontext(&savedHere) == 0)                                                           \
+            s3SaveSignalContext(&savedHere);                                                       \
+    } while (false)
+
 // What the helper thread tells the reporter: a QVariantMap under these keys.
-#include <QVector>
 namespace s3crash {
 extern const char* const keyHead;         // report sections up to the user line
 extern const char* const keyEvents;       // the rings, the active window and the open screens

@@ -4,6 +4,8 @@
 // on code built without frame pointers; the frame walk follows the frame
 // pointers and needs nothing but memory.
 
+#include "s3crashrecord.h"
+
 #include <core/s3crashcontext.h>
 #include <core/s3servercharset.h>
 
@@ -15,6 +17,7 @@
 #include <dwarf.h>
 #include <elfutils/libdwfl.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 namespace {
 
@@ -402,8 +405,10 @@ void writeInto(QIODevice* device, Walk walk)
     {
         ~Clear() { stackDevice = nullptr; }
     } clear;
-    if (!s3HasSavedContext())
-        s3SaveCurrentContext();
+    // Without a saved context the walk starts here; another process's stack
+    // cannot be walked from this thread's registers.
+    if (!s3HasSavedContext() && s3CrashTargetPid() == qint64(getpid()))
+        S3_SAVE_CONTEXT_HERE();
     walk();
 }
 
@@ -427,8 +432,8 @@ void s3WriteFrameTrace(QIODevice* device)
 bool s3FindFaultingModules(s3FaultingModules* record)
 {
     *record = s3FaultingModules();
-    if (!s3HasSavedContext())
-        s3SaveCurrentContext();
+    if (!s3HasSavedContext() && s3CrashTargetPid() == qint64(getpid()))
+        S3_SAVE_CONTEXT_HERE();
     int count = 0;
     if (s3InitSymbols(false)) {
         const Walk walk = unwind();

@@ -114,7 +114,7 @@ s3String currentExceptionName()
         s3PureCallHandler(); // terminate without an exception: a pure virtual call or the like
     s3crash::enterFatalPath();
     s3PrepareCrashReporter();
-    s3SaveCurrentContext();
+    S3_SAVE_CONTEXT_HERE();
     s3CrashRecord& record = s3crash::record();
     record.kind = s3CrashRecord::Exception;
     record.errorNumber = name == QLatin1String("std::bad_alloc") ? 329 : 1123;
