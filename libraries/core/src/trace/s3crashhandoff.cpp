@@ -1,8 +1,8 @@
 // The failing process's half of the fatal path. A crash may come while this
 // process holds any lock (malloc's, a Qt mutex, the trace's), so the failing
-// thread only does what is async-signal-safe: it fills a fixed record, starts
-// the reporter program with a path and arguments prepared at start, writes
-// the record into a pipe and waits. A helper thread, started beforehand, adds
+// thread only does what is async-signal-safe: it fills a fixed record,
+// starts the reporter program (clone and exec) with a path and arguments
+// prepared at start, writes the record into a pipe and waits. A helper thread, started beforehand, adds
 // what only this process knows (session, rings, open screens) in the
 // ordinary way; the reporter waits for it only for a while.
 
@@ -31,6 +31,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <mutex>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -50,6 +51,9 @@ struct Prepared
     char name[256] = {};
     char* argv[2] = {};
     int wake[2] = {-1, -1};
+    // The reporter's first instructions run on a stack of their own: the
+    // failing thread may be on its signal stack, which must stay untouched.
+    alignas(16) char childStack[16 * 1024] = {};
 };
 
 Prepared prepared;
@@ -87,6 +91,19 @@ void say(const char* text)
 {
     for (;;)
         pause();
+}
+
+// Runs in the new process, sharing this one's memory until exec: only
+// system calls on data prepared beforehand.
+__attribute__((no_sanitize("address"))) int startReporter(void* readEnd)
+{
+    const int fd = *static_cast<const int*>(readEnd);
+    if (fd == reporterFd)
+        fcntl(reporterFd, F_SETFD, 0);
+    else
+        dup2(fd, reporterFd);
+    execve(prepared.path, prepared.argv, environ);
+    _exit(127);
 }
 
 // What the owner could not hand over: said on stderr, the process ends with -1.
@@ -266,21 +283,14 @@ void handOver()
     if (pipe2(fds, O_CLOEXEC) != 0)
         endWithoutReporter();
 
-    // Nothing may run in the child before exec: it shares this memory. The
-    // signals stay blocked here: a reporter that is gone makes writes fail
+    // No signal may run in the child before exec: it shares this memory. The
+    // signals stay blocked here too: a reporter that is gone makes writes fail
     // instead of ending this process.
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, nullptr);
-    const pid_t child = vfork();
-    if (child == 0) {
-        if (fds[0] == reporterFd)
-            fcntl(reporterFd, F_SETFD, 0);
-        else
-            dup2(fds[0], reporterFd);
-        execve(prepared.path, prepared.argv, environ);
-        _exit(127);
-    }
+    const pid_t child = clone(startReporter, prepared.childStack + sizeof(prepared.childStack),
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &fds[0]);
     close(fds[0]);
     if (child < 0)
         endWithoutReporter();
