@@ -27,8 +27,9 @@
 #include <thread>
 #include <unistd.h>
 
-// An integer division in a function of the program itself.
-[[gnu::noipa]] static int divideBy(int divisor)
+// An integer division in a function of the program itself (a real fault,
+// also in the sanitizer build).
+[[gnu::noipa]] __attribute__((no_sanitize("undefined"))) static int divideBy(int divisor)
 {
     volatile int dividend = 7;
     return dividend / divisor;
@@ -38,7 +39,7 @@ namespace {
 
 using s3ErrorReportDeathTest = s3FatalPathDeathTest;
 
-[[noreturn]] void nullWrite()
+[[noreturn]] __attribute__((no_sanitize("undefined"))) void nullWrite()
 {
     volatile int* p = nullptr;
     *p = 1;
@@ -92,6 +93,7 @@ void holdTraceLine()
     holding.get_future().wait();
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 ssize_t crashingWrite(void*, const char*, size_t)
 {
     nullWrite();
@@ -106,6 +108,7 @@ void crashWithMallocLockHeld()
     stderr = crashing;
     malloc_stats();
 }
+#endif
 
 // A fatal path that hangs is killed by the alarm and fails the test.
 constexpr unsigned hangLimitSeconds = 60;
@@ -283,8 +286,10 @@ TEST_F(s3ErrorReportDeathTest, TheReportAppearsWhateverLockTheFailingProcessHold
              ASSERT(1111, 1 == 2, s3String("checked while tracing"));
          },
          "checked while tracing", "ErrorAndExit"},
+#if !defined(__SANITIZE_ADDRESS__) // the address sanitizer brings its own malloc
         {"crash inside malloc with its lock held", crashWithMallocLockHeld, "Exception: ACCESS_VIOLATION",
          "finished.\n"},
+#endif
         // The process cannot tell its part: the report goes without it.
         {"crash while the open screens' lock is held by the crashing thread",
          [] {

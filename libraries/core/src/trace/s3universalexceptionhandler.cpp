@@ -287,7 +287,8 @@ int s3ReportException(quint32 code, const s3String& name, const s3String& file, 
     return s3FinishFatalError(errorNumber, QStringLiteral("Exception: ") + name + where, file, line, s3String());
 }
 
-void s3PureCallHandler()
+// A fault on purpose, also in the sanitizer build.
+__attribute__((no_sanitize("undefined"))) void s3PureCallHandler()
 {
     volatile int* nowhere = nullptr;
     *nowhere = 0;
