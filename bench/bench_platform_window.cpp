@@ -1,15 +1,27 @@
 // Cost of a message through a subclass chain, and of painting a frame with
-// 200 controls on the stand-in beside the same frame of plain Qt widgets.
+// 200 controls on the stand-in beside the same frame of plain Qt widgets, with
+// and without borders. Each frame is painted into one reused image after a
+// warm-up, so neither allocation nor the order of the runs enters the times;
+// the closing note gives each native frame's time over its Qt anchor.
 #include <platform/qtwindow.h>
 #include <platform/winuser.h>
 
 #include <QApplication>
+#include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
+#include "ratioreporter.h"
+
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <unistd.h>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -43,50 +55,96 @@ void SendThroughSubclassChain(benchmark::State& state)
 }
 BENCHMARK(SendThroughSubclassChain);
 
+constexpr int kControls = 200;
+constexpr QSize kFrameSize(1000, 800);
+
+QRect controlRect(int i)
+{
+    return QRect((i % 8) * 120 + 4, (i / 8) * 30 + 4, 110, 24);
+}
+
+// Paints the frame into one image again and again: the time is the painting.
+void paintFrame(benchmark::State& state, QWidget* frame)
+{
+    QImage image(kFrameSize, QImage::Format_ARGB32_Premultiplied);
+    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        frame->render(&image);
+    for (auto _ : state) {
+        frame->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 LRESULT frameProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     return DefWindowProcW(h, m, w, l);
 }
 
-void PaintNativeFrame200(benchmark::State& state)
+void PaintNativeFrame(benchmark::State& state, bool borders)
 {
     WNDCLASSW wc{};
     wc.lpfnWndProc = frameProc;
     wc.lpszClassName = L"BenchFrame";
     wc.hbrBackground = reinterpret_cast<HBRUSH>(quintptr(COLOR_WINDOW + 1));
     RegisterClassW(&wc);
-    HWND frame = CreateWindowExW(0, L"BenchFrame", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 800, nullptr, nullptr, nullptr, nullptr);
+    HWND frame = CreateWindowExW(0, L"BenchFrame", L"", WS_POPUP | WS_VISIBLE | (borders ? WS_BORDER : 0), 0, 0,
+                                 kFrameSize.width(), kFrameSize.height(), nullptr, nullptr, nullptr, nullptr);
     const wchar_t* classes[] = {L"Static", L"Edit", L"Button"};
-    for (int i = 0; i < 200; ++i)
-        CreateWindowExW(0, classes[i % 3], L"Feld", WS_CHILD | WS_VISIBLE | (i % 3 == 1 ? WS_BORDER : 0), (i % 8) * 120,
-                        (i / 8) * 30, 110, 24, frame, nullptr, nullptr, nullptr);
-    QWidget* widget = QWidgetFromWindow(frame);
-    QApplication::processEvents();
-    widget->grab();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(widget->grab());
+    for (int i = 0; i < kControls; ++i) {
+        const QRect r = controlRect(i);
+        const bool edit = i % 3 == 1;
+        CreateWindowExW(edit && borders ? WS_EX_CLIENTEDGE : 0, classes[i % 3], L"Feld", WS_CHILD | WS_VISIBLE, r.x(),
+                        r.y(), r.width(), r.height(), frame, nullptr, nullptr, nullptr);
+    }
+    paintFrame(state, QWidgetFromWindow(frame));
     DestroyWindow(frame);
     QApplication::processEvents();
 }
-BENCHMARK(PaintNativeFrame200)->Unit(benchmark::kMillisecond);
 
-void PaintQtFrame200(benchmark::State& state)
+void PaintQtFrame(benchmark::State& state, bool borders)
 {
-    QWidget frame;
-    frame.resize(1000, 800);
-    for (int i = 0; i < 200; ++i) {
-        QWidget* w = i % 3 == 0 ? static_cast<QWidget*>(new QLabel(QStringLiteral("Feld"), &frame))
-                     : i % 3 == 1 ? static_cast<QWidget*>(new QLineEdit(QStringLiteral("Feld"), &frame))
-                                  : static_cast<QWidget*>(new QPushButton(QStringLiteral("Feld"), &frame));
-        w->setGeometry((i % 8) * 120, (i / 8) * 30, 110, 24);
+    QFrame frame;
+    frame.resize(kFrameSize);
+    if (borders)
+        frame.setFrameStyle(QFrame::Box | QFrame::Plain);
+    for (int i = 0; i < kControls; ++i) {
+        QWidget* w;
+        if (i % 3 == 0) {
+            w = new QLabel(QStringLiteral("Feld"), &frame);
+        } else if (i % 3 == 1) {
+            auto* edit = new QLineEdit(QStringLiteral("Feld"), &frame);
+            edit->setFrame(borders);
+            w = edit;
+        } else {
+            w = new QPushButton(QStringLiteral("Feld"), &frame);
+        }
+        w->setGeometry(controlRect(i));
     }
     frame.show();
-    QApplication::processEvents();
-    frame.grab();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(frame.grab());
+    paintFrame(state, &frame);
 }
+
+void PaintNativeFrame200(benchmark::State& state)
+{
+    PaintNativeFrame(state, false);
+}
+void PaintQtFrame200(benchmark::State& state)
+{
+    PaintQtFrame(state, false);
+}
+void PaintNativeFrame200Borders(benchmark::State& state)
+{
+    PaintNativeFrame(state, true);
+}
+void PaintQtFrame200Borders(benchmark::State& state)
+{
+    PaintQtFrame(state, true);
+}
+BENCHMARK(PaintNativeFrame200)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintQtFrame200)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintNativeFrame200Borders)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintQtFrame200Borders)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -96,6 +154,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("Frame of 200 controls without borders", "PaintNativeFrame200", "PaintQtFrame200");
+    reporter.printRatio("Frame of 200 controls with borders", "PaintNativeFrame200Borders", "PaintQtFrame200Borders");
     return 0;
 }

@@ -1,9 +1,14 @@
 // Packing and unpacking a large screen update (10,000 rows of 20 fields, as the
-// answer of a table update carries them) beside a plain copy of the same bytes.
+// answer of a table update carries them), each beside a lean hand-written codec of
+// the same byte format on the same rows, and a plain copy of the same bytes.
+// Every benchmark first checks that the packer and the lean codec write identical
+// bytes and read back the rows they came from.
 #include <shared/rpapplux_s_i.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -34,19 +39,285 @@ void pack(s3PacketBuffer& buffer)
     vpk_put_ID_2_array(&b, rows(), true);
 }
 
+// ---- the lean codec: the same bytes, written and read the plain way ----
+
+// Writes through a plain pointer; room is made once per row for its longest form.
+struct LeanBytes
+{
+    std::unique_ptr<char[]> storage;
+    size_t capacity = 0;
+    size_t size = 0;
+
+    char* room(size_t n)
+    {
+        if (size + n > capacity) {
+            const size_t bigger = std::max(capacity * 2, size + n);
+            std::unique_ptr<char[]> grown(new char[bigger]);
+            if (size > 0)
+                std::memcpy(grown.get(), storage.get(), size);
+            storage = std::move(grown);
+            capacity = bigger;
+        }
+        return storage.get() + size;
+    }
+};
+
+// Longest form of a text of n characters: its length and three UTF-8 bytes each.
+size_t leanTextRoom(const QString& s)
+{
+    return 12 + 3 * size_t(s.size());
+}
+
+char* leanInteger(char* p, int v)
+{
+    if (v >= 0 && v <= 100) {
+        *p++ = char(v);
+        return p;
+    }
+    char text[12];
+    int n = 12;
+    unsigned u = v < 0 ? 0u - unsigned(v) : unsigned(v);
+    do {
+        text[--n] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (v < 0)
+        text[--n] = '-';
+    *p++ = char(100 + 12 - n);
+    while (n < 12)
+        *p++ = text[n++];
+    return p;
+}
+
+char* leanBoolean(char* p, bool v)
+{
+    *p++ = v ? '1' : '0';
+    return p;
+}
+
+char* leanText(char* p, const QString& s)
+{
+    const ushort* c = s.utf16();
+    const int n = s.size();
+    ushort any = 0;
+    for (int i = 0; i < n; ++i)
+        any |= c[i];
+    if (any >= 0x80) {
+        const QByteArray utf8 = s.toUtf8();
+        p = leanInteger(p, utf8.size());
+        std::memcpy(p, utf8.constData(), size_t(utf8.size()));
+        return p + utf8.size();
+    }
+    p = leanInteger(p, n);
+    for (int i = 0; i < n; ++i)
+        *p++ = char(c[i]);
+    return p;
+}
+
+// The lean codec's row: the fields of ID_2 in wire order.
+struct LeanRow
+{
+    QString value;
+    QString tipText;
+    int textColor = 0;
+    int bkgndColor = 0;
+    bool readOnly = false;
+    bool mandatory = false;
+};
+
+void leanPack(LeanBytes& out)
+{
+    out.size = 0;
+    const QString tag = QStringLiteral("IDA_2#");
+    const QVector<ID_2>& r = rows();
+    char* p = out.room(1 + leanTextRoom(tag) + 12);
+    *p++ = char(VPK_TYPE_RECORD);
+    p = leanText(p, tag);
+    p = leanInteger(p, r.size());
+    out.size = size_t(p - out.storage.get());
+    for (const ID_2& row : r) {
+        p = out.room(leanTextRoom(row.value()) + leanTextRoom(row.tipText()) + 2 * 12 + 2);
+        p = leanText(p, row.value());
+        p = leanText(p, row.tipText());
+        p = leanInteger(p, row.textColor());
+        p = leanInteger(p, row.bkgndColor());
+        p = leanBoolean(p, row.readOnly());
+        p = leanBoolean(p, row.mandatory());
+        out.size = size_t(p - out.storage.get());
+    }
+}
+
+class LeanReader
+{
+public:
+    LeanReader(const char* data, size_t size)
+        : m_p(reinterpret_cast<const uchar*>(data)), m_end(m_p + size)
+    {
+    }
+    bool atEnd() const { return m_p == m_end; }
+
+    bool byte(int* c)
+    {
+        if (m_p == m_end)
+            return false;
+        *c = *m_p++;
+        return true;
+    }
+    bool integer(int* v)
+    {
+        int first = 0;
+        if (!byte(&first))
+            return false;
+        if (first <= 100) {
+            *v = first;
+            return true;
+        }
+        const int n = first - 100;
+        if (n > 11 || m_end - m_p < n)
+            return false;
+        const uchar* t = m_p;
+        m_p += n;
+        int i = 0;
+        const bool negative = t[0] == '-';
+        i += negative || t[0] == '+';
+        qint64 x = 0;
+        for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i)
+            x = x * 10 + (t[i] - '0');
+        x = negative ? -x : x;
+        if (x < INT_MIN || x > INT_MAX)
+            return false;
+        *v = int(x);
+        return true;
+    }
+    bool boolean(bool* v)
+    {
+        int c = 0;
+        if (!byte(&c) || (c != '0' && c != '1'))
+            return false;
+        *v = c == '1';
+        return true;
+    }
+    // Into the string's own storage, as most texts are ASCII.
+    bool text(QString* s)
+    {
+        int n = 0;
+        if (!integer(&n) || n < 0 || m_end - m_p < n)
+            return false;
+        const uchar* t = m_p;
+        m_p += n;
+        uchar any = 0;
+        for (int i = 0; i < n; ++i)
+            any |= t[i];
+        if (any & 0x80) {
+            *s = QString::fromUtf8(reinterpret_cast<const char*>(t), n);
+            return true;
+        }
+        s->resize(n);
+        ushort* out = reinterpret_cast<ushort*>(s->data());
+        for (int i = 0; i < n; ++i)
+            out[i] = t[i];
+        return true;
+    }
+
+private:
+    const uchar* m_p;
+    const uchar* m_end;
+};
+
+bool leanUnpack(const char* data, size_t size, QVector<LeanRow>* rows)
+{
+    LeanReader r(data, size);
+    int tag = 0;
+    QString name;
+    int count = 0;
+    if (!r.byte(&tag) || tag != VPK_TYPE_RECORD || !r.text(&name) || name != QLatin1String("IDA_2#") ||
+        !r.integer(&count) || count < 0 || size_t(count) * 6 > size)
+        return false;
+    rows->resize(count);
+    for (LeanRow& row : *rows)
+        if (!(r.text(&row.value) && r.text(&row.tipText) && r.integer(&row.textColor) &&
+              r.integer(&row.bkgndColor) && r.boolean(&row.readOnly) && r.boolean(&row.mandatory)))
+            return false;
+    return r.atEnd();
+}
+
+bool sameRows(const QVector<LeanRow>& lean)
+{
+    const QVector<ID_2>& r = rows();
+    if (lean.size() != r.size())
+        return false;
+    for (int i = 0; i < r.size(); ++i) {
+        const LeanRow& l = lean[i];
+        if (ID_2(l.value, l.tipText, l.textColor, l.bkgndColor, l.readOnly, l.mandatory) != r[i])
+            return false;
+    }
+    return true;
+}
+
+// Packs with both codecs and unpacks with both; an empty text when all agree.
+const char* checkCodecs()
+{
+    static const char* failure = [] () -> const char* {
+        auto buffer = std::make_unique<s3PacketBuffer>();
+        pack(*buffer);
+        LeanBytes lean;
+        leanPack(lean);
+        if (lean.size != size_t(buffer->size() - SIZE_PAKET_HEADER) ||
+            std::memcmp(lean.storage.get(), buffer->constData() + SIZE_PAKET_HEADER, lean.size) != 0)
+            return "the lean codec writes other bytes";
+        QVector<LeanRow> leanRows;
+        if (!leanUnpack(buffer->constData() + SIZE_PAKET_HEADER, lean.size, &leanRows) || !sameRows(leanRows))
+            return "the lean codec reads other rows";
+        vpk_cursor b;
+        vpk_init(&b, buffer.get());
+        QVector<ID_2> back;
+        if (!vpk_get_ID_2_array(&b, &back, true) || back != rows() || b.cur_adr != buffer->size())
+            return "the packer reads other rows";
+        return "";
+    }();
+    return failure;
+}
+
+bool codecsAgree(benchmark::State& state)
+{
+    const char* failure = checkCodecs();
+    if (*failure)
+        state.SkipWithError(failure);
+    return !*failure;
+}
+
 void BM_PackScreenUpdate(benchmark::State& state)
 {
+    if (!codecsAgree(state))
+        return;
     auto buffer = std::make_unique<s3PacketBuffer>();
-    pack(*buffer); // builds the rows outside the timing
+    pack(*buffer); // warms the buffer up to its size
     for (auto _ : state) {
         pack(*buffer);
         benchmark::DoNotOptimize(buffer->data());
+        benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * buffer->size());
 }
 
+void BM_LeanPackScreenUpdate(benchmark::State& state)
+{
+    if (!codecsAgree(state))
+        return;
+    LeanBytes out;
+    leanPack(out);
+    for (auto _ : state) {
+        leanPack(out);
+        benchmark::DoNotOptimize(out.storage.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size + SIZE_PAKET_HEADER));
+}
+
 void BM_UnpackScreenUpdate(benchmark::State& state)
 {
+    if (!codecsAgree(state))
+        return;
     auto buffer = std::make_unique<s3PacketBuffer>();
     pack(*buffer);
     QVector<ID_2> out;
@@ -56,6 +327,23 @@ void BM_UnpackScreenUpdate(benchmark::State& state)
         if (!vpk_get_ID_2_array(&b, &out, true))
             state.SkipWithError("unpack failed");
         benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * buffer->size());
+}
+
+void BM_LeanUnpackScreenUpdate(benchmark::State& state)
+{
+    if (!codecsAgree(state))
+        return;
+    auto buffer = std::make_unique<s3PacketBuffer>();
+    pack(*buffer);
+    QVector<LeanRow> out;
+    for (auto _ : state) {
+        if (!leanUnpack(buffer->constData() + SIZE_PAKET_HEADER, size_t(buffer->size() - SIZE_PAKET_HEADER), &out))
+            state.SkipWithError("unpack failed");
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * buffer->size());
 }
@@ -75,6 +363,8 @@ void BM_MemcpyScreenUpdate(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PackScreenUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeanPackScreenUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackScreenUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeanUnpackScreenUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyScreenUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,5 @@
 #include <core/s3language.h>
-#include <core/s3languagecharsetrecord.h>
+#include <core/s3charsetinfo.h>
 #include <core/s3testflagset.h>
 
 #include "testsupport.h"
@@ -78,13 +78,13 @@ TEST_F(LanguageTest, FlagMakesEveryLanguageRightToLeft)
 
 TEST_F(LanguageTest, CharsetRecords)
 {
-    EXPECT_EQ(s3LanguageCharsetRecord(0).charsetName, "ANSI_CHARSET");
-    EXPECT_EQ(s3LanguageCharsetRecord(6).charsetNumber, 204);
-    EXPECT_EQ(s3LanguageCharsetRecord(25).scriptName, "Greek");
-    EXPECT_EQ(s3LanguageCharsetRecord(27).writingSystem, int(QFontDatabase::Arabic));
-    EXPECT_EQ(s3LanguageCharsetRecord(31).charsetName, "SHIFTJIS_CHARSET");
-    EXPECT_EQ(s3LanguageCharsetRecord(-1).charsetName, "ANSI_CHARSET");
-    EXPECT_EQ(s3LanguageCharsetRecord(32).charsetName, "ANSI_CHARSET");
+    EXPECT_EQ(s3GetCharsetInfo(0).charsetName, "ANSI_CHARSET");
+    EXPECT_EQ(s3GetCharsetInfo(6).charset, 204);
+    EXPECT_EQ(s3GetCharsetInfo(25).scriptName, "Greek");
+    EXPECT_EQ(s3GetCharsetInfo(27).writingSystem, int(QFontDatabase::Arabic));
+    EXPECT_EQ(s3GetCharsetInfo(31).charsetName, "SHIFTJIS_CHARSET");
+    EXPECT_EQ(s3GetCharsetInfo(-1).charsetName, "ANSI_CHARSET");
+    EXPECT_EQ(s3GetCharsetInfo(32).charsetName, "ANSI_CHARSET");
     ASSERT_TRUE(s3SetLanguage("T", ""));
     EXPECT_EQ(s3GetLanguageCharsetName(), "TURKISH_CHARSET");
     EXPECT_EQ(s3GetLanguageCharset(), 162);
@@ -139,3 +139,19 @@ TEST_F(LanguageTest, IndividualLanguagesAndFolders)
 }
 
 } // namespace
+
+TEST(CharsetInfo, RowsOfLanguageLetters)
+{
+    const int r = s3LanguageLetters().indexOf("R");
+    const int seven = s3LanguageLetters().indexOf("7");
+    EXPECT_EQ(s3GetCharsetInfo(r).charsetName, s3String("RUSSIAN_CHARSET"));
+    EXPECT_EQ(s3GetCharsetInfo(r).charset, 204);
+    EXPECT_EQ(s3GetCharsetInfo(r).scriptName, s3String("Cyrillic"));
+    EXPECT_EQ(s3GetCharsetInfo(r).writingSystem, 3);
+    EXPECT_EQ(s3GetCharsetInfo(seven).charsetName, s3String("SHIFTJIS_CHARSET"));
+    EXPECT_EQ(s3GetCharsetInfo(seven).charset, 128);
+    EXPECT_EQ(s3GetCharsetInfo(seven).writingSystem, 27);
+    EXPECT_EQ(s3GetCharsetInfo(40).charsetName, s3String("ANSI_CHARSET"));
+    EXPECT_EQ(s3GetCharsetInfo(-1).charset, 0);
+    EXPECT_EQ(&s3CurrentCharsetInfo(), &s3GetCharsetInfo(s3CurrentLanguageIndex()));
+}

@@ -4,6 +4,7 @@
 #include "model/s3childinfo.h"
 #include "model/s3enddialog.h"
 #include "model/s3eventmodel.h"
+#include "widget/s3pane.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3table.h"
 
@@ -17,18 +18,20 @@
 #include <gtest/gtest.h>
 
 namespace {
-class StashWidget : public s3IWidget
+class StashWidget : public s3Pane
 {
 public:
+    StashWidget() : s3Pane(nullptr) {}
     bool isStashed() const override { return stashed; }
     s3IWidget* parentIWidget() const override { return parent; }
     bool stashed = false;
     s3IWidget* parent = nullptr;
 };
 
-class DataWidget : public s3IWidget
+class DataWidget : public s3Pane
 {
 public:
+    DataWidget() : s3Pane(nullptr) {}
     void setWidgetData(const s3WidgetDataItem& data) override { values.append(data.value()); }
     QStringList values;
 };

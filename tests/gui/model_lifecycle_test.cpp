@@ -85,8 +85,7 @@ TEST(s3EventModelLifecycleTest, ModelWithoutFramesAndNativeWindowRules)
 TEST(s3EventModelLifecycleTest, AlwaysQtWithCurrentFrameAssertsButSetsTheFlag)
 {
     auto* model = new s3EventModel;
-    auto* frame = new s3DocWindow(model);
-    frame->setNativeWindows(true);
+    new s3DocWindow(model, s3DocWindow::NormalWindow, 0, true);
     EXPECT_THROW(model->setAlwaysQt(), s3Exception);
     EXPECT_TRUE(model->useNativeWindows()); // the frame's own setting comes first
     s3EndDialog(model);

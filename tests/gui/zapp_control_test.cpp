@@ -2,7 +2,7 @@
 // palettes, frame closing, control helpers, class routes and posted messages.
 #include "gdi/s3font.h"
 #include "gdi/s3palette.h"
-#include "widget/s3iwidget.h"
+#include "widget/s3pane.h"
 #include "zapp/s3zapp.h"
 #include "zapp/zcontrol.h"
 #include "zapp/zframewinex.h"
@@ -235,10 +235,11 @@ TEST(ZappControls, GenericControlsAreSubclassedByTheirRoute)
 }
 
 namespace {
-struct NativeWidget : s3IWidget {
+// A native widget that stands for an existing window of the test.
+struct NativeWidget : s3Pane {
     HWND hwnd = nullptr;
-    bool isNativeWindows() const override { return true; }
-    HWND winId() const override { return hwnd; }
+    NativeWidget() : s3Pane(nullptr) { setNativeWindows(); }
+    WId winId() const override { return reinterpret_cast<WId>(hwnd); }
 };
 struct Counter {
     int calls = 0;
@@ -329,8 +330,7 @@ TEST(ZappWindow, SendsAndPostsAreTracedWithOneCounter)
 
 TEST(ZappWindow, ANonNativeTargetIsAProgrammingError)
 {
-    struct QtOnly : s3IWidget {
-    } widget;
+    s3Pane widget(nullptr);
     EXPECT_THROW(winMsg(&widget, WM_USER).send(), std::exception);
     EXPECT_THROW(winMsg(&widget, WM_USER).post(), std::exception);
 }

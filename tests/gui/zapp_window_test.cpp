@@ -1,12 +1,15 @@
 // The native window layer on the stand-in: a frame with a pane, a button, a
 // static text and an edit field renders, takes clicks and keys, shows the
 // colours its parent answers, and dies in Windows' order.
+#include "zapp/s3nativeeventfilter.h"
 #include "zapp/s3zapp.h"
 #include "zapp/zcontrol.h"
 #include "zapp/zframewinex.h"
 #include "zapp/zpaneex.h"
 
 #include <platform/qtwindow.h>
+
+#include "testsupport.h"
 #include <platform/wingdi.h>
 
 #include <QAbstractButton>
@@ -14,6 +17,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -213,4 +217,54 @@ TEST(ZappWindow, NativeMessageRecordsReadSignedPositionsAndKeepKeysOutOfReports)
             EXPECT_EQ(m.wParam, 0u);
         }
     EXPECT_TRUE(seen);
+}
+
+TEST(ZappWindow, TheActiveNativeDialogGetsItsKeysThroughTheProgramsFilter)
+{
+    NativeScreen screen;
+    // As a native modeless dialog's procedure does: active, it takes the
+    // dialog keys; inactive, it gives them up.
+    struct Dialog {
+        std::vector<WPARAM> commands;
+        LRESULT onActivate(const s3NativeMessage& m)
+        {
+            s3SetActiveModelessDialog(LOWORD(m.wParam) != WA_INACTIVE ? m.hWnd : nullptr);
+            return 0;
+        }
+        LRESULT onCommand(const s3NativeMessage& m)
+        {
+            commands.push_back(m.wParam);
+            return 0;
+        }
+    } dialog;
+    screen.frame.addHandler(&dialog, &Dialog::onActivate, WM_ACTIVATE);
+    screen.pane.addHandler(&dialog, &Dialog::onCommand, WM_COMMAND);
+    screen.frame.addHandler(&dialog, &Dialog::onCommand, WM_COMMAND);
+    screen.edit.changeStyle(WS_TABSTOP, true);
+    screen.button.changeStyle(WS_TABSTOP, true);
+    QWidget* top = QWidgetFromWindow(screen.frame.winHWnd());
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(top);
+    ASSERT_TRUE(waitFor([&] { return s3ActiveModelessDialog() == screen.frame.winHWnd(); }, 2000));
+
+    screen.edit.setFocus();
+    QWindow* window = top->windowHandle();
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(screen.button.hasFocus()) << "Tab moves on to the next tab stop";
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(screen.edit.hasFocus()) << "Shift+Tab moves back";
+    QTest::keyClick(window, Qt::Key_A);
+    QTest::keyClick(window, Qt::Key_B);
+    EXPECT_EQ(screen.edit.text(), s3String("ab")) << "other keys still type";
+    dialog.commands.clear();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(dialog.commands, (std::vector<WPARAM>{MAKEWPARAM(IDCANCEL, BN_CLICKED)}));
+
+    // Without an active dialog, the keys go to the control as they are.
+    s3SetActiveModelessDialog(nullptr);
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(screen.edit.hasFocus());
+    screen.frame.removeHandler(&dialog, &Dialog::onActivate, WM_ACTIVATE);
+    screen.pane.removeHandler(&dialog, &Dialog::onCommand, WM_COMMAND);
+    screen.frame.removeHandler(&dialog, &Dialog::onCommand, WM_COMMAND);
 }

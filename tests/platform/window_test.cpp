@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,14 +73,16 @@ TEST(Win32Window, CreationShowAndDestructionSendMessagesInWindowsOrder)
 
     g_seen.clear();
     ShowWindow(top, SW_SHOW);
-    // The first show places the window on the screen, as the window system decides.
-    const std::vector<UINT> shown = messagesOf(top);
+    // The first show places the window on the screen, as the window system
+    // decides; a size it gives asks for the client area first.
+    std::vector<UINT> shown = messagesOf(top);
+    shown.erase(std::remove(shown.begin(), shown.end(), WM_NCCALCSIZE), shown.end());
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(std::vector<UINT>(shown.begin(), shown.begin() + 3),
               (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
     g_seen.clear();
     SetWindowPos(a, nullptr, 5, 6, 70, 30, SWP_NOZORDER);
-    EXPECT_EQ(messagesOf(a), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+    EXPECT_EQ(messagesOf(a), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
     RECT r;
     GetClientRect(a, &r);
     EXPECT_EQ(r.right, 70);

@@ -35,12 +35,30 @@ TEST(vpkIntTest, EncodesGoldenBytes)
     EXPECT_EQ(h.body(), fromHex("01 07"));
 }
 
-TEST(vpkIntTest, ReadsTextFormOfSmallValues)
+TEST(vpkIntTest, ReadsTextFormsAsAtoiDoes)
 {
-    PackBuffer r(fromHex("67 30 30 35"));
-    int v = 0;
-    EXPECT_TRUE(vpk_get_int(&r, &v, false));
-    EXPECT_EQ(v, 5);
+    const struct { const char* hex; int value; } cases[] = {
+        {"67 30 30 35", 5},         // "005"
+        {"66 20 37", 7},            // " 7"
+        {"66 2b 37", 7},            // "+7"
+        {"67 37 78 39", 7},         // "7x9"
+        {"66 2d 30", 0},            // "-0"
+        {"65 2d", 0},               // "-"
+        {"66 20 20", 0},            // blanks only
+        {"6f 2d 32 31 34 37 34 38 33 36 34 38", INT_MIN},
+        {"6f 20 32 31 34 37 34 38 33 36 34 37", INT_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        PackBuffer r(fromHex(c.hex) + fromHex("01 66 2d 31"));
+        int v = 0;
+        EXPECT_TRUE(vpk_get_int(&r, &v, false));
+        EXPECT_EQ(v, c.value);
+        // The next value starts right after the text.
+        EXPECT_TRUE(vpk_get_int(&r, &v, true));
+        EXPECT_EQ(v, -1);
+        EXPECT_TRUE(r.atEnd());
+    }
 }
 
 TEST(vpkIntTest, MalformedIntsFailTheCursorNotTheProgram)
@@ -83,6 +101,63 @@ TEST(vpkStringTest, EncodesLengthInBytes)
     EXPECT_EQ(c, QString::fromUtf8("\xc3\xa4"));
 }
 
+TEST(vpkStringTest, LongAndNonAsciiTextsTakeTheirUtf8Length)
+{
+    const QString a100(100, QLatin1Char('a'));
+    const QString umlaut = QString::fromUtf8("\xc3\xa4");
+    const struct { QString text; QByteArray head; } cases[] = {
+        {a100, fromHex("64")},
+        {a100 + QLatin1Char('a'), fromHex("67 31 30 31")},
+        {a100.left(99) + umlaut, fromHex("67 31 30 31")},  // 100 characters, 101 bytes
+        {a100.left(98) + umlaut, fromHex("64")},           // 99 characters, 100 bytes
+        {a100 + umlaut, fromHex("67 31 30 32")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        PackBuffer p;
+        vpk_put_string(&p, s3String(c.text), true);
+        vpk_put_bool(&p, true, false);
+        EXPECT_EQ(p.body(), fromHex("04") + c.head + c.text.toUtf8() + "1");
+        EXPECT_TRUE(p.atEnd());
+        PackBuffer r(p.body());
+        s3String back("previous");
+        bool flag = false;
+        EXPECT_TRUE(vpk_get_string(&r, &back, true));
+        EXPECT_TRUE(vpk_get_bool(&r, &flag, false));
+        EXPECT_EQ(back, c.text);
+        EXPECT_TRUE(flag);
+        EXPECT_TRUE(r.atEnd());
+    }
+}
+
+TEST(vpkStringTest, ReadsIntoTheGivenTextAndLeavesItsCopiesAlone)
+{
+    const struct { const char* before; const char* hex; const char* after; } cases[] = {
+        {"a much longer text than the next", "03 61 62 63", "abc"},
+        {"ab", "05 61 62 63 64 65", "abcde"},
+        {"abc", "00", ""},
+        {"", "00", ""},
+        {"abc", "04 c3 a4 62 63", "\xc3\xa4" "bc"},
+        {"\xc3\xa4", "02 61 62", "ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        s3String text(c.before);
+        const s3String copy = text;
+        PackBuffer r(fromHex(c.hex));
+        EXPECT_TRUE(vpk_get_string(&r, &text, false));
+        EXPECT_EQ(text, QString::fromUtf8(c.after));
+        EXPECT_FALSE(text.isNull());
+        EXPECT_EQ(copy, QString::fromUtf8(c.before));
+        EXPECT_TRUE(r.atEnd());
+    }
+    // A text never set reads an empty one as empty, not null, as before.
+    s3String fresh;
+    PackBuffer r(fromHex("00"));
+    EXPECT_TRUE(vpk_get_string(&r, &fresh, false));
+    EXPECT_FALSE(fresh.isNull());
+}
+
 TEST(vpkStringTest, NegativeOrOverlongLengthFails)
 {
     for (const char* hex : {"66 2d 31", "05 41 42", "6e 32 31 34 37 34 38 33 36 34 37"}) {
@@ -103,6 +178,79 @@ TEST(vpkBoolTest, OnlyZeroOrOneCharacters)
     bool v = false;
     EXPECT_FALSE(vpk_get_bool(&r, &v, false));
     EXPECT_TRUE(r.cursor.errorText.contains(QLatin1String("ch=50")));
+}
+
+TEST(vpkTypeTest, TruncatedOrMistaggedScalarsFailAndChangeNothing)
+{
+    enum Kind { Int, Bool, String };
+    const struct { Kind kind; const char* hex; const char* condition; } cases[] = {
+        {Int, "01", "cur_adr + len"},
+        {Int, "01 66 2d", "cur_adr + len"},
+        {Int, "03 07", "type == read_type"},
+        {Bool, "03", "cur_adr + len"},
+        {Bool, "01 31", "type == read_type"},
+        {Bool, "03 32", "ch=50"},
+        {String, "04", "cur_adr + len"},
+        {String, "04 03 41 42", "cur_adr + len"},
+        {String, "03 00", "type == read_type"},
+        {String, "04 70 31", "0 < length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        PackBuffer r(fromHex(c.hex));
+        int i = 42;
+        bool flag = true;
+        s3String text("unchanged");
+        const bool ok = c.kind == Int    ? vpk_get_int(&r, &i, true)
+                        : c.kind == Bool ? vpk_get_bool(&r, &flag, true)
+                                         : vpk_get_string(&r, &text, true);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(r.cursor.errorText.contains(QLatin1String(c.condition))) << r.cursor.errorText.toStdString();
+        EXPECT_EQ(i, 42);
+        EXPECT_TRUE(flag);
+        EXPECT_EQ(text, QStringLiteral("unchanged"));
+        // A failed cursor reads nothing more, even where the bytes would do.
+        r.cursor.cur_adr = SIZE_PAKET_HEADER;
+        r.buffer.resize(SIZE_PAKET_HEADER);
+        r.buffer.append(fromHex("01 07 03 31 04 01 41").constData(), 7);
+        EXPECT_FALSE(vpk_get_int(&r, &i, true) || vpk_get_bool(&r, &flag, true) || vpk_get_string(&r, &text, true));
+        EXPECT_EQ(i, 42);
+        EXPECT_EQ(text, QStringLiteral("unchanged"));
+    }
+}
+
+TEST(vpkPackTest, ValuesPastTheInlineRoomKeepTheirBytes)
+{
+    // Packed together, the values cross the buffer's inline room one byte at a
+    // time; each must still be the bytes it packs to alone.
+    PackBuffer all;
+    QByteArray expected;
+    for (int i = 0; i < 3000; ++i) {
+        PackBuffer one;
+        for (vpk_cursor* b : {&all.cursor, &one.cursor}) {
+            vpk_put_int(b, i * 7919 - 1000000, i % 2 == 0);
+            vpk_put_bool(b, i % 3 == 0, i % 5 == 0);
+            vpk_put_string(b, s3String(QString::number(i)), i % 7 == 0);
+            vpk_put_typeinfo(b, VPK_TYPE_RECORD);
+        }
+        expected += one.body();
+    }
+    ASSERT_GT(all.buffer.size(), int(s3PacketBuffer::InlineRoom));
+    EXPECT_EQ(all.body(), expected);
+    EXPECT_TRUE(all.atEnd());
+    PackBuffer r(expected);
+    for (int i = 0; i < 3000; ++i) {
+        int v = 0;
+        bool flag = false;
+        s3String text;
+        ASSERT_TRUE(vpk_get_int(&r, &v, i % 2 == 0) && vpk_get_bool(&r, &flag, i % 5 == 0) &&
+                    vpk_get_string(&r, &text, i % 7 == 0) && vpk_get_typeinfo(&r, VPK_TYPE_RECORD))
+            << i;
+        EXPECT_EQ(v, i * 7919 - 1000000);
+        EXPECT_EQ(flag, i % 3 == 0);
+        EXPECT_EQ(text, QString::number(i));
+    }
+    EXPECT_TRUE(r.atEnd());
 }
 
 TEST(vpkTypeTest, TagOfOneHundredTwentyEightIsAProgramError)

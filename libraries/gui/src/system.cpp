@@ -86,7 +86,7 @@ LRESULT winMsg::send() const
         return 0;
     if (!m_w->isNativeWindows())
         s3AssertFailed(1111, "m_w -> isNativeWindows()", s3String(), __FILE__, __LINE__, "winMsg::send");
-    HWND hwnd = m_w->winId();
+    HWND hwnd = reinterpret_cast<HWND>(m_w->winId());
     return hwnd ? SendMessageW(hwnd, m_message, m_wParam, m_lParam) : 0;
 }
 
@@ -97,7 +97,7 @@ bool winMsg::post() const
         return false;
     if (!m_w->isNativeWindows())
         s3AssertFailed(1111, "m_w -> isNativeWindows()", s3String(), __FILE__, __LINE__, "winMsg::post");
-    HWND hwnd = m_w->winId();
+    HWND hwnd = reinterpret_cast<HWND>(m_w->winId());
     // Delivered at once like send: callers rely on the message having been
     // handled when post returns. True means delivered to a live window,
     // whatever the procedure answered.

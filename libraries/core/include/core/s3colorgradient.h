@@ -5,7 +5,8 @@
 #include <QColor>
 #include <QVector>
 
-// A colour gradient of the theme: colours at rising positions 0 to 100.
+// A colour gradient of the theme: colours at rising positions 0 to 100, drawn
+// from top to bottom unless it is horizontal.
 class s3ColorGradient
 {
 public:
@@ -15,7 +16,17 @@ public:
     // An invalid colour is not added (0); positions are kept within 0 to 100
     // and never below the last one. Returns the new number of colours.
     int addColor(const QColor& color, int position);
+    // There is no way back to vertical: a theme value can only ask for horizontal.
     void setHorizontal() { m_horizontal = true; }
+
+    int count() const { return m_colors.size(); }
+    bool isEmpty() const { return m_colors.isEmpty(); }
+    // Invalid outside the colours.
+    QColor colorAt(int index) const;
+    // 0 before the first colour or for an empty gradient, 100 past the last one.
+    int positionAt(int index) const;
+    // Covers the whole band: starts at 0 and, with more than one colour, ends at 100.
+    bool isFull() const;
 
     const QVector<QColor>& colors() const { return m_colors; }
     const QVector<int>& positions() const { return m_positions; }
@@ -31,8 +42,5 @@ private:
     bool m_horizontal = false;
 };
 
-// The colour of a colour name of the look and feel; invalid for no name. The
-// look-and-feel layer installs its table; until then Qt's colour names.
+// The colour of a name of the colour-name table (s3color.h); invalid for any other text.
 QColor s3ColorFromName(const s3String& name);
-using s3ColorFromNameHook = QColor (*)(const s3String& name);
-void s3SetColorFromNameHook(s3ColorFromNameHook hook);

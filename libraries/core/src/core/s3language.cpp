@@ -1,6 +1,6 @@
 #include <core/s3language.h>
 
-#include <core/s3languagecharsetrecord.h>
+#include <core/s3charsetinfo.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3testflagset.h>
 
@@ -269,23 +269,23 @@ bool s3SetIndividualLocaleName(const s3String& letter, const s3String& locale)
 int s3GetLanguageWritingSystem()
 {
     return currentIsIndividual() ? int(QFontDatabase::Any)
-                                 : s3LanguageCharsetRecord(state().currentIndex).writingSystem;
+                                 : s3GetCharsetInfo(state().currentIndex).writingSystem;
 }
 
 s3String s3GetLanguageCharsetName()
 {
-    return currentIsIndividual() ? s3String() : s3LanguageCharsetRecord(state().currentIndex).charsetName;
+    return currentIsIndividual() ? s3String() : s3GetCharsetInfo(state().currentIndex).charsetName;
 }
 
 s3String s3GetLanguageScriptName()
 {
-    return currentIsIndividual() ? s3String() : s3LanguageCharsetRecord(state().currentIndex).scriptName;
+    return currentIsIndividual() ? s3String() : s3GetCharsetInfo(state().currentIndex).scriptName;
 }
 
 int s3GetLanguageCharset()
 {
     return currentIsIndividual() ? kDefaultCharset
-                                 : int(s3LanguageCharsetRecord(state().currentIndex).charsetNumber);
+                                 : int(s3GetCharsetInfo(state().currentIndex).charset);
 }
 
 s3String s3MissingMessageText(int number)

@@ -1,11 +1,5 @@
 #include <core/s3colorgradient.h>
 
-#include <atomic>
-
-namespace {
-std::atomic<s3ColorFromNameHook> colorHook{nullptr};
-}
-
 int s3ColorGradient::addColor(const QColor& color, int position)
 {
     if (!color.isValid())
@@ -18,19 +12,21 @@ int s3ColorGradient::addColor(const QColor& color, int position)
     return m_colors.size();
 }
 
-QColor s3ColorFromName(const s3String& name)
+QColor s3ColorGradient::colorAt(int index) const
 {
-    if (const s3ColorFromNameHook hook = colorHook.load())
-        return hook(name);
-    // Plain words only: "#..." and numbers are values, not names.
-    for (QChar c : name) {
-        if (!c.isLetter())
-            return QColor();
-    }
-    return name.isEmpty() ? QColor() : QColor(name);
+    return index >= 0 && index < m_colors.size() ? m_colors.at(index) : QColor();
 }
 
-void s3SetColorFromNameHook(s3ColorFromNameHook hook)
+int s3ColorGradient::positionAt(int index) const
 {
-    colorHook.store(hook);
+    if (index < 0 || m_positions.isEmpty())
+        return 0;
+    return index < m_positions.size() ? m_positions.at(index) : 100;
+}
+
+bool s3ColorGradient::isFull() const
+{
+    if (m_colors.isEmpty() || m_positions.first() != 0)
+        return false;
+    return m_colors.size() == 1 || m_positions.last() == 100;
 }

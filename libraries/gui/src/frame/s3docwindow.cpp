@@ -4,18 +4,24 @@
 #include "model/s3eventmodel.h"
 
 #include <core/s3assert.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
-s3DocWindow::s3DocWindow(s3EventModel* model, Kind kind, int subWindowNumber)
-    : m_model(model), m_kind(kind), m_subWindowNumber(subWindowNumber)
+s3DocWindow::s3DocWindow(s3EventModel* model, Kind kind, int subWindowNumber, bool nativeWindows)
+    : s3Widget<s3FrameKind>(nullptr), m_model(model), m_kind(kind), m_subWindowNumber(subWindowNumber)
 {
+    if (nativeWindows) {
+        setNativeWindows();
+        create();
+    }
     if (model != nullptr)
         model->registerFrame(this);
 }
 
 s3DocWindow::~s3DocWindow()
 {
-    m_hidden = true;
     m_closing = true;
+    deleteChildren();
     if (m_modalityHelper)
         m_modalityHelper->release();
     if (m_model.isNull())
@@ -45,6 +51,15 @@ bool s3DocWindow::tryClose()
     hide();
     deleteLater();
     return true;
+}
+
+bool s3DocWindow::eventsOn() const
+{
+    if (glob::testFlags()->contains(137))
+        s3TestausProxy::instance()->write(s3String("s3DocWindow::eventsOn") + s3String("() this=%1 eventsOn=%2 title='%3'")
+                                                                                 .arg(s3String::hex(static_cast<const void*>(this)),
+                                                                                      s3String::fromBool(m_eventsOn), windowTitle()));
+    return m_eventsOn;
 }
 
 void s3DocWindow::stopEvents()

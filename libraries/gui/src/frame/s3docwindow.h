@@ -1,14 +1,15 @@
 #pragma once
 
 // The frame of a screen or dialog as far as its event model needs it: kind of
-// window, dialog name, modality, closing, and the stash of context-bound widgets.
-// The frame binds itself to its model and deletes the model with its last frame.
+// window, dialog name, modality, closing, user events, the status hint and the
+// stash of context-bound widgets. The frame binds itself to its model and
+// deletes the model with its last frame. In the native look its window is the
+// native frame ("AppFrameCL"), made with the frame.
 
-#include "widget/s3iwidget.h"
+#include "widget/s3widget.h"
 
 #include <core/s3string.h>
 
-#include <QObject>
 #include <QPointer>
 
 #include <memory>
@@ -16,13 +17,17 @@
 class s3EventModel;
 class s3ModalityHelper;
 
-class s3DocWindow : public QObject, public s3IWidget
+class s3DocWindow : public s3Widget<s3FrameKind>
 {
 public:
     enum Kind { NormalWindow, ZoomWindow, SubWindow };
 
-    explicit s3DocWindow(s3EventModel* model, Kind kind = NormalWindow, int subWindowNumber = 0);
+    // nativeWindows: the frame of the native look.
+    explicit s3DocWindow(s3EventModel* model, Kind kind = NormalWindow, int subWindowNumber = 0, bool nativeWindows = false);
+    // Deletes its child widgets first.
     ~s3DocWindow() override;
+
+    s3DocWindow* toDocWindow() override { return this; }
 
     s3EventModel* eventModel() const;
     bool isNormalWindow() const { return m_kind == NormalWindow; }
@@ -32,12 +37,6 @@ public:
 
     s3String dialogName() const { return m_dialogName; }
     void setDialogName(const s3String& name) { m_dialogName = name; }
-
-    bool isNativeWindows() const override { return m_native; }
-    void setNativeWindows(bool native) { m_native = native; }
-
-    bool isHidden() const { return m_hidden; }
-    void hide() { m_hidden = true; }
 
     // The widget that has or is to get the focus; null while the window closes.
     s3IWidget* newFocus() const { return m_closing ? nullptr : m_newFocus; }
@@ -59,7 +58,7 @@ public:
 
     // User events: off while the model waits for the server or a modal child.
     // Switching them off twice, or on while on, is the caller's mistake.
-    bool eventsOn() const { return m_eventsOn; }
+    bool eventsOn() const override;
     virtual void stopEvents();
     virtual void startEvents(bool discardSavedEvents);
     virtual void startEventsOnError(bool discardSavedEvents);
@@ -67,13 +66,16 @@ public:
     // Hides or shows the widgets bound to a screen context after it changed.
     virtual void executeStashAndUnstash() {}
 
+    // The hint in the status line (a drag's status text); empty clears it.
+    virtual void setStatusHint(const s3String& text) { m_statusHint = text; }
+    s3String statusHint() const { return m_statusHint; }
+
 private:
     QPointer<s3EventModel> m_model;
     Kind m_kind;
     int m_subWindowNumber;
     s3String m_dialogName;
-    bool m_native = false;
-    bool m_hidden = false;
+    s3String m_statusHint;
     bool m_eventsOn = true;
     bool m_closing = false;
     s3IWidget* m_newFocus = nullptr;

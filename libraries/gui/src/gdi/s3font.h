@@ -1,24 +1,48 @@
 #pragma once
 
-// A QFont that also holds a Win32 font handle for native windows. Only what
-// the native window layer needs is here so far.
-#include <platform/windef.h>
+// Every font the client hands to a widget or painter: a QFont that also owns
+// a Win32 font handle made from it, so that Qt widgets and native controls
+// drawing through GDI use the same font. The conversions between GDI and Qt
+// font units and the two stock font names live here too.
+#include <core/s3string.h>
+
+#include <platform/wingdi.h>
 
 #include <QFont>
 
 class s3Font : public QFont
 {
 public:
-    s3Font() = default;
-    s3Font(const QFont& font) : QFont(font) {}
-    s3Font(const s3Font& other) : QFont(other) {}
+    // The application's font.
+    s3Font();
+    s3Font(const s3String& family, int pointSize, int weight, bool fixedPitch, bool italic, bool underline,
+           bool strikeOut);
+    s3Font(const QFont& font);
+    // A copy makes a handle of its own.
+    s3Font(const s3Font& other);
     s3Font& operator=(const s3Font& other);
-    ~s3Font();
+    virtual ~s3Font();
 
-    // The font handle, made on first use from the font's values; owned by the
-    // object (copies make their own).
-    HFONT hfont() const;
+    // Null when the handle could not be made.
+    HFONT hfont() const { return m_hfont; }
+    // Whether the font the system actually chose is fixed pitch.
+    bool isFixedPitch() const;
 
 private:
-    mutable HFONT m_hfont = nullptr;
+    void init();
+
+    HFONT m_hfont = nullptr;
 };
+
+s3String s3StockFontName(bool fixed);
+bool s3IsStockFontName(const s3String& name);
+// A new font owned by the caller for "GUI_DEFAULT" or "SYSTEM_FIXED"; null otherwise.
+s3Font* s3FontFromStockName(const s3String& name);
+
+int s3QtFontWeight(int gdiWeight);
+// 0 (no preference) for Qt's normal weight.
+int s3GdiFontWeight(int qtWeight);
+int s3PointSizeFromPixelHeight(int height);
+// Negative (a character height in GDI's sense) for a height of at least one pixel.
+int s3PixelHeightFromPointSize(int pointSize);
+LOGFONTW s3LogFontFromQFont(const QFont& font);

@@ -364,6 +364,79 @@ bool s3EventModel::isHiddenChild(const s3ChildInfo& child) const
     return false;
 }
 
+void s3EventModel::registerWidget(s3IWidget*, const s3ChildInfo& child)
+{
+    registerChildInfo(child);
+}
+
+void s3EventModel::unregisterWidget(s3IWidget*, const s3ChildInfo& child)
+{
+    unregisterChildInfo(child);
+}
+
+void s3EventModel::registerChildInfo(const s3ChildInfo& child)
+{
+    // Equal keys keep their order of registration.
+    if (!child.m_s3Item.isEmpty())
+        m_s3ItemChildMap.insert(m_s3ItemChildMap.upperBound(child.m_s3Item), child.m_s3Item, child);
+    if (!child.m_name.isEmpty())
+    {
+        const s3ChildNameKey key{child.m_name, child.m_nameIsTableItem};
+        m_s3NameChildMap.insert(m_s3NameChildMap.upperBound(key), key, child);
+    }
+}
+
+namespace
+{
+template <class Map, class Key>
+void removeChild(Map& map, const Key& key, const s3ChildInfo& child)
+{
+    for (auto it = map.find(key); it != map.end() && it.key() == key;)
+    {
+        if (it->m_win == child.m_win && it->m_parentMenu == child.m_parentMenu && it->m_menu == child.m_menu &&
+            it->m_itemId == child.m_itemId && it->m_columnIndex == child.m_columnIndex)
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+} // namespace
+
+void s3EventModel::unregisterChildInfo(const s3ChildInfo& child)
+{
+    if (child.m_win != nullptr)
+        if (s3DocWindow* frame = s3DocWindowOfWidget(child.m_win))
+            frame->forgetWidget(child.m_win);
+    if (!child.m_s3Item.isEmpty())
+        removeChild(m_s3ItemChildMap, child.m_s3Item, child);
+    if (!child.m_name.isEmpty())
+        removeChild(m_s3NameChildMap, s3ChildNameKey{child.m_name, child.m_nameIsTableItem}, child);
+}
+
+bool s3EventModel::findChildByWidget(const s3IWidget* widget, s3ChildInfo*& out)
+{
+    out = nullptr;
+    for (auto it = m_s3ItemChildMap.begin(); out == nullptr && it != m_s3ItemChildMap.end(); ++it)
+        if (it->m_win == widget)
+            out = &it.value();
+    for (auto it = m_s3NameChildMap.begin(); out == nullptr && it != m_s3NameChildMap.end(); ++it)
+        if (it->m_win == widget)
+            out = &it.value();
+    return out != nullptr;
+}
+
+bool s3EventModel::findChild(const s3ChildNameKey& key, s3ChildInfo*& out)
+{
+    out = nullptr;
+    if (key.m_name.isEmpty())
+        return false;
+    auto it = m_s3NameChildMap.find(key);
+    if (it == m_s3NameChildMap.end())
+        return false;
+    out = &it.value();
+    return true;
+}
+
 void s3EventModel::setScreenContextPart(s3ScreenContext& part, const s3ScreenContext& context, const char* function)
 {
     if (glob::testFlags()->contains(376))

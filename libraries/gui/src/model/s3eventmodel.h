@@ -11,6 +11,7 @@
 
 #include <QCursor>
 #include <QList>
+#include <QMultiMap>
 #include <QObject>
 #include <QPointer>
 
@@ -163,6 +164,14 @@ public:
     // Whether a registered child is hidden by the stash pass at the moment.
     bool isHiddenChild(const s3ChildInfo& child) const;
 
+    // The children of the model's windows, by server item and by name. Widgets
+    // register in their constructors and leave in their destructors.
+    void registerWidget(s3IWidget* widget, const s3ChildInfo& child);
+    void unregisterWidget(s3IWidget* widget, const s3ChildInfo& child);
+    // The first registered record of a widget; false when it has none.
+    bool findChildByWidget(const s3IWidget* widget, s3ChildInfo*& out);
+    bool findChild(const s3ChildNameKey& key, s3ChildInfo*& out);
+
     // The screen's first and second registered table and its first tree.
     s3Table* table() const { return m_table.m_widget; }
     s3Table* table2() const { return m_table2.m_widget; }
@@ -215,7 +224,12 @@ private:
     void traceElapsed(const char* function);
     void setScreenContextPart(s3ScreenContext& part, const s3ScreenContext& context, const char* function);
 
+    void registerChildInfo(const s3ChildInfo& child);
+    void unregisterChildInfo(const s3ChildInfo& child);
+
     static QList<s3EventModel*> s_allModels;
+    QMultiMap<s3Item, s3ChildInfo> m_s3ItemChildMap;
+    QMultiMap<s3ChildNameKey, s3ChildInfo> m_s3NameChildMap;
     bool m_quitOnDelete = false;
     QList<s3DocWindow*> m_allFrames;
     QList<s3DocWindow*> m_aktFrame;

@@ -119,11 +119,11 @@ bool zWindow::hasFocus() const
 
 HWND zWindow::parentHandle(s3IWidget* fallbackParent) const
 {
-    if (HWND h = s3WinIdOf(parentIWidget()))
+    if (HWND h = reinterpret_cast<HWND>(s3WinIdOf(parentIWidget())))
         return h;
     if (m_nativeParent && m_nativeParent->winHWnd())
         return m_nativeParent->winHWnd();
-    return s3WinIdOf(fallbackParent);
+    return reinterpret_cast<HWND>(s3WinIdOf(fallbackParent));
 }
 
 void zWindow::createWindow(const s3String& className, s3IWidget* fallbackParent, const s3String& title, DWORD exStyle)

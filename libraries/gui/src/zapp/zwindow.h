@@ -4,6 +4,7 @@
 // geometry cache, title, colours and the handlers that see its messages.
 #include "gdi/s3palette.h"
 #include "system.h"
+#include "widget/s3messagehandler.h"
 
 #include <core/s3string.h>
 
@@ -13,8 +14,6 @@
 #include <QRect>
 #include <QSize>
 
-#include <array>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -23,20 +22,12 @@ class s3IWidget;
 class QWidget;
 
 // A handler's identity: receiver and member function, compared for removal.
-struct zHandlerKey {
-    const void* object = nullptr;
-    std::array<char, 2 * sizeof(void*)> member{};
-    bool operator==(const zHandlerKey& o) const { return object == o.object && member == o.member; }
-};
+using zHandlerKey = s3MessageHandlerKey;
 
 template <class R>
 zHandlerKey zMakeHandlerKey(const R* receiver, LRESULT (R::*member)(const s3NativeMessage&))
 {
-    static_assert(sizeof member <= sizeof(zHandlerKey::member), "member pointer too large");
-    zHandlerKey key;
-    key.object = receiver;
-    std::memcpy(key.member.data(), &member, sizeof member);
-    return key;
+    return s3MakeHandlerKey(receiver, member);
 }
 
 class zNotifyNode

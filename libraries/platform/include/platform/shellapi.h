@@ -17,3 +17,19 @@ constexpr INT SE_ERR_NOASSOC = 31;
 // The opener inherits the caller's environment.
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
                         LPCWSTR directory, INT showCommand);
+
+// Dropped files (CF_HDROP): a DROPFILES header, then the paths, each ended by
+// a NUL, the list ended by a second NUL. HDROP is the block's handle.
+struct DROPFILES {
+    DWORD pFiles; // offset of the first path from the start of the block
+    POINT pt;
+    BOOL fNC;
+    BOOL fWide; // UTF-16 paths; else the local 8-bit encoding
+};
+using HDROP = HGLOBAL;
+
+// file 0xFFFFFFFF: the number of files; a null buffer: the length of the path;
+// else copies at most count - 1 characters and a NUL and returns the length
+// copied. 0 for a damaged block or an index past the end; never reads past
+// the block.
+UINT DragQueryFileW(HDROP drop, UINT file, LPWSTR buffer, UINT count);

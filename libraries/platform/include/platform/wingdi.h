@@ -93,6 +93,29 @@ struct BITMAPINFO {
     RGBQUAD bmiColors[2];
 };
 
+using COLOR16 = USHORT;
+
+struct TRIVERTEX {
+    LONG x;
+    LONG y;
+    COLOR16 Red;
+    COLOR16 Green;
+    COLOR16 Blue;
+    COLOR16 Alpha;
+};
+
+struct GRADIENT_RECT {
+    ULONG UpperLeft;
+    ULONG LowerRight;
+};
+
+struct BLENDFUNCTION {
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+};
+
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;
 constexpr int LTGRAY_BRUSH = 1;
@@ -119,6 +142,7 @@ constexpr DWORD OBJ_BRUSH = 2;
 constexpr DWORD OBJ_DC = 3;
 constexpr DWORD OBJ_FONT = 6;
 constexpr DWORD OBJ_BITMAP = 7;
+constexpr DWORD OBJ_REGION = 8;
 constexpr DWORD OBJ_MEMDC = 10;
 
 // Pens and brushes.
@@ -172,6 +196,7 @@ constexpr UINT DT_SINGLELINE = 0x00000020;
 constexpr UINT DT_EXPANDTABS = 0x00000040;
 constexpr UINT DT_NOCLIP = 0x00000100;
 constexpr UINT DT_CALCRECT = 0x00000400;
+constexpr UINT DT_EXTERNALLEADING = 0x00000200;
 constexpr UINT DT_NOPREFIX = 0x00000800;
 constexpr UINT DT_END_ELLIPSIS = 0x00008000;
 constexpr UINT DT_PATH_ELLIPSIS = 0x00004000;
@@ -200,14 +225,55 @@ constexpr BYTE ARABIC_CHARSET = 178;
 constexpr BYTE RUSSIAN_CHARSET = 204;
 constexpr BYTE THAI_CHARSET = 222;
 constexpr BYTE EASTEUROPE_CHARSET = 238;
+constexpr BYTE OEM_CHARSET = 255;
+constexpr BYTE OUT_DEFAULT_PRECIS = 0;
+constexpr BYTE OUT_DEVICE_PRECIS = 5;
+constexpr BYTE OUT_RASTER_PRECIS = 6;
+constexpr BYTE OUT_TT_ONLY_PRECIS = 7;
+constexpr BYTE OUT_OUTLINE_PRECIS = 8;
 constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE DRAFT_QUALITY = 1;
+constexpr BYTE PROOF_QUALITY = 2;
+constexpr BYTE NONANTIALIASED_QUALITY = 3;
+constexpr BYTE ANTIALIASED_QUALITY = 4;
 constexpr BYTE CLEARTYPE_QUALITY = 5;
+constexpr BYTE DEFAULT_PITCH = 0;
 constexpr BYTE FIXED_PITCH = 1;
 constexpr BYTE VARIABLE_PITCH = 2;
+constexpr BYTE FF_DONTCARE = 0x00;
+constexpr BYTE FF_ROMAN = 0x10;
+constexpr BYTE FF_SWISS = 0x20;
+constexpr BYTE FF_MODERN = 0x30;
+constexpr BYTE FF_SCRIPT = 0x40;
+constexpr BYTE FF_DECORATIVE = 0x50;
+// tmPitchAndFamily: this bit set means a variable-pitch font.
+constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+constexpr BYTE TMPF_TRUETYPE = 0x04;
+constexpr DWORD RASTER_FONTTYPE = 0x0001;
+constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
 
-// Bitmaps.
+// Bitmaps, blending and gradients.
 constexpr DWORD BI_RGB = 0;
 constexpr UINT DIB_RGB_COLORS = 0;
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+constexpr BYTE AC_SRC_OVER = 0x00;
+constexpr BYTE AC_SRC_ALPHA = 0x01;
+constexpr ULONG GRADIENT_FILL_RECT_H = 0x00;
+constexpr ULONG GRADIENT_FILL_RECT_V = 0x01;
+constexpr ULONG GRADIENT_FILL_TRIANGLE = 0x02;
+
+// Mapping modes.
+constexpr int MM_TEXT = 1;
+constexpr int MM_ANISOTROPIC = 8;
+
+// Region kinds (results of the clip and region functions).
+constexpr int ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
 
 // Device capabilities.
 constexpr int HORZRES = 8;
@@ -232,6 +298,17 @@ BOOL GetViewportOrgEx(HDC hdc, LPPOINT origin);
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old);
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 int GetClipBox(HDC hdc, LPRECT rect);
+// 1 with a copy of the clip in the region, 0 without clip, -1 on error.
+int GetClipRgn(HDC hdc, HRGN region);
+// A null region removes the clip.
+int SelectClipRgn(HDC hdc, HRGN region);
+int SetMapMode(HDC hdc, int mode);
+int GetMapMode(HDC hdc);
+
+// Regions (rectangular).
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rect);
+int GetRgnBox(HRGN region, LPRECT rect);
 
 // Objects.
 HGDIOBJ GetStockObject(int index);
@@ -286,9 +363,33 @@ int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format);
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, SIZE* size);
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics);
 int GetTextFaceW(HDC hdc, int count, LPWSTR name);
+// Text with tab stops (positions from tabOrigin; none: every eight average
+// character widths; one: that distance). Returns width | height << 16.
+LONG TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR text, int length, int tabCount, const INT* tabs, int tabOrigin);
+
+// Installed fonts: the callback gets each family (an empty face name), or each
+// charset of the named family, and returns 0 to stop.
+using FONTENUMPROCW = int (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM data);
+int EnumFontFamiliesExW(HDC hdc, const LOGFONTW* font, FONTENUMPROCW proc, LPARAM data, DWORD flags);
 
 // Blits.
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
                 int srcHeight, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+int SetStretchBltMode(HDC hdc, int mode);
+int GetStretchBltMode(HDC hdc);
+// msimg32: the pixels of one colour left out, and blending with alpha.
+BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                    int srcHeight, UINT transparent);
+BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, BLENDFUNCTION blend);
+// Rectangles only (GRADIENT_FILL_RECT_H / _V); channels are 16 bits.
+BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh, ULONG meshCount,
+                  ULONG mode);
+
+// Device-independent pixels of a bitmap: 32-bit BI_RGB rows, top-down when
+// the height is negative. Returns the number of rows copied, 0 on failure.
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
+int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
+              UINT usage);

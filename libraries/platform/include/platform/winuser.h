@@ -377,6 +377,7 @@ constexpr int VK_SUBTRACT = 0x6D;
 constexpr int VK_DECIMAL = 0x6E;
 constexpr int VK_DIVIDE = 0x6F;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F4 = 0x73;
 constexpr int VK_F10 = 0x79;
 constexpr int VK_F24 = 0x87;
 constexpr int VK_NUMLOCK = 0x90;
@@ -647,6 +648,9 @@ constexpr UINT CB_SETCURSEL = 0x014E;
 constexpr UINT CB_SHOWDROPDOWN = 0x014F;
 constexpr UINT CB_GETITEMDATA = 0x0150;
 constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152;
+constexpr UINT CB_SETITEMHEIGHT = 0x0153;
+constexpr UINT CB_GETITEMHEIGHT = 0x0154;
 constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 
@@ -755,11 +759,24 @@ HWND GetCapture();
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 
+// The message loop. Every input message, posted message and timer message
+// passes the application's native event filters first, as a MSG record of the
+// event type "windows_generic_MSG" (QCoreApplication::installNativeEventFilter);
+// a filter that returns true has taken the message, which is then not
+// dispatched. The characters of a key that a filter took are made only when
+// the filter called TranslateMessage for it, as in a Windows message loop.
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageW(const MSG* msg);
+
 // The dialog manager's keys: Tab and Shift+Tab move among WS_TABSTOP
-// controls, Return presses the default button, Escape IDCANCEL. Returns TRUE
+// controls, the arrow keys within a WS_GROUP group, Return presses the focused
+// or default push button, Escape IDCANCEL, and Alt+letter (or a letter where
+// the control takes no characters) the control whose text marks it with "&".
+// A control keeps a key for itself by its WM_GETDLGCODE answer. Returns TRUE
 // when the message was the dialog's (it is then handled, or dispatched here).
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 
 // Timers.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
@@ -775,6 +792,12 @@ BOOL DestroyCursor(HCURSOR cursor);
 BOOL DestroyIcon(HICON icon);
 
 // System settings.
+constexpr UINT SPI_GETFONTSMOOTHING = 0x004A;
+constexpr UINT SPI_GETFONTSMOOTHINGTYPE = 0x200A;
+constexpr UINT FE_FONTSMOOTHINGSTANDARD = 0x0001;
+constexpr UINT FE_FONTSMOOTHINGCLEARTYPE = 0x0002;
+// Answers the font-smoothing questions; any other action fails.
+BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID value, UINT winIni);
 int GetSystemMetrics(int index);
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);

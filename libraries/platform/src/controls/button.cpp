@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -49,6 +50,26 @@ void setCheckState(QWidget* w, Qt::CheckState state)
         button->setChecked(state != Qt::Unchecked);
 }
 
+// An automatic radio button that gets checked unchecks the others of its group.
+void uncheckOtherRadios(HWND hwnd)
+{
+    const HWND parent = GetParent(hwnd);
+    const HWND first = GetNextDlgGroupItem(parent, hwnd, FALSE);
+    for (HWND h = first; h && h != hwnd;) {
+        if ((GetWindowLongPtrW(h, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+            SendMessageW(h, BM_SETCHECK, BST_UNCHECKED, 0);
+        h = GetNextDlgGroupItem(parent, h, FALSE);
+        if (h == first)
+            break;
+    }
+}
+
+// Mnemonics are the dialog manager's (IsDialogMessageW), not Qt's shortcuts.
+void dropQtMnemonic(QAbstractButton* button)
+{
+    button->setShortcut(QKeySequence());
+}
+
 void create(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
@@ -58,6 +79,7 @@ void create(HWND hwnd)
     QWidget* widget;
     if (type == BS_GROUPBOX) {
         widget = new QGroupBox(rec->text);
+        state->focusOnClick = false;
     } else if (isCheckType(type)) {
         auto* box = new QCheckBox(rec->text);
         box->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
@@ -73,6 +95,7 @@ void create(HWND hwnd)
         widget = push;
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        dropQtMnemonic(button);
         QObject::connect(button, &QAbstractButton::pressed, button, [hwnd] {
             if (auto* s = controlOf<ButtonState>(hwnd))
                 s->before = checkStateOf(s->widget());
@@ -84,6 +107,8 @@ void create(HWND hwnd)
             // Buttons that are not "auto" leave their check mark to the parent.
             if ((isCheckType(s->type) || isRadioType(s->type)) && !isAutoType(s->type))
                 setCheckState(s->widget(), s->before);
+            if (s->type == BS_AUTORADIOBUTTON)
+                uncheckOtherRadios(hwnd);
             if (s->silent == 0)
                 notifyParent(hwnd, BN_CLICKED);
         });
@@ -108,8 +133,10 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETTEXT:
         DefWindowProcW(hwnd, message, wParam, lParam);
-        if (button)
+        if (button) {
             button->setText(stringArg(lParam));
+            dropQtMnemonic(button);
+        }
         else if (auto* group = qobject_cast<QGroupBox*>(qt))
             group->setTitle(stringArg(lParam));
         return TRUE;

@@ -1,11 +1,17 @@
 // The "ComboBox" class on QComboBox: CBS_DROPDOWNLIST chooses from the list
-// only, the other kinds have an edit field.
+// only, the other kinds have an edit field. As with Windows, a drop-down box is
+// one edit line high whatever height it is given: the rest of that height is
+// its list's.
 #include "controls/control.h"
 #include "user/shimwidget.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 #include <cstring>
 
@@ -13,33 +19,8 @@ namespace w32 {
 
 namespace {
 
-class ComboWidget : public QComboBox
-{
-public:
-    explicit ComboWidget(HWND hwnd) : m_hwnd(hwnd) {}
-    void showPopup() override
-    {
-        notifyParent(m_hwnd, CBN_DROPDOWN);
-        m_indexAtDrop = currentIndex();
-        if (w32::find(m_hwnd))
-            QComboBox::showPopup();
-    }
-    void hidePopup() override
-    {
-        const bool chosen = currentIndex() != m_indexAtDrop;
-        QComboBox::hidePopup();
-        if (!w32::find(m_hwnd))
-            return;
-        notifyParent(m_hwnd, CBN_CLOSEUP);
-        notifyParent(m_hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
-    }
-
-private:
-    HWND m_hwnd;
-    int m_indexAtDrop = -1;
-};
-
 struct ComboState : Control {
+    int listHeight = 0; // what the created (or last set) height gave the list
     QComboBox* combo() const { return qobject_cast<QComboBox*>(qt.data()); }
     QStringList items() const
     {
@@ -51,6 +32,112 @@ struct ComboState : Control {
     }
 };
 
+// Windows drops the list below the box, never over it.
+class ListBelowStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+QStyle* listBelowStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        QStyle* base = QStyleFactory::create(QApplication::style()->objectName());
+        style = base ? new ListBelowStyle(base) : new ListBelowStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+class ComboWidget : public QComboBox
+{
+public:
+    explicit ComboWidget(HWND hwnd) : m_hwnd(hwnd) {}
+    void showPopup() override
+    {
+        notifyParent(m_hwnd, CBN_DROPDOWN);
+        m_indexAtDrop = currentIndex();
+        auto* s = controlOf<ComboState>(m_hwnd);
+        if (!s)
+            return;
+        // The list shows as many whole rows as its height holds, at least one.
+        const int row = std::max(1, view()->sizeHintForRow(0) > 0 ? view()->sizeHintForRow(0) : fontMetrics().height());
+        setMaxVisibleItems(std::max(1, s->listHeight / row));
+        {
+            const QtFocusIgnored keepFocus;
+            QComboBox::showPopup();
+        }
+        placeBelowWindow();
+    }
+    void hidePopup() override
+    {
+        const bool chosen = currentIndex() != m_indexAtDrop;
+        {
+            const QtFocusIgnored keepFocus;
+            QComboBox::hidePopup();
+        }
+        if (!w32::find(m_hwnd))
+            return;
+        notifyParent(m_hwnd, CBN_CLOSEUP);
+        notifyParent(m_hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    }
+
+private:
+    // Qt puts the list at the edge of its own box; Windows at the edge of the
+    // window, border included, and as wide as the window.
+    void placeBelowWindow()
+    {
+        QWidget* container = view()->window();
+        RECT r;
+        if (!container || container == window() || !GetWindowRect(m_hwnd, &r))
+            return;
+        const bool below = container->geometry().top() >= mapToGlobal(QPoint(0, 0)).y();
+        const QPoint at(r.left, below ? r.bottom : r.top - container->height());
+        container->setGeometry(QRect(at, QSize(r.right - r.left, container->height())));
+    }
+
+    HWND m_hwnd;
+    int m_indexAtDrop = -1;
+};
+
+bool dropsDown(const WindowRecord* rec)
+{
+    return (rec->style & 3) != CBS_SIMPLE;
+}
+
+// The height of the closed box as Windows makes it: one line of its font
+// with two pixels above and below, and the window's border.
+int closedHeight(const WindowRecord* rec, QComboBox* combo)
+{
+    return combo->fontMetrics().height() + 4 + 2 * borderWidth(rec->style, rec->exStyle);
+}
+
+// Gives a drop-down box its closed height; a greater height it was given goes
+// to its list (a smaller one leaves the list as it was).
+void keepClosedHeight(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    auto* s = controlOf<ComboState>(hwnd);
+    QComboBox* combo = s ? s->combo() : nullptr;
+    if (!rec || !combo || !rec->widget || !dropsDown(rec))
+        return;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    const int height = r.bottom - r.top;
+    const int closed = closedHeight(rec, combo);
+    if (height > closed)
+        s->listHeight = height - closed;
+    if (height != closed)
+        SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, closed, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
 void create(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
@@ -58,6 +145,7 @@ void create(HWND hwnd)
     combo->setEditable((rec->style & 3) != CBS_DROPDOWNLIST);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setFrame(false);
+    combo->setStyle(listBelowStyle());
     QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), combo, [hwnd](int) {
         auto* s = controlOf<ComboState>(hwnd);
         if (s && !s->silent)
@@ -232,8 +320,43 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORLISTBOX:
         // From the inner edit and list: the combo box's parent decides.
         return rec->parent ? SendMessageW(rec->parent, message, wParam, reinterpret_cast<LPARAM>(hwnd)) : 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (combo && combo->isEditable() ? DLGC_HASSETSEL : 0);
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS | (combo && combo->isEditable() ? DLGC_HASSETSEL : 0);
+        // An open list keeps Return and Escape: they choose or close.
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        if (msg && msg->message == WM_KEYDOWN && (msg->wParam == WPARAM(VK_RETURN) || msg->wParam == WPARAM(VK_ESCAPE))
+            && combo && combo->view()->isVisible())
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_SIZE:
+        keepClosedHeight(hwnd);
+        return 0;
+    case WM_SETFONT:
+        commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLOREDIT, result);
+        keepClosedHeight(hwnd);
+        return 0;
+    case WM_SYSKEYDOWN:
+        // Alt+Up and Alt+Down open and close the list.
+        if (combo && (wParam == WPARAM(VK_UP) || wParam == WPARAM(VK_DOWN)) && dropsDown(rec)) {
+            if (combo->view()->isVisible())
+                combo->hidePopup();
+            else
+                combo->showPopup();
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case CB_GETDROPPEDCONTROLRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r || !GetWindowRect(hwnd, r))
+            return CB_ERR;
+        if (s && dropsDown(rec))
+            r->bottom += s->listHeight;
+        return CB_OKAY;
+    }
+    case EM_SETSEL:
+        // The dialog manager selects the text of the box's edit field.
+        return ComboBoxProc(hwnd, CB_SETEDITSEL, 0, MAKELPARAM(WORD(wParam), WORD(lParam)));
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         notifyParent(hwnd, message == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);

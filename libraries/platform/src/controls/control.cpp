@@ -25,6 +25,13 @@ void installControl(HWND hwnd, std::unique_ptr<Control> state, QWidget* widget)
         widget->setEnabled(false);
 }
 
+void Control::redrawRequested(HWND hwnd)
+{
+    // A parent that redraws from its colour answer asks nothing twice.
+    if (ctlColor && !asking)
+        applyCtlColor(hwnd, ctlColor, widget(), askSelf);
+}
+
 void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
 {
     WindowRecord* rec = find(hwnd);
@@ -35,6 +42,12 @@ void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
     const HWND target = askSelf ? hwnd : rec->parent;
     if (!target)
         return;
+    auto* state = controlOf<Control>(hwnd);
+    if (state) {
+        state->ctlColor = message;
+        state->askSelf = askSelf;
+        state->asking = true;
+    }
     HDC dc = gdi::createAttributeDC(hwnd);
     const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -45,20 +58,35 @@ void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
     gdi::destroyDC(dc);
     if (!find(hwnd))
         return;
-    QPalette pal = control->palette();
-    if (text.isValid())
+    if ((state = controlOf<Control>(hwnd)) != nullptr)
+        state->asking = false;
+    // The answer colours an enabled control; a disabled one keeps the
+    // system's disabled look, as with Windows. Most paints find the colours
+    // in place already: they are compared first, which costs no palette copy.
+    const QPalette& current = control->palette();
+    bool change = control->autoFillBackground() != back.isValid();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            pal.setColor(role, text);
-    if (back.isValid())
+            change |= text.isValid() && current.color(group, role) != text;
         for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-            pal.setColor(role, back);
-    // Only a real change is applied: setting a palette schedules another paint.
-    if (pal != control->palette() || control->autoFillBackground() != back.isValid()) {
-        control->setPalette(pal);
-        control->setAutoFillBackground(back.isValid());
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
-            area->viewport()->setPalette(pal);
+            change |= back.isValid() && current.color(group, role) != back;
     }
+    if (!change)
+        return;
+    QPalette pal = current;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        if (text.isValid())
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                pal.setColor(group, role, text);
+        if (back.isValid())
+            for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+                pal.setColor(group, role, back);
+    }
+    // Only a real change is applied: setting a palette schedules another paint.
+    control->setPalette(pal);
+    control->setAutoFillBackground(back.isValid());
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
+        area->viewport()->setPalette(pal);
 }
 
 bool commonControlMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT ctlColor, LRESULT& result)
@@ -91,8 +119,17 @@ bool commonControlMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
         return true;
     }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
+        // The control takes the focus as it handles the button, so that a
+        // window procedure that answers the click keeps the focus where it is.
+        if (state && state->focusOnClick && GetFocus() != hwnd) {
+            SetFocus(hwnd);
+            if (!find(hwnd))
+                return true;
+        }
+        passToQt(hwnd, message);
+        return true;
+    case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
@@ -105,21 +142,23 @@ bool commonControlMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_RBUTTONUP:
         passToQt(hwnd, message);
         return false; // the default procedure makes WM_CONTEXTMENU of it
-    case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYUP: {
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+        // System keys are for menus and mnemonics: a control never types them.
+        return false;
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
         if (wParam == WPARAM(VK_TAB))
             return true; // moving between controls is the dialog manager's task
         if (passToQt(hwnd, message) || !qt)
-            return message == WM_SYSKEYDOWN ? false : true;
-        const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
-        QKeyEvent event(up ? QEvent::KeyRelease : QEvent::KeyPress, qtKeyFromVk(int(wParam)), Qt::NoModifier, QString());
+            return true;
+        QKeyEvent event(message == WM_KEYUP ? QEvent::KeyRelease : QEvent::KeyPress, qtKeyFromVk(int(wParam)),
+                        Qt::NoModifier, QString());
         deliverToQt(qt, &event);
-        return message == WM_SYSKEYDOWN ? false : true;
+        return true;
     }
-    case WM_CHAR:
-    case WM_SYSCHAR: {
+    case WM_CHAR: {
         const QChar c = QChar(ushort(wParam));
         if (c == QLatin1Char('\t'))
             return true;

@@ -13,7 +13,12 @@ struct Control : ControlState {
     QPointer<QWidget> qt;
     HFONT font = nullptr;
     int silent = 0; // changes made by messages, not by the user
+    bool focusOnClick = true; // the left button takes the focus (not static texts and group boxes)
+    UINT ctlColor = 0;        // the colour question asked at the last paint, 0 before the first
+    bool askSelf = false;     // ... of the control itself (a combo box for its parts)
+    bool asking = false;
     QWidget* widget() const override { return qt.data(); }
+    void redrawRequested(HWND hwnd) override;
 };
 
 template <class T>

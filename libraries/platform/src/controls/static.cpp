@@ -69,7 +69,9 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         label->setContentsMargins(0, 0, 0, 0);
         label->setIndent(0);
         label->setMargin(0);
-        installControl(hwnd, std::make_unique<Control>(), label);
+        auto state = std::make_unique<Control>();
+        state->focusOnClick = false;
+        installControl(hwnd, std::move(state), label);
         setLabelText(hwnd);
         return 0;
     }

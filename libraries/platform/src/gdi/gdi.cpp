@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,7 @@ struct Object {
     LOGFONTW logFont{};
     QFont font;
     QImage image;
+    QRegion region;
     std::vector<uchar> bits;
     int bitCount = 32;
     HDC selectedIn = nullptr;
@@ -47,6 +49,8 @@ struct State {
     QRect clip;
     COLORREF dcBrush = 0xFFFFFF;
     COLORREF dcPen = 0;
+    int mapMode = MM_TEXT;
+    int stretchMode = BLACKONWHITE;
 };
 
 struct Context {
@@ -99,57 +103,6 @@ COLORREF toRef(const QColor& c)
     return c.isValid() ? RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue())) : CLR_INVALID;
 }
 
-QFont::Weight qtWeight(LONG weight)
-{
-    if (weight <= 0)
-        return QFont::Normal;
-    if (weight < 250)
-        return QFont::Thin;
-    if (weight < 350)
-        return QFont::Light;
-    if (weight < 550)
-        return QFont::Normal;
-    if (weight < 650)
-        return QFont::DemiBold;
-    if (weight < 800)
-        return QFont::Bold;
-    return QFont::Black;
-}
-
-QFont fontFromLog(const LOGFONTW& lf)
-{
-    QFont font = QApplication::font();
-    const QString face = QString::fromWCharArray(lf.lfFaceName).left(31);
-    if (!face.isEmpty())
-        font.setFamily(face);
-    if (lf.lfHeight < 0)
-        font.setPixelSize(int(-lf.lfHeight));
-    else if (lf.lfHeight > 0)
-        font.setPixelSize(std::max(1, int(lf.lfHeight * 4 / 5))); // a cell height holds the internal leading
-    font.setWeight(qtWeight(lf.lfWeight));
-    font.setItalic(lf.lfItalic);
-    font.setUnderline(lf.lfUnderline);
-    font.setStrikeOut(lf.lfStrikeOut);
-    if (lf.lfPitchAndFamily & FIXED_PITCH)
-        font.setFixedPitch(true);
-    return font;
-}
-
-LOGFONTW logFromFont(const QFont& font)
-{
-    LOGFONTW lf{};
-    const QFontMetrics fm(font);
-    lf.lfHeight = -LONG(font.pixelSize() > 0 ? font.pixelSize() : fm.ascent() + fm.descent() - fm.leading());
-    lf.lfWeight = font.bold() ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = font.italic();
-    lf.lfUnderline = font.underline();
-    lf.lfStrikeOut = font.strikeOut();
-    lf.lfCharSet = DEFAULT_CHARSET;
-    const std::wstring face = font.family().left(31).toStdWString();
-    std::memcpy(lf.lfFaceName, face.c_str(), (face.size() + 1) * sizeof(wchar_t));
-    return lf;
-}
-
 HGDIOBJ stockObject(int index)
 {
     static std::unordered_map<int, HGDIOBJ> stock;
@@ -174,7 +127,7 @@ HGDIOBJ stockObject(int index)
     case ANSI_FIXED_FONT:
         obj->kind = OBJ_FONT;
         obj->font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        obj->logFont = logFromFont(obj->font);
+        obj->logFont = gdi::logFontFromFont(obj->font);
         break;
     case ANSI_VAR_FONT:
     case SYSTEM_FONT:
@@ -182,7 +135,7 @@ HGDIOBJ stockObject(int index)
     case DEFAULT_GUI_FONT:
         obj->kind = OBJ_FONT;
         obj->font = QApplication::font();
-        obj->logFont = logFromFont(obj->font);
+        obj->logFont = gdi::logFontFromFont(obj->font);
         break;
     default: return nullptr;
     }
@@ -486,6 +439,35 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
     return dc->state.clip.isEmpty() ? 1 : 2; // NULLREGION or SIMPLEREGION
 }
 
+int GetClipRgn(HDC hdc, HRGN region)
+{
+    Context* dc = context(hdc);
+    Object* rgn = object(region);
+    if (!dc || !rgn || rgn->kind != OBJ_REGION)
+        return -1;
+    if (dc->state.clip.isNull())
+        return 0;
+    rgn->region = QRegion(dc->state.clip);
+    return 1;
+}
+
+int SelectClipRgn(HDC hdc, HRGN region)
+{
+    Context* dc = context(hdc);
+    if (!dc)
+        return ERROR;
+    if (!region) {
+        dc->state.clip = QRect();
+        return SIMPLEREGION;
+    }
+    Object* rgn = object(region);
+    if (!rgn || rgn->kind != OBJ_REGION)
+        return ERROR;
+    // The region is copied, in device coordinates; the context keeps its bounds.
+    dc->state.clip = rgn->region.boundingRect();
+    return dc->state.clip.isEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
 int GetClipBox(HDC hdc, LPRECT rect)
 {
     Context* dc = context(hdc);
@@ -646,7 +628,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* lf)
     obj->kind = OBJ_FONT;
     obj->logFont = *lf;
     obj->logFont.lfFaceName[31] = 0;
-    obj->font = fontFromLog(obj->logFont);
+    obj->font = gdi::fontFromLogFont(obj->logFont);
     return reinterpret_cast<HFONT>(addObject(std::move(obj)));
 }
 
@@ -822,6 +804,36 @@ int GetROP2(HDC hdc)
 {
     Context* dc = context(hdc);
     return dc ? dc->state.rop : 0;
+}
+
+int SetMapMode(HDC hdc, int mode)
+{
+    Context* dc = context(hdc);
+    if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC)
+        return 0;
+    std::swap(dc->state.mapMode, mode);
+    return mode;
+}
+
+int GetMapMode(HDC hdc)
+{
+    Context* dc = context(hdc);
+    return dc ? dc->state.mapMode : 0;
+}
+
+int SetStretchBltMode(HDC hdc, int mode)
+{
+    Context* dc = context(hdc);
+    if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
+        return 0;
+    std::swap(dc->state.stretchMode, mode);
+    return mode;
+}
+
+int GetStretchBltMode(HDC hdc)
+{
+    Context* dc = context(hdc);
+    return dc ? dc->state.stretchMode : 0;
 }
 
 UINT SetTextAlign(HDC hdc, UINT align)
@@ -1050,7 +1062,18 @@ int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format)
         shown = fm.elidedText(s, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, r.width());
     const QRect bound = fm.boundingRect(r.width() > 0 ? r : QRect(r.topLeft(), QSize(100000, 100000)), flags, shown);
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + bound.width();
+        // One line measures as GetTextExtentPoint32W does: advances, not the inked box.
+        int width = bound.width();
+        if (format & DT_SINGLELINE) {
+            QString measured = shown;
+            if (!(format & DT_NOPREFIX)) {
+                // "&&" shows one "&", a single "&" marks the mnemonic and takes no room.
+                measured.replace(QLatin1String("&&"), QString(QChar(1)));
+                measured.remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+            }
+            width = fm.horizontalAdvance(measured);
+        }
+        rect->right = rect->left + width;
         rect->bottom = rect->top + bound.height();
         return bound.height();
     }
@@ -1062,63 +1085,6 @@ int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format)
         p->drawText(r, flags, shown);
     }
     return bound.height();
-}
-
-BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, SIZE* size)
-{
-    Context* dc = context(hdc);
-    if (!dc || !size)
-        return FALSE;
-    const QString s = text ? QString::fromWCharArray(text, std::max(0, length)) : QString();
-    const QFontMetrics fm(gdi::fontOf(reinterpret_cast<HFONT>(dc->state.font)));
-    *size = SIZE{fm.horizontalAdvance(s), fm.height()};
-    return TRUE;
-}
-
-BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm)
-{
-    Context* dc = context(hdc);
-    if (!dc || !tm)
-        return FALSE;
-    const QFont font = gdi::fontOf(reinterpret_cast<HFONT>(dc->state.font));
-    const QFontMetrics fm(font);
-    *tm = TEXTMETRICW{};
-    tm->tmHeight = fm.height();
-    tm->tmAscent = fm.ascent();
-    tm->tmDescent = fm.descent();
-    tm->tmInternalLeading = std::max(0, fm.height() - font.pixelSize());
-    if (font.pixelSize() <= 0)
-        tm->tmInternalLeading = 0;
-    tm->tmExternalLeading = fm.leading();
-    tm->tmAveCharWidth = fm.averageCharWidth();
-    tm->tmMaxCharWidth = fm.maxWidth();
-    tm->tmWeight = font.bold() ? FW_BOLD : FW_NORMAL;
-    tm->tmFirstChar = 0x20;
-    tm->tmLastChar = 0xFFFC;
-    tm->tmDefaultChar = '?';
-    tm->tmBreakChar = ' ';
-    tm->tmItalic = font.italic();
-    tm->tmUnderlined = font.underline();
-    tm->tmStruckOut = font.strikeOut();
-    tm->tmPitchAndFamily = font.fixedPitch() ? 0 : 1; // Windows' bit 0 means variable pitch
-    tm->tmCharSet = DEFAULT_CHARSET;
-    tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
-    return TRUE;
-}
-
-int GetTextFaceW(HDC hdc, int count, LPWSTR name)
-{
-    Context* dc = context(hdc);
-    if (!dc)
-        return 0;
-    const QString family = gdi::fontOf(reinterpret_cast<HFONT>(dc->state.font)).family();
-    if (!name)
-        return family.size() + 1;
-    if (count <= 0)
-        return 0;
-    const std::wstring w = family.left(count - 1).toStdWString();
-    std::memcpy(name, w.c_str(), (w.size() + 1) * sizeof(wchar_t));
-    return int(w.size());
 }
 
 namespace {
@@ -1193,3 +1159,64 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
 {
     return blit(hdc, QRect(x, y, width, height), nullptr, QRect(), rop) ? TRUE : FALSE;
 }
+
+namespace gdi {
+
+bool paintOn(HDC hdc, const std::function<void(QPainter&)>& draw)
+{
+    Paint p(hdc);
+    if (!p)
+        return false;
+    draw(p.painter());
+    return true;
+}
+
+bool canPaint(HDC hdc)
+{
+    Context* dc = context(hdc);
+    return dc && dc->painter && dc->painter->isActive();
+}
+
+QImage selectedBitmapPart(HDC hdc, const QRect& source)
+{
+    Context* dc = context(hdc);
+    Object* bmp = dc ? object(dc->state.bitmap) : nullptr;
+    if (!bmp || bmp->image.isNull())
+        return QImage();
+    // The context's own painter may hold pixels back: finish it before reading.
+    const bool painting = dc->painter && dc->painter->isActive();
+    if (painting)
+        dc->painter->end();
+    QImage part = bmp->image.copy(source.translated(dc->state.origin));
+    if (painting && dc->ownPainter)
+        dc->ownPainter->begin(&bmp->image);
+    return part;
+}
+
+QImage* bitmapImage(HGDIOBJ bitmap)
+{
+    Object* o = object(bitmap);
+    return o && o->kind == OBJ_BITMAP ? &o->image : nullptr;
+}
+
+bool bitmapSelected(HGDIOBJ bitmap)
+{
+    Object* o = object(bitmap);
+    return o && o->selectedIn;
+}
+
+HRGN createRegion(const QRegion& region)
+{
+    auto obj = std::make_unique<Object>();
+    obj->kind = OBJ_REGION;
+    obj->region = region;
+    return reinterpret_cast<HRGN>(addObject(std::move(obj)));
+}
+
+QRegion* regionOf(HGDIOBJ region)
+{
+    Object* o = object(region);
+    return o && o->kind == OBJ_REGION ? &o->region : nullptr;
+}
+
+} // namespace gdi

@@ -6,7 +6,10 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRegion>
 #include <QSize>
+
+#include <functional>
 
 class QPainter;
 
@@ -23,5 +26,24 @@ QColor colorOf(COLORREF color);
 // invalid for a null brush or no brush at all.
 QColor brushColor(HBRUSH brush);
 QFont fontOf(HFONT font);
+
+// A logical font as the font it draws with, and a font as its logical font
+// (font.cpp): one is the other's inverse for the values both can hold.
+QFont fontFromLogFont(const LOGFONTW& lf);
+LOGFONTW logFontFromFont(const QFont& font);
+
+// Runs draw on the context's painter with its clip, origin and raster
+// operation applied; false when the context cannot draw.
+bool paintOn(HDC hdc, const std::function<void(QPainter&)>& draw);
+bool canPaint(HDC hdc);
+// A copy of a part (in the context's coordinates) of the bitmap selected into
+// a memory context; null when it holds none.
+QImage selectedBitmapPart(HDC hdc, const QRect& source);
+// The pixels of a bitmap object (a DIB section's image works on its bits);
+// null for anything else.
+QImage* bitmapImage(HGDIOBJ bitmap);
+bool bitmapSelected(HGDIOBJ bitmap);
+HRGN createRegion(const QRegion& region);
+QRegion* regionOf(HGDIOBJ region);
 
 } // namespace gdi

@@ -29,7 +29,34 @@ QSize clientSizeOf(const WindowRecord* rec)
     return {std::max(0, rec->widget->width() - 2 * b), std::max(0, rec->widget->height() - 2 * b)};
 }
 
-void sendPosChanged(HWND hwnd, UINT flags, const QRect& before)
+RECT toRECT(const QRect& r)
+{
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+} // namespace
+
+// The window asks its procedure for its client area whenever its size or its
+// frame changes (WM_NCCALCSIZE, before WM_WINDOWPOSCHANGED).
+void w32::sendCalcSize(HWND hwnd, WINDOWPOS* pos, const QRect& before, const QRect& after)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec)
+        return;
+    const int b = borderWidth(rec->style, rec->exStyle);
+    NCCALCSIZE_PARAMS calc{};
+    calc.rgrc[0] = toRECT(after);
+    calc.rgrc[1] = toRECT(before);
+    calc.rgrc[2] = toRECT(before.adjusted(b, b, -b, -b));
+    calc.lppos = pos;
+    SendMessageW(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&calc));
+}
+
+namespace {
+
+// Reports a change that has happened: WM_NCCALCSIZE when the size changed
+// and the client area was not asked for yet, then WM_WINDOWPOSCHANGED.
+void sendPosChanged(HWND hwnd, UINT flags, const QRect& before, bool askClientArea = true)
 {
     WindowRecord* rec = find(hwnd);
     if (!rec)
@@ -40,6 +67,11 @@ void sendPosChanged(HWND hwnd, UINT flags, const QRect& before)
         pos.flags |= SWP_NOMOVE;
     if (after.size() == before.size())
         pos.flags |= SWP_NOSIZE;
+    if (!(pos.flags & SWP_NOSIZE) && askClientArea) {
+        sendCalcSize(hwnd, &pos, before, after);
+        if (!find(hwnd))
+            return;
+    }
     SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
 }
 
@@ -48,6 +80,10 @@ void updateTree(WindowRecord* rec, const QRect& area, bool children)
     if (!rec || !rec->widget)
         return;
     rec->updatePending = true;
+    if (rec->control)
+        rec->control->redrawRequested(rec->hwnd);
+    if ((rec = find(rec->hwnd)) == nullptr || !rec->widget)
+        return;
     if (area.isNull())
         rec->widget->update();
     else
@@ -57,6 +93,20 @@ void updateTree(WindowRecord* rec, const QRect& area, bool children)
     if (children)
         for (HWND child : rec->children)
             updateTree(find(child), QRect(), true);
+}
+
+bool updatePendingIn(const WindowRecord* rec)
+{
+    if (!rec)
+        return false;
+    if (rec->updatePending)
+        return true;
+    for (HWND child : rec->children) {
+        const WindowRecord* c = find(child);
+        if (c && (c->style & WS_VISIBLE) && updatePendingIn(c))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -115,6 +165,9 @@ BOOL ShowWindow(HWND hwnd, int command)
         return was;
     if (rec->widget)
         rec->widget->applyingGeometry = false;
+    // A window that appears has everything to paint, it and its children.
+    if (show && !was)
+        updateTree(rec, QRect(), true);
     rec->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
     if (widget->windowState() & Qt::WindowMaximized)
         rec->style |= WS_MAXIMIZE;
@@ -165,10 +218,22 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         pos.cx = before.width();
         pos.cy = before.height();
     }
+    // What does not change is not asked for.
+    if (pos.cx == before.width() && pos.cy == before.height())
+        pos.flags |= SWP_NOSIZE;
+    if (pos.x == before.x() && pos.y == before.y())
+        pos.flags |= SWP_NOMOVE;
     if (!(flags & SWP_NOSENDCHANGING))
         SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     if ((rec = find(hwnd)) == nullptr || !rec->widget)
         return FALSE;
+    if (!(pos.flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED)) {
+        if (flags & SWP_FRAMECHANGED)
+            applyBorder(rec);
+        sendCalcSize(hwnd, &pos, before, QRect(pos.x, pos.y, std::max(0, pos.cx), std::max(0, pos.cy)));
+        if ((rec = find(hwnd)) == nullptr || !rec->widget)
+            return FALSE;
+    }
     ShimWidget* widget = rec->widget;
     widget->applyingGeometry = true;
     if (rec->parent) {
@@ -203,14 +268,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             list.insert(std::find(list.begin(), list.end(), insertAfter) + 1, hwnd);
         }
     }
-    if (flags & SWP_FRAMECHANGED) {
-        applyBorder(rec);
-        NCCALCSIZE_PARAMS calc{};
-        SendMessageW(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&calc));
-        if ((rec = find(hwnd)) == nullptr)
-            return TRUE;
+    if (flags & SWP_FRAMECHANGED)
         rec->widget->update();
-    }
     if (flags & SWP_SHOWWINDOW) {
         rec->style |= WS_VISIBLE;
         widget->show();
@@ -219,7 +278,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         widget->hide();
     }
     widget->applyingGeometry = false;
-    sendPosChanged(hwnd, flags & ~(SWP_NOMOVE | SWP_NOSIZE), before);
+    sendPosChanged(hwnd, flags & ~(SWP_NOMOVE | SWP_NOSIZE), before, false);
     return TRUE;
 }
 
@@ -319,7 +378,8 @@ BOOL UpdateWindow(HWND hwnd)
     WindowRecord* rec = find(hwnd);
     if (!rec)
         return FALSE;
-    if (rec->updatePending && rec->widget && rec->widget->isVisible())
+    // Paints now what waits to be painted, in the window and its children.
+    if (rec->widget && rec->widget->isVisible() && updatePendingIn(rec))
         rec->widget->repaint();
     return TRUE;
 }

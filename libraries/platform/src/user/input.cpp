@@ -28,6 +28,11 @@ QPointer<QWidget> g_cursorWidget;
 DWORD g_messageTime = 0;
 QPoint g_messagePos;
 bool g_settingFocus = false;
+// The state of the input message being sent, if one is.
+bool g_inputStateSet = false;
+Qt::KeyboardModifiers g_inputModifiers;
+Qt::MouseButtons g_inputButtons;
+int g_qtFocusIgnored = 0;
 
 // Cursor handles: the system cursors by resource number, never freed.
 struct CursorTable {
@@ -85,15 +90,40 @@ void switchFocus(HWND to)
 
 namespace w32 {
 
+InputState::InputState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+    : m_outerModifiers(g_inputModifiers), m_outerButtons(g_inputButtons), m_outerSet(g_inputStateSet)
+{
+    g_inputModifiers = modifiers;
+    g_inputButtons = buttons;
+    g_inputStateSet = true;
+}
+
+InputState::~InputState()
+{
+    g_inputModifiers = m_outerModifiers;
+    g_inputButtons = m_outerButtons;
+    g_inputStateSet = m_outerSet;
+}
+
+QtFocusIgnored::QtFocusIgnored()
+{
+    ++g_qtFocusIgnored;
+}
+
+QtFocusIgnored::~QtFocusIgnored()
+{
+    --g_qtFocusIgnored;
+}
+
 void qtFocusIn(HWND hwnd)
 {
-    if (!g_settingFocus && find(hwnd))
+    if (!g_settingFocus && !g_qtFocusIgnored && find(hwnd))
         switchFocus(hwnd);
 }
 
 void qtFocusOut(HWND hwnd)
 {
-    if (g_settingFocus || g_focus != hwnd)
+    if (g_settingFocus || g_qtFocusIgnored || g_focus != hwnd)
         return;
     // Qt names the new focus widget before it sends the focus-out event: when it
     // belongs to another window, its focus-in does the switch.
@@ -230,10 +260,10 @@ HWND GetCapture()
     return find(g_capture) ? g_capture : nullptr;
 }
 
-SHORT GetKeyState(int vk)
+namespace {
+
+SHORT keyState(int vk, Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
 {
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
     bool down = false;
     switch (vk) {
     case VK_SHIFT:
@@ -253,9 +283,20 @@ SHORT GetKeyState(int vk)
     return down ? SHORT(0x8000) : SHORT(0);
 }
 
+} // namespace
+
+SHORT GetKeyState(int vk)
+{
+    // As of the message in hand: the input message being sent, else the last
+    // input the application has seen.
+    if (g_inputStateSet)
+        return keyState(vk, g_inputModifiers, g_inputButtons);
+    return keyState(vk, QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons());
+}
+
 SHORT GetAsyncKeyState(int vk)
 {
-    return GetKeyState(vk);
+    return keyState(vk, QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons());
 }
 
 DWORD GetMessageTime()
@@ -268,56 +309,98 @@ DWORD GetMessagePos()
     return MAKELONG(WORD(g_messagePos.x()), WORD(g_messagePos.y()));
 }
 
+namespace {
+
+// Timers without a window, by their number.
+std::map<UINT_PTR, TimerRecord>& threadTimers()
+{
+    static std::map<UINT_PTR, TimerRecord> timers;
+    return timers;
+}
+
+std::map<UINT_PTR, TimerRecord>* timersOf(HWND hwnd)
+{
+    if (!hwnd)
+        return &threadTimers();
+    WindowRecord* rec = find(hwnd);
+    return rec ? &rec->timers : nullptr;
+}
+
+// A tick is a message of the loop: the loop's filters see it first; then the
+// timer's procedure runs, or the window gets WM_TIMER. A thread timer without
+// procedure reaches only the filters.
+void fireTimer(HWND hwnd, UINT_PTR id)
+{
+    const TIMERPROC proc = timerProcOf(hwnd, id);
+    if (hwnd && !find(hwnd))
+        return;
+    if (filteredByLoop(hwnd, WM_TIMER, id, reinterpret_cast<LPARAM>(proc)))
+        return;
+    if (proc)
+        proc(hwnd, WM_TIMER, id, GetTickCount());
+    else if (hwnd)
+        SendMessageW(hwnd, WM_TIMER, id, 0);
+}
+
+} // namespace
+
+namespace w32 {
+
+void dropTimer(TimerRecord& timer)
+{
+    if (!timer.timer)
+        return;
+    timer.timer->stop();
+    timer.timer->disconnect();
+    timer.timer->deleteLater();
+    timer.timer = nullptr;
+}
+
+TIMERPROC timerProcOf(HWND hwnd, UINT_PTR id)
+{
+    auto* timers = timersOf(hwnd);
+    if (!timers)
+        return nullptr;
+    auto it = timers->find(id);
+    return it != timers->end() ? it->second.proc : nullptr;
+}
+
+} // namespace w32
+
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
     static UINT_PTR nextThreadTimer = 0x7000;
-    static std::map<UINT_PTR, QTimer*> threadTimers;
-    WindowRecord* rec = find(hwnd);
-    if (hwnd && !rec) {
+    auto* timers = timersOf(hwnd);
+    if (!timers) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (!rec) {
-        // A timer without window calls its procedure with the timer's own number.
-        if (!proc)
-            return 0;
-        const UINT_PTR tid = nextThreadTimer++;
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [proc, tid] { proc(nullptr, WM_TIMER, tid, GetTickCount()); });
-        timer->start(int(std::max<UINT>(elapse, 10)));
-        threadTimers[tid] = timer;
-        return tid;
-    }
-    auto it = rec->timers.find(id);
-    QTimer* timer = it != rec->timers.end() ? it->second : nullptr;
-    if (!timer) {
-        timer = new QTimer(rec->widget.data());
-        rec->timers[id] = timer;
-    }
-    timer->disconnect();
-    QObject::connect(timer, &QTimer::timeout, [hwnd, id, proc] {
-        if (!find(hwnd))
-            return;
-        if (proc)
-            proc(hwnd, WM_TIMER, id, GetTickCount());
-        else
-            SendMessageW(hwnd, WM_TIMER, id, 0);
-    });
+    // A thread timer keeps its number only when it replaces a live one.
+    if (!hwnd && !timers->count(id))
+        id = nextThreadTimer++;
+    TimerRecord& record = (*timers)[id];
+    if (!record.timer)
+        record.timer = new QTimer;
+    record.proc = proc;
+    record.timer->disconnect();
+    QObject::connect(record.timer, &QTimer::timeout, [hwnd, id] { fireTimer(hwnd, id); });
     // Windows raises timers below 10 ms to 10 ms.
-    timer->start(int(std::max<UINT>(elapse, 10)));
-    return id ? id : 1;
+    record.timer->start(int(std::max<UINT>(elapse, 10)));
+    return hwnd ? (id ? id : 1) : id;
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id)
 {
-    WindowRecord* rec = find(hwnd);
-    if (!rec)
+    auto* timers = timersOf(hwnd);
+    if (!timers) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
-    auto it = rec->timers.find(id);
-    if (it == rec->timers.end())
+    }
+    auto it = timers->find(id);
+    if (it == timers->end())
         return FALSE;
-    delete it->second;
-    rec->timers.erase(it);
+    dropTimer(it->second);
+    timers->erase(it);
     return TRUE;
 }
 

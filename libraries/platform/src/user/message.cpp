@@ -40,9 +40,13 @@ public:
         if (e->type() != PostedMessage::kind())
             return QObject::event(e);
         auto* m = static_cast<PostedMessage*>(e);
-        // The window may have died while the message waited: then it is dropped.
-        if (WindowRecord* rec = find(m->hwnd))
-            CallWindowProcW(rec->proc, m->hwnd, m->message, m->wParam, m->lParam);
+        // The window may have died while the message waited: then it is
+        // dropped. A message without window is the loop's alone.
+        if (m->hwnd && !find(m->hwnd))
+            return true;
+        if (!filteredByLoop(m->hwnd, m->message, m->wParam, m->lParam) && m->hwnd)
+            if (WindowRecord* rec = find(m->hwnd))
+                CallWindowProcW(rec->proc, m->hwnd, m->message, m->wParam, m->lParam);
         return true;
     }
 };
@@ -98,12 +102,26 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!find(hwnd) || !QCoreApplication::instance()) {
+    if ((hwnd && !find(hwnd)) || !QCoreApplication::instance()) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     QCoreApplication::postEvent(postTarget(), new PostedMessage(hwnd, message, wParam, lParam));
     return TRUE;
+}
+
+LRESULT DispatchMessageW(const MSG* msg)
+{
+    if (!msg)
+        return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        // Only the procedure of a live timer is ever called from a message.
+        const TIMERPROC proc = timerProcOf(msg->hwnd, msg->wParam);
+        if (proc && reinterpret_cast<LPARAM>(proc) == msg->lParam)
+            proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        return 0;
+    }
+    return msg->hwnd ? SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
 }
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -146,6 +164,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (rec->widget && rec->widget->isWindow())
             rec->widget->setWindowTitle(rec->text);
         return TRUE;
+    case WM_NCCALCSIZE: {
+        // The client area is the window less its border.
+        const int b = borderWidth(rec->style, rec->exStyle);
+        RECT* r = wParam ? (lParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : nullptr)
+                         : reinterpret_cast<RECT*>(lParam);
+        if (r)
+            InflateRect(r, -b, -b);
+        return 0;
+    }
     case WM_GETTEXT:
         return copyText(rec->text, reinterpret_cast<LPWSTR>(lParam), int(wParam));
     case WM_GETTEXTLENGTH:
@@ -154,9 +181,18 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         HBRUSH brush = rec->cls->background;
         if (!brush)
             return 0;
+        // During a paint only what is to be painted: the paint region's
+        // rectangle, which Qt clips to the region itself. One fill under that
+        // clip costs less than one per rectangle of a region with many holes.
+        HDC dc = reinterpret_cast<HDC>(wParam);
         RECT r;
-        GetClientRect(hwnd, &r);
-        FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+        if (dc == rec->paintDC) {
+            const QRect& area = rec->paintRect;
+            r = RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+        } else {
+            GetClientRect(hwnd, &r);
+        }
+        FillRect(dc, &r, brush);
         return 1;
     }
     case WM_PAINT: {

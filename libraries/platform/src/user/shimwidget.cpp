@@ -10,6 +10,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -25,11 +27,16 @@ struct InFlight {
     UINT message;
     bool passed = false;
     bool key = false;
+    bool translated = false; // a loop filter called TranslateMessage for it
     QString chars;
 };
 
 std::vector<InFlight*> g_inFlight;
 int g_delivering = 0;
+
+// Alt pressed without Ctrl and no other key since: its release is then a
+// system key too (it opens the menu on Windows).
+bool g_altAlone = false;
 
 WPARAM mouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
@@ -66,9 +73,38 @@ bool isExtendedKey(int key, Qt::KeyboardModifiers mods)
     }
 }
 
-// Gives the application's native event filters the message first, as the
-// message loop does on Windows; true when a filter took it.
-bool filtered(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+// Sends an input message unless a loop filter takes it; true when it was
+// dispatched here.
+bool deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (filteredByLoop(hwnd, message, wParam, lParam) || !w32::find(hwnd))
+        return false;
+    SendMessageW(hwnd, message, wParam, lParam);
+    return true;
+}
+
+// The highest disabled window from the window up to its top level, or null:
+// a disabled window takes no input for itself or for its children.
+HWND disabledAncestor(HWND hwnd)
+{
+    HWND found = nullptr;
+    for (WindowRecord* rec = w32::find(hwnd); rec; rec = w32::find(rec->parent))
+        if (rec->style & WS_DISABLED)
+            found = rec->hwnd;
+    return found;
+}
+
+// Qt gives a widget the focus on a click before the click arrives; with
+// Windows the control's own handling of the button-down message takes it.
+void keepFocusFromClicks(QWidget* widget)
+{
+    if (widget->focusPolicy() & Qt::ClickFocus)
+        widget->setFocusPolicy(Qt::TabFocus);
+}
+
+} // namespace
+
+bool filteredByLoop(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (!dispatcher)
@@ -79,21 +115,6 @@ bool filtered(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     long result = 0;
     return dispatcher->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"), &msg, &result);
 }
-
-// Sends an input message unless a filter takes it.
-void deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (!filtered(hwnd, message, wParam, lParam) && w32::find(hwnd))
-        SendMessageW(hwnd, message, wParam, lParam);
-}
-
-// Tells whether the window takes input: it and its top-level window enabled.
-bool takesInput(HWND hwnd)
-{
-    return IsWindowEnabled(hwnd) && IsWindowEnabled(GetAncestor(hwnd, GA_ROOT));
-}
-
-} // namespace
 
 bool passToQt(HWND hwnd, UINT message, WPARAM wParam)
 {
@@ -108,6 +129,25 @@ bool passToQt(HWND hwnd, UINT message, WPARAM wParam)
         f->passed = true;
     return true;
 }
+
+} // namespace w32
+
+BOOL TranslateMessage(const MSG* msg)
+{
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return FALSE;
+    // Only a key on its way from the keyboard has characters to make; they
+    // follow it once the filters are done.
+    for (auto it = w32::g_inFlight.rbegin(); it != w32::g_inFlight.rend(); ++it) {
+        if ((*it)->key && (*it)->hwnd == msg->hwnd && (*it)->message == msg->message) {
+            (*it)->translated = true;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+namespace w32 {
 
 void deliverToQt(QWidget* target, QEvent* event)
 {
@@ -124,9 +164,13 @@ void adoptControl(HWND hwnd, QWidget* control)
     control->setParent(rec->widget);
     control->setGeometry(rec->widget->contentsRect());
     control->installEventFilter(rec->widget);
-    for (QWidget* inner : control->findChildren<QWidget*>())
-        if (!inner->isWindow())
+    keepFocusFromClicks(control);
+    for (QWidget* inner : control->findChildren<QWidget*>()) {
+        if (!inner->isWindow()) {
             inner->installEventFilter(rec->widget);
+            keepFocusFromClicks(inner);
+        }
+    }
     control->show();
 }
 
@@ -162,10 +206,20 @@ bool ShimWidget::translateMouse(QWidget* receiver, QMouseEvent* me)
     if (!rec)
         return true;
     noteMessageTime(me->timestamp(), me->globalPos());
+    const InputState state(me->modifiers(), me->buttons());
     HWND target = m_hwnd;
-    if (!takesInput(target))
-        return true;
     QPoint p = (receiver == this ? me->pos() : receiver->mapTo(this, me->pos())) - clientOffset(rec);
+    if (HWND disabled = disabledAncestor(target)) {
+        // The mouse passes over a disabled window to the window below it; a
+        // disabled top-level window takes nothing.
+        WindowRecord* d = w32::find(disabled);
+        if (!d->parent)
+            return true;
+        target = d->parent;
+        POINT pt{me->globalPos().x(), me->globalPos().y()};
+        ScreenToClient(target, &pt);
+        p = QPoint(pt.x, pt.y);
+    }
     HWND capture = GetCapture();
     if (capture && capture != target) {
         target = capture;
@@ -219,70 +273,106 @@ bool ShimWidget::translateMouse(QWidget* receiver, QMouseEvent* me)
 
 bool ShimWidget::translateKey(QWidget* receiver, QKeyEvent* ke)
 {
-    if (!w32::find(m_hwnd))
+    if (!w32::find(m_hwnd) || disabledAncestor(m_hwnd))
         return true;
-    if (!takesInput(m_hwnd))
-        return true;
+    const bool press = ke->type() == QEvent::KeyPress;
     const Qt::KeyboardModifiers mods = ke->modifiers();
-    const bool alt = mods & Qt::AltModifier;
-    const int vk = vkFromQtKey(ke->key(), mods);
+    const int key = ke->key();
+    // Platforms differ in whether a modifier key's own event carries its
+    // modifier; the key itself tells.
+    const bool alt = key == Qt::Key_Alt ? press : bool(mods & Qt::AltModifier);
+    const bool ctrl = key == Qt::Key_Control ? press : bool(mods & Qt::ControlModifier);
+    const int vk = vkFromQtKey(key, mods);
+    Qt::KeyboardModifiers held = mods;
+    for (auto [modifierKey, modifier] : {std::make_pair(Qt::Key_Shift, Qt::ShiftModifier),
+                                         std::make_pair(Qt::Key_Control, Qt::ControlModifier),
+                                         std::make_pair(Qt::Key_Alt, Qt::AltModifier)})
+        if (key == modifierKey)
+            held = press ? (held | modifier) : (held & ~modifier);
+    const InputState state(held, QGuiApplication::mouseButtons());
+
+    // Windows' system keys: F10, and every key while Alt is held without Ctrl.
+    // Alt's own release is one only when no other key came between.
+    UINT message = press ? WM_KEYDOWN : WM_KEYUP;
+    if (vk == VK_MENU) {
+        if (press && !ctrl) {
+            message = WM_SYSKEYDOWN;
+            g_altAlone = true;
+        } else if (!press && g_altAlone) {
+            message = WM_SYSKEYUP;
+        }
+        if (!press)
+            g_altAlone = false;
+    } else if (vk == VK_CONTROL) {
+        if (!press && alt) {
+            message = WM_SYSKEYUP;
+            g_altAlone = false;
+        }
+    } else if (vk == VK_F10 || (alt && !ctrl)) {
+        message = press ? WM_SYSKEYDOWN : WM_SYSKEYUP;
+        g_altAlone = false;
+    }
+
     LPARAM lp = 1 | (LPARAM(ke->nativeScanCode() & 0xff) << 16);
-    if (isExtendedKey(ke->key(), mods))
+    if (isExtendedKey(key, mods))
         lp |= LPARAM(1) << 24;
     if (alt)
         lp |= LPARAM(1) << 29;
-    if (ke->isAutoRepeat())
+    if (!press)
+        lp |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
+    else if (ke->isAutoRepeat())
         lp |= LPARAM(1) << 30;
-    const bool sys = alt || vk == VK_F10;
 
-    if (ke->type() == QEvent::KeyRelease) {
+    if (!press) {
         if (!vk)
             return false;
-        InFlight f(m_hwnd, UINT(sys ? WM_SYSKEYUP : WM_KEYUP));
+        InFlight f(m_hwnd, message);
         g_inFlight.push_back(&f);
-        deliver(m_hwnd, f.message, WPARAM(vk), lp | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+        deliver(m_hwnd, message, WPARAM(vk), lp);
         g_inFlight.pop_back();
         return !f.passed;
     }
 
     // The characters that TranslateMessage would make of this key.
     QString chars = ke->text();
-    const bool ctrl = (mods & Qt::ControlModifier) && !alt;
     if (ctrl) {
         chars.clear();
-        if (ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)
-            chars = QChar(ushort(ke->key() - Qt::Key_A + 1));
+        if (!alt && key >= Qt::Key_A && key <= Qt::Key_Z)
+            chars = QChar(ushort(key - Qt::Key_A + 1));
     }
-    if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
         chars = QStringLiteral("\r");
-    else if (ke->key() == Qt::Key_Escape)
+    else if (key == Qt::Key_Escape)
         chars = QChar(0x1b);
-    else if (ke->key() == Qt::Key_Backspace)
+    else if (key == Qt::Key_Backspace)
         chars = QChar(0x08);
-    else if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab)
-        chars = (ke->key() == Qt::Key_Tab) ? QStringLiteral("\t") : QString();
+    else if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        chars = (key == Qt::Key_Tab) ? QStringLiteral("\t") : QString();
     else if (!chars.isEmpty() && chars.at(0).unicode() == 0x7f)
         chars.clear();
 
-    InFlight f(m_hwnd, UINT(sys ? WM_SYSKEYDOWN : WM_KEYDOWN));
+    InFlight f(m_hwnd, message);
     f.key = true;
     g_inFlight.push_back(&f);
-    if (vk)
-        deliver(m_hwnd, f.message, WPARAM(vk), lp);
-    f.message = sys ? WM_SYSCHAR : WM_CHAR;
-    for (QChar c : chars) {
-        if (!w32::find(m_hwnd))
-            break;
-        deliver(m_hwnd, f.message, WPARAM(c.unicode()), lp);
+    // A key that a loop filter took makes characters only when the filter
+    // translated it.
+    const bool translate = !vk || deliver(m_hwnd, message, WPARAM(vk), lp) || f.translated;
+    f.message = message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    if (translate) {
+        for (QChar c : chars) {
+            if (!w32::find(m_hwnd))
+                break;
+            deliver(m_hwnd, f.message, WPARAM(c.unicode()), lp);
+        }
     }
     g_inFlight.pop_back();
     if (!w32::find(m_hwnd))
         return true;
     const bool keyPassed = vk ? f.passed : true;
-    if (keyPassed && f.chars == chars)
+    if (keyPassed && translate && f.chars == chars)
         return false;
     if (keyPassed) {
-        QKeyEvent bare(QEvent::KeyPress, ke->key(), mods, QString(), ke->isAutoRepeat());
+        QKeyEvent bare(QEvent::KeyPress, key, mods, QString(), ke->isAutoRepeat());
         deliverToQt(receiver, &bare);
     }
     if (!f.chars.isEmpty()) {
@@ -307,7 +397,7 @@ bool ShimWidget::translate(QWidget* receiver, QEvent* event)
         return translateKey(receiver, static_cast<QKeyEvent*>(event));
     case QEvent::Wheel: {
         auto* we = static_cast<QWheelEvent*>(event);
-        if (!takesInput(m_hwnd))
+        if (disabledAncestor(m_hwnd))
             return true;
         const QPoint global = we->globalPosition().toPoint();
         InFlight f(m_hwnd, WM_MOUSEWHEEL);
@@ -326,10 +416,15 @@ bool ShimWidget::translate(QWidget* receiver, QEvent* event)
         return true;
     }
     case QEvent::FocusIn:
-        qtFocusIn(m_hwnd);
-        return false;
     case QEvent::FocusOut:
-        qtFocusOut(m_hwnd);
+        // A popup (a combo box's open list) takes Qt's focus for a while; with
+        // Windows the focus stays where it is.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            return false;
+        if (event->type() == QEvent::FocusIn)
+            qtFocusIn(m_hwnd);
+        else
+            qtFocusOut(m_hwnd);
         return false;
     case QEvent::ShortcutOverride:
         return false;
@@ -342,8 +437,10 @@ bool ShimWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ChildAdded) {
         auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
-        if (child && !child->isWindow())
+        if (child && !child->isWindow()) {
             child->installEventFilter(this);
+            keepFocusFromClicks(child);
+        }
         return false;
     }
     auto* receiver = qobject_cast<QWidget*>(watched);
@@ -390,6 +487,20 @@ bool ShimWidget::event(QEvent* event)
     }
 }
 
+namespace {
+
+// A one-pixel frame made of four fills: far cheaper than lines under the
+// clip of a paint region with many holes.
+void frameRect(QPainter& painter, const QRect& r, const QColor& colour)
+{
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+}
+
+} // namespace
+
 void ShimWidget::paintEvent(QPaintEvent* event)
 {
     WindowRecord* rec = w32::find(m_hwnd);
@@ -397,14 +508,15 @@ void ShimWidget::paintEvent(QPaintEvent* event)
         return;
     const HWND hwnd = m_hwnd;
     const int b = borderWidth(rec->style, rec->exStyle);
-    const QRect client = rect().adjusted(b, b, -b, -b);
+    const QSize client = rect().adjusted(b, b, -b, -b).size();
+    // No clip of our own: Qt clips to the paint region already, and the border
+    // is drawn over whatever the client's painting leaves on it. A clip on top
+    // of a region with many holes costs a copy of it at every fill.
     QPainter painter(this);
-    painter.save();
-    painter.setClipRect(client);
-    painter.translate(client.topLeft());
-    HDC dc = gdi::createPaintDC(&painter, hwnd, client.size());
+    painter.translate(b, b);
+    HDC dc = gdi::createPaintDC(&painter, hwnd, client);
     rec->paintDC = dc;
-    rec->paintRect = event->rect().translated(-client.topLeft()).intersected(QRect(QPoint(), client.size()));
+    rec->paintRect = event->region().boundingRect().translated(-b, -b).intersected(QRect(QPoint(), client));
     rec->erased = false;
     SendMessageW(hwnd, WM_PAINT, 0, 0);
     if ((rec = w32::find(hwnd)) != nullptr) {
@@ -412,21 +524,19 @@ void ShimWidget::paintEvent(QPaintEvent* event)
         rec->updatePending = false;
     }
     gdi::destroyDC(dc);
-    painter.restore();
     if (b > 0 && rec) {
+        painter.resetTransform();
         const QPalette pal = QApplication::palette();
+        const QRect all = rect();
         if (rec->exStyle & WS_EX_CLIENTEDGE) {
-            painter.setPen(pal.color(QPalette::Dark));
-            painter.drawLine(0, 0, width() - 1, 0);
-            painter.drawLine(0, 0, 0, height() - 1);
-            painter.setPen(pal.color(QPalette::Light));
-            painter.drawLine(0, height() - 1, width() - 1, height() - 1);
-            painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
-            painter.setPen(pal.color(QPalette::Shadow));
-            painter.drawRect(QRect(1, 1, width() - 3, height() - 3));
+            // Sunken: dark above and left, light below and right, a shadow inside.
+            painter.fillRect(QRect(0, 0, all.width(), 1), pal.color(QPalette::Dark));
+            painter.fillRect(QRect(0, 0, 1, all.height()), pal.color(QPalette::Dark));
+            painter.fillRect(QRect(0, all.bottom(), all.width(), 1), pal.color(QPalette::Light));
+            painter.fillRect(QRect(all.right(), 0, 1, all.height()), pal.color(QPalette::Light));
+            frameRect(painter, all.adjusted(1, 1, -1, -1), pal.color(QPalette::Shadow));
         } else {
-            painter.setPen(pal.color(QPalette::WindowText));
-            painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
+            frameRect(painter, all, pal.color(QPalette::WindowText));
         }
     }
 }
@@ -436,31 +546,33 @@ void ShimWidget::resizeEvent(QResizeEvent* event)
     if (WindowRecord* rec = w32::find(m_hwnd); rec && rec->control && rec->control->widget())
         rec->control->widget()->setGeometry(contentsRect());
     if (!applyingGeometry && isWindow())
-        reportGeometryChange(false, true);
+        reportGeometryChange(QRect(frameGeometry().topLeft(), event->oldSize() + (frameGeometry().size() - size())));
     QWidget::resizeEvent(event);
 }
 
 void ShimWidget::moveEvent(QMoveEvent* event)
 {
     if (!applyingGeometry && isWindow())
-        reportGeometryChange(true, false);
+        reportGeometryChange(QRect(frameGeometry().topLeft() - (event->pos() - event->oldPos()), frameGeometry().size()));
     QWidget::moveEvent(event);
 }
 
-void ShimWidget::reportGeometryChange(bool moved, bool sized)
+void ShimWidget::reportGeometryChange(const QRect& before)
 {
-    WindowRecord* rec = w32::find(m_hwnd);
-    if (!rec)
+    if (!w32::find(m_hwnd))
         return;
-    // The user or the window system moved a top-level window: tell it as
-    // SetWindowPos would.
+    // The user or the window system moved or sized a top-level window: tell
+    // it as SetWindowPos would.
     const QRect r = frameGeometry();
     WINDOWPOS pos{m_hwnd, nullptr, r.x(), r.y(), r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE};
-    if (!moved)
+    if (r.topLeft() == before.topLeft())
         pos.flags |= SWP_NOMOVE;
-    if (!sized)
+    if (r.size() == before.size())
         pos.flags |= SWP_NOSIZE;
-    SendMessageW(m_hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    else
+        sendCalcSize(m_hwnd, &pos, before, r);
+    if (w32::find(m_hwnd))
+        SendMessageW(m_hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
 }
 
 void ShimWidget::closeEvent(QCloseEvent* event)

@@ -38,7 +38,7 @@ private:
     bool translateMouse(QWidget* receiver, QMouseEvent* event);
     bool translateKey(QWidget* receiver, QKeyEvent* event);
     bool insideControl(const QPoint& pos) const;
-    void reportGeometryChange(bool moved, bool sized);
+    void reportGeometryChange(const QRect& before);
 
     HWND m_hwnd;
 };
@@ -46,7 +46,33 @@ private:
 // Focus bookkeeping shared by SetFocus and Qt's focus events.
 void qtFocusIn(HWND hwnd);
 void qtFocusOut(HWND hwnd);
+// While one lives, Qt's own focus moves (a popup that opens) move no window's
+// focus: Windows keeps it where it is.
+class QtFocusIgnored
+{
+public:
+    QtFocusIgnored();
+    ~QtFocusIgnored();
+    QtFocusIgnored(const QtFocusIgnored&) = delete;
+    QtFocusIgnored& operator=(const QtFocusIgnored&) = delete;
+};
 void noteMessageTime(unsigned long timestamp, const QPoint& globalPos);
+// The keys and buttons held as the input message being sent has them: while
+// one lives, GetKeyState answers from it, as Windows answers from the state
+// of the message in hand.
+class InputState
+{
+public:
+    InputState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+    ~InputState();
+    InputState(const InputState&) = delete;
+    InputState& operator=(const InputState&) = delete;
+
+private:
+    Qt::KeyboardModifiers m_outerModifiers;
+    Qt::MouseButtons m_outerButtons;
+    bool m_outerSet;
+};
 void noteCursorWidget(QWidget* widget);
 
 } // namespace w32

@@ -119,7 +119,7 @@ void release(HWND hwnd)
     std::unique_ptr<WindowRecord> rec = std::move(it->second);
     records().erase(it);
     for (auto& timer : rec->timers)
-        delete timer.second;
+        dropTimer(timer.second);
     rec->timers.clear();
     if (WindowRecord* parent = find(rec->parent)) {
         auto& list = parent->children;
@@ -291,6 +291,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         if (exStyle & WS_EX_LAYOUTRTL)
             widget->setLayoutDirection(Qt::RightToLeft);
     }
+    // A window whose class erases its background paints all of itself, as
+    // with Windows: what lies below it need not be painted first.
+    widget->setAttribute(Qt::WA_OpaquePaintEvent, cls->background != nullptr);
     rec->widget = widget;
     records().emplace(reinterpret_cast<quintptr>(hwnd), std::move(rec));
     WindowRecord* r = find(hwnd);
@@ -534,7 +537,12 @@ ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value)
     ClassRecord& cls = *rec->cls;
     const ULONG_PTR old = GetClassLongPtrW(hwnd, index);
     switch (index) {
-    case GCLP_HBRBACKGROUND: cls.background = reinterpret_cast<HBRUSH>(value); break;
+    case GCLP_HBRBACKGROUND:
+        cls.background = reinterpret_cast<HBRUSH>(value);
+        for (auto& entry : records())
+            if (entry.second->cls.get() == &cls && entry.second->widget)
+                entry.second->widget->setAttribute(Qt::WA_OpaquePaintEvent, cls.background != nullptr);
+        break;
     case GCLP_HCURSOR: cls.cursor = reinterpret_cast<HCURSOR>(value); break;
     case GCLP_HICON: cls.icon = reinterpret_cast<HICON>(value); break;
     case GCLP_HICONSM: cls.iconSm = reinterpret_cast<HICON>(value); break;

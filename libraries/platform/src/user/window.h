@@ -44,6 +44,17 @@ class ControlState
 public:
     virtual ~ControlState() = default;
     virtual QWidget* widget() const = 0;
+    // The window is to be drawn anew (InvalidateRect, RedrawWindow): a Qt
+    // control that covers its window is painted without it, so it asks for
+    // its colours here.
+    virtual void redrawRequested(HWND) {}
+};
+
+// One timer of SetTimer: the Qt timer that ticks and the procedure it calls
+// (null: WM_TIMER goes to the window).
+struct TimerRecord {
+    QTimer* timer = nullptr;
+    TIMERPROC proc = nullptr;
 };
 
 struct WindowRecord {
@@ -64,9 +75,9 @@ struct WindowRecord {
     bool destroying = false;
     bool updatePending = false;
     HDC paintDC = nullptr;
-    QRect paintRect;
+    QRect paintRect; // what the paint under way paints, in client coordinates
     bool erased = false;
-    std::map<UINT_PTR, QTimer*> timers;
+    std::map<UINT_PTR, TimerRecord> timers;
     std::unique_ptr<ControlState> control;
 };
 
@@ -76,6 +87,9 @@ int borderWidth(DWORD style, DWORD exStyle);
 // Client origin inside the window's widget.
 QPoint clientOffset(const WindowRecord* rec);
 void applyBorder(WindowRecord* rec);
+// WM_NCCALCSIZE for a window whose window rectangle goes from `before` to
+// `after` (in its parent's client coordinates, or on the screen).
+void sendCalcSize(HWND hwnd, WINDOWPOS* pos, const QRect& before, const QRect& after);
 // The minimum tracking size of a top-level window (outer size) as Qt's
 // minimum size of its widget (client size).
 QSize minimumClientSize(const QWidget* widget, const MINMAXINFO& info);
@@ -87,6 +101,16 @@ LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+
+// The message loop's look at a message before it is dispatched: true when one
+// of the application's native event filters took it.
+bool filteredByLoop(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Stops a timer; its Qt timer goes once the current event is handled, so a
+// timer may be killed from its own procedure.
+void dropTimer(TimerRecord& timer);
+// The procedure of a live timer, or null.
+TIMERPROC timerProcOf(HWND hwnd, UINT_PTR id);
 
 // Input pass-through: while a Qt input event is translated into messages, the
 // system control procedure that receives the matching message lets the event

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cstring>
 #include <memory>
 
 // The packet buffer of a connection: the 64-byte message header followed by the
@@ -24,11 +25,39 @@ public:
 
     // Keeps the bytes below the new size; growing leaves the new bytes undefined.
     void resize(int size);
-    void append(const char* bytes, int len);
+    // Appending is inline while the bytes fit: values are packed a byte or a few at a time.
+    void append(const char* bytes, int len)
+    {
+        if (len > 0 && len <= m_capacity - m_size) {
+            std::memcpy(m_data + m_size, bytes, size_t(len));
+            m_size += len;
+        } else {
+            appendSlow(bytes, len);
+        }
+    }
+    void append(char byte)
+    {
+        if (m_size < m_capacity)
+            m_data[m_size++] = byte;
+        else
+            appendSlow(&byte, 1);
+    }
+    // Makes the buffer len bytes longer and returns the first of them, to be written in place.
+    char* extend(int len)
+    {
+        if (len >= 0 && len <= m_capacity - m_size) {
+            char* at = m_data + m_size;
+            m_size += len;
+            return at;
+        }
+        return extendSlow(len);
+    }
     void clear() { m_size = 0; }
 
 private:
     void grow(int needed);
+    void appendSlow(const char* bytes, int len);
+    char* extendSlow(int len);
 
     char m_inline[InlineRoom];
     std::unique_ptr<char[]> m_heap;

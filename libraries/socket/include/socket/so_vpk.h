@@ -16,6 +16,8 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <climits>
+
 enum { SIZE_PAKET_HEADER = 64, INT32_ASCII_LENGTH_MAX = 11 };
 
 // Type tags written before a value that travels with its header.
@@ -49,23 +51,150 @@ bool vpk_fail(vpk_cursor* b, const char* function, const char* condition,
 // is sized to it.
 bool vpk_check_count(vpk_cursor* b, int count, int minBytes, const char* function);
 
-void vpk_write(vpk_cursor* b, const char* data, int len);
+// The paths every screen update takes hundreds of thousands of times (one-byte
+// tags, small ints and bools, a well-formed message) are inline; anything else
+// (long ints, a short or malformed message, a failed cursor, a wrong tag) takes
+// the full out-of-line reader in vpk_detail, which fails the cursor as above.
+namespace vpk_detail {
+void writeMismatch(vpk_cursor* b);
+void putTypeinfoChecked(vpk_cursor* b, unsigned char type);
+void putIntText(vpk_cursor* b, int value);
+bool getInt(vpk_cursor* b, int* value, bool withHeader);
+bool getBool(vpk_cursor* b, bool* value, bool withHeader);
+bool getString(vpk_cursor* b, s3String* value, bool withHeader);
+void decodeText(s3String& dest, const char* bytes, int len);
+
+// One byte written in place: its tag, small int or bool keeps the cursor at the end.
+inline void putByte(vpk_cursor* b, char c)
+{
+    b->ba->append(c);
+    if (Q_UNLIKELY(++b->cur_adr != b->ba->size()))
+        writeMismatch(b);
+}
+
+// The byte at offset `at` after the cursor, or -1 when the cursor failed or the
+// message ends before it.
+inline int peek(const vpk_cursor* b, int at)
+{
+    if (b->failed || b->ba->size() - b->cur_adr <= at)
+        return -1;
+    return static_cast<unsigned char>(b->ba->constData()[b->cur_adr + at]);
+}
+
+// The text of a long int as "%d" writes it (an optional minus, then digits) into
+// *value; false for any other text or a value past 32 bits, which the full reader
+// then reads as atoi does or rejects.
+inline bool parseIntText(const char* text, int length, int* value)
+{
+    const bool negative = text[0] == '-';
+    int i = negative ? 1 : 0;
+    if (i == length)
+        return false;
+    qint64 v = 0;
+    for (; i < length; ++i) {
+        const unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - '0';
+        if (digit > 9)
+            return false;
+        v = v * 10 + digit;
+    }
+    v = negative ? -v : v;
+    if (v < INT_MIN || v > INT_MAX)
+        return false;
+    *value = int(v);
+    return true;
+}
+} // namespace vpk_detail
+
+inline void vpk_write(vpk_cursor* b, const char* data, int len)
+{
+    if (len > 0) {
+        b->ba->append(data, len);
+        b->cur_adr += len;
+    }
+    if (Q_UNLIKELY(b->cur_adr != b->ba->size()))
+        vpk_detail::writeMismatch(b);
+}
 bool vpk_read(vpk_cursor* b, char* dest, int len);
+// Decodes into dest's own storage when it has room, so that unpacking into a
+// record that is reused allocates nothing for its texts.
 bool vpk_read(vpk_cursor* b, s3String& dest, int len);
 
-void vpk_put_typeinfo(vpk_cursor* b, unsigned char type);
+inline void vpk_put_typeinfo(vpk_cursor* b, unsigned char type)
+{
+    if (type < 128)
+        vpk_detail::putByte(b, char(type));
+    else
+        vpk_detail::putTypeinfoChecked(b, type);
+}
 bool vpk_get_typeinfo(vpk_cursor* b, unsigned char type);
 void vpk_put_typeName(vpk_cursor* b, const s3String& name);
 bool vpk_get_typeName(vpk_cursor* b, const s3String& typeNameExpected);
 
-void vpk_put_int(vpk_cursor* b, int value, bool withHeader);
-bool vpk_get_int(vpk_cursor* b, int* value, bool withHeader);
-void vpk_put_char(vpk_cursor* b, char value, bool withHeader);
+inline void vpk_put_int(vpk_cursor* b, int value, bool withHeader)
+{
+    if (withHeader)
+        vpk_detail::putByte(b, char(VPK_TYPE_INT));
+    if (value >= 0 && value <= 100)
+        vpk_detail::putByte(b, char(value));
+    else
+        vpk_detail::putIntText(b, value);
+}
+inline bool vpk_get_int(vpk_cursor* b, int* value, bool withHeader)
+{
+    const int at = withHeader ? 1 : 0;
+    const int first = vpk_detail::peek(b, at);
+    if (first >= 0 && (!withHeader || vpk_detail::peek(b, 0) == VPK_TYPE_INT)) {
+        if (first <= 100) {
+            b->cur_adr += at + 1;
+            *value = first;
+            return true;
+        }
+        const int length = first - 100;
+        if (length <= INT32_ASCII_LENGTH_MAX && vpk_remaining(b) - at - 1 >= length &&
+            vpk_detail::parseIntText(b->ba->constData() + b->cur_adr + at + 1, length, value)) {
+            b->cur_adr += at + 1 + length;
+            return true;
+        }
+    }
+    return vpk_detail::getInt(b, value, withHeader);
+}
+inline void vpk_put_char(vpk_cursor* b, char value, bool withHeader)
+{
+    if (withHeader)
+        vpk_detail::putByte(b, char(VPK_TYPE_CHAR));
+    vpk_detail::putByte(b, value);
+}
 bool vpk_get_char(vpk_cursor* b, char* value, bool withHeader);
-void vpk_put_bool(vpk_cursor* b, bool value, bool withHeader);
-bool vpk_get_bool(vpk_cursor* b, bool* value, bool withHeader);
+inline void vpk_put_bool(vpk_cursor* b, bool value, bool withHeader)
+{
+    if (withHeader)
+        vpk_detail::putByte(b, char(VPK_TYPE_BOOL));
+    vpk_detail::putByte(b, value ? '1' : '0');
+}
+inline bool vpk_get_bool(vpk_cursor* b, bool* value, bool withHeader)
+{
+    const int ch = vpk_detail::peek(b, withHeader ? 1 : 0);
+    if ((ch == '0' || ch == '1') && (!withHeader || vpk_detail::peek(b, 0) == VPK_TYPE_BOOL)) {
+        b->cur_adr += withHeader ? 2 : 1;
+        *value = ch == '1';
+        return true;
+    }
+    return vpk_detail::getBool(b, value, withHeader);
+}
 void vpk_put_string(vpk_cursor* b, const s3String& value, bool withHeader);
-bool vpk_get_string(vpk_cursor* b, s3String* value, bool withHeader);
+inline bool vpk_get_string(vpk_cursor* b, s3String* value, bool withHeader)
+{
+    // A short text in a message long enough for it: one bounds check.
+    const int at = withHeader ? 1 : 0;
+    const int len = vpk_detail::peek(b, at);
+    if (len >= 0 && len <= 100 && (!withHeader || vpk_detail::peek(b, 0) == VPK_TYPE_STRING) &&
+        vpk_remaining(b) - at - 1 >= len) {
+        vpk_detail::decodeText(*value, b->ba->constData() + b->cur_adr + at + 1, len);
+        b->cur_adr += at + 1 + len;
+        return true;
+    }
+    return vpk_detail::getString(b, value, withHeader);
+}
 
 // Arrays of basic values: "I" (ints, 4 raw bytes each, least significant first),
 // "B" (bytes), "S" (strings), "DK#" (a database key) and "DK" (database keys).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 void s3PacketBuffer::grow(int needed)
 {
@@ -28,7 +29,7 @@ void s3PacketBuffer::resize(int size)
     m_size = size;
 }
 
-void s3PacketBuffer::append(const char* bytes, int len)
+void s3PacketBuffer::appendSlow(const char* bytes, int len)
 {
     if (len <= 0)
         return;
@@ -36,4 +37,13 @@ void s3PacketBuffer::append(const char* bytes, int len)
     grow(m_size + len);
     std::memcpy(m_data + m_size, bytes, size_t(len));
     m_size += len;
+}
+
+char* s3PacketBuffer::extendSlow(int len)
+{
+    ASSERT(1111, len >= 0 && m_size <= std::numeric_limits<int>::max() - len);
+    grow(m_size + len);
+    char* at = m_data + m_size;
+    m_size += len;
+    return at;
 }

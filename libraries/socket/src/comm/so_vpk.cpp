@@ -6,6 +6,7 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -38,23 +39,22 @@ bool vpk_check_count(vpk_cursor* b, int count, int minBytes, const char* functio
     return true;
 }
 
-void vpk_write(vpk_cursor* b, const char* data, int len)
+void vpk_detail::writeMismatch(vpk_cursor* b)
 {
-    if (len > 0) {
-        b->ba->append(data, len);
-        b->cur_adr += len;
-    }
     ASSERT(709, b->cur_adr == b->ba->size());
 }
 
-static bool checkRead(vpk_cursor* b, int len)
+static Q_NEVER_INLINE bool failRead(vpk_cursor* b, int len)
 {
-    if (b->failed)
-        return false;
-    if (len < 0 || qint64(b->cur_adr) + len > b->ba->size())
-        return vpk_fail(b, "vpk_read", "b -> cur_adr + len <= ba -> size()",
-                        soKeyValue("len", len) + soKeyValue("remaining", vpk_remaining(b)));
-    return true;
+    return vpk_fail(b, "vpk_read", "b -> cur_adr + len <= ba -> size()",
+                    soKeyValue("len", len) + soKeyValue("remaining", vpk_remaining(b)));
+}
+
+static inline bool checkRead(vpk_cursor* b, int len)
+{
+    if (Q_LIKELY(!b->failed && len >= 0 && qint64(b->cur_adr) + len <= b->ba->size()))
+        return true;
+    return !b->failed && failRead(b, len);
 }
 
 bool vpk_read(vpk_cursor* b, char* dest, int len)
@@ -67,20 +67,45 @@ bool vpk_read(vpk_cursor* b, char* dest, int len)
     return true;
 }
 
+// UTF-8 as QString::fromUtf8 decodes it, but an ASCII text (nearly all of them)
+// goes straight into dest's storage, which a reused record already has.
+void vpk_detail::decodeText(s3String& dest, const char* bytes, int len)
+{
+    if (len == 0) {
+        // Emptied in place when dest owns its storage, else the shared empty text.
+        if (dest.isDetached())
+            dest.resize(0);
+        else
+            dest = QString::fromUtf8(bytes, 0);
+        return;
+    }
+    const uchar* in = reinterpret_cast<const uchar*>(bytes);
+    uchar any = 0;
+    for (int i = 0; i < len; ++i)
+        any |= in[i];
+    if (any >= 0x80) {
+        dest = QString::fromUtf8(bytes, len);
+        return;
+    }
+    dest.resize(len);
+    ushort* out = reinterpret_cast<ushort*>(dest.data());
+    for (int i = 0; i < len; ++i)
+        out[i] = in[i];
+}
+
 bool vpk_read(vpk_cursor* b, s3String& dest, int len)
 {
     if (!checkRead(b, len))
         return false;
-    dest = QString::fromUtf8(b->ba->constData() + b->cur_adr, len);
+    vpk_detail::decodeText(dest, b->ba->constData() + b->cur_adr, len);
     b->cur_adr += len;
     return true;
 }
 
-void vpk_put_typeinfo(vpk_cursor* b, unsigned char type)
+void vpk_detail::putTypeinfoChecked(vpk_cursor* b, unsigned char type)
 {
     ASSERT(1111, type < 128);
-    const char c = char(type);
-    vpk_write(b, &c, 1);
+    vpk_detail::putByte(b, char(type));
 }
 
 bool vpk_get_typeinfo(vpk_cursor* b, unsigned char type)
@@ -111,42 +136,35 @@ bool vpk_get_typeName(vpk_cursor* b, const s3String& typeNameExpected)
     return true;
 }
 
-void vpk_put_int(vpk_cursor* b, int value, bool withHeader)
+void vpk_detail::putIntText(vpk_cursor* b, int value)
 {
-    if (withHeader)
-        vpk_put_typeinfo(b, VPK_TYPE_INT);
-    if (value >= 0 && value <= 100) {
-        const char c = char(value);
-        vpk_write(b, &c, 1);
-        return;
-    }
-    // "%d" by hand: this runs for every colour and row number of a screen update.
-    char buffer[INT32_ASCII_LENGTH_MAX + 2];
-    char digits[INT32_ASCII_LENGTH_MAX];
+    // "%d" by hand, straight into the buffer: this runs for every colour of a screen update.
     quint32 u = value < 0 ? 0u - quint32(value) : quint32(value);
-    int nDigits = 0;
+    int length = value < 0 ? 2 : 1;
+    for (quint32 rest = u; rest >= 10; rest /= 10)
+        ++length;
+    ASSERT(709, 0 < length && length <= INT32_ASCII_LENGTH_MAX, soKeyValue("length", length));
+    char* out = b->ba->extend(length + 1);
+    out[0] = char(100 + length);
+    if (value < 0)
+        out[1] = '-';
+    char* digit = out + length + 1;
     do {
-        digits[nDigits++] = char('0' + u % 10);
+        *--digit = char('0' + u % 10);
         u /= 10;
     } while (u != 0);
-    int length = 0;
-    if (value < 0)
-        buffer[1 + length++] = '-';
-    while (nDigits > 0)
-        buffer[1 + length++] = digits[--nDigits];
-    ASSERT(709, 0 < length && length <= INT32_ASCII_LENGTH_MAX, soKeyValue("length", length));
-    buffer[0] = char(100 + length);
-    vpk_write(b, buffer, length + 1);
+    b->cur_adr += length + 1;
+    if (Q_UNLIKELY(b->cur_adr != b->ba->size()))
+        writeMismatch(b);
 }
 
-bool vpk_get_int(vpk_cursor* b, int* value, bool withHeader)
+bool vpk_detail::getInt(vpk_cursor* b, int* value, bool withHeader)
 {
     if (withHeader && !vpk_get_typeinfo(b, VPK_TYPE_INT))
         return false;
-    char c = 0;
-    if (!vpk_read(b, &c, 1))
+    if (!checkRead(b, 1))
         return false;
-    const int first = static_cast<unsigned char>(c);
+    const int first = static_cast<unsigned char>(b->ba->constData()[b->cur_adr++]);
     if (first <= 100) {
         *value = first;
         return true;
@@ -155,9 +173,10 @@ bool vpk_get_int(vpk_cursor* b, int* value, bool withHeader)
     if (!(0 < length && length <= INT32_ASCII_LENGTH_MAX))
         return vpk_fail(b, "vpk_get_int", "0 < length && length <= INT32_ASCII_LENGTH_MAX",
                         soKeyValue("length", length));
-    char text[INT32_ASCII_LENGTH_MAX];
-    if (!vpk_read(b, text, length))
+    if (!checkRead(b, length))
         return false;
+    const char* text = b->ba->constData() + b->cur_adr;
+    b->cur_adr += length;
     // As C atoi reads it: white space, an optional sign, then digits up to the
     // first other character; no digits give 0. Eleven characters never overflow 64 bits.
     int i = 0;
@@ -177,13 +196,6 @@ bool vpk_get_int(vpk_cursor* b, int* value, bool withHeader)
     return true;
 }
 
-void vpk_put_char(vpk_cursor* b, char value, bool withHeader)
-{
-    if (withHeader)
-        vpk_put_typeinfo(b, VPK_TYPE_CHAR);
-    vpk_write(b, &value, 1);
-}
-
 bool vpk_get_char(vpk_cursor* b, char* value, bool withHeader)
 {
     if (withHeader && !vpk_get_typeinfo(b, VPK_TYPE_CHAR))
@@ -191,15 +203,7 @@ bool vpk_get_char(vpk_cursor* b, char* value, bool withHeader)
     return vpk_read(b, value, 1);
 }
 
-void vpk_put_bool(vpk_cursor* b, bool value, bool withHeader)
-{
-    if (withHeader)
-        vpk_put_typeinfo(b, VPK_TYPE_BOOL);
-    const char c = value ? '1' : '0';
-    vpk_write(b, &c, 1);
-}
-
-bool vpk_get_bool(vpk_cursor* b, bool* value, bool withHeader)
+bool vpk_detail::getBool(vpk_cursor* b, bool* value, bool withHeader)
 {
     if (withHeader && !vpk_get_typeinfo(b, VPK_TYPE_BOOL))
         return false;
@@ -216,23 +220,33 @@ bool vpk_get_bool(vpk_cursor* b, bool* value, bool withHeader)
 void vpk_put_string(vpk_cursor* b, const s3String& value, bool withHeader)
 {
     if (withHeader)
-        vpk_put_typeinfo(b, VPK_TYPE_STRING);
-    // Most texts are ASCII: written straight into the buffer, without a UTF-8 copy.
+        vpk_detail::putByte(b, char(VPK_TYPE_STRING));
+    // Most texts are ASCII and short: length byte and characters are narrowed
+    // straight into the buffer in one pass; anything else is measured as UTF-8 first.
     const int n = value.size();
-    const ushort* c = value.utf16();
-    int i = 0;
-    while (i < n && c[i] < 0x80)
-        ++i;
-    if (i == n) {
-        vpk_put_int(b, n, false);
-        if (n > 0) {
-            b->ba->resize(b->ba->size() + n);
-            char* out = b->ba->data() + b->cur_adr;
-            for (i = 0; i < n; ++i)
-                out[i] = char(c[i]);
-            b->cur_adr += n;
+    const ushort* c = reinterpret_cast<const ushort*>(value.constData());
+    if (n <= 100) {
+        char* out = b->ba->extend(n + 1);
+        out[0] = char(n);
+        ushort any = 0;
+        for (int i = 0; i < n; ++i) {
+            any |= c[i];
+            out[1 + i] = char(c[i]);
         }
-        ASSERT(709, b->cur_adr == b->ba->size());
+        if (any < 0x80) {
+            b->cur_adr += n + 1;
+            if (Q_UNLIKELY(b->cur_adr != b->ba->size()))
+                vpk_detail::writeMismatch(b);
+            return;
+        }
+        b->ba->resize(b->ba->size() - (n + 1));
+    } else if (std::all_of(c, c + n, [](ushort u) { return u < 0x80; })) {
+        vpk_put_int(b, n, false);
+        char* out = b->ba->extend(n);
+        std::copy(c, c + n, out);
+        b->cur_adr += n;
+        if (Q_UNLIKELY(b->cur_adr != b->ba->size()))
+            vpk_detail::writeMismatch(b);
         return;
     }
     const QByteArray utf8 = value.toUtf8();
@@ -240,12 +254,12 @@ void vpk_put_string(vpk_cursor* b, const s3String& value, bool withHeader)
     vpk_write(b, utf8.constData(), utf8.size());
 }
 
-bool vpk_get_string(vpk_cursor* b, s3String* value, bool withHeader)
+bool vpk_detail::getString(vpk_cursor* b, s3String* value, bool withHeader)
 {
     if (withHeader && !vpk_get_typeinfo(b, VPK_TYPE_STRING))
         return false;
-    int len = 0;
-    return vpk_get_int(b, &len, false) && vpk_read(b, *value, len);
+    int length = 0;
+    return vpk_get_int(b, &length, false) && vpk_read(b, *value, length);
 }
 
 // ---- arrays of basic values ----

@@ -2,7 +2,7 @@
 
 #include "model/s3eventmodel.h"
 
-s3Table::s3Table() = default;
+s3Table::s3Table(s3IWidget* parent) : s3Pane(parent) {}
 
 s3Table::~s3Table() = default;
 

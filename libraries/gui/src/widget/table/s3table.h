@@ -4,17 +4,19 @@
 // from it and answer the look-dependent operations; what the controllers need
 // of it so far is declared here.
 
-#include "widget/s3iwidget.h"
+#include "widget/s3pane.h"
 #include "widget/table/s3tablecell.h"
 
 #include <QPointer>
 
 class s3EventModel;
 
-class s3Table : public s3IWidget
+class s3Table : public s3Pane
 {
 public:
     ~s3Table() override;
+
+    s3Table* toTable() override { return this; }
 
     // The controller of the table's window.
     s3EventModel* eventModel() const;
@@ -37,7 +39,7 @@ public:
     virtual void updateRowCountDisplay() {}
 
 protected:
-    s3Table();
+    explicit s3Table(s3IWidget* parent = nullptr);
     virtual s3TableCell currentCellImpl() const { return s3TableCell(const_cast<s3Table*>(this), -2, -2); }
     virtual void setCurrentCellImpl(int, int) {}
 

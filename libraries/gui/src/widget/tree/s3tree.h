@@ -3,9 +3,9 @@
 // The tree as screens and controllers see it, in both looks. What the
 // controllers need of it so far is declared here; the looks fill it in.
 
-#include "widget/s3iwidget.h"
+#include "widget/s3pane.h"
 
-class s3Tree : public s3IWidget
+class s3Tree : public s3Pane
 {
 public:
     ~s3Tree() override = default;
@@ -16,5 +16,5 @@ public:
     virtual void setCurrentRow(int) {}
 
 protected:
-    s3Tree() = default;
+    explicit s3Tree(s3IWidget* parent = nullptr) : s3Pane(parent) {}
 };

@@ -1,0 +1,160 @@
+// The widget layer's costs: painting a frame of 200 widgets of mixed kinds in
+// the native look beside the same frame in the Qt look, and calls through the
+// widget interface and the joint template beside the same QWidget calls.
+#include "frame/s3docwindow.h"
+#include "widget/s3widget.h"
+
+#include <platform/qtwindow.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+
+#include "ratioreporter.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+template <class T>
+s3IWidget* make(s3IWidget* parent)
+{
+    auto* w = new s3Widget<T>(parent);
+    w->create();
+    return w;
+}
+
+// Texts, entry fields, buttons, check boxes, combo boxes and panes, eight a row.
+s3DocWindow* frameOf200(bool native)
+{
+    auto* frame = new s3DocWindow(nullptr, s3DocWindow::NormalWindow, 0, native);
+    frame->setFrameGeometry(QRect(0, 0, 1000, 800));
+    for (int i = 0; i < 200; ++i) {
+        s3IWidget* w = nullptr;
+        switch (i % 6) {
+        case 0: w = make<s3StaticTextKind>(frame); break;
+        case 1: w = native ? make<s3EditControlKind>(frame) : new s3Widget<s3LineEditKind>(frame); break;
+        case 2: w = make<s3PushButtonKind>(frame); break;
+        case 3: w = make<s3CheckBoxKind>(frame); break;
+        case 4: w = make<s3ComboBoxKind>(frame); break;
+        default: w = make<s3PaneKind>(frame); break;
+        }
+        w->setText(s3String("Feld %1").arg(i));
+        w->setGeometry((i % 8) * 120, (i / 8) * 30, 110, 24);
+        w->show();
+    }
+    frame->show();
+    return frame;
+}
+
+QWidget* screenWidget(s3DocWindow* frame)
+{
+    return frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId())) : frame;
+}
+
+void paintFrame(benchmark::State& state, bool native)
+{
+    s3DocWindow* frame = frameOf200(native);
+    QWidget* widget = screenWidget(frame);
+    QApplication::processEvents();
+    // One reused image, as a window's backing store is: the frames measure the
+    // painting, not a fresh pixmap each time.
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    widget->render(&image);
+    for (auto _ : state) {
+        widget->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    delete frame;
+    QApplication::processEvents();
+}
+
+void PaintFrame200Qt(benchmark::State& state)
+{
+    paintFrame(state, false);
+}
+BENCHMARK(PaintFrame200Qt)->Unit(benchmark::kMillisecond);
+
+void PaintFrame200Native(benchmark::State& state)
+{
+    paintFrame(state, true);
+}
+BENCHMARK(PaintFrame200Native)->Unit(benchmark::kMillisecond);
+
+void BuildFrame200(benchmark::State& state, bool native)
+{
+    for (auto _ : state) {
+        s3DocWindow* frame = frameOf200(native);
+        benchmark::DoNotOptimize(frame);
+        delete frame;
+        QApplication::processEvents();
+    }
+}
+
+void BuildFrame200Qt(benchmark::State& state)
+{
+    BuildFrame200(state, false);
+}
+BENCHMARK(BuildFrame200Qt)->Unit(benchmark::kMillisecond);
+
+void BuildFrame200Native(benchmark::State& state)
+{
+    BuildFrame200(state, true);
+}
+BENCHMARK(BuildFrame200Native)->Unit(benchmark::kMillisecond);
+
+// The calls a controller makes most, on a shown label: through the widget
+// interface of a joint widget in the Qt look, and straight on a QLabel.
+void CallsThroughTheInterface(benchmark::State& state)
+{
+    QWidget top;
+    auto* label = new s3Widget<s3StaticTextKind>(nullptr);
+    label->setParent(&top);
+    s3IWidget* w = label;
+    w->show();
+    top.show();
+    int n = 0;
+    for (auto _ : state) {
+        w->setGeometry(QRect(n % 7, 2, 50, 20));
+        benchmark::DoNotOptimize(w->geometry());
+        benchmark::DoNotOptimize(w->isVisible());
+        benchmark::DoNotOptimize(w->isEnabled());
+        benchmark::DoNotOptimize(w->text());
+        ++n;
+    }
+}
+BENCHMARK(CallsThroughTheInterface);
+
+void CallsOnQWidget(benchmark::State& state)
+{
+    QWidget top;
+    auto* label = new QLabel(&top);
+    label->show();
+    top.show();
+    int n = 0;
+    for (auto _ : state) {
+        label->setGeometry(QRect(n % 7, 2, 50, 20));
+        benchmark::DoNotOptimize(label->geometry());
+        benchmark::DoNotOptimize(label->isVisible());
+        benchmark::DoNotOptimize(label->isEnabled());
+        benchmark::DoNotOptimize(label->text());
+        ++n;
+    }
+}
+BENCHMARK(CallsOnQWidget);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("Frame of 200 widgets of mixed kinds, painted", "PaintFrame200Native", "PaintFrame200Qt");
+    reporter.printPlainRatio("Interface calls through the joint template over QWidget calls", "CallsThroughTheInterface",
+                             "CallsOnQWidget");
+    return 0;
+}

@@ -1,0 +1,61 @@
+// The icon web font's JSON description as any file may hold it: it is read,
+// every entry it yields must be usable, and every icon paints in the size
+// asked for, or not at all. Qt's font caches and fontconfig keep memory that
+// LeakSanitizer reports: run the real fuzzer with ASAN_OPTIONS=detect_leaks=0.
+#include "gdi/s3clientimages.h"
+#include "gdi/s3webfontreader.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir* dir = nullptr;
+    static s3WebFontReader* reader = nullptr;
+    if (!reader) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "fuzz_gui_webfont";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+        s3String error;
+        s3InitClientImages(error);
+        dir = new QTemporaryDir;
+        reader = new s3WebFontReader;
+        if (!reader->setFont(s3String()))
+            std::abort();
+    }
+    const QString file = dir->filePath(QStringLiteral("description.json"));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        out.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    const s3WebFontIconTable table = s3WebFontIconsDescriptionReader(file).read();
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (it.key().isEmpty() || it.value().isEmpty())
+            std::abort();
+        for (const auto& variant : it.value()) {
+            if (variant.first.width() <= 0 || variant.first.height() <= 0 || variant.first.width() > 1024
+                || variant.first.height() > 1024)
+                std::abort();
+            for (const s3WebFontGlyph& glyph : variant.second)
+                if (glyph.code == 0 || glyph.fontSize <= 0 || glyph.fontSize > 1024)
+                    std::abort();
+        }
+    }
+    reader->setDescription(file);
+    int painted = 0;
+    for (auto it = reader->icons().cbegin(); it != reader->icons().cend() && painted < 8; ++it, ++painted)
+        for (const QSize requested : {QSize(16, 16), it.value().first().first}) {
+            const s3Pixmap p = s3WebFontIconPixmap(reader, it.key(), Qt::red, requested);
+            if (!p.isNull() && p.size() != requested)
+                std::abort();
+        }
+    return 0;
+}

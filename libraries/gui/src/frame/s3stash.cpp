@@ -1,0 +1,42 @@
+#include "frame/s3stash.h"
+
+#include "event/s3screencontext.h"
+#include "layout/s3griddata.h"
+#include "widget/s3iwidget.h"
+
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+bool s3ScopeMatches(const s3String& scope, const s3ScreenContext& context)
+{
+    const QString word = scope.trimmed();
+    if (word.isEmpty())
+        return true;
+    if (word.startsWith(QLatin1Char('-')))
+        return !context.contains(word.mid(1));
+    return context.contains(word);
+}
+
+bool s3StashByScope(s3IWidget* widget, const s3String& context)
+{
+    s3GridData* data = s3LayoutDataOf(widget);
+    if (!data)
+        return false;
+    const bool matches = s3ScopeMatches(data->scope, s3ScreenContext(context));
+    bool changed = false;
+    if (matches && data->stashed) {
+        data->stashed = false;
+        widget->show();
+        changed = true;
+    } else if (!matches && !data->stashed) {
+        data->stashed = true;
+        widget->hide();
+        changed = true;
+    }
+    if (changed && glob::testFlags()->contains(377))
+        s3TestausProxy::instance()->write(s3String("stash %1 s3Widget name='%2' text='%3' scope='%4'")
+                                              .arg(data->stashed ? QStringLiteral("HIDE") : QStringLiteral("SHOW"), widget->name(),
+                                                   widget->text(), data->scope),
+                                          true);
+    return changed;
+}

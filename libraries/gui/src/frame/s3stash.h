@@ -1,0 +1,14 @@
+#pragma once
+
+// Widgets bound to a screen context by their SCOPE: shown while the scope
+// matches the context, hidden (stashed) while it does not.
+#include <core/s3string.h>
+
+class s3IWidget;
+class s3ScreenContext;
+
+// An empty scope matches always; "-word" matches while the word is not in
+// the context; any other scope while it is.
+bool s3ScopeMatches(const s3String& scope, const s3ScreenContext& context);
+// Stashes or unstashes a widget by its scope; true when it changed.
+bool s3StashByScope(s3IWidget* widget, const s3String& context);

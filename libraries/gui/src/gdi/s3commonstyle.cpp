@@ -1,0 +1,164 @@
+#include "gdi/s3commonstyle.h"
+
+#include "gdi/s3styledrawing.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOption>
+#include <QWidget>
+
+#include <cmath>
+
+s3CommonStyle::s3CommonStyle(QStyle* base) : QProxyStyle(base)
+{
+}
+
+s3CommonStyle::~s3CommonStyle() = default;
+
+void s3CommonStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const
+{
+    switch (element) {
+    case PE_FrameFocusRect:
+        if (!widget)
+            return; // an item view asks without a widget while it paints its cells
+        break;
+    case PE_PanelStatusBar:
+        if (option) {
+            const QRect top(option->rect.left(), option->rect.top(), option->rect.width(), 2);
+            s3DrawEdge(painter, top, Qt::TopEdge, Qt::gray, 1);
+            s3DrawEdge(painter, top, Qt::BottomEdge, Qt::white, 1);
+            return;
+        }
+        break;
+    default: break;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void s3CommonStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const
+{
+    switch (element) {
+    case CE_PushButtonLabel:
+        if (qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            drawPushButtonLabel(option, painter, widget);
+            return;
+        }
+        break;
+    case CE_MenuItem:
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            QStyleOptionMenuItem copy = *item;
+            if (copy.checkType == QStyleOptionMenuItem::NonExclusive)
+                copy.checkType = QStyleOptionMenuItem::Exclusive;
+            QProxyStyle::drawControl(element, &copy, painter, widget);
+            return;
+        }
+        break;
+    case CE_MenuBarItem:
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            QStyleOptionMenuItem copy = *item;
+            if (copy.state & State_Selected)
+                copy.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &copy, painter, widget);
+            return;
+        }
+        break;
+    default: break;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void s3CommonStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                       const QWidget* widget) const
+{
+    if (control == CC_ScrollBar) {
+        if (const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+            // Scroll bars never take a widget's own colours.
+            QStyleOptionSlider copy = *slider;
+            copy.palette = QPalette();
+            QProxyStyle::drawComplexControl(control, &copy, painter, widget);
+            return;
+        }
+    } else if (control == CC_ToolButton) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+            QStyleOptionToolButton copy = *button;
+            if (copy.state & State_Sunken) {
+                // A pressed tool button looks raised under the mouse, and never disabled.
+                if (!(copy.state & State_MouseOver))
+                    copy.state |= State_MouseOver;
+                else if (copy.state & State_Enabled)
+                    copy.state = (copy.state & ~State_Sunken) | State_Raised;
+                copy.state |= State_Enabled;
+            }
+            QProxyStyle::drawComplexControl(control, &copy, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+int s3CommonStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    switch (metric) {
+    case PM_ToolBarFrameWidth:
+    case PM_ToolBarItemSpacing:
+    case PM_ScrollView_ScrollBarSpacing: return 0;
+    case PM_ToolBarItemMargin: return 2;
+    case PM_ToolBarExtensionExtent: return qMax(12, QProxyStyle::pixelMetric(metric, option, widget));
+    default: return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+int s3CommonStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                             QStyleHintReturn* returnData) const
+{
+    if (hint == SH_ComboBox_Popup)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void s3CommonStyle::drawPushButtonLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    const bool hasText = !button->text.isEmpty();
+    int flags = Qt::AlignVCenter;
+    if (hasText)
+        flags |= proxy()->styleHint(SH_UnderlineShortcut, button, widget) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
+    QRect textRect = button->rect;
+    if (!button->icon.isNull()) {
+        const QIcon::Mode mode = !(button->state & State_Enabled) ? QIcon::Disabled
+                                 : (button->state & State_HasFocus) ? QIcon::Active
+                                                                    : QIcon::Normal;
+        const QIcon::State state = (button->state & State_On) ? QIcon::On : QIcon::Off;
+        const QPixmap pixmap = button->icon.pixmap(button->iconSize, mode, state);
+        const int iconWidth = int(std::ceil(pixmap.width() / pixmap.devicePixelRatio()));
+        const int iconHeight = int(std::ceil(pixmap.height() / pixmap.devicePixelRatio()));
+        const int gap = iconWidth / 4;
+        int labelWidth = iconWidth;
+        if (hasText)
+            labelWidth += button->fontMetrics.boundingRect(button->rect, flags, button->text).width() + gap;
+        QRect iconRect(button->rect.left() + (button->rect.width() - labelWidth) / 2,
+                       button->rect.top() + (button->rect.height() - iconHeight) / 2, iconWidth, iconHeight);
+        iconRect = visualRect(button->direction, button->rect, iconRect);
+        painter->drawPixmap(iconRect.topLeft(), pixmap);
+        if (hasText) {
+            if (button->direction == Qt::RightToLeft)
+                textRect.setRight(iconRect.left() - gap);
+            else
+                textRect.setLeft(iconRect.right() + 1 + gap);
+        }
+    }
+    if (!hasText)
+        return;
+    flags |= button->icon.isNull() ? Qt::AlignHCenter : Qt::AlignLeft;
+    if (button->features & QStyleOptionButton::HasMenu) {
+        const int indicator = proxy()->pixelMetric(PM_MenuButtonIndicator, button, widget);
+        if (button->direction == Qt::RightToLeft)
+            textRect.setLeft(textRect.left() + indicator);
+        else
+            textRect.setRight(textRect.right() - indicator);
+    }
+    proxy()->drawItemText(painter, textRect, flags, button->palette, button->state & State_Enabled, button->text,
+                          QPalette::ButtonText);
+}

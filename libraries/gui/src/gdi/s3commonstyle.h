@@ -1,0 +1,30 @@
+#pragma once
+
+// The program's proxy style over the base style of the Qt look: menu entries
+// with round indicators, scroll bars in the application's colours, tighter
+// toolbar metrics, plain combo-box popups, the status bar's top lines and the
+// push-button label with its icon beside the text.
+#include <QProxyStyle>
+
+class s3CommonStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    // Takes over the base style.
+    explicit s3CommonStyle(QStyle* base);
+    ~s3CommonStyle() override;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
+
+private:
+    void drawPushButtonLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+};

@@ -1,0 +1,121 @@
+#include "gdi/s3reffontdescriptor.h"
+
+#include "gdi/s3predefinedfont.h"
+#include "gdi/s3reffont.h"
+
+#include <core/s3language.h>
+
+#include <QApplication>
+#include <QHash>
+#include <QToolTip>
+
+namespace {
+
+QHash<QString, s3RefFontDescriptor*>& registry()
+{
+    static auto* map = new QHash<QString, s3RefFontDescriptor*>;
+    return *map;
+}
+
+s3RefFontDescriptor* g_dockTitle = nullptr;
+
+} // namespace
+
+s3RefFontDescriptor::s3RefFontDescriptor(const s3String& alias, const s3String& settingsKey, s3RefFont** slot,
+                                         bool fixedPitch, bool fixedDefault, bool boldVariant)
+    : m_alias(alias), m_settingsKey(settingsKey), m_aliasPrefix(alias.isEmpty() ? s3String() : alias + "_"),
+      m_slot(slot), m_fixedPitch(fixedPitch), m_fixedDefault(fixedPitch || fixedDefault), m_boldVariant(boldVariant)
+{
+    if (!alias.isEmpty())
+        registry().insert(alias, this);
+}
+
+s3RefFontDescriptor::~s3RefFontDescriptor()
+{
+    if (!m_alias.isEmpty() && registry().value(m_alias) == this)
+        registry().remove(m_alias);
+    if (g_dockTitle == this)
+        g_dockTitle = nullptr;
+    if (m_slot) {
+        delete *m_slot;
+        *m_slot = nullptr;
+    }
+    delete m_boldRefFont;
+}
+
+s3RefFontDescriptor* s3RefFontDescriptor::find(const s3String& alias)
+{
+    return registry().value(alias);
+}
+
+s3RefFontDescriptor* s3RefFontDescriptor::dockTitle()
+{
+    return g_dockTitle;
+}
+
+s3RefFont* s3RefFontDescriptor::refFont() const
+{
+    return m_slot ? *m_slot : nullptr;
+}
+
+s3RefFont* s3RefFontDescriptor::currentRefFont() const
+{
+    return m_boldRefFont ? m_boldRefFont : refFont();
+}
+
+s3String s3RefFontDescriptor::settingsKey() const
+{
+    const s3String script = s3GetLanguageScriptName();
+    if (m_settingsKey.isEmpty() || script.isEmpty() || script == QLatin1String("Latin"))
+        return m_settingsKey;
+    return m_settingsKey + "." + script;
+}
+
+s3String s3RefFontDescriptor::charsetAlias() const
+{
+    const s3String charset = s3GetLanguageCharsetName();
+    if (m_alias.isEmpty() || charset.isEmpty() || charset == QLatin1String("ANSI_CHARSET"))
+        return m_alias;
+    return m_alias + "." + charset;
+}
+
+s3String s3RefFontDescriptor::defaultFontName() const
+{
+    const s3String name = m_fixedDefault ? s3DefaultFixedFontAlias() : s3DefaultProportionalFontAlias();
+    return name.isEmpty() ? s3StockFontName(m_fixedDefault) : name;
+}
+
+void s3RefFontDescriptor::setRefFont(s3RefFont* ref)
+{
+    if (!m_slot)
+        return;
+    *m_slot = ref; // the previous reference lives on: widgets may still point at it
+    if (m_toolTipFont)
+        QToolTip::setFont(s3QFontOfRefFont(ref));
+    m_boldRefFont = nullptr;
+    if (m_boldVariant && ref) {
+        QFont bold = *ref->font();
+        if (!bold.bold()) {
+            bold.setBold(true);
+            m_boldRefFont = new s3RefFont(new s3Font(bold), ref->aliasName(), ref->color());
+        }
+    }
+}
+
+void s3RefFontDescriptor::setDefaultFont()
+{
+    if (s3RefFont* ref = s3CreateRefFont(defaultFontName(), Qt::black))
+        setRefFont(ref);
+}
+
+void s3RefFontDescriptor::setGuiDefaultFont()
+{
+    if (s3RefFont* ref = s3CreateRefFont("GUI_DEFAULT", Qt::black))
+        setRefFont(ref);
+}
+
+void s3RefFontDescriptor::setDockTitleFont()
+{
+    g_dockTitle = this;
+    setRefFont(new s3RefFont(new s3Font(QApplication::font("QDockWidgetTitle")), s3String(), Qt::black));
+}

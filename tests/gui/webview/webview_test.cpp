@@ -1,0 +1,43 @@
+// The web view kind: made through its maker once its library registered it,
+// a Qt widget in both looks, placed and shown like every kind.
+#include "s3webengineview.h"
+
+#include "frame/s3docwindow.h"
+#include "widget/s3webviewmaker.h"
+
+#include <core/s3testflagset.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(WebView, IsMadeThroughItsMakerAndStaysAQtWidget)
+{
+    EXPECT_EQ(s3MakeWebView(nullptr), nullptr) << "nothing before the library registers";
+    s3RegisterWebView();
+    for (bool native : {false, true}) {
+        SCOPED_TRACE(native ? "native frame" : "Qt frame");
+        auto* frame = new s3DocWindow(nullptr, s3DocWindow::NormalWindow, 0, native);
+        s3IWidget* view = s3MakeWebView(frame);
+        ASSERT_NE(view, nullptr);
+        EXPECT_NE(dynamic_cast<QWebEngineView*>(view->qWidget()), nullptr);
+        EXPECT_FALSE(view->isNativeWindows()) << "a web view is a Qt widget in both looks";
+        view->setText(s3String("ignored"));
+        EXPECT_TRUE(view->text().isEmpty());
+        view->setGeometry(QRect(5, 6, 200, 100));
+        EXPECT_EQ(view->geometry(), QRect(5, 6, 200, 100));
+        EXPECT_EQ(view->winId(), WId(0)) << "asking never makes a native Qt window";
+        delete frame;
+    }
+    s3SetWebViewMaker(nullptr);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ::testing::InitGoogleTest(&argc, argv);
+    glob::testFlags()->insert(191);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+// Shared helpers of the widget tests: an input handler that records what its
+// widget passes on, frames of both looks, and the widget kinds by name.
+#include "event/s3inputhandlerbase.h"
+#include "frame/s3docwindow.h"
+#include "system.h"
+#include "widget/dragdrop/s3dragcontent.h"
+#include "widget/s3widget.h"
+
+#include <platform/qtwindow.h>
+
+#include <QApplication>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+enum class Look { Qt, Native };
+
+inline const char* lookName(Look look)
+{
+    return look == Look::Native ? "native" : "Qt";
+}
+
+// Stands in for the input handler of a widget kind: records native messages
+// and every question of a drop target, and answers drops as told.
+class RecordingHandler : public s3InputHandlerBase
+{
+public:
+    struct DropCall {
+        int phase;
+        QPoint pos;
+        QString action;
+        QString text;
+        QString fileName;
+        bool fromWidgetOfThisProcess;
+    };
+
+    explicit RecordingHandler(s3IWidget* widget, bool readOnly = false, bool readOnlyAendern = false)
+        : s3InputHandlerBase(widget, nullptr, readOnly, readOnlyAendern)
+    {
+    }
+
+    s3MessageResult doHandler(const s3NativeMessage& msg) override
+    {
+        messages.push_back(msg.message);
+        return 0;
+    }
+    bool checkDrop(s3DragContent& content) override
+    {
+        checks.push_back(call(content));
+        return accept;
+    }
+    void doDrop(const s3DragContent& content) override { drops.push_back(call(content)); }
+    void dragLeft() override { ++leaves; }
+
+    // The widget whose drags count as coming from this process's source.
+    s3IWidget* source = nullptr;
+    bool accept = true;
+    std::vector<UINT> messages;
+    std::vector<DropCall> checks;
+    std::vector<DropCall> drops;
+    int leaves = 0;
+
+private:
+    DropCall call(const s3DragContent& c) const
+    {
+        return DropCall{c.dropPhase(), c.pos(), c.dragAction(), c.text(), c.fileName(), source && c.isFromWidget(source)};
+    }
+};
+
+// A frame of the look, placed and shown; its model is none.
+inline s3DocWindow* makeFrame(Look look, const QRect& frameRect = QRect(100, 100, 420, 320))
+{
+    auto* frame = new s3DocWindow(nullptr, s3DocWindow::NormalWindow, 0, look == Look::Native);
+    frame->setFrameGeometry(frameRect);
+    frame->show();
+    return frame;
+}
+
+// The widget that shows a widget on the screen: the native window's, or the
+// Qt widget itself.
+inline QWidget* shownWidget(s3IWidget* w)
+{
+    return w->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(w->winId())) : w->qWidget();
+}
+
+inline HWND hwndOf(const s3IWidget* w)
+{
+    return reinterpret_cast<HWND>(w->winId());
+}
+
+// The kinds of the template, each made under a parent and, when native, with
+// its native window created.
+struct KindMaker {
+    const char* name;
+    bool joint;
+    // Whether text() gives back what setText stored, per look.
+    bool textQt;
+    bool textNative;
+    // Whether the native window keeps a font (controls do, panes and frames not).
+    bool nativeFont;
+    std::function<s3IWidget*(s3IWidget* parent)> make;
+};
+
+template <class T>
+s3IWidget* makeQtOnly(s3IWidget* parent)
+{
+    return new s3Widget<T>(parent);
+}
+
+template <class T>
+s3IWidget* makeJoint(s3IWidget* parent)
+{
+    auto* w = new s3Widget<T>(parent);
+    w->create();
+    return w;
+}
+
+// Generic controls need a class route: the tests route "Static".
+template <class T>
+s3IWidget* makeGeneric(s3IWidget* parent)
+{
+    auto* w = new s3Widget<T>(parent);
+    w->setClassName(QStringLiteral("Static"));
+    w->create();
+    return w;
+}
+
+inline const std::vector<KindMaker>& widgetKinds()
+{
+    static const std::vector<KindMaker> kinds = {
+        {"plain-text edit", false, false, false, false, makeQtOnly<s3PlainTextEditKind>},
+        {"scroll area", false, false, false, false, makeQtOnly<s3ScrollAreaKind>},
+        {"splitter", false, false, false, false, makeQtOnly<s3SplitterKind>},
+        {"status bar", false, false, false, false, makeQtOnly<s3StatusBarKind>},
+        {"tool bar", false, false, false, false, makeQtOnly<s3ToolBarKind>},
+        {"line edit", false, true, false, false, makeQtOnly<s3LineEditKind>},
+        {"calendar", true, false, true, true, makeGeneric<s3CalendarKind>},
+        {"combo box", true, false, true, true, makeJoint<s3ComboBoxKind>},
+        {"pane", true, false, false, false, makeJoint<s3PaneKind>},
+        {"tab widget", true, false, true, true, makeGeneric<s3TabWidgetKind>},
+        {"tree list", true, false, true, true, makeJoint<s3TreeListKind>},
+        {"edit control", true, false, true, true, makeJoint<s3EditControlKind>},
+        {"generic control", true, false, true, true, makeGeneric<s3GenericControlKind>},
+        {"check box", true, true, true, true, makeJoint<s3CheckBoxKind>},
+        {"text pane", true, true, true, false, makeJoint<s3TextPaneKind>},
+        {"static text", true, true, true, true, makeJoint<s3StaticTextKind>},
+        {"push button", true, true, true, true, makeJoint<s3PushButtonKind>},
+    };
+    return kinds;
+}

@@ -1,0 +1,252 @@
+// How the system controls look: drop-down combo boxes one line high with their
+// list below, disabled controls in the system's grey while the parent's colour
+// answer reaches the enabled ones, and a whole native dialog as a picture
+// (written to WINVYX_SCREENSHOT_DIR when that is set).
+#include <platform/qtwindow.h>
+#include <platform/wingdi.h>
+#include <platform/winuser.h>
+
+#include "testsupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<WPARAM> g_commands;
+bool g_colour = false; // the parent answers WM_CTLCOLOR* with red on yellow
+
+LRESULT lookHost(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_COMMAND)
+        g_commands.push_back(w);
+    if (g_colour && m >= WM_CTLCOLOREDIT && m <= WM_CTLCOLORSTATIC) {
+        SetTextColor(reinterpret_cast<HDC>(w), RGB(255, 0, 0));
+        static HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+        return reinterpret_cast<LRESULT>(yellow);
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+HWND makeHost(int width, int height)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = lookHost;
+    wc.lpszClassName = L"LookHost";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(quintptr(COLOR_BTNFACE + 1));
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, L"LookHost", L"Kunde", WS_POPUP | WS_VISIBLE, 40, 40, width, height, nullptr, nullptr,
+                                nullptr, nullptr);
+    QApplication::setActiveWindow(QWidgetFromWindow(host));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(QWidgetFromWindow(host)));
+    return host;
+}
+
+HWND child(HWND host, const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, const QRect& r, int id = 0)
+{
+    return CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, r.x(), r.y(), r.width(), r.height(), host,
+                           reinterpret_cast<HMENU>(quintptr(id)), nullptr, nullptr);
+}
+
+int windowHeight(HWND h)
+{
+    RECT r;
+    GetWindowRect(h, &r);
+    return r.bottom - r.top;
+}
+
+int droppedHeight(HWND combo)
+{
+    RECT r{};
+    EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r)), CB_OKAY);
+    return r.bottom - r.top;
+}
+
+QWidget* popupOf(HWND combo)
+{
+    auto* box = qobject_cast<QComboBox*>(QControlFromWindow(combo));
+    return box ? box->view()->window() : nullptr;
+}
+
+// The window's picture with its open popups where the screen shows them.
+QImage picture(HWND top, const std::vector<QWidget*>& popups)
+{
+    QWidget* window = QWidgetFromWindow(top);
+    QRect area = window->geometry();
+    for (QWidget* p : popups)
+        area |= p->geometry();
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+    for (QWidget* p : popups)
+        painter.drawPixmap(p->geometry().topLeft() - area.topLeft(), p->grab());
+    return image;
+}
+
+bool hasColour(const QImage& image, const QRect& r, const QColor& colour)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST(Win32Look, DropDownComboBoxesAreOneLineHighAndTheirListTakesTheRest)
+{
+    HWND host = makeHost(300, 400);
+    HWND edit = child(host, L"Edit", L"", 0, WS_EX_CLIENTEDGE, QRect(10, 10, 150, 24));
+    HWND combo = child(host, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_VSCROLL, WS_EX_CLIENTEDGE, QRect(10, 40, 150, 150), 9);
+    for (int i = 0; i < 30; ++i)
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(QStringLiteral("Zeile %1").arg(i).toStdWString().c_str()));
+    const int closed = windowHeight(combo);
+    const int line = QControlFromWindow(combo)->fontMetrics().height();
+    EXPECT_GE(closed, line);
+    EXPECT_LT(closed, 2 * line + 8) << "the closed box holds one line";
+    EXPECT_LE(std::abs(closed - windowHeight(edit)), 8) << "about as high as an edit field";
+    EXPECT_EQ(QWidgetFromWindow(combo)->height(), closed) << "drawn at its closed height";
+    EXPECT_EQ(droppedHeight(combo), 150) << "the created height is the box and its list";
+
+    // A greater height goes to the list; the box stays one line high. A
+    // smaller one leaves the list as it was.
+    SetWindowPos(combo, nullptr, 0, 0, 150, 250, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_EQ(windowHeight(combo), closed);
+    EXPECT_EQ(droppedHeight(combo), 250);
+    MoveWindow(combo, 10, 40, 150, closed, TRUE);
+    EXPECT_EQ(droppedHeight(combo), 250);
+
+    // Opened, the list lies below the box and is as high as the rest holds.
+    g_commands.clear();
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    QWidget* popup = popupOf(combo);
+    ASSERT_TRUE(popup && popup->isVisible());
+    EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+    RECT box;
+    GetWindowRect(combo, &box);
+    EXPECT_GE(popup->geometry().top(), box.bottom - 1) << "below the box, not over it";
+    const int row = qobject_cast<QComboBox*>(QControlFromWindow(combo))->view()->sizeHintForRow(0);
+    EXPECT_LE(popup->height(), 250 - closed + row);
+    EXPECT_GE(popup->height(), 250 - closed - 2 * row);
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(9, CBN_DROPDOWN), MAKEWPARAM(9, CBN_CLOSEUP),
+                                                MAKEWPARAM(9, CBN_SELENDCANCEL)}));
+
+    // A larger font makes a higher closed box, still one line; the list
+    // keeps its height.
+    LOGFONTW lf{};
+    lf.lfHeight = -2 * line;
+    HFONT big = CreateFontIndirectW(&lf);
+    SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE);
+    EXPECT_GT(windowHeight(combo), closed);
+    EXPECT_EQ(droppedHeight(combo) - windowHeight(combo), 250 - closed);
+    DestroyWindow(host);
+    DeleteObject(big);
+}
+
+TEST(Win32Look, DisabledControlsKeepTheSystemGreyAndTheColourAnswerReachesTheEnabledOnes)
+{
+    g_colour = true;
+    HWND host = makeHost(300, 200);
+    HWND enabled = child(host, L"Button", L"Speichern", 0, 0, QRect(10, 10, 120, 30));
+    HWND disabled = child(host, L"Button", L"Speichern", WS_DISABLED, 0, QRect(150, 10, 120, 30));
+    HWND label = child(host, L"Static", L"Kunde", WS_DISABLED, 0, QRect(10, 60, 120, 24));
+    QWidget* window = QWidgetFromWindow(host);
+    window->grab();
+    QImage image = window->grab().toImage();
+    const QColor red(255, 0, 0);
+    EXPECT_TRUE(hasColour(image, QRect(10, 10, 120, 30), red)) << "the enabled button's text in the answered colour";
+    EXPECT_FALSE(hasColour(image, QRect(150, 10, 120, 30), red)) << "the disabled button's text is grey";
+    EXPECT_FALSE(hasColour(image, QRect(10, 60, 120, 24), red)) << "the disabled label's text is grey";
+    const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    EXPECT_EQ(QControlFromWindow(disabled)->palette().color(QPalette::Disabled, QPalette::ButtonText), grey);
+
+    // Enabled again, the control shows the answered colour; disabled again, the grey.
+    EnableWindow(disabled, TRUE);
+    image = window->grab().toImage();
+    EXPECT_TRUE(hasColour(image, QRect(150, 10, 120, 30), red));
+    EnableWindow(enabled, FALSE);
+    image = window->grab().toImage();
+    EXPECT_FALSE(hasColour(image, QRect(10, 10, 120, 30), red));
+
+    // A changed answer reaches a control drawn anew, long after its first paint.
+    g_colour = false;
+    EnableWindow(label, TRUE);
+    RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    image = window->grab().toImage();
+    EXPECT_FALSE(hasColour(image, QRect(10, 60, 120, 24), QColor(255, 255, 0)));
+    g_colour = true;
+    RedrawWindow(label, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    image = window->grab().toImage();
+    EXPECT_TRUE(hasColour(image, QRect(10, 60, 120, 24), QColor(255, 255, 0)));
+    DestroyWindow(host);
+    g_colour = false;
+}
+
+TEST(Win32Look, ANativeDialogShowsItsControlsAsWindowsDrawsThem)
+{
+    HWND host = makeHost(480, 320);
+    const std::vector<std::pair<const wchar_t*, QRect>> labels{{L"&Name:", QRect(10, 14, 80, 20)},
+                                                               {L"Ort:", QRect(10, 44, 80, 20)},
+                                                               {L"Zahlung:", QRect(10, 74, 80, 20)},
+                                                               {L"Versand:", QRect(10, 104, 80, 20)},
+                                                               {L"Aufträge:", QRect(300, 44, 160, 20)}};
+    for (const auto& l : labels)
+        child(host, L"Static", l.first, 0, 0, l.second);
+    child(host, L"Edit", L"Meier", WS_TABSTOP, WS_EX_CLIENTEDGE, QRect(100, 10, 180, 24), 10);
+    child(host, L"Edit", L"Hamburg", WS_TABSTOP | WS_DISABLED, WS_EX_CLIENTEDGE, QRect(100, 40, 180, 24), 11);
+    HWND pay = child(host, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, WS_EX_CLIENTEDGE,
+                     QRect(100, 70, 180, 120), 12);
+    HWND ship = child(host, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, WS_EX_CLIENTEDGE,
+                      QRect(100, 100, 180, 130), 13);
+    for (const wchar_t* s : {L"Rechnung", L"Lastschrift", L"Vorkasse", L"Nachnahme", L"Abholung"}) {
+        SendMessageW(pay, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        SendMessageW(ship, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    }
+    SendMessageW(pay, CB_SETCURSEL, 0, 0);
+    SendMessageW(ship, CB_SETCURSEL, 2, 0);
+    HWND check = child(host, L"Button", L"&Stammkunde", BS_AUTOCHECKBOX | WS_TABSTOP, 0, QRect(300, 10, 160, 22), 14);
+    SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
+    HWND list = child(host, L"ListBox", L"", LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
+                      QRect(300, 64, 160, 100), 15);
+    for (const wchar_t* s : {L"Auftrag 4711", L"Auftrag 4712", L"Gutschrift 17", L"Auftrag 4730", L"Angebot 88",
+                             L"Auftrag 4731", L"Auftrag 4732"})
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    child(host, L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, QRect(160, 280, 90, 28), IDOK);
+    child(host, L"Button", L"Löschen", WS_TABSTOP | WS_DISABLED, 0, QRect(260, 280, 90, 28), 16);
+    child(host, L"Button", L"Abbrechen", WS_TABSTOP, 0, QRect(360, 280, 100, 28), IDCANCEL);
+
+    // The second box is open: its list lies below it, the first box stays
+    // one line high above it.
+    SendMessageW(ship, CB_SHOWDROPDOWN, TRUE, 0);
+    QWidget* popup = popupOf(ship);
+    ASSERT_TRUE(popup && popup->isVisible());
+    EXPECT_LT(QWidgetFromWindow(pay)->geometry().bottom(), QWidgetFromWindow(ship)->geometry().top())
+        << "the closed box does not reach the box below it";
+    RECT box;
+    GetWindowRect(ship, &box);
+    EXPECT_EQ(popup->geometry().top(), box.bottom) << "the list starts below the box";
+    EXPECT_EQ(popup->width(), box.right - box.left) << "as wide as the box";
+    QWidgetFromWindow(host)->grab();
+    const QImage image = picture(host, {popup});
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("native-dialog.png"))));
+    }
+    SendMessageW(ship, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(host);
+}
+
