@@ -271,7 +271,7 @@ void s3CommHandlerMainThread::endServicePC(connection* con, const s3String& serv
     answerServerRequest(con, serviceName);
 }
 
-void s3CommHandlerMainThread::answerServerRequest(connection* con, const s3String& serviceName)
+void s3CommHandlerMainThread::answerServerRequest(connection* con, s3String serviceName)
 {
     ASSERT(867, serviceFunc_send(serviceName) != nullptr && serviceFunc_recv(serviceName) != nullptr,
            s3Literal("serviceName=%1").arg(serviceName));

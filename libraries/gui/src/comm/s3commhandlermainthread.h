@@ -48,7 +48,8 @@ private:
     s3CommHandlerMainThread();
     void endEntry(connection* con, bool connectOrClose);
     void answerEndedTop(connection* con);
-    void answerServerRequest(connection* con, const s3String& serviceName);
+    // Takes the name by value: callers pass the name of the answer entry it removes.
+    void answerServerRequest(connection* con, s3String serviceName);
     void reportLoss(connection* con, quint64 serial, QPointer<s3EventModel> waiting, const s3String& text);
     void beginServerRequest(connection* con);
     void postPacket(connection* con);
