@@ -8,6 +8,7 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <platform/qtwindow.h>
 #include <platform/winuser.h>
 
 #include <QApplication>
@@ -110,8 +111,12 @@ void s3DocWindowWin::activate(const s3NativeMessage& msg)
                     trace(s3String("   HWNDNEXT=%1").arg(hexHandle(h)));
             }
         }
-        // The native window takes the activation from the Qt side.
-        QApplication::setActiveWindow(nullptr);
+        // The native window takes the activation from the Qt side. The window
+        // layer shows the frame in a Qt window of its own, which Qt made
+        // active for this very message: only another one is cleared.
+        QWidget* own = QWidgetFromWindow(msg.hWnd);
+        if (QApplication::activeWindow() && QApplication::activeWindow() != (own ? own->window() : nullptr))
+            QApplication::setActiveWindow(nullptr);
         for (int i = 0; i < 1024 && QApplication::activePopupWidget(); ++i)
             QApplication::activePopupWidget()->close();
     }
