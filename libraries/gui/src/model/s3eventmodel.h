@@ -144,6 +144,10 @@ public:
     // Every user event of the model's windows arrives here. The base closes the
     // screen on "FileCancelClose" and resets the window on "AnsichtDefaultSize".
     virtual void recvEvent(s3Event& event);
+    // Whether fields take the number sign; the database screens set it from the
+    // session's application start.
+    bool numberCharAllowed() const { return m_numberCharAllowed; }
+    void setNumberCharAllowed(bool allowed) { m_numberCharAllowed = allowed; }
     // The model's own use of a shortcut key; the base uses none.
     virtual bool translateShortcut(const s3KeyCombination&) { return false; }
     virtual s3String actionForWidget(s3IWidget* widget);
@@ -261,4 +265,5 @@ private:
     // The parent's frame whose events were already off when this dialog began:
     // the dialog holds them off until its end instead of stopping them.
     QPointer<s3DocWindow> m_heldParentFrame;
+    bool m_numberCharAllowed = true;
 };
