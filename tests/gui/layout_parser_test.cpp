@@ -81,6 +81,34 @@ TEST(maskParserTest, ResourceLayoutsParseIntoTheirElementTrees)
          "          GridSpace @0,0\n"
          "          Button \"ID_OK\" @0,1\n"
          "          GridSpace @0,2\n"},
+        {":/layouts/login.lay",
+         {"Anmeldung", ":/corporate/corporate/guilogin.png", "&Server:", "&Benutzer:", "&Passwort:", "S&prache:",
+          "&Anmelden", "Abbrechen", "&Optionen", "&Einstellungen...", "&Schriftart", "Passwort \u00e4&ndern..."},
+         "FrameDialog \"guilogin\"\n"
+         "  Menu \"TOP\"\n"
+         "    Menu \"MenuLogin\"\n"
+         "      MenuItem \"FileSettings\"\n"
+         "      Menu \"LoginFontMenu\"\n"
+         "      MenuItem \"ChangePassword\"\n"
+         "      HBreak\n"
+         "      MenuItem \"FileCancelClose\"\n"
+         "  Pane \"paneCentralWidget\" @0,0\n"
+         "    Image \"loginImage\" @0,0\n"
+         "    Browser \"ssoBrowser\" @1,0\n"
+         "    Pane \"paneLogin\" @2,0\n"
+         "      Static \"labelServer\" @0,0\n"
+         "      ComboBox \"server\" @0,1\n"
+         "      Static \"labelUser\" @1,0\n"
+         "      Edit \"username\" @1,1\n"
+         "      Static \"labelPassword\" @2,0\n"
+         "      Edit \"passwort\" @2,1\n"
+         "      Static \"labelLanguage\" @3,0\n"
+         "      ComboBox \"language\" @3,1\n"
+         "      MessageText \"loginMessage\" @4,0+2\n"
+         "    Pane \"buttonPane\" @3,0\n"
+         "      GridSpace @0,0\n"
+         "      Button \"ExecuteLogon\" @0,1\n"
+         "      Button \"FileCancelClose\" @0,2\n"},
         {":/layouts/webinfo.lay",
          {"Info", "Seite", "Typ", "text/html", "Codierung", "UTF-8", "Datum", "heute", "Meta", "Name", "Inhalt",
           "ITEM TEXT \"URL\nhttp://x\";ITEM TEXT \"author\nme\";"},

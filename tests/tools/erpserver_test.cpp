@@ -118,8 +118,11 @@ TEST(erpServerEndToEnd, ScriptedSessionWithNestedRequestPasses)
     EXPECT_EQ(QByteArray(c.ep.packet().constData() + 64, 8), fromHex("01 68 38 31 39 32 03 31"));
     ASSERT_EQ(c.receive(), "communicationInit");
     const QByteArray answer(c.ep.packet().constData() + 64, c.ep.packet().size() - 64);
-    EXPECT_EQ(answer, fromHex("06 01 53 05 11") + "communicationInit" + fromHex("0d") + "anwendungInit" + fromHex("10")
-                          + "anwendungInit_v4" + fromHex("0f") + "anwendungFinish" + fromHex("0c") + "komInterpret");
+    EXPECT_EQ(answer, fromHex("06 01 53 0a 11") + "communicationInit" + fromHex("0d") + "anwendungInit" + fromHex("10")
+                          + "anwendungInit_v4" + fromHex("0f") + "anwendungFinish" + fromHex("0c") + "komInterpret"
+                          + fromHex("0f") + "getGuiResources" + fromHex("12") + "getGuiResources_v2" + fromHex("0b")
+                          + "getUserFile" + fromHex("0f") + "showContextHelp" + fromHex("10")
+                          + "getOneTimePasswd");
     s3Answer_communicationInit services;
     ASSERT_TRUE(s3ServiceCodec<s3Service_communicationInit>::recvAnswer(&c.ep, services));
 

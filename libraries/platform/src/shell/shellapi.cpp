@@ -1,8 +1,10 @@
 #include <platform/errhandlingapi.h>
 #include <platform/process.h>
+#include <platform/registry.h>
 #include <platform/shellapi.h>
 
 #include <QFileInfo>
+#include <QSettings>
 #include <QString>
 #include <QUrl>
 
@@ -97,4 +99,28 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, LPCWSTR
     if (error)
         SetLastError(error);
     return result(code);
+}
+
+HRESULT AssocQueryStringW(DWORD, int kind, LPCWSTR assoc, LPCWSTR extra, LPWSTR out, DWORD* size)
+{
+    constexpr HRESULT kFail = HRESULT(0x80004005u);
+    if (kind != ASSOCSTR_COMMAND || !assoc || !size || (extra && *extra && std::wcscmp(extra, L"open") != 0))
+        return kFail;
+    auto defaultValue = [](const QString& key) {
+        std::unique_ptr<QSettings> settings = RegOpenKeySettings(QStringLiteral("HKEY_CLASSES_ROOT\\") + key);
+        return settings ? settings->value(QStringLiteral("Default")).toString() : QString();
+    };
+    const QString className = defaultValue(QString::fromWCharArray(assoc));
+    const QString command = className.isEmpty() ? QString() : defaultValue(className + QStringLiteral("\\shell\\open\\command"));
+    if (command.isEmpty())
+        return kFail;
+    const std::wstring text = command.toStdWString();
+    const DWORD needed = DWORD(text.size()) + 1;
+    if (!out || *size < needed) {
+        *size = needed;
+        return E_POINTER_RESULT;
+    }
+    std::wmemcpy(out, text.c_str(), text.size() + 1);
+    *size = needed;
+    return 0;
 }
