@@ -1,5 +1,4 @@
 #include "dialog/s3messagebox.h"
-#include "frame/s3docwindow.h"
 
 #include <core/s3recentevents.h>
 #include <core/s3testausproxy.h>
@@ -40,15 +39,9 @@ TEST(s3MessageBoxTest, AutomaticTestModeTracesTheBoxByItsDialogName)
     traced.clear();
     glob::testFlags()->insert(199);
     s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { traced += piece; });
-    s3DocWindow* error = s3ErrorBox(nullptr, s3String("APP_KILLTHREAD"), s3String("Verbindung weg"), true);
-    s3DocWindow* info = s3InfoBox(nullptr, s3String("Hinweis"), s3String("fertig"), true);
+    EXPECT_EQ(s3ErrorBox(nullptr, s3String("APP_KILLTHREAD"), s3String("Verbindung weg"), true), nullptr);
+    EXPECT_EQ(s3InfoBox(nullptr, s3String("Hinweis"), s3String("fertig"), true), nullptr);
     s3TestausProxy::instance()->setCallback(nullptr);
-    ASSERT_NE(error, nullptr);
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(error->dialogName(), s3String("APP_KILLTHREAD"));
-    EXPECT_EQ(info->dialogName(), s3String("Hinweis"));
-    delete error;
-    delete info;
     glob::testFlags()->remove(199);
     EXPECT_TRUE(traced.contains("s3MessageBox('APP_KILLTHREAD') IDI_WARNING: Verbindung weg")) << traced.toStdString();
     EXPECT_TRUE(traced.contains("s3MessageBox('Hinweis') IDI_INFORMATION: fertig")) << traced.toStdString();

@@ -1,5 +1,6 @@
 // Windows opened from layouts of the client directory: the image container and
 // the browser window, each built from its copy in the temporary folder.
+#include "frame_support.h"
 #include "generator_support.h"
 
 #include "dialog/s3windowopeners.h"
@@ -12,6 +13,8 @@
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -103,6 +107,10 @@ TEST_P(WindowOpeners, TheImageContainerShowsTheImageUnderItsTitle)
     EXPECT_EQ(label->pixmap(Qt::ReturnByValue).size(), QSize(120, 80));
     EXPECT_GE(pane->size().width(), 120) << "the pane takes the picture's size";
     EXPECT_GE(pane->size().height(), 80);
+    // Escape closes it as the user expects of a picture window.
+    frame->activateWindow();
+    QTest::keyClick(inputWidget(frame), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return frame.isNull(); }));
     delete frame.data();
     EXPECT_EQ(newWindows(), 0);
 }

@@ -41,7 +41,6 @@ protected:
     {
         m_lookFlag = GetParam() == Look::Native ? 492 : 491;
         glob::testFlags()->insert(m_lookFlag);
-        glob::testFlags()->insert(199);
         model = new s3EventModel;
         s3DialogFactory factory(QString::fromLatin1(kScreen), 0, nullptr);
         frame = factory.createDialog(model);
@@ -55,7 +54,6 @@ protected:
                 if (box != frame.data())
                     delete box;
         delete frame.data();
-        glob::testFlags()->remove(199);
         glob::testFlags()->remove(m_lookFlag);
     }
     // Confirms the error box as the user does; the screen takes input again.

@@ -69,8 +69,11 @@ s3DocWindow* s3MessageBox(s3EventModel* parent, const s3String& dialogName, cons
                           int buttonSet, const s3String& iconName, bool modal, s3IWidget* placeBeside)
 {
     s3RecordService(dialogName, s3Literal("s3MessageBox"), text);
-    if (glob::testFlags()->contains(199))
+    if (glob::testFlags()->contains(199)) {
+        // The automatic test reads the box from the trace instead of waiting on it.
         s3TestausProxy::instance()->write(s3Literal("s3MessageBox('%1') %2: %3").arg(dialogName, iconName, text));
+        return nullptr;
+    }
     const QSize extent = messageExtent(text);
     const QPixmap icon = s3StandardIcons::icon(iconName).pixmap(s3LayoutText::kMessageBoxIconSize,
                                                                 s3LayoutText::kMessageBoxIconSize);

@@ -28,6 +28,9 @@ int s3ButtonSetFromName(const s3String& name);
 // "IDI_QUESTION" for 1 to 4, "IDI_WARNING" for 5 and 6, else "IDI_INFORMATION".
 s3String s3IconForButtonSet(int buttonSet);
 
+// The box "DialogBox" as a window over the parent, started modally when asked;
+// null when it cannot be built. In automatic-test mode (flag 199) the box is a
+// trace line by its dialog name and no window: the automatic test reads it.
 s3DocWindow* s3MessageBox(s3EventModel* parent, const s3String& dialogName, const s3String& title,
                           const s3String& text, int buttonSet, const s3String& iconName, bool modal,
                           s3IWidget* placeBeside = nullptr);

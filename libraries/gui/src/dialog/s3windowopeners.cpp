@@ -82,6 +82,7 @@ s3DocWindow* s3OpenImageContainer(s3EventModel* model, const s3String& image, co
         return nullptr;
     if (!title.isEmpty())
         frame->setWindowTitle(title);
+    frame->setExitOnEscape(true);
     s3SetPaneImage(childNamed(frame, QStringLiteral("imageContainer")), s3LoadPixmap(image, false));
     s3AdjustFrameToLayout(frame);
     s3CenterWindow(frame, model);
