@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMainWindow>
+#include <QStatusBar>
 
 namespace {
 
@@ -121,6 +123,19 @@ TEST_P(GeneratorScreen, AServerScreenShowsItsPartsWhereAClerkExpectsThem)
     EXPECT_LT(ok.right(), cancel.left());
     EXPECT_GE(cancel.right() + 20, rectIn(frame, frame).width() - 20) << "buttons at the right";
     EXPECT_FALSE(widgetNamed(frame, "iban")->isVisible()) << "the second page waits behind the first";
+    // The window's status text reaches its status line, below everything else.
+    frame->setStatusInfo(s3Literal("Kunde 4711 geladen"));
+    QApplication::processEvents();
+    const QString status = QStringLiteral("Kunde 4711 geladen");
+    if (look() == Look::Qt) {
+        const QStatusBar* bar = qobject_cast<QMainWindow*>(frame->qWidget())->statusBar();
+        EXPECT_EQ(bar->currentMessage(), status);
+    } else {
+        s3IWidget* text = widgetNamed(frame, "statusText");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(QString(text->text()), status);
+        EXPECT_GT(rectIn(text, frame).top(), ok.bottom());
+    }
 
     const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     if (!dir.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "event/s3func.h"
 #include "frame/s3docwindow.h"
+#include "frame/s3statuslineinterface.h"
 #include "gdi/s3reffont.h"
 #include "gdi/s3reffontdescriptor.h"
 #include "layout/gridlayout.h"
@@ -30,6 +31,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
 #include <QPointer>
@@ -1199,6 +1201,46 @@ s3IWidget* s3InterimNativeToolBar(const s3LayoutElement& e, s3BuildContext& ctx)
     return pane;
 }
 
+namespace {
+
+// The window's status operations on the interim status lines: the passing
+// message (item 0) and the info text (item 1) show as the line's text, the
+// info whenever no message passes. Pictures and colours wait for the family.
+class InterimStatusLine : public QObject, public s3StatusLineInterface
+{
+public:
+    InterimStatusLine(QObject* owner, s3IWidget* textWidget, QStatusBar* bar)
+        : QObject(owner), m_text(textWidget), m_bar(bar)
+    {
+    }
+    void setStatusText(int item, const s3String& text) override
+    {
+        if (item == 0)
+            m_message = text;
+        else if (item == 1)
+            m_info = text;
+        else
+            return;
+        const s3String shown = m_message.isEmpty() ? m_info : m_message;
+        if (m_bar)
+            m_bar->showMessage(shown);
+        else if (m_text)
+            m_text->setText(shown);
+    }
+    void setStatusPixmap(int, const s3Pixmap&) override {}
+    void setStatusLineColors(const QColor&, const QColor&) override {}
+    void setStatusItemColors(int, const QColor&, const QColor&) override {}
+    QObject* statusLineObject() override { return this; }
+
+private:
+    s3IWidget* m_text;
+    QStatusBar* m_bar;
+    s3String m_message;
+    s3String m_info;
+};
+
+} // namespace
+
 s3IWidget* s3InterimQtStatusLine(const s3LayoutElement& e, s3BuildContext& ctx)
 {
     auto* main = ctx.frame() ? dynamic_cast<QMainWindow*>(ctx.frame()->qWidget()) : nullptr;
@@ -1206,6 +1248,8 @@ s3IWidget* s3InterimQtStatusLine(const s3LayoutElement& e, s3BuildContext& ctx)
     status->setName(e.name());
     if (main)
         main->setStatusBar(status);
+    if (ctx.frame())
+        ctx.frame()->setStatusLine(new InterimStatusLine(status, nullptr, status));
     return status;
 }
 
@@ -1228,6 +1272,8 @@ s3IWidget* s3InterimNativeStatusLine(const s3LayoutElement& e, s3BuildContext& c
     text->setLayoutData(textData.release());
     text->resize(10, ctx.fontMetrics().lineSpacing() + 4);
     created(text)->show();
+    if (ctx.frame())
+        ctx.frame()->setStatusLine(new InterimStatusLine(pane, text, nullptr));
     pane->setGridLayout(new GridLayout(1));
     auto data = ctx.layoutRecord(e);
     data->hAlign = s3GridData::Fill;
