@@ -64,6 +64,11 @@ private:
     QStringList m_languages;
     s3String m_ownTestFlags;
     s3String m_ownServerFlags;
+    // What the automatic login started with: an automatic test logs on
+    // again with it after a refusal. Never traced or written anywhere.
+    s3String m_startUser;
+    s3String m_startPassword;
+    bool m_automaticLogin = false;
     int m_failedLogins = 0;
     bool m_loginRunning = false;
     bool m_ending = false;
