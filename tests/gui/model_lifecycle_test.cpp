@@ -17,7 +17,11 @@ class StashFrame : public s3DocWindow
 {
 public:
     using s3DocWindow::s3DocWindow;
-    void executeStashAndUnstash() override { ++stashes; }
+    bool executeStashAndUnstash() override
+    {
+        ++stashes;
+        return false;
+    }
     int stashes = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "dialog/s3listboxdialog.h"
 #include "dialog/s3messagebox.h"
 #include "dialog/s3readstringdialog.h"
+#include "event/s3event.h"
 #include "frame/s3docwindow.h"
 #include "frame/s3modalityhelper.h"
 #include "model/s3enddialog.h"
@@ -52,6 +53,9 @@ s3EventModel::~s3EventModel()
     }
     if (m_connection != nullptr)
         setConnection(nullptr);
+    // A dialog that ends without announcing it lets go of its parent's events.
+    if (!m_heldParentFrame.isNull())
+        m_heldParentFrame->releaseHold();
     // The frames outlive the model only while the whole model ends; they must
     // not reach back into it.
     m_allFrames.clear();
@@ -174,8 +178,18 @@ void s3EventModel::startModal(s3EventModel* parent, bool stopParentEvents)
 {
     if (parent == nullptr)
         return;
-    if (stopParentEvents)
-        parent->stopEvents();
+    if (stopParentEvents) {
+        // A dialog opened while the parent waits already (a server dialog during
+        // a request, an error box while another dialog ends) nests: it keeps the
+        // parent's events off until its end without a stop of its own.
+        s3DocWindow* parentFrame = parent->aktFrame();
+        if (parentFrame != nullptr && !parentFrame->eventsOn()) {
+            parentFrame->holdEvents();
+            m_heldParentFrame = parentFrame;
+        } else {
+            parent->stopEvents();
+        }
+    }
     connect(this, &s3EventModel::finished, parent, &s3EventModel::slotModelFinished, Qt::QueuedConnection);
     s3Modal(parent);
 }
@@ -226,7 +240,32 @@ void s3EventModel::closeFrameIfCurrent(s3IWidget* frame)
 
 void s3EventModel::slotModelFinished(QPointer<s3EventModel> child)
 {
+    QPointer<s3DocWindow> held = child.isNull() ? nullptr : child->m_heldParentFrame;
+    if (held.isNull()) {
+        modalEnd(child.isNull() ? nullptr : child->aktFrame());
+        return;
+    }
+    // The events of a held frame go on only when nothing else holds them.
+    child->m_heldParentFrame.clear();
+    held->beginHeldChildEnd();
     modalEnd(child.isNull() ? nullptr : child->aktFrame());
+    if (!held.isNull())
+        held->endHeldChildEnd();
+}
+
+void s3EventModel::recvEvent(s3Event& event)
+{
+    if (glob::testFlags()->contains(125))
+        s3TestausProxy::instance()->write(s3Literal("s3EventModel::testEvent() type='%1' name='%2' text='%3' actionName='%4'")
+                                              .arg(s3EventTypeName(event.type()), event.fieldName(), event.fieldText(),
+                                                   event.actionName()));
+    const s3String action = event.actionName();
+    if (action == QLatin1String("FileCancelClose")) {
+        endModel();
+    } else if (action == QLatin1String("AnsichtDefaultSize")) {
+        if (s3DocWindow* frame = aktFrame())
+            frame->resetToDefaultSize();
+    }
 }
 
 void s3EventModel::modalEnd(s3DocWindow* frame)
