@@ -341,3 +341,61 @@ TEST(InputHandler, ReadOnlyRulesContextMenuSettingAndTheGateCalls)
     EXPECT_FALSE(handler->isQueueingInput());
     delete frame;
 }
+
+// What a clerk sees of a window that waits for the server: its title with the
+// busy marker over a few labelled fields. With WINVYX_SCREENSHOTS set, the
+// window (with its frame when a window manager draws one) is saved there.
+TEST_P(DocWindow, AWaitingWindowShowsItsBusyMarkerOverItsFields)
+{
+    const Look look = GetParam();
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    // The pictures show the texts a clerk reads (the program loads them at start).
+    if (!dir.isEmpty())
+        s3LoadMessageDictionary(nullptr);
+    auto* model = new ScreenModel;
+    s3DocWindow* frame = makeBoundFrame(look, model, QRect(60, 60, 460, 250));
+    frame->setTitle(s3String("Kunde"));
+    frame->setTitleDetail(s3String(" 4711 M\u00fcller GmbH"));
+    FormWidgets form;
+    const char* labels[] = {"Name:", "Stra\u00dfe:", "Ort:"};
+    const char* values[] = {"M\u00fcller GmbH", "Hauptstra\u00dfe 12", "Hamburg"};
+    std::vector<s3IWidget*> fields;
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new s3Widget<s3StaticTextKind>(frame);
+        if (look == Look::Native)
+            label->create();
+        label->setText(s3String(QString::fromUtf8(labels[i])));
+        label->setGeometry(16, 20 + 36 * i, 80, 24);
+        label->show();
+        s3IWidget* field = form.field(look, frame, labels[i], QRect(100, 20 + 36 * i, 220, 24));
+        field->setText(s3String(QString::fromUtf8(values[i])));
+        fields.push_back(field);
+    }
+    form.button(look, frame, "Speichern", QRect(100, 140, 100, 28));
+    form.button(look, frame, "Abbrechen", QRect(220, 140, 100, 28));
+    frame->requestFocus(fields[1], Qt::OtherFocusReason);
+    frame->stopEvents();
+    QApplication::processEvents();
+
+    const QString title = frame->windowTitle();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Kunde 4711 M\u00fcller GmbH  *"))) << title.toStdString();
+    EXPECT_TRUE(title.contains(s3GetMessageText(2542)));
+    QWidget* shown = shownWidget(frame);
+    EXPECT_EQ(shown->windowTitle(), title) << "the window shows the composed title";
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown->window()));
+        waitFor([] { return false; }, 300); // let the window manager draw its frame
+        QImage image = shown->grab().toImage();
+        // Under a window manager the screen holds the frame it draws, title included.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            const QRect outer = shown->frameGeometry();
+            image = QGuiApplication::primaryScreen()->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height()).toImage();
+        }
+        image.save(dir + QStringLiteral("/docwindow_busy.%1.png").arg(QLatin1String(lookName(look))));
+    }
+    frame->startEvents(false);
+    EXPECT_FALSE(frame->windowTitle().contains(s3GetMessageText(2542)));
+    delete frame;
+    if (!dir.isEmpty())
+        s3UnloadMessageDictionary();
+}

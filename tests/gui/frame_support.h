@@ -106,8 +106,10 @@ struct FormWidgets {
         s3IWidget* w = nullptr;
         if (look == Look::Native) {
             auto* edit = new s3Widget<s3EditControlKind>(frame);
-            // A field is a Tab stop: the edit kinds say so on their Qt half.
+            // A field is a framed Tab stop: the edit kinds say so on their Qt half
+            // and in their window's style.
             edit->setFocusPolicy(Qt::StrongFocus);
+            edit->zWindow::setStyle(edit->zWindow::style() | WS_BORDER);
             edit->create();
             w = edit;
         } else {

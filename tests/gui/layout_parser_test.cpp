@@ -340,6 +340,37 @@ TEST(maskParserTest, UnknownAttributesAreSkippedWithAWarning)
     EXPECT_EQ(parser.warnings().at(0), "line 1, column 17: unknown attribute 'FUTURE' skipped");
 }
 
+TEST(maskParserTest, WarningsAreKeptUpToABoundAndTheRestCounted)
+{
+    // Unknown attributes by the thousand cost the parser a remark each, not its memory.
+    QString text = QStringLiteral("DIALOG NAME \"d\"");
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral(" FUTURE");
+    text += QStringLiteral(" TEXT \"${4}\";\nEND\n");
+    maskParser parser(text, false);
+    s3LayoutElement document;
+    ASSERT_TRUE(parser.readLayout(document)) << parser.errorText().toStdString();
+    const QStringList warnings = parser.warnings();
+    ASSERT_EQ(warnings.size(), s3LayoutWarnings::kMaxKept + 1);
+    EXPECT_EQ(warnings.at(0), "line 1, column 17: unknown attribute 'FUTURE' skipped");
+    EXPECT_EQ(warnings.last(), "19901 more warnings not shown");
+}
+
+TEST(maskParserTest, NegativeGridNumbersAreTakenAsOneWithAWarning)
+{
+    maskParser parser(QStringLiteral("DIALOG NAME \"d\" GRID_LAYOUT -2;\nPANE HSPAN -1 VSPAN -3;\nEND\nEND\n"),
+                      false);
+    s3LayoutElement document;
+    ASSERT_TRUE(parser.readLayout(document)) << parser.errorText().toStdString();
+    const s3LayoutElement& dialog = document.children.at(0);
+    EXPECT_EQ(dialog.gridColumns(), 1);
+    EXPECT_EQ(dialog.children.at(0).span, 1);
+    EXPECT_EQ(dialog.children.at(0).vSpan, 1);
+    EXPECT_EQ(parser.warnings(), QStringList({"line 1, column 17: negative GRID_LAYOUT -2 taken as 1",
+                                              "line 2, column 6: negative HSPAN -1 taken as 1",
+                                              "line 2, column 15: negative VSPAN -3 taken as 1"}));
+}
+
 // Every error names line, column and what was expected, and nothing is built.
 TEST(maskParserTest, ErrorsNameLineColumnAndWhatWasExpected)
 {

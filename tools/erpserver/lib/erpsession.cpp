@@ -322,11 +322,11 @@ bool erpSession::communicationInit()
         m_error = QStringLiteral("maxPaketSize %1 out of range").arg(size);
         return false;
     }
-    // The block size is one for the process: connections of one client agree on it.
-    if (size != pak_getMaxPaketSize()) {
-        m_shared->log(m_number, QStringLiteral("block size now %1").arg(size));
-        pak_setMaxPaketSize(size);
-    }
+    // Each connection keeps the block size its client announced: clients with
+    // different sizes are served side by side.
+    m_channel.maxPaketSize = size;
+    if (size != pak_getMaxPaketSize())
+        m_shared->log(m_number, QStringLiteral("block size %1").arg(size));
     QString error;
     const erpFieldValues answer{{QStringLiteral("serviceNamesUX"), m_shared->config.offeredServices.join(QLatin1Char(','))}};
     if (!sendMessage(name, answer, &error)) {

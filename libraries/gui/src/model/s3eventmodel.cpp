@@ -26,6 +26,8 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include <atomic>
+
 namespace {
 bool measuring() { return glob::testFlags()->contains(170) || glob::testFlags()->contains(371); }
 } // namespace
@@ -139,10 +141,16 @@ bool s3EventModel::setLayoutFile(const s3String& fileName, bool withLanguageDir)
             directory = s3Literal("./");
         m_layoutFile = directory + fileName;
     }
-    // Stored frame positions have no user option on this client yet: off.
-    m_storePositions = false;
+    m_storePositions = useMaskPos() && !m_layoutFile.isEmpty();
     return m_storePositions;
 }
+
+namespace {
+std::atomic<bool> g_useMaskPos{true};
+} // namespace
+
+bool s3EventModel::useMaskPos() { return g_useMaskPos; }
+void s3EventModel::setUseMaskPos(bool on) { g_useMaskPos = on; }
 
 s3String s3EventModel::frameSettingsKey(s3DocWindow* frame, bool stripDirectory) const
 {
@@ -577,11 +585,14 @@ void s3EventModel::stopEvents()
 
 void s3EventModel::traceElapsed(const char* function)
 {
-    if (measuring())
-        s3TestausProxy::instance()->write(s3String(QString::fromLatin1(function)) +
-                                          s3Literal("(this=%1) title='%2', elapsed=%3 ms")
-                                              .arg(s3String::hex(static_cast<const void*>(this)), objectName(),
-                                                   QString::number(m_roundTripWatch.elapsed())));
+    if (!measuring())
+        return;
+    const s3DocWindow* frame = aktFrame();
+    s3TestausProxy::instance()->write(s3String(QString::fromLatin1(function)) +
+                                      s3Literal("(this=%1) title='%2', elapsed=%3 ms")
+                                          .arg(s3String::hex(static_cast<const void*>(this)),
+                                               frame ? frame->mainTitle() : s3String(),
+                                               QString::number(m_roundTripWatch.elapsed())));
 }
 
 void s3EventModel::startEvents(bool discardSavedEvents)

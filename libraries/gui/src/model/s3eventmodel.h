@@ -100,7 +100,13 @@ public:
     const QList<s3DocWindow*>& allFrames() const { return m_allFrames; }
     int frameCount() const { return m_allFrames.size(); }
 
+    // Stores the layout name; true when window positions are stored for it (the
+    // global switch "useMaskPos" is on and a name is set).
     bool setLayoutFile(const s3String& fileName, bool withLanguageDir);
+    // The global switch "useMaskPos" of the options (group "options" of the local
+    // file): window positions are stored and restored. On until set.
+    static bool useMaskPos();
+    static void setUseMaskPos(bool on);
     s3String layoutFile() const { return m_layoutFile; }
     bool storePositions() const { return m_storePositions; }
     s3String frameSettingsKey(s3DocWindow* frame, bool stripDirectory) const;

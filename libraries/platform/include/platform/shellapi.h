@@ -17,6 +17,11 @@ constexpr INT SE_ERR_NOASSOC = 31;
 // The opener inherits the caller's environment.
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
                         LPCWSTR directory, INT showCommand);
+// The same, the opener getting `environment` instead (a block of wide
+// "NAME=value" strings ending in an empty one, as CreateProcessW takes it with
+// CREATE_UNICODE_ENVIRONMENT; null inherits the caller's).
+HINSTANCE winvyxShellExecuteWithEnvironment(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
+                                            LPCWSTR directory, INT showCommand, LPVOID environment);
 
 // The command registered for a file type ("ASSOCSTR_COMMAND"): the default
 // value of the type's key below HKEY_CLASSES_ROOT names a class whose

@@ -41,7 +41,14 @@ std::wstring quoted(const QString& word)
 }
 } // namespace
 
-HINSTANCE ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, LPCWSTR, INT)
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        INT showCommand)
+{
+    return winvyxShellExecuteWithEnvironment(owner, operation, file, parameters, directory, showCommand, nullptr);
+}
+
+HINSTANCE winvyxShellExecuteWithEnvironment(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, LPCWSTR, INT,
+                                            LPVOID environment)
 {
     if (!file || !*file) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -72,8 +79,8 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, LPCWSTR
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                        nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS | CREATE_UNICODE_ENVIRONMENT,
+                        environment, nullptr, &si, &pi)) {
         return result(SE_ERR_NOASSOC);
     }
     // The opener hands over and ends quickly; a program that keeps running
