@@ -6,6 +6,7 @@
 #include "widget/statusline/s3statusline.h"
 
 #include <core/s3exception.h>
+#include <core/s3themeconfig.h>
 
 #include <QImage>
 
@@ -37,6 +38,7 @@ TEST(StatusLine, TheWindowHasNineItemsAndOnlyTheStretchingOneShowsAtFirst)
 {
     StatusWindow w;
     EXPECT_EQ(w.frame->statusBar(), w.line);
+    EXPECT_EQ(w.line->backgroundColor(), s3ThemeColor(47)) << "colorStatusLine";
     const int ids[] = {1, 10, 5, 6, 11, 7, 2, 3, 4};
     for (int id : ids) {
         SCOPED_TRACE(id);

@@ -64,6 +64,12 @@ TEST(ToolBarIcon, RequestsNameTheirIconSetPictures)
     EXPECT_EQ(plain.imageName(), s3String("toolbar:%1/24x24/button_24x24").arg(set));
     EXPECT_EQ(plain.imageKey().state(), plain.imageName() + theme.suffixKey());
 
+    s3ToolBarIcon plainBar(s3String(), s3String("toolbar:filesave"), QSize(16, 16), themeOfKind(4));
+    EXPECT_EQ(plainBar.imageName(), s3String("toolbar:%1/16x16/filesave_16x16").arg(themeOfKind(0).iconSetName()))
+        << "a bar without icon set of its own shows the default bar's pictures";
+    EXPECT_TRUE(plainBar.build(false).isEmpty());
+    EXPECT_FALSE(plainBar.icon().isNull());
+
     s3ToolBarIcon placeholder(s3String(), s3String("toolbar:transparent"), QSize(16, 16), theme);
     EXPECT_TRUE(placeholder.build(false).isEmpty());
     const QImage image = placeholder.icon().pixmap(QSize(16, 16)).toImage();

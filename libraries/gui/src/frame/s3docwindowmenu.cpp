@@ -36,22 +36,19 @@ bool s3DocWindow::triggerMenuAction(const s3String& actionName, bool isShortcut)
     return true;
 }
 
-// Tool bars are found among the window's descendants: they come and go with
-// the panes that hold them.
+// The window's tool bars, wherever they stand: they come and go with the
+// panes that hold them.
 void s3DocWindow::enableToolButton(int id, bool enabled)
 {
-    for (s3ToolBar* bar : findChildren<s3ToolBar*>())
-        bar->enableButton(id, enabled);
+    s3ToolBar::forEachBarOf(this, [&](s3ToolBar* bar) { bar->enableButton(id, enabled); });
 }
 
 void s3DocWindow::checkToolButton(int id, bool checked)
 {
-    for (s3ToolBar* bar : findChildren<s3ToolBar*>())
-        bar->checkButton(id, checked);
+    s3ToolBar::forEachBarOf(this, [&](s3ToolBar* bar) { bar->checkButton(id, checked); });
 }
 
 void s3DocWindow::removeToolButton(int id)
 {
-    for (s3ToolBar* bar : findChildren<s3ToolBar*>())
-        bar->removeButton(id);
+    s3ToolBar::forEachBarOf(this, [&](s3ToolBar* bar) { bar->removeButton(id); });
 }

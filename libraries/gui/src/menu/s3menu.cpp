@@ -60,6 +60,7 @@ s3Menu::~s3Menu()
     for (const QPointer<s3Action>& action : qAsConst(m_actions))
         delete action.data();
     m_actions.clear();
+    m_byId.clear();
     if (!m_eventModel.isNull())
         m_eventModel->unregisterWidget(nullptr, m_childInfo);
 }
@@ -140,14 +141,15 @@ void s3Menu::addItemSeparator()
 s3Action* s3Menu::mappedAction(int id) const
 {
     const s3Menu* top = m_topLevel ? this : getTopLevelMenu(s3Literal("s3Menu::findAction"));
-    const auto it = top->m_actions.constFind(id);
-    return it == top->m_actions.constEnd() ? nullptr : it->data();
+    const auto it = top->m_byId.constFind(id);
+    return it == top->m_byId.constEnd() ? nullptr : it->data();
 }
 
 void s3Menu::deleteItem(int id)
 {
     s3Menu* top = getTopLevelMenu(s3Literal("s3Menu::deleteItem"));
     const QPointer<s3Action> action = top->m_actions.take(id);
+    top->m_byId.remove(id);
     if (action.isNull())
         return;
     delete action.data();
@@ -246,6 +248,7 @@ s3Action* s3Menu::addItem(s3ChildInfo childInfo, const s3String& text, const QSt
         addItemAction(action);
     }
     top->m_actions.insert(id, action);
+    top->m_byId.insert(id, action);
     if (flag(148) && !shortcutTexts.isEmpty())
         trace(s3String("s3Menu::addItem") + s3String("(this=%1, top=%2, '%3', '%4', '%5') id = %6")
                                                  .arg(s3String::hex(this), s3String::hex(top), action->actionName(),

@@ -14,6 +14,7 @@
 #include <core/s3string.h>
 
 #include <QAction>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMenu>
@@ -105,6 +106,9 @@ private:
     s3ChildInfo m_childInfo;
     s3DocWindow* m_frame;
     QMap<int, QPointer<s3Action>> m_actions;
+    // The same actions for lookups by id: the model sets every item's state
+    // by id whenever the focus moves.
+    QHash<int, QPointer<s3Action>> m_byId;
 };
 
 class s3Action : public QAction

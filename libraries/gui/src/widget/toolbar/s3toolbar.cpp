@@ -57,11 +57,21 @@ s3ToolBar::s3ToolBar(s3IWidget* parent, int kind, Qt::ToolButtonStyle style, boo
     setToolButtonStyle(style);
     setSmallIcons(smallIcons);
     updateExtensionIcon();
+    liveBars().append(this);
 }
 
 s3ToolBar::~s3ToolBar()
 {
+    liveBars().removeOne(this);
     deleteChildren();
+    // The buttons go while the bar can still take them out of its table.
+    qDeleteAll(findChildren<s3ToolButton*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+QList<s3ToolBar*>& s3ToolBar::liveBars()
+{
+    static QList<s3ToolBar*> bars;
+    return bars;
 }
 
 void s3ToolBar::setSmallIcons(bool smallIcons)
@@ -201,11 +211,7 @@ void s3ToolBar::addLogo(s3String& errorText)
 
 s3ToolButton* s3ToolBar::findButton(int id) const
 {
-    const QList<s3ToolButton*> buttons = findChildren<s3ToolButton*>();
-    for (s3ToolButton* button : buttons)
-        if (button->id() == id)
-            return button;
-    return nullptr;
+    return m_buttons.value(id, nullptr);
 }
 
 void s3ToolBar::enableButton(int id, bool enabled)
@@ -239,6 +245,9 @@ s3ToolButton::s3ToolButton(s3ToolBar* toolBar, s3Action* action, const s3String&
     if (action) {
         m_id = action->id();
         connect(this, &QToolButton::clicked, action, &QAction::trigger);
+        // The first button of an id is the one the window's calls reach.
+        if (toolBar && !toolBar->m_buttons.contains(m_id))
+            toolBar->m_buttons.insert(m_id, this);
     }
     setFocusPolicy(Qt::NoFocus);
     setText(text);
@@ -277,6 +286,8 @@ s3ToolButton::s3ToolButton(s3ToolBar* toolBar, s3Action* action, const s3String&
 
 s3ToolButton::~s3ToolButton()
 {
+    if (m_toolBar && m_toolBar->m_buttons.value(m_id) == this)
+        m_toolBar->m_buttons.remove(m_id);
     delete m_menu;
 }
 

@@ -10,6 +10,7 @@
 
 #include <core/s3string.h>
 
+#include <QHash>
 #include <QLabel>
 #include <QToolButton>
 
@@ -54,11 +55,22 @@ public:
     // buttons equally wide.
     QSize& buttonSize() { return m_buttonSize; }
     s3ToolBarLogoPane* logoPane() const { return m_logoPane; }
+    // Calls f for each Qt-look bar of the window, wherever it stands in it.
+    template <class F>
+    static void forEachBarOf(const s3DocWindow* frame, F f)
+    {
+        for (s3ToolBar* bar : liveBars())
+            if (s3DocWindowOfWidget(bar) == frame)
+                f(bar);
+    }
 
 protected:
     bool event(QEvent* event) override;
 
 private:
+    // Every live bar: the model changes item states on every focus move, and
+    // a walk over a whole window per item would cost more than the change.
+    static QList<s3ToolBar*>& liveBars();
     void setSmallIcons(bool smallIcons);
     void updateExtensionIcon();
     void applyItemMargins();
@@ -70,6 +82,9 @@ private:
     QSize m_buttonSize{0, 0};
     s3ToolBarTheme m_theme;
     s3ToolBarLogoPane* m_logoPane = nullptr;
+    friend class s3ToolButton;
+    // The buttons by item id; a button leaves when it goes.
+    QHash<int, s3ToolButton*> m_buttons;
 };
 
 class s3ToolButton : public QToolButton

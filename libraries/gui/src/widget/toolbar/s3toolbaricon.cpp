@@ -23,7 +23,8 @@ s3ToolBarIcon::s3ToolBarIcon(const s3String& file, const s3String& name, const Q
                              const s3ToolBarTheme& theme)
     : m_file(file), m_name(name.isEmpty() ? s3String("toolbar:button") : name), m_size(size), m_theme(theme)
 {
-    if (m_theme.isNull())
+    // Plain bars (kinds 4 and 5) name no icon set: they show the default bar's pictures.
+    if (m_theme.isNull() || m_theme.iconSetName().isEmpty())
         m_theme.load(0);
     const s3String sizeText = s3String("%1x%2").arg(size.width()).arg(size.height());
     m_imageName = m_name + QLatin1Char('_') + sizeText;

@@ -16,7 +16,8 @@
 class s3ToolBarIcon
 {
 public:
-    // An empty name is "toolbar:button"; an invalid theme is that of kind 0.
+    // An empty name is "toolbar:button"; an invalid theme, or one without
+    // icon set, is that of kind 0.
     s3ToolBarIcon(const s3String& file, const s3String& name, const QSize& size, const s3ToolBarTheme& theme);
 
     // Builds the icon; the loader's error text, empty when there is nothing to report.
