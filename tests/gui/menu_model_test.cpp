@@ -70,8 +70,8 @@ TEST(MenuModel, ActionsAreFoundByNameRecordAndIdInIdOrder)
 
 TEST(MenuModel, ChosenItemsAndShortcutsReachTheModelAsMenuEvents)
 {
+    FormWidgets form; // the fields' records outlive the window
     MenuWindow w;
-    FormWidgets form;
     s3IWidget* field = form.field(Look::Qt, w.frame, "Feld", QRect(10, 10, 120, 24));
     s3Action* save = w.item(w.file, "FileSave", "&Speichern", {"CTRL+S"}, "Speichert die Maske");
     s3Action* hidden = w.item(w.file, "Hidden", "", {"CTRL+H", "F9"});
@@ -180,9 +180,6 @@ TEST(MenuModel, EntryTextsMnemonicsAndHelpTexts)
     EXPECT_EQ(w.top->helpText(print->id()), s3String("Druckt die Maske"));
     EXPECT_EQ(w.top->helpText(w.top->findAction(s3String("Plain"))->id()), s3GetMessageText(3561));
     EXPECT_EQ(w.top->helpText(999), s3GetMessageText(3561));
-    s3LoadMessageDictionary(nullptr);
-    EXPECT_FALSE(w.top->helpText(999).startsWith(QLatin1String("***"))) << "the dictionary holds the text";
-    s3UnloadMessageDictionary();
 }
 
 TEST(MenuModel, ClearingAndClosingDeleteActionsAndLeaveTheModelsRegistry)

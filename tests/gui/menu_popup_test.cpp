@@ -132,8 +132,8 @@ TEST_F(PopupMenu, ListsThatDoNotBalanceStillShowAndAnEmptyListClosesWithoutChoic
 
 TEST(ContextMenu, EntriesTakeShortcutAndHelpOfTheWindowMenusActionOfTheirName)
 {
+    FormWidgets form; // the fields' records outlive the window
     MenuWindow w;
-    FormWidgets form;
     s3IWidget* field = form.field(Look::Qt, w.frame, "Feld", QRect(10, 10, 120, 24));
     w.item(w.file, "EditCopy", "&Kopieren", {"CTRL+C", "CTRL+INSERT"}, "Kopiert die Auswahl");
     s3ContextMenu menu(field, s3String("context"));
