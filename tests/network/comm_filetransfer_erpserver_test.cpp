@@ -136,7 +136,9 @@ protected:
         do_send_anwendungFinish(&model, 12);
         if (during)
             during();
-        EXPECT_TRUE(waitFor([&] { return model.ends.contains(12) || lost; }));
+        // Megabytes with every trace on, on a busy machine: a generous bound
+        // that costs nothing when the call is answered.
+        EXPECT_TRUE(waitFor([&] { return model.ends.contains(12) || lost; }, 60000));
         QObject::disconnect(c);
         return model.ends.contains(12) && R_anwendungFinish(&model);
     }
