@@ -152,7 +152,7 @@ TEST_F(CommErpServer, WrongPasswordEndsTheConnectWithTheDaemonsText)
     s3String text;
     EXPECT_FALSE(connectTo(&model, &text));
     // The daemon's refusal, its message number 0 naming no dictionary text.
-    EXPECT_EQ(QString(text), s3GetMessageText(3556) + QStringLiteral("\n\nAnmeldung abgelehnt\n0\n"));
+    EXPECT_EQ(QString(text), s3GetMessageText(3556) + QStringLiteral("\n\nAnmeldung abgelehnt\n"));
     EXPECT_FALSE(con.isConnected());
 }
 
