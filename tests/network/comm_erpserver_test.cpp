@@ -151,7 +151,7 @@ TEST_F(CommErpServer, WrongPasswordEndsTheConnectWithTheDaemonsText)
     WaitingModel model(&con);
     s3String text;
     EXPECT_FALSE(connectTo(&model, &text));
-    // The daemon's refusal, its message number 0 naming no dictionary text.
+    // The daemon's refusal, naming no dictionary number.
     EXPECT_EQ(QString(text), s3GetMessageText(3556) + QStringLiteral("\n\nAnmeldung abgelehnt\n"));
     EXPECT_FALSE(con.isConnected());
 }
