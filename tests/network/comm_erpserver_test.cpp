@@ -155,7 +155,7 @@ TEST_F(CommErpServer, WrongPasswordEndsTheConnectWithTheDaemonsText)
     WaitingModel model(&con);
     s3String text;
     EXPECT_FALSE(connectTo(&model, &text));
-    // The daemon's refusal, naming no dictionary number.
+    // The daemon's refusal; without a configured dictionary number it names none.
     EXPECT_EQ(QString(text), s3GetMessageText(3556) + QStringLiteral("\n\nAnmeldung abgelehnt\n"));
     EXPECT_FALSE(con.isConnected());
 }
