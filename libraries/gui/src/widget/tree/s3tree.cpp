@@ -156,10 +156,10 @@ void s3Tree::registerItemProperty(const s3ChildInfo& childInfo, int logicalColum
 
 void s3Tree::updateItemImage(s3TreeItem* item)
 {
+    // Without a controller nobody names a picture: the entry keeps its own,
+    // or shows the tree's defaults.
     s3EventModel* model = childInfo()->m_eventModel;
-    if (!model)
-        return;
-    setItemImage(item, model->treeImageInfo(item));
+    setItemImage(item, model ? model->treeImageInfo(item) : s3TreeImageInfo());
 }
 
 void s3Tree::focusHandler(QFocusEvent*)

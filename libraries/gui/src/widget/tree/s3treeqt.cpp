@@ -237,6 +237,12 @@ void s3TreeQt::setWidgetData(const s3WidgetDataItem& item)
         if (row == 0 && m_model.rootItem())
             m_model.rootItem()->setLevel(newLevel - 1);
         const QModelIndex parent = m_model.parentIndexForLevel(newLevel);
+        // A leaf that gets a child becomes a node, as in the native look: a
+        // page must never hold a leaf with children.
+        if (parent.isValid() && !m_model.isNode(parent)) {
+            m_model.setNode(parent, true);
+            m_model.setHasChildren(parent, true);
+        }
         s3TreeItemData data;
         data.setNode(true);
         const QModelIndex created = m_model.appendItem(data, parent);
