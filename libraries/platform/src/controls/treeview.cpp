@@ -30,6 +30,7 @@ namespace {
 
 struct Node {
     quintptr handle = 0;
+    bool alive = false;
     Node* parent = nullptr;
     Node* firstChild = nullptr;
     Node* lastChild = nullptr;
@@ -45,10 +46,72 @@ struct Node {
     int textWidth = -1; // measured on demand
 };
 
+// The items of one control in chunks of stable addresses. A handle is the
+// slot and its generation, so a slot used again never answers an old handle.
+class NodeStore
+{
+public:
+    Node* create()
+    {
+        quint32 slot;
+        if (!m_free.empty()) {
+            slot = m_free.back();
+            m_free.pop_back();
+        } else {
+            slot = m_used++;
+            if ((slot >> kShift) >= m_chunks.size()) {
+                m_chunks.push_back(std::make_unique<Node[]>(kChunk));
+                m_generation.resize(m_chunks.size() * kChunk, 0);
+            }
+        }
+        Node* n = at(slot);
+        *n = Node();
+        n->alive = true;
+        n->handle = (quintptr(m_generation[slot]) << 32) | quintptr(slot + 1);
+        ++m_alive;
+        return n;
+    }
+    Node* find(quintptr handle) const
+    {
+        const quint32 slot = quint32(handle & 0xffffffffu) - 1;
+        if (handle == 0 || slot >= m_used || (handle >> 32) != m_generation[slot])
+            return nullptr;
+        Node* n = at(slot);
+        return n->alive ? n : nullptr;
+    }
+    void release(Node* n)
+    {
+        const quint32 slot = quint32(n->handle & 0xffffffffu) - 1;
+        *n = Node();
+        ++m_generation[slot];
+        m_free.push_back(slot);
+        --m_alive;
+    }
+    size_t size() const { return m_alive; }
+    bool empty() const { return m_alive == 0; }
+    template <class F>
+    void forEach(F f) const
+    {
+        for (quint32 slot = 0; slot < m_used; ++slot)
+            if (Node* n = at(slot); n->alive)
+                f(n);
+    }
+
+private:
+    static constexpr quint32 kShift = 10;
+    static constexpr quint32 kChunk = 1u << kShift;
+    Node* at(quint32 slot) const { return &m_chunks[slot >> kShift][slot & (kChunk - 1)]; }
+
+    std::vector<std::unique_ptr<Node[]>> m_chunks;
+    std::vector<quint32> m_generation;
+    std::vector<quint32> m_free;
+    quint32 m_used = 0;
+    size_t m_alive = 0;
+};
+
 struct TreeState : Control {
     Node root;
-    std::unordered_map<quintptr, std::unique_ptr<Node>> nodes;
-    quintptr nextHandle = 0x00400000;
+    NodeStore nodes;
     Node* caret = nullptr;
     Node* dropHilite = nullptr;
     Node* hot = nullptr;
@@ -60,6 +123,7 @@ struct TreeState : Control {
     // Rows of the expanded tree, top to bottom, made again after changes.
     std::vector<Node*> visible;
     bool visibleDirty = true;
+    bool updatePending = false; // a repaint is asked for and not yet done
     int topRow = 0;
     int hScroll = 0;
     // Label editing.
@@ -78,7 +142,9 @@ struct TreeState : Control {
 
 TreeState* stateOf(HWND hwnd)
 {
-    return controlOf<TreeState>(hwnd);
+    // Only this class's creation installs its state: no cast needs checking.
+    WindowRecord* rec = find(hwnd);
+    return rec && rec->cls && rec->cls->proc == TreeViewProc ? static_cast<TreeState*>(rec->control.get()) : nullptr;
 }
 
 DWORD styleOf(HWND hwnd)
@@ -89,10 +155,7 @@ DWORD styleOf(HWND hwnd)
 
 Node* nodeOf(TreeState* s, HTREEITEM item)
 {
-    if (!s || !item)
-        return nullptr;
-    auto it = s->nodes.find(reinterpret_cast<quintptr>(item));
-    return it == s->nodes.end() ? nullptr : it->second.get();
+    return s && item ? s->nodes.find(reinterpret_cast<quintptr>(item)) : nullptr;
 }
 
 HTREEITEM handleOf(const Node* n)
@@ -262,10 +325,12 @@ void changed(HWND hwnd, bool structure)
         return;
     if (structure)
         s->visibleDirty = true;
-    if (!s->redraw)
+    if (!s->redraw || s->updatePending)
         return;
-    if (QAbstractScrollArea* area = s->area())
+    if (QAbstractScrollArea* area = s->area()) {
+        s->updatePending = true;
         area->viewport()->update();
+    }
 }
 
 LRESULT notify(HWND hwnd, NMHDR& hdr, UINT code)
@@ -431,8 +496,9 @@ BOOL expandItem(HWND hwnd, quintptr h, UINT code, bool byUser)
     }
     if (!(s = stateOf(hwnd)) || !(n = byHandle(hwnd, h)))
         return TRUE;
+    // The scroll bars follow when the rows are next needed (painting, hit
+    // tests, scrolling), not per expanded node.
     changed(hwnd, true);
-    updateScrollBars(hwnd);
     if (tell)
         notifyTree(hwnd, TVN_ITEMEXPANDEDW, code, nullptr, n);
     return TRUE;
@@ -511,30 +577,29 @@ BOOL deleteItem(HWND hwnd, HTREEITEM item)
     } else {
         s->root.firstChild = s->root.lastChild = nullptr;
     }
-    // Unhooked first, so that what a notification asks finds no dying item.
-    std::vector<std::unique_ptr<Node>> dying;
-    dying.reserve(doomed.size());
+    // Unhooked first, so that what a notification asks finds no dying item;
+    // the notifications carry what the parent needs of each.
+    std::vector<NMTREEVIEWW> told;
+    told.reserve(doomed.size());
     for (quintptr h : doomed) {
-        auto it = s->nodes.find(h);
-        if (it == s->nodes.end())
+        Node* d = s->nodes.find(h);
+        if (!d)
             continue;
-        if (s->hot == it->second.get())
+        if (s->hot == d)
             s->hot = nullptr;
-        if (s->dropHilite == it->second.get())
+        if (s->dropHilite == d)
             s->dropHilite = nullptr;
-        dying.push_back(std::move(it->second));
-        s->nodes.erase(it);
+        NMTREEVIEWW nm{};
+        nm.itemOld = itemRecord(d);
+        told.push_back(nm);
+        s->nodes.release(d);
     }
     changed(hwnd, true);
-    for (const auto& d : dying) {
-        d->parent = nullptr;
-        NMTREEVIEWW nm{};
-        nm.itemOld = itemRecord(d.get());
+    for (NMTREEVIEWW& nm : told) {
         notify(hwnd, nm.hdr, TVN_DELETEITEMW);
         if (!find(hwnd))
             return TRUE;
     }
-    updateScrollBars(hwnd);
     return TRUE;
 }
 
@@ -546,10 +611,7 @@ HTREEITEM insertItem(HWND hwnd, const TVINSERTSTRUCTW* ins)
     Node* parent = (!ins->hParent || ins->hParent == TVI_ROOT) ? &s->root : nodeOf(s, ins->hParent);
     if (!parent)
         return nullptr;
-    auto node = std::make_unique<Node>();
-    Node* n = node.get();
-    n->handle = s->nextHandle;
-    s->nextHandle += 4;
+    Node* n = s->nodes.create();
     const TVITEMW& item = ins->item;
     if (item.mask & TVIF_TEXT) {
         if (item.pszText == LPSTR_TEXTCALLBACKW)
@@ -592,7 +654,6 @@ HTREEITEM insertItem(HWND hwnd, const TVINSERTSTRUCTW* ins)
         n->next->prev = n;
     else
         parent->lastChild = n;
-    s->nodes.emplace(n->handle, std::move(node));
     changed(hwnd, true);
     return handleOf(n);
 }
@@ -987,7 +1048,10 @@ void drawButton(QPainter& p, const QRect& cell, bool expanded, bool explorer)
 void TreeArea::paintEvent(QPaintEvent*)
 {
     TreeState* s = stateOf(m_hwnd);
-    if (!s || !s->redraw)
+    if (!s)
+        return;
+    s->updatePending = false;
+    if (!s->redraw)
         return;
     updateScrollBars(m_hwnd);
     QPainter p(viewport());
@@ -1431,8 +1495,7 @@ LRESULT TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT:
         commonControlMessage(hwnd, message, wParam, lParam, 0, result);
         if ((s = stateOf(hwnd)) != nullptr)
-            for (auto& entry : s->nodes)
-                entry.second->textWidth = -1;
+            s->nodes.forEach([](Node* n) { n->textWidth = -1; });
         changed(hwnd, false);
         return 0;
     case WM_PAINT: {

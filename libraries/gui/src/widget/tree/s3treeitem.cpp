@@ -160,7 +160,18 @@ void s3TreeItem::setLevel(int level)
 
 int s3TreeItem::indexOfChild(const s3TreeItem* child) const
 {
+    if (child && child->m_parent == this && m_children.value(child->m_rowHint) == child)
+        return child->m_rowHint;
     return m_children.indexOf(const_cast<s3TreeItem*>(child));
+}
+
+int s3TreeItem::row() const
+{
+    if (!m_parent)
+        return -1;
+    if (m_parent->m_children.value(m_rowHint) != this)
+        m_rowHint = m_parent->m_children.indexOf(const_cast<s3TreeItem*>(this));
+    return m_rowHint;
 }
 
 void s3TreeItem::appendChild(s3TreeItem* child)
@@ -178,7 +189,9 @@ void s3TreeItem::insertChild(int position, s3TreeItem* child)
         child->m_level = m_level + 1;
     else
         child->setLevel(m_level + 1);
-    m_children.insert(std::clamp(position, 0, m_children.size()), child);
+    const int at = std::clamp(position, 0, m_children.size());
+    m_children.insert(at, child);
+    child->m_rowHint = at;
 }
 
 void s3TreeItem::removeChild(s3TreeItem* child)

@@ -94,6 +94,9 @@ public:
     int columnCount() const { return 1; }
 
     int childCount() const { return m_children.size(); }
+    // The position among the parent's children, -1 without parent; found at
+    // once while the siblings stay as they were.
+    int row() const;
     s3TreeItem* child(int position) const { return m_children.value(position, nullptr); }
     int indexOfChild(const s3TreeItem* child) const;
     QList<s3TreeItem*> children() const { return m_children; }
@@ -112,6 +115,7 @@ protected:
 private:
     QList<s3TreeItem*> m_children;
     s3TreeItem* m_parent = nullptr;
+    mutable int m_rowHint = -1;
     int m_level = -1;
     bool m_hasChildren = false;
 };

@@ -1,5 +1,6 @@
 #include "widget/tree/s3treeitemwin.h"
 
+#include "widget/s3widetext.h"
 #include "widget/tree/s3treewin.h"
 
 #include <core/s3testausproxy.h>
@@ -100,12 +101,12 @@ void s3TreeItemWin::setText(const s3String& text)
     m_itemData.setText(text);
     if (!s3TreeWin::treeViewHwnd(m_tree))
         return;
-    const std::wstring w = text.toStdWString();
+    s3WideText w(text);
     TVITEMW item{};
     item.mask = TVIF_TEXT;
     item.hItem = m_handle;
-    item.pszText = const_cast<LPWSTR>(w.c_str());
-    item.cchTextMax = int(w.size());
+    item.pszText = w.data();
+    item.cchTextMax = w.length();
     send(m_tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
@@ -180,6 +181,11 @@ bool s3TreeItemWin::getLevel(int& level) const
     if (!hwnd || !m_handle)
         return false;
     level = m_tree->baseLevel();
+    // The depth kept at insertion saves walking up the control.
+    if (s3TreeItem::level() >= 0) {
+        level += s3TreeItem::level();
+        return true;
+    }
     for (HTREEITEM h = m_handle;;) {
         h = reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(h)));
         if (!h)

@@ -130,32 +130,43 @@ s3TreeItem* s3TreeModel::itemOf(const QModelIndex& index) const
 
 QModelIndex s3TreeModel::indexOfItem(const s3TreeItem* item) const
 {
-    return m_modelIndexHash.value(item);
+    if (!item || item == m_rootItem)
+        return QModelIndex();
+    // Only an entry that hangs below this model's root has an index here.
+    const s3TreeItem* top = item;
+    while (top->parent())
+        top = top->parent();
+    if (top != m_rootItem)
+        return QModelIndex();
+    const int row = item->row();
+    return row < 0 ? QModelIndex() : createIndex(row, 0, const_cast<s3TreeItem*>(item));
 }
 
 int s3TreeModel::rowOfIndex(const QModelIndex& index) const
 {
-    if (!index.isValid())
+    const s3TreeItem* item = itemOf(index);
+    if (!item)
         return -1;
     // Searched from the end: new entries arrive there, next to their predecessor.
-    for (int i = m_modelIndexList.size() - 1; i >= 0; --i)
-        if (m_modelIndexList.at(i) == index)
+    for (int i = m_displayOrder.size() - 1; i >= 0; --i)
+        if (m_displayOrder.at(i) == item)
             return i;
     return -1;
 }
 
 QModelIndex s3TreeModel::indexOfRow(int row) const
 {
-    if (row < 0 || row >= m_modelIndexList.size())
+    if (row < 0 || row >= m_displayOrder.size())
         return QModelIndex();
-    return m_modelIndexList.at(row);
+    const s3TreeItem* item = m_displayOrder.at(row);
+    return createIndex(item->row(), 0, const_cast<s3TreeItem*>(item));
 }
 
 QModelIndex s3TreeModel::parentIndexForLevel(int level) const
 {
-    if (m_modelIndexList.isEmpty())
+    if (m_displayOrder.isEmpty())
         return QModelIndex();
-    const s3TreeItem* item = itemOf(m_modelIndexList.last());
+    const s3TreeItem* item = m_displayOrder.last();
     while (item && item != m_rootItem && item->level() >= level)
         item = item->parent();
     return item && item != m_rootItem ? indexOfItem(item) : QModelIndex();
@@ -172,10 +183,9 @@ QModelIndex s3TreeModel::appendItem(const s3TreeItemData& data, const QModelInde
     const int row = parentItem->childCount();
     beginInsertRows(parent, row, row);
     parentItem->appendChild(item);
-    const QModelIndex newIndex = index(row, 0, parent);
-    addItemIntoModelIndexHashAndList(item, newIndex);
+    addItemIntoModelIndexHashAndList(item);
     endInsertRows();
-    return newIndex;
+    return createIndex(row, 0, item);
 }
 
 QModelIndex s3TreeModel::insertItem(const s3TreeItemData& data, const QModelIndex& target, bool intoNode)
@@ -211,11 +221,10 @@ QModelIndex s3TreeModel::insertCopy(s3TreeItem* copy, const QModelIndex& target,
     const QModelIndex parentIndex = parentItem == m_rootItem ? QModelIndex() : indexOfItem(parentItem);
     beginInsertRows(parentIndex, row, row);
     parentItem->insertChild(row, copy);
-    const QModelIndex newIndex = index(row, 0, parentIndex);
-    addItemIntoModelIndexHashAndList(copy, newIndex);
+    addItemIntoModelIndexHashAndList(copy);
     addChildrenToModelIndexHashAndList(copy);
     endInsertRows();
-    return newIndex;
+    return createIndex(row, 0, copy);
 }
 
 bool s3TreeModel::removeItem(const QModelIndex& index)
@@ -232,22 +241,13 @@ bool s3TreeModel::removeItem(const QModelIndex& index)
     const int first = rowOfIndex(index);
     if (first >= 0) {
         int last = first + 1;
-        while (last < m_modelIndexList.size()) {
-            const s3TreeItem* below = itemOf(m_modelIndexList.at(last));
-            if (!below || below->level() <= item->level())
-                break;
+        while (last < m_displayOrder.size() && m_displayOrder.at(last)->level() > item->level())
             ++last;
-        }
-        for (int row = first; row < last; ++row) {
-            const s3TreeItem* gone = itemOf(m_modelIndexList.at(row));
-            if (traced())
+        if (traced())
+            for (int row = first; row < last; ++row)
                 trace("s3TreeModel::removeItemFromModelIndexHashAndList",
-                      s3String("() remove m_modelIndexHash[treeItem=%1] (itemCount=%2)").arg(itemName(gone), QString::number(itemCount())));
-            m_modelIndexHash.remove(gone);
-        }
-        m_modelIndexList.erase(m_modelIndexList.begin() + first, m_modelIndexList.begin() + last);
-    } else {
-        removeItemFromModelIndexHashAndList(index);
+                      s3String("() remove m_modelIndexHash[treeItem=%1] (itemCount=%2)").arg(itemName(m_displayOrder.at(row)), QString::number(itemCount())));
+        m_displayOrder.erase(m_displayOrder.begin() + first, m_displayOrder.begin() + last);
     }
     parentItem->removeChild(item);
     delete item;
@@ -258,23 +258,18 @@ bool s3TreeModel::removeItem(const QModelIndex& index)
 void s3TreeModel::resetData()
 {
     beginResetModel();
-    m_modelIndexHash.clear();
-    m_modelIndexList.clear();
+    m_displayOrder.clear();
     delete m_rootItem;
     m_rootItem = nullptr;
     createRootItem();
     endResetModel();
 }
 
-int s3TreeModel::addItemIntoModelIndexHashAndList(s3TreeItem* item, const QModelIndex& index, int previousRowHint)
+int s3TreeModel::addItemIntoModelIndexHashAndList(s3TreeItem* item, int previousRowHint)
 {
     const char* name = "s3TreeModel::addItemIntoModelIndexHashAndList";
     if (!item) {
         trace(name, s3String("() treeItem == nullptr: Null-Items koennen nicht in den Cache eingefuegt werden!"));
-        return -1;
-    }
-    if (m_modelIndexHash.contains(item)) {
-        trace(name, s3String("() treeItem=%1 schon in m_modelIndexHash enthalten (itemCount=%2)").arg(itemName(item), QString::number(itemCount())));
         return -1;
     }
     s3TreeItem* parentItem = item->parent();
@@ -283,7 +278,7 @@ int s3TreeModel::addItemIntoModelIndexHashAndList(s3TreeItem* item, const QModel
                         .arg(itemName(item), QString::number(itemCount())));
         return -1;
     }
-    const int position = parentItem->indexOfChild(item);
+    const int position = item->row();
     if (position < 0) {
         trace(name, s3String("() Fehler in Parent-Child-Beziehung: treeItem=%1 parentTreeItem=%2").arg(itemName(item), itemName(parentItem)));
         return -1;
@@ -302,16 +297,13 @@ int s3TreeModel::addItemIntoModelIndexHashAndList(s3TreeItem* item, const QModel
             trace(name, s3String("() previousTreeItem == nullptr: treeItem=%1 parentTreeItem=%2").arg(itemName(item), itemName(parentItem)));
             return -1;
         }
-        const QModelIndex previousIndex = indexOfItem(previous);
-        if (!previousIndex.isValid()) {
-            trace(name, s3String("() Ungueltiger Model-Index fuer Vorgaenger-Item: treeItem=%1 parentTreeItem=%2 previousTreeItem=%3")
-                            .arg(itemName(item), itemName(parentItem), itemName(previous)));
-            return -1;
-        }
-        const int previousRow = previousRowHint >= 0 && previousRowHint < m_modelIndexList.size()
-                                        && m_modelIndexList.at(previousRowHint) == previousIndex
-                                    ? previousRowHint
-                                    : rowOfIndex(previousIndex);
+        int previousRow = -1;
+        if (previousRowHint >= 0 && previousRowHint < m_displayOrder.size() && m_displayOrder.at(previousRowHint) == previous)
+            previousRow = previousRowHint;
+        else if (!m_displayOrder.isEmpty() && m_displayOrder.last() == previous)
+            previousRow = m_displayOrder.size() - 1;
+        else
+            previousRow = rowOfIndex(indexOfItem(previous));
         if (previousRow < 0) {
             trace(name, s3String("() Vorgaenger-Item nicht in m_modelIndexList enthalten: treeItem=%1 parentTreeItem=%2 previousTreeItem=%3")
                             .arg(itemName(item), itemName(parentItem), itemName(previous)));
@@ -319,9 +311,7 @@ int s3TreeModel::addItemIntoModelIndexHashAndList(s3TreeItem* item, const QModel
         }
         listPosition = previousRow + 1;
     }
-    const QPersistentModelIndex persistent(index);
-    m_modelIndexHash.insert(item, persistent);
-    m_modelIndexList.insert(listPosition, persistent);
+    m_displayOrder.insert(listPosition, item);
     if (traced())
         trace(name, s3String("() m_modelIndexHash.insert(treeItem=%1) (itemCount=%2)").arg(itemName(item), QString::number(itemCount())));
     return listPosition;
@@ -340,10 +330,9 @@ void s3TreeModel::addChildrenToModelIndexHashAndList(s3TreeItem* item)
     // display order: each entry lands right after the one added before it.
     struct Frame {
         s3TreeItem* item;
-        QModelIndex index;
         int next;
     };
-    QVector<Frame> stack{{item, itemIndex, 0}};
+    QVector<Frame> stack{{item, 0}};
     int lastRow = rowOfIndex(itemIndex);
     while (!stack.isEmpty()) {
         Frame& frame = stack.last();
@@ -357,27 +346,11 @@ void s3TreeModel::addChildrenToModelIndexHashAndList(s3TreeItem* item)
             trace("s3TreeModel::addChildrenToModelIndexHashAndList", s3String("() childTreeItem == nullptr") + s3FormatKeyValue("position", position));
             continue;
         }
-        const QModelIndex childIndex = index(position, 0, frame.index);
-        const int row = addItemIntoModelIndexHashAndList(child, childIndex, lastRow);
+        const int row = addItemIntoModelIndexHashAndList(child, lastRow);
         if (row >= 0)
             lastRow = row;
-        stack.append({child, childIndex, 0});
+        stack.append({child, 0});
     }
-}
-
-void s3TreeModel::removeItemFromModelIndexHashAndList(const QModelIndex& index)
-{
-    const char* name = "s3TreeModel::removeItemFromModelIndexHashAndList";
-    const s3TreeItem* item = itemOf(index);
-    const int row = rowOfIndex(index);
-    if (row >= 0)
-        m_modelIndexList.removeAt(row);
-    else if (traced())
-        trace(name, s3String("() modelIndex = (%1,%2) nicht in m_modelIndexList enthalten").arg(QString::number(index.row()), QString::number(index.column())));
-    if (traced())
-        trace(name, s3String("() remove m_modelIndexHash[treeItem=%1] (itemCount=%2)").arg(itemName(item), QString::number(itemCount())));
-    if (!m_modelIndexHash.remove(item) && traced())
-        trace(name, s3String("() item=%1 nicht in m_modelIndexHash enthalten").arg(itemName(item)));
 }
 
 s3String s3TreeModel::text(const QModelIndex& index, bool withParent) const
@@ -510,25 +483,26 @@ QModelIndex s3TreeModel::find(const Criteria& criteria, const QModelIndex& start
 
 QModelIndex s3TreeModel::findNext(const Criteria& criteria, const QModelIndex& start) const
 {
-    const int n = m_modelIndexList.size();
+    const int n = m_displayOrder.size();
     const int startRow = start.isValid() ? rowOfIndex(start) : -1;
     if (startRow >= 0)
         for (int row = startRow + 1; row < n; ++row)
-            if (criteria(m_modelIndexList.at(row)))
-                return m_modelIndexList.at(row);
+            if (const QModelIndex index = indexOfRow(row); criteria(index))
+                return index;
     for (int row = 0; row < n; ++row)
-        if (criteria(m_modelIndexList.at(row)))
-            return m_modelIndexList.at(row);
+        if (const QModelIndex index = indexOfRow(row); criteria(index))
+            return index;
     return QModelIndex();
 }
 
 QModelIndex s3TreeModel::findPrevious(const Criteria& criteria, const QModelIndex& start) const
 {
     QModelIndex found;
-    for (const QPersistentModelIndex& index : m_modelIndexList) {
-        if (found.isValid() && index == start)
+    const s3TreeItem* startItem = itemOf(start);
+    for (int row = 0; row < m_displayOrder.size(); ++row) {
+        if (found.isValid() && m_displayOrder.at(row) == startItem)
             break;
-        if (criteria(index))
+        if (const QModelIndex index = indexOfRow(row); criteria(index))
             found = index;
     }
     return found;
@@ -539,12 +513,11 @@ s3TreeModelIterator::s3TreeModelIterator(const s3TreeModel* model, const QModelI
 {
     if (!model || model->itemCount() == 0)
         return;
-    m_start = start.isValid() ? start : model->indexOfRow(0);
-    m_current = m_start;
+    m_current = start.isValid() ? start : model->indexOfRow(0);
     m_currentRow = model->rowOfIndex(m_current);
     if (m_currentRow < 0)
         m_current = QModelIndex();
-    m_startLevel = model->level(m_start);
+    m_startLevel = model->level(m_current);
 }
 
 QModelIndex s3TreeModelIterator::next()
@@ -554,7 +527,7 @@ QModelIndex s3TreeModelIterator::next()
         return result;
     // The position is kept; should the list have changed under it, the
     // current entry is looked up again, and a lost one ends the walk.
-    if (m_model->indexOfRow(m_currentRow) != m_current)
+    if (m_model->itemOf(m_model->indexOfRow(m_currentRow)) != m_model->itemOf(m_current))
         m_currentRow = m_model->rowOfIndex(m_current);
     if (m_currentRow < 0) {
         m_current = QModelIndex();

@@ -2,15 +2,16 @@
 
 // The item model behind the Qt look of the tree: one column over s3TreeItem
 // objects below an invisible root. Beside answering the view it keeps every
-// entry's persistent index, in display order: the position in that list is the
-// entry's row index, through which screens address rows, selections are
-// reported and searches run.
+// entry in display order: the position in that list is the entry's row index,
+// through which screens address rows, selections are reported and searches
+// run. An entry's model index is made from the entry itself (its position
+// among its siblings is kept in the entry), so that a parent is found without
+// walking the tree and a tree of 100,000 entries needs no index objects.
 #include "widget/tree/s3treeitem.h"
 
 #include <QAbstractItemModel>
-#include <QHash>
 #include <QIcon>
-#include <QPersistentModelIndex>
+#include <QVector>
 
 #include <functional>
 
@@ -39,7 +40,7 @@ public:
     QModelIndex insertItem(const s3TreeItem* item, const QModelIndex& target, bool intoNode);
     bool removeItem(const QModelIndex& index);
     void resetData();
-    int itemCount() const { return m_modelIndexHash.size(); }
+    int itemCount() const { return m_displayOrder.size(); }
 
     s3String text(const QModelIndex& index, bool withParent) const;
     bool setText(const QModelIndex& index, const s3String& text);
@@ -73,8 +74,9 @@ public:
     // A deep copy the caller owns; null for an index without item.
     s3TreeItem* copyItem(const QModelIndex& index) const;
 
+    // Invalid for the root and for an entry of no tree of this model.
     QModelIndex indexOfItem(const s3TreeItem* item) const;
-    // -1 when the index is not cached.
+    // -1 when the index is no entry of the model.
     int rowOfIndex(const QModelIndex& index) const;
     QModelIndex indexOfRow(int row) const;
     // The parent that a new last entry of the level gets: the nearest
@@ -92,14 +94,12 @@ private:
     void createRootItem();
     // The list position the entry got, -1 when it was refused; the hint is
     // the predecessor's row when the caller knows it.
-    int addItemIntoModelIndexHashAndList(s3TreeItem* item, const QModelIndex& index, int previousRowHint = -1);
+    int addItemIntoModelIndexHashAndList(s3TreeItem* item, int previousRowHint = -1);
     void addChildrenToModelIndexHashAndList(s3TreeItem* item);
-    void removeItemFromModelIndexHashAndList(const QModelIndex& index);
     QModelIndex insertCopy(s3TreeItem* copy, const QModelIndex& target, bool intoNode);
 
     s3TreeItem* m_rootItem = nullptr;
-    QHash<const s3TreeItem*, QPersistentModelIndex> m_modelIndexHash;
-    QList<QPersistentModelIndex> m_modelIndexList;
+    QVector<s3TreeItem*> m_displayOrder;
     QIcon m_nodeIcon;
     s3Pixmap m_leafPixmap;
     s3String m_defaultInfoText;
@@ -117,7 +117,6 @@ public:
 
 private:
     const s3TreeModel* m_model;
-    QModelIndex m_start;
     QModelIndex m_current;
     int m_currentRow = -1;
     bool m_subtreeOnly;

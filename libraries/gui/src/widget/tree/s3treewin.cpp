@@ -6,6 +6,7 @@
 #include "layout/s3layouttextwriter.h"
 #include "model/s3eventmodel.h"
 #include "widget/s3imagenamecheck.h"
+#include "widget/s3widetext.h"
 #include "widget/tree/s3inputhandlertree.h"
 #include "widget/tree/s3treebasewin.h"
 #include "widget/tree/s3treeimagelistwin.h"
@@ -75,6 +76,11 @@ s3TreeWin::s3TreeWin(s3IWidget* parent, const QRect& geometry, bool linesAtRoot)
 
 s3TreeWin::~s3TreeWin()
 {
+    // The list empties at once; the rows' notifications find nothing more to
+    // take out of it.
+    for (s3TreeItemWin* item : m_itemList)
+        item->m_listed = false;
+    m_itemList.clear();
     if (m_control) {
         // The rows go while their notifications still delete the entries.
         send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
@@ -84,9 +90,6 @@ s3TreeWin::~s3TreeWin()
         m_control->removeMessageHandler(m_control, &s3TreeBaseWin::leftDoubleClickHandler, WM_LBUTTONDBLCLK);
         removeMessageHandler(m_control, &s3TreeBaseWin::notifyHandler, WM_NOTIFY);
     }
-    for (s3TreeItemWin* item : m_itemList)
-        item->m_listed = false;
-    m_itemList.clear();
     releaseImageLists();
     delete m_control;
     m_control = nullptr;
@@ -137,7 +140,9 @@ int s3TreeWin::getRowIndex(const s3TreeItemWin* item) const
 
 int s3TreeWin::getCount()
 {
-    return int(send(TVM_GETCOUNT));
+    // The list holds every row of the control, so its length is the control's
+    // count (TVM_GETCOUNT) without asking the control for every cell.
+    return m_control ? m_itemList.size() : 0;
 }
 
 void s3TreeWin::addToItemList(s3TreeItemWin* item)
@@ -207,17 +212,22 @@ bool s3TreeWin::insertIntoControl(HTREEITEM parent, HTREEITEM after, s3TreeItemW
     if (!m_control || !item)
         return false;
     item->setTree(this);
-    const std::wstring text = item->text(false).toStdWString();
+    s3WideText text(item->text(false));
     TVINSERTSTRUCTW ins{};
     ins.hParent = parent ? parent : TVI_ROOT;
     ins.hInsertAfter = after;
     ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE;
-    ins.item.pszText = const_cast<LPWSTR>(text.c_str());
-    ins.item.cchTextMax = int(text.size());
+    ins.item.pszText = text.data();
+    ins.item.cchTextMax = text.length();
     ins.item.iImage = item->image(false);
     ins.item.iSelectedImage = item->image(true);
     ins.item.lParam = reinterpret_cast<LPARAM>(item);
     const auto handle = reinterpret_cast<HTREEITEM>(send(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    // A row never moves: its depth below the root is known from its parent's.
+    if (handle) {
+        const s3TreeItemWin* parentItem = parent ? itemFromHandle(parent) : nullptr;
+        item->setLevel(parentItem && parentItem->level() >= 0 ? parentItem->level() + 1 : (parent ? -1 : 0));
+    }
     item->setHandle(handle);
     if (handle)
         setModified(true);
