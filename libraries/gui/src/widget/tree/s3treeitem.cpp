@@ -133,9 +133,17 @@ bool s3TreeItem::setRoleData(const QVariant& value, int role)
 {
     if (role < s3TreeItemText || role > s3TreeItemHelpCust)
         return false;
-    if (roleData(0, role) == value)
-        return false;
     const s3String text = value.toString();
+    const s3String* current = nullptr;
+    switch (role) {
+    case s3TreeItemText: current = &m_itemData.text(); break;
+    case s3TreeItemInfoText: current = &m_itemData.infoText(); break;
+    case s3TreeItemDataText: current = &m_itemData.data(); break;
+    case s3TreeItemHelp: current = &m_itemData.help(); break;
+    default: current = &m_itemData.helpCust(); break;
+    }
+    if (value.type() == QVariant::String && *current == text)
+        return false;
     switch (role) {
     case s3TreeItemText: m_itemData.setText(text); break;
     case s3TreeItemInfoText: m_itemData.setInfoText(text); break;

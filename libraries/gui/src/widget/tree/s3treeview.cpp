@@ -23,7 +23,7 @@ s3TreeView::s3TreeView(s3TreeQt* tree)
     setTextElideMode(Qt::ElideNone);
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(20);
-    connect(&m_resizeTimer, &QTimer::timeout, this, &s3TreeView::resizeLastColumnToContents);
+    connect(&m_resizeTimer, &QTimer::timeout, this, &s3TreeView::resizeTimeout);
     header()->setResizeContentsPrecision(-1);
 }
 
@@ -174,7 +174,19 @@ void s3TreeView::restartResizeTimer(const char* name)
 {
     if (glob::testFlags()->contains(440))
         s3TestausProxy::instance()->write(s3String(name) + s3String("() this=%1").arg(s3String::hex(this)));
-    m_resizeTimer.start();
+    m_sinceChange.start();
+    if (!m_resizeTimer.isActive())
+        m_resizeTimer.start(20);
+}
+
+void s3TreeView::resizeTimeout()
+{
+    const qint64 since = m_sinceChange.elapsed();
+    if (since < 20) {
+        m_resizeTimer.start(int(20 - since));
+        return;
+    }
+    resizeLastColumnToContents();
 }
 
 void s3TreeView::updateGeometries()

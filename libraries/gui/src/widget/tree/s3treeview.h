@@ -5,6 +5,7 @@
 // only column as wide as its widest visible text.
 #include <core/s3string.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeView>
 
@@ -35,6 +36,9 @@ signals:
 public slots:
     void resizeLastColumnToContents();
 
+private slots:
+    void resizeTimeout();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -54,6 +58,9 @@ private:
     bool m_expandedByClick = false;
     int m_lastColumnWidth = -1;
     QTimer m_resizeTimer;
+    // The time of the last change: the timer runs out 20 ms after it, without
+    // being started anew for each change of a burst.
+    QElapsedTimer m_sinceChange;
 };
 
 // The match test of the Qt tree's search.
