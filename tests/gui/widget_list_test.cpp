@@ -1,10 +1,9 @@
 // List boxes in both looks: columns and rows, selection rules, searching,
 // what real clicks report, and keeping the user's marks across a reload.
-#include "widget_support.h"
+#include "frame_support.h"
 
 #include "widget/list/s3listbox.h"
 #include "widget/list/s3listboxwin.h"
-#include "widget/s3widgetevents.h"
 
 #include <platform/qtwindow.h>
 
@@ -25,11 +24,16 @@ std::vector<int>& returns()
     return events;
 }
 
-void recordReturn(s3IWidget*, int type)
+// The screen's side: the Return events its window sends.
+class ReturnModel : public s3EventModel
 {
-    if (type == s3WidgetEventReturn)
-        returns().push_back(type);
-}
+public:
+    void recvEvent(s3Event& event) override
+    {
+        if (event.type() == s3EventReturn)
+            returns().push_back(event.type());
+    }
+};
 
 std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
 {
@@ -41,15 +45,12 @@ class ListTest : public ::testing::TestWithParam<Look>
 public:
     void SetUp() override
     {
-        m_previousSink = s3SetWidgetEventSink(recordReturn);
         returns().clear();
-        frame = makeFrame(GetParam(), QRect(100, 100, 420, 380));
-        QApplication::setActiveWindow(shownWidget(frame)->window());
+        frame = makeBoundFrame(GetParam(), new ReturnModel, QRect(100, 100, 420, 380));
     }
     void TearDown() override
     {
         delete frame;
-        s3SetWidgetEventSink(m_previousSink);
     }
     bool native() const { return GetParam() == Look::Native; }
 
@@ -84,9 +85,6 @@ public:
     }
 
     s3DocWindow* frame = nullptr;
-
-private:
-    s3WidgetEventSink m_previousSink = nullptr;
 };
 
 const QStringList kRows = {QStringLiteral("Meier\n12,50\nBonn"),   QStringLiteral("Albers\n3,00\nKoeln"),

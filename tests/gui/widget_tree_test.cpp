@@ -1,12 +1,11 @@
 // The tree in both looks: rows from the server, the page a tree writes and
 // reads back, the events of real clicks and keys, searches, subtree transfer
 // and the keeping of the selection across a refill.
-#include "widget_support.h"
+#include "frame_support.h"
 
 #include "gdi/s3clientimages.h"
 #include "layout/maskparser.h"
 #include "widget/s3widgetdataitem.h"
-#include "widget/s3widgetevents.h"
 #include "widget/tree/s3inputhandlertree.h"
 #include "widget/tree/s3treeqt.h"
 #include "widget/tree/s3treeview.h"
@@ -64,13 +63,17 @@ std::vector<RecordedEvent>& recorded()
     return events;
 }
 
-// What the frame would send: the type with the handler's item, column and value.
-void record(s3IWidget* widget, int type)
+// The screen's side: the events of the tree as its window sends them, with
+// the item, column and value text they carry.
+class TreeEventModel : public s3EventModel
 {
-    auto* handler = dynamic_cast<s3InputHandlerTree*>(widget->inputHandler());
-    recorded().push_back({type, handler ? handler->itemIndex() : -2, handler ? handler->columnIndex() : -2,
-                          handler ? QString(handler->valueText()) : QString()});
-}
+public:
+    void recvEvent(s3Event& event) override
+    {
+        if (event.type() == s3EventDblClick || event.type() == s3EventSelection || event.type() == s3EventExpandingOrCollapsing)
+            recorded().push_back({event.type(), event.itemIndex(), event.columnIndex(), QString(event.fieldText())});
+    }
+};
 
 QString dumpOf(s3Tree* tree)
 {
@@ -94,15 +97,12 @@ public:
         m_singleClick = glob::userOptions()->useTreeOpenSingleClick;
         m_toolTips = glob::userOptions()->useTreeToolTips;
         glob::userOptions()->useTreeOpenSingleClick = false;
-        m_previousSink = s3SetWidgetEventSink(record);
         recorded().clear();
-        frame = makeFrame(GetParam(), QRect(100, 100, 420, 380));
-        QApplication::setActiveWindow(shownWidget(frame)->window());
+        frame = makeBoundFrame(GetParam(), new TreeEventModel, QRect(100, 100, 420, 380));
     }
     void TearDown() override
     {
         delete frame;
-        s3SetWidgetEventSink(m_previousSink);
         glob::userOptions()->useTreeOpenSingleClick = m_singleClick;
         glob::userOptions()->useTreeToolTips = m_toolTips;
     }
@@ -195,7 +195,6 @@ public:
 private:
     bool m_singleClick = false;
     bool m_toolTips = false;
-    s3WidgetEventSink m_previousSink = nullptr;
 };
 
 } // namespace

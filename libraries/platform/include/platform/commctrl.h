@@ -216,3 +216,12 @@ struct NMTVKEYDOWN {
     WORD wVKey;
     UINT flags;
 };
+
+// The common controls of the stand-in are always present; initialising a
+// class set only checks the request.
+struct INITCOMMONCONTROLSEX
+{
+    DWORD dwSize;
+    DWORD dwICC;
+};
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);

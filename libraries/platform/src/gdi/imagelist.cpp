@@ -193,3 +193,8 @@ int imageListAppend(HIMAGELIST h, const QImage& image)
 }
 
 } // namespace gdi
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
+{
+    return init && init->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}

@@ -5,7 +5,7 @@
 #include "gdi/s3reffontdescriptor.h"
 #include "model/s3eventmodel.h"
 #include "widget/s3widgetdataitem.h"
-#include "widget/s3widgetevents.h"
+#include "event/s3event.h"
 
 #include <core/s3assert.h>
 #include <core/s3imageloaderset.h>

@@ -6,7 +6,7 @@
 #include "gdi/s3reffontdescriptor.h"
 #include "widget/s3widetext.h"
 #include "widget/s3widgetdataitem.h"
-#include "widget/s3widgetevents.h"
+#include "event/s3event.h"
 
 #include <core/s3color.h>
 #include <core/s3imageloaderset.h>

@@ -1,7 +1,7 @@
 #include "widget/tree/s3inputhandlertree.h"
 
+#include "event/s3event.h"
 #include "gdi/s3reffontdescriptor.h"
-#include "widget/s3widgetevents.h"
 #include "widget/tree/s3tree.h"
 #include "widget/tree/s3treeitemwin.h"
 #include "widget/tree/s3treemodel.h"
@@ -21,16 +21,11 @@ void trace(const s3String& text)
 
 } // namespace
 
-s3InputHandlerTree::s3InputHandlerTree(s3Tree* tree, const s3ChildInfo*)
-    : s3InputHandlerBase(tree, s3RefFontDescriptor::find(s3String("font_dlg")), false, false), m_tree(tree)
+s3InputHandlerTree::s3InputHandlerTree(s3Tree* tree, s3ChildInfo* childInfo)
+    : s3InputHandlerBase(tree, s3RefFontDescriptor::find(s3String("font_dlg")), false, false, childInfo), m_tree(tree)
 {
     // A tree takes no changes until its owner allows them.
     setReadOnly(true);
-}
-
-bool s3InputHandlerTree::eventsOn() const
-{
-    return widget() && widget()->eventsOn();
 }
 
 void s3InputHandlerTree::doDoubleClick()
@@ -84,7 +79,7 @@ void s3InputHandlerTree::doSelectionChanged()
         s3ProcessSelection(m_tree);
 }
 
-s3String s3InputHandlerTree::valueText() const
+s3String s3InputHandlerTree::text() const
 {
     if (s3TreeWin* tree = s3IWidget::toTreeWin(m_tree)) {
         const s3TreeItemWin* item = tree->getItemWin(itemIndex());
@@ -102,14 +97,14 @@ bool s3InputHandlerTree::changed() const
     return row != itemIndex();
 }
 
-bool s3InputHandlerTree::mayChange() const
+bool s3InputHandlerTree::mayChange(bool) const
 {
     if (m_tree && m_tree->getCount() > 0)
         return true;
     return !isReadOnly();
 }
 
-void s3InputHandlerTree::acceptValue()
+void s3InputHandlerTree::saveValue()
 {
     if (m_tree)
         setItemIndex(m_tree->getSelectionRowIndex());
@@ -117,7 +112,7 @@ void s3InputHandlerTree::acceptValue()
 
 bool s3InputHandlerTree::acceptValueAfterAnswer(bool)
 {
-    acceptValue();
+    saveValue();
     return false;
 }
 

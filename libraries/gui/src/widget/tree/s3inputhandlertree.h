@@ -9,7 +9,7 @@
 
 #include <QModelIndex>
 
-class s3ChildInfo;
+struct s3ChildInfo;
 class s3Tree;
 class s3TreeItemWin;
 
@@ -17,18 +17,13 @@ class s3InputHandlerTree : public s3InputHandlerBase
 {
     Q_OBJECT
 public:
-    s3InputHandlerTree(s3Tree* tree, const s3ChildInfo* childInfo);
+    s3InputHandlerTree(s3Tree* tree, s3ChildInfo* childInfo);
 
     s3Tree* tree() const { return m_tree; }
 
-    // The row the events refer to (-1 none) and, while an expanding event is
-    // being sent, the column of the expand buttons.
-    int itemIndex() const { return m_itemIndex; }
-    void setItemIndex(int row) { m_itemIndex = row; }
-    int columnIndex() const { return m_columnIndex; }
-    void setColumnIndex(int column) { m_columnIndex = column; }
-    // Whether the tree's window takes user events.
-    bool eventsOn() const;
+    // The item index is the row the events refer to (-1 none); while an
+    // expanding event is being sent, the column index is that of the expand
+    // buttons.
 
     void doDoubleClick();
     // The view has already changed the expansion of the index.
@@ -38,20 +33,21 @@ public:
     void doSelectionChanged();
 
     // The data text of the entry at the item index: the field text of events.
-    virtual s3String valueText() const;
+    s3String text() const override;
+    s3String valueText() const { return text(); }
     // The selected row differs from the item index.
-    virtual bool changed() const;
-    virtual bool mayChange() const;
-    virtual void acceptValue();
-    virtual bool acceptValueAfterAnswer(bool accepted);
+    bool changed() const override;
+    // A tree with entries may always change its selection.
+    bool mayChange(bool check) const override;
+    // The selected row becomes the accepted one.
+    void saveValue() override;
+    bool acceptValueAfterAnswer(bool accepted);
     // Selects the item index's row again, without events.
-    virtual void restoreValue();
+    void restoreValue() override;
 
     // The context-menu entries (action names) the tree offers now.
     QStringList contextMenuActions() const;
 
 private:
     s3Tree* m_tree;
-    int m_itemIndex = -1;
-    int m_columnIndex = -1;
 };

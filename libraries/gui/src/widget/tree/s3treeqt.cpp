@@ -32,7 +32,7 @@ void trace(const s3String& text)
 
 s3TreeQt::s3TreeQt(s3IWidget* parent, const QRect& geometry) : s3Tree(parent, geometry)
 {
-    new s3InputHandlerTree(this, childInfo());
+    new s3InputHandlerTree(this, const_cast<s3ChildInfo*>(childInfo()));
     m_treeView = new s3TreeView(this);
     m_treeView->setModel(&m_model);
     m_treeView->setGeometry(QRect(QPoint(0, 0), geometry.size()));

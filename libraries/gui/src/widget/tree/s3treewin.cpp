@@ -59,7 +59,7 @@ s3TreeWin::s3TreeWin(s3IWidget* parent, const QRect& geometry, bool linesAtRoot)
         destroyWindow();
         return;
     }
-    new s3InputHandlerTree(this, childInfo());
+    new s3InputHandlerTree(this, const_cast<s3ChildInfo*>(childInfo()));
     if (const s3RefFont* font = refFont(false); s3IsValidRefFont(font))
         static_cast<s3IWidget*>(m_control)->setFont(*font->font());
     m_singleClick = glob::userOptions()->useTreeOpenSingleClick;
