@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QWheelEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -220,6 +221,16 @@ protected:
             m_choosing = view()->indexAt(mouse->pos()).isValid();
         }
         return QComboBox::eventFilter(watched, event);
+    }
+    // Windows gives the wheel to the window with the keyboard focus: a closed
+    // box the pointer merely passes over keeps its selection.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!hasFocus() && !view()->isVisible()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(event);
     }
     void paintEvent(QPaintEvent* event) override
     {
