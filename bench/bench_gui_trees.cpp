@@ -6,11 +6,13 @@
 // keeps freed memory, so that all of them reuse warm memory: fresh pages cost
 // far more on a virtual machine than the code does.
 #include "frame/s3docwindow.h"
+#include "widget/list/s3listboxwin.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/tree/s3treeqt.h"
 #include "widget/tree/s3treewin.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -132,6 +134,77 @@ void FillStandardItemModel(benchmark::State& benchState)
 }
 BENCHMARK(FillStandardItemModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A list box of 100,000 rows of three columns, filled as the list dialog
+// does and then shown, beside the same rows in a QListWidget.
+constexpr int kListRows = 100000;
+
+QString listRow(int r)
+{
+    return QStringLiteral("Kunde %1\n%2,00\nOrt %3").arg(r).arg(r % 9973).arg(r % 97);
+}
+
+void fillList(benchmark::State& benchState, bool native)
+{
+    measure(benchState, [native](benchmark::State* state) {
+        pause(state);
+        auto* frame = new s3DocWindow(nullptr, s3DocWindow::NormalWindow, 0, native);
+        frame->setFrameGeometry(QRect(0, 0, 500, 600));
+        frame->show();
+        QApplication::processEvents();
+        resume(state);
+        const QRect rect(0, 0, 480, 580);
+        s3ListBox* list = native ? new s3ListBoxWin(frame, rect, false, false, false) : new s3ListBox(frame, rect, false, false, false);
+        list->addColumn(QStringLiteral("Kunde"), false);
+        list->addColumn(QStringLiteral("Betrag"), true);
+        list->addColumn(QStringLiteral("Ort"), false);
+        for (int r = 0; r < kListRows; ++r)
+            list->addRow(listRow(r), false, false);
+        list->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(list->rowCount());
+        pause(state);
+        delete frame;
+        QApplication::processEvents();
+        resume(state);
+    });
+}
+
+void FillListBoxQtLook(benchmark::State& state)
+{
+    fillList(state, false);
+}
+BENCHMARK(FillListBoxQtLook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FillListBoxNativeLook(benchmark::State& state)
+{
+    fillList(state, true);
+}
+BENCHMARK(FillListBoxNativeLook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FillListWidget(benchmark::State& benchState)
+{
+    measure(benchState, [](benchmark::State* state) {
+        pause(state);
+        auto* top = new QWidget;
+        top->resize(500, 600);
+        top->show();
+        QApplication::processEvents();
+        resume(state);
+        auto* list = new QListWidget(top);
+        list->setGeometry(0, 0, 480, 580);
+        for (int r = 0; r < kListRows; ++r)
+            list->addItem(listRow(r).replace(QLatin1Char('\n'), QLatin1Char('\t')));
+        list->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(list->count());
+        pause(state);
+        delete top;
+        QApplication::processEvents();
+        resume(state);
+    });
+}
+BENCHMARK(FillListWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,5 +222,9 @@ int main(int argc, char** argv)
                              "FillTreeQtLook/iterations:3", "FillStandardItemModel/iterations:3");
     reporter.printPlainRatio("Tree of 100,000 entries, native look over QStandardItemModel in a QTreeView (goal <= 1.5x)",
                              "FillTreeNativeLook/iterations:3", "FillStandardItemModel/iterations:3");
+    reporter.printPlainRatio("List box of 100,000 rows, Qt look over QListWidget", "FillListBoxQtLook/iterations:3",
+                             "FillListWidget/iterations:3");
+    reporter.printPlainRatio("List box of 100,000 rows, native look over QListWidget", "FillListBoxNativeLook/iterations:3",
+                             "FillListWidget/iterations:3");
     return 0;
 }
