@@ -302,6 +302,13 @@ TEST(ComboBoxQt, AnEditableBoxKnowsWhetherItsTextWasTypedOrChosen)
     EXPECT_FALSE(combo->acceptsTabFocus()) << "the line edit takes the Tab focus";
     QTest::keyClicks(edit, QStringLiteral("Ul"));
     EXPECT_FALSE(edit->isTextSetByComboBox());
+    s3WidgetDataItem reload(QString(), QString(), QColor(), QColor(), false, -1);
+    reload.appendColumnValue(QStringLiteral("Bonn"));
+    reload.appendColumnValue(QStringLiteral("Ulm"));
+    combo->setWidgetData(reload);
+    EXPECT_EQ(edit->text(), QStringLiteral("Ul")) << "a new list keeps what the user typed";
+    EXPECT_EQ(combo->itemCount(), 2);
+    combo->setItems(kItems);
     combo->selectItemText(s3String("Bo"));
     EXPECT_EQ(combo->currentItem(), 2);
     EXPECT_TRUE(edit->isTextSetByComboBox());

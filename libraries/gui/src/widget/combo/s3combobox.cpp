@@ -135,10 +135,15 @@ void s3ComboBox::setItems(const QStringList& items)
 {
     s3StopWatch watch;
     watch.start();
+    // What the user typed into an editable box outlives a new list.
+    const bool keepTyped = m_lineEdit && !m_lineEdit->isTextSetByComboBox() && !m_lineEdit->text().isEmpty();
+    const QString typed = keepTyped ? m_lineEdit->text() : QString();
     clearItems();
     for (const QString& item : items)
         insertItemAt(itemCount(), item, s3String());
     setCurrentItem(-1);
+    if (keepTyped)
+        m_lineEdit->setTextIfChanged(typed);
     if (traceOn(310))
         traceLine("s3ComboBox::setItems", s3String("() n = %1, t = %2 µs").arg(QString::number(items.size()), QString::number(watch.elapsed())));
 }
@@ -206,9 +211,13 @@ void s3ComboBox::selectItemText(const s3String& text)
     int index = findData(QString(text), textRole(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0 && !text.isEmpty())
         index = findData(QString(text), textRole(), Qt::MatchStartsWith | Qt::MatchCaseSensitive);
+    // No current item empties QComboBox's line edit; an empty text leaves it alone.
+    const QString shown = index < 0 && text.isEmpty() && m_lineEdit ? m_lineEdit->text() : QString();
     setCurrentItem(index);
     if (index < 0 && !text.isEmpty())
         QComboBox::setEditText(text);
+    else if (!shown.isEmpty())
+        m_lineEdit->setTextIfChanged(shown);
 }
 
 bool s3ComboBox::isPopupVisible() const
