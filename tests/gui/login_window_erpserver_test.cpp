@@ -90,7 +90,11 @@ protected:
         s3CommHandlerSocketThread::setSetUpTimeoutMs(5000);
         s3String error;
         ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
-        ASSERT_TRUE(s3InitClientImages(error)) << qPrintable(error);
+        // The resource library with the login picture, registered unless it is already.
+        m_imagesRegistered = QDir(QStringLiteral(":/corporate/corporate")).exists();
+        if (!m_imagesRegistered) {
+            ASSERT_TRUE(s3InitClientImages(error)) << qPrintable(error);
+        }
         glob::session()->clear();
         glob::session()->setUserCode(s3String());
         QString text;
@@ -145,7 +149,8 @@ protected:
         glob::session()->clear();
         s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
         s3SetServiceHost(nullptr);
-        s3CleanupClientImages();
+        if (!m_imagesRegistered)
+            s3CleanupClientImages();
         if (!qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS"))
             s3UnloadMessageDictionary();
         s3TempDirRemove();
@@ -155,6 +160,7 @@ protected:
     std::shared_ptr<erpShared> m_shared;
     std::unique_ptr<erpServer> m_server;
     bool m_overviewOpened = false;
+    bool m_imagesRegistered = false;
 };
 
 } // namespace

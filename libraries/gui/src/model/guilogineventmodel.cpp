@@ -1,6 +1,7 @@
 #include "model/guilogineventmodel.h"
 
 #include "dialog/s3messagebox.h"
+#include "event/s3event.h"
 #include "frame/s3docwindow.h"
 #include "model/s3loginwindow.h"
 #include "model/verbindereventmodel.h"
@@ -232,6 +233,15 @@ void guiloginEventModel::doAction(const s3String& name)
     } else {
         ASSERT_FAIL(99999, s3Literal("unknown event '%1' of the login window").arg(name));
     }
+}
+
+void guiloginEventModel::recvEvent(s3Event& event)
+{
+    if (event.type() == s3EventMenu && !event.actionName().isEmpty()) {
+        doAction(event.actionName());
+        return;
+    }
+    s3EventModel::recvEvent(event);
 }
 
 bool guiloginEventModel::startLogin()

@@ -36,6 +36,8 @@ public:
     // "ChangePassword", "LoginFont:" + family.
     void doAction(const s3String& name);
 
+    // The window menu's items are actions by their names.
+    void recvEvent(s3Event& event) override;
     bool useNativeWindows() const override { return false; }
     bool canClose(s3DocWindow* frame) override;
     void modalEnd(s3DocWindow* frame) override;

@@ -10,7 +10,6 @@
 
 #include <core/s3testflagset.h>
 
-#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -49,7 +48,7 @@ public:
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             // The field has room for two lines: a text of several lines
             // reads on as one paragraph.
-            label->setText(text.split(QLatin1Char('\n'), QString::SkipEmptyParts).join(QLatin1Char(' ')));
+            label->setText(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' ')));
         }
     }
 
@@ -108,8 +107,9 @@ public:
         activateWindow();
     }
 
-    // The user's actions reach the model by name, while the window takes
-    // user events. Until the input handlers route clicks and choices as events.
+    // The buttons and choices reach the model by name, while the window takes
+    // user events (menu items come as the window's menu events). Until the
+    // input handlers route clicks and choices as events.
     // A label's mnemonic moves the focus to its field.
     void setBuddies()
     {
@@ -138,11 +138,6 @@ public:
             const s3String name(button->objectName());
             // Queued: the action may end the window and the button with it.
             connect(button, &QPushButton::clicked, this, [act, name] { act(name); }, Qt::QueuedConnection);
-        }
-        for (QAction* action : qWidget()->findChildren<QAction*>()) {
-            const s3String name(action->objectName());
-            if (!name.isEmpty())
-                connect(action, &QAction::triggered, this, [act, name] { act(name); }, Qt::QueuedConnection);
         }
         for (const char* name : {"server", "language"}) {
             if (auto* combo = qobject_cast<QComboBox*>(widget(s3String(name))))
