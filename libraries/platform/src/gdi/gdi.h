@@ -1,6 +1,7 @@
 #pragma once
 
 // Device contexts and GDI objects over QPainter. Private to the stand-in.
+#include <platform/commctrl.h>
 #include <platform/wingdi.h>
 
 #include <QColor>
@@ -44,6 +45,8 @@ QImage selectedBitmapPart(HDC hdc, const QRect& source);
 QImage* bitmapImage(HGDIOBJ bitmap);
 bool bitmapSelected(HGDIOBJ bitmap);
 HRGN createRegion(const QRegion& region);
+// One image of an image list (premultiplied ARGB); null for a bad index.
+QImage imageListImage(HIMAGELIST list, int index);
 QRegion* regionOf(HGDIOBJ region);
 
 } // namespace gdi

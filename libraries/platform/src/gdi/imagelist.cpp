@@ -171,3 +171,15 @@ BOOL ImageList_Draw(HIMAGELIST h, int index, HDC hdc, int x, int y, UINT)
     });
     return TRUE;
 }
+
+namespace gdi {
+
+QImage imageListImage(HIMAGELIST h, int index)
+{
+    ImageList* list = find(h);
+    if (!list || index < 0 || index >= int(list->images.size()))
+        return QImage();
+    return list->images[size_t(index)];
+}
+
+} // namespace gdi
