@@ -43,6 +43,15 @@ public:
     // when the message is answered here.
     virtual s3MessageResult doHandler(const s3NativeMessage& msg);
 
+    // What the simple controls report; the handlers of their kinds answer, the
+    // base takes nothing. A push button was clicked by the user, or a check
+    // box through the widget interface (the program or its mnemonic).
+    virtual void click() {}
+    // A check box was clicked by the user (its state already toggled in the Qt look).
+    virtual void clicked() {}
+    // The user double-clicked the widget's content (an image pane's image).
+    virtual void doubleClicked() {}
+
     // The run-time read-only flag; the widget is told after each call.
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;

@@ -1,6 +1,6 @@
 #include "widget/s3pane.h"
 
-#include "model/s3eventmodel.h"
+#include "widget/s3controlsupport.h"
 
 #include <core/s3testflagset.h>
 
@@ -12,24 +12,14 @@ s3Pane::~s3Pane()
 {
     setVisible(false);
     deleteChildren();
-    if (s3EventModel* model = m_childInfo.m_eventModel) {
-        model->unregisterWidget(this, m_childInfo);
-        m_childInfo.m_eventModel = nullptr;
-    }
+    s3ReleaseChildInfo(this, m_childInfo);
 }
 
 void s3Pane::sizeChanged(int, int) {}
 
 void s3Pane::setChildInfo(const s3ChildInfo& info)
 {
-    m_childInfo = info;
-    m_childInfo.m_win = this;
-    m_childInfo.m_parentMenu = nullptr;
-    m_childInfo.m_menu = nullptr;
-    m_childInfo.m_itemId = -1;
-    if (s3EventModel* model = m_childInfo.m_eventModel)
-        model->registerWidget(this, m_childInfo);
-    setName(m_childInfo.name());
+    s3TakeChildInfo(this, m_childInfo, info, false);
 }
 
 void s3Pane::resizeEvent(QResizeEvent* event)

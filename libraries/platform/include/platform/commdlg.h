@@ -70,7 +70,9 @@ constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 constexpr DWORD CDERR_INITIALIZATION = 0x0002;
 constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
 
-// TRUE with the chosen colour in rgbResult; FALSE when cancelled.
+// TRUE with the chosen colour in rgbResult; FALSE when cancelled. With
+// CC_ENABLEHOOK the hook gets WM_INITDIALOG (lParam: the record) for the
+// dialog's window, whose text becomes the dialog's title.
 BOOL ChooseColorW(CHOOSECOLORW* choose);
 // TRUE with the chosen path in lpstrFile; FALSE when cancelled or the path
 // does not fit into nMaxFile characters (then FNERR_BUFFERTOOSMALL). With

@@ -142,6 +142,9 @@ private:
             return paintImage(s, image);
         QPainter painter(this);
         HDC dc = gdi::createPaintDC(&painter, m_hwnd, B::size());
+        // The owner draws with the button's font, as the button selects it first.
+        if (s.font)
+            SelectObject(dc, s.font);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         SendMessageW(parent, colour, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(m_hwnd));

@@ -12,6 +12,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegExp>
 #include <cwchar>
 
 namespace {
@@ -65,11 +66,27 @@ QList<Filter> filtersOf(LPCWSTR text)
 QString qtPatterns(const QString& patterns)
 {
     QStringList out;
-    for (QString pattern : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        pattern = pattern.trimmed();
+    for (const QString& pattern : patterns.split(QRegExp(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts)) {
         out.append(pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
     }
     return out.join(QLatin1Char(' '));
+}
+
+LRESULT frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The class of dialog windows, registered on first use.
+void registerFrameClass()
+{
+    static bool done = false;
+    if (done)
+        return;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = frameProc;
+    wc.lpszClassName = L"#32770";
+    done = RegisterClassW(&wc) != 0;
 }
 
 // The frame and the child dialog of a hooked dialog; the frame is destroyed
@@ -81,7 +98,7 @@ public:
     {
         if (!(ofn->Flags & OFN_ENABLEHOOK) || !ofn->lpfnHook)
             return;
-        registerClass();
+        registerFrameClass();
         m_frame = CreateWindowExW(0, L"#32770", ofn->lpstrTitle ? ofn->lpstrTitle : L"", WS_POPUP | WS_CAPTION, 0, 0,
                                   10, 10, ofn->hwndOwner, nullptr, nullptr, nullptr);
         m_child = m_frame ? CreateWindowExW(0, L"#32770", L"", WS_CHILD, 0, 0, 10, 10, m_frame, nullptr, nullptr, nullptr)
@@ -100,21 +117,6 @@ public:
     HookFrame& operator=(const HookFrame&) = delete;
 
 private:
-    static LRESULT frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    static void registerClass()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = frameProc;
-        wc.lpszClassName = L"#32770";
-        done = RegisterClassW(&wc) != 0;
-    }
-
     // The background of the dialog and its texts as the frame answers for them.
     void colour(OPENFILENAMEW* ofn, QFileDialog* dialog)
     {
@@ -220,6 +222,22 @@ BOOL ChooseColorW(CHOOSECOLORW* choose)
     }
     QColorDialog dialog(ownerWidget(choose->hwndOwner));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
+    // A hook sees the dialog's window at WM_INITDIALOG; the title it gives
+    // that window is the dialog's.
+    if ((choose->Flags & CC_ENABLEHOOK) && choose->lpfnHook) {
+        registerFrameClass();
+        HWND frame = CreateWindowExW(0, L"#32770", L"", WS_POPUP | WS_CAPTION, 0, 0, 10, 10, choose->hwndOwner, nullptr,
+                                     nullptr, nullptr);
+        if (frame) {
+            choose->lpfnHook(frame, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(choose));
+            if (IsWindow(frame)) {
+                wchar_t title[256];
+                if (GetWindowTextW(frame, title, 256) > 0)
+                    dialog.setWindowTitle(QString::fromWCharArray(title));
+                DestroyWindow(frame);
+            }
+        }
+    }
     if (choose->lpCustColors)
         for (int i = 0; i < 16; ++i)
             QColorDialog::setCustomColor(i, colorOf(choose->lpCustColors[i]));

@@ -1,0 +1,61 @@
+#include "widget/label/s3messagetext.h"
+
+#include "widget/label/s3statictext.h"
+#include "widget/s3widgetdataitem.h"
+
+#include <core/s3assert.h>
+
+s3MessageText::s3MessageText(s3IWidget* parent) : s3Pane(parent)
+{
+    m_staticText = new s3StaticText(this, QRect(), s3String(), nullptr);
+    m_staticText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_staticText->setWordWrap(true);
+    m_staticText->show();
+    show();
+}
+
+void s3MessageText::setAlignment(Qt::Alignment alignment)
+{
+    if (!m_staticText)
+        return;
+    if (!(alignment & (Qt::AlignTop | Qt::AlignBottom | Qt::AlignVCenter | Qt::AlignBaseline)))
+        alignment |= Qt::AlignVCenter;
+    m_staticText->setVisualAlignment(alignment);
+}
+
+void s3MessageText::setWidgetData(const s3WidgetDataItem& data)
+{
+    ASSERT(1111, m_staticText != nullptr);
+    m_staticText->setText(data.value());
+}
+
+void s3MessageText::sizeChanged(int width, int height)
+{
+    s3Pane::sizeChanged(width, height);
+    if (!m_staticText)
+        return;
+    const bool overflows = m_staticText->heightForWidth(width) > this->height();
+    // A Qt scroll area would hide a native text inside the pane's hidden Qt
+    // half: the native look keeps the control, which shows what fits.
+    if (overflows && !m_scrollArea && !isNativeWindows()) {
+        // The system's scroll area: no frame, no focus, the text resized with it.
+        auto* area = new s3Widget<s3ScrollAreaKind>(this);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setFocusPolicy(Qt::NoFocus);
+        area->setWidgetResizable(true);
+        m_staticText->setFocusPolicy(Qt::StrongFocus);
+        area->setWidget(m_staticText);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->show();
+        m_staticText->setMinimumHeight(0);
+        m_scrollArea = area;
+    }
+    if (!m_scrollArea) {
+        m_staticText->resize(width, height);
+        return;
+    }
+    auto* area = static_cast<s3Widget<s3ScrollAreaKind>*>(m_scrollArea);
+    area->resize(width, height);
+    area->setFrameShape(overflows ? QFrame::Box : QFrame::NoFrame);
+}
