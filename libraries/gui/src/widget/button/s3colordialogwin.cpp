@@ -5,8 +5,8 @@
 
 #include <core/s3color.h>
 
-s3ColorDialogWin::s3ColorDialogWin(s3EventModel* model, const s3String& title, const QColor& initial)
-    : m_model(model), m_title(title), m_color(initial)
+s3ColorDialogWin::s3ColorDialogWin(s3EventModel* model, const s3String& title, const QColor& initial, s3IWidget* owner)
+    : m_model(model), m_owner(owner), m_title(title), m_color(initial)
 {
     for (COLORREF& c : m_custom)
         c = RGB(255, 255, 255);
@@ -34,8 +34,8 @@ UINT_PTR s3ColorDialogWin::hook(HWND dialog, UINT message, WPARAM, LPARAM lParam
 
 bool s3ColorDialogWin::exec(bool fullOpen, bool allowFullOpen)
 {
-    s3DocWindow* frame = m_model ? m_model->aktFrame() : nullptr;
-    HWND owner = reinterpret_cast<HWND>(s3WinIdOf(frame));
+    s3IWidget* frame = m_model ? m_model->aktFrame() : nullptr;
+    HWND owner = reinterpret_cast<HWND>(s3WinIdOf(frame ? frame : m_owner));
     CHOOSECOLORW cc{};
     cc.lStructSize = sizeof cc;
     cc.hwndOwner = owner;

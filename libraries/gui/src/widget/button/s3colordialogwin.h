@@ -10,11 +10,13 @@
 #include <QColor>
 
 class s3EventModel;
+class s3IWidget;
 
 class s3ColorDialogWin
 {
 public:
-    s3ColorDialogWin(s3EventModel* model, const s3String& title, const QColor& initial);
+    // owner: the window that owns the chooser when the controller has none.
+    s3ColorDialogWin(s3EventModel* model, const s3String& title, const QColor& initial, s3IWidget* owner = nullptr);
 
     // False when 16 custom colours are there already.
     bool addCustomColor(const QColor& color);
@@ -27,6 +29,7 @@ private:
     static UINT_PTR hook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
     s3EventModel* m_model;
+    s3IWidget* m_owner;
     s3String m_title;
     QColor m_color;
     COLORREF m_custom[16];

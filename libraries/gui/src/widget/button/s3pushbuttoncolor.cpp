@@ -1,5 +1,6 @@
 #include "widget/button/s3pushbuttoncolor.h"
 
+#include "frame/s3docwindow.h"
 #include "gdi/s3brushcache.h"
 #include "widget/button/s3colordialogwin.h"
 #include "widget/s3widgetdataitem.h"
@@ -14,7 +15,8 @@ s3PushButtonColor::s3PushButtonColor(s3IWidget* parent, const QRect& geometry, c
 {
     init(geometry, text, readOnly, readOnlyAendern, true);
     createNow();
-    QWidget::setVisible(true);
+    // Always visible, always drawn here.
+    setVisible(true);
     setOwnerDraw(true);
 }
 
@@ -77,7 +79,7 @@ void s3PushButtonColor::onClicked()
         s3PushButton::onClicked();
         return;
     }
-    s3ColorDialogWin dialog(childInfo()->m_eventModel, m_title, m_color);
+    s3ColorDialogWin dialog(childInfo()->m_eventModel, m_title, m_color, s3DocWindowOfWidget(this));
     bool isEntry = false;
     QColor entry;
     for (int i = 1; lookup(i, entry, true); ++i) {
