@@ -46,10 +46,11 @@ void s3StaticTextWin::setTransparent(bool on)
 {
     if (on == m_transparent)
         return;
+    // The control asks its parent for its colours.
     if (on)
-        addMessageHandler(this, &s3StaticTextWin::ctlColorStatic, WM_CTLCOLORSTATIC);
+        addParentHandler(this, &s3StaticTextWin::ctlColorStatic, WM_CTLCOLORSTATIC);
     else
-        removeMessageHandler(this, &s3StaticTextWin::ctlColorStatic, WM_CTLCOLORSTATIC);
+        removeParentHandler(this, &s3StaticTextWin::ctlColorStatic, WM_CTLCOLORSTATIC);
     m_transparent = on;
 }
 
