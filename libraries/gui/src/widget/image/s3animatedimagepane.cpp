@@ -12,7 +12,8 @@ s3AnimatedImagePane::s3AnimatedImagePane(s3IWidget* parent, const QRect& geometr
     m_movie.setCacheMode(QMovie::CacheAll);
     setGeometry(geometry);
     setAttribute(Qt::WA_TranslucentBackground, true);
-    // The native pane window shows each new frame itself.
+    // Under a native parent the pane window shows each new frame itself.
+    create();
     connect(&m_movie, &QMovie::frameChanged, this, [this] {
         if (isNativeWindows())
             update();
