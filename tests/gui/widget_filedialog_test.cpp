@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -42,10 +43,12 @@ struct Seen {
 };
 
 // Once the dialog is open: notes what it shows, then types the name and clicks
-// the accept button, or cancels with Escape.
-void answer(Seen& seen, const QString& typed)
+// the accept button, or cancels with Escape. What was seen outlives the test.
+std::shared_ptr<Seen> answer(const QString& typed)
 {
-    QTimer::singleShot(0, [&seen, typed] {
+    auto shared = std::make_shared<Seen>();
+    QTimer::singleShot(0, [shared, typed] {
+        Seen& seen = *shared;
         QFileDialog* d = nullptr;
         if (!waitFor([&] { return (d = openDialog()) != nullptr; }))
             return;
@@ -76,6 +79,7 @@ void answer(Seen& seen, const QString& typed)
         waitFor([&] { return accept && accept->isEnabled(); });
         QTest::mouseClick(accept, Qt::LeftButton);
     });
+    return shared;
 }
 
 class FileDialogs : public ::testing::TestWithParam<Look>
@@ -110,35 +114,32 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, FileDialogs, ::testing::Values(Look::Qt, Loo
 
 TEST_P(FileDialogs, OpeningStartsInThePresetsFolderOffersAllFilesLastAndReturnsTheChosenPath)
 {
-    Seen seen;
-    answer(seen, QStringLiteral("brief.txt"));
+    const auto seen = answer(QStringLiteral("brief.txt"));
     const s3String chosen = s3FileDialog::getOpenFileName(parent(), "Text einfügen", existing, "/elsewhere", "txt",
                                                           {s3FileFilter("Texte", "*.txt *.log")});
     EXPECT_EQ(chosen, existing);
-    EXPECT_EQ(seen.folder, QDir(dir.path()).absolutePath()) << "the preset's folder, whatever the start folder";
-    EXPECT_EQ(seen.title, QStringLiteral("Text einfügen"));
-    ASSERT_EQ(seen.filters.size(), 2);
-    EXPECT_TRUE(seen.filters[0].startsWith(QStringLiteral("Texte (*.txt"))) << seen.filters[0].toStdString();
-    EXPECT_TRUE(seen.filters[1].endsWith(QStringLiteral("(*)"))) << "all files, last: " << seen.filters[1].toStdString();
-    EXPECT_TRUE(seen.filters[0].startsWith(seen.selectedFilter)) << "the first filter is chosen";
+    EXPECT_EQ(seen->folder, QDir(dir.path()).absolutePath()) << "the preset's folder, whatever the start folder";
+    EXPECT_EQ(seen->title, QStringLiteral("Text einfügen"));
+    ASSERT_EQ(seen->filters.size(), 2);
+    EXPECT_TRUE(seen->filters[0].startsWith(QStringLiteral("Texte (*.txt"))) << seen->filters[0].toStdString();
+    EXPECT_TRUE(seen->filters[1].endsWith(QStringLiteral("(*)"))) << "all files, last: " << seen->filters[1].toStdString();
+    EXPECT_TRUE(seen->filters[0].startsWith(seen->selectedFilter)) << "the first filter is chosen";
 
     // No filters at all: the all-files filter alone. Escape cancels: empty.
-    Seen cancelled;
-    answer(cancelled, QString());
+    const auto cancelled = answer(QString());
     EXPECT_TRUE(s3FileDialog::getOpenFileName(parent(), "Öffnen", "brief.txt", dir.path(), "", {}).isEmpty());
-    EXPECT_EQ(cancelled.filters.size(), 1);
-    EXPECT_EQ(cancelled.folder, QDir(dir.path()).absolutePath()) << "a bare name opens in the start folder";
+    EXPECT_EQ(cancelled->filters.size(), 1);
+    EXPECT_EQ(cancelled->folder, QDir(dir.path()).absolutePath()) << "a bare name opens in the start folder";
 }
 
 TEST_P(FileDialogs, SavingAsksBeforeOverwritingOnlyWhenTold)
 {
     for (bool confirm : {false, true}) {
         SCOPED_TRACE(confirm);
-        Seen seen;
-        answer(seen, confirm ? QStringLiteral("neu.txt") : QStringLiteral("brief.txt"));
+        const auto seen = answer(confirm ? QStringLiteral("neu.txt") : QStringLiteral("brief.txt"));
         const s3String chosen = s3FileDialog::getSaveFileName(parent(), "Speichern unter", confirm, existing, "", "txt",
                                                               {s3FileFilter("Texte", "*.txt")});
-        EXPECT_EQ(seen.confirmsOverwrite, confirm);
+        EXPECT_EQ(seen->confirmsOverwrite, confirm);
         EXPECT_EQ(chosen, confirm ? dir.filePath(QStringLiteral("neu.txt")) : existing)
             << "an existing file is returned without a question";
     }
@@ -170,8 +171,7 @@ TEST(NativeFileDialog, AThemeDialogColourColoursTheNativeDialogThroughItsHook)
 {
     const ScopedTheme theme("colorDialog=250,235,200\n");
     std::unique_ptr<s3DocWindow> frame(makeFrame(Look::Native));
-    Seen seen;
-    answer(seen, QString());
+    const auto seen = answer(QString());
     EXPECT_TRUE(s3FileDialog::getSaveFileName(frame->qWidget(), "Export", true, "", QDir::tempPath(), "", {}).isEmpty());
-    EXPECT_EQ(seen.background, QColor(250, 235, 200));
+    EXPECT_EQ(seen->background, QColor(250, 235, 200));
 }

@@ -28,13 +28,14 @@ void s3CommonStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
             return; // an item view asks without a widget while it paints its cells
         break;
     case PE_IndicatorCheckBox:
-        if (const auto* caption = dynamic_cast<const s3StyledCaption*>(widget); caption && option
-                                                                                && caption->styledIndicatorDisabled()) {
-            QStyleOption copy = *option;
-            copy.state &= ~State_Enabled;
-            copy.palette.setCurrentColorGroup(QPalette::Disabled);
-            QProxyStyle::drawPrimitive(element, &copy, painter, widget);
-            return;
+        if (const auto* caption = dynamic_cast<const s3StyledCaption*>(widget); caption && caption->styledIndicatorDisabled()) {
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                QStyleOptionButton copy = *button;
+                copy.state &= ~State_Enabled;
+                copy.palette.setCurrentColorGroup(QPalette::Disabled);
+                QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+                return;
+            }
         }
         break;
     case PE_PanelStatusBar:

@@ -1,13 +1,24 @@
 #include "widget/label/s3messagetext.h"
 
-#include "widget/label/s3statictext.h"
+#include "widget/label/s3statictextwin.h"
 #include "widget/s3widgetdataitem.h"
 
 #include <core/s3assert.h>
 
 s3MessageText::s3MessageText(s3IWidget* parent) : s3Pane(parent)
 {
-    m_staticText = new s3StaticText(this, QRect(), s3String(), nullptr);
+    // Under a native parent the pane's window comes first, then the text's in it.
+    create();
+    if (isNativeWindows()) {
+        auto* text = new s3StaticTextWin(this, QRect(), s3String(), nullptr);
+        // A message wraps at word ends instead of ending in an ellipsis.
+        text->zWindow::setStyle(text->zWindow::style() & ~SS_ENDELLIPSIS);
+        if (text->winHWnd())
+            text->applyStyle();
+        m_staticText = text;
+    } else {
+        m_staticText = new s3StaticText(this, QRect(), s3String(), nullptr);
+    }
     m_staticText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_staticText->setWordWrap(true);
     m_staticText->show();

@@ -6,6 +6,8 @@ s3ProgressBar::s3ProgressBar(s3IWidget* parent) : s3Pane(parent)
 {
     if (parent && !parent->isNativeWindows())
         m_progressBar = new QProgressBar(this);
+    else
+        create();
 }
 
 void s3ProgressBar::sizeChanged(int width, int height)
