@@ -6,7 +6,7 @@
 #include "testsupport.h"
 
 #include "gdi/s3clientimages.h"
-#include "s3booltext.h"
+#include "s3servicefunctions.h"
 #include "widget/button/s3checkboxwin.h"
 #include "widget/button/s3pushbuttoncolor.h"
 #include "widget/button/s3pushbuttondocumentwin.h"

@@ -48,8 +48,7 @@ s3InputHandlerBase* s3MakeControlHandler(s3ControlHandler kind, s3IWidget* widge
     // exist, every control gets the base, which hooks the input up.
     (void)kind;
     (void)flag;
-    (void)childInfo;
-    return new s3InputHandlerBase(widget, font, readOnly, readOnlyAendern);
+    return new s3InputHandlerBase(widget, font, readOnly, readOnlyAendern, childInfo);
 }
 
 s3RefFontDescriptor* s3ScreenFontDescriptor()

@@ -80,3 +80,12 @@ struct BUTTON_IMAGELIST {
     RECT margin;
     UINT uAlign;
 };
+
+// The common controls of the stand-in are always present; initialising a
+// class set only checks the request.
+struct INITCOMMONCONTROLSEX
+{
+    DWORD dwSize;
+    DWORD dwICC;
+};
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);

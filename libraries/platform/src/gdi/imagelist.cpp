@@ -172,6 +172,11 @@ BOOL ImageList_Draw(HIMAGELIST h, int index, HDC hdc, int x, int y, UINT)
     return TRUE;
 }
 
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
+{
+    return init && init->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}
+
 namespace gdi {
 
 QImage imageListImage(HIMAGELIST h, int index)
