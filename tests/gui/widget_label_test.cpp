@@ -189,8 +189,9 @@ TEST_P(Labels, AMessageTextScrollsWhenItOverflowsAndTheProgressBarFillsItsPane)
     QStringList lines;
     for (int i = 0; i < 20; ++i)
         lines << QStringLiteral("Zeile %1 einer langen Meldung").arg(i);
-    message->setWidgetData(value(lines.join(QLatin1Char(' '))));
     message->resize(200, 40);
+    // As the generator does it: the text comes after the geometry.
+    message->setWidgetData(value(lines.join(QLatin1Char(' '))));
     waitFor([&] { return native() || message->scrollArea(); }, 1000);
     if (native()) {
         EXPECT_FALSE(message->scrollArea()) << "the native look keeps its control";

@@ -38,14 +38,22 @@ void s3MessageText::setWidgetData(const s3WidgetDataItem& data)
 {
     ASSERT(1111, m_staticText != nullptr);
     m_staticText->setText(data.value());
+    // The generator sets the text after the geometry: a text that no longer
+    // fits must scroll at once, not only after the next resize.
+    fitText(width(), height());
 }
 
 void s3MessageText::sizeChanged(int width, int height)
 {
     s3Pane::sizeChanged(width, height);
+    fitText(width, height);
+}
+
+void s3MessageText::fitText(int width, int height)
+{
     if (!m_staticText)
         return;
-    const bool overflows = m_staticText->heightForWidth(width) > this->height();
+    const bool overflows = m_staticText->heightForWidth(width) > height;
     // A Qt scroll area would hide a native text inside the pane's hidden Qt
     // half: the native look keeps the control, which shows what fits.
     if (overflows && !m_scrollArea && !isNativeWindows()) {

@@ -21,6 +21,9 @@ public:
     void setWidgetData(const s3WidgetDataItem& data) override;
 
 private:
+    // Wraps the text into the scroll area once it overflows w × h; frames the area while it does.
+    void fitText(int width, int height);
+
     s3StaticText* m_staticText = nullptr;
     s3IWidget* m_scrollArea = nullptr;
 };
