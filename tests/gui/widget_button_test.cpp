@@ -34,12 +34,6 @@ s3WidgetDataItem value(const s3String& text, const s3String& tip = s3String())
     return s3WidgetDataItem(text, tip, s3TransparentColor(), s3TransparentColor(), false, -1);
 }
 
-// The control a person clicks: the Qt widget, or the stand-in's control of the native window.
-QWidget* clickTarget(s3IWidget* w)
-{
-    return w->isNativeWindows() ? QControlFromWindow(hwndOf(w)) : w->qWidget();
-}
-
 // Visual styles on again, whatever a test switched.
 struct Themes {
     ~Themes() { SetThemeAppProperties(STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT); }
