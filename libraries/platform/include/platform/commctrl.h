@@ -1,8 +1,8 @@
 #pragma once
 
-// Common controls, declared by us: image lists and the tree-view control. An
-// image list holds images of one size, each with its transparency, and draws
-// them into device contexts.
+// Common controls, declared by us: image lists (images of one size, each with
+// its transparency, drawn into device contexts), the tree-view control, custom
+// draw and button images.
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
 
@@ -215,6 +215,49 @@ struct NMTVKEYDOWN {
     NMHDR hdr;
     WORD wVKey;
     UINT flags;
+};
+
+// Custom draw: a themed control asks its parent through WM_NOTIFY before it
+// paints; CDRF_SKIPDEFAULT means the parent painted it all.
+constexpr UINT NM_CUSTOMDRAW = UINT(-12);
+constexpr DWORD CDDS_PREPAINT = 0x00000001;
+constexpr DWORD CDDS_POSTPAINT = 0x00000002;
+constexpr LRESULT CDRF_DODEFAULT = 0x00000000;
+constexpr LRESULT CDRF_SKIPDEFAULT = 0x00000004;
+constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x00000010;
+constexpr UINT CDIS_SELECTED = 0x0001;
+constexpr UINT CDIS_GRAYED = 0x0002;
+constexpr UINT CDIS_DISABLED = 0x0004;
+constexpr UINT CDIS_CHECKED = 0x0008;
+constexpr UINT CDIS_FOCUS = 0x0010;
+constexpr UINT CDIS_DEFAULT = 0x0020;
+constexpr UINT CDIS_HOT = 0x0040;
+
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage;
+    HDC hdc;
+    RECT rc;
+    DWORD_PTR dwItemSpec;
+    UINT uItemState;
+    LPARAM lItemlParam;
+};
+
+// A themed push button shows an image of its list beside or instead of its
+// text: index 0 normal, 1 hot, 2 pressed, 3 disabled, 4 default (a list of one
+// image shows it in every state).
+constexpr UINT BCM_SETIMAGELIST = 0x1602;
+constexpr UINT BCM_GETIMAGELIST = 0x1603;
+constexpr UINT BUTTON_IMAGELIST_ALIGN_LEFT = 0;
+constexpr UINT BUTTON_IMAGELIST_ALIGN_RIGHT = 1;
+constexpr UINT BUTTON_IMAGELIST_ALIGN_TOP = 2;
+constexpr UINT BUTTON_IMAGELIST_ALIGN_BOTTOM = 3;
+constexpr UINT BUTTON_IMAGELIST_ALIGN_CENTER = 4;
+
+struct BUTTON_IMAGELIST {
+    HIMAGELIST himl;
+    RECT margin;
+    UINT uAlign;
 };
 
 // The common controls of the stand-in are always present; initialising a

@@ -190,6 +190,7 @@ constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_PASTE = 0x0302;
 constexpr UINT WM_CLEAR = 0x0303;
 constexpr UINT WM_UNDO = 0x0304;
+constexpr UINT WM_THEMECHANGED = 0x031A;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
@@ -647,6 +648,7 @@ constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
 // Owner drawing: WM_MEASUREITEM and WM_DRAWITEM to the control's parent.
 constexpr UINT ODT_LISTBOX = 2;
 constexpr UINT ODT_COMBOBOX = 3;
+constexpr UINT ODT_BUTTON = 4;
 constexpr UINT ODA_DRAWENTIRE = 0x0001;
 constexpr UINT ODA_SELECT = 0x0002;
 constexpr UINT ODA_FOCUS = 0x0004;
@@ -655,6 +657,8 @@ constexpr UINT ODS_GRAYED = 0x0002;
 constexpr UINT ODS_DISABLED = 0x0004;
 constexpr UINT ODS_CHECKED = 0x0008;
 constexpr UINT ODS_FOCUS = 0x0010;
+constexpr UINT ODS_DEFAULT = 0x0020;
+constexpr UINT ODS_HOTLIGHT = 0x0040;
 constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
 
 struct DRAWITEMSTRUCT {
@@ -728,6 +732,37 @@ constexpr UINT CB_GETDROPPEDWIDTH = 0x015F;
 constexpr UINT CB_SETDROPPEDWIDTH = 0x0160;
 constexpr UINT CB_SETMINVISIBLE = 0x1701;
 constexpr UINT CB_GETMINVISIBLE = 0x1702;
+
+// DrawFrameControl: the classic (unthemed) look of buttons.
+constexpr UINT DFC_BUTTON = 4;
+constexpr UINT DFCS_BUTTONCHECK = 0x0000;
+constexpr UINT DFCS_BUTTONRADIO = 0x0004;
+constexpr UINT DFCS_BUTTONPUSH = 0x0010;
+constexpr UINT DFCS_INACTIVE = 0x0100;
+constexpr UINT DFCS_PUSHED = 0x0200;
+constexpr UINT DFCS_CHECKED = 0x0400;
+constexpr UINT DFCS_FLAT = 0x4000;
+constexpr UINT DFCS_MONO = 0x8000;
+// A push button's raised (DFCS_PUSHED: sunken, DFCS_FLAT: flat) frame filled
+// with the button face, or a check box's square in the middle of the rectangle's height.
+BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state);
+
+// Images and cursors (LoadImageW, CreateIconIndirect).
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+constexpr UINT IMAGE_CURSOR = 2;
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_LOADFROMFILE = 0x0010;
+constexpr UINT LR_DEFAULTSIZE = 0x0040;
+constexpr UINT LR_SHARED = 0x8000;
+
+struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+};
 
 // Dialog keyboard handling.
 constexpr LRESULT DLGC_WANTARROWS = 0x0001;
@@ -864,6 +899,13 @@ HCURSOR GetCursor();
 BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);
 BOOL DestroyCursor(HCURSOR cursor);
+// System cursors by IDC_ number (a null instance), and cursor files (.cur,
+// .ani not included; any image Qt reads, hot spot in the middle) with
+// LR_LOADFROMFILE. Icons and bitmaps are not loaded here: null.
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+// A cursor (fIcon FALSE) or icon from a colour bitmap and a monochrome mask:
+// mask 1 and colour black is transparent. The bitmaps stay the caller's.
+HICON CreateIconIndirect(ICONINFO* info);
 BOOL DestroyIcon(HICON icon);
 
 // System settings.

@@ -37,12 +37,3 @@ HRESULT SetWindowTheme(HWND hwnd, LPCWSTR subAppName, LPCWSTR)
     return 0;
 }
 
-BOOL IsThemeActive()
-{
-    return TRUE;
-}
-
-BOOL IsAppThemed()
-{
-    return TRUE;
-}

@@ -159,6 +159,22 @@ void sendNcDestroy(HWND hwnd)
 
 } // namespace
 
+void repaintLater(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    if (rec && !rec->paintDC)
+        InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+std::vector<HWND> allWindows()
+{
+    std::vector<HWND> out;
+    out.reserve(records().size());
+    for (auto& entry : records())
+        out.push_back(entry.second->hwnd);
+    return out;
+}
+
 WindowRecord* find(HWND hwnd)
 {
     if (hwnd && hwnd == g_lastFound)

@@ -82,6 +82,11 @@ struct WindowRecord {
 };
 
 WindowRecord* find(HWND hwnd);
+// A window that is not painting now is to paint again (drawing on its context
+// outside a paint).
+void repaintLater(HWND hwnd);
+// Every window there is now, in no particular order.
+std::vector<HWND> allWindows();
 // The record's border (WS_BORDER, WS_EX_CLIENTEDGE) inset of the client area.
 int borderWidth(DWORD style, DWORD exStyle);
 // Client origin inside the window's widget.
