@@ -51,6 +51,7 @@ ClassRegistry& classes()
             {"ComboBox", ComboBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW, 0},
             {"msctls_statusbar32", StatusBarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
+            {"ToolbarWindow32", ToolBarProc, CS_DBLCLKS, IDC_ARROW, 0},
         };
         for (const SystemClass& s : system) {
             auto cls = std::make_shared<ClassRecord>();

@@ -112,6 +112,7 @@ LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 // The common controls "msctls_statusbar32", "ToolbarWindow32" and "tooltips_class32".
 LRESULT StatusBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ToolBarProc(HWND, UINT, WPARAM, LPARAM);
 
 // The message loop's look at a message before it is dispatched: true when one
 // of the application's native event filters took it.
