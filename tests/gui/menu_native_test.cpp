@@ -10,12 +10,18 @@
 #include "menu/s3popupmenu.h"
 #include "s3windowclasses.h"
 #include "widget/statusline/s3statuslinewin.h"
+#include "widget/toolbar/s3toolbarwin.h"
+
+#include <core/s3messagedictionary.h>
 
 #include <platform/commctrl.h>
 #include <platform/qtmenu.h>
 #include <platform/qtwindow.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -39,10 +45,15 @@ struct NativeMenuWindow {
         file = top->addSubMenu(s3String("&Datei"));
         file->setChildInfo(record("Datei"), top);
         status = s3AddStatusLineWin(frame);
+        placeStatus();
+        status->show();
+    }
+    // Along the bottom of the client area.
+    void placeStatus()
+    {
         RECT client;
         GetClientRect(hwnd(), &client);
         status->setGeometry(QRect(0, client.bottom - 22, client.right, 22));
-        status->show();
     }
     ~NativeMenuWindow()
     {
@@ -272,4 +283,146 @@ TEST(NativeStatusLine, PartsColoursAndTheMessageShowAsDrawn)
     line->setText(5, s3String());
     EXPECT_GE(five->m_pixelWidth, five->m_minPixelWidth);
     EXPECT_GT(five->m_minPixelWidth, 0);
+}
+
+namespace {
+
+struct Button {
+    const char* name;
+    const char* text;
+    const char* icon;
+    const char* shortcut;
+};
+
+const Button kButtons[] = {
+    {"FileNew", "&Neu", "toolbar:filenew", "CTRL+N"},   {"FileOpen", "Ö&ffnen...", "toolbar:fileedit", "CTRL+O"},
+    {"FileSave", "&Speichern", "toolbar:filesave", "CTRL+S"}, {"FilePrint", "&Drucken...", "toolbar:print", "CTRL+P"},
+    {"EditFind", "S&uchen", "toolbar:search", "CTRL+F"},  {"EditDelete", "&Löschen", "toolbar:deleteline", "DELETE"},
+};
+
+} // namespace
+
+TEST(NativeLook, AWindowShowsItsMenuBarOpenPopupToolBarsAndStatusLine)
+{
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    if (!dir.isEmpty())
+        s3LoadMessageDictionary(nullptr);
+    NativeMenuWindow w;
+    w.frame->setFrameGeometry(QRect(40, 40, 760, 520));
+    w.frame->setTitle(s3String("Auftrag"));
+    w.placeStatus();
+    s3Menu* edit = w.top->addSubMenu(s3String("&Bearbeiten"));
+    edit->setChildInfo(w.record("Bearbeiten"), w.top);
+    s3Menu* extras = w.top->addSubMenu(s3String("E&xtras"));
+    extras->setChildInfo(w.record("Extras"), w.top);
+    for (const Button& b : kButtons)
+        w.item(QByteArray(b.name).startsWith("File") ? w.file : edit, b.name, b.text, {b.shortcut}, "Hilfe zu diesem Befehl");
+    w.file->addItemSeparator();
+    w.item(w.file, "FileClose", "&Beenden", {"ALT+F4"});
+    w.item(extras, "Options", "&Optionen...");
+    const int deleteId = w.top->findAction(s3String("EditDelete"))->id();
+    const int saveId = w.top->findAction(s3String("FileSave"))->id();
+    w.top->setItemDisabled(deleteId, true);
+
+    RECT client;
+    GetClientRect(w.hwnd(), &client);
+    int y = 0;
+    QList<s3ToolBarWin*> bars;
+    auto addBar = [&](s3IWidget* parent, int kind, Qt::ToolButtonStyle style, bool small, int x, int& top) {
+        auto* bar = new s3ToolBarWin(parent, kind, style, small);
+        s3String error;
+        for (int i = 0; i < 6; ++i) {
+            const Button& b = kButtons[i];
+            s3Action* action = w.top->findAction(s3String(b.name));
+            bar->addButton(action, style == Qt::ToolButtonIconOnly ? s3String() : action->buttonText(), action->buttonText(),
+                           s3String(), s3String(b.icon), nullptr, error);
+            if (i == 3)
+                bar->appendSeparator();
+        }
+        bar->updateSize();
+        bar->move(x, top);
+        bar->show();
+        top += bar->height();
+        bars << bar;
+        return bar;
+    };
+    addBar(w.frame, 1, Qt::ToolButtonTextUnderIcon, false, 0, y);
+    addBar(w.frame, 2, Qt::ToolButtonTextBesideIcon, true, 0, y);
+    addBar(w.frame, 4, Qt::ToolButtonIconOnly, true, 0, y);
+    // Bars inside a pane, as a table's tool bars stand.
+    auto* pane = new s3Pane(w.frame);
+    pane->create();
+    pane->setGeometry(QRect(0, y, client.right, client.bottom - y - 24));
+    pane->show();
+    int inner = 8;
+    addBar(pane, 0, Qt::ToolButtonIconOnly, true, 8, inner);
+    addBar(pane, 3, Qt::ToolButtonTextBesideIcon, true, 8, inner);
+    addBar(pane, 5, Qt::ToolButtonIconOnly, true, 8, inner);
+
+    w.frame->setStatusInfo(s3String("Auftrag 4711 geändert"));
+    w.frame->setStatusText(2, s3String("ADM"));
+    w.frame->setStatusText(3, s3String("100"));
+    w.frame->setStatusText(4, s3String("7"));
+    w.frame->setStatusItemColors(2, QColor(), QColor(255, 230, 150));
+
+    for (s3ToolBarWin* bar : bars) {
+        SCOPED_TRACE(bar->kind());
+        EXPECT_EQ(bar->buttonCount(), 7);
+        EXPECT_FALSE(SendMessageW(reinterpret_cast<HWND>(bar->controlWidget()->winId()), TB_ISBUTTONENABLED, WPARAM(deleteId), 0))
+            << "the grey item's button is grey";
+    }
+    // A button and its item reach the model as the same menu event.
+    s3ToolBarWin* first = bars.front();
+    w.model->events.clear();
+    QTest::mouseClick(QWidgetFromWindow(reinterpret_cast<HWND>(first->controlWidget()->winId())), Qt::LeftButton, {},
+                      first->buttonRect(saveId).center());
+    EXPECT_EQ(w.model->events, QStringList{QStringLiteral("Menu:FileSave")});
+    w.model->events.clear();
+    QTest::mouseClick(QWidgetFromWindow(reinterpret_cast<HWND>(first->controlWidget()->winId())), Qt::LeftButton, {},
+                      first->buttonRect(deleteId).center());
+    EXPECT_TRUE(w.model->events.isEmpty()) << "a grey button sends nothing";
+    w.top->setItemChecked(saveId, true);
+    EXPECT_TRUE(SendMessageW(reinterpret_cast<HWND>(first->controlWidget()->winId()), TB_ISBUTTONCHECKED, WPARAM(saveId), 0));
+
+    // The popup a field's context menu shows, open over the window.
+    s3PopupMenu popup(w.frame, s3String("context"));
+    popup.addItem(s3String("Ausschneiden"), s3String("EditCut"), s3String("Strg+X"), s3String(), s3String("Schneidet aus"), false);
+    popup.addItem(s3String("Kopieren"), s3String("EditCopy"), s3String("Strg+C"), s3String(), s3String("Kopiert"), false);
+    popup.addItem(s3String("Einfügen"), s3String("EditPaste"), s3String("Strg+V"), s3String(), s3String(), true);
+    popup.addItem(s3String(), s3String("-"), false, false);
+    popup.addItem(s3String("Ausführen"), s3String("++"), false, false);
+    popup.addItem(s3String("Bericht"), s3String("Report"), false, false);
+    popup.addItem(s3String(), s3String("+-"), false, false);
+    popup.addItem(s3String("Nur Lesen"), s3String("ReadOnly"), s3String(), s3String(), s3String(), false, true);
+    QImage shot;
+    bool shown = false;
+    SetMenuLoopHook([&] {
+        shown = MenuWidget(OpenPopupMenu()) && MenuWidget(OpenPopupMenu())->isVisible();
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        if (!dir.isEmpty()) {
+            waitFor([] { return false; }, 300); // let the window manager draw its frame
+            QWidget* frameWidget = shownWidget(w.frame);
+            const QRect outer = frameWidget->frameGeometry();
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                shot = QGuiApplication::primaryScreen()->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height()).toImage();
+            } else {
+                shot = frameWidget->grab().toImage();
+                QPainter painter(&shot);
+                QWidget* menu = MenuWidget(OpenPopupMenu());
+                painter.drawPixmap(menu->mapToGlobal(QPoint()) - frameWidget->mapToGlobal(QPoint()), menu->grab());
+            }
+        }
+        key(Qt::Key_Escape);
+    });
+    s3String chosen;
+    EXPECT_EQ(popup.execWin(w.frame->qWidget()->mapToGlobal(QPoint(420, 230)), chosen), -1);
+    SetMenuLoopHook({});
+    EXPECT_TRUE(shown);
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(shot.save(dir + QStringLiteral("/menus.native.png")));
+        s3UnloadMessageDictionary();
+    }
+    delete pane;
+    qDeleteAll(bars.mid(0, 3));
 }
