@@ -29,6 +29,8 @@ LRESULT parentProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     if (m == WM_NOTIFY) {
         const auto* hdr = reinterpret_cast<const NMHDR*>(l);
+        if (hdr->code == TTN_GETDISPINFOW)
+            reinterpret_cast<NMTTDISPINFOW*>(l)->lpszText = const_cast<LPWSTR>(L"Speichert den Auftrag");
         DWORD stage = 0;
         if (hdr->code == NM_CUSTOMDRAW)
             stage = reinterpret_cast<const NMCUSTOMDRAW*>(l)->dwDrawStage;
@@ -205,5 +207,43 @@ TEST(Win32StatusBar, OwnerDrawnPartsAreDrawnByTheParent)
         if (h.message == WM_DRAWITEM)
             drawn.push_back(h.code);
     EXPECT_EQ(drawn, (std::vector<UINT>{0, 2}));
+    DestroyWindow(parent);
+}
+
+TEST(Win32ToolTip, ARestingMouseShowsTheOwnersTextAndAClickHidesIt)
+{
+    HWND parent = makeParent();
+    HWND tool = CreateWindowExW(0, L"Button", L"OK", WS_CHILD | WS_VISIBLE, 10, 10, 80, 24, parent, nullptr, nullptr, nullptr);
+    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP | WS_BORDER, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND;
+    info.hwnd = parent;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = LPSTR_TEXTCALLBACKW;
+    ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    TOOLINFOW read{};
+    read.cbSize = sizeof read;
+    read.hwnd = parent;
+    read.uId = info.uId;
+    ASSERT_TRUE(SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&read)));
+    EXPECT_EQ(read.lpszText, LPSTR_TEXTCALLBACKW) << "the text is asked for each time";
+    EXPECT_FALSE(SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, 0));
+
+    g_heard.clear();
+    MSG move{tool, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, POINT{0, 0}};
+    SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(tip) != FALSE; }, 3000));
+    std::vector<UINT> codes;
+    for (const Heard& h : g_heard)
+        codes.push_back(h.code);
+    EXPECT_EQ(codes, (std::vector<UINT>{TTN_GETDISPINFOW, TTN_SHOW}));
+    EXPECT_TRUE(SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, 0));
+    MSG press{tool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5), 0, POINT{0, 0}};
+    SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&press));
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_EQ(g_heard.back().code, TTN_POP);
     DestroyWindow(parent);
 }

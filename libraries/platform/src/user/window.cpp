@@ -52,6 +52,7 @@ ClassRegistry& classes()
             {"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW, 0},
             {"msctls_statusbar32", StatusBarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"ToolbarWindow32", ToolBarProc, CS_DBLCLKS, IDC_ARROW, 0},
+            {"tooltips_class32", ToolTipProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW, 0},
         };
         for (const SystemClass& s : system) {
             auto cls = std::make_shared<ClassRecord>();

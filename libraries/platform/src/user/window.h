@@ -113,6 +113,7 @@ LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 // The common controls "msctls_statusbar32", "ToolbarWindow32" and "tooltips_class32".
 LRESULT StatusBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ToolTipProc(HWND, UINT, WPARAM, LPARAM);
 
 // The message loop's look at a message before it is dispatched: true when one
 // of the application's native event filters took it.
