@@ -357,7 +357,6 @@ constexpr UINT TTN_GETDISPINFOA = TTN_FIRST - 0;
 constexpr UINT TTN_GETDISPINFOW = TTN_FIRST - 10;
 constexpr UINT TTN_SHOW = TTN_FIRST - 1;
 constexpr UINT TTN_POP = TTN_FIRST - 2;
-inline LPWSTR const LPSTR_TEXTCALLBACKW = reinterpret_cast<LPWSTR>(LONG_PTR(-1));
 
 struct TOOLINFOW {
     UINT cbSize;

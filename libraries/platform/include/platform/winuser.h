@@ -106,22 +106,6 @@ struct NMHDR {
     UINT code;
 };
 
-// Owner drawing (WM_DRAWITEM): the control asks its parent to draw a part.
-struct DRAWITEMSTRUCT {
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemAction;
-    UINT itemState;
-    HWND hwndItem;
-    HDC hDC;
-    RECT rcItem;
-    ULONG_PTR itemData;
-};
-constexpr UINT ODT_MENU = 1;
-constexpr UINT ODT_STATIC = 5;
-constexpr UINT ODA_DRAWENTIRE = 0x0001;
-
 // Messages.
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
@@ -662,9 +646,11 @@ constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
 constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
 
 // Owner drawing: WM_MEASUREITEM and WM_DRAWITEM to the control's parent.
+constexpr UINT ODT_MENU = 1;
 constexpr UINT ODT_LISTBOX = 2;
 constexpr UINT ODT_COMBOBOX = 3;
 constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODT_STATIC = 5;
 constexpr UINT ODA_DRAWENTIRE = 0x0001;
 constexpr UINT ODA_SELECT = 0x0002;
 constexpr UINT ODA_FOCUS = 0x0004;
