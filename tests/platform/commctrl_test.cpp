@@ -236,9 +236,10 @@ TEST(Win32ToolTip, ARestingMouseShowsTheOwnersTextAndAClickHidesIt)
     MSG move{tool, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, POINT{0, 0}};
     SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
     ASSERT_TRUE(waitFor([&] { return IsWindowVisible(tip) != FALSE; }, 3000));
-    std::vector<UINT> codes;
+    std::vector<UINT> codes; // the tool tip's own (the button asks about its drawing too)
     for (const Heard& h : g_heard)
-        codes.push_back(h.code);
+        if (h.code == TTN_GETDISPINFOW || h.code == TTN_SHOW || h.code == TTN_POP)
+            codes.push_back(h.code);
     EXPECT_EQ(codes, (std::vector<UINT>{TTN_GETDISPINFOW, TTN_SHOW}));
     EXPECT_TRUE(SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, 0));
     MSG press{tool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5), 0, POINT{0, 0}};
