@@ -4,6 +4,7 @@
 
 #include "menu/s3menu.h"
 #include "widget/toolbar/s3toolbar.h"
+#include "widget/toolbar/s3toolbarwin.h"
 
 #include <core/s3literal.h>
 
@@ -41,14 +42,17 @@ bool s3DocWindow::triggerMenuAction(const s3String& actionName, bool isShortcut)
 void s3DocWindow::enableToolButton(int id, bool enabled)
 {
     s3ToolBar::forEachBarOf(this, [&](s3ToolBar* bar) { bar->enableButton(id, enabled); });
+    s3ToolBarWin::forEachBarOf(this, [&](s3ToolBarWin* bar) { bar->enableButton(id, enabled); });
 }
 
 void s3DocWindow::checkToolButton(int id, bool checked)
 {
     s3ToolBar::forEachBarOf(this, [&](s3ToolBar* bar) { bar->checkButton(id, checked); });
+    s3ToolBarWin::forEachBarOf(this, [&](s3ToolBarWin* bar) { bar->checkButton(id, checked); });
 }
 
 void s3DocWindow::removeToolButton(int id)
 {
     s3ToolBar::forEachBarOf(this, [&](s3ToolBar* bar) { bar->removeButton(id); });
+    s3ToolBarWin::forEachBarOf(this, [&](s3ToolBarWin* bar) { bar->removeButton(id); });
 }

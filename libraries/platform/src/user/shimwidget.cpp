@@ -508,15 +508,16 @@ void ShimWidget::paintEvent(QPaintEvent* event)
         return;
     const HWND hwnd = m_hwnd;
     const int b = borderWidth(rec->style, rec->exStyle);
-    const QSize client = rect().adjusted(b, b, -b, -b).size();
+    const QMargins m = clientMargins(rec);
+    const QSize client = rect().marginsRemoved(m).size();
     // No clip of our own: Qt clips to the paint region already, and the border
     // is drawn over whatever the client's painting leaves on it. A clip on top
     // of a region with many holes costs a copy of it at every fill.
     QPainter painter(this);
-    painter.translate(b, b);
+    painter.translate(m.left(), m.top());
     HDC dc = gdi::createPaintDC(&painter, hwnd, client);
     rec->paintDC = dc;
-    rec->paintRect = event->region().boundingRect().translated(-b, -b).intersected(QRect(QPoint(), client));
+    rec->paintRect = event->region().boundingRect().translated(-m.left(), -m.top()).intersected(QRect(QPoint(), client));
     rec->erased = false;
     SendMessageW(hwnd, WM_PAINT, 0, 0);
     if ((rec = w32::find(hwnd)) != nullptr) {
@@ -543,8 +544,11 @@ void ShimWidget::paintEvent(QPaintEvent* event)
 
 void ShimWidget::resizeEvent(QResizeEvent* event)
 {
-    if (WindowRecord* rec = w32::find(m_hwnd); rec && rec->control && rec->control->widget())
-        rec->control->widget()->setGeometry(contentsRect());
+    if (WindowRecord* rec = w32::find(m_hwnd)) {
+        if (rec->control && rec->control->widget())
+            rec->control->widget()->setGeometry(contentsRect());
+        placeMenuStrip(rec);
+    }
     if (!applyingGeometry && isWindow())
         reportGeometryChange(QRect(frameGeometry().topLeft(), event->oldSize() + (frameGeometry().size() - size())));
     QWidget::resizeEvent(event);
