@@ -57,6 +57,26 @@ public:
     s3String text() const override { return m_IWidget->text(); }
 };
 
+// A caption or button of either look that carries the mnemonic of its text,
+// as the controls do: a button acts on it, a caption leaves it to its field.
+template <class Kind>
+class MnemonicWidget : public s3Widget<Kind>
+{
+public:
+    using s3Widget<Kind>::s3Widget;
+    bool mnemonicEnabled() const override { return true; }
+    s3String sizeText() const override { return this->text(); }
+    bool click() override
+    {
+        if (!isButton)
+            return false;
+        this->setFocus(Qt::OtherFocusReason);
+        s3ProcessClick(this, false);
+        return true;
+    }
+    bool isButton = false;
+};
+
 // Records every event as "Type:field" (with ":text" for changes) and lets a
 // test answer it.
 class RecordingModel : public s3EventModel
@@ -119,6 +139,7 @@ struct FormWidgets {
         w->setGeometry(rect);
         w->show();
         new FieldHandler(w, info(frame->eventModel(), name, function));
+        infos.back().m_win = w;
         return w;
     }
     s3IWidget* button(Look look, s3DocWindow* frame, const char* name, const QRect& rect, int function = 0)
@@ -131,7 +152,40 @@ struct FormWidgets {
         b->setGeometry(rect);
         b->show();
         new ButtonHandler(b, info(frame->eventModel(), name, function));
+        infos.back().m_win = b;
         return b;
+    }
+    // A caption ("&Name") or, with asButton, a button that clicks on its mnemonic.
+    s3IWidget* mnemonic(Look look, s3DocWindow* frame, const char* text, const QRect& rect, bool asButton = false)
+    {
+        s3IWidget* w = nullptr;
+        if (asButton) {
+            auto* b = new MnemonicWidget<s3PushButtonKind>(frame);
+            b->isButton = true;
+            if (look == Look::Native)
+                b->create();
+            w = b;
+        } else {
+            auto* label = new MnemonicWidget<s3StaticTextKind>(frame);
+            if (look == Look::Native)
+                label->create();
+            w = label;
+        }
+        const s3String caption(QString::fromUtf8(text));
+        s3String name = caption;
+        name.remove(QLatin1Char('&'));
+        w->setName(name);
+        w->setText(caption);
+        // The window answers mnemonics, not Qt's own button shortcut.
+        if (auto* qtButton = qobject_cast<QAbstractButton*>(w->qWidget()))
+            qtButton->setShortcut(QKeySequence());
+        w->setGeometry(rect);
+        w->show();
+        if (asButton) {
+            new ButtonHandler(w, info(frame->eventModel(), name.toLatin1().constData()));
+            infos.back().m_win = w;
+        }
+        return w;
     }
 };
 

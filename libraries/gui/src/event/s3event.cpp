@@ -274,7 +274,7 @@ bool s3ProcessMnemonic(s3IWidget* widget, const s3KeyCombination& key)
     if (key.key() == Qt::Key_Alt)
         return false;
     s3DocWindow* window = windowOf(widget);
-    return window && window->translateMnemonic(key);
+    return window && window->translateMnemonic(widget, key);
 }
 
 bool s3TranslateShortcut(s3IWidget* widget, const s3NativeMessage& msg)

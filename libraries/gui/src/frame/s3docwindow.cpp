@@ -320,11 +320,6 @@ bool s3DocWindow::translateShortcut(s3IWidget*, const s3KeyCombination& key)
     return !m_eventModel.isNull() && m_eventModel->translateShortcut(key);
 }
 
-bool s3DocWindow::translateMnemonic(const s3KeyCombination&)
-{
-    return false;
-}
-
 void s3DocWindow::updateMenuActions()
 {
     if (!m_eventModel.isNull())

@@ -30,6 +30,7 @@
 class QKeyEvent;
 class s3DragContent;
 class s3EventModel;
+struct s3FindCriteria;
 class s3InputGate;
 class s3KeyCombination;
 class s3ModalityHelper;
@@ -76,7 +77,11 @@ public:
     bool isActivated() const { return m_activated; }
     s3DialogControl& dialogControl() { return m_dialogControl; }
     // The widget tree changed: the Tab order is collected again.
-    void invalidateDialogControl() { m_dialogControl.invalidate(); }
+    s3DialogControl& invalidateDialogControl()
+    {
+        m_dialogControl.invalidate();
+        return m_dialogControl;
+    }
 
     // --- Title: main title, detail, busy marker, size warning, user suffix, suffix ---
     void setTitle(const s3String& title, s3EventModel* parentModel = nullptr);
@@ -93,7 +98,16 @@ public:
     bool triggerMenuAction(const s3String& actionName, bool isShortcut);
     // A key for the window's notebooks, model and menu; true when used.
     bool translateShortcut(s3IWidget* widget, const s3KeyCombination& key);
-    bool translateMnemonic(const s3KeyCombination& key);
+    // Alt with a character: the control carrying that mnemonic after the
+    // widget acts on it, or hands it to the field it labels; true when found.
+    bool translateMnemonic(s3IWidget* widget, const s3KeyCombination& key);
+    // Writes the mnemonics used twice (in the menu, on a page, or between
+    // both) to the trace; the number of findings.
+    int checkMnemonics();
+    // The next control between the two widgets matching the criteria whose
+    // child record (or that of the field after a caption) is usable and
+    // enabled: copied into result, true.
+    bool findSuchtext(s3IWidget* from, s3IWidget* to, const s3FindCriteria& criteria, s3ChildInfo& result);
     void updateMenuActions();
 
     // --- Notebooks (their widgets) ---
@@ -270,6 +284,8 @@ private:
     void deliverHeld(const HeldInput& held);
     void dropHeldInput();
     void watchInput(bool on);
+    s3String windowMenuMnemonics() const;
+    bool menuTakesMnemonic(const s3KeyCombination& key) const;
 
     bool m_showMaximizedOnShow = false;
     bool m_exitOnEscape = false;

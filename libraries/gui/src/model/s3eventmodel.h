@@ -156,6 +156,8 @@ public:
     void setNumberCharAllowed(bool allowed) { m_numberCharAllowed = allowed; }
     // The model's own use of a shortcut key; the base uses none.
     virtual bool translateShortcut(const s3KeyCombination&) { return false; }
+    // Every frame's check for mnemonics used twice, to the trace; the findings.
+    int checkMnemonics();
     virtual s3String actionForWidget(s3IWidget* widget);
     virtual void updateMenuActions() {}
     virtual bool fieldRefOfChild(const s3ChildInfo& child, s3MaskFieldRef& ref);
