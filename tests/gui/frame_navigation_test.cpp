@@ -9,6 +9,7 @@
 #include "testsupport.h"
 
 #include <core/s3messagedictionary.h>
+#include <core/s3useroptions.h>
 
 #include <QTest>
 
@@ -159,6 +160,62 @@ TEST_P(Mnemonics, TheTextSearchFindsTheChildAfterACaptionAndNeverWraps)
     s3ChildInfo out;
     EXPECT_TRUE(find(nullptr, nullptr, s3FindCriteria::ServerId, "17", out));
     EXPECT_EQ(out.name(), s3String("Datum"));
+}
+
+} // namespace
+
+namespace {
+
+class ReturnKey : public ::testing::TestWithParam<Look>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, ReturnKey, ::testing::Values(Look::Qt, Look::Native), lookParam);
+
+TEST_P(ReturnKey, ReturnClicksTheFocusedOrDefaultButtonAndTheKeypadEnterCanStepLikeTab)
+{
+    const Look look = GetParam();
+    auto* screen = new RecordingModel;
+    s3DocWindow* frame = makeBoundFrame(look, screen);
+    FormWidgets form;
+    s3IWidget* a = form.field(look, frame, "A", QRect(10, 10, 150, 24));
+    s3IWidget* b = form.field(look, frame, "B", QRect(10, 40, 150, 24));
+    s3IWidget* save = form.button(look, frame, "Save", QRect(10, 80, 80, 28));
+    s3IWidget* ok = form.button(look, frame, "OK", QRect(100, 80, 80, 28));
+    frame->invalidateDialogControl();
+    const auto press = [&](s3IWidget* on, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        frame->requestFocus(on, Qt::OtherFocusReason);
+        EXPECT_TRUE(waitFor([&] { return on->hasFocus() && frame->newFocus() == on; }));
+        screen->events.clear();
+        QTest::keyClick(inputWidget(on), key, modifiers);
+    };
+
+    press(a, Qt::Key_Return);
+    EXPECT_EQ(screen->events, QStringList({"Return:A"})) << "no button: the field's Return";
+    press(save, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return screen->events == QStringList({"Click:Save"}); }))
+        << screen->events.join(QLatin1Char(' ')).toStdString();
+    frame->setDialogDefaultButton(ok);
+    press(a, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return screen->events == QStringList({"Click:OK"}); }))
+        << screen->events.join(QLatin1Char(' ')).toStdString();
+    press(save, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return screen->events == QStringList({"Click:Save"}); }))
+        << "a focused button is clicked, not the default";
+
+    if (look == Look::Native) {
+        // With the option on, the keypad's Enter steps on like Tab; the main
+        // Return key still acts as Return.
+        const bool before = glob::userOptions()->useEnter2Tab;
+        glob::userOptions()->useEnter2Tab = true;
+        press(a, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(waitFor([&] { return frame->newFocus() == b && b->hasFocus(); }));
+        EXPECT_EQ(screen->events, QStringList({"KillFocus:A"})) << "a step, no Return";
+        press(a, Qt::Key_Return);
+        EXPECT_TRUE(waitFor([&] { return screen->events == QStringList({"Click:OK"}); }));
+        glob::userOptions()->useEnter2Tab = before;
+    }
+    delete frame;
 }
 
 } // namespace
