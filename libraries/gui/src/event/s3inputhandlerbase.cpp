@@ -138,10 +138,6 @@ void s3InputHandlerBase::queueText(const s3String& text)
     m_queuedPending = true;
 }
 
-// The standard context menu is built by the kinds' menu requests; the base
-// shows none of its own.
-void s3InputHandlerBase::showContextMenu(const s3Point&) {}
-
 void s3InputHandlerBase::showContextMenuByKeyboard()
 {
     if (m_IWidget)

@@ -1601,6 +1601,9 @@ void s3DocWindow::processMenuCommand(s3IWidget* widget, const s3String& actionNa
     action.m_function = 0;
     action.m_name = actionName;
     action.m_eventModel = m_eventModel.data();
+    // The window menu's action of that name tells the model what the entry is.
+    if (const s3Action* menuAction = m_menu ? m_menu->findAction(actionName) : nullptr)
+        action = menuAction->childInfo();
     recvMenuEvent(s3EventContext, widget, action);
 }
 
