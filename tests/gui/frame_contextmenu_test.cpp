@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,22 @@ TEST_P(ContextMenu, ARightClickOpensTheMenuAndTheChosenEntryRuns)
     EXPECT_TRUE(waitFor([&] { return window->model->events.contains(QStringLiteral("Context:InfoMaske")); }))
         << window->model->events.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(shown.filter(QStringLiteral("F11")).size(), 1) << "the entry shows the menu action's shortcut";
+
+    // From the keyboard: Shift+F10 (and the menu key) open it too.
+    shown.clear();
+    s3PopupMenu::setShowHook([&shown](QMenu* menu) {
+        shown << QStringLiteral("open");
+        menu->close();
+    });
+    QWidget* target = inputWidget(field);
+    QTest::keyClick(target, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); })) << "Shift+F10";
+    // The window system turns the menu key into a keyboard menu request.
+    shown.clear();
+    QWindow* top = target->window()->windowHandle();
+    const QPoint at = target->mapTo(target->window(), QPoint(5, 5));
+    QWindowSystemInterface::handleContextMenuEvent(top, false, at, top->mapToGlobal(at), Qt::NoModifier);
+    EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); })) << "the menu key";
 }
 
 } // namespace

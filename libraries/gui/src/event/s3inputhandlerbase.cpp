@@ -357,6 +357,12 @@ bool s3InputHandlerBase::keyPressHandler(QKeyEvent* event)
             return true;
         }
     }
+    // The window systems of Linux make no menu request of Shift+F10, which
+    // clerks use for the context menu as on Windows.
+    if (key == Qt::Key_F10 && mods == Qt::ShiftModifier && hasContextMenu()) {
+        showContextMenuByKeyboard();
+        return true;
+    }
     if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && (m_pageKeysToWindow || (mods & Qt::ControlModifier))) {
         s3ProcessPageUpDownKeyPressed(m_IWidget, key == Qt::Key_PageUp);
         return true;
