@@ -998,6 +998,7 @@ bool s3DocWindow::prepareUserEvent()
         return false;
     if (m_eventsOn)
         m_lastSourceWidget = nullptr;
+    m_menuToolButton = nullptr;
     return true;
 }
 
@@ -1368,6 +1369,8 @@ void s3DocWindow::recvEvent(s3Event& event)
         if (self.isNull() || m_eventModel.isNull())
             return;
     }
+    if (type == s3EventMenu)
+        findMenuToolButton(event.actionChildInfo().m_itemId);
     if (!event.isActionType())
         m_lastSourceWidget = event.widget();
     recordEvent(event);
