@@ -121,6 +121,7 @@ struct FormWidgets {
         infos.back().m_eventModel = model;
         return &infos.back();
     }
+    template <class Handler = FieldHandler>
     s3IWidget* field(Look look, s3DocWindow* frame, const char* name, const QRect& rect, int function = 0)
     {
         s3IWidget* w = nullptr;
@@ -138,7 +139,7 @@ struct FormWidgets {
         w->setName(s3String(QString::fromLatin1(name)));
         w->setGeometry(rect);
         w->show();
-        new FieldHandler(w, info(frame->eventModel(), name, function));
+        new Handler(w, info(frame->eventModel(), name, function));
         infos.back().m_win = w;
         return w;
     }

@@ -283,3 +283,8 @@ bool s3TranslateShortcut(s3IWidget* widget, const s3NativeMessage& msg)
     // loop makes them; none wait in a queue to be taken back.
     return s3ProcessDefaultShortcut(widget, s3KeyCombination::fromWinMsg(&msg));
 }
+
+bool s3IsFieldHelpAction(const s3String& actionName)
+{
+    return actionName == QLatin1String("HelpField") || actionName == QLatin1String("HelpFieldExtern");
+}

@@ -38,6 +38,8 @@ class s3Action;
 class s3ModalityHelper;
 class s3Pixmap;
 class s3StatusLineInterface;
+class s3ToolBar;
+class s3ToolButton;
 class s3Timer;
 
 class s3DocWindow : public s3Widget<s3FrameKind>
@@ -107,6 +109,14 @@ public:
     void enableToolButton(int id, bool enabled);
     void checkToolButton(int id, bool checked);
     void removeToolButton(int id);
+    // The Qt tool button of the menu item of the Menu event being handled
+    // (null when none); the server's popup menu opens at it.
+    void findMenuToolButton(int menuItemId);
+    s3ToolButton* menuToolButton() const;
+    // The rectangle of the active element of the last field event's widget.
+    bool lastSourceElementRect(QRect& out) const;
+    // The tool bar whose button is under the mouse pointer; null otherwise.
+    s3IWidget* toolBarUnderMouse() const;
     // A key for the window's notebooks, model and menu; true when used.
     bool translateShortcut(s3IWidget* widget, const s3KeyCombination& key);
     // Alt with a character: the control carrying that mnemonic after the
@@ -338,6 +348,7 @@ private:
     s3WidgetRef m_pendingClick;
     s3WidgetRef m_pendingFocus;
     s3WidgetRef m_lastSourceWidget;
+    QPointer<QObject> m_menuToolButton;
     bool m_inReturnKey = false;
     std::unique_ptr<s3ModalityHelper> m_modalObj;
     QPointer<s3DocWindow> m_modalChild;

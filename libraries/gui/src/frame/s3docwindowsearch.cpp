@@ -5,6 +5,7 @@
 
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3findcriteria.h"
+#include "menu/s3menu.h"
 #include "model/s3eventmodel.h"
 #include "s3shortcut.h"
 
@@ -36,13 +37,15 @@ bool isUsable(const s3ChildInfo* child)
 // The window menu's mnemonics, one character per item that has one.
 s3String s3DocWindow::windowMenuMnemonics() const
 {
-    return s3String();
+    const s3Menu* menu = windowMenu();
+    return menu ? menu->mnemonics() : s3String();
 }
 
 // In the native look the menu bar answers Alt with its own characters.
-bool s3DocWindow::menuTakesMnemonic(const s3KeyCombination&) const
+bool s3DocWindow::menuTakesMnemonic(const s3KeyCombination& key) const
 {
-    return false;
+    const s3Menu* menu = windowMenu();
+    return menu && menu->containsMnemonic(key);
 }
 
 bool s3DocWindow::translateMnemonic(s3IWidget* widget, const s3KeyCombination& key)

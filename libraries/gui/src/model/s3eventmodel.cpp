@@ -168,6 +168,12 @@ s3String s3EventModel::frameSettingsKey(s3DocWindow* frame, bool stripDirectory)
     return key;
 }
 
+bool s3EventModel::isAktFrameZoomWindow() const
+{
+    const s3DocWindow* frame = aktFrame();
+    return frame && frame->isZoomWindow();
+}
+
 int s3EventModel::checkMnemonics()
 {
     int findings = 0;

@@ -122,6 +122,10 @@ public:
     virtual void setScreenMode(int mode) { m_screenMode = mode; }
     virtual int screenMode() const { return m_screenMode; }
     static s3String s3ScreenModeName(int mode);
+    bool editHeaderForbidden() const { return m_editHeaderForbidden; }
+    bool editTableForbidden() const { return m_editTableForbidden; }
+    // Whether the current frame is a zoom window.
+    bool isAktFrameZoomWindow() const;
     bool readOnlyEnforced() const { return m_readOnlyEnforced && !(m_editHeaderForbidden && m_editTableForbidden); }
 
     static const QList<s3EventModel*>& allModels() { return s_allModels; }
