@@ -68,7 +68,7 @@ protected:
     void SetUp() override
     {
         s3String error;
-        ASSERT_TRUE(s3LoadMessageDictionary(&error)) << error.toStdString();
+        ASSERT_TRUE(loadBuiltDictionary(&error)) << error.toStdString();
         window = std::make_unique<MenuWindow>(GetParam());
         window->item(window->file, "InfoMaske", "Maskeninfo", {"F11"}, "Was die Maske zeigt");
         window->item(window->file, "HelpContents", "Hilfe", {"F1"});

@@ -101,7 +101,7 @@ TEST_P(Mnemonics, AltWithACharacterGoesToTheLabelledFieldOrClicksTheButton)
 TEST_P(Mnemonics, CharactersUsedTwiceOrReservedAreCountedOnce)
 {
     s3String error;
-    ASSERT_TRUE(s3LoadMessageDictionary(&error)) << error.toStdString();
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << error.toStdString();
     struct Unload {
         ~Unload() { s3UnloadMessageDictionary(); }
     } unload;

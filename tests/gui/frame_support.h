@@ -14,7 +14,10 @@
 
 #include <platform/qtwindow.h>
 
+#include <core/s3messagedictionary.h>
+
 #include <QAbstractButton>
+#include <QDir>
 #include <QApplication>
 #include <QStringList>
 
@@ -56,6 +59,17 @@ public:
     }
     s3String text() const override { return m_IWidget->text(); }
 };
+
+// Loads the message dictionary the build wrote (tests run in folders of
+// their own); unload with s3UnloadMessageDictionary.
+inline bool loadBuiltDictionary(s3String* error)
+{
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QStringLiteral(WINVYX_PROGRAM_DIR "/.."));
+    const bool loaded = s3LoadMessageDictionary(error);
+    QDir::setCurrent(before);
+    return loaded;
+}
 
 // A caption or button of either look that carries the mnemonic of its text,
 // as the controls do: a button acts on it, a caption leaves it to its field.

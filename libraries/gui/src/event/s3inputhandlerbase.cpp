@@ -421,8 +421,9 @@ s3MessageResult s3InputHandlerBase::doHandler(const s3NativeMessage& msg)
         return 0;
     case WM_SETCURSOR: return setCursorHandler(msg) ? 1 : 0;
     case WM_CONTEXTMENU:
+        // "NONE": no menu at all, not even the parent's, as in the Qt look.
         if (!hasContextMenu())
-            return 0;
+            return 1;
         if (eventsOn())
             contextMenuMessageHandler(msg);
         return 1;
