@@ -14,6 +14,7 @@ namespace {
 
 TEST(MenuEvents, ToolButtonsAndTheToolBarUnderTheMouseGoWithTheMenuEvent)
 {
+    FormWidgets form; // the records outlive the window's handlers
     MenuWindow w;
     s3Action* save = w.item(w.file, "FileSave", "&Speichern", {"CTRL+S"});
     w.item(w.file, "InfoMaske", "Maskeninfo", {"F11"});
@@ -22,7 +23,6 @@ TEST(MenuEvents, ToolButtonsAndTheToolBarUnderTheMouseGoWithTheMenuEvent)
     s3ToolButton* button = s3AddToolBarButton(bar, w.record("FileSave"), s3String("Speichern"), false, s3String(),
                                               s3String("toolbar:button"), s3String(), nullptr, error);
     ASSERT_TRUE(button);
-    FormWidgets form;
     s3IWidget* field = form.field(Look::Qt, w.frame, "Name", QRect(20, 80, 150, 24));
     w.frame->requestFocus(field, Qt::OtherFocusReason);
     ASSERT_TRUE(waitFor([&] { return field->hasFocus() && button->isVisible(); }));
