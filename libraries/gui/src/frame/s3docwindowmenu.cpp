@@ -25,6 +25,10 @@ void s3DocWindow::processMenuAction(s3Action* action, bool isShortcut)
     if (isShortcut)
         info.m_s3Item.m_flags |= 4;
     s3IWidget* widget = m_newFocus.get();
+    // The help key asks about the tool bar the user points at.
+    if (isShortcut && (info.name() == QLatin1String("InfoMaske") || s3IsFieldHelpAction(info.name())))
+        if (s3IWidget* bar = toolBarUnderMouse())
+            widget = bar;
     recvMenuEvent(s3EventMenu, widget, info);
 }
 

@@ -169,6 +169,23 @@ s3String s3EventModel::frameSettingsKey(s3DocWindow* frame, bool stripDirectory)
     return key;
 }
 
+bool s3EventModel::isAktFrameZoomWindow() const
+{
+    const s3DocWindow* frame = aktFrame();
+    return frame && frame->isZoomWindow();
+}
+
+int s3EventModel::checkMnemonics()
+{
+    int findings = 0;
+    // A frame may go while another's check runs its notebook pages.
+    const QList<QPointer<s3DocWindow>> frames(m_allFrames.begin(), m_allFrames.end());
+    for (const QPointer<s3DocWindow>& frame : frames)
+        if (!frame.isNull())
+            findings += frame->checkMnemonics();
+    return findings;
+}
+
 s3String s3EventModel::s3ScreenModeName(int mode)
 {
     static const char* const names[] = {"Undefined", "New", "Copy", "View", "Edit", "Empty"};

@@ -124,6 +124,10 @@ public:
     virtual void setScreenMode(int mode) { m_screenMode = mode; }
     virtual int screenMode() const { return m_screenMode; }
     static s3String s3ScreenModeName(int mode);
+    bool editHeaderForbidden() const { return m_editHeaderForbidden; }
+    bool editTableForbidden() const { return m_editTableForbidden; }
+    // Whether the current frame is a zoom window.
+    bool isAktFrameZoomWindow() const;
     bool readOnlyEnforced() const { return m_readOnlyEnforced && !(m_editHeaderForbidden && m_editTableForbidden); }
 
     static const QList<s3EventModel*>& allModels() { return s_allModels; }
@@ -158,6 +162,8 @@ public:
     void setNumberCharAllowed(bool allowed) { m_numberCharAllowed = allowed; }
     // The model's own use of a shortcut key; the base uses none.
     virtual bool translateShortcut(const s3KeyCombination&) { return false; }
+    // Every frame's check for mnemonics used twice, to the trace; the findings.
+    int checkMnemonics();
     virtual s3String actionForWidget(s3IWidget* widget);
     virtual void updateMenuActions() {}
     virtual bool fieldRefOfChild(const s3ChildInfo& child, s3MaskFieldRef& ref);

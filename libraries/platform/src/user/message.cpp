@@ -269,6 +269,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYDOWN:
         if (wParam == WPARAM(VK_F1 + 3) && (lParam & (1 << 29)))
             SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_CLOSE, 0, 0);
+        // Shift+F10 asks for the context menu as the menu key does.
+        else if (wParam == WPARAM(VK_F10) && (GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_CONTROL) & 0x8000) &&
+                 !(lParam & (1 << 29)))
+            SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), LPARAM(-1));
         return 0;
     case WM_SYSKEYUP:
         // Alt released alone, or F10: the menu bar takes the keyboard.
