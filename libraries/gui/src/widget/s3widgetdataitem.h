@@ -24,6 +24,15 @@ public:
     int column() const { return m_column; }
     void setColumn(int column) { m_column = column; }
     const s3String& value() const { return m_value; }
+    // The value on one line: every line end (CR LF, LF or CR) becomes ";".
+    s3String singleLineValue() const
+    {
+        s3String line = m_value;
+        line.replace(QLatin1String("\r\n"), QLatin1String(";"));
+        line.replace(QLatin1Char('\n'), QLatin1Char(';'));
+        line.replace(QLatin1Char('\r'), QLatin1Char(';'));
+        return line;
+    }
     const s3String& tipText() const { return m_tipText; }
     const QColor& textColor() const { return m_textColor; }
     const QColor& bkgndColor() const { return m_bkgndColor; }

@@ -27,6 +27,7 @@ HCURSOR g_cursor = nullptr;
 QPointer<QWidget> g_cursorWidget;
 DWORD g_messageTime = 0;
 QPoint g_messagePos;
+bool g_messagePosValid = false;
 bool g_settingFocus = false;
 // The state of the input message being sent, if one is.
 bool g_inputStateSet = false;
@@ -136,6 +137,7 @@ void noteMessageTime(unsigned long timestamp, const QPoint& globalPos)
 {
     g_messageTime = DWORD(timestamp);
     g_messagePos = globalPos;
+    g_messagePosValid = true;
 }
 
 void noteCursorWidget(QWidget* widget)
@@ -445,7 +447,9 @@ BOOL GetCursorPos(LPPOINT point)
 {
     if (!point)
         return FALSE;
-    const QPoint p = QCursor::pos();
+    // While a mouse message is being sent the cursor is where it says, also
+    // for input that did not move the desktop's cursor (made-up events).
+    const QPoint p = g_inputStateSet && g_messagePosValid ? g_messagePos : QCursor::pos();
     *point = POINT{p.x(), p.y()};
     return TRUE;
 }

@@ -95,12 +95,16 @@ void sendCalcSize(HWND hwnd, WINDOWPOS* pos, const QRect& before, const QRect& a
 QSize minimumClientSize(const QWidget* widget, const MINMAXINFO& info);
 
 // The stand-in's system control procedures, registered as the classes
-// "Static", "Edit", "Button", "ComboBox" and "ListBox".
+// "Static", "Edit", "Button", "ComboBox", "ListBox" and "SysTreeView32".
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
+
+// The theme class SetWindowTheme gave a window ("Explorer"), empty for none.
+QString windowTheme(HWND hwnd);
 
 // The message loop's look at a message before it is dispatched: true when one
 // of the application's native event filters took it.
