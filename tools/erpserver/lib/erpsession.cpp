@@ -437,9 +437,12 @@ bool erpSession::runDemoSteps(const QString& service, const erpFieldValues& requ
         return true;
     erpScenario scenario;
     scenario.folder = config.folder;
-    if (!scenario.parse(text, why))
+    // The steps run inside the client's request: the server has the turn.
+    if (!scenario.parse(QStringLiteral("expect %1\n").arg(service) + text, why))
         return false;
-    for (erpStep step : scenario.connections.value(1)) {
+    QVector<erpStep> steps = scenario.connections.value(1);
+    steps.removeFirst();
+    for (erpStep step : steps) {
         switch (step.kind) {
         case erpStep::Send:
             if (!sendMessage(step.service, step.fields, why))

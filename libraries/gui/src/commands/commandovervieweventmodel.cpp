@@ -211,7 +211,7 @@ s3String commandOverviewEventModel::layoutText() const
             t.add(QStringLiteral(" SELECTED"));
         t.endStatement();
         t.add(QStringLiteral("      TREE")).addQuoted(QStringLiteral("NAME"), treeNameForPage(page));
-        t.add(QStringLiteral(" DIM 60 24 FILL_BOTH")).endStatement();
+        t.add(QStringLiteral(" DIM 70 26 FILL_BOTH")).endStatement();
         t.add(QStringLiteral("      END\n    END\n"));
         first = false;
     }
@@ -744,7 +744,6 @@ bool s3OpenCommandOverview(const s3CommandSettings& settings, s3EventModel*& mod
         model = nullptr;
         return false;
     }
-    frame->resize(frame->size().expandedTo(QSize(720, 560)));
     s3CenterWindow(frame, nullptr);
     overview->initWidgets();
     frame->show();
