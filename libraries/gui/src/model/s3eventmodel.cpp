@@ -417,6 +417,12 @@ bool s3EventModel::handleMenuCommand(int) { return false; }
 // request does nothing.
 void s3EventModel::requestHelp(const s3String&) {}
 
+bool s3EventModel::sendMaskeWerteSetzen(s3CallbackEventModel*, const s3String&, s3String& errorText)
+{
+    errorText = s3GetMessageText(1272);
+    return false;
+}
+
 bool s3EventModel::isHiddenChild(const s3ChildInfo& child) const
 {
     if (child.m_win != nullptr)

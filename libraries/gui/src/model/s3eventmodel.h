@@ -16,6 +16,7 @@
 #include <QPointer>
 
 class connection;
+class s3CallbackEventModel;
 class s3DocWindow;
 class s3Event;
 class s3EventModelList;
@@ -185,6 +186,9 @@ public:
     virtual bool handleMenuCommand(int id);
     // Activates the model of a row of the last window list.
     virtual void activateListedWindow(int row);
+    // A command for this screen from the server's execVYXKommandoFenster; a
+    // model that cannot take commands answers false with message 1272.
+    virtual bool sendMaskeWerteSetzen(s3CallbackEventModel* callback, const s3String& command, s3String& errorText);
 
     // Content sent while the screen is open. A pane described in layout text
     // replaces the pane registered as oldPaneName, inside the widget registered
