@@ -114,6 +114,9 @@ public:
     virtual void setScreenMode(int mode) { m_screenMode = mode; }
     virtual int screenMode() const { return m_screenMode; }
     static s3String s3ScreenModeName(int mode);
+    // Whether every field takes the number sign "#" (the database screens
+    // take it from the session; every other model lets it through).
+    bool anyCharInNumberFields() const { return m_anyCharInNumberFields; }
     bool readOnlyEnforced() const { return m_readOnlyEnforced && !(m_editHeaderForbidden && m_editTableForbidden); }
 
     static const QList<s3EventModel*>& allModels() { return s_allModels; }

@@ -28,6 +28,9 @@ public:
     const QColor& textColor() const { return m_textColor; }
     const QColor& bkgndColor() const { return m_bkgndColor; }
     bool readOnly() const { return m_readOnly; }
+    // The field must be filled in (only ID_2 records carry it).
+    bool isMandatory() const { return m_mandatory; }
+    void setMandatory(bool mandatory) { m_mandatory = mandatory; }
     const QStringList& columnValues() const { return m_columnValues; }
     void appendColumnValue(const s3String& text) { m_columnValues.append(text); }
 
@@ -40,4 +43,5 @@ private:
     QColor m_textColor;
     QColor m_bkgndColor;
     bool m_readOnly = false;
+    bool m_mandatory = false;
 };
