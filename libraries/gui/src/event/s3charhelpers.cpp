@@ -10,6 +10,9 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
 bool s3NumberCharAllowed(const s3IWidget* widget, bool pasteOrDrop, int column)
 {
     if (pasteOrDrop && glob::testFlags()->contains(194))
@@ -91,4 +94,15 @@ bool s3IsContentTruncatedBase(const s3IWidget* widget, const s3String& text, Qt:
                                                 .arg(textRect.right())
                                                 .arg(textRect.bottom()));
     return truncated;
+}
+
+void s3SetScrollBarContextMenu(QAbstractScrollArea* area, bool enabled)
+{
+    if (!area)
+        return;
+    const Qt::ContextMenuPolicy policy = enabled ? Qt::DefaultContextMenu : Qt::PreventContextMenu;
+    if (QScrollBar* bar = area->horizontalScrollBar())
+        bar->setContextMenuPolicy(policy);
+    if (QScrollBar* bar = area->verticalScrollBar())
+        bar->setContextMenuPolicy(policy);
 }

@@ -7,6 +7,7 @@
 
 #include <QMargins>
 
+class QAbstractScrollArea;
 class s3IWidget;
 
 // Whether "#" may be typed (pasteOrDrop false) or pasted and dropped into the
@@ -17,3 +18,6 @@ bool s3NumberCharAllowed(const s3IWidget* widget, bool pasteOrDrop, int column);
 // widget's rectangle less the margins, lies partly outside what is visible
 // of the widget.
 bool s3IsContentTruncatedBase(const s3IWidget* widget, const s3String& text, Qt::Alignment alignment, QMargins margins);
+
+// The context menus of a scroll area's two scroll bars on or off.
+void s3SetScrollBarContextMenu(QAbstractScrollArea* area, bool enabled);

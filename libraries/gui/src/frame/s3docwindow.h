@@ -10,6 +10,7 @@
 
 #include <core/s3string.h>
 
+#include <QMap>
 #include <QPointer>
 
 #include <memory>
@@ -69,6 +70,10 @@ public:
     // The hint in the status line (a drag's status text); empty clears it.
     virtual void setStatusHint(const s3String& text) { m_statusHint = text; }
     s3String statusHint() const { return m_statusHint; }
+    // The text of a numbered item of the status line (the editors write
+    // line and column into item 6 and the input mode into item 7).
+    virtual void setStatusText(int item, const s3String& text) { m_statusTexts.insert(item, text); }
+    s3String statusText(int item) const { return m_statusTexts.value(item); }
 
 private:
     QPointer<s3EventModel> m_model;
@@ -76,6 +81,7 @@ private:
     int m_subWindowNumber;
     s3String m_dialogName;
     s3String m_statusHint;
+    QMap<int, s3String> m_statusTexts;
     bool m_eventsOn = true;
     bool m_closing = false;
     s3IWidget* m_newFocus = nullptr;
