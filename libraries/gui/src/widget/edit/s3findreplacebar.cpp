@@ -18,6 +18,8 @@ s3FindReplaceBar* s3FindReplaceBar::create(QWidget* parent, QWidget* buddy, int 
 {
     if (!parent)
         return nullptr;
+    // The options travel in queued signals too.
+    qRegisterMetaType<QTextDocument::FindFlags>("QTextDocument::FindFlags");
     auto* bar = new s3FindReplaceBar(parent, buddy, options);
     if (!bar->m_initialized) {
         delete bar;

@@ -9,6 +9,7 @@
 
 #include <QDockWidget>
 #include <QList>
+#include <QPointer>
 #include <QTextDocument>
 
 class QCheckBox;
@@ -62,7 +63,7 @@ private:
     void searchChanged();
     void highlightToggled(bool checked);
 
-    QWidget* m_buddy;
+    QPointer<QWidget> m_buddy; // may go before the bar
     int m_options;
     QLineEdit* m_editFind = nullptr;
     QLineEdit* m_editReplace = nullptr;
