@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -33,6 +35,32 @@ bool startsWith(const QByteArray& bytes, std::initializer_list<unsigned char> ma
 s3String openError(const s3String& fileName, const s3String& reason)
 {
     return s3GetMessageText(7040).arg(fileName) + "\n" + reason;
+}
+
+// Copies UTF-16 characters, every CR that a LF follows left out; answers
+// the end of what was written. Runs between CRs are copied whole.
+ushort* copyWithoutCrBeforeLf(const ushort* in, const ushort* end, ushort* out)
+{
+    while (in < end) {
+        const ushort* cr = std::find(in, end, ushort('\r'));
+        std::memmove(out, in, size_t(cr - in) * sizeof(ushort));
+        out += cr - in;
+        in = cr;
+        if (in == end)
+            break;
+        if (in + 1 < end && in[1] == '\n')
+            ++in; // the LF follows alone
+        else
+            *out++ = *in++;
+    }
+    return out;
+}
+
+void dropCrBeforeLf(QString& text)
+{
+    auto* begin = reinterpret_cast<ushort*>(text.data());
+    const ushort* end = copyWithoutCrBeforeLf(begin, begin + text.size(), begin);
+    text.truncate(int(end - begin));
 }
 
 } // namespace
@@ -70,13 +98,21 @@ s3String s3DecodeEditorText(const QByteArray& bytes, bool* notText)
     const s3EditorFileEncoding encoding = s3DetectEditorFileEncoding(bytes);
     QString text;
     switch (encoding) {
-    case s3EditorFileEncoding::Utf16LE:
+    case s3EditorFileEncoding::Utf16LE: {
         // The common case, written by the editors themselves: the bytes are the
         // characters (an odd last byte is no character and is dropped).
-        text.resize((bytes.size() - 2) / 2);
-        for (int i = 0; i < text.size(); ++i)
-            text[i] = QChar(ushort(uchar(bytes[2 + 2 * i]) | (uchar(bytes[3 + 2 * i]) << 8)));
+        const int n = (bytes.size() - 2) / 2;
+        text.resize(n);
+        auto* out = reinterpret_cast<ushort*>(text.data());
+        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(out, bytes.constData() + 2, size_t(n) * 2);
+        } else {
+            const auto* in = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
+            for (int i = 0; i < n; ++i, in += 2)
+                out[i] = ushort(in[0] | (in[1] << 8));
+        }
         break;
+    }
     case s3EditorFileEncoding::EightBit: {
         if (notText && std::memchr(bytes.constData(), 0, size_t(bytes.size())))
             *notText = true;
@@ -96,33 +132,76 @@ s3String s3DecodeEditorText(const QByteArray& bytes, bool* notText)
         break;
     }
     }
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    dropCrBeforeLf(text);
     return text;
 }
 
-QByteArray s3EncodeEditorText(const s3String& content)
+namespace {
+
+// Hands the file's bytes for a text to `put` in pieces of at most `chunk`
+// bytes: the mark, the characters with CR before every LF, and a last CR LF
+// when the text has none.
+template <class Put>
+bool encodeInPieces(const s3String& content, int chunk, Put put)
 {
-    const bool addLineEnd = !content.isEmpty() && !content.endsWith(QLatin1Char('\n'));
-    // Each line feed gains its CR; a missing last line end comes as CR LF.
-    const int characters = content.size() + content.count(QLatin1Char('\n')) + (addLineEnd ? 2 : 0);
-    QByteArray bytes;
-    bytes.resize(2 + 2 * characters);
-    auto* out = reinterpret_cast<uchar*>(bytes.data());
+    QByteArray buffer;
+    buffer.resize(chunk);
+    auto* begin = reinterpret_cast<uchar*>(buffer.data());
+    uchar* out = begin;
+    const uchar* limit = begin + chunk - 8; // room for a CR LF in any case
+    auto flush = [&]() {
+        const bool ok = put(reinterpret_cast<const char*>(begin), int(out - begin));
+        out = begin;
+        return ok;
+    };
     *out++ = 0xFF;
     *out++ = 0xFE;
-    auto put = [&out](ushort c) {
-        *out++ = uchar(c & 0xff);
-        *out++ = uchar(c >> 8);
-    };
-    for (const QChar c : content) {
-        if (c == QLatin1Char('\n'))
-            put('\r');
-        put(c.unicode());
+    const ushort* in = content.utf16();
+    const ushort* end = in + content.size();
+    const bool little = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    while (in < end) {
+        if (out >= limit && !flush())
+            return false;
+        // A run up to the next line feed, as much of it as the buffer takes.
+        const ushort* lf = std::find(in, end, ushort('\n'));
+        const ushort* runEnd = std::min(lf, in + (limit - out) / 2);
+        if (little) {
+            std::memcpy(out, in, size_t(runEnd - in) * 2);
+            out += (runEnd - in) * 2;
+        } else {
+            for (const ushort* c = in; c != runEnd; ++c) {
+                *out++ = uchar(*c & 0xff);
+                *out++ = uchar(*c >> 8);
+            }
+        }
+        in = runEnd;
+        if (in == lf && in != end) {
+            *out++ = '\r';
+            *out++ = 0;
+            *out++ = '\n';
+            *out++ = 0;
+            ++in;
+        }
     }
-    if (addLineEnd) {
-        put('\r');
-        put('\n');
+    if (!content.isEmpty() && !content.endsWith(QLatin1Char('\n'))) {
+        *out++ = '\r';
+        *out++ = 0;
+        *out++ = '\n';
+        *out++ = 0;
     }
+    return flush();
+}
+
+} // namespace
+
+QByteArray s3EncodeEditorText(const s3String& content)
+{
+    QByteArray bytes;
+    bytes.reserve(2 + 2 * (content.size() + content.count(QLatin1Char('\n')) + 2));
+    encodeInPieces(content, 1 << 20, [&bytes](const char* data, int size) {
+        bytes.append(data, size);
+        return true;
+    });
     return bytes;
 }
 
@@ -140,13 +219,26 @@ bool s3ReadEditorFile(const s3String& fileName, s3String& content, s3String& err
         errorText = openError(fileName, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    s3String text;
+    bool notText = false;
+    const QByteArray mark = file.peek(4);
+    if (s3DetectEditorFileEncoding(mark) == s3EditorFileEncoding::Utf16LE && QSysInfo::ByteOrder == QSysInfo::LittleEndian
+        && file.size() < qint64(1) << 31) {
+        // The editors' own files go straight into the text's characters.
+        const int n = int((file.size() - 2) / 2);
+        text.resize(n);
+        file.seek(2);
+        const qint64 got = file.read(reinterpret_cast<char*>(text.data()), qint64(n) * 2);
+        text.truncate(int(qMax<qint64>(0, got) / 2));
+        auto* begin = reinterpret_cast<ushort*>(text.data());
+        text.truncate(int(copyWithoutCrBeforeLf(begin, begin + text.size(), begin) - begin));
+    } else {
+        text = s3DecodeEditorText(file.readAll(), &notText);
+    }
     if (file.error() != QFileDevice::NoError) {
         errorText = openError(fileName, file.errorString());
         return false;
     }
-    bool notText = false;
-    s3String text = s3DecodeEditorText(bytes, &notText);
     if (notText) {
         errorText = openError(fileName, s3GetMessageText(7050));
         return false;
@@ -166,8 +258,10 @@ bool s3WriteEditorFile(const s3String& fileName, const s3String& content, s3Stri
         errorText = openError(fileName, file.errorString());
         return false;
     }
-    const QByteArray bytes = s3EncodeEditorText(content);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    const bool written = encodeInPieces(content, 1 << 20, [&file](const char* data, int size) {
+        return file.write(data, size) == size;
+    });
+    if (!written || !file.commit()) {
         errorText = openError(fileName, file.errorString());
         file.cancelWriting();
         return false;
