@@ -50,6 +50,7 @@ ClassRegistry& classes()
             {"Button", ButtonProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"ComboBox", ComboBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW, 0},
+            {"RichEdit20W", RichEditProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM, 0},
         };
         for (const SystemClass& s : system) {
             auto cls = std::make_shared<ClassRecord>();

@@ -101,6 +101,8 @@ LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+// The rich-edit class "RichEdit20W", registered with the system classes.
+LRESULT RichEditProc(HWND, UINT, WPARAM, LPARAM);
 
 // The message loop's look at a message before it is dispatched: true when one
 // of the application's native event filters took it.
