@@ -45,7 +45,15 @@ function(winvyx_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 300)
+  # The whole program once more in one process with every trace flag on: a test
+  # that leaves state behind, or that depends on flags it did not set, fails here.
+  add_test(NAME ${name}.wholerun COMMAND ${name})
+  set_tests_properties(${name}.wholerun PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WINVYX_TEST_FLAGS=${WINVYX_TRACE_FLAGS};${ARG_ENV}" TIMEOUT 600)
 endfunction()
+
+# The flags that only switch traces on (no behaviour): the whole-run tests set them all.
+set(WINVYX_TRACE_FLAGS "102 103 104 105 110 120 121 122 123 125 141 143 150 152 170 172 178 226 227 240 276 281 308 314 318 338 371 376 540")
 
 # winvyx_add_fuzzer(<name> SOURCES ... LIBS ...)
 # With WINVYX_FUZZ (clang) a libFuzzer binary; otherwise the same entry point
@@ -56,6 +64,7 @@ function(winvyx_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set(_corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   if(WINVYX_FUZZ)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/asanoptions.cpp)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   else()

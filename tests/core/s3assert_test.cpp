@@ -2,6 +2,7 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include "fatalpathfixture.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -41,15 +42,17 @@ TEST(s3AssertTest, MacroPassesConditionAndMessage)
     EXPECT_NO_THROW(ASSERT(1111, true));
 }
 
-TEST(s3AssertDeathTest, WithoutUnitTestFlagTheProcessEndsWithMinusOne)
+using s3AssertDeathTest = s3FatalPathDeathTest;
+
+TEST_F(s3AssertDeathTest, WithoutUnitTestFlagTheProcessEndsWithMinusOne)
 {
     EXPECT_EXIT(
         {
-            glob::testFlags()->remove(191);
-            glob::testFlags()->insert(199); // the critical box becomes a trace line
+            prepareChild(path);
             ASSERT(1111, 1 == 2, s3String("boom"));
         },
         ::testing::ExitedWithCode(255), "boom");
+    EXPECT_TRUE(report().contains("boom"));
 }
 
 TEST(s3AssertTest, DebugTryCatchTracesOnlyUnderItsFlags)

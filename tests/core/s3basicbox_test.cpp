@@ -4,6 +4,7 @@
 #include <core/s3exception.h>
 #include <core/s3logfilestream.h>
 #include <core/s3messagedictionary.h>
+#include <core/s3messagedictionarywriter.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -88,13 +90,29 @@ TEST_F(BasicBoxTest, ShowsTheQtBoxAndReturnsTheAnswer)
 TEST_F(BasicBoxTest, TitleComesFromTheIdentityOrTheDictionary)
 {
     SeenBox seen;
+    // Without a dictionary text 890 the application's name is the title.
+    s3UnloadMessageDictionary();
     answerNextBox(QMessageBox::Ok, &seen);
     s3ShowWarningMessage("careful");
-    const s3String expected = s3GetMessageText(890).startsWith(QLatin1String("*** "))
-                                  ? s3String(QCoreApplication::applicationName())
-                                  : s3GetMessageText(890);
-    EXPECT_EQ(seen.title, expected);
+    EXPECT_EQ(seen.title, QCoreApplication::applicationName());
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
+
+    // With one, that text.
+    QTemporaryDir dir;
+    const QString oldCurrent = QDir::currentPath();
+    QDir(dir.path()).mkpath(QStringLiteral("data"));
+    s3MessageDictionaryWriter writer;
+    writer.setText(890, 0, "Meldung von Vozu");
+    ASSERT_TRUE(writer.writeFile(dir.filePath("data/d.bin"), "004", 33, nullptr));
+    ASSERT_TRUE(s3MessageDictionaryWriter::writePointerFile(dir.filePath("data/msg.dat"), "d.bin", nullptr));
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    s3String error;
+    ASSERT_TRUE(s3LoadMessageDictionary(&error)) << error.toStdString();
+    answerNextBox(QMessageBox::Ok, &seen);
+    s3ShowWarningMessage("careful");
+    s3UnloadMessageDictionary();
+    QDir::setCurrent(oldCurrent);
+    EXPECT_EQ(seen.title, QStringLiteral("Meldung von Vozu"));
 
     glob::appIdentity()->activate("acme");
     glob::appIdentity()->setDefaultWindowTitle("ACME");

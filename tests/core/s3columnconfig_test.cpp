@@ -78,3 +78,17 @@ TEST_F(s3ColumnConfigTest, FiftyTablesAndEmptiedStoresReachTheFile)
     c->setColumnOrder("x", "1");
     EXPECT_FALSE(c->columnOrder("x", order));
 }
+
+TEST_F(s3ColumnConfigTest, ACountBeyondFiftyTablesIsADamagedFile)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[version]\nformat=2\n\n[columnOrder]\nsize=51\n1=\"t1,3\"\n\n"
+            "[tableColumnOrders]\nsize=51\n1=\"t1,2,1\"\n");
+    f.close();
+    s3User::instance()->readHistory(path);
+    QList<int> columns;
+    s3String order;
+    EXPECT_FALSE(s3ColumnConfig::instance()->lockedColumns("t1", columns));
+    EXPECT_FALSE(s3ColumnConfig::instance()->columnOrder("t1", order));
+}

@@ -87,6 +87,18 @@ TEST_F(s3CommandHistoryTest, AClearedHistoryStaysClearedAfterTheNextLogin)
     EXPECT_FALSE(QSettings(path, QSettings::IniFormat).contains("cmdHistory/txt1"));
 }
 
+TEST_F(s3CommandHistoryTest, ACountBeyondWhatTheHistoryKeepsIsADamagedFile)
+{
+    writeFixture("[version]\nformat=2\n\n[options.history]\nmaxCmdHistory=2147483647\n\n"
+                 "[cmdHistory]\nsize=1001\ntxt1=Neu\ncmd1=c1\n");
+    s3User::instance()->readHistory(path);
+    EXPECT_TRUE(commands().isEmpty());
+    // The option cannot make the history longer than a file may hold.
+    for (int i = 1; i <= 1001; ++i)
+        s3CommandHistory::instance()->prepend(QString("k%1").arg(i), "t", false);
+    EXPECT_EQ(commands().size(), 1000);
+}
+
 TEST_F(s3CommandHistoryTest, RecordingRules)
 {
     s3CommandHistory* h = s3CommandHistory::instance();

@@ -1,70 +1,45 @@
 #include <core/s3assert.h>
+#include <core/s3crashcontext.h>
 #include <core/s3errorreport.h>
 #include <core/s3recentevents.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
+#include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 #include <core/s3universalexceptionhandler.h>
 
+#include "fatalpathfixture.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <mutex>
+#include <malloc.h>
 #include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+// An integer division in a function of the program itself (a real fault,
+// also in the sanitizer build).
+[[gnu::noipa]] __attribute__((no_sanitize("undefined"))) static int divideBy(int divisor)
+{
+    volatile int dividend = 7;
+    return dividend / divisor;
+}
 
 namespace {
 
-// The child of a death test: fatal path for real, box as a trace line, the
-// report in the fixture's folder.
-void prepareChild(const QString& dir, bool withClientDir = true)
-{
-    glob::testFlags()->remove(191);
-    glob::testFlags()->insert(199);
-    QDir::setCurrent(dir);
-    if (withClientDir)
-        glob::session()->setClientDir(dir);
-}
+using s3ErrorReportDeathTest = s3FatalPathDeathTest;
 
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLatin1(file.readAll());
-}
-
-// Death tests re-run the test in a new process: the child finds the parent's
-// folder in the environment instead of making its own.
-class s3ErrorReportDeathTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        path = qEnvironmentVariable("WINVYX_DEATH_TEST_DIR");
-        if (!path.isEmpty())
-            return;
-        dir.reset(new QTemporaryDir);
-        ASSERT_TRUE(dir->isValid());
-        path = dir->path();
-        ASSERT_TRUE(QDir(path).mkpath(QStringLiteral("tmp")));
-        qputenv("WINVYX_DEATH_TEST_DIR", path.toLocal8Bit());
-    }
-    void TearDown() override
-    {
-        if (dir)
-            qunsetenv("WINVYX_DEATH_TEST_DIR");
-    }
-    QString report() const { return readFile(path + "/tmp/SYS.FEHL"); }
-    QScopedPointer<QTemporaryDir> dir;
-    QString path;
-};
-
-[[noreturn]] void nullWrite()
+[[noreturn]] __attribute__((no_sanitize("undefined"))) void nullWrite()
 {
     volatile int* p = nullptr;
     *p = 1;
@@ -102,6 +77,41 @@ namespace {
     __cxa_pure_virtual();
     std::exit(0);
 }
+
+// A thread that wrote the first piece of a trace line and never the rest:
+// it holds the trace's line lock until the process ends.
+void holdTraceLine()
+{
+    glob::testFlags()->insert(202); // trace lines go to the debugger output
+    std::promise<void> holding;
+    std::thread([&holding] {
+        s3TestausProxy::instance()->write(QStringLiteral("a line that never ends"), false);
+        holding.set_value();
+        for (;;)
+            pause();
+    }).detach();
+    holding.get_future().wait();
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+ssize_t crashingWrite(void*, const char*, size_t)
+{
+    nullWrite();
+}
+
+// Crashes while the C library holds the main heap's lock: malloc_stats()
+// prints each heap's figures to stderr with that heap locked.
+void crashWithMallocLockHeld()
+{
+    FILE* crashing = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, crashingWrite, nullptr, nullptr});
+    setvbuf(crashing, nullptr, _IONBF, 0);
+    stderr = crashing;
+    malloc_stats();
+}
+#endif
+
+// A fatal path that hangs is killed by the alarm and fails the test.
+constexpr unsigned hangLimitSeconds = 60;
 
 } // namespace
 
@@ -252,4 +262,120 @@ TEST(s3ErrorReportTest, SecretArgumentsAreMasked)
         {"winvyx", "-user", "anna", "-password", "pw1", "--accessToken=t0k", "-otp=123456", "-ini=a.ini"});
     EXPECT_EQ(masked, QStringList({"winvyx", "-user", "anna", "-password", "***", "--accessToken=***",
                                    "-otp=***", "-ini=a.ini"}));
+}
+
+TEST_F(s3ErrorReportDeathTest, TheReportAppearsWhateverLockTheFailingProcessHolds)
+{
+    struct Case
+    {
+        const char* name;
+        void (*fail)();
+        const char* expected; // in the box and in the report
+        const char* reportOnly;
+    };
+    const Case cases[] = {
+        {"crash while another thread holds the trace line",
+         [] {
+             holdTraceLine();
+             nullWrite();
+         },
+         "Exception: ACCESS_VIOLATION", "ErrorAndExit"},
+        {"assertion while another thread holds the trace line",
+         [] {
+             holdTraceLine();
+             ASSERT(1111, 1 == 2, s3String("checked while tracing"));
+         },
+         "checked while tracing", "ErrorAndExit"},
+#if !defined(__SANITIZE_ADDRESS__) // the address sanitizer brings its own malloc
+        {"crash inside malloc with its lock held", crashWithMallocLockHeld, "Exception: ACCESS_VIOLATION",
+         "finished.\n"},
+#endif
+        // The process cannot tell its part: the report goes without it.
+        {"crash while the open screens' lock is held by the crashing thread",
+         [] {
+             static std::mutex screens;
+             screens.lock();
+             s3SetErrorReportHook([] {
+                 const std::lock_guard<std::mutex> lock(screens);
+                 return s3String();
+             });
+             nullWrite();
+         },
+         "Exception: ACCESS_VIOLATION", "The program did not tell its recent services, messages and open screens.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path + "/tmp/SYS.FEHL");
+        EXPECT_EXIT(
+            {
+                prepareChild(path);
+                alarm(hangLimitSeconds);
+                static s3UniversalExceptionHandler handler;
+                c.fail();
+            },
+            ::testing::ExitedWithCode(255), c.expected);
+        const QString text = report();
+        EXPECT_TRUE(text.contains(c.expected)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.reportOnly)) << text.toStdString();
+        EXPECT_TRUE(text.contains("finished.\n"));
+    }
+}
+
+TEST_F(s3ErrorReportDeathTest, AFaultInTheProgramNamesItsFunctionAndTheStackShowsItsSourceLine)
+{
+    EXPECT_EXIT(
+        {
+            prepareChild(path);
+            static s3UniversalExceptionHandler handler;
+            volatile int zero = 0;
+            std::exit(divideBy(zero));
+        },
+        ::testing::ExitedWithCode(255), "Exception: INTEGER_DIVIDE_BY_ZERO in divideBy\\(\\)");
+    const QString text = report();
+    EXPECT_TRUE(text.contains("Exception: INTEGER_DIVIDE_BY_ZERO in divideBy()\n*** 1123 ***\n")) << text.toStdString();
+    const int stack = text.indexOf("\nCall Stack (TraceStack_ME):\n");
+    ASSERT_GE(stack, 0) << text.toStdString();
+    EXPECT_TRUE(text.contains("ImageHlpApiVersion: "));
+    // The failing frame: module, function with displacement, source line; then
+    // the addresses indented by 19 blanks.
+    const QRegularExpression frame(QStringLiteral(
+        "\\n\\(test_core\\) divideBy\\+\\d+ at core/s3errorreport_test\\.cpp:\\d+\\n {19}"
+        "%1=[0-9a-f]{16}, %2=[0-9a-f]{16}\\n")
+                                       .arg(s3InstructionPointerName(), s3StackPointerName()));
+    EXPECT_TRUE(frame.match(text, stack).hasMatch()) << text.mid(stack).toStdString();
+    EXPECT_TRUE(text.endsWith(QString(90, '-') + "\nfinished.\n\n"));
+}
+
+TEST_F(s3ErrorReportDeathTest, AFaultInAForeignLibraryEndsWithItsOwnMessageUnlessOursCalledIt)
+{
+    struct Case
+    {
+        const char* name;
+        int depth;
+        bool alwaysReport;
+        int exitCode;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Only the library itself is looked at: foreign, exit 1, no report.
+        {"foreign", 1, false, 1, "\\*\\*\\* 9231 \\*\\*\\*\n\n\\*\\*\\* 9232 \\*\\*\\*\n\nlibc\\.so\\.6\n\nACCESS_VIOLATION\n"
+                                   ".*\n#2  [^\n]*test_core: s3TestForeignModuleCrash\\(\\)\n"},
+        // The program called it a frame above the fault: our fault, reported.
+        {"called by the program", 2, false, 255, "Exception: ACCESS_VIOLATION in libc\\.so\\.6: "},
+        {"test flag 370", 1, true, 255, "Exception: ACCESS_VIOLATION in libc\\.so\\.6: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path + "/tmp/SYS.FEHL");
+        EXPECT_EXIT(
+            {
+                prepareChild(path);
+                if (c.alwaysReport)
+                    glob::testFlags()->insert(370);
+                static s3UniversalExceptionHandler handler;
+                s3TestForeignModuleCrash(c.depth);
+            },
+            ::testing::ExitedWithCode(c.exitCode), c.expected);
+        EXPECT_EQ(report().isEmpty(), c.exitCode == 1) << report().toStdString();
+    }
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -116,32 +117,48 @@ TEST_F(ProgramTest, WithoutClientDirectoryNothingIsSetAndTheReferenceStays)
     EXPECT_EQ(r.first().mid(0, 3), QStringList({"arg=%VOZU_CLIENTWINDIR%", "DVEDEP=<unset>", "VOZU_CLIENTWINDIR=<unset>"}));
 }
 
-TEST_F(ProgramTest, PasswordLeavesTheClientEnvironmentOnceTheProgramRuns)
+namespace {
+// Counts the moments in which the client's own environment shows a started
+// program's variables (or lacks its own Qt variable) while `start` runs.
+int environmentTouches(const std::function<void()>& start)
 {
-    qputenv("WINVYX_TESTPROG_SLEEP_MS", "400");
-    // Counts the milliseconds in which the client's own environment holds the password.
-    std::atomic<int> heldMs{0};
+    std::atomic<int> touched{0};
     std::atomic<bool> done{false};
     std::thread watcher([&] {
         while (!done) {
-            if (qEnvironmentVariableIsSet("DVEDEP"))
-                ++heldMs;
+            if (qEnvironmentVariableIsSet("DVEDEP") || qEnvironmentVariableIsSet("VOZU_CLIENTWINDIR") ||
+                !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+                ++touched;
             QThread::msleep(1);
         }
     });
-    s3String error;
-    QElapsedTimer timer;
-    timer.start();
-    const bool started = s3ExecuteProgram(WINVYX_TESTPROG, "", "secret-otp", true, &error);
-    const qint64 elapsed = timer.elapsed();
+    start();
     done = true;
     watcher.join();
+    return touched;
+}
+} // namespace
+
+TEST_F(ProgramTest, ProgramsAndShellOpensGetTheirOwnEnvironmentAndLeaveTheClientsAlone)
+{
+    glob::session()->setClientDir("/srv/client");
+    qputenv("WINVYX_TESTPROG_SLEEP_MS", "300");
+    s3String error;
+    bool started = false;
+    EXPECT_EQ(environmentTouches([&] { started = s3ExecuteProgram(WINVYX_TESTPROG, "", "secret-otp", true, &error); }),
+              0);
     ASSERT_TRUE(started) << error.toStdString();
-    EXPECT_GE(elapsed, 350);
-    // Only the start itself, never the 400 ms the program runs.
-    EXPECT_LT(heldMs.load(), 150);
-    EXPECT_TRUE(records(1).first().contains("DVEDEP=secret-otp"));
-    EXPECT_FALSE(qEnvironmentVariableIsSet("DVEDEP"));
+    // The opener runs a while before it hands over: the shell open holds nothing in place meanwhile.
+    qputenv("WINVYX_SHELL_OPENER", WINVYX_TESTPROG);
+    const QString doc = dir.filePath("doc.txt");
+    QFile(doc).open(QIODevice::WriteOnly);
+    EXPECT_EQ(environmentTouches([&] { started = s3ShellOpen(nullptr, doc, "", "", "otp-7", 0, &error); }), 0);
+    ASSERT_TRUE(started) << error.toStdString();
+    const QList<QStringList> r = records(2);
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r.at(0).mid(0, 3),
+              QStringList({"DVEDEP=secret-otp", "VOZU_CLIENTWINDIR=/srv/client", "QT_QPA_PLATFORM=<unset>"}));
+    EXPECT_EQ(r.at(1).mid(1, 3), QStringList({"DVEDEP=otp-7", "VOZU_CLIENTWINDIR=/srv/client", "QT_QPA_PLATFORM=<unset>"}));
 }
 
 TEST_F(ProgramTest, NoWaitReturnsAtOnceAndTheProgramStillRuns)
@@ -211,7 +228,7 @@ TEST_F(ProgramTest, DetachedStartExpandsItsArguments)
     ASSERT_TRUE(s3ExecuteProgramDetached(WINVYX_TESTPROG, {"%WINVYX_PROG_ARG%", "two words"}, &error));
     EXPECT_EQ(records(1).first().mid(0, 2), QStringList({"arg=expanded", "arg=two words"}));
     EXPECT_FALSE(s3ExecuteProgramDetached(dir.filePath("missing"), {}, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QString(error), dir.filePath("missing") + QStringLiteral(" \n\nNo such file or directory (2)"));
     qunsetenv("WINVYX_PROG_ARG");
 }
 

@@ -102,6 +102,8 @@ TEST_F(LanguageTest, LookupFromNamesAndLocales)
         EXPECT_EQ(s3LanguageFromLocaleName(c.name), c.letter) << c.name;
     EXPECT_EQ(s3LanguageFromLocale(QLocale(QStringLiteral("pt_BR"))), "G");
     EXPECT_EQ(s3LanguageFromLocale(QLocale(QStringLiteral("en_US"))), "A");
+    // The POSIX locale of a process without LANG is no language (not Czech).
+    EXPECT_EQ(s3LanguageFromLocale(QLocale::c()), "");
     EXPECT_EQ(s3LanguagesFromList(" de  xx en-US\tfr "), QStringList({"D", "A", "F"}));
 }
 
@@ -115,6 +117,16 @@ TEST_F(LanguageTest, StartUpChoiceFallsBackToEnglishUsThenGerman)
     EXPECT_EQ(s3CurrentLanguage(), "N");
     s3InitLanguage("", "", "", QLocale(QStringLiteral("sw_KE")));
     EXPECT_EQ(s3CurrentLanguage(), "A");
+}
+
+// The login window offers these first: option, stored, ini, system; each once,
+// names of no language skipped.
+TEST_F(LanguageTest, LoginCandidatesInOrderWithoutRepeats)
+{
+    EXPECT_EQ(s3LanguageCandidates("en", "de", "fr", QLocale(QStringLiteral("it_IT"))),
+              QStringList({"E", "D", "F", "I"}));
+    EXPECT_EQ(s3LanguageCandidates("", "klingon", "D", QLocale(QStringLiteral("de_DE"))), QStringList({"D"}));
+    EXPECT_EQ(s3LanguageCandidates("", "", "", QLocale::c()), QStringList());
 }
 
 TEST_F(LanguageTest, IndividualLanguagesAndFolders)

@@ -45,3 +45,27 @@ TEST(s3LocalConfigTest, PositionsAndSettingsLiveInTheServersSections)
     EXPECT_EQ(file.value("prod.kunde.lay.x/other").toString(), QString("1"));
     s3User::instance()->reset();
 }
+
+TEST(s3LocalConfigTest, EveryWriteReachesTheFileAtOnce)
+{
+    // The local configuration lives to the end of the process: a crash or kill
+    // before that must not lose where a closed window stood. The file's bytes are
+    // read, since QSettings objects of one process share what is not yet written.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("local.ini");
+    auto onDisk = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    s3User::instance()->reset();
+    s3User::instance()->setSettingsDir("prod");
+    auto* config = new s3LocalConfig(path);
+    EXPECT_TRUE(config->writeScreenPosition("kunde.lay", {10, 20, 800, 600, 0, 800, 600}));
+    EXPECT_TRUE(onDisk().contains("[prod.pos]\nkunde.lay=10, 20, 800, 600, 0, 800, 600\n")) << onDisk().constData();
+    EXPECT_TRUE(config->writeScreenSetting("kunde.lay.x", "split", "120"));
+    EXPECT_TRUE(onDisk().contains("[prod.kunde.lay.x]\nsplit=120\n")) << onDisk().constData();
+    EXPECT_TRUE(config->writeScreenSetting("kunde.lay.x", "split", ""));
+    EXPECT_FALSE(onDisk().contains("split=")) << onDisk().constData();
+    delete config;
+    s3User::instance()->reset();
+}

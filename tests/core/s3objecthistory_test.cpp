@@ -205,19 +205,61 @@ TEST_F(s3ObjectHistoryTest, SwitchedOffRecordsNothingButStillLoads)
     EXPECT_EQ(objects(6), QStringList({"none"}));
 }
 
-TEST_F(s3ObjectHistoryTest, AnEmptyOrUnchangedHistoryLeavesTheFileGroups)
+TEST_F(s3ObjectHistoryTest, AnUnchangedHistoryLeavesTheFileAndAClearedOneEmptiesIt)
 {
     const QByteArray fixture = "[version]\nformat=2\n\n[maskHistory]\nsize=1\nlast1=5\n\n"
                                "[objectHistory]\nmask.5_size=1\nmask.5_1=500 A\n";
     writeFixture(fixture);
     s3User* user = s3User::instance();
     user->writeHistory(path); // nothing changed
-    s3ObjectHistory::instance()->setChanged(true); // changed, but empty
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("objectHistory/mask.5_1").toString(), QString("500 A"));
+
+    // Cleared by the user: the next login must not bring the entries back.
+    user->readHistory(path);
+    ASSERT_EQ(objects(5), QStringList({"500 A"}));
+    s3ObjectHistory::instance()->clear();
+    s3ObjectHistory::instance()->setChanged(true);
     user->writeHistory(path);
     EXPECT_FALSE(s3ObjectHistory::instance()->isChanged());
-    QSettings file(path, QSettings::IniFormat);
-    EXPECT_EQ(file.value("maskHistory/last1").toString(), QString("5"));
-    EXPECT_EQ(file.value("objectHistory/mask.5_1").toString(), QString("500 A"));
+    {
+        QSettings file(path, QSettings::IniFormat);
+        EXPECT_FALSE(file.contains("maskHistory/last1"));
+        EXPECT_FALSE(file.contains("objectHistory/mask.5_1"));
+    }
+    user->reset();
+    user->startSaving();
+    user->readHistory(path);
+    EXPECT_TRUE(screens().isEmpty());
+}
+
+TEST_F(s3ObjectHistoryTest, CountsBeyondWhatAListKeepsAreADamagedFile)
+{
+    // A count no list ever reaches: a damaged file (2147483647 would have the loader read billions of keys).
+    writeFixture("[version]\nformat=2\n\n[options.history]\nmaxMaskObjectHistory=0\n\n"
+                 "[maskHistory]\nsize=2\nlast1=5\nlast2=6\n\n"
+                 "[objectHistory]\nmask.5_size=1001\nmask.5_1=500 A\n"
+                 "mask.6_size=2000\nmask.6_1=600 B\n");
+    s3User::instance()->readHistory(path);
+    EXPECT_EQ(objects(5), QStringList({"none"}));
+    EXPECT_EQ(objects(6), QStringList({"none"}));
+
+    s3User::instance()->reset();
+    s3User::instance()->startSaving();
+    writeFixture("[version]\nformat=2\n\n[maskHistory]\nsize=1001\nlast1=5\n\n"
+                 "[objectHistory]\nmask.5_size=1\nmask.5_1=500 A\n");
+    s3User::instance()->readHistory(path);
+    EXPECT_TRUE(screens().isEmpty());
+
+    // No option makes a list longer than a file may hold.
+    glob::userOptions()->maxObjectHistory = -2147483647 - 1;
+    glob::userOptions()->applyHistoryLimits();
+    for (int s = 0; s < 1001; ++s)
+        add(s, "1 A");
+    EXPECT_EQ(screens().size(), 1000);
+    glob::userOptions()->maxMaskObjectHistory = 0;
+    for (int i = 1; i <= 1001; ++i)
+        add(7, QString("%1 A").arg(i));
+    EXPECT_EQ(objects(7).size(), 1000);
 }
 
 TEST_F(s3ObjectHistoryTest, UserRecordTestFlags)

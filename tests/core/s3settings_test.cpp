@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <core/s3messagedictionary.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -168,7 +170,7 @@ TEST_F(SettingsTest, MissingFileGetsTheVersionMarkerWhenWritable)
 
     s3Settings ro(path("absent.ini"), s3Settings::readOnlyOrig, "");
     EXPECT_FALSE(ro.isLoaded());
-    EXPECT_FALSE(ro.errorString().isEmpty());
+    EXPECT_EQ(QString(ro.errorString()), s3GetMessageText(7040) + QLatin1Char('\n') + s3GetMessageText(9061));
     EXPECT_FALSE(ro.writeString("k", "v"));
     EXPECT_FALSE(QFileInfo::exists(path("absent.ini")));
 }
@@ -263,7 +265,7 @@ TEST_F(SettingsTest, FailedConversionLeavesTheOldFileIntact)
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(rewritten);
     EXPECT_FALSE(ok);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QString(error), QStringLiteral("Unknown error\n\n") + QString(file));
     EXPECT_EQ(contents(file), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"old.ini"}));
 }

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -77,7 +79,10 @@ TEST_F(TempDirTest, FailsInsteadOfAdoptingAFolderItCannotCreate)
     touch(root.path() + "/file");
     s3String error;
     EXPECT_FALSE(s3TempDirCreate(&error));
-    EXPECT_FALSE(error.isEmpty());
+    // The name it tried: "vozugui.<process>.<random>" below the unusable folder.
+    const QRegularExpression expected(QStringLiteral("^Directory cannot be created\n\n%1/vozugui\\.\\d+\\.\\d+$")
+                                          .arg(QRegularExpression::escape(root.path() + "/file")));
+    EXPECT_TRUE(expected.match(error).hasMatch()) << error.toStdString();
     EXPECT_TRUE(glob_file_tempDir.isEmpty());
     s3TempDirRemove(); // nothing to remove, nothing swept
     EXPECT_TRUE(QFileInfo(root.path() + "/file").isFile());

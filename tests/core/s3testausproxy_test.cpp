@@ -121,8 +121,14 @@ TEST_F(s3TestausProxyTest, FileIsEmptiedWhenOpenedAndRenamedOnlyWhileClosed)
 
 TEST_F(s3TestausProxyTest, EmptyFileNameChangesNothing)
 {
+    proxy()->setFileName(tracePath());
+    glob::testFlags()->remove(55);
+    // Neither switches the file trace on nor forgets the name.
     proxy()->setFileName(s3String());
     EXPECT_FALSE(glob::testFlags()->contains(55));
+    glob::testFlags()->insert(55);
+    proxy()->write(s3String("x"));
+    EXPECT_EQ(traceBytes(), fromHex("ff fe 78 00 0d 00 0a 00"));
 }
 
 TEST_F(s3TestausProxyTest, TimePrefixOnlyOnTheFirstPieceOfALine)

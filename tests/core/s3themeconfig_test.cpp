@@ -337,10 +337,11 @@ TEST_F(ThemeTest, LoadingIsTracedKeyByKeyUnderItsFlag)
     traced.clear();
     files("[themes]\ndefault=t\n[theme.t]\ncolorDialog=1,2,3\nheightToolBar1Border=7\nnameIconSet=v2015\n", "");
     s3TestausProxy::instance()->setCallback([](const s3String& line, bool) { traced << line; });
-    glob::testFlags()->insert(152);
     s3ThemeConfig config;
-    config.init();
-    glob::testFlags()->remove(152);
+    {
+        TestFlagsScope flags({152});
+        config.init();
+    }
     s3TestausProxy::instance()->setCallback(nullptr);
     ASSERT_EQ(traced.size(), 1 + 80 + 19 + 24);
     EXPECT_TRUE(traced[0].startsWith("s3ThemeConfig::load(file='")) << traced[0].toStdString();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -63,15 +64,19 @@ TEST(s3TimerTest, SingleShotRunsOnceAndEndsItselfFromInsideTheTimeout)
     EXPECT_EQ(target.calls, 1);
 }
 
-TEST(s3TimerTest, SingleShotWithoutDelayOrRunnableDoesNothing)
+TEST(s3TimerTest, SingleShotWithoutDelayRunsAfterTheCurrentEventAndWithoutRunnableIsNothing)
 {
     int runs = 0;
-    EXPECT_EQ(s3Timer::singleShot(0, new CountedRunnable([&] { ++runs; })), nullptr);
-    EXPECT_EQ(s3Timer::singleShot(-5, new CountedRunnable([&] { ++runs; })), nullptr);
+    s3Timer* zero = s3Timer::singleShot(0, new CountedRunnable([&] { ++runs; }));
+    s3Timer* negative = s3Timer::singleShot(-5, new CountedRunnable([&] { ++runs; }));
+    ASSERT_NE(zero, nullptr);
+    ASSERT_NE(negative, nullptr);
+    EXPECT_EQ(runs, 0); // deferred, not run at once
+    EXPECT_TRUE(waitFor([&] { return runs == 2; }));
     EXPECT_EQ(g_liveRunnables, 0);
+    zero->stopAndDelete();
+    negative->stopAndDelete();
     EXPECT_EQ(s3Timer::singleShot(10, nullptr), nullptr);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(runs, 0);
 }
 
 TEST(s3TimerTest, PreciseUnderFlag241)
@@ -104,8 +109,9 @@ TEST(s3TimerTest, RepeatingTimerKeepsItsRunnableSingleShotDropsIt)
     EXPECT_EQ(single->runnable(), nullptr);
     EXPECT_EQ(g_liveRunnables, 0);
     single->setSingleShot(false);
+    QSignalSpy timeouts(single, &QTimer::timeout);
     single->start(5); // fires again, but runs nothing any more
-    waitFor([] { return false; }, 30);
+    ASSERT_TRUE(waitFor([&] { return timeouts.count() >= 2; }, 5000));
     EXPECT_EQ(once, 1);
     single->stopAndDelete();
 }

@@ -165,6 +165,19 @@ TEST_F(ClientOptionsTest, BadWordsGiveTheExactError)
     }
 }
 
+TEST_F(ClientOptionsTest, AValueBeginningWithADashIsTakenWhenWrittenWithEquals)
+{
+    s3StartOptions o;
+    const Parsed p = parse({"-password=-x", "--username=-anna", "-flag=-7"}, o);
+    ASSERT_EQ(p.result, 0) << p.error.toStdString();
+    EXPECT_EQ(o.password, QStringLiteral("-x"));
+    EXPECT_TRUE(o.hasPassword);
+    EXPECT_EQ(o.username, QStringLiteral("-anna"));
+    // Written apart, a word with a dash is the next option: the value is missing.
+    s3StartOptions apart;
+    EXPECT_EQ(parse({"-password", "-x"}, apart).error, QStringLiteral("Missing value after '-password'."));
+}
+
 TEST_F(ClientOptionsTest, FailedCheckKeepsEarlierRowsAndEarlyErrorsTouchNothing)
 {
     s3StartOptions o;
@@ -242,7 +255,7 @@ TEST(CommandLineParserTest, BaseParserResultsAndOptionHelpers)
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(parser.parse({"prog", "--help"}, error), 2);
     EXPECT_EQ(parser.parse({"prog", "--nope"}, error), 1);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QString(error), QStringLiteral("Unknown option 'nope'."));
 }
 
 TEST(StartOptionsTest, FreshRecordHoldsTheValuesOfOptionsNotGiven)

@@ -10,6 +10,7 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -27,6 +28,7 @@ namespace {
 // test lives apart from the model, which may end first.
 struct Gate
 {
+    std::atomic<bool> entered{false};
     std::atomic<bool> open{false};
     std::atomic<bool> done{false};
     QString threadName;
@@ -47,6 +49,7 @@ public:
         return [shared](s3String* text) {
             shared->threadName = QThread::currentThread()->objectName();
             shared->threadAddress = s3String::hex(static_cast<const void*>(QThread::currentThread()));
+            shared->entered = true;
             while (!shared->open)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             *text = s3Literal("fertig");
@@ -83,7 +86,9 @@ TEST(CommBackgroundTask, TaskBlocksInItsOwnThreadAndItsEndArrivesInTheMainThread
     bool ticked = false;
     QTimer::singleShot(10, [&] { ticked = true; });
     EXPECT_TRUE(waitFor([&] { return ticked; }));
-    waitFor([] { return false; }, 50);
+    // The task holds at its gate: nothing can have ended it.
+    ASSERT_TRUE(waitFor([&] { return model.gate->entered.load(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_EQ(watch.ends, 0);
     EXPECT_FALSE(model.callbackOk());
 
@@ -95,15 +100,21 @@ TEST(CommBackgroundTask, TaskBlocksInItsOwnThreadAndItsEndArrivesInTheMainThread
     EXPECT_TRUE(model.callbackResult(text));
     EXPECT_EQ(text, s3String("fertig"));
     EXPECT_EQ(model.gate->threadName, QStringLiteral("s3BackgroundTaskThread-") + model.gate->threadAddress);
-    waitFor([] { return false; }, 30);
+    // The task's one end has come; nothing else is on its way.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_EQ(watch.ends, 1);
 }
 
 TEST(CommBackgroundTask, TaskEndingBeforeAnyoneListensIsStillAnnounced)
 {
     GatedTask model(true);
-    // Give the task every chance to be done before the connection exists.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The task is done and its thread has handed the result over before anyone
+    // is connected to its end. The event loop does not run meanwhile, as it does
+    // not between a model's construction and its creator's connection.
+    QDeadlineTimer deadline(10000);
+    while (!model.callbackOk() && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(model.callbackOk());
     EndWatch watch(&model);
     ASSERT_TRUE(waitFor([&] { return watch.ends == 1; }));
     EXPECT_TRUE(model.callbackOk());
@@ -113,12 +124,17 @@ TEST(CommBackgroundTask, ModelDeletedWhileItsTaskRunsDoesNotWaitForIt)
 {
     auto* model = new GatedTask;
     std::shared_ptr<Gate> gate = model->gate;
-    // The gate opens only after the delete: a delete that waited would never return.
+    // Opens the gate a while later: a delete that waited for the task would
+    // return only after that, and find the gate open.
+    std::thread opener([gate] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        gate->open = true;
+    });
     delete model;
-    gate->open = true;
+    EXPECT_FALSE(gate->open.load());
+    opener.join();
+    // The task ends after all, and its end finds nobody.
     EXPECT_TRUE(waitFor([&] { return gate->done.load(); }));
-    // Its end finds nobody.
-    waitFor([] { return false; }, 50);
 }
 
 TEST(CommBackgroundTask, ProgramRunEndsWithTheProgramAndAFailedStartCarriesItsText)

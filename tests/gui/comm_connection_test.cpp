@@ -13,7 +13,9 @@
 #include <socket/so_pak.h>
 #include <socket/socket.h>
 
+#include <core/s3messagedictionary.h>
 #include <core/s3session.h>
+#include <core/s3settings.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 #include <core/s3tempdir.h>
@@ -38,8 +40,8 @@
 
 namespace {
 
-enum class Peer { Good, GarbageDaemon, SilentDaemon, DropAfterDaemon, WrongVersion, SilentAtInit,
-                  MalformedReply, SilentReply };
+enum class Peer { Good, GarbageDaemon, NulDaemon, SilentDaemon, RefusedStart, DropAfterDaemon, WrongVersion,
+                  SilentAtInit, StallInInit, MalformedReply, SilentReply };
 
 // Reads exactly n bytes in the peer's own thread; empty when the client went away.
 QByteArray readN(QTcpSocket* s, int n)
@@ -97,6 +99,8 @@ public:
     quint16 port() const { return m_port; }
     QByteArray loginRequest;
     std::atomic<bool> testOutAnswered{false};
+    // The client's anwendungFinish has arrived.
+    std::atomic<bool> callArrived{false};
     // Runs in place of the nested testOut request while the client waits for
     // anwendungFinish; false drops the connection there.
     std::function<bool(TestPeer&)> script;
@@ -147,11 +151,17 @@ private:
             writeAll(s, "HTTP/1.0 400\r\n");
             return;
         }
+        if (m_behaviour == Peer::NulDaemon) {
+            writeAll(s, QByteArray("VYX\0\1 nein\n", 11));
+            return;
+        }
         writeAll(s, daemonAnswer(4, 0, "Willkommen\n"));
         QByteArray start;
         if (!readDaemonRequest(s, &start))
             return;
-        writeAll(s, daemonAnswer(4, 0, QByteArray()));
+        writeAll(s, daemonAnswer(4, m_behaviour == Peer::RefusedStart ? 3 : 0, QByteArray()));
+        if (m_behaviour == Peer::RefusedStart)
+            return;
         if (m_behaviour == Peer::DropAfterDaemon) {
             s->abort();
             return;
@@ -171,6 +181,11 @@ private:
         writeAll(s, version);
         if (m_behaviour == Peer::SilentAtInit)
             return;
+        if (m_behaviour == Peer::StallInInit) {
+            readN(s, 64);
+            writeAll(s, QByteArray(10, '\0'));
+            return;
+        }
 
         pakChannel channel;
         channel.socket = s;
@@ -191,6 +206,7 @@ private:
         // One call: anwendungFinish, answered after a nested testOut request.
         if (!receive(&channel, &ep) || pak_getServiceName(&channel) != s3Literal("anwendungFinish"))
             return;
+        callArrived = true;
         if (m_behaviour == Peer::SilentReply)
             return;
         m_channel = &channel;
@@ -329,17 +345,40 @@ TEST_F(CommConnection, PasswordNeverReachesTheTrace)
 
 TEST_F(CommConnection, SetUpFaultsEndTheConnectWithAText)
 {
-    const Peer faults[] = {Peer::GarbageDaemon, Peer::SilentDaemon, Peer::DropAfterDaemon,
-                           Peer::WrongVersion, Peer::SilentAtInit};
-    for (Peer fault : faults) {
-        TestPeer peer(fault);
+    auto msg = [](int number) { return QString(s3GetMessageText(number)); };
+    const QString server = QStringLiteral("\n\n%1: 127.0.0.1\n%2: /mandant").arg(msg(3655), msg(9185));
+    const QString daemon = msg(3556) + QStringLiteral("\n\n");
+    const struct {
+        Peer fault;
+        QString text;
+    } cases[] = {
+        {Peer::GarbageDaemon, daemon + msg(3756) + QStringLiteral("\nHTTP/1.0 400\r\n")},
+        // Every byte that came is shown, a zero byte too.
+        {Peer::NulDaemon, daemon + msg(3756) + QStringLiteral("\nVYX\\000\\001 nein\n")},
+        {Peer::SilentDaemon, daemon + msg(10387)},
+        {Peer::RefusedStart, msg(3556)},
+        {Peer::DropAfterDaemon,
+         QStringLiteral("%1\n\n%2\n(%3: %4, %5)")
+                 .arg(msg(3535), msg(3986), msg(3537), s3Settings::replaceOldFileName(s3GetMessageText(3538)),
+                      msg(3539)) + server},
+        {Peer::WrongVersion, QStringLiteral("%1\n%2: %3\n%4: %5")
+                                 .arg(msg(3545), msg(3547), QString(30, QLatin1Char('x')), msg(3546),
+                                      s3ClientCommunicationVersion()) + server},
+        {Peer::SilentAtInit,
+         msg(3548) + QStringLiteral("\n(the answer to \"communicationInit\" did not begin within 600 ms)")},
+        // A header that stops halfway is bounded like the rest of the message.
+        {Peer::StallInInit,
+         msg(3548) + QStringLiteral("\n(pak_init_recv: the header of the message did not arrive within 600 ms)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.fault));
+        TestPeer peer(c.fault);
         connection con(2);
         WaitingModel model(&con);
         s3String text;
-        EXPECT_FALSE(connectTo(&con, &model, peer.port(), &text)) << int(fault);
-        EXPECT_FALSE(text.isEmpty()) << int(fault);
+        EXPECT_FALSE(connectTo(&con, &model, peer.port(), &text));
+        EXPECT_EQ(QString(text), c.text);
         EXPECT_FALSE(con.isConnected());
-        EXPECT_FALSE(text.contains(QLatin1String("geheim")));
     }
 }
 
@@ -361,7 +400,8 @@ TEST_F(CommConnection, MalformedReplyEndsOnlyThatConnection)
     do_send_anwendungFinish(&badModel, 12);
     ASSERT_TRUE(waitFor([&] { return !lost.isEmpty(); }));
     EXPECT_EQ(lost.first(), &badCon);
-    EXPECT_FALSE(badCon.lostText().isEmpty());
+    EXPECT_EQ(QString(badCon.lostText()),
+              s3GetMessageText(3548) + QStringLiteral("\n(unknown service \"keinDienst\" received)"));
     EXPECT_FALSE(badCon.isConnected());
 
     do_send_anwendungFinish(&goodModel, 12);
@@ -377,13 +417,14 @@ TEST_F(CommConnection, DeletingAConnectionThatWaitsForASilentServerDoesNotHang)
     s3String text;
     ASSERT_TRUE(connectTo(con.get(), &model, peer.port(), &text)) << qPrintable(text);
     do_send_anwendungFinish(&model, 12);
+    // The socket thread waits for the answer of a call the server has.
+    ASSERT_TRUE(waitFor([&] { return peer.callArrived.load(); }));
     QElapsedTimer timer;
     timer.start();
-    waitFor([] { return false; }, 200);
     con.reset();
     EXPECT_LT(timer.elapsed(), 5000);
-    // Messages of the deleted connection find nobody.
-    waitFor([] { return false; }, 100);
+    // The thread is joined: whatever it posted is queued now, and finds nobody.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_FALSE(model.ends.contains(12));
 }
 

@@ -155,8 +155,8 @@ TEST_F(CommConnectionList, ShutdownEndsModelsAndJoinsThreadsOfEveryConnection)
     for (const auto& m : models)
         EXPECT_TRUE(m.isNull());
     EXPECT_TRUE(waitFor([&] { return server.allClientsGone(); }));
-    // Ends the dead connections' messages may still post find nobody.
-    waitFor([] { return false; }, 100);
+    // The threads are joined: what they posted is queued now, and finds nobody.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 TEST_F(CommConnectionList, NewerModelsEndBeforeOlderOnes)
@@ -290,10 +290,10 @@ TEST_F(CommConnectionKill, TheWaitingModelIsAskedBeforeTheNewest)
     con->answerStack().append({QPointer<s3EventModel>(waiting), 12, s3Literal("anwendungFinish")});
 
     s3CommHandlerMainThread::instance()->killThread(con);
+    // Asked in the same turn that would have shown the box.
     ASSERT_TRUE(waitFor([&] { return waiting->asked == 1; }));
     // The waiting model dealt with the loss itself: no box, and the connection
     // stays while the newest model still uses it.
-    waitFor([] { return false; }, 50);
     EXPECT_FALSE(s_traced.contains(QLatin1String("APP_KILLTHREAD")));
     EXPECT_EQ(newest->asked, 0);
     EXPECT_TRUE(s3ConnectionList::contains(con));
@@ -313,6 +313,43 @@ TEST_F(CommConnectionKill, ModelHandlingTheLossLeavesNoBoxAndTheUnusedConnection
     EXPECT_EQ(model->asked, 1);
     EXPECT_FALSE(s_traced.contains(QLatin1String("APP_KILLTHREAD")));
     delete model;
+}
+
+TEST_F(CommConnectionKill, AServerRequestWhoseModelWentBeforeItsEndArrivedIsAnsweredAsTheConnectionAllows)
+{
+    for (bool connected : {true, false}) {
+        SCOPED_TRACE(connected);
+        connection* con = s3ConnectionList::createConnection();
+        con->setConnected(connected);
+        auto* waiting = new KillModel(con, true);
+        con->answerStack().append({QPointer<s3EventModel>(waiting), 12, s3Literal("anwendungFinish")});
+        con->answerStack().append({QPointer<s3EventModel>(), 0, s3Literal("starteProgrammWarten")});
+        con->setServiceName(s3Literal("anwendungFinish"));
+        con->resetPacket();
+        // The program's model ended, then went (its connection was dropped) before its end arrived.
+        EXPECT_NO_THROW(s3CommHandlerMainThread::instance()->endModalServicePC(
+            QPointer<s3EventModel>(), con, con->serial(), s3Literal("starteProgrammWarten")));
+        if (connected) {
+            // A live connection gets the service's answer without a result.
+            EXPECT_EQ(con->serviceName(), s3String("starteProgrammWarten"));
+            s3ServiceEndpoint server(s3CallNesting::ServerSide);
+            server.setConnected(true);
+            server.packet().resize(0);
+            server.packet().append(con->packet().constData(), con->packet().size());
+            s3Answer_starteProgrammWarten answer;
+            answer.ok = true;
+            answer.retMsg = s3Literal("vorher");
+            ASSERT_TRUE(s3ServiceCodec<s3Service_starteProgrammWarten>::recvAnswer(&server, answer));
+            EXPECT_FALSE(answer.ok);
+            EXPECT_EQ(answer.retMsg, s3String());
+        } else {
+            // A lost one, nothing.
+            EXPECT_EQ(con->answerStack().size(), 2);
+            EXPECT_EQ(con->packet().size(), SIZE_PAKET_HEADER);
+        }
+        delete waiting;
+        s3ConnectionList::closeConnectionAndWindows(con, false);
+    }
 }
 
 TEST(CommServiceOrder, MistakesOfTheClientsOwnCodeAreAssertions)
@@ -388,8 +425,9 @@ TEST_F(CommConnectionList, ClosingAConnectionInTheMiddleOfItsSetUpDoesNotWaitOut
         s3ConnectionList::closeConnectionAndWindows(con, false);
         EXPECT_LT(timer.elapsed(), 5000) << tls;
         EXPECT_FALSE(s3ConnectionList::contains(con));
-        // A thread left to finish its connect ends once the server goes.
-        server.reset();
-        EXPECT_TRUE(waitFor([&] { return thread.isNull() || thread->isFinished(); }, 25000)) << tls;
+        // The thread has ended with the close, while the server still holds on:
+        // no thread of a closed connection lives on to the program's end.
+        EXPECT_TRUE(thread.isNull() || thread->isFinished()) << tls;
+        EXPECT_EQ(server->accepted, 1);
     }
 }

@@ -81,6 +81,34 @@ TEST(maskParserTest, ResourceLayoutsParseIntoTheirElementTrees)
          "          GridSpace @0,0\n"
          "          Button \"ID_OK\" @0,1\n"
          "          GridSpace @0,2\n"},
+        {":/layouts/login.lay",
+         {"Anmeldung", ":/corporate/corporate/guilogin.png", "&Server:", "&Benutzer:", "&Passwort:", "S&prache:",
+          "&Anmelden", "Abbrechen", "&Optionen", "&Einstellungen...", "&Schriftart", "Passwort \u00e4&ndern..."},
+         "FrameDialog \"guilogin\"\n"
+         "  Menu \"TOP\"\n"
+         "    Menu \"MenuLogin\"\n"
+         "      MenuItem \"FileSettings\"\n"
+         "      Menu \"LoginFontMenu\"\n"
+         "      MenuItem \"ChangePassword\"\n"
+         "      HBreak\n"
+         "      MenuItem \"FileCancelClose\"\n"
+         "  Pane \"paneCentralWidget\" @0,0\n"
+         "    Image \"loginImage\" @0,0\n"
+         "    Browser \"ssoBrowser\" @1,0\n"
+         "    Pane \"paneLogin\" @2,0\n"
+         "      Static \"labelServer\" @0,0\n"
+         "      ComboBox \"server\" @0,1\n"
+         "      Static \"labelUser\" @1,0\n"
+         "      Edit \"username\" @1,1\n"
+         "      Static \"labelPassword\" @2,0\n"
+         "      Edit \"passwort\" @2,1\n"
+         "      Static \"labelLanguage\" @3,0\n"
+         "      ComboBox \"language\" @3,1\n"
+         "      MessageText \"loginMessage\" @4,0+2\n"
+         "    Pane \"buttonPane\" @3,0\n"
+         "      GridSpace @0,0\n"
+         "      Button \"ExecuteLogon\" @0,1\n"
+         "      Button \"FileCancelClose\" @0,2\n"},
         {":/layouts/webinfo.lay",
          {"Info", "Seite", "Typ", "text/html", "Codierung", "UTF-8", "Datum", "heute", "Meta", "Name", "Inhalt",
           "ITEM TEXT \"URL\nhttp://x\";ITEM TEXT \"author\nme\";"},
@@ -310,6 +338,37 @@ TEST(maskParserTest, UnknownAttributesAreSkippedWithAWarning)
     EXPECT_EQ(document.children.at(0).number(s3LayoutAttr::GRID_LAYOUT), 2);
     ASSERT_EQ(parser.warnings().size(), 1);
     EXPECT_EQ(parser.warnings().at(0), "line 1, column 17: unknown attribute 'FUTURE' skipped");
+}
+
+TEST(maskParserTest, WarningsAreKeptUpToABoundAndTheRestCounted)
+{
+    // Unknown attributes by the thousand cost the parser a remark each, not its memory.
+    QString text = QStringLiteral("DIALOG NAME \"d\"");
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral(" FUTURE");
+    text += QStringLiteral(" TEXT \"${4}\";\nEND\n");
+    maskParser parser(text, false);
+    s3LayoutElement document;
+    ASSERT_TRUE(parser.readLayout(document)) << parser.errorText().toStdString();
+    const QStringList warnings = parser.warnings();
+    ASSERT_EQ(warnings.size(), s3LayoutWarnings::kMaxKept + 1);
+    EXPECT_EQ(warnings.at(0), "line 1, column 17: unknown attribute 'FUTURE' skipped");
+    EXPECT_EQ(warnings.last(), "19901 more warnings not shown");
+}
+
+TEST(maskParserTest, NegativeGridNumbersAreTakenAsOneWithAWarning)
+{
+    maskParser parser(QStringLiteral("DIALOG NAME \"d\" GRID_LAYOUT -2;\nPANE HSPAN -1 VSPAN -3;\nEND\nEND\n"),
+                      false);
+    s3LayoutElement document;
+    ASSERT_TRUE(parser.readLayout(document)) << parser.errorText().toStdString();
+    const s3LayoutElement& dialog = document.children.at(0);
+    EXPECT_EQ(dialog.gridColumns(), 1);
+    EXPECT_EQ(dialog.children.at(0).span, 1);
+    EXPECT_EQ(dialog.children.at(0).vSpan, 1);
+    EXPECT_EQ(parser.warnings(), QStringList({"line 1, column 17: negative GRID_LAYOUT -2 taken as 1",
+                                              "line 2, column 6: negative HSPAN -1 taken as 1",
+                                              "line 2, column 15: negative VSPAN -3 taken as 1"}));
 }
 
 // Every error names line, column and what was expected, and nothing is built.

@@ -17,7 +17,11 @@ class StashFrame : public s3DocWindow
 {
 public:
     using s3DocWindow::s3DocWindow;
-    void executeStashAndUnstash() override { ++stashes; }
+    bool executeStashAndUnstash() override
+    {
+        ++stashes;
+        return false;
+    }
     int stashes = 0;
 };
 
@@ -96,8 +100,14 @@ TEST(s3EventModelLifecycleTest, LayoutFileAndFrameSettingsKeys)
     auto* model = new s3EventModel;
     EXPECT_FALSE(model->setLayoutFile(s3String(), false));
     EXPECT_TRUE(model->layoutFile().isEmpty());
-    model->setLayoutFile(s3Literal("kunde.lay"), false);
+    // Window positions are stored while the switch "useMaskPos" is on (its default).
+    EXPECT_TRUE(model->setLayoutFile(s3Literal("kunde.lay"), false));
+    EXPECT_TRUE(model->storePositions());
     EXPECT_EQ(model->layoutFile(), s3String(QStringLiteral("./kunde.lay")));
+    s3EventModel::setUseMaskPos(false);
+    EXPECT_FALSE(model->setLayoutFile(s3Literal("kunde.lay"), false));
+    s3EventModel::setUseMaskPos(true);
+    EXPECT_TRUE(model->setLayoutFile(s3String(), false)); // the name stays
     auto* zoom = new s3DocWindow(model, s3DocWindow::ZoomWindow);
     auto* sub = new s3DocWindow(model, s3DocWindow::SubWindow, 3);
     EXPECT_EQ(model->frameSettingsKey(zoom, true), s3String(QStringLiteral("kunde.lay_zoom")));

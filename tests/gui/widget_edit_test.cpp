@@ -1,9 +1,8 @@
 // Entry fields of both looks driven by real key events: typing, pasting and
 // deleting at the length and line limits, read-only keys, the number sign,
 // undo, the keypad's decimal key, and a multi-line value read as displayed.
-#include "widget_support.h"
+#include "frame_support.h"
 
-#include "event/s3fieldevents.h"
 #include "model/s3eventmodel.h"
 #include "s3globaloptions.h"
 #include "widget/edit/s3lineedit.h"
@@ -22,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,10 +31,11 @@
 namespace {
 
 // A controller whose screen forbids the number sign outside URL fields.
-class NumberSignModel : public s3EventModel
+class NumberSignModel : public RecordingModel
 {
 public:
-    void forbidNumberSign() { m_anyCharInNumberFields = false; }
+    using RecordingModel::RecordingModel;
+    void forbidNumberSign() { setNumberCharAllowed(false); }
 };
 
 class EditFields : public ::testing::TestWithParam<Look>
@@ -45,19 +46,14 @@ protected:
         m_beeps = s3UseBeepError();
         s3SetUseBeepError(true);
         clearSoundCalls();
-        m_oldSink = s3SetFieldEventSink([this](s3DocWindow*, s3IWidget*, int type, bool) { events.push_back(type); });
         model = new NumberSignModel;
-        frame = new s3DocWindow(model, s3DocWindow::NormalWindow, 0, native());
-        frame->setFrameGeometry(QRect(100, 100, 420, 320));
-        frame->show();
-        QApplication::setActiveWindow(shownWidget(frame)->window());
+        frame = makeBoundFrame(GetParam(), model);
     }
     void TearDown() override
     {
         delete frame;
-        s3SetFieldEventSink(m_oldSink);
         s3SetUseBeepError(m_beeps);
-        useDecimal2Comma = useDecimal2Point = false;
+        glob::globalOptions()->useDecimal2Comma = glob::globalOptions()->useDecimal2Point = false;
     }
     bool native() const { return GetParam() == Look::Native; }
 
@@ -123,11 +119,11 @@ protected:
 
     NumberSignModel* model = nullptr;
     s3DocWindow* frame = nullptr;
-    std::vector<int> events;
+    // The read-only edits the controller heard of.
+    int readOnlyEdits() const { return int(model->events.filter(QRegularExpression("^ReadOnlyEdited:")).size()); }
 
 private:
     bool m_beeps = false;
-    s3FieldEventSink m_oldSink;
 };
 
 std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
@@ -274,10 +270,10 @@ TEST_P(EditFields, AReadOnlyFieldMovesAndCopiesButEveryEditingKeyIsReportedOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        events.clear();
+        model->events.clear();
         type(field, QString::fromUtf8(c.keys));
         EXPECT_EQ(field->text(), QStringLiteral("fixed"));
-        EXPECT_EQ(int(events.size()), c.events);
+        EXPECT_EQ(readOnlyEdits(), c.events);
     }
     // Copying works in a read-only field.
     field->widget()->performEditOperation(5);
@@ -345,8 +341,8 @@ TEST_P(EditFields, TheKeypadDecimalKeyTypesWhatTheOptionsAskInTheNativeLook)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.native) + (c.mods ? " keypad" : " main"));
-        useDecimal2Point = c.point;
-        useDecimal2Comma = c.comma;
+        glob::globalOptions()->useDecimal2Point = c.point;
+        glob::globalOptions()->useDecimal2Comma = c.comma;
         s3EditInterface* field = makeField(false);
         field->widget()->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(keyTarget(field), Qt::Key(c.key), c.mods);

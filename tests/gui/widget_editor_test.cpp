@@ -6,6 +6,7 @@
 
 #include "testsupport.h"
 
+#include "frame/s3statuslineinterface.h"
 #include "model/s3eventmodel.h"
 #include "widget/edit/s3editor.h"
 #include "widget/edit/s3editorfile.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +44,22 @@ bool writeAll(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+} // namespace
+
+// A status line that keeps what its window writes into each item.
+class RecordingStatusLine : public QObject, public s3StatusLineInterface
+{
+public:
+    void setStatusText(int item, const s3String& text) override { texts[item] = text; }
+    void setStatusPixmap(int, const s3Pixmap&) override {}
+    void setStatusLineColors(const QColor&, const QColor&) override {}
+    void setStatusItemColors(int, const QColor&, const QColor&) override {}
+    QObject* statusLineObject() override { return this; }
+    QMap<int, s3String> texts;
+};
+
+namespace {
+
 class EditorTest : public ::testing::Test
 {
 protected:
@@ -49,6 +67,7 @@ protected:
     {
         model = new s3EventModel;
         frame = new s3DocWindow(model, s3DocWindow::NormalWindow, 0, false);
+        frame->setStatusLine(&status);
         frame->setFrameGeometry(QRect(100, 100, 600, 400));
         editor = new s3Editor(frame, false, false);
         editor->setGeometry(QRect(0, 0, 600, 300));
@@ -61,6 +80,7 @@ protected:
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir;
+    RecordingStatusLine status;
     s3EventModel* model = nullptr;
     s3DocWindow* frame = nullptr;
     s3Editor* editor = nullptr;
@@ -206,14 +226,14 @@ TEST_F(EditorTest, TypingAtTheMarginTabsAndTheInsertKeyWorkAsAnEditorShould)
     QTest::keyClick(editor, Qt::Key_Tab);
     EXPECT_EQ(editor->text(), s3String("abcde           ")) << "column 8: eight blanks";
 
-    EXPECT_EQ(frame->statusText(7), s3GetMessageText(4571));
+    EXPECT_EQ(status.texts.value(7), s3GetMessageText(4571));
     QTest::keyClick(editor, Qt::Key_Insert);
-    EXPECT_EQ(frame->statusText(7), s3GetMessageText(4572));
+    EXPECT_EQ(status.texts.value(7), s3GetMessageText(4572));
     QTest::keyClick(editor, Qt::Key_Insert);
-    EXPECT_EQ(frame->statusText(7), s3GetMessageText(4571));
-    EXPECT_EQ(frame->statusText(6), s3GetMessageText(4569).arg(1).arg(17));
+    EXPECT_EQ(status.texts.value(7), s3GetMessageText(4571));
+    EXPECT_EQ(status.texts.value(6), s3GetMessageText(4569).arg(1).arg(17));
     editor->setReadOnly(true);
-    EXPECT_EQ(frame->statusText(7), s3GetMessageText(4570));
+    EXPECT_EQ(status.texts.value(7), s3GetMessageText(4570));
     QTest::keyClick(editor, Qt::Key_Tab);
     EXPECT_EQ(editor->text(), s3String("abcde           ")) << "a read-only editor takes no Tab";
 }

@@ -257,7 +257,7 @@ struct Counter {
 };
 } // namespace
 
-TEST(ZappWindow, PostedMessagesArriveLaterAndDeadWindowsEndTheDispatch)
+TEST(ZappWindow, PostedMessagesArriveAtOnceAndDeadWindowsEndTheDispatch)
 {
     Host host;
     Counter counter;
@@ -265,13 +265,12 @@ TEST(ZappWindow, PostedMessagesArriveLaterAndDeadWindowsEndTheDispatch)
     host.pane.addHandler(&counter, &Counter::onUser, registered);
     NativeWidget widget;
     widget.hwnd = host.pane.winHWnd();
-    EXPECT_TRUE(winMsg(&widget, registered).post()) << "queued, whatever the procedure will answer";
-    EXPECT_EQ(counter.calls, 0);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(counter.calls, 1);
+    EXPECT_TRUE(winMsg(&widget, registered).post()) << "delivered, whatever the procedure answered";
+    EXPECT_EQ(counter.calls, 1) << "handled before post returns, without the event loop";
     EXPECT_EQ(winMsg(&widget, registered).send(), 0);
     EXPECT_EQ(counter.calls, 2);
     EXPECT_EQ(winMsg(nullptr, registered).send(), 0);
+    EXPECT_FALSE(winMsg(nullptr, registered).post());
 
     // A handler that destroys its window ends the walk: older handlers are not asked.
     zPaneEx child;
@@ -282,9 +281,12 @@ TEST(ZappWindow, PostedMessagesArriveLaterAndDeadWindowsEndTheDispatch)
     child.addHandler(&counter, &Counter::onUser, WM_LBUTTONDOWN);
     child.addHandler(&killer, &Counter::destroyIt, WM_LBUTTONDOWN);
     counter.calls = 0;
+    NativeWidget dead;
+    dead.hwnd = child.winHWnd();
     SendMessageW(child.winHWnd(), WM_LBUTTONDOWN, 0, 0);
     EXPECT_EQ(counter.calls, 0);
     EXPECT_EQ(child.winHWnd(), nullptr);
+    EXPECT_FALSE(winMsg(&dead, WM_LBUTTONDOWN).post()) << "a destroyed window gets nothing";
     child.removeHandler(&counter, &Counter::onUser, WM_LBUTTONDOWN);
     child.removeHandler(&killer, &Counter::destroyIt, WM_LBUTTONDOWN);
     host.pane.removeHandler(&counter, &Counter::onUser, registered);

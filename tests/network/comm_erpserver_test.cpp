@@ -13,12 +13,14 @@
 #include <socket/socket.h>
 
 #include <core/s3executeprogram.h>
+#include <core/s3messagedictionary.h>
 #include <core/s3recentevents.h>
 #include <core/s3testausproxy.h>
 #include <core/s3session.h>
 #include <core/s3testflagset.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -149,13 +151,24 @@ TEST_F(CommErpServer, WrongPasswordEndsTheConnectWithTheDaemonsText)
     WaitingModel model(&con);
     s3String text;
     EXPECT_FALSE(connectTo(&model, &text));
-    EXPECT_FALSE(text.isEmpty());
+    // The daemon's refusal, its message number 0 naming no dictionary text.
+    EXPECT_EQ(QString(text), s3GetMessageText(3556) + QStringLiteral("\n\nAnmeldung abgelehnt\n0\n"));
     EXPECT_FALSE(con.isConnected());
 }
 
 TEST_F(CommErpServer, ServerFaultsEndTheConnectionNotTheClient)
 {
-    for (const char* fault : {"fault drop\n", "fault malformed testOut\n", "fault wrong-name\n"}) {
+    const QString lost = s3GetMessageText(3548);
+    const struct {
+        const char* fault;
+        QString text;
+    } cases[] = {
+        {"fault drop\n", lost},
+        {"fault malformed testOut\n", lost + "\n(testOut: vpk_get_typeinfo: type == read_type type=4 read_type=127)"},
+        {"fault wrong-name\n", lost + "\n(unknown service \"noSuchService\" received)"},
+    };
+    for (const auto& f : cases) {
+        const char* fault = f.fault;
         start((QByteArray("expect anwendungFinish\n") + fault).constData());
         connection con(3);
         ReadingModel model(&con);
@@ -167,7 +180,7 @@ TEST_F(CommErpServer, ServerFaultsEndTheConnectionNotTheClient)
             [&](connection* which, const s3String&) { lost = lost || which == &con; });
         do_send_anwendungFinish(&model, 12);
         EXPECT_TRUE(waitFor([&] { return lost; })) << fault;
-        EXPECT_FALSE(con.lostText().isEmpty()) << fault;
+        EXPECT_EQ(QString(con.lostText()), f.text) << fault;
         EXPECT_FALSE(model.answerRead) << fault;
         QObject::disconnect(c);
         m_server.reset();
@@ -440,6 +453,62 @@ TEST_F(CommErpServer, ProgramEndingWhileAnotherScreensCallIsOpenIsAnsweredAfterT
     EXPECT_TRUE(otherScreen.answerRead);
     EXPECT_TRUE(con.isConnected());
     qunsetenv("WINVYX_TESTPROG_SLEEP_MS");
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+}
+
+namespace {
+// Deletes a model just before the main thread's handler takes the next queued
+// call once armed: the end of the model is then on its way while the model is gone.
+class DeleteBeforeQueuedCall : public QObject
+{
+public:
+    QPointer<s3EventModel> model;
+    bool armed = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (armed && event->type() == QEvent::MetaCall) {
+            armed = false;
+            delete model.data();
+        }
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(CommErpServer, ProgramModelGoneBeforeItsEndArrivesIsAnsweredWithoutAResult)
+{
+    glob::testFlags()->remove(199);
+    const QString program = testProgram();
+    if (program == QLatin1String("/bin/true"))
+        GTEST_SKIP() << "the tests' own program is not built";
+    qputenv("WINVYX_TESTPROG_SLEEP_MS", "300");
+    const QByteArray scenario = "expect anwendungFinish\n"
+                                "  send starteProgrammWarten progName=" + quoted(program) + "\n"
+                                "  expect starteProgrammWarten ok=false retMsg=\"\"\n"
+                                "send anwendungFinish\n";
+    start(scenario.constData());
+    connection con(12);
+    ReadingModel model(&con);
+    s3String text;
+    ASSERT_TRUE(connectTo(&model, &text)) << qPrintable(text);
+    do_send_anwendungFinish(&model, 12);
+    ASSERT_TRUE(waitFor([&] {
+        return !con.answerStack().isEmpty() && con.answerStack().last().serviceName == QLatin1String("starteProgrammWarten") &&
+               !con.answerStack().last().model.isNull();
+    }));
+    DeleteBeforeQueuedCall deleter;
+    deleter.model = con.answerStack().last().model;
+    // The handler's queued answer was connected first: it is posted before this runs.
+    QObject::connect(deleter.model.data(), &s3EventModel::finished, &deleter, [&] { deleter.armed = true; });
+    s3CommHandlerMainThread::instance()->installEventFilter(&deleter);
+    EXPECT_TRUE(waitFor([&] { return model.answerRead; }));
+    s3CommHandlerMainThread::instance()->removeEventFilter(&deleter);
+    qunsetenv("WINVYX_TESTPROG_SLEEP_MS");
+    EXPECT_TRUE(deleter.model.isNull());
+    EXPECT_TRUE(con.isConnected());
     EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
     EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
 }

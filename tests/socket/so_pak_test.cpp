@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 
 namespace {
 // A client channel connected to a test peer, with a chosen block size.
@@ -21,7 +23,7 @@ protected:
     {
         s3SocketDelete(channel.socket);
         pak_setMaxPaketSize(8192);
-        pak_setMaxMessageLength(256 * 1024 * 1024);
+        pak_setMaxMessageLength(pak_defaultMaxMessageLength);
     }
     void connect(TestPeer& peer)
     {
@@ -130,10 +132,13 @@ TEST_F(FramingTest, WrongOrMissingAcknowledgementFailsTheSend)
 
 TEST_F(FramingTest, AnnouncedLengthsOutsideTheMessageAreRefused)
 {
-    pak_setMaxMessageLength(1 << 20);
-    const struct { int length; const char* text; } cases[] = {
-        {70, "fewer than"}, {-5, "fewer than"}, {0x7fffffff, "more than"}, {(1 << 20) + 1, "more than"}};
+    const struct { int length; const char* text; int cap; } cases[] = {
+        {70, "fewer than", 1 << 20}, {-5, "fewer than", 1 << 20}, {0x7fffffff, "more than", 1 << 20},
+        {(1 << 20) + 1, "more than", 1 << 20},
+        // Without a setting no message beyond what real screens need is taken.
+        {(16 << 20) + 1, "more than", 0}};
     for (const auto& c : cases) {
+        pak_setMaxMessageLength(c.cap > 0 ? c.cap : pak_defaultMaxMessageLength);
         TestPeer peer([&](QTcpSocket* s) { peerWrite(s, peerHeader(c.length, "x") + QByteArray(36, 'y')); });
         connect(peer);
         EXPECT_EQ(pak_init_recv(&channel, &buffer), -1) << c.length;
@@ -166,6 +171,25 @@ TEST_F(FramingTest, PeerLeavingMidMessageOrStallingEndsTheExchange)
     EXPECT_EQ(pak_init_recv(&channel, &buffer), 164);
     EXPECT_EQ(pak_recv(&channel, &buffer), 0);
     EXPECT_TRUE(channel.errorText.contains(QLatin1String("300 ms")));
+    done.set_value();
+}
+
+TEST_F(FramingTest, HeaderThatStopsHalfwayEndsTheExchangeWithinTheStallTime)
+{
+    // The wait for a message's first byte has no bound; the rest of its header has.
+    std::promise<void> done;
+    TestPeer stalled([&](QTcpSocket* s) {
+        QThread::msleep(400);
+        peerWrite(s, peerHeader(1000, "x").left(10));
+        // Long enough that only a bounded read ends before the peer leaves.
+        done.get_future().wait_for(std::chrono::seconds(4));
+    });
+    connect(stalled);
+    channel.stallTimeoutMs = 300;
+    EXPECT_EQ(pak_init_recv(&channel, &buffer), 0);
+    EXPECT_EQ(channel.errorText, s3String("pak_init_recv: the header of the message did not arrive within 300 ms"));
+    EXPECT_EQ(channel.socket->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(pak_getPaketLength(&channel), 0);
     done.set_value();
 }
 

@@ -9,6 +9,8 @@
 
 #include <climits>
 
+#include <malloc.h>
+
 TEST(vpkIntTest, EncodesGoldenBytes)
 {
     const struct { int value; const char* hex; } cases[] = {
@@ -383,4 +385,67 @@ TEST(vpkTraceTest, CollectorPassesPiecesBelowAThousandCharacters)
         total += s.toInt();
     }
     EXPECT_EQ(total, 30 * 67 - 1); // last line end is the writer's
+}
+
+namespace {
+// Bytes the heap holds now, small blocks and mapped ones alike.
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A message holding one string array of `count` strings of `length` characters.
+void stringArrayMessage(s3PacketBuffer& buffer, int count, int length)
+{
+    buffer.resize(SIZE_PAKET_HEADER);
+    vpk_cursor w;
+    vpk_init(&w, &buffer);
+    vpk_put_int(&w, count, false);
+    QByteArray element(1, char(length));
+    element += QByteArray(length, 'x');
+    QByteArray body;
+    for (int i = 0; i < count; ++i)
+        body += element;
+    buffer.append(body.constData(), body.size());
+}
+} // namespace
+
+TEST(vpkMemoryTest, EmptyStringsCostTheirSlotAloneNotAnAllocationEach)
+{
+    // One wire byte each: the answer that made the client allocate 65 bytes per byte.
+    s3PacketBuffer buffer;
+    stringArrayMessage(buffer, 1 << 21, 0);
+    vpk_cursor b;
+    vpk_init(&b, &buffer);
+    QVector<s3String> strings;
+    const size_t before = heapInUse();
+    ASSERT_TRUE(vpk_get_string_array(&b, &strings, false)) << b.errorText.toStdString();
+    const size_t used = heapInUse() - before;
+    EXPECT_EQ(strings.size(), 1 << 21);
+    EXPECT_LE(used, (sizeof(s3String) + 1) * size_t(buffer.size()));
+}
+
+TEST(vpkMemoryTest, ValuesBeyondTheMessagesBudgetFailTheCursorBeforeAllocating)
+{
+    // The densest real values, strings of one character, fit the budget of their message.
+    s3PacketBuffer dense;
+    stringArrayMessage(dense, 1 << 18, 1);
+    vpk_cursor d;
+    vpk_init(&d, &dense);
+    QVector<s3String> strings;
+    EXPECT_TRUE(vpk_get_string_array(&d, &strings, false)) << d.errorText.toStdString();
+    EXPECT_EQ(strings.size(), 1 << 18);
+
+    // With less left, the array's slots alone are refused and nothing is sized.
+    s3PacketBuffer buffer;
+    stringArrayMessage(buffer, 2000, 1);
+    vpk_cursor b;
+    vpk_init(&b, &buffer);
+    b.budget = 16 * 1024;
+    strings.clear();
+    EXPECT_FALSE(vpk_get_string_array(&b, &strings, false));
+    EXPECT_TRUE(strings.isEmpty());
+    EXPECT_EQ(b.errorText, s3String("vpk_get_string_array: the values of the message fit in its memory budget bytes=32000 "
+                                    "budget=16384"));
 }

@@ -5,6 +5,8 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include "testsupport.h"
+
 #include <QByteArray>
 
 #include <initializer_list>
@@ -35,13 +37,9 @@ struct PackBuffer
 class TraceCapture
 {
 public:
-    explicit TraceCapture(std::initializer_list<int> flags = {})
+    explicit TraceCapture(std::initializer_list<int> flags = {}) : m_flags(flags)
     {
         text().clear();
-        for (int f : flags) {
-            glob::testFlags()->insert(f);
-            m_flags.append(f);
-        }
         vpk_trace_reset();
         s3TestausProxy::instance()->setCallback([](const s3String& piece, bool endOfLine) {
             text() += piece;
@@ -52,8 +50,6 @@ public:
     ~TraceCapture()
     {
         s3TestausProxy::instance()->setCallback(nullptr);
-        for (int f : m_flags)
-            glob::testFlags()->remove(f);
         vpk_trace_reset();
     }
     // Everything written so far, the collector flushed.
@@ -69,5 +65,6 @@ public:
     }
 
 private:
-    QList<int> m_flags;
+    // The capture sees the traces of exactly these flags.
+    TestFlagsScope m_flags;
 };

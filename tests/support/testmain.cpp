@@ -1,3 +1,4 @@
+#include <core/s3appidentity.h>
 #include <core/s3testflagset.h>
 
 #include <QApplication>
@@ -5,13 +6,45 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+// Every test starts with the flags and the identity the run began with, whatever
+// the test before it left behind, so that one process runs them all as CTest
+// runs each alone.
+class ProcessStateGuard : public ::testing::EmptyTestEventListener
+{
+public:
+    ProcessStateGuard()
+        : m_flags(*glob::testFlags()), m_serverFlags(*glob::serverFlags()), m_identity(*glob::appIdentity())
+    {
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        *glob::testFlags() = m_flags;
+        *glob::serverFlags() = m_serverFlags;
+        *glob::appIdentity() = m_identity;
+    }
+
+private:
+    s3TestFlagSet m_flags;
+    s3TestFlagSet m_serverFlags;
+    s3AppIdentity m_identity;
+};
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef WINVYX_TEST_CRASH_REPORTER
+    if (qEnvironmentVariableIsEmpty("WINVYX_CRASH_REPORTER"))
+        qputenv("WINVYX_CRASH_REPORTER", WINVYX_TEST_CRASH_REPORTER);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     // Assertions throw s3Exception instead of ending the test program.
     glob::testFlags()->insert(191);
+    // Extra flags for a whole run (trace flags, say): no test may depend on them.
+    glob::testFlags()->addFromText(qEnvironmentVariable("WINVYX_TEST_FLAGS"));
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateGuard);
     // Death tests fork; "threadsafe" re-executes the binary, which is safe with Qt threads.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <core/s3string.h>
+#include <core/s3testflagset.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 
 // Lets GoogleTest print Qt strings in failure messages.
@@ -27,3 +29,23 @@ inline bool waitFor(const std::function<bool()>& condition, int ms = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
 }
+
+// The test flags a test relies on: exactly these (and 191, assertions throw)
+// for the scope, whatever flags the run has on; the set as it was afterwards.
+class TestFlagsScope
+{
+public:
+    explicit TestFlagsScope(std::initializer_list<int> flags = {}) : m_saved(*glob::testFlags())
+    {
+        glob::testFlags()->clear();
+        glob::testFlags()->insert(191);
+        for (int f : flags)
+            glob::testFlags()->insert(f);
+    }
+    ~TestFlagsScope() { *glob::testFlags() = m_saved; }
+    TestFlagsScope(const TestFlagsScope&) = delete;
+    TestFlagsScope& operator=(const TestFlagsScope&) = delete;
+
+private:
+    s3TestFlagSet m_saved;
+};

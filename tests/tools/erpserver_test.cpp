@@ -118,8 +118,11 @@ TEST(erpServerEndToEnd, ScriptedSessionWithNestedRequestPasses)
     EXPECT_EQ(QByteArray(c.ep.packet().constData() + 64, 8), fromHex("01 68 38 31 39 32 03 31"));
     ASSERT_EQ(c.receive(), "communicationInit");
     const QByteArray answer(c.ep.packet().constData() + 64, c.ep.packet().size() - 64);
-    EXPECT_EQ(answer, fromHex("06 01 53 05 11") + "communicationInit" + fromHex("0d") + "anwendungInit" + fromHex("10")
-                          + "anwendungInit_v4" + fromHex("0f") + "anwendungFinish" + fromHex("0c") + "komInterpret");
+    EXPECT_EQ(answer, fromHex("06 01 53 0a 11") + "communicationInit" + fromHex("0d") + "anwendungInit" + fromHex("10")
+                          + "anwendungInit_v4" + fromHex("0f") + "anwendungFinish" + fromHex("0c") + "komInterpret"
+                          + fromHex("0f") + "getGuiResources" + fromHex("12") + "getGuiResources_v2" + fromHex("0b")
+                          + "getUserFile" + fromHex("0f") + "showContextHelp" + fromHex("10")
+                          + "getOneTimePasswd");
     s3Answer_communicationInit services;
     ASSERT_TRUE(s3ServiceCodec<s3Service_communicationInit>::recvAnswer(&c.ep, services));
 
@@ -359,7 +362,7 @@ TEST(erpServerEndToEnd, DemoServesSeveralConnectionsAndSurvivesBadInput)
     s3Answer_anwendungInit_v4 a3;
     ASSERT_TRUE(logIn(third, loginRequest("not-it"), &a3));
     EXPECT_FALSE(a3.angemeldet);
-    EXPECT_FALSE(a3.errMsg.isEmpty());
+    EXPECT_EQ(a3.errMsg, s3String("Benutzer oder Kennwort falsch"));
 
     // A server request name from the client breaks the nesting: that connection ends, the server goes on.
     second.ep.resetPacket();
@@ -507,6 +510,37 @@ QByteArray readAll(const QString& path)
 // client answered (a million bytes at 524288 are 524288 and 475712), byte
 // arrays on the wire as tag 6, "B", the count and the raw bytes, and fetched
 // blocks written to the server's file until the announced size is reached.
+TEST(erpServerEndToEnd, EachConnectionKeepsTheBlockSizeItsClientAnnounced)
+{
+    ErpServerProcess server;
+    const char* script = R"(connection 1
+expect komInterpret
+send komInterpret
+expect close
+connection 2
+expect komInterpret
+send komInterpret
+expect close
+)";
+    ASSERT_NE(server.start({"--scenario", server.writeFile("s.txt", script)}), 0);
+    ErpTestClient small, large;
+    for (auto* c : {&small, &large}) {
+        ASSERT_TRUE(c->connect(server.port));
+        ASSERT_EQ(c->setUp("clerk", "Secret-1"), QString());
+    }
+    ASSERT_FALSE(small.communicationInit(128).isEmpty());
+    ASSERT_FALSE(large.communicationInit(4096).isEmpty());
+    // Messages of several blocks each: every full block waits for its acknowledgement.
+    const QByteArray text(5000, 'k');
+    ASSERT_TRUE(command(small, text.left(300).constData()));
+    EXPECT_EQ(small.receive(), "komInterpret");
+    ASSERT_TRUE(command(large, text.constData()));
+    EXPECT_EQ(large.receive(), "komInterpret");
+    s3SocketDelete(small.socket);
+    s3SocketDelete(large.socket);
+    EXPECT_EQ(server.verdict(), 0) << server.log.toStdString();
+}
+
 TEST(erpServerEndToEnd, TransfersMoveBlocksOfTheClientsSize)
 {
     ErpServerProcess server;

@@ -158,11 +158,12 @@ public:
         return ep.noteReceived(name) ? QString(name) : QString();
     }
 
-    // communicationInit with block size 8192; the offered services.
-    QVector<s3String> communicationInit()
+    // communicationInit with a block size that this connection keeps; the offered services.
+    QVector<s3String> communicationInit(int blockSize = 8192)
     {
+        channel.maxPaketSize = blockSize;
         s3Request_communicationInit r;
-        r.maxPaketSize = 8192;
+        r.maxPaketSize = blockSize;
         r.requestAvailableServicesUX = true;
         s3Answer_communicationInit a;
         if (!send<s3Service_communicationInit>(r) || receive() != QLatin1String("communicationInit")

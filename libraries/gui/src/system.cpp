@@ -98,6 +98,11 @@ bool winMsg::post() const
     if (!m_w->isNativeWindows())
         s3AssertFailed(1111, "m_w -> isNativeWindows()", s3String(), __FILE__, __LINE__, "winMsg::post");
     HWND hwnd = reinterpret_cast<HWND>(m_w->winId());
-    // Posted for real: a caller that posts to avoid re-entry is not re-entered.
-    return hwnd && PostMessageW(hwnd, m_message, m_wParam, m_lParam);
+    // Delivered at once like send: callers rely on the message having been
+    // handled when post returns. True means delivered to a live window,
+    // whatever the procedure answered.
+    if (!hwnd || !IsWindow(hwnd))
+        return false;
+    SendMessageW(hwnd, m_message, m_wParam, m_lParam);
+    return true;
 }

@@ -68,7 +68,7 @@ public:
 
     // Sends at once; 0 without a native window.
     LRESULT send() const;
-    // Queues the message for the target's window; true when it was queued.
+    // Delivers at once as send does; true when a live native window got it.
     bool post() const;
 
 private:

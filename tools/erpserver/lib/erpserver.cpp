@@ -57,11 +57,33 @@ QString erpShared::issuePassnr(const QString& user)
     return passnr;
 }
 
+QString erpShared::issueOneTimePassword(const QString& user)
+{
+    QByteArray bytes(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
+    const QString password = QString::fromLatin1(bytes.toHex());
+    QMutexLocker lock(&m_mutex);
+    m_oneTime.insert(password, user);
+    return password;
+}
+
+QString erpShared::takeOneTimePassword(const QString& password)
+{
+    QMutexLocker lock(&m_mutex);
+    return password.isEmpty() ? QString() : m_oneTime.take(password);
+}
+
 bool erpShared::passnrValid(const QString& user, const QString& passnr)
 {
     QMutexLocker lock(&m_mutex);
     auto it = m_passnrs.constFind(passnr);
     return it != m_passnrs.constEnd() && it.value() == user;
+}
+
+QString erpShared::passnrUser(const QString& passnr)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_passnrs.value(passnr);
 }
 
 QStringList erpShared::failures()

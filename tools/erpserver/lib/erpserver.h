@@ -35,6 +35,12 @@ public:
     // Password numbers stand for a password on a session's later connections.
     QString issuePassnr(const QString& user);
     bool passnrValid(const QString& user, const QString& passnr);
+    // The user a password number stands for; empty for none.
+    QString passnrUser(const QString& passnr);
+    // A one-time password logs its user in once, on a connection whose daemon
+    // login had no name (the launcher's way); empty when it is no such password.
+    QString issueOneTimePassword(const QString& user);
+    QString takeOneTimePassword(const QString& password);
 
     // Called once, in any thread, when every scripted connection has ended.
     std::function<void()> onScriptsDone;
@@ -47,6 +53,7 @@ private:
     QStringList m_failures;
     QSet<int> m_pending;
     QHash<QString, QString> m_passnrs; // passnr -> user
+    QHash<QString, QString> m_oneTime; // one-time password -> user
 };
 
 // Listens on 127.0.0.1 and ::1 and serves every accepted connection in a

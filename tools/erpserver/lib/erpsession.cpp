@@ -155,9 +155,15 @@ bool erpSession::daemon()
         m_error = QStringLiteral("daemon request %1 where the login belongs").arg(login.id);
         return false;
     }
+    // Two empty texts: a login with a one-time password, which the application
+    // login checks; until then the connection serves nothing else.
+    const bool oneTime = login.args[0].isEmpty() && login.args[1].isEmpty();
     // The password stays in this frame only as long as the check needs it.
-    if (login.args[0].isEmpty() || !m_shared->users.verify(login.args[0], login.args[1])) {
-        sendDaemonAnswer(1, QStringLiteral("Anmeldung abgelehnt\n%1\n").arg(m_shared->config.refusedMessage));
+    if (!oneTime && (login.args[0].isEmpty() || !m_shared->users.verify(login.args[0], login.args[1]))) {
+        // A dictionary number only when one is configured (0: none).
+        const int message = m_shared->config.refusedMessage;
+        sendDaemonAnswer(1, message > 0 ? QStringLiteral("Anmeldung abgelehnt\n%1\n").arg(message)
+                                        : QStringLiteral("Anmeldung abgelehnt\n"));
         m_error = QStringLiteral("login of \"%1\" refused").arg(login.args[0]);
         return false;
     }
@@ -316,11 +322,11 @@ bool erpSession::communicationInit()
         m_error = QStringLiteral("maxPaketSize %1 out of range").arg(size);
         return false;
     }
-    // The block size is one for the process: connections of one client agree on it.
-    if (size != pak_getMaxPaketSize()) {
-        m_shared->log(m_number, QStringLiteral("block size now %1").arg(size));
-        pak_setMaxPaketSize(size);
-    }
+    // Each connection keeps the block size its client announced: clients with
+    // different sizes are served side by side.
+    m_channel.maxPaketSize = size;
+    if (size != pak_getMaxPaketSize())
+        m_shared->log(m_number, QStringLiteral("block size %1").arg(size));
     QString error;
     const erpFieldValues answer{{QStringLiteral("serviceNamesUX"), m_shared->config.offeredServices.join(QLatin1Char(','))}};
     if (!sendMessage(name, answer, &error)) {
@@ -333,12 +339,30 @@ bool erpSession::communicationInit()
 erpFieldValues erpSession::answerFor(const QString& service, const erpFieldValues& request)
 {
     erpFieldValues values = m_shared->config.answers.value(service);
+    if (service == QLatin1String("getOneTimePasswd") && !m_user.isEmpty())
+        values.append(qMakePair(QStringLiteral("einmalPasswd"), m_shared->issueOneTimePassword(m_user)));
     if (!isLogin(service))
         return values;
-    const QString user = erpFieldValue(request, QStringLiteral("userName"));
+    QString user = erpFieldValue(request, QStringLiteral("userName"));
     const QString credential = erpFieldValue(request, QStringLiteral("passwdnr"));
-    const bool ok = user == m_user
-                    && (m_shared->passnrValid(user, credential) || m_shared->users.verify(user, credential));
+    bool ok = false;
+    if (m_user.isEmpty()) {
+        // Only a one-time password identifies the user of a nameless daemon
+        // login, and on the session's later connections its password number.
+        QString owner;
+        if (user.isEmpty()) {
+            owner = m_shared->takeOneTimePassword(credential);
+            if (owner.isEmpty())
+                owner = m_shared->passnrUser(credential);
+        }
+        ok = !owner.isEmpty();
+        if (ok) {
+            m_user = owner;
+            user = owner;
+        }
+    } else {
+        ok = user == m_user && (m_shared->passnrValid(user, credential) || m_shared->users.verify(user, credential));
+    }
     values.append(qMakePair(QStringLiteral("angemeldet"), erpFieldText(ok)));
     if (!ok) {
         values.append(qMakePair(QStringLiteral("errMsg"), QStringLiteral("Benutzer oder Kennwort falsch")));
@@ -365,6 +389,10 @@ void erpSession::serve()
         const erpServiceOps* ops = erpServiceOpsFor(name);
         if (!ops || !ops->clientToServer) {
             m_error = QStringLiteral("\"%1\" is no client request").arg(name);
+            return;
+        }
+        if (m_user.isEmpty() && !isLogin(name)) {
+            m_error = QStringLiteral("\"%1\" before the login of a one-time password").arg(name);
             return;
         }
         erpFieldValues request;

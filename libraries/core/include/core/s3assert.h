@@ -24,6 +24,8 @@ public:
 [[noreturn]] void s3AssertFailed(int errorNumber, const char* condition, const s3String& message,
                     const char* file, int line, const char* function);
 
+// The fatal path: hands the error to the crash reporter, which shows the
+// critical box, writes the error report and ends this process (-1).
 [[noreturn]] void ErrorAndExit(int errorNumber, const s3String& text, const s3String& file,
                                int line, const s3String& function);
 [[noreturn]] void s3ImmediateExit(int code);
@@ -32,13 +34,13 @@ public:
 s3String& s3FatalErrorText();
 // The title of the foreground window when the first fatal error began.
 s3String& s3ActiveWindowTitle();
-// The critical box of the fatal path; where no box can be shown (no widget
-// application, another thread) the text goes to stderr. It always goes there too.
-void s3ShowFatalBox(const s3String& text);
+// "Fehlernummer -<n>: in <file>:<line>", with " in <function>()" when known.
+s3String s3FatalLocation(int errorNumber, const s3String& file, int line, const s3String& function);
 
 // What the window layer tells the fatal path: the foreground window's title.
 using s3ForegroundTitleHook = s3String (*)();
 void s3SetForegroundTitleHook(s3ForegroundTitleHook hook);
+s3String s3ForegroundTitle();
 
 // ASSERT(number, condition [, message]): active in every build.
 #define ASSERT(errorNumber, condition, ...)                                                    \

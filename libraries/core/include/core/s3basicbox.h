@@ -22,6 +22,9 @@ public:
                                StandardButtons buttons, StandardButton defaultButton,
                                bool isNativeWindows);
     using QMessageBox::show;
+    // The title of a box without one: the white label's window title, else
+    // message 890, else the application's name.
+    static s3String defaultTitle();
 };
 
 void s3ShowCriticalMessage(const s3String& text, bool isNativeWindows = false);

@@ -12,6 +12,7 @@ class s3ColumnConfig : public s3UserConfig, public s3Singleton<s3ColumnConfig>
 {
 public:
     s3ColumnConfig();
+    enum { maxTables = 50 };
 
     void setColumnOrder(const s3String& key, const s3String& order);
     bool columnOrder(const s3String& key, s3String& order);
@@ -27,7 +28,7 @@ public:
 private:
     void readLockedColumns(s3Settings& file);
     void readColumnOrders(s3Settings& file);
-    s3MruHash<s3String, s3String> m_orders{50};
-    s3MruHash<s3String, QList<int>> m_locked{50};
+    s3MruHash<s3String, s3String> m_orders{maxTables};
+    s3MruHash<s3String, QList<int>> m_locked{maxTables};
     bool m_changed = false;
 };

@@ -19,7 +19,9 @@ public:
     QList<s3CommandEntry> entries() const;
     // The last command run (not a count).
     const s3CommandEntry& size() const { return m_last; }
-    void setMaxSize(int maxSize) { m_entries.setMaxSize(maxSize); }
+    // Never more than maxEntries, whatever the option says.
+    void setMaxSize(int maxSize) { m_entries.setMaxSize(qMin(maxSize, int(maxEntries))); }
+    enum { maxEntries = 1000 };
     void clear();
     static s3String groupName();
 

@@ -23,6 +23,12 @@ bool s3SetLanguage(const s3String& letter, const s3String& individualLocale);
 void s3InitLanguage(const s3String& optionLanguage, const s3String& storedLanguage,
                     const s3String& defaultLanguageName, const QLocale& systemLocale);
 
+// The languages the login window offers first, in this order and each once:
+// the option, the stored language, the ini language, the system locale's;
+// values that name no language are skipped.
+QStringList s3LanguageCandidates(const s3String& optionLanguage, const s3String& storedLanguage,
+                                 const s3String& iniLanguage, const QLocale& systemLocale);
+
 s3String s3LocaleNameOfLanguage(const s3String& letter);
 s3String s3CurrentLocaleName();
 s3String s3CurrentQtLocaleName();

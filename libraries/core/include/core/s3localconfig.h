@@ -9,6 +9,8 @@ class s3Settings;
 
 // Window positions and screen settings on the user's own machine, in
 // sections of the local settings file named after the server chosen at login.
+// Every write goes through to the file at once: the object lives to the end of
+// the process, and a crash or kill must not lose where a closed window stood.
 class s3LocalConfig : public s3Singleton<s3LocalConfig>
 {
 public:

@@ -2,6 +2,8 @@
 
 #include <core/s3string.h>
 
+#include <QHash>
+
 #include <memory>
 
 class s3File;
@@ -52,6 +54,10 @@ private:
 // The process-wide dictionary behind "data/msg.dat" of the working directory.
 bool s3LoadMessageDictionary(s3String* errorText);
 void s3UnloadMessageDictionary();
+
+// The crash reporter shows texts the failing process looked up in its own
+// language; they take precedence over the dictionary.
+void s3SetHandedOverMessageTexts(const QHash<int, s3String>& texts);
 
 // The user-visible text of a message number in the current language;
 // "*** n ***" when the dictionary has no such number.

@@ -19,8 +19,12 @@ public:
 
     void addToObjectHistory(int screen, const s3DbObjectDescriptor& object, bool init);
     bool objectHistory(int screen, s3ObjectList& objects);
-    // 0 means 1000 screens, a negative count counts by its absolute value.
+    // 0 means 1000 screens, a negative count counts by its absolute value; never
+    // more than maxScreens.
     void setMaxMasks(int maxMasks);
+    // The most a list keeps, whatever the options say: a file that claims more
+    // is damaged.
+    enum { maxScreens = 1000, maxObjectsPerScreen = 1000 };
     void trimObjects(s3ObjectList& objects) const;
     bool saveIntervalReached() const;
     void clear();
@@ -34,6 +38,10 @@ public:
     bool isChanged() const override { return m_unsaved > 0; }
 
 private:
+    // The most objects a screen's list keeps now.
+    int objectsPerScreen() const;
+    bool screenListFull(int screen) const;
+
     s3MruHash<s3String, s3ObjectList> m_screens;
     int m_unsaved = 0;
 };

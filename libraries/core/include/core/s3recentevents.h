@@ -20,6 +20,9 @@ bool s3ReportInProgress();
 void s3SetReportInProgress(bool inProgress);
 
 void s3RecordService(const s3String& prefix, const s3String& serviceName, const s3String& detail);
+// The fatal path's own services line ("ErrorAndExit" with the location);
+// never traced.
+void s3RecordFatalEntry(const s3String& location);
 void s3RecordEvent(const s3String& prefix, const s3String& objectText, const s3String& name, bool mark,
                    const s3String& detail);
 void s3RecordServiceEntry(const s3String& prefix, const s3String& objectText, const s3String& name,

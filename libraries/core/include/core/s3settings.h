@@ -69,6 +69,9 @@ public:
     void remove(const s3String& key);
     void clearGroup();
     void clear();
+    // Writes what was set to the file now (and over the original when there is a
+    // working copy), not only when the object goes; true when the file was written.
+    bool sync();
 
     int formatVersion();
     void writeFormatVersion();

@@ -2,6 +2,8 @@
 
 #include <core/s3string.h>
 
+#include <platform/windef.h>
+
 class s3EventModel;
 
 // Opens a document, folder or URL with the program the desktop associates
@@ -11,3 +13,8 @@ class s3EventModel;
 // gets the same environment as a started program, one-time password included.
 bool s3ShellOpen(s3EventModel* model, const s3String& fileNameOrURL, const s3String& operation,
                  const s3String& parameters, const s3String& oneTimePassword, int waitMs, s3String* errorText);
+// The same with the owner window already found (a worker thread never looks at
+// a model: its owner is found in the main thread before the worker starts).
+bool s3ShellOpenWithOwner(HWND owner, const s3String& fileNameOrURL, const s3String& operation,
+                          const s3String& parameters, const s3String& oneTimePassword, int waitMs,
+                          s3String* errorText);

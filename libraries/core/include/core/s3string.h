@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class QProcessEnvironment;
 class QTextStream;
 
 // The string type of every interface: a QString with a virtual destructor, so
@@ -205,6 +206,8 @@ public:
 
     // Substitutions.
     void expandEnvironmentStrings();
+    // The same against the environment a started program gets, not the client's own.
+    void expandEnvironmentStrings(const QProcessEnvironment& environment);
     int replaceMessageReferences(bool withText);
 };
 

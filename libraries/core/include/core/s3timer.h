@@ -24,9 +24,9 @@ public:
 
     QRunnable* runnable() const { return m_runnable; }
 
-    // Runs the runnable once after msec milliseconds; the caller ends the timer
-    // with stopAndDelete(). Returns null, and runs nothing, for a null runnable
-    // or a delay of 0 or less (the runnable is then deleted when auto-delete).
+    // Runs the runnable once after msec milliseconds, with 0 or less once the
+    // current event is done; the caller ends the timer with stopAndDelete().
+    // Returns null, and runs nothing, for a null runnable.
     static s3Timer* singleShot(int msec, QRunnable* runnable);
 
 protected:

@@ -65,6 +65,8 @@ public:
     bool useGroupLineColor = false;
     bool drawGroupLineAsBar = false;
     bool useCalendarColor = false;
+    // The Enter key of the numeric keypad moves on like Tab (group "options").
+    bool useEnter2Tab = false;
 
 private:
     bool m_changed = false;

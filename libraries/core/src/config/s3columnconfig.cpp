@@ -91,7 +91,7 @@ void s3ColumnConfig::readLockedColumns(s3Settings& file)
         return;
     m_locked.clear();
     file.beginGroup(s3String("columnOrder"));
-    for (int i = file.readInt("size", 0); i >= 1; --i) {
+    for (int i = readListSize(file, QStringLiteral("size"), maxTables); i >= 1; --i) {
         const s3String line = file.read(QString::number(i), s3String());
         if (flag(152))
             trace(s3Literal("s3ColumnConfig::readLockedColumns() %1 = %2").arg(QString::number(i), line));
@@ -115,7 +115,7 @@ void s3ColumnConfig::readColumnOrders(s3Settings& file)
         return;
     m_orders.clear();
     file.beginGroup(s3String("tableColumnOrders"));
-    for (int i = file.readInt("size", 0); i >= 1; --i) {
+    for (int i = readListSize(file, QStringLiteral("size"), maxTables); i >= 1; --i) {
         const s3String line = file.read(QString::number(i), s3String());
         if (flag(152))
             trace(s3Literal("s3ColumnConfig::readColumnOrders() %1 = %2").arg(QString::number(i), line));

@@ -59,7 +59,7 @@ s3String s3CommandHistory::groupName()
 void s3CommandHistory::load(s3Settings& file)
 {
     file.beginGroup(groupName());
-    const int count = file.readInt("size", 0);
+    const int count = readListSize(file, QStringLiteral("size"), maxEntries);
     for (int i = count; i >= 1; --i) {
         const s3String text = file.read(s3Literal("txt%1").arg(i), s3String());
         const s3String command = file.read(s3Literal("cmd%1").arg(i), s3String());

@@ -75,7 +75,7 @@ bool s3LocalConfig::writeScreenPosition(const s3String& key, const QVector<int>&
     bool ok = false;
     if (!serverName().isEmpty() && !key.isEmpty()) {
         m_settings->beginGroup(serverName() + QStringLiteral(".pos"));
-        ok = m_settings->writeRgb(key, pos.data(), 7) == 7;
+        ok = m_settings->writeRgb(key, pos.data(), 7) == 7 && m_settings->sync();
     }
     if (flag(152))
         trace(s3Literal("s3LocalConfig::writeScreenPosition(serverName: '%1', key: '%2', position: '%3'); ok: %4")
@@ -106,6 +106,7 @@ bool s3LocalConfig::writeScreenSetting(const s3String& section, const s3String& 
         m_settings->remove(key);
     else
         ok = m_settings->writeString(key, value);
+    ok = m_settings->sync() && ok;
     if (flag(152))
         trace(s3Literal("s3LocalConfig::writeScreenSetting(sectionName: '%1', key: '%2', value: '%3'); ok: %4")
                   .arg(screenSectionName(section), key, value, s3String::fromBool(ok)));

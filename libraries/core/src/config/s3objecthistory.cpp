@@ -4,7 +4,6 @@
 #include <core/s3testflagset.h>
 #include <core/s3useroptions.h>
 
-#include <cstdlib>
 
 namespace {
 bool flag(int number)
@@ -90,14 +89,27 @@ bool s3ObjectHistory::objectHistory(int screen, s3ObjectList& objects)
 
 void s3ObjectHistory::setMaxMasks(int maxMasks)
 {
-    m_screens.setMaxSize(maxMasks == 0 ? 1000 : std::abs(maxMasks));
+    const qint64 count = maxMasks == 0 ? qint64(maxScreens) : qAbs(qint64(maxMasks));
+    m_screens.setMaxSize(int(qMin<qint64>(count, maxScreens)));
+}
+
+int s3ObjectHistory::objectsPerScreen() const
+{
+    const int option = glob::userOptions()->maxMaskObjectHistory;
+    return option > 0 ? qMin(option, int(maxObjectsPerScreen)) : int(maxObjectsPerScreen);
 }
 
 void s3ObjectHistory::trimObjects(s3ObjectList& objects) const
 {
-    const int max = glob::userOptions()->maxMaskObjectHistory;
-    if (max > 0 && objects.size() > max)
+    const int max = objectsPerScreen();
+    if (objects.size() > max)
         objects.resize(max);
+}
+
+bool s3ObjectHistory::screenListFull(int screen) const
+{
+    const s3ObjectList* stored = m_screens.value(screenKey(screen));
+    return stored != nullptr && stored->size() >= objectsPerScreen();
 }
 
 bool s3ObjectHistory::saveIntervalReached() const
@@ -127,13 +139,15 @@ void s3ObjectHistory::load(s3Settings& file)
         return;
     m_screens.clear();
     file.beginGroup(s3String("maskHistory"));
-    const int screens = file.readInt(s3String("size"), 0);
+    const int screens = readListSize(file, QStringLiteral("size"), maxScreens);
     for (int n = screens; n >= 1; --n) {
         file.beginGroup(s3String("maskHistory"));
         const int screen = file.readInt(s3Literal("last%1").arg(n), 0);
         file.beginGroup(s3String("objectHistory"));
-        const int count = file.readInt(s3Literal("mask.%1_size").arg(screen), 0);
-        for (int j = 1; j <= count; ++j) {
+        const int count = readListSize(file, s3Literal("mask.%1_size").arg(screen), maxObjectsPerScreen);
+        // Objects beyond what the screen's list keeps would be cut off at once:
+        // they are not read.
+        for (int j = 1; j <= count && !screenListFull(screen); ++j) {
             const s3String joined = file.read(s3Literal("mask.%1_%2").arg(screen).arg(j), s3String());
             addToObjectHistory(screen, s3DbObjectDescriptor(joined), true);
         }
@@ -148,9 +162,9 @@ void s3ObjectHistory::save(s3Settings& file)
     if (m_unsaved <= 0 || file.origFileName().isEmpty())
         return;
     m_unsaved = 0;
+    // A history the user emptied is written empty too, so that the old entries
+    // do not come back with the next login.
     const QList<s3String> keys = m_screens.keys();
-    if (keys.isEmpty())
-        return;
     file.beginGroup(s3String("maskHistory"));
     file.clearGroup();
     file.writeInt(s3String("size"), keys.size());

@@ -33,6 +33,7 @@ void s3UserOptions::setDefaults()
     saveIntervallObjectHistory = 20;
     useUserNameInTitle = false;
     useMandantInTitle = false;
+    useEnter2Tab = false;
     useObjectInfoInTitle = true;
     useColumnOrder = true;
     useTableToolTips = true;
@@ -157,6 +158,8 @@ void s3UserOptions::transfer(s3Settings& file, bool save)
     file.transferBool(useTableBkgndColor2InDBMask, save, s3String("useTableBkgndColor2InDBMask"), flag401);
     file.transferBool(useTableBkgndColor2InObjSel, save, s3String("useTableBkgndColor2InObjSel"), flag401);
     file.transferString(tableBkgndColorEdit2, save, s3String("tableBkgndColorEdit2"), s3String("1"));
+    file.beginGroup(s3String("options"));
+    file.transferBool(useEnter2Tab, save, s3String("useEnter2Tab"), false);
     if (!save)
         applyHistoryLimits();
     setChanged(false);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMultiHash>
 
 namespace {
 bool fileExists(const QString& path)
@@ -140,13 +141,24 @@ int s3VozuGuiCommandLineParser::parse(const QStringList& arguments, s3StartOptio
     if (result != Ok)
         return result;
 
-    // An option followed by another option was given without its value.
+    // An option followed by another option was given without its value. A value
+    // written as "-name=value" is what was meant, a leading "-" included (a
+    // password may begin with one).
     const QString program = arguments.isEmpty() ? QString() : arguments.first();
+    QMultiHash<QString, QString> inlineValues;
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (!arguments.at(i).startsWith(QLatin1Char('-')))
+            continue;
+        const QString word = arguments.at(i).mid(arguments.at(i).startsWith(QLatin1String("--")) ? 2 : 1);
+        const int eq = word.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            inlineValues.insert(word.left(eq), word.mid(eq + 1));
+    }
     const QStringList names = optionNames();
     for (const QString& name : names) {
         const QStringList vals = values(name);
         for (const QString& v : vals) {
-            if (v.startsWith(QLatin1Char('-'))) {
+            if (v.startsWith(QLatin1Char('-')) && !inlineValues.contains(name, v)) {
                 result = s3CommandLineParser::parse({program, QLatin1Char('-') + name}, errorText);
                 if (result != Ok)
                     return result;

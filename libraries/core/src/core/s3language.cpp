@@ -113,6 +113,19 @@ void s3InitLanguage(const s3String& optionLanguage, const s3String& storedLangua
     }
 }
 
+QStringList s3LanguageCandidates(const s3String& optionLanguage, const s3String& storedLanguage,
+                                 const s3String& iniLanguage, const QLocale& systemLocale)
+{
+    QStringList letters;
+    for (const s3String& letter :
+         {s3LanguageFromLocaleName(optionLanguage), s3LanguageFromLocaleName(storedLanguage),
+          s3LanguageFromLocaleName(iniLanguage), s3LanguageFromLocale(systemLocale)}) {
+        if (!letter.isEmpty() && !letters.contains(letter))
+            letters.append(letter);
+    }
+    return letters;
+}
+
 s3String s3LocaleNameOfLanguage(const s3String& letter)
 {
     if (s3IsIndividualLanguage(letter)) {
@@ -189,6 +202,9 @@ s3String s3LanguageFromLocaleName(const s3String& name)
 
 s3String s3LanguageFromLocale(const QLocale& locale)
 {
+    // The POSIX locale "C" names no language (its name is not the letter of Czech).
+    if (locale.language() == QLocale::C)
+        return s3String();
     const s3String name = locale.name().replace(QLatin1Char('_'), QLatin1Char('-'));
     const s3String letter = s3LanguageFromLocaleName(name);
     if (!letter.isEmpty())

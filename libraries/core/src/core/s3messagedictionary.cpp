@@ -208,8 +208,25 @@ void s3UnloadMessageDictionary()
     processDictionary().reset();
 }
 
+namespace {
+// Texts the crash reporter received from the failing process, in its language.
+QHash<int, s3String>* handedOverTexts = nullptr;
+} // namespace
+
+void s3SetHandedOverMessageTexts(const QHash<int, s3String>& texts)
+{
+    if (!handedOverTexts)
+        handedOverTexts = new QHash<int, s3String>;
+    *handedOverTexts = texts;
+}
+
 s3String s3GetMessageText(int number)
 {
+    if (handedOverTexts) {
+        const auto found = handedOverTexts->constFind(number);
+        if (found != handedOverTexts->constEnd())
+            return *found;
+    }
     return s3GetMessageTextInColumn(number, s3CurrentLanguageIndex());
 }
 

@@ -8,8 +8,11 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -368,37 +371,60 @@ s3String s3String::toNativeSeparators() const
     return QDir::toNativeSeparators(*this);
 }
 
-void s3String::expandEnvironmentStrings()
+namespace {
+// %NAME% and ${NAME} references replaced by the values `lookup` knows; the others stay.
+void expandReferences(s3String& text, const std::function<bool(const QString&, QString*)>& lookup)
 {
     if (glob::testFlags()->contains(277))
         return;
     const bool trace = glob::testFlags()->contains(276);
     if (trace)
         s3TestausProxy::instance()->write(s3Literal("s3String::expandEnvironmentStrings")
-                                          + s3Literal("(1) str='%1'").arg(*this));
+                                          + s3Literal("(1) str='%1'").arg(text));
     static const QRegularExpression percentForm(QStringLiteral("(\\%([^\\%]+)\\%)"));
     static const QRegularExpression braceForm(QStringLiteral("(\\$\\{([^\\}]+)\\})"));
     for (const QRegularExpression* expression : {&percentForm, &braceForm}) {
         // All matches come from the text as it stood before this form's replacements.
         QStringList references;
         QStringList names;
-        QRegularExpressionMatchIterator it = expression->globalMatch(*this);
+        QRegularExpressionMatchIterator it = expression->globalMatch(text);
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
             references << match.captured(1);
             names << match.captured(2);
         }
         for (int i = 0; i < references.size(); ++i) {
-            // Read one variable, not a copy of the whole environment per text.
-            if (qEnvironmentVariableIsSet(names.at(i).toLocal8Bit().constData()))
-                QString::replace(references.at(i),
-                                 qEnvironmentVariable(names.at(i).toLocal8Bit().constData()),
-                                 Qt::CaseSensitive);
+            QString value;
+            if (lookup(names.at(i), &value))
+                text.QString::replace(references.at(i), value, Qt::CaseSensitive);
         }
     }
     if (trace)
         s3TestausProxy::instance()->write(s3Literal("s3String::expandEnvironmentStrings")
-                                          + s3Literal("(2) str='%1'").arg(*this));
+                                          + s3Literal("(2) str='%1'").arg(text));
+}
+} // namespace
+
+void s3String::expandEnvironmentStrings()
+{
+    // Read one variable, not a copy of the whole environment per text.
+    expandReferences(*this, [](const QString& name, QString* value) {
+        const QByteArray key = name.toLocal8Bit();
+        if (!qEnvironmentVariableIsSet(key.constData()))
+            return false;
+        *value = qEnvironmentVariable(key.constData());
+        return true;
+    });
+}
+
+void s3String::expandEnvironmentStrings(const QProcessEnvironment& environment)
+{
+    expandReferences(*this, [&environment](const QString& name, QString* value) {
+        if (!environment.contains(name))
+            return false;
+        *value = environment.value(name);
+        return true;
+    });
 }
 
 int s3String::replaceMessageReferences(bool withText)

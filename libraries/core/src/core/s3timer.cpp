@@ -102,14 +102,10 @@ s3Timer* s3Timer::singleShot(int msec, QRunnable* runnable)
     const Qt::TimerType type = glob::testFlags()->contains(241) ? Qt::PreciseTimer : Qt::CoarseTimer;
     if (!runnable)
         return nullptr;
-    if (msec <= 0) {
-        if (runnable->autoDelete())
-            delete runnable;
-        return nullptr;
-    }
     auto* timer = new s3Timer(runnable, nullptr);
     timer->setTimerType(type);
     timer->setSingleShot(true);
-    timer->start(msec);
+    // No delay means after the current event, the usual meaning of a deferred call.
+    timer->start(qMax(msec, 0));
     return timer;
 }

@@ -41,10 +41,10 @@ s3String quotedProgram(s3String path)
 } // namespace
 
 s3ExecuteProgramHelper::s3ExecuteProgramHelper()
-    : m_passwordName("DVEDEP"), m_clientDirName("VOZU_CLIENTWINDIR")
+    : m_passwordName("DVEDEP"), m_clientDirName("VOZU_CLIENTWINDIR"),
+      m_qtVariables({QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"), QStringLiteral("QT_D3DCREATE_MULTITHREADED"),
+                     QStringLiteral("QT_QPA_PLATFORM")})
 {
-    for (const char* name : {"QTWEBENGINE_REMOTE_DEBUGGING", "QT_D3DCREATE_MULTITHREADED", "QT_QPA_PLATFORM"})
-        m_qtVariables.append(s3EnvVar(s3String(name)));
 }
 
 s3ExecuteProgramHelper* s3ExecuteProgramHelper::instance()
@@ -58,17 +58,14 @@ QStringList s3ExecuteProgramHelper::ownVariableNames() const
     return {m_passwordName, m_clientDirName};
 }
 
-void s3ExecuteProgramHelper::dumpEnvironment(const s3String& title) const
+void s3ExecuteProgramHelper::dumpEnvironment(const s3String& title, const QProcessEnvironment& environment) const
 {
     if (!flag(281))
         return;
     trace("   " + title);
     trace(s3String("   {"));
-    QStringList names = ownVariableNames();
-    for (const s3EnvVar& v : m_qtVariables)
-        names << v.name();
-    for (const QString& name : names) {
-        s3String value = qEnvironmentVariable(name.toLocal8Bit().constData());
+    for (const QString& name : ownVariableNames() + m_qtVariables) {
+        s3String value = environment.value(name);
         // The password itself never reaches the trace.
         if (name == m_passwordName && !value.isEmpty())
             value = "********";
@@ -77,41 +74,30 @@ void s3ExecuteProgramHelper::dumpEnvironment(const s3String& title) const
     trace(s3String("   }"));
 }
 
-void s3ExecuteProgramHelper::setEnvironmentForExternalPrograms()
+QProcessEnvironment s3ExecuteProgramHelper::environmentForExternalPrograms(const s3String& oneTimePassword) const
 {
-    const s3String title = "s3ExecuteProgramHelper::setEnvironmentForExternalPrograms";
-    dumpEnvironment(title + " (1)");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const s3String clientDir = glob::session()->clientDir();
     if (!clientDir.isEmpty())
-        s3EnvVar(m_clientDirName).set(clientDir);
-    dumpEnvironment(title + " (2)");
+        environment.insert(m_clientDirName, clientDir);
+    for (const QString& name : m_qtVariables)
+        environment.remove(name);
+    if (!oneTimePassword.isEmpty())
+        environment.insert(m_passwordName, oneTimePassword);
+    dumpEnvironment("s3ExecuteProgramHelper::environmentForExternalPrograms", environment);
+    return environment;
 }
 
-void s3ExecuteProgramHelper::clearQtEnvironmentForExternalPrograms()
+std::vector<wchar_t> s3ExecuteProgramHelper::environmentBlock(const QProcessEnvironment& environment)
 {
-    const s3String title = "s3ExecuteProgramHelper::clearQtEnvironmentForExternalPrograms";
-    dumpEnvironment(title + " (1)");
-    for (s3EnvVar& v : m_qtVariables)
-        v.unset();
-    dumpEnvironment(title + " (2)");
-}
-
-void s3ExecuteProgramHelper::setOneTimePasswordForExternalPrograms(const s3String& password)
-{
-    const s3String title = "s3ExecuteProgramHelper::setOneTimePasswordForExternalPrograms";
-    dumpEnvironment(title + " (1)");
-    if (!password.isEmpty())
-        s3EnvVar(m_passwordName).set(password);
-    dumpEnvironment(title + " (2)");
-}
-
-void s3ExecuteProgramHelper::restoreEnvironment()
-{
-    s3EnvVar(m_passwordName).unset();
-    s3EnvVar(m_clientDirName).unset();
-    for (s3EnvVar& v : m_qtVariables)
-        v.restore();
-    dumpEnvironment("s3ExecuteProgramHelper::restoreEnvironment");
+    std::vector<wchar_t> block;
+    for (const QString& entry : environment.toStringList()) {
+        const std::wstring wide = entry.toStdWString();
+        block.insert(block.end(), wide.begin(), wide.end());
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
 }
 
 bool s3ExecuteProgram(const s3String& program, const s3String& arguments, const s3String& oneTimePassword,
@@ -136,32 +122,27 @@ bool s3ExecuteProgram(const s3String& program, const s3String& arguments, const 
             commandLine.remove(re);
     }
 
-    s3ExecuteProgramHelper* helper = s3ExecuteProgramHelper::instance();
-    bool started = false;
-    PROCESS_INFORMATION info{};
+    // The program's own environment; the client's is left as it is.
+    const QProcessEnvironment environment =
+        s3ExecuteProgramHelper::instance()->environmentForExternalPrograms(oneTimePassword);
+    commandLine.expandEnvironmentStrings(environment);
+    if (flag(281))
+        trace(s3Literal("   CreateProcess cmd='%1'").arg(commandLine));
     s3StopWatch watch;
-    {
-        QMutexLocker lock(&helper->environmentLock());
-        helper->setEnvironmentForExternalPrograms();
-        commandLine.expandEnvironmentStrings();
-        helper->clearQtEnvironmentForExternalPrograms();
-        helper->setOneTimePasswordForExternalPrograms(oneTimePassword);
-        if (flag(281))
-            trace(s3Literal("   CreateProcess cmd='%1'").arg(commandLine));
-        watch.start();
-        std::vector<wchar_t> buffer(size_t(commandLine.size()) + 1, L'\0');
-        commandLine.toWCharArray(buffer.data());
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = SW_SHOWNORMAL;
-        started = CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                                 nullptr, nullptr, &startup, &info);
-        if (!started)
-            *errorText = commandLine + "\n" + s3GetLastErrorText();
-        // The program has its own copy now; the client's environment is clean again.
-        helper->restoreEnvironment();
-    }
+    watch.start();
+    std::vector<wchar_t> buffer(size_t(commandLine.size()) + 1, L'\0');
+    commandLine.toWCharArray(buffer.data());
+    std::vector<wchar_t> block = s3ExecuteProgramHelper::environmentBlock(environment);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION info{};
+    const bool started = CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE,
+                                        NORMAL_PRIORITY_CLASS | CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr,
+                                        &startup, &info);
+    if (!started)
+        *errorText = commandLine + "\n" + s3GetLastErrorText();
     if (started) {
         CloseHandle(info.hThread);
         if (wait)

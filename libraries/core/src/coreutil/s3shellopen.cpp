@@ -15,6 +15,7 @@
 #include <platform/sysinfoapi.h>
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <vector>
@@ -39,26 +40,30 @@ std::wstring wide(const QString& text)
 bool s3ShellOpen(s3EventModel* model, const s3String& fileNameOrURL, const s3String& operation,
                  const s3String& parameters, const s3String& oneTimePassword, int waitMs, s3String* errorText)
 {
+    return s3ShellOpenWithOwner(s3WinIdOf(s3AktFrameOf(model)), fileNameOrURL, operation, parameters,
+                                oneTimePassword, waitMs, errorText);
+}
+
+bool s3ShellOpenWithOwner(HWND owner, const s3String& fileNameOrURL, const s3String& operation,
+                          const s3String& parameters, const s3String& oneTimePassword, int waitMs,
+                          s3String* errorText)
+{
     errorText->clear();
     if (flag(199)) {
         trace(s3Literal("SHELLOPEN FILE: %1 %2 %3").arg(fileNameOrURL, operation, parameters));
         return false;
     }
-    s3ExecuteProgramHelper* helper = s3ExecuteProgramHelper::instance();
+    // The opened program's own environment, like that of a program start; the
+    // client's is left as it is.
+    const QProcessEnvironment environment =
+        s3ExecuteProgramHelper::instance()->environmentForExternalPrograms(oneTimePassword);
     s3String name = fileNameOrURL;
-    {
-        // References to the client directory expand like those of a program start.
-        QMutexLocker lock(&helper->environmentLock());
-        helper->setEnvironmentForExternalPrograms();
-        name.expandEnvironmentStrings();
-        helper->restoreEnvironment();
-    }
+    name.expandEnvironmentStrings(environment);
     if (flag(281)) {
         trace("s3ShellOpen()" + s3FormatKeyValue("fileNameOrURL", QString(fileNameOrURL))
               + s3FormatKeyValue("operation", QString(operation)) + s3FormatKeyValue("parameters", QString(parameters)));
         trace("  " + s3FormatKeyValue("expandedFileNameOrURL", QString(name)));
     }
-    // Waiting happens with the client's environment clean.
     if (waitMs > 0 && s3FileInfo(name).isAbsolute()) {
         s3StopWatch watch;
         watch.start();
@@ -70,21 +75,12 @@ bool s3ShellOpen(s3EventModel* model, const s3String& fileNameOrURL, const s3Str
     const bool isUrl = s3IsUrl(name);
     const s3String target = isUrl ? name : s3String(QDir::toNativeSeparators(name.toSlashes()));
 
-    const HWND owner = s3WinIdOf(s3AktFrameOf(model));
     const std::wstring op = wide(operation), file = wide(target), params = wide(parameters);
-    intptr_t code = 0;
-    s3String lastError;
-    {
-        QMutexLocker lock(&helper->environmentLock());
-        helper->setEnvironmentForExternalPrograms();
-        helper->clearQtEnvironmentForExternalPrograms();
-        helper->setOneTimePasswordForExternalPrograms(oneTimePassword);
-        code = reinterpret_cast<intptr_t>(ShellExecuteW(owner, operation.isEmpty() ? nullptr : op.c_str(),
-                                                        file.c_str(), params.c_str(), nullptr, SW_SHOW));
-        if (code < 32)
-            lastError = s3GetLastErrorText();
-        helper->restoreEnvironment();
-    }
+    std::vector<wchar_t> block = s3ExecuteProgramHelper::environmentBlock(environment);
+    const intptr_t code = reinterpret_cast<intptr_t>(winvyxShellExecuteWithEnvironment(
+        owner, operation.isEmpty() ? nullptr : op.c_str(), file.c_str(), params.c_str(), nullptr, SW_SHOW,
+        block.data()));
+    const s3String lastError = code < 32 ? s3GetLastErrorText() : s3String();
     if (code >= 32) {
         if (flag(281))
             trace(s3String("   --> true"));

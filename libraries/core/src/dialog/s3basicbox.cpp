@@ -57,18 +57,19 @@ s3BasicBox::s3BasicBox(Icon icon, const s3String& title, const s3String& text,
 
 s3BasicBox::~s3BasicBox() = default;
 
+s3String s3BasicBox::defaultTitle()
+{
+    if (glob::appIdentity()->isActive())
+        return glob::appIdentity()->windowTitle();
+    const s3String title = s3GetMessageText(890);
+    return title.startsWith(QLatin1String("*** ")) ? s3String(QCoreApplication::applicationName()) : title;
+}
+
 QMessageBox::StandardButton s3BasicBox::show(Icon icon, const s3String& title, const s3String& text,
                                              StandardButtons buttons, StandardButton defaultButton,
                                              bool isNativeWindows)
 {
-    s3String boxTitle = title;
-    if (boxTitle.isEmpty() && glob::appIdentity()->isActive()) {
-        boxTitle = glob::appIdentity()->windowTitle();
-    } else if (boxTitle.isEmpty()) {
-        boxTitle = s3GetMessageText(890);
-        if (boxTitle.startsWith(QLatin1String("*** ")))
-            boxTitle = QCoreApplication::applicationName();
-    }
+    const s3String boxTitle = title.isEmpty() ? defaultTitle() : title;
     if (flag(195))
         trace(s3Literal("WINDOW: %1\n%2").arg(boxTitle, text));
     bool native = isNativeWindows;

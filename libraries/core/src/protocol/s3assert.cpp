@@ -1,22 +1,15 @@
+#include "trace/s3crashrecord.h"
+
 #include <core/s3assert.h>
-#include <core/s3messagedictionary.h>
+#include <core/s3crashcontext.h>
+#include <core/s3crashreporter.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
-
-#include <core/s3basicbox.h>
-#include <core/s3beeperror.h>
-#include <core/s3crashcontext.h>
-#include <core/s3errorreport.h>
-#include <core/s3pathutil.h>
-#include <core/s3recentevents.h>
 #include <core/s3tempdir.h>
 #include <platform/errhandlingapi.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QThread>
 
-#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -99,7 +92,6 @@ void s3AssertFailed(int errorNumber, const char* condition, const s3String& mess
         throw s3Exception(text);
     }
 
-    s3SaveCurrentContext();
     s3String text;
     if (isRealCondition(conditionText))
         text += s3Literal("Bedingung nicht erfuellt\n%1\n").arg(conditionText);
@@ -122,53 +114,35 @@ void s3SetForegroundTitleHook(s3ForegroundTitleHook hook)
     foregroundTitleHook = hook;
 }
 
-void s3ShowFatalBox(const s3String& text)
+s3String s3ForegroundTitle()
 {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-    // A box needs the widget application and its thread; elsewhere stderr is all.
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    const bool canShow = app && QThread::currentThread() == app->thread();
-    if (canShow || glob::testFlags()->contains(199))
-        s3ShowCriticalMessage(text, true);
+    return foregroundTitleHook ? foregroundTitleHook() : s3String();
+}
+
+s3String s3FatalLocation(int errorNumber, const s3String& file, int line, const s3String& function)
+{
+    return location(errorNumber, file, line, function);
 }
 
 void ErrorAndExit(int errorNumber, const s3String& text, const s3String& file, int line,
                   const s3String& function)
 {
-    s3String& errorText = s3FatalErrorText();
-    if (!s3ReportInProgress()) {
-        const s3String title = foregroundTitleHook ? foregroundTitleHook() : s3String();
-        if (!title.isEmpty())
-            s3ActiveWindowTitle() = title.left(79);
-        errorText.clear();
-    }
-    const s3String where = location(errorNumber, file, line, function);
-    const DWORD lastError = GetLastError();
-    errorText += s3Literal("\n%1\n%2\n%3\nGetLastError(): %4 txt=%5\n")
-                     .arg(text, s3GetMessageText(errorNumber), where, QString::number(lastError),
-                          s3GetLastErrorText());
-
-    s3SetReportInProgress(false);
-    s3RecordService(s3String(10, QLatin1Char(' ')), s3String("ErrorAndExit"), where);
-    s3SetReportInProgress(true);
-
-    const bool autotest = glob::testFlags()->contains(199);
-    const bool context = !autotest && s3HasSavedContext();
-
-    s3String box = s3GetMessageText(2175) + "\n\n" + s3GetMessageText(1132) + " "
-                   + s3GetMessageText(1133) + "\n" + s3GetMessageText(2550) + "\n\n"
-                   + s3GetMessageText(4416) + ":" + "\n" + text + "\n"
-                   + (autotest ? s3String("Fehlernummer -") + QString::number(errorNumber) : where)
-                   + "\n\n";
-    if (context)
-        box += s3RegisterDump() + "\n" + s3BoxMemoryLines();
-
-    s3BeepError(true);
-    s3ShowFatalBox(box);
-    s3WriteErrorReportGuarded();
-    s3ImmediateExit(-1);
+    // Read first: anything called afterwards may change it.
+    const int lastError = int(GetLastError());
+    s3crash::enterFatalPath();
+    s3PrepareCrashReporter();
+    s3CrashRecord& record = s3crash::record();
+    record.kind = s3CrashRecord::Fatal;
+    record.errorNumber = errorNumber;
+    record.line = line;
+    s3crash::copyText(record.text, sizeof(record.text), text.toUtf8().constData());
+    s3crash::copyText(record.file, sizeof(record.file), file.toUtf8().constData());
+    s3crash::copyText(record.function, sizeof(record.function), function.toUtf8().constData());
+    // The failing point as the reporter will walk it: this frame stays live.
+    S3_SAVE_CONTEXT_HERE();
+    s3crash::fillCommonFields(lastError);
+    // The reporter shows the box, writes the report and decides how this process ends.
+    s3crash::handOver();
 }
 
 void s3ImmediateExit(int code)

@@ -241,6 +241,15 @@ bool s3Settings::makeWorkingCopy()
     return ok;
 }
 
+bool s3Settings::sync()
+{
+    if (!m_settings)
+        return false;
+    m_settings->sync();
+    const bool ok = m_settings->status() == QSettings::NoError;
+    return updateOrigFile() && ok;
+}
+
 bool s3Settings::updateOrigFile()
 {
     if (!m_changed || m_file.isEmpty() || (m_flags & readOnlyOrig) || m_fileOrig == m_file)

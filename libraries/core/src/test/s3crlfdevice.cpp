@@ -38,7 +38,7 @@ qint64 s3CrLfDevice::writeData(const char* data, qint64 size)
 {
     const int unit = m_lineFeed.size();
     if (unit == 0)
-        return m_file.write(data, size) == size ? size : -1;
+        return m_file.write(data, size) == size && m_file.flush() ? size : -1;
 
     QByteArray in = m_pending;
     in.append(data, int(size));
@@ -53,7 +53,9 @@ qint64 s3CrLfDevice::writeData(const char* data, qint64 size)
             out.append(in.constData() + i, unit);
     }
     m_pending = in.mid(whole);
-    if (m_file.write(out) != out.size())
+    // What the stream hands over reaches the file at once: a trace must survive
+    // a process that ends without its clean-up (the immediate exit).
+    if (m_file.write(out) != out.size() || !m_file.flush())
         return -1;
     return size;
 }

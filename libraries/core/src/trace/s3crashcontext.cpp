@@ -1,15 +1,11 @@
 #include <core/s3crashcontext.h>
-#include <core/s3servercharset.h>
 
-#include <QFileDevice>
+#include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
 
 #include <cctype>
 #include <cstring>
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -18,7 +14,8 @@ namespace {
 
 ucontext_t savedContext;
 bool hasContext = false;
-QIODevice* stackDevice = nullptr;
+qint64 targetPid = 0;
+qint64 targetTid = 0;
 
 struct Pointers
 {
@@ -49,6 +46,41 @@ s3String hex(quint64 value, int digits)
 
 constexpr int addressDigits = int(sizeof(quintptr) * 2);
 
+struct Region
+{
+    quintptr start = 0;
+    quintptr end = 0;
+    bool writable = false;
+    s3String path;
+};
+
+// The target's memory map, read afresh: libraries come and go.
+QVector<Region> regions()
+{
+    QVector<Region> list;
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(s3CrashTargetPid()));
+    if (!maps.open(QIODevice::ReadOnly))
+        return list;
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 5)
+            continue;
+        const QList<QByteArray> range = fields[0].split('-');
+        if (range.size() != 2)
+            continue;
+        Region region;
+        region.start = quintptr(range[0].toULongLong(nullptr, 16));
+        region.end = quintptr(range[1].toULongLong(nullptr, 16));
+        region.writable = fields[1].size() > 1 && fields[1][1] == 'w';
+        const int slash = line.indexOf('/');
+        if (slash >= 0 && fields.size() >= 6)
+            region.path = QString::fromLocal8Bit(line.mid(slash));
+        list << region;
+    }
+    return list;
+}
+
 } // namespace
 
 void s3SaveCurrentContext()
@@ -75,12 +107,97 @@ void s3ClearSavedContext()
     hasContext = false;
 }
 
+bool s3CopySavedContext(void* target, size_t size)
+{
+    if (!hasContext || size != sizeof(savedContext))
+        return false;
+    std::memcpy(target, &savedContext, size);
+    return true;
+}
+
+void s3SetCrashTarget(qint64 pid, qint64 tid)
+{
+    targetPid = pid;
+    targetTid = tid;
+}
+
+qint64 s3CrashTargetPid()
+{
+    return targetPid ? targetPid : qint64(getpid());
+}
+
+qint64 s3CrashTargetTid()
+{
+    return targetTid ? targetTid : qint64(syscall(SYS_gettid));
+}
+
+s3String s3CrashTargetProgramPath()
+{
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(s3CrashTargetPid())).symLinkTarget();
+}
+
+s3String s3InstructionPointerName()
+{
+#if defined(__x86_64__)
+    return QStringLiteral("RIP");
+#elif defined(__aarch64__)
+    return QStringLiteral("PC");
+#else
+    return QStringLiteral("IP");
+#endif
+}
+
+s3String s3StackPointerName()
+{
+#if defined(__x86_64__)
+    return QStringLiteral("RSP");
+#else
+    return QStringLiteral("SP");
+#endif
+}
+
+s3String s3HexAddress(quint64 address)
+{
+    return hex(address, addressDigits);
+}
+
+quintptr s3SavedInstructionPointer()
+{
+    return hasContext ? pointers().instruction : 0;
+}
+
 bool s3ReadMemory(quintptr address, void* buffer, size_t size)
 {
     // The kernel checks the range, so an unmapped address is an error, not a fault.
     iovec local{buffer, size};
     iovec remote{reinterpret_cast<void*>(address), size};
-    return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
+    return process_vm_readv(pid_t(s3CrashTargetPid()), &local, 1, &remote, 1, 0)
+           == static_cast<ssize_t>(size);
+}
+
+bool s3IsWritableMemory(quintptr address, size_t size)
+{
+    if (address + size < address)
+        return false;
+    for (const Region& region : regions()) {
+        if (address >= region.start && address + size <= region.end)
+            return region.writable;
+    }
+    return false;
+}
+
+s3String s3ModuleFileNameOfAddress(quintptr address)
+{
+    for (const Region& region : regions()) {
+        if (address >= region.start && address < region.end)
+            return region.path;
+    }
+    return s3String();
+}
+
+s3String s3ModuleBaseNameOfAddress(quintptr address)
+{
+    return QFileInfo(s3ModuleFileNameOfAddress(address)).baseName();
 }
 
 s3String s3RegisterDump()
@@ -148,7 +265,8 @@ s3String s3BoxMemoryLines()
         return s3String();
     const Pointers p = pointers();
     s3String text;
-    for (quintptr start : {p.instruction - 8, p.frame + 4}) {
+    // The code before the failing instruction, and the stack past the saved frame pointer.
+    for (quintptr start : {p.instruction - 8, p.frame + sizeof(quintptr)}) {
         text += hex(start, addressDigits) + QStringLiteral(":  ");
         for (int i = 0; i < 16; ++i) {
             unsigned char byte = 0;
@@ -161,50 +279,37 @@ s3String s3BoxMemoryLines()
     return text;
 }
 
-void s3StackTraceWrite(const s3String& text)
+s3String s3ShortSourceName(const s3String& fileName)
 {
-    if (stackDevice && stackDevice->isOpen()) {
-        stackDevice->write(s3ToServerCharset(text));
-        if (auto* file = qobject_cast<QFileDevice*>(stackDevice))
-            file->flush();
-    }
+    const QChar separator = fileName.contains(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/');
+    const int last = fileName.lastIndexOf(separator);
+    if (last <= 0)
+        return fileName;
+    const int secondLast = fileName.lastIndexOf(separator, last - 1);
+    return secondLast < 0 ? fileName : s3String(fileName.mid(secondLast + 1));
 }
 
-void s3WriteStackTrace(QIODevice* device)
+s3String s3UndecoratedName(const s3String& demangled)
 {
-    if (!device || !device->isOpen())
-        return;
-    stackDevice = device;
-    if (!hasContext)
-        s3SaveCurrentContext();
-    s3StackTraceWrite(QStringLiteral("\nCall Stack (backtrace):\n"));
-    void* frames[100];
-    const int count = backtrace(frames, 100);
-    const s3String indent(19, QLatin1Char(' '));
-    for (int i = 0; i < count; ++i) {
-        Dl_info info{};
-        s3String module;
-        s3String symbol;
-        if (dladdr(frames[i], &info)) {
-            if (info.dli_fname)
-                module = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).completeBaseName();
-            if (info.dli_sname) {
-                int status = 0;
-                char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-                symbol = QString::fromUtf8(status == 0 && demangled ? demangled : info.dli_sname);
-                std::free(demangled);
-                symbol += QStringLiteral("+%1").arg(reinterpret_cast<quintptr>(frames[i])
-                                                    - reinterpret_cast<quintptr>(info.dli_saddr));
+    s3String name = demangled.trimmed();
+    // Qualifiers of the function itself come after its parameter list.
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const char* suffix : {" const", " volatile", " &&", " &", " noexcept"}) {
+            if (name.endsWith(QLatin1String(suffix))) {
+                name.chop(int(std::strlen(suffix)));
+                stripped = true;
             }
         }
-        if (symbol.isEmpty())
-            symbol = QStringLiteral("(no symbol)");
-        s3StackTraceWrite(QStringLiteral("(%1) %2\n").arg(module.left(20), symbol));
-        s3StackTraceWrite(QStringLiteral("%1IP=%2\n")
-                              .arg(indent, hex(reinterpret_cast<quintptr>(frames[i]), addressDigits)));
     }
-    if (count == 100)
-        s3StackTraceWrite(QStringLiteral("too many stack frames\n"));
-    s3StackTraceWrite(s3String(90, QLatin1Char('-')) + QStringLiteral("\nfinished.\n\n"));
-    stackDevice = nullptr;
+    if (!name.endsWith(QLatin1Char(')')))
+        return name;
+    int depth = 0;
+    for (int i = name.size() - 1; i >= 0; --i) {
+        if (name[i] == QLatin1Char(')'))
+            ++depth;
+        else if (name[i] == QLatin1Char('(') && --depth == 0)
+            return i > 0 ? name.left(i) : name;
+    }
+    return name;
 }

@@ -2,6 +2,7 @@
 #include <core/s3assert.h>
 #include <core/s3basicbox.h>
 #include <core/s3crashcontext.h>
+#include <core/s3crashreporter.h>
 #include <core/s3errorreport.h>
 #include <core/s3file.h>
 #include <core/s3messagedictionary.h>
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTemporaryFile>
 #include <QVariantMap>
 #include <qpa/qplatformnativeinterface.h>
@@ -76,11 +78,11 @@ const QStringList& systemModules()
     return *list;
 }
 
-// The modules mapped into this process, in load order.
+// The modules mapped into the crash target, in load order.
 QStringList loadedModules()
 {
     QStringList modules;
-    QFile maps(QStringLiteral("/proc/self/maps"));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(s3CrashTargetPid()));
     if (!maps.open(QIODevice::ReadOnly))
         return modules;
     const QList<QByteArray> lines = maps.readAll().split('\n');
@@ -182,12 +184,47 @@ s3String s3GpuDescription()
     return gpu.toMap().value(QStringLiteral("printable")).toString();
 }
 
+namespace {
+
+// A module's name without folder, "lib" and file endings, in lower case, so
+// that a listed "Qt5Core.dll" is the loaded "libQt5Core.so.5" and "winvyx.exe"
+// is "winvyx". A few listed modules have other names here.
+QString moduleKey(const QString& path)
+{
+    QString name = QFileInfo(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName().toLower();
+    const int so = name.indexOf(QLatin1String(".so"));
+    if (so > 0)
+        name.truncate(so);
+    else if (name.endsWith(QLatin1String(".dll")) || name.endsWith(QLatin1String(".exe"))
+             || name.endsWith(QLatin1String(".ocx")))
+        name.chop(4);
+    if (name.startsWith(QLatin1String("lib")) && name.size() > 3)
+        name.remove(0, 3);
+    static const QHash<QString, QString>* aliases = new QHash<QString, QString>{
+        {QStringLiteral("rovivev"), QStringLiteral("pvdtblu")},
+        {QStringLiteral("ssleay32"), QStringLiteral("ssl")},
+        {QStringLiteral("eay32"), QStringLiteral("crypto")},
+        {QStringLiteral("qwindows"), QStringLiteral("qxcb")}};
+    return aliases->value(name, name);
+}
+
+bool inList(const QStringList& list, const QString& path)
+{
+    const QString key = moduleKey(path);
+    for (const QString& entry : list) {
+        if (moduleKey(entry) == key)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool s3IsListedModule(const s3String& path, bool ownOnly)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (ownModules().contains(name, Qt::CaseInsensitive))
+    if (inList(ownModules(), path))
         return true;
-    return !ownOnly && systemModules().contains(name, Qt::CaseInsensitive);
+    return !ownOnly && inList(systemModules(), path);
 }
 
 s3String s3ModuleVersionLine(const s3String& path)
@@ -205,10 +242,13 @@ s3String s3ModuleVersionLine(const s3String& path)
 
 s3String s3ModuleVersions()
 {
+    // Loaded files that are not literally listed keep their own line, so the
+    // libraries that stand for listed modules show with their paths.
     QStringList otherList;
     const QStringList& others = otherList;
     for (const QString& module : loadedModules()) {
-        if (!s3IsListedModule(module, false))
+        const QString name = QFileInfo(module).fileName();
+        if (!ownModules().contains(name, Qt::CaseInsensitive) && !systemModules().contains(name, Qt::CaseInsensitive))
             otherList << module;
     }
     s3String text;
@@ -253,9 +293,8 @@ s3String s3ErrorReportPath(bool forWriting)
     return folder + key;
 }
 
-bool s3ErrorReportAppend(QFile& report)
+bool s3ErrorReportAppend(QFile& report, const s3String& path)
 {
-    const s3String path = s3ErrorReportPath(true);
     if (path.isEmpty())
         return false;
     s3String errorText;
@@ -281,10 +320,9 @@ void s3ErrorReportRemove()
         s3File(path).remove();
 }
 
-bool s3OpenFallbackReportFile(const s3String& name, s3File& file)
+bool s3OpenFallbackReportFile(const s3String& name, const s3String& clientDir, s3File& file)
 {
     QStringList folders;
-    const s3String clientDir = glob::session()->clientDir();
     if (!clientDir.isEmpty())
         folders << clientDir + QStringLiteral("/tmp/");
     folders << QStringLiteral("tmp/") << QString();
@@ -313,14 +351,14 @@ void s3AppendFile(QFile& target, QFile& source)
     source.close();
 }
 
-s3String s3AssembleErrorReport()
+s3String s3ErrorReportHead()
 {
     const s3Session* session = glob::session();
     const QDateTime now = QDateTime::currentDateTime();
     s3String text = QStringLiteral("%1\n%2 # %3 # %4 # %5 # %6\n")
                         .arg(dashes(), now.toString(QStringLiteral("dd.MM.yyyy")),
                              now.toString(QStringLiteral("hh:mm:ss")), qAppName() + QStringLiteral(".exe"),
-                             QString::number(QCoreApplication::applicationPid()), QStringLiteral("v2.3"));
+                             QString::number(s3CrashTargetPid()), QStringLiteral("v2.3"));
     text += QStringLiteral("Server Version: %1\nClient Version: %2\n").arg(session->version(), s3ClientVersion());
     text += s3MaskedArguments(s3ProgramArguments()).join(QLatin1Char(' ')) + QLatin1Char('\n');
     if (!guiDir().isEmpty())
@@ -342,24 +380,35 @@ s3String s3AssembleErrorReport()
     text += QStringLiteral("M=%1 # Z=%2 # GUI:%3 # S=%4\n")
                 .arg(session->clientName().left(40), session->userCode().left(40), gui,
                      s3GetHostName().left(80));
-    text += s3FatalErrorText() + QLatin1Char('\n');
-    text += s3RecentServicesText();
+    return text;
+}
+
+s3String s3ErrorReportEvents()
+{
+    s3String text = s3RecentServicesText();
     text += dashes() + QLatin1Char('\n');
     text += s3RecentMessagesText();
     text += dashes() + QLatin1Char('\n');
     text += QStringLiteral("ActiveWindow = %1\n").arg(s3ActiveWindowTitle());
     text += s3ErrorReportHook();
-    text += s3ModuleVersions();
-    text += s3RegisterDump();
-    text += s3MemoryDump() + QLatin1Char('\n');
     return text;
 }
 
-void s3WriteErrorReport()
+s3String s3ErrorReportMachine()
+{
+    return s3ModuleVersions() + s3RegisterDump() + s3MemoryDump() + QLatin1Char('\n');
+}
+
+s3String s3AssembleErrorReport()
+{
+    return s3ErrorReportHead() + s3FatalErrorText() + QLatin1Char('\n') + s3ErrorReportEvents()
+           + s3ErrorReportMachine();
+}
+
+void s3WriteErrorReport(const s3String& text, const s3ErrorReportTarget& target)
 {
     if (reportEntries++ > 5)
-        s3ImmediateExit(-1);
-    const s3String text = s3AssembleErrorReport();
+        return;
     QTemporaryFile temporary;
     if (!temporary.open()) {
         sayOnStderr(QStringLiteral("No error report: no temporary file: ") + temporary.errorString());
@@ -369,12 +418,12 @@ void s3WriteErrorReport()
     temporary.flush();
     s3WriteStackTrace(&temporary);
     temporary.close();
-    if (s3ErrorReportAppend(temporary))
+    if (s3ErrorReportAppend(temporary, target.path))
         return;
     bool written = false;
     for (const char* name : {"SYS.FEHL", "winsysflog"}) {
         s3File file{QString()};
-        if (s3OpenFallbackReportFile(QString::fromLatin1(name), file)) {
+        if (s3OpenFallbackReportFile(QString::fromLatin1(name), target.clientDir, file)) {
             file.close();
             s3AppendFile(file, temporary);
             written = true;
@@ -384,17 +433,16 @@ void s3WriteErrorReport()
         sayOnStderr(QStringLiteral("The error report could not be written anywhere."));
 }
 
-void s3WriteErrorReportGuarded()
+void s3WriteErrorReportGuarded(const s3String& text, const s3ErrorReportTarget& target)
 {
     try {
-        s3WriteErrorReport();
+        s3WriteErrorReport(text, target);
     } catch (...) {
-        const s3String text = s3GetMessageText(3748);
-        sayOnStderr(text);
+        const s3String message = s3GetMessageText(3748);
+        s3StackTraceWrite(QStringLiteral("\n\n%1: %2\n\n").arg(s3GetMessageText(2187), message));
         try {
-            s3ShowFatalBox(text);
+            s3ShowReporterBox(message);
         } catch (...) {
         }
-        s3ImmediateExit(-1);
     }
 }

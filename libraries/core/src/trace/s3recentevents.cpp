@@ -48,9 +48,18 @@ bool reportInProgress = false;
 s3WindowInfoHook windowInfoHook = nullptr;
 s3ShowsTypedCharsHook showsTypedCharsHook = nullptr;
 
+// Set while the fatal path records its own line: a crash may have left the
+// trace's locks held, so that line is never traced.
+bool quiet = false;
+
 bool flag(int number)
 {
     return glob::testFlags()->contains(number);
+}
+
+bool traced(int number)
+{
+    return !quiet && flag(number);
 }
 
 void trace(const s3String& text)
@@ -151,7 +160,7 @@ void s3RecordServiceEntry(const s3String& prefix, const s3String& objectText, co
     s3NativeMessageHead marker;
     marker.message = static_cast<quint32>(r.serviceIndex);
     s3RecordWindowMessage(marker, nullptr, true);
-    if (flag(122)) {
+    if (traced(122)) {
         if (flag(199))
             trace(line);
         else
@@ -176,6 +185,13 @@ void s3RecordService(const s3String& prefix, const s3String& serviceName, const 
             shown.chop(1);
     }
     s3RecordServiceEntry(prefix, s3String(), serviceName, false, shown, true);
+}
+
+void s3RecordFatalEntry(const s3String& location)
+{
+    quiet = true;
+    s3RecordServiceEntry(s3String(10, QLatin1Char(' ')), s3String(), s3String("ErrorAndExit"), false, location, true);
+    quiet = false;
 }
 
 void s3RecordEvent(const s3String& prefix, const s3String& objectText, const s3String& name, bool mark,
@@ -204,7 +220,7 @@ void s3RecordWindowMessage(const s3NativeMessageHead& message, zWindow* window, 
         slot.lParam = 0;
     }
     slot.time = stampTime ? s3ElapsedSinceStart() : 0;
-    if (flag(149)) {
+    if (traced(149)) {
         r.recording = false;
         trace(QStringLiteral("Message(%1): %2")
                   .arg(QString::number(r.messageIndex).rightJustified(2, QLatin1Char(' ')),

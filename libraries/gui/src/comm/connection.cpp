@@ -110,14 +110,14 @@ s3EventModelList& connection::eventModelList()
     return *m_eventModelList;
 }
 
-void connection::stopThread(bool waitEnd)
+void connection::stopThread()
 {
     if (m_thread == nullptr)
         return;
     s3SocketThread* thread = m_thread;
     m_thread = nullptr;
-    // A read the thread waits in is cut; a connect in progress is left to end by itself.
-    thread->stopAndJoin(waitEnd);
+    // A read the thread waits in and a connect in progress are both cut.
+    thread->stopAndJoin();
 }
 
 bool connection::isAlive(const connection* con)

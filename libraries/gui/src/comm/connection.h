@@ -56,9 +56,9 @@ public:
     void setRequiresSingleUserMode(bool single) { m_requiresSingleUserMode = single; }
     s3SocketThread* thread() const { return m_thread; }
     void setThread(s3SocketThread* thread) { m_thread = thread; }
-    // Ends the socket thread and waits for it (one still connecting is left to
-    // end by itself, except at the program's end); the connection stays.
-    void stopThread(bool waitEnd = false);
+    // Ends the socket thread, cutting whatever it waits for, and joins it; the
+    // connection stays.
+    void stopThread();
 
     bool socketError() const { return m_socketError; }
     void setSocketError() { m_socketError = true; }

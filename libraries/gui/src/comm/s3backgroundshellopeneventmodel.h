@@ -4,6 +4,8 @@
 
 #include "comm/s3backgroundtaskeventmodel.h"
 
+#include <platform/windef.h>
+
 class s3BackgroundShellOpenEventModel : public s3BackgroundTaskEventModel
 {
     Q_OBJECT
@@ -16,7 +18,8 @@ protected:
     Task task() const override;
 
 private:
-    QPointer<s3EventModel> m_waitingModel;
+    // The native window of the waiting model's frame, found in the main thread.
+    HWND m_owner = nullptr;
     s3String m_fileNameOrURL;
     s3String m_operation;
     s3String m_parameters;

@@ -199,8 +199,11 @@ void s3CommHandlerMainThread::beginServerRequest(connection* con)
         if (position < con->answerStack().size())
             con->answerStack()[position].model = model;
         if (s3SoServiceIsModalPC(name)) {
-            connect(model, &s3EventModel::finished, this, &s3CommHandlerMainThread::endModalServicePC,
-                    Qt::QueuedConnection);
+            const quint64 serial = con->serial();
+            connect(
+                model, &s3EventModel::finished, this,
+                [this, con, serial, name](QPointer<s3EventModel> ended) { endModalServicePC(ended, con, serial, name); },
+                Qt::QueuedConnection);
             model->setServicePCName(name);
             // A model without a window of its own (a background task) has nothing to make modal.
             if (waiting != nullptr && model->aktFrame() != nullptr)
@@ -225,11 +228,25 @@ void s3CommHandlerMainThread::beginServerRequest(connection* con)
 
 void s3CommHandlerMainThread::endModalServicePC(QPointer<s3EventModel> model)
 {
-    ASSERT(1111, !model.isNull(), s3Literal("! eventModel.isNull()"));
-    connection* con = model->getConnection();
-    if (!connection::isAlive(con))
+    // Without the model nothing tells which request it ran.
+    if (model.isNull())
         return;
-    endServicePC(con, model->servicePCName());
+    connection* con = model->getConnection();
+    endModalServicePC(model, con, connection::isAlive(con) ? con->serial() : 0, model->servicePCName());
+}
+
+void s3CommHandlerMainThread::endModalServicePC(QPointer<s3EventModel> model, connection* con, quint64 serial,
+                                                const s3String& serviceName)
+{
+    s3String name = serviceName;
+    if (!model.isNull()) {
+        con = model->getConnection();
+        serial = connection::isAlive(con) ? con->serial() : 0;
+        name = model->servicePCName();
+    }
+    if (!connection::isAlive(con) || con->serial() != serial)
+        return;
+    endServicePC(con, name);
 }
 
 void s3CommHandlerMainThread::endServicePC(connection* con, const s3String& serviceName)
@@ -254,7 +271,7 @@ void s3CommHandlerMainThread::endServicePC(connection* con, const s3String& serv
     answerServerRequest(con, serviceName);
 }
 
-void s3CommHandlerMainThread::answerServerRequest(connection* con, const s3String& serviceName)
+void s3CommHandlerMainThread::answerServerRequest(connection* con, s3String serviceName)
 {
     ASSERT(867, serviceFunc_send(serviceName) != nullptr && serviceFunc_recv(serviceName) != nullptr,
            s3Literal("serviceName=%1").arg(serviceName));

@@ -28,7 +28,14 @@ public:
     void killThread(connection* con);
 
     void slotAppMessage(connection* con, int type, quint64 threadSerial);
+    // The end of a modal server request's model. The model may be gone by the time
+    // its end arrives (its connection ended it meanwhile): the request is then
+    // answered as the connection allows, a lost one not at all, a live one with the
+    // service's no-result answer; `con`, `serial` and `serviceName` say which
+    // request it was.
     void endModalServicePC(QPointer<s3EventModel> model);
+    void endModalServicePC(QPointer<s3EventModel> model, connection* con, quint64 serial,
+                           const s3String& serviceName);
     // Answers the open modal server request of that name (the innermost one) and
     // hands the turn back to the socket thread.
     void endServicePC(connection* con, const s3String& serviceName);
@@ -41,7 +48,8 @@ private:
     s3CommHandlerMainThread();
     void endEntry(connection* con, bool connectOrClose);
     void answerEndedTop(connection* con);
-    void answerServerRequest(connection* con, const s3String& serviceName);
+    // Takes the name by value: callers pass the name of the answer entry it removes.
+    void answerServerRequest(connection* con, s3String serviceName);
     void reportLoss(connection* con, quint64 serial, QPointer<s3EventModel> waiting, const s3String& text);
     void beginServerRequest(connection* con);
     void postPacket(connection* con);

@@ -166,8 +166,12 @@ bool s3CommHandlerSocketThread::exchangePacket(connection* con)
     if (!pak_send(&m_channel, con->serviceName(), &con->packet()))
         return false;
     // The first block of an answer has no bound of its own; the set-up has one.
-    if (m_channel.socket->bytesAvailable() <= 0 && !m_channel.socket->waitForReadyRead(g_setUpTimeoutMs))
+    if (m_channel.socket->bytesAvailable() <= 0 && !m_channel.socket->waitForReadyRead(g_setUpTimeoutMs)) {
+        if (m_channel.socket->state() == QAbstractSocket::ConnectedState)
+            m_channel.errorText = s3Literal("the answer to \"%1\" did not begin within %2 ms")
+                                      .arg(con->serviceName(), QString::number(g_setUpTimeoutMs.load()));
         return false;
+    }
     return pak_init_recv(&m_channel, &con->packet()) > 0 && pak_recv(&m_channel, &con->packet()) > 0;
 }
 
@@ -203,8 +207,11 @@ bool s3CommHandlerSocketThread::setUpConnection(connection* con, const s3String&
     resultText.clear();
     s3Session* session = glob::session();
     vyxdClient daemon(m_channel.socket);
-    if (!daemon.loginAndStart(session->loginName(), session->password(), mandantDirServer, resultText))
+    if (!daemon.loginAndStart(session->loginName(), session->password(), mandantDirServer, resultText)) {
+        if (resultText.isEmpty())
+            resultText = vyxdErrorText(s3SocketErrorText());
         return false;
+    }
     s3String errorText;
     if (!initConnection(m_channel.socket, mandantDirServer, errorText) || !checkServerVersion(con, errorText)) {
         resultText = errorText + s3Literal("\n\n%1: %2\n%3: %4")
@@ -215,9 +222,14 @@ bool s3CommHandlerSocketThread::setUpConnection(connection* con, const s3String&
     const bool requestAvailable = session->userCode().isEmpty();
     // The set-up's own exchange is outside the turn of the main thread: the order
     // check of the stubs starts afresh after it.
-    CLIENT_SEND_communicationInit(con, pak_getMaxPaketSize(), requestAvailable);
+    // The block size announced here holds for the whole connection, whatever the
+    // setting says later.
+    m_channel.maxPaketSize = pak_getMaxPaketSize();
+    CLIENT_SEND_communicationInit(con, m_channel.maxPaketSize, requestAvailable);
     if (!exchangePacket(con)) {
-        resultText = s3SocketErrorText();
+        resultText = m_channel.errorText.isEmpty()
+                         ? s3SocketErrorText()
+                         : s3GetMessageText(3548) + s3Literal("\n(") + m_channel.errorText + s3Literal(")");
         return false;
     }
     QVector<s3String> names;

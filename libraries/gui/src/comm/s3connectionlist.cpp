@@ -49,7 +49,8 @@ void s3ConnectionList::closeConnectionAndWindows(connection* con, bool waitEnd)
         ASSERT_FAIL(1111, s3Literal("connection '%1' nicht gefunden").arg(s3String::hex(static_cast<const void*>(con))));
     connections().removeAt(index);
     // The thread fills the connection's packet: it ends before anything goes.
-    con->stopThread(waitEnd);
+    Q_UNUSED(waitEnd); // every thread is joined: none can hold the join up
+    con->stopThread();
     endRemainingModels(con->eventModelList());
     delete con;
 }

@@ -15,8 +15,8 @@ class s3ConnectionList
 public:
     static connection* createConnection();
     // Removes the connection, ends its models and deletes it. Its socket thread
-    // is joined; one still connecting is left to end by itself, except with
-    // waitEnd (the program's end).
+    // is joined in every case: a read, connect or handshake in progress is cut,
+    // so waitEnd (the program's end) waits no longer than any other close.
     static void closeConnectionAndWindows(connection* con, bool waitEnd);
     static void closeAllConnections();
     // Frees a connection of this list that no event model uses any more.

@@ -1,5 +1,7 @@
 #include "comm/s3filecache.h"
 
+#include <socket/so_pak.h>
+
 #include <core/s3file.h>
 #include <core/s3settings.h>
 #include <core/s3tempdir.h>
@@ -8,6 +10,7 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QtEndian>
 
 namespace {
 void trace(const s3String& text)
@@ -23,12 +26,23 @@ bool isPlainName(const s3String& checksum)
            !checksum.contains(QLatin1Char('\\')) && checksum != QLatin1String(".") &&
            checksum != QLatin1String("..");
 }
+// The size a compressed file gives for its content cannot be true beyond what
+// deflate can expand to (about 1032 to 1); a damaged header must not make the
+// read-back ask for that much memory.
+bool claimsTooMuch(const QByteArray& compressed)
+{
+    if (compressed.size() < 4)
+        return false;
+    const quint64 claimed = qFromBigEndian<quint32>(compressed.constData());
+    return claimed > quint64(compressed.size()) * 1100 + 1024;
+}
 } // namespace
 
 s3FileTransferSettings s3FileTransferSettings::fromValues(int blockSizeBytes, int cacheSizeMB)
 {
     s3FileTransferSettings s;
-    s.blockSizeBytes = blockSizeBytes < 1024 ? 524288 : blockSizeBytes;
+    // A block travels in one message: it stays well below the longest message taken.
+    s.blockSizeBytes = blockSizeBytes < 1024 ? 524288 : qMin(blockSizeBytes, pak_defaultMaxMessageLength / 2);
     s.cacheSizeMB = cacheSizeMB < 0 ? 1 : cacheSizeMB;
     return s;
 }
@@ -139,6 +153,9 @@ bool s3FileCache::pick(const s3String& checksum, const s3String& targetPath)
     } else if ((data = source.readAll()).size() != cost) {
         step = s3Literal("readAll() failed");
         error = source.errorText(QFileDevice::ReadError);
+    } else if (claimsTooMuch(data)) {
+        step = s3Literal("damaged");
+        error = s3Literal("the kept file claims %1 bytes").arg(QString::number(qFromBigEndian<quint32>(data.constData())));
     } else if ((plain = qUncompress(data)).isEmpty() && data.size() > 4 && data.left(4) != QByteArray(4, '\0')) {
         step = s3Literal("readAll() failed");
         error = source.errorText(QFileDevice::ReadError);

@@ -51,27 +51,18 @@ void s3SocketThread::postThreadEvent(int subType)
 
 bool s3SocketThread::quit(bool waitEnd) { return s3ThreadBase::quit(waitEnd); }
 
-void s3SocketThread::stopAndJoin(bool waitEnd)
+void s3SocketThread::stopAndJoin()
 {
-    bool abandoned = false;
     {
         std::lock_guard<std::mutex> lock(socketLock);
         m_stopRequested = true;
-        abandoned = m_opening;
         const qintptr fd = socketDescriptor.load();
-        if (!abandoned && fd >= 0)
+        if (fd >= 0)
             ::shutdown(int(fd), SHUT_RDWR);
     }
+    // Also ends a connect or TLS handshake, which waits in an event loop of the
+    // thread: nothing the thread does outlasts this join.
     QThread::quit();
-    if (abandoned) {
-        // Connecting cannot be cut from outside; the thread drops the socket it
-        // gets and ends on its own, deleting itself then. At the program's end no
-        // thread may outlive the application, so that one is waited for.
-        if (waitEnd)
-            wait();
-        cleanUp();
-        return;
-    }
     wait();
     cleanUp();
 }
@@ -79,16 +70,12 @@ void s3SocketThread::stopAndJoin(bool waitEnd)
 bool s3SocketThread::beginOpening()
 {
     std::lock_guard<std::mutex> lock(socketLock);
-    if (m_stopRequested)
-        return false;
-    m_opening = true;
-    return true;
+    return !m_stopRequested;
 }
 
 bool s3SocketThread::endOpening(qintptr descriptor)
 {
     std::lock_guard<std::mutex> lock(socketLock);
-    m_opening = false;
     if (m_stopRequested)
         return false;
     socketDescriptor = descriptor;

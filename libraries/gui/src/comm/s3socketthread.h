@@ -51,11 +51,9 @@ public:
     void postThreadEvent(int subType);
     bool quit(bool waitEnd) override;
     // Main thread: cuts the socket so that a waiting read returns, ends the event
-    // loop and waits for the thread; the object then deletes itself. A thread
-    // still opening its socket (connect or TLS handshake) is not waited for: it
-    // ends by itself and no longer touches the connection; at the program's end
-    // (waitEnd) it is waited for all the same.
-    void stopAndJoin(bool waitEnd = false);
+    // loops (a connect or TLS handshake in progress with them) and waits for the
+    // thread, which ends at once; the object then deletes itself.
+    void stopAndJoin();
 
     // Socket thread, around the opening of the socket: false when the connection
     // is being closed, and the thread must then leave the connection alone.
@@ -76,7 +74,6 @@ private:
     connection* m_connection;
     s3CommHandlerMainThread* m_mainHandler;
     quint64 m_serial;
-    // Both under socketLock.
+    // Under socketLock.
     bool m_stopRequested = false;
-    bool m_opening = false;
 };

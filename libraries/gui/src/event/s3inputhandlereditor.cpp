@@ -1,33 +1,23 @@
 #include "event/s3inputhandlereditor.h"
 
-#include "frame/s3docwindow.h"
 #include "gdi/s3reffont.h"
-#include "model/s3eventmodel.h"
 #include "widget/s3iwidget.h"
 
 s3InputHandlerEditor::s3InputHandlerEditor(s3IWidget* editor, s3RefFontDescriptor* font, bool readOnly, bool readOnlyAendern,
-                                           const s3ChildInfo* childInfo)
-    : s3InputHandlerBase(editor, font, readOnly, readOnlyAendern), m_childInfo(childInfo), m_layoutReadOnly(readOnly),
-      m_layoutReadOnlyAendern(readOnlyAendern)
+                                           s3ChildInfo* childInfo)
+    : s3InputHandlerBase(editor, font, readOnly, readOnlyAendern, childInfo)
 {
 }
 
 s3InputHandlerEditor::~s3InputHandlerEditor() = default;
 
-bool s3InputHandlerEditor::isLayoutReadOnly() const
+s3String s3InputHandlerEditor::text() const
 {
-    if (m_layoutReadOnly)
-        return true;
-    if (!m_layoutReadOnlyAendern)
-        return false;
-    const s3DocWindow* frame = s3DocWindowOfWidget(widget());
-    const s3EventModel* model = frame ? frame->eventModel() : nullptr;
-    const int mode = model ? model->screenMode() : 0;
-    return mode != 1 && mode != 2;
+    return widget() ? widget()->text() : s3String();
 }
 
 s3InputHandlerEditorWin::s3InputHandlerEditorWin(s3IWidget* editor, s3RefFontDescriptor* font, bool readOnly,
-                                                 bool readOnlyAendern, const s3ChildInfo* childInfo)
+                                                 bool readOnlyAendern, s3ChildInfo* childInfo)
     : s3InputHandlerEditor(editor, font, readOnly, readOnlyAendern, childInfo)
 {
     // The native editor's default text colour follows the font reference.

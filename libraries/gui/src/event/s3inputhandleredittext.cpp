@@ -15,9 +15,8 @@
 #include <QWidget>
 
 s3InputHandlerEditText::s3InputHandlerEditText(s3IWidget* widget, s3RefFontDescriptor* font, bool readOnly,
-                                               bool readOnlyAendern, const s3ChildInfo* childInfo)
-    : s3InputHandlerBase(widget, font, readOnly, readOnlyAendern), m_editInterface(s3EditInterfaceOf(widget)),
-      m_childInfo(childInfo)
+                                               bool readOnlyAendern, s3ChildInfo* childInfo)
+    : s3InputHandlerBase(widget, font, readOnly, readOnlyAendern, childInfo), m_editInterface(s3EditInterfaceOf(widget))
 {
     if (widget)
         if (const s3RefFont* ref = widget->refFont(true); s3IsValidRefFont(ref) && ref->color().isValid())
@@ -26,20 +25,42 @@ s3InputHandlerEditText::s3InputHandlerEditText(s3IWidget* widget, s3RefFontDescr
 
 s3InputHandlerEditText::~s3InputHandlerEditText() = default;
 
-s3String s3InputHandlerEditText::currentText() const
+s3String s3InputHandlerEditText::text() const
 {
     return widget() ? widget()->text() : s3String();
 }
 
 bool s3InputHandlerEditText::changed() const
 {
-    return m_changed || currentText() != m_oldText;
+    return m_changed || text() != m_oldText;
 }
 
 void s3InputHandlerEditText::saveValue()
 {
-    m_oldText = currentText();
+    m_oldText = text();
     m_changed = false;
+}
+
+// The input held while the window waited is replayed by the window itself;
+// what the field shows then is its value.
+bool s3InputHandlerEditText::eventsRestarted(bool)
+{
+    return false;
+}
+
+void s3InputHandlerEditText::restoreValue()
+{
+    if (widget() && widget()->text() != m_oldText)
+        widget()->setText(m_oldText);
+}
+
+void s3InputHandlerEditText::focusHandler(QFocusEvent* event)
+{
+    if (event && event->type() == QEvent::FocusIn)
+        focusIn(event->reason());
+    else if (event && event->type() == QEvent::FocusOut)
+        focusOut();
+    s3InputHandlerBase::focusHandler(event);
 }
 
 void s3InputHandlerEditText::focusIn(Qt::FocusReason reason)
@@ -59,19 +80,8 @@ void s3InputHandlerEditText::focusOut()
         m_editInterface->showStatusInfo(s3String());
 }
 
-bool s3InputHandlerEditText::eventFilter(QObject* watched, QEvent* event)
-{
-    if (widget() && watched == widget()->qWidget()) {
-        if (event->type() == QEvent::FocusIn)
-            focusIn(static_cast<QFocusEvent*>(event)->reason());
-        else if (event->type() == QEvent::FocusOut)
-            focusOut();
-    }
-    return s3InputHandlerBase::eventFilter(watched, event);
-}
-
 s3InputHandlerEditTextWin::s3InputHandlerEditTextWin(s3IWidget* widget, s3RefFontDescriptor* font, bool readOnly,
-                                                     bool readOnlyAendern, const s3ChildInfo* childInfo)
+                                                     bool readOnlyAendern, s3ChildInfo* childInfo)
     : s3InputHandlerEditText(widget, font, readOnly, readOnlyAendern, childInfo),
       m_lineEditWin(s3IWidget::toLineEditWin(widget)), m_plainTextEditWin(dynamic_cast<s3PlainTextEditWin*>(widget))
 {
@@ -81,36 +91,33 @@ s3InputHandlerEditTextWin::~s3InputHandlerEditTextWin() = default;
 
 s3MessageResult s3InputHandlerEditTextWin::doHandler(const s3NativeMessage& msg)
 {
-    switch (msg.message) {
-    case WM_SETFOCUS:
+    if (msg.message == WM_SETFOCUS) {
         // A click brings the focus with the mouse: the text is not selected.
-        focusIn(GetKeyState(VK_LBUTTON) < 0 ? Qt::MouseFocusReason : Qt::OtherFocusReason);
+        QFocusEvent in(QEvent::FocusIn, GetKeyState(VK_LBUTTON) < 0 ? Qt::MouseFocusReason : Qt::OtherFocusReason);
+        focusHandler(&in);
         return 0;
-    case WM_KILLFOCUS:
-        focusOut();
-        return 0;
-    case WM_KEYDOWN: return keyDownHandler(msg);
-    case WM_CHAR: return charHandler(msg);
-    default: return s3InputHandlerEditText::doHandler(msg);
     }
+    return s3InputHandlerEditText::doHandler(msg);
 }
 
 s3MessageResult s3InputHandlerEditTextWin::keyDownHandler(const s3NativeMessage& msg)
 {
-    if (widget() && !widget()->eventsOn())
+    if (widget() && !widget()->eventsOn() && !isGuiCtlChild())
         return 1;
     const int key = msg.wParamLoWord();
     // Copy and paste come as the characters Ctrl+C and Ctrl+V.
     if ((key == 'V' || key == 'C') && msg.isControlPressed())
         return 1;
-    return 0;
+    return s3InputHandlerEditText::keyDownHandler(msg);
 }
 
 s3MessageResult s3InputHandlerEditTextWin::charHandler(const s3NativeMessage& msg)
 {
     if (m_lineEditWin)
-        return m_lineEditWin->charHandler(msg);
+        if (s3MessageResult r = m_lineEditWin->charHandler(msg))
+            return r;
     if (m_plainTextEditWin)
-        return m_plainTextEditWin->charHandler(msg);
-    return 0;
+        if (s3MessageResult r = m_plainTextEditWin->charHandler(msg))
+            return r;
+    return s3InputHandlerEditText::charHandler(msg);
 }

@@ -1,89 +1,335 @@
 #pragma once
 
-// The frame of a screen or dialog as far as its event model needs it: kind of
-// window, dialog name, modality, closing, user events, the status hint and the
-// stash of context-bound widgets. The frame binds itself to its model and
-// deletes the model with its last frame. In the native look its window is the
-// native frame ("AppFrameCL"), made with the frame.
-
+// The top-level window of one screen or dialog: its event model (bound once),
+// the three parts of its title with the busy marker, its status line, its
+// default size and saved geometry, the stash of context-bound widgets, its
+// modality and activation, its focus account and the gate of user input.
+// Every user event of the window's widgets goes through recvEvent, the one
+// door to the event model. While the model waits for the server the window's
+// user events are off: the input the user gives meanwhile is kept in order and
+// carried out once the answer is there. The native look's frame is
+// s3DocWindowWin.
+#include "event/s3event.h"
+#include "frame/s3dialogcontrol.h"
+#include "frame/s3widgetref.h"
+#include "model/s3childinfo.h"
 #include "widget/s3widget.h"
 
+#include <core/s3autovalue.h>
 #include <core/s3string.h>
 
-#include <QMap>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QWindow>
 
+#include <deque>
 #include <memory>
 
+class QKeyEvent;
+class s3DragContent;
 class s3EventModel;
+class s3InputGate;
+class s3KeyCombination;
 class s3ModalityHelper;
+class s3Pixmap;
+class s3StatusLineInterface;
+class s3Timer;
 
 class s3DocWindow : public s3Widget<s3FrameKind>
 {
+    Q_OBJECT
 public:
     enum Kind { NormalWindow, ZoomWindow, SubWindow };
 
-    // nativeWindows: the frame of the native look.
+    // A frame without Qt parent. kind: the zoom flag and the sub-window number.
+    s3DocWindow(const QRect& geometry, const s3String& title, Qt::WindowFlags flags, const s3AutoValue& kind,
+                bool nativeWindows = false);
+    // A frame bound to the model at once (the model may be null).
     explicit s3DocWindow(s3EventModel* model, Kind kind = NormalWindow, int subWindowNumber = 0, bool nativeWindows = false);
-    // Deletes its child widgets first.
+    // Releases its modality, deletes its child widgets first, and its model
+    // with the model's last frame.
     ~s3DocWindow() override;
 
     s3DocWindow* toDocWindow() override { return this; }
 
+    // --- Binding and kind ---
+    // Binds the window to the record's event model; only once.
+    void setChildInfo(const s3ChildInfo& info);
     s3EventModel* eventModel() const;
-    bool isNormalWindow() const { return m_kind == NormalWindow; }
-    bool isZoomWindow() const { return m_kind == ZoomWindow; }
-    bool isSubWindow() const { return m_kind == SubWindow; }
-    int subWindowNumber() const { return m_subWindowNumber; }
-
+    const s3ChildInfo& childInfo() const { return m_childInfo; }
+    bool isNormalWindow() const { return !isZoomWindow() && !isSubWindow(); }
+    bool isZoomWindow() const { return m_kind.isAuto(); }
+    bool isSubWindow() const { return !m_kind.isAuto() && m_kind.value() != -1; }
+    int subWindowNumber() const { return m_kind.value(); }
     s3String dialogName() const { return m_dialogName; }
     void setDialogName(const s3String& name) { m_dialogName = name; }
+    s3String helpText() const { return m_helpText; }
+    void setHelpText(const s3String& text) { m_helpText = text; }
+    s3String helpTextCust() const { return m_helpTextCust; }
+    void setHelpTextCust(const s3String& text) { m_helpTextCust = text; }
+    bool isStandardLayout() const { return m_standardLayout; }
+    void setStandardLayout(bool on) { m_standardLayout = on; }
+    bool exitOnEscape() const { return m_exitOnEscape; }
+    void setExitOnEscape(bool on) { m_exitOnEscape = on; }
+    bool isActivated() const { return m_activated; }
+    s3DialogControl& dialogControl() { return m_dialogControl; }
+    // The widget tree changed: the Tab order is collected again.
+    void invalidateDialogControl() { m_dialogControl.invalidate(); }
 
-    // The widget that has or is to get the focus; null while the window closes.
-    s3IWidget* newFocus() const { return m_closing ? nullptr : m_newFocus; }
-    void setNewFocus(s3IWidget* widget) { m_newFocus = widget; }
-    // A widget being removed must not stay in the focus bookkeeping.
-    void forgetWidget(const s3IWidget* widget)
-    {
-        if (m_newFocus == widget)
-            m_newFocus = nullptr;
-    }
+    // --- Title: main title, detail, busy marker, size warning, user suffix, suffix ---
+    void setTitle(const s3String& title, s3EventModel* parentModel = nullptr);
+    void setTitleDetail(const s3String& detail);
+    void setTitleSuffix(const s3String& suffix);
+    void copyTitleFrom(const s3DocWindow* other);
+    s3String mainTitle() const { return m_title1; }
+    s3String title() const { return m_title1 + m_title2 + m_title3; }
+    void updateWindowTitle();
+    void setWidgetData(const s3WidgetDataItem& data) override;
 
+    // --- Window menu: the menu family looks actions up by name ---
+    // Runs the window menu's action of that name; false without such an action.
+    bool triggerMenuAction(const s3String& actionName, bool isShortcut);
+    // A key for the window's notebooks, model and menu; true when used.
+    bool translateShortcut(s3IWidget* widget, const s3KeyCombination& key);
+    bool translateMnemonic(const s3KeyCombination& key);
+    void updateMenuActions();
+
+    // --- Notebooks (their widgets) ---
+    void addNoteBook(s3IWidget* noteBook);
+    s3IWidget* findNoteBook(const s3String& name) const;
+    // The last registered notebook above the widget, else (asked) the first.
+    s3IWidget* noteBookOf(s3IWidget* widget, bool firstAsFallback) const;
+
+    // --- Status line: 0 passing message, 1 info, 8 drag text, 9 hover text ---
+    void setStatusLine(s3StatusLineInterface* statusLine);
+    s3StatusLineInterface* statusLine() const;
+    virtual void setStatusText(int item, const s3String& text);
+    virtual void setStatusPixmap(int item, const s3Pixmap& pixmap);
+    virtual void setStatusLineColors(const QColor& text, const QColor& background);
+    virtual void setStatusItemColors(int item, const QColor& text, const QColor& background);
+    void showStatusMessage(const s3String& text) { setStatusText(0, text); }
+    void setStatusInfo(const s3String& text);
+    s3String statusInfo() const { return m_statusInfo; }
+    void setStatusDragText(const s3String& text) { setStatusText(8, text); }
+    void setStatusHoverText(const s3String& text) { setStatusText(9, text); }
+    // The hint of a running drag (the drag text); empty clears it.
+    virtual void setStatusHint(const s3String& text);
+    s3String statusHint() const { return m_statusHint; }
+
+    // --- Geometry: frame sizes and frame rectangles ---
+    void storeDefaultSize();
+    bool defaultSize(QSize& out) const;
+    void resetToDefaultSize();
+    virtual void applyDefaultSizeAsMinimum();
+    void applySavedGeometry(const QRect& rect, bool maximized);
+    void geometryToSave(QRect& out, bool& maximized);
+    bool updateNormalGeometry(bool refresh);
+    QMargins frameMargins() const;
+    static QMargins frameMarginsForFlags(Qt::WindowFlags flags);
+    void storeFrameMargins();
+
+    // --- Placement, inside the work area ---
+    void centerOver(s3IWidget* widget);
+    void centerOverModel(s3EventModel* model);
+    bool placeBesideWidget(s3IWidget* widget);
+    bool placeBesideModel(s3EventModel* model);
+
+    // --- Stash: widgets shown or hidden by the screen context ---
+    void addToStash(s3IWidget* widget);
+    bool removeFromStash(s3IWidget* widget);
+    // True when a widget other than a table changed.
+    virtual bool executeStashAndUnstash();
+
+    // --- Closing and edit actions ---
+    // A normal window whose model consents (and whose modality agrees) hides
+    // and is deleted in a later turn of the event loop.
+    bool tryClose();
+    void enableCloseMenuItem(bool on);
+    bool closeMenuItemEnabled() const { return m_closeItemEnabled; }
+    static bool doEditAction(s3IWidget* widget, const s3String& actionName);
+
+    // --- Modality and activation ---
     // Takes the helper; a helper held before is released and dropped.
     void setModalityHelper(s3ModalityHelper* helper);
-    s3ModalityHelper* modalityHelper() const { return m_modalityHelper.get(); }
+    void releaseModalityHelper();
+    s3ModalityHelper* modalityHelper() const { return m_modalObj.get(); }
+    s3ModalityHelper* modalObject() const { return m_modalObj.get(); }
+    void setModalChild(s3DocWindow* child) { m_modalChild = child; }
+    // The window modal over this one, while this one's events are off.
+    s3DocWindow* modalChild() const;
+    s3DocWindow* topModalChild() const;
+    s3DocWindow* modalParent() const;
+    // Runs a local event loop until the model has finished (or is gone, or the
+    // window is gone).
+    void waitForFinished();
+    void activate(bool activated);
+    void onMinimize();
+    void activateModalChild(bool deferred, bool mouseActivated);
+    virtual bool setForegroundWindow(bool force);
+    // A native message of the frame; true when handled.
+    virtual bool nativeMessage(const MSG* msg, long* result);
 
-    // A normal frame asks its model; a modal one asks its helper. On success the
-    // frame hides and is deleted in a later turn of the event loop.
-    bool tryClose();
-
-    // User events: off while the model waits for the server or a modal child.
-    // Switching them off twice, or on while on, is the caller's mistake.
+    // --- The input gate ---
     bool eventsOn() const override;
     virtual void stopEvents();
     virtual void startEvents(bool discardSavedEvents);
-    virtual void startEventsOnError(bool discardSavedEvents);
+    virtual void startEventsOnError(bool restoreOldFocus);
+    // A modal dialog opened while this window's events are already off keeps
+    // them off until it ends, without a second stop of its own.
+    void holdEvents();
+    void releaseHold();
+    // A dialog that held this window ends: the start its model's end brings
+    // belongs to the hold and is not carried out.
+    void beginHeldChildEnd() { ++m_heldChildEnds; }
+    void endHeldChildEnd();
+    int eventHolds() const { return m_holds; }
+    bool prepareUserEvent();
+    bool hasSavedEvents() const;
+    void clearSavedEvents();
+    static bool isCancelOrNextObject(const s3Event& event);
+    // Input given while the events are off, in order, for later.
+    int heldInputCount() const { return int(m_heldInput.size()); }
 
-    // Hides or shows the widgets bound to a screen context after it changed.
-    virtual void executeStashAndUnstash() {}
+    // --- Focus ---
+    void initFocus(Qt::FocusReason reason = Qt::OtherFocusReason);
+    void simpleSetFocus(s3IWidget* widget, Qt::FocusReason reason = Qt::OtherFocusReason);
+    void requestFocus(s3IWidget* widget, Qt::FocusReason reason);
+    void requestOtherFocus(s3IWidget* widget) { requestFocus(widget, Qt::OtherFocusReason); }
+    // The widget that has the focus in the window's account; null while closing.
+    s3IWidget* newFocus() const { return m_closing ? nullptr : m_newFocus.get(); }
+    s3IWidget* oldFocus() const { return m_oldFocus.get(); }
+    void setNewFocus(s3IWidget* widget) { m_newFocus = widget; }
+    // A widget being removed leaves the focus and gate bookkeeping.
+    void forgetWidget(const s3IWidget* widget);
+    void processFocusIn(s3IWidget* feld);
+    void focusButton(s3IWidget* button, bool setFocus);
+    void setDialogDefaultButton(s3IWidget* button);
+    s3IWidget* dialogDefaultButton() const { return m_closing ? nullptr : m_dialogDefaultButton.get(); }
+    void setFirstFocus(s3IWidget* widget) { m_firstFocus = widget; }
+    void setFirstFocusByName(const s3String& name);
+    void focusNextControl(s3IWidget* widget, bool forward);
 
-    // The hint in the status line (a drag's status text); empty clears it.
-    virtual void setStatusHint(const s3String& text) { m_statusHint = text; }
-    s3String statusHint() const { return m_statusHint; }
-    // The text of a numbered item of the status line (the editors write
-    // line and column into item 6 and the input mode into item 7).
-    virtual void setStatusText(int item, const s3String& text) { m_statusTexts.insert(item, text); }
-    s3String statusText(int item) const { return m_statusTexts.value(item); }
+    // --- Events to the model ---
+    void recvEvent(s3Event& event);
+    void sendEvent(s3EventType type, s3IWidget* widget);
+    void recordEvent(const s3Event& event) const;
+    void processChecked(s3IWidget* widget, bool delayed);
+    void processClick(s3IWidget* button, bool delayed);
+    void processDoubleClick(s3IWidget* widget);
+    bool processReturnKeyPressed();
+    bool isInReturnKey() const { return m_inReturnKey; }
+    void processEscapeKeyPressed();
+    bool processTabKeyPressed(s3IWidget* widget, bool backward);
+    bool processPageUpDownKeyPressed(s3IWidget* widget, bool pageUp);
+    void processTableCellActivated(s3IWidget* table);
+    void processTableCellChanged(s3IWidget* table);
+    void processChangedKillFocus(s3IWidget* widget, bool delayed);
+    void processChangedHasFocus(s3IWidget* widget, bool delayed);
+    void processChartChanged(s3IWidget* widget);
+    void processExpandingOrCollapsing(s3IWidget* widget);
+    void processSelection(s3IWidget* widget);
+    void processReadOnlyEdited(s3IWidget* widget, bool delayed);
+    // A command chosen from a widget's context menu: a Context event.
+    void processMenuCommand(s3IWidget* widget, const s3String& actionName);
+    void recvMenuEvent(s3EventType type, s3IWidget* widget, s3ChildInfo& action);
+
+    // --- Drag and drop ---
+    s3InputHandlerBase* enableDrop();
+    void dragHover(s3IWidget* target, const s3DragContent& content);
+
+    // --- The gate's look at raw input (s3InputGate) ---
+    // True when the window takes the event: held for later, or refused while
+    // a modal child is open.
+    bool gateInput(QWidget* receiver, QEvent* event);
+
+signals:
+    void defaultSizeReset();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void setVisible(bool visible) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+
+    bool m_closing = false;
 
 private:
-    QPointer<s3EventModel> m_model;
-    Kind m_kind;
-    int m_subWindowNumber;
-    s3String m_dialogName;
+    struct HeldInput;
+    void construct(const QRect& geometry, const s3String& title, Qt::WindowFlags flags, bool nativeWindows);
+    s3String busyMarker() const;
+    s3String sizeWarning() const;
+    void switchOff();
+    void switchOn();
+    void holdInput(QWidget* receiver, QEvent* event);
+    void scheduleHeldInput();
+    void replayHeldInput();
+    void deliverHeld(const HeldInput& held);
+    void dropHeldInput();
+    void watchInput(bool on);
+
+    bool m_showMaximizedOnShow = false;
+    bool m_exitOnEscape = false;
+    bool m_activated = false;
+    s3Timer* m_dragActivateTimer = nullptr;
+    s3Timer* m_dragPageTimer = nullptr;
+    s3IWidget* m_dragHoverPage = nullptr;
+    s3String m_title1;
+    s3String m_title2;
+    s3String m_title3;
+    QVector<s3IWidget*> m_noteBooks;
+    QPointer<QObject> m_statusLineObject;
+    s3StatusLineInterface* m_statusLine = nullptr;
+    s3String m_statusInfo;
     s3String m_statusHint;
-    QMap<int, s3String> m_statusTexts;
+    QSize m_defaultSize{-1, -1};
+    QRect m_normalGeometry;
+    s3AutoValue m_kind;
+    bool m_standardLayout = false;
+    s3String m_dialogName;
+    QPointer<s3EventModel> m_eventModel;
+    s3ChildInfo m_childInfo;
+    s3String m_helpText;
+    s3String m_helpTextCust;
+    s3WidgetRef m_dialogDefaultButton;
+    s3WidgetRef m_currentDefaultButton;
+    bool m_hadFocusIn = false;
+    s3WidgetRef m_firstFocus;
+    s3WidgetRef m_oldFocus;
+    s3WidgetRef m_newFocus;
+    s3WidgetRef m_stopOldFocus;
+    s3WidgetRef m_stopNewFocus;
+    int m_ignoreSetFocus = 0;
     bool m_eventsOn = true;
-    bool m_closing = false;
-    s3IWidget* m_newFocus = nullptr;
-    std::unique_ptr<s3ModalityHelper> m_modalityHelper;
+    s3Event m_savedEvent;
+    // The saved event's source widget, which the server may delete meanwhile.
+    s3WidgetRef m_savedEventSource;
+    s3WidgetRef m_pendingClick;
+    s3WidgetRef m_pendingFocus;
+    s3WidgetRef m_lastSourceWidget;
+    bool m_inReturnKey = false;
+    std::unique_ptr<s3ModalityHelper> m_modalObj;
+    QPointer<s3DocWindow> m_modalChild;
+    s3DialogControl m_dialogControl;
+    QVector<s3IWidget*> m_stash;
+    bool m_rightToLeft = false;
+    bool m_closeItemEnabled = true;
+    // Modal dialogs holding the events off beyond a stop they found.
+    int m_holds = 0;
+    int m_heldChildEnds = 0;
+    bool m_startOwed = false;
+    bool m_startOwedDiscard = false;
+    std::deque<std::unique_ptr<HeldInput>> m_heldInput;
+    bool m_replayScheduled = false;
+    bool m_inputWatched = false;
+    QPointer<QWindow> m_marginWindow;
 };
+
+// The title of a window made without one: the white-label title, else
+// message 890.
+s3String s3DefaultWindowTitle();
+// The window's setForegroundWindow without force; false for null.
+bool s3SetForegroundWindow(s3DocWindow* window);

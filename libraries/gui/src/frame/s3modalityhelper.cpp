@@ -10,8 +10,6 @@ s3ModalityHelper::s3ModalityHelper(s3EventModel* model, s3DocWindow* parentFrame
 {
 }
 
-s3DocWindow* s3ModalityHelper::parentFrame() const { return m_parentFrame.data(); }
-
 s3EventModel* s3ModalityHelper::model() const { return m_model.data(); }
 
 bool s3ModalityHelper::s3shutdown()
@@ -29,7 +27,24 @@ bool s3ModalityHelper::s3shutdown()
         m_modal = 2;
         return true;
     default:
-        ASSERT_FAIL(1111, s3Literal("falscher Modalzustand m_modal=%1").arg(m_modal));
-        return true;
+        s3AssertFailed(1111, "false", s3Literal("falscher Modalzustand m_modal=%1").arg(m_modal), __FILE__, __LINE__,
+                       "s3ModalityHelper::s3shutdown");
     }
+}
+
+void s3ModalityHelper::release(bool activateParent)
+{
+    if (s3DocWindow* parent = m_parentFrame.data()) {
+        parent->setModalChild(nullptr);
+        if (activateParent)
+            parent->setForegroundWindow(true);
+    }
+    m_modal = 0;
+    m_parentFrame.clear();
+}
+
+void s3ModalityHelper::registerModalChild(s3DocWindow* window)
+{
+    if (s3DocWindow* parent = m_parentFrame.data())
+        parent->setModalChild(window);
 }

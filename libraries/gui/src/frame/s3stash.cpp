@@ -1,6 +1,8 @@
 #include "frame/s3stash.h"
 
 #include "event/s3screencontext.h"
+#include "frame/s3layoutsize.h"
+#include "event/s3inputhandlerbase.h"
 #include "layout/s3griddata.h"
 #include "widget/s3iwidget.h"
 
@@ -35,8 +37,33 @@ bool s3StashByScope(s3IWidget* widget, const s3String& context)
     }
     if (changed && glob::testFlags()->contains(377))
         s3TestausProxy::instance()->write(s3String("stash %1 s3Widget name='%2' text='%3' scope='%4'")
-                                              .arg(data->stashed ? QStringLiteral("HIDE") : QStringLiteral("SHOW"), widget->name(),
+                                              .arg(data->stashed ? QStringLiteral("HIDE") : QStringLiteral("SHOW"),
+                                                   s3GetInputHandler(widget) ? s3GetInputHandler(widget)->childName() : s3String(),
                                                    widget->text(), data->scope),
                                           true);
     return changed;
+}
+
+bool s3SetStashed(s3IWidget* widget, bool hidden)
+{
+    s3GridData* data = s3LayoutDataOf(widget);
+    if (!data)
+        return false;
+    if (data->hidden == hidden)
+        return true;
+    data->hidden = hidden;
+    if (hidden) {
+        widget->hide();
+        s3UpdateParentLayouts(widget, false);
+    } else {
+        s3UpdateParentLayouts(widget, false);
+        widget->show();
+    }
+    return true;
+}
+
+bool s3IsStashed(s3IWidget* widget)
+{
+    const s3GridData* data = s3LayoutDataOf(widget);
+    return !data || data->hidden;
 }

@@ -12,3 +12,9 @@ class s3ScreenContext;
 bool s3ScopeMatches(const s3String& scope, const s3ScreenContext& context);
 // Stashes or unstashes a widget by its scope; true when it changed.
 bool s3StashByScope(s3IWidget* widget, const s3String& context);
+// The hidden flag of a widget's layout record: a hidden widget takes no place
+// in its layout. Hiding hides first and then lays the containers out again;
+// showing lays out first. False without layout record.
+bool s3SetStashed(s3IWidget* widget, bool hidden);
+// True for a null widget or one without layout record.
+bool s3IsStashed(s3IWidget* widget);

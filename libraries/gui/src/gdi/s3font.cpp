@@ -6,9 +6,11 @@
 #include <platform/winuser.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QScreen>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -129,6 +131,22 @@ s3Font* s3FontFromStockName(const s3String& name)
     // Where neither face is installed the fixed-pitch request lets a monospace
     // face stand in (the handle keeps the typewriter hint through it).
     font.setFixedPitch(true);
+    // Font matching without the usual aliases can settle on a proportional
+    // face; a substitution, as the system's font substitutes do, sends the
+    // missing face to a fixed one and keeps the face name callers asked for.
+    // It must be in place before the first match, which Qt caches.
+    const QFontDatabase db;
+    if (!db.hasFamily(font.family()) && QFont::substitutes(font.family()).isEmpty()) {
+        QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+        if (!db.isFixedPitch(family)) {
+            const QStringList families = db.families();
+            const auto it = std::find_if(families.begin(), families.end(),
+                                         [&db](const QString& f) { return db.isFixedPitch(f) && !db.isPrivateFamily(f); });
+            family = it != families.end() ? *it : QString();
+        }
+        if (!family.isEmpty())
+            QFont::insertSubstitution(font.family(), family);
+    }
     return new s3Font(font);
 }
 

@@ -252,7 +252,7 @@ public:
     s3String error;
     int errorLine = 0;
     int errorColumn = 0;
-    QStringList warnings;
+    s3LayoutWarnings warnings;
 
 private:
     struct Grid
@@ -370,7 +370,7 @@ bool maskParser::Reader::readAttributes(s3LayoutElement& element)
                 return fail(t, QStringLiteral("expected ';' before '%1'").arg(t.text));
             // Layouts from newer servers may carry attributes this client does not
             // know: skip the word with the numbers and strings that follow it.
-            warnings.append(QStringLiteral("line %1, column %2: unknown attribute '%3' skipped")
+            warnings.add(QStringLiteral("line %1, column %2: unknown attribute '%3' skipped")
                                 .arg(t.line)
                                 .arg(t.column)
                                 .arg(t.text));
@@ -383,6 +383,14 @@ bool maskParser::Reader::readAttributes(s3LayoutElement& element)
         a.attr = attr;
         if (!readValues(a, t.text))
             return false;
+        const bool gridNumber = attr == s3LayoutAttr::GRID_LAYOUT || attr == s3LayoutAttr::HSPAN ||
+                                attr == s3LayoutAttr::VSPAN;
+        if (gridNumber && a.valueKind == s3LayoutAttribute::Numbers && a.numbers[0] < 0)
+            warnings.add(QStringLiteral("line %1, column %2: negative %3 %4 taken as 1")
+                             .arg(t.line)
+                             .arg(t.column)
+                             .arg(t.text)
+                             .arg(a.numbers[0]));
         element.attributes.push_back(std::move(a));
     }
 }
@@ -549,10 +557,10 @@ bool maskParser::atEnd()
 
 QStringList maskParser::warnings() const
 {
-    QStringList all = m_warnings;
+    s3LayoutWarnings all = m_warnings;
     if (m_scanner)
-        all += m_scanner->warnings();
-    return all;
+        all.add(m_scanner->warningList());
+    return all.list();
 }
 
 bool maskParser::read(s3LayoutElement& target, Goal goal)
@@ -576,7 +584,7 @@ bool maskParser::read(s3LayoutElement& target, Goal goal)
         reader.errorLine = 1;
         reader.errorColumn = 1;
     }
-    m_warnings += reader.warnings;
+    m_warnings.add(reader.warnings);
     if (!ok) {
         m_errorText = reader.error;
         m_errorLine = reader.errorLine;

@@ -2,6 +2,7 @@
 
 #include "layout/s3layoutelement.h"
 #include "layout/s3layoutsource.h"
+#include "layout/s3layoutwarnings.h"
 
 #include <core/s3string.h>
 
@@ -45,7 +46,9 @@ public:
     const s3String& errorText() const { return m_errorText; }
     int errorLine() const { return m_errorLine; }
     int errorColumn() const { return m_errorColumn; }
-    // Remarks that did not stop reading: unknown attributes skipped, unset variables.
+    // Remarks that did not stop reading: unknown attributes skipped, negative grid
+    // numbers, unset variables; at most s3LayoutWarnings::kMaxKept of them and a
+    // last line that counts the others.
     QStringList warnings() const;
 
     s3EventModel* model() const { return m_model; }
@@ -64,7 +67,7 @@ private:
     s3EventModel* m_model = nullptr;
     QStringList m_variables;
     std::unique_ptr<s3LayoutScanner> m_scanner;
-    QStringList m_warnings;
+    s3LayoutWarnings m_warnings;
     s3String m_errorText;
     int m_errorLine = 0;
     int m_errorColumn = 0;

@@ -299,5 +299,5 @@ s3LayoutToken s3LayoutScanner::scanString(bool escaped, int line, int column)
 
 void s3LayoutScanner::noteUnsetVariable(int n)
 {
-    m_warnings.append(QStringLiteral("variable ${%1} not set").arg(n));
+    m_warnings.add(QStringLiteral("variable ${%1} not set").arg(n));
 }

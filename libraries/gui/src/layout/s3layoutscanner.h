@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layout/s3layoutwarnings.h"
+
 #include <core/s3string.h>
 
 #include <QStringList>
@@ -31,7 +33,8 @@ public:
     const s3LayoutToken& peek();
 
     // Remarks that do not stop reading (a variable without value reads as empty).
-    const QStringList& warnings() const { return m_warnings; }
+    QStringList warnings() const { return m_warnings.list(); }
+    const s3LayoutWarnings& warningList() const { return m_warnings; }
 
     // True when a layout string may hold the character: no control below 32 except
     // NUL, TAB, LF, VT, CR, DLE, DC3, CAN and US.
@@ -75,7 +78,7 @@ private:
     int m_spliceLine = 0;
     int m_spliceColumn = 0;
     QStringList m_variables;
-    QStringList m_warnings;
+    s3LayoutWarnings m_warnings;
     s3LayoutToken m_peeked;
     bool m_hasPeeked = false;
     bool m_failed = false;

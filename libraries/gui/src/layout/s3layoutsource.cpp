@@ -9,14 +9,29 @@
 // Registers the layouts of the client's own resources; the library is static, so
 // nothing else would pull the resource object into the program. (Outside any
 // namespace: the macro declares the resource's function where it stands.)
+namespace {
+bool g_layoutResourcesRegistered = false;
+}
+
 static void initLayoutResources()
 {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(layouts);
-        return true;
-    }();
-    Q_UNUSED(done);
+    if (g_layoutResourcesRegistered)
+        return;
+    Q_INIT_RESOURCE(layouts);
+    g_layoutResourcesRegistered = true;
 }
+
+static void cleanupLayoutResources()
+{
+    if (!g_layoutResourcesRegistered)
+        return;
+    Q_CLEANUP_RESOURCE(layouts);
+    g_layoutResourcesRegistered = false;
+}
+
+void s3InitClientLayoutResources() { initLayoutResources(); }
+
+void s3CleanupClientLayoutResources() { cleanupLayoutResources(); }
 
 
 s3LayoutSource s3LayoutSource::fromText(const s3String& text)

@@ -39,3 +39,8 @@ private:
     bool m_fileError = false;
     s3String m_errorText;
 };
+
+// The client's own layouts in its resources (":/layouts/..."): registered at
+// start-up (and on first use by anything earlier), unregistered by the clean-up.
+void s3InitClientLayoutResources();
+void s3CleanupClientLayoutResources();

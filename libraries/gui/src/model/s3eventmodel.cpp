@@ -6,6 +6,7 @@
 #include "dialog/s3listboxdialog.h"
 #include "dialog/s3messagebox.h"
 #include "dialog/s3readstringdialog.h"
+#include "event/s3event.h"
 #include "frame/s3docwindow.h"
 #include "frame/s3modalityhelper.h"
 #include "model/s3enddialog.h"
@@ -24,6 +25,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QWidget>
+
+#include <atomic>
 
 namespace {
 bool measuring() { return glob::testFlags()->contains(170) || glob::testFlags()->contains(371); }
@@ -52,6 +55,9 @@ s3EventModel::~s3EventModel()
     }
     if (m_connection != nullptr)
         setConnection(nullptr);
+    // A dialog that ends without announcing it lets go of its parent's events.
+    if (!m_heldParentFrame.isNull())
+        m_heldParentFrame->releaseHold();
     // The frames outlive the model only while the whole model ends; they must
     // not reach back into it.
     m_allFrames.clear();
@@ -135,10 +141,16 @@ bool s3EventModel::setLayoutFile(const s3String& fileName, bool withLanguageDir)
             directory = s3Literal("./");
         m_layoutFile = directory + fileName;
     }
-    // Stored frame positions have no user option on this client yet: off.
-    m_storePositions = false;
+    m_storePositions = useMaskPos() && !m_layoutFile.isEmpty();
     return m_storePositions;
 }
+
+namespace {
+std::atomic<bool> g_useMaskPos{true};
+} // namespace
+
+bool s3EventModel::useMaskPos() { return g_useMaskPos; }
+void s3EventModel::setUseMaskPos(bool on) { g_useMaskPos = on; }
 
 s3String s3EventModel::frameSettingsKey(s3DocWindow* frame, bool stripDirectory) const
 {
@@ -174,8 +186,18 @@ void s3EventModel::startModal(s3EventModel* parent, bool stopParentEvents)
 {
     if (parent == nullptr)
         return;
-    if (stopParentEvents)
-        parent->stopEvents();
+    if (stopParentEvents) {
+        // A dialog opened while the parent waits already (a server dialog during
+        // a request, an error box while another dialog ends) nests: it keeps the
+        // parent's events off until its end without a stop of its own.
+        s3DocWindow* parentFrame = parent->aktFrame();
+        if (parentFrame != nullptr && !parentFrame->eventsOn()) {
+            parentFrame->holdEvents();
+            m_heldParentFrame = parentFrame;
+        } else {
+            parent->stopEvents();
+        }
+    }
     connect(this, &s3EventModel::finished, parent, &s3EventModel::slotModelFinished, Qt::QueuedConnection);
     s3Modal(parent);
 }
@@ -226,7 +248,32 @@ void s3EventModel::closeFrameIfCurrent(s3IWidget* frame)
 
 void s3EventModel::slotModelFinished(QPointer<s3EventModel> child)
 {
+    QPointer<s3DocWindow> held = child.isNull() ? nullptr : child->m_heldParentFrame;
+    if (held.isNull()) {
+        modalEnd(child.isNull() ? nullptr : child->aktFrame());
+        return;
+    }
+    // The events of a held frame go on only when nothing else holds them.
+    child->m_heldParentFrame.clear();
+    held->beginHeldChildEnd();
     modalEnd(child.isNull() ? nullptr : child->aktFrame());
+    if (!held.isNull())
+        held->endHeldChildEnd();
+}
+
+void s3EventModel::recvEvent(s3Event& event)
+{
+    if (glob::testFlags()->contains(125))
+        s3TestausProxy::instance()->write(s3Literal("s3EventModel::testEvent() type='%1' name='%2' text='%3' actionName='%4'")
+                                              .arg(s3EventTypeName(event.type()), event.fieldName(), event.fieldText(),
+                                                   event.actionName()));
+    const s3String action = event.actionName();
+    if (action == QLatin1String("FileCancelClose")) {
+        endModel();
+    } else if (action == QLatin1String("AnsichtDefaultSize")) {
+        if (s3DocWindow* frame = aktFrame())
+            frame->resetToDefaultSize();
+    }
 }
 
 void s3EventModel::modalEnd(s3DocWindow* frame)
@@ -538,11 +585,14 @@ void s3EventModel::stopEvents()
 
 void s3EventModel::traceElapsed(const char* function)
 {
-    if (measuring())
-        s3TestausProxy::instance()->write(s3String(QString::fromLatin1(function)) +
-                                          s3Literal("(this=%1) title='%2', elapsed=%3 ms")
-                                              .arg(s3String::hex(static_cast<const void*>(this)), objectName(),
-                                                   QString::number(m_roundTripWatch.elapsed())));
+    if (!measuring())
+        return;
+    const s3DocWindow* frame = aktFrame();
+    s3TestausProxy::instance()->write(s3String(QString::fromLatin1(function)) +
+                                      s3Literal("(this=%1) title='%2', elapsed=%3 ms")
+                                          .arg(s3String::hex(static_cast<const void*>(this)),
+                                               frame ? frame->mainTitle() : s3String(),
+                                               QString::number(m_roundTripWatch.elapsed())));
 }
 
 void s3EventModel::startEvents(bool discardSavedEvents)

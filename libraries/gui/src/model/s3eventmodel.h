@@ -17,7 +17,9 @@
 
 class connection;
 class s3DocWindow;
+class s3Event;
 class s3EventModelList;
+class s3KeyCombination;
 class s3IWidget;
 class s3Table;
 class s3Tree;
@@ -98,7 +100,13 @@ public:
     const QList<s3DocWindow*>& allFrames() const { return m_allFrames; }
     int frameCount() const { return m_allFrames.size(); }
 
+    // Stores the layout name; true when window positions are stored for it (the
+    // global switch "useMaskPos" is on and a name is set).
     bool setLayoutFile(const s3String& fileName, bool withLanguageDir);
+    // The global switch "useMaskPos" of the options (group "options" of the local
+    // file): window positions are stored and restored. On until set.
+    static bool useMaskPos();
+    static void setUseMaskPos(bool on);
     s3String layoutFile() const { return m_layoutFile; }
     bool storePositions() const { return m_storePositions; }
     s3String frameSettingsKey(s3DocWindow* frame, bool stripDirectory) const;
@@ -142,6 +150,15 @@ public:
 
     // --- Base hooks that screens and dialogs override, and the tables, tree and
     // message boxes of the model ---
+    // Every user event of the model's windows arrives here. The base closes the
+    // screen on "FileCancelClose" and resets the window on "AnsichtDefaultSize".
+    virtual void recvEvent(s3Event& event);
+    // Whether fields take the number sign; the database screens set it from the
+    // session's application start.
+    bool numberCharAllowed() const { return m_numberCharAllowed; }
+    void setNumberCharAllowed(bool allowed) { m_numberCharAllowed = allowed; }
+    // The model's own use of a shortcut key; the base uses none.
+    virtual bool translateShortcut(const s3KeyCombination&) { return false; }
     virtual s3String actionForWidget(s3IWidget* widget);
     virtual void updateMenuActions() {}
     virtual bool fieldRefOfChild(const s3ChildInfo& child, s3MaskFieldRef& ref);
@@ -254,4 +271,8 @@ private:
     int m_evtModelId = -1;
     s3EventModelList* m_modelList = nullptr;
     s3StopWatch m_roundTripWatch;
+    // The parent's frame whose events were already off when this dialog began:
+    // the dialog holds them off until its end instead of stopping them.
+    QPointer<s3DocWindow> m_heldParentFrame;
+    bool m_numberCharAllowed = true;
 };

@@ -75,6 +75,13 @@ int receiveExactly(QTcpSocket* socket, char* buffer, int size, int timeoutMs)
     }
     return got;
 }
+// Message 3756 and the bytes that came, every one of them shown: zero bytes and
+// other unprintable ones escaped.
+s3String receivedBytesText(const QByteArray& bytes)
+{
+    return s3Literal("%1\n%2").arg(s3GetMessageText(3756),
+                                    s3String(QString::fromUtf8(bytes.constData(), bytes.size())).escapeNonPrintable());
+}
 } // namespace
 
 vyxdClient::vyxdClient(QTcpSocket* socket) : m_socket(socket)
@@ -132,7 +139,7 @@ int vyxdClient::receiveAnswerHeader(int& version, int& size, QByteArray& headerT
               s3Literal("() ERROR rdlen=%1 sizeAnswerHeader=%2 answerHeaderText='%3'")
                   .arg(got)
                   .arg(int(HeaderSize))
-                  .arg(QString::fromUtf8(headerText)));
+                  .arg(s3String(QString::fromUtf8(headerText.constData(), headerText.size())).escapeNonPrintable()));
         return -2;
     }
     version = qFromBigEndian<qint32>(head);
@@ -170,8 +177,12 @@ bool vyxdClient::receiveAnswer(s3String& answerText, s3String& errorText)
                 data.resize(qMax(got, 0));
             }
         }
-        if (errorCode == -2)
+        if (errorCode == -2) {
             errorText = s3SocketLastErrorText();
+            // A short answer that broke no socket call still says what came.
+            if (errorText.isEmpty())
+                errorText = receivedBytesText(headerText + data);
+        }
         const int nul = data.indexOf('\0');
         answerText = s3FromServerCharset(data.constData(), nul >= 0 ? nul : data.size());
         trace("vyxdClient::receiveAnswer", s3Literal("() bytesRead=%1 sizeRecvData=%2 answer='%3'")
@@ -184,14 +195,10 @@ bool vyxdClient::receiveAnswer(s3String& answerText, s3String& errorText)
     int got = 0;
     if (m_socket->state() == QAbstractSocket::ConnectedState || m_socket->bytesAvailable() > 0)
         got = qMax(0, so_receive(m_socket, more, int(sizeof more), 1, 1000));
-    if (headerText.isEmpty() && got == 0) {
+    if (headerText.isEmpty() && got == 0)
         errorText = s3GetMessageText(10387);
-    } else {
-        errorText = s3Literal("%1\n%2%3").arg(
-            s3GetMessageText(3756),
-            s3String(QString::fromUtf8(headerText)).escapeNonPrintable(),
-            s3String(QString::fromUtf8(more, got)).escapeNonPrintable());
-    }
+    else
+        errorText = receivedBytesText(headerText + QByteArray(more, got));
     trace("vyxdClient::receiveAnswer", s3Literal("() bytesRead=%1 socketErrorString=%2")
                                            .arg(headerText.size() + got)
                                            .arg(s3SocketLastErrorText()));
@@ -263,6 +270,9 @@ bool vyxdClient::startProgram(const s3String& clientDirectory, s3String& resultT
             resultText += QLatin1Char('\n');
         resultText += answer;
     }
+    // A refusal without a word still tells the user who refused.
+    if (!ok && resultText.isEmpty())
+        resultText = vyxdErrorText(s3String());
     return ok;
 }
 

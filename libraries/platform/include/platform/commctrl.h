@@ -36,3 +36,12 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask);
 // -1 removes every image.
 BOOL ImageList_Remove(HIMAGELIST list, int index);
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC hdc, int x, int y, UINT style);
+
+// The common controls of the stand-in are always present; initialising a
+// class set only checks the request.
+struct INITCOMMONCONTROLSEX
+{
+    DWORD dwSize;
+    DWORD dwICC;
+};
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);

@@ -10,3 +10,8 @@ void OutputDebugStringW(LPCWSTR text);
 // stderr. Returns the sink installed before.
 using DebugOutputSink = void (*)(LPCWSTR text);
 DebugOutputSink setDebugOutputSink(DebugOutputSink sink);
+
+// Whether a debugger traces this process (on Linux: a tracer in
+// /proc/self/status), and a break into it (SIGTRAP).
+BOOL IsDebuggerPresent();
+void DebugBreak();

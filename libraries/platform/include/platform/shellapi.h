@@ -17,6 +17,22 @@ constexpr INT SE_ERR_NOASSOC = 31;
 // The opener inherits the caller's environment.
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
                         LPCWSTR directory, INT showCommand);
+// The same, the opener getting `environment` instead (a block of wide
+// "NAME=value" strings ending in an empty one, as CreateProcessW takes it with
+// CREATE_UNICODE_ENVIRONMENT; null inherits the caller's).
+HINSTANCE winvyxShellExecuteWithEnvironment(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
+                                            LPCWSTR directory, INT showCommand, LPVOID environment);
+
+// The command registered for a file type ("ASSOCSTR_COMMAND"): the default
+// value of the type's key below HKEY_CLASSES_ROOT names a class whose
+// "shell\open\command" holds it. S_OK with the text (and its length with the
+// NUL in *size); E_POINTER with the needed size when the buffer is too small;
+// E_FAIL when nothing is registered.
+constexpr DWORD ASSOCF_NOTRUNCATE = 0x00000020;
+constexpr DWORD ASSOCF_INIT_IGNOREUNKNOWN = 0x00000400;
+constexpr int ASSOCSTR_COMMAND = 1;
+constexpr HRESULT E_POINTER_RESULT = HRESULT(0x80004003u);
+HRESULT AssocQueryStringW(DWORD flags, int kind, LPCWSTR assoc, LPCWSTR extra, LPWSTR out, DWORD* size);
 
 // Dropped files (CF_HDROP): a DROPFILES header, then the paths, each ended by
 // a NUL, the list ended by a second NUL. HDROP is the block's handle.

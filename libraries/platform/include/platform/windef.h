@@ -113,9 +113,16 @@ inline short GET_WHEEL_DELTA_WPARAM(WPARAM wp) { return SHORT(HIWORD(wp)); }
 
 // Module handles and the tick count (GetLastError and SetLastError are in
 // platform/errhandlingapi.h).
+// A library other than the system's is "lib<name>.so" in the program's folder
+// or in the one folder that SetDllDirectoryW adds; its exported DllMain is
+// called with DLL_PROCESS_ATTACH when it is loaded and DLL_PROCESS_DETACH
+// when its last reference is freed.
 HMODULE GetModuleHandleW(LPCWSTR name);
 HMODULE LoadLibraryW(LPCWSTR name);
 BOOL FreeLibrary(HMODULE module);
+BOOL SetDllDirectoryW(LPCWSTR path);
+constexpr DWORD DLL_PROCESS_DETACH = 0;
+constexpr DWORD DLL_PROCESS_ATTACH = 1;
 DWORD GetTickCount();
 
 // Window manager errors (the general numbers are in platform/errhandlingapi.h).

@@ -1,6 +1,10 @@
 #include <platform/debugapi.h>
 
+#include <QByteArray>
+#include <QFile>
+
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -51,4 +55,20 @@ void OutputDebugStringW(LPCWSTR text)
 DebugOutputSink setDebugOutputSink(DebugOutputSink sink)
 {
     return g_sink.exchange(sink, std::memory_order_acq_rel);
+}
+
+BOOL IsDebuggerPresent()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return FALSE;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed().toLongLong() != 0 ? TRUE : FALSE;
+    return FALSE;
+}
+
+void DebugBreak()
+{
+    raise(SIGTRAP);
 }

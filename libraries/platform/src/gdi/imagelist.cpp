@@ -171,3 +171,8 @@ BOOL ImageList_Draw(HIMAGELIST h, int index, HDC hdc, int x, int y, UINT)
     });
     return TRUE;
 }
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
+{
+    return init && init->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}

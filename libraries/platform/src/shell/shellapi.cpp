@@ -1,8 +1,10 @@
 #include <platform/errhandlingapi.h>
 #include <platform/process.h>
+#include <platform/registry.h>
 #include <platform/shellapi.h>
 
 #include <QFileInfo>
+#include <QSettings>
 #include <QString>
 #include <QUrl>
 
@@ -39,7 +41,14 @@ std::wstring quoted(const QString& word)
 }
 } // namespace
 
-HINSTANCE ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, LPCWSTR, INT)
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        INT showCommand)
+{
+    return winvyxShellExecuteWithEnvironment(owner, operation, file, parameters, directory, showCommand, nullptr);
+}
+
+HINSTANCE winvyxShellExecuteWithEnvironment(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, LPCWSTR, INT,
+                                            LPVOID environment)
 {
     if (!file || !*file) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -70,8 +79,8 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, LPCWSTR
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                        nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS | CREATE_UNICODE_ENVIRONMENT,
+                        environment, nullptr, &si, &pi)) {
         return result(SE_ERR_NOASSOC);
     }
     // The opener hands over and ends quickly; a program that keeps running
@@ -97,4 +106,28 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, LPCWSTR
     if (error)
         SetLastError(error);
     return result(code);
+}
+
+HRESULT AssocQueryStringW(DWORD, int kind, LPCWSTR assoc, LPCWSTR extra, LPWSTR out, DWORD* size)
+{
+    constexpr HRESULT kFail = HRESULT(0x80004005u);
+    if (kind != ASSOCSTR_COMMAND || !assoc || !size || (extra && *extra && std::wcscmp(extra, L"open") != 0))
+        return kFail;
+    auto defaultValue = [](const QString& key) {
+        std::unique_ptr<QSettings> settings = RegOpenKeySettings(QStringLiteral("HKEY_CLASSES_ROOT\\") + key);
+        return settings ? settings->value(QStringLiteral("Default")).toString() : QString();
+    };
+    const QString className = defaultValue(QString::fromWCharArray(assoc));
+    const QString command = className.isEmpty() ? QString() : defaultValue(className + QStringLiteral("\\shell\\open\\command"));
+    if (command.isEmpty())
+        return kFail;
+    const std::wstring text = command.toStdWString();
+    const DWORD needed = DWORD(text.size()) + 1;
+    if (!out || *size < needed) {
+        *size = needed;
+        return E_POINTER_RESULT;
+    }
+    std::wmemcpy(out, text.c_str(), text.size() + 1);
+    *size = needed;
+    return 0;
 }

@@ -173,8 +173,14 @@ BOOL ShowWindow(HWND hwnd, int command)
         rec->style |= WS_MAXIMIZE;
     if (widget->windowState() & Qt::WindowMinimized)
         rec->style |= WS_MINIMIZE;
-    if (show != was || widget->windowState() != stateBefore || windowRectOf(rec) != before)
-        sendPosChanged(hwnd, SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW), before);
+    // Minimising, maximising and restoring change the window's size as
+    // Windows sees it, whatever the screen's window manager does: the window
+    // hears WM_SIZE with its new state.
+    const bool stateChanged = (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+                              != (stateBefore & (Qt::WindowMinimized | Qt::WindowMaximized));
+    if (show != was || stateChanged || windowRectOf(rec) != before)
+        sendPosChanged(hwnd, SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW),
+                       stateChanged ? QRect(before.topLeft(), QSize()) : before);
     return was;
 }
 

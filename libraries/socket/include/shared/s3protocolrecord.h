@@ -212,9 +212,10 @@ bool vpk_get_record_array(vpk_cursor* b, QVector<T>* v, bool withHeader, const c
         !(vpk_get_typeinfo(b, VPK_TYPE_RECORD) && vpk_get_typeName(b, s3Literal(elementTag))))
         return false;
     int count = 0;
-    if (!vpk_get_int(b, &count, false) || !vpk_check_count(b, count, T::minWireSize, elementTag))
+    if (!vpk_get_int(b, &count, false) || !vpk_check_count(b, count, T::minWireSize, elementTag) ||
+        !vpk_charge(b, qint64(sizeof(T)) * count, elementTag))
         return false;
-    v->resize(count);
+    *v = QVector<T>(count);
     T* e = v->data();
     for (int i = 0; i < count; ++i)
         if (!e[i].unpackFields(b))

@@ -8,6 +8,8 @@
 
 #include <QVector>
 
+#include <atomic>
+
 // What the service stubs use of one end of a connection: the packet buffer (the
 // 64-byte header, then the values), the name of the current service, the order of
 // sends and receives, the stack of open calls, and whether the connection still
@@ -58,7 +60,9 @@ public:
 private:
     s3PacketBuffer m_packet;
     s3String m_serviceName;
-    bool m_connected = false;
+    // Written by the socket thread (a server dropping an idle connection) while
+    // the main thread reads it.
+    std::atomic<bool> m_connected{false};
     bool m_failed = false;
     s3String m_errorText;
     // -1 before the first stub, else whether the last stub sent.

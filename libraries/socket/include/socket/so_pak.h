@@ -39,7 +39,9 @@ struct pakChannel
 void pak_setMaxPaketSize(int maxPaketSize);
 int pak_getMaxPaketSize();
 // Longest message accepted from a peer; a longer announced length is refused
-// before anything is allocated. 256 MiB until set.
+// before anything is allocated. 16 MiB until set: the largest screens and list
+// answers take a few MiB, and files travel in blocks well below it.
+enum { pak_defaultMaxMessageLength = 16 * 1024 * 1024 };
 void pak_setMaxMessageLength(int maxMessageLength);
 int pak_getMaxMessageLength();
 // Services whose messages carry passwords or tokens: the packet trace shows only

@@ -37,9 +37,23 @@ struct vpk_cursor
     // The first protocol error met while reading; reading stops there.
     bool failed = false;
     s3String errorText;
+    // Bytes of memory the values read from this message may still take: every
+    // element read is charged its memory cost, not its wire size.
+    qint64 budget = 0;
 };
 
+// Starts at the values; the memory budget follows from the message's size.
 void vpk_init(vpk_cursor* b, s3PacketBuffer* ba);
+// What reading one message of `messageSize` bytes may allocate in all: a fixed
+// base and 32 times its size, more than the densest real value needs (a string
+// of one character).
+qint64 vpk_budgetFor(int messageSize);
+// Charges `bytes` of memory against the budget before they are allocated; a
+// charge beyond it fails the cursor.
+bool vpk_charge(vpk_cursor* b, qint64 bytes, const char* function);
+// The memory cost of one string of `utf8Length` bytes read from the wire,
+// beyond the object that holds it.
+inline qint64 vpk_stringCost(int utf8Length) { return utf8Length > 0 ? 32 + 2 * qint64(utf8Length) : 0; }
 inline bool vpk_ok(const vpk_cursor* b) { return !b->failed; }
 // Bytes not yet read.
 inline int vpk_remaining(const vpk_cursor* b) { return b->ba->size() - b->cur_adr; }
@@ -184,11 +198,13 @@ inline bool vpk_get_bool(vpk_cursor* b, bool* value, bool withHeader)
 void vpk_put_string(vpk_cursor* b, const s3String& value, bool withHeader);
 inline bool vpk_get_string(vpk_cursor* b, s3String* value, bool withHeader)
 {
-    // A short text in a message long enough for it: one bounds check.
+    // A short text in a message long enough for it and in its memory budget: one
+    // bounds check and the charge.
     const int at = withHeader ? 1 : 0;
     const int len = vpk_detail::peek(b, at);
     if (len >= 0 && len <= 100 && (!withHeader || vpk_detail::peek(b, 0) == VPK_TYPE_STRING) &&
-        vpk_remaining(b) - at - 1 >= len) {
+        vpk_remaining(b) - at - 1 >= len && b->budget >= vpk_stringCost(len)) {
+        b->budget -= vpk_stringCost(len);
         vpk_detail::decodeText(*value, b->ba->constData() + b->cur_adr + at + 1, len);
         b->cur_adr += at + 1 + len;
         return true;

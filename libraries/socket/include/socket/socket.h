@@ -12,7 +12,8 @@
 class QTcpSocket;
 
 // Connected socket (for TLS: encrypted, server certificate verified against the
-// host name) with keep-alive on, or null with errorText set.
+// host name) with keep-alive on, or null with errorText set. The wait (at most
+// 20000 ms) runs in a local event loop: a quit of the calling thread ends it at once.
 QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, s3String& errorText);
 // Disconnects (up to 20000 ms), frees the socket and nulls the pointer; null is left alone.
 void s3SocketDelete(QTcpSocket*& socket);

@@ -17,7 +17,7 @@
 
 namespace {
 std::atomic<int> maxPaketSize{8192};
-std::atomic<int> maxMessageLength{256 * 1024 * 1024};
+std::atomic<int> maxMessageLength{pak_defaultMaxMessageLength};
 const char ack[] = "s3_ack";
 enum { AckLength = 6, NameField = 60 };
 
@@ -187,7 +187,21 @@ int pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer)
     channel->errorText.clear();
     buffer->resize(max);
     channel->paketLength = 0;
-    int r = so_receive(channel->socket, buffer->data(), max, SIZE_PAKET_HEADER, 0);
+    // Waiting for the next message has no bound; once its first byte is here the
+    // rest of the header is due within the stall time like the rest of the message.
+    int r = so_receive(channel->socket, buffer->data(), max, 1, 0);
+    if (r > 0 && r < SIZE_PAKET_HEADER) {
+        const int missing = SIZE_PAKET_HEADER - r;
+        const int more = so_receive(channel->socket, buffer->data() + r, max - r, missing, channel->stallTimeoutMs);
+        if (more >= missing) {
+            r += more;
+        } else {
+            if (more >= 0 && channel->socket->state() == QAbstractSocket::ConnectedState)
+                channel->errorText = s3Literal("pak_init_recv: the header of the message did not arrive within %1 ms")
+                                         .arg(QString::number(channel->stallTimeoutMs));
+            r = qMin(more, 0);
+        }
+    }
     if (r > 0) {
         ASSERT(709, SIZE_PAKET_HEADER <= static_cast<size_t>(r), soKeyValue("len_recv", r));
         channel->paketLength = readLength(buffer->constData());

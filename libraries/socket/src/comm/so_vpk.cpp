@@ -17,6 +17,23 @@ void vpk_init(vpk_cursor* b, s3PacketBuffer* ba)
     b->cur_adr = SIZE_PAKET_HEADER;
     b->failed = false;
     b->errorText.clear();
+    b->budget = vpk_budgetFor(ba ? ba->size() : 0);
+}
+
+qint64 vpk_budgetFor(int messageSize)
+{
+    return (qint64(4) << 20) + 32 * qint64(qMax(messageSize, 0));
+}
+
+bool vpk_charge(vpk_cursor* b, qint64 bytes, const char* function)
+{
+    if (b->failed)
+        return false;
+    if (bytes > b->budget)
+        return vpk_fail(b, function, "the values of the message fit in its memory budget",
+                        soKeyValue("bytes", bytes) + soKeyValue("budget", b->budget));
+    b->budget -= bytes;
+    return true;
 }
 
 bool vpk_fail(vpk_cursor* b, const char* function, const char* condition, const s3String& keyValues)
@@ -72,11 +89,12 @@ bool vpk_read(vpk_cursor* b, char* dest, int len)
 void vpk_detail::decodeText(s3String& dest, const char* bytes, int len)
 {
     if (len == 0) {
-        // Emptied in place when dest owns its storage, else the shared empty text.
+        // Emptied in place when dest owns its storage, else the static empty text:
+        // decoding would allocate storage for every empty text of a message.
         if (dest.isDetached())
             dest.resize(0);
         else
-            dest = QString::fromUtf8(bytes, 0);
+            dest = QStringLiteral("");
         return;
     }
     const uchar* in = reinterpret_cast<const uchar*>(bytes);
@@ -95,7 +113,7 @@ void vpk_detail::decodeText(s3String& dest, const char* bytes, int len)
 
 bool vpk_read(vpk_cursor* b, s3String& dest, int len)
 {
-    if (!checkRead(b, len))
+    if (!checkRead(b, len) || !vpk_charge(b, vpk_stringCost(len), "vpk_read"))
         return false;
     vpk_detail::decodeText(dest, b->ba->constData() + b->cur_adr, len);
     b->cur_adr += len;
@@ -272,12 +290,15 @@ static void putArrayHeader(vpk_cursor* b, const char* tag, bool withHeader)
     }
 }
 
+// The count of an array, checked against the rest of the message and charged
+// `elementCost` bytes of memory per element.
 static bool getArrayHeader(vpk_cursor* b, const char* tag, bool withHeader, int* count,
-                           int minBytes, const char* function)
+                           int minBytes, qint64 elementCost, const char* function)
 {
     if (withHeader && !(vpk_get_typeinfo(b, VPK_TYPE_RECORD) && vpk_get_typeName(b, s3Literal(tag))))
         return false;
-    return vpk_get_int(b, count, false) && vpk_check_count(b, *count, minBytes, function);
+    return vpk_get_int(b, count, false) && vpk_check_count(b, *count, minBytes, function) &&
+           vpk_charge(b, elementCost * *count, function);
 }
 
 void vpk_put_int_array(vpk_cursor* b, const QVector<int>& value, bool withHeader)
@@ -301,9 +322,10 @@ void vpk_put_int_array(vpk_cursor* b, const QVector<int>& value, bool withHeader
 bool vpk_get_int_array(vpk_cursor* b, QVector<int>* value, bool withHeader)
 {
     int count = 0;
-    if (!getArrayHeader(b, "I", withHeader, &count, 4, "vpk_get_int_array"))
+    if (!getArrayHeader(b, "I", withHeader, &count, 4, sizeof(int), "vpk_get_int_array"))
         return false;
-    value->resize(count);
+    // Sized exactly: growing by resize may take twice the room.
+    *value = QVector<int>(count);
     const uchar* p = reinterpret_cast<const uchar*>(b->ba->constData() + b->cur_adr);
     int* out = value->data();
     for (int i = 0; i < count; ++i, p += 4)
@@ -322,9 +344,9 @@ static void putBytes(vpk_cursor* b, const char* tag, const QByteArray& value, bo
 static bool getBytes(vpk_cursor* b, const char* tag, QByteArray* value, bool withHeader, const char* function)
 {
     int count = 0;
-    if (!getArrayHeader(b, tag, withHeader, &count, 1, function))
+    if (!getArrayHeader(b, tag, withHeader, &count, 1, 1, function))
         return false;
-    value->resize(count);
+    *value = QByteArray(count, Qt::Uninitialized);
     return vpk_read(b, value->data(), count);
 }
 
@@ -359,9 +381,9 @@ void vpk_put_string_array(vpk_cursor* b, const QVector<s3String>& value, bool wi
 bool vpk_get_string_array(vpk_cursor* b, QVector<s3String>* value, bool withHeader)
 {
     int count = 0;
-    if (!getArrayHeader(b, "S", withHeader, &count, 1, "vpk_get_string_array"))
+    if (!getArrayHeader(b, "S", withHeader, &count, 1, sizeof(s3String), "vpk_get_string_array"))
         return false;
-    value->resize(count);
+    *value = QVector<s3String>(count);
     for (s3String& s : *value)
         if (!vpk_get_string(b, &s, false))
             return false;
@@ -379,9 +401,9 @@ void vpk_put_dbKey_array(vpk_cursor* b, const QVector<QByteArray>& value, bool w
 bool vpk_get_dbKey_array(vpk_cursor* b, QVector<QByteArray>* value, bool withHeader)
 {
     int count = 0;
-    if (!getArrayHeader(b, "DK", withHeader, &count, 1, "vpk_get_dbKey_array"))
+    if (!getArrayHeader(b, "DK", withHeader, &count, 1, sizeof(QByteArray), "vpk_get_dbKey_array"))
         return false;
-    value->resize(count);
+    *value = QVector<QByteArray>(count);
     for (QByteArray& key : *value)
         if (!vpk_get_dbKey(b, &key, false))
             return false;

@@ -8,6 +8,7 @@
 #include <core/s3testflagset.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkProxy>
@@ -15,6 +16,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <cerrno>
 #include <netinet/in.h>
@@ -57,6 +59,41 @@ s3String socketText(const QTcpSocket* socket)
 s3String s3SocketErrorMessage(const QTcpSocket* socket, const s3String& text)
 {
     return text + s3Literal("\n\n") + socket->errorString();
+}
+
+enum OpenResult { Opened, Failed, TimedOut, Cancelled };
+
+// Waits for the connect (for TLS: the handshake too) in a local event loop rather
+// than a blocking wait, so that a quit of the calling thread cuts it at once.
+OpenResult waitOpened(QTcpSocket* socket, QSslSocket* ssl)
+{
+    auto opened = [socket, ssl] {
+        return ssl ? ssl->isEncrypted() : socket->state() == QAbstractSocket::ConnectedState;
+    };
+    auto failed = [socket] { return socket->state() == QAbstractSocket::UnconnectedState; };
+    if (!opened() && !failed()) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        bool timedOut = false;
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        if (ssl)
+            QObject::connect(ssl, &QSslSocket::encrypted, &loop, &QEventLoop::quit);
+        else
+            QObject::connect(socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
+        QObject::connect(socket, &QAbstractSocket::stateChanged, &loop, [&](QAbstractSocket::SocketState state) {
+            if (state == QAbstractSocket::UnconnectedState)
+                loop.quit();
+        });
+        timer.start(ConnectWaitMs);
+        loop.exec();
+        if (!opened() && !failed())
+            return timedOut ? TimedOut : Cancelled;
+    }
+    return opened() ? Opened : Failed;
 }
 
 s3String s3SocketOptionText(qintptr descriptor, int level, int name)
@@ -113,15 +150,19 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
             }
         }
         ssl->connectToHostEncrypted(hostName, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-        ok = ssl->waitForEncrypted(ConnectWaitMs);
     } else {
         socket->connectToHost(hostName, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-        ok = socket->waitForConnected(ConnectWaitMs);
     }
+    const OpenResult opened = waitOpened(socket, ssl);
+    ok = opened == Opened;
     if (!ok) {
         errorText = s3GetMessageText(3534) + s3Literal("\n\n") + s3GetMessageText(10420).arg(hostName) +
                     s3Literal("\n") + s3GetMessageText(8863).arg(QString::number(port));
-        errorText = s3SocketErrorMessage(socket, errorText);
+        if (opened == Failed)
+            errorText = s3SocketErrorMessage(socket, errorText);
+        else
+            errorText += s3Literal("\n\n") + (opened == TimedOut ? s3String("Socket operation timed out")
+                                                                   : s3String("The connect was cancelled"));
         if (traceOn()) {
             if (ssl) {
                 s3String text = s3Literal("(socket=%1): connectToHostEncrypted ERROR: hostname='%2' port=%3 "
@@ -137,6 +178,7 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
                                             .arg(socketText(socket), socket->peerName(), socket->errorString()));
             }
         }
+        socket->abort();
         delete socket;
         return nullptr;
     }

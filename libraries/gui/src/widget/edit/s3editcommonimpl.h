@@ -1,12 +1,12 @@
 #pragma once
 
 // The members of the entry-field template, included where it is instantiated.
-#include "event/s3charhelpers.h"
-#include "event/s3fieldevents.h"
+#include "event/s3contenthelpers.h"
+#include "event/s3event.h"
 #include "event/s3inputhandleredittext.h"
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
-#include "s3clipboard.h"
+#include "s3servicefunctions.h"
 #include "widget/edit/s3editcommon.h"
 
 #include <core/s3beeperror.h>

@@ -1,7 +1,7 @@
 #include "widget/edit/s3editor.h"
 
 #include "dialog/s3messagebox.h"
-#include "event/s3charhelpers.h"
+#include "event/s3contenthelpers.h"
 #include "event/s3inputhandlereditor.h"
 #include "frame/s3docwindow.h"
 #include "gdi/s3reffontdescriptor.h"

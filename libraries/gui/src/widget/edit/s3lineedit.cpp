@@ -1,7 +1,8 @@
 #include "widget/edit/s3lineedit.h"
 
-#include "event/s3charhelpers.h"
-#include "event/s3fieldevents.h"
+#include "event/s3contenthelpers.h"
+#include "event/s3event.h"
+#include "event/s3inputhandlerbase.h"
 #include "event/s3inputhandleredittext.h"
 #include "gdi/s3reffont.h"
 #include "s3windowfunctions.h"
@@ -32,7 +33,7 @@ s3LineEdit::s3LineEdit(s3IWidget* parent, const QRect& geometry, const s3EditFie
     if (!font)
         font = s3EditFieldFont(false);
     auto* handler = new s3InputHandlerEditText(this, font, spec.m_readOnly, spec.m_readOnlyChange, &m_childInfo);
-    handler->setText(spec.m_text);
+    handler->setDescriptionText(spec.m_text);
     readOnlyChanged();
     rememberDefaultTextColor();
     connect(this, &QLineEdit::textChanged, this, &s3LineEdit::textChangedHandler);
@@ -128,7 +129,7 @@ s3String s3LineEdit::tipText() const
     if (!(m_childInfo.m_s3Item.m_flags & 0x20))
         return s3IWidget::tipText();
     // While the user changes the value the old tip would mislead.
-    if (hasFocus() && s3WidgetIsChanged(this))
+    if (hasFocus() && inputHandler() && inputHandler()->changed())
         return s3String();
     return s3RichTipQt(s3IWidget::tipText());
 }
@@ -146,5 +147,5 @@ bool s3LineEdit::tipTextFromContent(s3String& out) const
     }
     out = static_cast<const s3IWidget*>(this)->text();
     const QMargins margins = QWidget::contentsMargins() + QLineEdit::textMargins() + s3LineEditInnerMargins;
-    return s3IsContentTruncatedBase(this, out, QLineEdit::alignment(), margins);
+    return s3IsContentTruncatedBase(const_cast<s3LineEdit*>(this), out, QLineEdit::alignment(), margins);
 }

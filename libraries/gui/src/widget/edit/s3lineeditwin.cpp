@@ -1,7 +1,8 @@
 #include "widget/edit/s3lineeditwin.h"
 
-#include "event/s3charhelpers.h"
-#include "event/s3fieldevents.h"
+#include "event/s3contenthelpers.h"
+#include "event/s3event.h"
+#include "event/s3inputhandlerbase.h"
 #include "event/s3inputhandleredittext.h"
 #include "frame/s3docwindow.h"
 #include "gdi/s3reffont.h"
@@ -49,7 +50,7 @@ s3LineEditWin::s3LineEditWin(s3IWidget* parent, const QRect& geometry, const s3E
     if (!font)
         font = s3EditFieldFont(false);
     auto* handler = new s3InputHandlerEditTextWin(this, font, spec.m_readOnly, spec.m_readOnlyChange, &m_childInfo);
-    handler->setText(spec.m_text);
+    handler->setDescriptionText(spec.m_text);
     readOnlyChanged();
     rememberDefaultTextColor();
 }
@@ -195,7 +196,7 @@ s3String s3LineEditWin::tipText() const
 {
     if (!(m_childInfo.m_s3Item.m_flags & 0x20))
         return s3IWidget::tipText();
-    if (hasFocus() && s3WidgetIsChanged(this))
+    if (hasFocus() && inputHandler() && inputHandler()->changed())
         return s3String();
     return s3RichTipNative(s3IWidget::tipText());
 }
@@ -236,12 +237,13 @@ void s3NativeEditDecimalKey(const s3NativeMessage& msg)
 {
     // The keypad's decimal key shares its scan code with Delete: only that
     // key is turned, whatever character the keyboard layout gives it.
-    if (!useDecimal2Point && !useDecimal2Comma)
+    const s3GlobalOptions* options = glob::globalOptions();
+    if (!options->useDecimal2Point && !options->useDecimal2Comma)
         return;
     if (MapVirtualKeyW(UINT((msg.lParam >> 16) & 0xff), MAPVK_VSC_TO_VK) != VK_DELETE)
         return;
     auto& changed = const_cast<s3NativeMessage&>(msg);
-    if (useDecimal2Point) {
+    if (options->useDecimal2Point) {
         changed.wParam = '.';
         ASSERT(1111, msg.wParam == '.', "Decimal2Point-Wandlung fehlgeschlagen");
     } else {
@@ -278,5 +280,5 @@ bool s3NativeEditTruncated(const s3IWidget* field, const s3String& text)
     int ml = 0;
     int mr = 0;
     s3NativeEditMargins(field, ml, mr);
-    return s3IsContentTruncatedBase(field, text, alignment, QMargins(bx + ml, by + 1, bx + mr, by + 1));
+    return s3IsContentTruncatedBase(const_cast<s3IWidget*>(field), text, alignment, QMargins(bx + ml, by + 1, bx + mr, by + 1));
 }

@@ -1,9 +1,9 @@
 #include "widget/edit/s3plaintextedit.h"
 
-#include "event/s3charhelpers.h"
+#include "event/s3contenthelpers.h"
 #include "event/s3inputhandleredittext.h"
 #include "gdi/s3reffont.h"
-#include "s3clipboard.h"
+#include "s3servicefunctions.h"
 #include "widget/s3widgetdataitem.h"
 
 #include <core/s3beeperror.h>
@@ -40,7 +40,7 @@ s3PlainTextEdit::s3PlainTextEdit(s3IWidget* parent, const QRect& geometry, const
         font = s3EditFieldFont(true);
     auto* handler = new s3InputHandlerEditText(this, font, spec.m_readOnly, spec.m_readOnlyChange, &m_childInfo);
     handler->setReturnToWindow(false);
-    handler->setText(spec.m_text);
+    handler->setDescriptionText(spec.m_text);
     readOnlyChanged();
     rememberDefaultTextColor();
     connect(this, &QPlainTextEdit::textChanged, this, &s3PlainTextEdit::textChangedHandler);
@@ -228,5 +228,5 @@ bool s3PlainTextEdit::tipTextFromContent(s3String& out) const
     const int bx = int(std::lround((width() - contents.width()) / 2.0));
     const int by = int(std::lround((height() - contents.height()) / 2.0));
     const QMargins viewport = viewportMargins();
-    return s3IsContentTruncatedBase(this, out, alignment, QMargins(bx + viewport.left(), by + 1, bx + viewport.right(), by + 1));
+    return s3IsContentTruncatedBase(const_cast<s3PlainTextEdit*>(this), out, alignment, QMargins(bx + viewport.left(), by + 1, bx + viewport.right(), by + 1));
 }

@@ -1,10 +1,9 @@
 #include "widget/edit/s3plaintexteditwin.h"
 
-#include "event/s3charhelpers.h"
+#include "event/s3contenthelpers.h"
 #include "event/s3inputhandleredittext.h"
 #include "gdi/s3reffont.h"
-#include "s3clipboard.h"
-#include "s3globaloptions.h"
+#include "s3servicefunctions.h"
 #include "s3windowfunctions.h"
 #include "system.h"
 #include "widget/edit/s3lineeditwin.h"
@@ -16,6 +15,7 @@
 #include <core/s3messagedictionary.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
+#include <core/s3useroptions.h>
 
 #include <platform/winuser.h>
 
@@ -40,7 +40,7 @@ s3PlainTextEditWin::s3PlainTextEditWin(s3IWidget* parent, const QRect& geometry,
         font = s3EditFieldFont(true);
     auto* handler = new s3InputHandlerEditTextWin(this, font, spec.m_readOnly, spec.m_readOnlyChange, &m_childInfo);
     handler->setReturnToWindow(false);
-    handler->setText(spec.m_text);
+    handler->setDescriptionText(spec.m_text);
     readOnlyChanged();
     rememberDefaultTextColor();
 }
@@ -136,7 +136,7 @@ s3MessageResult s3PlainTextEditWin::charHandler(const s3NativeMessage& msg)
         return 1;
     if (msg.wParam == 9)
         return 1; // Tab moves the focus
-    if (msg.wParam == 13 && useEnter2Tab && msg.isExtendedKey())
+    if (msg.wParam == 13 && glob::userOptions()->useEnter2Tab && msg.isExtendedKey())
         return 1; // the keypad's Enter already moved on like Tab
     if (keyDownReadOnly(msg))
         return 1;

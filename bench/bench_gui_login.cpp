@@ -1,0 +1,224 @@
+// The login round trip against the stand-in ERP server on loopback: the
+// client's session login (a model on a connection of its own, its socket
+// thread, the daemon login and program start, the handshakes, the login,
+// resources and user-file services, the end of the session) beside the same
+// exchange done directly on a socket with the protocol library. The closing
+// note gives the ratio of the medians.
+#include "comm/connection.h"
+#include "comm/s3commhandlermainthread.h"
+#include "comm/s3connectionlist.h"
+#include "comm/s3connectionsetup.h"
+#include "model/verbindereventmodel.h"
+
+#include <erpserver.h>
+
+#include <network/vyxdclient.h>
+#include <shared/s3servicemessages.h>
+#include <shared/s3services.h>
+#include <socket/so_pak.h>
+#include <socket/socket.h>
+
+#include <core/s3session.h>
+#include <core/s3settings.h>
+#include <core/s3tempdir.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTcpSocket>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char* const kUser = "clerk";
+const char* const kPassword = "Kennwort-1";
+
+struct Server
+{
+    Server()
+    {
+        QString error;
+        const QString users = dir.filePath(QStringLiteral("users"));
+        erpUsersFile::addUser(users, QString::fromLatin1(kUser), QString::fromLatin1(kPassword), &error);
+        shared = std::make_shared<erpShared>();
+        shared->users.load(users, &error);
+        shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error);
+        server = std::make_unique<erpServer>(shared);
+        if (!server->listen(0, &error))
+            std::abort();
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<erpShared> shared;
+    std::unique_ptr<erpServer> server;
+};
+
+Server& server()
+{
+    static Server* s = new Server;
+    return *s;
+}
+
+std::vector<double> g_client;
+std::vector<double> g_raw;
+
+void prepareSession()
+{
+    s3Session* session = glob::session();
+    session->clear();
+    session->setServerHostName(s3Literal("127.0.0.1"));
+    session->setPortNr(server().server->port());
+    session->setClientDir(s3Literal("/demo"));
+    session->setClientWinDir(s3Literal("/demo"));
+    session->setLoginName(s3String(kUser));
+    session->setPassword(s3String(kPassword));
+    session->setPasswdNr(s3String(kPassword));
+}
+
+void BM_LoginThroughTheClient(benchmark::State& state)
+{
+    s3InstallClientServiceHost();
+    for (auto _ : state) {
+        prepareSession();
+        QElapsedTimer timer;
+        timer.start();
+        bool ok = false;
+        QPointer<verbinderEventModel> model = new verbinderEventModel(nullptr);
+        QObject::connect(model, &verbinderEventModel::connectResult, [&ok](bool result, s3String) { ok = result; });
+        s3LoginParameters parameters;
+        parameters.entry.name = s3Literal("Demo");
+        model->startLogin(parameters);
+        // Without a command overview the session ends with its login: finish, close, end.
+        while (!model.isNull())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (!ok) {
+            state.SkipWithError("the login failed");
+            return;
+        }
+        g_client.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_LoginThroughTheClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+
+template <class Svc>
+bool call(pakChannel* channel, s3ServiceEndpoint* ep, const typename Svc::Request& request,
+          typename Svc::Answer& answer)
+{
+    s3ServiceCodec<Svc>::sendRequest(ep, request);
+    if (!pak_send(channel, ep->serviceName(), &ep->packet()))
+        return false;
+    if (pak_init_recv(channel, &ep->packet()) <= 0 || pak_recv(channel, &ep->packet()) <= 0)
+        return false;
+    return s3ServiceCodec<Svc>::recvAnswer(ep, answer);
+}
+
+// The same messages in the same order, on one socket in this thread.
+bool rawLogin()
+{
+    s3String text;
+    QTcpSocket* socket = s3SocketCreate(s3Literal("127.0.0.1"), server().server->port(), false, text);
+    if (!socket)
+        return false;
+    vyxdClient daemon(socket);
+    bool ok = daemon.loginAndStart(s3String(kUser), s3String(kPassword), s3Literal("/demo"), text)
+              && initConnection(socket, s3Literal("/demo"), text) && s3CheckServerVersion(socket, text);
+    pakChannel channel;
+    channel.socket = socket;
+    s3ServiceEndpoint ep;
+    if (ok) {
+        s3Request_communicationInit request;
+        request.maxPaketSize = pak_getMaxPaketSize();
+        request.requestAvailableServicesUX = true;
+        s3Answer_communicationInit answer;
+        ok = call<s3Service_communicationInit>(&channel, &ep, request, answer);
+    }
+    if (ok) {
+        s3Request_anwendungInit_v4 request;
+        request.userName = s3String(kUser);
+        request.passwdnr = s3String(kPassword);
+        request.start = true;
+        s3Answer_anwendungInit_v4 answer;
+        ok = call<s3Service_anwendungInit_v4>(&channel, &ep, request, answer) && answer.angemeldet;
+    }
+    if (ok) {
+        s3Answer_getGuiResources_v2 answer;
+        ok = call<s3Service_getGuiResources_v2>(&channel, &ep, s3Request_getGuiResources_v2(), answer);
+    }
+    if (ok) {
+        s3Request_getUserFile request;
+        request.userFileIdentifier = s3Literal("userfile1");
+        request.context = s3Literal("winvyx::login");
+        request.readOnly = true;
+        s3Answer_getUserFile answer;
+        ok = call<s3Service_getUserFile>(&channel, &ep, request, answer);
+    }
+    if (ok) {
+        s3Answer_anwendungFinish answer;
+        ok = call<s3Service_anwendungFinish>(&channel, &ep, s3Request_anwendungFinish(), answer);
+    }
+    s3SocketDelete(socket);
+    return ok;
+}
+
+// The server accepts in the event loop of this thread: the raw exchange runs
+// in a thread of its own while this one serves the loop.
+void BM_LoginRawProtocol(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        std::atomic<int> result{-1};
+        std::thread worker([&result] {
+            result = rawLogin() ? 1 : 0;
+            // Wakes the loop below, which sleeps until an event comes.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        });
+        while (result < 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        worker.join();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (result != 1) {
+            state.SkipWithError("the raw login failed");
+            return;
+        }
+        g_raw.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_LoginRawProtocol)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    s3String error;
+    s3TempDirCreate(&error);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (!g_client.empty() && !g_raw.empty()) {
+        std::printf("note: login round trip, medians: client %.2f ms, raw protocol %.2f ms, ratio %.2f\n",
+                    median(g_client), median(g_raw), median(g_client) / median(g_raw));
+    }
+    s3ConnectionList::closeAllConnections();
+    s3TempDirRemove();
+    return 0;
+}

@@ -1,0 +1,285 @@
+#include "event/s3event.h"
+
+#include "event/s3inputhandlerbase.h"
+#include "frame/s3docwindow.h"
+#include "model/s3eventmodel.h"
+#include "s3shortcut.h"
+#include "system.h"
+#include "widget/s3iwidget.h"
+
+#include <core/s3assert.h>
+
+#include <platform/winuser.h>
+
+namespace {
+
+constexpr qint32 kGuiCtl = 5;
+
+s3DocWindow* windowOf(s3IWidget* widget)
+{
+    return s3DocWindowOfWidget(widget);
+}
+
+} // namespace
+
+s3String s3EventTypeName(int type)
+{
+    static const char* const names[] = {"Null",       "KillFocus", "Changed",      "ChangedHasFocus", "ChangedKillFocusByTab",
+                                        "ChangedKillFocusByOther", "DblClick", "Click", "Menu", "Selection",
+                                        "ChartChanged", "Checked", "Context", "Return", "Escape", "ReadOnlyEdited",
+                                        "ExpandingOrCollapsing"};
+    if (type < 0 || type > 16)
+        return s3String("unbekannt");
+    return s3String(QString::fromLatin1(names[type]));
+}
+
+s3Event::s3Event(s3EventType type, s3IWidget* widget) : m_type(type), m_widget(s3EventSourceWidget(widget))
+{
+    ASSERT(1111, !isActionType(), s3String("type=%1").arg(s3EventTypeName(type)));
+    fillFromWidget(widget);
+}
+
+s3Event::s3Event(s3EventType type, s3IWidget* widget, const s3ChildInfo& action)
+    : m_type(type), m_widget(s3EventSourceWidget(widget)), m_action(action)
+{
+    ASSERT(1111, isActionType(), s3String("type=%1").arg(s3EventTypeName(type)));
+    fillFromWidget(widget);
+}
+
+s3Event::s3Event(const s3Event& other, s3EventType type) : s3Event(other)
+{
+    m_type = type;
+}
+
+void s3Event::fillFromWidget(s3IWidget* widget)
+{
+    m_itemIndex = s3WidgetItemIndex(m_widget);
+    if (const s3InputHandlerBase* handler = s3GetInputHandler(m_widget)) {
+        m_columnIndex = handler->columnIndex();
+        const s3ChildInfo* info = m_type == s3EventContext ? handler->activeChildInfo() : handler->childInfo();
+        if (info)
+            m_field = *info;
+    }
+    m_fieldText = s3WidgetText(widget);
+}
+
+s3String s3Event::widgetName() const
+{
+    return s3WidgetTraceName(m_widget);
+}
+
+s3String s3Event::toString() const
+{
+    return s3String("%1 fieldName=%2 fieldText=%3 actionName=%4").arg(s3EventTypeName(m_type), fieldName(), m_fieldText, actionName());
+}
+
+// --- Widget to handler ---------------------------------------------------------------
+
+s3String s3WidgetTraceName(s3IWidget* widget)
+{
+    const s3InputHandlerBase* handler = s3GetInputHandler(widget);
+    return handler ? handler->childName() : s3String();
+}
+
+bool s3IsGuiCtlChildInfo(const s3ChildInfo* info)
+{
+    return info && info->m_function == kGuiCtl;
+}
+
+bool s3IsGuiCtlChild(s3IWidget* widget)
+{
+    return s3IsGuiCtlChildInfo(s3GetChildInfo(widget));
+}
+
+s3String s3WidgetText(s3IWidget* widget)
+{
+    const s3InputHandlerBase* handler = s3GetInputHandler(widget);
+    return handler ? handler->text() : s3String();
+}
+
+s3String s3WidgetOldText(s3IWidget* widget)
+{
+    const s3InputHandlerBase* handler = s3GetInputHandler(s3EventSourceWidget(widget));
+    return handler ? handler->oldText() : s3String();
+}
+
+bool s3WidgetIsChanged(s3IWidget* widget)
+{
+    const s3InputHandlerBase* handler = s3GetInputHandler(widget);
+    return handler && handler->changed();
+}
+
+int s3WidgetItemIndex(s3IWidget* widget)
+{
+    const s3InputHandlerBase* handler = s3GetInputHandler(widget);
+    return handler ? handler->itemIndex() : -1;
+}
+
+bool s3WidgetLeftByTab(s3IWidget* widget)
+{
+    const s3InputHandlerBase* handler = s3GetInputHandler(widget);
+    return handler && handler->leftByTab();
+}
+
+s3IWidget* s3EventSourceWidget(s3IWidget* widget)
+{
+    const s3InputHandlerBase* handler = s3GetInputHandler(widget);
+    return handler ? handler->valueOwner() : widget;
+}
+
+void s3WidgetAcceptValue(s3IWidget* widget)
+{
+    if (s3InputHandlerBase* handler = s3GetInputHandler(widget))
+        handler->acceptValue();
+}
+
+void s3WidgetStopInput(s3IWidget* widget)
+{
+    if (s3InputHandlerBase* handler = s3GetInputHandler(widget))
+        handler->stopInput();
+}
+
+bool s3WidgetEventsRestarted(s3IWidget* widget, bool discard)
+{
+    s3InputHandlerBase* handler = s3GetInputHandler(widget);
+    return handler && handler->restartInput(discard);
+}
+
+void s3WidgetReselect(s3IWidget* widget)
+{
+    if (s3InputHandlerBase* handler = s3GetInputHandler(widget))
+        handler->reselectAndEndQueue();
+}
+
+void s3WidgetRestoreValue(s3IWidget* widget)
+{
+    if (s3InputHandlerBase* handler = s3GetInputHandler(widget))
+        handler->restoreAndEndQueue();
+}
+
+void s3WidgetReselectOnly(s3IWidget* widget)
+{
+    if (s3InputHandlerBase* handler = s3GetInputHandler(widget))
+        handler->reselectOnly();
+}
+
+// --- Widget to window -----------------------------------------------------------------
+
+void s3ProcessFocusIn(s3IWidget* widget)
+{
+    if (s3DocWindow* window = windowOf(widget))
+        window->processFocusIn(widget);
+}
+
+void s3ProcessDoubleClick(s3IWidget* widget)
+{
+    if (s3DocWindow* window = windowOf(widget))
+        window->processDoubleClick(widget);
+}
+
+bool s3ProcessReturnKeyPressed(s3IWidget* widget)
+{
+    s3DocWindow* window = windowOf(widget);
+    return window && window->processReturnKeyPressed();
+}
+
+void s3ProcessEscapeKeyPressed(s3IWidget* widget)
+{
+    if (s3DocWindow* window = windowOf(widget))
+        window->processEscapeKeyPressed();
+}
+
+bool s3ProcessTabKeyPressed(s3IWidget* widget, bool backward)
+{
+    s3DocWindow* window = windowOf(widget);
+    return window && window->processTabKeyPressed(widget, backward);
+}
+
+bool s3ProcessPageUpDownKeyPressed(s3IWidget* widget, bool pageUp)
+{
+    s3DocWindow* window = windowOf(widget);
+    return window && window->processPageUpDownKeyPressed(widget, pageUp);
+}
+
+void s3ProcessChecked(s3IWidget* widget, bool delayed)
+{
+    if (s3DocWindow* window = windowOf(widget))
+        window->processChecked(widget, delayed);
+}
+
+void s3ProcessClick(s3IWidget* widget, bool delayed)
+{
+    if (s3DocWindow* window = windowOf(widget))
+        window->processClick(widget, delayed);
+}
+
+void s3ProcessReadOnlyEdited(s3IWidget* widget, bool delayed)
+{
+    if (s3DocWindow* window = windowOf(widget))
+        window->processReadOnlyEdited(widget, delayed);
+}
+
+void s3ProcessTableCellActivated(s3IWidget* widget)
+{
+    if (s3DocWindow* window = windowOf(widget))
+        window->processTableCellActivated(widget);
+}
+
+void s3ProcessTableCellChanged(s3IWidget* widget)
+{
+    if (s3DocWindow* window = windowOf(widget))
+        window->processTableCellChanged(widget);
+}
+
+void s3ProcessExpandingOrCollapsing(s3IWidget* widget)
+{
+    if (s3DocWindow* window = windowOf(widget))
+        window->processExpandingOrCollapsing(widget);
+}
+
+void s3ProcessSelection(s3IWidget* widget)
+{
+    if (s3DocWindow* window = windowOf(widget))
+        window->processSelection(widget);
+}
+
+void s3ProcessMenuCommand(s3IWidget* widget, const s3String& actionName)
+{
+    if (s3DocWindow* window = windowOf(widget))
+        window->processMenuCommand(widget, actionName);
+}
+
+bool s3ProcessDefaultShortcut(s3IWidget* widget, const s3KeyCombination& key)
+{
+    s3DocWindow* window = windowOf(widget);
+    if (!window)
+        return false;
+    if (window->translateShortcut(widget, key))
+        return true;
+    static const struct {
+        const char* text;
+        const char* action;
+    } defaults[] = {{"CTRL+A", "EditSelectAll"}, {"CTRL+Z", "EditUndo"}};
+    for (const auto& entry : defaults) {
+        if (s3KeyCombination::fromText(s3String(QString::fromLatin1(entry.text))) == key) {
+            s3ProcessMenuCommand(widget, s3String(QString::fromLatin1(entry.action)));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool s3ProcessMnemonic(s3IWidget* widget, const s3KeyCombination& key)
+{
+    if (key.key() == Qt::Key_Alt)
+        return false;
+    s3DocWindow* window = windowOf(widget);
+    return window && window->translateMnemonic(key);
+}
+
+bool s3TranslateShortcut(s3IWidget* widget, const s3NativeMessage& msg)
+{
+    // The window layer hands a key's characters on at once, as the message
+    // loop makes them; none wait in a queue to be taken back.
+    return s3ProcessDefaultShortcut(widget, s3KeyCombination::fromWinMsg(&msg));
+}

@@ -1,0 +1,187 @@
+#include "frame/s3docwindowwin.h"
+
+#include "model/s3eventmodel.h"
+#include "system.h"
+
+#include <core/s3logfilestream.h>
+#include <core/s3pathutil.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <platform/qtwindow.h>
+#include <platform/winuser.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTextStream>
+
+namespace {
+
+bool flag(int number)
+{
+    return glob::testFlags()->contains(number);
+}
+
+void trace(const s3String& line, bool flush = false)
+{
+    s3TestausProxy::instance()->write(line, flush);
+}
+
+s3String hexHandle(HWND hwnd)
+{
+    return s3String::hex(unsigned(reinterpret_cast<quintptr>(hwnd)), 8, true);
+}
+
+} // namespace
+
+s3DocWindowWin::s3DocWindowWin(const QRect& geometry, const s3String& title, Qt::WindowFlags flags, const s3AutoValue& kind)
+    : s3DocWindow(QRect(), title, flags, kind, true)
+{
+    finishNative(geometry);
+}
+
+s3DocWindowWin::s3DocWindowWin(s3EventModel* model, Kind kind, int subWindowNumber)
+    : s3DocWindow(model, kind, subWindowNumber, true)
+{
+    finishNative(QRect());
+}
+
+s3DocWindowWin::~s3DocWindowWin() = default;
+
+void s3DocWindowWin::finishNative(const QRect& geometry)
+{
+    if (winId() == 0) {
+        const s3String line = s3String("s3DocWindowWin::s3DocWindowWin") + s3String("() Fehler bei create(): ") + s3GetLastErrorText();
+        trace(line, true);
+        s3LogFileStream::stream(s3String("error")) << line << "\n";
+    }
+    if (geometry.isValid())
+        setFrameGeometry(geometry);
+    storeFrameMargins();
+}
+
+LRESULT s3DocWindowWin::defaultProc(const s3NativeMessage& msg)
+{
+    MSG m{msg.hWnd, msg.message, msg.wParam, msg.lParam, msg.time, msg.pt};
+    long result = 0;
+    if (nativeMessage(&m, &result))
+        return result;
+    switch (msg.message) {
+    case WM_SIZE:
+        if (msg.wParam == SIZE_MINIMIZED)
+            onMinimize();
+        else if (msg.wParam == SIZE_MAXIMIZED && flag(222))
+            trace(s3String("s3DocWindowWin::dispatch") + s3String("() WM_SIZE  sysId=%1  %2").arg(hexHandle(msg.hWnd), s3String("SIZE_MAXIMIZED")));
+        break;
+    case WM_ACTIVATE: activate(msg); return 0;
+    case WM_ACTIVATEAPP:
+        if (flag(222))
+            trace(s3String("s3DocWindowWin::dispatch") + s3String("() WM_ACTIVATEAPP sysId=%1, active=%2")
+                                                            .arg(hexHandle(msg.hWnd), s3String::fromBool(msg.wParam != 0)));
+        break;
+    case WM_COMMAND:
+        if (msg.lParam == 0 && triggerMenuCommand(LOWORD(msg.wParam)))
+            return 1;
+        break;
+    case WM_SYSCOMMAND: {
+        const WPARAM command = msg.wParam & 0xFFF0;
+        // No system menu while the window waits for the server.
+        if ((command == SC_MOUSEMENU || command == SC_KEYMENU) && !eventsOn())
+            return 0;
+        break;
+    }
+    case WM_INITMENU: updateMenuActions(); break;
+    case WM_MENUSELECT: showMenuHelp(msg); break;
+    default: break;
+    }
+    return s3DocWindow::defaultProc(msg);
+}
+
+void s3DocWindowWin::activate(const s3NativeMessage& msg)
+{
+    const bool active = LOWORD(msg.wParam) != WA_INACTIVE;
+    if (active) {
+        if (flag(228)) {
+            trace(s3String("s3DocWindowWin::activate") +
+                  s3String("() this=%1, hWnd=%2").arg(s3String::hex(static_cast<const void*>(this)), hexHandle(msg.hWnd)));
+            for (HWND h = GetWindow(msg.hWnd, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT)) {
+                const LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
+                const bool child = (style & WS_CHILD) && !(style & WS_POPUP);
+                if ((style & WS_VISIBLE) && !child && !(style & WS_DISABLED))
+                    trace(s3String("   HWNDNEXT=%1").arg(hexHandle(h)));
+            }
+        }
+        // The native window takes the activation from the Qt side. The window
+        // layer shows the frame in a Qt window of its own, which Qt made
+        // active for this very message: only another one is cleared.
+        QWidget* own = QWidgetFromWindow(msg.hWnd);
+        if (QApplication::activeWindow() && QApplication::activeWindow() != (own ? own->window() : nullptr))
+            QApplication::setActiveWindow(nullptr);
+        for (int i = 0; i < 1024 && QApplication::activePopupWidget(); ++i)
+            QApplication::activePopupWidget()->close();
+    }
+    s3DocWindow::activate(active);
+}
+
+// The window menu's commands are found by the menu family.
+bool s3DocWindowWin::triggerMenuCommand(int)
+{
+    return false;
+}
+
+void s3DocWindowWin::showMenuHelp(const s3NativeMessage& msg)
+{
+    // Without a running popup menu or a window menu there is no help to show.
+    if (msg.isSystemMenu())
+        return;
+}
+
+bool s3DocWindowWin::setForegroundWindow(bool force)
+{
+    if (m_closing)
+        return false;
+    bool result = false;
+    const HWND hwnd = reinterpret_cast<HWND>(winId());
+    try {
+        if (!isVisible())
+            return false;
+        const HWND top = GetForegroundWindow();
+        const bool minimized = isMinimized();
+        if (flag(222))
+            trace(s3String("s3DocWindowWin::setForegroundWindow") +
+                  s3String("(%1, force=%2) restore=%3 hWndTop=%4")
+                      .arg(hexHandle(hwnd), s3String::fromBool(force), s3String::fromBool(minimized), hexHandle(top)));
+        if (minimized)
+            showNormal();
+        if (modalChild())
+            force = true;
+        if (force || top != hwnd) {
+            SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+            if (GetForegroundWindow() != hwnd)
+                SetForegroundWindow(hwnd);
+            result = true;
+        }
+    } catch (...) {
+        s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, "s3DocWindowWin::setForegroundWindow");
+    }
+    if (flag(222))
+        trace(s3String("s3DocWindowWin::setForegroundWindow") +
+              s3String("(%1, bForce=%2) result=%3").arg(hexHandle(hwnd), s3String::fromBool(force), s3String::fromBool(result)));
+    return result;
+}
+
+bool s3DocWindowWin::executeStashAndUnstash()
+{
+    const bool changed = s3DocWindow::executeStashAndUnstash();
+    if (changed && isVisible()) {
+        QPointer<s3DocWindowWin> self(this);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (!self.isNull())
+                    self->update();
+            },
+            Qt::QueuedConnection);
+    }
+    return changed;
+}

@@ -1,0 +1,322 @@
+#include "model/guilogineventmodel.h"
+
+#include "dialog/s3messagebox.h"
+#include "frame/s3docwindow.h"
+#include "model/s3loginwindow.h"
+#include "model/verbindereventmodel.h"
+#include "s3startvalues.h"
+
+#include <socket/so_pak.h>
+
+#include <core/s3appidentity.h>
+#include <core/s3assert.h>
+#include <core/s3basicbox.h>
+#include <core/s3language.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3session.h>
+#include <core/s3settings.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+#include <core/s3themeconfig.h>
+#include <core/s3user.h>
+
+namespace {
+
+guiloginEventModel* s_instance = nullptr;
+
+bool flag(int number) { return glob::testFlags()->contains(number); }
+
+void trace(const s3String& text)
+{
+    if (flag(314))
+        s3TestausProxy::instance()->write(s3String("guiloginEventModel::") + text);
+}
+
+const s3String kLayout = s3Literal(":/layouts/login.lay");
+
+// The languages that have texts in the message dictionary.
+QStringList dictionaryLanguages()
+{
+    QStringList letters;
+    const QStringList all = s3LanguageLetters();
+    for (int column = 0; column < all.size(); ++column)
+        if (!s3GetMessageTextInColumn(890, column).startsWith(QLatin1String("*** ")))
+            letters.append(all.at(column));
+    return letters;
+}
+
+// The language file of the start option: the letters offered, and the names
+// and locales of the individual languages.
+QStringList languagesOfFile(const s3String& fileName)
+{
+    QStringList letters;
+    if (fileName.isEmpty())
+        return letters;
+    s3Settings settings(fileName, 0, s3Literal("Languages"));
+    const QString text = settings.read(s3Literal("letters"), s3String());
+    const QStringList known = s3LanguageLetters();
+    for (const QChar c : text) {
+        const QString letter = QString(c).toUpper();
+        if (known.contains(letter) && !letters.contains(letter))
+            letters.append(letter);
+    }
+    settings.beginGroup(s3Literal("Individual"));
+    for (const char* letter : {"1", "2", "3"}) {
+        const s3String name = settings.read(s3String(letter), s3String());
+        if (!name.isEmpty())
+            s3SetIndividualLanguageName(s3String(letter), name);
+        const s3String locale = settings.read(s3String(letter) + s3Literal(".locale"), s3String());
+        if (!locale.isEmpty())
+            s3SetIndividualLocaleName(s3String(letter), locale);
+    }
+    return letters;
+}
+
+} // namespace
+
+guiloginEventModel::guiloginEventModel(const QStringList& languages, const s3String& user, const s3String& password)
+{
+    s_instance = this;
+    // The login window is always in the Qt look: typed characters of a native
+    // window would pass through the message ring of error reports.
+    setAlwaysQt();
+    pak_setMaxPaketSize(qMax(128, s3Settings(2, s3Literal("general")).readInt(s3Literal("maxPaketSize"), 8192)));
+    m_ownTestFlags = glob::testFlags()->toText();
+    m_ownServerFlags = glob::serverFlags()->toText();
+
+    m_servers.readMainIni();
+    m_languages = languagesOfFile(glob::startValues()->languageIniFile);
+    if (m_languages.isEmpty()) {
+        m_languages = languages;
+        for (const QString& letter : dictionaryLanguages())
+            if (!m_languages.contains(letter))
+                m_languages.append(letter);
+    }
+
+    m_window = s3CreateLoginWindow(this, kLayout, layoutVariables(), glob::startValues()->automaticLogin);
+    if (m_window == nullptr) {
+        trace(s3Literal("guiloginEventModel() the login window could not be built"));
+        return;
+    }
+    m_window->setDialogName(s3Literal("guilogin"));
+
+    s3Settings local(5, s3Literal("Session"));
+    int index = m_servers.indexOf(glob::startValues()->server);
+    if (index < 0)
+        index = m_servers.indexOf(m_servers.defaultName());
+    if (index < 0)
+        index = m_servers.indexOf(local.read(s3Literal("Server"), s3String()));
+    if (index < 0 && !m_servers.isEmpty())
+        index = 0;
+    selectServer(index);
+
+    QStringList names;
+    for (const QString& letter : qAsConst(m_languages))
+        names.append(s3LanguageName(letter));
+    m_window->setChoices(s3Literal("language"), names, m_languages.indexOf(s3CurrentLanguage()));
+
+    const s3String userName = user.isEmpty() ? local.read(s3Literal("User"), s3String()) : user;
+    m_window->setFieldText(s3Literal("username"), userName);
+    m_window->setFieldText(s3Literal("passwort"), password);
+    m_window->setContext(useLogin() && !glob::session()->useSso() ? QStringList{QStringLiteral("useLogin")} : QStringList());
+    m_window->showWindow();
+    m_window->setFocusTo(userName.isEmpty() ? s3Literal("username") : s3Literal("passwort"));
+    trace(s3Literal("guiloginEventModel() servers=%1 languages='%2' user='%3' password %4")
+              .arg(m_servers.entries().size())
+              .arg(m_languages.join(QString()), userName, password.isEmpty() ? QStringLiteral("empty") : QStringLiteral("present")));
+}
+
+guiloginEventModel::~guiloginEventModel()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+guiloginEventModel* guiloginEventModel::instance() { return s_instance; }
+
+void guiloginEventModel::setLanguageIniFile(const s3String& fileName)
+{
+    glob::startValues()->languageIniFile = fileName;
+}
+
+QStringList guiloginEventModel::layoutVariables()
+{
+    const s3AppIdentity* identity = glob::appIdentity();
+    s3String image = identity->isActive() ? identity->loginImageName() : s3String();
+    if (image.isEmpty())
+        image = s3IsRightToLeft() ? s3Literal(":/corporate/corporate/guilogin_rtl.png")
+                                  : s3Literal(":/corporate/corporate/guilogin.png");
+    return {s3GetMessageText(9361),  image,
+            s3GetMessageText(10412), s3GetMessageText(10413),
+            s3GetMessageText(10414), s3GetMessageText(10415),
+            s3GetMessageText(10416), s3GetMessageText(4581),
+            s3GetMessageText(10417), s3GetMessageText(10418),
+            s3GetMessageText(10419), s3GetMessageText(10421)};
+}
+
+bool guiloginEventModel::useLogin() const
+{
+    return flag(525) || s3Settings(2, s3Literal("winvyx")).readInt(s3Literal("useLogin"), 1) != 0;
+}
+
+void guiloginEventModel::selectServer(int index)
+{
+    m_window->setChoices(s3Literal("server"), m_servers.names(), index);
+    applyServerEntry(index);
+}
+
+void guiloginEventModel::applyServerEntry(int index)
+{
+    if (index < 0 || index >= m_servers.entries().size())
+        return;
+    const s3ServerEntry& entry = m_servers.entries().at(index);
+    s3User::instance()->setSettingsDir(entry.name);
+    // The entry's flags come on top of the window's own, never on top of an
+    // entry chosen before.
+    s3TestFlagSet* testFlags = glob::testFlags();
+    testFlags->clear();
+    testFlags->addFromText(m_ownTestFlags);
+    testFlags->addFromText(entry.testFlags);
+    s3TestFlagSet* serverFlags = glob::serverFlags();
+    serverFlags->clear();
+    serverFlags->addFromText(m_ownServerFlags);
+    serverFlags->addFromText(entry.serverFlags);
+    glob::themeConfig()->init();
+    trace(s3Literal("applyServerEntry() '%1'").arg(entry.name));
+}
+
+bool guiloginEventModel::selectStartServer(const s3String& user, const s3String& password)
+{
+    if (m_window == nullptr)
+        return false;
+    const s3String name = glob::startValues()->server;
+    const int index = name.isEmpty() ? (m_servers.isEmpty() ? -1 : 0) : m_servers.indexOf(name);
+    if (index < 0)
+        return false;
+    selectServer(index);
+    m_window->setFieldText(s3Literal("username"), user);
+    m_window->setFieldText(s3Literal("passwort"), password);
+    startLogin();
+    return true;
+}
+
+void guiloginEventModel::doAction(const s3String& name)
+{
+    if (m_window == nullptr)
+        return;
+    trace(s3Literal("doAction('%1')").arg(name));
+    if (name == QLatin1String("ExecuteLogon")) {
+        if (!m_loginRunning)
+            startLogin();
+    } else if (name == QLatin1String("FileCancelClose")) {
+        s3ImmediateExit(0);
+    } else if (name == QLatin1String("server")) {
+        applyServerEntry(m_window->choice(s3Literal("server")));
+    } else if (name == QLatin1String("language")) {
+        const s3String letter = m_languages.value(m_window->choice(s3Literal("language")));
+        if (!letter.isEmpty() && s3SetLanguage(letter, s3String()))
+            s3Settings(5, s3Literal("Session")).writeString(s3Literal("Language"), letter);
+    } else if (name == QLatin1String("FileSettings") || name == QLatin1String("ChangePassword")
+               || name.startsWith(QLatin1String("LoginFont:"))) {
+        // The options dialog, the password program and the font menu arrive
+        // with the windows they open.
+    } else {
+        ASSERT_FAIL(99999, s3Literal("unknown event '%1' of the login window").arg(name));
+    }
+}
+
+bool guiloginEventModel::startLogin()
+{
+    const int index = m_window->choice(s3Literal("server"));
+    if (index < 0 || index >= m_servers.entries().size()) {
+        m_window->setFieldText(s3Literal("loginMessage"), s3GetMessageText(3654));
+        return false;
+    }
+    const s3ServerEntry entry = m_servers.entries().at(index);
+    const s3String user = m_window->fieldText(s3Literal("username")).trimmed();
+    const s3String password = m_window->fieldText(s3Literal("passwort"));
+    s3Session* session = glob::session();
+    // A password without a user name is a one-time password: the server decides.
+    if (!session->useSso() && useLogin() && user.isEmpty() && password.isEmpty()) {
+        m_window->setFieldText(s3Literal("loginMessage"), s3GetMessageText(10411));
+        m_window->setFocusTo(s3Literal("username"));
+        return false;
+    }
+    session->setServerHostName(entry.host);
+    session->setPortNr(entry.port);
+    session->setUseSsl(entry.tls);
+    session->setClientDir(entry.clientDir);
+    session->setClientWinDir(entry.clientWinDir);
+    session->setLoginName(session->useSso() ? s3String() : user);
+    session->setPassword(password);
+    session->setPasswdNr(password);
+
+    stopEvents();
+    m_loginRunning = true;
+    m_window->setFieldText(s3Literal("loginMessage"), s3String());
+    auto* connector = new verbinderEventModel(this);
+    connect(connector, &verbinderEventModel::connectResult, this, &guiloginEventModel::slotConnectResult,
+            Qt::QueuedConnection);
+    s3LoginParameters parameters;
+    parameters.entry = entry;
+    parameters.language = s3CurrentLanguage();
+    parameters.useSso = session->useSso();
+    connector->startLogin(parameters);
+    return true;
+}
+
+void guiloginEventModel::slotConnectResult(bool ok, s3String text)
+{
+    m_loginRunning = false;
+    if (ok) {
+        s3Settings local(5, s3Literal("Session"));
+        const int index = m_window ? m_window->choice(s3Literal("server")) : -1;
+        if (index >= 0 && index < m_servers.entries().size())
+            local.writeString(s3Literal("Server"), m_servers.entries().at(index).name);
+        local.writeString(s3Literal("User"), glob::session()->loginName());
+        // From here on the session, not the login window, decides the end.
+        setQuitOnDelete(false);
+        m_ending = true;
+        if (!endModel())
+            deleteLater();
+        return;
+    }
+    if (text.isEmpty()) {
+        startEvents(false);
+        return;
+    }
+    ++m_failedLogins;
+    trace(s3Literal("slotConnectResult() failed login %1: %2").arg(m_failedLogins).arg(text));
+    if (m_failedLogins >= 3) {
+        s3ShowCriticalMessage(text);
+        s3ImmediateExit(1);
+    }
+    if (s3ErrorBox(this, s3Literal("guilogin::loginFailed"), text, true) == nullptr)
+        retryAfterFailure();
+}
+
+void guiloginEventModel::retryAfterFailure()
+{
+    if (m_window == nullptr)
+        return;
+    m_window->setFieldText(s3Literal("passwort"), s3String());
+    startEvents(false);
+    m_window->setFocusTo(s3Literal("passwort"));
+}
+
+void guiloginEventModel::modalEnd(s3DocWindow* frame)
+{
+    if (frame != nullptr && frame->dialogName() == QLatin1String("guilogin::loginFailed")) {
+        retryAfterFailure();
+        return;
+    }
+    s3EventModel::modalEnd(frame);
+}
+
+bool guiloginEventModel::canClose(s3DocWindow*)
+{
+    if (m_ending)
+        return true;
+    // Closing the login window ends the program at once.
+    s3ImmediateExit(0);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// The controller of the login window: the server list and the chosen entry's
+// settings, the user's fields, the start of a login through a
+// verbinderEventModel, the texts of a failed login and the retry; the third
+// failed login ends the program. One instance at a time.
+#include "model/s3eventmodel.h"
+#include "model/s3serverlist.h"
+
+#include <core/s3string.h>
+
+#include <QStringList>
+
+class s3LoginWindow;
+
+class guiloginEventModel : public s3EventModel
+{
+    Q_OBJECT
+public:
+    // Builds and opens the login window; without a window afterwards
+    // (s3AktFrameOf gives none) the start-up deletes the model.
+    guiloginEventModel(const QStringList& languages, const s3String& user, const s3String& password);
+    ~guiloginEventModel() override;
+
+    static guiloginEventModel* instance();
+    // The file of languages offered (group "Languages", key "letters").
+    static void setLanguageIniFile(const s3String& fileName);
+
+    // Selects the entry of the start value "server" (the first when it is
+    // empty), fills user and password and starts the login; false when the
+    // server is not in the list.
+    bool selectStartServer(const s3String& user, const s3String& password);
+
+    // A user action of the window by its name: "ExecuteLogon",
+    // "FileCancelClose", "server" and "language" changed, "FileSettings",
+    // "ChangePassword", "LoginFont:" + family.
+    void doAction(const s3String& name);
+
+    bool useNativeWindows() const override { return false; }
+    bool canClose(s3DocWindow* frame) override;
+    void modalEnd(s3DocWindow* frame) override;
+
+    s3LoginWindow* loginWindow() const { return m_window; }
+    const s3ServerList& serverList() const { return m_servers; }
+    const QStringList& languages() const { return m_languages; }
+    int failedLogins() const { return m_failedLogins; }
+    bool loginRunning() const { return m_loginRunning; }
+
+    // The window's texts ${1} to ${12} for ":/layouts/login.lay".
+    static QStringList layoutVariables();
+
+public slots:
+    void slotConnectResult(bool ok, s3String text);
+
+private:
+    void selectServer(int index);
+    void applyServerEntry(int index);
+    bool startLogin();
+    void retryAfterFailure();
+    bool useLogin() const;
+
+    s3LoginWindow* m_window = nullptr;
+    s3ServerList m_servers;
+    QStringList m_languages;
+    s3String m_ownTestFlags;
+    s3String m_ownServerFlags;
+    int m_failedLogins = 0;
+    bool m_loginRunning = false;
+    bool m_ending = false;
+};

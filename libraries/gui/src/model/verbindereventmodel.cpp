@@ -1,0 +1,663 @@
+#include "model/verbindereventmodel.h"
+
+#include "comm/connection.h"
+#include "comm/s3connectionlist.h"
+#include "comm/s3connectionsetup.h"
+#include "dde/s3ddeserver.h"
+#include "dialog/s3messagebox.h"
+#include "frame/s3docwindow.h"
+#include "s3application.h"
+#include "s3servicefunctions.h"
+#include "s3startvalues.h"
+
+#include <shared/s3servicemessages.h>
+#include <shared/s3services.h>
+
+#include <core/s3char.h>
+#include <core/s3errorreport.h>
+#include <core/s3language.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3session.h>
+#include <core/s3settings.h>
+#include <core/s3systemqueries.h>
+#include <core/s3tempdir.h>
+#include <core/s3terminalsession.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+#include <core/s3useroptions.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+// The login answer in one form for both services (anwendungInit and
+// anwendungInit_v4); the work-group pages and the extra values as the newer form has them.
+struct s3LoginAnswer
+{
+    S3_ANW_ANS_HEAD(S3_SF_MEMBER)
+    S3_ANW_ANS_MIDDLE(S3_SF_MEMBER)
+    S3_ANW_ANS_TAIL(S3_SF_MEMBER)
+    bool hasExternHelp = false;
+    QVector<s3String> dateiArbeitsgruppenKommandos;
+    s3SoVariantHash extraParametersOut;
+    s3String hilfeSpracheServer;
+    s3String helpBaseURL;
+};
+
+namespace {
+
+s3CommandOverviewOpener g_overviewOpener = nullptr;
+bool g_loggedInOnce = false;
+bool g_hasExternHelp = false;
+bool g_numberCharAllowed = true;
+
+bool flag(int number) { return glob::testFlags()->contains(number); }
+
+void trace(const s3String& text)
+{
+    if (flag(314))
+        s3TestausProxy::instance()->write(s3String("verbinderEventModel::") + text);
+}
+
+s3String extraText(const s3SoVariantHash& map, const char* key)
+{
+    return map.value(s3String(key)).text();
+}
+
+bool extraFlag(const s3SoVariantHash& map, const char* key, bool defaultValue)
+{
+    const auto it = map.constFind(s3String(key));
+    return it == map.constEnd() ? defaultValue : it->flag();
+}
+
+// The request values that every connection sends at its start (1.6).
+#define S3_REQUEST_ARG(codec, name, secrecy, dflt) , request.name
+#define S3_ANSWER_OUT(codec, name, secrecy, dflt) , answer.name
+#define S3_ANSWER_COPY(codec, name, secrecy, dflt) out.name = answer.name;
+
+template <class Request>
+void fillAppInitRequest(Request& request, connection* con, bool start, bool nativeLook)
+{
+    const s3Session* session = glob::session();
+    const s3StartValues* values = glob::startValues();
+    request.isOauth2 = session->useSso();
+    request.userName = session->loginName();
+    request.passwdnr = session->passwdNr();
+    request.localHostname = s3GetHostName();
+    request.displayID = s3GetSessionId();
+    request.sessionClientName = s3GetClientName();
+    request.sessionClientAddr = s3GetClientAddress();
+    request.connectionID = con->aufruferNummer();
+    request.mandantDirClient = QString(session->clientWinDir()).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    request.tmpDirClient = QString(glob_file_tempDir).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    request.guiDir = values->startDir.isEmpty() ? s3String(QDir::currentPath()) : values->startDir;
+    request.isLocalInstall = !QFileInfo::exists(QStringLiteral("mandant.ini"));
+    request.sprachePC = s3CurrentLanguage();
+    request.spracheNamePC = s3CurrentLanguageName();
+    s3String dde = values->ddeServerName;
+    if (dde.isEmpty())
+        dde = s3Settings(2, s3Literal("DDE")).read(s3Literal("servername"), s3String());
+    request.ddeServerNamePC = dde;
+    request.s3Dir = s3Settings(2, s3Literal("Vorlagen")).read(s3Literal("s3dir"), session->clientDir());
+    request.winwordDir = s3GetDefaultProgram(s3Literal(".doc"));
+    request.excelDir = s3GetDefaultProgram(s3Literal(".xls"));
+    request.start = start;
+    request.isWartung = session->isWartung();
+    // No embedded browser control until the browser panes arrive.
+    request.browserMitLinks = false;
+    request.verwToolTips = glob::userOptions()->useDBObjectToolTips;
+    QVector<int> serverFlags = glob::serverFlags()->values().toVector();
+    if (glob::experimentalFeatures()->contains(s3Literal("htmlFreeTextEditor")))
+        serverFlags.append(464);
+    if (nativeLook)
+        serverFlags.append(425);
+    request.serverFlag = serverFlags;
+    request.serverDatum = values->datum;
+    request.stdPrinter = s3String();
+}
+
+} // namespace
+
+void s3SetCommandOverviewOpener(s3CommandOverviewOpener opener) { g_overviewOpener = opener; }
+
+bool s3LoggedInOnce() { return g_loggedInOnce; }
+
+verbinderEventModel::verbinderEventModel(s3EventModel* requestingModel) : m_requestingModel(requestingModel) {}
+
+verbinderEventModel::~verbinderEventModel() = default;
+
+bool verbinderEventModel::startLogin(const s3LoginParameters& parameters)
+{
+    m_kind = Login;
+    m_login = parameters;
+    trace(s3Literal("startLogin() server='%1' host='%2' port=%3 tls=%4 user='%5' password %6")
+              .arg(parameters.entry.name, parameters.entry.host)
+              .arg(parameters.entry.port)
+              .arg(s3String::fromBool(parameters.entry.tls), glob::session()->loginName(),
+                   glob::session()->password().isEmpty() ? QStringLiteral("empty") : QStringLiteral("present")));
+    // Single sign-on arrives with the browser pane it needs.
+    if (parameters.useSso) {
+        endRequest(false, s3GetMessageText(10422));
+        return false;
+    }
+    return startConnection(Login, false, s3String());
+}
+
+bool verbinderEventModel::requestCommand(const s3String& command, bool reuse, const s3String& identifier,
+                                         s3String& newIdentifier)
+{
+    m_kind = Command;
+    m_command = command;
+    m_wait = false;
+    if (!startConnection(Command, reuse || flag(386), identifier))
+        return false;
+    newIdentifier = getConnection()->aufruferNummer();
+    return true;
+}
+
+bool verbinderEventModel::requestUserFileAction(const s3String& actionName)
+{
+    m_kind = UserFileAction;
+    m_actionName = actionName;
+    return startConnection(UserFileAction, false, s3String());
+}
+
+bool verbinderEventModel::requestOneTimePassword()
+{
+    m_kind = OneTimePassword;
+    return startConnection(OneTimePassword, false, s3String());
+}
+
+bool verbinderEventModel::requestHelp(const s3String& anwKontext, const s3String& type, const s3String& mask,
+                                      const s3String& stdHelp, const s3String& customHelp, bool showExternHelp)
+{
+    m_kind = Help;
+    m_help = QStringList{anwKontext, type, mask, stdHelp, customHelp};
+    m_showExternHelp = showExternHelp;
+    return startConnection(Help, false, s3String());
+}
+
+bool verbinderEventModel::requestModalCommand(const s3String& command, const s3String& identity)
+{
+    m_kind = ModalCommand;
+    m_command = command;
+    m_wait = true;
+    return startConnection(ModalCommand, !identity.isEmpty(), identity);
+}
+
+bool verbinderEventModel::startConnection(Kind kind, bool reuse, const s3String& callerNumber)
+{
+    connection* con = s3ConnectionList::createConnection();
+    if (con == nullptr) {
+        endRequest(false, s3GetMessageText(3534));
+        return false;
+    }
+    con->setReuseWindows(reuse);
+    if (!callerNumber.isEmpty())
+        con->setAufruferNummer(callerNumber);
+    setConnection(con);
+    m_state = Connect;
+    const s3Session* session = glob::session();
+    trace(s3Literal("startConnection() kind=%1 caller='%2'").arg(int(kind)).arg(con->aufruferNummer()));
+    do_send_socket_connect(this, CodeConnect, session->portNr(), session->serverHostName(), session->useSsl(),
+                           session->clientDir());
+    return true;
+}
+
+void verbinderEventModel::sendAppInit()
+{
+    m_state = AppInit;
+    connection* con = getConnection();
+    const bool start = m_kind == Login;
+    if (s3ServerFunctionAvailable(s3Literal("anwendungInit_v4"))) {
+        s3Request_anwendungInit_v4 request;
+        fillAppInitRequest(request, con, start, useNativeWindows());
+        request.upgradedServiceNamesPC = s3SoUpgradedServiceNamesPC().toVector();
+        request.extraParametersIn.insert(s3Literal("access_token"), V().setText(glob::session()->accessToken()));
+        if (start && !s3LoggedInOnce() && s3ErrorReportExists())
+            request.extraParametersIn.insert(s3Literal("fetchErrorReports"), V().setFlag(true));
+        m_appInitV4 = true;
+        do_send_anwendungInit_v4(this, CodeAppInit S3_REQ_anwendungInit_v4(S3_REQUEST_ARG));
+    } else {
+        s3Request_anwendungInit request;
+        fillAppInitRequest(request, con, start, useNativeWindows());
+        m_appInitV4 = false;
+        do_send_anwendungInit(this, CodeAppInit S3_REQ_anwendungInit(S3_REQUEST_ARG));
+    }
+}
+
+void verbinderEventModel::readAppInitAnswer()
+{
+    s3LoginAnswer out;
+    bool read = false;
+    if (m_appInitV4) {
+        s3Answer_anwendungInit_v4 answer;
+        read = R_anwendungInit_v4(this S3_ANS_anwendungInit_v4(S3_ANSWER_OUT));
+        S3_ANW_ANS_HEAD(S3_ANSWER_COPY)
+        S3_ANW_ANS_MIDDLE(S3_ANSWER_COPY)
+        S3_ANW_ANS_TAIL(S3_ANSWER_COPY)
+        out.hasExternHelp = answer.hasExternHelp;
+        out.dateiArbeitsgruppenKommandos = answer.dateiArbeitsgruppenKommandos;
+        out.extraParametersOut = answer.extraParametersOut;
+    } else {
+        s3Answer_anwendungInit answer;
+        read = R_anwendungInit(this S3_ANS_anwendungInit(S3_ANSWER_OUT));
+        S3_ANW_ANS_HEAD(S3_ANSWER_COPY)
+        S3_ANW_ANS_MIDDLE(S3_ANSWER_COPY)
+        S3_ANW_ANS_TAIL(S3_ANSWER_COPY)
+        out.hasExternHelp = answer.hasExternHelp;
+        out.hilfeSpracheServer = answer.hilfeSpracheServer;
+        out.helpBaseURL = answer.helpBaseURL;
+        for (const s3String& file : {answer.dateiArbeitsgruppenKommandos1, answer.dateiArbeitsgruppenKommandos2,
+                                     answer.dateiArbeitsgruppenKommandos3, answer.dateiArbeitsgruppenKommandos4,
+                                     answer.dateiArbeitsgruppenKommandos5, answer.dateiArbeitsgruppenKommandos6,
+                                     answer.dateiArbeitsgruppenKommandos7, answer.dateiArbeitsgruppenKommandos8,
+                                     answer.dateiArbeitsgruppenKommandos9, answer.dateiArbeitsgruppenKommandos10})
+            out.dateiArbeitsgruppenKommandos.append(file);
+    }
+    if (!read) {
+        // The connection failed on a malformed answer; its loss ends the request.
+        return;
+    }
+    if (!out.angemeldet) {
+        s3String text = out.errMsg;
+        const s3String sso = extraText(out.extraParametersOut, "errMsgSso");
+        if (glob::session()->useSso() && !sso.isEmpty())
+            text = sso;
+        if (text.isEmpty())
+            text = s3GetMessageText(3534);
+        trace(s3Literal("endServiceUX() login refused: %1").arg(text));
+        fail(text);
+        return;
+    }
+    // The later connections of a request take only their caller number.
+    getConnection()->setConnectionId(out.aufruferNummer);
+    if (m_kind != Login) {
+        sendRequest();
+        return;
+    }
+    fillSession(out);
+    sendResources();
+}
+
+void verbinderEventModel::fillSession(const s3LoginAnswer& answer)
+{
+    s3Session* session = glob::session();
+    session->setClientName(answer.mandantName);
+    session->setClientId(answer.mandantID);
+    session->setUserCode(answer.benutzerZeichen);
+    session->setPasswdNr(answer.passnr);
+    session->setServerBuildInfo(answer.serverVersion);
+    session->setServerSysInfo(answer.serverSysInfo);
+    session->setCommandZUBAllowed(answer.commandZUBAllowed);
+    session->setCommandViewTableOfVariablesAllowed(answer.commandViewTableOfVariablesAllowed);
+    session->setCommandViewInfosystemAllowed(answer.commandViewInfosystemAllowed);
+    session->setCommandViewBarTemplateAllowed(answer.commandViewBarTemplateAllowed);
+    session->setCommandViewReferenceRepresentationAllowed(answer.commandViewReferenceRepresentationAllowed);
+    session->setTazUseComboBox(answer.tazUseComboBox);
+    session->setVerweisAuswahlButton(answer.verweisAuswahlButton);
+    session->setShowChartsAsBusinessApp(answer.showChartsAsBusinessApp);
+    session->setEditZLge(answer.editZLge);
+    session->setBusinessAppServerUrl(answer.businessAppServerLoginUrl);
+    if (!s3LoggedInOnce()) {
+        session->setDdeServerName(answer.ddeServerNameServer);
+        session->setDdeServerClientName(answer.ddeServerNameServer + s3Literal("_") + answer.mandantName);
+        if (DDEServer::exists())
+            DDEServer::instance()->start();
+    }
+    // A flag set on this computer wins over the server's "kontrolle"; 200 first.
+    const bool kontrolle = flag(200) ? false : flag(201) ? true : answer.kontrolle;
+    if (kontrolle)
+        glob::testFlags()->insert(201);
+    else
+        glob::testFlags()->remove(201);
+    s3SetUseWideChars(answer.chineseDouble);
+    g_numberCharAllowed = answer.numberCharAllowed;
+    g_hasExternHelp = answer.hasExternHelp;
+    // The browser manager takes "useStdBrowser" and "browserProgFile" once it exists.
+    const s3SoVariantHash& extra = answer.extraParametersOut;
+    if (extraFlag(extra, "canFetchErrorReports", false))
+        s3ErrorReportSetFetchable();
+    if (extraFlag(extra, "errorReportsFetched", false))
+        s3ErrorReportRemove();
+    session->setGuiVersionOutOfDate(extraText(extra, "guiVersionOutOfDate"));
+    if (session->htmlEditorUrl().isEmpty())
+        session->setHtmlEditorUrl(extraText(extra, "htmlEditorUrl"));
+    session->setObjectSelectionExportOfSearchResultsAllowed(
+        extraFlag(extra, "isObjectSelectionExportOfSearchResultsAllowed", true));
+    if (extra.contains(s3Literal("germanLanguageHasSubDirectory")))
+        s3SetGermanLanguageHasSubDirectory(extraFlag(extra, "germanLanguageHasSubDirectory", false));
+
+    m_commandSettings.darfExpertenModus = answer.darfExpertenModus;
+    m_commandSettings.darfFileInsertKommandos = answer.darfFileInsertKommandos;
+    m_commandSettings.darfFileSaveKommandos = answer.darfFileSaveKommandos;
+    m_commandSettings.darfEditArbeitsgruppenKommandos = answer.darfEditArbeitsgruppenKommandos;
+    m_commandSettings.zeigeStandardKommandos = answer.zeigeStandardKommandos;
+    m_commandSettings.zeigeProzesseKommandos = answer.zeigeProzesseKommandos;
+    m_commandSettings.zeigeBenutzerKommandos = answer.zeigeBenutzerKommandos;
+    for (const s3String& file : answer.dateiArbeitsgruppenKommandos)
+        m_commandSettings.addGroupPage(file);
+    m_commandSettings.showStartPage = answer.showStartPage;
+    m_commandSettings.setStartPageURL(answer.startPageURL);
+    if (!m_login.language.isEmpty())
+        s3SetLanguage(m_login.language, s3String());
+    g_loggedInOnce = true;
+
+    trace(s3Literal("fillSession() clientName='%1' clientId='%2' userCode='%3' connectionId=%4 version='%5' "
+                    "ddeServerName='%6' passwdNr %7")
+              .arg(session->clientName(), session->clientId(), session->userCode())
+              .arg(getConnection()->connectionId())
+              .arg(session->version(), session->ddeServerName(),
+                   session->passwdNr().isEmpty() ? QStringLiteral("empty") : QStringLiteral("present")));
+    if (!session->useSso() && !session->businessAppServerUrl().isEmpty())
+        trace(s3Literal("fillSession() the form login at '%1' comes with the browser panes; not done")
+                  .arg(session->businessAppServerUrl()));
+}
+
+void verbinderEventModel::sendResources()
+{
+    m_state = Resources;
+    if (s3ServerFunctionAvailable(s3Literal("getGuiResources_v2"))) {
+        m_resourcesV2 = true;
+        do_send_getGuiResources_v2(this, CodeResources, s3SoVariantHash());
+    } else {
+        m_resourcesV2 = false;
+        do_send_getGuiResources(this, CodeResources);
+    }
+}
+
+void verbinderEventModel::sendLoginUserFile()
+{
+    m_state = UserFile;
+    do_send_getUserFile(this, CodeUserFile, s3Literal("userfile1"), s3Literal("winvyx::login"), true);
+}
+
+void verbinderEventModel::openOverview()
+{
+    m_state = Overview;
+    s3EventModel* overview = nullptr;
+    s3String errorText;
+    if (g_overviewOpener == nullptr) {
+        // No command overview in this program yet: the session ends with its
+        // login, and the program with it.
+        trace(s3Literal("openOverview() no command overview: the session ends"));
+        emit connectResult(true, s3String());
+        m_endOk = true;
+        m_quitAtEnd = true;
+        m_state = Main;
+        sendFinish();
+        return;
+    }
+    if (!g_overviewOpener(m_commandSettings, overview, errorText)) {
+        fail(errorText);
+        return;
+    }
+    emit connectResult(true, s3String());
+    if (!m_daemonNotice.isEmpty())
+        s3InfoBox(overview, s3Literal("login::daemonNotice"), m_daemonNotice, false);
+    m_state = Main;
+}
+
+void verbinderEventModel::sendRequest()
+{
+    m_state = Request;
+    switch (m_kind) {
+    case Command:
+        if (!flag(199))
+            emit connectResult(true, s3String());
+        do_send_komInterpret(this, CodeCommand, m_command, m_wait);
+        break;
+    case ModalCommand:
+        do_send_komInterpret(this, CodeCommand, m_command, m_wait);
+        break;
+    case UserFileAction: {
+        if (m_actionName == QLatin1String("winvyx::serverStressTest")) {
+            // Logged in; the request and its connection stay open for the test.
+            m_state = Main;
+            return;
+        }
+        const bool userCommands = m_actionName.startsWith(QLatin1String("userCmds::"));
+        const bool readOnly = m_actionName == QLatin1String("winvyx::login") || m_actionName == QLatin1String("userCmds::init");
+        do_send_getUserFile(this, CodeUserFile, userCommands ? s3Literal("userfile2") : s3Literal("userfile1"),
+                            m_actionName, readOnly);
+        break;
+    }
+    case OneTimePassword:
+        do_send_getOneTimePasswd(this, CodeOneTimePassword);
+        break;
+    case Help:
+        // The caller's help context goes to "type", its help type to "anwKontext", the field to "obj".
+        do_send_showContextHelp(this, CodeHelp, m_help.value(1), m_help.value(0), s3String(), m_help.value(2),
+                                m_help.value(3), m_help.value(4), m_showExternHelp);
+        break;
+    default:
+        break;
+    }
+}
+
+void verbinderEventModel::endServiceUX(int requestCode)
+{
+    s3EventModel::endServiceUX(requestCode);
+    switch (requestCode) {
+    case CodeConnect: {
+        bool ok = false;
+        s3String text;
+        R_socket_connect(this, ok, text);
+        if (!ok) {
+            leaveConnection();
+            endRequest(false, text.isEmpty() ? s3GetMessageText(3534) : text);
+            return;
+        }
+        m_daemonNotice = text;
+        sendAppInit();
+        break;
+    }
+    case CodeAppInit:
+        readAppInitAnswer();
+        break;
+    case CodeResources: {
+        bool ok = false;
+        if (m_resourcesV2) {
+            s3SoVariantHash extra;
+            R_getGuiResources_v2(this, ok, extra);
+            const auto it = extra.constFind(s3Literal("commandOverviewLayoutFile"));
+            if (it != extra.constEnd())
+                m_commandSettings.setLayoutFile(it->text(), it->flag());
+        } else {
+            R_getGuiResources(this, ok);
+            m_commandSettings.setLayoutFile(s3Literal("kommando.lay"), false);
+        }
+        sendLoginUserFile();
+        break;
+    }
+    case CodeUserFile: {
+        bool ok = false;
+        s3String identifier, context;
+        R_getUserFile(this, ok, identifier, context);
+        if (m_kind == Login) {
+            if (!ok)
+                trace(s3Literal("endServiceUX() the user file did not arrive; the login goes on without history"));
+            openOverview();
+        } else if (ok) {
+            finishRequest(true);
+        } else {
+            finishRequest(false);
+        }
+        break;
+    }
+    case CodeUserPage: {
+        bool ok = false;
+        s3String identifier, context;
+        R_getUserFile(this, ok, identifier, context);
+        m_state = Main;
+        break;
+    }
+    case CodeCommand: {
+        bool ok = false;
+        int fnr = 0;
+        s3String errStr;
+        R_komInterpret(this, ok, fnr, errStr);
+        s3String text;
+        if (!ok) {
+            text = m_command + s3Literal(":\n");
+            if (!errStr.isEmpty())
+                text += errStr + s3Literal("\n");
+            text += s3GetMessageText(fnr);
+        }
+        if (m_kind == ModalCommand) {
+            emit connectResult(ok, text);
+            finishRequest(ok);
+        } else if (ok) {
+            finishRequest(true);
+        } else {
+            if (flag(199))
+                emit connectResult(false, text);
+            else
+                s3ErrorBox(nullptr, s3Literal("kommandoFenster:kommandoAusfuehren"),
+                           s3GetMessageText(5171) + s3Literal("\n\n") + text, false);
+            finishRequest(false);
+        }
+        break;
+    }
+    case CodeOneTimePassword: {
+        s3String password;
+        const bool ok = R_getOneTimePasswd(this, password);
+        if (DDEServer::exists())
+            DDEServer::instance()->finishSystemRequest(s3Literal("ONETIMEPASSWD"), ok, ok ? password : s3String());
+        finishRequest(ok);
+        break;
+    }
+    case CodeHelp:
+        R_showContextHelp(this);
+        finishRequest(true);
+        break;
+    case CodeFinish:
+        R_anwendungFinish(this);
+        sendClose();
+        break;
+    case CodeClose: {
+        bool closed = false;
+        R_socket_close(this, closed);
+        leaveConnection();
+        m_state = Ended;
+        if (!m_endOk && !m_failureText.isEmpty())
+            emit connectResult(false, m_failureText);
+        endModelLater();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void verbinderEventModel::fail(const s3String& text)
+{
+    m_failureText = text;
+    m_endOk = false;
+    if (m_kind == OneTimePassword && DDEServer::exists())
+        DDEServer::instance()->finishSystemRequest(s3Literal("ONETIMEPASSWD"), false, s3String());
+    sendFinish();
+}
+
+void verbinderEventModel::finishRequest(bool ok)
+{
+    if (!ok && m_kind == UserFileAction && !m_actionName.endsWith(QLatin1String("Error"))) {
+        // The box's end comes back through modalEnd, which finishes the request.
+        m_actionName += s3Literal("Error");
+        if (s3ErrorBox(this, m_actionName, s3GetMessageText(5171) + s3Literal("\n\n") + m_actionName.chopped(5), true))
+            return;
+    }
+    m_endOk = ok;
+    sendFinish();
+}
+
+void verbinderEventModel::sendFinish()
+{
+    connection* con = getConnection();
+    if (!connection_is_ok(con)) {
+        leaveConnection();
+        endRequest(m_endOk, m_failureText);
+        return;
+    }
+    m_state = Finish;
+    do_send_anwendungFinish(this, CodeFinish);
+}
+
+void verbinderEventModel::sendClose()
+{
+    m_state = Close;
+    do_send_socket_close(this, CodeClose);
+}
+
+void verbinderEventModel::endRequest(bool ok, const s3String& text)
+{
+    m_state = Ended;
+    if (m_kind == OneTimePassword && !ok && DDEServer::exists())
+        DDEServer::instance()->finishSystemRequest(s3Literal("ONETIMEPASSWD"), false, s3String());
+    if (!(ok && m_kind == Login))
+        emit connectResult(ok, text);
+    endModelLater();
+}
+
+void verbinderEventModel::leaveConnection()
+{
+    // The communication handler frees a connection that no model uses any more.
+    if (getConnection() != nullptr)
+        setConnection(nullptr);
+}
+
+void verbinderEventModel::endModelLater()
+{
+    if (m_state == Ended && m_ending)
+        return;
+    m_ending = true;
+    m_state = Ended;
+    // The command overview ends once its session-ending user-file request has ended.
+    const s3String action = m_actionName.endsWith(QLatin1String("Error")) ? m_actionName.chopped(5) : m_actionName;
+    if (m_kind == UserFileAction && !m_requestingModel.isNull()
+        && (action == QLatin1String("winvyx::terminate") || action == QLatin1String("winvyx::edit")))
+        m_requestingModel->endModel();
+    if (m_quitAtEnd)
+        s3Application::quit();
+    deleteLater();
+}
+
+bool verbinderEventModel::connectionKilled()
+{
+    if (!m_requestingModel.isNull() && m_requestingModel != this && m_requestingModel->connectionKilled())
+        return true;
+    s3EventModel::connectionKilled();
+    switch (m_state) {
+    case Connect:
+    case AppInit:
+    case Resources:
+    case UserFile:
+    case Request:
+    case Finish:
+    case Close:
+        leaveConnection();
+        endRequest(m_state == Finish || m_state == Close ? m_endOk : false,
+                   m_failureText.isEmpty() ? s3GetMessageText(3534) : m_failureText);
+        return true;
+    default:
+        return false;
+    }
+}
+
+s3DocWindow* verbinderEventModel::modalParentFrame() const
+{
+    return m_requestingModel.isNull() ? nullptr : m_requestingModel->aktFrame();
+}
+
+void verbinderEventModel::modalEnd(s3DocWindow* frame)
+{
+    if (frame != nullptr && m_kind == UserFileAction && frame->dialogName() == m_actionName) {
+        finishRequest(false);
+        return;
+    }
+    s3EventModel::modalEnd(frame);
+}
+
+bool s3HasExternHelp() { return g_hasExternHelp; }
+
+bool s3NumberCharAllowed() { return g_numberCharAllowed; }

@@ -1,0 +1,264 @@
+#include "s3application.h"
+
+#include "s3globaloptions.h"
+#include "zapp/s3nativeeventfilter.h"
+
+#include <core/s3appidentity.h>
+#include <core/s3assert.h>
+#include <core/s3errorreport.h>
+#include <core/s3pathutil.h>
+#include <core/s3qeventprotocol.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+bool g_handlerInstalled = false;
+bool g_execRunning = false;
+
+s3QEventProtocol& eventProtocol()
+{
+    static s3QEventProtocol* protocol = new s3QEventProtocol;
+    return *protocol;
+}
+
+s3QEventProtocol& signalProtocol()
+{
+    static s3QEventProtocol* protocol = new s3QEventProtocol;
+    return *protocol;
+}
+
+bool flag(int number) { return glob::testFlags()->contains(number); }
+
+void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
+
+const char* typeName(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg: return "Debug";
+    case QtWarningMsg: return "Warning";
+    case QtCriticalMsg: return "Critical";
+    case QtFatalMsg: return "Fatal";
+    default: return "";
+    }
+}
+
+} // namespace
+
+void qMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const s3String function = context.function ? QString::fromLatin1(context.function) : QString();
+    const s3String category = context.category ? QString::fromLatin1(context.category) : QString();
+    if (!flag(199))
+        trace(s3Literal("[*** Qt%1 %2 ***] %3 %4")
+                  .arg(QString::fromLatin1(typeName(type)), category, function, message));
+    if (type == QtFatalMsg) {
+        const s3String text = s3Literal("%1 %2\n%3").arg(function, message, s3GetLastErrorText());
+        s3AssertFailed(6827, "type != QtFatalMsg", text, __FILE__, __LINE__, "qMessageHandler");
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+s3Application::s3Application(int& argc, char** argv, const QStringList& arguments)
+    : QApplication(argc, argv), m_arguments(arguments)
+{
+    if (!g_handlerInstalled) {
+        g_previousHandler = qInstallMessageHandler(qMessageHandler);
+        g_handlerInstalled = true;
+    }
+    installEventFilter(this);
+    // Native modeless dialogs get their keys through IsDialogMessageW first.
+    s3NativeEventFilter::install();
+}
+
+s3Application* s3Application::create(int& argc, char** argv)
+{
+    if (QCoreApplication::instance())
+        return nullptr;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    auto* application = new s3Application(argc, argv, arguments);
+    s3SetProgramArguments(arguments);
+    return application;
+}
+
+s3Application::~s3Application()
+{
+    removeEventFilter(this);
+    if (g_handlerInstalled) {
+        qInstallMessageHandler(nullptr);
+        g_previousHandler = nullptr;
+        g_handlerInstalled = false;
+    }
+}
+
+bool s3Application::instance(s3Application*& application)
+{
+    application = qobject_cast<s3Application*>(QCoreApplication::instance());
+    return application != nullptr;
+}
+
+int s3Application::exec()
+{
+    if (g_execRunning)
+        return -1;
+    g_execRunning = true;
+    const int result = QApplication::exec();
+    g_execRunning = false;
+    return result;
+}
+
+bool s3Application::isExecRunning() { return g_execRunning; }
+
+void s3Application::quit()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::exit(0);
+}
+
+void s3Application::closeAllPopups()
+{
+    for (int i = 0; i < 1024; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        popup->close();
+    }
+}
+
+int s3Application::screenDepth()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 32;
+}
+
+void s3Application::initTitleAndIcon()
+{
+    s3Application* application = nullptr;
+    if (!instance(application))
+        return;
+    const s3AppIdentity* identity = glob::appIdentity();
+    if (identity->isActive()) {
+        QCoreApplication::setApplicationName(identity->applicationName());
+        QCoreApplication::setOrganizationName(identity->organizationName());
+    } else {
+        QCoreApplication::setApplicationName(QStringLiteral("Vozu ERP GUI"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Vozu"));
+    }
+
+    // The native windows take the Qt window icon; the icon file of the white
+    // label, or "vozu.ico" / "vyx.ico", else the corporate icons of the resources.
+    s3String file;
+    if (identity->isActive()) {
+        if (!identity->iconName().isEmpty() && QFileInfo::exists(identity->iconName()))
+            file = identity->iconName();
+    } else if (QFileInfo::exists(QStringLiteral("vozu.ico"))) {
+        file = s3Literal("vozu.ico");
+    } else if (QFileInfo::exists(QStringLiteral("vyx.ico"))) {
+        file = s3Literal("vyx.ico");
+    }
+    QIcon icon;
+    if (file.isEmpty() && !identity->isActive()) {
+        // Added by name, each image is read only when a window asks for its size.
+        const QDir folder(QStringLiteral(":/corporate/corporate/icon/"));
+        for (const QString& name : folder.entryList(QDir::Files, QDir::NoSort)) {
+            QImageReader reader(folder.filePath(name), QFileInfo(name).suffix().toLatin1());
+            icon.addFile(folder.filePath(name), reader.size(), QIcon::Normal, QIcon::Off);
+        }
+    }
+    if (!file.isEmpty()) {
+        QImageReader reader(file);
+        do {
+            const QImage image = reader.read();
+            if (!image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
+        } while (reader.jumpToNextImage());
+    }
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+}
+
+void s3Application::setActiveNativeDialog(HWND dialog) { s3SetActiveModelessDialog(dialog); }
+
+HWND s3Application::activeNativeDialog() { return s3ActiveModelessDialog(); }
+
+bool s3Application::notify(QObject* receiver, QEvent* event)
+{
+    if (event->type() != QEvent::MetaCall) {
+        if (flag(132)) {
+            const s3String text = eventProtocol().qEventText(receiver, event);
+            if (flag(134) && !text.isEmpty())
+                trace(text);
+        }
+    } else if (flag(133)) {
+        s3String text;
+        signalProtocol().recordMetaCall(receiver, reinterpret_cast<QMetaCallEvent*>(event), flag(134) ? &text : nullptr);
+        if (!text.isEmpty())
+            trace(text);
+    }
+    return QApplication::notify(receiver, event);
+}
+
+bool s3Application::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        s3RewriteKeypadKey(*static_cast<QKeyEvent*>(event));
+        return false;
+    }
+    return QApplication::eventFilter(object, event);
+}
+
+bool s3RewriteKeypadKey(QKeyEvent& key)
+{
+    Qt::KeyboardModifiers modifiers = key.modifiers() & Qt::KeyboardModifierMask;
+    QString text = key.text();
+    int newKey = 0;
+    const s3GlobalOptions* options = glob::globalOptions();
+    if (key.key() == Qt::Key_Enter) {
+        modifiers &= ~Qt::KeypadModifier;
+        if (!options->useEnter2Tab) {
+            newKey = Qt::Key_Return;
+        } else if (modifiers & Qt::ShiftModifier) {
+            newKey = Qt::Key_Backtab;
+            modifiers &= ~Qt::ShiftModifier;
+        } else {
+            newKey = Qt::Key_Tab;
+        }
+    } else if (modifiers & Qt::KeypadModifier) {
+        if (key.key() == Qt::Key_Comma && options->useDecimal2Point) {
+            newKey = Qt::Key_Period;
+            text = QStringLiteral(".");
+        } else if (key.key() == Qt::Key_Period && options->useDecimal2Comma) {
+            newKey = Qt::Key_Comma;
+            text = QStringLiteral(",");
+        }
+    }
+    if (newKey == 0)
+        return false;
+    key = QKeyEvent(key.type(), newKey, modifiers, text, key.isAutoRepeat(), ushort(key.count()));
+    return true;
+}
+
+QRect s3PrimaryScreenGeometry()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+int s3StyleScrollBarExtent()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, nullptr);
+}

@@ -1,0 +1,393 @@
+#include "s3initapplication.h"
+
+#include "comm/connection.h"
+#include "comm/s3commhandlermainthread.h"
+#include "comm/s3connectionlist.h"
+#include "frame/s3docwindow.h"
+#include "gdi/s3clientimages.h"
+#include "gdi/s3commonstyle.h"
+#include "gdi/s3fusionstyle.h"
+#include "layout/s3layoutsource.h"
+#include "model/guilogineventmodel.h"
+#include "model/s3enddialog.h"
+#include "model/s3eventmodel.h"
+#include "s3application.h"
+#include "s3globaloptions.h"
+#include "s3servicefunctions.h"
+#include "s3startvalues.h"
+#include "s3windowclasses.h"
+
+#include <core/s3appidentity.h>
+#include <core/s3assert.h>
+#include <core/s3basicbox.h>
+#include <core/s3dir.h>
+#include <core/s3errorreport.h>
+#include <core/s3guihooks.h>
+#include <core/s3language.h>
+#include <core/s3logfilestream.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3qtsetup.h>
+#include <core/s3recentevents.h>
+#include <core/s3session.h>
+#include <core/s3settings.h>
+#include <core/s3startoptions.h>
+#include <core/s3tempdir.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+#include <core/s3themeconfig.h>
+#include <core/s3vozuguicommandlineparser.h>
+
+#include <platform/debugapi.h>
+#include <platform/winuser.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace {
+
+bool flag(int number) { return glob::testFlags()->contains(number); }
+
+void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
+
+bool fail(const s3String& text)
+{
+    s3ShowCriticalMessage(text);
+    return false;
+}
+
+s3String windowText(HWND hwnd, bool className)
+{
+    wchar_t buffer[256] = {};
+    const int length = className ? GetClassNameW(hwnd, buffer, 256) : GetWindowTextW(hwnd, buffer, 256);
+    return s3String(QString::fromWCharArray(buffer, qMax(0, length)));
+}
+
+HWND handleOf(quint32 hWnd) { return reinterpret_cast<HWND>(quintptr(hWnd)); }
+
+// Step 21: the language of the start and the candidates the login window offers first.
+QStringList initLanguage(const s3StartOptions& options)
+{
+    const s3String stored = s3Settings(5, s3Literal("Session")).read(s3Literal("Language"), s3String());
+    s3Settings mainIni(2, s3Literal("winvyx"));
+    s3String iniLanguage = mainIni.read(s3Literal("StandardSprache"), s3String());
+    int warning = 989;
+    if (iniLanguage.isEmpty()) {
+        iniLanguage = mainIni.read(s3Literal("defaultLanguage"), s3String());
+        warning = 990;
+    }
+    if (!iniLanguage.isEmpty() && s3LanguageFromLocaleName(iniLanguage).isEmpty()) {
+        s3ShowWarningMessage(s3Settings::replaceOldFileName(s3GetMessageText(warning)));
+        iniLanguage.clear();
+    }
+    s3InitLanguage(options.language, stored, iniLanguage, QLocale::system());
+    return s3LanguageCandidates(options.language, stored, iniLanguage, QLocale::system());
+}
+
+} // namespace
+
+bool s3WaitForDebugger()
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vozu ERP"),
+                    s3Literal("Warte auf den Debugger...\nMeine PID ist %1.").arg(qint64(getpid())),
+                    QMessageBox::Cancel);
+    box.setModal(false);
+    box.show();
+    while (true) {
+        if (box.result() == QMessageBox::Cancel || !box.isVisible())
+            return false;
+        QCoreApplication::processEvents();
+        if (IsDebuggerPresent()) {
+            DebugBreak();
+            return true;
+        }
+        QThread::msleep(10);
+    }
+}
+
+bool s3InitQtRuntime(s3String& errorText)
+{
+    if (!s3CheckQtVersions(errorText))
+        return false;
+    s3RegisterMetaTypes();
+    s3InitClientLayoutResources();
+    return true;
+}
+
+bool s3OpenStartupTestScreen(const s3StartOptions&, bool& failed)
+{
+    // The test screens arrive with the test console; no test option selects
+    // one before that.
+    failed = false;
+    return false;
+}
+
+bool s3OpenStartupTestWidget(const s3StartOptions&, bool& failed)
+{
+    failed = false;
+    return false;
+}
+
+s3String s3AppErrorReportText()
+{
+    // Connected, and the socket never failed.
+    const int count = s3ConnectionList::openConnectionCount();
+    // The window menu's list of open screens arrives with the main windows.
+    return s3Literal("ServerConnections = %1\n\n").arg(count);
+}
+
+s3String s3WindowTraceText(const s3EventModel* model)
+{
+    if (flag(199) || model == nullptr)
+        return s3Literal("  ");
+    s3String text = s3String::hex(unsigned(quintptr(model)), 8, false);
+    const s3DocWindow* frame = model->aktFrame();
+    if (frame == nullptr)
+        text += s3Literal("? ");
+    else if (frame->isZoomWindow())
+        text += s3Literal("z ");
+    else if (frame->isSubWindow())
+        text += QStringLiteral("%1").arg(frame->subWindowNumber(), -2);
+    else
+        text += s3Literal("  ");
+    return text;
+}
+
+void s3InstallClientHooks()
+{
+    s3SetWindowInfoHook([](quint32 hWnd, s3String* className, s3String* title) {
+        HWND hwnd = handleOf(hWnd);
+        if (!IsWindow(hwnd))
+            return false;
+        *className = windowText(hwnd, true);
+        *title = windowText(hwnd, false);
+        return true;
+    });
+    // Typed characters of a password field never reach a report.
+    s3SetShowsTypedCharsHook([](quint32 hWnd) {
+        HWND hwnd = handleOf(hWnd);
+        return IsWindow(hwnd) && (GetWindowLongW(hwnd, GWL_STYLE) & LONG(ES_PASSWORD)) == 0;
+    });
+    s3SetForegroundTitleHook([]() -> s3String {
+        if (HWND hwnd = GetForegroundWindow())
+            return windowText(hwnd, false);
+        const QWidget* active = QApplication::activeWindow();
+        return active ? s3String(active->windowTitle()) : s3String();
+    });
+    s3SetErrorReportHook(s3AppErrorReportText);
+    s3SetAktFrameOfHook([](s3EventModel* model) { return model ? model->aktFrame() : nullptr; });
+    // Only a native-look frame has a window of the window manager.
+    s3SetWinIdOfHook([](s3DocWindow* frame) {
+        return frame && frame->isNativeWindows() ? reinterpret_cast<HWND>(frame->winId()) : HWND(nullptr);
+    });
+}
+
+bool s3InitApplication(s3Application* application)
+{
+    // 1. Error reports from here on name the open server connections.
+    s3InstallClientHooks();
+
+    // 2. The option record from the words the application object kept.
+    s3StartOptions options;
+    s3String parseError;
+    s3VozuGuiCommandLineParser parser;
+    const int parseResult = parser.parse(application->arguments(), options, parseError);
+
+    // 3. The options take effect at once, also after a parse error.
+    s3Session* session = glob::session();
+    session->setRemoteDebuggingPort(options.remoteDebuggingPort);
+    session->setHtmlEditorUrl(options.htmlEditorUrl);
+    glob::testFlags()->unite(options.testFlags);
+    glob::serverFlags()->unite(options.serverFlags);
+    glob::experimentalFeatures()->unite(options.experimentalFeatures);
+    glob::disabledFeatures()->unite(options.disabledFeatures);
+    s3StartValues* values = glob::startValues();
+    values->datum = options.datum;
+    values->server = options.server;
+    values->userCommandsFile = options.userCommandsFile;
+    values->ddeServerName = options.ddeServerName;
+    values->command = options.command;
+    values->automaticLogin = options.hasPassword;
+    guiloginEventModel::setLanguageIniFile(options.languageIniFile);
+
+    // 4.
+    if (!options.logName.isEmpty())
+        s3TestausProxy::instance()->setFileName(options.logName);
+    // 5.
+    if (!options.workingDir.isEmpty())
+        s3Dir::setCurrent(options.workingDir);
+    // 6. The white label, else the program's own ".cfg" file.
+    s3AppIdentity* identity = glob::appIdentity();
+    if (!options.whiteLabelFile.isEmpty())
+        identity->load(options.whiteLabelFile);
+    if (!identity->isActive())
+        identity->load(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + s3Literal(".cfg"));
+    // 7.
+    s3Application::initTitleAndIcon();
+    // 8. The temporary directory takes the white label's name.
+    if (identity->isActive()) {
+        s3TempDirRemove();
+        s3String error;
+        if (!s3TempDirCreate(&error))
+            return fail(error);
+    }
+    // 9.
+    if (flag(219))
+        s3TempDirSetEnvironmentVariables();
+    // 10.
+    s3String dictionaryError;
+    if (!s3LoadMessageDictionary(&dictionaryError)) {
+        if (!dictionaryError.isEmpty())
+            s3ShowCriticalMessage(dictionaryError);
+        return false;
+    }
+    // 11.
+    if (options.waitForDebugger && !s3WaitForDebugger())
+        return fail(s3Literal("Das Warten auf den Debugger war erfolglos."));
+    // 12.
+    if (parseResult != s3CommandLineParser::Ok) {
+        parser.showHelp(parseResult, parseError);
+        return false;
+    }
+    // 13.
+    s3String runtimeError;
+    if (!s3InitQtRuntime(runtimeError))
+        return fail(s3GetMessageText(5272) + s3Literal("\n\n") + runtimeError);
+    // 14. Qt styles only for the Qt look (the default words set flag 490).
+    if (flag(490)) {
+        if (glob::experimentalFeatures()->contains(s3Literal("s3FusionStyle")))
+            QApplication::setStyle(new s3FusionStyle(QApplication::style()));
+        else if (!glob::disabledFeatures()->contains(s3Literal("s3CommonStyle")))
+            QApplication::setStyle(new s3CommonStyle(QApplication::style()));
+    }
+    // 15.
+    values->startDir = QDir::currentPath();
+    s3SetGuiDir(values->startDir);
+    // Single sign-on for this installation: the main ini's switch, or the
+    // feature a developer turns on to try it.
+    session->setUseSso(s3Settings(2, s3Literal("winvyx")).readBool(s3Literal("useSSO"), false)
+                       || glob::experimentalFeatures()->contains(s3Literal("sso")));
+    // 16. Autotest mode.
+    if (flag(199)) {
+        for (int number : {55, 122, 195})
+            glob::testFlags()->insert(number);
+        glob::serverFlags()->insert(297);
+        if (!session->useSso())
+            values->automaticLogin = true;
+        const s3String file = options.autotestFile.isEmpty() ? s3Literal("autotest.ini") : options.autotestFile;
+        if (!QFileInfo(file).isReadable())
+            return fail(s3Literal("%1\n\n%2:\n%3")
+                            .arg(s3String("Initialisierung des automatischen Tests gescheitert"),
+                                 s3GetMessageText(3642), file));
+        glob::autotestSettings() = new s3Settings;
+        if (!glob::autotestSettings()->loadFile(file, 4))
+            return fail(s3Literal("Aufruf von glob::autotestSettings -> loadFile(\"%1\") gescheitert.").arg(file));
+    }
+    // 17.
+    if (values->automaticLogin && options.username.isEmpty() && options.password.isEmpty())
+        return fail(s3GetMessageText(10411));
+    // 18.
+    s3String gridError;
+    if (!s3LoadGridLibrary(gridError))
+        return fail(gridError);
+    // 19.
+    s3RegisterWindowClasses();
+    glob::tableLockedColumns() = glob::experimentalFeatures()->contains(s3Literal("lockedColumns"));
+    // 20.
+    bool abort = false;
+    s3String settingsError;
+    if (!s3Settings::initLocalSettingsDir(options.localDataDir, &abort, &settingsError)) {
+        s3ShowCriticalMessage(s3GetMessageText(3553) + s3Literal("\n\n") + settingsError);
+        if (abort)
+            return false;
+    }
+    // 21.
+    const QStringList languages = initLanguage(options);
+    // 22. The font manager's aliases come with the options dialog's fonts.
+    s3LoadGlobalOptions();
+    // 23.
+    s3String imageError;
+    if (!s3InitClientImages(imageError))
+        return fail(imageError);
+    // 24.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if ((screen ? screen->depth() : 32) < 16)
+        glob::themeConfig()->setUse256Colors();
+    glob::themeConfig()->init();
+    // 25. The test console (flag 400) arrives with the test screens.
+    // 26. The first window.
+    bool testFailed = false;
+    const bool testSelected =
+        s3OpenStartupTestScreen(options, testFailed) || s3OpenStartupTestWidget(options, testFailed);
+    guiloginEventModel* login = nullptr;
+    if (testSelected) {
+        if (testFailed)
+            return false;
+    } else if (options.openAllScreens) {
+        // Reading all screens needs the test console.
+    } else if (!options.noLoginWindow) {
+        login = new guiloginEventModel(languages, options.username, options.password);
+        if (s3AktFrameOf(login) == nullptr) {
+            delete login;
+            return false;
+        }
+    }
+    // 27.
+    if (s3CommHandlerMainThread::instance() == nullptr)
+        return false;
+    s3InstallClientServiceHost();
+    // 29. The arguments as the error report shows them: secrets masked.
+    if (flag(400) || flag(202)) {
+        const QStringList arguments = s3MaskSecretArguments(application->arguments());
+        for (int i = 0; i < arguments.size(); ++i)
+            trace(s3Literal("arg%1=%2").arg(i).arg(arguments.at(i)));
+    }
+    // 30.
+    if (login)
+        login->setQuitOnDelete(true);
+    // 31. The browser settings go to the browser manager once it exists.
+    // 32.
+    if (values->automaticLogin && login && !login->selectStartServer(options.username, options.password))
+        s3ShowWarningMessage(s3Literal("%1 (%2 '%3')").arg(s3GetMessageText(3654), s3GetMessageText(3655), values->server));
+    // 33.
+    return true;
+}
+
+void s3CleanupApplication()
+{
+    // 1. The login model goes with its window.
+    s3EndDialog(guiloginEventModel::instance());
+    // 2. The command manager arrives with the command overview.
+    // 3.
+    delete glob::autotestSettings();
+    glob::autotestSettings() = nullptr;
+    // 4.
+    s3TempDirResetEnvironmentVariables();
+    // 5. (after the connections: their threads and file caches still write
+    // into the temporary directory while they close)
+    // 6.
+    s3ConnectionList::closeAllConnections();
+    s3TempDirRemove();
+    // 7. The test console's frame (flag 400) arrives with the test console.
+    // 8.
+    s3EventModel::endAllModels();
+    // 9. The dialog fonts arrive with the font manager.
+    // 10.
+    s3CleanupClientLayoutResources();
+    // 11.
+    s3CleanupClientImages();
+    // 12.
+    s3UnregisterWindowClasses();
+    // 13.
+    s3UnloadMessageDictionary();
+    // 14.
+    glob::testFlags()->remove(55);
+    // 15.
+    s3LogFileStream::closeAll();
+}

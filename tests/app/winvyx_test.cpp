@@ -1,0 +1,183 @@
+// The program winvyx as a person starts it, offscreen, against the stand-in
+// ERP server: the automatic login fills the session and the program ends
+// through its clean-up with 0; three refused logins end it with 1; a missing
+// grid library stops the start with 1. No file the program writes holds a
+// byte of the password, in UTF-8 or UTF-16LE.
+#include <erpserver.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPassword = QStringLiteral("Fj0rd-Kennwort-77");
+
+class WinvyxProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        for (const char* folder : {"data", "home", "tmp", "local", "reg"})
+            ASSERT_TRUE(QDir(m_root.path()).mkpath(QString::fromLatin1(folder)));
+        for (const char* file : {"msg.dat", "messages.dic"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_DATA_DIR "/") + QString::fromLatin1(file),
+                                    path("data/") + QString::fromLatin1(file)));
+        QString error;
+        ASSERT_TRUE(erpUsersFile::addUser(m_server.filePath("users"), QStringLiteral("demo"), kPassword, &error))
+            << qPrintable(error);
+        m_shared = std::make_shared<erpShared>();
+        ASSERT_TRUE(m_shared->users.load(m_server.filePath("users"), &error)) << qPrintable(error);
+        ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error))
+            << qPrintable(error);
+        m_erp = std::make_unique<erpServer>(m_shared);
+        ASSERT_TRUE(m_erp->listen(0, &error)) << qPrintable(error);
+        // The login's traces come from the main ini's "cmdline" words.
+        writeFile("vozugui.ini", QStringLiteral("[winvyx]\ncmdline=-flag 314 -flag 400\n[servers]\ndefault=Demo\n"
+                                                "1=Demo; 127.0.0.1; %1; 0; /demo\n")
+                                     .arg(m_erp->port()));
+        writeFile("autotest.ini", QString());
+    }
+
+    QString path(const QString& name) const { return m_root.filePath(name); }
+
+    void writeFile(const char* name, const QString& text)
+    {
+        QFile file(path(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+
+    // Runs the program to its end in the prepared folder; the event loop runs
+    // meanwhile, because the server accepts in this thread.
+    int run(const QString& program, const QString& password, const QString& user = QStringLiteral("demo"))
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), path("home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("home/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("home/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("home/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("tmp"));
+        env.insert(QStringLiteral("TMPDIR"), path("tmp"));
+        env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), path("reg"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(m_root.path());
+        process.setProgram(program);
+        process.setArguments({"-ini", path("vozugui.ini"), "-dir", m_root.path(), "-localdata", path("local"),
+                              "-errorlog", path("error.log"), "-password", password, "-flag", "199", "-flag",
+                              "102", "-flag", "103", "-flag", "104", "-flag", "105", "-flag", "110", "-autotest",
+                              path("autotest.ini")});
+        if (!user.isEmpty())
+            process.setArguments(process.arguments() + QStringList{"-username", user});
+        process.start();
+        EXPECT_TRUE(process.waitForStarted(10000)) << qPrintable(process.errorString());
+        const bool ended = waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        EXPECT_TRUE(ended) << "the program did not end";
+        m_output = process.readAllStandardOutput() + process.readAllStandardError();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << m_output.constData();
+        return process.exitCode();
+    }
+
+    QString trace() const
+    {
+        QFile file(path("testaus.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QTextCodec::codecForName("UTF-16LE")->toUnicode(file.readAll());
+    }
+
+    // Every file below the folder (and the program's output) that holds the
+    // password in either encoding.
+    QStringList filesWithPassword(const QString& password = kPassword) const
+    {
+        const QByteArray utf8 = password.toUtf8();
+        const QByteArray utf16(reinterpret_cast<const char*>(password.utf16()), password.size() * 2);
+        QStringList found;
+        QDirIterator it(m_root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            if (bytes.contains(utf8) || bytes.contains(utf16))
+                found.append(it.filePath());
+        }
+        if (m_output.contains(utf8))
+            found.append(QStringLiteral("<output>"));
+        return found;
+    }
+
+    QTemporaryDir m_root;
+    QTemporaryDir m_server;
+    std::shared_ptr<erpShared> m_shared;
+    std::unique_ptr<erpServer> m_erp;
+    QByteArray m_output;
+};
+
+} // namespace
+
+TEST_F(WinvyxProgram, AutomaticLoginFillsTheSessionAndEndsThroughTheCleanUp)
+{
+    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 0) << m_output.constData();
+    const QString text = trace();
+    EXPECT_TRUE(text.contains("verbinderEventModel::fillSession() clientName='Demo GmbH' clientId='100' "
+                              "userCode='DEMO' connectionId=1 version='2017r4n16p03' ddeServerName='VYXDEMO'"))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains("openOverview() no command overview: the session ends")) << qPrintable(text);
+    // The arguments are traced with the password masked.
+    EXPECT_TRUE(text.contains("-password")) << qPrintable(text);
+    EXPECT_EQ(filesWithPassword(), QStringList());
+    // The clean-up removed the run's temporary directory.
+    EXPECT_EQ(QDir(path("tmp")).entryList(QStringList{"vozugui*"}, QDir::Dirs), QStringList());
+    QFile local(path("local/vozuguilocaln.ini"));
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(local.readAll().contains("User=demo"));
+}
+
+// "-password" alone: the launcher's one-time password logs the user in.
+TEST_F(WinvyxProgram, PasswordAloneLogsInWithAOneTimePassword)
+{
+    const QString otp = m_shared->issueOneTimePassword(QStringLiteral("demo"));
+    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), otp, QString()), 0) << m_output.constData();
+    EXPECT_TRUE(trace().contains("fillSession() clientName='Demo GmbH' clientId='100' userCode='DEMO'"))
+        << qPrintable(trace());
+    EXPECT_EQ(filesWithPassword(otp), QStringList());
+}
+
+TEST_F(WinvyxProgram, ThreeRefusedLoginsEndTheProgramWithOne)
+{
+    const QString wrong = QStringLiteral("Falsch-Kennwort-3");
+    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), wrong), 1) << m_output.constData();
+    EXPECT_EQ(filesWithPassword(wrong), QStringList());
+    const QString text = trace();
+    EXPECT_EQ(text.count(QStringLiteral("slotConnectResult() failed login ")), 3) << qPrintable(text);
+    EXPECT_TRUE(text.contains("failed login 3")) << qPrintable(text);
+    EXPECT_FALSE(text.contains("fillSession()"));
+    EXPECT_EQ(filesWithPassword(), QStringList());
+}
+
+// A program whose folder lacks the grid library stops its start with the
+// library's text and still runs the clean-up.
+TEST_F(WinvyxProgram, MissingGridLibraryStopsTheStartWithOne)
+{
+    ASSERT_TRUE(QDir(m_root.path()).mkpath("bin"));
+    const QString copy = path("bin/winvyx");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_PATH), copy));
+    EXPECT_EQ(run(copy, kPassword), 1) << m_output.constData();
+    EXPECT_TRUE(trace().contains("WINDOW: Unable to load DataTable (pvdtblu.dll)")) << qPrintable(trace());
+    EXPECT_EQ(QDir(path("tmp")).entryList(QStringList{"vozugui*"}, QDir::Dirs), QStringList());
+}

@@ -1,0 +1,206 @@
+// A person's input while the server answers, in both looks, against the
+// stand-in server on loopback: keys typed and buttons clicked during a round
+// trip are carried out once, in order, after the answer; nothing is lost and
+// nothing reaches the server twice.
+#include "frame_support.h"
+
+#include "comm/connection.h"
+#include "comm/s3commhandlermainthread.h"
+#include "comm/s3commhandlersocketthread.h"
+
+#include <erpserver.h>
+
+#include <shared/s3services.h>
+
+#include <core/s3session.h>
+#include <core/s3testflagset.h>
+
+#include "testsupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A screen that tells the server about every field left changed and every
+// click, and switches its window's events on when the answer is read.
+class ServerScreen : public RecordingModel
+{
+public:
+    using RecordingModel::RecordingModel;
+    void recvEvent(s3Event& event) override
+    {
+        RecordingModel::recvEvent(event);
+        if (event.type() == s3EventChangedKillFocusByTab || event.type() == s3EventChangedKillFocusByOther)
+            do_send_komInterpret(this, 20, event.fieldText(), false);
+        else if (event.type() == s3EventClick)
+            do_send_komInterpret(this, 20, s3String("CLICK ") + event.fieldName(), false);
+    }
+    void endServiceUX(int requestCode) override
+    {
+        ends.append(requestCode);
+        if (requestCode == 20) {
+            bool ok = false;
+            int fnr = 0;
+            s3String error;
+            R_komInterpret(this, ok, fnr, error);
+            startEvents(false);
+        }
+    }
+    QVector<int> ends;
+};
+
+class InputDuringRoundTrip : public ::testing::TestWithParam<Look>
+{
+protected:
+    void SetUp() override
+    {
+        s3InstallClientServiceHost();
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(5000);
+        glob::testFlags()->insert(199);
+        glob::session()->setLoginName(s3Literal("clerk"));
+        glob::session()->setPassword(s3Literal("Kennwort-1"));
+        QString error;
+        const QString users = m_dir.filePath(QStringLiteral("users"));
+        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), &error)) << qPrintable(error);
+        m_shared = std::make_shared<erpShared>();
+        ASSERT_TRUE(m_shared->users.load(users, &error)) << qPrintable(error);
+    }
+    void TearDown() override
+    {
+        delete m_frame;
+        m_server.reset();
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
+        glob::testFlags()->remove(199);
+        s3SetServiceHost(nullptr);
+    }
+    // Starts the server on the scenario and connects a screen with three fields.
+    void start(const char* scenario)
+    {
+        QString error;
+        m_shared->scenario = std::make_unique<erpScenario>();
+        ASSERT_TRUE(m_shared->scenario->parse(QString::fromUtf8(scenario), &error)) << qPrintable(error);
+        m_server = std::make_unique<erpServer>(m_shared);
+        ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
+        m_con = std::make_unique<connection>(7);
+        m_screen = new ServerScreen(m_con.get());
+        do_send_socket_connect(m_screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
+        ASSERT_TRUE(waitFor([&] { return m_screen->ends.contains(11); }));
+        bool ok = false;
+        s3String text;
+        R_socket_connect(m_screen, ok, text);
+        ASSERT_TRUE(ok) << qPrintable(text);
+        m_frame = makeBoundFrame(GetParam(), m_screen);
+        a = m_form.field(GetParam(), m_frame, "A", QRect(10, 10, 150, 24));
+        b = m_form.field(GetParam(), m_frame, "B", QRect(10, 40, 150, 24));
+        c = m_form.field(GetParam(), m_frame, "C", QRect(10, 70, 150, 24));
+        ok_ = m_form.button(GetParam(), m_frame, "OK", QRect(10, 110, 80, 28));
+        m_frame->requestFocus(a, Qt::OtherFocusReason);
+        ASSERT_TRUE(waitFor([&] { return m_frame->newFocus() == a; }));
+    }
+    // Ends the connection; the scenario must have been played to its end.
+    void finish()
+    {
+        do_send_socket_close(m_screen, 13);
+        EXPECT_TRUE(waitFor([&] { return m_screen->ends.contains(13); }));
+        EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+        EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+    }
+    void type(s3IWidget* w, const char* text) { QTest::keyClicks(inputWidget(w), QString::fromLatin1(text)); }
+    void key(s3IWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(inputWidget(w), k, mods); }
+    bool waitingForServer() { return waitFor([&] { return !m_frame->eventsOn(); }); }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<erpShared> m_shared;
+    std::unique_ptr<erpServer> m_server;
+    std::unique_ptr<connection> m_con;
+    ServerScreen* m_screen = nullptr;
+    s3DocWindow* m_frame = nullptr;
+    FormWidgets m_form;
+    s3IWidget* a = nullptr;
+    s3IWidget* b = nullptr;
+    s3IWidget* c = nullptr;
+    s3IWidget* ok_ = nullptr;
+};
+
+std::string lookParam(const ::testing::TestParamInfo<Look>& info)
+{
+    return lookName(info.param);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, InputDuringRoundTrip, ::testing::Values(Look::Qt, Look::Native), lookParam);
+
+TEST_P(InputDuringRoundTrip, KeysTypedWhileTheServerAnswersAreKeptInOrder)
+{
+    // The server takes its time over the first field, long enough for the
+    // clerk to type the next one and move on.
+    start("expect komInterpret kommando=abc\n"
+          "delay 1500\n"
+          "send komInterpret ok=true\n"
+          "expect komInterpret kommando=xyz\n"
+          "send komInterpret ok=true\n"
+          "expect close\n");
+    type(a, "abc");
+    key(a, Qt::Key_Tab);
+    ASSERT_TRUE(waitingForServer());
+    EXPECT_EQ(m_frame->newFocus(), b);
+    EXPECT_NE(m_frame->windowTitle().indexOf(m_screen->busyMarker()), -1) << "the title shows the window waits";
+
+    type(b, "xyz");
+    key(b, Qt::Key_Tab);
+    EXPECT_FALSE(m_frame->eventsOn()) << "typed while the server still answers";
+    EXPECT_EQ(m_frame->heldInputCount(), 8) << "four keys, pressed and released";
+    EXPECT_TRUE(b->text().isEmpty()) << "nothing is typed ahead of the answer";
+
+    ASSERT_TRUE(waitFor([&] { return m_screen->ends.count(20) == 2 && m_frame->eventsOn() && m_frame->heldInputCount() == 0; }));
+    EXPECT_EQ(a->text(), s3String("abc"));
+    EXPECT_EQ(b->text(), s3String("xyz"));
+    EXPECT_EQ(m_frame->newFocus(), c);
+    EXPECT_EQ(m_frame->windowTitle().indexOf(m_screen->busyMarker()), -1);
+    EXPECT_EQ(m_screen->events, QStringList({"KillFocus:A", "Changed:A:abc", "ChangedKillFocusByTab:A", "KillFocus:B",
+                                             "Changed:B:xyz", "ChangedKillFocusByTab:B"}));
+    finish();
+}
+
+TEST_P(InputDuringRoundTrip, AClickDuringARoundTripRunsOnceAfterIt)
+{
+    start("expect komInterpret kommando=abc\n"
+          "delay 1000\n"
+          "send komInterpret ok=true\n"
+          "expect komInterpret kommando=\"CLICK OK\"\n"
+          "send komInterpret ok=true\n"
+          "expect close\n");
+    type(a, "abc");
+    key(a, Qt::Key_Tab);
+    ASSERT_TRUE(waitingForServer());
+    QTest::mouseClick(inputWidget(ok_), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_FALSE(m_frame->eventsOn());
+    EXPECT_EQ(m_frame->heldInputCount(), 2) << "pressed and released while the server answers";
+    ASSERT_TRUE(waitFor([&] { return m_screen->ends.count(20) == 2 && m_frame->eventsOn(); }));
+    EXPECT_EQ(m_screen->events,
+              QStringList({"KillFocus:A", "Changed:A:abc", "ChangedKillFocusByTab:A", "KillFocus:B", "Click:OK"}));
+    finish();
+}
+
+TEST_P(InputDuringRoundTrip, AClickThatLeavesAChangedFieldWaitsForItsAnswer)
+{
+    // The press leaves the changed field (its answer is awaited); the release
+    // follows once the field is through.
+    start("expect komInterpret kommando=abc\n"
+          "delay 500\n"
+          "send komInterpret ok=true\n"
+          "expect komInterpret kommando=\"CLICK OK\"\n"
+          "send komInterpret ok=true\n"
+          "expect close\n");
+    type(a, "abc");
+    QTest::mouseClick(inputWidget(ok_), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    ASSERT_TRUE(waitFor([&] { return m_screen->ends.count(20) == 2 && m_frame->eventsOn(); }));
+    EXPECT_EQ(m_screen->events, QStringList({"KillFocus:A", "Changed:A:abc", "ChangedKillFocusByOther:A", "Click:OK"}));
+    finish();
+}

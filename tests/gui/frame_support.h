@@ -1,0 +1,147 @@
+#pragma once
+
+// Shared helpers of the document-window tests: a model that records the
+// events its windows send, fields and buttons of both looks with handlers
+// that stand in for the edit-field and push-button handlers, and the Qt
+// widget that takes a person's input for a widget in either look.
+#include "widget_support.h"
+
+#include "event/s3event.h"
+#include "event/s3inputhandlerbase.h"
+#include "frame/s3docwindow.h"
+#include "frame/s3docwindowwin.h"
+#include "model/s3eventmodel.h"
+
+#include <platform/qtwindow.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+// The value last accepted and the changed test of an edit field.
+class FieldHandler : public s3InputHandlerBase
+{
+public:
+    FieldHandler(s3IWidget* widget, s3ChildInfo* info) : s3InputHandlerBase(widget, nullptr, false, false, info) {}
+    s3String text() const override { return m_IWidget->text(); }
+    s3String oldText() const override { return m_old; }
+    bool changed() const override { return m_changed || text() != m_old; }
+    void saveValue() override
+    {
+        m_old = text();
+        m_changed = false;
+    }
+    bool eventsRestarted(bool) override
+    {
+        saveValue();
+        return false;
+    }
+    void restoreValue() override { m_IWidget->setText(m_old); }
+
+private:
+    s3String m_old;
+};
+
+// A push button whose clicks (the user's and the native button's) reach the window.
+class ButtonHandler : public s3InputHandlerBase
+{
+public:
+    ButtonHandler(s3IWidget* widget, s3ChildInfo* info) : s3InputHandlerBase(widget, nullptr, false, false, info)
+    {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget->qWidget()))
+            QObject::connect(button, &QAbstractButton::clicked, this, [widget] { s3ProcessClick(widget, false); });
+    }
+    s3String text() const override { return m_IWidget->text(); }
+};
+
+// Records every event as "Type:field" (with ":text" for changes) and lets a
+// test answer it.
+class RecordingModel : public s3EventModel
+{
+public:
+    using s3EventModel::s3EventModel;
+    void recvEvent(s3Event& event) override
+    {
+        s3String line = s3EventTypeName(event.type()) + QLatin1Char(':') + (event.isActionType() ? event.actionName() : event.fieldName());
+        if (event.type() == s3EventChanged)
+            line += QLatin1Char(':') + event.fieldText();
+        if (event.isDelayed())
+            line += QLatin1String("+");
+        events << line;
+        if (onEvent)
+            onEvent(event);
+    }
+    QStringList events;
+    std::function<void(s3Event&)> onEvent;
+};
+
+// A frame of the look bound to the model, placed and shown and active.
+inline s3DocWindow* makeBoundFrame(Look look, s3EventModel* model, const QRect& frameRect = QRect(100, 100, 420, 320))
+{
+    s3DocWindow* frame = look == Look::Native ? static_cast<s3DocWindow*>(new s3DocWindowWin(model))
+                                              : new s3DocWindow(model);
+    frame->setFrameGeometry(frameRect);
+    frame->show();
+    QApplication::setActiveWindow(shownWidget(frame)->window());
+    return frame;
+}
+
+// The children and their records of one test window; records outlive handlers.
+struct FormWidgets {
+    std::deque<s3ChildInfo> infos;
+
+    s3ChildInfo* info(s3EventModel* model, const char* name, int function = 0)
+    {
+        infos.emplace_back();
+        infos.back().m_name = s3String(QString::fromLatin1(name));
+        infos.back().m_function = function;
+        infos.back().m_eventModel = model;
+        return &infos.back();
+    }
+    s3IWidget* field(Look look, s3DocWindow* frame, const char* name, const QRect& rect, int function = 0)
+    {
+        s3IWidget* w = nullptr;
+        if (look == Look::Native) {
+            auto* edit = new s3Widget<s3EditControlKind>(frame);
+            // A field is a framed Tab stop: the edit kinds say so on their Qt half
+            // and in their window's style.
+            edit->setFocusPolicy(Qt::StrongFocus);
+            edit->zWindow::setStyle(edit->zWindow::style() | WS_BORDER);
+            edit->create();
+            w = edit;
+        } else {
+            w = new s3Widget<s3LineEditKind>(frame);
+        }
+        w->setName(s3String(QString::fromLatin1(name)));
+        w->setGeometry(rect);
+        w->show();
+        new FieldHandler(w, info(frame->eventModel(), name, function));
+        return w;
+    }
+    s3IWidget* button(Look look, s3DocWindow* frame, const char* name, const QRect& rect, int function = 0)
+    {
+        auto* b = new s3Widget<s3PushButtonKind>(frame);
+        if (look == Look::Native)
+            b->create();
+        b->setName(s3String(QString::fromLatin1(name)));
+        b->setText(s3String(QString::fromLatin1(name)));
+        b->setGeometry(rect);
+        b->show();
+        new ButtonHandler(b, info(frame->eventModel(), name, function));
+        return b;
+    }
+};
+
+// The Qt widget that a person's keys and clicks reach for the widget: the Qt
+// control inside a native window, else the widget itself.
+inline QWidget* inputWidget(s3IWidget* w)
+{
+    if (!w->isNativeWindows())
+        return w->qWidget();
+    const HWND hwnd = reinterpret_cast<HWND>(w->winId());
+    QWidget* control = QControlFromWindow(hwnd);
+    return control ? control : QWidgetFromWindow(hwnd);
+}
