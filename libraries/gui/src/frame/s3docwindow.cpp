@@ -7,6 +7,7 @@
 #include "frame/s3stash.h"
 #include "frame/s3statuslineinterface.h"
 #include "layout/s3griddata.h"
+#include "menu/s3menu.h"
 #include "model/s3eventmodel.h"
 #include "s3focusfunctions.h"
 #include "s3shortcut.h"
@@ -202,6 +203,9 @@ s3DocWindow::~s3DocWindow()
     if (model)
         model->frameClosing();
     deleteChildren();
+    // The menu still is the window's while it empties its tree.
+    delete m_menu;
+    m_menu = nullptr;
     if (model) {
         model->unregisterFrame(this);
         m_childInfo.m_eventModel = nullptr;
@@ -308,16 +312,11 @@ void s3DocWindow::setWidgetData(const s3WidgetDataItem& data)
 
 // --- Window menu, notebooks -----------------------------------------------------------
 
-// The window menu's actions are found by the menu family; a window without a
-// menu has none.
-bool s3DocWindow::triggerMenuAction(const s3String&, bool)
-{
-    return false;
-}
-
 bool s3DocWindow::translateShortcut(s3IWidget*, const s3KeyCombination& key)
 {
-    return !m_eventModel.isNull() && m_eventModel->translateShortcut(key);
+    if (!m_eventModel.isNull() && m_eventModel->translateShortcut(key))
+        return true;
+    return m_menu && m_menu->translateShortcut(key);
 }
 
 bool s3DocWindow::translateMnemonic(const s3KeyCombination&)
