@@ -35,6 +35,9 @@ constexpr WORD SEL_TEXT = 0x0001;
 // Stream formats.
 constexpr WPARAM SF_TEXT = 0x0001;
 constexpr WPARAM SF_UNICODE = 0x0010;
+// With SF_TEXT: the bytes are in the code page of the high word (CP_UTF8, 1252).
+constexpr WPARAM SF_USECODEPAGE = 0x0020;
+constexpr UINT CP_UTF8 = 65001;
 constexpr WPARAM SFF_SELECTION = 0x8000;
 
 // Character formats.

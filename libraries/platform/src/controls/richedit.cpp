@@ -264,7 +264,8 @@ LRESULT streamIn(RichState* s, WPARAM format, EDITSTREAM* stream)
         text.resize(bytes.size() / 2);
         std::memcpy(text.data(), bytes.constData(), size_t(text.size()) * 2);
     } else {
-        QTextCodec* codec = QTextCodec::codecForName("windows-1252");
+        const bool utf8 = (format & SF_USECODEPAGE) && (format >> 16) == CP_UTF8;
+        QTextCodec* codec = QTextCodec::codecForName(utf8 ? "UTF-8" : "windows-1252");
         text = codec->toUnicode(bytes);
     }
     QPlainTextEdit* edit = s->edit();
