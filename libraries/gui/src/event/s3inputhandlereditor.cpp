@@ -1,7 +1,10 @@
 #include "event/s3inputhandlereditor.h"
 
 #include "gdi/s3reffont.h"
+#include "system.h"
 #include "widget/s3iwidget.h"
+
+#include <platform/winuser.h>
 
 s3InputHandlerEditor::s3InputHandlerEditor(s3IWidget* editor, s3RefFontDescriptor* font, bool readOnly, bool readOnlyAendern,
                                            s3ChildInfo* childInfo)
@@ -27,3 +30,10 @@ s3InputHandlerEditorWin::s3InputHandlerEditorWin(s3IWidget* editor, s3RefFontDes
 }
 
 s3InputHandlerEditorWin::~s3InputHandlerEditorWin() = default;
+
+s3MessageResult s3InputHandlerEditorWin::keyDownHandler(const s3NativeMessage& msg)
+{
+    if (LOWORD(msg.wParam) == VK_TAB && !isReadOnly() && eventsOn() && !(GetKeyState(VK_CONTROL) & SHORT(0x8000)))
+        return 0;
+    return s3InputHandlerEditor::keyDownHandler(msg);
+}

@@ -23,4 +23,7 @@ public:
     s3InputHandlerEditorWin(s3IWidget* editor, s3RefFontDescriptor* font, bool readOnly, bool readOnlyAendern,
                             s3ChildInfo* childInfo);
     ~s3InputHandlerEditorWin() override;
+
+    // Tab stays in an editable editor, which turns it into blanks.
+    s3MessageResult keyDownHandler(const s3NativeMessage& msg) override;
 };

@@ -1,7 +1,7 @@
 #include "widget/edit/s3editorcommon.h"
 
 #include "dialog/s3readstringdialog.h"
-#include "event/s3inputhandlereditor.h"
+#include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
 #include "widget/s3widgetdataitem.h"
@@ -106,7 +106,7 @@ template <class T>
 void s3EditorCommon<T>::showMode()
 {
     // A field read-only by its layout shows no mode at all.
-    if (auto* handler = dynamic_cast<s3InputHandlerEditor*>(this->inputHandler()); handler && handler->isLayoutReadOnly())
+    if (const s3InputHandlerBase* handler = this->inputHandler(); handler && handler->isLayoutReadOnly())
         return;
     if (m_docWindow)
         m_docWindow->setStatusText(7, modeText());
