@@ -324,16 +324,16 @@ TEST(Win32CommonDialogs, TheFontChooserRunsModallyOverItsDisabledOwnerAndGivesTh
         return 0;
     };
     bool ownerDisabled = false;
-    SetCommonDialogAnswer([&](HWND dialog, QDialog* content) {
+    SetDialogRunner([&](QDialog* content) {
         wchar_t buffer[64] = {};
-        GetWindowTextW(dialog, buffer, 64);
+        GetWindowTextW(WindowFromQWidget(content), buffer, 64);
         title = buffer;
         ownerDisabled = !IsWindowEnabled(host);
         auto* fonts = qobject_cast<QFontDialog*>(content);
         QFont font(QStringLiteral("DejaVu Serif"), 12, QFont::Bold, true);
         font.setUnderline(true);
         fonts->setCurrentFont(font);
-        content->accept();
+        return int(QDialog::Accepted);
     });
     ASSERT_TRUE(ChooseFontW(&cf));
     EXPECT_EQ(title, L"Schrift des Editors");
@@ -343,8 +343,8 @@ TEST(Win32CommonDialogs, TheFontChooserRunsModallyOverItsDisabledOwnerAndGivesTh
     EXPECT_TRUE(lf.lfItalic);
     EXPECT_TRUE(lf.lfUnderline);
 
-    SetCommonDialogAnswer([](HWND, QDialog* content) { content->reject(); });
+    SetDialogRunner([](QDialog*) { return int(QDialog::Rejected); });
     EXPECT_FALSE(ChooseFontW(&cf));
-    SetCommonDialogAnswer(nullptr);
+    SetDialogRunner({});
     DestroyWindow(host);
 }

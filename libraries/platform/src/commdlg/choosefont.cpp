@@ -10,8 +10,6 @@
 
 #include <QEventLoop>
 #include <QFontDialog>
-#include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,17 +52,18 @@ BOOL ChooseFontW(CHOOSEFONTW* cf)
     ShowWindow(window, SW_SHOW);
     dialog->show();
 
-    QEventLoop loop;
-    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
-    if (const CommonDialogAnswer& answer = w32::commonDialogAnswer()) {
-        QPointer<QFontDialog> guard(dialog);
-        QTimer::singleShot(0, dialog, [answer, window, guard] {
-            if (guard)
-                answer(window, guard);
-        });
+    bool chosen = false;
+    if (const DialogRunFunction& run = w32::dialogRunner()) {
+        // A test's runner answers the shown dialog; its result stands.
+        chosen = run(dialog) == QDialog::Accepted;
+        if (chosen && dialog->result() != QDialog::Accepted)
+            dialog->accept();
+    } else {
+        QEventLoop loop;
+        QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        chosen = dialog->result() == QDialog::Accepted;
     }
-    loop.exec();
-    const bool chosen = dialog->result() == QDialog::Accepted;
     const QFont font = dialog->selectedFont();
     if (owner)
         EnableWindow(owner, TRUE);

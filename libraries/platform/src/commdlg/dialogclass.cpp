@@ -4,16 +4,6 @@
 
 namespace w32 {
 
-namespace {
-
-CommonDialogAnswer& answer()
-{
-    static CommonDialogAnswer a;
-    return a;
-}
-
-} // namespace
-
 HWND createCommonDialog(const wchar_t* className, WNDPROC proc, HWND owner, const wchar_t* title, int width, int height)
 {
     static QSet<QString> registered;
@@ -43,14 +33,4 @@ HWND addDialogControl(HWND dialog, const wchar_t* className, const wchar_t* text
     return control;
 }
 
-const CommonDialogAnswer& commonDialogAnswer()
-{
-    return answer();
-}
-
 } // namespace w32
-
-void SetCommonDialogAnswer(CommonDialogAnswer a)
-{
-    w32::answer() = std::move(a);
-}

@@ -1,7 +1,7 @@
 #pragma once
 
-// The window class the stand-in's common dialogs are made of, and the answer
-// a test gives to a modal one.
+// The window class the stand-in's common dialogs are made of, and the runner
+// of modal ones (a test's, or none).
 #include <platform/commdlg.h>
 
 namespace w32 {
@@ -11,6 +11,7 @@ HWND createCommonDialog(const wchar_t* className, WNDPROC proc, HWND owner, cons
 // A child control of the dialog with its numeric id.
 HWND addDialogControl(HWND dialog, const wchar_t* className, const wchar_t* text, DWORD style, int id, int x, int y,
                       int width, int height);
-const CommonDialogAnswer& commonDialogAnswer();
+// The runner a test set, empty for the default run.
+const DialogRunFunction& dialogRunner();
 
 } // namespace w32
