@@ -93,11 +93,24 @@ s3MessageResult s3InputHandlerEditTextWin::doHandler(const s3NativeMessage& msg)
 {
     if (msg.message == WM_SETFOCUS) {
         // A click brings the focus with the mouse: the text is not selected.
-        QFocusEvent in(QEvent::FocusIn, GetKeyState(VK_LBUTTON) < 0 ? Qt::MouseFocusReason : Qt::OtherFocusReason);
+        Qt::FocusReason reason = GetKeyState(VK_LBUTTON) < 0 ? Qt::MouseFocusReason : Qt::OtherFocusReason;
+        if (m_focusReason != Qt::NoFocusReason)
+            reason = m_focusReason;
+        QFocusEvent in(QEvent::FocusIn, reason);
         focusHandler(&in);
         return 0;
     }
     return s3InputHandlerEditText::doHandler(msg);
+}
+
+void s3InputHandlerEditTextWin::setFocusWithReason(Qt::FocusReason reason)
+{
+    if (!widget())
+        return;
+    const Qt::FocusReason previous = m_focusReason;
+    m_focusReason = reason;
+    widget()->setFocus(Qt::OtherFocusReason);
+    m_focusReason = previous;
 }
 
 s3MessageResult s3InputHandlerEditTextWin::keyDownHandler(const s3NativeMessage& msg)

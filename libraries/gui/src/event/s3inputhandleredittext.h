@@ -61,8 +61,12 @@ public:
     s3MessageResult doHandler(const s3NativeMessage& msg) override;
     s3MessageResult keyDownHandler(const s3NativeMessage& msg) override;
     s3MessageResult charHandler(const s3NativeMessage& msg) override;
+    // The field takes the focus, and its handler reports this reason for the
+    // change instead of working one out (a closing list gives the focus back).
+    void setFocusWithReason(Qt::FocusReason reason);
 
 private:
     s3LineEditWin* m_lineEditWin;
     s3PlainTextEditWin* m_plainTextEditWin;
+    Qt::FocusReason m_focusReason = Qt::NoFocusReason;
 };
