@@ -129,6 +129,9 @@ public:
     bool editTableForbidden() const { return m_editTableForbidden; }
     // Whether the current frame is a zoom window.
     bool isAktFrameZoomWindow() const;
+    // Whether every field takes the number sign "#" (the database screens
+    // take it from the session; every other model lets it through).
+    bool anyCharInNumberFields() const { return m_anyCharInNumberFields; }
     bool readOnlyEnforced() const { return m_readOnlyEnforced && !(m_editHeaderForbidden && m_editTableForbidden); }
 
     static const QList<s3EventModel*>& allModels() { return s_allModels; }

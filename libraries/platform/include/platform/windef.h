@@ -67,6 +67,8 @@ using LPLONG = LONG*;
 using PVOID = void*;
 using HMODULE = HINSTANCE;
 using HCURSOR = HICON;
+// The handle of a failed open.
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
 struct POINT {
     LONG x;

@@ -209,6 +209,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
+    case WM_SETREDRAW:
+        // Drawing off: the window and its children keep their picture until
+        // drawing is switched on again.
+        if (rec->widget)
+            rec->widget->setUpdatesEnabled(wParam != 0);
+        return 0;
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!pos)

@@ -66,7 +66,7 @@ bool isExtendedKey(int key, Qt::KeyboardModifiers mods)
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_PageUp:
-    case Qt::Key_PageDown: return true;
+    case Qt::Key_PageDown: return !(mods & Qt::KeypadModifier); // the keypad's own keys are not extended
     case Qt::Key_Enter:
     case Qt::Key_Slash: return mods & Qt::KeypadModifier;
     default: return false;
@@ -313,7 +313,8 @@ bool ShimWidget::translateKey(QWidget* receiver, QKeyEvent* ke)
         g_altAlone = false;
     }
 
-    LPARAM lp = 1 | (LPARAM(ke->nativeScanCode() & 0xff) << 16);
+    // Windows' scan code of the key, whatever the platform's own codes are.
+    LPARAM lp = 1 | (LPARAM(MapVirtualKeyW(UINT(vk), MAPVK_VK_TO_VSC) & 0xff) << 16);
     if (isExtendedKey(key, mods))
         lp |= LPARAM(1) << 24;
     if (alt)
@@ -633,7 +634,7 @@ int vkFromQtKey(int key, Qt::KeyboardModifiers mods)
     case Qt::Key_Semicolon:
     case Qt::Key_Colon: return VK_OEM_1;
     case Qt::Key_Equal: return VK_OEM_PLUS;
-    case Qt::Key_Comma:
+    case Qt::Key_Comma: return (mods & Qt::KeypadModifier) ? VK_DECIMAL : VK_OEM_COMMA;
     case Qt::Key_Less: return VK_OEM_COMMA;
     case Qt::Key_Greater: return VK_OEM_PERIOD;
     case Qt::Key_Question: return VK_OEM_2;

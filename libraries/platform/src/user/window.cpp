@@ -59,6 +59,7 @@ ClassRegistry& classes()
             {"msctls_statusbar32", StatusBarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"ToolbarWindow32", ToolBarProc, CS_DBLCLKS, IDC_ARROW, 0},
             {"tooltips_class32", ToolTipProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW, 0},
+            {"RichEdit20W", RichEditProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM, 0},
             {"SysTreeView32", TreeViewProc, CS_DBLCLKS, IDC_ARROW, 0},
         };
         for (const SystemClass& s : system) {

@@ -115,6 +115,8 @@ LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+// The rich-edit class "RichEdit20W", registered with the system classes.
+LRESULT RichEditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 // The common controls "msctls_statusbar32", "ToolbarWindow32" and "tooltips_class32".
 LRESULT StatusBarProc(HWND, UINT, WPARAM, LPARAM);
