@@ -163,6 +163,15 @@ TEST_P(ControlHandlers, ArrowsOnAButtonMoveTheFocusAndALetterWorksAsItsMnemonic)
         QTest::keyClick(inputWidget(frame->newFocus()), s.key);
         EXPECT_TRUE(waitFor([&] { return frame->newFocus() == s.focusAfter; }));
     }
+    // With WINVYX_SCREENSHOTS set, the form with the focused button looking
+    // like the default one.
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        QTest::keyClick(inputWidget(frame->newFocus()), Qt::Key_Right);
+        QCoreApplication::processEvents();
+        shownWidget(frame)->grab().save(dir + QStringLiteral("/button_focus.%1.png").arg(QLatin1String(lookName(GetParam()))));
+        QTest::keyClick(inputWidget(frame->newFocus()), Qt::Key_Left);
+    }
     take();
     // "a" without Alt on the focused button: the check box "&Aktiv" acts.
     QTest::keyClick(inputWidget(save), Qt::Key_A);
