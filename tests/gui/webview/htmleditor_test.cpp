@@ -7,7 +7,6 @@
 #include "testsupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,24 +19,19 @@
 
 namespace {
 
-bool copyFolder(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
-
-// The page folder, copied once for the whole program.
+// The page served from a temporary folder: its own files copied, the editor's
+// installed package linked (it is large and never changes under a test).
 QString pageFolder()
 {
     static QTemporaryDir dir;
-    static const bool copied = copyFolder(QStringLiteral(WINVYX_HTMLEDITOR_DIR), dir.path());
-    return copied ? dir.path() : QString();
+    static const bool made = [] {
+        const QDir built(QStringLiteral(WINVYX_HTMLEDITOR_DIR));
+        for (const char* file : {"editor.html", "editor.js"})
+            if (!QFile::copy(built.filePath(QLatin1String(file)), QDir(dir.path()).filePath(QLatin1String(file))))
+                return false;
+        return QFile::link(built.filePath(QStringLiteral("node_modules")), QDir(dir.path()).filePath(QStringLiteral("node_modules")));
+    }();
+    return made ? dir.path() : QString();
 }
 
 QVariant evaluate(QWebEnginePage* page, const QString& script)
