@@ -8,6 +8,10 @@
 #include "comm/connection.h"
 #include "event/s3contextmenurequest.h"
 #include "menu/s3popupmenu.h"
+#include "widget/button/s3checkboxwin.h"
+#include "widget/button/s3pushbuttondocumentwin.h"
+#include "widget/image/s3bitmappanewin.h"
+#include "widget/label/s3statictextwin.h"
 
 #include <core/s3messagedictionary.h>
 #include <core/s3session.h>
@@ -17,6 +21,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
@@ -132,6 +137,72 @@ TEST_P(ContextMenu, TheRequestsGroupsComeInTheirFixedOrder)
         c.set(request);
         handler->readOnly = c.readOnly;
         EXPECT_EQ(built(request).toStdString(), c.expected.toStdString());
+    }
+}
+
+TEST_P(ContextMenu, EachControlKindAsksForItsOwnGroups)
+{
+    const bool native = GetParam() == Look::Native;
+    s3DocWindow* frame = window->frame;
+    const QRect rect(20, 80, 120, 28);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("lager.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(picture));
+    const auto imagePane = [&](const QString& name, bool viewable) -> s3IWidget* {
+        s3BitmapPane* pane = native ? new s3BitmapPaneWin(frame, rect, false, viewable)
+                                    : new s3BitmapPane(frame, rect, false, viewable);
+        pane->setImage(s3String(name));
+        return pane;
+    };
+    struct Case {
+        const char* what;
+        std::function<s3IWidget*()> make;
+        QStringList present;
+        QStringList absent;
+    } cases[] = {
+        {"a document button without document offers the deletion locked",
+         [&]() -> s3IWidget* {
+             if (native)
+                 return new s3PushButtonDocumentWin(frame, rect, s3String("Dokument"), false, false, false);
+             return new s3PushButtonDocument(frame, rect, s3String("Dokument"), false, false, false);
+         },
+         {"!DocumentDelete", "InfoMaske"}, {"DocumentDelete", "DocumentExtras"}},
+        {"an image pane of a picture file opens it; VIEWABLE also shows it",
+         [&] { return imagePane(picture, true); }, {"OeffnenAnzeigen", "OeffnenBearbeiten", "InfoMaske"}, {}},
+        {"without VIEWABLE it only opens it", [&] { return imagePane(picture, false); }, {"OeffnenBearbeiten"},
+         {"OeffnenAnzeigen"}},
+        {"an icon is nothing to open", [&] { return imagePane(QStringLiteral("IDI_INFORMATION"), true); },
+         {"InfoMaske"}, {"OeffnenAnzeigen", "OeffnenBearbeiten"}},
+        {"a caption that cannot be selected has only the help",
+         [&]() -> s3IWidget* {
+             if (native)
+                 return new s3StaticTextWin(frame, rect, s3String("Kunde"), nullptr);
+             return new s3StaticText(frame, rect, s3String("Kunde"), nullptr);
+         },
+         {"HelpField"}, {"InfoMaske", "EditCopy"}},
+        {"a check box has the screen info",
+         [&]() -> s3IWidget* {
+             if (native)
+                 return new s3CheckBoxWin(frame, rect, s3String("Aktiv"), false, false);
+             return new s3CheckBox(frame, rect, s3String("Aktiv"), false, false);
+         },
+         {"InfoMaske"}, {"EditCopy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s3IWidget* w = c.make();
+        ASSERT_NE(s3GetInputHandler(w), nullptr);
+        s3ContextMenu menu(w, s3String());
+        s3GetInputHandler(w)->initContextMenu(&menu);
+        const QStringList entries = describe(menu).split(QLatin1Char(' '));
+        for (const QString& name : c.present)
+            EXPECT_TRUE(entries.contains(name)) << name.toStdString() << " in " << entries.join(' ').toStdString();
+        for (const QString& name : c.absent)
+            EXPECT_FALSE(entries.contains(name)) << name.toStdString() << " in " << entries.join(' ').toStdString();
+        delete w->qWidget();
     }
 }
 

@@ -540,3 +540,28 @@ TEST(ComboBoxNative, AReadOnlyBoxShowsItsTextFieldThatTakesTheFocusCopiesAndRefu
     })) << "the field goes with its box";
     delete frame;
 }
+
+TEST(ComboBoxNative, AReadOnlyBoxTakesTheFocusOnAClickAndReportsTheNextOneWithoutOpening)
+{
+    events().clear();
+    s3DocWindow* frame = makeBoundFrame(Look::Native, new ComboEventModel);
+    auto* combo = new s3ComboBoxWin(frame, QRect(10, 10, 200, 24), 10, false, false, nullptr, false, false);
+    combo->setItems(kItems);
+    combo->setCurrentItem(3);
+    combo->show();
+    static_cast<s3IWidget*>(combo)->setReadOnly(true);
+    const HWND text = hwndOf(combo->overlayText());
+    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(text) != FALSE; }));
+    QWidget* arrow = QControlFromWindow(hwndOf(combo));
+    ASSERT_NE(arrow, nullptr);
+
+    QTest::mouseClick(arrow, Qt::LeftButton, Qt::NoModifier, QPoint(190, 12));
+    ASSERT_TRUE(waitFor([&] { return GetFocus() == text; }));
+    EXPECT_TRUE(events().empty());
+    QTest::mouseClick(arrow, Qt::LeftButton, Qt::NoModifier, QPoint(190, 12));
+    EXPECT_TRUE(waitFor([] { return events().size() == 1; }));
+    EXPECT_EQ(events(), std::vector<int>(1, s3EventReadOnlyEdited));
+    EXPECT_FALSE(combo->isPopupVisible()) << "a read-only box never opens its list";
+    EXPECT_EQ(combo->currentItem(), 3);
+    delete frame;
+}

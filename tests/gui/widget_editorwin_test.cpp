@@ -5,6 +5,7 @@
 // find and replace dialogs' own commands.
 #include "frame_support.h"
 
+#include "menu/s3menu.h"
 #include "s3windowclasses.h"
 #include "widget/edit/s3editorwin.h"
 
@@ -275,4 +276,25 @@ TEST_F(EditorWinTest, TheEditorShowsItsTextAsAClerkSeesIt)
             dialog->grab().save(QDir(shots).filePath(QStringLiteral("replace.native.png")));
     }
     EXPECT_EQ(editor->findText(), s3String("Delivery"));
+}
+
+TEST_F(EditorWinTest, DeleteWithoutSelectionIsTheEditorsEvenWhenTheWindowHasItAsShortcut)
+{
+    auto* top = new s3Menu(frame);
+    frame->setWindowMenu(top);
+    s3ChildInfo record;
+    record.m_name = s3String("TOP");
+    record.m_eventModel = model;
+    top->setChildInfo(record, nullptr);
+    record.m_name = s3String("Loeschen");
+    top->addItem(record, s3String("Löschen"), {QStringLiteral("DELETE")}, s3String());
+    type(QStringLiteral("abc"));
+    QTest::keyClick(keys(), Qt::Key_Home);
+    QTest::keyClick(keys(), Qt::Key_Delete);
+    EXPECT_EQ(editor->text(), "bc");
+    EXPECT_TRUE(model->events.isEmpty()) << model->events.join(' ').toStdString();
+    // With a selection the key is the window's shortcut.
+    editor->performEditOperation(5);
+    QTest::keyClick(keys(), Qt::Key_Delete);
+    EXPECT_EQ(model->events, QStringList({"Menu:Loeschen"}));
 }

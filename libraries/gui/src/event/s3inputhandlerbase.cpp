@@ -3,6 +3,7 @@
 #include "event/s3event.h"
 #include "event/s3func.h"
 #include "frame/s3docwindow.h"
+#include "frame/s3docwindowwin.h"
 #include "gdi/s3reffont.h"
 #include "gdi/s3reffontdescriptor.h"
 #include "model/s3eventmodel.h"
@@ -14,6 +15,7 @@
 #include "widget/dragdrop/s3droptargetwin.h"
 #include "widget/s3iwidget.h"
 #include "widget/s3pane.h"
+#include "widget/tooltip/s3tooltipwin.h"
 
 #include <core/s3assert.h>
 #include <core/s3messagedictionary.h>
@@ -21,6 +23,7 @@
 #include <core/s3testflagset.h>
 #include <core/s3useroptions.h>
 
+#include <platform/commctrl.h>
 #include <platform/winuser.h>
 
 #include <QApplication>
@@ -273,12 +276,27 @@ void s3InputHandlerBase::endDragFeedback()
 
 s3MessageResult s3InputHandlerBase::preHandler(const s3NativeMessage& msg)
 {
-    if (msg.message == WM_NOTIFY) {
+    switch (msg.message) {
+    case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(msg.lParam);
-        if (header && header->code == UINT(-530))
+        if (header && header->code == TTN_GETDISPINFOW)
             return toolTipTextHandler(msg) ? 1 : 0;
+        return 0;
     }
-    return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_NCMOUSEMOVE:
+        if (m_relayToToolTip)
+            if (s3DocWindowWin* window = s3IWidget::toDocWindowWin(s3DocWindowOfWidget(m_IWidget)))
+                window->relayToolTipMessage(m_IWidget, msg);
+        return 0;
+    default: return 0;
+    }
 }
 
 bool s3InputHandlerBase::toolTipText(s3String& text, s3String& title) const
@@ -563,9 +581,22 @@ s3MessageResult s3InputHandlerBase::mouseButtonHandler(const s3NativeMessage& ms
 
 // The native tool-tip window of the document window answers these; until a
 // window asks, nothing is shown here.
-bool s3InputHandlerBase::toolTipTextHandler(const s3NativeMessage&)
+bool s3InputHandlerBase::toolTipTextHandler(const s3NativeMessage& msg)
 {
-    return false;
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(msg.lParam);
+    if (!info || !m_IWidget)
+        return false;
+    s3DocWindowWin* window = s3IWidget::toDocWindowWin(s3DocWindowOfWidget(m_IWidget));
+    s3ToolTipWin* tip = window ? window->toolTipWindow() : nullptr;
+    if (!tip || info->hdr.hwndFrom != reinterpret_cast<HWND>(tip->winId()))
+        return false;
+    s3String text;
+    s3String title;
+    if (!toolTipText(text, title))
+        return false;
+    tip->setTitle(title);
+    info->lpszText = const_cast<wchar_t*>(tip->handOutTipText(text));
+    return true;
 }
 
 bool s3InputHandlerBase::rightButtonUpHandler(const s3NativeMessage& msg)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The input handlers of the text editors: whether Return stays in the editor
-// or is the screen's Return key follows the editor's read-only state; the
+// or is the screen's Return key follows the editor's read-only state, Page Up
+// and Page Down scroll the editor (only with Ctrl they reach the window); the
 // native editor's text colour follows its font.
 #include "event/s3inputhandlerbase.h"
 
@@ -14,6 +15,10 @@ public:
     ~s3InputHandlerEditor() override;
 
     s3String text() const override;
+    // The keyboard's menu opens at the text cursor's lower corner, and not
+    // while the cursor is scrolled out of view.
+    void showContextMenuByKeyboard() override;
+    void initContextMenu(s3ContextMenu* menu) override;
 };
 
 class s3InputHandlerEditorWin : public s3InputHandlerEditor
@@ -24,6 +29,9 @@ public:
                             s3ChildInfo* childInfo);
     ~s3InputHandlerEditorWin() override;
 
-    // Tab stays in an editable editor, which turns it into blanks.
+    // Tab stays in an editable editor, which turns it into blanks; Delete
+    // without a selection is the editor's own.
     s3MessageResult keyDownHandler(const s3NativeMessage& msg) override;
+    // At the end of the selection, a little inside the editor.
+    void showContextMenuByKeyboard() override;
 };

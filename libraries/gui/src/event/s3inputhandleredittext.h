@@ -34,6 +34,14 @@ public:
     bool eventsRestarted(bool discard) override;
     void restoreValue() override;
     void focusHandler(QFocusEvent* event) override;
+    void reselect() override;
+    void initContextMenu(s3ContextMenu* menu) override;
+    // A drop's text (or, for a file-name field, its file name) replaces the value.
+    void doDrop(const s3DragContent& content) override;
+    // Puts a dropped or queued text into the field: while the window takes
+    // events it replaces the value and is reported as ChangedHasFocus,
+    // otherwise it waits for the events to come back.
+    void doDrop(const s3String& text, bool delayed);
 
 protected:
     s3EditInterface* editInterface() const { return m_editInterface; }
@@ -61,6 +69,9 @@ public:
     s3MessageResult doHandler(const s3NativeMessage& msg) override;
     s3MessageResult keyDownHandler(const s3NativeMessage& msg) override;
     s3MessageResult charHandler(const s3NativeMessage& msg) override;
+    void focusHandler(QFocusEvent* event) override;
+    bool rightButtonUpHandler(const s3NativeMessage& msg) override;
+    bool contextMenuMessageHandler(const s3NativeMessage& msg) override;
     // The field takes the focus, and its handler reports this reason for the
     // change instead of working one out (a closing list gives the focus back).
     void setFocusWithReason(Qt::FocusReason reason);
@@ -69,4 +80,5 @@ private:
     s3LineEditWin* m_lineEditWin;
     s3PlainTextEditWin* m_plainTextEditWin;
     Qt::FocusReason m_focusReason = Qt::NoFocusReason;
+    bool m_contextMenuSeen = false;
 };

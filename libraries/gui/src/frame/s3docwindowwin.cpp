@@ -4,6 +4,7 @@
 #include "menu/s3popupmenu.h"
 #include "model/s3eventmodel.h"
 #include "system.h"
+#include "widget/tooltip/s3tooltipwin.h"
 
 #include <core/s3logfilestream.h>
 #include <core/s3pathutil.h>
@@ -48,7 +49,45 @@ s3DocWindowWin::s3DocWindowWin(s3EventModel* model, Kind kind, int subWindowNumb
     finishNative(QRect());
 }
 
-s3DocWindowWin::~s3DocWindowWin() = default;
+s3DocWindowWin::~s3DocWindowWin()
+{
+    delete m_toolTipWin;
+    m_toolTipWin = nullptr;
+}
+
+void s3DocWindowWin::relayToolTipMessage(s3IWidget* widget, const s3NativeMessage& msg)
+{
+    if (!widget)
+        return;
+    switch (msg.message) {
+    case WM_MOUSEMOVE:
+        if (!m_toolTipWin || !m_toolTipWin->hasTool(widget, widget))
+            addToolTipTool(widget);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP: break;
+    case WM_NCMOUSEMOVE:
+        if (m_toolTipWin && !m_toolTipWin->isVisible())
+            m_toolTipWin->removeTool(widget, widget);
+        return;
+    default: return;
+    }
+    if (m_toolTipWin)
+        m_toolTipWin->relayEvent(msg.hWnd, msg.message, msg.wParam, msg.lParam);
+}
+
+bool s3DocWindowWin::addToolTipTool(s3IWidget* widget)
+{
+    if (!m_toolTipWin && winId() != 0)
+        m_toolTipWin = new s3ToolTipWin(this, true);
+    if (!m_toolTipWin)
+        return false;
+    return m_toolTipWin->addTool(widget, false, s3String(), false, false, widget);
+}
 
 void s3DocWindowWin::finishNative(const QRect& geometry)
 {

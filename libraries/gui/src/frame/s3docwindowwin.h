@@ -7,6 +7,8 @@
 // the front the native way.
 #include "frame/s3docwindow.h"
 
+class s3ToolTipWin;
+
 class s3DocWindowWin : public s3DocWindow
 {
     Q_OBJECT
@@ -34,6 +36,17 @@ public:
     void showMenuHelp(const s3NativeMessage& msg);
     using s3DocWindow::activate;
 
+    // The one tool-tip window of the window's native widgets, made on first
+    // need; null until then.
+    s3ToolTipWin* toolTipWindow() const { return m_toolTipWin; }
+    // A native widget's mouse message for its tip: a move registers the widget
+    // first, a move over the non-client area takes a hidden tip's tool away.
+    void relayToolTipMessage(s3IWidget* widget, const s3NativeMessage& msg);
+    // Registers the widget as its own tool; its text is asked for when shown.
+    bool addToolTipTool(s3IWidget* widget);
+
 private:
     void finishNative(const QRect& geometry);
+
+    s3ToolTipWin* m_toolTipWin = nullptr;
 };

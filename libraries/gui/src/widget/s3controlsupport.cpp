@@ -1,6 +1,9 @@
 #include "widget/s3controlsupport.h"
 
 #include "event/s3inputhandlerbase.h"
+#include "event/s3inputhandlerbutton.h"
+#include "widget/button/s3checkbox.h"
+#include "widget/image/s3bitmappane.h"
 #include "gdi/s3reffontdescriptor.h"
 #include "model/s3childinfo.h"
 #include "model/s3eventmodel.h"
@@ -44,10 +47,26 @@ bool s3IsTextTruncated(const s3IWidget* widget, const s3String& text, int alignm
 s3InputHandlerBase* s3MakeControlHandler(s3ControlHandler kind, s3IWidget* widget, s3RefFontDescriptor* font,
                                          bool readOnly, bool readOnlyAendern, bool flag, s3ChildInfo* childInfo)
 {
-    // Each kind's handler decides what its input means; until those handlers
-    // exist, every control gets the base, which hooks the input up.
-    (void)kind;
-    (void)flag;
+    switch (kind) {
+    case s3ControlHandler::PushButton:
+        return new s3InputHandlerPushButton(widget, font, readOnly, readOnlyAendern, childInfo);
+    case s3ControlHandler::DocumentButton:
+        return new s3InputHandlerPushButtonDocument(widget, font, readOnly, readOnlyAendern, flag, childInfo);
+    case s3ControlHandler::LinkButton:
+        return new s3InputHandlerPushButtonLink(widget, font, readOnly, readOnlyAendern, childInfo);
+    case s3ControlHandler::CheckBox:
+        if (auto* box = dynamic_cast<s3CheckBox*>(widget))
+            return new s3InputHandlerCheckBox(box, font, readOnly, readOnlyAendern, childInfo);
+        break;
+    case s3ControlHandler::StaticText:
+        return new s3InputHandlerStaticText(widget, font, childInfo);
+    case s3ControlHandler::BitmapPane:
+        if (auto* pane = dynamic_cast<s3BitmapPane*>(widget))
+            return new s3InputHandlerBitmapPane(pane, font, flag, childInfo);
+        break;
+    case s3ControlHandler::Pane:
+        break;
+    }
     return new s3InputHandlerBase(widget, font, readOnly, readOnlyAendern, childInfo);
 }
 

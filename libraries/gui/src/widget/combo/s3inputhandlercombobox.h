@@ -21,9 +21,22 @@ public:
     bool changed() const override;
     void saveValue() override;
     void restoreValue() override;
+    void initContextMenu(s3ContextMenu* menu) override;
+    // Keys are swallowed while the window waits and belong to the open list.
+    s3MessageResult keyDownHandler(const s3NativeMessage& msg) override;
+    s3MessageResult sysKeyDownHandler(const s3NativeMessage& msg) override;
+    s3MessageResult charHandler(const s3NativeMessage& msg) override;
+    // A box with a text field also takes the buttons passed on to it by the
+    // widget it lies in.
+    s3MessageResult mouseButtonHandler(const s3NativeMessage& msg, bool redirected) override;
+    // A read-only box is focused by a first click; a click into its focused
+    // text field reports an attempt to edit.
+    s3MessageResult leftButtonHandler(const s3NativeMessage& msg) override;
     s3IWidget* textWidget() const { return m_textWidget; }
 
 private:
+    bool listOpen() const;
+
     s3ComboBox* m_comboBox;
     s3IWidget* m_textWidget;
     int m_acceptedIndex = -1;
@@ -42,6 +55,7 @@ public:
     s3MessageResult keyDownHandler(const s3NativeMessage& msg) override;
     s3MessageResult sysKeyDownHandler(const s3NativeMessage& msg) override;
     s3MessageResult leftButtonHandler(const s3NativeMessage& msg) override;
+    void initContextMenu(s3ContextMenu* menu) override;
 
 private:
     s3ComboText* m_comboText;
