@@ -14,7 +14,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImageReader>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStyleOption>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
@@ -22,6 +26,104 @@
 #include <QWidget>
 
 namespace {
+
+// Icon files by size whose images are read only when a window asks for a
+// pixmap: Qt's own engine reads every file as it is added, which start-up
+// pays for every size of the corporate icon.
+class FileIconEngine : public QIconEngine
+{
+public:
+    void add(const QString& file, const QSize& size) { m_entries.push_back(Entry{file, size, QPixmap()}); }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        Entry* entry = bestFor(size);
+        if (!entry || state != QIcon::Off)
+            return QPixmap();
+        if (entry->image.isNull())
+            entry->image.load(entry->file);
+        QPixmap out = entry->image;
+        if (!out.isNull() && (out.width() > size.width() || out.height() > size.height()))
+            out = out.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (mode != QIcon::Normal && !out.isNull() && QApplication::style()) {
+            QStyleOption option(0);
+            option.palette = QGuiApplication::palette();
+            out = QApplication::style()->generatedIconPixmap(mode, out, &option);
+        }
+        return out;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State state) override
+    {
+        const Entry* entry = bestFor(size);
+        if (!entry || state != QIcon::Off)
+            return QSize();
+        return entry->size.width() <= size.width() && entry->size.height() <= size.height()
+                   ? entry->size
+                   : entry->size.scaled(size, Qt::KeepAspectRatio);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPixmap image = pixmap(rect.size(), mode, state);
+        if (!image.isNull())
+            painter->drawPixmap(QRect(rect.topLeft(), image.size()), image);
+    }
+    QIconEngine* clone() const override
+    {
+        auto* copy = new FileIconEngine;
+        copy->m_entries = m_entries;
+        return copy;
+    }
+    void virtual_hook(int id, void* data) override
+    {
+        if (id == AvailableSizesHook) {
+            auto* arg = static_cast<AvailableSizesArgument*>(data);
+            arg->sizes.clear();
+            if (arg->mode == QIcon::Normal && arg->state == QIcon::Off)
+                for (const Entry& entry : m_entries)
+                    arg->sizes.append(entry.size);
+            return;
+        }
+        if (id == IsNullHook) {
+            *static_cast<bool*>(data) = m_entries.empty();
+            return;
+        }
+        QIconEngine::virtual_hook(id, data);
+    }
+
+private:
+    struct Entry {
+        QString file;
+        QSize size;
+        QPixmap image;
+    };
+    // The smallest image that covers the size, else the largest.
+    Entry* bestFor(const QSize& size)
+    {
+        Entry* covering = nullptr;
+        Entry* largest = nullptr;
+        auto area = [](const QSize& s) { return qint64(s.width()) * s.height(); };
+        for (Entry& entry : m_entries) {
+            if (!largest || area(entry.size) > area(largest->size))
+                largest = &entry;
+            if (entry.size.width() >= size.width() && entry.size.height() >= size.height()
+                && (!covering || area(entry.size) < area(covering->size)))
+                covering = &entry;
+        }
+        return covering ? covering : largest;
+    }
+    std::vector<Entry> m_entries;
+};
+
+// An icon file's size from its name ("vozu-32x32-32.png"), else from its header.
+QSize iconFileSize(const QDir& folder, const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("-(\\d+)x(\\d+)-"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (match.hasMatch())
+        return QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    QImageReader reader(folder.filePath(name), QFileInfo(name).suffix().toLatin1());
+    return reader.size();
+}
 
 QtMessageHandler g_previousHandler = nullptr;
 bool g_handlerInstalled = false;
@@ -172,12 +274,15 @@ void s3Application::initTitleAndIcon()
     }
     QIcon icon;
     if (file.isEmpty() && !identity->isActive()) {
-        // Added by name, each image is read only when a window asks for its size.
+        // Added by name, each image is read only when a window asks for it.
         const QDir folder(QStringLiteral(":/corporate/corporate/icon/"));
+        auto* engine = new FileIconEngine;
         for (const QString& name : folder.entryList(QDir::Files, QDir::NoSort)) {
-            QImageReader reader(folder.filePath(name), QFileInfo(name).suffix().toLatin1());
-            icon.addFile(folder.filePath(name), reader.size(), QIcon::Normal, QIcon::Off);
+            const QSize size = iconFileSize(folder, name);
+            if (size.isValid())
+                engine->add(folder.filePath(name), size);
         }
+        icon = QIcon(engine);
     }
     if (!file.isEmpty()) {
         QImageReader reader(file);

@@ -227,7 +227,7 @@ bool GridLayout::cacheHolds(s3IWidget* container) const
         const s3GridData* data = m_kept.records[i];
         if (!data)
             continue;
-        const s3IWidget* w = s3IWidgetOf(m_kept.objects[i]);
+        const s3IWidget* w = m_kept.guards[i].isNull() ? nullptr : m_kept.widgets[i];
         if (!w || w->layoutData() != data || takesCell(data) != m_kept.takes[i])
             return false;
     }
@@ -237,10 +237,16 @@ bool GridLayout::cacheHolds(s3IWidget* container) const
 void GridLayout::keep(s3IWidget* container, const Grid& grid)
 {
     m_kept.objects = container->qObject()->children();
+    m_kept.guards.clear();
+    m_kept.guards.reserve(m_kept.objects.size());
+    for (QObject* object : m_kept.objects)
+        m_kept.guards.append(object);
+    m_kept.widgets.fill(nullptr, m_kept.objects.size());
     m_kept.records.fill(nullptr, m_kept.objects.size());
     m_kept.takes.fill(false, m_kept.objects.size());
     for (int i = 0; i < m_kept.objects.size(); ++i) {
         if (const s3IWidget* w = s3IWidgetOf(m_kept.objects[i])) {
+            m_kept.widgets[i] = w;
             m_kept.records[i] = w->layoutData();
             m_kept.takes[i] = takesCell(w->layoutData());
         }

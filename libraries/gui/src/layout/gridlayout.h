@@ -13,6 +13,7 @@
 // children take no cell; invisible ones keep theirs.
 #include <QMargins>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QVector>
@@ -79,6 +80,10 @@ private:
     struct Kept
     {
         QObjectList objects;
+        // Per object: a guard that notices its deletion (a new child may
+        // take its address), and its widget found once instead of each pass.
+        QVector<QPointer<QObject>> guards;
+        QVector<const s3IWidget*> widgets;
         QVector<s3GridData*> records; // per object: its record (null for none or no widget)
         QVector<bool> takes;          // per object: whether it took a cell
         Grid grid;

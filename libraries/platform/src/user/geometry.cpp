@@ -30,6 +30,18 @@ QSize clientSizeOf(const WindowRecord* rec)
             std::max(0, rec->widget->height() - m.top() - m.bottom())};
 }
 
+// Where a point of a widget lies on the screen. The windows are plain child
+// widgets: their offsets add up to the first widget with a window of its own,
+// which alone is asked (Qt's own mapping builds a transform per level).
+QPoint toScreen(const QWidget* w, QPoint p)
+{
+    while (!w->isWindow() && !w->windowHandle() && !w->graphicsProxyWidget() && w->parentWidget()) {
+        p += w->pos();
+        w = w->parentWidget();
+    }
+    return w->mapToGlobal(p);
+}
+
 RECT toRECT(const QRect& r)
 {
     return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
@@ -307,7 +319,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect)
     }
     QRect r = rec->widget->frameGeometry();
     if (!rec->widget->isWindow())
-        r = QRect(rec->widget->mapToGlobal(QPoint(0, 0)), rec->widget->size());
+        r = QRect(toScreen(rec->widget, QPoint(0, 0)), rec->widget->size());
     *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return TRUE;
 }
@@ -333,8 +345,8 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    const QPoint fromOrigin = source ? source->widget->mapToGlobal(clientOffset(source)) : QPoint();
-    const QPoint toOrigin = target ? target->widget->mapToGlobal(clientOffset(target)) : QPoint();
+    const QPoint fromOrigin = source ? toScreen(source->widget, clientOffset(source)) : QPoint();
+    const QPoint toOrigin = target ? toScreen(target->widget, clientOffset(target)) : QPoint();
     const QPoint delta = fromOrigin - toOrigin;
     for (UINT i = 0; points && i < count; ++i) {
         points[i].x += delta.x();

@@ -34,6 +34,24 @@ std::unordered_map<quintptr, std::unique_ptr<WindowRecord>>& records()
     return map;
 }
 
+// The live records by handle number: handles count up in steps of four, so a
+// handle is its own index and a lookup never hashes (every message asks).
+std::vector<WindowRecord*>& handleTable()
+{
+    static std::vector<WindowRecord*> table;
+    return table;
+}
+
+constexpr size_t kNoSlot = size_t(-1);
+
+size_t slotOf(HWND hwnd)
+{
+    const quintptr h = reinterpret_cast<quintptr>(hwnd);
+    if (h < kDesktop + 4 || (h - kDesktop) % 4 != 0)
+        return kNoSlot;
+    return size_t((h - kDesktop - 4) / 4);
+}
+
 struct ClassRegistry {
     QHash<QString, std::shared_ptr<ClassRecord>> byName; // lower-case name
     ATOM nextAtom = 0xC100;
@@ -129,6 +147,7 @@ void release(HWND hwnd)
         return;
     std::unique_ptr<WindowRecord> rec = std::move(it->second);
     records().erase(it);
+    handleTable()[slotOf(hwnd)] = nullptr;
     if (g_lastFound == hwnd) {
         g_lastFound = nullptr;
         g_lastRecord = nullptr;
@@ -183,9 +202,9 @@ WindowRecord* find(HWND hwnd)
 {
     if (hwnd && hwnd == g_lastFound)
         return g_lastRecord;
-    auto& map = records();
-    auto it = map.find(reinterpret_cast<quintptr>(hwnd));
-    WindowRecord* rec = it == map.end() ? nullptr : it->second.get();
+    const size_t slot = slotOf(hwnd);
+    const std::vector<WindowRecord*>& table = handleTable();
+    WindowRecord* rec = slot < table.size() ? table[slot] : nullptr;
     if (rec) {
         g_lastFound = hwnd;
         g_lastRecord = rec;
@@ -353,6 +372,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     // with Windows: what lies below it need not be painted first.
     widget->setAttribute(Qt::WA_OpaquePaintEvent, cls->background != nullptr);
     rec->widget = widget;
+    const size_t slot = slotOf(hwnd);
+    if (handleTable().size() <= slot)
+        handleTable().resize(slot + 1, nullptr);
+    handleTable()[slot] = rec.get();
     records().emplace(reinterpret_cast<quintptr>(hwnd), std::move(rec));
     WindowRecord* r = find(hwnd);
     applyBorder(r);
