@@ -8,6 +8,7 @@
 #include "menu_support.h"
 
 #include "menu/s3menu.h"
+#include "s3globaloptions.h"
 #include "widget/statusline/s3statusline.h"
 #include "widget/statusline/s3statuslinewin.h"
 #include "widget/toolbar/s3toolbar.h"
@@ -166,4 +167,45 @@ TEST_P(GeneratorWindowParts, MenuToolBarsAndStatusLineComeFromTheText)
     else if (auto* lineWin = dynamic_cast<s3StatusLineWin*>(frame->statusLine()))
         shown = lineWin->findItem(1)->m_text;
     EXPECT_EQ(QString(shown), QString("Auftrag 4711 geladen"));
+}
+
+// The native bar's tip: the mouse resting on a button shows it, and the bar
+// answers with the button's tip, the logo's address, or nothing while the
+// user option hides tool-bar tips.
+TEST(GeneratorWindowPartsNative, AButtonsTipShowsWhereTheMouseRests)
+{
+    RecordingModel* model = new RecordingModel;
+    QString error;
+    s3DocWindow* frame = buildLayout(QString::fromLatin1(kWindow), Look::Native, &error, {}, model);
+    ASSERT_NE(frame, nullptr) << error.toStdString();
+    frame->setFrameGeometry(QRect(60, 60, 720, 420));
+    frame->show();
+    s3ToolBarWin* bar = barsOf<s3ToolBarWin>(frame).value(0);
+    ASSERT_NE(bar, nullptr);
+    const int find = frame->windowMenu()->findAction(s3String("EditFind"))->id();
+    HWND control = reinterpret_cast<HWND>(bar->controlWidget()->winId());
+    HWND tip = reinterpret_cast<HWND>(SendMessageW(control, TB_GETTOOLTIPS, 0, 0));
+    ASSERT_TRUE(tip);
+    QTest::mouseMove(QWidgetFromWindow(control), bar->buttonRect(find).center());
+    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(tip) != FALSE; }, 3000)) << "the tip shows after a rest";
+    TOOLINFOW current{};
+    current.cbSize = sizeof current;
+    ASSERT_TRUE(SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&current)));
+    EXPECT_EQ(current.uId, UINT_PTR(find));
+
+    auto ask = [&](UINT_PTR id, UINT flags) {
+        NMTTDISPINFOW info{};
+        info.hdr = NMHDR{tip, id, TTN_GETDISPINFOW};
+        info.uFlags = flags;
+        const LRESULT answered = SendMessageW(reinterpret_cast<HWND>(bar->winId()), WM_NOTIFY, WPARAM(id),
+                                              reinterpret_cast<LPARAM>(&info));
+        return answered && info.lpszText ? QString::fromWCharArray(info.lpszText) : QString();
+    };
+    EXPECT_EQ(ask(UINT_PTR(find), 0), QString("Sucht im Auftrag (Strg+F)"));
+    ASSERT_NE(bar->logo(), nullptr);
+    EXPECT_EQ(ask(UINT_PTR(bar->logo()->winId()), TTF_IDISHWND), QString(bar->logo()->url()));
+    glob::globalOptions()->useToolBarToolTips = false;
+    EXPECT_EQ(ask(UINT_PTR(find), 0), QString());
+    glob::globalOptions()->useToolBarToolTips = true;
+    delete frame;
 }

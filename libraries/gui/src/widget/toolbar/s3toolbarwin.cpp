@@ -5,6 +5,7 @@
 #include "menu/s3menuwin.h"
 #include "widget/toolbar/s3toolbar.h"
 #include "widget/toolbar/s3toolbaricon.h"
+#include "widget/tooltip/s3tooltipwin.h"
 #include "widget/toolbar/s3toolbarimagelist.h"
 
 #include "gdi/s3brushcache.h"
@@ -300,6 +301,9 @@ void s3ToolBarWin::addLogo(s3String& errorText)
     if (pixmap.isNull())
         return;
     m_logo = new s3ToolBarLogoWin(m_control, pixmap, glob::themeConfig()->logoURL());
+    // Its tip is the address, asked of the bar when it shows.
+    if (const HWND tip = reinterpret_cast<HWND>(send(TB_GETTOOLTIPS)))
+        s3AddToolTip(tip, m_logo, false, s3String(), false, this);
     placeLogo();
 }
 
@@ -451,16 +455,22 @@ s3MessageResult s3ToolBarWin::commandHandler(const s3NativeMessage& msg)
 s3MessageResult s3ToolBarWin::notifyHandler(const s3NativeMessage& msg)
 {
     auto* hdr = reinterpret_cast<NMHDR*>(msg.lParam);
-    if (!hdr || !m_control || hdr->hwndFrom != reinterpret_cast<HWND>(m_control->winId()))
+    if (!hdr || !m_control)
+        return 0;
+    const HWND tip = reinterpret_cast<HWND>(send(TB_GETTOOLTIPS));
+    if (hdr->hwndFrom != reinterpret_cast<HWND>(m_control->winId()) && (!tip || hdr->hwndFrom != tip))
         return 0;
     switch (hdr->code) {
     case TTN_GETDISPINFOW: {
         m_toolTipText.clear();
+        // A window's handle and a button's id may be the same number: the
+        // flags tell the logo's tool from a button's.
+        const bool byWindow = reinterpret_cast<NMTTDISPINFOW*>(hdr)->uFlags & TTF_IDISHWND;
         if (glob::globalOptions()->useToolBarToolTips) {
-            if (const s3ToolBarButtonWin* entry = findButton(int(hdr->idFrom)))
-                m_toolTipText = entry->m_toolTip;
-            else if (m_logo && UINT_PTR(m_logo->winId()) == hdr->idFrom)
+            if (byWindow && m_logo && UINT_PTR(m_logo->winId()) == hdr->idFrom)
                 m_toolTipText = m_logo->url();
+            else if (const s3ToolBarButtonWin* entry = byWindow ? nullptr : findButton(int(hdr->idFrom)))
+                m_toolTipText = entry->m_toolTip;
         }
         if (m_toolTipText.isEmpty())
             return 0;
@@ -517,11 +527,24 @@ s3ToolBarLogoWin::s3ToolBarLogoWin(s3IWidget* parent, const s3Pixmap& pixmap, co
     if (corner.isValid())
         setBackgroundColor(corner);
     addMessageHandler(this, &s3ToolBarLogoWin::buttonDown, WM_LBUTTONDOWN);
+    addMessageHandler(this, &s3ToolBarLogoWin::relayToTip, WM_MOUSEMOVE);
 }
 
 s3ToolBarLogoWin::~s3ToolBarLogoWin()
 {
     removeMessageHandler(this, &s3ToolBarLogoWin::buttonDown, WM_LBUTTONDOWN);
+    removeMessageHandler(this, &s3ToolBarLogoWin::relayToTip, WM_MOUSEMOVE);
+}
+
+// The bar's tip learns of the mouse over the logo, as over its buttons.
+s3MessageResult s3ToolBarLogoWin::relayToTip(const s3NativeMessage& msg)
+{
+    const HWND self = reinterpret_cast<HWND>(winId());
+    if (const HWND tip = reinterpret_cast<HWND>(SendMessageW(GetParent(self), TB_GETTOOLTIPS, 0, 0))) {
+        MSG relayed{self, msg.message, msg.wParam, msg.lParam, 0, {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)}};
+        SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    }
+    return 0;
 }
 
 // Opens the address even while the window waits: the browser is not the window's.

@@ -61,6 +61,7 @@ public:
 
 private:
     s3MessageResult buttonDown(const s3NativeMessage& msg);
+    s3MessageResult relayToTip(const s3NativeMessage& msg);
 
     s3Pixmap m_pixmap;
     s3String m_url;
