@@ -75,6 +75,7 @@ class GeneratorScreen : public ::testing::TestWithParam<Look>
 protected:
     Look look() const { return GetParam(); }
     void TearDown() override { delete frame; } // the window takes its model along
+    ControlClasses classes;
     s3DocWindow* frame = nullptr;
     RecordingModel* model = new RecordingModel;
 };

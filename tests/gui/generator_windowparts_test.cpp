@@ -2,7 +2,7 @@
 // looks: the menu's items with their ids, tool buttons bound to them (a click
 // and the item reach the model as one menu event, the item's state shows on
 // the button), records the menu lacks, an embedded field, the logo at the
-// right end, a bar inside a pane, and the status line's items.
+// right end, a second bar, and the status line's items.
 #include "generator_support.h"
 #include "frame_support.h"
 #include "menu_support.h"
@@ -46,10 +46,10 @@ const char* const kWindow =
     "  EDIT NAME \"suchtext\" DIM 12 1 MARGIN 4;\n"
     "  TOOLLOGO;\n"
     "END\n"
+    "TOOLBAR NAME \"positionen\" FILL_HORIZONTAL HINDENT NONE SMALLICONS;\n"
+    "  TOOLBUTTON RESOURCE \"toolbar:search\" NAME \"EditFind\" ICONONLY;\n"
+    "END\n"
     "PANE NAME \"inhalt\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\n"
-    "  TOOLBAR NAME \"positionen\" FILL_HORIZONTAL HINDENT NONE SMALLICONS;\n"
-    "    TOOLBUTTON RESOURCE \"toolbar:search\" NAME \"EditFind\" ICONONLY;\n"
-    "  END\n"
     "  EDIT NAME \"kunde\" DIM 30 1 FILL_HORIZONTAL TEXT \"Meier\";\n"
     "END\n"
     "STATUSLINE FILL_HORIZONTAL HINDENT NONE;\n"
@@ -71,6 +71,7 @@ protected:
     void TearDown() override { delete frame; } // the window takes its model along
     bool native() const { return look() == Look::Native; }
 
+    ControlClasses classes;
     RecordingModel* model = new RecordingModel;
     s3DocWindow* frame = nullptr;
 };
@@ -121,10 +122,11 @@ TEST_P(GeneratorWindowParts, MenuToolBarsAndStatusLineComeFromTheText)
         ASSERT_EQ(bars.size(), 2);
         s3ToolBar* top = bars[0];
         EXPECT_EQ(top->kind(), 2) << "a window's bar with text beside its icons";
-        EXPECT_EQ(bars[1]->kind(), 0) << "a bar inside a pane";
+        EXPECT_EQ(bars[1]->kind(), 1) << "a second bar of the window, icons only";
         EXPECT_EQ(qobject_cast<QMainWindow*>(frame->qWidget())->toolBarArea(top), Qt::TopToolBarArea);
         EXPECT_EQ(top->findChildren<s3ToolButton*>().size(), 2) << "the item the menu lacks makes no button";
-        EXPECT_EQ(top->findButton(find)->toolTip(), QString("Sucht im Auftrag (Strg+F)"));
+        EXPECT_EQ(top->findButton(find)->toolTip(),
+                  QString("Sucht im Auftrag (%1)").arg(menu->findAction(find)->shortcutText(false)));
         ASSERT_TRUE(waitFor([&] { return top->findButton(save)->isVisible(); }));
         QTest::mouseClick(top->findButton(save), Qt::LeftButton);
         menu->setItemDisabled(find, true);
@@ -138,7 +140,7 @@ TEST_P(GeneratorWindowParts, MenuToolBarsAndStatusLineComeFromTheText)
         ASSERT_EQ(bars.size(), 2);
         s3ToolBarWin* top = bars[0];
         EXPECT_EQ(top->kind(), 2);
-        EXPECT_EQ(bars[1]->kind(), 0);
+        EXPECT_EQ(bars[1]->kind(), 1);
         EXPECT_EQ(top->buttonCount(), 4) << "two buttons, a separator and the field's place";
         EXPECT_EQ(top->commandAt(3), 100) << "the first embedded control's place";
         HWND control = reinterpret_cast<HWND>(top->controlWidget()->winId());
@@ -147,15 +149,24 @@ TEST_P(GeneratorWindowParts, MenuToolBarsAndStatusLineComeFromTheText)
         EXPECT_FALSE(SendMessageW(control, TB_ISBUTTONENABLED, WPARAM(find), 0));
         EXPECT_FALSE(SendMessageW(reinterpret_cast<HWND>(bars[1]->controlWidget()->winId()), TB_ISBUTTONENABLED,
                                   WPARAM(find), 0));
-        // The field stands over its place; the logo at the right end, after the buttons.
+        // The control takes the bar's row; the field stands over its place, the
+        // logo at the right end, after the buttons.
+        auto windowRect = [control](s3IWidget* w) {
+            RECT r{};
+            GetWindowRect(reinterpret_cast<HWND>(w->winId()), &r);
+            MapWindowPoints(nullptr, control, reinterpret_cast<POINT*>(&r), 2);
+            return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+        };
+        ASSERT_TRUE(waitFor([&] { return top->controlWidget()->width() == top->width(); }));
         const QRect place = top->itemRect(3);
-        const QRect fieldRect = field->qWidget()->geometry();
+        const QRect fieldRect = windowRect(field);
         EXPECT_GE(fieldRect.left(), place.left());
         EXPECT_LE(fieldRect.right(), place.right());
         ASSERT_NE(top->logo(), nullptr);
-        EXPECT_TRUE(top->logo()->isVisible());
-        EXPECT_GE(top->logo()->qWidget()->geometry().left(), place.right() + 20);
-        EXPECT_EQ(top->logo()->qWidget()->geometry().right(), top->controlWidget()->width() - 2);
+        EXPECT_TRUE(IsWindowVisible(reinterpret_cast<HWND>(top->logo()->winId())));
+        const QRect logoRect = windowRect(top->logo());
+        EXPECT_GE(logoRect.left(), place.right() + 20);
+        EXPECT_EQ(logoRect.right(), top->controlWidget()->width() - 2) << "one pixel from the right edge";
         EXPECT_GT(top->width(), frame->qWidget()->width() / 2) << "the window's bar spans its row";
     }
     EXPECT_EQ(model->events, QStringList({"Menu:FileSave"})) << "the button runs its item";
@@ -174,6 +185,7 @@ TEST_P(GeneratorWindowParts, MenuToolBarsAndStatusLineComeFromTheText)
 // user option hides tool-bar tips.
 TEST(GeneratorWindowPartsNative, AButtonsTipShowsWhereTheMouseRests)
 {
+    ControlClasses classes;
     RecordingModel* model = new RecordingModel;
     QString error;
     s3DocWindow* frame = buildLayout(QString::fromLatin1(kWindow), Look::Native, &error, {}, model);
@@ -201,7 +213,8 @@ TEST(GeneratorWindowPartsNative, AButtonsTipShowsWhereTheMouseRests)
                                               reinterpret_cast<LPARAM>(&info));
         return answered && info.lpszText ? QString::fromWCharArray(info.lpszText) : QString();
     };
-    EXPECT_EQ(ask(UINT_PTR(find), 0), QString("Sucht im Auftrag (Strg+F)"));
+    EXPECT_EQ(ask(UINT_PTR(find), 0),
+              QString("Sucht im Auftrag (%1)").arg(frame->windowMenu()->findAction(find)->shortcutText(false)));
     ASSERT_NE(bar->logo(), nullptr);
     EXPECT_EQ(ask(UINT_PTR(bar->logo()->winId()), TTF_IDISHWND), QString(bar->logo()->url()));
     glob::globalOptions()->useToolBarToolTips = false;

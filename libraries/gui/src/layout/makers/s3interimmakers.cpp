@@ -2,6 +2,7 @@
 
 #include "event/s3func.h"
 #include "frame/s3docwindow.h"
+#include "frame/s3docwindowwin.h"
 #include "gdi/s3reffont.h"
 #include "gdi/s3reffontdescriptor.h"
 #include "layout/gridlayout.h"
@@ -359,8 +360,10 @@ s3IWidget* makeFrame(const s3LayoutElement& e, s3BuildContext& ctx)
             sub = submask->numbers[0];
         }
     }
-    s3DocWindow* frame = ctx.frameMaker() ? ctx.frameMaker()(kind, sub, ctx.nativeWindows())
-                                          : new s3DocWindow(nullptr, kind, sub, ctx.nativeWindows());
+    // The native look's window runs its menu commands and tool-bar clicks itself.
+    s3DocWindow* frame = ctx.frameMaker()       ? ctx.frameMaker()(kind, sub, ctx.nativeWindows())
+                         : ctx.nativeWindows() ? new s3DocWindowWin(nullptr, kind, sub)
+                                               : new s3DocWindow(nullptr, kind, sub, false);
     if (ctx.windowFlags() != Qt::WindowFlags())
         frame->setWindowFlags(ctx.windowFlags() | Qt::Window | Qt::WindowCloseButtonHint);
     const s3String title = textOf(e);

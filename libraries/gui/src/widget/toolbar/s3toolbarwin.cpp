@@ -213,7 +213,7 @@ void s3ToolBarWin::relayout(bool resize)
 void s3ToolBarWin::sizeChanged(int width, int height)
 {
     s3Pane::sizeChanged(width, height);
-    if (isVisible())
+    if (IsWindowVisible(reinterpret_cast<HWND>(winId())))
         relayout(true);
 }
 
