@@ -1,9 +1,12 @@
 // Every layout text the client knows builds a window in both looks whose
 // widgets have the kinds, names, texts, items and grid cells the text gives.
 #include "generator_support.h"
+#include "frame_support.h"
+#include "menu/s3menu.h"
+#include "widget/toolbar/s3toolbar.h"
+#include "widget/toolbar/s3toolbarwin.h"
 
 #include "layout/gridlayout.h"
-#include "layout/makers/s3hostpane.h"
 #include "layout/s3dialoglayouts.h"
 #include "layout/s3layoutmakers.h"
 #include "layout/s3layoutsource.h"
@@ -17,7 +20,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QPixmap>
 #include <QTreeWidget>
 
@@ -50,7 +52,9 @@ void expectedCells(const s3LayoutElement& e, Look look, QVector<Cell>& out)
     int parts = 0;
     for (const s3LayoutElement& c : e.children) {
         if (isWindowPart(c.kind)) {
-            ++parts;
+            // The native window shows its menu in a bar of its own: only
+            // tool bars and the status line take rows.
+            parts += c.kind == K::Menu ? 0 : 1;
             continue; // checked on their own; what they hold takes no cell
         }
         const int shift = frame && look == Look::Native ? parts : 0;
@@ -95,30 +99,25 @@ int itemCount(s3IWidget* w)
     return -1;
 }
 
-// The actions of the window menu (in the Qt look on the main window, in the
-// native look in the menu row).
-QList<QAction*> menuActions(s3DocWindow* frame)
+// Whether a button of one of the window's bars stands for the item of that id.
+bool hasToolButton(s3DocWindow* frame, int id)
 {
-    if (!frame->isNativeWindows())
-        return dynamic_cast<QMainWindow*>(frame->qWidget())->menuBar()->findChildren<QAction*>();
-    QList<QAction*> out;
-    for (s3HostPane* pane : frame->qWidget()->findChildren<s3HostPane*>())
-        if (auto* bar = qobject_cast<QMenuBar*>(pane->hosted()))
-            out += bar->findChildren<QAction*>();
-    return out;
+    bool found = false;
+    s3ToolBar::forEachBarOf(frame, [&](s3ToolBar* bar) { found = found || bar->findButton(id); });
+    s3ToolBarWin::forEachBarOf(frame, [&](s3ToolBarWin* bar) { found = found || bar->findButton(id); });
+    return found;
 }
 
 void checkWindowParts(const s3LayoutElement& frameElement, s3DocWindow* frame)
 {
     for (const s3LayoutElement& part : frameElement.children) {
         if (part.kind == K::Menu) {
-            QStringList names;
-            for (QAction* a : menuActions(frame))
-                names.append(a->objectName());
+            ASSERT_NE(frame->windowMenu(), nullptr);
             std::function<void(const s3LayoutElement&)> walk = [&](const s3LayoutElement& m) {
                 for (const s3LayoutElement& item : m.children) {
                     if (item.kind == K::MenuItem && !item.name().isEmpty()) {
-                        EXPECT_TRUE(names.contains(item.name())) << "menu item " << item.name().toStdString();
+                        EXPECT_NE(frame->windowMenu()->findAction(item.name()), nullptr)
+                            << "menu item " << item.name().toStdString();
                     }
                     walk(item);
                 }
@@ -127,8 +126,9 @@ void checkWindowParts(const s3LayoutElement& frameElement, s3DocWindow* frame)
         } else if (part.kind == K::ToolBar) {
             for (const s3LayoutElement& button : part.children) {
                 if (button.kind == K::ToolButton && !button.name().isEmpty()) {
-                    EXPECT_NE(frame->qObject()->findChild<QObject*>(button.name()), nullptr)
-                        << "tool button " << button.name().toStdString();
+                    const s3Action* action = frame->windowMenu() ? frame->windowMenu()->findAction(button.name()) : nullptr;
+                    ASSERT_NE(action, nullptr) << "tool button " << button.name().toStdString();
+                    EXPECT_TRUE(hasToolButton(frame, action->id())) << "tool button " << button.name().toStdString();
                 }
             }
         } else if (part.kind == K::StatusLine) {
@@ -148,7 +148,10 @@ void checkBuilds(const QString& text, const QStringList& variables, Look look)
     parser.setVariables(variables);
     s3LayoutElement document;
     ASSERT_TRUE(parser.readLayout(document)) << parser.errorText().toStdString();
-    s3LayoutGenerator generator(nullptr, look == Look::Native);
+    ControlClasses classes;
+    // Menu items belong to a controller: the windows are built for one.
+    auto* model = new RecordingModel;
+    s3LayoutGenerator generator(model, look == Look::Native);
     ASSERT_TRUE(generator.buildFrames(document)) << generator.errorText().toStdString();
     ASSERT_EQ(generator.frames().size(), int(document.children.size()));
     s3DocWindow* frame = generator.mainFrame();
@@ -191,7 +194,8 @@ void checkBuilds(const QString& text, const QStringList& variables, Look look)
         if (kind == K::ComboBox) {
             EXPECT_EQ(itemCount(w), 0);
         }
-        EXPECT_EQ(w->isHidden(), e->has(s3LayoutAttr::INVISIBLE)) << e->name().toStdString();
+        // A SCOPE the controller's screen context does not match hides its widget too.
+        EXPECT_EQ(w->isHidden(), e->has(s3LayoutAttr::INVISIBLE) || w->layoutData()->stashed) << e->name().toStdString();
     }
     checkWindowParts(document.children.at(0), frame);
 }

@@ -1,6 +1,10 @@
 // A server-style screen built from its layout in both looks: every part where
 // a clerk expects it, and its picture for review.
 #include "generator_support.h"
+#include "frame_support.h"
+
+#include "widget/statusline/s3statusline.h"
+#include "widget/statusline/s3statuslinewin.h"
 
 #include "testsupport.h"
 
@@ -9,8 +13,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QMainWindow>
-#include <QStatusBar>
 
 namespace {
 
@@ -24,6 +26,7 @@ const char* const kScreen =
     "  END\n"
     "  MENU TEXT \"&Bearbeiten\" NAME \"Bearbeiten\";\n"
     "    ITEM TEXT \"&Kopieren\" SHORTCUT \"CTRL+C\" NAME \"EditCopy\";\n"
+    "    ITEM TEXT \"&Suchen\" SHORTCUT \"CTRL+F\" NAME \"EditFind\";\n"
     "  END\n"
     "  MENU TEXT \"&Hilfe\" NAME \"Hilfe\";\n"
     "    ITEM TEXT \"&Info\" NAME \"HelpAbout\";\n"
@@ -34,6 +37,7 @@ const char* const kScreen =
     "  TOOLBUTTONSEP;\n"
     "  TOOLBUTTON RESOURCE \"toolbar:copy\" NAME \"EditCopy\" TEXT \"Kopieren\";\n"
     "  TOOLBUTTON RESOURCE \"toolbar:search\" NAME \"EditFind\" TEXT \"Suchen\";\n"
+    "  TOOLLOGO;\n"
     "END\n"
     "PANE NAME \"paneCentralWidget\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\n"
     "  PANE NAME \"kopf\" GRID_LAYOUT 4 FILL_HORIZONTAL VINDENT 6;\n"
@@ -70,8 +74,10 @@ class GeneratorScreen : public ::testing::TestWithParam<Look>
 {
 protected:
     Look look() const { return GetParam(); }
-    void TearDown() override { delete frame; }
+    void TearDown() override { delete frame; } // the window takes its model along
+    ControlClasses classes;
     s3DocWindow* frame = nullptr;
+    RecordingModel* model = new RecordingModel;
 };
 
 std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
@@ -93,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, GeneratorScreen, ::testing::Values(Look::Qt,
 TEST_P(GeneratorScreen, AServerScreenShowsItsPartsWhereAClerkExpectsThem)
 {
     QString error;
-    frame = buildLayout(QString::fromLatin1(kScreen), look(), &error);
+    frame = buildLayout(QString::fromLatin1(kScreen), look(), &error, {}, model);
     ASSERT_NE(frame, nullptr) << error.toStdString();
     s3IWidget* group = widgetNamed(frame, "gruppe");
     ASSERT_NE(group, nullptr);
@@ -126,16 +132,13 @@ TEST_P(GeneratorScreen, AServerScreenShowsItsPartsWhereAClerkExpectsThem)
     // The window's status text reaches its status line, below everything else.
     frame->setStatusInfo(s3Literal("Kunde 4711 geladen"));
     QApplication::processEvents();
-    const QString status = QStringLiteral("Kunde 4711 geladen");
-    if (look() == Look::Qt) {
-        const QStatusBar* bar = qobject_cast<QMainWindow*>(frame->qWidget())->statusBar();
-        EXPECT_EQ(bar->currentMessage(), status);
-    } else {
-        s3IWidget* text = widgetNamed(frame, "statusText");
-        ASSERT_NE(text, nullptr);
-        EXPECT_EQ(QString(text->text()), status);
-        EXPECT_GT(rectIn(text, frame).top(), ok.bottom());
-    }
+    s3IWidget* line = s3IWidgetOf(frame->statusLine()->statusLineObject());
+    ASSERT_NE(line, nullptr);
+    if (auto* qtLine = dynamic_cast<s3StatusLine*>(line))
+        EXPECT_EQ(qtLine->findItem(1)->text(), QStringLiteral("Kunde 4711 geladen"));
+    else
+        EXPECT_EQ(QString(dynamic_cast<s3StatusLineWin*>(line)->findItem(1)->m_text), QStringLiteral("Kunde 4711 geladen"));
+    EXPECT_GT(rectIn(line, frame).top(), ok.bottom()) << "the status line below everything else";
 
     const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     if (!dir.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "frame/s3docwindow.h"
 #include "layout/maskparser.h"
 #include "layout/s3layoutgenerator.h"
+#include "s3windowclasses.h"
 
 #include <QStringList>
 
@@ -45,3 +46,12 @@ inline s3IWidget* widgetNamed(s3IWidget* root, const QString& name)
             return w;
     return nullptr;
 }
+
+// The system's control classes that native tool bars, status lines and tool
+// tips are made of, registered while alive, as the program does at start.
+struct ControlClasses {
+    ControlClasses() { s3RegisterWindowClasses(); }
+    ~ControlClasses() { s3UnregisterWindowClasses(); }
+    ControlClasses(const ControlClasses&) = delete;
+    ControlClasses& operator=(const ControlClasses&) = delete;
+};

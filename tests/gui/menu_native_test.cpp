@@ -329,7 +329,7 @@ TEST(NativeLook, AWindowShowsItsMenuBarOpenPopupToolBarsAndStatusLine)
     int y = 0;
     QList<s3ToolBarWin*> bars;
     auto addBar = [&](s3IWidget* parent, int kind, Qt::ToolButtonStyle style, bool small, int x, int& top) {
-        auto* bar = new s3ToolBarWin(parent, kind, style, small);
+        auto* bar = new s3ToolBarWin(parent, kind, style, small, false);
         s3String error;
         for (int i = 0; i < 6; ++i) {
             const Button& b = kButtons[i];

@@ -337,6 +337,11 @@ void s3AdjustFrameToLayout(s3DocWindow* frame)
     if (frame->isNativeWindows()) {
         const QRect outer = frame->frameGeometry();
         frame->setFrameGeometry(QRect(outer.topLeft(), client + own));
+        // What the frame keeps beside its borders (the menu bar's strip) shows
+        // only in the client it leaves: the window grows by what is missing.
+        const QSize missing = (client - frame->size()).expandedTo(QSize(0, 0));
+        if (!missing.isNull())
+            frame->setFrameGeometry(QRect(outer.topLeft(), client + own + missing));
     } else {
         frame->resize(client);
     }

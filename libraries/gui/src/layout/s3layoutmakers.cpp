@@ -1,6 +1,9 @@
 #include "layout/s3layoutmakers.h"
 
 #include "layout/makers/s3interimmakers.h"
+#include "menu/s3menumakers.h"
+#include "widget/statusline/s3statuslinemakers.h"
+#include "widget/toolbar/s3toolbarmakers.h"
 
 #include <array>
 
@@ -55,14 +58,14 @@ constexpr s3KindMakers kMakers[] = {
     {K::TreeNode, nullptr, nullptr},                 // read by the Tree makers
     {K::TreeItem, nullptr, nullptr},                 // read by the Tree makers
     {K::Title, nullptr, nullptr},                    // read by the Tree makers
-    {K::Menu, INTERIM(Menu)},                        // interim: menus
+    {K::Menu, s3MakeQtMenu, s3MakeNativeMenu},
     {K::MenuItem, nullptr, nullptr},                 // read by the Menu makers
     {K::HBreak, nullptr, nullptr},                   // read by the Menu makers
-    {K::ToolBar, INTERIM(ToolBar)},                  // interim: tool bars
+    {K::ToolBar, s3MakeQtToolBar, s3MakeNativeToolBar},
     {K::ToolButton, nullptr, nullptr},               // read by the ToolBar makers
     {K::ToolButtonSep, nullptr, nullptr},            // read by the ToolBar makers
     {K::ToolLogo, nullptr, nullptr},                 // read by the ToolBar makers
-    {K::StatusLine, INTERIM(StatusLine)},            // interim: status lines
+    {K::StatusLine, s3MakeQtStatusLine, s3MakeNativeStatusLine},
 };
 #undef INTERIM
 

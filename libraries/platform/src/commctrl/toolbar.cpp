@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace w32 {
 
 namespace {
@@ -34,6 +36,8 @@ struct ToolBar : ControlState {
     int hot = -1;
     int pressed = -1; // index held down by the mouse
     HFONT font = nullptr;
+    HWND tip = nullptr; // with TBSTYLE_TOOLTIPS
+    std::vector<UINT_PTR> tipTools;
 };
 
 constexpr int kArrowWidth = 14;
@@ -271,6 +275,48 @@ void setHot(HWND hwnd, ToolBar& bar, int index)
 
 } // namespace
 
+// The tip's tools follow the buttons: one per button by its command id over
+// its rectangle, texts asked of the bar's parent when the tip shows.
+void syncTipTools(HWND hwnd, ToolBar& bar)
+{
+    if (!bar.tip)
+        return;
+    const std::vector<QRect> rects = layout(hwnd, bar);
+    std::vector<UINT_PTR> ids;
+    for (size_t i = 0; i < bar.buttons.size(); ++i) {
+        const TBBUTTON& b = bar.buttons[i].data;
+        if (b.fsStyle & BTNS_SEP)
+            continue;
+        TOOLINFOW info{};
+        info.cbSize = sizeof(info);
+        info.hwnd = hwnd;
+        info.uId = UINT_PTR(b.idCommand);
+        info.rect = RECT{rects[i].left(), rects[i].top(), rects[i].right() + 1, rects[i].bottom() + 1};
+        info.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(bar.tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        ids.push_back(info.uId);
+    }
+    for (UINT_PTR old : bar.tipTools)
+        if (std::find(ids.begin(), ids.end(), old) == ids.end()) {
+            TOOLINFOW info{};
+            info.cbSize = sizeof(info);
+            info.hwnd = hwnd;
+            info.uId = old;
+            SendMessageW(bar.tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        }
+    bar.tipTools = ids;
+}
+
+void relayToTip(HWND hwnd, ToolBar& bar, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!bar.tip)
+        return;
+    if (message == WM_MOUSEMOVE)
+        syncTipTools(hwnd, bar);
+    MSG msg{hwnd, message, wParam, lParam, 0, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}};
+    SendMessageW(bar.tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+}
+
 LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -433,13 +479,31 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(old);
     }
     case TB_GETIMAGELIST: return reinterpret_cast<LRESULT>(bar->images[0]);
-    case TB_GETTOOLTIPS: return 0;
+    case TB_GETTOOLTIPS: return reinterpret_cast<LRESULT>(bar->tip);
+    case WM_CREATE:
+        if (styleOf(hwnd) & TBSTYLE_TOOLTIPS)
+            bar->tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+        return 0;
+    case WM_DESTROY:
+        if (bar->tip)
+            DestroyWindow(bar->tip);
+        bar->tip = nullptr;
+        return 0;
+    case WM_NOTIFY: {
+        // The tip's questions go to the bar's parent, as the bar's own.
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr && bar->tip && hdr->hwndFrom == bar->tip)
+            if (HWND parent = GetParent(hwnd))
+                return SendMessageW(parent, WM_NOTIFY, wParam, lParam);
+        return 0;
+    }
     case TB_GETHOTITEM: return bar->hot;
     case TB_AUTOSIZE: return 0;
     case WM_SETFONT: bar->font = reinterpret_cast<HFONT>(wParam); redraw(); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(bar->font);
     case WM_PAINT: paint(hwnd, *bar); return 0;
     case WM_MOUSEMOVE: {
+        relayToTip(hwnd, *bar, message, wParam, lParam);
         const QPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         RECT client;
         GetClientRect(hwnd, &client);
@@ -448,6 +512,7 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+        relayToTip(hwnd, *bar, message, wParam, lParam);
         const QPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         const int i = indexAt(hwnd, *bar, p);
         if (i < 0 || !(bar->buttons[size_t(i)].data.fsState & TBSTATE_ENABLED))

@@ -2,7 +2,7 @@
 
 #include "event/s3func.h"
 #include "frame/s3docwindow.h"
-#include "frame/s3statuslineinterface.h"
+#include "frame/s3docwindowwin.h"
 #include "gdi/s3reffont.h"
 #include "gdi/s3reffontdescriptor.h"
 #include "layout/gridlayout.h"
@@ -23,17 +23,13 @@
 #include <QDate>
 #include <QFontDatabase>
 #include <QHeaderView>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QMovie>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QStatusBar>
 #include <QTabBar>
-#include <QToolBar>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTreeWidget>
@@ -364,8 +360,10 @@ s3IWidget* makeFrame(const s3LayoutElement& e, s3BuildContext& ctx)
             sub = submask->numbers[0];
         }
     }
-    s3DocWindow* frame = ctx.frameMaker() ? ctx.frameMaker()(kind, sub, ctx.nativeWindows())
-                                          : new s3DocWindow(nullptr, kind, sub, ctx.nativeWindows());
+    // The native look's window runs its menu commands and tool-bar clicks itself.
+    s3DocWindow* frame = ctx.frameMaker()       ? ctx.frameMaker()(kind, sub, ctx.nativeWindows())
+                         : ctx.nativeWindows() ? new s3DocWindowWin(nullptr, kind, sub)
+                                               : new s3DocWindow(nullptr, kind, sub, false);
     if (ctx.windowFlags() != Qt::WindowFlags())
         frame->setWindowFlags(ctx.windowFlags() | Qt::Window | Qt::WindowCloseButtonHint);
     const s3String title = textOf(e);
@@ -1033,270 +1031,3 @@ s3IWidget* s3MakePlaceholder(const s3LayoutElement& e, s3BuildContext& ctx)
     return pane;
 }
 
-// --- Menus, tool bars, status lines ------------------------------------------------
-
-namespace {
-QKeySequence keyOf(const QString& text)
-{
-    return QKeySequence::fromString(text, QKeySequence::PortableText);
-}
-
-void fillMenu(const s3LayoutElement& e, QWidget* menu, QWidget* holder)
-{
-    for (const s3LayoutElement& c : e.children) {
-        if (c.kind == K::Menu) {
-            auto* sub = new QMenu(textOf(c), menu);
-            sub->setObjectName(c.name());
-            if (auto* bar = qobject_cast<QMenuBar*>(menu))
-                bar->addMenu(sub);
-            else
-                static_cast<QMenu*>(menu)->addMenu(sub);
-            fillMenu(c, sub, holder);
-        } else if (c.kind == K::HBreak) {
-            if (auto* m = qobject_cast<QMenu*>(menu))
-                m->addSeparator();
-        } else if (c.kind == K::MenuItem) {
-            auto* action = new QAction(textOf(c), menu);
-            action->setObjectName(c.name());
-            QList<QKeySequence> keys;
-            for (const QString& key : c.texts(A::SHORTCUT))
-                keys.append(keyOf(key));
-            action->setShortcuts(keys);
-            action->setStatusTip(c.text(A::HELP));
-            // An item without text is reached by its shortcut only.
-            if (textOf(c).isEmpty())
-                holder->addAction(action);
-            else
-                menu->addAction(action);
-        }
-    }
-}
-} // namespace
-
-s3IWidget* s3InterimQtMenu(const s3LayoutElement& e, s3BuildContext& ctx)
-{
-    auto* main = ctx.frame() ? dynamic_cast<QMainWindow*>(ctx.frame()->qWidget()) : nullptr;
-    if (!main) {
-        ctx.warn(e, QStringLiteral("a window menu outside a window"));
-        return nullptr;
-    }
-    QMenuBar* bar = main->menuBar();
-    bar->setObjectName(e.name());
-    fillMenu(e, bar, main);
-    return nullptr;
-}
-
-s3IWidget* s3InterimNativeMenu(const s3LayoutElement& e, s3BuildContext& ctx)
-{
-    auto* pane = new s3HostPane(ctx.parent());
-    pane->setName(e.name());
-    auto* bar = pane->host(new QMenuBar);
-    bar->setObjectName(e.name());
-    fillMenu(e, bar, bar);
-    auto data = ctx.layoutRecord(e);
-    data->hAlign = s3GridData::Fill;
-    data->grabH = true;
-    data->margins = QMargins();
-    data->widthHint = bar->sizeHint().width();
-    data->heightHint = bar->sizeHint().height();
-    pane->setLayoutData(data.release());
-    return pane;
-}
-
-namespace {
-QIcon toolIcon(const s3LayoutElement& e)
-{
-    const QPixmap pixmap = pixmapOf(e.text(A::RESOURCE), 16);
-    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
-}
-
-QString toolText(const s3LayoutElement& e)
-{
-    QString text = textOf(e);
-    if (text.isEmpty() && !e.has(A::ICONONLY)) {
-        const QString resource = e.text(A::RESOURCE);
-        text = resource.mid(resource.indexOf(QLatin1Char(':')) + 1);
-    }
-    return text;
-}
-} // namespace
-
-namespace {
-// Controls in the bar name it as their parent: they go first.
-class InterimToolBar : public s3Widget<s3ToolBarKind>
-{
-public:
-    using s3Widget<s3ToolBarKind>::s3Widget;
-    ~InterimToolBar() override { deleteChildren(); }
-};
-} // namespace
-
-s3IWidget* s3InterimQtToolBar(const s3LayoutElement& e, s3BuildContext& ctx)
-{
-    auto* main = ctx.frame() ? dynamic_cast<QMainWindow*>(ctx.frame()->qWidget()) : nullptr;
-    auto* bar = new InterimToolBar(ctx.parent());
-    bar->setName(e.name());
-    bar->setMovable(false);
-    const bool large = e.has(A::LARGEBUTTONS);
-    bar->setToolButtonStyle(e.has(A::TEXTBESIDE) ? Qt::ToolButtonTextBesideIcon
-                                                 : large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
-    for (const s3LayoutElement& c : e.children) {
-        if (c.kind == K::ToolButton) {
-            QAction* action = bar->addAction(toolIcon(c), toolText(c));
-            action->setObjectName(c.name());
-            action->setToolTip(c.has(A::TOOLTIP) ? QString(c.text(A::TOOLTIP)) : toolText(c));
-            if (action->icon().isNull())
-                bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        } else if (c.kind == K::ToolButtonSep) {
-            bar->addSeparator();
-        } else if (c.kind == K::ToolLogo) {
-            auto* spacer = new QWidget;
-            spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-            bar->addWidget(spacer);
-        } else if (s3IWidget* w = ctx.build(c, bar)) {
-            w->layoutData()->exclude = true; // the tool bar places it
-            bar->addWidget(w->qWidget());
-        }
-        if (ctx.failed())
-            return bar;
-    }
-    if (main) {
-        main->addToolBarBreak();
-        main->addToolBar(bar);
-    }
-    return bar;
-}
-
-s3IWidget* s3InterimNativeToolBar(const s3LayoutElement& e, s3BuildContext& ctx)
-{
-    // No native tool bar yet: a row of small buttons and the controls between them.
-    auto* pane = new s3Pane(ctx.parent());
-    pane->create();
-    pane->setName(e.name());
-    int column = 0;
-    const int buttonHeight = NaturalSizes::get().buttonHeight;
-    for (const s3LayoutElement& c : e.children) {
-        s3IWidget* w = nullptr;
-        if (c.kind == K::ToolButton) {
-            auto* button = new s3Widget<s3PushButtonKind>(pane);
-            button->setText(toolText(c).isEmpty() ? QStringLiteral("…") : toolText(c));
-            button->setName(c.name());
-            auto data = std::make_unique<s3GridData>();
-            data->widthHint = qMax(buttonHeight, textSize(ctx, button->text()).width() + 14);
-            data->heightHint = buttonHeight;
-            data->margins = QMargins(2, 2, 0, 2);
-            button->setLayoutData(data.release());
-            button->resize(button->layoutData()->widthHint, buttonHeight);
-            created(button)->show();
-            w = button;
-        } else if (c.kind == K::ToolButtonSep || c.kind == K::ToolLogo) {
-            auto* space = new s3Pane(pane);
-            space->create();
-            auto data = std::make_unique<s3GridData>();
-            data->widthHint = c.kind == K::ToolLogo ? 0 : 8;
-            data->heightHint = 0;
-            data->grabH = c.kind == K::ToolLogo;
-            space->setLayoutData(data.release());
-            space->show();
-            w = space;
-        } else {
-            w = ctx.build(c, pane);
-        }
-        if (ctx.failed())
-            return pane;
-        if (!w)
-            continue;
-        w->layoutData()->row = 0;
-        w->layoutData()->column = column++;
-        w->layoutData()->hSpan = 1;
-    }
-    pane->setGridLayout(new GridLayout(qMax(1, column), QMargins(0, 1, 0, 1), 0));
-    auto data = ctx.layoutRecord(e);
-    data->hAlign = s3GridData::Fill;
-    data->grabH = true;
-    data->margins = QMargins();
-    pane->setLayoutData(data.release());
-    return pane;
-}
-
-namespace {
-
-// The window's status operations on the interim status lines: the passing
-// message (item 0) and the info text (item 1) show as the line's text, the
-// info whenever no message passes. Pictures and colours wait for the family.
-class InterimStatusLine : public QObject, public s3StatusLineInterface
-{
-public:
-    InterimStatusLine(QObject* owner, s3IWidget* textWidget, QStatusBar* bar)
-        : QObject(owner), m_text(textWidget), m_bar(bar)
-    {
-    }
-    void setStatusText(int item, const s3String& text) override
-    {
-        if (item == 0)
-            m_message = text;
-        else if (item == 1)
-            m_info = text;
-        else
-            return;
-        const s3String shown = m_message.isEmpty() ? m_info : m_message;
-        if (m_bar)
-            m_bar->showMessage(shown);
-        else if (m_text)
-            m_text->setText(shown);
-    }
-    void setStatusPixmap(int, const s3Pixmap&) override {}
-    void setStatusLineColors(const QColor&, const QColor&) override {}
-    void setStatusItemColors(int, const QColor&, const QColor&) override {}
-    QObject* statusLineObject() override { return this; }
-
-private:
-    s3IWidget* m_text;
-    QStatusBar* m_bar;
-    s3String m_message;
-    s3String m_info;
-};
-
-} // namespace
-
-s3IWidget* s3InterimQtStatusLine(const s3LayoutElement& e, s3BuildContext& ctx)
-{
-    auto* main = ctx.frame() ? dynamic_cast<QMainWindow*>(ctx.frame()->qWidget()) : nullptr;
-    auto* status = new s3Widget<s3StatusBarKind>(ctx.parent());
-    status->setName(e.name());
-    if (main)
-        main->setStatusBar(status);
-    if (ctx.frame())
-        ctx.frame()->setStatusLine(new InterimStatusLine(status, nullptr, status));
-    return status;
-}
-
-s3IWidget* s3InterimNativeStatusLine(const s3LayoutElement& e, s3BuildContext& ctx)
-{
-    auto* pane = new s3Pane(ctx.parent());
-    pane->create();
-    pane->setName(e.name());
-    auto* text = new s3Widget<s3StaticTextKind>(pane);
-    text->zWindow::setStyle(text->zWindow::style() | SS_SUNKEN);
-    text->setName(QStringLiteral("statusText"));
-    auto textData = std::make_unique<s3GridData>();
-    textData->row = 0;
-    textData->column = 0;
-    textData->hAlign = s3GridData::Fill;
-    textData->grabH = true;
-    textData->heightHint = ctx.fontMetrics().lineSpacing() + 4;
-    textData->widthHint = 0;
-    textData->margins = QMargins(2, 2, 2, 2);
-    text->setLayoutData(textData.release());
-    text->resize(10, ctx.fontMetrics().lineSpacing() + 4);
-    created(text)->show();
-    if (ctx.frame())
-        ctx.frame()->setStatusLine(new InterimStatusLine(pane, text, nullptr));
-    pane->setGridLayout(new GridLayout(1));
-    auto data = ctx.layoutRecord(e);
-    data->hAlign = s3GridData::Fill;
-    data->grabH = true;
-    data->margins = QMargins();
-    pane->setLayoutData(data.release());
-    return pane;
-}

@@ -367,6 +367,11 @@ void s3ToolBarLogo::setOpener(Opener opener)
     g_logoOpener = opener ? opener : shellOpen;
 }
 
+void s3ToolBarLogo::openUrl(const s3String& url)
+{
+    g_logoOpener(url);
+}
+
 void s3ToolBarLogo::mousePressEvent(QMouseEvent* event)
 {
     auto* frame = qobject_cast<s3DocWindow*>(window());

@@ -127,6 +127,8 @@ public:
     // How a click opens the address; tests put their own in.
     using Opener = void (*)(const s3String& url);
     static void setOpener(Opener opener);
+    // Opens the address the way a click on either look's logo does.
+    static void openUrl(const s3String& url);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -6,7 +6,10 @@
 // button shows its native menu below itself, and enabling and checking by id
 // follow the items. Images come from the process-wide image sets.
 #include "widget/s3pane.h"
+#include "gdi/s3toolbartheme.h"
 #include "widget/s3widget.h"
+
+#include <core/s3pixmap.h>
 
 #include <core/s3string.h>
 
@@ -38,17 +41,54 @@ struct s3ToolBarButtonWin {
     TBBUTTON m_tbButton{};
 };
 
+// A control in the bar: it stands over a disabled placeholder entry of its
+// width, ids 100 downwards (menu items count from 101).
+struct s3ToolBarControl {
+    s3IWidget* m_widget;
+    int m_id;
+    QSize m_size;
+};
+
+// The logo at the bar's right end: a click opens its address.
+class s3ToolBarLogoWin : public s3Pane
+{
+public:
+    s3ToolBarLogoWin(s3IWidget* parent, const s3Pixmap& pixmap, const s3String& url);
+    ~s3ToolBarLogoWin() override;
+    s3String url() const { return m_url; }
+    const s3Pixmap& pixmap() const { return m_pixmap; }
+    LRESULT paintBackground(const s3NativeMessage& msg) override;
+
+private:
+    s3MessageResult buttonDown(const s3NativeMessage& msg);
+    s3MessageResult relayToTip(const s3NativeMessage& msg);
+
+    s3Pixmap m_pixmap;
+    s3String m_url;
+};
+
 class s3ToolBarWin : public s3Pane
 {
 public:
-    s3ToolBarWin(s3IWidget* parent, int kind, Qt::ToolButtonStyle style, bool smallIcons);
+    s3ToolBarWin(s3IWidget* parent, int kind, Qt::ToolButtonStyle style, bool smallIcons, bool bottomBorder);
     ~s3ToolBarWin() override;
+
+    s3ToolBarWin* toToolBarWin() override { return this; }
+    void sizeChanged(int width, int height) override;
+    void setVisible(bool visible) override;
+    LRESULT paintBackground(const s3NativeMessage& msg) override;
 
     // A button bound to the action's id; its picture from the image file or
     // the icon set's name. errorText tells why a picture is missing.
     void addButton(s3Action* action, const s3String& text, const s3String& toolTip, const s3String& imageFile,
                    const s3String& imageName, QMenu* menu, s3String& errorText);
     void appendSeparator();
+    // The control, made by the caller as a child of controlWidget(), keeps a
+    // place of its width and both margins in the row; the bar owns it.
+    bool addControl(s3IWidget* widget, const QSize& size, int margin);
+    void addLogo(s3String& errorText);
+    s3ToolBarLogoWin* logo() const { return m_logo; }
+    bool setBottomBorder();
     void enableButton(int id, bool enabled);
     void checkButton(int id, bool checked);
     void removeButton(int id);
@@ -60,6 +100,12 @@ public:
     QRect buttonRect(int id) const;
     bool pressButton(int id, bool pressed);
     s3IWidget* controlWidget() const { return m_control; }
+    // The menu item id of the button under the mouse; -1 over separators,
+    // controls and outside the buttons.
+    int commandUnderCursor() const;
+    int commandAt(int index) const;
+    // Hands the control the bar's size, then places controls and the logo.
+    void relayout(bool resize);
     int kind() const { return m_kind; }
 
     // Calls f for each native bar of the window.
@@ -81,6 +127,9 @@ private:
     s3MessageResult commandHandler(const s3NativeMessage& msg);
     LRESULT customDraw(NMTBCUSTOMDRAW* cd);
     void showDropDownMenu(int id);
+    void placeControls();
+    void placeLogo();
+    int controlsHeight() const;
 
     int m_kind;
     s3Widget<s3GenericControlKind>* m_control = nullptr;
@@ -90,4 +139,12 @@ private:
     bool m_textBeside;
     bool m_smallIcons;
     s3ToolBarImageList* m_imageList;
+    QList<s3ToolBarControl> m_controls;
+    s3ToolBarLogoWin* m_logo = nullptr;
+    QSize m_size;
+    bool m_bottomBorder = false;
+    int m_heightAdjust = 0;
+    s3ToolBarTheme m_theme;
+    s3String m_toolTipText;
+    std::wstring m_toolTipBuffer;
 };
