@@ -50,6 +50,8 @@ ClassRegistry& classes()
             {"Button", ButtonProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"ComboBox", ComboBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW, 0},
+            {"SysTabControl32", TabControlProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
+            {"SysMonthCal32", MonthCalProc, CS_DBLCLKS, IDC_ARROW, 0},
         };
         for (const SystemClass& s : system) {
             auto cls = std::make_shared<ClassRecord>();

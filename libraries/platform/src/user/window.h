@@ -101,6 +101,9 @@ LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+// The common controls "SysTabControl32" and "SysMonthCal32".
+LRESULT TabControlProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT MonthCalProc(HWND, UINT, WPARAM, LPARAM);
 
 // The message loop's look at a message before it is dispatched: true when one
 // of the application's native event filters took it.
