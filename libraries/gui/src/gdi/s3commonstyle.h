@@ -2,8 +2,9 @@
 
 // The program's proxy style over the base style of the Qt look: menu entries
 // with round indicators, scroll bars in the application's colours, tighter
-// toolbar metrics, plain combo-box popups, the status bar's top lines and the
-// push-button label with its icon beside the text.
+// toolbar metrics, plain combo-box popups, the status bar's top lines, the
+// push-button label with its icon beside the text, the mandatory marker on
+// notebook tabs and the top line of splitters.
 #include <QProxyStyle>
 
 class s3CommonStyle : public QProxyStyle
@@ -27,4 +28,6 @@ public:
 
 private:
     void drawPushButtonLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+    void drawTabMandatoryMarker(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+    void drawSplitterTopLine(QPainter* painter, const QWidget* widget) const;
 };

@@ -66,8 +66,9 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
 constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;
 constexpr UINT SPI_GETWHEELSCROLLCHARS = 0x006C;
 constexpr UINT WHEEL_PAGESCROLL = 0xFFFFFFFF;
-// The stand-in's wheel settings (a test's own); -1 makes the question fail.
-void winvyxSetWheelScroll(int lines, int chars);
+// The stand-in's wheel settings (a test's own); without answers the
+// questions fail.
+void winvyxSetWheelScroll(UINT lines, UINT chars, bool answers = true);
 
 // Keeps the mouse inside a screen rectangle; null frees it.
 BOOL ClipCursor(const RECT* rect);

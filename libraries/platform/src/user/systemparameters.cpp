@@ -4,14 +4,16 @@
 #include <platform/errhandlingapi.h>
 
 namespace {
-int g_wheelLines = 3;
-int g_wheelChars = 3;
+UINT g_wheelLines = 3;
+UINT g_wheelChars = 3;
+bool g_wheelAnswers = true;
 } // namespace
 
-void winvyxSetWheelScroll(int lines, int chars)
+void winvyxSetWheelScroll(UINT lines, UINT chars, bool answers)
 {
     g_wheelLines = lines;
     g_wheelChars = chars;
+    g_wheelAnswers = answers;
 }
 
 BOOL SystemParametersInfoW(UINT action, UINT, LPVOID value, UINT)
@@ -30,12 +32,11 @@ BOOL SystemParametersInfoW(UINT action, UINT, LPVOID value, UINT)
         return TRUE;
     case SPI_GETWHEELSCROLLLINES:
     case SPI_GETWHEELSCROLLCHARS: {
-        const int n = action == SPI_GETWHEELSCROLLLINES ? g_wheelLines : g_wheelChars;
-        if (n == -1) {
+        if (!g_wheelAnswers) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        *static_cast<UINT*>(value) = UINT(n);
+        *static_cast<UINT*>(value) = action == SPI_GETWHEELSCROLLLINES ? g_wheelLines : g_wheelChars;
         return TRUE;
     }
     default:
