@@ -618,7 +618,13 @@ bool s3InputHandlerBase::eventFilter(QObject* watched, QEvent* event)
     if (!m_IWidget || !event || watched != m_IWidget->qObject())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::KeyPress: return keyPressHandler(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyPress:
+        // A key the handler used counts as accepted, so that a child that
+        // passed it up (page keys) does not act on it a second time.
+        if (!keyPressHandler(static_cast<QKeyEvent*>(event)))
+            return false;
+        event->accept();
+        return true;
     case QEvent::FocusIn:
     case QEvent::FocusOut: focusHandler(static_cast<QFocusEvent*>(event)); break;
     case QEvent::DragEnter:

@@ -32,7 +32,7 @@ s3NoteBookWin::s3NoteBookWin(s3IWidget* parent, const QRect& geometry, const s3S
 {
     create();
     setNoteBookBase(new s3NoteBookBaseWin(this));
-    s3IWidget::show();
+    static_cast<s3IWidget*>(this)->show();
     if (s3DocWindow* window = s3DocWindowOfWidget(this))
         window->addNoteBook(this);
 }
@@ -271,7 +271,7 @@ void s3NoteBookBaseWin::doSize(s3NoteBookPage* page)
 {
     if (!page)
         return;
-    const QRect rect = displayRect(QRect(QPoint(0, 0), s3IWidget::size()));
+    const QRect rect = displayRect(QRect(QPoint(0, 0), static_cast<const s3IWidget*>(this)->size()));
     static_cast<s3IWidget*>(page)->setGeometry(rect);
     if (flag(328))
         s3TestausProxy::instance()->write(s3String("s3NoteBookBaseWin::doSize") +

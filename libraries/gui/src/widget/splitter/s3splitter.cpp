@@ -31,7 +31,7 @@ int extentOf(const s3IWidget* w, Qt::Orientation orientation)
 s3Splitter::s3Splitter(s3IWidget* parent, const QRect& geometry, bool horizontal, bool topLine)
     : s3Widget<s3SplitterKind>(parent), m_topLine(topLine)
 {
-    s3IWidget::setGeometry(geometry);
+    static_cast<s3IWidget*>(this)->setGeometry(geometry);
     setOrientation(horizontal ? Qt::Horizontal : Qt::Vertical);
     setHandleWidth(barWidth());
     if (topLine) {

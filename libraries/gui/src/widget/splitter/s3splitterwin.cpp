@@ -14,7 +14,7 @@ s3SplitterWin::s3SplitterWin(s3IWidget* parent, const QRect& geometry, bool hori
       m_topMargin(topLine ? GetSystemMetrics(SM_CYEDGE) : 0),
       m_cursor(horizontal ? Qt::SplitHCursor : Qt::SplitVCursor)
 {
-    s3IWidget::setGeometry(geometry);
+    static_cast<s3IWidget*>(this)->setGeometry(geometry);
     create();
     new s3InputHandlerPane(this);
     if (s3DocWindow* window = s3DocWindowOfWidget(this))
@@ -135,7 +135,7 @@ void s3SplitterWin::layoutPanes()
         m_first->setGeometry(QRect(r.left(), r.top(), r.width(), p - m_gap - r.top()));
         m_second->setGeometry(QRect(r.left(), p + b + m_gap, r.width(), r.height() - (p + b + m_gap - r.top())));
     }
-    s3IWidget::update();
+    static_cast<s3IWidget*>(this)->update();
 }
 
 namespace {
@@ -197,7 +197,7 @@ LRESULT s3SplitterWin::defaultProc(const s3NativeMessage& msg)
         // confined to the splitter.
         if (m_dragging && (msg.message == WM_CANCELMODE || reinterpret_cast<HWND>(msg.lParam) != msg.hWnd)) {
             endDrag();
-            s3IWidget::update();
+            static_cast<s3IWidget*>(this)->update();
         }
         break;
     default: break;
@@ -258,7 +258,7 @@ int s3SplitterWin::mouseReleased(const s3NativeMessage& msg)
             return 1;
         }
     }
-    s3IWidget::update();
+    static_cast<s3IWidget*>(this)->update();
     return 1;
 }
 
