@@ -186,7 +186,7 @@ void s3EventModel::writeWidgetSetting(s3IWidget* widget, const s3String& group, 
 {
     if (!m_storePositions || key.isEmpty())
         return;
-    const s3String fullKey = frameSettingsKey(s3DocWindowOfWidget(widget), false) + QLatin1Char('.') + key;
+    const s3String fullKey = frameSettingsKey(s3DocWindowOfWidget(widget), true) + QLatin1Char('.') + key;
     widgetSettingsStore()->writeScreenSetting(group, fullKey, value);
 }
 
@@ -195,7 +195,7 @@ s3String s3EventModel::readWidgetSetting(s3IWidget* widget, const s3String& grou
     s3String value;
     if (!m_storePositions || key.isEmpty())
         return value;
-    const s3String fullKey = frameSettingsKey(s3DocWindowOfWidget(widget), false) + QLatin1Char('.') + key;
+    const s3String fullKey = frameSettingsKey(s3DocWindowOfWidget(widget), true) + QLatin1Char('.') + key;
     widgetSettingsStore()->readScreenSetting(group, fullKey, value);
     return value;
 }
