@@ -1,12 +1,15 @@
 // Window scroll bars, scrolling a window's content, the cursor clip and the
 // classic 3D edges.
+#include "user/shimwidget.h"
 #include "user/window.h"
 
 #include "gdi/gdi.h"
 
 #include <platform/scrollbar.h>
 
+#include <QEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <map>
 
@@ -26,6 +29,101 @@ std::map<HWND, Bars>& scrollBars()
 
 RECT g_clip{0, 0, 0, 0};
 bool g_clipped = false;
+
+const char* barName(int bar)
+{
+    return bar == SB_VERT ? "winvyx_vscroll" : "winvyx_hscroll";
+}
+
+QScrollBar* barWidget(QWidget* window, int bar)
+{
+    return window ? window->findChild<QScrollBar*>(QLatin1String(barName(bar)), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The bars lie along the right and bottom edges of the window's widget, the
+// vertical one above the horizontal one's row.
+void placeBars(QWidget* window)
+{
+    QScrollBar* v = barWidget(window, SB_VERT);
+    QScrollBar* h = barWidget(window, SB_HORZ);
+    const int cx = GetSystemMetrics(SM_CXVSCROLL);
+    const int cy = GetSystemMetrics(SM_CYHSCROLL);
+    const bool both = v && h && !v->isHidden() && !h->isHidden();
+    if (v)
+        v->setGeometry(window->width() - cx, 0, cx, window->height() - (both ? cy : 0));
+    if (h)
+        h->setGeometry(0, window->height() - cy, window->width() - (both ? cx : 0), cy);
+}
+
+class BarPlacer : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            placeBars(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+// A person's use of a bar reaches the window as WM_VSCROLL / WM_HSCROLL; the
+// bar then shows what the window made of it.
+void barAction(HWND hwnd, int bar, QScrollBar* widget, int action)
+{
+    WORD code = 0;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    default: return;
+    }
+    const WORD thumb = WORD(widget->sliderPosition());
+    SendMessageW(hwnd, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, thumb), 0);
+    auto it = scrollBars().find(hwnd);
+    if (it != scrollBars().end() && w32::find(hwnd))
+        widget->setSliderPosition(it->second.bar[bar].nPos);
+}
+
+void showBar(HWND hwnd, int bar, const SCROLLINFO& s, bool shown)
+{
+    w32::WindowRecord* rec = w32::find(hwnd);
+    QWidget* window = rec ? rec->widget.data() : nullptr;
+    if (!window)
+        return;
+    QScrollBar* widget = barWidget(window, bar);
+    if (!shown) {
+        if (widget)
+            widget->hide();
+        placeBars(window);
+        return;
+    }
+    if (!widget) {
+        widget = new QScrollBar(bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, window);
+        widget->setObjectName(QLatin1String(barName(bar)));
+        widget->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(widget, &QAbstractSlider::actionTriggered, widget,
+                         [hwnd, bar, widget](int action) { barAction(hwnd, bar, widget, action); });
+        QObject::connect(widget, &QAbstractSlider::sliderReleased, widget, [hwnd, bar, widget] {
+            const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+            SendMessageW(hwnd, message, MAKEWPARAM(SB_THUMBPOSITION, WORD(widget->sliderPosition())), 0);
+            SendMessageW(hwnd, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+        });
+        if (!window->findChild<BarPlacer*>(QString(), Qt::FindDirectChildrenOnly))
+            window->installEventFilter(new BarPlacer(window));
+    }
+    const QSignalBlocker block(widget);
+    widget->setRange(s.nMin, qMax(s.nMin, s.nMax - qMax(0, int(s.nPage) - 1)));
+    widget->setPageStep(qMax(1, int(s.nPage)));
+    widget->setValue(s.nPos);
+    widget->show();
+    widget->raise();
+    placeBars(window);
+}
 
 } // namespace
 
@@ -50,6 +148,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL)
     const DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
     const bool shown = s.nMax > s.nMin && (s.nPage == 0 || int(s.nPage) <= s.nMax - s.nMin);
     rec->style = shown ? (rec->style | bit) : (rec->style & ~bit);
+    showBar(hwnd, bar, s, shown);
     return s.nPos;
 }
 
