@@ -1,8 +1,15 @@
 // Layout scanner and parser over arbitrary bytes. The first byte picks what is
 // read: a whole layout, a pane, tree items, or a value that must come back
 // unchanged through addQuoted and the scanner without adding a statement.
+// Whatever parses is also built into windows, offscreen, in the look the
+// first byte picks: a build either completes or leaves nothing behind.
+#include "frame/s3docwindow.h"
 #include "layout/maskparser.h"
+#include "layout/s3layoutgenerator.h"
 #include "layout/s3layouttext.h"
+#include "widget/s3pane.h"
+
+#include <QApplication>
 
 #include <QByteArray>
 #include <QStringList>
@@ -45,6 +52,55 @@ void checkRoundTrip(const QString& value)
     }
 }
 
+// One application for all inputs, on the offscreen platform.
+void ensureApplication()
+{
+    if (QApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_gui_layout";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    Q_UNUSED(app);
+}
+
+int topLevelCount()
+{
+    return QApplication::topLevelWidgets().size();
+}
+
+// Builds a parsed layout (or a pane read into a container) and checks that a
+// failure leaves no window behind.
+void build(const s3LayoutElement& target, int mode, bool native)
+{
+    // Large trees are the parser's business; the build stays quick.
+    if (target.countElements() > 400)
+        return;
+    ensureApplication();
+    const int before = topLevelCount();
+    if (mode == 0) {
+        s3LayoutGenerator generator(nullptr, native);
+        const bool ok = generator.buildFrames(target);
+        if (!ok && !generator.frames().isEmpty())
+            std::abort(); // a failed build keeps no window
+    } else {
+        s3DocWindow frame(nullptr, s3DocWindow::NormalWindow, 0, native);
+        auto* container = new s3Pane(&frame);
+        if (native)
+            container->create();
+        container->resize(300, 200);
+        s3LayoutGenerator generator(nullptr, native);
+        const int children = container->children().size();
+        if (!generator.buildInto(target, container) && container->children().size() != children)
+            std::abort(); // nor half a pane
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (topLevelCount() > before + 1)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -68,7 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (!ok && !target.children.empty())
         std::abort(); // a failed read never leaves a half-built tree
-    if (ok)
+    if (ok) {
         (void)target.dump(true);
+        if (mode != 2)
+            build(target, mode, (data[0] & 4) != 0);
+    }
     return 0;
 }

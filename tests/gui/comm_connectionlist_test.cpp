@@ -18,6 +18,7 @@
 #include <core/s3testflagset.h>
 
 #include "testsupport.h"
+#include "generator_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -267,13 +268,21 @@ TEST_F(CommConnectionKill, BrokenIdleConnectionShowsTheBoxAndEndsAllItsModels)
     other->setConnected(true);
     QPointer<KillModel> otherModel = new KillModel(other, false);
 
+    // A person sees the box: outside automatic-test mode it is a window.
+    glob::testFlags()->remove(199);
     s3CommHandlerMainThread::instance()->killThread(con);
+    // The box tells the user; the connection and its models go when it is confirmed.
+    s3DocWindow* box = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (box = visibleDialog(QStringLiteral("APP_KILLTHREAD"))) != nullptr; }));
+    EXPECT_TRUE(s3ConnectionList::contains(con));
+    s3IWidget* text = widgetNamed(box, QStringLiteral("messageText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(s3GetMessageText(3549))) << text->text().toStdString();
+    EXPECT_TRUE(text->text().contains(s3GetMessageText(3548))) << text->text().toStdString();
+    ASSERT_TRUE(clickNamed(box, QStringLiteral("ID_OK")));
     ASSERT_TRUE(waitFor([&] { return !s3ConnectionList::contains(con); }));
     EXPECT_TRUE(older.isNull());
     EXPECT_TRUE(newer.isNull());
-    ASSERT_TRUE(waitFor([&] { return s_traced.contains(QLatin1String("APP_KILLTHREAD")); }));
-    EXPECT_TRUE(s_traced.contains(s3GetMessageText(3549)));
-    EXPECT_TRUE(s_traced.contains(s3GetMessageText(3548)));
     // The other connection goes on.
     EXPECT_TRUE(s3ConnectionList::contains(other));
     EXPECT_FALSE(otherModel.isNull());

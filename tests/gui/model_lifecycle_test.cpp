@@ -148,7 +148,7 @@ TEST(s3EventModelLifecycleTest, QuitOnDeleteEndsTheLoopAfterTheDestructor)
         delete model;
         destructorReturned = true;
     });
-    QTimer::singleShot(5000, [&] { loop.exit(7); });
+    QTimer::singleShot(5000, &loop, [&] { loop.exit(7); });
     EXPECT_EQ(loop.exec(), 0);
     EXPECT_TRUE(destructorReturned);
 }

@@ -11,6 +11,7 @@
 #include <platform/qtwindow.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QString>
 
 #include <functional>
@@ -150,4 +151,32 @@ inline const std::vector<KindMaker>& widgetKinds()
         {"push button", true, true, true, true, makeJoint<s3PushButtonKind>},
     };
     return kinds;
+}
+
+// The shown dialog window with that dialog name, or null.
+inline s3DocWindow* visibleDialog(const QString& dialogName)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (s3DocWindow* frame = s3IWidget::toDocWindow(s3IWidgetOf(w)))
+            if (frame->dialogName() == dialogName && frame->isVisible())
+                return frame;
+    return nullptr;
+}
+
+// The widget a click on w lands on: the native control, or the Qt widget.
+inline QWidget* clickTarget(s3IWidget* w)
+{
+    return w->isNativeWindows() ? QControlFromWindow(hwndOf(w)) : w->qWidget();
+}
+
+// Clicks the widget of the system with that name below root, as a user does;
+// false when there is none.
+inline bool clickNamed(s3IWidget* root, const QString& name)
+{
+    for (QObject* object : root->qObject()->findChildren<QObject*>(name))
+        if (s3IWidget* w = s3IWidgetOf(object)) {
+            QTest::mouseClick(clickTarget(w), Qt::LeftButton);
+            return true;
+        }
+    return false;
 }

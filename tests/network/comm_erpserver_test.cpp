@@ -151,8 +151,8 @@ TEST_F(CommErpServer, WrongPasswordEndsTheConnectWithTheDaemonsText)
     WaitingModel model(&con);
     s3String text;
     EXPECT_FALSE(connectTo(&model, &text));
-    // The daemon's refusal, its message number 0 naming no dictionary text.
-    EXPECT_EQ(QString(text), s3GetMessageText(3556) + QStringLiteral("\n\nAnmeldung abgelehnt\n0\n"));
+    // The daemon's refusal; without a configured dictionary number it names none.
+    EXPECT_EQ(QString(text), s3GetMessageText(3556) + QStringLiteral("\n\nAnmeldung abgelehnt\n"));
     EXPECT_FALSE(con.isConnected());
 }
 

@@ -6,7 +6,9 @@
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3filetransference.h"
 #include "dialog/s3messagebox.h"
+#include "dialog/simpleeventmodel.h"
 #include "frame/s3docwindow.h"
+#include "model/s3enddialog.h"
 #include "model/s3eventmodel.h"
 
 #include <core/s3errorreport.h>
@@ -62,8 +64,8 @@ void s3ClientServiceHost::beginClose(s3ServiceEndpoint* con, s3EventModel* model
 
 void s3ClientServiceHost::endDialog(s3EventModel* model)
 {
-    if (model)
-        model->deleteLater();
+    // The model goes with its windows; a model without windows goes itself.
+    s3EndDialog(model);
 }
 
 // --- The journal of the error report ------------------------------------------------
@@ -138,7 +140,8 @@ void taskAnswer(s3EventModel* model, Answer& answer, const char* testReturnName)
     answer.ok = false;
     answer.retMsg.clear();
     if (testToolMode()) {
-        // The test tool's Yes comes with the layout-built box; until then the answer is No.
+        // The test tool answers with the box: Yes stands for a program that ran.
+        answer.ok = s3SimpleDialogResult(model) == ID_YES;
         answer.retMsg = s3Literal("%1 ok=%2").arg(QString::fromLatin1(testReturnName), boolText(answer.ok));
         return;
     }

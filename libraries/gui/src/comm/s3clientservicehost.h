@@ -53,6 +53,28 @@ public:
                                       const s3Request_shellOpen& request) override;
     void SERVER_RETURN_shellOpen(s3EventModel* model, s3Answer_shellOpen& answer) override;
 
+    // A screen the server opens, built by its screen factory.
+    s3EventModel* SERVER_DO_showScreen(s3ServiceEndpoint* con, s3EventModel* model,
+                                       const s3Request_showScreen& request) override;
+    void SERVER_RETURN_showScreen(s3EventModel* model, s3Answer_showScreen& answer) override;
+
+    // Dialogs the server asks for: built over the waiting model, answered when
+    // the dialog's model ends (s3clientservicedialogs.cpp).
+    s3EventModel* SERVER_DO_readString(s3ServiceEndpoint* con, s3EventModel* model,
+                                       const s3Request_readString& request) override;
+    void SERVER_RETURN_readString(s3EventModel* model, s3Answer_readString& answer) override;
+    s3EventModel* SERVER_DO_dialogBox(s3ServiceEndpoint* con, s3EventModel* model,
+                                      const s3Request_dialogBox& request) override;
+    void SERVER_RETURN_dialogBox(s3EventModel* model, s3Answer_dialogBox& answer) override;
+    s3EventModel* SERVER_DO_errorMessage(s3ServiceEndpoint* con, s3EventModel* model,
+                                         const s3Request_errorMessage& request) override;
+    s3EventModel* SERVER_DO_listboxDialog(s3ServiceEndpoint* con, s3EventModel* model,
+                                          const s3Request_listboxDialog& request) override;
+    void SERVER_RETURN_listboxDialog(s3EventModel* model, s3Answer_listboxDialog& answer) override;
+    s3EventModel* SERVER_DO_calendarDialog(s3ServiceEndpoint* con, s3EventModel* model,
+                                           const s3Request_calendarDialog& request) override;
+    void SERVER_RETURN_calendarDialog(s3EventModel* model, s3Answer_calendarDialog& answer) override;
+
 private:
     s3ClientServiceHost() = default;
 };

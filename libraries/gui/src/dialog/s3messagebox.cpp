@@ -1,10 +1,22 @@
 #include "dialog/s3messagebox.h"
 
-#include <core/s3basicbox.h>
+#include "dialog/s3dialogbuttons.h"
+#include "dialog/simpleeventmodel.h"
+#include "frame/s3docwindow.h"
+#include "gdi/s3fontmetrics.h"
+#include "gdi/s3reffont.h"
+#include "gdi/s3reffontdescriptor.h"
+#include "layout/s3dialogfactory.h"
+#include "layout/s3dialoglayouts.h"
+
 #include <core/s3recentevents.h>
+#include <core/s3standardicons.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 
 int s3ButtonSetFromName(const s3String& name)
@@ -23,49 +35,62 @@ s3String s3IconForButtonSet(int buttonSet)
     return s3Literal("IDI_INFORMATION");
 }
 
-s3DocWindow* s3MessageBox(s3EventModel*, const s3String& dialogName, const s3String& title, const s3String& text,
-                          int buttonSet, const s3String& iconName, bool, s3IWidget*)
+namespace {
+
+// The text's extent in characters and lines of the dialog font: as wide as its
+// longest line, at most 60 % of the work area; as high as its lines wrapped at
+// that width, at most what the work area holds beside icon and buttons.
+QSize messageExtent(const s3String& text)
+{
+    const s3RefFontDescriptor* descriptor = s3RefFontDescriptor::find(s3Literal("font_dlg"));
+    const QFont font = descriptor ? s3QFontOfRefFont(descriptor->refFont()) : QApplication::font();
+    const s3FontMetrics metrics(font);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize area = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    const int maxWidth = qMax(40, area.width() * 6 / 10);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    const int width = qMin(widest, maxWidth);
+    int wrapped = 0;
+    for (const QString& line : lines) {
+        const int w = metrics.horizontalAdvance(line);
+        wrapped += qMax(1, width > 0 ? (w + width - 1) / width : 1);
+    }
+    const int maxLines = qMax(1, (area.height() - 200) / qMax(1, metrics.lineSpacing()));
+    const int chars = qMax(1, metrics.pixelSizeToCharSize(QSize(width, metrics.lineSpacing())).width() + 1);
+    return QSize(chars, qBound(1, wrapped, maxLines));
+}
+
+} // namespace
+
+s3DocWindow* s3MessageBox(s3EventModel* parent, const s3String& dialogName, const s3String& title, const s3String& text,
+                          int buttonSet, const s3String& iconName, bool modal, s3IWidget* placeBeside)
 {
     s3RecordService(dialogName, s3Literal("s3MessageBox"), text);
     if (glob::testFlags()->contains(199)) {
-        // The test tool reads the box from the trace instead of waiting on it.
+        // The automatic test reads the box from the trace instead of waiting on it.
         s3TestausProxy::instance()->write(s3Literal("s3MessageBox('%1') %2: %3").arg(dialogName, iconName, text));
         return nullptr;
     }
-    QMessageBox::Icon icon = QMessageBox::Information;
-    if (iconName == QLatin1String("IDI_WARNING"))
-        icon = QMessageBox::Warning;
-    else if (iconName == QLatin1String("IDI_QUESTION"))
-        icon = QMessageBox::Question;
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    switch (buttonSet) {
-    case BU_YES_NO:
-        buttons = QMessageBox::Yes | QMessageBox::No;
-        break;
-    case BU_NO_YES:
-        buttons = QMessageBox::Yes | QMessageBox::No;
-        defaultButton = QMessageBox::No;
-        break;
-    case BU_YES_NO_CANCEL:
-        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        break;
-    case BU_NO_YES_CANCEL:
-        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        defaultButton = QMessageBox::No;
-        break;
-    case BU_OK_CANCEL:
-        buttons = QMessageBox::Ok | QMessageBox::Cancel;
-        break;
-    case BU_CANCEL_OK:
-        buttons = QMessageBox::Ok | QMessageBox::Cancel;
-        defaultButton = QMessageBox::Cancel;
-        break;
-    default:
-        break;
-    }
-    s3BasicBox::show(icon, title, text, buttons, defaultButton, false);
-    return nullptr;
+    const QSize extent = messageExtent(text);
+    const QPixmap icon = s3StandardIcons::icon(iconName).pixmap(s3LayoutText::kMessageBoxIconSize,
+                                                                s3LayoutText::kMessageBoxIconSize);
+    const s3LayoutText layout =
+        s3DialogLayouts::messageBox(s3DialogTitle(title), text, iconName, icon, buttonSet, extent.width(),
+                                    extent.height(), s3DialogBackgroundColor(), s3ButtonPaneColor());
+    auto* model = new simpleEventModel;
+    s3DialogFactory factory(layout, s3DialogFactory::EndModelOnFailure | (modal ? s3DialogFactory::StartModal : 0),
+                            parent);
+    factory.setWindowFlags(Qt::WindowFlags(0x3100));
+    s3EventModel* built = model;
+    s3DocWindow* frame = factory.createDialogOrEnd(built);
+    if (frame == nullptr)
+        return nullptr;
+    s3ConnectDialogButtons(frame, model);
+    s3ShowDialog(frame, dialogName, placeBeside);
+    return frame;
 }
 
 s3DocWindow* s3InfoBox(s3EventModel* model, const s3String& dialogName, const s3String& text, bool modal)

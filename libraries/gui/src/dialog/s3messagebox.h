@@ -1,12 +1,11 @@
 #pragma once
 
 // The client's message boxes over an event model. A box is a dialog window of
-// its own, built from the layout "DialogBox"; the dialog name identifies it in
-// the parent's modalEnd and in the automatic-test trace.
-//
-// Until the layout-built window exists, a box writes its text to the trace in
-// automatic-test mode (test flag 199) and shows the core's message box
-// otherwise; no frame comes back, so callers take the no-window path.
+// its own with a simpleEventModel, built from the layout "DialogBox": icon,
+// text and the buttons of the set, the first one the default. The dialog name
+// identifies it in the parent's modalEnd and in the automatic-test trace. A
+// modal box runs over the parent model with the parent's events stopped; its
+// end reaches the parent's modalEnd, which starts them again.
 
 #include <core/s3string.h>
 
@@ -29,6 +28,9 @@ int s3ButtonSetFromName(const s3String& name);
 // "IDI_QUESTION" for 1 to 4, "IDI_WARNING" for 5 and 6, else "IDI_INFORMATION".
 s3String s3IconForButtonSet(int buttonSet);
 
+// The box "DialogBox" as a window over the parent, started modally when asked;
+// null when it cannot be built. In automatic-test mode (flag 199) the box is a
+// trace line by its dialog name and no window: the automatic test reads it.
 s3DocWindow* s3MessageBox(s3EventModel* parent, const s3String& dialogName, const s3String& title,
                           const s3String& text, int buttonSet, const s3String& iconName, bool modal,
                           s3IWidget* placeBeside = nullptr);

@@ -27,6 +27,14 @@ public:
     int result() const { return m_result; }
     void setResult(int id) { m_result = id; }
 
+    // A button of the dialog was pressed: "ID_OK" and "FileSaveClose" end the
+    // dialog with ID_OK, "ID_CANCEL" and "FileCancelClose" with ID_CANCEL,
+    // "ID_YES" ... "ID_ABORT" with their ids; false for any other name, which
+    // a dialog may handle itself.
+    virtual bool buttonPressed(const s3String& name);
+    // The result id of an action name, 0 for none.
+    static int resultIdOfName(const s3String& name);
+
 private:
     int m_result = 0;
 };

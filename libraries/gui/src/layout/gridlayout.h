@@ -1,29 +1,91 @@
 #pragma once
 
 // The grid layout of a container widget: it lays the container's children out
-// by their layout records in the container's rectangle shifted by its scroll
-// offset. The container owns it and deletes it as a plain object.
+// by their layout records (s3GridData) in the container's rectangle shifted by
+// its scroll offset, and computes the size the container wants. The container
+// owns it and deletes it as a plain object.
+//
+// Column widths and row heights start from the preferred sizes of the cells
+// that span one column (one row); cells that span more then widen their
+// columns where they lack room, grabbing columns first. Space beyond the
+// preferred size goes to the columns (rows) that hold a grabbing cell, else it
+// stays at the right (bottom); less space shrinks nothing. Hidden and excluded
+// children take no cell; invisible ones keep theirs.
 #include <QMargins>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QVector>
 
+class s3GridData;
 class s3IWidget;
 
 class GridLayout
 {
 public:
     explicit GridLayout(int columns = 1, const QMargins& margins = QMargins(), int rowSpacing = 0)
-        : m_columns(columns), m_margins(margins), m_rowSpacing(rowSpacing)
+        : m_columns(columns < 1 ? 1 : columns), m_margins(margins), m_rowSpacing(rowSpacing)
     {
     }
 
-    // Places the children; flushCache drops the sizes the records cache.
+    // Places the children; flushCache drops the sizes the records cache, in
+    // this container and every container below it.
     void layout(s3IWidget* container, bool flushCache);
+    // The size the container wants: margins, columns and rows with the row
+    // spacing between rows; a hint other than -1 replaces its direction. The
+    // answer for (-1, -1) is cached in the container's layout record.
+    QSize computeSize(s3IWidget* container, int wHint, int hHint, bool flushCache);
+
     int columns() const { return m_columns; }
     const QMargins& margins() const { return m_margins; }
     int rowSpacing() const { return m_rowSpacing; }
     // How often the container has been laid out.
     int passes() const { return m_passes; }
 
+    // The preferred size of a cell's widget, without its margins: DIM where
+    // given, a container's own computed size, else the widget's answer. Cached
+    // in its record until a flush.
+    static QSize preferredSize(s3IWidget* widget, bool flushCache);
+    // A container's size for (-1, -1) from scratch, stored in its layout
+    // record as its layout size; a pane takes it as its preferred size.
+    static QSize updateLayoutSize(s3IWidget* container);
+    // Places a widget in its cell rectangle: a linked widget whose record is
+    // hidden and has a computed size comes first (at the right end, or at the
+    // left with mode 1, narrowing the cell), then the record's margins come off
+    // and the widget takes its aligned preferred size in the rest.
+    static void placeInCell(s3IWidget* widget, const QRect& cell, int mode, bool rightToLeft);
+
 private:
+    struct Cell
+    {
+        s3IWidget* widget;
+        s3GridData* data; // null: a default record (next free row)
+        int row, column, hSpan, vSpan;
+        QSize size; // preferred size with the cell margins
+    };
+    struct Grid
+    {
+        QVector<Cell> cells;
+        QVector<int> widths, heights;
+        QVector<bool> grabColumn, grabRow;
+        int rows = 0;
+    };
+    void collect(s3IWidget* container, bool flushCache, Grid& grid) const;
+    QSize gridSize(const Grid& grid) const;
+    // The cells of the last pass, reused while the container's children and
+    // their records are the same and no flush is asked for.
+    bool cacheHolds(s3IWidget* container) const;
+    void keep(s3IWidget* container, const Grid& grid);
+    struct Kept
+    {
+        QObjectList objects;
+        QVector<s3GridData*> records; // per object: its record (null for none or no widget)
+        QVector<bool> takes;          // per object: whether it took a cell
+        Grid grid;
+        bool valid = false;
+    };
+    Kept m_kept;
+
     int m_columns;
     QMargins m_margins;
     int m_rowSpacing;

@@ -48,6 +48,7 @@ bool indentsByDefault(s3LayoutKind kind)
 std::unique_ptr<s3GridData> s3GridData::fromElement(const s3LayoutElement& e, const s3LayoutMetrics& m)
 {
     auto d = std::make_unique<s3GridData>();
+    d->kind = e.kind;
     d->row = e.row;
     d->column = e.gridColumn;
     d->hSpan = qMax(1, e.span);

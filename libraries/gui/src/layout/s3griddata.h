@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layout/s3layoutelement.h"
+
 #include <core/s3string.h>
 
 #include <QMargins>
@@ -8,7 +10,6 @@
 #include <memory>
 
 class s3IWidget;
-class s3LayoutElement;
 
 // Sizes the layout record needs from the widget's font and the spacing options
 // ("font_dlg": horizontal 8, vertical 2, enlargement 8 and 5 by default).
@@ -44,6 +45,8 @@ public:
     static std::unique_ptr<s3GridData> fromElement(const s3LayoutElement& element,
                                                    const s3LayoutMetrics& metrics);
 
+    // The element kind the widget was built for (a server field's by its type).
+    s3LayoutKind kind = s3LayoutKind::Document;
     // placement
     int row = -1;
     int column = -1;
@@ -57,6 +60,9 @@ public:
     Align vAlign = Center;
     bool grabH = false;
     bool grabV = false;
+    // The widget scrolls its content: where the container is too small, its
+    // cell gives up space first (down to nothing) instead of overflowing.
+    bool shrinks = false;
     QMargins margins; // left = HINDENT, top = VINDENT
     // state
     bool exclude = false;   // excludeFromGridLayout

@@ -187,6 +187,18 @@ public:
     // Activates the model of a row of the last window list.
     virtual void activateListedWindow(int row);
 
+    // Content sent while the screen is open. A pane described in layout text
+    // replaces the pane registered as oldPaneName, inside the widget registered
+    // as targetName; tree items (a file or text) go into the named tree.
+    // Failures show an error box over errorModel named after the operation.
+    bool readPane(s3EventModel* errorModel, const s3String& targetName, const s3String& oldPaneName,
+                  const s3String& text);
+    bool readTreeItems(s3EventModel* errorModel, const s3String& treeName, const s3String& source, bool isFile);
+    bool readIntoChild(s3EventModel* errorModel, const s3String& kind, const s3String& name, const s3String& source,
+                       bool isFile, bool isTree);
+    bool parseIntoWidget(const s3String& kind, s3IWidget* widget, const s3String& source, bool isFile, bool isTree,
+                         s3String& error);
+
     // Whether a registered child is hidden by the stash pass at the moment.
     bool isHiddenChild(const s3ChildInfo& child) const;
 

@@ -1,0 +1,181 @@
+// The dialogs the server asks the client for: each is built over the waiting
+// model and returns its model; the communication handler makes it modal and
+// answers when it ends.
+#include "comm/s3clientservicehost.h"
+
+#include "comm/connection.h"
+
+#include "dialog/s3calendardialog.h"
+#include "dialog/s3listboxdialog.h"
+#include "dialog/s3messagebox.h"
+#include "dialog/s3readstringdialog.h"
+#include "dialog/simpleeventmodel.h"
+#include "frame/s3docwindow.h"
+#include "model/s3listboxdialogeventmodel.h"
+#include "screen/s3screenfactory.h"
+
+#include <core/s3messagedictionary.h>
+#include <core/s3stopwatch.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+namespace {
+
+s3EventModel* modelOf(s3DocWindow* frame)
+{
+    return frame != nullptr ? frame->eventModel() : nullptr;
+}
+
+// The width of a multi-line answer: what is left of the characters once the
+// line breaks (two characters each) are taken off, shared by the lines.
+int readStringWidth(int lines, int chars)
+{
+    if (lines <= 1)
+        return 0;
+    const int breaks = 2 * lines - 2;
+    if (chars > breaks && (chars - breaks) % lines == 0)
+        return (chars - breaks) / lines;
+    return 0;
+}
+
+} // namespace
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_showScreen(s3ServiceEndpoint* con, s3EventModel* model,
+                                                        const s3Request_showScreen& request)
+{
+    s3StopWatch watch;
+    watch.start();
+    s3ScreenRequest screen{request.id, request.context, request.permissions, request.mode, request.flags,
+                           request.properties,
+                           {request.dynamicScreen1, request.dynamicScreen2, request.dynamicScreen3, request.dynamicScreen4},
+                           request.headerItemInfos, request.tableItemInfos};
+    std::unique_ptr<s3ScreenFactory> factory(s3ScreenFactory::create(request.properties));
+    s3EventModel* screenModel = factory->createScreen(static_cast<connection*>(con), model, screen);
+    if (glob::testFlags()->contains(203))
+        s3TestausProxy::instance()->write(s3Literal("SERVER_DO_showScreen() %1 t=%2 ms")
+                                              .arg(request.id.screenFileName(), QString::number(watch.elapsed())));
+    return screenModel;
+}
+
+void s3ClientServiceHost::SERVER_RETURN_showScreen(s3EventModel* model, s3Answer_showScreen& answer)
+{
+    answer.ok = model != nullptr;
+}
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_readString(s3ServiceEndpoint*, s3EventModel* model,
+                                                        const s3Request_readString& request)
+{
+    return modelOf(s3ReadStringDialog(model, s3Literal("SERVER_DO_readString"), request.titel, request.anfText,
+                                      request.vorbel, request.anzz, readStringWidth(request.anzz, request.anzc),
+                                      request.anzc, request.leerErlaubt, false, request.passwdHide,
+                                      request.numberCharAllowed, false, nullptr));
+}
+
+void s3ClientServiceHost::SERVER_RETURN_readString(s3EventModel* model, s3Answer_readString& answer)
+{
+    answer.ok = false;
+    answer.eingabe.clear();
+    if (model == nullptr)
+        return;
+    s3String text;
+    answer.ok = s3ReadStringDialogModelText(model, text);
+    answer.eingabe = text;
+}
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_dialogBox(s3ServiceEndpoint* con, s3EventModel* model,
+                                                       const s3Request_dialogBox& request)
+{
+    const int buttonSet = s3ButtonSetFromName(request.buttons);
+    if (buttonSet < 0) {
+        // A set the client does not know is the server's fault: its connection ends.
+        con->failProtocol(s3Literal("dialogBox: unknown button set '%1'").arg(request.buttons));
+        return nullptr;
+    }
+    s3DocWindow* frame = s3MessageBox(model, s3Literal("SERVER_DO_dialogBox"), request.titel, request.inhalt,
+                                      buttonSet, s3IconForButtonSet(buttonSet), false, nullptr);
+    simpleEventModel* box = nullptr;
+    if (glob::testFlags()->contains(199) && s3AsSimpleEventModel(modelOf(frame), box)) {
+        // Automatic tests answer two known questions without a click.
+        if (buttonSet == BU_YES_NO_CANCEL && request.inhalt == s3GetMessageText(2378))
+            box->setResult(ID_NO);
+        else if (buttonSet == BU_YES_NO && request.inhalt == s3GetMessageText(6888))
+            box->setResult(ID_YES);
+    }
+    return modelOf(frame);
+}
+
+void s3ClientServiceHost::SERVER_RETURN_dialogBox(s3EventModel* model, s3Answer_dialogBox& answer)
+{
+    answer.termButton = -1;
+    switch (s3SimpleDialogResult(model)) {
+    case ID_OK:
+    case ID_YES:
+        answer.termButton = 1;
+        break;
+    case ID_NO:
+        answer.termButton = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_errorMessage(s3ServiceEndpoint*, s3EventModel* model,
+                                                          const s3Request_errorMessage& request)
+{
+    return modelOf(s3MessageBox(model, s3Literal("SERVER_DO_errorMessage"), request.titel, request.inhalt, BU_OK,
+                                s3Literal("IDI_WARNING"), false, nullptr));
+}
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_listboxDialog(s3ServiceEndpoint*, s3EventModel* model,
+                                                           const s3Request_listboxDialog& request)
+{
+    QStringList headings;
+    QStringList alignments;
+    for (const LBCI& column : request.columnInfos) {
+        headings.append(column.heading());
+        alignments.append(column.alignRight() ? QStringLiteral("+") : QStringLiteral("-"));
+    }
+    QList<s3ListBoxDialogRow> rows;
+    for (const LBII& item : request.itemInfos) {
+        s3ListBoxDialogRow row;
+        for (const s3String& text : item.columnTextList())
+            row.columns.append(text);
+        row.selected = item.selected();
+        row.spanned = item.firstColumnSpanned();
+        rows.append(row);
+    }
+    return modelOf(s3ListBoxDialog(model, s3Literal("SERVER_DO_listboxDialog"), request.title, headings, alignments,
+                                   rows, request.multiSelection, request.readOnly, -1, false, nullptr));
+}
+
+void s3ClientServiceHost::SERVER_RETURN_listboxDialog(s3EventModel* model, s3Answer_listboxDialog& answer)
+{
+    answer.termOk = false;
+    answer.selection = -1;
+    answer.selectedRows.clear();
+    auto* list = dynamic_cast<s3ListBoxDialogEventModel*>(model);
+    if (list == nullptr)
+        return;
+    QList<int> rows;
+    answer.termOk = list->selectedRows(answer.selection, rows);
+    for (int row : rows)
+        answer.selectedRows.append(row);
+}
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_calendarDialog(s3ServiceEndpoint*, s3EventModel* model,
+                                                            const s3Request_calendarDialog& request)
+{
+    return modelOf(s3CalendarDialog(model, s3Literal("SERVER_DO_calendarDialog"), request.titel, request.startdatum,
+                                    false, nullptr));
+}
+
+void s3ClientServiceHost::SERVER_RETURN_calendarDialog(s3EventModel* model, s3Answer_calendarDialog& answer)
+{
+    answer.ok = false;
+    answer.datum.clear();
+    s3String date;
+    answer.ok = s3CalendarDialogText(model, date);
+    if (answer.ok)
+        answer.datum = date;
+}

@@ -1,0 +1,108 @@
+#include "layout/s3layoutmakers.h"
+
+#include "layout/makers/s3interimmakers.h"
+
+#include <array>
+
+namespace {
+
+using K = s3LayoutKind;
+
+// One row per kind, in S3_LAYOUT_KINDS order. "interim": the generator's own
+// makers (layout/makers/s3interimmakers.h) until the family named beside the
+// row brings its own; "placeholder": the factory hook's marked pane until the
+// kind's widgets exist.
+#define INTERIM(name) s3InterimQt##name, s3InterimNative##name
+constexpr s3KindMakers kMakers[] = {
+    {K::Document, nullptr, nullptr},                 // the parse root: the generator walks it
+    {K::FrameDialog, INTERIM(Frame)},                // interim: document windows
+    {K::FrameMain, INTERIM(Frame)},                  // interim: document windows
+    {K::Pane, INTERIM(Pane)},                        // interim: scroll panes
+    {K::SplitV, INTERIM(Splitter)},                  // interim: splitters
+    {K::SplitH, INTERIM(Splitter)},                  // interim: splitters
+    {K::NoteBook, INTERIM(NoteBook)},                // interim: notebooks
+    {K::Page, nullptr, nullptr},                     // read by the NoteBook makers
+    {K::GridSpace, INTERIM(GridSpace)},              // the generator's own: an empty cell
+    {K::Static, INTERIM(Static)},                    // interim: static texts
+    {K::MessageText, INTERIM(MessageText)},          // interim: message texts
+    {K::Edit, INTERIM(Edit)},                        // interim: entry fields
+    {K::Editor, INTERIM(Editor)},                    // interim: text editor
+    {K::Button, INTERIM(Button)},                    // interim: buttons
+    {K::ColorButton, INTERIM(ColorButton)},          // interim: buttons
+    {K::DocButton, INTERIM(Button)},                 // interim: buttons
+    {K::LinkButton, INTERIM(Button)},                // interim: buttons
+    {K::CheckBox, INTERIM(CheckBox)},                // interim: check boxes
+    {K::ComboBox, INTERIM(ComboBox)},                // interim: combo boxes
+    {K::GroupLine, INTERIM(GroupLine)},              // interim: group lines
+    {K::Image, INTERIM(Image)},                      // interim: image panes
+    {K::ImageAnimated, INTERIM(ImageAnimated)},      // interim: image panes
+    {K::ProgressBar, INTERIM(ProgressBar)},          // interim: progress bars
+    {K::Browser, s3MakePlaceholder, s3MakePlaceholder}, // placeholder: browser panes
+    {K::Chart, s3MakePlaceholder, s3MakePlaceholder},   // placeholder: charts
+    {K::Calendar, INTERIM(Calendar)},                // interim: calendars
+    {K::ListBox, INTERIM(ListBox)},                  // interim: list boxes
+    {K::ListColumn, nullptr, nullptr},               // read by the ListBox makers
+    {K::ListItem, nullptr, nullptr},                 // read by the ListBox makers
+    {K::Table, s3MakePlaceholder, s3MakePlaceholder},   // placeholder: tables
+    {K::ColumnEdit, nullptr, nullptr},               // read by the Table makers
+    {K::ColumnButton, nullptr, nullptr},             // read by the Table makers
+    {K::ColumnCheckBox, nullptr, nullptr},           // read by the Table makers
+    {K::ColumnComboBox, nullptr, nullptr},           // read by the Table makers
+    {K::ColumnImage, nullptr, nullptr},              // read by the Table makers
+    {K::ColumnOther, nullptr, nullptr},              // read by the Table makers
+    {K::Tree, INTERIM(Tree)},                        // interim: trees
+    {K::TreeColumn, nullptr, nullptr},               // read by the Tree makers
+    {K::TreeNode, nullptr, nullptr},                 // read by the Tree makers
+    {K::TreeItem, nullptr, nullptr},                 // read by the Tree makers
+    {K::Title, nullptr, nullptr},                    // read by the Tree makers
+    {K::Menu, INTERIM(Menu)},                        // interim: menus
+    {K::MenuItem, nullptr, nullptr},                 // read by the Menu makers
+    {K::HBreak, nullptr, nullptr},                   // read by the Menu makers
+    {K::ToolBar, INTERIM(ToolBar)},                  // interim: tool bars
+    {K::ToolButton, nullptr, nullptr},               // read by the ToolBar makers
+    {K::ToolButtonSep, nullptr, nullptr},            // read by the ToolBar makers
+    {K::ToolLogo, nullptr, nullptr},                 // read by the ToolBar makers
+    {K::StatusLine, INTERIM(StatusLine)},            // interim: status lines
+};
+#undef INTERIM
+
+static_assert(sizeof(kMakers) / sizeof(kMakers[0]) == s3LayoutKindCount,
+              "the maker table holds one row per layout kind");
+
+constexpr bool rowsInOrder()
+{
+    for (int i = 0; i < s3LayoutKindCount; ++i)
+        if (int(kMakers[i].kind) != i)
+            return false;
+    return true;
+}
+static_assert(rowsInOrder(), "row i of the maker table holds kind i");
+
+std::array<s3KindMakers, s3LayoutKindCount>& registered()
+{
+    static std::array<s3KindMakers, s3LayoutKindCount> rows{};
+    return rows;
+}
+
+} // namespace
+
+const s3KindMakers* s3LayoutMakerTable()
+{
+    return kMakers;
+}
+
+s3KindMakers s3LayoutMakersFor(s3LayoutKind kind)
+{
+    const int i = int(kind);
+    if (i < 0 || i >= s3LayoutKindCount)
+        return s3KindMakers{kind, nullptr, nullptr};
+    const s3KindMakers& own = registered()[size_t(i)];
+    return own.qt || own.native ? own : kMakers[i];
+}
+
+void s3RegisterLayoutMakers(s3LayoutKind kind, s3MakeWidget qt, s3MakeWidget native)
+{
+    const int i = int(kind);
+    if (i >= 0 && i < s3LayoutKindCount)
+        registered()[size_t(i)] = s3KindMakers{kind, qt, native};
+}

@@ -1,0 +1,131 @@
+#include "screen/s3screenfactory.h"
+
+#include "comm/connection.h"
+#include "frame/s3docwindow.h"
+#include "layout/s3dialogfactory.h"
+#include "model/s3eventmodel.h"
+
+#include <core/s3file.h>
+#include <core/s3language.h>
+#include <core/s3pathutil.h>
+#include <core/s3tempdir.h>
+#include <core/s3testausproxy.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+s3ScreenFactory::ModelMaker g_modelMaker = nullptr;
+
+s3EventModel* baseModel(const s3ScreenRequest&)
+{
+    return new s3EventModel;
+}
+
+// A name the server gives for a file of the client directory or the temporary
+// folder stays inside it: no absolute path, no way up.
+bool staysInside(const s3String& name)
+{
+    if (name.isEmpty() || QDir::isAbsolutePath(name) || name.startsWith(QLatin1Char('\\')))
+        return false;
+    const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral(".."));
+}
+
+} // namespace
+
+s3ScreenFactory::~s3ScreenFactory() = default;
+
+s3ScreenFactory* s3ScreenFactory::create(const SSP9& properties)
+{
+    if (!properties.typeOfDynamicScreen().isEmpty())
+        return new s3DynamicScreenFactory;
+    return new s3StaticScreenFactory;
+}
+
+void s3ScreenFactory::setModelMaker(ModelMaker maker)
+{
+    g_modelMaker = maker;
+}
+
+int s3ScreenFactory::initialMode(const SSM& mode)
+{
+    if (mode.isEmpty())
+        return 5;
+    if (mode.isNew())
+        return 1;
+    if (mode.isCopy())
+        return 2;
+    if (mode.isShow())
+        return 3;
+    if (mode.isEdit())
+        return 4;
+    return 0;
+}
+
+s3String s3StaticScreenFactory::layoutPath(const s3ScreenRequest& request) const
+{
+    const s3String folder = request.id.screenTest() ? s3Literal("tmp/") : s3Literal("masken/");
+    return s3ClientFilePath(folder + s3CurrentLanguageDir() + request.id.screenFileName());
+}
+
+s3String s3DynamicScreenFactory::layoutPath(const s3ScreenRequest& request) const
+{
+    return s3ClientFilePath(s3Literal("w32lay/") + s3CurrentLanguageDir() + request.id.screenFileName());
+}
+
+s3EventModel* s3ScreenFactory::createScreen(connection* con, s3EventModel*, const s3ScreenRequest& request)
+{
+    const s3String fileName = request.id.screenFileName();
+    const s3String copyName = request.id.tempScreenFileName().isEmpty() ? fileName : request.id.tempScreenFileName();
+    if (!staysInside(fileName) || !staysInside(copyName)) {
+        s3TestausProxy::instance()->write(
+            s3Literal("s3ScreenFactory::createScreen() refused file names '%1' '%2'").arg(fileName, copyName));
+        return nullptr;
+    }
+
+    s3EventModel* model = (g_modelMaker ? g_modelMaker : baseModel)(request);
+    if (model == nullptr)
+        return nullptr;
+    if (con != nullptr)
+        model->setConnection(con);
+    model->setScreenContextConfig(s3ScreenContext(request.context.configContext()));
+    model->setScreenContextUser(s3ScreenContext(request.context.userContext()));
+    model->setScreenContextZUB(s3ScreenContext(request.context.zubContext()));
+    model->setScreenMode(initialMode(request.mode));
+    model->setLayoutFile(fileName, true);
+
+    // The window is built from a copy, so that an update of the client
+    // directory meanwhile cannot tear the file; the copy goes once read.
+    const s3String copy = s3TempFilePath(copyName);
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    s3String source = layoutPath(request);
+    s3String copyError;
+    if (s3CopyFile(source, copy, true, &copyError))
+        source = copy;
+    s3DialogFactory factory(source, s3DialogFactory::EndModelOnFailure |
+                                        (source == copy ? s3DialogFactory::DeleteFile : 0),
+                            nullptr);
+    factory.setSourceName(fileName);
+    if (request.id.showAsDialog())
+        factory.setWindowFlags(Qt::WindowFlags(0x3000));
+    factory.setItemInfos(request.headerItemInfos, request.tableItemInfos);
+    s3DocWindow* frame = factory.createDialogOrEnd(model);
+    if (frame == nullptr)
+        return nullptr;
+
+    if (!request.id.screenTest() && !request.properties.titleSuffix().isEmpty())
+        frame->setWindowTitle(frame->windowTitle() + s3Literal(" - ") + request.properties.titleSuffix());
+    // The dynamic panes: description i goes into the pane "dynamicPane<i>";
+    // a selection that only selects has no second one.
+    const bool onlySelect = request.properties.typeOfDynamicScreen() == QLatin1String("OBJEKTWAHL_NURSEL");
+    for (int i = 0; i < request.dynamicScreens.size() && i < 4; ++i) {
+        if (request.dynamicScreens.at(i).isEmpty() || (onlySelect && i == 1))
+            continue;
+        model->readPane(model, s3Literal("dynamicPane%1").arg(i + 1), s3String(), request.dynamicScreens.at(i));
+    }
+    if (!request.flags.invisible())
+        frame->show();
+    return model;
+}

@@ -1,0 +1,184 @@
+// The dialog factory: a layout that fails anywhere leaves no window and a
+// pending error text "line L, column C: what" on its model, and with option 1
+// the model ends with the text shown; the other options and the sources.
+#include "generator_support.h"
+
+#include "dialog/simpleeventmodel.h"
+#include "frame/s3modalityhelper.h"
+#include "layout/s3dialogfactory.h"
+#include "layout/s3layoutmakers.h"
+
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace {
+
+// A maker that refuses its element, as a family's maker does for an attribute
+// its look cannot honour.
+s3IWidget* refusingMaker(const s3LayoutElement& e, s3BuildContext& ctx)
+{
+    ctx.fail(e, QStringLiteral("group lines refused here"));
+    return nullptr;
+}
+
+int documentWindows()
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (s3IWidget::toDocWindow(s3IWidgetOf(w)))
+            ++n;
+    return n;
+}
+
+class GeneratorFactory : public ::testing::TestWithParam<Look>
+{
+protected:
+    void SetUp() override
+    {
+        m_lookFlag = GetParam() == Look::Native ? 492 : 491;
+        glob::testFlags()->insert(m_lookFlag);
+        glob::testFlags()->insert(199); // the critical box of an ended model goes to the trace
+        s_traced.clear();
+        s3TestausProxy::instance()->setCallback([](const s3String& piece, bool) { s_traced += piece; });
+    }
+    void TearDown() override
+    {
+        s3TestausProxy::instance()->setCallback(nullptr);
+        glob::testFlags()->remove(199);
+        glob::testFlags()->remove(m_lookFlag);
+        s3RegisterLayoutMakers(s3LayoutKind::GroupLine, nullptr, nullptr);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    int m_lookFlag = 0;
+    static QString s_traced;
+};
+QString GeneratorFactory::s_traced;
+
+std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
+{
+    return lookName(info.param);
+}
+
+const char* const kGood = "DIALOG NAME \"d\" TEXT \"${1}\" GRID_LAYOUT 1;\n"
+                          "STATIC NAME \"s\" TEXT \"${2}\";\n"
+                          "GROUPLINE TEXT \"Gruppe\";\n"
+                          "END\n";
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, GeneratorFactory, ::testing::Values(Look::Qt, Look::Native), lookParamName);
+
+TEST_P(GeneratorFactory, AFailedLayoutLeavesNoWindowAndItsErrorOnTheModel)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("fehlt.lay"));
+    const struct
+    {
+        const char* name;
+        QString source;
+        bool refuseGroupLines;
+        const char* sourceName;
+        QString expected; // the start of the pending text
+    } cases[] = {
+        {"parse error", QStringLiteral("DIALOG NAME \"d\";\nSTATIC TEXT \"a\";\nWIDGET;\nEND\n"), false, "",
+         QStringLiteral("line 3, column 1: ")},
+        {"parse error with a source name", QStringLiteral("DIALOG NAME \"d\";\nEND\nEND\n"), false, "w32lay/x.lay",
+         QStringLiteral("w32lay/x.lay:\n\nline 3, column 1: ")},
+        {"a maker refuses its element", QString::fromLatin1(kGood), true, "",
+         QStringLiteral("line 3, column 1: group lines refused here")},
+        {"missing file", missing, false, "", missing + QStringLiteral(": ")},
+        {"no window in the text", QStringLiteral("# nothing but a comment\n"), false, "",
+         QStringLiteral("line 1, column 1: ")},
+    };
+    for (const auto& c : cases) {
+        for (bool endModel : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (endModel ? ", option 1" : ""));
+            if (c.refuseGroupLines)
+                s3RegisterLayoutMakers(s3LayoutKind::GroupLine, refusingMaker, refusingMaker);
+            const int before = documentWindows();
+            s_traced.clear();
+            QPointer<s3EventModel> model = new simpleEventModel;
+            s3DialogFactory factory(c.source, endModel ? s3DialogFactory::EndModelOnFailure : 0, nullptr);
+            factory.addVariable(QStringList{"Titel", "Text"});
+            if (*c.sourceName)
+                factory.setSourceName(s3String(c.sourceName));
+            s3EventModel* pointer = model.data();
+            EXPECT_EQ(factory.createDialogOrEnd(pointer), nullptr);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(documentWindows(), before) << "no half-built window";
+            EXPECT_TRUE(factory.errorText().startsWith(c.expected)) << factory.errorText().toStdString();
+            if (endModel) {
+                EXPECT_TRUE(model.isNull()) << "the model ended";
+                EXPECT_EQ(pointer, nullptr) << "and the caller's pointer with it";
+                EXPECT_TRUE(s_traced.contains(QStringLiteral("WINDOW: ") + factory.errorText().left(20)))
+                    << "the text is shown: " << s_traced.toStdString();
+            } else {
+                ASSERT_FALSE(model.isNull());
+                EXPECT_EQ(model->pendingErrorText(), factory.errorText());
+                delete model.data();
+            }
+            s3RegisterLayoutMakers(s3LayoutKind::GroupLine, nullptr, nullptr);
+        }
+    }
+}
+
+TEST_P(GeneratorFactory, AKindALookCannotBuildIsALayoutError)
+{
+    // The group line of the other look only: this look has no maker for it.
+    const s3KindMakers own = s3LayoutMakersFor(s3LayoutKind::GroupLine);
+    if (GetParam() == Look::Native)
+        s3RegisterLayoutMakers(s3LayoutKind::GroupLine, own.qt, nullptr);
+    else
+        s3RegisterLayoutMakers(s3LayoutKind::GroupLine, nullptr, own.native);
+    auto* model = new simpleEventModel;
+    s3DialogFactory factory(QString::fromLatin1(kGood), 0, nullptr);
+    EXPECT_EQ(factory.createDialog(model), nullptr);
+    EXPECT_EQ(factory.errorText(), QStringLiteral("line 3, column 1: 'GroupLine' cannot be built in the %1 look")
+                                       .arg(GetParam() == Look::Native ? "native" : "Qt"));
+    delete model;
+}
+
+TEST_P(GeneratorFactory, AFileIsReadWithItsVariablesDeletedWithOption4AndStartedModallyWithOption8)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dialog.lay"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kGood);
+    file.close();
+
+    // The parent: a window of its own that takes user events.
+    auto* parent = new simpleEventModel;
+    QPointer<s3DocWindow> parentFrame = new s3DocWindow(parent, s3DocWindow::NormalWindow, 0, GetParam() == Look::Native);
+    parentFrame->show();
+
+    auto* model = new simpleEventModel;
+    s3DialogFactory factory(path, s3DialogFactory::DeleteFile | s3DialogFactory::StartModal, parent);
+    factory.addVariable(s3String("Titel"));
+    factory.addVariable(s3String("Hallo \"Welt\""));
+    s3DocWindow* frame = factory.createDialog(model);
+    ASSERT_NE(frame, nullptr) << factory.errorText().toStdString();
+    EXPECT_FALSE(QFile::exists(path)) << "option 4 deleted the file";
+    EXPECT_EQ(frame->eventModel(), model);
+    EXPECT_EQ(frame->isNativeWindows(), GetParam() == Look::Native);
+    EXPECT_EQ(widgetNamed(frame, "s")->text(), s3String("Hallo \"Welt\""));
+    ASSERT_NE(frame->modalityHelper(), nullptr) << "option 8 made it modal";
+    EXPECT_EQ(frame->modalityHelper()->parentFrame(), parentFrame.data());
+    EXPECT_FALSE(parentFrame->eventsOn()) << "over the parent, whose events stopped";
+    EXPECT_FALSE(frame->isVisible()) << "the factory never shows the window";
+
+    // Its end gives the parent its events back.
+    frame->show();
+    ASSERT_TRUE(model->buttonPressed(s3String("ID_OK")));
+    EXPECT_TRUE(waitFor([&] { return parentFrame->eventsOn(); }));
+    delete parentFrame.data();
+}

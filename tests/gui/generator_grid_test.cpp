@@ -1,0 +1,225 @@
+// The grid layout of a container, in both looks: cells from the layout text's
+// cursor, sizes in pixels, and the rectangles each child ends up in.
+#include "generator_support.h"
+
+#include "layout/gridlayout.h"
+#include "layout/s3griddata.h"
+#include "widget/s3pane.h"
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <map>
+
+namespace {
+
+struct Size
+{
+    const char* name;
+    int w, h;
+};
+struct Place
+{
+    const char* name;
+    QRect rect;
+};
+struct GridCase
+{
+    const char* name;
+    const char* text; // the cells of one PANE, each a GRIDSPACE named after its letter
+    std::vector<Size> sizes;
+    QSize area;
+    bool rightToLeft;
+    std::vector<Place> expected;
+};
+
+class GeneratorGrid : public ::testing::TestWithParam<Look>
+{
+protected:
+    Look look() const { return GetParam(); }
+    void TearDown() override { delete frame; }
+
+    // A container of the look and size with the text's cells built into it,
+    // each cell sized in pixels, then laid out.
+    s3Pane* layOut(const GridCase& c)
+    {
+        frame = makeFrame(look(), QRect(50, 50, 600, 400));
+        auto* container = new s3Pane(frame);
+        if (container->isNativeWindows())
+            container->create();
+        container->setGeometry(0, 0, c.area.width(), c.area.height());
+        if (c.rightToLeft)
+            container->qWidget()->setLayoutDirection(Qt::RightToLeft);
+        container->show();
+        maskParser parser(QString::fromLatin1(c.text), false);
+        s3LayoutElement pane(s3LayoutKind::Pane);
+        EXPECT_TRUE(parser.readPane(pane)) << parser.errorText().toStdString();
+        s3LayoutGenerator generator(nullptr, look() == Look::Native);
+        EXPECT_TRUE(generator.buildInto(pane, container)) << generator.errorText().toStdString();
+        // The block's own grid goes to the container, so its cells are the container's.
+        s3IWidget* block = container->firstChild();
+        for (const Size& s : c.sizes) {
+            s3IWidget* w = widgetNamed(block, QString::fromLatin1(s.name));
+            EXPECT_NE(w, nullptr) << s.name;
+            if (w) {
+                w->layoutData()->widthHint = s.w;
+                w->layoutData()->heightHint = s.h;
+            }
+        }
+        block->setGeometry(0, 0, c.area.width(), c.area.height());
+        if (c.rightToLeft)
+            block->qWidget()->setLayoutDirection(Qt::RightToLeft);
+        block->doLayout(true);
+        return static_cast<s3Pane*>(s3IWidget::toPane(block));
+    }
+
+    s3DocWindow* frame = nullptr;
+};
+
+std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
+{
+    return lookName(info.param);
+}
+
+const GridCase kCases[] = {
+    {"spans share a missing width equally",
+     "PANE GRID_LAYOUT 3 NOVERTSPACING;\n"
+     "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\" HSPAN 2; NEWLINE;\n"
+     "GRIDSPACE NAME \"c\"; GRIDSPACE NAME \"d\"; GRIDSPACE NAME \"e\";\nEND\n",
+     {{"a", 40, 20}, {"b", 100, 20}, {"c", 30, 10}, {"d", 30, 10}, {"e", 30, 10}},
+     QSize(200, 100),
+     false,
+     {{"a", {0, 0, 40, 20}}, {"b", {40, 0, 100, 20}}, {"c", {0, 20, 30, 10}}, {"d", {40, 20, 30, 10}},
+      {"e", {90, 20, 30, 10}}}},
+    {"right to left mirrors cells and alignment",
+     "PANE GRID_LAYOUT 3 NOVERTSPACING;\n"
+     "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\" HSPAN 2; NEWLINE;\n"
+     "GRIDSPACE NAME \"c\"; GRIDSPACE NAME \"d\"; GRIDSPACE NAME \"e\";\nEND\n",
+     {{"a", 40, 20}, {"b", 100, 20}, {"c", 30, 10}, {"d", 30, 10}, {"e", 30, 10}},
+     QSize(200, 100),
+     true,
+     {{"a", {160, 0, 40, 20}}, {"b", {60, 0, 100, 20}}, {"c", {170, 20, 30, 10}}, {"d", {130, 20, 30, 10}},
+      {"e", {80, 20, 30, 10}}}},
+    {"END spans the row, RIGHT reaches the right edge",
+     "PANE GRID_LAYOUT 2 NOVERTSPACING;\n"
+     "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\" HSPAN END RIGHT; NEWLINE;\n"
+     "GRIDSPACE NAME \"c\"; GRIDSPACE NAME \"d\" HSPAN RIGHT RIGHT;\nEND\n",
+     {{"a", 40, 10}, {"b", 20, 10}, {"c", 40, 10}, {"d", 30, 10}},
+     QSize(200, 50),
+     false,
+     {{"a", {0, 0, 40, 10}}, {"b", {50, 0, 20, 10}}, {"c", {0, 10, 40, 10}}, {"d", {170, 10, 30, 10}}}},
+    {"a full row wraps by itself",
+     "PANE GRID_LAYOUT 2 NOVERTSPACING;\nGRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\"; GRIDSPACE NAME \"c\";\nEND\n",
+     {{"a", 20, 10}, {"b", 20, 10}, {"c", 20, 10}},
+     QSize(100, 50),
+     false,
+     {{"a", {0, 0, 20, 10}}, {"b", {20, 0, 20, 10}}, {"c", {0, 10, 20, 10}}}},
+    {"NEWLINE on an empty row leaves an empty row of spacing only",
+     "PANE GRID_LAYOUT 1;\nGRIDSPACE NAME \"a\"; NEWLINE; NEWLINE; GRIDSPACE NAME \"b\";\nEND\n",
+     {{"a", 20, 10}, {"b", 20, 10}},
+     QSize(100, 50),
+     false,
+     {{"a", {0, 0, 20, 10}}, {"b", {0, 14, 20, 10}}}},
+    {"VSPAN takes the rows below and shares their missing height",
+     "PANE GRID_LAYOUT 2 NOVERTSPACING;\n"
+     "GRIDSPACE NAME \"a\" VSPAN 2; GRIDSPACE NAME \"b\"; NEWLINE; GRIDSPACE NAME \"c\";\nEND\n",
+     {{"a", 20, 30}, {"b", 20, 10}, {"c", 20, 10}},
+     QSize(100, 100),
+     false,
+     {{"a", {0, 0, 20, 30}}, {"b", {20, 2, 20, 10}}, {"c", {20, 17, 20, 10}}}},
+    {"grabbing columns and rows take the space beyond the preferred size",
+     "PANE GRID_LAYOUT 2 NOVERTSPACING;\n"
+     "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\" FILL_HORIZONTAL; NEWLINE;\n"
+     "GRIDSPACE NAME \"c\" FILL_BOTH HSPAN 2;\nEND\n",
+     {{"a", 40, 10}, {"b", 30, 10}, {"c", 50, 20}},
+     QSize(200, 100),
+     false,
+     {{"a", {0, 0, 40, 10}}, {"b", {40, 0, 160, 10}}, {"c", {0, 10, 200, 90}}}},
+    {"alignment inside the cell",
+     "PANE GRID_LAYOUT 2 NOVERTSPACING;\n"
+     "GRIDSPACE NAME \"a\" RIGHT; GRIDSPACE NAME \"f\";\n"
+     "GRIDSPACE NAME \"b\" HCENTER; GRIDSPACE NAME \"g\";\n"
+     "GRIDSPACE NAME \"c\" VALIGN BOTTOM; GRIDSPACE NAME \"e\";\n"
+     "GRIDSPACE NAME \"d\";\nEND\n",
+     {{"a", 20, 10}, {"b", 20, 10}, {"c", 20, 10}, {"d", 100, 10}, {"e", 20, 30}, {"f", 20, 10}, {"g", 20, 10}},
+     QSize(200, 100),
+     false,
+     {{"a", {80, 0, 20, 10}}, {"b", {40, 10, 20, 10}}, {"c", {0, 40, 20, 10}}, {"d", {0, 50, 100, 10}}}},
+    {"indents are margins in the cell; an invisible cell keeps its place",
+     "PANE GRID_LAYOUT 3 NOVERTSPACING;\n"
+     "GRIDSPACE NAME \"a\" HINDENT 5 VINDENT 3; GRIDSPACE NAME \"b\" INVISIBLE; GRIDSPACE NAME \"c\";\nEND\n",
+     {{"a", 20, 10}, {"b", 30, 10}, {"c", 20, 10}},
+     QSize(200, 50),
+     false,
+     {{"a", {5, 3, 20, 10}}, {"b", {25, 1, 30, 10}}, {"c", {55, 1, 20, 10}}}},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, GeneratorGrid, ::testing::Values(Look::Qt, Look::Native), lookParamName);
+
+TEST_P(GeneratorGrid, CellsLandWhereTheirSpansSizesGrabbingAndAlignmentPutThem)
+{
+    for (const GridCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        s3Pane* block = layOut(c);
+        ASSERT_NE(block, nullptr);
+        for (const Place& p : c.expected) {
+            s3IWidget* w = widgetNamed(block, QString::fromLatin1(p.name));
+            ASSERT_NE(w, nullptr) << p.name;
+            EXPECT_EQ(w->geometry(), p.rect) << p.name;
+        }
+        delete frame;
+        frame = nullptr;
+    }
+}
+
+// The grid's answer is cached in the container's record until a flush asks anew.
+TEST_P(GeneratorGrid, TheSizeIsCachedUntilFlushed)
+{
+    const GridCase c{"cache", "PANE GRID_LAYOUT 2 NOVERTSPACING;\nGRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\";\nEND\n",
+                     {{"a", 20, 10}, {"b", 30, 10}}, QSize(100, 50), false, {}};
+    s3Pane* block = layOut(c);
+    ASSERT_NE(block, nullptr);
+    GridLayout* grid = block->gridLayout();
+    EXPECT_EQ(grid->computeSize(block, -1, -1, false), QSize(50, 10));
+    widgetNamed(block, "b")->layoutData()->widthHint = 60;
+    EXPECT_EQ(grid->computeSize(block, -1, -1, false), QSize(50, 10)) << "answered from the cache";
+    EXPECT_EQ(grid->computeSize(block, -1, -1, true), QSize(80, 10)) << "asked anew";
+    EXPECT_EQ(grid->computeSize(block, 120, -1, false), QSize(120, 10)) << "a hint replaces its direction";
+}
+
+// A window whose content is taller than the work area stays inside it; the Qt
+// look scrolls the content, which keeps its full size.
+TEST_P(GeneratorGrid, AWindowLargerThanTheWorkAreaStaysInsideIt)
+{
+    QString text = QStringLiteral("DIALOG NAME \"gross\" TEXT \"Viele Felder\" GRID_LAYOUT 1;\n"
+                                  "PANE NAME \"paneCentralWidget\" GRID_LAYOUT 2 FILL_BOTH;\n");
+    for (int i = 0; i < 120; ++i)
+        text += QStringLiteral("STATIC TEXT \"Feld %1\"; EDIT NAME \"f%1\" DIM 20 1;\n").arg(i);
+    text += QStringLiteral("END\nEND\n");
+    QString error;
+    frame = buildLayout(text, look(), &error);
+    ASSERT_NE(frame, nullptr) << error.toStdString();
+    frame->show();
+    QApplication::processEvents();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(frame->frameSize().height(), area.height());
+    EXPECT_LE(frame->frameSize().width(), area.width());
+    s3IWidget* last = widgetNamed(frame, "f119");
+    ASSERT_NE(last, nullptr);
+    if (look() == Look::Qt) {
+        auto* scroll = frame->qWidget()->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr) << "the frame's pane scrolls";
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_GT(scroll->widget()->height(), scroll->viewport()->height());
+        EXPECT_GE(last->geometry().top(), scroll->viewport()->height()) << "the last field waits below";
+    }
+}
