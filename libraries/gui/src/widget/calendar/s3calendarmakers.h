@@ -1,8 +1,9 @@
 #pragma once
 
 // The calendar family's makers for the layout generator (CALENDAR).
-class s3IWidget;
-class s3LayoutElement;
+#include "layout/s3buildcontext.h"
 
-s3IWidget* s3MakeQtCalendar(const s3LayoutElement& element, s3IWidget* parent);
-s3IWidget* s3MakeNativeCalendar(const s3LayoutElement& element, s3IWidget* parent);
+class s3IWidget;
+
+s3IWidget* s3MakeQtCalendar(const s3LayoutElement& element, s3BuildContext& ctx);
+s3IWidget* s3MakeNativeCalendar(const s3LayoutElement& element, s3BuildContext& ctx);

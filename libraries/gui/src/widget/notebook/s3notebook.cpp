@@ -3,6 +3,7 @@
 #include "event/s3event.h"
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
+#include "layout/gridlayout.h"
 #include "s3shortcut.h"
 #include "s3startvalues.h"
 #include "widget/notebook/s3notebookbase.h"
@@ -22,11 +23,10 @@ void updateMandatoryIndicator(s3IWidget* widget)
         page->countMandatoryWidget(widget->mandatoryIndicatorOnNoteBookPage() ? 1 : -1);
 }
 
-// Registers the counting of flagged widgets with the widget layer once.
+// The widget layer counts flagged widgets through the notebooks once one exists.
 void installMandatoryIndicatorUpdate()
 {
-    static const bool done = (s3SetMandatoryIndicatorUpdate(updateMandatoryIndicator), true);
-    (void)done;
+    s3SetMandatoryIndicatorUpdate(updateMandatoryIndicator);
 }
 
 } // namespace
@@ -230,6 +230,22 @@ QSize s3NoteBook::sizeHint() const
         return QSize();
     const QSize hint = static_cast<const s3IWidget*>(m_noteBookBase.data())->sizeHint();
     return hint + QSize(frameExtra().width(), frameExtra().height() + s3NoteBookPageTopExtra);
+}
+
+QSize s3NoteBook::layoutSizeHint(int width, int height, bool flag)
+{
+    QSize pages(0, 0);
+    if (m_noteBookBase)
+        for (const QPointer<s3NoteBookPage>& page : m_noteBookBase->pages())
+            if (page && !page->isStashed())
+                pages = pages.expandedTo(GridLayout::preferredSize(page.data(), flag));
+    QSize size = (m_noteBookBase ? m_noteBookBase->sizeAround(pages) : pages) +
+                 QSize(frameExtra().width(), frameExtra().height() + s3NoteBookPageTopExtra);
+    if (width != -1)
+        size.setWidth(width);
+    if (height != -1)
+        size.setHeight(height);
+    return size;
 }
 
 void s3NoteBook::setBackgroundColor(const QColor& color)

@@ -43,6 +43,8 @@ public:
     void setVisible(bool visible) override;
     void sizeChanged(int width, int height) override;
     QSize sizeHint() const override;
+    // For the layout: the largest page's grid, the tab row and the frame.
+    QSize layoutSizeHint(int width, int height, bool flag) override;
     void setBackgroundColor(const QColor& color) override;
     bool stash(const s3String& context) override;
 

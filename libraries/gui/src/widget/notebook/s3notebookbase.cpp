@@ -115,6 +115,13 @@ void s3NoteBookBase::removePage(int index)
         QTabWidget::removeTab(index);
 }
 
+QSize s3NoteBookBase::sizeAround(const QSize& pages) const
+{
+    const QSize bar = tabBar() && !tabBar()->isHidden() ? tabBar()->sizeHint() : QSize(0, 0);
+    // The page frame of the Qt tab widget: two pixels on each side.
+    return QSize(qMax(pages.width() + 4, bar.width()), pages.height() + 4 + bar.height());
+}
+
 void s3NoteBookBase::setVisible(bool visible)
 {
     if (visible && !currentPage()) {

@@ -36,6 +36,8 @@ public:
     virtual int tabIndexAt(const QPoint& pos) const;
     virtual bool insertPage(int index, s3NoteBookPage* page);
     virtual void removePage(int index);
+    // The tab widget's size around pages of a size: tab row and frame.
+    virtual QSize sizeAround(const QSize& pages) const;
 
     // Chooses the first page when shown without a current page.
     void setVisible(bool visible) override;

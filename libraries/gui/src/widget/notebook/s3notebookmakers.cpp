@@ -1,39 +1,46 @@
 #include "widget/notebook/s3notebookmakers.h"
 
-#include "layout/s3layoutelement.h"
 #include "widget/notebook/s3notebookwin.h"
 
 namespace {
 
-template <class Page>
-s3IWidget* makePage(const s3LayoutElement& element, s3IWidget* parent)
+using A = s3LayoutAttr;
+
+template <class Book, class Page>
+s3IWidget* makeNoteBook(const s3LayoutElement& e, s3BuildContext& ctx)
 {
-    s3NoteBook* noteBook = s3IWidget::toNoteBook(parent);
-    if (!noteBook)
-        return nullptr;
-    auto* page = new Page(noteBook, element.name(), element.text(s3LayoutAttr::TEXT), element.text(s3LayoutAttr::SCOPE));
-    noteBook->addPage(page, element.has(s3LayoutAttr::SELECTED));
-    return page;
+    auto* book = new Book(ctx.parent(), ctx.initialGeometry(e), e.name());
+    if (ctx.model() && !e.name().isEmpty())
+        book->setChildInfo(ctx.childInfo(e));
+    bool anySelected = false;
+    for (const s3LayoutElement& pageElement : e.children) {
+        if (pageElement.kind != s3LayoutKind::Page)
+            continue;
+        auto* page = new Page(book, pageElement.name(), pageElement.text(A::TEXT), pageElement.text(A::SCOPE));
+        page->setLayoutData(ctx.layoutRecord(pageElement).release());
+        page->layoutData()->exclude = true; // the notebook places its pages
+        if (!ctx.buildChildren(pageElement, page))
+            return book;
+        // A native page's controls get their windows when it is first shown.
+        if (auto* nativePage = dynamic_cast<s3NoteBookPageWin*>(page))
+            for (s3IWidget* child : nativePage->children())
+                nativePage->addPendingChild(child);
+        const bool selected = pageElement.has(A::SELECTED) && !anySelected;
+        anySelected = anySelected || selected;
+        book->addPage(page, selected);
+    }
+    book->updateTabBarVisibility();
+    return book;
 }
 
 } // namespace
 
-s3IWidget* s3MakeQtNoteBook(const s3LayoutElement& element, s3IWidget* parent)
+s3IWidget* s3MakeQtNoteBook(const s3LayoutElement& element, s3BuildContext& ctx)
 {
-    return new s3NoteBook(parent, QRect(), element.name());
+    return makeNoteBook<s3NoteBook, s3NoteBookPage>(element, ctx);
 }
 
-s3IWidget* s3MakeNativeNoteBook(const s3LayoutElement& element, s3IWidget* parent)
+s3IWidget* s3MakeNativeNoteBook(const s3LayoutElement& element, s3BuildContext& ctx)
 {
-    return new s3NoteBookWin(parent, QRect(), element.name());
-}
-
-s3IWidget* s3MakeQtNoteBookPage(const s3LayoutElement& element, s3IWidget* parent)
-{
-    return makePage<s3NoteBookPage>(element, parent);
-}
-
-s3IWidget* s3MakeNativeNoteBookPage(const s3LayoutElement& element, s3IWidget* parent)
-{
-    return makePage<s3NoteBookPageWin>(element, parent);
+    return makeNoteBook<s3NoteBookWin, s3NoteBookPageWin>(element, ctx);
 }

@@ -253,9 +253,14 @@ QSize s3NoteBookBaseWin::sizeHint() const
             largest = largest.isValid() ? largest.expandedTo(page->size()) : page->size();
     if (!largest.isValid())
         return QSize();
+    return sizeAround(largest);
+}
+
+QSize s3NoteBookBaseWin::sizeAround(const QSize& pages) const
+{
     const QRect outer(0, 0, 100, 100);
     const QRect inner = displayRect(outer);
-    return largest + (outer.size() - inner.size());
+    return pages + (outer.size() - inner.size());
 }
 
 void s3NoteBookBaseWin::setGeometry(const QRect& rect)

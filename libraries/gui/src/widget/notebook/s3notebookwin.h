@@ -46,6 +46,7 @@ public:
     void removePage(int index) override;
 
     QSize sizeHint() const override;
+    QSize sizeAround(const QSize& pages) const override;
     void setGeometry(const QRect& rect) override;
     // Places a page on the tab control's display area.
     void doSize(s3NoteBookPage* page);

@@ -9,6 +9,8 @@
 
 #include <QMouseEvent>
 
+#include <limits>
+
 namespace {
 
 bool traced()
@@ -128,6 +130,26 @@ QSize s3Splitter::sizeHint() const
     return QSize(w + m.left() + m.right(), h + m.top() + m.bottom());
 }
 
+QSize s3Splitter::layoutSizeHint(int width, int height, bool flag)
+{
+    int along = 0;
+    int across = 0;
+    for (int i = 0; i < count(); ++i) {
+        const QSize pane = s3LayoutSizeHintOf(s3IWidgetOf(widget(i)), -1, -1, flag);
+        const bool horizontal = orientation() == Qt::Horizontal;
+        along += (horizontal ? pane.width() : pane.height()) + (i > 0 ? handleWidth() : 0);
+        across = qMax(across, horizontal ? pane.height() : pane.width());
+    }
+    const QMargins m = contentsMargins();
+    QSize size = orientation() == Qt::Horizontal ? QSize(along, across) : QSize(across, along);
+    size += QSize(m.left() + m.right(), m.top() + m.bottom());
+    if (width != -1)
+        size.setWidth(width);
+    if (height != -1)
+        size.setHeight(height);
+    return size;
+}
+
 QSplitterHandle* s3Splitter::createHandle()
 {
     return new s3SplitterHandle(orientation(), this);
@@ -169,18 +191,24 @@ int s3Splitter::readPosition(const s3ChildInfo& info, Qt::Orientation orientatio
     if (key.isEmpty())
         return -1;
     const s3String text = info.m_eventModel->readWidgetSetting(info.m_win, s3String("pos"), key);
-    const QStringList parts = text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    int result = -1;
-    if (!parts.isEmpty()) {
-        // A stored number that is no number, or does not fit, reads as 0.
-        result = parts.first().toInt();
-        if (parts.size() == 1)
-            result = int(qint64(result) * extentOf(info.m_win, orientation) / 1000);
-    }
+    const int result = s3SplitterPositionFromText(text, extentOf(info.m_win, orientation));
     if (traced())
         trace(s3String("s3Splitter::readPosition") +
               s3String("()%1").arg(s3FormatKeyValue("key", key) + s3FormatKeyValue("value", text)));
     return result;
+}
+
+int s3SplitterPositionFromText(const s3String& text, int extent)
+{
+    const QStringList parts = text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return -1;
+    // A stored number that is no number, or does not fit, reads as 0.
+    const int pos = parts.first().toInt();
+    if (parts.size() > 1)
+        return pos;
+    const qint64 scaled = qint64(pos) * extent / 1000;
+    return int(qBound<qint64>(std::numeric_limits<int>::min(), scaled, std::numeric_limits<int>::max()));
 }
 
 // --- Handle ----------------------------------------------------------------------------

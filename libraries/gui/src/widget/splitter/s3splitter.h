@@ -17,6 +17,8 @@ public:
 
     s3Splitter* toSplitter() override { return this; }
     QSize sizeHint() const override;
+    // For the layout: the panes' own sizes along the bar, the largest across.
+    QSize layoutSizeHint(int width, int height, bool flag) override;
 
     void setChildInfo(const s3ChildInfo& info);
     // Extra space goes to the second of exactly two panes.
@@ -46,6 +48,12 @@ private:
     int m_defaultPosition = -1;
     s3ChildInfo m_childInfo;
 };
+
+// A stored position read for a splitter of the extent: "position/extent"
+// gives the position (the stored extent is not used), a single number is
+// thousandths of the extent, a first part that is no number reads as 0;
+// -1 when nothing is stored.
+int s3SplitterPositionFromText(const s3String& text, int extent);
 
 class s3SplitterHandle : public QSplitterHandle
 {
