@@ -42,6 +42,13 @@ public:
             std::printf("%s: %.3g over %.3g, ratio %.2fx\n", what, n->second, a->second, n->second / a->second);
     }
 
+    // The time of a run (in its unit), 0 when it did not run.
+    double time(const std::string& name) const
+    {
+        auto it = m_times.find(name);
+        return it == m_times.end() ? 0 : it->second;
+    }
+
 private:
     std::map<std::string, double> m_times;
 };

@@ -151,6 +151,10 @@ TEST(s3EventModelLifecycleTest, QuitOnDeleteEndsTheLoopAfterTheDestructor)
     QTimer::singleShot(5000, &loop, [&] { loop.exit(7); });
     EXPECT_EQ(loop.exec(), 0);
     EXPECT_TRUE(destructorReturned);
+    // Qt keeps an application's quit until its own loop runs again; until then
+    // every later modal loop (a file chooser's) would end at once.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST(s3EventModelLifecycleTest, ScreenContextIsTheUnionAndReappliesOnlyOnChange)

@@ -38,10 +38,30 @@ protected:
 class ListTree : public s3Tree
 {
 public:
+    ListTree() : s3Tree(nullptr, QRect()) {}
     int rowCount() const override { return rows; }
     void setCurrentRow(int row) override { current = row; }
     int rows = 0;
     int current = -1;
+
+    // The go-to-row dialog needs nothing else of a tree.
+    void resetData() override {}
+    void setRedraw(bool) override {}
+    void setShowSelectionAlways(bool) override {}
+    void setDefaultInfoText(const s3String&) override {}
+    s3String defaultInfoText() const override { return s3String(); }
+    void setTreeImages(const s3String&, const s3String&, const s3String&) override {}
+    void setSelectionAndFocus(int) override {}
+    void setSelection(int, bool) override {}
+    int getSelectionRowIndex() override { return -1; }
+    bool find(const s3String&, bool, bool) override { return false; }
+    void setItemImage(s3TreeItem*, const s3TreeImageInfo&) override {}
+    int getCount() override { return rows; }
+    void expandFirstLevel() override {}
+    bool dumpItems(QTextStream&) override { return true; }
+
+protected:
+    int appendLayoutItem(const s3TreeItemData&, int) override { return -1; }
 };
 
 class ScreenModel : public s3EventModel

@@ -10,7 +10,17 @@
 
 #include <platform/qtwindow.h>
 
+#include "gdi/s3fusionstyle.h"
+
+#include <core/s3settings.h>
+#include <core/s3themeconfig.h>
+
 #include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QEvent>
 #include <QTest>
 #include <QString>
 
@@ -24,8 +34,9 @@ inline const char* lookName(Look look)
     return look == Look::Native ? "native" : "Qt";
 }
 
-// Stands in for the input handler of a widget kind: records native messages
-// and every question of a drop target, and answers drops as told.
+// Stands in for the input handler of a widget kind: records native messages,
+// the Qt mouse and key events of its widget, the clicks the simple controls
+// report, and every question of a drop target, and answers drops as told.
 class RecordingHandler : public s3InputHandlerBase
 {
 public:
@@ -55,6 +66,19 @@ public:
     }
     void doDrop(const s3DragContent& content) override { drops.push_back(call(content)); }
     void dragLeft() override { ++leaves; }
+    void click() override
+    {
+        ++clicks;
+        if (onClick)
+            onClick();
+    }
+    void clicked() override
+    {
+        ++userClicks;
+        if (onClicked)
+            onClicked();
+    }
+    void doubleClicked() override { ++doubleClicks; }
 
     // The widget whose drags count as coming from this process's source.
     s3IWidget* source = nullptr;
@@ -63,6 +87,27 @@ public:
     std::vector<DropCall> checks;
     std::vector<DropCall> drops;
     int leaves = 0;
+    std::vector<QEvent::Type> events; // Qt look: mouse buttons and keys
+    int clicks = 0;
+    int userClicks = 0;
+    int doubleClicks = 0;
+    std::function<void()> onClick;
+    std::function<void()> onClicked;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+            events.push_back(event->type());
+            break;
+        default: break;
+        }
+        return s3InputHandlerBase::eventFilter(watched, event);
+    }
 
 private:
     DropCall call(const s3DragContent& c) const
@@ -80,11 +125,59 @@ inline s3DocWindow* makeFrame(Look look, const QRect& frameRect = QRect(100, 100
     return frame;
 }
 
+// The program's Qt style for one test; Fusion again afterwards.
+struct ProgramStyle {
+    ProgramStyle() { QApplication::setStyle(new s3FusionStyle(QStyleFactory::create(QStringLiteral("Fusion")))); }
+    ~ProgramStyle() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+    ProgramStyle(const ProgramStyle&) = delete;
+    ProgramStyle& operator=(const ProgramStyle&) = delete;
+};
+
+// Theme keys ("key=value" lines) in the process-wide theme while it lives.
+class ScopedTheme
+{
+public:
+    explicit ScopedTheme(const QByteArray& keys)
+    {
+        const QString name = m_dir.filePath(QStringLiteral("theme.ini"));
+        QFile f(name);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write("[version]\nformat=2\n[theme.test]\n" + keys);
+            f.close();
+        }
+        glob::themeConfig()->load(s3Settings(name, 0, "theme.test"));
+    }
+    ~ScopedTheme() { glob::themeConfig()->clear(); }
+    ScopedTheme(const ScopedTheme&) = delete;
+    ScopedTheme& operator=(const ScopedTheme&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The picture a person sees of a widget: its own, or its native window's.
+inline QImage shot(s3IWidget* w);
+
+// Whether any pixel of the rectangle has the colour.
+inline bool hasColour(const QImage& image, const QRect& r, const QColor& colour)
+{
+    for (int y = std::max(0, r.top()); y <= std::min(r.bottom(), image.height() - 1); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(r.right(), image.width() - 1); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
 // The widget that shows a widget on the screen: the native window's, or the
 // Qt widget itself.
 inline QWidget* shownWidget(s3IWidget* w)
 {
     return w->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(w->winId())) : w->qWidget();
+}
+
+inline QImage shot(s3IWidget* w)
+{
+    return shownWidget(w)->grab().toImage();
 }
 
 inline HWND hwndOf(const s3IWidget* w)

@@ -28,6 +28,10 @@
 #include <QProcess>
 #include <QSslKey>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 
 #include "testsupport.h"
 
@@ -421,6 +425,34 @@ TEST_F(CommErpServer, ServerDroppingAnIdleConnectionEndsItsScreensButNotTheOther
     EXPECT_TRUE(connection_is_open(other));
     s3TestausProxy::instance()->setCallback(nullptr);
     s3ConnectionList::closeAllConnections();
+}
+
+TEST_F(CommErpServer, ARequestOnAnIdleConnectionLeavesWithoutATurnOfTheMainThread)
+{
+    start("expect anwendungFinish\n"
+          "send anwendungFinish\n"
+          "expect anwendungFinish\n"
+          "fault drop\n");
+    connection con(4);
+    ReadingModel model(&con);
+    s3String text;
+    ASSERT_TRUE(connectTo(&model, &text)) << qPrintable(text);
+    do_send_anwendungFinish(&model, 12);
+    ASSERT_TRUE(waitFor([&] { return model.answerRead; }));
+    // Idle: both threads wait in their event loops.
+    QEventLoop idle;
+    QTimer::singleShot(50, &idle, &QEventLoop::quit);
+    idle.exec();
+    model.answerRead = false;
+    do_send_anwendungFinish(&model, 12);
+    // The socket thread alone carries the request to the server: this thread
+    // runs no event loop until the server has it.
+    QDeadlineTimer deadline(10000);
+    while (!m_shared->pendingScripts().isEmpty() && !deadline.hasExpired())
+        QThread::msleep(1);
+    EXPECT_TRUE(m_shared->pendingScripts().isEmpty()) << "the request did not leave without the main thread";
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+    EXPECT_TRUE(waitFor([&] { return !con.isConnected(); }));
 }
 
 TEST_F(CommErpServer, ProgramEndingWhileAnotherScreensCallIsOpenIsAnsweredAfterThatCall)

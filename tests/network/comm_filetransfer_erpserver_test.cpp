@@ -136,7 +136,9 @@ protected:
         do_send_anwendungFinish(&model, 12);
         if (during)
             during();
-        EXPECT_TRUE(waitFor([&] { return model.ends.contains(12) || lost; }));
+        // A copy of megabytes with every byte traced (the whole-run test) takes
+        // seconds on a busy machine: the bound only catches a hang.
+        EXPECT_TRUE(waitFor([&] { return model.ends.contains(12) || lost; }, 60000));
         QObject::disconnect(c);
         return model.ends.contains(12) && R_anwendungFinish(&model);
     }

@@ -141,8 +141,9 @@ TEST(Win32Look, DropDownComboBoxesAreOneLineHighAndTheirListTakesTheRest)
     EXPECT_GE(popup->height(), 250 - closed - 2 * row);
     SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
     EXPECT_FALSE(popup->isVisible());
-    EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(9, CBN_DROPDOWN), MAKEWPARAM(9, CBN_CLOSEUP),
-                                                MAKEWPARAM(9, CBN_SELENDCANCEL)}));
+    // As with Windows, the end of the choice comes before the close.
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(9, CBN_DROPDOWN), MAKEWPARAM(9, CBN_SELENDCANCEL),
+                                                MAKEWPARAM(9, CBN_CLOSEUP)}));
 
     // A larger font makes a higher closed box, still one line; the list
     // keeps its height.

@@ -35,6 +35,7 @@ TEST(socketTest, ConnectsWithKeepAliveAndMovesBytesBothWays)
     QTcpSocket* s = connectTo(peer.port());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->socketOption(QAbstractSocket::KeepAliveOption).toInt(), 1);
+    EXPECT_EQ(s->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
     EXPECT_TRUE(so_send(s, "hel", 3));
     EXPECT_TRUE(so_send_bytearray(s, "l"));
     EXPECT_TRUE(so_send_char(s, 'o'));
@@ -93,6 +94,20 @@ TEST(socketTest, TimeOutGivesWhatCameSoFar)
     EXPECT_EQ(so_receive(s, buffer, 10, 5, 600), 0);
     EXPECT_GE(t.elapsed(), 600);
     EXPECT_LT(t.elapsed(), 1500);
+    done.set_value();
+    s3SocketDelete(s);
+}
+
+TEST(socketTest, SendThatThePeerStopsTakingFailsAfterTheStallTime)
+{
+    std::promise<void> done;
+    TestPeer peer([&](QTcpSocket*) { done.get_future().wait(); });
+    QTcpSocket* s = connectTo(peer.port());
+    ASSERT_NE(s, nullptr);
+    // Far more than both kernels' buffers hold while nobody reads.
+    const QByteArray bytes(64 << 20, 'x');
+    EXPECT_FALSE(so_send(s, bytes.constData(), bytes.size(), 300));
+    EXPECT_TRUE(s3SocketLastErrorText().startsWith(s3GetMessageText(3756))) << qPrintable(s3SocketLastErrorText());
     done.set_value();
     s3SocketDelete(s);
 }

@@ -83,6 +83,7 @@ bool erpSession::open()
             m_error = ssl->errorString();
             return false;
         }
+        s3SetSocketOptionLowDelay(ssl);
         ssl->setLocalCertificate(m_shared->certificate);
         ssl->setPrivateKey(m_shared->key);
         ssl->startServerEncryption();
@@ -96,6 +97,7 @@ bool erpSession::open()
             m_error = m_socket->errorString();
             return false;
         }
+        s3SetSocketOptionLowDelay(m_socket.get());
     }
     m_channel.socket = m_socket.get();
     m_channel.stallTimeoutMs = ReadTimeoutMs;

@@ -6,11 +6,14 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <platform/errhandlingapi.h>
 #include <platform/process.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -172,8 +175,19 @@ bool s3ExecuteProgramDetached(const s3String& program, const QStringList& argume
     }
     qint64 pid = 0;
     const bool started = QProcess::startDetached(path.toSlashes(), expandedArguments, QString(), &pid);
-    if (!started)
+    if (!started) {
+        // The detached start leaves errno to whatever ran last; a missing or
+        // non-executable program is named by its own cause.
+        const QString file = path.toSlashes();
+        if (file.contains(QLatin1Char('/'))) {
+            const QFileInfo info(file);
+            if (!info.exists())
+                SetLastError(DWORD(ENOENT));
+            else if (!info.isExecutable())
+                SetLastError(DWORD(EACCES));
+        }
         *errorText = s3Literal("%1 %2\n\n%3").arg(path, expandedArguments.join(' '), s3GetLastErrorText());
+    }
     if (traced) {
         trace(s3Literal("   started=%1 pid=%2 errorString='%3'")
                   .arg(s3String::fromBool(started), QString::number(pid), *errorText));

@@ -166,7 +166,7 @@ bool s3CommHandlerSocketThread::exchangePacket(connection* con)
     if (!pak_send(&m_channel, con->serviceName(), &con->packet()))
         return false;
     // The first block of an answer has no bound of its own; the set-up has one.
-    if (m_channel.socket->bytesAvailable() <= 0 && !m_channel.socket->waitForReadyRead(g_setUpTimeoutMs)) {
+    if (!so_wait_for_data(m_channel.socket, g_setUpTimeoutMs)) {
         if (m_channel.socket->state() == QAbstractSocket::ConnectedState)
             m_channel.errorText = s3Literal("the answer to \"%1\" did not begin within %2 ms")
                                       .arg(con->serviceName(), QString::number(g_setUpTimeoutMs.load()));

@@ -225,6 +225,11 @@ bool s3InputHandlerBase::dropAllowed(s3DragContent& content)
     return checkDrop(m_childInfo, false, content);
 }
 
+void s3InputHandlerBase::doubleClicked()
+{
+    s3ProcessDoubleClick(m_IWidget);
+}
+
 bool s3InputHandlerBase::checkDrop(s3DragContent& content)
 {
     return dropAllowed(content);

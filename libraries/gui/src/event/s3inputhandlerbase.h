@@ -117,6 +117,16 @@ public:
     virtual bool contextMenuHandler(QContextMenuEvent* event);
     virtual bool contextMenuMessageHandler(const s3NativeMessage& msg);
 
+    // What the simple controls report; the handlers of their kinds answer, the
+    // base takes no click. A push button was clicked by the user, or a check
+    // box through the widget interface (the program or its mnemonic).
+    virtual void click() {}
+    // A check box was clicked by the user (its state already toggled in the Qt look).
+    virtual void clicked() {}
+    // The user double-clicked the widget's content (an image pane's image);
+    // the base hands it to the widget's document window.
+    virtual void doubleClicked();
+
     // --- The drop target's questions (the drop target calls these) ---
     // Whether the drag content of this phase is accepted; by default the
     // window's gate, the read-only rules and the event model decide.

@@ -8,6 +8,7 @@
 #include "widget/notebook/s3notebook.h"
 #include "frame/s3statuslineinterface.h"
 #include "layout/s3griddata.h"
+#include "menu/s3menu.h"
 #include "model/s3eventmodel.h"
 #include "s3focusfunctions.h"
 #include "s3shortcut.h"
@@ -203,6 +204,9 @@ s3DocWindow::~s3DocWindow()
     if (model)
         model->frameClosing();
     deleteChildren();
+    // The menu still is the window's while it empties its tree.
+    delete m_menu;
+    m_menu = nullptr;
     if (model) {
         model->unregisterFrame(this);
         m_childInfo.m_eventModel = nullptr;
@@ -309,13 +313,6 @@ void s3DocWindow::setWidgetData(const s3WidgetDataItem& data)
 
 // --- Window menu, notebooks -----------------------------------------------------------
 
-// The window menu's actions are found by the menu family; a window without a
-// menu has none.
-bool s3DocWindow::triggerMenuAction(const s3String&, bool)
-{
-    return false;
-}
-
 bool s3DocWindow::translateShortcut(s3IWidget* widget, const s3KeyCombination& key)
 {
     // The notebook around the widget (else the first) has the first word on
@@ -323,7 +320,9 @@ bool s3DocWindow::translateShortcut(s3IWidget* widget, const s3KeyCombination& k
     if (s3NoteBook* noteBook = s3IWidget::toNoteBook(noteBookOf(widget, true)))
         if (noteBook->processKey(key))
             return true;
-    return !m_eventModel.isNull() && m_eventModel->translateShortcut(key);
+    if (!m_eventModel.isNull() && m_eventModel->translateShortcut(key))
+        return true;
+    return m_menu && m_menu->translateShortcut(key);
 }
 
 bool s3DocWindow::translateMnemonic(const s3KeyCombination&)

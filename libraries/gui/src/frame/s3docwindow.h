@@ -32,6 +32,8 @@ class s3DragContent;
 class s3EventModel;
 class s3InputGate;
 class s3KeyCombination;
+class s3Menu;
+class s3Action;
 class s3ModalityHelper;
 class s3Pixmap;
 class s3StatusLineInterface;
@@ -89,8 +91,17 @@ public:
     void setWidgetData(const s3WidgetDataItem& data) override;
 
     // --- Window menu: the menu family looks actions up by name ---
+    // The window owns its menu; a different menu replaces and deletes it.
+    void setWindowMenu(s3Menu* menu);
+    s3Menu* windowMenu() const { return m_menu; }
+    // A menu item or its shortcut was used: a Menu event for the model.
+    void processMenuAction(s3Action* action, bool isShortcut);
     // Runs the window menu's action of that name; false without such an action.
     bool triggerMenuAction(const s3String& actionName, bool isShortcut);
+    // The buttons of the menu item id in every tool bar of the window.
+    void enableToolButton(int id, bool enabled);
+    void checkToolButton(int id, bool checked);
+    void removeToolButton(int id);
     // A key for the window's notebooks, model and menu; true when used.
     bool translateShortcut(s3IWidget* widget, const s3KeyCombination& key);
     bool translateMnemonic(const s3KeyCombination& key);
@@ -280,6 +291,7 @@ private:
     s3String m_title1;
     s3String m_title2;
     s3String m_title3;
+    s3Menu* m_menu = nullptr;
     QVector<s3IWidget*> m_noteBooks;
     QPointer<QObject> m_statusLineObject;
     s3StatusLineInterface* m_statusLine = nullptr;

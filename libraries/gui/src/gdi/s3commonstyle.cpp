@@ -1,10 +1,14 @@
 #include "gdi/s3commonstyle.h"
 
 #include "gdi/s3styledrawing.h"
+#include "gdi/s3styledwidgets.h"
 #include "widget/notebook/s3notebook.h"
 #include "widget/notebook/s3notebookbase.h"
 #include "widget/splitter/s3splitter.h"
 
+#include <core/s3themeconfig.h>
+
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOption>
@@ -25,6 +29,17 @@ void s3CommonStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     case PE_FrameFocusRect:
         if (!widget)
             return; // an item view asks without a widget while it paints its cells
+        break;
+    case PE_IndicatorCheckBox:
+        if (const auto* caption = dynamic_cast<const s3StyledCaption*>(widget); caption && caption->styledIndicatorDisabled()) {
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                QStyleOptionButton copy = *button;
+                copy.state &= ~State_Enabled;
+                copy.palette.setCurrentColorGroup(QPalette::Disabled);
+                QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+                return;
+            }
+        }
         break;
     case PE_PanelStatusBar:
         if (option) {
@@ -53,7 +68,21 @@ void s3CommonStyle::drawControl(ControlElement element, const QStyleOption* opti
         QProxyStyle::drawControl(element, option, painter, widget);
         drawTabMandatoryMarker(option, painter, widget);
         return;
+    case CE_CheckBoxLabel:
+        if (const auto* caption = dynamic_cast<const s3StyledCaption*>(widget)) {
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                QStyleOptionButton copy = *button;
+                copy.text = caption->styledCaption();
+                QProxyStyle::drawControl(element, &copy, painter, widget);
+                return;
+            }
+        }
+        break;
     case CE_ShapedFrame:
+        if (dynamic_cast<const s3StyledGroupLine*>(widget)) {
+            drawGroupLine(option, painter, widget);
+            return;
+        }
         QProxyStyle::drawControl(element, option, painter, widget);
         drawSplitterTopLine(painter, widget);
         return;
@@ -127,6 +156,58 @@ int s3CommonStyle::styleHint(StyleHint hint, const QStyleOption* option, const Q
     if (hint == SH_ComboBox_Popup)
         return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void s3CommonStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                                 const QString& text, QPalette::ColorRole textRole) const
+{
+    const auto* label = painter ? dynamic_cast<const QLabel*>(painter->device()) : nullptr;
+    const auto* caption = dynamic_cast<const s3StyledCaption*>(label);
+    if (!caption) {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
+    }
+    // A label without buddy draws its markers as they are: the style decides.
+    if (caption->styledMnemonics() && !label->buddy() && !(flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)))
+        flags |= proxy()->styleHint(SH_UnderlineShortcut, nullptr, label) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, caption->styledCaption(), textRole);
+}
+
+void s3CommonStyle::drawGroupLine(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    const auto* line = dynamic_cast<const s3StyledGroupLine*>(widget);
+    const QRect r = option->rect;
+    const QString title = line->styledTitle();
+    const int average = QFontMetrics(widget->font()).averageCharWidth();
+    const bool rtl = option->direction == Qt::RightToLeft;
+    painter->save();
+    painter->setFont(widget->font());
+    if (line->styledIsBar()) {
+        if (!s3FillGradient(painter, r, s3ThemeColorGradient(colorGroupBar)))
+            painter->fillRect(r, s3ThemeColor(colorGroupLine));
+        const int indent = average / 2;
+        painter->setPen(s3ThemeColor(colorGroupBarText));
+        painter->drawText(r.adjusted(indent, 0, -indent, 0),
+                          int(Qt::AlignVCenter | Qt::TextSingleLine) | (rtl ? Qt::AlignRight : Qt::AlignLeft), title);
+        painter->restore();
+        return;
+    }
+    const int y = r.top() + r.height() / 2;
+    const QColor lineColor = s3ThemeColor(colorGroupLine);
+    if (title.isEmpty()) {
+        painter->fillRect(QRect(r.left(), y, r.width(), 1), lineColor);
+        painter->restore();
+        return;
+    }
+    const QRect room = r.adjusted(average, 0, -average, 0);
+    const int flags = int(Qt::AlignVCenter | Qt::TextSingleLine) | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const QRect textRect = painter->fontMetrics().boundingRect(room, flags, title);
+    painter->setPen(s3ThemeColor(colorGroupText));
+    painter->drawText(room, flags, title);
+    // The line breaks from one pixel before to one pixel after the title.
+    painter->fillRect(QRect(QPoint(r.left(), y), QPoint(textRect.left() - 2, y)), lineColor);
+    painter->fillRect(QRect(QPoint(textRect.right() + 2, y), QPoint(r.right(), y)), lineColor);
+    painter->restore();
 }
 
 void s3CommonStyle::drawPushButtonLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const

@@ -3,8 +3,10 @@
 // The program's proxy style over the base style of the Qt look: menu entries
 // with round indicators, scroll bars in the application's colours, tighter
 // toolbar metrics, plain combo-box popups, the status bar's top lines, the
-// push-button label with its icon beside the text, the mandatory marker on
-// notebook tabs and the top line of splitters.
+// push-button label with its icon beside the text, the captions of static
+// texts and check boxes as they keep them, read-only check indicators, group
+// lines in the theme's colours, the mandatory marker on notebook tabs and the
+// top line of splitters.
 #include <QProxyStyle>
 
 class s3CommonStyle : public QProxyStyle
@@ -25,9 +27,13 @@ public:
                     const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
+    // A label's text comes here without its widget: the painter's device names it.
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
 
 private:
     void drawPushButtonLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+    void drawGroupLine(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     void drawTabMandatoryMarker(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     void drawSplitterTopLine(QPainter* painter, const QWidget* widget) const;
 };

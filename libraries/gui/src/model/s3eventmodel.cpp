@@ -14,6 +14,7 @@
 #include "s3windowfunctions.h"
 #include "widget/table/s3table.h"
 #include "widget/tree/s3tree.h"
+#include "widget/tree/s3treeitem.h"
 
 #include <core/s3language.h>
 #include <core/s3localconfig.h>
@@ -451,6 +452,58 @@ void s3EventModel::registerWidget(s3IWidget*, const s3ChildInfo& child)
 void s3EventModel::unregisterWidget(s3IWidget*, const s3ChildInfo& child)
 {
     unregisterChildInfo(child);
+}
+
+void s3EventModel::registerTree(s3Tree* tree, const s3ChildInfo& child)
+{
+    s3ChildInfo record = child;
+    record.m_win = tree;
+    registerChildInfo(record);
+    if (m_tree.m_widget == nullptr)
+    {
+        m_tree.m_widget = tree;
+        m_tree.m_item = child.m_s3Item;
+        m_tree.m_nameKey = s3ChildNameKey{child.m_name, child.m_nameIsTableItem};
+    }
+}
+
+void s3EventModel::unregisterTree(s3Tree* tree, const s3ChildInfo& child)
+{
+    if (tree == nullptr)
+        return;
+    if (s3DocWindow* frame = s3DocWindowOfWidget(tree))
+        frame->forgetWidget(tree);
+    // The tree's own record and every column child registered under it.
+    const auto dropTree = [tree](auto& map) {
+        for (auto it = map.begin(); it != map.end();)
+            it = it->m_win == tree ? map.erase(it) : std::next(it);
+    };
+    dropTree(m_s3ItemChildMap);
+    dropTree(m_s3NameChildMap);
+    (void)child;
+    if (m_tree.m_widget == tree)
+        m_tree = s3RegisteredPane<s3Tree>();
+}
+
+void s3EventModel::registerColumnChild(int columnIndex, const s3ChildInfo& child)
+{
+    s3ChildInfo record = child;
+    record.m_columnIndex = columnIndex;
+    registerChildInfo(record);
+}
+
+void s3EventModel::setStatusMessage(const s3String& text, bool remember)
+{
+    if (remember)
+        m_statusMessage = text;
+    for (s3DocWindow* frame : m_allFrames)
+        if (frame != nullptr)
+            frame->setStatusHint(text);
+}
+
+s3TreeImageInfo s3EventModel::treeImageInfo(s3TreeItem*)
+{
+    return s3TreeImageInfo(s3String(), QColor());
 }
 
 void s3EventModel::registerChildInfo(const s3ChildInfo& child)

@@ -24,6 +24,8 @@ class s3KeyCombination;
 class s3IWidget;
 class s3Table;
 class s3Tree;
+class s3TreeImageInfo;
+class s3TreeItem;
 struct s3MaskFieldRef;
 class s3WidgetDataItem;
 
@@ -209,6 +211,18 @@ public:
     // The first registered record of a widget; false when it has none.
     bool findChildByWidget(const s3IWidget* widget, s3ChildInfo*& out);
     bool findChild(const s3ChildNameKey& key, s3ChildInfo*& out);
+    // A tree registers as a child of its own kind; the first one becomes the
+    // screen's tree. Leaving takes its column children along.
+    void registerTree(s3Tree* tree, const s3ChildInfo& child);
+    void unregisterTree(s3Tree* tree, const s3ChildInfo& child);
+    // A column of the screen's tree (or a table column) as a child of its own.
+    void registerColumnChild(int columnIndex, const s3ChildInfo& child);
+    // A message in the status line of all the model's frames; remembered, it
+    // is kept as the model's status text.
+    void setStatusMessage(const s3String& text, bool remember);
+    s3String statusMessage() const { return m_statusMessage; }
+    // The picture of a tree entry; the base names none (an empty name).
+    virtual s3TreeImageInfo treeImageInfo(s3TreeItem* item);
 
     // The screen's first and second registered table and its first tree.
     s3Table* table() const { return m_table.m_widget; }

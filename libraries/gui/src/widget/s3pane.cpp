@@ -22,13 +22,19 @@ void s3Pane::sizeChanged(int, int) {}
 
 void s3Pane::setChildInfo(const s3ChildInfo& info)
 {
+    adoptChildInfo(info);
+    if (s3EventModel* model = m_childInfo.m_eventModel)
+        model->registerWidget(this, m_childInfo);
+}
+
+void s3Pane::adoptChildInfo(const s3ChildInfo& info)
+{
     m_childInfo = info;
     m_childInfo.m_win = this;
     m_childInfo.m_parentMenu = nullptr;
     m_childInfo.m_menu = nullptr;
     m_childInfo.m_itemId = -1;
-    if (s3EventModel* model = m_childInfo.m_eventModel)
-        model->registerWidget(this, m_childInfo);
+    m_childInfo.m_columnIndex = -1;
     setName(m_childInfo.name());
 }
 

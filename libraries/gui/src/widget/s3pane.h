@@ -31,6 +31,10 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Takes the record (widget: this pane, no menu, no column) and names the
+    // pane after it, without registering: kinds that register otherwise.
+    void adoptChildInfo(const s3ChildInfo& info);
+    s3ChildInfo& childInfoRef() { return m_childInfo; }
 
 private:
     s3ChildInfo m_childInfo;

@@ -1,37 +1,66 @@
 #pragma once
 
 // The value record that screens hand to a widget: the value text with its tip,
-// colours and read-only state, the row (-1 outside a table) and the column (-1
-// none); list widgets also take one value per column or entry.
-
+// colours and mandatory flag, the row (-1 outside a table) and the column (-1
+// none). A multi-column entry of a list or combo box travels as one text in the
+// "CBITEM " form (each column value prefixed "CBITEM ", then the value, joined
+// by U+0018); every constructor splits such a text into its column values.
 #include <core/s3string.h>
 
 #include <QColor>
 #include <QStringList>
 
+class ID;
+class ID_2;
+
 class s3WidgetDataItem
 {
 public:
     s3WidgetDataItem() = default;
+    // A transparent colour leaves the widget's colour as it is; an invalid one
+    // gives the widget's default.
     s3WidgetDataItem(const s3String& value, const s3String& tipText, const QColor& textColor,
-                     const QColor& bkgndColor, bool readOnly, int row)
-        : m_row(row), m_value(value), m_tipText(tipText), m_textColor(textColor), m_bkgndColor(bkgndColor),
-          m_readOnly(readOnly)
-    {
-    }
+                     const QColor& bkgndColor, bool mandatory, int row);
 
+    // From the server's field records; their read-only flag is not taken.
+    static s3WidgetDataItem fromRecord(const ID& record, int row);
+    static s3WidgetDataItem fromRecord(const ID_2& record, int row);
+
+    const s3String& value() const { return m_value; }
+    // The value on one line: CR dropped, each LF a ";".
+    s3String singleLineValue() const { return m_value.withSemicolons(); }
+    const s3String& tipText() const { return m_tipText; }
     int row() const { return m_row; }
     int column() const { return m_column; }
-    void setColumn(int column) { m_column = column; }
-    const s3String& value() const { return m_value; }
-    const s3String& tipText() const { return m_tipText; }
+    bool isMandatory() const { return m_mandatory; }
     const QColor& textColor() const { return m_textColor; }
     const QColor& bkgndColor() const { return m_bkgndColor; }
-    bool readOnly() const { return m_readOnly; }
     const QStringList& columnValues() const { return m_columnValues; }
+    // The "CBITEM " form of the entry; the value alone without column values.
+    s3String itemText() const;
+
+    void setRow(int row) { m_row = row; }
+    void setColumn(int column) { m_column = column; }
+    void setRowAndColumn(int row, int column)
+    {
+        m_row = row;
+        m_column = column;
+    }
+    void setBkgndColor(const QColor& color) { m_bkgndColor = color; }
+    void setColors(const QColor& textColor, const QColor& bkgndColor)
+    {
+        m_textColor = textColor;
+        m_bkgndColor = bkgndColor;
+    }
+    void setColumnValues(const QStringList& values) { m_columnValues = values; }
     void appendColumnValue(const s3String& text) { m_columnValues.append(text); }
+    // Transparent colours become invalid, so that a table row built from the
+    // server's records falls back to its default colours instead of keeping old ones.
+    void dropTransparentColors();
 
 private:
+    void splitColumns();
+
     int m_row = -1;
     int m_column = -1;
     s3String m_value;
@@ -39,5 +68,5 @@ private:
     QStringList m_columnValues;
     QColor m_textColor;
     QColor m_bkgndColor;
-    bool m_readOnly = false;
+    bool m_mandatory = false;
 };

@@ -6,7 +6,7 @@
 // (TCN_SELCHANGING, a non-zero answer keeps the tab) and then tells it
 // (TCN_SELCHANGE); a change made by message tells nobody. With TCS_TOOLTIPS
 // a tab's tip text is asked of the parent (TTN_GETDISPINFOW, idFrom = tab).
-#include <platform/winuser.h>
+#include <platform/commctrl.h>
 
 #define WC_TABCONTROLW L"SysTabControl32"
 
@@ -38,7 +38,6 @@ constexpr UINT TCN_SELCHANGE = UINT(-551);
 constexpr UINT TCN_SELCHANGING = UINT(-552);
 constexpr UINT TTN_GETDISPINFOW = UINT(-530);
 constexpr UINT UDN_DELTAPOS = UINT(-722);
-constexpr UINT NM_CLICK = UINT(-2);
 
 struct TCITEMW {
     UINT mask;

@@ -5,10 +5,19 @@
 #include "controls/control.h"
 #include "user/shimwidget.h"
 
+#include "gdi/gdi.h"
+
+#include <platform/wingdi.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QWheelEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -20,7 +29,11 @@ namespace w32 {
 namespace {
 
 struct ComboState : Control {
-    int listHeight = 0; // what the created (or last set) height gave the list
+    int listHeight = 0;   // what the created (or last set) height gave the list
+    int minVisible = 0;   // rows the open list shows (CB_SETMINVISIBLE), 0: as its height holds
+    int droppedWidth = 0; // the open list's least width (CB_SETDROPPEDWIDTH)
+    int itemHeight = 0;   // height of the list rows of an owner-drawn box, 0: as Qt says
+    int fieldHeight = 0;  // height of the selection field of an owner-drawn box
     QComboBox* combo() const { return qobject_cast<QComboBox*>(qt.data()); }
     QStringList items() const
     {
@@ -56,55 +69,207 @@ QStyle* listBelowStyle()
     return style;
 }
 
+bool ownerDrawn(const WindowRecord* rec)
+{
+    return rec && (rec->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE));
+}
+
+// Asks the parent to draw one item of an owner-drawn box into a context over
+// the painter: a list row, or the selection field (ODS_COMBOBOXEDIT).
+void drawByParent(HWND hwnd, QPainter* painter, const QRect& rect, const QSize& canvas, int item, bool selected,
+                  bool focused, bool field)
+{
+    WindowRecord* rec = find(hwnd);
+    auto* s = controlOf<ComboState>(hwnd);
+    if (!rec || !rec->parent || !s)
+        return;
+    HDC dc = gdi::createPaintDC(painter, hwnd, canvas);
+    if (s->font)
+        SelectObject(dc, s->font);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.CtlID = UINT(rec->id);
+    dis.itemID = UINT(item);
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = (selected ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0) | (field ? ODS_COMBOBOXEDIT : 0);
+    dis.hwndItem = hwnd;
+    dis.hDC = dc;
+    dis.rcItem = RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    QComboBox* combo = s->combo();
+    dis.itemData = combo && item >= 0 ? ULONG_PTR(combo->itemData(item).toULongLong()) : 0;
+    SendMessageW(rec->parent, WM_DRAWITEM, WPARAM(rec->id), reinterpret_cast<LPARAM>(&dis));
+    gdi::destroyDC(dc);
+}
+
+// The list rows of an owner-drawn box, drawn by the parent; of the height the
+// box was given for its items.
+class OwnerDrawDelegate : public QStyledItemDelegate
+{
+public:
+    OwnerDrawDelegate(HWND hwnd, QObject* parent) : QStyledItemDelegate(parent), m_hwnd(hwnd) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        if (auto* s = controlOf<ComboState>(m_hwnd); s && s->itemHeight > 0)
+            hint.setHeight(s->itemHeight);
+        return hint;
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!ownerDrawn(find(m_hwnd))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        drawByParent(m_hwnd, painter, option.rect, view ? view->viewport()->size() : option.rect.size(), index.row(),
+                     option.state & QStyle::State_Selected, option.state & QStyle::State_HasFocus, false);
+    }
+
+private:
+    HWND m_hwnd;
+};
+
 class ComboWidget : public QComboBox
 {
 public:
-    explicit ComboWidget(HWND hwnd) : m_hwnd(hwnd) {}
+    explicit ComboWidget(HWND hwnd) : m_hwnd(hwnd)
+    {
+        view()->installEventFilter(this);
+        view()->viewport()->installEventFilter(this);
+        setItemDelegate(new OwnerDrawDelegate(hwnd, this));
+    }
+    // Opened by the user or by CB_SHOWDROPDOWN: told first.
     void showPopup() override
     {
         notifyParent(m_hwnd, CBN_DROPDOWN);
-        m_indexAtDrop = currentIndex();
         auto* s = controlOf<ComboState>(m_hwnd);
         if (!s)
             return;
-        // The list shows as many whole rows as its height holds, at least one.
+        m_choosing = false;
+        // The list shows as many whole rows as its height holds, at least one;
+        // CB_SETMINVISIBLE asks for a number of rows.
         const int row = std::max(1, view()->sizeHintForRow(0) > 0 ? view()->sizeHintForRow(0) : fontMetrics().height());
-        setMaxVisibleItems(std::max(1, s->listHeight / row));
+        setMaxVisibleItems(s->minVisible > 0 ? s->minVisible : std::max(1, s->listHeight / row));
         {
             const QtFocusIgnored keepFocus;
             QComboBox::showPopup();
         }
         placeBelowWindow();
     }
+    // Closed: a choice (a click on a row, Return) makes its row the selection
+    // and ends with CBN_SELENDOK, anything else with CBN_SELENDCANCEL; then
+    // CBN_CLOSEUP, as Windows orders them.
     void hidePopup() override
     {
-        const bool chosen = currentIndex() != m_indexAtDrop;
+        const bool wasOpen = view()->isVisible();
+        const bool choice = m_choosing;
+        m_choosing = false;
+        const int chosen = view()->currentIndex().row();
         {
             const QtFocusIgnored keepFocus;
             QComboBox::hidePopup();
         }
+        if (!w32::find(m_hwnd) || !wasOpen)
+            return;
+        if (choice && chosen >= 0 && chosen != currentIndex())
+            setCurrentIndex(chosen); // tells CBN_SELCHANGE
         if (!w32::find(m_hwnd))
             return;
+        notifyParent(m_hwnd, choice ? CBN_SELENDOK : CBN_SELENDCANCEL);
         notifyParent(m_hwnd, CBN_CLOSEUP);
-        notifyParent(m_hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Qt's list takes Return already when it is offered as a shortcut.
+        if (watched == view() && event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                m_choosing = true;
+        }
+        if (watched == view() && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                m_choosing = true;
+                return false;
+            }
+            // In the open list the keys move the selection itself, told each time.
+            const int count = this->count();
+            const int current = currentIndex();
+            int next = -2;
+            switch (key->key()) {
+            case Qt::Key_Up: next = current - 1; break;
+            case Qt::Key_Down: next = current + 1; break;
+            case Qt::Key_Home: next = 0; break;
+            case Qt::Key_End: next = count - 1; break;
+            case Qt::Key_PageUp: next = current - std::max(1, maxVisibleItems() - 1); break;
+            case Qt::Key_PageDown: next = current + std::max(1, maxVisibleItems() - 1); break;
+            default: break;
+            }
+            if (next != -2 && !(key->modifiers() & Qt::AltModifier)) {
+                next = std::clamp(next, 0, count - 1);
+                if (count > 0 && next != current) {
+                    setCurrentIndex(next);
+                    view()->setCurrentIndex(model()->index(next, modelColumn(), rootModelIndex()));
+                }
+                return true;
+            }
+        }
+        if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            m_choosing = view()->indexAt(mouse->pos()).isValid();
+        }
+        return QComboBox::eventFilter(watched, event);
+    }
+    // Windows gives the wheel to the window with the keyboard focus: a closed
+    // box the pointer merely passes over keeps its selection.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!hasFocus() && !view()->isVisible()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        WindowRecord* rec = w32::find(m_hwnd);
+        if (!ownerDrawn(rec)) {
+            QComboBox::paintEvent(event);
+            return;
+        }
+        // The frame and the arrow as Qt draws them; the field by the parent.
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.currentText.clear();
+        option.currentIcon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        if (currentIndex() >= 0)
+            drawByParent(m_hwnd, &painter, field, size(), currentIndex(), hasFocus(), hasFocus(), true);
     }
 
 private:
     // Qt puts the list at the edge of its own box; Windows at the edge of the
-    // window, border included, and as wide as the window.
+    // window, border included, and as wide as the window or the width asked
+    // for with CB_SETDROPPEDWIDTH.
     void placeBelowWindow()
     {
         QWidget* container = view()->window();
         RECT r;
         if (!container || container == window() || !GetWindowRect(m_hwnd, &r))
             return;
+        auto* s = controlOf<ComboState>(m_hwnd);
+        const int width = std::max<int>(r.right - r.left, s ? s->droppedWidth : 0);
         const bool below = container->geometry().top() >= mapToGlobal(QPoint(0, 0)).y();
         const QPoint at(r.left, below ? r.bottom : r.top - container->height());
-        container->setGeometry(QRect(at, QSize(r.right - r.left, container->height())));
+        container->setGeometry(QRect(at, QSize(width, container->height())));
     }
 
     HWND m_hwnd;
-    int m_indexAtDrop = -1;
+    bool m_choosing = false;
 };
 
 bool dropsDown(const WindowRecord* rec)
@@ -116,6 +281,10 @@ bool dropsDown(const WindowRecord* rec)
 // with two pixels above and below, and the window's border.
 int closedHeight(const WindowRecord* rec, QComboBox* combo)
 {
+    // An owner-drawn box is as high as its parent set the selection field.
+    auto* s = controlOf<ComboState>(rec->hwnd);
+    if (s && s->fieldHeight > 0)
+        return s->fieldHeight + 2 + 2 * borderWidth(rec->style, rec->exStyle);
     return combo->fontMetrics().height() + 4 + 2 * borderWidth(rec->style, rec->exStyle);
 }
 
@@ -171,11 +340,19 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     QComboBox* combo = s ? s->combo() : nullptr;
     const int index = int(INT_PTR(wParam));
     const bool valid = combo && index >= 0 && index < combo->count();
+    // Without CBS_HASSTRINGS an owner-drawn box keeps the caller's value, not a text.
+    const bool keepsStrings = !ownerDrawn(rec) || (rec->style & CBS_HASSTRINGS);
     LRESULT result = 0;
     switch (message) {
     case CB_ADDSTRING: {
         if (!combo)
             return CB_ERR;
+        if (!keepsStrings) {
+            ++s->silent;
+            combo->addItem(QString(), qlonglong(lParam));
+            --s->silent;
+            return combo->count() - 1;
+        }
         const QString text = stringArg(lParam);
         int at = combo->count();
         if (rec->style & CBS_SORT) {
@@ -194,10 +371,59 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return CB_ERR;
         const int at = index < 0 ? combo->count() : index;
         ++s->silent;
-        combo->insertItem(at, stringArg(lParam));
+        if (keepsStrings)
+            combo->insertItem(at, stringArg(lParam));
+        else
+            combo->insertItem(at, QString(), qlonglong(lParam));
         --s->silent;
         return at;
     }
+    case CB_SETMINVISIBLE:
+        if (!s || int(wParam) < 1)
+            return FALSE;
+        s->minVisible = int(wParam);
+        return TRUE;
+    case CB_GETMINVISIBLE: return s && s->minVisible > 0 ? s->minVisible : (combo ? combo->maxVisibleItems() : 0);
+    case CB_SETDROPPEDWIDTH:
+        if (!s)
+            return CB_ERR;
+        s->droppedWidth = int(wParam);
+        return s->droppedWidth;
+    case CB_GETDROPPEDWIDTH: {
+        RECT r;
+        if (!s || !GetWindowRect(hwnd, &r))
+            return CB_ERR;
+        return std::max<int>(s->droppedWidth, r.right - r.left);
+    }
+    case CB_SETITEMHEIGHT:
+        // -1: the selection field; otherwise the list rows.
+        if (!s || int(lParam) <= 0 || int(lParam) > 255)
+            return CB_ERR;
+        if (index == -1) {
+            s->fieldHeight = int(lParam);
+            keepClosedHeight(hwnd);
+        } else {
+            s->itemHeight = int(lParam);
+        }
+        return CB_OKAY;
+    case CB_GETITEMHEIGHT:
+        if (!combo)
+            return CB_ERR;
+        if (index == -1)
+            return s->fieldHeight > 0 ? s->fieldHeight : combo->fontMetrics().height() + 2;
+        return s->itemHeight > 0 ? s->itemHeight : std::max(1, combo->view()->sizeHintForRow(0));
+    case WM_KEYDOWN:
+        // F4 opens and closes the list, as Alt+Up and Alt+Down do.
+        if (wParam == WPARAM(VK_F4) && combo && dropsDown(rec)) {
+            if (combo->view()->isVisible())
+                combo->hidePopup();
+            else
+                combo->showPopup();
+            return 0;
+        }
+        if (commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLOREDIT, result))
+            return result;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case CB_DELETESTRING:
         if (!valid)
             return CB_ERR;
@@ -221,6 +447,10 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case CB_GETLBTEXT: {
         if (!valid || !lParam)
             return CB_ERR;
+        if (!keepsStrings) {
+            *reinterpret_cast<ULONG_PTR*>(lParam) = ULONG_PTR(combo->itemData(index).toULongLong());
+            return sizeof(ULONG_PTR);
+        }
         const std::wstring w = combo->itemText(index).toStdWString();
         std::memcpy(reinterpret_cast<LPWSTR>(lParam), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
         return LRESULT(w.size());

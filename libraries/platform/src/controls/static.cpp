@@ -2,6 +2,7 @@
 #include "controls/control.h"
 #include "user/shimwidget.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace w32 {
@@ -25,29 +26,40 @@ QString shownText(const QString& text, DWORD style)
     return out;
 }
 
-// Word wrapping costs a text layout at every paint: it is switched on only
-// for texts that do not fit into one line.
-void updateWrap(HWND hwnd)
+// A text wider than the control, cut at its end with "..." as Windows does.
+QString endEllipsis(const QString& text, const QFontMetrics& fm, int width)
+{
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    const QString dots = QStringLiteral("...");
+    int n = text.size();
+    while (n > 0 && fm.horizontalAdvance(text.left(n) + dots) > width)
+        --n;
+    return text.left(n) + dots;
+}
+
+// Shows the window text in the label: cut with an ellipsis (SS_ENDELLIPSIS,
+// one line), or wrapped at word ends when it does not fit. Word wrapping
+// costs a text layout at every paint: it is switched on only when needed.
+void setLabelText(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
     auto* state = controlOf<Control>(hwnd);
     auto* label = state ? qobject_cast<QLabel*>(state->widget()) : nullptr;
     if (!rec || !label)
         return;
+    const QString text = shownText(rec->text, rec->style);
+    if (rec->style & SS_ENDELLIPSIS) {
+        if (label->wordWrap())
+            label->setWordWrap(false);
+        label->setText(endEllipsis(text, label->fontMetrics(), label->width()));
+        return;
+    }
+    label->setText(text);
     const bool wrappable = (rec->style & SS_TYPEMASK) <= SS_RIGHT;
-    const QString text = label->text();
     const bool needed = wrappable && (text.contains(QLatin1Char('\n')) || label->fontMetrics().horizontalAdvance(text) > label->width());
     if (label->wordWrap() != needed)
         label->setWordWrap(needed);
-}
-
-void setLabelText(HWND hwnd)
-{
-    WindowRecord* rec = find(hwnd);
-    auto* state = controlOf<Control>(hwnd);
-    if (auto* label = state ? qobject_cast<QLabel*>(state->widget()) : nullptr)
-        label->setText(shownText(rec->text, rec->style));
-    updateWrap(hwnd);
 }
 
 } // namespace
@@ -82,11 +94,14 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             r->widget->update();
         return TRUE;
     case WM_SIZE:
-        updateWrap(hwnd);
+        setLabelText(hwnd);
+        return 0;
+    case WM_STYLECHANGED:
+        setLabelText(hwnd);
         return 0;
     case WM_SETFONT:
         commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLORSTATIC, result);
-        updateWrap(hwnd);
+        setLabelText(hwnd);
         return 0;
     case WM_LBUTTONUP:
         passToQt(hwnd, message);

@@ -1,5 +1,6 @@
 // GDI objects and device contexts drawn with QPainter.
 #include "gdi/gdi.h"
+#include "user/window.h"
 
 #include <platform/qtwindow.h>
 #include <platform/winuser.h>
@@ -55,6 +56,7 @@ struct State {
 
 struct Context {
     HWND hwnd = nullptr;
+    bool repaintAsked = false;
     QPainter* painter = nullptr;
     std::unique_ptr<QPainter> ownPainter;
     bool memory = false;
@@ -161,6 +163,12 @@ class Paint
 public:
     explicit Paint(HDC hdc) : m_dc(context(hdc))
     {
+        if (m_dc && !m_dc->painter && !m_dc->memory && m_dc->hwnd && !m_dc->repaintAsked) {
+            // Nothing reaches the screen outside a paint: what is drawn on a
+            // window's context shows when the window paints next.
+            m_dc->repaintAsked = true;
+            w32::repaintLater(m_dc->hwnd);
+        }
         if (!m_dc || !m_dc->painter || !m_dc->painter->isActive()) {
             m_dc = nullptr;
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 // Device contexts and GDI objects over QPainter. Private to the stand-in.
+#include <platform/commctrl.h>
 #include <platform/wingdi.h>
 
 #include <QColor>
@@ -45,5 +46,11 @@ QImage* bitmapImage(HGDIOBJ bitmap);
 bool bitmapSelected(HGDIOBJ bitmap);
 HRGN createRegion(const QRegion& region);
 QRegion* regionOf(HGDIOBJ region);
+
+// An image list's image as it draws (premultiplied); null when there is none.
+QImage imageListImage(HIMAGELIST list, int index);
+// Appends an image to the list as it is, scaled to the list's size when it
+// differs; the new index, -1 on failure.
+int imageListAppend(HIMAGELIST list, const QImage& image);
 
 } // namespace gdi

@@ -172,6 +172,28 @@ BOOL ImageList_Draw(HIMAGELIST h, int index, HDC hdc, int x, int y, UINT)
     return TRUE;
 }
 
+namespace gdi {
+
+QImage imageListImage(HIMAGELIST h, int index)
+{
+    ImageList* list = find(h);
+    if (!list || index < 0 || index >= int(list->images.size()))
+        return QImage();
+    return list->images[size_t(index)];
+}
+
+int imageListAppend(HIMAGELIST h, const QImage& image)
+{
+    ImageList* list = find(h);
+    if (!list || image.isNull())
+        return -1;
+    QImage fitted = image.size() == list->size ? image : image.scaled(list->size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    list->images.push_back(fitted.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return int(list->images.size()) - 1;
+}
+
+} // namespace gdi
+
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
 {
     return init && init->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;

@@ -1,5 +1,6 @@
 // Enabled state, focus, activation, capture, key state, cursors, timers and
 // system settings.
+#include "gdi/gdi.h"
 #include "user/shimwidget.h"
 #include "user/window.h"
 
@@ -12,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
+#include <QPixmap>
 #include <QPalette>
 #include <QScreen>
 #include <QStyle>
@@ -27,6 +30,7 @@ HCURSOR g_cursor = nullptr;
 QPointer<QWidget> g_cursorWidget;
 DWORD g_messageTime = 0;
 QPoint g_messagePos;
+bool g_messagePosValid = false;
 bool g_settingFocus = false;
 // The state of the input message being sent, if one is.
 bool g_inputStateSet = false;
@@ -36,9 +40,17 @@ int g_qtFocusIgnored = 0;
 
 // Cursor handles: the system cursors by resource number, never freed.
 struct CursorTable {
-    QHash<quintptr, Qt::CursorShape> shapes;
+    QHash<quintptr, QCursor> shapes;
     QHash<int, quintptr> byId;
     quintptr next = 0x00020000;
+
+    quintptr add(const QCursor& cursor)
+    {
+        const quintptr handle = next;
+        next += 4;
+        shapes.insert(handle, cursor);
+        return handle;
+    }
 };
 
 CursorTable& cursors()
@@ -136,6 +148,7 @@ void noteMessageTime(unsigned long timestamp, const QPoint& globalPos)
 {
     g_messageTime = DWORD(timestamp);
     g_messagePos = globalPos;
+    g_messagePosValid = true;
 }
 
 void noteCursorWidget(QWidget* widget)
@@ -413,11 +426,73 @@ HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name)
     auto it = table.byId.find(id);
     if (it != table.byId.end())
         return reinterpret_cast<HCURSOR>(it.value());
-    const quintptr handle = table.next;
-    table.next += 4;
+    const quintptr handle = table.add(QCursor(shapeForId(id)));
     table.byId.insert(id, handle);
-    table.shapes.insert(handle, shapeForId(id));
     return reinterpret_cast<HCURSOR>(handle);
+}
+
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    if (type != IMAGE_CURSOR || !name)
+        return nullptr;
+    if (!(flags & LR_LOADFROMFILE))
+        return instance ? nullptr : LoadCursorW(nullptr, name);
+    if (IS_INTRESOURCE(name))
+        return nullptr;
+    QImage image(textOf(name));
+    if (image.isNull()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    if (cx > 0 && cy > 0)
+        image = image.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    return reinterpret_cast<HANDLE>(cursors().add(QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2)));
+}
+
+HICON CreateIconIndirect(ICONINFO* info)
+{
+    const QImage* mask = info ? gdi::bitmapImage(info->hbmMask) : nullptr;
+    if (!mask || mask->isNull()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const QImage* color = gdi::bitmapImage(info->hbmColor);
+    const QImage andMask = mask->convertToFormat(QImage::Format_RGB32);
+    // Without a colour bitmap the mask holds both masks: AND above, XOR below.
+    const QSize size = color ? color->size() : QSize(andMask.width(), andMask.height() / 2);
+    QImage out(size, QImage::Format_ARGB32);
+    const QImage rgb = color ? color->convertToFormat(QImage::Format_ARGB32) : QImage();
+    // The colour bitmap's alpha counts only when it holds transparency: an
+    // image all opaque (or all zero) takes its transparency from the mask.
+    bool clear = false;
+    bool opaque = false;
+    bool ownAlpha = false;
+    for (int y = 0; !rgb.isNull() && y < rgb.height() && !ownAlpha; ++y)
+        for (int x = 0; x < rgb.width() && !ownAlpha; ++x) {
+            const int a = qAlpha(rgb.pixel(x, y));
+            clear |= a == 0;
+            opaque |= a == 255;
+            ownAlpha = (a > 0 && a < 255) || (clear && opaque);
+        }
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const bool transparent = andMask.valid(x, y) && (andMask.pixel(x, y) & 0xFFFFFF) != 0;
+            QRgb px;
+            if (!color) {
+                const bool xorBit = andMask.valid(x, y + size.height()) && (andMask.pixel(x, y + size.height()) & 0xFFFFFF) != 0;
+                px = transparent ? (xorBit ? qRgb(0, 0, 0) : qRgba(0, 0, 0, 0)) : (xorBit ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+            } else if (ownAlpha) {
+                px = rgb.valid(x, y) ? rgb.pixel(x, y) : 0;
+            } else {
+                px = transparent || !rgb.valid(x, y) ? qRgba(0, 0, 0, 0) : (rgb.pixel(x, y) | 0xFF000000);
+            }
+            out.setPixel(x, y, px);
+        }
+    }
+    const QPixmap pixmap = QPixmap::fromImage(out);
+    const QCursor cursor = info->fIcon ? QCursor(pixmap) : QCursor(pixmap, int(info->xHotspot), int(info->yHotspot));
+    return reinterpret_cast<HICON>(cursors().add(cursor));
 }
 
 HCURSOR SetCursor(HCURSOR cursor)
@@ -428,8 +503,8 @@ HCURSOR SetCursor(HCURSOR cursor)
         if (!cursor) {
             w->setCursor(Qt::BlankCursor);
         } else {
-            const Qt::CursorShape shape = cursors().shapes.value(reinterpret_cast<quintptr>(cursor), Qt::ArrowCursor);
-            if (w->cursor().shape() != shape)
+            const QCursor shape = cursors().shapes.value(reinterpret_cast<quintptr>(cursor), QCursor(Qt::ArrowCursor));
+            if (shape.shape() == Qt::BitmapCursor || w->cursor().shape() != shape.shape())
                 w->setCursor(shape);
         }
     }
@@ -445,7 +520,9 @@ BOOL GetCursorPos(LPPOINT point)
 {
     if (!point)
         return FALSE;
-    const QPoint p = QCursor::pos();
+    // While a mouse message is being sent the cursor is where it says, also
+    // for input that did not move the desktop's cursor (made-up events).
+    const QPoint p = g_inputStateSet && g_messagePosValid ? g_messagePos : QCursor::pos();
     *point = POINT{p.x(), p.y()};
     return TRUE;
 }
@@ -456,9 +533,15 @@ BOOL SetCursorPos(int x, int y)
     return TRUE;
 }
 
-BOOL DestroyCursor(HCURSOR)
+BOOL DestroyCursor(HCURSOR cursor)
 {
-    return TRUE;
+    // Shared system cursors stay; made ones go.
+    CursorTable& table = cursors();
+    const quintptr handle = reinterpret_cast<quintptr>(cursor);
+    for (quintptr shared : table.byId)
+        if (shared == handle)
+            return TRUE;
+    return table.shapes.remove(handle) > 0 ? TRUE : FALSE;
 }
 
 BOOL DestroyIcon(HICON)

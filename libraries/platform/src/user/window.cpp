@@ -11,11 +11,17 @@
 #include <QTimer>
 
 #include <cstring>
+#include <cwchar>
 #include <unordered_map>
 
 namespace w32 {
 
 namespace {
+
+// The window asked for last: a message to a control asks for its record
+// several times on its way.
+HWND g_lastFound = nullptr;
+WindowRecord* g_lastRecord = nullptr;
 
 // Handles are small numbers that are never issued twice, so a stale handle can
 // never reach a newer window.
@@ -50,6 +56,7 @@ ClassRegistry& classes()
             {"Button", ButtonProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"ComboBox", ComboBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW, 0},
+            {"SysTreeView32", TreeViewProc, CS_DBLCLKS, IDC_ARROW, 0},
             {"SysTabControl32", TabControlProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"SysMonthCal32", MonthCalProc, CS_DBLCLKS, IDC_ARROW, 0},
         };
@@ -120,6 +127,10 @@ void release(HWND hwnd)
         return;
     std::unique_ptr<WindowRecord> rec = std::move(it->second);
     records().erase(it);
+    if (g_lastFound == hwnd) {
+        g_lastFound = nullptr;
+        g_lastRecord = nullptr;
+    }
     for (auto& timer : rec->timers)
         dropTimer(timer.second);
     rec->timers.clear();
@@ -150,11 +161,34 @@ void sendNcDestroy(HWND hwnd)
 
 } // namespace
 
+void repaintLater(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    if (rec && !rec->paintDC)
+        InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+std::vector<HWND> allWindows()
+{
+    std::vector<HWND> out;
+    out.reserve(records().size());
+    for (auto& entry : records())
+        out.push_back(entry.second->hwnd);
+    return out;
+}
+
 WindowRecord* find(HWND hwnd)
 {
+    if (hwnd && hwnd == g_lastFound)
+        return g_lastRecord;
     auto& map = records();
     auto it = map.find(reinterpret_cast<quintptr>(hwnd));
-    return it == map.end() ? nullptr : it->second.get();
+    WindowRecord* rec = it == map.end() ? nullptr : it->second.get();
+    if (rec) {
+        g_lastFound = hwnd;
+        g_lastRecord = rec;
+    }
+    return rec;
 }
 
 int borderWidth(DWORD style, DWORD exStyle)
@@ -198,8 +232,17 @@ QString textOf(LPCWSTR text, int length)
     if (!text)
         return QString();
     if (length < 0)
-        return QString::fromWCharArray(text);
-    return QString::fromWCharArray(text, length);
+        length = int(std::wcslen(text));
+    // Most texts hold no character beyond the 16-bit range: they are copied
+    // into a string of their size at once.
+    QString out(length, Qt::Uninitialized);
+    QChar* to = out.data();
+    for (int i = 0; i < length; ++i) {
+        if (quint32(text[i]) > 0xFFFF)
+            return QString::fromWCharArray(text, length);
+        to[i] = QChar(ushort(text[i]));
+    }
+    return out;
 }
 
 int copyText(const QString& text, LPWSTR buffer, int maxCount)

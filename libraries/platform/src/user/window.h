@@ -82,6 +82,11 @@ struct WindowRecord {
 };
 
 WindowRecord* find(HWND hwnd);
+// A window that is not painting now is to paint again (drawing on its context
+// outside a paint).
+void repaintLater(HWND hwnd);
+// Every window there is now, in no particular order.
+std::vector<HWND> allWindows();
 // The record's border (WS_BORDER, WS_EX_CLIENTEDGE) inset of the client area.
 int borderWidth(DWORD style, DWORD exStyle);
 // Client origin inside the window's widget.
@@ -95,15 +100,19 @@ void sendCalcSize(HWND hwnd, WINDOWPOS* pos, const QRect& before, const QRect& a
 QSize minimumClientSize(const QWidget* widget, const MINMAXINFO& info);
 
 // The stand-in's system control procedures, registered as the classes
-// "Static", "Edit", "Button", "ComboBox" and "ListBox".
+// "Static", "Edit", "Button", "ComboBox", "ListBox" and "SysTreeView32".
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 // The common controls "SysTabControl32" and "SysMonthCal32".
 LRESULT TabControlProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT MonthCalProc(HWND, UINT, WPARAM, LPARAM);
+
+// The theme class SetWindowTheme gave a window ("Explorer"), empty for none.
+QString windowTheme(HWND hwnd);
 
 // The message loop's look at a message before it is dispatched: true when one
 // of the application's native event filters took it.

@@ -18,13 +18,19 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
 // Disconnects (up to 20000 ms), frees the socket and nulls the pointer; null is left alone.
 void s3SocketDelete(QTcpSocket*& socket);
 void s3SetSocketOptionKeepAlive(QTcpSocket* socket);
+// TCP_NODELAY: every message and acknowledgement leaves at once instead of
+// waiting for the peer's delayed acknowledgement of the one before.
+void s3SetSocketOptionLowDelay(QTcpSocket* socket);
 
 // Adds the certificate authorities of a PEM file to those every TLS connect
 // trusts (the client's "sslCaCertificates" setting); an empty path drops them.
 // False with errorText when the file holds no certificate.
 bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText = nullptr);
 
-bool so_send(QTcpSocket* socket, const char* buffer, int bufLen);
+// A plain TCP socket is written and read on its descriptor (one system call per
+// send, a wait and a read per receive); TLS goes through the socket. A send that
+// cannot go on for timeoutMs (0: no bound) because the peer reads nothing fails.
+bool so_send(QTcpSocket* socket, const char* buffer, int bufLen, int timeoutMs = 0);
 bool so_send_bytearray(QTcpSocket* socket, const QByteArray& bytes);
 bool so_send_string(QTcpSocket* socket, const char* text);
 bool so_send_char(QTcpSocket* socket, char c);
@@ -34,6 +40,9 @@ bool so_send_char(QTcpSocket* socket, char c);
 // read error. timeoutMs 0 waits without limit.
 int so_receive(QTcpSocket* socket, char* buffer, int valsize, int atleast, int timeoutMs);
 bool so_receive_bytearray(QTcpSocket* socket, QByteArray& bytes);
+// Waits until data can be read, the peer has gone or timeoutMs passed (0: no
+// bound); false only when the time passed (or the socket is no longer open).
+bool so_wait_for_data(QTcpSocket* socket, int timeoutMs);
 bool so_receive_char(QTcpSocket* socket, char& c);
 
 // The text for a broken connection: message 3548 and the last socket error text.

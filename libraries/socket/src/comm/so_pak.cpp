@@ -164,7 +164,7 @@ bool pak_send(pakChannel* channel, const s3String& serviceName, s3PacketBuffer* 
     while (sent < paketLength) {
         const int max = blockSize(channel);
         const int block = qMin(paketLength - sent, max);
-        if (!so_send(channel->socket, buffer->constData() + sent, block))
+        if (!so_send(channel->socket, buffer->constData() + sent, block, channel->stallTimeoutMs))
             return false;
         sent += block;
         if (traceOn()) {

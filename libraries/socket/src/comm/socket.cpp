@@ -19,8 +19,10 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -105,6 +107,55 @@ s3String s3SocketOptionText(qintptr descriptor, int level, int name)
         return s3String("ok") + soKeyValue("optionValue", value);
     return s3String("Fehler") + soKeyValue("ret", ret) + soKeyValue("WSAGetLastError()", errno);
 }
+
+// The descriptor a plain TCP socket is read and written on directly: one system
+// call per send and per wait, no buffer copy and no event-loop wake-ups of Qt's
+// buffered socket. TLS goes through Qt (-1).
+int plainDescriptor(QTcpSocket* socket)
+{
+    if (qobject_cast<QSslSocket*>(socket) != nullptr || socket->state() != QAbstractSocket::ConnectedState)
+        return -1;
+    return int(socket->socketDescriptor());
+}
+
+// What is left of timeoutMs (0: no bound) as a poll time, at least 0; -1 waits on.
+int remainingMs(const QElapsedTimer& watch, int timeoutMs)
+{
+    return timeoutMs > 0 ? int(qMax<qint64>(0, timeoutMs - watch.elapsed())) : -1;
+}
+
+// Waits until the descriptor is ready for `events` or waitMs passed (-1: no
+// bound). True when ready, hung up or failed: the next call tells which.
+bool pollDescriptor(int fd, short events, int waitMs)
+{
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const int r = ::poll(&p, 1, waitMs);
+        if (r >= 0)
+            return r > 0;
+        if (errno != EINTR)
+            return true;
+    }
+}
+
+// The peer ended or reset the connection: a lost connection, not a read error.
+bool isConnectionLost(int error)
+{
+    return error == ECONNRESET || error == EPIPE || error == ENOTCONN || error == ESHUTDOWN || error == ECONNABORTED;
+}
+
+s3String descriptorErrorText(int error)
+{
+    return s3GetMessageText(3756) + s3Literal("\n\n") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The connection ended under a direct read or write: let the socket learn it too,
+// so that its state says so.
+void noticeLostConnection(QTcpSocket* socket)
+{
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        socket->waitForReadyRead(0);
+}
 } // namespace
 
 bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText)
@@ -138,6 +189,9 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
                                     .arg(socketText(socket), QString::fromLatin1(connectName), hostName,
                                          QString::number(port), s3String::fromBool(useSsl)));
     socket->setProxy(QNetworkProxy::NoProxy);
+    // Low delay from the first byte on, the TLS handshake included: a line and its
+    // line feed sent apart must not wait for the peer's delayed acknowledgement.
+    QObject::connect(socket, &QAbstractSocket::connected, socket, [socket] { s3SetSocketOptionLowDelay(socket); });
     bool ok;
     if (ssl) {
         ssl->setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -196,8 +250,15 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
                                         .arg(socketText(socket), socket->peerName()));
         }
     }
+    s3SetSocketOptionLowDelay(socket);
     s3SetSocketOptionKeepAlive(socket);
     return socket;
+}
+
+void s3SetSocketOptionLowDelay(QTcpSocket* socket)
+{
+    if (socket)
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
 void s3SetSocketOptionKeepAlive(QTcpSocket* socket)
@@ -244,22 +305,46 @@ void s3SocketDelete(QTcpSocket*& socket)
     delete doomed;
 }
 
-bool so_send(QTcpSocket* socket, const char* buffer, int bufLen)
+bool so_send(QTcpSocket* socket, const char* buffer, int bufLen, int timeoutMs)
 {
     ASSERT(1111, socket != nullptr);
     setLastError(s3String());
     const bool tracing = traceOn();
     if (tracing)
         trace("so_send", s3Literal("(socket=%1) START: bufLen=%2").arg(socketText(socket), QString::number(bufLen)));
+    QElapsedTimer watch;
+    watch.start();
+    // Whatever went through the socket's own buffer leaves first, to keep the order.
+    while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(ReadStepMs)) {
+    }
+    const int fd = plainDescriptor(socket);
     qint64 total = 0;
     int nLoop = 0;
     while (total < bufLen) {
         ++nLoop;
-        const qint64 sent = socket->write(buffer + total, bufLen - total);
+        qint64 sent;
+        if (fd >= 0) {
+            sent = ::send(fd, buffer + total, size_t(bufLen - total), MSG_NOSIGNAL);
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                // The peer reads too slowly: wait for room, within the stall bound.
+                if (pollDescriptor(fd, POLLOUT, remainingMs(watch, timeoutMs)))
+                    continue;
+                errno = ETIMEDOUT;
+            }
+            if (sent < 0) {
+                const int error = errno;
+                setLastError(descriptorErrorText(error));
+                if (isConnectionLost(error))
+                    noticeLostConnection(socket);
+            }
+        } else {
+            sent = socket->write(buffer + total, bufLen - total);
+            if (sent <= 0)
+                setLastError(s3SocketErrorMessage(socket, s3GetMessageText(3756)));
+        }
         if (sent <= 0) {
-            setLastError(s3SocketErrorMessage(socket, s3GetMessageText(3756)));
             if (tracing)
-                trace("so_send", s3Literal("(socket=%1) ERROR: errorString='%2'").arg(socketText(socket), socket->errorString()));
+                trace("so_send", s3Literal("(socket=%1) ERROR: errorString='%2'").arg(socketText(socket), s3SocketLastErrorText()));
             total = -1;
             break;
         }
@@ -272,9 +357,9 @@ bool so_send(QTcpSocket* socket, const char* buffer, int bufLen)
     if (total <= 0 && tracing)
         trace("so_send", s3Literal("(socket=%1)      : nLoop=%2 totalBytesSent=%3")
                              .arg(socketText(socket), QString::number(nLoop), QString::number(total)));
-    // Start the bytes on their way now; whatever the kernel cannot take yet goes
-    // out during the next wait for data.
-    if (total > 0)
+    // Through Qt (TLS): start the bytes on their way now; whatever the kernel
+    // cannot take yet goes out during the next wait for data.
+    if (total > 0 && fd < 0)
         socket->flush();
     return total >= 0;
 }
@@ -296,6 +381,17 @@ bool so_send_char(QTcpSocket* socket, char c)
     return so_send(socket, &c, 1);
 }
 
+bool so_wait_for_data(QTcpSocket* socket, int timeoutMs)
+{
+    ASSERT(1111, socket != nullptr);
+    if (socket->bytesAvailable() > 0)
+        return true;
+    const int fd = plainDescriptor(socket);
+    if (fd < 0)
+        return socket->waitForReadyRead(timeoutMs > 0 ? timeoutMs : -1);
+    return pollDescriptor(fd, POLLIN, timeoutMs > 0 ? timeoutMs : -1);
+}
+
 int so_receive(QTcpSocket* socket, char* buffer, int valsize, int atleast, int timeoutMs)
 {
     ASSERT(1111, socket != nullptr);
@@ -312,21 +408,40 @@ int so_receive(QTcpSocket* socket, char* buffer, int valsize, int atleast, int t
     int nLoop = 0;
     while (total < atleast) {
         ++nLoop;
-        const bool buffered = socket->bytesAvailable() > 0;
-        const bool arrived = !buffered && socket->waitForReadyRead(ReadStepMs);
         qint64 n = 0;
-        if (buffered || arrived)
-            n = socket->read(buffer + total, valsize - total);
-        if (!buffered && !arrived && socket->state() != QAbstractSocket::ConnectedState) {
-            total = 0;
-            break;
+        // Bytes the socket took in while its thread ran its event loop come first.
+        const bool buffered = socket->bytesAvailable() > 0;
+        const int fd = buffered ? -1 : plainDescriptor(socket);
+        if (fd >= 0) {
+            const int waitMs = remainingMs(watch, timeoutMs);
+            if (pollDescriptor(fd, POLLIN, waitMs)) {
+                n = ::recv(fd, buffer + total, size_t(valsize - total), 0);
+                if (n == 0 || (n < 0 && isConnectionLost(errno))) {
+                    noticeLostConnection(socket);
+                    total = 0;
+                    break;
+                }
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                    n = 0;
+                else if (n < 0)
+                    setLastError(descriptorErrorText(errno));
+            }
+        } else {
+            const bool arrived = !buffered && socket->waitForReadyRead(ReadStepMs);
+            if (buffered || arrived)
+                n = socket->read(buffer + total, valsize - total);
+            if (!buffered && !arrived && socket->state() != QAbstractSocket::ConnectedState) {
+                total = 0;
+                break;
+            }
+            if (n < 0)
+                setLastError(s3SocketErrorMessage(socket, s3GetMessageText(3756)));
         }
-        if (timeoutMs > 0 && n == 0 && watch.elapsed() > timeoutMs)
+        if (timeoutMs > 0 && n == 0 && watch.elapsed() >= timeoutMs)
             break;
         if (n < 0) {
-            setLastError(s3SocketErrorMessage(socket, s3GetMessageText(3756)));
             if (tracing)
-                trace("so_receive", s3Literal("(socket=%1) ERROR: errorString='%2'").arg(socketText(socket), socket->errorString()));
+                trace("so_receive", s3Literal("(socket=%1) ERROR: errorString='%2'").arg(socketText(socket), s3SocketLastErrorText()));
             total = -1;
             break;
         }

@@ -832,7 +832,7 @@ void addTreeItems(const s3LayoutElement& e, QTreeWidget* tree, QTreeWidgetItem* 
 class InterimTree : public s3Tree
 {
 public:
-    explicit InterimTree(s3IWidget* parent) : s3Tree(parent)
+    explicit InterimTree(s3IWidget* parent) : s3Tree(parent, QRect())
     {
         if (isNativeWindows())
             create();
@@ -844,6 +844,22 @@ public:
     }
     ~InterimTree() override { delete m_view.data(); }
     QTreeWidget* view() const { return m_view.data(); }
+    // The tree operations of the real looks; the interim view only shows.
+    void resetData() override { m_view->clear(); }
+    void setRedraw(bool on) override { m_view->setUpdatesEnabled(on); }
+    void setShowSelectionAlways(bool) override {}
+    void setDefaultInfoText(const s3String& text) override { m_defaultInfo = text; }
+    s3String defaultInfoText() const override { return m_defaultInfo; }
+    void setTreeImages(const s3String&, const s3String&, const s3String&) override {}
+    void setSelectionAndFocus(int rowIndex) override { setCurrentRow(rowIndex); }
+    void setSelection(int rowIndex, bool) override { setCurrentRow(rowIndex); }
+    int getSelectionRowIndex() override { return -1; }
+    bool find(const s3String&, bool, bool) override { return false; }
+    void setItemImage(s3TreeItem*, const s3TreeImageInfo&) override {}
+    int getCount() override { return rowCount(); }
+    void expandFirstLevel() override { m_view->expandToDepth(0); }
+    bool dumpItems(QTextStream&) override { return false; }
+    int appendLayoutItem(const s3TreeItemData&, int) override { return -1; }
     int rowCount() const override
     {
         int rows = 0;
@@ -880,6 +896,7 @@ protected:
 
 private:
     QPointer<QTreeWidget> m_view;
+    s3String m_defaultInfo;
 };
 
 s3IWidget* makeTree(const s3LayoutElement& e, s3BuildContext& ctx)

@@ -1,0 +1,230 @@
+// Filling a tree of 100,000 entries (1,000 folders of 99 commands, every
+// folder expanded) as a screen does, cell by cell through setWidgetData, in
+// the Qt look and in the native look, beside the same tree made of
+// QStandardItems in a QTreeView. Each run ends with the tree laid out and
+// painted once. Every variant first fills once untimed and the allocator
+// keeps freed memory, so that all of them reuse warm memory: fresh pages cost
+// far more on a virtual machine than the code does.
+#include "frame/s3docwindow.h"
+#include "widget/list/s3listboxwin.h"
+#include "widget/s3widgetdataitem.h"
+#include "widget/tree/s3treeqt.h"
+#include "widget/tree/s3treewin.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <malloc.h>
+
+#include "ratioreporter.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kFolders = 1000;
+constexpr int kPerFolder = 99;
+
+void cell(s3Tree* tree, int row, int column, const QString& value)
+{
+    s3WidgetDataItem item(value, s3String(), QColor(), QColor(), false, row);
+    item.setColumn(column);
+    tree->setWidgetData(item);
+}
+
+template <class Body>
+void measure(benchmark::State& state, Body body)
+{
+    body(nullptr);
+    for (auto _ : state)
+        body(&state);
+}
+
+void pause(benchmark::State* state)
+{
+    if (state)
+        state->PauseTiming();
+}
+
+void resume(benchmark::State* state)
+{
+    if (state)
+        state->ResumeTiming();
+}
+
+void fillTree(benchmark::State& benchState, bool native)
+{
+    measure(benchState, [native](benchmark::State* state) {
+        pause(state);
+        auto* frame = new s3DocWindow(nullptr, s3DocWindow::NormalWindow, 0, native);
+        frame->setFrameGeometry(QRect(0, 0, 500, 600));
+        frame->show();
+        QApplication::processEvents();
+        resume(state);
+        s3Tree* tree = native ? static_cast<s3Tree*>(new s3TreeWin(frame, QRect(0, 0, 480, 580), true))
+                              : new s3TreeQt(frame, QRect(0, 0, 480, 580));
+        tree->appendTreeInfo(s3TreeInfo::level);
+        tree->appendTreeInfo(s3TreeInfo::status);
+        tree->appendTreeInfo(s3TreeInfo::text);
+        tree->show();
+        int row = 0;
+        for (int f = 0; f < kFolders; ++f) {
+            cell(tree, row, 0, QStringLiteral("0"));
+            cell(tree, row, 2, QStringLiteral("Ordner %1").arg(f));
+            ++row;
+            for (int c = 0; c < kPerFolder; ++c) {
+                cell(tree, row, 0, QStringLiteral("1"));
+                cell(tree, row, 1, QStringLiteral(" "));
+                cell(tree, row, 2, QStringLiteral("Befehl %1.%2").arg(f).arg(c));
+                ++row;
+            }
+        }
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(tree->getCount());
+        pause(state);
+        delete frame;
+        QApplication::processEvents();
+        resume(state);
+    });
+}
+
+void FillTreeQtLook(benchmark::State& state)
+{
+    fillTree(state, false);
+}
+BENCHMARK(FillTreeQtLook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FillTreeNativeLook(benchmark::State& state)
+{
+    fillTree(state, true);
+}
+BENCHMARK(FillTreeNativeLook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FillStandardItemModel(benchmark::State& benchState)
+{
+    measure(benchState, [](benchmark::State* state) {
+        pause(state);
+        auto* top = new QWidget;
+        top->resize(500, 600);
+        top->show();
+        QApplication::processEvents();
+        resume(state);
+        auto* model = new QStandardItemModel(top);
+        auto* view = new QTreeView(top);
+        view->setGeometry(0, 0, 480, 580);
+        view->setHeaderHidden(true);
+        view->setModel(model);
+        view->show();
+        for (int f = 0; f < kFolders; ++f) {
+            auto* folder = new QStandardItem(QStringLiteral("Ordner %1").arg(f));
+            model->appendRow(folder);
+            for (int c = 0; c < kPerFolder; ++c)
+                folder->appendRow(new QStandardItem(QStringLiteral("Befehl %1.%2").arg(f).arg(c)));
+            view->expand(folder->index());
+        }
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(model->rowCount());
+        pause(state);
+        delete top;
+        QApplication::processEvents();
+        resume(state);
+    });
+}
+BENCHMARK(FillStandardItemModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A list box of 100,000 rows of three columns, filled as the list dialog
+// does and then shown, beside the same rows in a QListWidget.
+constexpr int kListRows = 100000;
+
+QString listRow(int r)
+{
+    return QStringLiteral("Kunde %1\n%2,00\nOrt %3").arg(r).arg(r % 9973).arg(r % 97);
+}
+
+void fillList(benchmark::State& benchState, bool native)
+{
+    measure(benchState, [native](benchmark::State* state) {
+        pause(state);
+        auto* frame = new s3DocWindow(nullptr, s3DocWindow::NormalWindow, 0, native);
+        frame->setFrameGeometry(QRect(0, 0, 500, 600));
+        frame->show();
+        QApplication::processEvents();
+        resume(state);
+        const QRect rect(0, 0, 480, 580);
+        s3ListBox* list = native ? new s3ListBoxWin(frame, rect, false, false, false) : new s3ListBox(frame, rect, false, false, false);
+        list->addColumn(QStringLiteral("Kunde"), false);
+        list->addColumn(QStringLiteral("Betrag"), true);
+        list->addColumn(QStringLiteral("Ort"), false);
+        for (int r = 0; r < kListRows; ++r)
+            list->addRow(listRow(r), false, false);
+        list->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(list->rowCount());
+        pause(state);
+        delete frame;
+        QApplication::processEvents();
+        resume(state);
+    });
+}
+
+void FillListBoxQtLook(benchmark::State& state)
+{
+    fillList(state, false);
+}
+BENCHMARK(FillListBoxQtLook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FillListBoxNativeLook(benchmark::State& state)
+{
+    fillList(state, true);
+}
+BENCHMARK(FillListBoxNativeLook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FillListWidget(benchmark::State& benchState)
+{
+    measure(benchState, [](benchmark::State* state) {
+        pause(state);
+        auto* top = new QWidget;
+        top->resize(500, 600);
+        top->show();
+        QApplication::processEvents();
+        resume(state);
+        auto* list = new QListWidget(top);
+        list->setGeometry(0, 0, 480, 580);
+        for (int r = 0; r < kListRows; ++r)
+            list->addItem(listRow(r).replace(QLatin1Char('\n'), QLatin1Char('\t')));
+        list->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(list->count());
+        pause(state);
+        delete top;
+        QApplication::processEvents();
+        resume(state);
+    });
+}
+BENCHMARK(FillListWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Freed memory stays with the program for the next fill.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printPlainRatio("Tree of 100,000 entries, Qt look over QStandardItemModel in a QTreeView (goal <= 1.5x)",
+                             "FillTreeQtLook/iterations:3", "FillStandardItemModel/iterations:3");
+    reporter.printPlainRatio("Tree of 100,000 entries, native look over QStandardItemModel in a QTreeView (goal <= 1.5x)",
+                             "FillTreeNativeLook/iterations:3", "FillStandardItemModel/iterations:3");
+    reporter.printPlainRatio("List box of 100,000 rows, Qt look over QListWidget", "FillListBoxQtLook/iterations:3",
+                             "FillListWidget/iterations:3");
+    reporter.printPlainRatio("List box of 100,000 rows, native look over QListWidget", "FillListBoxNativeLook/iterations:3",
+                             "FillListWidget/iterations:3");
+    return 0;
+}

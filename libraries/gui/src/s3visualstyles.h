@@ -1,0 +1,19 @@
+#pragma once
+
+// The visual styles of native controls: whether they are on, and the themed
+// parts of a widget's window. Every call is safe without a theme.
+#include <core/s3string.h>
+
+#include <platform/uxtheme.h>
+#include <platform/windef.h>
+
+class s3IWidget;
+
+// Visual styles are on for the desktop and for this program.
+bool s3IsThemeActive();
+// The theme of a class ("BUTTON") for the widget's window; null when none.
+HTHEME s3OpenThemeData(const s3IWidget* widget, const s3String& className);
+void s3CloseThemeData(HTHEME theme);
+bool s3DrawThemeBackground(HTHEME theme, HDC hdc, int part, int state, const RECT& rect, const RECT* clip);
+// The whole text with the DrawTextW format flags.
+bool s3DrawThemeText(HTHEME theme, HDC hdc, int part, int state, const s3String& text, DWORD format, const RECT& rect);

@@ -1,0 +1,29 @@
+#pragma once
+
+// The message of generated dialogs (message boxes and the like): a word-wrapped
+// static text that the user can select with the mouse, which gets a scroll
+// area, framed while it overflows, once it no longer fits into the pane.
+#include "widget/s3pane.h"
+
+class s3StaticText;
+
+class s3MessageText : public s3Pane
+{
+public:
+    explicit s3MessageText(s3IWidget* parent);
+
+    // Without a vertical part the text is centred vertically.
+    void setAlignment(Qt::Alignment alignment);
+    s3StaticText* staticText() const { return m_staticText; }
+    s3IWidget* scrollArea() const { return m_scrollArea; }
+
+    void sizeChanged(int width, int height) override;
+    void setWidgetData(const s3WidgetDataItem& data) override;
+
+private:
+    // Wraps the text into the scroll area once it overflows w × h; frames the area while it does.
+    void fitText(int width, int height);
+
+    s3StaticText* m_staticText = nullptr;
+    s3IWidget* m_scrollArea = nullptr;
+};
