@@ -1,6 +1,7 @@
 // Cold start to a shown first window, whole process from outside: the
-// client's start-up (every step before its login window, then its clean-up)
-// beside a plain Qt Widgets program that shows the same form. The two run in
+// client's start-up (every step up to its real login window, built from its
+// layout, then its clean-up) beside a plain Qt Widgets program that shows a
+// form of the same fields. The two run in
 // turn and the closing note gives the median of each and their ratio.
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,6 @@
 // The client's start-up up to its first window, for the start-up benchmark:
-// winvyx's own entry with a login window that is a real Qt form (standing in
-// for the window the layout generator builds) and ends the program through
-// the quit path when it is first exposed.
-#include "loginform.h"
-
+// winvyx's own entry with its real login window, built from its layout,
+// which ends the program through the quit path when it is first exposed.
 #include "model/s3loginwindow.h"
 #include "s3application.h"
 #include "s3main.h"
@@ -26,30 +23,16 @@ protected:
     }
 };
 
-class FormLoginWindow : public s3LoginWindow
+// The program's own login window, watched for its first exposure.
+s3LoginWindow* makeWindow(s3EventModel* model, const s3String& layout, const QStringList& variables)
 {
-public:
-    explicit FormLoginWindow(s3EventModel* model) : s3LoginWindow(model)
-    {
-        fillLoginForm(&m_form);
-        m_form.installEventFilter(&m_quit);
-    }
-    s3String fieldText(const s3String&) const override { return s3String(); }
-    void setFieldText(const s3String&, const s3String&) override {}
-    void setChoices(const s3String&, const QStringList&, int) override {}
-    int choice(const s3String&) const override { return -1; }
-    void setFocusTo(const s3String&) override {}
-    void setContext(const QStringList&) override {}
-    void showWindow() override { m_form.show(); }
-
-private:
-    QuitWhenExposed m_quit;
-    QWidget m_form;
-};
-
-s3LoginWindow* makeWindow(s3EventModel* model, const s3String&, const QStringList&)
-{
-    return new FormLoginWindow(model);
+    static QuitWhenExposed quit;
+    s3SetLoginWindowFactory(nullptr);
+    s3LoginWindow* window = s3CreateLoginWindow(model, layout, variables);
+    s3SetLoginWindowFactory(makeWindow);
+    if (window != nullptr)
+        window->qWidget()->installEventFilter(&quit);
+    return window;
 }
 
 } // namespace

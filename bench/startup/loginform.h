@@ -1,7 +1,7 @@
 #pragma once
 
-// The form both start-up probes show: the fields and buttons of the login
-// window, so that the two programs differ only in what runs before the window.
+// The yardstick's form: the fields and buttons of the login window as a plain
+// Qt form (the client shows its real window, built from its layout).
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>

@@ -1,5 +1,6 @@
 // The yardstick of the start-up benchmark: a plain Qt Widgets program that
-// shows one window with the login form and ends when the window is first exposed.
+// shows one window, a form of the login window's fields, and ends when the
+// window is first exposed.
 #include "loginform.h"
 
 #include <QApplication>

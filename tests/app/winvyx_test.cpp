@@ -137,7 +137,8 @@ TEST_F(WinvyxProgram, AutomaticLoginFillsTheSessionAndEndsThroughTheCleanUp)
     EXPECT_TRUE(text.contains("verbinderEventModel::fillSession() clientName='Demo GmbH' clientId='100' "
                               "userCode='DEMO' connectionId=1 version='2017r4n16p03' ddeServerName='VYXDEMO'"))
         << qPrintable(text);
-    EXPECT_TRUE(text.contains("openOverview() no command overview: the session ends")) << qPrintable(text);
+    // The command overview opens; in automatic-test mode with nothing to run it ends the session.
+    EXPECT_TRUE(text.contains("slotDoAutoCommand() errorString='Keine Aktion angegeben'")) << qPrintable(text);
     // The arguments are traced with the password masked.
     EXPECT_TRUE(text.contains("-password")) << qPrintable(text);
     EXPECT_EQ(filesWithPassword(), QStringList());

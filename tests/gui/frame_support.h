@@ -14,7 +14,10 @@
 
 #include <platform/qtwindow.h>
 
+#include <core/s3messagedictionary.h>
+
 #include <QAbstractButton>
+#include <QDir>
 #include <QApplication>
 #include <QStringList>
 
@@ -55,6 +58,37 @@ public:
             QObject::connect(button, &QAbstractButton::clicked, this, [widget] { s3ProcessClick(widget, false); });
     }
     s3String text() const override { return m_IWidget->text(); }
+};
+
+// Loads the message dictionary the build wrote (tests run in folders of
+// their own); unload with s3UnloadMessageDictionary.
+inline bool loadBuiltDictionary(s3String* error)
+{
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QStringLiteral(WINVYX_PROGRAM_DIR "/.."));
+    const bool loaded = s3LoadMessageDictionary(error);
+    QDir::setCurrent(before);
+    return loaded;
+}
+
+// A caption or button of either look that carries the mnemonic of its text,
+// as the controls do: a button acts on it, a caption leaves it to its field.
+template <class Kind>
+class MnemonicWidget : public s3Widget<Kind>
+{
+public:
+    using s3Widget<Kind>::s3Widget;
+    bool mnemonicEnabled() const override { return true; }
+    s3String sizeText() const override { return this->text(); }
+    bool click() override
+    {
+        if (!isButton)
+            return false;
+        this->setFocus(Qt::OtherFocusReason);
+        s3ProcessClick(this, false);
+        return true;
+    }
+    bool isButton = false;
 };
 
 // Records every event as "Type:field" (with ":text" for changes) and lets a
@@ -101,6 +135,7 @@ struct FormWidgets {
         infos.back().m_eventModel = model;
         return &infos.back();
     }
+    template <class Handler = FieldHandler>
     s3IWidget* field(Look look, s3DocWindow* frame, const char* name, const QRect& rect, int function = 0)
     {
         s3IWidget* w = nullptr;
@@ -118,7 +153,8 @@ struct FormWidgets {
         w->setName(s3String(QString::fromLatin1(name)));
         w->setGeometry(rect);
         w->show();
-        new FieldHandler(w, info(frame->eventModel(), name, function));
+        new Handler(w, info(frame->eventModel(), name, function));
+        infos.back().m_win = w;
         return w;
     }
     s3IWidget* button(Look look, s3DocWindow* frame, const char* name, const QRect& rect, int function = 0)
@@ -131,7 +167,40 @@ struct FormWidgets {
         b->setGeometry(rect);
         b->show();
         new ButtonHandler(b, info(frame->eventModel(), name, function));
+        infos.back().m_win = b;
         return b;
+    }
+    // A caption ("&Name") or, with asButton, a button that clicks on its mnemonic.
+    s3IWidget* mnemonic(Look look, s3DocWindow* frame, const char* text, const QRect& rect, bool asButton = false)
+    {
+        s3IWidget* w = nullptr;
+        if (asButton) {
+            auto* b = new MnemonicWidget<s3PushButtonKind>(frame);
+            b->isButton = true;
+            if (look == Look::Native)
+                b->create();
+            w = b;
+        } else {
+            auto* label = new MnemonicWidget<s3StaticTextKind>(frame);
+            if (look == Look::Native)
+                label->create();
+            w = label;
+        }
+        const s3String caption(QString::fromUtf8(text));
+        s3String name = caption;
+        name.remove(QLatin1Char('&'));
+        w->setName(name);
+        w->setText(caption);
+        // The window answers mnemonics, not Qt's own button shortcut.
+        if (auto* qtButton = qobject_cast<QAbstractButton*>(w->qWidget()))
+            qtButton->setShortcut(QKeySequence());
+        w->setGeometry(rect);
+        w->show();
+        if (asButton) {
+            new ButtonHandler(w, info(frame->eventModel(), name.toLatin1().constData()));
+            infos.back().m_win = w;
+        }
+        return w;
     }
 };
 

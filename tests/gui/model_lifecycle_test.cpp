@@ -140,7 +140,8 @@ TEST(s3EventModelLifecycleTest, LastFrameTakesTheModelAndEndDialogFreesAll)
 
 TEST(s3EventModelLifecycleTest, QuitOnDeleteEndsTheLoopAfterTheDestructor)
 {
-    QEventLoop loop;
+    // The application's own loop: an application exit left behind would end
+    // every nested loop (a menu's, a dialog's) of later tests at once.
     bool destructorReturned = false;
     QTimer::singleShot(0, [&] {
         auto* model = new s3EventModel;
@@ -148,8 +149,11 @@ TEST(s3EventModelLifecycleTest, QuitOnDeleteEndsTheLoopAfterTheDestructor)
         delete model;
         destructorReturned = true;
     });
-    QTimer::singleShot(5000, &loop, [&] { loop.exit(7); });
-    EXPECT_EQ(loop.exec(), 0);
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    fallback.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(destructorReturned);
     // Qt keeps an application's quit until its own loop runs again; until then
     // every later modal loop (a file chooser's) would end at once.

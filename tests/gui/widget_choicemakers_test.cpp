@@ -5,6 +5,7 @@
 #include "layout/maskparser.h"
 #include "widget/combo/s3comboboxmakers.h"
 #include "widget/combo/s3comboboxwin.h"
+#include "widget/edit/s3lineeditwin.h"
 #include "widget/list/s3listboxmakers.h"
 #include "widget/list/s3listboxwin.h"
 #include "widget/tree/s3treemakers.h"
@@ -85,7 +86,10 @@ TEST_P(ChoiceMakersTest, TreesListsAndComboBoxesComeFromTheLayoutWithTheirAttrib
     EXPECT_EQ(combo->name(), s3String("land"));
     EXPECT_TRUE(static_cast<s3IWidget*>(combo)->isReadOnly());
     EXPECT_EQ(native, s3IWidget::toComboBoxWin(combo) != nullptr);
-    EXPECT_EQ(!native, combo->comboLineEdit() != nullptr) << "the editable native box has no line edit of its own yet";
+    EXPECT_EQ(!native, combo->comboLineEdit() != nullptr) << "the native box has no Qt line edit";
+    if (s3ComboBoxWin* box = s3IWidget::toComboBoxWin(combo)) {
+        EXPECT_NE(box->overlayLineEdit(), nullptr) << "the editable native box types into its overlay line edit";
+    }
     delete frame;
 }
 
@@ -129,6 +133,20 @@ TEST_P(ChoiceMakersTest, Picture)
     combo->setItems({QStringLiteral("Deutschland"), QString::fromUtf8("\xc3\x96sterreich"), QStringLiteral("Schweiz"), QStringLiteral("Niederlande")});
     combo->setCurrentItem(0);
     combo->show();
+    // Beside it an editable box with a typed text and a read-only one.
+    const auto makeCombo = [&](const QRect& rect, bool editable, bool readOnly) {
+        s3ComboBox* box = native ? static_cast<s3ComboBox*>(new s3ComboBoxWin(frame, rect, 10, editable, false, nullptr, readOnly, false))
+                                 : new s3ComboBox(frame, rect, 10, editable, false, nullptr, readOnly, false);
+        box->setItems({QStringLiteral("Bonn"), QString::fromUtf8("K\xc3\xb6ln")});
+        box->show();
+        return box;
+    };
+    s3ComboBox* editable = makeCombo(QRect(10, 320, 120, 24), true, false);
+    if (s3ComboBoxWin* box = s3IWidget::toComboBoxWin(editable))
+        static_cast<s3IWidget*>(box->overlayLineEdit())->setText(s3String("Ulm (getippt)"));
+    else
+        editable->setEditText(QStringLiteral("Ulm (getippt)"));
+    makeCombo(QRect(140, 320, 120, 24), false, true)->setCurrentItem(1);
     QTest::qWait(300);
     combo->showPopup();
     QTest::qWait(500);

@@ -7,9 +7,15 @@
 #include "widget/combo/s3comboboxlineedit.h"
 #include "widget/combo/s3comboboxpopup.h"
 #include "widget/combo/s3comboboxwin.h"
+#include "widget/combo/s3combotext.h"
+#include "widget/edit/s3lineeditwin.h"
 #include "widget/s3widgetdataitem.h"
 
+#include "event/s3inputhandlerbase.h"
+
+#include <core/s3color.h>
 #include <core/s3dbobjectdescriptor.h>
+#include <core/s3themeconfig.h>
 
 #include <platform/qtwindow.h>
 #include <platform/winuser.h>
@@ -19,6 +25,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
@@ -376,5 +383,160 @@ TEST(ComboBoxNative, TheDroppedListWidensForLongTextsAndTextAsValueComparesTheDa
     EXPECT_EQ(static_cast<s3IWidget*>(combo)->text(), s3String("Bonn"));
     EXPECT_EQ(SendMessageW(hwnd, WM_COPY, 0, 0), 1);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Bonn"));
+    delete frame;
+}
+
+TEST(ComboBoxNative, AnEditableBoxTypesIntoItsLineEditAndAChoiceFillsIt)
+{
+    events().clear();
+    s3DocWindow* frame = makeBoundFrame(Look::Native, new ComboEventModel);
+    auto* combo = new s3ComboBoxWin(frame, QRect(10, 10, 200, 24), 10, true, false, nullptr, false, false);
+    combo->setItems(kItems);
+    combo->show();
+    s3LineEditWin* edit = combo->overlayLineEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(combo->overlayText(), nullptr);
+    const HWND boxWindow = hwndOf(combo);
+    const HWND line = hwndOf(edit);
+    EXPECT_EQ(GetParent(line), boxWindow);
+    EXPECT_FALSE(GetWindowLongPtrW(line, GWL_STYLE) & WS_BORDER) << "the line edit lies borderless in the box";
+    RECT boxRect;
+    RECT lineRect;
+    GetWindowRect(boxWindow, &boxRect);
+    GetWindowRect(line, &lineRect);
+    EXPECT_GT(lineRect.left, boxRect.left);
+    EXPECT_LE(lineRect.right, boxRect.right - GetSystemMetrics(SM_CXVSCROLL)) << "the arrow stays free";
+    EXPECT_LE(lineRect.bottom, boxRect.bottom);
+
+    static_cast<s3IWidget*>(combo)->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitFor([&] { return GetFocus() == line; })) << "the box hands its focus to the line edit";
+    QWidget* typing = QControlFromWindow(line);
+    auto* control = qobject_cast<QComboBox*>(QControlFromWindow(boxWindow));
+    QAbstractItemView* list = control->view();
+    const auto waitOpen = [&](bool open) { return waitFor([&] { return combo->isPopupVisible() == open; }); };
+    const auto shown = [&] { return static_cast<s3IWidget*>(edit)->text(); };
+
+    struct Step {
+        const char* name;
+        const char* typed;
+        std::function<void()> act;
+        std::vector<int> expected;
+        const char* text;
+        int current;
+    };
+    const std::vector<Step> steps = {
+        {"typing stays in the line edit", "Ul", [] {}, {}, "Ul", -1},
+        {"F4 in the line edit opens the list; a choice fills the line edit once",
+         "Ul",
+         [&] {
+             QTest::keyClick(typing, Qt::Key_F4);
+             ASSERT_TRUE(waitOpen(true));
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Return);
+         },
+         {s3EventSelection},
+         "Ab",
+         1},
+        {"a cancelled list leaves the typed text",
+         "Xy",
+         [&] {
+             QTest::keyClick(typing, Qt::Key_Down, Qt::AltModifier);
+             ASSERT_TRUE(waitOpen(true));
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Escape);
+         },
+         {},
+         "Xy",
+         -1},
+        {"a click on the arrow opens the list and keeps the line edit's focus",
+         "Ko",
+         [&] {
+             QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(control->width() - 6, 8));
+             ASSERT_TRUE(waitOpen(true));
+             QTest::keyClick(list, Qt::Key_Escape);
+         },
+         {},
+         "Ko",
+         -1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        combo->setCurrentItem(-1);
+        static_cast<s3IWidget*>(edit)->setText(s3String());
+        events().clear();
+        QTest::keyClicks(typing, QString::fromLatin1(step.typed));
+        step.act();
+        EXPECT_TRUE(waitOpen(false));
+        EXPECT_TRUE(waitFor([&] { return GetFocus() == line; })) << "the focus comes back to the line edit";
+        EXPECT_EQ(events(), step.expected);
+        EXPECT_EQ(shown(), s3String(step.text));
+        EXPECT_EQ(combo->currentItem(), step.current);
+    }
+
+    // The server's value shows in the line edit when it names an item; an
+    // unknown one leaves the line edit as it is.
+    combo->selectItemText(s3String("Bo"));
+    EXPECT_EQ(shown(), s3String("Bonn"));
+    EXPECT_FALSE(edit->inputHandler()->changed()) << "a value the program chose is no change of the user's";
+    combo->selectItemText(s3String("Zz"));
+    EXPECT_EQ(combo->currentItem(), -1);
+    EXPECT_EQ(shown(), s3String("Bonn"));
+    delete frame;
+}
+
+TEST(ComboBoxNative, AReadOnlyBoxShowsItsTextFieldThatTakesTheFocusCopiesAndRefusesKeys)
+{
+    events().clear();
+    s3DocWindow* frame = makeBoundFrame(Look::Native, new ComboEventModel);
+    auto* combo = new s3ComboBoxWin(frame, QRect(10, 10, 200, 24), 10, false, false, nullptr, false, false);
+    combo->setItems(kItems);
+    combo->setCurrentItem(3);
+    combo->show();
+    static_cast<s3IWidget*>(combo)->setReadOnly(true);
+    s3ComboText* field = combo->overlayText();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(combo->overlayLineEdit(), nullptr);
+    const HWND text = hwndOf(field);
+    EXPECT_EQ(GetParent(text), GetParent(hwndOf(combo))) << "the field is the box's sibling";
+    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(text) != FALSE; }));
+    RECT boxRect;
+    RECT textRect;
+    GetWindowRect(hwndOf(combo), &boxRect);
+    GetWindowRect(text, &textRect);
+    EXPECT_GT(textRect.left, boxRect.left);
+    EXPECT_GT(textRect.top, boxRect.top);
+    EXPECT_LE(textRect.right, boxRect.right - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(static_cast<s3IWidget*>(field)->backgroundColor(), s3ThemeColor(colorFieldReadOnly));
+
+    QTest::mouseClick(QWidgetFromWindow(text), Qt::LeftButton, Qt::NoModifier, QPoint(20, 6));
+    ASSERT_TRUE(waitFor([&] { return GetFocus() == text; }));
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_EQ(static_cast<s3IWidget*>(field)->backgroundColor(), s3SysColor(COLOR_HIGHLIGHT)) << "the text shows highlighted";
+
+    QWidget* keys = QWidgetFromWindow(text);
+    QTest::keyClick(keys, Qt::Key_Shift);
+    QTest::keyClick(keys, Qt::Key_Home);
+    EXPECT_TRUE(events().empty()) << "Shift and Home alone are no edit";
+    QTest::keyClick(keys, Qt::Key_B);
+    QTest::keyClick(keys, Qt::Key_Delete);
+    EXPECT_TRUE(waitFor([] { return events().size() == 2; }));
+    EXPECT_EQ(events(), std::vector<int>(2, s3EventReadOnlyEdited));
+    EXPECT_EQ(combo->currentItem(), 3);
+
+    QApplication::clipboard()->clear();
+    EXPECT_EQ(SendMessageW(text, WM_COPY, 0, 0), 1);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Köln"));
+    EXPECT_TRUE(field->isEditOperationEnabled(2));
+    EXPECT_FALSE(field->isEditOperationEnabled(3));
+
+    static_cast<s3IWidget*>(combo)->setReadOnly(false);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(text); })) << "an editable box has no text field over it";
+    QPointer<s3ComboText> alive(field);
+    delete combo;
+    EXPECT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return alive.isNull();
+    })) << "the field goes with its box";
     delete frame;
 }

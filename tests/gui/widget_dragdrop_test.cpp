@@ -27,6 +27,10 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "menu/s3popupmenu.h"
+
+#include <QMenu>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -377,6 +381,7 @@ struct TwoLooks : ::testing::Test {
         qtTarget = place(new s3Pane(qt), QRect(200, 10, 150, 100));
         nativeSourceHandler = new RecordingHandler(nativeTable);
         qtSourceHandler = new RecordingHandler(qtTable);
+
         nativeTargetHandler = new RecordingHandler(nativeTarget);
         qtTargetHandler = new RecordingHandler(qtTarget);
         nativeTargetHandler->enableDrops();
@@ -470,6 +475,16 @@ TEST_F(TwoLooks, EscapeOrTheRightButtonCancelsAndARefusedDropDoesNothing)
         {"native drag refused", nativeSourceHandler, qtTarget, 2, 1},
         {"Qt drag refused", qtSourceHandler, nativeTarget, 2, 1},
     };
+    // The right button that cancels a drag is released over the window
+    // afterwards, which opens its context menu: the user closes it.
+    int menus = 0;
+    s3PopupMenu::setShowHook([&menus](QMenu* menu) {
+        ++menus;
+        menu->close();
+    });
+    struct Unhook {
+        ~Unhook() { s3PopupMenu::setShowHook({}); }
+    } unhook;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto* targetHandler = static_cast<RecordingHandler*>(c.target->inputHandler());

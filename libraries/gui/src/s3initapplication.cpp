@@ -1,5 +1,8 @@
 #include "s3initapplication.h"
 
+#include "commands/commandovervieweventmodel.h"
+#include "commands/s3commandmanager.h"
+
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3connectionlist.h"
@@ -186,6 +189,8 @@ void s3InstallClientHooks()
     s3SetWinIdOfHook([](s3DocWindow* frame) {
         return frame && frame->isNativeWindows() ? reinterpret_cast<HWND>(frame->winId()) : HWND(nullptr);
     });
+    // A successful login opens the command overview.
+    s3InstallCommandOverviewOpener();
 }
 
 bool s3InitApplication(s3Application* application)
@@ -363,7 +368,8 @@ void s3CleanupApplication()
 {
     // 1. The login model goes with its window.
     s3EndDialog(guiloginEventModel::instance());
-    // 2. The command manager arrives with the command overview.
+    // 2.
+    s3CommandManager::setInstance(nullptr);
     // 3.
     delete glob::autotestSettings();
     glob::autotestSettings() = nullptr;

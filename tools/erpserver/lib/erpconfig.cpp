@@ -41,7 +41,18 @@ bool erpConfig::load(const QString& iniFile, QString* error)
         }
     }
     answers.clear();
+    steps.clear();
+    folder = QFileInfo(iniFile).absolutePath();
     for (const QString& group : ini.childGroups()) {
+        if (group.startsWith(QLatin1String("steps."))) {
+            ini.beginGroup(group);
+            QStringList lines;
+            for (const QString& key : ini.childKeys())
+                lines << settingText(ini.value(key));
+            ini.endGroup();
+            steps.insert(group.mid(6), lines.join(QLatin1Char('\n')));
+            continue;
+        }
         if (!group.startsWith(QLatin1String("answer.")))
             continue;
         const QString service = group.mid(7);

@@ -12,6 +12,10 @@
 //   [communicationInit] offered: the client-to-server services on offer
 //   [answer.login] answer fields of both login forms (anwendungInit, _v4)
 //   [answer.<service>] answer fields of any other client request
+//   [steps.<service>] or [steps.<service>.<context>]: steps in scenario form
+//                (keys in order) that the server plays inside that request
+//                before it answers; <context> is the request's "context" with
+//                "::" written as "-" (getUserFile's user-file actions)
 class erpConfig
 {
 public:
@@ -23,6 +27,10 @@ public:
     QStringList offeredServices;
     // Answer values by service name; the login values are filed under both forms.
     QHash<QString, erpFieldValues> answers;
+    // Scenario text by "service" or "service.context".
+    QHash<QString, QString> steps;
+    // The folder of the configuration file; steps name their files relative to it.
+    QString folder;
 
     bool load(const QString& iniFile, QString* error);
 };

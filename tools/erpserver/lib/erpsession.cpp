@@ -1,5 +1,8 @@
 #include "erpsession.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "erpdaemonrequest.h"
 #include "erpserver.h"
 #include "erpservices.h"
@@ -403,11 +406,76 @@ void erpSession::serve()
             return;
         }
         QString error;
-        if (!sendMessage(name, answerFor(name, request), &error)) {
+        erpFieldValues answer = answerFor(name, request);
+        if (!runDemoSteps(name, request, &error)) {
+            // The client left the steps: the turn is lost, so is the connection.
+            m_error = QStringLiteral("%1: %2").arg(name, error);
+            return;
+        }
+        if (m_shared->config.steps.contains(name) ||
+            m_shared->config.steps.contains(name + QLatin1Char('.') +
+                                            erpFieldValue(request, QStringLiteral("context")).replace(QLatin1String("::"), QLatin1String("-")))) {
+            // The steps carried the request out.
+            for (int i = answer.size() - 1; i >= 0; --i)
+                if (answer[i].first == QLatin1String("ok"))
+                    answer.removeAt(i);
+            answer.append(qMakePair(QStringLiteral("ok"), QStringLiteral("true")));
+        }
+        if (!sendMessage(name, answer, &error)) {
             m_error = error;
             return;
         }
     }
+}
+
+bool erpSession::runDemoSteps(const QString& service, const erpFieldValues& request, QString* why)
+{
+    const QString context = erpFieldValue(request, QStringLiteral("context")).replace(QLatin1String("::"), QLatin1String("-"));
+    const erpConfig& config = m_shared->config;
+    const QString text = config.steps.value(service + QLatin1Char('.') + context, config.steps.value(service));
+    if (text.isEmpty())
+        return true;
+    erpScenario scenario;
+    scenario.folder = config.folder;
+    // The steps run inside the client's request: the server has the turn.
+    if (!scenario.parse(QStringLiteral("expect %1\n").arg(service) + text, why))
+        return false;
+    QVector<erpStep> steps = scenario.connections.value(1);
+    steps.removeFirst();
+    for (erpStep step : steps) {
+        switch (step.kind) {
+        case erpStep::Send:
+            if (!sendMessage(step.service, step.fields, why))
+                return false;
+            break;
+        case erpStep::Expect: {
+            erpFieldValues fields;
+            if (!receiveAnswer(step.service, step.fields, &fields, why))
+                return false;
+            break;
+        }
+        case erpStep::Transfer: {
+            // "first|second": the first file that exists is sent.
+            if (erpIsCopyToClient(step.service)) {
+                const QStringList choices = step.path.split(QLatin1Char('|'));
+                for (const QString& choice : choices) {
+                    const QString candidate = QDir(config.folder).absoluteFilePath(choice);
+                    if (QFileInfo::exists(candidate)) {
+                        step.path = candidate;
+                        break;
+                    }
+                }
+            }
+            if (!runTransfer(step, why))
+                return false;
+            break;
+        }
+        default:
+            *why = QStringLiteral("line %1: only send, expect and transfer steps run in a demo request").arg(step.line);
+            return false;
+        }
+    }
+    return true;
 }
 
 void erpSession::runScript(const QVector<erpStep>& steps)

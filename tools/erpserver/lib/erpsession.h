@@ -34,6 +34,9 @@ private:
     bool communicationInit();
     void serve();
     void runScript(const QVector<erpStep>& steps);
+    // The configured steps of a demo request, played before its answer; false
+    // with the reason when the client did not follow them.
+    bool runDemoSteps(const QString& service, const erpFieldValues& request, QString* why);
     // A whole block transfer: false with the reason on a mismatch or a fault.
     bool runTransfer(const erpStep& step, QString* why);
     bool copyToClient(const erpStep& step, QString* why);

@@ -36,6 +36,11 @@ public:
                                     s3Answer_fileCopyToServer& answer) override;
     void SERVER_DO_fetchFile(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_fetchFile& request,
                              s3Answer_fetchFile& answer) override;
+    // The local copy of a user file: the user's own command page ("userfile2")
+    // is read into or written from the command overview.
+    void SERVER_DO_accessUserFile(s3ServiceEndpoint* con, s3EventModel* model,
+                                  const s3Request_accessUserFile& request,
+                                  s3Answer_accessUserFile& answer) override;
     // A copy of the client's error report file to the server, fetched in blocks.
     void SERVER_DO_errorReportsCopyToServer(s3ServiceEndpoint* con, s3EventModel* model,
                                             const s3Request_errorReportsCopyToServer& request,

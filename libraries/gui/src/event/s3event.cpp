@@ -274,7 +274,7 @@ bool s3ProcessMnemonic(s3IWidget* widget, const s3KeyCombination& key)
     if (key.key() == Qt::Key_Alt)
         return false;
     s3DocWindow* window = windowOf(widget);
-    return window && window->translateMnemonic(key);
+    return window && window->translateMnemonic(widget, key);
 }
 
 bool s3TranslateShortcut(s3IWidget* widget, const s3NativeMessage& msg)
@@ -282,4 +282,9 @@ bool s3TranslateShortcut(s3IWidget* widget, const s3NativeMessage& msg)
     // The window layer hands a key's characters on at once, as the message
     // loop makes them; none wait in a queue to be taken back.
     return s3ProcessDefaultShortcut(widget, s3KeyCombination::fromWinMsg(&msg));
+}
+
+bool s3IsFieldHelpAction(const s3String& actionName)
+{
+    return actionName == QLatin1String("HelpField") || actionName == QLatin1String("HelpFieldExtern");
 }

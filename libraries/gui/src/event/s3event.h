@@ -37,6 +37,8 @@ enum s3EventType : qint32 {
 
 // "Null" ... "ExpandingOrCollapsing"; "unbekannt" outside 0 to 16.
 s3String s3EventTypeName(int type);
+// The help actions that ask about a field: "HelpField" and "HelpFieldExtern".
+bool s3IsFieldHelpAction(const s3String& actionName);
 
 class s3Event
 {

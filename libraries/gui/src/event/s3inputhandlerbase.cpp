@@ -138,10 +138,6 @@ void s3InputHandlerBase::queueText(const s3String& text)
     m_queuedPending = true;
 }
 
-// The standard context menu is built by the kinds' menu requests; the base
-// shows none of its own.
-void s3InputHandlerBase::showContextMenu(const s3Point&) {}
-
 void s3InputHandlerBase::showContextMenuByKeyboard()
 {
     if (m_IWidget)
@@ -366,6 +362,12 @@ bool s3InputHandlerBase::keyPressHandler(QKeyEvent* event)
             return true;
         }
     }
+    // The window systems of Linux make no menu request of Shift+F10, which
+    // clerks use for the context menu as on Windows.
+    if (key == Qt::Key_F10 && mods == Qt::ShiftModifier && hasContextMenu()) {
+        showContextMenuByKeyboard();
+        return true;
+    }
     if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && (m_pageKeysToWindow || (mods & Qt::ControlModifier))) {
         s3ProcessPageUpDownKeyPressed(m_IWidget, key == Qt::Key_PageUp);
         return true;
@@ -424,8 +426,9 @@ s3MessageResult s3InputHandlerBase::doHandler(const s3NativeMessage& msg)
         return 0;
     case WM_SETCURSOR: return setCursorHandler(msg) ? 1 : 0;
     case WM_CONTEXTMENU:
+        // "NONE": no menu at all, not even the parent's, as in the Qt look.
         if (!hasContextMenu())
-            return 0;
+            return 1;
         if (eventsOn())
             contextMenuMessageHandler(msg);
         return 1;

@@ -35,6 +35,8 @@ class s3IWidget;
 class s3KeyCombination;
 class s3NativeMessage;
 class s3Pane;
+class s3ContextMenu;
+struct s3ContextMenuRequest;
 class s3RefFontDescriptor;
 class s3DocWindow;
 
@@ -73,8 +75,13 @@ public:
     virtual void setLeftByTab(bool on) { m_leftByTab = on; }
     // Keeps a text while the window's input is queued.
     virtual void queueText(const s3String& text);
+    // Opens the standard context menu at the point (widget coordinates) and
+    // runs the chosen entry as a context command of the window.
     virtual void showContextMenu(const s3Point& pos);
     virtual void showContextMenuByKeyboard();
+    // The kind's request for the standard context menu; the base offers the
+    // screen info only.
+    virtual void initContextMenu(s3ContextMenu* menu);
     virtual void focusHandler(QFocusEvent* event);
     virtual bool setCursorHandler(const s3NativeMessage& msg);
     virtual bool changed() const { return false; }
@@ -116,6 +123,18 @@ public:
     virtual bool rightButtonUpHandler(const s3NativeMessage& msg);
     virtual bool contextMenuHandler(QContextMenuEvent* event);
     virtual bool contextMenuMessageHandler(const s3NativeMessage& msg);
+    // The customisers' block of a database screen's field (scripting-facility
+    // switches and viewers), by the context-menu name and the session's
+    // permissions; false when it adds no block at all.
+    virtual bool addContextCommands(s3ContextMenu* menu, const s3ContextMenuRequest& request);
+
+    // --- The standard context menu ---
+    // Adds the request's groups in their fixed order.
+    void doInitContextMenu(s3ContextMenu* menu, const s3ContextMenuRequest& request);
+    // A submenu with the window menu's "DateiAusfuehren" (or "DateiTabelle")
+    // entries after its last separator; true when it added one.
+    bool addFileMenuEntries(s3ContextMenu* menu, bool tableMenu, const s3String& title, const s3String& namePrefix);
+    void addChildEntry(s3ContextMenu* menu, const s3String& text, const s3ChildInfo* child, const s3String& namePrefix);
 
     // What the simple controls report; the handlers of their kinds answer, the
     // base takes no click. A push button was clicked by the user, or a check

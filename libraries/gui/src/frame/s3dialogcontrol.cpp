@@ -2,9 +2,13 @@
 
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
+#include "frame/s3findcriteria.h"
 #include "widget/s3iwidget.h"
 
 #include <core/s3assert.h>
+#include <core/s3messagedictionary.h>
+
+#include <QSet>
 
 bool s3HasTab::operator()(s3IWidget* widget) const
 {
@@ -100,4 +104,98 @@ void s3DialogControl::moveFocus(s3IWidget* from, bool forward, int reason)
         target = nextControl(from, forward, false, true);
     if (target && m_docWindow)
         m_docWindow->requestFocus(target, Qt::FocusReason(reason));
+}
+
+bool s3HasMnemonic::operator()(s3IWidget* widget) const
+{
+    if (!widget)
+        return false;
+    const QChar c = widget->mnemonic();
+    return !c.isNull() && c.toCaseFolded() == m_char;
+}
+
+int s3DialogControl::searchForward(int from, int to, const Test& test) const
+{
+    if (to < 0 || to > m_winList.size())
+        to = m_winList.size();
+    for (int k = qMax(from, 0); k < to; ++k)
+        if (test(m_winList[k].first))
+            return k;
+    return -1;
+}
+
+s3IWidget* s3DialogControl::nextVisibleControl(s3IWidget* from)
+{
+    init();
+    const int i = indexOf(from);
+    if (i < 0)
+        return nullptr;
+    const Test visibleStop = [](s3IWidget* w) { return w && w->acceptsTabFocus() && !w->isWindow() && w->isVisible(); };
+    int k = searchForward(i + 1, -1, visibleStop);
+    if (k < 0)
+        k = searchForward(0, i, visibleStop);
+    return k < 0 ? nullptr : m_winList[k].first;
+}
+
+s3IWidget* s3DialogControl::findMnemonicControl(s3IWidget* from, QChar c)
+{
+    init();
+    const s3HasMnemonic test(c);
+    const int i = indexOf(from);
+    int k = -1;
+    if (i >= 0) {
+        k = searchForward(i + 1, -1, test);
+        if (k < 0)
+            k = searchForward(0, i + 1, test);
+    } else {
+        k = searchForward(0, -1, test);
+    }
+    return k < 0 ? nullptr : m_winList[k].first;
+}
+
+int s3DialogControl::checkMnemonics(const s3String& prefix, const s3String& reserved, s3String& report)
+{
+    report.clear();
+    init();
+    int count = 0;
+    QSet<QChar> seen;
+    for (int i = 0; i < m_winList.size(); ++i) {
+        s3IWidget* widget = m_winList[i].first;
+        const QChar c = widget ? widget->mnemonic() : QChar();
+        if (c.isNull() || seen.contains(c.toCaseFolded()))
+            continue;
+        seen.insert(c.toCaseFolded());
+        bool found = false;
+        if (reserved.contains(c, Qt::CaseInsensitive)) {
+            report += prefix + s3GetMessageText(4844).arg(QString(c)) + QLatin1Char('\n');
+            found = true;
+        }
+        const s3HasMnemonic test(c);
+        int n = 0;
+        for (int k = i; k >= 0; k = searchForward(k + 1, -1, test))
+            ++n;
+        if (n > 1) {
+            report += prefix + s3GetMessageText(4845).arg(QString(c), QString::number(n)) + QLatin1Char('\n');
+            found = true;
+        }
+        if (found)
+            ++count;
+    }
+    return count;
+}
+
+s3IWidget* s3DialogControl::findText(s3IWidget* after, s3IWidget* upTo, const s3FindCriteria& criteria)
+{
+    init();
+    const Test test = [&criteria](s3IWidget* w) { return s3MatchesSearchPattern(w, criteria); };
+    int k = -1;
+    if (after) {
+        const int i = indexOf(after);
+        if (i >= 0)
+            k = searchForward(i + 1, -1, test);
+    } else {
+        const int end = indexOf(upTo);
+        k = searchForward(0, end < 0 ? -1 : end + 1, test);
+    }
+    return k < 0 ? nullptr : m_winList[k].first;
 }

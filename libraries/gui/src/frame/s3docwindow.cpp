@@ -325,11 +325,6 @@ bool s3DocWindow::translateShortcut(s3IWidget* widget, const s3KeyCombination& k
     return m_menu && m_menu->translateShortcut(key);
 }
 
-bool s3DocWindow::translateMnemonic(const s3KeyCombination&)
-{
-    return false;
-}
-
 void s3DocWindow::updateMenuActions()
 {
     if (!m_eventModel.isNull())
@@ -1009,6 +1004,7 @@ bool s3DocWindow::prepareUserEvent()
         return false;
     if (m_eventsOn)
         m_lastSourceWidget = nullptr;
+    m_menuToolButton = nullptr;
     return true;
 }
 
@@ -1379,6 +1375,8 @@ void s3DocWindow::recvEvent(s3Event& event)
         if (self.isNull() || m_eventModel.isNull())
             return;
     }
+    if (type == s3EventMenu)
+        findMenuToolButton(event.actionChildInfo().m_itemId);
     if (!event.isActionType())
         m_lastSourceWidget = event.widget();
     recordEvent(event);
@@ -1615,6 +1613,9 @@ void s3DocWindow::processMenuCommand(s3IWidget* widget, const s3String& actionNa
     action.m_function = 0;
     action.m_name = actionName;
     action.m_eventModel = m_eventModel.data();
+    // The window menu's action of that name tells the model what the entry is.
+    if (const s3Action* menuAction = m_menu ? m_menu->findAction(actionName) : nullptr)
+        action = menuAction->childInfo();
     recvMenuEvent(s3EventContext, widget, action);
 }
 

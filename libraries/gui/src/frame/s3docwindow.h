@@ -30,6 +30,7 @@
 class QKeyEvent;
 class s3DragContent;
 class s3EventModel;
+struct s3FindCriteria;
 class s3InputGate;
 class s3KeyCombination;
 class s3Menu;
@@ -37,6 +38,8 @@ class s3Action;
 class s3ModalityHelper;
 class s3Pixmap;
 class s3StatusLineInterface;
+class s3ToolBar;
+class s3ToolButton;
 class s3Timer;
 
 class s3DocWindow : public s3Widget<s3FrameKind>
@@ -78,7 +81,11 @@ public:
     bool isActivated() const { return m_activated; }
     s3DialogControl& dialogControl() { return m_dialogControl; }
     // The widget tree changed: the Tab order is collected again.
-    void invalidateDialogControl() { m_dialogControl.invalidate(); }
+    s3DialogControl& invalidateDialogControl()
+    {
+        m_dialogControl.invalidate();
+        return m_dialogControl;
+    }
 
     // --- Title: main title, detail, busy marker, size warning, user suffix, suffix ---
     void setTitle(const s3String& title, s3EventModel* parentModel = nullptr);
@@ -102,9 +109,26 @@ public:
     void enableToolButton(int id, bool enabled);
     void checkToolButton(int id, bool checked);
     void removeToolButton(int id);
+    // The Qt tool button of the menu item of the Menu event being handled
+    // (null when none); the server's popup menu opens at it.
+    void findMenuToolButton(int menuItemId);
+    s3ToolButton* menuToolButton() const;
+    // The rectangle of the active element of the last field event's widget.
+    bool lastSourceElementRect(QRect& out) const;
+    // The tool bar whose button is under the mouse pointer; null otherwise.
+    s3IWidget* toolBarUnderMouse() const;
     // A key for the window's notebooks, model and menu; true when used.
     bool translateShortcut(s3IWidget* widget, const s3KeyCombination& key);
-    bool translateMnemonic(const s3KeyCombination& key);
+    // Alt with a character: the control carrying that mnemonic after the
+    // widget acts on it, or hands it to the field it labels; true when found.
+    bool translateMnemonic(s3IWidget* widget, const s3KeyCombination& key);
+    // Writes the mnemonics used twice (in the menu, on a page, or between
+    // both) to the trace; the number of findings.
+    int checkMnemonics();
+    // The next control between the two widgets matching the criteria whose
+    // child record (or that of the field after a caption) is usable and
+    // enabled: copied into result, true.
+    bool findSuchtext(s3IWidget* from, s3IWidget* to, const s3FindCriteria& criteria, s3ChildInfo& result);
     void updateMenuActions();
 
     // --- Notebooks (their widgets) ---
@@ -281,6 +305,8 @@ private:
     void deliverHeld(const HeldInput& held);
     void dropHeldInput();
     void watchInput(bool on);
+    s3String windowMenuMnemonics() const;
+    bool menuTakesMnemonic(const s3KeyCombination& key) const;
 
     bool m_showMaximizedOnShow = false;
     bool m_exitOnEscape = false;
@@ -322,6 +348,7 @@ private:
     s3WidgetRef m_pendingClick;
     s3WidgetRef m_pendingFocus;
     s3WidgetRef m_lastSourceWidget;
+    QPointer<QObject> m_menuToolButton;
     bool m_inReturnKey = false;
     std::unique_ptr<s3ModalityHelper> m_modalObj;
     QPointer<s3DocWindow> m_modalChild;

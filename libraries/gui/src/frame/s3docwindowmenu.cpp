@@ -4,6 +4,7 @@
 
 #include "menu/s3menu.h"
 #include "widget/toolbar/s3toolbar.h"
+#include "widget/toolbar/s3toolbarwin.h"
 
 #include <core/s3literal.h>
 
@@ -24,6 +25,10 @@ void s3DocWindow::processMenuAction(s3Action* action, bool isShortcut)
     if (isShortcut)
         info.m_s3Item.m_flags |= 4;
     s3IWidget* widget = m_newFocus.get();
+    // The help key asks about the tool bar the user points at.
+    if (isShortcut && (info.name() == QLatin1String("InfoMaske") || s3IsFieldHelpAction(info.name())))
+        if (s3IWidget* bar = toolBarUnderMouse())
+            widget = bar;
     recvMenuEvent(s3EventMenu, widget, info);
 }
 
@@ -41,14 +46,17 @@ bool s3DocWindow::triggerMenuAction(const s3String& actionName, bool isShortcut)
 void s3DocWindow::enableToolButton(int id, bool enabled)
 {
     s3ToolBar::forEachBarOf(this, [&](s3ToolBar* bar) { bar->enableButton(id, enabled); });
+    s3ToolBarWin::forEachBarOf(this, [&](s3ToolBarWin* bar) { bar->enableButton(id, enabled); });
 }
 
 void s3DocWindow::checkToolButton(int id, bool checked)
 {
     s3ToolBar::forEachBarOf(this, [&](s3ToolBar* bar) { bar->checkButton(id, checked); });
+    s3ToolBarWin::forEachBarOf(this, [&](s3ToolBarWin* bar) { bar->checkButton(id, checked); });
 }
 
 void s3DocWindow::removeToolButton(int id)
 {
     s3ToolBar::forEachBarOf(this, [&](s3ToolBar* bar) { bar->removeButton(id); });
+    s3ToolBarWin::forEachBarOf(this, [&](s3ToolBarWin* bar) { bar->removeButton(id); });
 }

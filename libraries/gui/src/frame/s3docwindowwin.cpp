@@ -1,5 +1,7 @@
 #include "frame/s3docwindowwin.h"
 
+#include "menu/s3menu.h"
+#include "menu/s3popupmenu.h"
 #include "model/s3eventmodel.h"
 #include "system.h"
 
@@ -123,17 +125,31 @@ void s3DocWindowWin::activate(const s3NativeMessage& msg)
     s3DocWindow::activate(active);
 }
 
-// The window menu's commands are found by the menu family.
-bool s3DocWindowWin::triggerMenuCommand(int)
+bool s3DocWindowWin::triggerMenuCommand(int id)
 {
-    return false;
+    s3Action* action = windowMenu() ? windowMenu()->findAction(id) : nullptr;
+    if (!action)
+        return false;
+    action->trigger();
+    return true;
 }
 
 void s3DocWindowWin::showMenuHelp(const s3NativeMessage& msg)
 {
-    // Without a running popup menu or a window menu there is no help to show.
-    if (msg.isSystemMenu())
+    s3PopupMenu* popup = s3PopupMenu::activePopup();
+    if (msg.isSystemMenu() || (!popup && !windowMenu()))
         return;
+    s3String text;
+    if (!msg.isMenuClosed()) {
+        const WORD flags = HIWORD(msg.wParam);
+        if (!(flags & (MF_SEPARATOR | MF_POPUP))) {
+            const int id = LOWORD(msg.wParam);
+            text = popup ? popup->helpText(id) : windowMenu()->helpText(id);
+        }
+        if (text.isEmpty())
+            text = s3String(" ");
+    }
+    showStatusMessage(text);
 }
 
 bool s3DocWindowWin::setForegroundWindow(bool force)

@@ -36,6 +36,11 @@ class s3LayoutGenerator;
 class s3Menu;
 class s3RefFontDescriptor;
 
+// Makes the frame of a window when the caller's window is a class of its own
+// derived from s3DocWindow: kind is an s3DocWindow::Kind. The frame is made
+// without model, as every frame of the generator is.
+using s3FrameMaker = s3DocWindow* (*)(int kind, int subWindowNumber, bool nativeWindows);
+
 class s3BuildContext
 {
 public:
@@ -55,6 +60,8 @@ public:
     bool nativeWindows() const { return m_nativeWindows; }
     // The flags the frames are made with; empty for the kind's own.
     Qt::WindowFlags windowFlags() const { return m_windowFlags; }
+    // The caller's frame class, null for s3DocWindow itself.
+    s3FrameMaker frameMaker() const { return m_frameMaker; }
 
     // The element's child record: FUNCTION, server item (ID or -1, TYPE, table
     // flag: TABLEITEM, inside a TABLE, or a table function; FLAGS), NAME, NAME2,
@@ -135,6 +142,7 @@ private:
     s3EventModel* m_model;
     bool m_nativeWindows;
     Qt::WindowFlags m_windowFlags;
+    s3FrameMaker m_frameMaker = nullptr;
     s3IWidget* m_parent = nullptr;
     s3DocWindow* m_frame = nullptr;
     s3RefFontDescriptor* m_dialogFont = nullptr;

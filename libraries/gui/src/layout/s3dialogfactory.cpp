@@ -80,6 +80,7 @@ s3DocWindow* s3DialogFactory::createDialog(s3EventModel* model)
     if (m_errorText.isEmpty()) {
         s3LayoutGenerator generator(model);
         generator.setWindowFlags(m_windowFlags);
+        generator.setFrameMaker(m_frameMaker);
         generator.setItemInfos(m_headerInfos, m_tableInfos);
         if (generator.buildFrames(document)) {
             generator.release();

@@ -6,6 +6,8 @@
 // over the parent model. A source that fails anywhere leaves no window: the
 // model keeps the error as its pending error text and, with option 1, ends
 // with that text shown. The factory never shows the window; callers do.
+#include "layout/s3buildcontext.h"
+
 #include <core/s3string.h>
 
 #include <shared/ii.h>
@@ -38,6 +40,8 @@ public:
     // The flags the frames are made with (0x3000 title and system menu; 0x3100
     // also a fixed size).
     void setWindowFlags(Qt::WindowFlags flags) { m_windowFlags = flags; }
+    // A window of a class of its own: its frames come from this maker.
+    void setFrameMaker(s3FrameMaker maker) { m_frameMaker = maker; }
     // Values for ${1}, ${2}, ... in order.
     void addVariable(const s3String& value) { m_variables.append(value); }
     void addVariable(const QStringList& values) { m_variables += values; }
@@ -66,6 +70,7 @@ private:
     QPointer<s3EventModel> m_modalParent;
     s3String m_sourceName;
     Qt::WindowFlags m_windowFlags;
+    s3FrameMaker m_frameMaker = nullptr;
     QStringList m_variables;
     QVector<II> m_headerInfos;
     QVector<II> m_tableInfos;

@@ -30,6 +30,8 @@ public:
 
     // Window flags of the frames (0: the kind's own).
     void setWindowFlags(Qt::WindowFlags flags) { m_ctx.m_windowFlags = flags; }
+    // The frames come from this maker (null: plain s3DocWindow frames).
+    void setFrameMaker(s3FrameMaker maker) { m_ctx.m_frameMaker = maker; }
     bool nativeWindows() const { return m_ctx.nativeWindows(); }
     void setItemInfos(const QVector<II>& header, const QVector<II>& table) { m_ctx.setItemInfos(header, table); }
 

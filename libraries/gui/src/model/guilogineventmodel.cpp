@@ -1,6 +1,7 @@
 #include "model/guilogineventmodel.h"
 
 #include "dialog/s3messagebox.h"
+#include "event/s3event.h"
 #include "frame/s3docwindow.h"
 #include "model/s3loginwindow.h"
 #include "model/verbindereventmodel.h"
@@ -19,6 +20,8 @@
 #include <core/s3testflagset.h>
 #include <core/s3themeconfig.h>
 #include <core/s3user.h>
+
+#include <QPointer>
 
 namespace {
 
@@ -93,9 +96,13 @@ guiloginEventModel::guiloginEventModel(const QStringList& languages, const s3Str
                 m_languages.append(letter);
     }
 
-    m_window = s3CreateLoginWindow(this, kLayout, layoutVariables(), glob::startValues()->automaticLogin);
+    // The parts bound to "useLogin" are built shown or stashed by this context.
+    const QStringList context =
+        useLogin() && !glob::session()->useSso() ? QStringList{QStringLiteral("useLogin")} : QStringList();
+    setScreenContextConfig(s3ScreenContext(s3String(context.join(QLatin1Char(' ')))));
+    m_window = s3CreateLoginWindow(this, kLayout, layoutVariables());
     if (m_window == nullptr) {
-        trace(s3Literal("guiloginEventModel() the login window could not be built"));
+        trace(s3Literal("guiloginEventModel() the login window could not be built: %1").arg(pendingErrorText()));
         return;
     }
     m_window->setDialogName(s3Literal("guilogin"));
@@ -118,7 +125,7 @@ guiloginEventModel::guiloginEventModel(const QStringList& languages, const s3Str
     const s3String userName = user.isEmpty() ? local.read(s3Literal("User"), s3String()) : user;
     m_window->setFieldText(s3Literal("username"), userName);
     m_window->setFieldText(s3Literal("passwort"), password);
-    m_window->setContext(useLogin() && !glob::session()->useSso() ? QStringList{QStringLiteral("useLogin")} : QStringList());
+    m_window->setContext(context);
     m_window->showWindow();
     m_window->setFocusTo(userName.isEmpty() ? s3Literal("username") : s3Literal("passwort"));
     trace(s3Literal("guiloginEventModel() servers=%1 languages='%2' user='%3' password %4")
@@ -196,6 +203,9 @@ bool guiloginEventModel::selectStartServer(const s3String& user, const s3String&
     selectServer(index);
     m_window->setFieldText(s3Literal("username"), user);
     m_window->setFieldText(s3Literal("passwort"), password);
+    m_startUser = user;
+    m_startPassword = password;
+    m_automaticLogin = true;
     startLogin();
     return true;
 }
@@ -223,6 +233,15 @@ void guiloginEventModel::doAction(const s3String& name)
     } else {
         ASSERT_FAIL(99999, s3Literal("unknown event '%1' of the login window").arg(name));
     }
+}
+
+void guiloginEventModel::recvEvent(s3Event& event)
+{
+    if (event.type() == s3EventMenu && !event.actionName().isEmpty()) {
+        doAction(event.actionName());
+        return;
+    }
+    s3EventModel::recvEvent(event);
 }
 
 bool guiloginEventModel::startLogin()
@@ -291,6 +310,11 @@ void guiloginEventModel::slotConnectResult(bool ok, s3String text)
         s3ShowCriticalMessage(text);
         s3ImmediateExit(1);
     }
+    // The window is the user's again, with the text for the next try; the
+    // box over it keeps its events off until it is confirmed.
+    startEvents(false);
+    if (m_window != nullptr)
+        m_window->setFieldText(s3Literal("loginMessage"), text);
     if (s3ErrorBox(this, s3Literal("guilogin::loginFailed"), text, true) == nullptr)
         retryAfterFailure();
 }
@@ -300,13 +324,29 @@ void guiloginEventModel::retryAfterFailure()
     if (m_window == nullptr)
         return;
     m_window->setFieldText(s3Literal("passwort"), s3String());
-    startEvents(false);
     m_window->setFocusTo(s3Literal("passwort"));
+    if (m_automaticLogin && flag(199)) {
+        // An automatic test has nobody at the window: it logs on again with
+        // the start values, until the third refusal ends the program.
+        m_window->setFieldText(s3Literal("username"), m_startUser);
+        m_window->setFieldText(s3Literal("passwort"), m_startPassword);
+        QPointer<guiloginEventModel> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self.isNull())
+                    self->doAction(s3Literal("ExecuteLogon"));
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void guiloginEventModel::modalEnd(s3DocWindow* frame)
 {
     if (frame != nullptr && frame->dialogName() == QLatin1String("guilogin::loginFailed")) {
+        // The box is over: it goes, and the window is the user's again.
+        delete frame;
+        startEvents(false);
         retryAfterFailure();
         return;
     }

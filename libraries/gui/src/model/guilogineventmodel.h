@@ -36,6 +36,8 @@ public:
     // "ChangePassword", "LoginFont:" + family.
     void doAction(const s3String& name);
 
+    // The window menu's items are actions by their names.
+    void recvEvent(s3Event& event) override;
     bool useNativeWindows() const override { return false; }
     bool canClose(s3DocWindow* frame) override;
     void modalEnd(s3DocWindow* frame) override;
@@ -64,6 +66,11 @@ private:
     QStringList m_languages;
     s3String m_ownTestFlags;
     s3String m_ownServerFlags;
+    // What the automatic login started with: an automatic test logs on
+    // again with it after a refusal. Never traced or written anywhere.
+    s3String m_startUser;
+    s3String m_startPassword;
+    bool m_automaticLogin = false;
     int m_failedLogins = 0;
     bool m_loginRunning = false;
     bool m_ending = false;

@@ -201,6 +201,23 @@ s3String s3EventModel::readWidgetSetting(s3IWidget* widget, const s3String& grou
     return value;
 }
 
+bool s3EventModel::isAktFrameZoomWindow() const
+{
+    const s3DocWindow* frame = aktFrame();
+    return frame && frame->isZoomWindow();
+}
+
+int s3EventModel::checkMnemonics()
+{
+    int findings = 0;
+    // A frame may go while another's check runs its notebook pages.
+    const QList<QPointer<s3DocWindow>> frames(m_allFrames.begin(), m_allFrames.end());
+    for (const QPointer<s3DocWindow>& frame : frames)
+        if (!frame.isNull())
+            findings += frame->checkMnemonics();
+    return findings;
+}
+
 s3String s3EventModel::s3ScreenModeName(int mode)
 {
     static const char* const names[] = {"Undefined", "New", "Copy", "View", "Edit", "Empty"};
@@ -431,6 +448,12 @@ bool s3EventModel::handleMenuCommand(int) { return false; }
 // Help goes through the command manager; while the client has none, a help
 // request does nothing.
 void s3EventModel::requestHelp(const s3String&) {}
+
+bool s3EventModel::sendMaskeWerteSetzen(s3CallbackEventModel*, const s3String&, s3String& errorText)
+{
+    errorText = s3GetMessageText(1272);
+    return false;
+}
 
 bool s3EventModel::isHiddenChild(const s3ChildInfo& child) const
 {

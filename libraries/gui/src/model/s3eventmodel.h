@@ -16,6 +16,7 @@
 #include <QPointer>
 
 class connection;
+class s3CallbackEventModel;
 class s3DocWindow;
 class s3LocalConfig;
 class s3Event;
@@ -133,6 +134,13 @@ public:
     virtual void setScreenMode(int mode) { m_screenMode = mode; }
     virtual int screenMode() const { return m_screenMode; }
     static s3String s3ScreenModeName(int mode);
+    bool editHeaderForbidden() const { return m_editHeaderForbidden; }
+    bool editTableForbidden() const { return m_editTableForbidden; }
+    // Whether the current frame is a zoom window.
+    bool isAktFrameZoomWindow() const;
+    // Whether every field takes the number sign "#" (the database screens
+    // take it from the session; every other model lets it through).
+    bool anyCharInNumberFields() const { return m_anyCharInNumberFields; }
     bool readOnlyEnforced() const { return m_readOnlyEnforced && !(m_editHeaderForbidden && m_editTableForbidden); }
 
     static const QList<s3EventModel*>& allModels() { return s_allModels; }
@@ -167,6 +175,8 @@ public:
     void setNumberCharAllowed(bool allowed) { m_numberCharAllowed = allowed; }
     // The model's own use of a shortcut key; the base uses none.
     virtual bool translateShortcut(const s3KeyCombination&) { return false; }
+    // Every frame's check for mnemonics used twice, to the trace; the findings.
+    int checkMnemonics();
     virtual s3String actionForWidget(s3IWidget* widget);
     virtual void updateMenuActions() {}
     virtual bool fieldRefOfChild(const s3ChildInfo& child, s3MaskFieldRef& ref);
@@ -188,6 +198,9 @@ public:
     virtual bool handleMenuCommand(int id);
     // Activates the model of a row of the last window list.
     virtual void activateListedWindow(int row);
+    // A command for this screen from the server's execVYXKommandoFenster; a
+    // model that cannot take commands answers false with message 1272.
+    virtual bool sendMaskeWerteSetzen(s3CallbackEventModel* callback, const s3String& command, s3String& errorText);
 
     // Content sent while the screen is open. A pane described in layout text
     // replaces the pane registered as oldPaneName, inside the widget registered

@@ -2,18 +2,13 @@
 
 // The login window as its model (guiloginEventModel) sees it: the fields of
 // ":/layouts/login.lay" by their layout names, and the user's actions by name
-// (guiloginEventModel::doAction). The layout generator builds the real window
-// and registers its factory here; that is the one place where it plugs in.
-//
-// Until a factory is registered, the login gets a window without widgets
-// that keeps the field values. It can serve only the automatic login: it
-// stands in for a user who logs on again with the start values whenever a
-// refused login hands the window back, until the third refusal ends the program.
+// (guiloginEventModel::doAction). The window is built by the dialog factory
+// from that layout, always in the Qt look; a program or test may register a
+// factory of its own instead (s3SetLoginWindowFactory).
 #include "frame/s3docwindow.h"
 
 #include <core/s3string.h>
 
-#include <QHash>
 #include <QStringList>
 
 class s3EventModel;
@@ -21,7 +16,13 @@ class s3EventModel;
 class s3LoginWindow : public s3DocWindow
 {
 public:
+    // A window bound to its model at once.
     explicit s3LoginWindow(s3EventModel* model) : s3DocWindow(model) {}
+    // A frame for the generator, bound once it is complete.
+    s3LoginWindow(Kind kind, int subWindowNumber, bool nativeWindows)
+        : s3DocWindow(nullptr, kind, subWindowNumber, nativeWindows)
+    {
+    }
 
     virtual s3String fieldText(const s3String& name) const = 0;
     virtual void setFieldText(const s3String& name, const s3String& text) = 0;
@@ -41,32 +42,7 @@ using s3LoginWindowFactory = s3LoginWindow* (*)(s3EventModel* model, const s3Str
 void s3SetLoginWindowFactory(s3LoginWindowFactory factory);
 s3LoginWindowFactory s3GetLoginWindowFactory();
 
-// The window without widgets (see above): used while no factory is registered
-// and the start asks for the automatic login.
-class s3LoginFieldsWindow : public s3LoginWindow
-{
-public:
-    explicit s3LoginFieldsWindow(s3EventModel* model) : s3LoginWindow(model) {}
-
-    s3String fieldText(const s3String& name) const override { return m_fields.value(name); }
-    void setFieldText(const s3String& name, const s3String& text) override;
-    void setChoices(const s3String& name, const QStringList& items, int current) override;
-    int choice(const s3String& name) const override { return m_choices.value(name, -1); }
-    void setFocusTo(const s3String&) override {}
-    void setContext(const QStringList&) override {}
-    void showWindow() override {}
-    // A refused login handed the window back: log on again.
-    void startEvents(bool discardSavedEvents) override;
-
-private:
-    QHash<s3String, s3String> m_fields;
-    QHash<s3String, int> m_choices;
-    s3String m_startUser;
-    s3String m_startPassword;
-    bool m_startValuesKept = false;
-};
-
-// The registered factory's window, else the window without widgets when the
-// automatic login is on, else null.
-s3LoginWindow* s3CreateLoginWindow(s3EventModel* model, const s3String& layout, const QStringList& variables,
-                                   bool automaticLogin);
+// The registered factory's window, else the window the layout generator
+// builds from the layout; null (the model keeps the error text as its
+// pending error) when it cannot be built.
+s3LoginWindow* s3CreateLoginWindow(s3EventModel* model, const s3String& layout, const QStringList& variables);

@@ -1,5 +1,6 @@
 #include "model/verbindereventmodel.h"
 
+#include "commands/commandovervieweventmodel.h"
 #include "comm/connection.h"
 #include "comm/s3connectionlist.h"
 #include "comm/s3connectionsetup.h"
@@ -395,6 +396,13 @@ void verbinderEventModel::openOverview()
     emit connectResult(true, s3String());
     if (!m_daemonNotice.isEmpty())
         s3InfoBox(overview, s3Literal("login::daemonNotice"), m_daemonNotice, false);
+    auto* commands = qobject_cast<commandOverviewEventModel*>(overview);
+    if (commands != nullptr && commands->isUserPagePending()) {
+        // The server delivers the user's own command page inside this call.
+        m_state = UserPage;
+        do_send_getUserFile(this, CodeUserPage, s3Literal("userfile2"), s3Literal("userCmds::init"), true);
+        return;
+    }
     m_state = Main;
 }
 

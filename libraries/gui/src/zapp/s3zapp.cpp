@@ -228,7 +228,9 @@ LRESULT zAppWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, W
                        s3String("wp->winHWnd()=%1, hWnd=%2 message=%3")
                            .arg(hex(reinterpret_cast<quintptr>(window->winHWnd())), hex(reinterpret_cast<quintptr>(hwnd)), QString::number(message)),
                        __FILE__, __LINE__, "zAppWndProcBase");
-    const s3NativeMessage msg(hwnd, message, wParam, lParam);
+    // Not const: a handler may change the character of a WM_CHAR before the
+    // window's own processing gets it.
+    s3NativeMessage msg(hwnd, message, wParam, lParam);
     recordWindowMessage(msg);
     return zAppDispatch(msg, window);
 }

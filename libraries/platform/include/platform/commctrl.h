@@ -268,3 +268,215 @@ struct INITCOMMONCONTROLSEX
     DWORD dwICC;
 };
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+
+// --- Common controls: the status bar, the tool bar and the tool tip ---------
+#include <platform/winuser.h>
+
+constexpr UINT CCM_FIRST = 0x2000;
+constexpr UINT CCM_SETBKCOLOR = CCM_FIRST + 1;
+
+// Common control styles.
+constexpr DWORD CCS_TOP = 0x0001;
+constexpr DWORD CCS_NORESIZE = 0x0004;
+constexpr DWORD CCS_NOPARENTALIGN = 0x0008;
+constexpr DWORD CCS_BOTTOM = 0x0003;
+constexpr DWORD CCS_NODIVIDER = 0x0040;
+
+// Custom draw stages of items (NM_CUSTOMDRAW above).
+constexpr DWORD CDDS_ITEM = 0x00010000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr DWORD CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x00000020;
+constexpr LRESULT TBCDRF_USECDCOLORS = 0x00800000;
+
+struct NMTBCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    HBRUSH hbrMonoDither;
+    HBRUSH hbrLines;
+    HPEN hpenLines;
+    COLORREF clrText;
+    COLORREF clrMark;
+    COLORREF clrTextHighlight;
+    COLORREF clrBtnFace;
+    COLORREF clrBtnHighlight;
+    COLORREF clrHighlightHotTrack;
+    RECT rcText;
+    int nStringBkMode;
+    int nHLStringBkMode;
+    int iListGap;
+};
+
+// The status bar "msctls_statusbar32": parts along the bottom of a window,
+// each with a text, or drawn by the parent (SBT_OWNERDRAW: WM_DRAWITEM with
+// the part's number as itemID and the text argument as itemData).
+#define STATUSCLASSNAMEW L"msctls_statusbar32"
+constexpr DWORD SBARS_SIZEGRIP = 0x0100;
+constexpr UINT SB_SETTEXTW = WM_USER + 11;
+constexpr UINT SB_GETTEXTW = WM_USER + 13;
+constexpr UINT SB_GETTEXTLENGTHW = WM_USER + 12;
+constexpr UINT SB_SETPARTS = WM_USER + 4;
+constexpr UINT SB_GETPARTS = WM_USER + 6;
+constexpr UINT SB_GETBORDERS = WM_USER + 7;
+constexpr UINT SB_SETMINHEIGHT = WM_USER + 8;
+constexpr UINT SB_SIMPLE = WM_USER + 9;
+constexpr UINT SB_GETRECT = WM_USER + 10;
+constexpr UINT SB_SETBKCOLOR = CCM_SETBKCOLOR;
+constexpr WPARAM SBT_NOBORDERS = 0x0100;
+constexpr WPARAM SBT_POPOUT = 0x0200;
+constexpr WPARAM SBT_OWNERDRAW = 0x1000;
+
+// The tool tip "tooltips_class32": a tip window for tools (windows or
+// rectangles of an owner) that shows after the mouse rests on a tool, from
+// the mouse messages its owner relays (TTM_RELAYEVENT) or, for subclassed
+// tools, sees itself. A tool with LPSTR_TEXTCALLBACKW asks its owner for the
+// text with TTN_GETDISPINFOW each time it shows.
+#define TOOLTIPS_CLASSW L"tooltips_class32"
+constexpr DWORD TTS_ALWAYSTIP = 0x01;
+constexpr DWORD TTS_NOPREFIX = 0x02;
+constexpr UINT TTF_IDISHWND = 0x0001;
+constexpr UINT TTF_CENTERTIP = 0x0002;
+constexpr UINT TTF_SUBCLASS = 0x0010;
+constexpr UINT TTM_ACTIVATE = WM_USER + 1;
+constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;
+constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
+constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
+constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24;
+constexpr UINT TTM_POP = WM_USER + 28;
+constexpr UINT TTM_SETMARGIN = WM_USER + 26;
+constexpr UINT TTM_ADDTOOLW = WM_USER + 50;
+constexpr UINT TTM_DELTOOLW = WM_USER + 51;
+constexpr UINT TTM_GETTOOLINFOW = WM_USER + 53;
+constexpr UINT TTM_GETTEXTW = WM_USER + 56;
+constexpr UINT TTM_GETCURRENTTOOLW = WM_USER + 59;
+constexpr UINT TTM_POPUP = WM_USER + 34;
+constexpr UINT TTM_SETTITLEW = WM_USER + 33;
+constexpr WPARAM TTI_NONE = 0;
+constexpr WPARAM TTI_INFO = 1;
+constexpr UINT TTN_FIRST = UINT(0U - 520U);
+constexpr UINT TTN_GETDISPINFOA = TTN_FIRST - 0;
+constexpr UINT TTN_GETDISPINFOW = TTN_FIRST - 10;
+constexpr UINT TTN_SHOW = TTN_FIRST - 1;
+constexpr UINT TTN_POP = TTN_FIRST - 2;
+
+struct TOOLINFOW {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPWSTR lpszText;
+    LPARAM lParam;
+    void* lpReserved;
+};
+
+struct NMTTDISPINFOW {
+    NMHDR hdr;
+    LPWSTR lpszText;
+    wchar_t szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+};
+
+// The tool bar "ToolbarWindow32": a row of buttons with images from image
+// lists and optional texts. A click sends WM_COMMAND with the button's id to
+// the parent; the drop-down part of a BTNS_DROPDOWN button sends
+// TBN_DROPDOWN; with TBSTYLE_TOOLTIPS it owns a tool tip that asks the parent
+// for texts (TTN_GETDISPINFOW with the button's id as idFrom); NM_CUSTOMDRAW
+// lets the parent draw buttons. A button is as wide as its image and text
+// with the padding, within the width range (TB_SETBUTTONWIDTH) when it has
+// BTNS_AUTOSIZE or a text, or the fixed width TB_SETBUTTONINFOW gave it.
+#define TOOLBARCLASSNAMEW L"ToolbarWindow32"
+constexpr DWORD TBSTYLE_TOOLTIPS = 0x0100;
+constexpr DWORD TBSTYLE_WRAPABLE = 0x0200;
+constexpr DWORD TBSTYLE_FLAT = 0x0800;
+constexpr DWORD TBSTYLE_LIST = 0x1000;
+constexpr DWORD TBSTYLE_TRANSPARENT = 0x8000;
+constexpr DWORD TBSTYLE_EX_DRAWDDARROWS = 0x0001;
+constexpr BYTE BTNS_BUTTON = 0x00;
+constexpr BYTE BTNS_SEP = 0x01;
+constexpr BYTE BTNS_CHECK = 0x02;
+constexpr BYTE BTNS_DROPDOWN = 0x08;
+constexpr BYTE BTNS_AUTOSIZE = 0x10;
+constexpr BYTE BTNS_WHOLEDROPDOWN = 0x80;
+constexpr BYTE TBSTATE_CHECKED = 0x01;
+constexpr BYTE TBSTATE_PRESSED = 0x02;
+constexpr BYTE TBSTATE_ENABLED = 0x04;
+constexpr BYTE TBSTATE_HIDDEN = 0x08;
+constexpr int I_IMAGENONE = -2;
+constexpr UINT TBIF_IMAGE = 0x0001;
+constexpr UINT TBIF_TEXT = 0x0002;
+constexpr UINT TBIF_STATE = 0x0004;
+constexpr UINT TBIF_STYLE = 0x0008;
+constexpr UINT TBIF_LPARAM = 0x0010;
+constexpr UINT TBIF_COMMAND = 0x0020;
+constexpr UINT TBIF_SIZE = 0x0040;
+constexpr UINT TB_ENABLEBUTTON = WM_USER + 1;
+constexpr UINT TB_CHECKBUTTON = WM_USER + 2;
+constexpr UINT TB_PRESSBUTTON = WM_USER + 3;
+constexpr UINT TB_ISBUTTONENABLED = WM_USER + 9;
+constexpr UINT TB_ISBUTTONCHECKED = WM_USER + 10;
+constexpr UINT TB_ISBUTTONPRESSED = WM_USER + 11;
+constexpr UINT TB_GETSTATE = WM_USER + 18;
+constexpr UINT TB_DELETEBUTTON = WM_USER + 22;
+constexpr UINT TB_GETBUTTON = WM_USER + 23;
+constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
+constexpr UINT TB_COMMANDTOINDEX = WM_USER + 25;
+constexpr UINT TB_GETITEMRECT = WM_USER + 29;
+constexpr UINT TB_BUTTONSTRUCTSIZE = WM_USER + 30;
+constexpr UINT TB_SETBUTTONSIZE = WM_USER + 31;
+constexpr UINT TB_SETBITMAPSIZE = WM_USER + 32;
+constexpr UINT TB_AUTOSIZE = WM_USER + 33;
+constexpr UINT TB_GETTOOLTIPS = WM_USER + 35;
+constexpr UINT TB_SETIMAGELIST = WM_USER + 48;
+constexpr UINT TB_GETIMAGELIST = WM_USER + 49;
+constexpr UINT TB_GETRECT = WM_USER + 51;
+constexpr UINT TB_SETHOTIMAGELIST = WM_USER + 52;
+constexpr UINT TB_SETDISABLEDIMAGELIST = WM_USER + 54;
+constexpr UINT TB_SETINDENT = WM_USER + 47;
+constexpr UINT TB_GETBUTTONSIZE = WM_USER + 58;
+constexpr UINT TB_SETBUTTONWIDTH = WM_USER + 59;
+constexpr UINT TB_GETHOTITEM = WM_USER + 71;
+constexpr UINT TB_SETEXTENDEDSTYLE = WM_USER + 84;
+constexpr UINT TB_GETPADDING = WM_USER + 86;
+constexpr UINT TB_SETPADDING = WM_USER + 87;
+constexpr UINT TB_GETBUTTONINFOW = WM_USER + 63;
+constexpr UINT TB_SETBUTTONINFOW = WM_USER + 64;
+constexpr UINT TB_ADDBUTTONSW = WM_USER + 68;
+constexpr UINT TB_ADDSTRINGW = WM_USER + 77;
+constexpr UINT TBN_FIRST = UINT(0U - 700U);
+constexpr UINT TBN_DROPDOWN = TBN_FIRST - 10;
+constexpr LRESULT TBDDRET_DEFAULT = 0;
+
+struct TBBUTTON {
+    int iBitmap;
+    int idCommand;
+    BYTE fsState;
+    BYTE fsStyle;
+    BYTE bReserved[6];
+    DWORD_PTR dwData;
+    INT_PTR iString;
+};
+
+struct TBBUTTONINFOW {
+    UINT cbSize;
+    DWORD dwMask;
+    int idCommand;
+    int iImage;
+    BYTE fsState;
+    BYTE fsStyle;
+    WORD cx;
+    DWORD_PTR lParam;
+    LPWSTR pszText;
+    int cchText;
+};
+
+struct NMTOOLBARW {
+    NMHDR hdr;
+    int iItem;
+    TBBUTTON tbButton;
+    int cchText;
+    LPWSTR pszText;
+    RECT rcButton;
+};

@@ -56,7 +56,6 @@ BOOL CloseHandle(HANDLE handle);
 
 // The process list.
 constexpr DWORD TH32CS_SNAPPROCESS = 0x00000002;
-inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 
 struct PROCESSENTRY32W {
     DWORD dwSize;

@@ -36,7 +36,6 @@ constexpr UINT TCM_INSERTITEMW = TCM_FIRST + 62;
 
 constexpr UINT TCN_SELCHANGE = UINT(-551);
 constexpr UINT TCN_SELCHANGING = UINT(-552);
-constexpr UINT TTN_GETDISPINFOW = UINT(-530);
 constexpr UINT UDN_DELTAPOS = UINT(-722);
 
 struct TCITEMW {
@@ -54,11 +53,3 @@ struct TCHITTESTINFO {
     UINT flags;
 };
 
-struct NMTTDISPINFOW {
-    NMHDR hdr;
-    LPWSTR lpszText;
-    WCHAR szText[80];
-    HINSTANCE hinst;
-    UINT uFlags;
-    LPARAM lParam;
-};

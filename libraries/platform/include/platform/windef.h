@@ -67,6 +67,8 @@ using LPLONG = LONG*;
 using PVOID = void*;
 using HMODULE = HINSTANCE;
 using HCURSOR = HICON;
+// The handle of a failed open.
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
 struct POINT {
     LONG x;
@@ -129,6 +131,7 @@ DWORD GetTickCount();
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
+constexpr DWORD ERROR_MENU_ITEM_NOT_FOUND = 1456;
 constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;

@@ -1,31 +1,56 @@
 // The "Edit" class: single-line fields on QLineEdit, multi-line ones on
-// QPlainTextEdit. Texts and positions of multi-line fields count CR LF line
-// ends, as with Windows.
+// QPlainTextEdit. As with Windows, the control edits its text itself from
+// WM_CHAR and WM_KEYDOWN (Qt only moves the caret), sends itself WM_COPY,
+// WM_CUT, WM_PASTE and EM_UNDO for the clipboard keys so that a subclass sees
+// them, and keeps its text limit. Texts and positions of multi-line fields
+// count CR LF line ends; their lines are the lines as displayed, wrapped at
+// the control's width unless it scrolls horizontally.
 #include "controls/control.h"
+#include "controls/textcontrol.h"
 #include "user/shimwidget.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cstring>
 
 namespace w32 {
 
 namespace {
 
+constexpr LRESULT kNoLimit = 0x7FFFFFFE;
+
+// The plain-text control with its viewport margins open to the procedure.
+class PlainEdit : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::setViewportMargins;
+};
+
 struct EditState : Control {
     bool multiLine = false;
-    LRESULT limit = 0x7FFFFFFE;
+    LRESULT limit = kNoLimit;
+    int marginLeft = 0;
+    int marginRight = 0;
+    bool softBreaks = false;
     QLineEdit* line() const { return qobject_cast<QLineEdit*>(qt.data()); }
-    QPlainTextEdit* plain() const { return qobject_cast<QPlainTextEdit*>(qt.data()); }
+    PlainEdit* plain() const { return static_cast<PlainEdit*>(qobject_cast<QPlainTextEdit*>(qt.data())); }
 };
 
 QString withCrLf(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
 }
@@ -33,6 +58,7 @@ QString withCrLf(QString text)
 QString withoutCr(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
 
@@ -45,27 +71,88 @@ QString editText(EditState* s)
     return QString();
 }
 
-// Qt positions count "\n" once, Windows positions count CR LF twice.
+int editLength(EditState* s)
+{
+    if (s->line())
+        return s->line()->text().size();
+    if (auto* plain = s->plain())
+        return plain->document()->characterCount() - 1 + plain->document()->blockCount() - 1;
+    return 0;
+}
+
+// Qt positions count a line end once, Windows positions count CR LF twice:
+// a position moves by the number of line ends before it.
 int toWin(EditState* s, int pos)
 {
     if (!s->plain())
         return pos;
-    const QString t = s->plain()->toPlainText();
-    return pos + t.left(pos).count(QLatin1Char('\n'));
+    return pos + s->plain()->document()->findBlock(pos).blockNumber();
 }
 
 int fromWin(EditState* s, int pos)
 {
-    if (!s->plain())
+    auto* plain = s->plain();
+    if (!plain)
         return pos;
-    const QString t = s->plain()->toPlainText();
-    int win = 0;
-    for (int i = 0; i < t.size(); ++i) {
-        if (win >= pos)
-            return i;
-        win += t[i] == QLatin1Char('\n') ? 2 : 1;
+    QTextDocument* doc = plain->document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const int winStart = b.position() + b.blockNumber();
+        const int winEnd = winStart + b.length() - 1; // before its CR LF
+        if (pos <= winEnd || !b.next().isValid())
+            return b.position() + std::min(std::max(0, pos - winStart), b.length() - 1);
+        if (pos <= winEnd + 1) // inside the CR LF pair: before it
+            return b.position() + b.length() - 1;
     }
-    return t.size();
+    return 0;
+}
+
+// One displayed line of a multi-line field: where it starts in the document
+// and how many characters it shows.
+struct DisplayLine {
+    int start;
+    int length;
+};
+
+QVector<DisplayLine> displayLines(EditState* s)
+{
+    QVector<DisplayLine> out;
+    auto* plain = s->plain();
+    if (!plain) {
+        out.append(DisplayLine{0, s->line() ? s->line()->text().size() : 0});
+        return out;
+    }
+    QTextDocument* doc = plain->document();
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (layout)
+            layout->ensureBlockLayout(b);
+        QTextLayout* tl = b.layout();
+        const int n = tl ? tl->lineCount() : 0;
+        if (n <= 1) {
+            out.append(DisplayLine{b.position(), b.length() - 1});
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            const QTextLine l = tl->lineAt(i);
+            out.append(DisplayLine{b.position() + l.textStart(), l.textLength()});
+        }
+    }
+    return out;
+}
+
+int lineOfDocPos(const QVector<DisplayLine>& lines, int pos)
+{
+    for (int i = lines.size() - 1; i > 0; --i)
+        if (pos >= lines[i].start)
+            return i;
+    return 0;
+}
+
+void notifyChange(HWND hwnd)
+{
+    auto* s = controlOf<EditState>(hwnd);
+    if (s && !s->silent)
+        notifyParent(hwnd, EN_CHANGE);
 }
 
 void setText(EditState* s, const QString& text)
@@ -80,6 +167,14 @@ void setText(EditState* s, const QString& text)
     }
 }
 
+void applyMargins(EditState* s)
+{
+    if (auto* line = s->line())
+        line->setTextMargins(s->marginLeft, 0, s->marginRight, 0);
+    else if (auto* plain = s->plain())
+        plain->setViewportMargins(s->marginLeft, 0, s->marginRight, 0);
+}
+
 void create(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
@@ -89,42 +184,40 @@ void create(HWND hwnd)
     QWidget* widget;
     const Qt::Alignment align = (style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     if (state->multiLine) {
-        auto* plain = new QPlainTextEdit;
+        auto* plain = new PlainEdit;
         plain->setFrameShape(QFrame::NoFrame);
         plain->setLineWrapMode((style & (WS_HSCROLL | ES_AUTOHSCROLL)) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        plain->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         plain->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         plain->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         plain->setReadOnly(style & ES_READONLY);
+        plain->document()->setDocumentMargin(0);
+        QTextOption option = plain->document()->defaultTextOption();
+        option.setAlignment(align);
+        plain->document()->setDefaultTextOption(option);
         plain->setPlainText(withoutCr(rec->text));
         plain->setTabChangesFocus(false);
-        QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [hwnd] {
-            auto* s = controlOf<EditState>(hwnd);
-            if (s && !s->silent)
-                notifyParent(hwnd, EN_CHANGE);
-        });
+        QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [hwnd] { notifyChange(hwnd); });
         widget = plain;
     } else {
         auto* line = new QLineEdit;
+        line->setMaxLength(0x7FFFFFFF); // the procedure keeps the text limit
         line->setFrame(false);
         line->setAlignment(align | Qt::AlignVCenter);
         line->setReadOnly(style & ES_READONLY);
         if (style & ES_PASSWORD)
             line->setEchoMode(QLineEdit::Password);
         line->setText(rec->text);
-        QObject::connect(line, &QLineEdit::textChanged, line, [hwnd] {
-            auto* s = controlOf<EditState>(hwnd);
-            if (s && !s->silent)
-                notifyParent(hwnd, EN_CHANGE);
-        });
+        QObject::connect(line, &QLineEdit::textChanged, line, [hwnd] { notifyChange(hwnd); });
         widget = line;
     }
     installControl(hwnd, std::move(state), widget);
 }
 
-LRESULT selection(EditState* s, WPARAM wParam, LPARAM lParam)
+// The selection in Windows positions, lower end first.
+void winSelection(EditState* s, int& start, int& end)
 {
-    int start = 0;
-    int end = 0;
+    start = end = 0;
     if (auto* line = s->line()) {
         if (line->hasSelectedText()) {
             start = line->selectionStart();
@@ -137,6 +230,13 @@ LRESULT selection(EditState* s, WPARAM wParam, LPARAM lParam)
         start = toWin(s, c.selectionStart());
         end = toWin(s, c.selectionEnd());
     }
+}
+
+LRESULT selection(EditState* s, WPARAM wParam, LPARAM lParam)
+{
+    int start = 0;
+    int end = 0;
+    winSelection(s, start, end);
     if (wParam)
         *reinterpret_cast<DWORD*>(wParam) = DWORD(start);
     if (lParam)
@@ -146,7 +246,7 @@ LRESULT selection(EditState* s, WPARAM wParam, LPARAM lParam)
 
 void setSelection(EditState* s, int start, int end)
 {
-    const int length = s->line() ? s->line()->text().size() : editText(s).size();
+    const int length = editLength(s);
     if (start == -1) {
         // Windows: a start of -1 removes the selection and keeps the caret.
         if (auto* line = s->line())
@@ -169,6 +269,204 @@ void setSelection(EditState* s, int start, int end)
         c.setPosition(fromWin(s, end), QTextCursor::KeepAnchor);
         plain->setTextCursor(c);
     }
+}
+
+int selectedLength(EditState* s)
+{
+    int start = 0;
+    int end = 0;
+    winSelection(s, start, end);
+    return end - start;
+}
+
+// Replaces the selection as typing and pasting do: cut to the room the limit
+// leaves (line ends count twice); false when nothing fits.
+bool replaceSelection(EditState* s, QString text, bool keepLimit)
+{
+    if (!s->multiLine) {
+        // A single-line field takes the first line only.
+        const int eol = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+        if (eol >= 0)
+            text.truncate(eol);
+    }
+    if (keepLimit) {
+        const LRESULT room = s->limit - (editLength(s) - selectedLength(s));
+        if (room <= 0 && !text.isEmpty())
+            return false;
+        if (withCrLf(text).size() > room) {
+            // Cut, never inside a CR LF pair.
+            QString cut;
+            int winCount = 0;
+            for (QChar c : withoutCr(text)) {
+                const int w = c == QLatin1Char('\n') ? 2 : 1;
+                if (winCount + w > room)
+                    break;
+                winCount += w;
+                cut += c;
+            }
+            text = cut;
+        }
+    }
+    if (auto* line = s->line()) {
+        line->insert(text);
+    } else if (auto* plain = s->plain()) {
+        QTextCursor c = plain->textCursor();
+        c.insertText(withoutCr(text));
+        plain->setTextCursor(c);
+        plain->ensureCursorVisible();
+    }
+    return true;
+}
+
+void deleteForward(EditState* s)
+{
+    if (auto* line = s->line()) {
+        line->del();
+    } else if (auto* plain = s->plain()) {
+        QTextCursor c = plain->textCursor();
+        c.deleteChar();
+        plain->setTextCursor(c);
+    }
+}
+
+void deleteBackward(EditState* s)
+{
+    if (auto* line = s->line()) {
+        line->backspace();
+    } else if (auto* plain = s->plain()) {
+        QTextCursor c = plain->textCursor();
+        c.deletePreviousChar();
+        plain->setTextCursor(c);
+    }
+}
+
+void copySelection(EditState* s)
+{
+    QString text;
+    if (auto* line = s->line()) {
+        if (line->echoMode() != QLineEdit::Normal)
+            return; // a password never leaves the field
+        text = line->selectedText();
+    } else if (auto* plain = s->plain()) {
+        text = withCrLf(plain->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    }
+    if (!text.isEmpty())
+        setClipboardText(text);
+}
+
+bool readOnly(HWND hwnd)
+{
+    const WindowRecord* rec = find(hwnd);
+    return rec && (rec->style & ES_READONLY);
+}
+
+// A typed character, as the Windows edit control takes it.
+void typeChar(HWND hwnd, EditState* s, QChar c)
+{
+    switch (c.unicode()) {
+    case 1: // Ctrl+A
+        setSelection(s, 0, -1);
+        return;
+    case 3:
+        SendMessageW(hwnd, WM_COPY, 0, 0);
+        return;
+    case 22:
+        SendMessageW(hwnd, WM_PASTE, 0, 0);
+        return;
+    case 24:
+        SendMessageW(hwnd, WM_CUT, 0, 0);
+        return;
+    case 26:
+        SendMessageW(hwnd, EM_UNDO, 0, 0);
+        return;
+    default: break;
+    }
+    if (readOnly(hwnd))
+        return;
+    if (c.unicode() == 8) {
+        deleteBackward(s);
+        return;
+    }
+    if (c.unicode() == 13) {
+        if (s->multiLine && !replaceSelection(s, QStringLiteral("\n"), true))
+            notifyParent(hwnd, EN_MAXTEXT);
+        return;
+    }
+    if (c.unicode() < 32 && c.unicode() != 9)
+        return;
+    if (c.unicode() == 9 && !s->multiLine)
+        return;
+    if (!replaceSelection(s, QString(c), true))
+        notifyParent(hwnd, EN_MAXTEXT);
+}
+
+bool isNavigationKey(int vk)
+{
+    return (vk >= VK_PRIOR && vk <= VK_DOWN);
+}
+
+// Keys as the Windows edit control handles them: the clipboard keys and
+// Delete edit, the navigation keys go to Qt, which moves the caret.
+void keyDown(HWND hwnd, EditState* s, int vk)
+{
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (vk == VK_DELETE) {
+        if (shift)
+            SendMessageW(hwnd, WM_CUT, 0, 0);
+        else if (ctrl && !readOnly(hwnd))
+            deleteForward(s); // Windows deletes to the line end; one character suffices here
+        else if (!readOnly(hwnd))
+            deleteForward(s);
+        return;
+    }
+    if (vk == VK_INSERT) {
+        if (ctrl)
+            SendMessageW(hwnd, WM_COPY, 0, 0);
+        else if (shift)
+            SendMessageW(hwnd, WM_PASTE, 0, 0);
+        return;
+    }
+    if (!isNavigationKey(vk) || !s->widget())
+        return;
+    if (passToQt(hwnd, WM_KEYDOWN))
+        return;
+    Qt::KeyboardModifiers mods;
+    if (shift)
+        mods |= Qt::ShiftModifier;
+    if (ctrl)
+        mods |= Qt::ControlModifier;
+    QKeyEvent event(QEvent::KeyPress, qtKeyFromVk(vk), mods, QString());
+    deliverToQt(s->widget(), &event);
+}
+
+int getLine(EditState* s, int index, LPWSTR buffer)
+{
+    if (!buffer)
+        return 0;
+    const int max = int(*reinterpret_cast<const WORD*>(buffer));
+    const QVector<DisplayLine> lines = displayLines(s);
+    if (index < 0 || index >= lines.size())
+        return 0;
+    QString text;
+    if (auto* plain = s->plain()) {
+        const QTextBlock b = plain->document()->findBlock(lines[index].start);
+        text = b.text().mid(lines[index].start - b.position(), lines[index].length);
+    } else if (auto* line = s->line()) {
+        text = line->text();
+    }
+    const std::wstring w = text.left(max).toStdWString();
+    std::memcpy(buffer, w.data(), w.size() * sizeof(wchar_t)); // no terminator, as with Windows
+    return int(w.size());
+}
+
+int caretDocPos(EditState* s)
+{
+    if (auto* plain = s->plain())
+        return plain->textCursor().selectionStart();
+    if (auto* line = s->line())
+        return line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    return 0;
 }
 
 } // namespace
@@ -199,26 +497,28 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return copyText(editText(s), buffer, int(wParam));
     }
     case WM_GETTEXTLENGTH:
-        return editText(s).size();
+        return editLength(s);
+    case WM_CHAR:
+        typeChar(hwnd, s, QChar(ushort(wParam)));
+        return 0;
+    case WM_KEYDOWN:
+        keyDown(hwnd, s, int(wParam));
+        return 0;
+    case WM_KEYUP:
+        return 0;
     case EM_GETSEL:
         return selection(s, wParam, lParam);
     case EM_SETSEL:
         setSelection(s, int(INT_PTR(wParam)), int(lParam));
         return 0;
-    case EM_REPLACESEL: {
-        const QString text = stringArg(lParam);
-        if (auto* line = s->line())
-            line->insert(text);
-        else if (auto* plain = s->plain())
-            plain->textCursor().insertText(withoutCr(text));
+    case EM_REPLACESEL:
+        replaceSelection(s, stringArg(lParam), true);
         return 0;
-    }
-    case EM_LIMITTEXT: {
-        s->limit = wParam ? LRESULT(wParam) : 0x7FFFFFFE;
-        if (auto* line = s->line())
-            line->setMaxLength(int(std::min<LRESULT>(s->limit, 0x7FFFFFFF)));
+    case EM_LIMITTEXT:
+        // The limit holds for what the user types and pastes and for
+        // EM_REPLACESEL; a text set with WM_SETTEXT is never cut.
+        s->limit = wParam ? LRESULT(wParam) : kNoLimit;
         return 0;
-    }
     case EM_GETLIMITTEXT:
         return s->limit;
     case EM_SETREADONLY:
@@ -242,11 +542,51 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             plain->document()->setModified(wParam);
         return 0;
     case EM_GETLINECOUNT:
-        return s->plain() ? s->plain()->document()->blockCount() : 1;
+        return displayLines(s).size();
+    case EM_LINEINDEX: {
+        const QVector<DisplayLine> lines = displayLines(s);
+        const int index = int(INT_PTR(wParam)) == -1 ? lineOfDocPos(lines, caretDocPos(s)) : int(INT_PTR(wParam));
+        if (index < 0 || index >= lines.size())
+            return -1;
+        return toWin(s, lines[index].start);
+    }
+    case EM_LINEFROMCHAR: {
+        const QVector<DisplayLine> lines = displayLines(s);
+        const int pos = int(INT_PTR(wParam)) == -1 ? caretDocPos(s) : fromWin(s, int(INT_PTR(wParam)));
+        return lineOfDocPos(lines, pos);
+    }
+    case EM_LINELENGTH: {
+        const QVector<DisplayLine> lines = displayLines(s);
+        const int pos = int(INT_PTR(wParam)) == -1 ? caretDocPos(s) : fromWin(s, int(INT_PTR(wParam)));
+        return lines[lineOfDocPos(lines, pos)].length;
+    }
+    case EM_GETLINE:
+        return getLine(s, int(wParam), reinterpret_cast<LPWSTR>(lParam));
+    case EM_FMTLINES:
+        // The text never holds soft line breaks here; the flag is kept.
+        s->softBreaks = wParam != 0;
+        return wParam != 0;
+    case EM_SETMARGINS:
+        if (wParam & EC_LEFTMARGIN)
+            s->marginLeft = LOWORD(lParam);
+        if (wParam & EC_RIGHTMARGIN)
+            s->marginRight = HIWORD(lParam);
+        applyMargins(s);
+        return 0;
+    case EM_GETMARGINS:
+        return MAKELONG(WORD(s->marginLeft), WORD(s->marginRight));
+    case EM_HIDEBALLOONTIP:
+        return TRUE;
+    case EM_SCROLLCARET:
+        if (auto* plain = s->plain())
+            plain->ensureCursorVisible();
+        return TRUE;
     case EM_CANUNDO:
         return s->line() ? s->line()->isUndoAvailable() : s->plain() ? s->plain()->document()->isUndoAvailable() : 0;
     case EM_UNDO:
     case WM_UNDO:
+        if (readOnly(hwnd))
+            return FALSE;
         if (auto* line = s->line())
             line->undo();
         else if (auto* plain = s->plain())
@@ -257,30 +597,28 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             plain->document()->clearUndoRedoStacks();
         return 0;
     case WM_COPY:
-        if (auto* line = s->line())
-            line->copy();
-        else if (auto* plain = s->plain())
-            plain->copy();
+        copySelection(s);
         return 0;
     case WM_CUT:
-        if (auto* line = s->line())
-            line->cut();
-        else if (auto* plain = s->plain())
-            plain->cut();
+        if (readOnly(hwnd))
+            return 0;
+        copySelection(s);
+        if (selectedLength(s) > 0)
+            replaceSelection(s, QString(), false);
         return 0;
     case WM_PASTE:
-        if (auto* line = s->line())
-            line->paste();
-        else if (auto* plain = s->plain())
-            plain->paste();
+        if (!readOnly(hwnd))
+            replaceSelection(s, clipboardText(), true);
         return 0;
     case WM_CLEAR:
-        if (auto* line = s->line()) {
-            if (line->hasSelectedText())
-                line->del();
-        } else if (auto* plain = s->plain()) {
-            plain->textCursor().removeSelectedText();
-        }
+        if (!readOnly(hwnd) && selectedLength(s) > 0)
+            replaceSelection(s, QString(), false);
+        return 0;
+    case WM_SETFONT:
+        commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLOREDIT, result);
+        // A new font brings the font's margins back, as with Windows.
+        s->marginLeft = s->marginRight = 0;
+        applyMargins(s);
         return 0;
     case WM_GETDLGCODE:
         // A multi-line field keeps Return and Tab for itself.

@@ -2,6 +2,7 @@
 // GetOpenFileNameW and GetSaveFileNameW over QFileDialog. A hooked file dialog
 // gets a dialog frame window and a child dialog as with Windows, so that the
 // hook can subclass the frame and colour the dialog through its answers.
+#include "commdlg/dialogclass.h"
 #include "gdi/gdi.h"
 #include "user/window.h"
 
@@ -271,4 +272,9 @@ DWORD CommDlgExtendedError()
 void SetDialogRunner(DialogRunFunction run)
 {
     g_runner = std::move(run);
+}
+
+const DialogRunFunction& w32::dialogRunner()
+{
+    return g_runner;
 }

@@ -1,6 +1,8 @@
 #include <platform/errhandlingapi.h>
 #include <platform/process.h>
 
+#include "file/file.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QHash>
@@ -253,6 +255,8 @@ BOOL CloseHandle(HANDLE handle)
                 return TRUE;
             // Thread handles of started processes carry nothing.
             if (key >= 0x100 && key < nextHandle)
+                return TRUE;
+            if (w32::closeFile(handle))
                 return TRUE;
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;

@@ -25,8 +25,9 @@ QSize clientSizeOf(const WindowRecord* rec)
 {
     if (!rec->widget)
         return {};
-    const int b = borderWidth(rec->style, rec->exStyle);
-    return {std::max(0, rec->widget->width() - 2 * b), std::max(0, rec->widget->height() - 2 * b)};
+    const QMargins m = clientMargins(rec);
+    return {std::max(0, rec->widget->width() - m.left() - m.right()),
+            std::max(0, rec->widget->height() - m.top() - m.bottom())};
 }
 
 RECT toRECT(const QRect& r)
@@ -43,11 +44,10 @@ void w32::sendCalcSize(HWND hwnd, WINDOWPOS* pos, const QRect& before, const QRe
     WindowRecord* rec = find(hwnd);
     if (!rec)
         return;
-    const int b = borderWidth(rec->style, rec->exStyle);
     NCCALCSIZE_PARAMS calc{};
     calc.rgrc[0] = toRECT(after);
     calc.rgrc[1] = toRECT(before);
-    calc.rgrc[2] = toRECT(before.adjusted(b, b, -b, -b));
+    calc.rgrc[2] = toRECT(before.marginsRemoved(clientMargins(rec)));
     calc.lppos = pos;
     SendMessageW(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&calc));
 }

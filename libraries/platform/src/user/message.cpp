@@ -1,4 +1,5 @@
 // Sending and posting messages, and the default window procedure.
+#include "menus/menu.h"
 #include "user/shimwidget.h"
 #include "user/window.h"
 
@@ -165,12 +166,16 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             rec->widget->setWindowTitle(rec->text);
         return TRUE;
     case WM_NCCALCSIZE: {
-        // The client area is the window less its border.
-        const int b = borderWidth(rec->style, rec->exStyle);
+        // The client area is the window less its border and menu bar.
+        const QMargins m = clientMargins(rec);
         RECT* r = wParam ? (lParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : nullptr)
                          : reinterpret_cast<RECT*>(lParam);
-        if (r)
-            InflateRect(r, -b, -b);
+        if (r) {
+            r->left += m.left();
+            r->top += m.top();
+            r->right -= m.right();
+            r->bottom -= m.bottom();
+        }
         return 0;
     }
     case WM_GETTEXT:
@@ -203,6 +208,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CLOSE:
         DestroyWindow(hwnd);
+        return 0;
+    case WM_SETREDRAW:
+        // Drawing off: the window and its children keep their picture until
+        // drawing is switched on again.
+        if (rec->widget)
+            rec->widget->setUpdatesEnabled(wParam != 0);
         return 0;
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
@@ -264,6 +275,27 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYDOWN:
         if (wParam == WPARAM(VK_F1 + 3) && (lParam & (1 << 29)))
             SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_CLOSE, 0, 0);
+        // Shift+F10 asks for the context menu as the menu key does.
+        else if (wParam == WPARAM(VK_F10) && (GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_CONTROL) & 0x8000) &&
+                 !(lParam & (1 << 29)))
+            SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), LPARAM(-1));
+        return 0;
+    case WM_SYSKEYUP:
+        // Alt released alone, or F10: the menu bar takes the keyboard.
+        if (wParam == WPARAM(VK_MENU) || wParam == WPARAM(VK_F10))
+            SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        return 0;
+    case WM_SYSCHAR:
+        // Alt+letter opens the menu-bar menu of that mnemonic.
+        if (wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB)
+            SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wParam));
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_KEYMENU:
+        case SC_MOUSEMENU: menuBarCommand(hwnd, wParam & 0xFFF0, lParam); break;
+        default: break;
+        }
         return 0;
     case WM_NCHITTEST:
         return HTCLIENT;

@@ -66,7 +66,7 @@ bool isExtendedKey(int key, Qt::KeyboardModifiers mods)
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_PageUp:
-    case Qt::Key_PageDown: return true;
+    case Qt::Key_PageDown: return !(mods & Qt::KeypadModifier); // the keypad's own keys are not extended
     case Qt::Key_Enter:
     case Qt::Key_Slash: return mods & Qt::KeypadModifier;
     default: return false;
@@ -313,7 +313,8 @@ bool ShimWidget::translateKey(QWidget* receiver, QKeyEvent* ke)
         g_altAlone = false;
     }
 
-    LPARAM lp = 1 | (LPARAM(ke->nativeScanCode() & 0xff) << 16);
+    // Windows' scan code of the key, whatever the platform's own codes are.
+    LPARAM lp = 1 | (LPARAM(MapVirtualKeyW(UINT(vk), MAPVK_VK_TO_VSC) & 0xff) << 16);
     if (isExtendedKey(key, mods))
         lp |= LPARAM(1) << 24;
     if (alt)
@@ -508,15 +509,16 @@ void ShimWidget::paintEvent(QPaintEvent* event)
         return;
     const HWND hwnd = m_hwnd;
     const int b = borderWidth(rec->style, rec->exStyle);
-    const QSize client = rect().adjusted(b, b, -b, -b).size();
+    const QMargins m = clientMargins(rec);
+    const QSize client = rect().marginsRemoved(m).size();
     // No clip of our own: Qt clips to the paint region already, and the border
     // is drawn over whatever the client's painting leaves on it. A clip on top
     // of a region with many holes costs a copy of it at every fill.
     QPainter painter(this);
-    painter.translate(b, b);
+    painter.translate(m.left(), m.top());
     HDC dc = gdi::createPaintDC(&painter, hwnd, client);
     rec->paintDC = dc;
-    rec->paintRect = event->region().boundingRect().translated(-b, -b).intersected(QRect(QPoint(), client));
+    rec->paintRect = event->region().boundingRect().translated(-m.left(), -m.top()).intersected(QRect(QPoint(), client));
     rec->erased = false;
     SendMessageW(hwnd, WM_PAINT, 0, 0);
     if ((rec = w32::find(hwnd)) != nullptr) {
@@ -543,8 +545,11 @@ void ShimWidget::paintEvent(QPaintEvent* event)
 
 void ShimWidget::resizeEvent(QResizeEvent* event)
 {
-    if (WindowRecord* rec = w32::find(m_hwnd); rec && rec->control && rec->control->widget())
-        rec->control->widget()->setGeometry(contentsRect());
+    if (WindowRecord* rec = w32::find(m_hwnd)) {
+        if (rec->control && rec->control->widget())
+            rec->control->widget()->setGeometry(contentsRect());
+        placeMenuStrip(rec);
+    }
     if (!applyingGeometry && isWindow())
         reportGeometryChange(QRect(frameGeometry().topLeft(), event->oldSize() + (frameGeometry().size() - size())));
     QWidget::resizeEvent(event);
@@ -629,7 +634,7 @@ int vkFromQtKey(int key, Qt::KeyboardModifiers mods)
     case Qt::Key_Semicolon:
     case Qt::Key_Colon: return VK_OEM_1;
     case Qt::Key_Equal: return VK_OEM_PLUS;
-    case Qt::Key_Comma:
+    case Qt::Key_Comma: return (mods & Qt::KeypadModifier) ? VK_DECIMAL : VK_OEM_COMMA;
     case Qt::Key_Less: return VK_OEM_COMMA;
     case Qt::Key_Greater: return VK_OEM_PERIOD;
     case Qt::Key_Question: return VK_OEM_2;

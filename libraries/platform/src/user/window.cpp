@@ -56,6 +56,10 @@ ClassRegistry& classes()
             {"Button", ButtonProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"ComboBox", ComboBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW, 0},
+            {"msctls_statusbar32", StatusBarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
+            {"ToolbarWindow32", ToolBarProc, CS_DBLCLKS, IDC_ARROW, 0},
+            {"tooltips_class32", ToolTipProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW, 0},
+            {"RichEdit20W", RichEditProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM, 0},
             {"SysTreeView32", TreeViewProc, CS_DBLCLKS, IDC_ARROW, 0},
             {"SysTabControl32", TabControlProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"SysMonthCal32", MonthCalProc, CS_DBLCLKS, IDC_ARROW, 0},
@@ -203,22 +207,33 @@ int borderWidth(DWORD style, DWORD exStyle)
     return width;
 }
 
-QPoint clientOffset(const WindowRecord* rec)
+int menuBarHeight(const WindowRecord* rec)
+{
+    return rec && rec->menu && !(rec->style & WS_CHILD) ? GetSystemMetrics(SM_CYMENU) : 0;
+}
+
+QMargins clientMargins(const WindowRecord* rec)
 {
     if (!rec)
         return {};
     const int b = borderWidth(rec->style, rec->exStyle);
-    return {b, b};
+    return QMargins(b, b + menuBarHeight(rec), b, b);
+}
+
+QPoint clientOffset(const WindowRecord* rec)
+{
+    const QMargins m = clientMargins(rec);
+    return {m.left(), m.top()};
 }
 
 void applyBorder(WindowRecord* rec)
 {
     if (!rec || !rec->widget)
         return;
-    const int b = borderWidth(rec->style, rec->exStyle);
-    rec->widget->setContentsMargins(b, b, b, b);
+    rec->widget->setContentsMargins(clientMargins(rec));
     if (rec->control && rec->control->widget())
         rec->control->widget()->setGeometry(rec->widget->contentsRect());
+    placeMenuStrip(rec);
 }
 
 QSize minimumClientSize(const QWidget* widget, const MINMAXINFO& info)

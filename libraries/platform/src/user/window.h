@@ -4,6 +4,7 @@
 // window. Private to the stand-in.
 #include <platform/winuser.h>
 
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -79,6 +80,8 @@ struct WindowRecord {
     bool erased = false;
     std::map<UINT_PTR, TimerRecord> timers;
     std::unique_ptr<ControlState> control;
+    HMENU menu = nullptr;         // the menu bar of a top-level window
+    QPointer<QWidget> menuStrip;  // ... and the strip that shows it
 };
 
 WindowRecord* find(HWND hwnd);
@@ -89,8 +92,14 @@ void repaintLater(HWND hwnd);
 std::vector<HWND> allWindows();
 // The record's border (WS_BORDER, WS_EX_CLIENTEDGE) inset of the client area.
 int borderWidth(DWORD style, DWORD exStyle);
+// Height of the menu bar strip of a top-level window with a menu, else 0.
+int menuBarHeight(const WindowRecord* rec);
+// The non-client parts around the client area: border, and the menu bar.
+QMargins clientMargins(const WindowRecord* rec);
 // Client origin inside the window's widget.
 QPoint clientOffset(const WindowRecord* rec);
+// Places the menu bar strip above the client area (menus).
+void placeMenuStrip(WindowRecord* rec);
 void applyBorder(WindowRecord* rec);
 // WM_NCCALCSIZE for a window whose window rectangle goes from `before` to
 // `after` (in its parent's client coordinates, or on the screen).
@@ -106,10 +115,16 @@ LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+// The rich-edit class "RichEdit20W", registered with the system classes.
+LRESULT RichEditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 // The common controls "SysTabControl32" and "SysMonthCal32".
 LRESULT TabControlProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT MonthCalProc(HWND, UINT, WPARAM, LPARAM);
+// The common controls "msctls_statusbar32", "ToolbarWindow32" and "tooltips_class32".
+LRESULT StatusBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ToolBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ToolTipProc(HWND, UINT, WPARAM, LPARAM);
 
 // The theme class SetWindowTheme gave a window ("Explorer"), empty for none.
 QString windowTheme(HWND hwnd);

@@ -364,7 +364,8 @@ s3IWidget* makeFrame(const s3LayoutElement& e, s3BuildContext& ctx)
             sub = submask->numbers[0];
         }
     }
-    auto* frame = new s3DocWindow(nullptr, kind, sub, ctx.nativeWindows());
+    s3DocWindow* frame = ctx.frameMaker() ? ctx.frameMaker()(kind, sub, ctx.nativeWindows())
+                                          : new s3DocWindow(nullptr, kind, sub, ctx.nativeWindows());
     if (ctx.windowFlags() != Qt::WindowFlags())
         frame->setWindowFlags(ctx.windowFlags() | Qt::Window | Qt::WindowCloseButtonHint);
     const s3String title = textOf(e);

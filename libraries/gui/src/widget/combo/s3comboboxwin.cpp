@@ -1,7 +1,8 @@
 #include "widget/combo/s3comboboxwin.h"
 
+#include "event/s3contenthelpers.h"
 #include "event/s3event.h"
-#include "system.h"
+#include "event/s3inputhandleredittext.h"
 #include "system.h"
 #include "gdi/s3brushcache.h"
 #include "gdi/s3reffont.h"
@@ -9,9 +10,13 @@
 #include "s3servicefunctions.h"
 #include "s3shortcut.h"
 #include "s3windowfunctions.h"
+#include "widget/combo/s3combotext.h"
 #include "widget/combo/s3inputhandlercombobox.h"
+#include "widget/edit/s3editfieldspec.h"
+#include "widget/edit/s3lineeditwin.h"
 #include "widget/s3widetext.h"
 
+#include <core/s3assert.h>
 #include <core/s3color.h>
 #include <core/s3dbobjectdescriptor.h>
 #include <core/s3imageloaderset.h>
@@ -26,7 +31,7 @@
 
 #include <vector>
 
-s3ComboBoxWin::s3ComboBoxWin(s3IWidget* parent, const QRect& geometry, int maxVisibleItems, bool /*editable*/, bool hasIcons,
+s3ComboBoxWin::s3ComboBoxWin(s3IWidget* parent, const QRect& geometry, int maxVisibleItems, bool editable, bool hasIcons,
                              s3RefFontDescriptor* font, bool readOnly, bool readOnlyChange)
     : s3ComboBox(parent, hasIcons)
 {
@@ -43,27 +48,73 @@ s3ComboBoxWin::s3ComboBoxWin(s3IWidget* parent, const QRect& geometry, int maxVi
     create();
     if (winHWnd())
         send(CB_SETMINVISIBLE, WPARAM(maxVisibleItems));
-    new s3InputHandlerComboBox(this, nullptr, font, readOnly, readOnlyChange, &m_childInfo);
     if (hasIcons) {
-        if (const s3RefFont* f = refFont(false)) {
+        if (const s3RefFont* f = font ? font->refFont() : nullptr) {
             const int h = f->linesToPixels(1);
             send(CB_SETITEMHEIGHT, WPARAM(-1), h + 2);
             send(CB_SETITEMHEIGHT, 0, std::max(h, 16));
         }
         registerDrawItem(this, &s3ComboBoxWin::drawItem);
     }
+    m_overlayLeft = GetSystemMetrics(SM_CXEDGE) + 1;
+    m_overlayTop = GetSystemMetrics(SM_CYEDGE) + 1;
+    m_overlayRight = GetSystemMetrics(SM_CXVSCROLL) + GetSystemMetrics(SM_CXEDGE) + 1;
+    m_overlayBottom = GetSystemMetrics(SM_CYEDGE) + 1;
+    if (editable) {
+        createEditOverlay(font, readOnly, readOnlyChange);
+        resizeOverlayWindow();
+    } else {
+        createTextOverlay(font, readOnly, readOnlyChange);
+    }
     setupNotify(this, &s3ComboBoxWin::dropDownHandler, CBN_DROPDOWN);
     setupNotify(this, &s3ComboBoxWin::closeUpHandler, CBN_CLOSEUP);
     setupNotify(this, &s3ComboBoxWin::selEndCancelHandler, CBN_SELENDCANCEL);
     setupNotify(this, &s3ComboBoxWin::selectHandler, CBN_SELCHANGE);
+    addMessageHandler(this, &s3ComboBoxWin::mouseDownHandler, WM_LBUTTONDOWN);
+    addMessageHandler(this, &s3ComboBoxWin::mouseDownHandler, WM_LBUTTONDBLCLK);
     addMessageHandler(this, &s3ComboBoxWin::keyDownHandler, WM_KEYDOWN);
     addMessageHandler(this, &s3ComboBoxWin::keyDownHandler, WM_SYSKEYDOWN);
     readOnlyChanged();
 }
 
+void s3ComboBoxWin::createEditOverlay(s3RefFontDescriptor* font, bool readOnly, bool readOnlyChange)
+{
+    auto* edit = new s3LineEditWin(this, QRect(), s3EditFieldSpec(), font);
+    m_winOverlay = edit;
+    new s3InputHandlerComboBox(this, nullptr, font, readOnly, readOnlyChange, &m_childInfo);
+    edit->zWindow::setStyle(edit->zWindow::style() & ~WS_BORDER);
+    edit->applyStyle();
+    edit->frameChanged();
+    edit->addMessageHandler(this, &s3ComboBoxWin::keyDownHandler, WM_KEYDOWN);
+    edit->addMessageHandler(this, &s3ComboBoxWin::keyDownHandler, WM_SYSKEYDOWN);
+    static_cast<s3IWidget*>(edit)->show();
+    // A click on the box reaches the line edit; the line edit reports the focus.
+    setFocusPolicy(Qt::ClickFocus);
+    if (s3InputHandlerBase* handler = inputHandler())
+        handler->setRedirFocus(false);
+}
+
+void s3ComboBoxWin::createTextOverlay(s3RefFontDescriptor* font, bool readOnly, bool readOnlyChange)
+{
+    auto* field = new s3ComboText(this, font);
+    m_winOverlay = field;
+    new s3InputHandlerComboBox(this, field, font, readOnly, readOnlyChange, &m_childInfo);
+    static_cast<s3IWidget*>(field)->hide();
+}
+
 s3ComboBoxWin::~s3ComboBoxWin()
 {
     clearItems();
+    if (s3LineEditWin* edit = overlayLineEdit()) {
+        edit->removeMessageHandler(this, &s3ComboBoxWin::keyDownHandler, WM_KEYDOWN);
+        edit->removeMessageHandler(this, &s3ComboBoxWin::keyDownHandler, WM_SYSKEYDOWN);
+    }
+    // The text field is the box's sibling: it goes with the box.
+    if (s3ComboText* field = overlayText())
+        field->detach();
+    m_winOverlay = nullptr;
+    removeMessageHandler(this, &s3ComboBoxWin::mouseDownHandler, WM_LBUTTONDOWN);
+    removeMessageHandler(this, &s3ComboBoxWin::mouseDownHandler, WM_LBUTTONDBLCLK);
     removeMessageHandler(this, &s3ComboBoxWin::keyDownHandler, WM_KEYDOWN);
     removeMessageHandler(this, &s3ComboBoxWin::keyDownHandler, WM_SYSKEYDOWN);
     removeNotify(this, &s3ComboBoxWin::dropDownHandler, CBN_DROPDOWN);
@@ -72,6 +123,98 @@ s3ComboBoxWin::~s3ComboBoxWin()
     removeNotify(this, &s3ComboBoxWin::selectHandler, CBN_SELCHANGE);
     if (m_hasIcons)
         unregisterDrawItem(this, &s3ComboBoxWin::drawItem);
+    deleteChildren();
+}
+
+s3LineEditWin* s3ComboBoxWin::overlayLineEdit() const
+{
+    return s3IWidget::toLineEditWin(m_winOverlay);
+}
+
+s3ComboText* s3ComboBoxWin::overlayText() const
+{
+    return dynamic_cast<s3ComboText*>(m_winOverlay);
+}
+
+void s3ComboBoxWin::setChildInfo(const s3ChildInfo& childInfo)
+{
+    s3ComboBox::setChildInfo(childInfo);
+    if (s3EditInterface* edit = s3EditInterfaceOf(overlayLineEdit()))
+        edit->setChildInfo(m_childInfo);
+    else if (s3ComboText* field = overlayText())
+        field->setChildInfo(m_childInfo);
+}
+
+void s3ComboBoxWin::resizeOverlayWindow()
+{
+    if (!m_winOverlay)
+        return;
+    RECT client{};
+    if (!winHWnd() || !GetClientRect(winHWnd(), &client))
+        client = RECT{0, 0, QComboBox::width(), QComboBox::height()};
+    QRect r(QPoint(client.left + m_overlayLeft, client.top + m_overlayTop),
+            QPoint(client.right - m_overlayRight - 1, client.bottom - m_overlayBottom - 1));
+    if (overlayText()) {
+        if (m_winOverlay->parentIWidget() == this)
+            s3AssertFailed(1111, "m_winOverlay -> parentIWidget() != this", s3String(), __FILE__, __LINE__,
+                           "s3ComboBoxWin::resizeOverlayWindow");
+        QPoint topLeft = r.topLeft();
+        if (!s3MapPoint(this, m_winOverlay->parentIWidget(), topLeft))
+            return;
+        r.moveTopLeft(topLeft);
+    }
+    traceWin("s3ComboBoxWin::resizeOverlayWindow",
+             s3String("() size={%1, %2}").arg(QString::number(r.width()), QString::number(r.height())));
+    m_winOverlay->setGeometry(r);
+}
+
+void s3ComboBoxWin::resizeEvent(QResizeEvent* event)
+{
+    s3ComboBox::resizeEvent(event);
+    resizeOverlayWindow();
+}
+
+void s3ComboBoxWin::setVisible(bool visible)
+{
+    if (visible) {
+        s3ComboBox::setVisible(true);
+        readOnlyChanged();
+        return;
+    }
+    if (s3ComboText* field = overlayText())
+        static_cast<s3IWidget*>(field)->hide();
+    s3ComboBox::setVisible(false);
+}
+
+void s3ComboBoxWin::setFocus(Qt::FocusReason reason)
+{
+    s3ComboBox::setFocus(reason);
+    if (s3LineEditWin* edit = overlayLineEdit()) {
+        if (!m_dropped)
+            static_cast<s3IWidget*>(edit)->setFocus(Qt::OtherFocusReason);
+    } else if (s3ComboText* field = overlayText()) {
+        if (static_cast<const s3IWidget*>(this)->isReadOnly())
+            static_cast<s3IWidget*>(field)->setFocus(reason);
+    }
+}
+
+void s3ComboBoxWin::setToolTip(const s3String& tip)
+{
+    s3ComboBox::setToolTip(tip);
+    if (m_winOverlay)
+        m_winOverlay->setToolTip(tip);
+}
+
+void s3ComboBoxWin::showCurrentInLineEdit(bool takeOver)
+{
+    s3LineEditWin* edit = overlayLineEdit();
+    const int current = currentItem();
+    if (!edit || current < 0)
+        return;
+    static_cast<s3IWidget*>(edit)->setText(itemTextAt(current));
+    if (takeOver)
+        if (s3InputHandlerBase* handler = edit->inputHandler())
+            handler->saveValue();
 }
 
 int s3ComboBoxWin::textWidth(const s3String& text) const
@@ -184,6 +327,7 @@ void s3ComboBoxWin::selectItemText(const s3String& text)
     for (int i = 0; i < n; ++i) {
         if (itemCompareText(i) == text) {
             setCurrentItem(i);
+            showCurrentInLineEdit(true);
             return;
         }
     }
@@ -193,7 +337,9 @@ void s3ComboBoxWin::selectItemText(const s3String& text)
             if (itemCompareText(i).startsWith(text, Qt::CaseSensitive))
                 found = i;
     }
+    // Without a match the line edit keeps its text.
     setCurrentItem(found);
+    showCurrentInLineEdit(true);
 }
 
 int s3ComboBoxWin::currentItem() const
@@ -252,23 +398,46 @@ s3String s3ComboBoxWin::text() const
 
 void s3ComboBoxWin::readOnlyChanged()
 {
-    if (!inputHandler() || QWidget::isHidden())
+    if (!inputHandler() || static_cast<const s3IWidget*>(this)->isHidden())
         return;
     inputHandler()->applyReadOnly();
     const bool readOnly = static_cast<const s3IWidget*>(this)->isReadOnly();
-    static_cast<s3IWidget*>(this)->setBackgroundColor(s3ThemeColor(readOnly ? colorFieldReadOnly : colorField));
+    s3ComboText* field = overlayText();
+    if (field && readOnly) {
+        static_cast<s3IWidget*>(this)->setBackgroundColor(s3ThemeColor(colorFieldReadOnly));
+        resizeOverlayWindow();
+        static_cast<s3IWidget*>(field)->show();
+    } else if (field) {
+        static_cast<s3IWidget*>(field)->hide();
+        static_cast<s3IWidget*>(this)->setBackgroundColor(s3ThemeColor(colorField));
+        updateWindow();
+    } else {
+        static_cast<s3IWidget*>(this)->setBackgroundColor(s3ThemeColor(readOnly ? colorFieldReadOnly : colorField));
+    }
 }
 
 LRESULT s3ComboBoxWin::defaultProc(const s3NativeMessage& msg)
 {
-    if (msg.message == WM_COPY) {
-        s3SetClipboardText(text());
-        return 1;
-    }
-    if (msg.message == WM_SHOWWINDOW && msg.wParam) {
+    switch (msg.message) {
+    case WM_COPY: s3SetClipboardText(text()); return 1;
+    case WM_SETFONT:
+    case WM_MOVE: {
         const LRESULT result = s3ComboBox::defaultProc(msg);
-        readOnlyChanged();
+        resizeOverlayWindow();
         return result;
+    }
+    case WM_PAINT:
+        if (m_winOverlay)
+            m_winOverlay->update();
+        break;
+    case WM_SHOWWINDOW:
+        if (msg.wParam) {
+            const LRESULT result = s3ComboBox::defaultProc(msg);
+            readOnlyChanged();
+            return result;
+        }
+        break;
+    default: break;
     }
     return s3ComboBox::defaultProc(msg);
 }
@@ -290,6 +459,10 @@ LRESULT s3ComboBoxWin::dropDownHandler(const s3NativeMessage&)
     m_selChanged = false;
     m_selCanceled = false;
     m_indexAtDropDown = currentItem();
+    if (s3LineEditWin* edit = overlayLineEdit()) {
+        m_editSelection = edit->selection();
+        static_cast<s3IWidget*>(this)->setFocus(Qt::OtherFocusReason);
+    }
     return 0;
 }
 
@@ -383,6 +556,13 @@ LRESULT s3ComboBoxWin::closeUpHandler(const s3NativeMessage&)
     }
     const bool changed = m_selChanged;
     m_selChanged = false;
+    if (s3LineEditWin* edit = overlayLineEdit(); edit && hasFocus()) {
+        if (auto* handler = qobject_cast<s3InputHandlerEditTextWin*>(edit->inputHandler())) {
+            handler->setFocusWithReason(Qt::PopupFocusReason);
+            if (!changed)
+                edit->setSelection(m_editSelection);
+        }
+    }
     if (changed)
         selectHandler(s3NativeMessage());
     else if (m_selCanceled)
@@ -404,11 +584,28 @@ LRESULT s3ComboBoxWin::selEndCancelHandler(const s3NativeMessage&)
 LRESULT s3ComboBoxWin::selectHandler(const s3NativeMessage&)
 {
     traceWin("s3ComboBoxWin::selectHandler", s3String("() dropped=%1, selection='%2'").arg(s3String::fromBool(m_dropped), text()));
-    if (m_dropped)
+    if (m_dropped) {
         m_selChanged = true;
-    else if (eventsOn())
+    } else if (eventsOn()) {
+        showCurrentInLineEdit(false);
         s3ProcessSelection(this);
+    }
     return 0;
+}
+
+s3MessageResult s3ComboBoxWin::mouseDownHandler(const s3NativeMessage&)
+{
+    if (GetKeyState(VK_RBUTTON) < 0 || m_dropped)
+        return 0;
+    if (!eventsOn())
+        return 1;
+    s3LineEditWin* edit = overlayLineEdit();
+    if (!edit)
+        return 0;
+    if (!static_cast<const s3IWidget*>(edit)->hasFocus())
+        static_cast<s3IWidget*>(edit)->setFocus(Qt::OtherFocusReason);
+    showPopup();
+    return 1;
 }
 
 s3MessageResult s3ComboBoxWin::keyDownHandler(const s3NativeMessage& msg)

@@ -5,8 +5,16 @@
 // as a string of its own in the item data. While the list is open the control
 // tells each step; the box reports the choice once, when the list closes, and
 // puts back the item of the opening when the list was cancelled or the window
-// took no events. Items with icons are drawn here.
+// took no events. Items with icons are drawn here. The control has no edit
+// field of its own: an editable box lays a borderless native line edit over
+// its text area, a read-only one its text field (s3ComboText), which is shown
+// only while the box is read-only.
 #include "widget/combo/s3combobox.h"
+
+#include <core/s3range.h>
+
+class s3ComboText;
+class s3LineEditWin;
 
 class s3ComboBoxWin : public s3ComboBox
 {
@@ -18,6 +26,7 @@ public:
 
     s3ComboBoxWin* toComboBoxWin() override { return this; }
 
+    void setChildInfo(const s3ChildInfo& childInfo) override;
     void setItems(const QStringList& items) override;
     s3String itemTextAt(int index) const override;
     s3String itemValueAt(int index) const override;
@@ -41,8 +50,18 @@ public:
     // What a text is compared with: the data string in text-as-value mode.
     s3String itemCompareText(int index) const;
 
+    // The overlays: the line edit of an editable box, the text field of one
+    // that is not; null otherwise.
+    s3LineEditWin* overlayLineEdit() const;
+    s3ComboText* overlayText() const;
+    // Lays the overlay over the control's text area.
+    void resizeOverlayWindow();
+
     s3String text() const override;
     void readOnlyChanged() override;
+    void setVisible(bool visible) override;
+    void setFocus(Qt::FocusReason reason) override;
+    void setToolTip(const s3String& tip) override;
     LRESULT defaultProc(const s3NativeMessage& msg) override;
 
     LRESULT dropDownHandler(const s3NativeMessage& msg);
@@ -50,7 +69,16 @@ public:
     LRESULT selEndCancelHandler(const s3NativeMessage& msg);
     LRESULT selectHandler(const s3NativeMessage& msg);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void createEditOverlay(s3RefFontDescriptor* font, bool readOnly, bool readOnlyChange);
+    void createTextOverlay(s3RefFontDescriptor* font, bool readOnly, bool readOnlyChange);
+    // The line edit shows the current item's text; taken over as the field's
+    // unchanged value when the program chose the item.
+    void showCurrentInLineEdit(bool takeOver);
+    s3MessageResult mouseDownHandler(const s3NativeMessage& msg);
     s3MessageResult keyDownHandler(const s3NativeMessage& msg);
     LRESULT drawItem(const s3NativeMessage& msg);
     void setItemDataString(int index, const s3String& text);
@@ -61,6 +89,11 @@ private:
     LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     void traceWin(const char* method, const s3String& text) const;
 
+    s3IWidget* m_winOverlay = nullptr;
+    int m_overlayLeft = 0;
+    int m_overlayTop = 0;
+    int m_overlayRight = 0;
+    int m_overlayBottom = 0;
     int m_maxItemWidth = 0;
     bool m_itemsChanged = false;
     bool m_textAsValue = false;
@@ -68,4 +101,5 @@ private:
     bool m_selChanged = false;
     bool m_selCanceled = false;
     int m_indexAtDropDown = 0;
+    s3Range m_editSelection{-1, -1};
 };

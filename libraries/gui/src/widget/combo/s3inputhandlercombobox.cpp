@@ -1,6 +1,15 @@
 #include "widget/combo/s3inputhandlercombobox.h"
 
+#include "event/s3event.h"
+#include "s3shortcut.h"
+#include "system.h"
 #include "widget/combo/s3combobox.h"
+#include "widget/combo/s3combotext.h"
+
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <platform/winuser.h>
 
 s3InputHandlerComboBox::s3InputHandlerComboBox(s3ComboBox* comboBox, s3IWidget* textWidget, s3RefFontDescriptor* font,
                                                bool readOnly, bool readOnlyChange, s3ChildInfo* childInfo)
@@ -30,4 +39,48 @@ void s3InputHandlerComboBox::restoreValue()
 {
     if (m_comboBox)
         m_comboBox->setCurrentItem(m_acceptedIndex);
+}
+
+s3InputHandlerComboText::s3InputHandlerComboText(s3ComboText* comboText, s3RefFontDescriptor* font)
+    : s3InputHandlerPane(comboText, font, true, true), m_comboText(comboText)
+{
+}
+
+s3MessageResult s3InputHandlerComboText::keyDownHandler(const s3NativeMessage& msg)
+{
+    if (glob::testFlags()->contains(131) || glob::testFlags()->contains(148))
+        s3TestausProxy::instance()->write(s3String("s3InputHandlerComboText::keyDownHandler") +
+                                          s3String("(this=%1) ch=%2").arg(s3String::hex(this), QString(QChar(ushort(msg.wParamLoWord())))));
+    if (s3InputHandlerPane::keyDownHandler(msg) != 0)
+        return 1;
+    switch (msg.wParamLoWord()) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_HOME:
+    case VK_HELP:
+    case VK_APPS:
+    case VK_F1: return 1;
+    default: break;
+    }
+    s3ProcessReadOnlyEdited(m_comboText, false);
+    return 1;
+}
+
+s3MessageResult s3InputHandlerComboText::sysKeyDownHandler(const s3NativeMessage& msg)
+{
+    if (s3InputHandlerPane::sysKeyDownHandler(msg) != 0)
+        return 1;
+    s3NativeMessage asChar = msg;
+    asChar.message = WM_SYSCHAR;
+    const s3KeyCombination key = s3KeyCombination::fromWinMsg(&asChar);
+    if (key.isPlainCharacter())
+        return sysCharHandler(key);
+    return 0;
+}
+
+s3MessageResult s3InputHandlerComboText::leftButtonHandler(const s3NativeMessage&)
+{
+    if (m_comboText && !static_cast<s3IWidget*>(m_comboText)->hasFocus())
+        static_cast<s3IWidget*>(m_comboText)->setFocus(Qt::OtherFocusReason);
+    return 1;
 }

@@ -6,6 +6,7 @@
 #include "event/s3inputhandlerbase.h"
 
 class s3ComboBox;
+class s3ComboText;
 
 class s3InputHandlerComboBox : public s3InputHandlerBase
 {
@@ -27,4 +28,21 @@ private:
     s3IWidget* m_textWidget;
     int m_acceptedIndex = -1;
     s3String m_acceptedText;
+};
+
+// The input handler of the native combo box's text field, which cannot be
+// typed into: a key that would change the value is reported as an attempt to
+// edit a read-only field and never reaches the field; a click focuses it.
+class s3InputHandlerComboText : public s3InputHandlerPane
+{
+    Q_OBJECT
+public:
+    s3InputHandlerComboText(s3ComboText* comboText, s3RefFontDescriptor* font);
+
+    s3MessageResult keyDownHandler(const s3NativeMessage& msg) override;
+    s3MessageResult sysKeyDownHandler(const s3NativeMessage& msg) override;
+    s3MessageResult leftButtonHandler(const s3NativeMessage& msg) override;
+
+private:
+    s3ComboText* m_comboText;
 };

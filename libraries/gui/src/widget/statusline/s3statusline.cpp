@@ -116,11 +116,12 @@ void s3StatusLine::setItemColors(int id, const QColor& text, const QColor& backg
     item->setPalette(palette);
 }
 
+const int s3StandardStatusItems[9][2] = {{1, 0}, {10, 1}, {5, 2}, {6, 12}, {11, 1}, {7, 2}, {2, 2}, {3, 2}, {4, 2}};
+
 s3StatusLine* s3AddStatusLine(s3DocWindow* frame)
 {
     auto* line = new s3StatusLine(frame);
-    static const int items[][2] = {{1, 0}, {10, 1}, {5, 2}, {6, 12}, {11, 1}, {7, 2}, {2, 2}, {3, 2}, {4, 2}};
-    for (const auto& item : items)
+    for (const auto& item : s3StandardStatusItems)
         line->addItem(s3StatusItem(item[0], item[1]));
     line->setColors(s3ThemeColor(48), s3ThemeColor(47)); // text "colorStatusLineText", background "colorStatusLine"
     return line;

@@ -83,6 +83,9 @@ private:
     s3String m_defaultMessage;
 };
 
+// Every window's items in order: id and width in characters.
+extern const int s3StandardStatusItems[9][2];
+
 // The items every window's status line carries, in order, and its theme
 // colours; what the layout generator does for a window of the Qt look.
 s3StatusLine* s3AddStatusLine(s3DocWindow* frame);

@@ -7,7 +7,10 @@
 #include "widget/s3pane.h"
 #include "widget/table/s3tablecell.h"
 
+#include <core/s3string.h>
+
 #include <QPointer>
+#include <QRect>
 
 class s3EventModel;
 
@@ -37,6 +40,36 @@ public:
     void focusCell(int row, int logicalColumn);
     // Shows the row count in the window's status line when the table is set to.
     virtual void updateRowCountDisplay() {}
+
+    // What the input handler asks of a table; the looks answer.
+    enum CellType {
+        CellNone = 0,
+        CellSelection = 2,
+        CellEditText = 3,
+        CellButton = 4,
+        CellCheckBox = 5,
+        CellComboBox = 6,
+        CellDbObject = 7,
+        CellDbObjectLine = 8,
+        CellDate = 9,
+        CellFileName = 10,
+    };
+    // The cell type of a logical column (0 to 18); none outside the table.
+    virtual int columnCellType(int) const { return CellNone; }
+    virtual s3String cellText(const s3TableCell&) const { return s3String(); }
+    virtual void setCellText(const s3TableCell&, const s3String&) {}
+    virtual bool isCellReadOnly(const s3TableCell&) const { return false; }
+    virtual QRect cellRect(const s3TableCell&) const { return QRect(); }
+    // Takes over what the open cell editor holds.
+    virtual void commitEditor() {}
+    // A click the table reported, carried out (delayed: after a server call).
+    virtual void processClick(const s3TableClick&, bool) {}
+    // Text dropped (or typed while the window waited) on the cell.
+    virtual void doDrop(const s3TableCell&, const s3String&) {}
+    virtual void makeCellVisible(const s3TableCell&) {}
+    virtual void doEditCurrentCell() {}
+    // A column stands elsewhere than at its logical place.
+    virtual bool hasShownColumn() const { return false; }
 
 protected:
     explicit s3Table(s3IWidget* parent = nullptr);

@@ -25,3 +25,14 @@ struct s3TableCell
     // The native grid's access position points at this cell; never copied.
     bool m_accessPositionSet = false;
 };
+
+// One click on a table: the modifiers held when it was made, and the cell.
+struct s3TableClick
+{
+    bool m_ctrl = false;
+    bool m_shift = false;
+    bool m_alt = false;
+    s3TableCell m_cell;
+
+    bool isEmpty() const { return m_cell.m_table == nullptr; }
+};

@@ -1,0 +1,755 @@
+#include "commands/commandovervieweventmodel.h"
+
+#include "commands/s3commandmanager.h"
+#include "commands/s3commandtree.h"
+#include "comm/s3connectionlist.h"
+#include "dialog/s3messagebox.h"
+#include "dialog/simpleeventmodel.h"
+#include "event/s3event.h"
+#include "frame/s3docwindow.h"
+#include "layout/s3dialogfactory.h"
+#include "layout/s3layouttext.h"
+#include "model/verbindereventmodel.h"
+#include "s3startvalues.h"
+#include "widget/s3iwidget.h"
+
+#include <core/s3beeperror.h>
+#include <core/s3commandhistory.h>
+#include <core/s3language.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3pathutil.h>
+#include <core/s3settings.h>
+#include <core/s3tempdir.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+#include <core/s3user.h>
+
+#include <QIcon>
+#include <QThread>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+commandOverviewEventModel* g_overview = nullptr;
+std::unique_ptr<s3CommandOverviewHooks> g_hooks;
+
+bool flag(int number) { return glob::testFlags()->contains(number); }
+void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
+
+s3CommandOverviewHooks* hooks()
+{
+    if (!g_hooks)
+        g_hooks = std::make_unique<s3CommandOverviewHooks>();
+    return g_hooks.get();
+}
+
+const s3String kUserPage = s3Literal("pageBenutzerKommandos");
+
+s3String defaultTitle(const s3String& pageName)
+{
+    if (pageName == QLatin1String("pageStandardKommandos"))
+        return s3Literal("Standard");
+    if (pageName == QLatin1String("pageProzesseKommandos"))
+        return s3Literal("Prozesse");
+    if (pageName == kUserPage)
+        return s3Literal("Eigene Kommandos");
+    return s3Literal("Arbeitsgruppe %1").arg(pageName.mid(10).chopped(10));
+}
+
+struct MenuItem
+{
+    const char* text;
+    const char* name;
+    const char* shortcut;
+};
+
+void addMenu(s3LayoutText& t, const char* text, const char* name, std::initializer_list<MenuItem> items)
+{
+    t.add(QStringLiteral("  MENU")).addQuoted(QStringLiteral("TEXT"), QString::fromUtf8(text));
+    t.addQuoted(QStringLiteral("NAME"), QString::fromUtf8(name)).endStatement();
+    for (const MenuItem& item : items) {
+        if (item.name == nullptr) {
+            t.add(QStringLiteral("    HBREAK;\n"));
+            continue;
+        }
+        t.add(QStringLiteral("    ITEM")).addQuoted(QStringLiteral("TEXT"), QString::fromUtf8(item.text));
+        if (item.shortcut != nullptr)
+            t.addQuoted(QStringLiteral("SHORTCUT"), QString::fromUtf8(item.shortcut));
+        t.addQuoted(QStringLiteral("NAME"), QString::fromUtf8(item.name)).endStatement();
+    }
+    t.add(QStringLiteral("  END\n"));
+}
+
+QIcon iconOf(const s3String& image)
+{
+    if (image.isEmpty())
+        return QIcon();
+    const QString name = image.startsWith(QLatin1String("icon:")) ? image.mid(5)
+                         : image.startsWith(QLatin1String("commandoverview/")) ? image.mid(16)
+                                                                                : QString(image);
+    return QIcon(QStringLiteral(":/icons/v2015/16x16/%1.png").arg(name));
+}
+
+bool isAutostartFolder(const QString& text)
+{
+    return text == QLatin1String("Autostart") || text == QLatin1String("Startup") || text == s3GetMessageText(7419);
+}
+
+} // namespace
+
+void s3CommandOverviewHooks::openCommandPipe(commandOverviewEventModel*)
+{
+    trace(s3Literal("commandOverviewEventModel::initWidgets() no command pipe in this program yet"));
+}
+
+void s3CommandOverviewHooks::closeCommandPipe(commandOverviewEventModel*) {}
+
+void s3CommandOverviewHooks::loadStartPage(commandOverviewEventModel*, const s3String& url)
+{
+    trace(s3Literal("commandOverviewEventModel::loadStartPage() no browser pane in this program yet: '%1'").arg(url));
+}
+
+void s3SetCommandOverviewHooks(std::unique_ptr<s3CommandOverviewHooks> h) { g_hooks = std::move(h); }
+
+commandOverviewEventModel::commandOverviewEventModel(const s3CommandSettings& settings) : m_settings(settings)
+{
+    g_overview = this;
+    if (flag(123))
+        trace(s3Literal("commandOverviewEventModel::commandOverviewEventModel(this=%1)").arg(s3String::hex(this)));
+    m_imageRules.load(s3String());
+    m_showBrowser = !flag(298) && m_settings.showStartPage && !m_settings.startPageURL.isEmpty();
+    setLayoutFile(m_showBrowser ? s3Literal("kommando.lay-withBrowser") : s3Literal("kommando.lay"), true);
+    // The test console's frame keeps the program alive under flag 400; without
+    // a console the overview is the last window and ends the program.
+    setQuitOnDelete(true);
+    const s3String userFile = glob::startValues()->userCommandsFile;
+    m_pages = pagesToShow();
+}
+
+commandOverviewEventModel::~commandOverviewEventModel()
+{
+    if (flag(123))
+        trace(s3Literal("commandOverviewEventModel::~commandOverviewEventModel(this=%1)").arg(s3String::hex(this)));
+    hooks()->closeCommandPipe(this);
+    m_trees.clear();
+    if (g_overview == this)
+        g_overview = nullptr;
+}
+
+commandOverviewEventModel* commandOverviewEventModel::instance() { return g_overview; }
+
+s3String commandOverviewEventModel::treeNameForPage(const s3String& pageName)
+{
+    if (!pageName.startsWith(QLatin1String("page")) || pageName.size() == 4)
+        return s3String();
+    s3String tree = pageName.mid(4);
+    tree[0] = tree.at(0).toLower();
+    return tree;
+}
+
+s3String commandOverviewEventModel::groupPageName(int index)
+{
+    return s3Literal("pageGruppe%1Kommandos").arg(index);
+}
+
+QStringList commandOverviewEventModel::pagesToShow() const
+{
+    QStringList pages;
+    if (m_settings.zeigeStandardKommandos)
+        pages << QStringLiteral("pageStandardKommandos");
+    if (m_settings.zeigeProzesseKommandos)
+        pages << QStringLiteral("pageProzesseKommandos");
+    if (m_settings.zeigeBenutzerKommandos || !glob::startValues()->userCommandsFile.isEmpty())
+        pages << kUserPage;
+    for (int i = 1; i <= m_settings.groupPageCount(); ++i)
+        pages << groupPageName(i);
+    return pages;
+}
+
+s3String commandOverviewEventModel::layoutText() const
+{
+    s3LayoutText t;
+    t.add(QStringLiteral("FRAME NAME \"kommando\"")).addQuoted(QStringLiteral("TEXT"), QStringLiteral("Kommandoübersicht"));
+    t.add(QStringLiteral(" GRID_LAYOUT 1")).endStatement();
+    t.add(QStringLiteral("MENU NAME \"TOP\";\n"));
+    addMenu(t, "&Datei", "Datei",
+            {{"Kommandos &einlesen...", "KommandosDateiEinlesen", nullptr},
+             {"Kommandos &speichern", "KommandosSpeichern", "CTRL+S"},
+             {"Kommandos speichern &unter...", "KommandosSpeichernUnter", nullptr},
+             {nullptr, nullptr, nullptr},
+             {"&Beenden", "FileCancelClose", "CTRL+W"}});
+    addMenu(t, "&Bearbeiten", "Bearbeiten",
+            {{"Neuer &Ordner", "NeuOrdner", nullptr},
+             {"Neues &Kommando", "NeuKommando", nullptr},
+             {nullptr, nullptr, nullptr},
+             {"&Ausschneiden", "EditCut", "CTRL+X"},
+             {"&Kopieren", "EditCopy", "CTRL+C"},
+             {"&Einfügen", "EditPaste", "CTRL+V"},
+             {"&Löschen", "EditDelete", nullptr},
+             {nullptr, nullptr, nullptr},
+             {"&Weitersuchen", "EditFindNext", "F3"},
+             {"", "EditFindPrev", "SHIFT+F3"}});
+    addMenu(t, "&Ordner", "Ordner",
+            {{"&Aufklappen", "OrdnerAufklappen", nullptr}, {"&Zuklappen", "OrdnerZuklappen", nullptr}});
+    t.add(QStringLiteral("END\n"));
+    t.add(QStringLiteral("TOOLBAR FILL_HORIZONTAL HINDENT NONE;\n"));
+    t.add(QStringLiteral("  TOOLBUTTON RESOURCE \"toolbar:filesave\" NAME \"KommandosSpeichern\" TEXT \"Speichern\";\n"));
+    t.add(QStringLiteral("  TOOLBUTTONSEP;\n"));
+    t.add(QStringLiteral("  TOOLBUTTON RESOURCE \"toolbar:copy\" NAME \"EditCopy\" TEXT \"Kopieren\";\n"));
+    t.add(QStringLiteral("  TOOLBUTTON RESOURCE \"toolbar:search\" NAME \"EditFindNext\" TEXT \"Weitersuchen\";\n"));
+    t.add(QStringLiteral("END\n"));
+    t.add(QStringLiteral("PANE NAME \"paneCentralWidget\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\n"));
+    t.add(QStringLiteral("  NOTEBOOK NAME \"noteBook\" FILL_BOTH;\n"));
+    bool first = true;
+    for (const QString& page : m_pages) {
+        t.add(QStringLiteral("    PAGE")).addQuoted(QStringLiteral("NAME"), page);
+        t.addQuoted(QStringLiteral("TEXT"), defaultTitle(page)).add(QStringLiteral(" GRID_LAYOUT 1"));
+        if (first)
+            t.add(QStringLiteral(" SELECTED"));
+        t.endStatement();
+        t.add(QStringLiteral("      TREE")).addQuoted(QStringLiteral("NAME"), treeNameForPage(page));
+        t.add(QStringLiteral(" DIM 70 26 FILL_BOTH")).endStatement();
+        t.add(QStringLiteral("      END\n    END\n"));
+        first = false;
+    }
+    t.add(QStringLiteral("  END\nEND\nSTATUSLINE;\nEND\n"));
+    return t;
+}
+
+void commandOverviewEventModel::initWidgets()
+{
+    s3DocWindow* frame = aktFrame();
+    if (frame != nullptr) {
+        for (QObject* object : frame->qObject()->findChildren<QObject*>()) {
+            s3IWidget* widget = s3IWidgetOf(object);
+            if (widget == nullptr)
+                continue;
+            for (const QString& page : m_pages) {
+                const s3String name = treeNameForPage(page);
+                QTreeWidget* view = s3CommandTree::viewOf(widget);
+                if (view == nullptr || widget->name() != name || m_trees.count(name) != 0)
+                    continue;
+                view->setIconSize(QSize(16, 16));
+                view->setObjectName(name);
+                auto tree = std::make_unique<s3CommandTree>(name, view);
+                s3CommandTree* raw = tree.get();
+                connect(view, &QTreeWidget::itemActivated, this,
+                        [this, raw](QTreeWidgetItem* item) { runItem(raw, item); });
+                m_trees[name] = std::move(tree);
+            }
+        }
+    }
+    const s3String dir = m_settings.layoutDir + s3Literal("/") + s3CurrentLanguageDir();
+    if (m_settings.zeigeStandardKommandos && m_settings.loadPageFiles)
+        loadCommandPage(s3Literal("pageStandardKommandos"), dir + s3Literal("standard.acm"), true, true);
+    if (m_settings.zeigeProzesseKommandos && m_settings.loadPageFiles)
+        loadCommandPage(s3Literal("pageProzesseKommandos"), dir + s3Literal("processes.acm"), true, true);
+    const s3String userFile = glob::startValues()->userCommandsFile;
+    loadUserCommandsPage(userFile, false);
+    m_settings.addUserPage(userFile);
+    for (int i = 1; i <= m_settings.groupPageCount(); ++i)
+        loadCommandPage(groupPageName(i), m_settings.groupPageFile(i), !m_settings.darfEditArbeitsgruppenKommandos,
+                        true);
+    if (m_pages.isEmpty()) {
+        s3ErrorBox(this, s3Literal("commandOverviewEventModel::exit"),
+                   s3GetMessageText(3763) + s3Literal(" !\n\n") + s3GetMessageText(3764), false);
+        return;
+    }
+    if (m_showBrowser)
+        hooks()->loadStartPage(this, m_settings.startPageURL);
+    hooks()->openCommandPipe(this);
+}
+
+bool commandOverviewEventModel::loadCommandPage(const s3String& pageName, const s3String& path, bool readOnly,
+                                                bool tempCopy)
+{
+    s3CommandTree* tree = pageTree(pageName);
+    if (tree == nullptr)
+        return false;
+    tree->setReadOnly(readOnly);
+    bool ok = false;
+    if (!path.isEmpty()) {
+        const s3String file = tempCopy ? s3TempFilePath(s3Literal("var/") + path) : path;
+        s3CommandPage page;
+        s3String error;
+        ok = s3ReadCommandPageFile(file, page, error);
+        if (ok) {
+            tree->fill(page);
+            for (QTreeWidgetItemIterator it(tree->view()); *it; ++it)
+                if (!s3CommandTree::itemData(*it).isNode)
+                    (*it)->setIcon(0, iconOf(commandImageInfo(s3CommandTree::itemData(*it).data)));
+        } else {
+            trace(s3Literal("commandOverviewEventModel::loadCommandPage() %1: %2").arg(pageName, error));
+        }
+    }
+    tree->selectFirst();
+    showPageTitle(pageName);
+    tree->setModified(false);
+    if (!readOnly)
+        tree->onModified = [this, pageName](bool) { showPageTitle(pageName); };
+    runAutostart(pageName);
+    return ok;
+}
+
+void commandOverviewEventModel::showPageTitle(const s3String& pageName)
+{
+    const int index = m_pages.indexOf(pageName);
+    s3DocWindow* frame = aktFrame();
+    s3CommandTree* tree = pageTree(pageName);
+    QTabBar* tabs = frame ? frame->qObject()->findChild<QTabBar*>() : nullptr;
+    if (tabs == nullptr || index < 0 || index >= tabs->count() || tree == nullptr)
+        return;
+    const s3String title = tree->title().isEmpty() ? defaultTitle(pageName) : tree->title();
+    tabs->setTabText(index, tree->isModified() ? title + s3Literal(" *") : title);
+}
+
+void commandOverviewEventModel::runAutostart(const s3String& pageName)
+{
+    s3CommandTree* tree = pageTree(pageName);
+    s3CommandManager* manager = s3CommandManager::instance();
+    if (tree == nullptr || manager == nullptr || tree->view() == nullptr)
+        return;
+    // Work-group pages are shared files that others can write: their
+    // Autostart folders start no local program.
+    const s3CommandOrigin origin = pageName.startsWith(QLatin1String("pageGruppe")) ? s3CommandOrigin::OtherCaller
+                                                                                     : s3CommandOrigin::UserInput;
+    QTreeWidget* view = tree->view();
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* folder = view->topLevelItem(i);
+        if (!s3CommandTree::itemData(folder).isNode || !isAutostartFolder(folder->text(0)))
+            continue;
+        for (QTreeWidgetItemIterator it(folder); *it && (*it == folder || [&] {
+                 for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+                     if (p == folder)
+                         return true;
+                 return false;
+             }());
+             ++it) {
+            const s3CommandItem data = s3CommandTree::itemData(*it);
+            if (*it != folder && !data.isNode)
+                manager->doKommandoNoResult(this, data.data, s3CommandTree::label(*it), origin);
+        }
+        return;
+    }
+}
+
+s3CommandTree* commandOverviewEventModel::findTree(const s3String& treeName) const
+{
+    const auto it = m_trees.find(treeName);
+    return it == m_trees.end() || !it->second->isValid() ? nullptr : it->second.get();
+}
+
+s3String commandOverviewEventModel::currentPageName() const
+{
+    s3DocWindow* frame = aktFrame();
+    QTabBar* tabs = frame ? frame->qObject()->findChild<QTabBar*>() : nullptr;
+    const int index = tabs ? tabs->currentIndex() : -1;
+    return index >= 0 && index < m_pages.size() ? s3String(m_pages.at(index)) : s3String();
+}
+
+void commandOverviewEventModel::selectPage(const s3String& pageName)
+{
+    s3DocWindow* frame = aktFrame();
+    QTabBar* tabs = frame ? frame->qObject()->findChild<QTabBar*>() : nullptr;
+    const int index = m_pages.indexOf(pageName);
+    if (tabs != nullptr && index >= 0)
+        tabs->setCurrentIndex(index);
+}
+
+s3CommandTree* commandOverviewEventModel::eventTree(const s3Event& event) const
+{
+    if (s3CommandTree* tree = findTree(event.widgetName()))
+        return tree;
+    // Trees without an input handler of their own: the tree of the page in front.
+    return pageTree(currentPageName());
+}
+
+void commandOverviewEventModel::runItem(s3CommandTree* tree, QTreeWidgetItem* item)
+{
+    m_currentTree = tree;
+    const s3CommandItem data = s3CommandTree::itemData(item);
+    if (item == nullptr || data.isNode || s3CommandManager::instance() == nullptr)
+        return;
+    if (flag(125))
+        trace(s3Literal("commandOverviewEventModel::recvEvent() DblClick tree=%1 command='%2'").arg(tree->name(), data.data));
+    s3CommandManager::instance()->doKommandoNoResult(this, data.data, s3CommandTree::label(item));
+}
+
+void commandOverviewEventModel::recvEvent(s3Event& event)
+{
+    if (flag(125))
+        trace(s3Literal("commandOverviewEventModel::testEvent() type='%1' actionName='%2'")
+                  .arg(s3EventTypeName(event.type()), event.actionName()));
+    s3CommandTree* tree = eventTree(event);
+    if (event.type() == s3EventDblClick) {
+        if (tree != nullptr)
+            runItem(tree, tree->currentItem());
+        return;
+    }
+    dispatch(event.actionName(), tree, event);
+}
+
+void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* tree, const s3Event& event)
+{
+    const auto refuse = [] { s3BeepError(); };
+    const auto editable = [&]() -> bool {
+        m_currentTree = tree;
+        if (tree == nullptr || tree->isReadOnly()) {
+            refuse();
+            return false;
+        }
+        return true;
+    };
+    if (action == QLatin1String("FileCancelClose")) {
+        int n = s3ConnectionList::openConnectionCount();
+        if (n > 0 && s3ConnectionList::mainConnection() != nullptr)
+            --n;
+        if (n < 1) {
+            if (!modifiedPagesQuery(true))
+                requestTerminateUserFiles();
+            return;
+        }
+        s3String text = n == 1 ? s3GetMessageText(3580)
+                               : s3Literal("%1 (%2: %3)").arg(s3GetMessageText(3578), s3GetMessageText(3579)).arg(n);
+        if (flag(516))
+            text += s3Literal("\n") + s3ConnectionList::connectionLines();
+        text += s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal(" ?");
+        s3WarningBox(this, s3Literal("Kommando::exitQuery"), text, BU_NO_YES);
+    } else if (action == QLatin1String("VisitVozuMarketPlace")) {
+        trace(s3Literal("commandOverviewEventModel::recvEvent() marketplace '%1'").arg(marketplaceUrl()));
+    } else if (action == QLatin1String("NeuOrdner") || action == QLatin1String("NeuKommando")) {
+        if (!editable())
+            return;
+        s3CommandItem item;
+        item.isNode = action == QLatin1String("NeuOrdner");
+        item.text = s3GetMessageText(item.isNode ? 3574 : 3575);
+        if (tree->insertItem(item) == nullptr)
+            refuse();
+    } else if (action == QLatin1String("KommandosSpeichern")) {
+        bool saved = false;
+        if (m_settings.darfEditArbeitsgruppenKommandos && tree != nullptr && !tree->isReadOnly()) {
+            for (int i = 1; i <= m_settings.groupPageCount(); ++i) {
+                if (treeNameForPage(groupPageName(i)) != tree->name())
+                    continue;
+                const s3String file = m_settings.groupPageFile(i);
+                saved = tree->isModified();
+                s3String error;
+                if (saved && !file.isEmpty()) {
+                    if (s3WriteCommandPageFile(s3ClientFilePath(file), tree->page(), error))
+                        tree->setModified(false);
+                    else
+                        s3ErrorBox(this, s3Literal("s3Tree::dumpAll"), error, false);
+                }
+            }
+        }
+        if (!saved)
+            saveUserCommands(true);
+    } else if (action == QLatin1String("EditDelete") || action == QLatin1String("EditCut")) {
+        if (editable())
+            askDeleteOrCut(tree, action == QLatin1String("EditCut"));
+    } else if (action == QLatin1String("EditDeleteForce") || action == QLatin1String("EditCutForce")) {
+        if (editable())
+            deleteOrCut(tree, action == QLatin1String("EditCutForce"));
+    } else if (action == QLatin1String("EditCopy")) {
+        m_currentTree = tree;
+        if (tree == nullptr || !tree->copyCurrent(m_clipboard))
+            refuse();
+    } else if (action == QLatin1String("EditPaste")) {
+        if (editable() && !tree->paste(m_clipboard))
+            refuse();
+    } else if (action == QLatin1String("OrdnerAufklappen") || action == QLatin1String("OrdnerZuklappen")) {
+        m_currentTree = tree;
+        if (tree == nullptr || !tree->expandCurrent(action == QLatin1String("OrdnerAufklappen")))
+            refuse();
+    } else if (action == QLatin1String("EditFindNext") || action == QLatin1String("EditFindPrev")) {
+        m_currentTree = tree;
+        findNext(action == QLatin1String("EditFindPrev"));
+    } else if (action == QLatin1String("ViewStartPage")) {
+        hooks()->loadStartPage(this, m_settings.startPageURL);
+    } else {
+        if (flag(128))
+            trace(s3Literal("commandOverviewEventModel: unbekannte Message actionName='%1'").arg(action));
+        s3Event copy = event;
+        s3EventModel::recvEvent(copy);
+    }
+}
+
+void commandOverviewEventModel::askDeleteOrCut(s3CommandTree* tree, bool cut)
+{
+    QTreeWidgetItem* item = tree->currentItem();
+    if (item == nullptr) {
+        s3BeepError();
+        return;
+    }
+    const bool folder = s3CommandTree::itemData(item).isNode;
+    const s3String label = folder ? s3String(item->text(0)) : s3CommandTree::label(item);
+    const s3String verb = s3GetMessageText(cut ? 3585 : 3586);
+    const s3String text = folder ? s3Literal("%1   '%2'   %3\n%4?").arg(s3GetMessageText(3582), label,
+                                                                         s3GetMessageText(3584), verb)
+                                 : s3Literal("%1   '%2'   %3?").arg(s3GetMessageText(3583), label, verb);
+    s3QuestionBox(this, cut ? s3Literal("KommandoAusschneiden") : s3Literal("KommandoLoeschen"), text, BU_YES_NO);
+}
+
+void commandOverviewEventModel::deleteOrCut(s3CommandTree* tree, bool cut)
+{
+    if ((cut && !tree->copyCurrent(m_clipboard)) || !tree->deleteCurrent())
+        s3BeepError();
+}
+
+void commandOverviewEventModel::findNext(bool backwards)
+{
+    if (m_currentTree.isNull() || m_findPattern.isEmpty())
+        return;
+    if (!m_currentTree->find(m_findPattern, m_findCompareBoth, backwards))
+        s3ErrorBox(this, s3Literal("findCmdError"),
+                   s3GetMessageText(9765) + s3Literal("\n\n") + s3GetMessageText(9739) + s3Literal("\n") + m_findPattern,
+                   false);
+}
+
+void commandOverviewEventModel::modalEnd(s3DocWindow* frame)
+{
+    const s3String name = frame ? frame->dialogName() : s3String();
+    const int result = frame ? s3SimpleDialogResult(frame->eventModel()) : -1;
+    if (name == QLatin1String("commandOverviewEventModel::exit")) {
+        endModel();
+    } else if (name == QLatin1String("Kommando::exitQuery") && result == ID_YES) {
+        s3EventModel::modalEnd(frame);
+        if (!modifiedPagesQuery(true))
+            requestTerminateUserFiles();
+        return;
+    } else if (name == QLatin1String("Kommando::saveUserCmdsQuery") && result == ID_YES) {
+        saveUserCommands(false);
+    } else if (name == QLatin1String("Kommando::modifiedPagesQuery") && result == ID_YES) {
+        requestTerminateUserFiles();
+    } else if ((name == QLatin1String("KommandoLoeschen") || name == QLatin1String("KommandoAusschneiden")) &&
+               result == ID_YES && !m_currentTree.isNull()) {
+        deleteOrCut(m_currentTree, name == QLatin1String("KommandoAusschneiden"));
+    }
+    s3EventModel::modalEnd(frame);
+}
+
+void commandOverviewEventModel::endServiceUX(int requestCode)
+{
+    if (flag(125))
+        trace(s3Literal("commandOverviewEventModel::endServiceUX(%1)").arg(s3String::number(requestCode, 16)));
+}
+
+bool commandOverviewEventModel::loadUserCommandsPage(const s3String& path, bool select)
+{
+    if (!m_userPagePending || path.isEmpty())
+        return false;
+    m_userPagePending = false;
+    m_settings.zeigeBenutzerKommandos = true;
+    const bool ok = loadCommandPage(kUserPage, path, false, false);
+    if (select && currentPageName() == kUserPage) {
+        s3CommandTree* tree = pageTree(kUserPage);
+        if (m_pages.size() > 1 && tree != nullptr && tree->itemCount() == 0)
+            selectPage(m_pages.value((m_pages.indexOf(kUserPage) + 1) % m_pages.size()));
+        else
+            selectPage(kUserPage);
+    }
+    return ok;
+}
+
+bool commandOverviewEventModel::savePageToFile(const s3String& pageName, const s3String& path)
+{
+    s3CommandTree* tree = pageTree(pageName);
+    if (path.isEmpty() || tree == nullptr)
+        return false;
+    s3String error;
+    if (!s3WriteCommandPageFile(path, tree->page(), error)) {
+        s3ErrorBox(this, s3Literal("s3Tree::dumpAll"), error, false);
+        return false;
+    }
+    tree->setModified(false);
+    return true;
+}
+
+bool commandOverviewEventModel::saveUserCommandsPage(const s3String& path)
+{
+    return savePageToFile(kUserPage, path);
+}
+
+void commandOverviewEventModel::saveUserCommands(bool ask)
+{
+    const s3String localFile = glob::startValues()->userCommandsFile;
+    if (ask && !localFile.isEmpty()) {
+        const s3String text = s3GetMessageText(3765) + s3Literal("\n") + s3GetMessageText(3766) + s3Literal("\n\n") +
+                              s3GetMessageText(471) + s3Literal(": ") + localFile + s3Literal("\n\n") +
+                              s3GetMessageText(3767) + s3Literal(" ") + s3GetMessageText(3768) + s3Literal("\n\n") +
+                              s3GetMessageText(3769) + s3Literal(" ?");
+        s3WarningBox(this, s3Literal("Kommando::saveUserCmdsQuery"), text, BU_NO_YES);
+        return;
+    }
+    if (s3CommandManager* manager = s3CommandManager::instance())
+        manager->requestUserFileAction(this, s3Literal("userCmds::save"));
+}
+
+bool commandOverviewEventModel::modifiedPagesQuery(bool ask)
+{
+    bool found = false;
+    s3String text;
+    if (m_settings.darfEditArbeitsgruppenKommandos) {
+        for (int i = 1; i <= m_settings.groupPageCount() && !found; ++i) {
+            s3CommandTree* tree = pageTree(groupPageName(i));
+            if (tree != nullptr && tree->isModified()) {
+                if (ask)
+                    selectPage(groupPageName(i));
+                text = s3GetMessageText(7486);
+                found = true;
+            }
+        }
+    }
+    s3CommandTree* user = pageTree(kUserPage);
+    if (m_settings.zeigeBenutzerKommandos && (!found || ask) && user != nullptr && user->isModified()) {
+        if (ask && !found)
+            selectPage(kUserPage);
+        if (found)
+            text += s3Literal("\n\n");
+        text += s3GetMessageText(3771);
+        found = true;
+    }
+    if (found && ask)
+        s3WarningBox(this, s3Literal("Kommando::modifiedPagesQuery"),
+                     text + s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal(" ?"), BU_NO_YES);
+    return found;
+}
+
+void commandOverviewEventModel::requestTerminateUserFiles()
+{
+    bool save = s3User::instance()->hasHistory();
+    s3String action = s3Literal("winvyx::terminate");
+    if (flag(153)) {
+        save = true;
+        action = s3Literal("winvyx::edit");
+    } else if (flag(155) || flag(156) || flag(157) || flag(199)) {
+        save = true;
+    }
+    if (s3DocWindow* frame = aktFrame())
+        frame->hide();
+    if (save && s3CommandManager::instance() != nullptr && s3CommandManager::instance()->requestUserFileAction(this, action))
+        return;
+    endModel();
+}
+
+void commandOverviewEventModel::slotDoCommand(const s3String& command)
+{
+    if (flag(238))
+        trace(s3Literal("commandOverviewEventModel::slotDoCommand(\"%1\")").arg(command));
+    if (s3CommandManager* manager = s3CommandManager::instance())
+        manager->doKommandoNoResult(this, command, s3String(), s3CommandOrigin::SameUserCaller);
+}
+
+void commandOverviewEventModel::startAutoCommand(const s3String& treeName)
+{
+    QMetaObject::invokeMethod(this, [this, treeName] { slotDoAutoCommand(treeName, true, false); }, Qt::QueuedConnection);
+}
+
+void commandOverviewEventModel::continueAutoCommand(bool repeat)
+{
+    QMetaObject::invokeMethod(this, [this, repeat] { slotDoAutoCommand(s3String(), false, repeat); }, Qt::QueuedConnection);
+}
+
+void commandOverviewEventModel::slotDoAutoCommand(const s3String& treeName, bool first, bool repeat)
+{
+    s3CommandManager* manager = s3CommandManager::instance();
+    if (manager == nullptr)
+        return;
+    if (!flag(199)) {
+        s3String& command = glob::startValues()->command;
+        if (first && !command.isEmpty()) {
+            const s3String run = command;
+            command.clear();
+            manager->doKommandoNoResult(this, run, run);
+        }
+        return;
+    }
+    s3String error;
+    if (m_autoSleepMs > 0)
+        QThread::msleep(ulong(m_autoSleepMs));
+    s3Settings* settings = glob::autotestSettings();
+    const auto read = [settings](const char* key) {
+        return settings ? settings->read(s3Literal("Commands/") + QLatin1String(key), s3String()) : s3String();
+    };
+    if (first) {
+        m_autoRun.clear();
+        m_autoCount = 0;
+        s3String name = treeName.isEmpty() ? read("Tree") : treeName;
+        if (!name.isEmpty()) {
+            s3CommandTree* tree = findTree(name);
+            if (tree == nullptr) {
+                error = s3Literal("Kommando-Baum nicht gefunden: ") + name;
+            } else if (tree->itemCount() == 0) {
+                error = s3Literal("Kommando-Baum ist leer: ") + name;
+            } else {
+                for (QTreeWidgetItemIterator it(tree->view()); *it; ++it)
+                    if (!s3CommandTree::itemData(*it).isNode)
+                        m_autoRun.append(qMakePair(s3CommandTree::label(*it), s3CommandTree::itemData(*it).data));
+                m_autoSleepMs = read("Sleep").toInt();
+            }
+        } else {
+            const s3String cmd = read("Cmd");
+            if (!cmd.isEmpty()) {
+                trace(s3Literal("commandOverviewEventModel::slotDoAutoCommand() cmd='%1'").arg(cmd));
+                manager->doKommandoNoResult(this, cmd, s3String());
+                return;
+            }
+        }
+    }
+    if (repeat) {
+        const s3CommandEntry last = s3CommandHistory::instance()->size();
+        if (!last.first.isEmpty()) {
+            manager->doKommandoNoResult(this, last.first, last.first);
+            return;
+        }
+    }
+    if (!m_autoRun.isEmpty()) {
+        const QPair<s3String, s3String> next = m_autoRun.takeFirst();
+        ++m_autoCount;
+        if (s3DocWindow* frame = aktFrame())
+            frame->setStatusText(0, s3Literal("%1. %2   (%3)").arg(m_autoCount).arg(next.first, next.second));
+        trace(s3Literal("commandOverviewEventModel::slotDoAutoCommand() name='%1', cmd='%2'").arg(next.first, next.second));
+        manager->doKommandoNoResult(this, next.second, next.first);
+        return;
+    }
+    if (!read("GUITest").isEmpty()) {
+        trace(s3Literal("commandOverviewEventModel::slotDoAutoCommand() GUITest needs the test console: '%1'")
+                  .arg(read("GUITest")));
+        return;
+    }
+    if (error.isEmpty() && first)
+        error = s3Literal("Keine Aktion angegeben");
+    if (!error.isEmpty())
+        trace(s3Literal("commandOverviewEventModel::slotDoAutoCommand() errorString='%1'").arg(error));
+    requestTerminateUserFiles();
+}
+
+s3String commandOverviewEventModel::marketplaceUrl() const { return hooks()->marketplaceUrl(); }
+
+bool s3OpenCommandOverview(const s3CommandSettings& settings, s3EventModel*& model, s3String& errorText)
+{
+    auto* overview = new commandOverviewEventModel(settings);
+    if (s3CommandManager::instance() == nullptr)
+        s3CommandManager::setInstance(new s3CommandManager);
+    s3DialogFactory factory(overview->layoutText(), 0, nullptr);
+    factory.setSourceName(s3Literal("kommando.lay"));
+    s3DocWindow* frame = factory.createDialog(overview);
+    if (frame == nullptr) {
+        errorText = factory.errorText();
+        overview->setQuitOnDelete(false);
+        delete overview;
+        model = nullptr;
+        return false;
+    }
+    s3CenterWindow(frame, nullptr);
+    overview->initWidgets();
+    frame->show();
+    model = overview;
+    overview->startAutoCommand(s3String());
+    return true;
+}
+
+void s3InstallCommandOverviewOpener() { s3SetCommandOverviewOpener(&s3OpenCommandOverview); }

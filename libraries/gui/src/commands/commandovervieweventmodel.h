@@ -1,0 +1,117 @@
+#pragma once
+
+// The controller of the client's main window after login, the command
+// overview: notebook pages of command trees (standard, process, the user's own
+// and work-group commands) from which every ERP command starts. Commands run
+// through the command manager; the user's own page comes from and goes back to
+// the server through its user-file service; editable pages are edited here and
+// the window asks about modified pages before the session ends.
+#include "commands/s3commandimages.h"
+#include "commands/s3commandpage.h"
+#include "model/s3commandsettings.h"
+#include "model/s3eventmodel.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class QTreeWidgetItem;
+class s3CommandTree;
+
+// The places of the command pipe, the start page and the marketplace: their
+// channel and browser pane arrive later, so these only trace for now.
+class s3CommandOverviewHooks
+{
+public:
+    virtual ~s3CommandOverviewHooks() = default;
+    // Opens the command pipe; its commands come back through slotDoCommand.
+    virtual void openCommandPipe(class commandOverviewEventModel* overview);
+    virtual void closeCommandPipe(class commandOverviewEventModel* overview);
+    virtual void loadStartPage(class commandOverviewEventModel* overview, const s3String& url);
+    // The marketplace's address; empty: no marketplace entry.
+    virtual s3String marketplaceUrl() const { return s3String(); }
+};
+void s3SetCommandOverviewHooks(std::unique_ptr<s3CommandOverviewHooks> hooks);
+
+class commandOverviewEventModel : public s3EventModel
+{
+    Q_OBJECT
+public:
+    explicit commandOverviewEventModel(const s3CommandSettings& settings);
+    ~commandOverviewEventModel() override;
+
+    // The one command overview, null while none exists.
+    static commandOverviewEventModel* instance();
+
+    // "pageStandardKommandos" → "standardKommandos"; empty without the prefix.
+    static s3String treeNameForPage(const s3String& pageName);
+    static s3String groupPageName(int index);
+    // The pages the settings show, in notebook order.
+    QStringList pagesToShow() const;
+    // The window with exactly those pages.
+    s3String layoutText() const;
+
+    void initWidgets() override;
+    void recvEvent(s3Event& event) override;
+    void modalEnd(s3DocWindow* frame) override;
+    void endServiceUX(int requestCode) override;
+
+    bool loadCommandPage(const s3String& pageName, const s3String& path, bool readOnly, bool tempCopy);
+    void runAutostart(const s3String& pageName);
+    s3CommandTree* findTree(const s3String& treeName) const;
+    s3CommandTree* pageTree(const s3String& pageName) const { return findTree(treeNameForPage(pageName)); }
+    // Runs the command of a tree's entry (a double click, Return).
+    void runItem(s3CommandTree* tree, QTreeWidgetItem* item);
+
+    bool loadUserCommandsPage(const s3String& path, bool select);
+    bool saveUserCommandsPage(const s3String& path);
+    bool savePageToFile(const s3String& pageName, const s3String& path);
+    void saveUserCommands(bool ask);
+    // True when an editable page is modified; with ask the question is shown.
+    bool modifiedPagesQuery(bool ask);
+    bool isUserPagePending() const { return m_userPagePending && m_settings.zeigeBenutzerKommandos; }
+    // The session end: the user files go to the server, then the overview ends.
+    void requestTerminateUserFiles();
+
+    s3String commandImageInfo(const s3String& command) const { return m_imageRules.imageFor(command); }
+    const s3CommandSettings& settings() const { return m_settings; }
+    void startAutoCommand(const s3String& treeName);
+    void continueAutoCommand(bool repeat);
+    s3String marketplaceUrl() const;
+
+public slots:
+    void slotDoCommand(const s3String& command);
+    void slotDoAutoCommand(const s3String& treeName, bool first, bool repeat);
+
+private:
+    s3CommandTree* eventTree(const s3Event& event) const;
+    s3String currentPageName() const;
+    void selectPage(const s3String& pageName);
+    void showPageTitle(const s3String& pageName);
+    void dispatch(const s3String& action, s3CommandTree* tree, const s3Event& event);
+    void askDeleteOrCut(s3CommandTree* tree, bool cut);
+    void deleteOrCut(s3CommandTree* tree, bool cut);
+    void findNext(bool backwards);
+
+    s3CommandSettings m_settings;
+    s3CommandImageRules m_imageRules;
+    QStringList m_pages;
+    std::map<s3String, std::unique_ptr<s3CommandTree>> m_trees;
+    QPointer<s3CommandTree> m_currentTree;
+    QVector<s3CommandItem> m_clipboard;
+    bool m_userPagePending = true;
+    s3String m_findPattern;
+    bool m_findCompareBoth = false;
+    bool m_showBrowser = false;
+    // The automatic test run: what is left to run (label, command).
+    QList<QPair<s3String, s3String>> m_autoRun;
+    int m_autoCount = 0;
+    int m_autoSleepMs = 0;
+};
+
+// Builds and shows the command overview after a successful login and creates
+// the command manager (the login's seam); false with the error text.
+bool s3OpenCommandOverview(const s3CommandSettings& settings, s3EventModel*& model, s3String& errorText);
+void s3InstallCommandOverviewOpener();

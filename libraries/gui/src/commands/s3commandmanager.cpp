@@ -1,0 +1,322 @@
+#include "commands/s3commandmanager.h"
+
+#include "commands/commandovervieweventmodel.h"
+#include "comm/connection.h"
+#include "comm/s3callbackeventmodel.h"
+#include "comm/s3connectionlist.h"
+#include "comm/s3eventmodellist.h"
+#include "dialog/s3messagebox.h"
+#include "model/verbindereventmodel.h"
+
+#include <core/s3assert.h>
+#include <core/s3commandhistory.h>
+#include <core/s3executeprogram.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3settings.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<s3CommandManager> g_manager;
+s3TestConsoleOpener g_testConsole = nullptr;
+
+bool flag(int number) { return glob::testFlags()->contains(number); }
+
+void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
+
+s3String addressText(const void* p) { return s3String::number(quintptr(p), 16); }
+
+void continueAutoRun()
+{
+    if (flag(199) && commandOverviewEventModel::instance() != nullptr)
+        commandOverviewEventModel::instance()->continueAutoCommand(false);
+}
+
+void openTestConsole(const s3String& screen)
+{
+    if (g_testConsole != nullptr)
+        g_testConsole(screen);
+    else
+        trace(s3Literal("s3CommandManager::doKommando() no test console in this program: '%1'").arg(screen));
+}
+
+// The blank-trimmed text (blanks only, as a command line keeps tabs).
+s3String trimmedBlanks(const s3String& text)
+{
+    s3String t = text;
+    t.trimBlanks();
+    return t;
+}
+
+} // namespace
+
+s3CommandManager::s3CommandManager()
+{
+    s3Settings settings(2, s3Literal("screenEditor"));
+    m_screenEditorPortBase = settings.readInt(s3Literal("screenEditorPortBase"), 9000);
+    m_screenEditorPortToUse = settings.readInt(s3Literal("screenEditorPortToUse"), -1);
+    if (flag(123))
+        trace(s3Literal("s3CommandManager::s3CommandManager(this=%1)").arg(addressText(this)));
+}
+
+s3CommandManager::~s3CommandManager()
+{
+    if (flag(123))
+        trace(s3Literal("s3CommandManager::~s3CommandManager(this=%1)").arg(addressText(this)));
+}
+
+s3CommandManager* s3CommandManager::instance() { return g_manager.get(); }
+
+void s3CommandManager::setInstance(s3CommandManager* manager)
+{
+    // The pointer is empty before the old instance goes, so no caller reaches it.
+    std::unique_ptr<s3CommandManager> old(g_manager.release());
+    g_manager.reset(manager);
+}
+
+void s3SetTestConsoleOpener(s3TestConsoleOpener opener) { g_testConsole = opener; }
+
+void s3CommandManager::doKommandoNoResult(s3EventModel* model, const s3String& command, const s3String& text,
+                                          s3CommandOrigin origin)
+{
+    s3String ignored;
+    doKommando(model, command, text, false, s3String(), ignored, origin);
+}
+
+void s3CommandManager::doKommando(s3EventModel* model, const s3String& command, const s3String& text, bool reuse,
+                                  const s3String& identifier, s3String& newIdentifier, s3CommandOrigin origin)
+{
+    if (command.isEmpty()) {
+        s3ErrorBox(model, s3Literal("s3EventModelHistory::doKommando"), s3GetMessageText(5259), false);
+        return;
+    }
+    if (command == QLatin1String("TestausgabeZeigen")) {
+        openTestConsole(s3String());
+        return;
+    }
+    if (command == QLatin1String("PrintMemoryStatus")) {
+        s3String status;
+        if (s3MemoryStatusText(status)) {
+            s3InfoBox(model, s3String(), status, false);
+            continueAutoRun();
+        }
+        return;
+    }
+    if (command == QLatin1String("DumpConnections")) {
+        s3ConnectionList::dumpConnections();
+        return;
+    }
+    if (command == QLatin1String("JetztDiagnosemeldungAusgeben")) {
+        s3AssertFailed(99999, "false", s3Literal("Testweise Stacktrace erzeugen"),
+                       "libraries/gui/src/s3commandmanager", __LINE__, "s3CommandManager::doKommando");
+    }
+    if (command.startsWith(QLatin1String("ShowScreen:::"), Qt::CaseInsensitive)) {
+        openTestConsole(command.mid(13));
+        return;
+    }
+    if (command.startsWith(QLatin1Char('%'))) {
+        if (origin != s3CommandOrigin::UserInput && origin != s3CommandOrigin::SameUserCaller) {
+            // A local program runs as the user: only the user and the user's own programs may start one.
+            trace(s3Literal("s3CommandManager::doKommando() local program refused from an outside caller: '%1'")
+                      .arg(command));
+            s3ErrorBox(model, s3Literal("s3CommandManager::doWindowsKommando 3"),
+                       s3GetMessageText(868) + s3Literal("\n") + command, false);
+            return;
+        }
+        if (doWindowsKommando(model, command.mid(1)))
+            s3CommandHistory::instance()->prepend(command, text, false);
+        return;
+    }
+    sendServerCommand(model, command, reuse, identifier, newIdentifier);
+    s3CommandHistory::instance()->prepend(command, text, false);
+}
+
+bool s3CommandManager::splitProgramLine(const s3String& line, s3String& program, QStringList& arguments,
+                                        int& message)
+{
+    program.clear();
+    arguments.clear();
+    message = 0;
+    const s3String text = trimmedBlanks(line);
+    s3String rest;
+    if (text.startsWith(QLatin1Char('"'))) {
+        const int close = text.indexOf(QLatin1Char('"'), 1);
+        if (close < 0) {
+            message = 4780;
+            return false;
+        }
+        // No shell reads the line: the quotes only group the path.
+        program = text.mid(1, close - 1);
+        rest = text.mid(close + 1);
+    } else {
+        const int blank = text.indexOf(QLatin1Char(' '));
+        program = blank < 0 ? text : s3String(text.left(blank));
+        rest = blank < 0 ? s3String() : s3String(text.mid(blank + 1));
+    }
+    if (program.isEmpty()) {
+        message = 4780;
+        return false;
+    }
+    QString word;
+    bool inWord = false;
+    QChar quote;
+    for (QChar c : rest) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                word += c;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            inWord = true;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            if (inWord)
+                arguments << word;
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (!quote.isNull()) {
+        arguments.clear();
+        program.clear();
+        message = 4780;
+        return false;
+    }
+    if (inWord)
+        arguments << word;
+    return true;
+}
+
+bool s3CommandManager::doWindowsKommando(s3EventModel* model, const s3String& commandLine)
+{
+    s3String line = commandLine;
+    if (line == QLatin1String("vozu-passwordProgram") && !m_passwordProgram.isEmpty())
+        line = m_passwordProgram;
+    s3String program;
+    QStringList arguments;
+    int message = 0;
+    if (!splitProgramLine(line, program, arguments, message)) {
+        s3ErrorBox(model, s3Literal("s3CommandManager::doWindowsKommando 1"),
+                   s3GetMessageText(message) + s3Literal("\n") + commandLine, false);
+        return false;
+    }
+    s3String error;
+    if (!s3ExecuteProgramDetached(program, arguments, &error)) {
+        s3ErrorBox(model, s3Literal("s3CommandManager::doWindowsKommando 2"),
+                   s3GetMessageText(868) + s3Literal("\n") + error, false);
+        continueAutoRun();
+        return false;
+    }
+    return true;
+}
+
+void s3CommandManager::sendServerCommand(s3EventModel* model, const s3String& command, bool reuse,
+                                         const s3String& identifier, s3String& newIdentifier)
+{
+    verbinderEventModel* request = newRequestEventModel(model);
+    if (request == nullptr)
+        return;
+    request->requestCommand(s3Literal("*") + command, reuse, identifier, newIdentifier);
+}
+
+verbinderEventModel* s3CommandManager::newRequestEventModel(s3EventModel* model)
+{
+    auto* request = new verbinderEventModel(model);
+    connect(request, &verbinderEventModel::connectResult, this, &s3CommandManager::slotRequestResult,
+            Qt::QueuedConnection);
+    return request;
+}
+
+bool s3CommandManager::requestHelp(s3EventModel* model, const s3String& anwKontext, const s3String& type,
+                                   const s3String& mask, const s3String& stdHelp, const s3String& customHelp,
+                                   bool showExternHelp)
+{
+    verbinderEventModel* request = newRequestEventModel(model);
+    return request != nullptr && request->requestHelp(anwKontext, type, mask, stdHelp, customHelp, showExternHelp);
+}
+
+bool s3CommandManager::requestOneTimePassword()
+{
+    verbinderEventModel* request = newRequestEventModel(nullptr);
+    return request != nullptr && request->requestOneTimePassword();
+}
+
+verbinderEventModel* s3CommandManager::requestUserFileAction(s3EventModel* model, const s3String& actionName)
+{
+    verbinderEventModel* request = newRequestEventModel(model);
+    if (request != nullptr)
+        request->requestUserFileAction(actionName);
+    return request;
+}
+
+bool s3CommandManager::doKommandoVorhanden(s3CallbackEventModel* callback, const s3String& identifier,
+                                           const s3String& command)
+{
+    connection* found = s3ConnectionList::findByCallerNumber(identifier);
+    if (found != nullptr && (!connection_is_ok(found) || !found->reuseWindows() || found->aufruferNummer() != identifier))
+        found = nullptr;
+    if (found == nullptr) {
+        const s3String text = s3GetMessageText(5170) + s3Literal(": ") + identifier;
+        if (callback != nullptr)
+            callback->setCallbackResult(false, text);
+        return false;
+    }
+    s3EventModel* model = found->eventModelList().lastModel();
+    ASSERT(1111, model != nullptr, "eventModel != nullptr");
+    s3String error;
+    if (model->sendMaskeWerteSetzen(callback, command, error))
+        return true;
+    if (callback != nullptr)
+        callback->setCallbackResult(false, error);
+    return false;
+}
+
+void s3CommandManager::setPasswordProgram(const s3String& program, const s3String& arguments)
+{
+    m_passwordProgram = program;
+    if (!program.isEmpty() && !arguments.isEmpty())
+        m_passwordProgram += s3Literal(" ") + arguments;
+}
+
+void s3CommandManager::slotRequestResult(bool ok, s3String resultString)
+{
+    if (ok || resultString.isEmpty())
+        return;
+    s3ErrorBox(nullptr, s3Literal("kommandoFenster:kommandoAusfuehren"),
+               s3GetMessageText(5171) + s3Literal("\n\n") + resultString, false);
+}
+
+bool s3MemoryStatusText(s3String& text)
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!meminfo.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+        return false;
+    auto valueKb = [](const QByteArray& all, const char* key) -> qint64 {
+        const QRegularExpression re(QStringLiteral("^%1:\\s+(\\d+)").arg(QLatin1String(key)),
+                                    QRegularExpression::MultilineOption);
+        const auto m = re.match(QString::fromLatin1(all));
+        return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+    };
+    const QByteArray mem = meminfo.readAll();
+    const QByteArray self = status.readAll();
+    const qint64 used = valueKb(self, "VmRSS"), peak = valueKb(self, "VmHWM");
+    const qint64 available = valueKb(mem, "MemAvailable"), total = valueKb(mem, "MemTotal");
+    if (used < 0 || peak < 0 || available < 0 || total < 0)
+        return false;
+    text = s3Literal("Memory usage: %1MB/%2MB,   Available physical: %3MB/%4MB")
+               .arg(used / 1024)
+               .arg(peak / 1024)
+               .arg(available / 1024)
+               .arg(total / 1024);
+    return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// The one place where a command text is executed: a few internal words run in
+// the client, a "%" command starts a local program, every other command goes
+// to the ERP server on a connection of its own. It also starts the other
+// requests made for an outside caller (help, one-time password, user-file
+// actions), each on a new connection, and runs a command in the window of a
+// connection kept for reuse. One instance exists from the successful login to
+// the clean-up; before that every caller drops its command.
+#include <core/s3string.h>
+
+#include <QObject>
+#include <QStringList>
+
+class s3CallbackEventModel;
+class s3EventModel;
+class verbinderEventModel;
+
+// Where a command comes from. A "%" command starts a program as the user, so it
+// is taken only from the user's own input and from callers known to run as the
+// same user (local channels that checked their peer, pages of the own servers).
+enum class s3CommandOrigin { UserInput, SameUserCaller, Server, OtherCaller };
+
+class s3CommandManager : public QObject
+{
+    Q_OBJECT
+public:
+    s3CommandManager();
+    ~s3CommandManager() override;
+
+    // The process's instance; null before the login and after the clean-up.
+    static s3CommandManager* instance();
+    // Takes ownership; null deletes the current one.
+    static void setInstance(s3CommandManager* manager);
+
+    void doKommando(s3EventModel* model, const s3String& command, const s3String& text, bool reuse,
+                    const s3String& identifier, s3String& newIdentifier,
+                    s3CommandOrigin origin = s3CommandOrigin::UserInput);
+    void doKommandoNoResult(s3EventModel* model, const s3String& command, const s3String& text,
+                            s3CommandOrigin origin = s3CommandOrigin::UserInput);
+    // Starts a local program; true when it started.
+    bool doWindowsKommando(s3EventModel* model, const s3String& commandLine);
+    void sendServerCommand(s3EventModel* model, const s3String& command, bool reuse, const s3String& identifier,
+                           s3String& newIdentifier);
+    verbinderEventModel* newRequestEventModel(s3EventModel* model);
+    bool requestHelp(s3EventModel* model, const s3String& anwKontext, const s3String& type, const s3String& mask,
+                     const s3String& stdHelp, const s3String& customHelp, bool showExternHelp);
+    bool requestOneTimePassword();
+    verbinderEventModel* requestUserFileAction(s3EventModel* model, const s3String& actionName);
+    bool doKommandoVorhanden(s3CallbackEventModel* callback, const s3String& identifier, const s3String& command);
+    void setPasswordProgram(const s3String& program, const s3String& arguments);
+
+    int screenEditorPortBase() const { return m_screenEditorPortBase; }
+
+    // A "%" command line split into the program and its arguments, without a
+    // shell: the program is the first word or a double-quoted path, the
+    // arguments are words separated by blanks, where double or single quotes
+    // keep blanks inside a word. False with the dictionary number of the
+    // reason when the line does not split (an open quote, no program).
+    static bool splitProgramLine(const s3String& line, s3String& program, QStringList& arguments, int& message);
+
+public slots:
+    void slotRequestResult(bool ok, s3String resultString);
+
+signals:
+    void signalFinishedCallScreenEditor(bool ok, s3String errorText);
+
+private:
+    int m_screenEditorPortBase = 9000;
+    int m_screenEditorPortToUse = -1;
+    s3String m_passwordProgram;
+};
+
+// The built-in test console and its screens arrive later; until then these
+// commands only leave a trace. A test console registers itself here.
+using s3TestConsoleOpener = void (*)(const s3String& screen);
+void s3SetTestConsoleOpener(s3TestConsoleOpener opener);
+
+// "Memory usage: %1MB/%2MB,   Available physical: %3MB/%4MB"; false when the
+// system does not tell.
+bool s3MemoryStatusText(s3String& text);

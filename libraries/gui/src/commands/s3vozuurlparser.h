@@ -1,0 +1,38 @@
+#pragma once
+
+// Addresses of the scheme "vozuurl": a command for a running client and,
+// optionally, the DDE server and client meant, the client program's path, a
+// password and a debug switch. Addresses come from web pages and other
+// programs: anything is read without a crash, and what does not read is
+// refused with an error text.
+#include "commands/s3browserurlhandler.h"
+
+struct s3VozuUrlData
+{
+    s3String ddeServer;
+    s3String client;
+    s3String cmd;
+    s3String path2exe;
+    s3String password;
+    bool debug = false;
+
+    bool operator==(const s3VozuUrlData& o) const
+    {
+        return ddeServer == o.ddeServer && client == o.client && cmd == o.cmd && path2exe == o.path2exe &&
+               password == o.password && debug == o.debug;
+    }
+};
+
+class s3VozuUrlParser : public s3BrowserURLHandler
+{
+public:
+    // True when the error text stays empty.
+    static bool parse(const s3String& url, s3VozuUrlData& data, s3String& errorText);
+    // The address's text behind its scheme.
+    static s3VozuUrlData splitUrl(const s3String& text);
+    static void assignKey(const s3String& pair, s3VozuUrlData& data);
+    // Browser links: the command of an address meant for this client. The
+    // program path, password and debug switch play no part here.
+    int getAction(const s3String& url, const s3String& replacement, int& actionType, s3String& parameter,
+                  s3String& errorText) override;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+// The multi-line entry field of the native look: a multi-line edit control
+// that wraps at its width. Its value is read with EM_GETLINE line by line as
+// displayed; the line limit is kept around every character and paste.
+#include "widget/edit/s3editcommon.h"
+
+class s3RefFontDescriptor;
+
+class s3PlainTextEditWin : public s3EditCommon<s3EditControlBase>
+{
+    Q_OBJECT
+public:
+    s3PlainTextEditWin(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& spec,
+                       s3RefFontDescriptor* font = nullptr);
+    ~s3PlainTextEditWin() override;
+
+    s3MessageResult charHandler(const s3NativeMessage& msg);
+    s3MessageResult keyDownReadOnly(const s3NativeMessage& msg);
+    LRESULT onEditChange(const s3NativeMessage& msg);
+    void createNativeWindow();
+    void setEditMargins(int left, int right);
+    void editMargins(int& left, int& right) const;
+    static DWORD nativeStyle(int alignment, bool readOnly);
+    // The displayed line (from 0) that holds a character position.
+    int lineFromChar(int position) const;
+
+    void setVisible(bool visible) override;
+    LRESULT defaultProc(const s3NativeMessage& msg) override;
+    bool canDelayNativeCreation() const override { return true; }
+
+    int lineCount() const override;
+    void copy() override;
+    void paste() override;
+    s3String text() const override;
+    void setWidgetData(const s3WidgetDataItem& data) override;
+    bool tipTextFromContent(s3String& out) const override;
+    void setSelection(const s3Range& range) override;
+    s3Range selection() const override;
+
+signals:
+    void textChanged(const QString& text);
+};

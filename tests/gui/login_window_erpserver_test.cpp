@@ -1,0 +1,228 @@
+// The login window a person sees, built from ":/layouts/login.lay", driven by
+// keys and clicks against the stand-in server on loopback: empty fields, a
+// wrong password with its box and its text in the window, then the right
+// password gets in. The password never shows and is never traced.
+#include "frame_support.h"
+
+#include "comm/s3commhandlermainthread.h"
+#include "comm/s3commhandlersocketthread.h"
+#include "comm/s3connectionlist.h"
+#include "frame/s3docwindow.h"
+#include "gdi/s3clientimages.h"
+#include "model/guilogineventmodel.h"
+#include "model/s3loginwindow.h"
+#include "model/verbindereventmodel.h"
+#include "s3startvalues.h"
+
+#include <erpserver.h>
+
+#include <core/s3messagedictionary.h>
+#include <core/s3session.h>
+#include <core/s3settings.h>
+#include <core/s3tempdir.h>
+#include <core/s3testausproxy.h>
+#include <core/s3user.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPassword = QStringLiteral("Kennwort-1");
+const QString kWrong = QStringLiteral("Falsch-9");
+
+QString g_traced;
+
+template <class T>
+T* named(QWidget* root, const char* name)
+{
+    return root ? root->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// The visible window of a message box with that dialog name.
+s3DocWindow* shownBox(const char* dialogName)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)))
+            if (frame->isVisible() && frame->dialogName() == QLatin1String(dialogName))
+                return frame;
+    return nullptr;
+}
+
+// With WINVYX_SCREENSHOTS set, the window as a person sees it (with the frame
+// a window manager draws, where one runs) is saved there.
+void screenshot(s3IWidget* frame, const char* name)
+{
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QWidget* shown = shownWidget(frame);
+    waitFor([] { return false; }, 300); // let the window manager draw its frame
+    QImage image = shown->grab().toImage();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QRect outer = shown->frameGeometry();
+        image = QGuiApplication::primaryScreen()
+                    ->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height())
+                    .toImage();
+    }
+    image.save(QDir(dir).filePath(QString::fromLatin1(name)));
+}
+
+class LoginWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s3InstallClientServiceHost();
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(5000);
+        s3String error;
+        ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
+        // The resource library with the login picture, registered unless it is already.
+        m_imagesRegistered = QDir(QStringLiteral(":/corporate/corporate")).exists();
+        if (!m_imagesRegistered) {
+            ASSERT_TRUE(s3InitClientImages(error)) << qPrintable(error);
+        }
+        glob::session()->clear();
+        glob::session()->setUserCode(s3String());
+        QString text;
+        const QString users = m_dir.filePath(QStringLiteral("users"));
+        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), kPassword, &text)) << qPrintable(text);
+        m_shared = std::make_shared<erpShared>();
+        ASSERT_TRUE(m_shared->users.load(users, &text)) << qPrintable(text);
+        ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &text))
+            << qPrintable(text);
+        m_server = std::make_unique<erpServer>(m_shared);
+        ASSERT_TRUE(m_server->listen(0, &text)) << qPrintable(text);
+        QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n"
+                                 "2=Andere; 127.0.0.1; %1; 0; /andere\n")
+                      .arg(m_server->port())
+                      .toUtf8());
+        ini.close();
+        s3Settings::setMainIniOverride(s3String(ini.fileName()));
+        bool fatal = false;
+        ASSERT_TRUE(s3Settings::initLocalSettingsDir(s3String(m_dir.filePath("local")), &fatal, &error));
+        // Every step of the login traced: none of them may show the password.
+        glob::testFlags()->insert(314);
+        g_traced.clear();
+        s3TestausProxy::instance()->setCallback([](const s3String& line, bool end) {
+            g_traced += line;
+            if (end)
+                g_traced += QLatin1Char('\n');
+        });
+        static bool* opened = nullptr;
+        opened = &m_overviewOpened;
+        // The pictures show the texts a clerk reads (the program loads them at start).
+        if (!qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS"))
+            s3LoadMessageDictionary(nullptr);
+        s3SetCommandOverviewOpener([](const s3CommandSettings&, s3EventModel*& model, s3String&) {
+            *opened = true;
+            model = nullptr;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        s3TestausProxy::instance()->setCallback(nullptr);
+        if (guiloginEventModel* login = guiloginEventModel::instance())
+            delete login->loginWindow();
+        if (s3DocWindow* box = shownBox("guilogin::loginFailed"))
+            delete box;
+        s3ConnectionList::closeAllConnections();
+        s3SetCommandOverviewOpener(nullptr);
+        s3Settings::setMainIniOverride(s3String());
+        *glob::startValues() = s3StartValues();
+        glob::session()->clear();
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
+        s3SetServiceHost(nullptr);
+        if (!m_imagesRegistered)
+            s3CleanupClientImages();
+        if (!qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS"))
+            s3UnloadMessageDictionary();
+        s3TempDirRemove();
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<erpShared> m_shared;
+    std::unique_ptr<erpServer> m_server;
+    bool m_overviewOpened = false;
+    bool m_imagesRegistered = false;
+};
+
+} // namespace
+
+TEST_F(LoginWindow, AWrongPasswordShowsItsTextAndTheRightOneGetsIn)
+{
+    QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{"E"}, s3String(), s3String());
+    login->setQuitOnDelete(false);
+    ASSERT_NE(login->loginWindow(), nullptr) << qPrintable(login->pendingErrorText());
+    QWidget* window = login->loginWindow()->qWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->windowTitle(), s3GetMessageText(9361));
+
+    auto* server = named<QComboBox>(window, "server");
+    auto* user = named<QLineEdit>(window, "username");
+    auto* password = named<QLineEdit>(window, "passwort");
+    auto* message = named<QLabel>(window, "loginMessage");
+    auto* logon = named<QPushButton>(window, "ExecuteLogon");
+    ASSERT_TRUE(server && user && password && message && logon);
+    ASSERT_EQ(server->count(), 2);
+    EXPECT_EQ(server->currentText(), "Demo");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(user->isVisible());
+    EXPECT_EQ(window->focusWidget(), user);
+    screenshot(login->loginWindow(), "login_window.open.png");
+
+    // The other server by the keyboard, then back: the entry's settings follow.
+    QTest::keyClick(server, Qt::Key_Down);
+    EXPECT_EQ(s3User::instance()->settingsDir(), "Andere");
+    QTest::keyClick(server, Qt::Key_Up);
+    EXPECT_EQ(s3User::instance()->settingsDir(), "Demo");
+
+    // Nothing typed: the window says so and nothing goes out.
+    QTest::mouseClick(logon, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return message->text() == s3GetMessageText(10411); }));
+    EXPECT_FALSE(login->loginRunning());
+    EXPECT_EQ(s3ConnectionList::count(), 0);
+
+    QTest::keyClicks(user, QStringLiteral("clerk"));
+    QTest::keyClicks(password, kWrong);
+    EXPECT_NE(password->displayText(), kWrong);
+    QTest::mouseClick(logon, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shownBox("guilogin::loginFailed") != nullptr; })) << qPrintable(g_traced);
+    EXPECT_EQ(login->failedLogins(), 1);
+    EXPECT_TRUE(message->text().startsWith(s3GetMessageText(3556))) << qPrintable(message->text());
+    screenshot(login->loginWindow(), "login_window.refused.png");
+    screenshot(shownBox("guilogin::loginFailed"), "login_window.box.png");
+
+    // The box's OK hands the window back: the password is gone, its field has the focus.
+    ASSERT_TRUE(clickNamed(shownBox("guilogin::loginFailed"), QStringLiteral("ID_OK")));
+    ASSERT_TRUE(waitFor([&] { return shownBox("guilogin::loginFailed") == nullptr && login->loginWindow()->eventsOn(); })) << qPrintable(g_traced);
+    EXPECT_TRUE(password->text().isEmpty());
+    EXPECT_EQ(window->focusWidget(), password);
+    EXPECT_EQ(user->text(), "clerk");
+
+    QTest::keyClicks(password, kPassword);
+    QTest::keyClick(password, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return login.isNull(); })) << qPrintable(g_traced);
+    EXPECT_TRUE(m_overviewOpened);
+    EXPECT_EQ(glob::session()->clientName(), "Demo GmbH");
+    EXPECT_EQ(glob::session()->loginName(), "clerk");
+    EXPECT_TRUE(g_traced.contains("slotConnectResult() failed login 1")) << qPrintable(g_traced);
+    EXPECT_FALSE(g_traced.contains(kWrong));
+    EXPECT_FALSE(g_traced.contains(kPassword));
+}
