@@ -28,7 +28,6 @@ class Calendar : public ::testing::TestWithParam<Look>
 protected:
     void SetUp() override
     {
-        s3AddControlClassRoute(QStringLiteral("SysMonthCal32"), zGenericWndProc, nullptr);
         model = new RecordingModel;
         frame = makeBoundFrame(GetParam(), model, QRect(100, 100, 460, 360));
     }

@@ -89,8 +89,6 @@ TEST_P(ContainersForm, NotebookCalendarSplitterAndScrollPaneMakeOneForm)
     // program's style comes back afterwards.
     const QString styleBefore = QApplication::style()->objectName();
     QApplication::setStyle(new s3CommonStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
-    s3AddControlClassRoute(QStringLiteral("SysTabControl32"), zGenericWndProc, nullptr);
-    s3AddControlClassRoute(QStringLiteral("SysMonthCal32"), zGenericWndProc, nullptr);
     auto* model = new RecordingModel;
     s3DocWindow* frame = makeBoundFrame(GetParam(), model, QRect(60, 60, 800, 540));
     frame->setTitle(s3String("Kunde"));

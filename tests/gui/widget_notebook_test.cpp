@@ -2,18 +2,23 @@
 // clicks, Ctrl+Tab, Alt+digit and page keys moving the focus into the page,
 // the " *" mark, mandatory counting, the tips of the tabs and a single page.
 #include "frame_support.h"
+#include "generator_support.h"
 
 #include "event/s3screencontext.h"
 #include "s3startvalues.h"
+#include "s3visualstyles.h"
 #include "s3shortcut.h"
 #include "widget/notebook/s3notebookwin.h"
+#include "widget/s3pane.h"
 #include "zapp/s3zapp.h"
 #include "zapp/zcontrol.h"
 
 #include <platform/tabcontrol.h>
+#include <platform/uxtheme.h>
 
 #include "testsupport.h"
 
+#include <QSet>
 #include <QTabBar>
 #include <QTest>
 
@@ -40,7 +45,6 @@ class NoteBook : public ::testing::TestWithParam<Look>
 protected:
     void SetUp() override
     {
-        s3AddControlClassRoute(QStringLiteral("SysTabControl32"), zGenericWndProc, nullptr);
         model = new RecordingModel;
         frame = makeBoundFrame(GetParam(), model, QRect(100, 100, 520, 360));
     }
@@ -260,6 +264,54 @@ TEST_P(NoteBook, ASinglePageShowsWithoutTabsAndTakesTheFocus)
     EXPECT_GT(a->height(), 200);
 }
 
+// A server screen's notebook: the fields of a page that waits behind the first
+// get their windows and show when a person first picks the page.
+TEST_P(NoteBook, AScreensLaterPageShowsItsFieldsWhenFirstPicked)
+{
+    const char* const layout =
+        "FRAME NAME \"kunde\" TEXT \"Kunde\" GRID_LAYOUT 1;\n"
+        "  NOTEBOOK NAME \"seiten\" FILL_BOTH;\n"
+        "    PAGE NAME \"adresse\" TEXT \"Adresse\" GRID_LAYOUT 2 SELECTED;\n"
+        "      STATIC TEXT \"Strasse:\"; EDIT NAME \"strasse\" DIM 20 1 TEXT \"Bahnhofstrasse 12\";\n"
+        "    END\n"
+        "    PAGE NAME \"bank\" TEXT \"Bank\" GRID_LAYOUT 2;\n"
+        "      STATIC TEXT \"IBAN:\"; EDIT NAME \"iban\" DIM 20 1 TEXT \"CH93 0076 2011 6238 5295 7\";\n"
+        "    END\n"
+        "  END\n"
+        "END\n";
+    QString error;
+    std::unique_ptr<s3DocWindow> screen(buildLayout(QString::fromLatin1(layout), GetParam(), &error));
+    ASSERT_NE(screen, nullptr) << error.toStdString();
+    screen->show();
+    QApplication::processEvents();
+    s3NoteBook* book = s3IWidget::toNoteBook(widgetNamed(screen.get(), "seiten"));
+    s3IWidget* street = widgetNamed(screen.get(), "strasse");
+    s3IWidget* iban = widgetNamed(screen.get(), "iban");
+    ASSERT_TRUE(book && street && iban);
+    ASSERT_NE(shownWidget(street), nullptr) << "a field of the first page has its window";
+    EXPECT_TRUE(street->isVisible());
+    EXPECT_FALSE(iban->isVisible());
+
+    QTest::mouseClick(tabWidgetInput(book), Qt::LeftButton, Qt::NoModifier, tabPoint(book, 1));
+    EXPECT_EQ(book->currentPage(), book->page(1));
+    ASSERT_NE(shownWidget(iban), nullptr) << "the page's field got its window";
+    EXPECT_TRUE(iban->isVisible());
+    EXPECT_FALSE(street->isVisible());
+    if (iban->acceptsTabFocus())
+        EXPECT_TRUE(focusIn(iban)) << "a field that takes the focus gets it";
+    QApplication::processEvents();
+    // The field's text is drawn (plain, or selected once it has the focus).
+    QWidget* window = shownWidget(screen.get());
+    const QImage image = window->grab().toImage();
+    const QWidget* field = shownWidget(iban);
+    const QRect inner = QRect(field->mapTo(window, QPoint(0, 0)), field->size()).adjusted(4, 4, -4, -4);
+    QSet<QRgb> colours;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 4) << "the IBAN shows";
+}
+
 TEST(NoteBookTabBar, AltDigitJumpsForwardToTheNextMatchingTab)
 {
     auto* frame = makeFrame(Look::Qt);
@@ -294,5 +346,58 @@ TEST(NoteBookTabBar, AltDigitJumpsForwardToTheNextMatchingTab)
         EXPECT_TRUE(book->processKey(alt1));
         EXPECT_EQ(book->currentPage(), book->page(expected));
     }
+    delete frame;
+}
+
+// Without visual styles the notebook draws the tabs' faces itself (the
+// selected tab's text centred, the others' at the bottom); with them a pane
+// of the notebook's colour covers the tab row right of the last tab.
+TEST(NativeNoteBookTheme, ClassicTabsAreOwnerDrawnAndStyledOnesGetAFillPane)
+{
+    auto* model = new RecordingModel;
+    s3DocWindow* frame = makeBoundFrame(Look::Native, model, QRect(100, 100, 520, 360));
+    auto* book = new s3NoteBookWin(frame, QRect(10, 10, 480, 280), s3String("book"));
+    for (const char* name : {"Adresse", "Bank"})
+        book->addPage(new s3NoteBookPageWin(book, QString::fromLatin1(name), QString::fromLatin1(name), s3String()), false);
+    book->updateTabBarVisibility();
+    book->show();
+    auto* tabs = static_cast<s3NoteBookBaseWin*>(book->noteBookBase());
+    const HWND tabWindow = hwndOf(tabs);
+    auto tabRect = [&](int index) {
+        RECT r{};
+        SendMessageW(tabWindow, TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
+        return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    };
+    // The rows of a tab that hold dark text pixels.
+    auto textRows = [&](const QImage& image, const QRect& tab) {
+        int top = -1, bottom = -1;
+        for (int y = tab.top() + 2; y < tab.bottom() - 1; ++y)
+            for (int x = tab.left() + 3; x < tab.right() - 3; ++x)
+                if (qGray(image.pixel(x, y)) < 80) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+        return std::make_pair(top, bottom);
+    };
+    const DWORD themed = GetThemeAppProperties();
+    ASSERT_TRUE(s3IsThemeActive());
+    ASSERT_NE(tabs->fillPane(), nullptr);
+    const QRect last = tabRect(1);
+    EXPECT_GE(tabs->fillPane()->geometry().left(), last.right()) << "the pane starts at the last tab's end";
+    EXPECT_EQ(tabs->fillPane()->geometry().right(), tabs->size().width() - 1);
+
+    SetThemeAppProperties(0);
+    EXPECT_TRUE(GetWindowLongPtrW(tabWindow, GWL_STYLE) & TCS_OWNERDRAWFIXED);
+    EXPECT_EQ(tabs->fillPane(), nullptr) << "no pane without visual styles";
+    const QImage classic = inputWidget(tabs)->grab().toImage();
+    const auto selected = textRows(classic, tabRect(0));
+    const auto other = textRows(classic, tabRect(1));
+    SetThemeAppProperties(themed);
+    ASSERT_GE(selected.first, 0) << "the selected tab's text is drawn";
+    ASSERT_GE(other.first, 0) << "the other tab's text is drawn";
+    EXPECT_GT(other.second, selected.second) << "the other tab's text sits lower";
+    EXPECT_FALSE(GetWindowLongPtrW(tabWindow, GWL_STYLE) & TCS_OWNERDRAWFIXED);
+    EXPECT_NE(tabs->fillPane(), nullptr);
     delete frame;
 }

@@ -24,7 +24,7 @@ constexpr s3KindMakers kMakers[] = {
     {K::Pane, s3InterimQtPane, s3MakeNativeScrollPane}, // interim: the Qt look's scrolling pane
     {K::SplitV, s3MakeQtSplitter, s3MakeNativeSplitter},
     {K::SplitH, s3MakeQtSplitter, s3MakeNativeSplitter},
-    {K::NoteBook, s3MakeQtNoteBook, s3InterimNativeNoteBook}, // interim: the native notebook in generated windows
+    {K::NoteBook, s3MakeQtNoteBook, s3MakeNativeNoteBook},
     {K::Page, nullptr, nullptr},                     // read by the NoteBook makers
     {K::GridSpace, INTERIM(GridSpace)},              // the generator's own: an empty cell
     {K::Static, INTERIM(Static)},                    // interim: static texts

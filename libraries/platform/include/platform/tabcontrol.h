@@ -10,6 +10,8 @@
 
 #define WC_TABCONTROLW L"SysTabControl32"
 
+constexpr UINT ODT_TAB = 101;
+
 constexpr DWORD TCS_HOTTRACK = 0x0040;
 constexpr DWORD TCS_OWNERDRAWFIXED = 0x2000;
 constexpr DWORD TCS_TOOLTIPS = 0x4000;

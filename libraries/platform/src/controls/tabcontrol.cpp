@@ -1,5 +1,8 @@
-// The "SysTabControl32" class: a QTabBar over a framed display area.
+// The "SysTabControl32" class: a QTabBar over a framed display area. With
+// TCS_OWNERDRAWFIXED the control draws the tabs' frames and asks its parent
+// to draw each tab's face (WM_DRAWITEM, ODT_TAB) in its own coordinates.
 #include "controls/control.h"
+#include "gdi/gdi.h"
 #include "user/shimwidget.h"
 
 #include <platform/tabcontrol.h>
@@ -20,10 +23,22 @@ struct TabItem {
     LPARAM param = 0;
 };
 
+class TabBar : public QTabBar
+{
+public:
+    TabBar(HWND hwnd, QWidget* parent) : QTabBar(parent), m_hwnd(hwnd) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    HWND m_hwnd;
+};
+
 class TabControlWidget : public QWidget
 {
 public:
-    explicit TabControlWidget(HWND hwnd) : m_hwnd(hwnd), m_bar(new QTabBar(this))
+    explicit TabControlWidget(HWND hwnd) : m_hwnd(hwnd), m_bar(new TabBar(hwnd, this))
     {
         m_bar->setDrawBase(false);
         m_bar->setExpanding(false);
@@ -82,6 +97,41 @@ LRESULT notify(HWND hwnd, UINT code, NMHDR* header = nullptr)
     h->idFrom = header ? h->idFrom : UINT_PTR(rec->id);
     h->code = code;
     return SendMessageW(rec->parent, WM_NOTIFY, WPARAM(rec->id), reinterpret_cast<LPARAM>(h));
+}
+
+void TabBar::paintEvent(QPaintEvent* event)
+{
+    WindowRecord* rec = w32::find(m_hwnd);
+    auto* state = controlOf<TabState>(m_hwnd);
+    if (!rec || !state || !(rec->style & TCS_OWNERDRAWFIXED) || !rec->parent) {
+        QTabBar::paintEvent(event);
+        return;
+    }
+    const HWND parent = rec->parent;
+    const UINT id = UINT(rec->id);
+    QPainter painter(this);
+    for (int i = 0; i < count(); ++i) {
+        QStyleOptionTab tab;
+        initStyleOption(&tab, i);
+        tab.text.clear();
+        tab.icon = QIcon();
+        style()->drawControl(QStyle::CE_TabBarTabShape, &tab, &painter, this);
+    }
+    // The owner draws in the tab control's coordinates, with its font.
+    painter.translate(-pos());
+    HDC dc = gdi::createPaintDC(&painter, m_hwnd, parentWidget()->size());
+    if (state->font)
+        SelectObject(dc, state->font);
+    const QPoint origin = pos();
+    const int current = currentIndex();
+    for (int i = 0; i < count() && IsWindow(m_hwnd); ++i) {
+        const QRect r = tabRect(i).translated(origin);
+        DRAWITEMSTRUCT item{ODT_TAB, id, UINT(i), ODA_DRAWENTIRE, i == current ? ODS_SELECTED : 0U, m_hwnd, dc,
+                            RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()},
+                            ULONG_PTR(i < int(state->items.size()) ? state->items[size_t(i)].param : 0)};
+        SendMessageW(parent, WM_DRAWITEM, WPARAM(id), reinterpret_cast<LPARAM>(&item));
+    }
+    gdi::destroyDC(dc);
 }
 
 bool TabControlWidget::showTip(QHelpEvent* event)
@@ -259,6 +309,10 @@ LRESULT TabControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             tabs->layoutBar();
         return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_STYLECHANGED:
+        if (bar)
+            bar->update();
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     default:
         if (commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLORSTATIC, result))
             return result;

@@ -39,6 +39,7 @@ void s3CalendarWin::setFocus(Qt::FocusReason reason)
 s3CalendarBaseWin::s3CalendarBaseWin(s3IWidget* parent, const QRect& geometry)
     : s3CalendarBase(parent, geometry, Native())
 {
+    s3EnsureControlClassRoute(s3String("SysMonthCal32"));
     setClassName(s3String("SysMonthCal32"));
     zWindow::setStyle(zWindow::style() | MCS_WEEKNUMBERS);
     create();

@@ -3,6 +3,9 @@
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
 #include "s3shortcut.h"
+#include "s3visualstyles.h"
+#include "gdi/s3brushcache.h"
+#include "widget/s3pane.h"
 
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
@@ -44,7 +47,13 @@ s3NoteBookWin::~s3NoteBookWin()
 
 LRESULT s3NoteBookWin::defaultProc(const s3NativeMessage& msg)
 {
-    if (msg.message == WM_NOTIFY) {
+    if (msg.message == WM_DRAWITEM) {
+        // Drawn here, then passed on like every unhandled message.
+        if (auto* base = dynamic_cast<s3NoteBookBaseWin*>(noteBookBase()); base && msg.lParam)
+            base->drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(msg.lParam));
+    } else if (msg.message == WM_THEMECHANGED) {
+        sizeChanged(width(), height());
+    } else if (msg.message == WM_NOTIFY) {
         if (const LRESULT result = notifyHandler(reinterpret_cast<NMHDR*>(msg.lParam)))
             return result;
     }
@@ -62,10 +71,19 @@ LRESULT s3NoteBookWin::notifyHandler(NMHDR* header)
                                               .arg(s3String::hex(static_cast<const void*>(this)), sysId(),
                                                    s3String::number(int(header->code))));
     switch (header->code) {
+    case UDN_DELTAPOS:
+        // After the tab row has scrolled.
+        QMetaObject::invokeMethod(this, [tabs = QPointer<s3NoteBookBase>(base)] {
+            if (auto* t = dynamic_cast<s3NoteBookBaseWin*>(tabs.data()))
+                t->updateFillPane();
+        }, Qt::QueuedConnection);
+        return 0;
     case TCN_SELCHANGING:
         m_pageBeforeChange = currentPage();
         return 0;
     case TCN_SELCHANGE: {
+        if (auto* tabs = dynamic_cast<s3NoteBookBaseWin*>(base))
+            tabs->updateFillPane();
         s3NoteBookPage* page = base->pageAt(base->currentIndex());
         if (page)
             page->show();
@@ -95,11 +113,92 @@ LRESULT s3NoteBookWin::notifyHandler(NMHDR* header)
 
 s3NoteBookBaseWin::s3NoteBookBaseWin(s3NoteBookWin* noteBook) : s3NoteBookBase(noteBook)
 {
+    s3EnsureControlClassRoute(s3String("SysTabControl32"));
     setClassName(s3String("SysTabControl32"));
     zWindow::setStyle(zWindow::style() | TCS_TOOLTIPS | TCS_FOCUSNEVER);
     create();
+    // Without visual styles the notebook draws the tabs itself.
+    if (!s3IsThemeActive())
+        writeStyleBits(TCS_OWNERDRAWFIXED, true);
     if (HFONT font = reinterpret_cast<HFONT>(noteBook->zWindow::sendMessage(WM_GETFONT)))
         zWindow::sendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+}
+
+s3NoteBookBaseWin::~s3NoteBookBaseWin()
+{
+    m_fillPane = nullptr;
+}
+
+void s3NoteBookBaseWin::writeStyleBits(DWORD bits, bool on)
+{
+    zWindow::setStyle(on ? (zWindow::style() | bits) : (zWindow::style() & ~bits));
+    applyStyle();
+}
+
+LRESULT s3NoteBookBaseWin::defaultProc(const s3NativeMessage& msg)
+{
+    if (msg.message != WM_THEMECHANGED)
+        return s3NoteBookBase::defaultProc(msg);
+    LRESULT result = 0;
+    if (!s3IsThemeActive()) {
+        writeStyleBits(TCS_OWNERDRAWFIXED | TCS_HOTTRACK, false);
+        result = s3NoteBookBase::defaultProc(msg);
+        writeStyleBits(TCS_OWNERDRAWFIXED, true);
+    } else {
+        writeStyleBits(TCS_OWNERDRAWFIXED, false);
+        result = s3NoteBookBase::defaultProc(msg);
+    }
+    updateFillPane();
+    return result;
+}
+
+bool s3NoteBookBaseWin::drawItem(const DRAWITEMSTRUCT& item)
+{
+    if (!item.hwndItem || item.hwndItem != reinterpret_cast<HWND>(winId()))
+        return false;
+    RECT rect = item.rcItem;
+    if (!s3IsThemeActive())
+        FillRect(item.hDC, &rect, s3GetBrush(backgroundColor()));
+    const int mode = SetBkMode(item.hDC, TRANSPARENT);
+    const COLORREF colour = SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
+    const std::wstring text = tabText(int(item.itemID)).toStdWString();
+    const UINT format = DT_CENTER | DT_SINGLELINE |
+                        ((item.itemState & ODS_SELECTED) ? (DT_VCENTER | DT_EXTERNALLEADING) : DT_BOTTOM);
+    DrawTextW(item.hDC, text.c_str(), int(text.size()), &rect, format);
+    SetTextColor(item.hDC, colour);
+    SetBkMode(item.hDC, mode);
+    return true;
+}
+
+void s3NoteBookBaseWin::updateFillPane()
+{
+    const bool wanted = !flag(329) && count() > 0 && s3IsThemeActive();
+    if (wanted && !m_fillPane) {
+        m_fillPane = new s3Pane(this);
+        m_fillPane->create();
+    } else if (!wanted && m_fillPane) {
+        delete m_fillPane.data();
+        m_fillPane = nullptr;
+    }
+    if (!m_fillPane || !m_fillPane->winId())
+        return;
+    const int last = count() - 1;
+    RECT tab{};
+    if (!zWindow::sendMessage(TCM_GETITEMRECT, WPARAM(last), reinterpret_cast<LPARAM>(&tab)))
+        return;
+    // A current last tab stands out by a few pixels.
+    const int start = tab.right + (last == currentIndex() ? 3 : -1);
+    const int width = static_cast<const s3IWidget*>(this)->size().width() - start;
+    const int height = tab.bottom - tab.top + 1;
+    if (width < 1) {
+        static_cast<s3IWidget*>(m_fillPane.data())->hide();
+        return;
+    }
+    m_fillPane->setBackgroundColor(flag(328) ? QColor(255, 0, 0) : backgroundColor());
+    SetWindowPos(reinterpret_cast<HWND>(m_fillPane->winId()), HWND_BOTTOM, start, 0, width, height,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    RECT strip{tab.right - 1, tab.top, tab.right + 3, tab.bottom + 1};
+    RedrawWindow(reinterpret_cast<HWND>(winId()), &strip, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void s3NoteBookBaseWin::updateTabBarVisibility()
@@ -133,6 +232,7 @@ void s3NoteBookBaseWin::setCurrentIndex(int index)
         zWindow::sendMessage(TCM_SETCURSEL, WPARAM(index), 0);
         if (currentIndex() != index)
             return;
+        updateFillPane();
     }
     // The new page shows before the old one hides.
     target->show();
@@ -149,6 +249,7 @@ void s3NoteBookBaseWin::setTabText(int index, const s3String& text)
     item.mask = TCIF_TEXT;
     item.pszText = w.data();
     zWindow::sendMessage(TCM_SETITEMW, WPARAM(index), reinterpret_cast<LPARAM>(&item));
+    updateFillPane();
 }
 
 s3String s3NoteBookBaseWin::tabText(int index) const
@@ -274,9 +375,12 @@ void s3NoteBookBaseWin::setGeometry(const QRect& rect)
 
 void s3NoteBookBaseWin::doSize(s3NoteBookPage* page)
 {
+    updateFillPane();
     if (!page)
         return;
-    const QRect rect = displayRect(QRect(QPoint(0, 0), static_cast<const s3IWidget*>(this)->size()));
+    QRect rect = displayRect(QRect(QPoint(0, 0), static_cast<const s3IWidget*>(this)->size()));
+    if (s3IsThemeActive())
+        rect.setLeft(rect.left() - 1);
     static_cast<s3IWidget*>(page)->setGeometry(rect);
     if (flag(328))
         s3TestausProxy::instance()->write(s3String("s3NoteBookBaseWin::doSize") +

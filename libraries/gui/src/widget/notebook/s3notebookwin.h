@@ -8,8 +8,12 @@
 #include "widget/notebook/s3notebook.h"
 #include "widget/notebook/s3notebookbase.h"
 
+#include <QPointer>
+
 #include <string>
 #include <vector>
+
+class s3Pane;
 
 class s3NoteBookWin : public s3NoteBook
 {
@@ -45,6 +49,15 @@ public:
     bool insertPage(int index, s3NoteBookPage* page) override;
     void removePage(int index) override;
 
+    LRESULT defaultProc(const s3NativeMessage& msg) override;
+    // Draws an owner-drawn tab (without visual styles); false when the item
+    // is not one of this tab control's.
+    bool drawItem(const DRAWITEMSTRUCT& item);
+    // With visual styles a pane covers the tab row right of the last tab.
+    void updateFillPane();
+    s3Pane* fillPane() const { return m_fillPane.data(); }
+    ~s3NoteBookBaseWin() override;
+
     QSize sizeHint() const override;
     QSize sizeAround(const QSize& pages) const override;
     void setGeometry(const QRect& rect) override;
@@ -53,6 +66,9 @@ public:
 
 private:
     QRect displayRect(const QRect& window) const;
+    void writeStyleBits(DWORD bits, bool on);
+
+    QPointer<s3Pane> m_fillPane;
 };
 
 class s3NoteBookPageWin : public s3NoteBookPage
