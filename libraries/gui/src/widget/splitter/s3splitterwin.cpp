@@ -16,7 +16,8 @@ s3SplitterWin::s3SplitterWin(s3IWidget* parent, const QRect& geometry, bool hori
 {
     static_cast<s3IWidget*>(this)->setGeometry(geometry);
     create();
-    new s3InputHandlerPane(this);
+    // Only the bar shows between the panes: the mouse over it sees the split cursor.
+    (new s3InputHandlerPane(this))->setCursorShape(m_cursor);
     if (s3DocWindow* window = s3DocWindowOfWidget(this))
         connect(window, &s3DocWindow::defaultSizeReset, this, [this] { restoreDefaultPosition(); });
 }
