@@ -3,6 +3,7 @@
 // whose second pane scrolls its fields. With WINVYX_SCREENSHOTS set, the
 // window is saved there as a person sees it.
 #include "frame_support.h"
+#include "generator_support.h"
 
 #include "gdi/s3commonstyle.h"
 
@@ -193,5 +194,64 @@ TEST_P(ContainersForm, NotebookCalendarSplitterAndScrollPaneMakeOneForm)
         saved.save(dir + QStringLiteral("/containers.%1.png").arg(QLatin1String(lookName(GetParam()))));
     }
     delete frame;
+    QApplication::setStyle(QStyleFactory::create(styleBefore));
+}
+
+// A server's screen with a notebook, a calendar and a splitter, as the
+// generator builds it: every part shows, the notebook's first page with its
+// fields, the calendar its month and the splitter both panes.
+TEST_P(ContainersForm, AGeneratedScreenShowsItsNotebookCalendarAndSplitter)
+{
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    const QString styleBefore = QApplication::style()->objectName();
+    QApplication::setStyle(new s3CommonStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    const char* const layout =
+        "FRAME NAME \"kunde\" TEXT \"Kunde\" GRID_LAYOUT 2 DIM 96 30;\n"
+        "  NOTEBOOK NAME \"seiten\" FILL_BOTH;\n"
+        "    PAGE NAME \"adresse\" TEXT \"Adresse\" GRID_LAYOUT 2 SELECTED;\n"
+        "      STATIC TEXT \"Name:\"; EDIT NAME \"name\" DIM 24 1 TEXT \"M\u00fcller GmbH\";\n"
+        "      STATIC TEXT \"Ort:\"; EDIT NAME \"ort\" DIM 24 1 TEXT \"Hamburg\";\n"
+        "    END\n"
+        "    PAGE NAME \"bank\" TEXT \"Bank\" GRID_LAYOUT 2;\n"
+        "      STATIC TEXT \"IBAN:\"; EDIT NAME \"iban\" DIM 24 1;\n"
+        "    END\n"
+        "  END\n"
+        "  CALENDAR NAME \"termin\" TEXT \"20241214\";\n"
+        "  SPLIT_V NAME \"teilung\" HSPAN END FILL_BOTH;\n"
+        "    PANE NAME \"links\" GRID_LAYOUT 2; STATIC TEXT \"Notiz:\"; EDIT NAME \"notiz\" DIM 20 1 TEXT \"Lieferung Montag\"; END\n"
+        "    PANE NAME \"rechts\" GRID_LAYOUT 2; STATIC TEXT \"Kontakt:\"; EDIT NAME \"kontakt\" DIM 20 1 TEXT \"Frau Berg\"; END\n"
+        "  END\n"
+        "END\n";
+    QString error;
+    std::unique_ptr<s3DocWindow> screen(buildLayout(QString::fromUtf8(layout), GetParam(), &error));
+    ASSERT_NE(screen, nullptr) << error.toStdString();
+    screen->show();
+    QWidget* shown = shownWidget(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown->window()));
+    QApplication::processEvents();
+    for (const char* name : {"seiten", "name", "ort", "termin", "teilung", "rechts", "kontakt"}) {
+        SCOPED_TRACE(name);
+        s3IWidget* w = widgetNamed(screen.get(), QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->size().isEmpty());
+    }
+    EXPECT_FALSE(widgetNamed(screen.get(), QStringLiteral("iban"))->isVisible()) << "the second page waits";
+    const QImage image = shown->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            dark += qGray(image.pixel(x, y)) < 90 ? 1 : 0;
+    EXPECT_GT(dark, 300) << "texts, tabs and the month are drawn";
+    if (!dir.isEmpty()) {
+        waitFor([] { return false; }, 300);
+        QImage saved = shown->grab().toImage();
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            const QRect outer = shown->frameGeometry();
+            saved = QGuiApplication::primaryScreen()->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height()).toImage();
+        }
+        saved.save(dir + QStringLiteral("/generated.%1.png").arg(QLatin1String(lookName(GetParam()))));
+    }
+    screen.reset();
     QApplication::setStyle(QStyleFactory::create(styleBefore));
 }
