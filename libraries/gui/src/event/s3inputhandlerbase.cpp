@@ -16,6 +16,7 @@
 #include "widget/s3iwidget.h"
 #include "widget/s3pane.h"
 #include "widget/tooltip/s3tooltipwin.h"
+#include "zapp/s3windowscursor.h"
 
 #include <core/s3assert.h>
 #include <core/s3messagedictionary.h>
@@ -175,24 +176,16 @@ bool s3InputHandlerBase::setCursorHandler(const s3NativeMessage& msg)
     if (!m_IWidget)
         return false;
     const s3EventModel* model = s3GetEventModelOfWidget(m_IWidget);
-    LPCWSTR shape = nullptr;
+    const QCursor* shown = nullptr;
     if (model && model->waitCursor())
-        shape = IDC_WAIT;
-    else if (!m_IWidget->isWindow() && WId(msg.wParam) == m_IWidget->winId()) {
-        switch (m_cursor.shape()) {
-        case Qt::SplitHCursor:
-        case Qt::SizeHorCursor: shape = IDC_SIZEWE; break;
-        case Qt::SplitVCursor:
-        case Qt::SizeVerCursor: shape = IDC_SIZENS; break;
-        case Qt::PointingHandCursor: shape = IDC_HAND; break;
-        case Qt::IBeamCursor: shape = IDC_IBEAM; break;
-        case Qt::WaitCursor: shape = IDC_WAIT; break;
-        default: break;
-        }
-    }
-    if (!shape)
+        shown = model->waitCursor();
+    // The arrow is every window's default: a control keeps its class's own
+    // cursor (an edit's I-beam) unless its handler was given another shape.
+    else if (!m_IWidget->isWindow() && WId(msg.wParam) == m_IWidget->winId() && m_cursor.shape() != Qt::ArrowCursor)
+        shown = &m_cursor;
+    if (!shown)
         return false;
-    HCURSOR cursor = LoadCursorW(nullptr, shape);
+    HCURSOR cursor = s3WindowsCursor::cursorFor(*shown);
     if (!cursor)
         return false;
     SetCursor(cursor);
@@ -657,7 +650,13 @@ bool s3InputHandlerBase::eventFilter(QObject* watched, QEvent* event)
     if (!m_IWidget || !event || watched != m_IWidget->qObject())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::KeyPress: return keyPressHandler(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyPress:
+        // A key the handler used counts as accepted, so that a child that
+        // passed it up (page keys) does not act on it a second time.
+        if (!keyPressHandler(static_cast<QKeyEvent*>(event)))
+            return false;
+        event->accept();
+        return true;
     case QEvent::FocusIn:
     case QEvent::FocusOut: focusHandler(static_cast<QFocusEvent*>(event)); break;
     case QEvent::DragEnter:

@@ -5,6 +5,7 @@
 #include "frame/s3layoutsize.h"
 #include "frame/s3modalityhelper.h"
 #include "frame/s3stash.h"
+#include "widget/notebook/s3notebook.h"
 #include "frame/s3statuslineinterface.h"
 #include "layout/s3griddata.h"
 #include "menu/s3menu.h"
@@ -312,8 +313,13 @@ void s3DocWindow::setWidgetData(const s3WidgetDataItem& data)
 
 // --- Window menu, notebooks -----------------------------------------------------------
 
-bool s3DocWindow::translateShortcut(s3IWidget*, const s3KeyCombination& key)
+bool s3DocWindow::translateShortcut(s3IWidget* widget, const s3KeyCombination& key)
 {
+    // The notebook around the widget (else the first) has the first word on
+    // its page keys.
+    if (s3NoteBook* noteBook = s3IWidget::toNoteBook(noteBookOf(widget, true)))
+        if (noteBook->processKey(key))
+            return true;
     if (!m_eventModel.isNull() && m_eventModel->translateShortcut(key))
         return true;
     return m_menu && m_menu->translateShortcut(key);
@@ -1530,7 +1536,10 @@ bool s3DocWindow::processPageUpDownKeyPressed(s3IWidget* widget, bool pageUp)
                                                                              s3String::fromBool(m_closing),
                                                                              s3String::fromBool(m_eventsOn),
                                                                              s3WidgetTraceName(m_newFocus)));
-    return false;
+    if (m_closing || !m_eventsOn)
+        return false;
+    s3NoteBook* noteBook = s3IWidget::toNoteBook(noteBookOf(widget, true));
+    return noteBook && noteBook->selectNeighbourPage(nullptr, pageUp, true, true);
 }
 
 void s3DocWindow::processTableCellActivated(s3IWidget* table)

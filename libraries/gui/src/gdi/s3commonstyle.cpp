@@ -2,6 +2,9 @@
 
 #include "gdi/s3styledrawing.h"
 #include "gdi/s3styledwidgets.h"
+#include "widget/notebook/s3notebook.h"
+#include "widget/notebook/s3notebookbase.h"
+#include "widget/splitter/s3splitter.h"
 
 #include <core/s3themeconfig.h>
 
@@ -61,6 +64,10 @@ void s3CommonStyle::drawControl(ControlElement element, const QStyleOption* opti
             return;
         }
         break;
+    case CE_TabBarTabLabel:
+        QProxyStyle::drawControl(element, option, painter, widget);
+        drawTabMandatoryMarker(option, painter, widget);
+        return;
     case CE_CheckBoxLabel:
         if (const auto* caption = dynamic_cast<const s3StyledCaption*>(widget)) {
             if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
@@ -76,7 +83,9 @@ void s3CommonStyle::drawControl(ControlElement element, const QStyleOption* opti
             drawGroupLine(option, painter, widget);
             return;
         }
-        break;
+        QProxyStyle::drawControl(element, option, painter, widget);
+        drawSplitterTopLine(painter, widget);
+        return;
     case CE_MenuItem:
         if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
             QStyleOptionMenuItem copy = *item;
@@ -244,4 +253,28 @@ void s3CommonStyle::drawPushButtonLabel(const QStyleOption* option, QPainter* pa
     }
     proxy()->drawItemText(painter, textRect, flags, button->palette, button->state & State_Enabled, button->text,
                           QPalette::ButtonText);
+}
+
+// A tab whose page holds a flagged widget shows the mandatory marker.
+void s3CommonStyle::drawTabMandatoryMarker(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    const auto* bar = dynamic_cast<const s3TabBar*>(widget);
+    if (!bar || !option || !bar->noteBookBase())
+        return;
+    const int index = bar->tabAt(option->rect.center());
+    const s3NoteBookPage* page = bar->noteBookBase()->pageAt(index);
+    if (page && page->mandatoryIndicatorOnNoteBookPage())
+        s3DrawMandatoryMarker(option->rect.adjusted(2, 2, 0, 0), painter);
+}
+
+// A splitter with top line: a gray line across its top margin.
+void s3CommonStyle::drawSplitterTopLine(QPainter* painter, const QWidget* widget) const
+{
+    const auto* splitter = dynamic_cast<const s3Splitter*>(widget);
+    if (!splitter || !splitter->hasTopLine())
+        return;
+    const int m = splitter->contentsMargins().top();
+    if (m < 3)
+        return;
+    painter->fillRect(QRect(0, m / 3, splitter->width(), m - 2 * (m / 3)), Qt::gray);
 }

@@ -4,8 +4,9 @@
 // with round indicators, scroll bars in the application's colours, tighter
 // toolbar metrics, plain combo-box popups, the status bar's top lines, the
 // push-button label with its icon beside the text, the captions of static
-// texts and check boxes as they keep them, read-only check indicators and
-// group lines in the theme's colours.
+// texts and check boxes as they keep them, read-only check indicators, group
+// lines in the theme's colours, the mandatory marker on notebook tabs and the
+// top line of splitters.
 #include <QProxyStyle>
 
 class s3CommonStyle : public QProxyStyle
@@ -33,4 +34,6 @@ public:
 private:
     void drawPushButtonLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     void drawGroupLine(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+    void drawTabMandatoryMarker(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+    void drawSplitterTopLine(QPainter* painter, const QWidget* widget) const;
 };

@@ -2,6 +2,10 @@
 
 #include "layout/makers/s3interimmakers.h"
 #include "menu/s3menumakers.h"
+#include "widget/calendar/s3calendarmakers.h"
+#include "widget/notebook/s3notebookmakers.h"
+#include "widget/pane/s3scrollpanemakers.h"
+#include "widget/splitter/s3splittermakers.h"
 #include "widget/statusline/s3statuslinemakers.h"
 #include "widget/toolbar/s3toolbarmakers.h"
 
@@ -20,10 +24,10 @@ constexpr s3KindMakers kMakers[] = {
     {K::Document, nullptr, nullptr},                 // the parse root: the generator walks it
     {K::FrameDialog, INTERIM(Frame)},                // interim: document windows
     {K::FrameMain, INTERIM(Frame)},                  // interim: document windows
-    {K::Pane, INTERIM(Pane)},                        // interim: scroll panes
-    {K::SplitV, INTERIM(Splitter)},                  // interim: splitters
-    {K::SplitH, INTERIM(Splitter)},                  // interim: splitters
-    {K::NoteBook, INTERIM(NoteBook)},                // interim: notebooks
+    {K::Pane, s3InterimQtPane, s3MakeNativeScrollPane}, // interim: the Qt look's scrolling pane
+    {K::SplitV, s3MakeQtSplitter, s3MakeNativeSplitter},
+    {K::SplitH, s3MakeQtSplitter, s3MakeNativeSplitter},
+    {K::NoteBook, s3MakeQtNoteBook, s3MakeNativeNoteBook},
     {K::Page, nullptr, nullptr},                     // read by the NoteBook makers
     {K::GridSpace, INTERIM(GridSpace)},              // the generator's own: an empty cell
     {K::Static, INTERIM(Static)},                    // interim: static texts
@@ -42,7 +46,7 @@ constexpr s3KindMakers kMakers[] = {
     {K::ProgressBar, INTERIM(ProgressBar)},          // interim: progress bars
     {K::Browser, s3MakePlaceholder, s3MakePlaceholder}, // placeholder: browser panes
     {K::Chart, s3MakePlaceholder, s3MakePlaceholder},   // placeholder: charts
-    {K::Calendar, INTERIM(Calendar)},                // interim: calendars
+    {K::Calendar, s3MakeQtCalendar, s3MakeNativeCalendar},
     {K::ListBox, INTERIM(ListBox)},                  // interim: list boxes
     {K::ListColumn, nullptr, nullptr},               // read by the ListBox makers
     {K::ListItem, nullptr, nullptr},                 // read by the ListBox makers

@@ -17,6 +17,7 @@
 #include "widget/tree/s3treeitem.h"
 
 #include <core/s3language.h>
+#include <core/s3localconfig.h>
 #include <core/s3messagedictionary.h>
 
 #include <core/s3assert.h>
@@ -167,6 +168,37 @@ s3String s3EventModel::frameSettingsKey(s3DocWindow* frame, bool stripDirectory)
             key.remove(0, slash + 1);
     }
     return key;
+}
+
+namespace {
+s3LocalConfig* g_widgetSettingsStore = nullptr;
+s3LocalConfig* widgetSettingsStore()
+{
+    return g_widgetSettingsStore ? g_widgetSettingsStore : s3LocalConfig::instance();
+}
+} // namespace
+
+void s3EventModel::setWidgetSettingsStore(s3LocalConfig* store)
+{
+    g_widgetSettingsStore = store;
+}
+
+void s3EventModel::writeWidgetSetting(s3IWidget* widget, const s3String& group, const s3String& key, const s3String& value)
+{
+    if (!m_storePositions || key.isEmpty())
+        return;
+    const s3String fullKey = frameSettingsKey(s3DocWindowOfWidget(widget), true) + QLatin1Char('.') + key;
+    widgetSettingsStore()->writeScreenSetting(group, fullKey, value);
+}
+
+s3String s3EventModel::readWidgetSetting(s3IWidget* widget, const s3String& group, const s3String& key)
+{
+    s3String value;
+    if (!m_storePositions || key.isEmpty())
+        return value;
+    const s3String fullKey = frameSettingsKey(s3DocWindowOfWidget(widget), true) + QLatin1Char('.') + key;
+    widgetSettingsStore()->readScreenSetting(group, fullKey, value);
+    return value;
 }
 
 bool s3EventModel::isAktFrameZoomWindow() const

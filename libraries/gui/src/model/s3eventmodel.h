@@ -18,6 +18,7 @@
 class connection;
 class s3CallbackEventModel;
 class s3DocWindow;
+class s3LocalConfig;
 class s3Event;
 class s3EventModelList;
 class s3KeyCombination;
@@ -113,6 +114,14 @@ public:
     s3String layoutFile() const { return m_layoutFile; }
     bool storePositions() const { return m_storePositions; }
     s3String frameSettingsKey(s3DocWindow* frame, bool stripDirectory) const;
+    // A widget's setting per user and screen in the local settings file: the
+    // group and the widget's window's settings key + "." + key. Nothing is
+    // kept while the model stores no positions.
+    void writeWidgetSetting(s3IWidget* widget, const s3String& group, const s3String& key, const s3String& value);
+    s3String readWidgetSetting(s3IWidget* widget, const s3String& group, const s3String& key);
+    // The settings file the widget settings go to (a test's own); null: the
+    // process's local settings.
+    static void setWidgetSettingsStore(s3LocalConfig* store);
     s3String lastSentFieldName() const { return m_lastSentFieldName; }
     void setLastSentFieldName(const s3String& name) { m_lastSentFieldName = name; }
     s3String servicePCName() const { return m_servicePCName; }

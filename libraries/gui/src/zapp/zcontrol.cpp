@@ -314,6 +314,12 @@ s3ControlClassRoute* s3FindControlClassRoute(const s3String& className)
     return it == routes().end() ? nullptr : it.value().get();
 }
 
+void s3EnsureControlClassRoute(const s3String& className)
+{
+    if (!s3FindControlClassRoute(className))
+        s3AddControlClassRoute(className, zGenericWndProc, nullptr);
+}
+
 void s3ClearControlClassRoutes()
 {
     for (const auto& route : routes())

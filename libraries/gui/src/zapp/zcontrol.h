@@ -182,4 +182,8 @@ s3String s3GetControlClassName(int kind, WNDPROC* defProc);
 WNDPROC s3ControlDefProc(int kind);
 void s3AddControlClassRoute(const s3String& className, WNDPROC proc, HMODULE module);
 s3ControlClassRoute* s3FindControlClassRoute(const s3String& className);
+// The program routes the common controls' classes at start; a control made
+// before that (or in a program without it) routes its class through the
+// layer's generic procedure itself.
+void s3EnsureControlClassRoute(const s3String& className);
 void s3ClearControlClassRoutes();

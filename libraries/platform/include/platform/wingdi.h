@@ -155,6 +155,7 @@ constexpr int PS_NULL = 5;
 constexpr int PS_INSIDEFRAME = 6;
 constexpr UINT BS_SOLID = 0;
 constexpr UINT BS_NULL = 1;
+constexpr UINT BS_PATTERN = 3;
 constexpr UINT BS_HOLLOW = 1;
 constexpr UINT BS_HATCHED = 2;
 
@@ -172,6 +173,8 @@ constexpr DWORD SRCAND = 0x008800C6;
 constexpr DWORD SRCINVERT = 0x00660046;
 constexpr DWORD PATCOPY = 0x00F00021;
 constexpr DWORD DSTINVERT = 0x00550009;
+// The brush's pattern XOR the destination: drawn twice, the screen is as before.
+constexpr DWORD PATINVERT = 0x005A0049;
 constexpr DWORD BLACKNESS = 0x00000042;
 constexpr DWORD WHITENESS = 0x00FF0062;
 constexpr UINT TA_LEFT = 0;
@@ -319,6 +322,9 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 DWORD GetObjectType(HGDIOBJ object);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+// A brush that repeats a bitmap (a monochrome one in the context's text and
+// background colours); the bitmap stays the caller's.
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HPEN CreatePen(int style, int width, COLORREF color);
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,

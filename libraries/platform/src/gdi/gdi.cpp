@@ -220,6 +220,14 @@ public:
             return Qt::NoBrush;
         if (o->brushStyle == 0xDC)
             return gdi::colorOf(m_dc->state.dcBrush);
+        if (o->brushStyle == BS_PATTERN) {
+            if (o->image.format() != QImage::Format_Mono)
+                return QBrush(o->image);
+            QImage mono = o->image;
+            mono.setColor(0, gdi::colorOf(m_dc->state.text).rgb());
+            mono.setColor(1, gdi::colorOf(m_dc->state.bk).rgb());
+            return QBrush(mono);
+        }
         return o->color;
     }
 
@@ -615,6 +623,18 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
     obj->kind = OBJ_BRUSH;
     obj->brushStyle = lb->lbStyle == BS_NULL ? BS_NULL : BS_SOLID;
     obj->color = colorOf(lb->lbColor & 0xFFFFFF);
+    return reinterpret_cast<HBRUSH>(addObject(std::move(obj)));
+}
+
+HBRUSH CreatePatternBrush(HBITMAP bitmap)
+{
+    Object* bmp = object(bitmap);
+    if (!bmp || bmp->kind != OBJ_BITMAP || bmp->image.isNull())
+        return nullptr;
+    auto obj = std::make_unique<Object>();
+    obj->kind = OBJ_BRUSH;
+    obj->brushStyle = BS_PATTERN;
+    obj->image = bmp->image.copy();
     return reinterpret_cast<HBRUSH>(addObject(std::move(obj)));
 }
 
@@ -1102,11 +1122,14 @@ bool blit(HDC dst, const QRect& target, HDC src, const QRect& source, DWORD rop)
     Context* d = context(dst);
     if (!d)
         return false;
-    if (rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY || rop == DSTINVERT) {
+    if (rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY || rop == DSTINVERT || rop == PATINVERT) {
         Paint p(dst);
         if (!p)
             return true;
-        if (rop == DSTINVERT) {
+        if (rop == PATINVERT) {
+            p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            p->fillRect(target, p.brush());
+        } else if (rop == DSTINVERT) {
             p->setCompositionMode(QPainter::RasterOp_NotDestination);
             p->fillRect(target, Qt::black);
         } else {

@@ -79,6 +79,8 @@ ClassRegistry& classes()
             {"tooltips_class32", ToolTipProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW, 0},
             {"RichEdit20W", RichEditProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM, 0},
             {"SysTreeView32", TreeViewProc, CS_DBLCLKS, IDC_ARROW, 0},
+            {"SysTabControl32", TabControlProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
+            {"SysMonthCal32", MonthCalProc, CS_DBLCLKS, IDC_ARROW, 0},
         };
         for (const SystemClass& s : system) {
             auto cls = std::make_shared<ClassRecord>();

@@ -118,6 +118,9 @@ LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 // The rich-edit class "RichEdit20W", registered with the system classes.
 LRESULT RichEditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
+// The common controls "SysTabControl32" and "SysMonthCal32".
+LRESULT TabControlProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT MonthCalProc(HWND, UINT, WPARAM, LPARAM);
 // The common controls "msctls_statusbar32", "ToolbarWindow32" and "tooltips_class32".
 LRESULT StatusBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolBarProc(HWND, UINT, WPARAM, LPARAM);
