@@ -1,6 +1,7 @@
 #include "layout/s3layoutmakers.h"
 
 #include "layout/makers/s3interimmakers.h"
+#include "widget/tree/s3treemakers.h"
 
 #include <array>
 
@@ -50,7 +51,7 @@ constexpr s3KindMakers kMakers[] = {
     {K::ColumnComboBox, nullptr, nullptr},           // read by the Table makers
     {K::ColumnImage, nullptr, nullptr},              // read by the Table makers
     {K::ColumnOther, nullptr, nullptr},              // read by the Table makers
-    {K::Tree, INTERIM(Tree)},                        // interim: trees
+    {K::Tree, s3MakeQtTreeCell, s3MakeNativeTreeCell}, // trees
     {K::TreeColumn, nullptr, nullptr},               // read by the Tree makers
     {K::TreeNode, nullptr, nullptr},                 // read by the Tree makers
     {K::TreeItem, nullptr, nullptr},                 // read by the Tree makers
