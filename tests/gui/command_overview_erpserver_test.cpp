@@ -435,9 +435,9 @@ TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
     s3CommandTree* own = overview->pageTree(s3Literal("pageBenutzerKommandos"));
     ASSERT_NE(own, nullptr);
+    // A loaded page starts on its first entry.
     s3TreeItem* kunde = entry(own, QStringLiteral("Kunde 4711"));
     ASSERT_NE(kunde, nullptr);
-    clickEntry(own, kunde);
     ASSERT_EQ(own->currentItem(), kunde);
 
     // The entry's properties: name and command typed anew.
