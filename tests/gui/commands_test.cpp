@@ -1,9 +1,11 @@
 // Command page files, vozuurl addresses and browser links, the "%" command
-// line, command images and the command manager's decision order.
+// line, command images, the command manager's decision order and the screen
+// editor's port, address and replies.
 #include "commands/s3browserurlhandler.h"
 #include "commands/s3commandimages.h"
 #include "commands/s3commandmanager.h"
 #include "commands/s3commandpage.h"
+#include "commands/s3screeneditor.h"
 #include "commands/s3vozuurlparser.h"
 
 #include <core/s3commandhistory.h>
@@ -355,4 +357,77 @@ TEST(CommandImages, FirstRuleByPriorityWhoseWordsAllMatch)
     g_traced.clear();
     EXPECT_EQ(none.imageFor(s3String("X")), s3String());
     EXPECT_TRUE(g_traced.contains("kein Pattern passt auf dieses Kommando, command=X"));
+}
+
+TEST(ScreenEditor, PortFollowsTheTerminalSession)
+{
+    struct Case
+    {
+        const char* sessionName;
+        int base;
+        int fixed;
+        int port;
+    };
+    const Case cases[] = {
+        {"RDP-Tcp#12", 9000, -1, 9012},
+        {"Console", 9000, -1, 9000},
+        {"RDP-Tcp#70000", 9000, -1, 22464},
+        {"RDP-Tcp#12", 9000, 8123, 8123},
+        {"a#b#7", 9000, -1, 9007},
+        {"#99999999999999", 9000, -1, 9000},
+        {"RDP-Tcp#5", 0, -1, 0},
+        {"RDP-Tcp#7", 65535, -1, 65542},
+    };
+    const QByteArray saved = qgetenv("SESSIONNAME");
+    const bool had = qEnvironmentVariableIsSet("SESSIONNAME");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sessionName);
+        qputenv("SESSIONNAME", c.sessionName);
+        EXPECT_EQ(s3ScreenEditorPort(c.fixed, c.base, s3TerminalSessionNumber()), c.port);
+    }
+    if (had)
+        qputenv("SESSIONNAME", saved);
+    else
+        qunsetenv("SESSIONNAME");
+}
+
+TEST(ScreenEditor, AddressAndReplies)
+{
+    s3Session* session = glob::session();
+    const s3String host = session->serverHostName(), id = session->clientId(), dir = session->clientDir();
+    glob::session()->setServerHostName(s3String("erp.example"));
+    glob::session()->setClientId(s3String("100"));
+    glob::session()->setClientDir(s3String("/home/c d"));
+    EXPECT_EQ(s3ScreenEditorUrl(9012, s3String("screenNumber=42"), 0, false),
+              "http://127.0.0.1:9012/open?screenNumber=42&hostname=erp.example&clientid=100&"
+              "clientdir=%5Chome%5Cc%20d&priority=A&type=individual");
+    EXPECT_EQ(s3ScreenEditorUrl(9000, s3String("area=V&searchWord=x"), 2, true),
+              "http://127.0.0.1:9000/open?area=V&searchWord=x&hostname=erp.example&clientid=100&"
+              "clientdir=%5Chome%5Cc%20d&priority=C&type=standard");
+    session->setServerHostName(host);
+    session->setClientId(id);
+    session->setClientDir(dir);
+
+    struct Case
+    {
+        const char* reply;
+        const char* error; // after the port description and a line feed; null: success
+    };
+    const Case cases[] = {
+        {"", nullptr},
+        {"OK\r\n", nullptr},
+        {"\r\n  ERRORS\n", nullptr},
+        {"ERROR\r\nERROR_SOMETHING_NEW\r\n  screen 42<br/>locked  \r\n", "screen 42locked\nERROR_SOMETHING_NEW"},
+        {"\n  ERROR \n\nERROR_X\nfirst\nsecond\n", "first\nsecond\nERROR_X"},
+        {"ERROR", "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const s3String error = s3ScreenEditorReplyError(s3String(c.reply), s3String("Port: 9000"));
+        if (c.error == nullptr) {
+            EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+        } else {
+            EXPECT_EQ(error, s3String("Port: 9000\n") + QString::fromUtf8(c.error));
+        }
+    }
 }

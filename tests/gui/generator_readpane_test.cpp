@@ -2,9 +2,10 @@
 // replace, and what the user is told when a description is broken.
 #include "generator_support.h"
 
-#include "layout/makers/s3interimmakers.h"
+#include "commands/s3commandtree.h"
 #include "layout/s3dialogfactory.h"
 #include "model/s3eventmodel.h"
+#include "widget/tree/s3tree.h"
 
 #include <core/s3messagedictionary.h>
 #include <core/s3testflagset.h>
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 namespace {
 
@@ -124,15 +124,18 @@ TEST_P(GeneratorReadPane, TreeItemsGoIntoTheTreeAndAnyOtherWidgetIsLeftAlone)
                "ITEM TEXT \"Abmelden\" DATA \"ENDE\";\n");
     file.close();
     ASSERT_TRUE(model->readTreeItems(model, s3Literal("baum"), path, true));
-    QTreeWidget* view = s3InterimTreeView(widgetNamed(frame, "baum"));
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->topLevelItemCount(), 2);
-    EXPECT_EQ(view->topLevelItem(0)->text(0), "Kunden");
-    EXPECT_EQ(view->topLevelItem(0)->child(0)->data(0, Qt::UserRole).toString(), "SUCHE KUNDE");
-    EXPECT_EQ(view->headerItem()->text(0), "Kommandos");
+    s3Tree* tree = s3CommandTree::treeOf(widgetNamed(frame, "baum"));
+    ASSERT_NE(tree, nullptr);
+    s3CommandTree entries(s3Literal("baum"), tree);
+    s3CommandPage page = entries.page();
+    ASSERT_EQ(page.items.size(), 2);
+    EXPECT_EQ(page.items[0].text, "Kunden");
+    ASSERT_EQ(page.items[0].children.size(), 1);
+    EXPECT_EQ(page.items[0].children[0].data, "SUCHE KUNDE");
+    EXPECT_EQ(tree->text(), "Kommandos");
     // A favourite given as text adds one more.
     ASSERT_TRUE(model->readTreeItems(model, s3Literal("baum"), s3Literal("ITEM TEXT \"Mein\" DATA \"ZEIGE 1\";"), false));
-    EXPECT_EQ(view->topLevelItemCount(), 3);
+    EXPECT_EQ(entries.page().items.size(), 3);
     // Into a pane that is no tree: the items parse, the pane stays as it was.
     const int children = widgetNamed(frame, "kopf")->children().size();
     EXPECT_TRUE(model->readTreeItems(model, s3Literal("kopf"), path, true));
@@ -173,6 +176,6 @@ TEST_P(GeneratorReadPane, BrokenDescriptionsAreReportedAndChangeNothing)
     EXPECT_FALSE(model->readTreeItems(model, s3Literal("baum"), broken, true));
     EXPECT_TRUE(QFile::exists(broken + ".err"));
     EXPECT_TRUE(errorBoxText("readTreeItems").endsWith(broken)) << errorBoxText("readTreeItems").toStdString();
-    EXPECT_EQ(s3InterimTreeView(widgetNamed(frame, "baum"))->topLevelItemCount(), 0);
+    EXPECT_EQ(s3CommandTree::treeOf(widgetNamed(frame, "baum"))->getCount(), 0);
     confirm("readTreeItems");
 }

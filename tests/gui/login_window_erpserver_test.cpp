@@ -31,7 +31,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,25 +59,6 @@ s3DocWindow* shownBox(const char* dialogName)
             if (frame->isVisible() && frame->dialogName() == QLatin1String(dialogName))
                 return frame;
     return nullptr;
-}
-
-// With WINVYX_SCREENSHOTS set, the window as a person sees it (with the frame
-// a window manager draws, where one runs) is saved there.
-void screenshot(s3IWidget* frame, const char* name)
-{
-    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QWidget* shown = shownWidget(frame);
-    waitFor([] { return false; }, 300); // let the window manager draw its frame
-    QImage image = shown->grab().toImage();
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const QRect outer = shown->frameGeometry();
-        image = QGuiApplication::primaryScreen()
-                    ->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height())
-                    .toImage();
-    }
-    image.save(QDir(dir).filePath(QString::fromLatin1(name)));
 }
 
 class LoginWindow : public ::testing::Test

@@ -16,8 +16,11 @@
 #include <core/s3themeconfig.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QEvent>
@@ -173,6 +176,25 @@ inline bool hasColour(const QImage& image, const QRect& r, const QColor& colour)
 inline QWidget* shownWidget(s3IWidget* w)
 {
     return w->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(w->winId())) : w->qWidget();
+}
+
+// With WINVYX_SCREENSHOTS set, the window as a person sees it (with the frame
+// a window manager draws, where one runs) is saved there.
+inline void screenshot(s3IWidget* frame, const char* name)
+{
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QWidget* shown = shownWidget(frame);
+    QTest::qWait(300); // let the window manager draw its frame
+    QImage image = shown->grab().toImage();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QRect outer = shown->frameGeometry();
+        image = QGuiApplication::primaryScreen()
+                    ->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height())
+                    .toImage();
+    }
+    image.save(QDir(dir).filePath(QString::fromLatin1(name)));
 }
 
 inline QImage shot(s3IWidget* w)

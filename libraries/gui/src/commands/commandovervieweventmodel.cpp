@@ -4,14 +4,18 @@
 #include "commands/s3commandtree.h"
 #include "comm/s3connectionlist.h"
 #include "dialog/s3messagebox.h"
+#include "dialog/s3readstringdialog.h"
 #include "dialog/simpleeventmodel.h"
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
+#include "layout/makers/s3hostpane.h"
 #include "layout/s3dialogfactory.h"
 #include "layout/s3layouttext.h"
 #include "model/verbindereventmodel.h"
 #include "s3startvalues.h"
 #include "widget/s3iwidget.h"
+#include "widget/tree/s3tree.h"
+#include "widget/tree/s3treeitem.h"
 
 #include <core/s3beeperror.h>
 #include <core/s3commandhistory.h>
@@ -24,12 +28,11 @@
 #include <core/s3testflagset.h>
 #include <core/s3user.h>
 
-#include <QIcon>
-#include <QThread>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+
+#include <functional>
 
 namespace {
 
@@ -81,16 +84,6 @@ void addMenu(s3LayoutText& t, const char* text, const char* name, std::initializ
         t.addQuoted(QStringLiteral("NAME"), QString::fromUtf8(item.name)).endStatement();
     }
     t.add(QStringLiteral("  END\n"));
-}
-
-QIcon iconOf(const s3String& image)
-{
-    if (image.isEmpty())
-        return QIcon();
-    const QString name = image.startsWith(QLatin1String("icon:")) ? image.mid(5)
-                         : image.startsWith(QLatin1String("commandoverview/")) ? image.mid(16)
-                                                                                : QString(image);
-    return QIcon(QStringLiteral(":/icons/v2015/16x16/%1.png").arg(name));
 }
 
 bool isAutostartFolder(const QString& text)
@@ -190,6 +183,10 @@ s3String commandOverviewEventModel::layoutText() const
              {"&Einfügen", "EditPaste", "CTRL+V"},
              {"&Löschen", "EditDelete", nullptr},
              {nullptr, nullptr, nullptr},
+             {"&Eigenschaften...", "Properties", "ALT+RETURN"},
+             {"Seiten&überschrift...", "SeitenUeberschrift", nullptr},
+             {nullptr, nullptr, nullptr},
+             {"&Suchen...", "EditFind", "CTRL+F"},
              {"&Weitersuchen", "EditFindNext", "F3"},
              {"", "EditFindPrev", "SHIFT+F3"}});
     addMenu(t, "&Ordner", "Ordner",
@@ -229,16 +226,12 @@ void commandOverviewEventModel::initWidgets()
                 continue;
             for (const QString& page : m_pages) {
                 const s3String name = treeNameForPage(page);
-                QTreeWidget* view = s3CommandTree::viewOf(widget);
-                if (view == nullptr || widget->name() != name || m_trees.count(name) != 0)
+                s3Tree* tree = s3CommandTree::treeOf(widget);
+                if (tree == nullptr || widget->name() != name || m_trees.count(name) != 0)
                     continue;
-                view->setIconSize(QSize(16, 16));
-                view->setObjectName(name);
-                auto tree = std::make_unique<s3CommandTree>(name, view);
-                s3CommandTree* raw = tree.get();
-                connect(view, &QTreeWidget::itemActivated, this,
-                        [this, raw](QTreeWidgetItem* item) { runItem(raw, item); });
-                m_trees[name] = std::move(tree);
+                tree->qObject()->setObjectName(name);
+                // Double clicks and Return reach recvEvent through the tree's input handler.
+                m_trees[name] = std::make_unique<s3CommandTree>(name, tree);
             }
         }
     }
@@ -278,16 +271,13 @@ bool commandOverviewEventModel::loadCommandPage(const s3String& pageName, const 
         ok = s3ReadCommandPageFile(file, page, error);
         if (ok) {
             tree->fill(page);
-            for (QTreeWidgetItemIterator it(tree->view()); *it; ++it)
-                if (!s3CommandTree::itemData(*it).isNode)
-                    (*it)->setIcon(0, iconOf(commandImageInfo(s3CommandTree::itemData(*it).data)));
         } else {
             trace(s3Literal("commandOverviewEventModel::loadCommandPage() %1: %2").arg(pageName, error));
         }
     }
     tree->selectFirst();
-    showPageTitle(pageName);
     tree->setModified(false);
+    showPageTitle(pageName);
     if (!readOnly)
         tree->onModified = [this, pageName](bool) { showPageTitle(pageName); };
     runAutostart(pageName);
@@ -297,42 +287,47 @@ bool commandOverviewEventModel::loadCommandPage(const s3String& pageName, const 
 void commandOverviewEventModel::showPageTitle(const s3String& pageName)
 {
     const int index = m_pages.indexOf(pageName);
-    s3DocWindow* frame = aktFrame();
     s3CommandTree* tree = pageTree(pageName);
-    QTabBar* tabs = frame ? frame->qObject()->findChild<QTabBar*>() : nullptr;
+    QTabBar* tabs = tabBar();
     if (tabs == nullptr || index < 0 || index >= tabs->count() || tree == nullptr)
         return;
     const s3String title = tree->title().isEmpty() ? defaultTitle(pageName) : tree->title();
     tabs->setTabText(index, tree->isModified() ? title + s3Literal(" *") : title);
 }
 
+s3TreeImageInfo commandOverviewEventModel::treeImageInfo(s3TreeItem* item)
+{
+    // Folders show the tree's own pictures; a command the picture its rules give.
+    if (item == nullptr || item->isNode())
+        return s3TreeImageInfo();
+    return s3TreeImageInfoFromName(commandImageInfo(item->dataText()));
+}
+
 void commandOverviewEventModel::runAutostart(const s3String& pageName)
 {
     s3CommandTree* tree = pageTree(pageName);
     s3CommandManager* manager = s3CommandManager::instance();
-    if (tree == nullptr || manager == nullptr || tree->view() == nullptr)
+    if (tree == nullptr || manager == nullptr)
         return;
     // Work-group pages are shared files that others can write: their
     // Autostart folders start no local program.
     const s3CommandOrigin origin = pageName.startsWith(QLatin1String("pageGruppe")) ? s3CommandOrigin::OtherCaller
                                                                                      : s3CommandOrigin::UserInput;
-    QTreeWidget* view = tree->view();
-    for (int i = 0; i < view->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* folder = view->topLevelItem(i);
-        if (!s3CommandTree::itemData(folder).isNode || !isAutostartFolder(folder->text(0)))
-            continue;
-        for (QTreeWidgetItemIterator it(folder); *it && (*it == folder || [&] {
-                 for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
-                     if (p == folder)
-                         return true;
-                 return false;
-             }());
-             ++it) {
-            const s3CommandItem data = s3CommandTree::itemData(*it);
-            if (*it != folder && !data.isNode)
-                manager->doKommandoNoResult(this, data.data, s3CommandTree::label(*it), origin);
+    const std::function<void(const s3CommandItem&)> run = [&](const s3CommandItem& folder) {
+        for (const s3CommandItem& item : folder.children) {
+            if (item.isNode)
+                run(item);
+            else
+                manager->doKommandoNoResult(
+                    this, item.data,
+                    folder.text.isEmpty() ? item.text : folder.text + s3Literal(" - ") + item.text, origin);
         }
-        return;
+    };
+    for (const s3CommandItem& folder : tree->page().items) {
+        if (folder.isNode && isAutostartFolder(folder.text)) {
+            run(folder);
+            return;
+        }
     }
 }
 
@@ -342,18 +337,29 @@ s3CommandTree* commandOverviewEventModel::findTree(const s3String& treeName) con
     return it == m_trees.end() || !it->second->isValid() ? nullptr : it->second.get();
 }
 
+QTabBar* commandOverviewEventModel::tabBar() const
+{
+    // The notebook's tab bar is a Qt widget hosted in a pane of the window's
+    // look: in the native look it hangs below the pane's native window.
+    s3DocWindow* frame = aktFrame();
+    if (frame == nullptr)
+        return nullptr;
+    for (QObject* object : frame->qObject()->findChildren<QObject*>(QStringLiteral("noteBook")))
+        if (auto* pane = dynamic_cast<s3HostPane*>(s3IWidgetOf(object)))
+            return pane->hostWidget() ? pane->hostWidget()->findChild<QTabBar*>() : nullptr;
+    return nullptr;
+}
+
 s3String commandOverviewEventModel::currentPageName() const
 {
-    s3DocWindow* frame = aktFrame();
-    QTabBar* tabs = frame ? frame->qObject()->findChild<QTabBar*>() : nullptr;
+    QTabBar* tabs = tabBar();
     const int index = tabs ? tabs->currentIndex() : -1;
     return index >= 0 && index < m_pages.size() ? s3String(m_pages.at(index)) : s3String();
 }
 
 void commandOverviewEventModel::selectPage(const s3String& pageName)
 {
-    s3DocWindow* frame = aktFrame();
-    QTabBar* tabs = frame ? frame->qObject()->findChild<QTabBar*>() : nullptr;
+    QTabBar* tabs = tabBar();
     const int index = m_pages.indexOf(pageName);
     if (tabs != nullptr && index >= 0)
         tabs->setCurrentIndex(index);
@@ -367,7 +373,7 @@ s3CommandTree* commandOverviewEventModel::eventTree(const s3Event& event) const
     return pageTree(currentPageName());
 }
 
-void commandOverviewEventModel::runItem(s3CommandTree* tree, QTreeWidgetItem* item)
+void commandOverviewEventModel::runItem(s3CommandTree* tree, s3TreeItem* item)
 {
     m_currentTree = tree;
     const s3CommandItem data = s3CommandTree::itemData(item);
@@ -420,6 +426,10 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
         s3WarningBox(this, s3Literal("Kommando::exitQuery"), text, BU_NO_YES);
     } else if (action == QLatin1String("VisitVozuMarketPlace")) {
         trace(s3Literal("commandOverviewEventModel::recvEvent() marketplace '%1'").arg(marketplaceUrl()));
+    } else if (action == QLatin1String("Properties")) {
+        editCommandProperties(tree);
+    } else if (action == QLatin1String("SeitenUeberschrift")) {
+        editPageTitle();
     } else if (action == QLatin1String("NeuOrdner") || action == QLatin1String("NeuKommando")) {
         if (!editable())
             return;
@@ -428,6 +438,8 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
         item.text = s3GetMessageText(item.isNode ? 3574 : 3575);
         if (tree->insertItem(item) == nullptr)
             refuse();
+        else
+            editCommandProperties(tree);
     } else if (action == QLatin1String("KommandosSpeichern")) {
         bool saved = false;
         if (m_settings.darfEditArbeitsgruppenKommandos && tree != nullptr && !tree->isReadOnly()) {
@@ -464,6 +476,10 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
         m_currentTree = tree;
         if (tree == nullptr || !tree->expandCurrent(action == QLatin1String("OrdnerAufklappen")))
             refuse();
+    } else if (action == QLatin1String("EditFind")) {
+        m_currentTree = tree;
+        if (tree != nullptr)
+            openFindDialog();
     } else if (action == QLatin1String("EditFindNext") || action == QLatin1String("EditFindPrev")) {
         m_currentTree = tree;
         findNext(action == QLatin1String("EditFindPrev"));
@@ -479,18 +495,127 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
 
 void commandOverviewEventModel::askDeleteOrCut(s3CommandTree* tree, bool cut)
 {
-    QTreeWidgetItem* item = tree->currentItem();
+    s3TreeItem* item = tree->currentItem();
     if (item == nullptr) {
         s3BeepError();
         return;
     }
-    const bool folder = s3CommandTree::itemData(item).isNode;
-    const s3String label = folder ? s3String(item->text(0)) : s3CommandTree::label(item);
+    const s3CommandItem data = s3CommandTree::itemData(item);
+    const bool folder = data.isNode;
+    const s3String label = folder ? data.text : s3CommandTree::label(item);
     const s3String verb = s3GetMessageText(cut ? 3585 : 3586);
     const s3String text = folder ? s3Literal("%1   '%2'   %3\n%4?").arg(s3GetMessageText(3582), label,
                                                                          s3GetMessageText(3584), verb)
                                  : s3Literal("%1   '%2'   %3?").arg(s3GetMessageText(3583), label, verb);
     s3QuestionBox(this, cut ? s3Literal("KommandoAusschneiden") : s3Literal("KommandoLoeschen"), text, BU_YES_NO);
+}
+
+void commandOverviewEventModel::editCommandProperties(s3CommandTree* tree)
+{
+    m_currentTree = tree;
+    m_pendingItem = tree != nullptr ? tree->currentItem() : nullptr;
+    if (m_pendingItem == nullptr)
+        return;
+    const bool readOnly = tree->isReadOnly();
+    const s3CommandItem data = s3CommandTree::itemData(m_pendingItem);
+    const s3TreeItem* parent = m_pendingItem->parent();
+    const s3String folder = parent != nullptr ? parent->itemDataRef().text() : s3String();
+    const auto field = [](s3LayoutText& t, const char* attrs, const char* name, const s3String& value) {
+        t.add(QStringLiteral("EDIT ") + QLatin1String(attrs)).addQuoted(QStringLiteral("NAME"), QLatin1String(name));
+        t.addQuoted(QStringLiteral("TEXT"), value).endStatement(true);
+    };
+    const auto caption = [](s3LayoutText& t, const char* attrs, int message) {
+        t.add(QStringLiteral("STATIC") + QLatin1String(attrs)).addQuoted(QStringLiteral("TEXT"), s3GetMessageText(message));
+        t.endStatement();
+    };
+    s3LayoutText t;
+    t.add(QStringLiteral("PANE GRID_LAYOUT 3 FILL_BOTH NOAUTOSCROLL;\nGRIDSPACE VINDENT 11")).endStatement(true);
+    if (!data.isNode && !folder.isEmpty()) {
+        caption(t, "", 3572);
+        field(t, "DIM 50 1 ENLARGE MAXCHAR 80 HSPAN 2 FILL_HORIZONTAL READONLY", "EditParentFolder", folder);
+    }
+    caption(t, "", data.isNode ? 3572 : 2177);
+    field(t, "DIM 50 1 ENLARGE MAXCHAR 80 HSPAN 2 FILL_HORIZONTAL", "EditName", data.text);
+    if (!data.isNode) {
+        caption(t, "", 1764);
+        field(t, "DIM 50 1 ENLARGE HSPAN 2 FILL_HORIZONTAL MAXCHAR 2999", "EditCmd", data.data);
+    }
+    caption(t, " HSPAN 2 VINDENT 10", 6342);
+    field(t, "DIM 25 1 ENLARGE MAXCHAR 80 FILL_HORIZONTAL VINDENT 10", "EditHelp", data.help);
+    caption(t, " HSPAN 2", 6341);
+    field(t, "DIM 25 1 ENLARGE MAXCHAR 80 FILL_HORIZONTAL", "EditHelpCust", data.helpCust);
+    t.addNewLine();
+    t.add(QStringLiteral("GRIDSPACE VINDENT 4;\nEND\n"));
+    s3DocWindow* dialog = s3ReadMultiStringDialog(this, s3Literal("KommandoEigenschaften"), s3GetMessageText(3987), t,
+                                                  true, false, readOnly, nullptr);
+    if (dialog == nullptr || readOnly)
+        return;
+    s3ReadStringDialogTrackField(dialog, s3Literal("EditName"));
+    if (!data.isNode)
+        s3ReadStringDialogTrackField(dialog, s3Literal("EditCmd"));
+    const bool toCommand = !data.isNode && data.data.isEmpty() && data.text != s3GetMessageText(3575);
+    for (QObject* object : dialog->qObject()->findChildren<QObject*>(toCommand ? QStringLiteral("EditCmd")
+                                                                               : QStringLiteral("EditName")))
+        if (s3IWidget* edit = s3IWidgetOf(object)) {
+            edit->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+}
+
+void commandOverviewEventModel::takeCommandProperties(s3DocWindow* dialog)
+{
+    s3CommandTree* tree = m_currentTree;
+    s3TreeItem* item = nullptr;
+    // The entry may have gone while the dialog was open: only a live one is changed.
+    for (int row = 0; tree != nullptr && row < tree->itemCount() && item == nullptr; ++row)
+        if (tree->itemAt(row) == m_pendingItem)
+            item = m_pendingItem;
+    m_pendingItem = nullptr;
+    s3String text;
+    if (item == nullptr || tree->isReadOnly() || !s3ReadStringDialogFieldText(dialog, s3Literal("EditName"), text))
+        return;
+    s3CommandItem data = s3CommandTree::itemData(item);
+    data.text = text;
+    if (s3ReadStringDialogFieldText(dialog, s3Literal("EditCmd"), text))
+        data.data = text;
+    if (s3ReadStringDialogFieldText(dialog, s3Literal("EditHelp"), text))
+        data.help = text;
+    if (s3ReadStringDialogFieldText(dialog, s3Literal("EditHelpCust"), text))
+        data.helpCust = text;
+    if (tree->setItemData(item, data))
+        tree->setModified(true);
+}
+
+void commandOverviewEventModel::editPageTitle()
+{
+    s3DocWindow* frame = aktFrame();
+    m_currentPage = currentPageName();
+    s3CommandTree* tree = pageTree(m_currentPage);
+    m_currentTree = tree;
+    if (frame == nullptr || tree == nullptr || tree->isReadOnly())
+        return;
+    const s3String title = tree->title().isEmpty() ? defaultTitle(m_currentPage) : tree->title();
+    s3ReadStringDialog(this, s3Literal("PageTitle"), frame->qWidget()->windowTitle(),
+                       s3GetMessageText(3770) + s3Literal(":  "), title, 1, 40, 80, false, true, false, false, false,
+                       nullptr);
+}
+
+void commandOverviewEventModel::openFindDialog()
+{
+    s3LayoutText t;
+    t.add(QStringLiteral("PANE GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\nSTATIC VINDENT 7"));
+    t.addQuoted(QStringLiteral("TEXT"), s3GetMessageText(6701)).endStatement(true);
+    t.add(QStringLiteral("EDIT DIM 40 1 VINDENT 5 ENLARGE MAXCHAR 80 FILL_HORIZONTAL"));
+    t.addQuoted(QStringLiteral("NAME"), QStringLiteral("EditPattern")).addQuoted(QStringLiteral("TEXT"), m_findPattern);
+    t.endStatement(true);
+    t.add(QStringLiteral("CHECKBOX VINDENT 5")).addQuoted(QStringLiteral("NAME"), QStringLiteral("CheckBoxCompareBoth"));
+    if (m_findCompareBoth)
+        t.add(QStringLiteral(" SELECTED"));
+    t.addQuoted(QStringLiteral("TEXT"), s3GetMessageText(6703)).endStatement();
+    t.add(QStringLiteral("END\n"));
+    if (s3DocWindow* dialog = s3ReadMultiStringDialog(this, s3Literal("EditFind"), s3GetMessageText(6702), t, true,
+                                                      false, false, nullptr))
+        s3ReadStringDialogTrackField(dialog, s3Literal("EditPattern"));
 }
 
 void commandOverviewEventModel::deleteOrCut(s3CommandTree* tree, bool cut)
@@ -501,8 +626,12 @@ void commandOverviewEventModel::deleteOrCut(s3CommandTree* tree, bool cut)
 
 void commandOverviewEventModel::findNext(bool backwards)
 {
-    if (m_currentTree.isNull() || m_findPattern.isEmpty())
+    if (m_currentTree.isNull())
         return;
+    if (m_findPattern.isEmpty()) {
+        openFindDialog();
+        return;
+    }
     if (!m_currentTree->find(m_findPattern, m_findCompareBoth, backwards))
         s3ErrorBox(this, s3Literal("findCmdError"),
                    s3GetMessageText(9765) + s3Literal("\n\n") + s3GetMessageText(9739) + s3Literal("\n") + m_findPattern,
@@ -527,6 +656,29 @@ void commandOverviewEventModel::modalEnd(s3DocWindow* frame)
     } else if ((name == QLatin1String("KommandoLoeschen") || name == QLatin1String("KommandoAusschneiden")) &&
                result == ID_YES && !m_currentTree.isNull()) {
         deleteOrCut(m_currentTree, name == QLatin1String("KommandoAusschneiden"));
+    } else if (name == QLatin1String("KommandoEigenschaften") && !m_currentTree.isNull()) {
+        takeCommandProperties(frame);
+    } else if (name == QLatin1String("PageTitle")) {
+        s3String title;
+        s3CommandTree* tree = pageTree(m_currentPage);
+        if (s3ReadStringDialogText(frame, title) && tree != nullptr && !tree->isReadOnly()) {
+            tree->setTitle(title);
+            tree->setModified(true);
+            showPageTitle(m_currentPage);
+        }
+    } else if (name == QLatin1String("EditFind")) {
+        s3String pattern;
+        if (s3ReadStringDialogFieldText(frame, s3Literal("EditPattern"), pattern)) {
+            m_findPattern = pattern;
+            s3ReadStringDialogFieldChecked(frame, s3Literal("CheckBoxCompareBoth"), m_findCompareBoth);
+            s3EventModel::modalEnd(frame);
+            findNext(false);
+            return;
+        }
+    } else if (name == QLatin1String("findCmdError")) {
+        s3EventModel::modalEnd(frame);
+        openFindDialog();
+        return;
     }
     s3EventModel::modalEnd(frame);
 }
@@ -685,9 +837,11 @@ void commandOverviewEventModel::slotDoAutoCommand(const s3String& treeName, bool
             } else if (tree->itemCount() == 0) {
                 error = s3Literal("Kommando-Baum ist leer: ") + name;
             } else {
-                for (QTreeWidgetItemIterator it(tree->view()); *it; ++it)
-                    if (!s3CommandTree::itemData(*it).isNode)
-                        m_autoRun.append(qMakePair(s3CommandTree::label(*it), s3CommandTree::itemData(*it).data));
+                for (int row = 0; row < tree->itemCount(); ++row) {
+                    const s3TreeItem* item = tree->itemAt(row);
+                    if (item != nullptr && !item->isNode())
+                        m_autoRun.append(qMakePair(s3CommandTree::label(item), item->dataText()));
+                }
                 m_autoSleepMs = read("Sleep").toInt();
             }
         } else {

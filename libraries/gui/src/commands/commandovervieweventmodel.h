@@ -17,8 +17,8 @@
 
 #include <memory>
 
-class QTreeWidgetItem;
 class s3CommandTree;
+class s3TreeItem;
 
 // The places of the command pipe, the start page and the marketplace: their
 // channel and browser pane arrive later, so these only trace for now.
@@ -57,13 +57,15 @@ public:
     void recvEvent(s3Event& event) override;
     void modalEnd(s3DocWindow* frame) override;
     void endServiceUX(int requestCode) override;
+    // The picture of a command entry, from the command image rules.
+    s3TreeImageInfo treeImageInfo(s3TreeItem* item) override;
 
     bool loadCommandPage(const s3String& pageName, const s3String& path, bool readOnly, bool tempCopy);
     void runAutostart(const s3String& pageName);
     s3CommandTree* findTree(const s3String& treeName) const;
     s3CommandTree* pageTree(const s3String& pageName) const { return findTree(treeNameForPage(pageName)); }
     // Runs the command of a tree's entry (a double click, Return).
-    void runItem(s3CommandTree* tree, QTreeWidgetItem* item);
+    void runItem(s3CommandTree* tree, s3TreeItem* item);
 
     bool loadUserCommandsPage(const s3String& path, bool select);
     bool saveUserCommandsPage(const s3String& path);
@@ -80,6 +82,8 @@ public:
     void startAutoCommand(const s3String& treeName);
     void continueAutoCommand(bool repeat);
     s3String marketplaceUrl() const;
+    // The notebook's tabs, one per page in notebook order; null without window.
+    class QTabBar* tabBar() const;
 
 public slots:
     void slotDoCommand(const s3String& command);
@@ -91,6 +95,12 @@ private:
     void selectPage(const s3String& pageName);
     void showPageTitle(const s3String& pageName);
     void dispatch(const s3String& action, s3CommandTree* tree, const s3Event& event);
+    // The properties dialog of the tree's current entry (read-only on a
+    // read-only tree); its end takes the fields over into that entry.
+    void editCommandProperties(s3CommandTree* tree);
+    void takeCommandProperties(s3DocWindow* dialog);
+    void editPageTitle();
+    void openFindDialog();
     void askDeleteOrCut(s3CommandTree* tree, bool cut);
     void deleteOrCut(s3CommandTree* tree, bool cut);
     void findNext(bool backwards);
@@ -101,6 +111,9 @@ private:
     std::map<s3String, std::unique_ptr<s3CommandTree>> m_trees;
     QPointer<s3CommandTree> m_currentTree;
     QVector<s3CommandItem> m_clipboard;
+    // The entry a dialog works on, and the page whose title is edited.
+    s3TreeItem* m_pendingItem = nullptr;
+    s3String m_currentPage;
     bool m_userPagePending = true;
     s3String m_findPattern;
     bool m_findCompareBoth = false;

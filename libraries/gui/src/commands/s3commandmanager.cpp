@@ -1,6 +1,7 @@
 #include "commands/s3commandmanager.h"
 
 #include "commands/commandovervieweventmodel.h"
+#include "commands/s3screeneditor.h"
 #include "comm/connection.h"
 #include "comm/s3callbackeventmodel.h"
 #include "comm/s3connectionlist.h"
@@ -63,6 +64,16 @@ s3CommandManager::s3CommandManager()
     m_screenEditorPortToUse = settings.readInt(s3Literal("screenEditorPortToUse"), -1);
     if (flag(123))
         trace(s3Literal("s3CommandManager::s3CommandManager(this=%1)").arg(addressText(this)));
+}
+
+int s3CommandManager::screenEditorPortOffset() const
+{
+    return s3ScreenEditorPortOffset(m_screenEditorPortBase, s3TerminalSessionNumber());
+}
+
+int s3CommandManager::screenEditorPort() const
+{
+    return s3ScreenEditorPort(m_screenEditorPortToUse, m_screenEditorPortBase, s3TerminalSessionNumber());
 }
 
 s3CommandManager::~s3CommandManager()

@@ -50,7 +50,11 @@ public:
     bool doKommandoVorhanden(s3CallbackEventModel* callback, const s3String& identifier, const s3String& command);
     void setPasswordProgram(const s3String& program, const s3String& arguments);
 
+    // The screen editor's port: the fixed one when set, else the base and the
+    // terminal session's offset (s3screeneditor.h).
     int screenEditorPortBase() const { return m_screenEditorPortBase; }
+    int screenEditorPortOffset() const;
+    int screenEditorPort() const;
 
     // A "%" command line split into the program and its arguments, without a
     // shell: the program is the first word or a double-quoted path, the

@@ -1,172 +1,292 @@
 #include "commands/s3commandtree.h"
 
-#include "layout/makers/s3interimmakers.h"
+#include "widget/tree/s3treeitemwin.h"
+#include "widget/tree/s3treeqt.h"
+#include "widget/tree/s3treewin.h"
 
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <platform/commctrl.h>
+#include <platform/winuser.h>
 
 namespace {
 
-enum Role { DataRole = Qt::UserRole, HelpRole, HelpCustRole, NodeRole };
-
-QTreeWidgetItem* makeItem(const s3CommandItem& data)
+s3TreeItemData toTreeData(const s3CommandItem& data)
 {
-    auto* item = new QTreeWidgetItem;
-    s3CommandTree::setItemData(item, data);
-    for (const s3CommandItem& child : data.children)
-        item->addChild(makeItem(child));
-    return item;
-}
-
-s3CommandItem dumpItem(const QTreeWidgetItem* item)
-{
-    s3CommandItem data = s3CommandTree::itemData(item);
-    for (int i = 0; i < item->childCount(); ++i)
-        data.children.append(dumpItem(item->child(i)));
-    return data;
-}
-
-QList<QTreeWidgetItem*> makeItems(const QVector<s3CommandItem>& items)
-{
-    QList<QTreeWidgetItem*> made;
-    made.reserve(items.size());
-    for (const s3CommandItem& data : items)
-        made.append(makeItem(data));
+    s3TreeItemData made(data.text, data.data, data.help, data.helpCust);
+    made.setNode(data.isNode);
     return made;
+}
+
+bool isBelow(const s3TreeItem* item, const s3TreeItem* ancestor)
+{
+    for (const s3TreeItem* p = item ? item->parent() : nullptr; p; p = p->parent())
+        if (p == ancestor)
+            return true;
+    return false;
 }
 
 } // namespace
 
-QTreeWidget* s3CommandTree::viewOf(s3IWidget* tree) { return s3InterimTreeView(tree); }
+s3Tree* s3CommandTree::treeOf(s3IWidget* widget)
+{
+    if (widget == nullptr)
+        return nullptr;
+    if (s3TreeQt* qt = widget->toTreeQt())
+        return qt;
+    return widget->toTreeWin();
+}
 
-s3CommandTree::s3CommandTree(const s3String& name, QTreeWidget* view) : m_name(name), m_view(view) {}
+s3CommandTree::s3CommandTree(const s3String& name, s3Tree* tree) : m_name(name), m_tree(tree)
+{
+    if (tree != nullptr)
+        connect(tree, &s3Tree::signalSetModified, this, [this](bool modified) {
+            if (onModified)
+                onModified(modified);
+        });
+}
+
+s3Tree* s3CommandTree::tree() const { return static_cast<s3Tree*>(m_tree.data()); }
+
+s3TreeItem* s3CommandTree::itemAt(int row) const
+{
+    s3Tree* t = tree();
+    if (t == nullptr || row < 0)
+        return nullptr;
+    if (s3TreeQt* qt = t->toTreeQt())
+        return qt->model()->itemOf(qt->model()->indexOfRow(row));
+    if (s3TreeWin* win = t->toTreeWin())
+        return win->getItemWin(row);
+    return nullptr;
+}
+
+namespace {
+
+int rowOf(s3Tree* t, const s3TreeItem* item)
+{
+    if (t == nullptr || item == nullptr)
+        return -1;
+    if (s3TreeQt* qt = t->toTreeQt()) {
+        const QModelIndex index = qt->model()->indexOfItem(item);
+        return index.isValid() ? qt->model()->rowOfIndex(index) : -1;
+    }
+    if (s3TreeWin* win = t->toTreeWin())
+        return win->getRowIndex(static_cast<const s3TreeItemWin*>(item));
+    return -1;
+}
+
+} // namespace
+
+s3TreeItem* s3CommandTree::appendChild(const s3CommandItem& data, s3TreeItem* parent)
+{
+    s3Tree* t = tree();
+    if (s3TreeQt* qt = t ? t->toTreeQt() : nullptr) {
+        const QModelIndex made =
+            qt->appendItem(toTreeData(data), parent ? qt->model()->indexOfItem(parent) : QModelIndex());
+        return qt->model()->itemOf(made);
+    }
+    if (s3TreeWin* win = t ? t->toTreeWin() : nullptr) {
+        auto* item = new s3TreeItemWin(toTreeData(data));
+        if (!win->insertItem(item, static_cast<s3TreeItemWin*>(parent), nullptr, false)) {
+            delete item;
+            return nullptr;
+        }
+        win->updateItemImage(item);
+        return item;
+    }
+    return nullptr;
+}
+
+void s3CommandTree::appendChildren(const QVector<s3CommandItem>& items, s3TreeItem* parent)
+{
+    for (const s3CommandItem& data : items)
+        if (s3TreeItem* made = appendChild(data, parent))
+            appendChildren(data.children, made);
+}
 
 void s3CommandTree::fill(const s3CommandPage& page)
 {
-    if (!m_view)
+    if (tree() == nullptr)
         return;
-    m_view->clear();
+    tree()->resetData();
     append(page);
 }
 
 void s3CommandTree::append(const s3CommandPage& page)
 {
-    if (!m_view)
+    s3Tree* t = tree();
+    if (t == nullptr)
         return;
     if (!page.title.isEmpty())
         m_title = page.title;
-    m_view->setUpdatesEnabled(false);
-    m_view->addTopLevelItems(makeItems(page.items));
-    m_view->expandToDepth(0);
-    m_view->setUpdatesEnabled(true);
+    const bool modified = t->isModified();
+    t->setRedraw(false);
+    appendChildren(page.items, nullptr);
+    t->expandFirstLevel();
+    t->setRedraw(true);
+    t->setModified(modified);
+}
+
+namespace {
+
+// The entries below `parent` (all of them for null) from `row` on, in display
+// order; `row` ends behind the last one taken.
+void collect(const s3CommandTree& tree, int& row, int count, const s3TreeItem* parent, QVector<s3CommandItem>& out)
+{
+    while (row < count) {
+        const s3TreeItem* item = tree.itemAt(row);
+        if (item == nullptr || (parent != nullptr && !isBelow(item, parent)))
+            return;
+        ++row;
+        s3CommandItem data = s3CommandTree::itemData(item);
+        collect(tree, row, count, item, data.children);
+        out.append(data);
+    }
+}
+
+} // namespace
+
+s3CommandItem s3CommandTree::dumpItem(const s3TreeItem* item) const
+{
+    s3CommandItem data = itemData(item);
+    int row = rowOf(tree(), item);
+    if (row < 0)
+        return data;
+    ++row;
+    collect(*this, row, itemCount(), item, data.children);
+    return data;
 }
 
 s3CommandPage s3CommandTree::page() const
 {
     s3CommandPage page;
     page.title = m_title;
-    if (m_view)
-        for (int i = 0; i < m_view->topLevelItemCount(); ++i)
-            page.items.append(dumpItem(m_view->topLevelItem(i)));
+    int row = 0;
+    collect(*this, row, itemCount(), nullptr, page.items);
     return page;
 }
 
-int s3CommandTree::itemCount() const
+void s3CommandTree::setReadOnly(bool readOnly)
 {
-    int n = 0;
-    if (m_view)
-        for (QTreeWidgetItemIterator it(m_view.data()); *it; ++it)
-            ++n;
-    return n;
+    m_readOnly = readOnly;
+    if (tree() != nullptr)
+        tree()->setReadOnly(readOnly);
 }
+
+int s3CommandTree::itemCount() const { return tree() ? tree()->getCount() : 0; }
+
+bool s3CommandTree::isModified() const { return tree() != nullptr && tree()->isModified(); }
 
 void s3CommandTree::setModified(bool modified)
 {
-    if (m_modified == modified)
-        return;
-    m_modified = modified;
-    if (onModified)
-        onModified(modified);
+    if (tree() != nullptr)
+        tree()->setModified(modified);
 }
 
-QTreeWidgetItem* s3CommandTree::currentItem() const { return m_view ? m_view->currentItem() : nullptr; }
+s3TreeItem* s3CommandTree::currentItem() const
+{
+    return tree() ? itemAt(tree()->getSelectionRowIndex()) : nullptr;
+}
 
-s3CommandItem s3CommandTree::itemData(const QTreeWidgetItem* item)
+void s3CommandTree::setCurrentItem(s3TreeItem* item)
+{
+    const int row = rowOf(tree(), item);
+    if (row >= 0)
+        tree()->setSelection(row, false);
+}
+
+s3CommandItem s3CommandTree::itemData(const s3TreeItem* item)
 {
     s3CommandItem data;
     if (item == nullptr)
         return data;
-    data.text = item->text(0);
-    data.data = item->data(0, DataRole).toString();
-    data.help = item->data(0, HelpRole).toString();
-    data.helpCust = item->data(0, HelpCustRole).toString();
-    data.isNode = item->data(0, NodeRole).toBool();
+    const s3TreeItemData& d = item->itemDataRef();
+    data.text = d.text();
+    data.data = d.data();
+    data.help = d.help();
+    data.helpCust = d.helpCust();
+    data.isNode = d.isNode();
     return data;
 }
 
-void s3CommandTree::setItemData(QTreeWidgetItem* item, const s3CommandItem& data)
+bool s3CommandTree::setItemData(s3TreeItem* item, const s3CommandItem& data)
 {
-    item->setText(0, data.text);
-    item->setData(0, DataRole, QString(data.data));
-    item->setData(0, HelpRole, QString(data.help));
-    item->setData(0, HelpCustRole, QString(data.helpCust));
-    item->setData(0, NodeRole, data.isNode);
-    item->setToolTip(0, data.help.isEmpty() ? QString(data.data) : QString(data.help));
-    item->setChildIndicatorPolicy(data.isNode ? QTreeWidgetItem::ShowIndicator
-                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (item == nullptr || tree() == nullptr)
+        return false;
+    s3TreeItemData changed = item->itemData();
+    changed.setText(data.text);
+    changed.setData(data.data);
+    changed.setHelp(data.help);
+    changed.setHelpCust(data.helpCust);
+    const s3String oldCommand = item->dataText();
+    if (!item->setData(changed))
+        return false;
+    if (oldCommand != item->dataText())
+        tree()->updateItemImage(item);
+    tree()->itemDataChanged(item);
+    return true;
 }
 
-s3String s3CommandTree::label(const QTreeWidgetItem* item)
+s3String s3CommandTree::label(const s3TreeItem* item)
 {
     if (item == nullptr)
         return s3String();
-    const QTreeWidgetItem* folder = item->parent();
-    if (folder == nullptr || folder->text(0).isEmpty())
-        return item->text(0);
-    return folder->text(0) + s3Literal(" - ") + item->text(0);
+    const s3TreeItem* folder = item->parent();
+    const s3String text = item->itemDataRef().text();
+    if (folder == nullptr || folder->itemDataRef().text().isEmpty())
+        return text;
+    return folder->itemDataRef().text() + s3Literal(" - ") + text;
 }
 
 void s3CommandTree::selectFirst()
 {
-    if (m_view && m_view->topLevelItemCount() > 0) {
-        const QSignalBlocker quiet(m_view.data());
-        m_view->setCurrentItem(m_view->topLevelItem(0));
-    }
+    if (itemCount() > 0)
+        tree()->setSelection(0, false);
 }
 
-QTreeWidgetItem* s3CommandTree::insertItem(const s3CommandItem& data)
+s3TreeItem* s3CommandTree::insertItem(const s3CommandItem& data)
 {
-    if (!m_view || m_readOnly)
+    s3Tree* t = tree();
+    if (t == nullptr || m_readOnly)
         return nullptr;
-    QTreeWidgetItem* made = makeItem(data);
-    QTreeWidgetItem* current = currentItem();
-    if (current == nullptr) {
-        m_view->addTopLevelItem(made);
-    } else if (itemData(current).isNode && current->isExpanded()) {
-        current->insertChild(0, made);
-    } else if (QTreeWidgetItem* parent = current->parent()) {
-        parent->insertChild(parent->indexOfChild(current) + 1, made);
-    } else {
-        m_view->insertTopLevelItem(m_view->indexOfTopLevelItem(current) + 1, made);
+    s3TreeItem* made = nullptr;
+    if (s3TreeQt* qt = t->toTreeQt()) {
+        const QModelIndex at = qt->selectedIndex();
+        const QModelIndex index = qt->insertItem(toTreeData(data), at);
+        made = qt->model()->itemOf(index);
+        if (made != nullptr)
+            qt->updateItemImage(made);
+    } else if (s3TreeWin* win = t->toTreeWin()) {
+        auto* item = new s3TreeItemWin(toTreeData(data));
+        if (!win->insertItemAt(item, win->selectedItem())) {
+            delete item;
+            return nullptr;
+        }
+        win->updateItemImage(item);
+        made = item;
     }
-    m_view->setCurrentItem(made);
-    setModified(true);
+    if (made == nullptr)
+        return nullptr;
+    appendChildren(data.children, made);
+    setCurrentItem(made);
+    t->setModified(true);
     return made;
 }
 
 bool s3CommandTree::deleteCurrent()
 {
-    QTreeWidgetItem* current = currentItem();
+    s3Tree* t = tree();
+    s3TreeItem* current = currentItem();
     if (m_readOnly || current == nullptr)
         return false;
-    delete current;
-    setModified(true);
-    return true;
+    if (s3TreeQt* qt = t->toTreeQt())
+        return qt->removeItem(qt->selectedIndex());
+    if (s3TreeWin* win = t->toTreeWin())
+        return win->deleteItem(static_cast<s3TreeItemWin*>(current));
+    return false;
 }
 
 bool s3CommandTree::copyCurrent(QVector<s3CommandItem>& clipboard) const
 {
-    QTreeWidgetItem* current = currentItem();
+    s3TreeItem* current = currentItem();
     if (current == nullptr)
         return false;
     clipboard = {dumpItem(current)};
@@ -177,40 +297,34 @@ bool s3CommandTree::paste(const QVector<s3CommandItem>& clipboard)
 {
     if (m_readOnly || clipboard.isEmpty())
         return false;
+    bool pasted = true;
     for (const s3CommandItem& item : clipboard)
-        insertItem(item);
-    return true;
+        pasted = insertItem(item) != nullptr && pasted;
+    return pasted;
 }
 
 bool s3CommandTree::expandCurrent(bool expand)
 {
-    QTreeWidgetItem* current = currentItem();
+    s3Tree* t = tree();
+    s3TreeItem* current = currentItem();
     if (current == nullptr)
         return false;
-    current->setExpanded(expand);
-    return true;
+    if (s3TreeQt* qt = t->toTreeQt()) {
+        qt->setExpanded(qt->selectedIndex(), expand);
+        return true;
+    }
+    if (s3TreeWin* win = t->toTreeWin()) {
+        auto* item = static_cast<s3TreeItemWin*>(current);
+        SendMessageW(reinterpret_cast<HWND>(s3TreeWin::treeViewHwnd(win)), TVM_EXPAND,
+                     expand ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(item->handle()));
+        return true;
+    }
+    return false;
 }
 
 bool s3CommandTree::find(const s3String& pattern, bool compareCommand, bool backwards)
 {
-    if (!m_view || pattern.isEmpty())
+    if (tree() == nullptr || pattern.isEmpty())
         return false;
-    QList<QTreeWidgetItem*> all;
-    for (QTreeWidgetItemIterator it(m_view.data()); *it; ++it)
-        all.append(*it);
-    if (all.isEmpty())
-        return false;
-    const int start = all.indexOf(currentItem());
-    for (int step = 1; step <= all.size(); ++step) {
-        const int i = ((backwards ? start - step : start + step) % all.size() + all.size()) % all.size();
-        const s3CommandItem data = itemData(all[i]);
-        if (data.text.contains(pattern, Qt::CaseInsensitive) ||
-            (compareCommand && data.data.contains(pattern, Qt::CaseInsensitive))) {
-            for (QTreeWidgetItem* p = all[i]->parent(); p; p = p->parent())
-                p->setExpanded(true);
-            m_view->setCurrentItem(all[i]);
-            return true;
-        }
-    }
-    return false;
+    return tree()->find(pattern, compareCommand, backwards);
 }

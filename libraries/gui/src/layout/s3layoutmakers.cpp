@@ -8,6 +8,7 @@
 #include "widget/splitter/s3splittermakers.h"
 #include "widget/statusline/s3statuslinemakers.h"
 #include "widget/toolbar/s3toolbarmakers.h"
+#include "widget/tree/s3treemakers.h"
 
 #include <array>
 
@@ -57,7 +58,7 @@ constexpr s3KindMakers kMakers[] = {
     {K::ColumnComboBox, nullptr, nullptr},           // read by the Table makers
     {K::ColumnImage, nullptr, nullptr},              // read by the Table makers
     {K::ColumnOther, nullptr, nullptr},              // read by the Table makers
-    {K::Tree, INTERIM(Tree)},                        // interim: trees
+    {K::Tree, s3MakeQtTreeCell, s3MakeNativeTreeCell}, // trees
     {K::TreeColumn, nullptr, nullptr},               // read by the Tree makers
     {K::TreeNode, nullptr, nullptr},                 // read by the Tree makers
     {K::TreeItem, nullptr, nullptr},                 // read by the Tree makers

@@ -4,10 +4,10 @@
 #include "dialog/s3messagebox.h"
 #include "frame/s3docwindow.h"
 #include "layout/gridlayout.h"
-#include "layout/makers/s3interimmakers.h"
 #include "layout/maskparser.h"
 #include "layout/s3layoutgenerator.h"
 #include "widget/s3iwidget.h"
+#include "widget/tree/s3tree.h"
 
 #include <core/s3file.h>
 #include <core/s3messagedictionary.h>
@@ -105,7 +105,8 @@ bool s3EventModel::parseIntoWidget(const s3String& kind, s3IWidget* widget, cons
         s3LayoutElement items(s3LayoutKind::Tree);
         ok = parser.readTreeItems(items);
         if (ok)
-            s3InterimReadTreeItems(widget, items); // a widget that is no tree is left alone
+            if (auto* tree = dynamic_cast<s3Tree*>(widget)) // a widget that is no tree is left alone
+                tree->appendLayoutItems(items);
         message = parser.errorText();
     } else {
         // The container's open grid: its columns, and the row below its cells.

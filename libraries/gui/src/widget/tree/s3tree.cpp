@@ -103,10 +103,12 @@ s3Tree::s3Tree(s3IWidget* parent, const QRect& geometry) : s3Pane(parent)
 s3Tree::~s3Tree()
 {
     s3ChildInfo& info = childInfoRef();
-    if (s3EventModel* model = info.m_eventModel) {
+    // A window may outlive its controller (it is deleted later than the
+    // model that ended it): only a live controller is told.
+    s3EventModel* model = info.m_eventModel;
+    if (model != nullptr && s3EventModel::allModels().contains(model))
         model->unregisterTree(this, info);
-        info.m_eventModel = nullptr;
-    }
+    info.m_eventModel = nullptr;
 }
 
 void s3Tree::setModified(bool modified)

@@ -10,3 +10,9 @@ class s3LayoutElement;
 
 s3IWidget* s3MakeQtTree(const s3LayoutElement& element, s3IWidget* parent);
 s3IWidget* s3MakeNativeTree(const s3LayoutElement& element, s3IWidget* parent);
+
+// The generator's makers: the tree in its cell, sized by its DIM (else about
+// 30 characters by 10 lines), with the entries the layout text gives it.
+class s3BuildContext;
+s3IWidget* s3MakeQtTreeCell(const s3LayoutElement& element, s3BuildContext& ctx);
+s3IWidget* s3MakeNativeTreeCell(const s3LayoutElement& element, s3BuildContext& ctx);

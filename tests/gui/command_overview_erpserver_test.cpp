@@ -1,0 +1,472 @@
+// The command overview as a clerk meets it after logging in to the stand-in
+// server on loopback, in both looks: the demo pages, a command started by a
+// double click and one by Return (each on a connection of its own, checked by
+// the server's script), the user's own page edited, saved through the server
+// and found there, closing with a modified page asks first, and the
+// dialogs of an entry's properties, the page title and the search.
+#include "frame_support.h"
+
+#include "commands/commandovervieweventmodel.h"
+#include "commands/s3commandmanager.h"
+#include "commands/s3commandpage.h"
+#include "commands/s3commandtree.h"
+#include "comm/s3commhandlermainthread.h"
+#include "comm/s3commhandlersocketthread.h"
+#include "comm/s3connectionlist.h"
+#include "event/s3event.h"
+#include "frame/s3docwindow.h"
+#include "gdi/s3clientimages.h"
+#include "model/guilogineventmodel.h"
+#include "model/s3loginwindow.h"
+#include "model/verbindereventmodel.h"
+#include "s3startvalues.h"
+#include "widget/tree/s3treeitemwin.h"
+#include "widget/tree/s3treeqt.h"
+#include "widget/tree/s3treeview.h"
+#include "widget/tree/s3treewin.h"
+
+#include <erpserver.h>
+
+#include <core/s3messagedictionary.h>
+#include <core/s3session.h>
+#include <core/s3settings.h>
+#include <core/s3tempdir.h>
+#include <core/s3testausproxy.h>
+
+#include <platform/commctrl.h>
+#include <platform/qtwindow.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const QString kPassword = QStringLiteral("Kennwort-1");
+
+QString g_traced;
+
+// Connections 2 and 3 are the two commands, each sent with the star of a
+// command typed or chosen by the user; the login (1) and the save of the
+// user's page (4) are served as in the demo.
+const char* kScript = R"(
+connection 2
+expect anwendungInit_v4
+send anwendungInit_v4
+expect komInterpret kommando=*KUNDE
+send komInterpret ok=true
+expect anwendungFinish
+send anwendungFinish
+expect close
+connection 3
+expect anwendungInit_v4
+send anwendungInit_v4
+expect komInterpret kommando=*ARTIKEL
+send komInterpret ok=true
+expect anwendungFinish
+send anwendungFinish
+expect close
+)";
+
+s3DocWindow* shownBox(const char* dialogName)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)))
+            if (frame->isVisible() && frame->dialogName() == QLatin1String(dialogName))
+                return frame;
+    return nullptr;
+}
+
+// A choice of the window menu, as the window hands it to its controller.
+void choose(commandOverviewEventModel* overview, s3DocWindow* frame, const char* name)
+{
+    s3ChildInfo action;
+    action.m_name = s3String(QString::fromLatin1(name));
+    s3Event event(s3EventMenu, frame, action);
+    overview->recvEvent(event);
+}
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// The entry of a page's tree with that text, searched in display order.
+s3TreeItem* entry(s3CommandTree* tree, const QString& text)
+{
+    for (int row = 0; tree != nullptr && row < tree->itemCount(); ++row)
+        if (s3TreeItem* item = tree->itemAt(row); item && item->itemDataRef().text() == text)
+            return item;
+    return nullptr;
+}
+
+// The widget of either look that takes the mouse over the entries, and the one that takes keys.
+QWidget* mouseWidget(s3CommandTree* tree)
+{
+    if (s3TreeWin* win = tree->tree()->toTreeWin()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(
+            QControlFromWindow(reinterpret_cast<HWND>(s3TreeWin::treeViewHwnd(win))));
+        return area ? area->viewport() : nullptr;
+    }
+    return tree->tree()->toTreeQt()->view()->viewport();
+}
+
+QWidget* keyWidget(s3CommandTree* tree)
+{
+    if (s3TreeWin* win = tree->tree()->toTreeWin())
+        return QControlFromWindow(reinterpret_cast<HWND>(s3TreeWin::treeViewHwnd(win)));
+    return tree->tree()->toTreeQt()->view();
+}
+
+// The middle of the entry's row, scrolled into view first.
+QPoint centre(s3CommandTree* tree, s3TreeItem* item)
+{
+    if (s3TreeWin* win = tree->tree()->toTreeWin()) {
+        const HWND hwnd = reinterpret_cast<HWND>(s3TreeWin::treeViewHwnd(win));
+        HTREEITEM handle = static_cast<s3TreeItemWin*>(item)->handle();
+        SendMessageW(hwnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(handle));
+        RECT r{};
+        std::memcpy(&r, &handle, sizeof handle);
+        SendMessageW(hwnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+        return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).center();
+    }
+    s3TreeQt* qt = tree->tree()->toTreeQt();
+    const QModelIndex index = qt->model()->indexOfItem(item);
+    qt->view()->scrollTo(index);
+    return qt->view()->visualRect(index).center();
+}
+
+// A single click on an entry: later than a double click's interval after the
+// click before, so that it never counts as the second half of one.
+void clickEntry(s3CommandTree* tree, s3TreeItem* item)
+{
+    QTest::mouseClick(mouseWidget(tree), Qt::LeftButton, {}, centre(tree, item), QApplication::doubleClickInterval() + 1);
+}
+
+class CommandOverview : public ::testing::TestWithParam<bool>
+{
+protected:
+    bool native() const { return GetParam(); }
+
+    void SetUp() override
+    {
+        s3InstallClientServiceHost();
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(5000);
+        s3String error;
+        ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
+        ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+        // The resource library with the tool bar's pictures, unless it is registered already.
+        m_imagesRegistered = QDir(QStringLiteral(":/corporate/corporate")).exists();
+        if (!m_imagesRegistered) {
+            ASSERT_TRUE(s3InitClientImages(error)) << qPrintable(error);
+        }
+        glob::session()->clear();
+        glob::session()->setUserCode(s3String());
+        if (!native())
+            glob::testFlags()->insert(491);
+        // The server writes the saved page into its folder: a copy of the demo's.
+        const QString folder = m_dir.filePath(QStringLiteral("demo"));
+        ASSERT_TRUE(copyTree(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo"), folder));
+        QFile::remove(QDir(folder).filePath(QStringLiteral("userpages/saved.ucm")));
+        QString text;
+        const QString users = m_dir.filePath(QStringLiteral("users"));
+        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), kPassword, &text)) << qPrintable(text);
+        m_shared = std::make_shared<erpShared>();
+        ASSERT_TRUE(m_shared->users.load(users, &text)) << qPrintable(text);
+        ASSERT_TRUE(m_shared->config.load(QDir(folder).filePath(QStringLiteral("server.ini")), &text))
+            << qPrintable(text);
+        m_shared->scenario = std::make_unique<erpScenario>();
+        ASSERT_TRUE(m_shared->scenario->parse(QString::fromUtf8(kScript), &text)) << qPrintable(text);
+        m_shared->setPendingScripts({2, 3});
+        m_server = std::make_unique<erpServer>(m_shared);
+        ASSERT_TRUE(m_server->listen(0, &text)) << qPrintable(text);
+        QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n")
+                      .arg(m_server->port())
+                      .toUtf8());
+        ini.close();
+        s3Settings::setMainIniOverride(s3String(ini.fileName()));
+        bool fatal = false;
+        ASSERT_TRUE(s3Settings::initLocalSettingsDir(s3String(m_dir.filePath("local")), &fatal, &error));
+        g_traced.clear();
+        s3TestausProxy::instance()->setCallback([](const s3String& line, bool end) {
+            g_traced += line;
+            if (end)
+                g_traced += QLatin1Char('\n');
+        });
+        s3InstallCommandOverviewOpener();
+    }
+
+    void TearDown() override
+    {
+        s3TestausProxy::instance()->setCallback(nullptr);
+        if (guiloginEventModel* login = guiloginEventModel::instance())
+            delete login->loginWindow();
+        // The windows go before their controllers, so that no widget reaches back into a deleted one.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows.append(w);
+        for (const QPointer<QWidget>& w : windows)
+            if (auto* frame = w ? dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)) : nullptr)
+                if (frame->eventModel() != nullptr && frame->eventModel() != guiloginEventModel::instance())
+                    delete frame;
+        delete commandOverviewEventModel::instance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        s3ConnectionList::closeAllConnections();
+        s3CommandManager::setInstance(nullptr);
+        s3SetCommandOverviewOpener(nullptr);
+        s3Settings::setMainIniOverride(s3String());
+        *glob::startValues() = s3StartValues();
+        glob::session()->clear();
+        glob::testFlags()->remove(491);
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
+        s3SetServiceHost(nullptr);
+        s3UnloadMessageDictionary();
+        if (!m_imagesRegistered)
+            s3CleanupClientImages();
+        s3TempDirRemove();
+    }
+
+    // Logs in through the login window, by keys; the overview it opens.
+    commandOverviewEventModel* logIn()
+    {
+        QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{"D"}, s3String(), s3String());
+        login->setQuitOnDelete(false);
+        if (login->loginWindow() == nullptr)
+            return nullptr;
+        QWidget* window = login->loginWindow()->qWidget();
+        auto* user = window->findChild<QLineEdit*>(QStringLiteral("username"));
+        auto* password = window->findChild<QLineEdit*>(QStringLiteral("passwort"));
+        if (!QTest::qWaitForWindowExposed(window) || user == nullptr || password == nullptr)
+            return nullptr;
+        QTest::keyClicks(user, QStringLiteral("clerk"));
+        QTest::keyClicks(password, kPassword);
+        QTest::keyClick(password, Qt::Key_Return);
+        commandOverviewEventModel* overview = nullptr;
+        waitFor([&] {
+            overview = commandOverviewEventModel::instance();
+            return overview != nullptr && overview->aktFrame() != nullptr && !overview->isUserPagePending();
+        });
+        if (overview != nullptr)
+            overview->setQuitOnDelete(false);
+        return overview;
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<erpShared> m_shared;
+    std::unique_ptr<erpServer> m_server;
+    bool m_imagesRegistered = false;
+};
+
+} // namespace
+
+TEST_P(CommandOverview, ShowsThePagesRunsCommandsSavesTheUserPageAndAsksOnClose)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    s3DocWindow* frame = overview->aktFrame();
+    ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }));
+    EXPECT_EQ(frame->isNativeWindows(), native());
+    auto* tabs = overview->tabBar();
+    ASSERT_NE(tabs, nullptr);
+
+    // The demo's pages, with the titles their files give.
+    struct Page
+    {
+        const char* page;
+        const char* title;
+        const char* entry;
+        int count;
+    };
+    const Page pages[] = {{"pageStandardKommandos", "Standard", "Umsatz nach Kunden", 13},
+                          {"pageProzesseKommandos", nullptr, nullptr, -1},
+                          {"pageBenutzerKommandos", "Eigene Kommandos", "Umsatz Vormonat", 4}};
+    ASSERT_EQ(tabs->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(pages[i].page);
+        s3CommandTree* tree = overview->pageTree(s3String(QString::fromLatin1(pages[i].page)));
+        ASSERT_NE(tree, nullptr);
+        EXPECT_GT(tree->itemCount(), 0);
+        if (pages[i].title != nullptr) {
+            EXPECT_EQ(tabs->tabText(i), QString::fromUtf8(pages[i].title));
+        }
+        if (pages[i].entry != nullptr) {
+            EXPECT_NE(entry(tree, QString::fromUtf8(pages[i].entry)), nullptr);
+        }
+        if (pages[i].count >= 0) {
+            EXPECT_EQ(tree->itemCount(), pages[i].count);
+        }
+        EXPECT_EQ(tree->isReadOnly(), i != 2);
+    }
+
+    screenshot(frame, native() ? "command_overview.native.png" : "command_overview.qt.png");
+
+    // A double click on "Kunden" and Return on "Artikel" each start their
+    // command on a connection of its own.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
+    s3TreeItem* kunden = entry(standard, QStringLiteral("Kunden"));
+    ASSERT_NE(kunden, nullptr);
+    // A person's double click: press, release, the double click, release.
+    const QPoint at = centre(standard, kunden);
+    QTest::mousePress(mouseWidget(standard), Qt::LeftButton, {}, at, QApplication::doubleClickInterval() + 1);
+    QTest::mouseRelease(mouseWidget(standard), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(mouseWidget(standard), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(mouseWidget(standard), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitFor([&] { return !m_shared->pendingScripts().contains(2); })) << qPrintable(g_traced);
+    s3TreeItem* artikel = entry(standard, QStringLiteral("Artikel"));
+    ASSERT_NE(artikel, nullptr);
+    clickEntry(standard, artikel);
+    ASSERT_EQ(standard->currentItem(), artikel);
+    QTest::keyClick(keyWidget(standard), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); })) << qPrintable(g_traced);
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join('\n'));
+
+    // Cut an entry of the user's page (with its question), save: the server
+    // fetches the page, and what it keeps is the page as shown.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    ASSERT_EQ(tabs->currentIndex(), 2);
+    s3CommandTree* own = overview->pageTree(s3Literal("pageBenutzerKommandos"));
+    s3TreeItem* kunde = entry(own, QStringLiteral("Kunde 4711"));
+    ASSERT_NE(kunde, nullptr);
+    clickEntry(own, kunde);
+    ASSERT_EQ(own->currentItem(), kunde);
+    choose(overview, frame, "EditCut");
+    ASSERT_TRUE(waitFor([] { return shownBox("KommandoAusschneiden") != nullptr; })) << qPrintable(g_traced);
+    ASSERT_TRUE(clickNamed(shownBox("KommandoAusschneiden"), QStringLiteral("ID_YES")));
+    ASSERT_TRUE(waitFor([&] { return own->isModified(); }));
+    EXPECT_EQ(entry(own, QStringLiteral("Kunde 4711")), nullptr);
+    EXPECT_TRUE(tabs->tabText(2).endsWith(QLatin1String(" *"))) << qPrintable(tabs->tabText(2));
+
+    const QString saved = m_dir.filePath(QStringLiteral("demo/userpages/saved.ucm"));
+    choose(overview, frame, "KommandosSpeichern");
+    ASSERT_TRUE(waitFor([&] { return !own->isModified() && QFile::exists(saved); })) << qPrintable(g_traced);
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Eigene Kommandos"));
+    s3CommandPage kept;
+    s3String error;
+    // The server writes the file as its blocks arrive: wait for the whole page.
+    EXPECT_TRUE(waitFor([&] { return s3ReadCommandPageFile(s3String(saved), kept, error) && kept == own->page(); }))
+        << qPrintable(error);
+    EXPECT_EQ(kept.items.size(), 2);
+
+    // A modified page stops the close with a question; No keeps the window.
+    s3TreeItem* folder = entry(own, QStringLiteral("Berichte"));
+    ASSERT_NE(folder, nullptr);
+    clickEntry(own, folder);
+    ASSERT_EQ(own->currentItem(), folder);
+    choose(overview, frame, "EditDelete");
+    ASSERT_TRUE(waitFor([] { return shownBox("KommandoLoeschen") != nullptr; }));
+    ASSERT_TRUE(clickNamed(shownBox("KommandoLoeschen"), QStringLiteral("ID_YES")));
+    ASSERT_TRUE(waitFor([&] { return own->isModified(); }));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    choose(overview, frame, "FileCancelClose");
+    ASSERT_TRUE(waitFor([] { return shownBox("Kommando::modifiedPagesQuery") != nullptr; })) << qPrintable(g_traced);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    ASSERT_TRUE(clickNamed(shownBox("Kommando::modifiedPagesQuery"), QStringLiteral("ID_NO")));
+    ASSERT_TRUE(waitFor([] { return shownBox("Kommando::modifiedPagesQuery") == nullptr; }));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(commandOverviewEventModel::instance(), overview);
+
+    // Yes ends the overview.
+    QPointer<commandOverviewEventModel> alive = overview;
+    choose(overview, frame, "FileCancelClose");
+    ASSERT_TRUE(waitFor([] { return shownBox("Kommando::modifiedPagesQuery") != nullptr; }));
+    ASSERT_TRUE(clickNamed(shownBox("Kommando::modifiedPagesQuery"), QStringLiteral("ID_YES")));
+    ASSERT_TRUE(waitFor([&] { return alive.isNull(); })) << qPrintable(g_traced);
+}
+
+
+namespace {
+
+QWidget* field(s3DocWindow* dialog, const char* name)
+{
+    if (dialog == nullptr)
+        return nullptr;
+    for (QObject* object : dialog->qObject()->findChildren<QObject*>(QString::fromLatin1(name)))
+        if (s3IWidget* w = s3IWidgetOf(object))
+            return inputWidget(w);
+    return nullptr;
+}
+
+// Replaces a field's text by keys, as a person does.
+bool retype(s3DocWindow* dialog, const char* name, const QString& text)
+{
+    QWidget* input = field(dialog, name);
+    if (input == nullptr)
+        return false;
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(4, input->height() / 2));
+    QTest::keyClick(input, Qt::Key_End);
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, text);
+    return true;
+}
+
+} // namespace
+
+TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    s3DocWindow* frame = overview->aktFrame();
+    auto* tabs = overview->tabBar();
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    s3CommandTree* own = overview->pageTree(s3Literal("pageBenutzerKommandos"));
+    ASSERT_NE(own, nullptr);
+    // A loaded page starts on its first entry.
+    s3TreeItem* kunde = entry(own, QStringLiteral("Kunde 4711"));
+    ASSERT_NE(kunde, nullptr);
+    ASSERT_EQ(own->currentItem(), kunde);
+
+    // The entry's properties: name and command typed anew.
+    choose(overview, frame, "Properties");
+    ASSERT_TRUE(waitFor([] { return shownBox("KommandoEigenschaften") != nullptr; })) << qPrintable(g_traced);
+    s3DocWindow* dialog = shownBox("KommandoEigenschaften");
+    ASSERT_NE(field(dialog, "EditHelp"), nullptr);
+    screenshot(dialog, native() ? "command_properties.native.png" : "command_properties.qt.png");
+    ASSERT_TRUE(retype(dialog, "EditName", QStringLiteral("Kunde 4712")));
+    ASSERT_TRUE(retype(dialog, "EditCmd", QStringLiteral("KUNDE 4712")));
+    ASSERT_TRUE(clickNamed(dialog, QStringLiteral("ID_OK")));
+    ASSERT_TRUE(waitFor([] { return shownBox("KommandoEigenschaften") == nullptr; }));
+    s3TreeItem* changed = own->currentItem();
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(s3CommandTree::itemData(changed).text, "Kunde 4712");
+    EXPECT_EQ(s3CommandTree::itemData(changed).data, "KUNDE 4712");
+    EXPECT_TRUE(own->isModified());
+
+    // The page title.
+    choose(overview, frame, "SeitenUeberschrift");
+    ASSERT_TRUE(waitFor([] { return shownBox("PageTitle") != nullptr; }));
+    ASSERT_TRUE(retype(shownBox("PageTitle"), "Edit1", QStringLiteral("Meine")));
+    ASSERT_TRUE(clickNamed(shownBox("PageTitle"), QStringLiteral("ID_OK")));
+    ASSERT_TRUE(waitFor([&] { return tabs->tabText(2) == QLatin1String("Meine *") && shownBox("PageTitle") == nullptr; }))
+        << qPrintable(tabs->tabText(2));
+    ASSERT_TRUE(waitFor([&] { return frame->eventsOn(); }));
+    EXPECT_EQ(own->page().title, "Meine");
+
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, CommandOverview, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
