@@ -10,6 +10,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QFontDialog>
 #include <QTest>
 
@@ -303,6 +306,63 @@ TEST(Win32CommonDialogs, TheFindDialogReportsEveryCommandToItsOwnerAndEndsOnClos
     EXPECT_FALSE(IsWindow(dialog)) << "the dialog ends itself";
     g_findMessage = 0;
     DestroyWindow(host);
+}
+
+TEST(Win32CommonDialogs, TheFindDialogsShowEveryLabelAndButtonWholeWithoutOverlap)
+{
+    struct Case {
+        const char* name;
+        bool replace;
+        int controls;
+    };
+    const Case cases[] = {{"find", false, 8}, {"replace", true, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND host = makeHost();
+        wchar_t findWhat[64] = L"";
+        wchar_t replaceWith[64] = L"";
+        FINDREPLACEW fr{};
+        fr.lStructSize = sizeof fr;
+        fr.hwndOwner = host;
+        fr.Flags = FR_DOWN;
+        fr.lpstrFindWhat = findWhat;
+        fr.lpstrReplaceWith = replaceWith;
+        fr.wFindWhatLen = 64;
+        fr.wReplaceWithLen = 64;
+        HWND dialog = c.replace ? ReplaceTextW(&fr) : FindTextW(&fr);
+        ASSERT_TRUE(dialog);
+        QWidget* window = QWidgetFromWindow(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        RECT client{};
+        GetClientRect(dialog, &client);
+        const QRect area(0, 0, client.right, client.bottom);
+        std::vector<QRect> placed;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            QWidget* control = QControlFromWindow(child);
+            ASSERT_TRUE(control);
+            QWidget* shown = QWidgetFromWindow(child);
+            const QRect r(shown->mapTo(window, QPoint(0, 0)), shown->size());
+            SCOPED_TRACE(control->metaObject()->className());
+            EXPECT_TRUE(area.contains(r)) << "inside the dialog";
+            for (const QRect& other : placed)
+                EXPECT_FALSE(other.intersects(r)) << "no two controls overlap";
+            placed.push_back(r);
+            if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                SCOPED_TRACE(button->text().toStdString());
+                EXPECT_GE(button->width(), button->sizeHint().width() - (qobject_cast<QPushButton*>(button) ? 8 : 0));
+                EXPECT_GE(button->height(), button->fontMetrics().height());
+            } else if (auto* label = qobject_cast<QLabel*>(control)) {
+                SCOPED_TRACE(label->text().toStdString());
+                EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text().remove('&')));
+            }
+        }
+        EXPECT_EQ(int(placed.size()), c.controls);
+        const QString out = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+        if (!out.isEmpty())
+            window->grab().save(QDir(out).filePath(QStringLiteral("%1dialog.native.png").arg(QLatin1String(c.name))));
+        DestroyWindow(dialog);
+        DestroyWindow(host);
+    }
 }
 
 TEST(Win32CommonDialogs, TheFontChooserRunsModallyOverItsDisabledOwnerAndGivesTheChosenFont)

@@ -10,6 +10,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 struct FindDialog {
@@ -114,6 +117,45 @@ LRESULT findProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// The width of a control's text in the dialog's font, without its mnemonic
+// marks, so that every label and button shows whole in any font.
+struct TextMeasure {
+    HWND window;
+    HDC dc;
+    HGDIOBJ old;
+    int lineHeight;
+
+    explicit TextMeasure(HWND dialog)
+        : window(dialog)
+        , dc(GetDC(dialog))
+        , old(SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT)))
+    {
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        lineHeight = tm.tmHeight > 0 ? int(tm.tmHeight) : 16;
+    }
+    ~TextMeasure()
+    {
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+    }
+    TextMeasure(const TextMeasure&) = delete;
+    TextMeasure& operator=(const TextMeasure&) = delete;
+
+    int width(const wchar_t* text) const
+    {
+        std::wstring shown;
+        for (const wchar_t* c = text; *c; ++c) {
+            if (*c == L'&' && c[1] != 0)
+                ++c;
+            shown.push_back(*c);
+        }
+        SIZE size{};
+        GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &size);
+        return int(size.cx);
+    }
+};
+
 HWND openDialog(FINDREPLACEW* fr, bool replace)
 {
     if (!fr || !fr->hwndOwner || !fr->lpstrFindWhat || fr->wFindWhatLen == 0 || (replace && !fr->lpstrReplaceWith))
@@ -123,36 +165,94 @@ HWND openDialog(FINDREPLACEW* fr, bool replace)
     if (!dialog)
         return nullptr;
     SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new FindDialog{fr, replace}));
+
+    const wchar_t* const findLabel = L"Fi&nd what:";
+    const wchar_t* const replaceLabel = L"Re&place with:";
+    const wchar_t* const wholeText = L"Match &whole word only";
+    const wchar_t* const caseText = L"Match &case";
+    const wchar_t* const upText = L"&Up";
+    const wchar_t* const downText = L"&Down";
+    const wchar_t* const buttonTexts[] = {L"&Find Next", L"&Replace", L"Replace &All", L"Cancel"};
+
+    // Everything is placed from the measured texts: a column of labels, the
+    // edit lines, the options below them and a column of equal buttons.
+    const TextMeasure m(dialog);
+    const int margin = 10;
+    const int gap = 8;
+    const int editHeight = m.lineHeight + 8;
+    const int buttonHeight = m.lineHeight + 12;
+    const int checkHeight = m.lineHeight + 4;
+    const int box = 26; // the check mark's square and its gap to the text, as the style draws them
+    const int labelWidth = std::max(m.width(findLabel), replace ? m.width(replaceLabel) : 0) + 4;
+    const int editX = margin + labelWidth + gap;
+    int optionsWidth = box + std::max(m.width(wholeText), m.width(caseText)) + 4;
+    const int radioWidth = box + std::max(m.width(upText), m.width(downText)) + 4;
+    if (!replace)
+        optionsWidth += gap * 2 + radioWidth;
+    const int editWidth = std::max(170, optionsWidth - labelWidth - gap);
+    int buttonWidth = 75;
+    for (const wchar_t* text : buttonTexts)
+        buttonWidth = std::max(buttonWidth, m.width(text) + 24);
+    const int buttonX = std::max(editX + editWidth, margin + optionsWidth) + gap + 4;
+
     using w32::addDialogControl;
-    addDialogControl(dialog, L"Static", L"Fi&nd what:", 0, -1, 10, 12, 80, 18);
+    const int rowStep = editHeight + 6;
+    const int labelOffset = (editHeight - m.lineHeight) / 2;
+    int y = margin;
+    addDialogControl(dialog, L"Static", findLabel, 0, -1, margin, y + labelOffset, labelWidth, m.lineHeight + 2);
     HWND findWhat = addDialogControl(dialog, L"Edit", fr->lpstrFindWhat, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP,
-                                     FR_ID_FINDWHAT, 95, 9, 170, 22);
-    int y = 42;
+                                     FR_ID_FINDWHAT, editX, y, editWidth, editHeight);
+    y += rowStep;
     if (replace) {
-        addDialogControl(dialog, L"Static", L"Re&place with:", 0, -1, 10, 42, 85, 18);
+        addDialogControl(dialog, L"Static", replaceLabel, 0, -1, margin, y + labelOffset, labelWidth, m.lineHeight + 2);
         addDialogControl(dialog, L"Edit", fr->lpstrReplaceWith, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP,
-                         FR_ID_REPLACEWITH, 95, 39, 170, 22);
-        y = 72;
+                         FR_ID_REPLACEWITH, editX, y, editWidth, editHeight);
+        y += rowStep;
     }
-    HWND whole = addDialogControl(dialog, L"Button", L"Match &whole word only", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP,
-                                  FR_ID_WHOLEWORD, 10, y, 170, 20);
-    HWND matchCase = addDialogControl(dialog, L"Button", L"Match &case", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP,
-                                      FR_ID_MATCHCASE, 10, y + 24, 170, 20);
+    y += 4;
+    const int checkWidth = box + std::max(m.width(wholeText), m.width(caseText)) + 4;
+    HWND whole = addDialogControl(dialog, L"Button", wholeText, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, FR_ID_WHOLEWORD,
+                                  margin, y, checkWidth, checkHeight);
+    HWND matchCase = addDialogControl(dialog, L"Button", caseText, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP,
+                                      FR_ID_MATCHCASE, margin, y + checkHeight + 4, checkWidth, checkHeight);
     SendMessageW(whole, BM_SETCHECK, (fr->Flags & FR_WHOLEWORD) ? BST_CHECKED : 0, 0);
     SendMessageW(matchCase, BM_SETCHECK, (fr->Flags & FR_MATCHCASE) ? BST_CHECKED : 0, 0);
     if (!replace) {
-        HWND up = addDialogControl(dialog, L"Button", L"&Up", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, FR_ID_UP, 190, y, 60, 20);
-        HWND down = addDialogControl(dialog, L"Button", L"&Down", BS_AUTORADIOBUTTON, FR_ID_DOWN, 190, y + 24, 70, 20);
+        const int radioX = margin + checkWidth + gap * 2;
+        HWND up = addDialogControl(dialog, L"Button", upText, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, FR_ID_UP, radioX, y,
+                                   radioWidth, checkHeight);
+        HWND down = addDialogControl(dialog, L"Button", downText, BS_AUTORADIOBUTTON, FR_ID_DOWN, radioX, y + checkHeight + 4,
+                                     radioWidth, checkHeight);
         SendMessageW((fr->Flags & FR_DOWN) ? down : up, BM_SETCHECK, BST_CHECKED, 0);
     }
-    addDialogControl(dialog, L"Button", L"&Find Next", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, 280, 8, 85, 26);
-    int by = 40;
+    const int optionsBottom = y + 2 * checkHeight + 4;
+
+    int by = margin - 1;
+    addDialogControl(dialog, L"Button", buttonTexts[0], BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, buttonX, by,
+                     buttonWidth, buttonHeight);
+    by += buttonHeight + 6;
     if (replace) {
-        addDialogControl(dialog, L"Button", L"&Replace", WS_TABSTOP | WS_GROUP, FR_ID_REPLACE, 280, by, 85, 26);
-        addDialogControl(dialog, L"Button", L"Replace &All", WS_TABSTOP | WS_GROUP, FR_ID_REPLACEALL, 280, by + 32, 85, 26);
-        by += 64;
+        addDialogControl(dialog, L"Button", buttonTexts[1], WS_TABSTOP | WS_GROUP, FR_ID_REPLACE, buttonX, by, buttonWidth,
+                         buttonHeight);
+        by += buttonHeight + 6;
+        addDialogControl(dialog, L"Button", buttonTexts[2], WS_TABSTOP | WS_GROUP, FR_ID_REPLACEALL, buttonX, by, buttonWidth,
+                         buttonHeight);
+        by += buttonHeight + 6;
     }
-    addDialogControl(dialog, L"Button", L"Cancel", WS_TABSTOP | WS_GROUP, IDCANCEL, 280, by, 85, 26);
+    addDialogControl(dialog, L"Button", buttonTexts[3], WS_TABSTOP | WS_GROUP, IDCANCEL, buttonX, by, buttonWidth,
+                     buttonHeight);
+    by += buttonHeight;
+
+    // The client area fits the controls; the frame keeps its own size.
+    RECT outer{};
+    RECT client{};
+    GetWindowRect(dialog, &outer);
+    GetClientRect(dialog, &client);
+    const int frameWidth = (outer.right - outer.left) - (client.right - client.left);
+    const int frameHeight = (outer.bottom - outer.top) - (client.bottom - client.top);
+    SetWindowPos(dialog, nullptr, 0, 0, buttonX + buttonWidth + margin + frameWidth,
+                 std::max(optionsBottom, by) + margin + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
     if (isHooked(dialogOf(dialog)))
         fr->lpfnHook(dialog, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(fr));
     ShowWindow(dialog, SW_SHOW);

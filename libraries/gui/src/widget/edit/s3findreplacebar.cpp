@@ -11,6 +11,8 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include <algorithm>
 #include <QStyle>
 #include <QToolButton>
 
@@ -69,6 +71,9 @@ bool s3FindReplaceBar::buildChildren()
     if (style())
         close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     m_buttonHighlightAll->setCheckable(true);
+    // Both fields show their whole placeholder, and a usable search text.
+    for (QLineEdit* edit : {m_editFind, m_editReplace})
+        edit->setMinimumWidth(std::max(140, edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 24));
     next->setToolTip(s3GetMessageText(1160));
     previous->setToolTip(s3GetMessageText(1161));
     m_buttonHighlightAll->setToolTip(s3GetMessageText(1164));
