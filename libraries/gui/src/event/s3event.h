@@ -39,6 +39,10 @@ enum s3EventType : qint32 {
 s3String s3EventTypeName(int type);
 // The help actions that ask about a field: "HelpField" and "HelpFieldExtern".
 bool s3IsFieldHelpAction(const s3String& actionName);
+// The help context of a help action ("HELP_CONTEXT_MASK" ...), empty for any
+// other name; isExtern: the help shows outside the client.
+s3String s3HelpContextOfAction(const s3String& actionName, bool& isExtern);
+bool s3IsHelpAction(const s3String& actionName);
 
 class s3Event
 {

@@ -48,6 +48,7 @@ s3EventModel::s3EventModel(connection* con, QObject* parent) : QObject(parent)
 s3EventModel::~s3EventModel()
 {
     s_allModels.removeAll(this);
+    unregisterWindowMenu();
     if (m_modelList != nullptr)
     {
         m_modelList->unregisterModel(this);
@@ -116,22 +117,10 @@ void s3EventModel::registerFrame(s3DocWindow* frame)
 
 void s3EventModel::unregisterFrame(s3DocWindow* frame)
 {
+    if (m_allFrames.contains(frame))
+        saveFramePosition(frame);
     m_allFrames.removeAll(frame);
     m_aktFrame.removeAll(frame);
-}
-
-bool s3EventModel::closeAktFrame(bool startEventsOnPrevious)
-{
-    // Only a zoom or sub-window is closed; the screen's own window stays.
-    s3DocWindow* frame = aktFrame();
-    if (frame == nullptr || frame->isNormalWindow())
-        return false;
-    m_aktFrame.removeLast();
-    frame->hide();
-    frame->deleteLater();
-    if (startEventsOnPrevious && aktFrame() != nullptr)
-        startEvents(false);
-    return true;
 }
 
 bool s3EventModel::setLayoutFile(const s3String& fileName, bool withLanguageDir)
@@ -293,7 +282,9 @@ void s3EventModel::closeFrameIfCurrent(s3IWidget* frame)
         s3TestausProxy::instance()->write(s3Literal("s3EventModel::closeFrameIfCurrent(%1) name='%2'")
                                               .arg(s3String::hex(static_cast<const void*>(current)),
                                                    current->dialogName()));
-    closeAktFrame(true);
+    // A window that was the model's only one goes, and the model with it.
+    if (closeAktFrame(true) && aktFrame() == nullptr)
+        current->deleteLater();
 }
 
 void s3EventModel::slotModelFinished(QPointer<s3EventModel> child)
@@ -309,21 +300,6 @@ void s3EventModel::slotModelFinished(QPointer<s3EventModel> child)
     modalEnd(child.isNull() ? nullptr : child->aktFrame());
     if (!held.isNull())
         held->endHeldChildEnd();
-}
-
-void s3EventModel::recvEvent(s3Event& event)
-{
-    if (glob::testFlags()->contains(125))
-        s3TestausProxy::instance()->write(s3Literal("s3EventModel::testEvent() type='%1' name='%2' text='%3' actionName='%4'")
-                                              .arg(s3EventTypeName(event.type()), event.fieldName(), event.fieldText(),
-                                                   event.actionName()));
-    const s3String action = event.actionName();
-    if (action == QLatin1String("FileCancelClose")) {
-        endModel();
-    } else if (action == QLatin1String("AnsichtDefaultSize")) {
-        if (s3DocWindow* frame = aktFrame())
-            frame->resetToDefaultSize();
-    }
 }
 
 void s3EventModel::modalEnd(s3DocWindow* frame)
@@ -405,8 +381,6 @@ bool s3EventModel::gotoRowEnd(s3DocWindow*& frame)
     return true;
 }
 
-void s3EventModel::activateListedWindow(int) {}
-
 void s3EventModel::showInfoBox(const s3String& text) { s3InfoBox(this, s3String(), text, true); }
 
 void s3EventModel::showErrorBox(const s3String& text) { s3ErrorBox(this, s3String(), text, true); }
@@ -445,10 +419,6 @@ bool s3EventModel::isSortAllowed(s3Table*, s3String&) { return true; }
 
 bool s3EventModel::handleMenuCommand(int) { return false; }
 
-// Help goes through the command manager; while the client has none, a help
-// request does nothing.
-void s3EventModel::requestHelp(const s3String&) {}
-
 bool s3EventModel::sendMaskeWerteSetzen(s3CallbackEventModel*, const s3String&, s3String& errorText)
 {
     errorText = s3GetMessageText(1272);
@@ -465,131 +435,6 @@ bool s3EventModel::isHiddenChild(const s3ChildInfo& child) const
         return table != nullptr && (s3HasFlaggedAncestor(table) || table->isColumnHidden(child.m_columnIndex));
     }
     return false;
-}
-
-void s3EventModel::registerWidget(s3IWidget*, const s3ChildInfo& child)
-{
-    registerChildInfo(child);
-}
-
-void s3EventModel::unregisterWidget(s3IWidget*, const s3ChildInfo& child)
-{
-    unregisterChildInfo(child);
-}
-
-void s3EventModel::registerTree(s3Tree* tree, const s3ChildInfo& child)
-{
-    s3ChildInfo record = child;
-    record.m_win = tree;
-    registerChildInfo(record);
-    if (m_tree.m_widget == nullptr)
-    {
-        m_tree.m_widget = tree;
-        m_tree.m_item = child.m_s3Item;
-        m_tree.m_nameKey = s3ChildNameKey{child.m_name, child.m_nameIsTableItem};
-    }
-}
-
-void s3EventModel::unregisterTree(s3Tree* tree, const s3ChildInfo& child)
-{
-    if (tree == nullptr)
-        return;
-    if (s3DocWindow* frame = s3DocWindowOfWidget(tree))
-        frame->forgetWidget(tree);
-    // The tree's own record and every column child registered under it.
-    const auto dropTree = [tree](auto& map) {
-        for (auto it = map.begin(); it != map.end();)
-            it = it->m_win == tree ? map.erase(it) : std::next(it);
-    };
-    dropTree(m_s3ItemChildMap);
-    dropTree(m_s3NameChildMap);
-    (void)child;
-    if (m_tree.m_widget == tree)
-        m_tree = s3RegisteredPane<s3Tree>();
-}
-
-void s3EventModel::registerColumnChild(int columnIndex, const s3ChildInfo& child)
-{
-    s3ChildInfo record = child;
-    record.m_columnIndex = columnIndex;
-    registerChildInfo(record);
-}
-
-void s3EventModel::setStatusMessage(const s3String& text, bool remember)
-{
-    if (remember)
-        m_statusMessage = text;
-    for (s3DocWindow* frame : m_allFrames)
-        if (frame != nullptr)
-            frame->setStatusHint(text);
-}
-
-s3TreeImageInfo s3EventModel::treeImageInfo(s3TreeItem*)
-{
-    return s3TreeImageInfo(s3String(), QColor());
-}
-
-void s3EventModel::registerChildInfo(const s3ChildInfo& child)
-{
-    // Equal keys keep their order of registration.
-    if (!child.m_s3Item.isEmpty())
-        m_s3ItemChildMap.insert(m_s3ItemChildMap.upperBound(child.m_s3Item), child.m_s3Item, child);
-    if (!child.m_name.isEmpty())
-    {
-        const s3ChildNameKey key{child.m_name, child.m_nameIsTableItem};
-        m_s3NameChildMap.insert(m_s3NameChildMap.upperBound(key), key, child);
-    }
-}
-
-namespace
-{
-template <class Map, class Key>
-void removeChild(Map& map, const Key& key, const s3ChildInfo& child)
-{
-    for (auto it = map.find(key); it != map.end() && it.key() == key;)
-    {
-        if (it->m_win == child.m_win && it->m_parentMenu == child.m_parentMenu && it->m_menu == child.m_menu &&
-            it->m_itemId == child.m_itemId && it->m_columnIndex == child.m_columnIndex)
-            it = map.erase(it);
-        else
-            ++it;
-    }
-}
-} // namespace
-
-void s3EventModel::unregisterChildInfo(const s3ChildInfo& child)
-{
-    if (child.m_win != nullptr)
-        if (s3DocWindow* frame = s3DocWindowOfWidget(child.m_win))
-            frame->forgetWidget(child.m_win);
-    if (!child.m_s3Item.isEmpty())
-        removeChild(m_s3ItemChildMap, child.m_s3Item, child);
-    if (!child.m_name.isEmpty())
-        removeChild(m_s3NameChildMap, s3ChildNameKey{child.m_name, child.m_nameIsTableItem}, child);
-}
-
-bool s3EventModel::findChildByWidget(const s3IWidget* widget, s3ChildInfo*& out)
-{
-    out = nullptr;
-    for (auto it = m_s3ItemChildMap.begin(); out == nullptr && it != m_s3ItemChildMap.end(); ++it)
-        if (it->m_win == widget)
-            out = &it.value();
-    for (auto it = m_s3NameChildMap.begin(); out == nullptr && it != m_s3NameChildMap.end(); ++it)
-        if (it->m_win == widget)
-            out = &it.value();
-    return out != nullptr;
-}
-
-bool s3EventModel::findChild(const s3ChildNameKey& key, s3ChildInfo*& out)
-{
-    out = nullptr;
-    if (key.m_name.isEmpty())
-        return false;
-    auto it = m_s3NameChildMap.find(key);
-    if (it == m_s3NameChildMap.end())
-        return false;
-    out = &it.value();
-    return true;
 }
 
 void s3EventModel::setScreenContextPart(s3ScreenContext& part, const s3ScreenContext& context, const char* function)
@@ -671,12 +516,7 @@ void s3EventModel::endServiceUX(int requestCode)
 
 bool s3EventModel::connectionKilled()
 {
-    if (m_waitCursorCount > 0) {
-        m_waitCursorCount = 0;
-        for (s3DocWindow* frame : qAsConst(m_allFrames))
-            if (QWidget* widget = frame->qWidget())
-                widget->unsetCursor();
-    }
+    updateWaitCursor(3);
     return false;
 }
 

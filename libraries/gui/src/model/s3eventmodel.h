@@ -15,6 +15,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <map>
+#include <utility>
+
 class connection;
 class s3CallbackEventModel;
 class s3DocWindow;
@@ -29,6 +32,11 @@ class s3TreeImageInfo;
 class s3TreeItem;
 struct s3MaskFieldRef;
 class s3WidgetDataItem;
+class s3Menu;
+class s3Timer;
+class s3DragContent;
+class QColor;
+class QRect;
 
 class s3EventModel : public QObject
 {
@@ -100,9 +108,27 @@ public:
     void unregisterFrame(s3DocWindow* frame);
     virtual s3DocWindow* aktFrame() const { return m_aktFrame.isEmpty() ? nullptr : m_aktFrame.last(); }
     virtual s3DocWindow* modalParentFrame() const { return aktFrame(); }
+    // Hides the current zoom or sub-window (it stays registered); false for
+    // the screen's own window.
     virtual bool closeAktFrame(bool startEventsOnPrevious);
+    // Shows a registered zoom or sub-window modally over the screen's window.
+    virtual bool openFrame(s3DocWindow* frame, s3String& errorText);
+    bool openZoomFrame(s3String& errorText);
+    bool openSubFrame(int number, s3String& errorText);
     const QList<s3DocWindow*>& allFrames() const { return m_allFrames; }
     int frameCount() const { return m_allFrames.size(); }
+    s3DocWindow* findNormalFrame() const;
+    s3DocWindow* findZoomFrame() const;
+    s3DocWindow* findSubFrame(int number) const;
+    bool isAktFrameNormalWindow() const;
+    bool isAktFrameSubWindow() const;
+    s3String aktFrameTitle() const;
+    s3Menu* aktFrameWindowMenu() const;
+    void copyTitleToAllFrames(s3DocWindow* from);
+    void setTitleSuffixOnAllFrames(const s3String& suffix);
+    // Moves a window about to be shown off the top-left corners of other
+    // models' windows, one caption height at a time.
+    void placeNewFrame(s3DocWindow* frame, QRect& rect) const;
 
     // Stores the layout name; true when window positions are stored for it (the
     // global switch "useMaskPos" is on and a name is set).
@@ -122,6 +148,13 @@ public:
     // The settings file the widget settings go to (a test's own); null: the
     // process's local settings.
     static void setWidgetSettingsStore(s3LocalConfig* store);
+    // Places a frame where it stood last time, kept within the work area.
+    void restoreFramePosition(s3DocWindow* frame);
+    // Stores where the frame stands (not when minimized).
+    void saveFramePosition(s3DocWindow* frame);
+    // Small per-screen settings under the key of the widget's window.
+    s3String readFrameSetting(s3IWidget* widget, const s3String& section, const s3String& name);
+    void writeFrameSetting(s3IWidget* widget, const s3String& section, const s3String& name, const s3String& value);
     s3String lastSentFieldName() const { return m_lastSentFieldName; }
     void setLastSentFieldName(const s3String& name) { m_lastSentFieldName = name; }
     s3String servicePCName() const { return m_servicePCName; }
@@ -134,6 +167,18 @@ public:
     virtual void setScreenMode(int mode) { m_screenMode = mode; }
     virtual int screenMode() const { return m_screenMode; }
     static s3String s3ScreenModeName(int mode);
+    void setEditHeaderForbidden(bool forbidden) { m_editHeaderForbidden = forbidden; }
+    // Also lets the screen's table take appended rows only while allowed.
+    void setEditTableForbidden(bool forbidden);
+    void setReadOnlyEnforced(bool enforced) { m_readOnlyEnforced = enforced; }
+    void setHelpText(const s3String& text) { m_helpText = text; }
+    void setHelpTextCust(const s3String& text) { m_helpTextCust = text; }
+    // The current frame's help text when it has one, else the model's own.
+    s3String helpText() const;
+    s3String helpTextCust() const;
+    // 1: one more wait, 2: one wait less, 3: the wait ends however deep it was.
+    void updateWaitCursor(int mode);
+    int waitCursorCount() const { return m_waitCursorCount; }
     bool editHeaderForbidden() const { return m_editHeaderForbidden; }
     bool editTableForbidden() const { return m_editTableForbidden; }
     // Whether the current frame is a zoom window.
@@ -178,7 +223,11 @@ public:
     // Every frame's check for mnemonics used twice, to the trace; the findings.
     int checkMnemonics();
     virtual s3String actionForWidget(s3IWidget* widget);
-    virtual void updateMenuActions() {}
+    // The table actions of the window menu and the window list; runs on every
+    // focus change, so it only sets what the menu holds.
+    virtual void updateMenuActions();
+    // Rebuilds the window list entries of the menu child "Fenster".
+    void updateWindowListMenu();
     virtual bool fieldRefOfChild(const s3ChildInfo& child, s3MaskFieldRef& ref);
     // Hands the value record to the table widget, when there is one.
     virtual void setTableData(s3IWidget* table, const s3WidgetDataItem& data);
@@ -198,6 +247,26 @@ public:
     virtual bool handleMenuCommand(int id);
     // Activates the model of a row of the last window list.
     virtual void activateListedWindow(int row);
+
+    // The window menu: every main window lists the others of one process-wide
+    // list, the model registered or activated last first.
+    void registerWindowMenu(bool isHome);
+    void unregisterWindowMenu();
+    static bool activateModel(s3EventModel* model);
+    // Ids 9990 to 9999 activate a listed window, 10000 opens the full list.
+    virtual bool windowMenuCommand(int id);
+    void activateWindowMenuEntry(int id);
+    void showMoreWindowsDialog();
+    static s3String windowMenuModelsText();
+    static const QList<s3EventModel*>& windowMenuModels() { return s_windowMenuModels; }
+    static s3EventModel* homeModel() { return s_homeModel; }
+
+    // The trace line of an event under test flag 125.
+    static void testEvent(const s3String& className, const s3Event& event);
+    // The about box over this model; null when it could not be built.
+    s3DocWindow* showAboutBox();
+    // Opens a file or address through the shell with the model's events off.
+    bool shellOpen(const s3String& fileOrUrl, const s3String& parameters);
     // A command for this screen from the server's execVYXKommandoFenster; a
     // model that cannot take commands answers false with message 1272.
     virtual bool sendMaskeWerteSetzen(s3CallbackEventModel* callback, const s3String& command, s3String& errorText);
@@ -218,12 +287,65 @@ public:
     bool isHiddenChild(const s3ChildInfo& child) const;
 
     // The children of the model's windows, by server item and by name. Widgets
-    // register in their constructors and leave in their destructors.
+    // register in their constructors and leave in their destructors. Children
+    // under equal keys keep their order of registration. A pointer handed out
+    // by a lookup is valid until the next registration or removal.
+    using ItemChildMap = std::multimap<s3Item, s3ChildInfo>;
+    using NameChildMap = std::multimap<s3ChildNameKey, s3ChildInfo>;
+    using ItemRange = std::pair<ItemChildMap::iterator, ItemChildMap::iterator>;
+    using NameRange = std::pair<NameChildMap::iterator, NameChildMap::iterator>;
+    void registerChildInfo(const s3ChildInfo& child, const s3String& kind);
+    void unregisterChildInfo(const s3ChildInfo& child, const s3String& kind);
     void registerWidget(s3IWidget* widget, const s3ChildInfo& child);
     void unregisterWidget(s3IWidget* widget, const s3ChildInfo& child);
+    void registerMenuChild(const s3ChildInfo& child);
+    void unregisterMenuChild(const s3ChildInfo& child);
+    void registerTable(s3Table* table, const s3ChildInfo& child);
+    void unregisterTable(s3Table* table, const s3ChildInfo& child);
+    void unregisterColumnChild(const s3ChildInfo& child);
+    // The children under an item (an empty type spans every type of the id,
+    // a negative id every id) or a name (an empty name every name of its flag).
+    bool getS3ItemChildIterPair(const s3Item& item, ItemRange& range);
+    bool getS3NameChildIterPair(const s3ChildNameKey& key, NameRange& range);
     // The first registered record of a widget; false when it has none.
     bool findChildByWidget(const s3IWidget* widget, s3ChildInfo*& out);
-    bool findChild(const s3ChildNameKey& key, s3ChildInfo*& out);
+    bool findChild(const s3ChildNameKey& key, s3ChildInfo*& out, s3DocWindow* frame = nullptr,
+                   bool skipMenuItems = false, bool skipHidden = false, bool skipFlagged = false);
+    bool findChildById(const s3Item& item, s3ChildInfo*& out, s3DocWindow* frame = nullptr,
+                       bool skipMenuItems = false, bool skipHidden = false, bool skipFlagged = false);
+    bool findChildByItemId(int itemId, s3ChildInfo*& out, s3DocWindow* frame = nullptr);
+    bool findChild_column(int columnIndex, s3ChildInfo*& out);
+    // Removes the menu items and submenus registered under the name.
+    void deleteChildren(const s3ChildNameKey& key);
+    // The record goes to every child of the item; item id 0 with a row goes to
+    // the screen's table.
+    virtual void setChildText(const s3Item& item, const s3WidgetDataItem& data);
+    void setChildTextByName(const s3ChildNameKey& key, const s3WidgetDataItem& data);
+    // A row record reaches only the row sub-screen's table items of that row;
+    // a record without row only the children that are no table items.
+    void setChildData(const s3ChildInfo& child, const s3WidgetDataItem& data);
+    void setItemReadOnly(const s3Item& item, bool readOnly, int rowIndex);
+    void setChildReadOnlyByName(const s3ChildNameKey& key, bool readOnly, int rowIndex);
+    void setChildReadOnly(const s3Item& item, const s3ChildNameKey& key, bool readOnly, int rowIndex);
+    void setChildInfoReadOnly(const s3ChildInfo& child, bool readOnly, int rowIndex);
+    void setDefaultButtonByName(const s3String& name);
+    bool setChildHidden(const s3String& name, bool hidden);
+    bool isChildHidden(const s3String& name);
+    // The row sub-screen: the row shown, kept within the table.
+    void setGotoRowIndex(int row) { m_gotoRowIndex = row; }
+    int gotoRowIndex();
+    void setGotoRowActive(bool active) { m_gotoRowActive = active; }
+    bool gotoRowActive() const { return m_gotoRowActive; }
+    // Fills the table up to the row, then inserts an empty row there.
+    bool insertRow(s3Table* table, int rowIndex);
+    // Count -1 removes every row from rowIndex on.
+    void removeRows(s3Table* table, int rowIndex, int count);
+    static s3String traceChildInfo(const s3String& function, const s3String& kind, const s3ChildInfo& child);
+    // Menu actions and their tool buttons, by name or id.
+    void setMenuActionReadOnly(s3Menu* menu, const s3String& actionName, bool readOnly);
+    void setMenuIdReadOnly(s3Menu* menu, int id, bool readOnly);
+    void setMenuItemChecked(const s3String& name, bool checked);
+    void setMenuIdChecked(s3Menu* menu, int id, bool checked);
     // A tree registers as a child of its own kind; the first one becomes the
     // screen's tree. Leaving takes its column children along.
     void registerTree(s3Tree* tree, const s3ChildInfo& child);
@@ -233,7 +355,14 @@ public:
     // A message in the status line of all the model's frames; remembered, it
     // is kept as the model's status text.
     void setStatusMessage(const s3String& text, bool remember);
+    void clearStatusMessage() { setStatusMessage(s3String(), true); }
     s3String statusMessage() const { return m_statusMessage; }
+    // The server's status messages: a burst is shown at most once per 200 ms,
+    // the latest text winning.
+    void setStatusMessageDeferred(const s3String& text);
+    void setStatusTextOnAllFrames(int itemId, const s3String& text);
+    void setStatusColorsOnAllFrames(const QColor& text, const QColor& background);
+    void setStatusItemColorsOnAllFrames(int itemId, const QColor& text, const QColor& background);
     // The picture of a tree entry; the base names none (an empty name).
     virtual s3TreeImageInfo treeImageInfo(s3TreeItem* item);
 
@@ -284,17 +413,21 @@ protected:
     QCursor m_cursor;
 
 private:
+    bool lookupAccepts(const s3ChildInfo& child, s3DocWindow* frame, bool skipMenuItems, bool skipHidden,
+                       bool skipFlagged) const;
+    s3DocWindow* frameOfChild(const s3ChildInfo& child) const;
     // The go-to-row dialog's end; true when it moved the focus itself.
     bool gotoRowEnd(s3DocWindow*& frame);
     void traceElapsed(const char* function);
     void setScreenContextPart(s3ScreenContext& part, const s3ScreenContext& context, const char* function);
 
-    void registerChildInfo(const s3ChildInfo& child);
-    void unregisterChildInfo(const s3ChildInfo& child);
-
     static QList<s3EventModel*> s_allModels;
-    QMultiMap<s3Item, s3ChildInfo> m_s3ItemChildMap;
-    QMultiMap<s3ChildNameKey, s3ChildInfo> m_s3NameChildMap;
+    static QList<s3EventModel*> s_windowMenuModels;
+    static s3EventModel* s_homeModel;
+    QList<QPointer<s3EventModel>> m_windowListModels;
+    ItemChildMap m_s3ItemChildMap;
+    NameChildMap m_s3NameChildMap;
+    s3Timer* m_statusTimer = nullptr;
     bool m_quitOnDelete = false;
     QList<s3DocWindow*> m_allFrames;
     QList<s3DocWindow*> m_aktFrame;

@@ -82,6 +82,9 @@ bool s3EventModel::readIntoChild(s3EventModel* errorModel, const s3String& kind,
         s3ErrorBox(errorModel, s3Literal("readPane"),
                    s3GetMessageText(3777) + s3Literal("\nPANE not found\n") + name, true);
     }
+    // New or replaced fields change the window's Tab order.
+    if (s3DocWindow* frame = aktFrame())
+        frame->invalidateDialogControl();
     return ok;
 }
 

@@ -71,6 +71,32 @@ public:
     // A column stands elsewhere than at its logical place.
     virtual bool hasShownColumn() const { return false; }
 
+    // Rows and marks as the screen's controller changes them.
+    int lastRowIndex() const { return rowCount() - 1; }
+    // Row -1 appends; false when the row was not inserted.
+    virtual bool insertRow(int, const s3String&) { return false; }
+    // Count -1: every row from the first on.
+    virtual void removeRows(int, int) {}
+    virtual void setCellReadOnly(const s3TableCell&, bool) {}
+    virtual void setRowsAppendable(bool) {}
+    virtual bool isEditable() const { return false; }
+    virtual bool isFileNameCell(const s3TableCell& cell) const { return columnCellType(cell.m_logicalColumnIndex) == CellFileName; }
+    virtual bool isRowMarkingEnabled() const { return false; }
+    // The label column shows and the user marks rows in it.
+    virtual bool isLabelRowMarking() const { return false; }
+    virtual bool isRowMarked(int) const { return false; }
+    virtual bool isColumnMarked(int) const { return false; }
+    // The column's lock flag (shown as locked in the column head).
+    virtual bool isColumnShown(int) const { return false; }
+    virtual bool canMoveColumn(int, int, s3String&) const { return false; }
+    virtual void setRowMarks(int, int, bool, bool, bool) {}
+    virtual void clearRowMarks() {}
+    // The marked rows as text for the clipboard.
+    virtual s3String markedRowsText() const { return s3String(); }
+    // Column -1: every column; a reset goes back to the default width.
+    virtual void resizeColumnWidth(int, bool, Qt::KeyboardModifiers) {}
+    virtual void resetColumnOrder() {}
+
 protected:
     explicit s3Table(s3IWidget* parent = nullptr);
     virtual s3TableCell currentCellImpl() const { return s3TableCell(const_cast<s3Table*>(this), -2, -2); }

@@ -1,0 +1,198 @@
+// The event model's costs on its hot paths: a child looked up by name on a
+// screen of 1,000 children beside a plain QHash lookup, and the menu update of
+// every focus change on a window of 111 menu items (the table actions and a
+// window list of other open windows) beside setting the same enabled states
+// directly on the actions.
+#include "frame/s3docwindow.h"
+#include "menu/s3menu.h"
+#include "model/s3eventmodel.h"
+#include "widget/table/s3table.h"
+
+#include <QApplication>
+#include <QHash>
+
+#include "ratioreporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kChildren = 1000;
+constexpr int kItems = 111;
+constexpr int kOtherWindows = 6;
+
+const char* const kTableActions[] = {
+    "TabelleKopiereMarkierteZeilen", "TabelleZeileMarkieren", "TabelleSpalteMarkieren",
+    "TabelleMarkierteSpalteVerschieben", "TabelleSpalteLock", "TableColOrderResetAll", "TabelleSpalteSortieren",
+    "TabelleSpalteSortierenZusaetzlich", "TableColWidthMinimize", "TableColWidthReset", "TabelleZeileGeheZu"};
+
+s3String childName(int i) { return s3String(QStringLiteral("feld%1").arg(i)); }
+
+void ChildLookupByName1000(benchmark::State& state)
+{
+    s3EventModel model;
+    for (int i = 0; i < kChildren; ++i)
+    {
+        s3ChildInfo child;
+        child.m_name = childName(i);
+        child.m_s3Item.m_s3ID = i;
+        child.m_s3Item.m_s3Type = s3Literal("T");
+        model.registerChildInfo(child, s3Literal("s3IWidget"));
+    }
+    std::vector<s3ChildNameKey> keys;
+    for (int i = 0; i < kChildren; ++i)
+        keys.push_back(s3ChildNameKey{childName((i * 7919) % kChildren), false});
+    size_t k = 0;
+    for (auto _ : state)
+    {
+        s3ChildInfo* found = nullptr;
+        model.findChild(keys[k], found);
+        benchmark::DoNotOptimize(found);
+        k = (k + 1) % keys.size();
+    }
+}
+BENCHMARK(ChildLookupByName1000);
+
+void QHashLookupByName1000(benchmark::State& state)
+{
+    QHash<QString, s3ChildInfo> children;
+    for (int i = 0; i < kChildren; ++i)
+    {
+        s3ChildInfo child;
+        child.m_name = childName(i);
+        children.insert(child.m_name, child);
+    }
+    std::vector<QString> keys;
+    for (int i = 0; i < kChildren; ++i)
+        keys.push_back(childName((i * 7919) % kChildren));
+    size_t k = 0;
+    for (auto _ : state)
+    {
+        auto it = children.find(keys[k]);
+        benchmark::DoNotOptimize(it);
+        k = (k + 1) % keys.size();
+    }
+}
+BENCHMARK(QHashLookupByName1000);
+
+// A table with rows and marking, so that every table action is computed.
+class BenchTable : public s3Table
+{
+public:
+    explicit BenchTable(s3IWidget* parent) : s3Table(parent) {}
+    int rowCount() const override { return 40; }
+    int columnCount() const override { return 12; }
+    bool isRowMarkingEnabled() const override { return true; }
+    bool isLabelRowMarking() const override { return true; }
+    bool hasShownColumn() const override { return true; }
+};
+
+class TableScreen : public s3EventModel
+{
+public:
+    void setTable(s3Table* table) { m_table.m_widget = table; }
+};
+
+struct Screen {
+    TableScreen* model = new TableScreen;
+    s3DocWindow* frame = new s3DocWindow(model);
+    s3Menu* top = new s3Menu(frame);
+    std::vector<std::unique_ptr<s3EventModel>> others;
+    std::vector<s3DocWindow*> otherFrames;
+
+    Screen()
+    {
+        frame->setTitle(s3Literal("Auftrag"));
+        frame->setWindowMenu(top);
+        top->setChildInfo(record(s3Literal("TOP")), nullptr);
+        s3Menu* table = top->addSubMenu(s3Literal("Tabelle"));
+        table->setChildInfo(record(s3Literal("Tabelle")), top);
+        int items = 0;
+        for (const char* name : kTableActions)
+        {
+            table->addItem(record(s3String(QString::fromLatin1(name))), s3String(QString::fromLatin1(name)), {},
+                           s3String());
+            ++items;
+        }
+        s3Menu* windows = top->addSubMenu(s3Literal("Fenster"));
+        windows->setChildInfo(record(s3Literal("Fenster")), top);
+        s3Menu* rest = top->addSubMenu(s3Literal("Bearbeiten"));
+        rest->setChildInfo(record(s3Literal("Bearbeiten")), top);
+        for (; items < kItems - kOtherWindows; ++items)
+            rest->addItem(record(s3Literal("Item%1").arg(items)), s3Literal("Eintrag %1").arg(items), {}, s3String());
+        model->setTable(new BenchTable(frame));
+        for (int i = 0; i < kOtherWindows; ++i)
+        {
+            auto* other = new s3EventModel;
+            auto* otherFrame = new s3DocWindow(other);
+            otherFrame->setTitle(s3Literal("Maske %1").arg(i));
+            other->registerWindowMenu(false);
+            otherFrames.push_back(otherFrame);
+        }
+        model->registerWindowMenu(false);
+        frame->show();
+    }
+    ~Screen()
+    {
+        model->setTable(nullptr);
+        for (s3DocWindow* other : otherFrames)
+            delete other;
+        delete frame;
+    }
+    s3ChildInfo record(const s3String& name) const
+    {
+        s3ChildInfo info;
+        info.m_name = name;
+        info.m_eventModel = model;
+        info.m_itemId = -1;
+        return info;
+    }
+};
+
+void UpdateMenuActions111(benchmark::State& state)
+{
+    Screen screen;
+    for (auto _ : state)
+        screen.model->updateMenuActions();
+}
+BENCHMARK(UpdateMenuActions111)->Unit(benchmark::kMicrosecond);
+
+// The same enabled states and texts set straight on the actions, found once.
+void DirectEnablement111(benchmark::State& state)
+{
+    Screen screen;
+    std::vector<QAction*> actions;
+    for (const char* name : kTableActions)
+        actions.push_back(screen.top->findAction(s3String(QString::fromLatin1(name))));
+    const QString texts[] = {QStringLiteral("Zeile markieren"), QStringLiteral("Spalte markieren"),
+                             QStringLiteral("Spalte fixieren")};
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < actions.size(); ++i)
+            actions[i]->setEnabled(i != 3);
+        for (int i = 0; i < 3; ++i)
+            actions[1 + i]->setText(texts[i]);
+    }
+}
+BENCHMARK(DirectEnablement111)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printPlainRatio("Child lookup by name among 1,000 children over a QHash lookup (goal <= 2x)",
+                             "ChildLookupByName1000", "QHashLookupByName1000");
+    reporter.printPlainRatio("Menu update of a focus change on 111 items over setting the same states directly "
+                             "(goal <= 2x)",
+                             "UpdateMenuActions111", "DirectEnablement111");
+    return 0;
+}

@@ -1,0 +1,443 @@
+// What every screen's model does with a user action: the base dispatch, the
+// window menu with its process-wide list, the table actions of the menu and
+// the helpers that enable and check menu items and their tool buttons.
+#include "model/s3eventmodel.h"
+
+#include "dialog/s3listboxdialog.h"
+#include "dialog/s3messagebox.h"
+#include "dialog/s3readstringdialog.h"
+#include "dialog/s3windowopeners.h"
+#include "event/s3event.h"
+#include "event/s3func.h"
+#include "frame/s3docwindow.h"
+#include "menu/s3menu.h"
+#include "s3focusfunctions.h"
+#include "s3servicefunctions.h"
+#include "s3windowfunctions.h"
+#include "widget/table/s3table.h"
+#include "widget/tree/s3tree.h"
+
+#include <core/s3imagenames.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3pathutil.h>
+#include <core/s3stopwatch.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <QVarLengthArray>
+
+QList<s3EventModel*> s3EventModel::s_windowMenuModels;
+s3EventModel* s3EventModel::s_homeModel = nullptr;
+
+namespace {
+const int kFirstWindowId = 9990;
+const int kLastWindowId = 9999;
+const int kMoreWindowsId = 10000;
+
+bool traced(int flag) { return glob::testFlags()->contains(flag); }
+
+s3String boolText(bool value) { return s3String(QString::fromLatin1(value ? "true" : "false")); }
+
+s3String keyboardHelpKey(int actionFunction)
+{
+    if (actionFunction == 9 || actionFunction < 9 || actionFunction > 19)
+        return s3Literal("0.9.0");
+    return s3Literal("0.9.0.%1").arg(actionFunction - 9);
+}
+} // namespace
+
+s3String s3HelpContextOfAction(const s3String& actionName, bool& isExtern)
+{
+    isExtern = actionName.contains(QLatin1String("Extern"));
+    static const struct
+    {
+        const char* name;
+        const char* context;
+    } contexts[] = {
+        {"HelpContents", "HELP_CONTEXT_UNDEF"}, {"HelpContentsExtern", "HELP_CONTEXT_UNDEF"},
+        {"HelpScreen", "HELP_CONTEXT_MASK"},    {"HelpScreenExtern", "HELP_CONTEXT_MASK"},
+        {"HelpField", "HELP_CONTEXT_FIELD"},    {"HelpFieldExtern", "HELP_CONTEXT_FIELD"},
+        {"HelpZUB", "HELP_CONTEXT_ZUB"},        {"HelpZUBExtern", "HELP_CONTEXT_ZUB"},
+    };
+    for (const auto& entry : contexts)
+        if (actionName == QLatin1String(entry.name))
+            return s3String(QString::fromLatin1(entry.context));
+    return s3String();
+}
+
+bool s3IsHelpAction(const s3String& actionName)
+{
+    bool isExtern = false;
+    return !s3HelpContextOfAction(actionName, isExtern).isEmpty();
+}
+
+void s3EventModel::testEvent(const s3String& className, const s3Event& event)
+{
+    const s3ChildInfo& field = event.fieldChildInfo();
+    const s3ChildInfo& action = event.actionChildInfo();
+    const s3String tail = s3Literal("text='%1' logicalColumnIndex=%2 rowIndex=%3, actionFunction='%4' "
+                                    "actionIsTableItem=%5 actionID=%6 actionName='%7'")
+                              .arg(event.fieldText(), QString::number(event.columnIndex()),
+                                   QString::number(event.itemIndex()), s3Func2s3String(action.m_function),
+                                   boolText(action.isTableItem()), QString::number(action.m_s3Item.m_s3ID),
+                                   action.name());
+    s3TestausProxy::instance()->write(
+        s3Literal("%1::testEvent() type='%2' function='%3' isTableItem=%4 id=%5 type='%6' name='%7' %8")
+            .arg(className, s3EventTypeName(event.type()), s3Func2s3String(field.m_function),
+                 boolText(field.isTableItem()), QString::number(field.m_s3Item.m_s3ID), field.m_s3Item.m_s3Type,
+                 field.name(), tail));
+}
+
+void s3EventModel::recvEvent(s3Event& event)
+{
+    if (traced(125))
+        testEvent(s3Literal("s3EventModel"), event);
+    const s3String action = event.actionName();
+    if (s3IsHelpAction(action))
+        requestHelp(s3String());
+    if (action == QLatin1String("HelpKeyboard"))
+    {
+        requestHelp(keyboardHelpKey(event.actionKind()));
+    }
+    else if (action == QLatin1String("HelpAbout"))
+    {
+        showAboutBox();
+    }
+    else if (action == QLatin1String("AnsichtDefaultSize"))
+    {
+        if (s3DocWindow* frame = aktFrame())
+            frame->resetToDefaultSize();
+    }
+    else if ((event.fieldKind() == 2 || event.fieldKind() == 3) &&
+             (action == QLatin1String("OeffnenAnzeigen") || action == QLatin1String("OeffnenBearbeiten") ||
+              event.type() == s3EventDblClick))
+    {
+        const s3String text = event.fieldText();
+        if (text.isEmpty())
+            return;
+        if (action == QLatin1String("OeffnenBearbeiten") || event.fieldKind() == 3)
+        {
+            if (s3IsIconName(text))
+                s3ErrorBox(this, s3Literal("EditInternalImage"), s3GetMessageText(7032), true);
+            else
+                shellOpen(s3ClientFilePath(text), s3String());
+        }
+        else
+        {
+            s3OpenImageContainer(this, text, s3GetMessageText(4300));
+        }
+    }
+    else if (action == QLatin1String("TableColWidthMinimize") || action == QLatin1String("TableColWidthMinimizeAll") ||
+             action == QLatin1String("TableColWidthReset") || action == QLatin1String("TableColWidthResetAll") ||
+             action == QLatin1String("TableColOrderResetAll"))
+    {
+        s3Table* table = event.widget() != nullptr ? event.widget()->toTable() : nullptr;
+        if (table == nullptr && action.endsWith(QLatin1String("All")))
+        {
+            table = m_table2.m_widget != nullptr ? m_table2.m_widget : m_table.m_widget;
+            if (table != nullptr)
+                S3WindowSelectNotebookPage(table, true);
+        }
+        if (table == nullptr)
+            return;
+        s3StopWatch watch;
+        watch.start();
+        if (action == QLatin1String("TableColOrderResetAll"))
+            table->resetColumnOrder();
+        else
+        {
+            const bool all = action.endsWith(QLatin1String("All"));
+            table->resizeColumnWidth(all ? -1 : event.columnIndex(), action.contains(QLatin1String("Reset")),
+                                     s3KeyboardModifiers());
+        }
+        if (traced(203))
+            s3TestausProxy::instance()->write(s3Literal("s3EventModel::recvEvent(actionName='%1') t = %2 ms")
+                                                  .arg(action, QString::number(watch.elapsed())));
+    }
+    else if (action == QLatin1String("TabelleKopiereMarkierteZeilen"))
+    {
+        s3Table* table = event.widget() != nullptr ? event.widget()->toTable() : nullptr;
+        if (table != nullptr && table->isLabelRowMarking())
+            s3SetClipboardText(table->markedRowsText());
+    }
+    else if (action == QLatin1String("TabelleZeileGeheZu"))
+    {
+        s3Table* table = m_table2.m_widget != nullptr ? m_table2.m_widget : m_table.m_widget;
+        const int count = table != nullptr ? table->rowCount() : m_tree.m_widget != nullptr ? m_tree.m_widget->rowCount() : 0;
+        if (count > 1)
+        {
+            s3String prompt = s3GetMessageText(4558);
+            prompt.replace(QLatin1String("%1"), QString::number(count));
+            s3ReadStringDialog(this, s3Literal("TabelleZeileGeheZu"), s3GetMessageText(4559), prompt,
+                               QString::number(qMax(event.itemIndex(), 0) + 1), 1, 0, 10, false, true, false,
+                               anyCharInNumberFields(), false, nullptr);
+        }
+        else if (count == 1 && event.itemIndex() < 0 && !isAktFrameZoomWindow())
+        {
+            if (table != nullptr)
+                S3SetFocusTableCell(table, 0, table->firstFocusColumn());
+            else
+                m_tree.m_widget->setCurrentRow(0);
+        }
+    }
+    else if (action == QLatin1String("FileCancelClose"))
+    {
+        endModel();
+    }
+    else if (action == QLatin1String("WindowActivateHome"))
+    {
+        activateModel(s_homeModel);
+    }
+    else if (event.type() == s3EventMenu)
+    {
+        windowMenuCommand(event.actionChildInfo().m_s3Item.m_s3ID);
+    }
+}
+
+// --- The window menu ------------------------------------------------------------------------
+
+void s3EventModel::registerWindowMenu(bool isHome)
+{
+    if (isHome)
+        s_homeModel = this;
+    s_windowMenuModels.prepend(this);
+    if (traced(123))
+        s3TestausProxy::instance()->write(s3Literal("s3EventModel::registerWindowMenu(this=%1) size=%2")
+                                              .arg(s3String::hex(static_cast<const void*>(this)))
+                                              .arg(s_windowMenuModels.size()));
+}
+
+void s3EventModel::unregisterWindowMenu()
+{
+    if (s_homeModel == this)
+        s_homeModel = nullptr;
+    if (s_windowMenuModels.removeOne(this) && traced(123))
+        s3TestausProxy::instance()->write(s3Literal("s3EventModel::unregisterWindowMenu(this=%1) size=%2")
+                                              .arg(s3String::hex(static_cast<const void*>(this)))
+                                              .arg(s_windowMenuModels.size()));
+}
+
+bool s3EventModel::activateModel(s3EventModel* model)
+{
+    if (model == nullptr || !s3SetForegroundWindow(model->aktFrame()))
+        return false;
+    s_windowMenuModels.removeAll(model);
+    s_windowMenuModels.prepend(model);
+    return true;
+}
+
+bool s3EventModel::windowMenuCommand(int id)
+{
+    if (id >= kFirstWindowId && id <= kLastWindowId)
+    {
+        activateWindowMenuEntry(id);
+        return true;
+    }
+    if (id == kMoreWindowsId)
+    {
+        showMoreWindowsDialog();
+        return true;
+    }
+    return false;
+}
+
+void s3EventModel::activateWindowMenuEntry(int id)
+{
+    const int index = id - kFirstWindowId;
+    if (index < 0 || index >= s_windowMenuModels.size())
+        return;
+    activateModel(s_windowMenuModels.at(index));
+}
+
+void s3EventModel::showMoreWindowsDialog()
+{
+    m_windowListModels.clear();
+    QList<s3ListBoxDialogRow> rows;
+    for (s3EventModel* model : s_windowMenuModels)
+    {
+        if (model == this || model == nullptr)
+            continue;
+        s3ListBoxDialogRow row;
+        row.columns << model->aktFrameTitle();
+        rows.append(row);
+        m_windowListModels.append(model);
+    }
+    s3ListBoxDialog(this, s3Literal("MORE_MASK_WINDOWS"), s3GetMessageText(3413), QStringList(QString()),
+                    QStringList(QStringLiteral("-")), rows, false, false, -1, true, nullptr);
+}
+
+void s3EventModel::activateListedWindow(int row)
+{
+    if (row >= 0 && row < m_windowListModels.size())
+        activateModel(m_windowListModels.at(row));
+}
+
+s3String s3EventModel::windowMenuModelsText()
+{
+    s3String text;
+    int count = 0;
+    for (s3EventModel* model : s_windowMenuModels)
+        if (model != nullptr)
+            text += s3Literal("mask%1 = %2\n").arg(QString::number(++count), model->aktFrameTitle());
+    return text;
+}
+
+void s3EventModel::updateWindowListMenu()
+{
+    s3ChildInfo* child = nullptr;
+    if (!findChild(s3ChildNameKey{s3Literal("Fenster"), isAktFrameZoomWindow()}, child, aktFrame()) ||
+        child->m_menu == nullptr)
+        return;
+    s3Menu* menu = child->m_menu;
+    if (s_homeModel != nullptr && s_homeModel != this)
+        menu->setItemText(s3Literal("WindowActivateHome"), s3Literal("&1  ") + s_homeModel->aktFrameTitle());
+    struct Entry
+    {
+        int id;
+        s3String text;
+        int tip;
+    };
+    QVarLengthArray<Entry, 11> wanted;
+    int n = 1;
+    for (int i = 0; i < s_windowMenuModels.size(); ++i)
+    {
+        s3EventModel* model = s_windowMenuModels.at(i);
+        if (model == this || model == s_homeModel)
+            continue;
+        const int id = kFirstWindowId + i;
+        if (id > kLastWindowId || n > 9)
+        {
+            wanted.append({kMoreWindowsId, s3GetMessageText(3780) + s3Literal("..."), 3781});
+            break;
+        }
+        wanted.append({id, s3Literal("&%1  %2").arg(QString::number(n), model->aktFrameTitle()), 3782});
+        ++n;
+    }
+    // The menu runs on every focus change: entries that already stand as
+    // wanted are left alone, so that an unchanged list costs only lookups.
+    int present = 0;
+    bool same = true;
+    for (int id = kFirstWindowId; id <= kMoreWindowsId; ++id)
+        if (menu->findAction(id) != nullptr)
+            ++present;
+    same = present == wanted.size();
+    for (int k = 0; same && k < wanted.size(); ++k)
+    {
+        const s3Action* action = menu->findAction(wanted[k].id);
+        same = action != nullptr && action->text() == wanted[k].text;
+    }
+    if (same)
+        return;
+    for (int id = kFirstWindowId; id <= kMoreWindowsId; ++id)
+        if (menu->findAction(id) != nullptr)
+            menu->deleteItem(id);
+    for (const Entry& entry : wanted)
+    {
+        s3ChildInfo item;
+        item.m_eventModel = this;
+        item.m_s3Item.m_s3ID = entry.id;
+        item.m_itemId = entry.id;
+        menu->addItem(item, entry.text, QStringList(), s3GetMessageText(entry.tip));
+    }
+}
+
+// --- Menu actions and table actions -----------------------------------------------------------
+
+void s3EventModel::setMenuActionReadOnly(s3Menu* menu, const s3String& actionName, bool readOnly)
+{
+    if (menu == nullptr)
+        return;
+    if (s3Action* action = menu->findAction(actionName))
+        setMenuIdReadOnly(menu, action->id(), readOnly);
+}
+
+void s3EventModel::setMenuIdReadOnly(s3Menu* menu, int id, bool readOnly)
+{
+    // The menu sets the action and, when its state really changes, the
+    // window's tool buttons of that id.
+    if (menu != nullptr)
+        menu->setItemDisabled(id, readOnly);
+}
+
+void s3EventModel::setMenuItemChecked(const s3String& name, bool checked)
+{
+    if (name.isEmpty())
+        return;
+    NameRange range;
+    if (!getS3NameChildIterPair(s3ChildNameKey{name, false}, range))
+        return;
+    QList<s3ChildInfo> items;
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second.m_parentMenu != nullptr && it->second.m_menu == nullptr && it->second.m_itemId >= 1)
+            items.append(it->second);
+    for (const s3ChildInfo& item : items)
+        setMenuIdChecked(item.m_parentMenu, item.m_itemId, checked);
+}
+
+void s3EventModel::setMenuIdChecked(s3Menu* menu, int id, bool checked)
+{
+    if (menu == nullptr || id < 1)
+        return;
+    menu->setItemChecked(id, checked);
+}
+
+void s3EventModel::updateMenuActions()
+{
+    s3Menu* menu = aktFrameWindowMenu();
+    if (menu == nullptr)
+        return;
+    s3DocWindow* frame = aktFrame();
+    const auto readOnly = [this, menu](const char* name, bool off) {
+        setMenuActionReadOnly(menu, s3String(QString::fromLatin1(name)), off);
+    };
+    if (frame->isNormalWindow())
+    {
+        s3Table* table = nullptr;
+        s3IWidget* focus = frame->newFocus();
+        if (focus != nullptr && focus == m_table.m_widget)
+            table = m_table.m_widget;
+        else if (focus != nullptr && focus == m_table2.m_widget)
+            table = m_table2.m_widget;
+        const s3TableCell cell = table != nullptr ? table->currentCell() : s3TableCell(nullptr, -1, -1);
+        const int row = cell.m_rowIndex;
+        const int column = cell.m_logicalColumnIndex;
+        readOnly("TabelleKopiereMarkierteZeilen", !(table != nullptr && table->isLabelRowMarking()));
+        const bool canMarkRows = table != nullptr && table->rowCount() >= 1 && table->isRowMarkingEnabled();
+        readOnly("TabelleZeileMarkieren", !canMarkRows);
+        menu->setItemText(s3Literal("TabelleZeileMarkieren"),
+                          s3GetMessageText(table != nullptr && table->isRowMarked(row) ? 5172 : 3774));
+        const bool columnLocked = column >= 0 && table != nullptr && table->isColumnShown(column);
+        readOnly("TabelleSpalteMarkieren", !(column >= 0 && table != nullptr && !columnLocked));
+        menu->setItemText(s3Literal("TabelleSpalteMarkieren"),
+                          s3GetMessageText(column >= 0 && table != nullptr && table->isColumnMarked(column) ? 4029
+                                                                                                             : 3965));
+        bool canMove = false;
+        if (table != nullptr)
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (table->isColumnMarked(c))
+                {
+                    s3String message;
+                    canMove = table->canMoveColumn(column, c, message);
+                    break;
+                }
+        readOnly("TabelleMarkierteSpalteVerschieben", !canMove);
+        readOnly("TabelleSpalteLock", !canMarkRows);
+        menu->setItemText(s3Literal("TabelleSpalteLock"), s3GetMessageText(columnLocked ? 4785 : 4784));
+        readOnly("TableColOrderResetAll", !((m_table.m_widget != nullptr && m_table.m_widget->hasShownColumn()) ||
+                                            (m_table2.m_widget != nullptr && m_table2.m_widget->hasShownColumn())));
+        s3String message;
+        const bool canSort = canMarkRows && isSortAllowed(table, message);
+        readOnly("TabelleSpalteSortieren", !canSort);
+        readOnly("TabelleSpalteSortierenZusaetzlich", !canSort);
+        readOnly("TableColWidthMinimize", table == nullptr);
+        readOnly("TableColWidthReset", table == nullptr);
+        s3Table* gotoTable = m_table2.m_widget != nullptr ? m_table2.m_widget : m_table.m_widget;
+        readOnly("TabelleZeileGeheZu", !((m_tree.m_widget != nullptr && m_tree.m_widget->rowCount() >= 1) ||
+                                         (gotoTable != nullptr && gotoTable->rowCount() >= 1)));
+    }
+    else if (frame->isZoomWindow())
+    {
+        readOnly("TabelleZeileGeheZu", !(m_table.m_widget != nullptr && m_table.m_widget->rowCount() >= 2));
+    }
+    updateWindowListMenu();
+}

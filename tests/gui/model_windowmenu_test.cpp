@@ -1,0 +1,192 @@
+// The window menu's list of open windows, the table actions of a screen's
+// menu and the base dispatch of user actions.
+#include "menu_support.h"
+
+#include "event/s3event.h"
+#include "model/s3eventmodel.h"
+#include "widget/table/s3table.h"
+
+#include <core/s3messagedictionary.h>
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+// A table whose answers the test sets; the column operations are recorded.
+class FlagTable : public s3Table
+{
+public:
+    explicit FlagTable(s3IWidget* parent) : s3Table(parent) {}
+    int rowCount() const override { return rows; }
+    int columnCount() const override { return 4; }
+    bool isRowMarkingEnabled() const override { return marking; }
+    bool isLabelRowMarking() const override { return marking; }
+    bool isColumnShown(int column) const override { return column == locked; }
+    bool hasShownColumn() const override { return locked >= 0; }
+    void resizeColumnWidth(int column, bool reset, Qt::KeyboardModifiers) override
+    {
+        resized << QStringLiteral("%1:%2").arg(column).arg(reset);
+    }
+    int rows = 0;
+    bool marking = false;
+    int locked = -1;
+    QStringList resized;
+};
+
+class TablesModel : public MenuModel
+{
+public:
+    void setTables(s3Table* first, s3Table* second)
+    {
+        m_table.m_widget = first;
+        m_table2.m_widget = second;
+    }
+    void requestHelp(const s3String& key) override { help << key; }
+    QStringList help;
+};
+
+struct OtherWindow {
+    s3EventModel* model = new s3EventModel;
+    s3DocWindow* frame = nullptr;
+    OtherWindow(const QString& title, bool home)
+    {
+        frame = makeBoundFrame(Look::Qt, model);
+        frame->setTitle(s3String(title));
+        model->registerWindowMenu(home);
+    }
+    ~OtherWindow() { delete frame; }
+};
+
+// The numbered entries of a menu by id, as "id text".
+QStringList entries(s3Menu* menu)
+{
+    QStringList out;
+    for (s3Action* action : menu->actionsById())
+        if (action->id() >= 9990)
+            out << QStringLiteral("%1 %2").arg(action->id()).arg(action->text());
+    return out;
+}
+} // namespace
+
+TEST(s3EventModelWindowMenu, ListsOtherWindowsNumberedWithHomeAndMoreEntries)
+{
+    OtherWindow home(QStringLiteral("Übersicht"), true);
+    std::vector<std::unique_ptr<OtherWindow>> others;
+    for (int i = 1; i <= 12; ++i)
+        others.push_back(std::make_unique<OtherWindow>(QStringLiteral("Maske %1").arg(i), false));
+    MenuWindow window;
+    window.frame->setTitle(s3Literal("Auftrag"));
+    window.model->registerWindowMenu(false);
+    s3Menu* windows = window.top->addSubMenu(s3Literal("&Fenster"));
+    windows->setChildInfo(window.record("Fenster"), window.top);
+    window.item(windows, "WindowActivateHome", "Startseite");
+    window.model->s3EventModel::updateMenuActions();
+    QStringList expected;
+    for (int n = 1; n <= 9; ++n)
+        expected << QStringLiteral("%1 &%2  Maske %3").arg(9990 + n).arg(n).arg(13 - n);
+    expected << QStringLiteral("10000 ") + s3GetMessageText(3780) + QStringLiteral("...");
+    EXPECT_EQ(entries(windows), expected);
+    EXPECT_EQ(windows->findAction(s3Literal("WindowActivateHome"))->text(), QStringLiteral("&1  Übersicht"));
+    // Rebuilding gives the same entries, not doubled ones.
+    window.model->s3EventModel::updateMenuActions();
+    EXPECT_EQ(entries(windows), expected);
+
+    // Choosing an entry brings its window to the front of the list.
+    EXPECT_FALSE(window.model->windowMenuCommand(9989));
+    EXPECT_TRUE(window.model->windowMenuCommand(9993));
+    EXPECT_EQ(s3EventModel::windowMenuModels().first(), others[9]->model);
+    window.model->s3EventModel::updateMenuActions();
+    EXPECT_EQ(entries(windows).first(), QStringLiteral("9990 &1  Maske 10"));
+    EXPECT_TRUE(s3EventModel::windowMenuModelsText().startsWith(QStringLiteral("mask1 = Maske 10\nmask2 = Auftrag\n")));
+
+    // A window that ends leaves the list and the home slot.
+    others.clear();
+    EXPECT_EQ(s3EventModel::windowMenuModels().size(), 2);
+    window.model->s3EventModel::updateMenuActions();
+    EXPECT_TRUE(entries(windows).isEmpty());
+    window.model->unregisterWindowMenu();
+}
+
+TEST(s3EventModelWindowMenu, TableActionsFollowTheFocusTableAndItsCurrentCell)
+{
+    auto* model = new TablesModel;
+    // A window of its own for the model that knows tables.
+    s3DocWindow* frame = makeBoundFrame(Look::Qt, model);
+    auto* top = new s3Menu(frame);
+    frame->setWindowMenu(top);
+    s3ChildInfo topRecord;
+    topRecord.m_name = s3Literal("TOP");
+    topRecord.m_eventModel = model;
+    top->setChildInfo(topRecord, nullptr);
+    const char* names[] = {"TabelleKopiereMarkierteZeilen", "TabelleZeileMarkieren", "TabelleSpalteMarkieren",
+                           "TabelleMarkierteSpalteVerschieben", "TabelleSpalteLock", "TableColOrderResetAll",
+                           "TabelleSpalteSortieren", "TabelleSpalteSortierenZusaetzlich", "TableColWidthMinimize",
+                           "TableColWidthReset", "TabelleZeileGeheZu"};
+    for (const char* name : names)
+    {
+        s3ChildInfo record;
+        record.m_name = s3String(QString::fromLatin1(name));
+        record.m_eventModel = model;
+        top->addItem(record, s3String(QString::fromLatin1(name)), {}, s3String());
+    }
+    auto& table = *new FlagTable(frame);
+    table.rows = 3;
+    table.locked = 1;
+    model->setTables(&table, nullptr);
+    const auto enabled = [&](const char* name) { return top->findAction(s3String(QString::fromLatin1(name)))->isEnabled(); };
+
+    struct Case
+    {
+        const char* what;
+        bool focus;
+        bool marking;
+        QStringList on;
+    };
+    const Case cases[] = {
+        {"no focus table: only what follows the members", false, true, {"TableColOrderResetAll", "TabelleZeileGeheZu"}},
+        {"focus table without row marking", true, false,
+         {"TableColOrderResetAll", "TabelleZeileGeheZu", "TableColWidthMinimize", "TableColWidthReset"}},
+        {"focus table with row marking", true, true,
+         {"TabelleKopiereMarkierteZeilen", "TabelleZeileMarkieren", "TabelleSpalteLock", "TableColOrderResetAll",
+          "TabelleSpalteSortieren", "TabelleSpalteSortierenZusaetzlich", "TableColWidthMinimize", "TableColWidthReset",
+          "TabelleZeileGeheZu"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        table.marking = c.marking;
+        if (c.focus)
+            frame->processFocusIn(&table);
+        model->s3EventModel::updateMenuActions();
+        for (const char* name : names)
+            EXPECT_EQ(enabled(name), c.on.contains(QLatin1String(name))) << name;
+    }
+    EXPECT_EQ(top->findAction(s3Literal("TabelleSpalteLock"))->text(), s3GetMessageText(4784));
+
+    // The base dispatch: help keys and the column actions of the menu.
+    auto& second = *new FlagTable(frame);
+    model->setTables(&table, &second);
+    struct Action
+    {
+        const char* name;
+        int function;
+        s3EventType type;
+    };
+    for (const Action& a : {Action{"HelpKeyboard", 12, s3EventMenu}, Action{"HelpKeyboard", 25, s3EventMenu},
+                            Action{"HelpScreen", 0, s3EventMenu}, Action{"TableColWidthResetAll", 0, s3EventMenu},
+                            Action{"TableColWidthMinimize", 0, s3EventMenu}})
+    {
+        s3ChildInfo record;
+        record.m_name = s3String(QString::fromLatin1(a.name));
+        record.m_function = a.function;
+        s3Event event(a.type, nullptr, record);
+        model->s3EventModel::recvEvent(event);
+    }
+    EXPECT_EQ(model->help, (QStringList{"0.9.0.3", "0.9.0", ""}));
+    EXPECT_EQ(second.resized, QStringList{"-1:1"}) << "the second table takes the menu's actions";
+    EXPECT_TRUE(table.resized.isEmpty()) << "a column action needs a table";
+    model->setTables(nullptr, nullptr);
+    delete frame; // with its menu, tables and model
+}
