@@ -1,6 +1,7 @@
 #include "layout/s3layoutmakers.h"
 
 #include "layout/makers/s3interimmakers.h"
+#include "widget/edit/s3editormakers.h"
 
 #include <array>
 
@@ -26,7 +27,7 @@ constexpr s3KindMakers kMakers[] = {
     {K::Static, INTERIM(Static)},                    // interim: static texts
     {K::MessageText, INTERIM(MessageText)},          // interim: message texts
     {K::Edit, INTERIM(Edit)},                        // interim: entry fields
-    {K::Editor, INTERIM(Editor)},                    // interim: text editor
+    {K::Editor, s3MakeQtEditor, s3MakeNativeEditor}, // the text editors
     {K::Button, INTERIM(Button)},                    // interim: buttons
     {K::ColorButton, INTERIM(ColorButton)},          // interim: buttons
     {K::DocButton, INTERIM(Button)},                 // interim: buttons
