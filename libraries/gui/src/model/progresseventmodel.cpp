@@ -10,9 +10,7 @@
 #include "s3globaloptions.h"
 #include "s3windowfunctions.h"
 #include "widget/s3iwidget.h"
-#include "widget/s3widgetdataitem.h"
 
-#include <core/s3color.h>
 #include <core/s3recentevents.h>
 #include <core/s3runnable.h>
 #include <core/s3testausproxy.h>
@@ -27,10 +25,22 @@
 namespace {
 const char* const kProgressText = "progressText";
 
+// A registered child of that name, else the first widget of that name in the
+// model's current window (texts and images are not registered children).
 s3IWidget* namedChild(s3EventModel* model, const char* name)
 {
     s3ChildInfo* child = nullptr;
-    return model->findChild(s3ChildNameKey{s3Literal(name), false}, child) ? child->m_win : nullptr;
+    if (model->findChild(s3ChildNameKey{s3Literal(name), false}, child) && child->m_win != nullptr)
+        return child->m_win;
+    s3DocWindow* frame = model->aktFrame();
+    if (frame == nullptr)
+        return nullptr;
+    const QString wanted = QString::fromLatin1(name);
+    for (QObject* object : frame->qObject()->findChildren<QObject*>())
+        if (s3IWidget* widget = s3IWidgetOf(object))
+            if (widget->name() == wanted)
+                return widget;
+    return nullptr;
 }
 } // namespace
 
@@ -116,7 +126,7 @@ void progressEventModel::setText(const s3String& text, bool append)
     if (m_text.lineCount() == 1)
         m_text += QLatin1Char('\n');
     if (s3IWidget* label = namedChild(this, kProgressText))
-        label->setWidgetData(s3WidgetDataItem(m_text, s3String(), s3TransparentColor(), s3TransparentColor(), false, -1));
+        label->setText(m_text);
     grow();
 }
 

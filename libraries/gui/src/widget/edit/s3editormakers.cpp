@@ -5,6 +5,7 @@
 #include "widget/edit/s3editorwin.h"
 #include "layout/s3griddata.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 
 namespace {
@@ -31,7 +32,11 @@ Editor* placed(Editor* editor, const s3LayoutElement& e, s3BuildContext& ctx)
 
 s3IWidget* s3MakeQtEditor(const s3LayoutElement& e, s3BuildContext& ctx)
 {
-    return placed(new s3Editor(ctx.parent(), e.has(A::READONLY), e.has(A::READONLY_AENDERN)), e, ctx);
+    auto* editor = new s3Editor(ctx.parent(), e.has(A::READONLY), e.has(A::READONLY_AENDERN));
+    // Lists line up in columns: FIXEDFONT gives the system's fixed-pitch font.
+    if (e.has(A::FIXEDFONT))
+        editor->QWidget::setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    return placed(editor, e, ctx);
 }
 
 s3IWidget* s3MakeNativeEditor(const s3LayoutElement& e, s3BuildContext& ctx)
