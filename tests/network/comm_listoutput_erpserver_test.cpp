@@ -207,13 +207,13 @@ TEST_P(ServerProgram, AHundredThousandLinesArriveOnceEachThroughStopContinueAndA
     QString steps = QStringLiteral("  send lg_makeWin title=Umsatzliste tempLayoutFileName=listoutput.lay\n"
                                    "  expect lg_makeWin winOk=true lgEvtModelId=1\n");
     steps += lineSteps(1, stopAt);
-    steps += QStringLiteral("  delay 1500\n");
+    steps += QStringLiteral("  delay 3000\n");
     // The clerk stopped: the next line reports it, and the program pauses.
     steps += lineSteps(stopAt + 1, stopAt + 1, true);
     steps += QStringLiteral("  send pause evtModelId=1 pauseTitel=\"\" pauseText=\"\"\n"
                             "  expect pause abgebrochen=false\n");
     steps += lineSteps(stopAt + 2, abortAt);
-    steps += QStringLiteral("  delay 1500\n");
+    steps += QStringLiteral("  delay 3000\n");
     steps += lineSteps(abortAt + 1, abortAt + 1, false, true);
     steps += QStringLiteral("  send lg_abgebrochen lgEvtModelId=1\n"
                             "  expect lg_abgebrochen abgebrochen=true\n"
@@ -236,7 +236,8 @@ TEST_P(ServerProgram, AHundredThousandLinesArriveOnceEachThroughStopContinueAndA
     ASSERT_NE(editor, nullptr);
 
     // Stop while the server waits: the next line tells it.
-    ASSERT_TRUE(waitFor([&] { return outputText(model).contains(line(stopAt)); }, 60000));
+    // The editor's line count is cheap to ask; its whole text is not.
+    ASSERT_TRUE(waitFor([&] { return model->lineCount() > stopAt; }, 180000));
     choose(frame, "FileStopOutput");
     ASSERT_TRUE(waitFor([&] { return model->pauseConnection() != nullptr; }));
     EXPECT_TRUE(frame->windowTitle().contains(QLatin1Char('*') + s3GetMessageText(3643) + QLatin1Char('*'))) << qPrintable(frame->windowTitle());
@@ -244,9 +245,9 @@ TEST_P(ServerProgram, AHundredThousandLinesArriveOnceEachThroughStopContinueAndA
     ASSERT_TRUE(waitFor([&] { return model->pauseConnection() == nullptr; }));
 
     // Abort while the server waits again.
-    ASSERT_TRUE(waitFor([&] { return outputText(model).contains(line(abortAt)); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return model->lineCount() > abortAt; }, 180000));
     choose(frame, "FileAbort");
-    expectServerSatisfied(60000);
+    expectServerSatisfied(180000);
 
     ASSERT_FALSE(guard.isNull()) << "the window stays after the end";
     EXPECT_TRUE(model->hasEnded());

@@ -1,5 +1,6 @@
 #include "widget/edit/s3editormakers.h"
 
+#include "layout/makers/s3interimmakers.h"
 #include "layout/s3layoutelement.h"
 #include "widget/edit/s3editor.h"
 #include "widget/edit/s3editorwin.h"
@@ -45,5 +46,11 @@ s3IWidget* s3MakeNativeEditor(const s3LayoutElement& e, s3BuildContext& ctx)
     const QFontMetrics metrics = ctx.fontMetrics();
     const QRect geometry(0, 0, metrics.averageCharWidth() * 81 + 20, metrics.lineSpacing() * 26 + 20);
     auto* editor = new s3EditorWin(ctx.parent(), geometry, e.has(A::READONLY), e.has(A::READONLY_AENDERN));
+    if (editor->winHWnd() == nullptr) {
+        // Without the rich-edit class (the program registers it at start) the
+        // plain multi-line edit control stands in.
+        delete editor;
+        return s3InterimNativeEditor(e, ctx);
+    }
     return placed(editor, e, ctx);
 }
