@@ -16,6 +16,10 @@ bool s3TempDirCreateSubDirs(s3String* errorText);
 // Keeps the directory usable: a vanished one is created anew under a new name.
 bool s3TestTempDir(s3String* errorText);
 s3String s3TempFilePath(const s3String& name);
+// A name the server gives for a file of the temporary directory, as a path in
+// it; empty when the name is empty or would lead out of it ("..", an absolute
+// path elsewhere). Backslashes count as separators.
+s3String s3ConfinedTempFilePath(const s3String& name);
 void s3TempDirRemove();
 void s3TempDirSetEnvironmentVariables();
 void s3TempDirResetEnvironmentVariables();

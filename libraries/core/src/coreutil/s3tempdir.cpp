@@ -177,6 +177,19 @@ s3String s3TempFilePath(const s3String& name)
     return s3FilePathInDir(glob_file_tempDir, name);
 }
 
+s3String s3ConfinedTempFilePath(const s3String& name)
+{
+    if (name.trimmed().isEmpty())
+        return s3String();
+    const QString dir = QDir::cleanPath(QFileInfo(s3TempFilePath(s3String())).absoluteFilePath());
+    QString relative = QString(name);
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString path = QDir::cleanPath(QDir(dir).absoluteFilePath(relative));
+    if (dir.isEmpty() || !path.startsWith(dir + QLatin1Char('/')))
+        return s3String();
+    return s3String(path);
+}
+
 void s3TempDirRemove()
 {
     if (glob_file_tempDir.isEmpty())

@@ -82,13 +82,15 @@ void s3ClientServiceHost::SERVER_RETURN_readString(s3EventModel* model, s3Answer
     answer.eingabe = text;
 }
 
-s3EventModel* s3ClientServiceHost::SERVER_DO_dialogBox(s3ServiceEndpoint* con, s3EventModel* model,
+s3EventModel* s3ClientServiceHost::SERVER_DO_dialogBox(s3ServiceEndpoint*, s3EventModel* model,
                                                        const s3Request_dialogBox& request)
 {
     const int buttonSet = s3ButtonSetFromName(request.buttons);
     if (buttonSet < 0) {
-        // A set the client does not know is the server's fault: its connection ends.
-        con->failProtocol(s3Literal("dialogBox: unknown button set '%1'").arg(request.buttons));
+        // A set the client does not know ends only this request: no box, and the
+        // answer is that of a cancelled one. The connection and its windows go on.
+        s3TestausProxy::instance()->write(
+            s3Literal("SERVER_DO_dialogBox() unknown button set '%1'").arg(request.buttons));
         return nullptr;
     }
     s3DocWindow* frame = s3MessageBox(model, s3Literal("SERVER_DO_dialogBox"), request.titel, request.inhalt,

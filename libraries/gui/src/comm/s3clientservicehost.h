@@ -80,6 +80,36 @@ public:
                                            const s3Request_calendarDialog& request) override;
     void SERVER_RETURN_calendarDialog(s3EventModel* model, s3Answer_calendarDialog& answer) override;
 
+    // Output and progress windows and the pause of a running output
+    // (s3clientservicelists.cpp), addressed by their ids in the connection's list.
+#define S3_LIST_SERVICE(name)                                                                  \
+    void SERVER_DO_##name(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_##name& request, \
+                          s3Answer_##name& answer) override;
+    S3_LIST_SERVICE(lg_makeWin)
+    S3_LIST_SERVICE(lg_endWin)
+    S3_LIST_SERVICE(lg_lineout)
+    S3_LIST_SERVICE(lg_breitFenster)
+    S3_LIST_SERVICE(lg_cls)
+    S3_LIST_SERVICE(lg_abbrErlaubt)
+    S3_LIST_SERVICE(lg_abgebrochen)
+    S3_LIST_SERVICE(lg_seiteNeu)
+    S3_LIST_SERVICE(lg_dateiAusgeben)
+    S3_LIST_SERVICE(progress_makeWin)
+    S3_LIST_SERVICE(progress_abgebrochen)
+    S3_LIST_SERVICE(progress_initWin)
+    S3_LIST_SERVICE(progress_setText)
+    S3_LIST_SERVICE(progress_closeWin)
+    // The one line file of the connection and the clipboard (s3clientservicefiles.cpp).
+    S3_LIST_SERVICE(fileOpen)
+    S3_LIST_SERVICE(fileClose)
+    S3_LIST_SERVICE(fileWriteLine)
+    S3_LIST_SERVICE(fileReadLine)
+    S3_LIST_SERVICE(pcGetClip)
+    S3_LIST_SERVICE(pcWriteClip)
+#undef S3_LIST_SERVICE
+    s3EventModel* SERVER_DO_pause(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_pause& request) override;
+    void SERVER_RETURN_pause(s3EventModel* model, s3Answer_pause& answer) override;
+
 private:
     s3ClientServiceHost() = default;
 };

@@ -3,6 +3,7 @@
 #include "layout/makers/s3interimmakers.h"
 #include "menu/s3menumakers.h"
 #include "widget/calendar/s3calendarmakers.h"
+#include "widget/edit/s3editormakers.h"
 #include "widget/notebook/s3notebookmakers.h"
 #include "widget/pane/s3scrollpanemakers.h"
 #include "widget/splitter/s3splittermakers.h"
@@ -34,7 +35,7 @@ constexpr s3KindMakers kMakers[] = {
     {K::Static, INTERIM(Static)},                    // interim: static texts
     {K::MessageText, INTERIM(MessageText)},          // interim: message texts
     {K::Edit, INTERIM(Edit)},                        // interim: entry fields
-    {K::Editor, INTERIM(Editor)},                    // interim: text editor
+    {K::Editor, s3MakeQtEditor, s3MakeNativeEditor}, // the text editors
     {K::Button, INTERIM(Button)},                    // interim: buttons
     {K::ColorButton, INTERIM(ColorButton)},          // interim: buttons
     {K::DocButton, INTERIM(Button)},                 // interim: buttons

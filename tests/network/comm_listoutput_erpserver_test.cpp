@@ -1,0 +1,421 @@
+// What the stand-in server opens on the client while one of its programs runs:
+// a list output window fed line by line (with the user's stop, continue and
+// abort), a progress window, and the connection's line file. The server drives
+// the windows, the test acts as the clerk through the windows' menus and buttons, and the
+// server checks every answer.
+
+#include "comm/connection.h"
+#include "comm/s3commhandlermainthread.h"
+#include "comm/s3commhandlersocketthread.h"
+#include "comm/s3connectionlist.h"
+#include "event/s3event.h"
+#include "frame/s3docwindow.h"
+#include "model/progresseventmodel.h"
+#include "model/s3eventmodel.h"
+#include "model/zuboutputeventmodel.h"
+#include "s3windowclasses.h"
+#include "widget/s3iwidget.h"
+
+#include <erpserver.h>
+
+#include <shared/s3services.h>
+
+#include <core/s3messagedictionary.h>
+#include <core/s3session.h>
+#include <core/s3tempdir.h>
+#include <core/s3testflagset.h>
+
+#include <platform/qtwindow.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The screen whose call the server answers only after its program ran.
+class WaitingScreen : public s3EventModel
+{
+public:
+    using s3EventModel::s3EventModel;
+    void endServiceUX(int requestCode) override
+    {
+        ends.append(requestCode);
+        if (requestCode == 11) {
+            s3String text;
+            R_socket_connect(this, connected, text);
+        }
+        if (requestCode == 12)
+            R_anwendungFinish(this);
+        if (aktFrame() != nullptr && !aktFrame()->eventsOn())
+            startEvents(false);
+    }
+    QVector<int> ends;
+    bool connected = false;
+};
+
+template <class Model>
+Model* liveModel()
+{
+    for (s3EventModel* model : s3EventModel::allModels())
+        if (auto* found = qobject_cast<Model*>(model))
+            return found;
+    return nullptr;
+}
+
+s3DocWindow* visibleDialog(const QString& dialogName)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (s3DocWindow* frame = s3IWidget::toDocWindow(s3IWidgetOf(w)))
+            if (frame->dialogName() == dialogName && frame->isVisible())
+                return frame;
+    return nullptr;
+}
+
+// The clerk's choice of a window menu item, through the window's one door to its model.
+void choose(s3DocWindow* frame, const char* actionName)
+{
+    s3ChildInfo action;
+    action.m_name = s3String(QString::fromLatin1(actionName));
+    s3Event event(s3EventMenu, frame, action);
+    frame->recvEvent(event);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ServerProgram : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        s3InstallClientServiceHost();
+        // The program registers the control classes at start; the native editor is one.
+        s3RegisterWindowClasses();
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(2000);
+        m_lookFlag = GetParam() ? 492 : 491;
+        glob::testFlags()->insert(m_lookFlag);
+        glob::session()->setLoginName(s3Literal("clerk"));
+        glob::session()->setPassword(s3Literal("Kennwort-1"));
+        glob::session()->setUserCode(s3String());
+        QString error;
+        const QString users = m_dir.filePath(QStringLiteral("users"));
+        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), &error))
+            << qPrintable(error);
+        m_shared = std::make_shared<erpShared>();
+        ASSERT_TRUE(m_shared->users.load(users, &error)) << qPrintable(error);
+        // The server copies its list layout into the temporary folder before it opens the window.
+        const QString layout = s3TempFilePath(s3Literal("listoutput.lay"));
+        QFile::remove(layout);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/listoutput.lay"), layout));
+    }
+    void TearDown() override
+    {
+        delete m_screenFrame.data();
+        m_server.reset();
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
+        glob::testFlags()->remove(m_lookFlag);
+        s3SetServiceHost(nullptr);
+    }
+    // Logs in; the scenario's steps run inside the screen's anwendungFinish call.
+    void run(const QString& steps)
+    {
+        QString error;
+        m_shared->scenario = std::make_unique<erpScenario>();
+        ASSERT_TRUE(m_shared->scenario->parse(QStringLiteral("expect anwendungFinish\n") + steps +
+                                                  QStringLiteral("send anwendungFinish\nexpect close\n"),
+                                              &error))
+            << qPrintable(error);
+        m_server = std::make_unique<erpServer>(m_shared);
+        ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
+        m_screen = new WaitingScreen(&m_con);
+        m_screenFrame = new s3DocWindow(m_screen, s3DocWindow::NormalWindow, 0, GetParam());
+        m_screenFrame->show();
+        do_send_socket_connect(m_screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
+        ASSERT_TRUE(waitFor([&] { return m_screen->ends.contains(11); }));
+        ASSERT_TRUE(m_screen->connected);
+        do_send_anwendungFinish(m_screen, 12);
+    }
+    void expectServerSatisfied(int ms = 20000)
+    {
+        EXPECT_TRUE(waitFor([&] { return m_screen->ends.contains(12); }, ms)) << "the program ended";
+        EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+        EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+    }
+    s3IWidget* outputEditor(zubOutputEventModel* model)
+    {
+        return model != nullptr ? model->editorWidget() : nullptr;
+    }
+    s3String outputText(zubOutputEventModel* model)
+    {
+        s3IWidget* editor = outputEditor(model);
+        return editor != nullptr ? s3String(editor->text()).replace(QLatin1Char('\r'), QLatin1Char('\n')) : s3String();
+    }
+
+    int m_lookFlag = 0;
+    QTemporaryDir m_dir;
+    std::shared_ptr<erpShared> m_shared;
+    std::unique_ptr<erpServer> m_server;
+    connection m_con{7};
+    WaitingScreen* m_screen = nullptr;
+    QPointer<s3DocWindow> m_screenFrame;
+};
+
+std::string lookName(const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "native" : "Qt";
+}
+
+QString line(int n)
+{
+    return QStringLiteral("Zeile %1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+// The server's lines from..to, each answered as the running window answers them.
+QString lineSteps(int from, int to, bool stopped = false, bool aborted = false)
+{
+    QString steps;
+    steps.reserve((to - from + 1) * 90);
+    for (int n = from; n <= to; ++n)
+        steps += QStringLiteral("  send lg_lineout lgEvtModelId=%1 line=\"%2\" lf=true\n"
+                                "  expect lg_lineout gestoppt=%3 abbruchGedrueckt=%4\n")
+                     .arg(QStringLiteral("${ID}"), line(n), QLatin1String(stopped ? "true" : "false"),
+                          QLatin1String(aborted ? "true" : "false"));
+    return steps;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, ServerProgram, ::testing::Values(false, true), lookName);
+
+TEST_P(ServerProgram, AHundredThousandLinesArriveOnceEachThroughStopContinueAndAbort)
+{
+    // The window is the connection's second registered model: the screen is the first.
+    const int total = 100000;
+    const int stopAt = 30000;
+    const int abortAt = 70000;
+    QString steps = QStringLiteral("  send lg_makeWin title=Umsatzliste tempLayoutFileName=listoutput.lay\n"
+                                   "  expect lg_makeWin winOk=true lgEvtModelId=1\n");
+    steps += lineSteps(1, stopAt);
+    steps += QStringLiteral("  delay 3000\n");
+    // The clerk stopped: the next line reports it, and the program pauses.
+    steps += lineSteps(stopAt + 1, stopAt + 1, true);
+    steps += QStringLiteral("  send pause evtModelId=1 pauseTitel=\"\" pauseText=\"\"\n"
+                            "  expect pause abgebrochen=false\n");
+    steps += lineSteps(stopAt + 2, abortAt);
+    steps += QStringLiteral("  delay 3000\n");
+    steps += lineSteps(abortAt + 1, abortAt + 1, false, true);
+    steps += QStringLiteral("  send lg_abgebrochen lgEvtModelId=1\n"
+                            "  expect lg_abgebrochen abgebrochen=true\n"
+                            "  send lg_endWin lgEvtModelId=1 fensterSchliessen=false\n"
+                            "  expect lg_endWin\n"
+                            "  send lg_lineout lgEvtModelId=1 line=late lf=true\n"
+                            "  expect lg_lineout gestoppt=false abbruchGedrueckt=true\n");
+    steps.replace(QStringLiteral("${ID}"), QStringLiteral("1"));
+    run(steps);
+    Q_UNUSED(total);
+
+    zubOutputEventModel* model = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (model = liveModel<zubOutputEventModel>()) != nullptr; }));
+    QPointer<zubOutputEventModel> guard(model);
+    s3DocWindow* frame = model->aktFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->isNativeWindows(), GetParam());
+    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("Umsatzliste")));
+    s3IWidget* editor = outputEditor(model);
+    ASSERT_NE(editor, nullptr);
+
+    // Stop while the server waits: the next line tells it.
+    // The editor's line count is cheap to ask; its whole text is not.
+    ASSERT_TRUE(waitFor([&] { return model->lineCount() > stopAt; }, 180000));
+    choose(frame, "FileStopOutput");
+    ASSERT_TRUE(waitFor([&] { return model->pauseConnection() != nullptr; }));
+    EXPECT_TRUE(frame->windowTitle().contains(QLatin1Char('*') + s3GetMessageText(3643) + QLatin1Char('*'))) << qPrintable(frame->windowTitle());
+    choose(frame, "FileContinueOutput");
+    ASSERT_TRUE(waitFor([&] { return model->pauseConnection() == nullptr; }));
+
+    // Abort while the server waits again.
+    ASSERT_TRUE(waitFor([&] { return model->lineCount() > abortAt; }, 180000));
+    choose(frame, "FileAbort");
+    expectServerSatisfied(180000);
+
+    ASSERT_FALSE(guard.isNull()) << "the window stays after the end";
+    EXPECT_TRUE(model->hasEnded());
+    EXPECT_TRUE(frame->windowTitle().contains(QLatin1Char('*') + s3GetMessageText(764) + QLatin1Char('*'))) << qPrintable(frame->windowTitle());
+    ASSERT_TRUE(waitFor([&] { return outputText(model).contains(line(abortAt + 1)); }));
+    const QStringList shown = outputText(model).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(shown.size(), abortAt + 1) << "no line lost or doubled";
+    for (int n = 1; n <= abortAt + 1; n += 997)
+        ASSERT_EQ(shown.at(n - 1), line(n));
+    EXPECT_EQ(shown.last(), line(abortAt + 1));
+
+    // After the end the abort item closes the window.
+    choose(frame, "FileAbort");
+    EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
+}
+
+TEST_P(ServerProgram, AProgressWindowShowsLateRemembersTheCancelAndClosesWhenTheServerSays)
+{
+    run(QStringLiteral("  send progress_makeWin titel=Buchen inhalt=\"Belege werden gebucht\" abbrechbar=true\n"
+                       "  expect progress_makeWin winOk=true progressEvtModelId=1\n"
+                       "  send progress_setText progressEvtModelId=1 inhalt=\"Beleg 1 von 3\" zusatz=false\n"
+                       "  expect progress_setText\n"
+                       "  delay 4000\n"
+                       "  send progress_abgebrochen progressEvtModelId=1\n"
+                       "  expect progress_abgebrochen abgebrochen=true\n"
+                       "  send progress_closeWin progressEvtModelId=1\n"
+                       "  expect progress_closeWin\n"
+                       "  send progress_abgebrochen progressEvtModelId=1\n"
+                       "  expect progress_abgebrochen abgebrochen=false\n"
+                       "  send progress_setText progressEvtModelId=1 inhalt=gone zusatz=false\n"
+                       "  expect progress_setText\n"));
+    progressEventModel* model = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (model = liveModel<progressEventModel>()) != nullptr; }));
+    QPointer<progressEventModel> guard(model);
+    s3DocWindow* frame = model->aktFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->isVisible()) << "a short operation never flashes a window";
+    ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }, 5000)) << "shown two seconds after it was made";
+    EXPECT_EQ(model->text(), s3Literal("Beleg 1 von 3\n")) << "a one-line text keeps the height of two";
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Buchen"));
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : frame->qWidget()->findChildren<QPushButton*>())
+        if (b->isVisible())
+            cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return model->abgebrochen(); }));
+    expectServerSatisfied();
+    EXPECT_TRUE(waitFor([&] { return guard.isNull(); })) << "the server's close ends the window";
+}
+
+TEST_P(ServerProgram, TheLineFileIsUtf16WithCrLfAndStaysInTheTemporaryFolder)
+{
+    const QString name = QStringLiteral("liste-%1.txt").arg(GetParam() ? 1 : 0);
+    QFile::remove(s3TempFilePath(name));
+    run(QStringLiteral("  send fileOpen dateiName=%1 mode=1\n"
+                       "  expect fileOpen ok=true\n"
+                       "  send fileWriteLine line=\"abc\\n\"\n"
+                       "  expect fileWriteLine ok=true\n"
+                       "  send fileWriteLine line=\"Grüße\"\n"
+                       "  expect fileWriteLine ok=true\n"
+                       "  send fileWriteLine line=\"\\n\"\n"
+                       "  expect fileWriteLine ok=true\n"
+                       "  send fileOpen dateiName=%1 mode=3\n"
+                       "  expect fileOpen ok=false\n"
+                       "  send fileClose\n"
+                       "  expect fileClose\n"
+                       "  send fileOpen dateiName=%1 mode=0\n"
+                       "  expect fileOpen ok=true\n"
+                       "  send fileReadLine\n"
+                       "  expect fileReadLine ok=true line=abc\n"
+                       "  send fileReadLine\n"
+                       "  expect fileReadLine ok=true line=Grüße\n"
+                       "  send fileReadLine\n"
+                       "  expect fileReadLine ok=false line=\"\"\n"
+                       "  send fileWriteLine line=x\n"
+                       "  expect fileWriteLine ok=false\n"
+                       "  send fileOpen dateiName=../../winvyx-escape.txt mode=1\n"
+                       "  expect fileOpen ok=false\n"
+                       "  send fileOpen dateiName=/tmp/winvyx-escape.txt mode=2\n"
+                       "  expect fileOpen ok=false\n"
+                       "  send fileClose\n"
+                       "  expect fileClose\n")
+            .arg(name));
+    expectServerSatisfied();
+    const QByteArray golden = QByteArray::fromHex("fffe" "610062006300" "0d000a00"
+                                                  "47007200fc00df006500" "0d000a00");
+    EXPECT_EQ(readAll(s3TempFilePath(name)).toHex(), golden.toHex());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/winvyx-escape.txt")));
+}
+
+TEST_P(ServerProgram, TheClipboardGoesToTheServerOnlyWithItsMarker)
+{
+    const QString name = QStringLiteral("clip-%1.txt").arg(GetParam() ? 1 : 0);
+    run(QStringLiteral("  send pcWriteClip txt=\"\"\n"
+                       "  expect pcWriteClip ok=false\n"
+                       "  send pcWriteClip txt=\"Nur Text\"\n"
+                       "  expect pcWriteClip ok=true\n"
+                       "  send pcGetClip tempFileName=%1\n"
+                       "  expect pcGetClip ok=false\n"
+                       "  send pcWriteClip txt=\".. VYX-TEXT ..\\nKunde 4711\\nOrt\"\n"
+                       "  expect pcWriteClip ok=true\n"
+                       "  send pcGetClip tempFileName=%1\n"
+                       "  expect pcGetClip ok=true\n")
+            .arg(name));
+    expectServerSatisfied();
+    const QByteArray golden = QByteArray::fromHex("fffe" "4b0075006e00640065002000340037003100310"
+                                                  "0" "0d000a00" "4f0072007400");
+    EXPECT_EQ(readAll(s3TempFilePath(name)).toHex(), golden.toHex());
+}
+
+TEST_P(ServerProgram, AnUnknownButtonSetEndsOnlyThatRequest)
+{
+    run(QStringLiteral("  send dialogBox titel=Frage inhalt=\"Weiter?\" buttons=BU_PERHAPS\n"
+                       "  expect dialogBox termButton=-1\n"
+                       "  send lg_lineout lgEvtModelId=42 line=x lf=true\n"
+                       "  expect lg_lineout gestoppt=false abbruchGedrueckt=true\n"
+                       "  send lg_abgebrochen lgEvtModelId=42\n"
+                       "  expect lg_abgebrochen abgebrochen=false\n"
+                       "  send pause evtModelId=0 pauseTitel=x pauseText=y\n"
+                       "  expect pause abgebrochen=false\n"));
+    expectServerSatisfied();
+    EXPECT_TRUE(connection_is_open(&m_con));
+}
+
+TEST_P(ServerProgram, WindowsTheServerOpenedCloseCleanlyWhenItsConnectionDrops)
+{
+    QString error;
+    m_shared->scenario = std::make_unique<erpScenario>();
+    ASSERT_TRUE(m_shared->scenario->parse(
+        QStringLiteral("expect anwendungFinish\n"
+                       "  send lg_makeWin title=Liste tempLayoutFileName=listoutput.lay\n"
+                       "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
+                       "  send lg_lineout lgEvtModelId=1 line=eins lf=true\n"
+                       "  expect lg_lineout gestoppt=false abbruchGedrueckt=false\n"
+                       "  send readString titel=Frage anfText=Menge vorbel=1 anzz=1 anzc=5 leerErlaubt=false\n"
+                       "  delay 1000\n"
+                       "  fault drop\n"),
+        &error))
+        << qPrintable(error);
+    m_server = std::make_unique<erpServer>(m_shared);
+    ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
+    connection* con = s3ConnectionList::createConnection();
+    QPointer<WaitingScreen> screen = new WaitingScreen(con);
+    QPointer<s3DocWindow> screenFrame = new s3DocWindow(screen, s3DocWindow::NormalWindow, 0, GetParam());
+    screenFrame->show();
+    do_send_socket_connect(screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
+    ASSERT_TRUE(waitFor([&] { return screen->ends.contains(11); }));
+    do_send_anwendungFinish(screen, 12);
+
+    QPointer<zubOutputEventModel> output;
+    ASSERT_TRUE(waitFor([&] { return !(output = liveModel<zubOutputEventModel>()).isNull(); }));
+    QPointer<s3DocWindow> dialog;
+    ASSERT_TRUE(waitFor([&] { return !(dialog = visibleDialog(QStringLiteral("SERVER_DO_readString"))).isNull(); }));
+    // The loss is told in a box over the screen; its OK closes the connection with its windows.
+    s3DocWindow* box = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (box = visibleDialog(QStringLiteral("APP_KILLTHREAD"))) != nullptr; }));
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : box->qWidget()->findChildren<QPushButton*>())
+        if (s3IWidgetOf(b) != nullptr && s3IWidgetOf(b)->name() == QLatin1String("ID_OK"))
+            ok = b;
+    if (ok != nullptr)
+        QTest::mouseClick(ok, Qt::LeftButton);
+    else
+        box->qWidget()->close();
+    ASSERT_TRUE(waitFor([&] { return !s3ConnectionList::contains(con); }));
+    EXPECT_TRUE(waitFor([&] { return dialog.isNull() && output.isNull() && screen.isNull(); }))
+        << "the dialog, the output window and the screen go with their connection";
+    delete screenFrame.data();
+    s3ConnectionList::closeAllConnections();
+}
