@@ -297,8 +297,9 @@ TEST_P(NoteBook, AScreensLaterPageShowsItsFieldsWhenFirstPicked)
     ASSERT_NE(shownWidget(iban), nullptr) << "the page's field got its window";
     EXPECT_TRUE(iban->isVisible());
     EXPECT_FALSE(street->isVisible());
-    if (iban->acceptsTabFocus())
+    if (iban->acceptsTabFocus()) {
         EXPECT_TRUE(focusIn(iban)) << "a field that takes the focus gets it";
+    }
     QApplication::processEvents();
     // The field's text is drawn (plain, or selected once it has the focus).
     QWidget* window = shownWidget(screen.get());

@@ -8,11 +8,12 @@
 #include "dialog/simpleeventmodel.h"
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
-#include "layout/makers/s3hostpane.h"
 #include "layout/s3dialogfactory.h"
 #include "layout/s3layouttext.h"
 #include "model/verbindereventmodel.h"
 #include "s3startvalues.h"
+#include "widget/notebook/s3notebook.h"
+#include "widget/notebook/s3notebookbase.h"
 #include "widget/s3iwidget.h"
 #include "widget/tree/s3tree.h"
 #include "widget/tree/s3treeitem.h"
@@ -27,6 +28,8 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 #include <core/s3user.h>
+
+#include <platform/qtwindow.h>
 
 #include <QTabBar>
 #include <QThread>
@@ -288,11 +291,12 @@ void commandOverviewEventModel::showPageTitle(const s3String& pageName)
 {
     const int index = m_pages.indexOf(pageName);
     s3CommandTree* tree = pageTree(pageName);
-    QTabBar* tabs = tabBar();
-    if (tabs == nullptr || index < 0 || index >= tabs->count() || tree == nullptr)
+    s3NoteBook* book = noteBook();
+    s3NoteBookBase* base = book ? book->noteBookBase() : nullptr;
+    if (base == nullptr || index < 0 || index >= base->count() || tree == nullptr)
         return;
     const s3String title = tree->title().isEmpty() ? defaultTitle(pageName) : tree->title();
-    tabs->setTabText(index, tree->isModified() ? title + s3Literal(" *") : title);
+    base->setTabText(index, tree->isModified() ? title + s3Literal(" *") : title);
 }
 
 s3TreeImageInfo commandOverviewEventModel::treeImageInfo(s3TreeItem* item)
@@ -337,32 +341,52 @@ s3CommandTree* commandOverviewEventModel::findTree(const s3String& treeName) con
     return it == m_trees.end() || !it->second->isValid() ? nullptr : it->second.get();
 }
 
-QTabBar* commandOverviewEventModel::tabBar() const
+s3NoteBook* commandOverviewEventModel::noteBook() const
 {
-    // The notebook's tab bar is a Qt widget hosted in a pane of the window's
-    // look: in the native look it hangs below the pane's native window.
     s3DocWindow* frame = aktFrame();
     if (frame == nullptr)
         return nullptr;
     for (QObject* object : frame->qObject()->findChildren<QObject*>(QStringLiteral("noteBook")))
-        if (auto* pane = dynamic_cast<s3HostPane*>(s3IWidgetOf(object)))
-            return pane->hostWidget() ? pane->hostWidget()->findChild<QTabBar*>() : nullptr;
+        if (s3IWidget* widget = s3IWidgetOf(object))
+            if (s3NoteBook* book = widget->toNoteBook())
+                return book;
     return nullptr;
+}
+
+QTabBar* commandOverviewEventModel::tabBar() const
+{
+    // The tab row a person clicks: the Qt look's tab bar, or the one the
+    // native tab control draws with.
+    s3NoteBook* book = noteBook();
+    s3NoteBookBase* base = book ? book->noteBookBase() : nullptr;
+    if (base == nullptr)
+        return nullptr;
+    if (!base->isNativeWindows())
+        return base->tabBar();
+    const HWND hwnd = reinterpret_cast<HWND>(base->winId());
+    QWidget* control = QControlFromWindow(hwnd);
+    if (control == nullptr)
+        control = QWidgetFromWindow(hwnd);
+    if (control == nullptr)
+        return nullptr;
+    if (auto* bar = qobject_cast<QTabBar*>(control))
+        return bar;
+    return control->findChild<QTabBar*>();
 }
 
 s3String commandOverviewEventModel::currentPageName() const
 {
-    QTabBar* tabs = tabBar();
-    const int index = tabs ? tabs->currentIndex() : -1;
+    s3NoteBook* book = noteBook();
+    const int index = book && book->noteBookBase() ? book->noteBookBase()->currentIndex() : -1;
     return index >= 0 && index < m_pages.size() ? s3String(m_pages.at(index)) : s3String();
 }
 
 void commandOverviewEventModel::selectPage(const s3String& pageName)
 {
-    QTabBar* tabs = tabBar();
+    s3NoteBook* book = noteBook();
     const int index = m_pages.indexOf(pageName);
-    if (tabs != nullptr && index >= 0)
-        tabs->setCurrentIndex(index);
+    if (book != nullptr && index >= 0 && index < book->pageCount())
+        book->selectPage(book->page(index), false, false);
 }
 
 s3CommandTree* commandOverviewEventModel::eventTree(const s3Event& event) const

@@ -84,6 +84,8 @@ public:
     s3String marketplaceUrl() const;
     // The notebook's tabs, one per page in notebook order; null without window.
     class QTabBar* tabBar() const;
+    // The window's notebook of pages, in either look.
+    class s3NoteBook* noteBook() const;
 
 public slots:
     void slotDoCommand(const s3String& command);
