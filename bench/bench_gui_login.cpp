@@ -174,6 +174,8 @@ bool rawLogin()
 // in a thread of its own while this one serves the loop.
 void BM_LoginRawProtocol(benchmark::State& state)
 {
+    // The server listens in this thread's loop, so it starts here.
+    server();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
