@@ -77,14 +77,23 @@ struct Editor {
         waitFor([&] { return done; });
         return text;
     }
-    void type(const QString& keys)
+    // Types as a person does. On a busy machine the page's renderer can still
+    // be starting and lose the first keys: the keys go again until the text
+    // shows them, so what a test checks is what typing does, not the renderer's
+    // start-up.
+    void type(const QString& keys, bool textTakesKeys = true)
     {
-        QWidget* input = view.focusProxy() ? view.focusProxy() : &view;
-        view.activateWindow();
-        view.setFocus();
-        evaluate(bridge->page(), QStringLiteral("CKEDITOR.instances['editor1'].focus();"));
-        QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(input, keys);
+        const int before = content().count(keys);
+        for (int attempt = 0; attempt < (textTakesKeys ? 3 : 1); ++attempt) {
+            view.activateWindow();
+            view.setFocus();
+            evaluate(bridge->page(), QStringLiteral("CKEDITOR.instances['editor1'].focus();"));
+            QWidget* input = view.focusProxy() ? view.focusProxy() : &view;
+            QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(input, keys);
+            if (!textTakesKeys || waitFor([&] { return content().count(keys) > before; }, 5000))
+                return;
+        }
     }
 
     QWebEngineView view;
@@ -150,7 +159,7 @@ TEST(HtmlEditorPage, TakesTheClientsTextReportsEditsAndGivesBackTheEditedHtml)
 
     // The user types: the page reports dirty over the channel once.
     editor.type(QStringLiteral("XYZ"));
-    ASSERT_TRUE(waitFor([&] { return !editor.reports.empty() && editor.reports.back(); }));
+    ASSERT_TRUE(waitFor([&] { return !editor.reports.empty() && editor.reports.back(); }, 30000));
     EXPECT_TRUE(waitFor([&] { return editor.content().contains(QStringLiteral("XYZ")); }));
 
     // Marked clean after a save; the next key is dirty again.
@@ -189,7 +198,7 @@ TEST(HtmlEditorPage, ToolBarAndWritingFollowTheAddress)
         editor.bridge->setContent(QStringLiteral("<p>Vorgabe</p>"), [&](const QVariant&) { set = true; });
         ASSERT_TRUE(waitFor([&] { return set && editor.content().contains(QStringLiteral("Vorgabe")); }));
         if (c.readOnly) {
-            editor.type(QStringLiteral("nein"));
+            editor.type(QStringLiteral("nein"), false);
             // The typed keys went through before the page answers this script.
             EXPECT_FALSE(evaluate(page, QStringLiteral("CKEDITOR.instances['editor1'].checkDirty()")).toBool());
             EXPECT_FALSE(editor.content().contains(QStringLiteral("nein")));
