@@ -42,7 +42,7 @@ struct FieldRow {
     const char* label;
     const char* value;
     bool multiLine;
-    s3EditFieldSpec spec;
+    s3EditFieldSpec description;
     bool mandatory;
 };
 
@@ -86,11 +86,13 @@ TEST(EditPicture, EveryEntryFieldKindMakesATidyFormInBothLooks)
             const QRect r(140, y, 300, row.multiLine ? 76 : 24);
             s3EditInterface* field;
             if (row.multiLine)
-                field = n ? static_cast<s3EditInterface*>(new s3PlainTextEditWin(frame, r, row.spec))
-                          : new s3PlainTextEdit(frame, r, row.spec);
+                field = n ? static_cast<s3EditInterface*>(
+                                new s3PlainTextEditWin(frame, r, row.description))
+                          : new s3PlainTextEdit(frame, r, row.description);
             else
-                field = n ? static_cast<s3EditInterface*>(new s3LineEditWin(frame, r, row.spec))
-                          : new s3LineEdit(frame, r, row.spec);
+                field =
+                    n ? static_cast<s3EditInterface*>(new s3LineEditWin(frame, r, row.description))
+                      : new s3LineEdit(frame, r, row.description);
             field->widget()->setWidgetData(s3WidgetDataItem(s3String(row.value), s3String(),
                                                             s3TransparentColor(), s3TransparentColor(), row.mandatory, -1));
             field->widget()->show();

@@ -57,17 +57,21 @@ protected:
     }
     bool native() const { return GetParam() == Look::Native; }
 
-    s3EditInterface* makeField(bool multiLine, const s3EditFieldSpec& spec = s3EditFieldSpec(), QRect rect = QRect())
+    s3EditInterface* makeField(bool multiLine,
+                               const s3EditFieldSpec& description = s3EditFieldSpec(),
+                               QRect rect = QRect())
     {
         if (rect.isNull())
             rect = multiLine ? QRect(10, 10, 240, 90) : QRect(10, 10, 240, 24);
         s3EditInterface* field;
         if (multiLine)
-            field = native() ? static_cast<s3EditInterface*>(new s3PlainTextEditWin(frame, rect, spec))
-                             : new s3PlainTextEdit(frame, rect, spec);
+            field = native() ? static_cast<s3EditInterface*>(
+                                   new s3PlainTextEditWin(frame, rect, description))
+                             : new s3PlainTextEdit(frame, rect, description);
         else
-            field = native() ? static_cast<s3EditInterface*>(new s3LineEditWin(frame, rect, spec))
-                             : new s3LineEdit(frame, rect, spec);
+            field = native()
+                        ? static_cast<s3EditInterface*>(new s3LineEditWin(frame, rect, description))
+                        : new s3LineEdit(frame, rect, description);
         field->widget()->show();
         return field;
     }
@@ -255,9 +259,9 @@ TEST_P(EditFields, AMultiLineValueIsReadAsDisplayedAndTypingThatWrapsPastTheLimi
 
 TEST_P(EditFields, AReadOnlyFieldMovesAndCopiesButEveryEditingKeyIsReportedOnce)
 {
-    s3EditFieldSpec spec;
-    spec.m_readOnly = true;
-    s3EditInterface* field = makeField(false, spec);
+    s3EditFieldSpec description;
+    description.m_readOnly = true;
+    s3EditInterface* field = makeField(false, description);
     field->setText(QStringLiteral("fixed"));
     field->widget()->setFocus(Qt::MouseFocusReason);
     QApplication::clipboard()->clear();
@@ -353,10 +357,10 @@ TEST_P(EditFields, TheKeypadDecimalKeyTypesWhatTheOptionsAskInTheNativeLook)
 
 TEST_P(EditFields, AValueBringsItsTipTextAndColoursAndAPasswordNeverShowsInATip)
 {
-    s3EditFieldSpec spec;
-    spec.m_customColors = true;
-    spec.m_valueColor = true;
-    s3EditInterface* field = makeField(false, spec);
+    s3EditFieldSpec description;
+    description.m_customColors = true;
+    description.m_valueColor = true;
+    s3EditInterface* field = makeField(false, description);
     s3WidgetDataItem item(QStringLiteral("a\nb"), QStringLiteral("tip"), QColor(Qt::blue), QColor(Qt::yellow), false, -1);
     field->widget()->setWidgetData(item);
     EXPECT_EQ(field->text(), QStringLiteral("a;b"));
@@ -370,9 +374,9 @@ TEST_P(EditFields, AValueBringsItsTipTextAndColoursAndAPasswordNeverShowsInATip)
     EXPECT_NE(field->widget()->textColor(), QColor(Qt::red));
     delete field->widget();
 
-    spec = s3EditFieldSpec();
-    spec.m_password = true;
-    field = makeField(false, spec, QRect(10, 10, 30, 24));
+    description = s3EditFieldSpec();
+    description.m_password = true;
+    field = makeField(false, description, QRect(10, 10, 30, 24));
     field->setText(QStringLiteral("a secret much longer than the field"));
     s3String out = QStringLiteral("x");
     EXPECT_FALSE(field->widget()->tipTextFromContent(out));
@@ -381,9 +385,9 @@ TEST_P(EditFields, AValueBringsItsTipTextAndColoursAndAPasswordNeverShowsInATip)
 
 TEST_P(EditFields, APasswordFieldWarnsOfCapsLockWhileItHasTheFocus)
 {
-    s3EditFieldSpec spec;
-    spec.m_password = true;
-    s3EditInterface* password = makeField(false, spec);
+    s3EditFieldSpec description;
+    description.m_password = true;
+    s3EditInterface* password = makeField(false, description);
     s3EditInterface* other = makeField(false, s3EditFieldSpec(), QRect(10, 50, 240, 24));
     if (native()) {
         EXPECT_TRUE(password->widget()->qWidget()->actions().isEmpty()) << "the native field has the system's balloon";

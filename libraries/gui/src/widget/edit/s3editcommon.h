@@ -22,7 +22,7 @@ template <class T>
 class s3EditCommon : public T, public s3EditInterface
 {
 public:
-    s3EditCommon(s3IWidget* parent, const s3EditFieldSpec& spec);
+    s3EditCommon(s3IWidget* parent, const s3EditFieldSpec& description);
     ~s3EditCommon() override;
 
     // The entry field as its creator drives it.

@@ -32,9 +32,10 @@ constexpr bool isNative = std::is_base_of_v<zEditBase, T>;
 } // namespace s3EditDetail
 
 template <class T>
-s3EditCommon<T>::s3EditCommon(s3IWidget* parent, const s3EditFieldSpec& spec)
-    : T(parent), m_useCustomColors(spec.m_customColors || glob::userOptions()->useCustomColor),
-      m_useValueColor(spec.m_valueColor && glob::userOptions()->useValueColor)
+s3EditCommon<T>::s3EditCommon(s3IWidget* parent, const s3EditFieldSpec& description)
+    : T(parent),
+      m_useCustomColors(description.m_customColors || glob::userOptions()->useCustomColor),
+      m_useValueColor(description.m_valueColor && glob::userOptions()->useValueColor)
 {
     m_defaultTextColor = T::textColor();
 }

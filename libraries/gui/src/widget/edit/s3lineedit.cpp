@@ -18,22 +18,24 @@
 
 const QMargins s3LineEditInnerMargins(2, 1, 2, 1);
 
-s3LineEdit::s3LineEdit(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& spec, s3RefFontDescriptor* font)
-    : s3EditCommon<s3LineEditBase>(parent, spec)
+s3LineEdit::s3LineEdit(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& description,
+                       s3RefFontDescriptor* font)
+    : s3EditCommon<s3LineEditBase>(parent, description)
 {
-    QLineEdit::setAlignment(Qt::Alignment(spec.m_alignment));
+    QLineEdit::setAlignment(Qt::Alignment(description.m_alignment));
     if (!geometry.isNull())
         static_cast<s3IWidget*>(this)->setGeometry(geometry);
     setTotalTextMargins(3, 0, 3, 0);
     // The QLineEdit paints its own base: a background colour goes into the
     // palette only.
     setFillBackground(false);
-    if (spec.m_password)
+    if (description.m_password)
         QLineEdit::setEchoMode(QLineEdit::Password);
     if (!font)
         font = s3EditFieldFont(false);
-    auto* handler = new s3InputHandlerEditText(this, font, spec.m_readOnly, spec.m_readOnlyChange, &m_childInfo);
-    handler->setDescriptionText(spec.m_text);
+    auto* handler = new s3InputHandlerEditText(this, font, description.m_readOnly,
+                                               description.m_readOnlyChange, &m_childInfo);
+    handler->setDescriptionText(description.m_text);
     readOnlyChanged();
     rememberDefaultTextColor();
     connect(this, &QLineEdit::textChanged, this, &s3LineEdit::textChangedHandler);

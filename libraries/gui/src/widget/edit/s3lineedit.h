@@ -21,7 +21,8 @@ class s3LineEdit : public s3EditCommon<s3LineEditBase>
 public:
     // parent may be null (a table's cell editor is parented later); font:
     // null for the default font of single-line fields.
-    s3LineEdit(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& spec, s3RefFontDescriptor* font = nullptr);
+    s3LineEdit(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& description,
+               s3RefFontDescriptor* font = nullptr);
     ~s3LineEdit() override;
 
     s3LineEdit* toLineEdit() override { return this; }

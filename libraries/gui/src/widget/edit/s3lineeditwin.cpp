@@ -36,10 +36,13 @@ void traceChar(const char* function, const s3IWidget* field, WPARAM ch, bool mas
 
 } // namespace
 
-s3LineEditWin::s3LineEditWin(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& spec, s3RefFontDescriptor* font)
-    : s3EditCommon<s3EditControlBase>(parent, spec), m_isPassword(spec.m_password)
+s3LineEditWin::s3LineEditWin(s3IWidget* parent, const QRect& geometry,
+                             const s3EditFieldSpec& description, s3RefFontDescriptor* font)
+    : s3EditCommon<s3EditControlBase>(parent, description), m_isPassword(description.m_password)
 {
-    zWindow::setStyle(zWindow::style() | nativeStyle(spec.m_password, spec.m_alignment, spec.m_readOnly));
+    zWindow::setStyle(
+        zWindow::style() |
+        nativeStyle(description.m_password, description.m_alignment, description.m_readOnly));
     if (!geometry.isNull())
         static_cast<s3IWidget*>(this)->setGeometry(geometry);
     QWidget::setFocusPolicy(Qt::StrongFocus);
@@ -49,8 +52,9 @@ s3LineEditWin::s3LineEditWin(s3IWidget* parent, const QRect& geometry, const s3E
     addMessageHandler(this, &s3LineEditWin::keyDownReadOnly, WM_KEYDOWN);
     if (!font)
         font = s3EditFieldFont(false);
-    auto* handler = new s3InputHandlerEditTextWin(this, font, spec.m_readOnly, spec.m_readOnlyChange, &m_childInfo);
-    handler->setDescriptionText(spec.m_text);
+    auto* handler = new s3InputHandlerEditTextWin(this, font, description.m_readOnly,
+                                                  description.m_readOnlyChange, &m_childInfo);
+    handler->setDescriptionText(description.m_text);
     readOnlyChanged();
     rememberDefaultTextColor();
 }

@@ -13,7 +13,8 @@ class s3LineEditWin : public s3EditCommon<s3EditControlBase>
 {
     Q_OBJECT
 public:
-    s3LineEditWin(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& spec, s3RefFontDescriptor* font = nullptr);
+    s3LineEditWin(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& description,
+                  s3RefFontDescriptor* font = nullptr);
     ~s3LineEditWin() override;
 
     s3LineEditWin* toLineEditWin() override { return this; }

@@ -21,8 +21,9 @@
 
 #include <cmath>
 
-s3PlainTextEdit::s3PlainTextEdit(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& spec, s3RefFontDescriptor* font)
-    : s3EditCommon<s3PlainTextEditBase>(parent, spec)
+s3PlainTextEdit::s3PlainTextEdit(s3IWidget* parent, const QRect& geometry,
+                                 const s3EditFieldSpec& description, s3RefFontDescriptor* font)
+    : s3EditCommon<s3PlainTextEditBase>(parent, description)
 {
     if (!geometry.isNull())
         static_cast<s3IWidget*>(this)->setGeometry(geometry);
@@ -34,13 +35,14 @@ s3PlainTextEdit::s3PlainTextEdit(s3IWidget* parent, const QRect& geometry, const
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QTextOption option = document()->defaultTextOption();
-    option.setAlignment(Qt::Alignment(spec.m_alignment));
+    option.setAlignment(Qt::Alignment(description.m_alignment));
     document()->setDefaultTextOption(option);
     if (!font)
         font = s3EditFieldFont(true);
-    auto* handler = new s3InputHandlerEditText(this, font, spec.m_readOnly, spec.m_readOnlyChange, &m_childInfo);
+    auto* handler = new s3InputHandlerEditText(this, font, description.m_readOnly,
+                                               description.m_readOnlyChange, &m_childInfo);
     handler->setReturnToWindow(false);
-    handler->setDescriptionText(spec.m_text);
+    handler->setDescriptionText(description.m_text);
     readOnlyChanged();
     rememberDefaultTextColor();
     connect(this, &QPlainTextEdit::textChanged, this, &s3PlainTextEdit::textChangedHandler);

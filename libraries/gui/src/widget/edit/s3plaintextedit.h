@@ -12,7 +12,8 @@ class s3PlainTextEdit : public s3EditCommon<s3PlainTextEditBase>
 {
     Q_OBJECT
 public:
-    s3PlainTextEdit(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& spec, s3RefFontDescriptor* font = nullptr);
+    s3PlainTextEdit(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& description,
+                    s3RefFontDescriptor* font = nullptr);
     ~s3PlainTextEdit() override;
 
     // Document margin 0; the scroll area's viewport margins take the values.

@@ -23,11 +23,13 @@
 
 #include <vector>
 
-s3PlainTextEditWin::s3PlainTextEditWin(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& spec,
+s3PlainTextEditWin::s3PlainTextEditWin(s3IWidget* parent, const QRect& geometry,
+                                       const s3EditFieldSpec& description,
                                        s3RefFontDescriptor* font)
-    : s3EditCommon<s3EditControlBase>(parent, spec)
+    : s3EditCommon<s3EditControlBase>(parent, description)
 {
-    zWindow::setStyle(zWindow::style() | nativeStyle(spec.m_alignment, spec.m_readOnly));
+    zWindow::setStyle(zWindow::style() |
+                      nativeStyle(description.m_alignment, description.m_readOnly));
     if (!geometry.isNull())
         static_cast<s3IWidget*>(this)->setGeometry(geometry);
     QWidget::setFocusPolicy(Qt::StrongFocus);
@@ -38,9 +40,10 @@ s3PlainTextEditWin::s3PlainTextEditWin(s3IWidget* parent, const QRect& geometry,
     addMessageHandler(this, &s3PlainTextEditWin::keyDownReadOnly, WM_KEYDOWN);
     if (!font)
         font = s3EditFieldFont(true);
-    auto* handler = new s3InputHandlerEditTextWin(this, font, spec.m_readOnly, spec.m_readOnlyChange, &m_childInfo);
+    auto* handler = new s3InputHandlerEditTextWin(this, font, description.m_readOnly,
+                                                  description.m_readOnlyChange, &m_childInfo);
     handler->setReturnToWindow(false);
-    handler->setDescriptionText(spec.m_text);
+    handler->setDescriptionText(description.m_text);
     readOnlyChanged();
     rememberDefaultTextColor();
 }

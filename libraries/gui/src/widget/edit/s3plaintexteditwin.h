@@ -11,7 +11,7 @@ class s3PlainTextEditWin : public s3EditCommon<s3EditControlBase>
 {
     Q_OBJECT
 public:
-    s3PlainTextEditWin(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& spec,
+    s3PlainTextEditWin(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& description,
                        s3RefFontDescriptor* font = nullptr);
     ~s3PlainTextEditWin() override;
 
