@@ -67,16 +67,9 @@ s3LineEditWin::~s3LineEditWin()
 
 DWORD s3LineEditWin::nativeStyle(bool password, int alignment, bool readOnly)
 {
-    DWORD style = WS_BORDER | ES_AUTOHSCROLL;
+    DWORD style = WS_BORDER | ES_AUTOHSCROLL | s3NativeEditAlignmentStyle(alignment, readOnly);
     if (password)
         style |= ES_PASSWORD;
-    const int horizontal = alignment & 0x1f;
-    if (horizontal == Qt::AlignRight)
-        style |= ES_RIGHT;
-    else if (horizontal == Qt::AlignHCenter)
-        style |= ES_CENTER;
-    if (readOnly)
-        style |= ES_READONLY;
     return style;
 }
 
@@ -254,6 +247,19 @@ void s3NativeEditDecimalKey(const s3NativeMessage& msg)
         changed.wParam = ',';
         ASSERT(1111, msg.wParam == ',', "Decimal2Comma-Wandlung fehlgeschlagen");
     }
+}
+
+DWORD s3NativeEditAlignmentStyle(int alignment, bool readOnly)
+{
+    DWORD style = 0;
+    const int horizontal = alignment & 0x1f;
+    if (horizontal == Qt::AlignRight)
+        style |= ES_RIGHT;
+    else if (horizontal == Qt::AlignHCenter)
+        style |= ES_CENTER;
+    if (readOnly)
+        style |= ES_READONLY;
+    return style;
 }
 
 void s3NativeEditSetMargins(s3IWidget* field, int left, int right)

@@ -53,6 +53,8 @@ private:
 s3MessageResult s3NativeEditKeyDownReadOnly(s3IWidget* field, const s3NativeMessage& msg);
 // Turns the keypad's decimal key into "." or "," as the options ask.
 void s3NativeEditDecimalKey(const s3NativeMessage& msg);
+// The edit control's style bits for a field's alignment and read-only state.
+DWORD s3NativeEditAlignmentStyle(int alignment, bool readOnly);
 void s3NativeEditSetMargins(s3IWidget* field, int left, int right);
 void s3NativeEditMargins(const s3IWidget* field, int& left, int& right);
 bool s3NativeEditTruncated(const s3IWidget* field, const s3String& text);

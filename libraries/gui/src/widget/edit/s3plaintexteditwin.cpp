@@ -57,15 +57,7 @@ s3PlainTextEditWin::~s3PlainTextEditWin()
 DWORD s3PlainTextEditWin::nativeStyle(int alignment, bool readOnly)
 {
     // No ES_AUTOHSCROLL and no scroll bars: the control wraps at its width.
-    DWORD style = WS_BORDER | ES_WANTRETURN | ES_AUTOVSCROLL | ES_MULTILINE;
-    const int horizontal = alignment & 0x1f;
-    if (horizontal == Qt::AlignRight)
-        style |= ES_RIGHT;
-    else if (horizontal == Qt::AlignHCenter)
-        style |= ES_CENTER;
-    if (readOnly)
-        style |= ES_READONLY;
-    return style;
+    return WS_BORDER | ES_WANTRETURN | ES_AUTOVSCROLL | ES_MULTILINE | s3NativeEditAlignmentStyle(alignment, readOnly);
 }
 
 void s3PlainTextEditWin::createNativeWindow()
