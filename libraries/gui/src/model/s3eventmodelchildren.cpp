@@ -65,6 +65,17 @@ s3String dataText(const s3WidgetDataItem& data)
         .arg(QString::number(data.row()), data.value(), data.tipText(), color(data.textColor()),
              color(data.bkgndColor()));
 }
+
+// The child records of a range, copied: what is done with them may change
+// the maps the range points into.
+template <class Range>
+QList<s3ChildInfo> copiedChildren(const Range& range)
+{
+    QList<s3ChildInfo> children;
+    for (auto it = range.first; it != range.second; ++it)
+        children.append(it->second);
+    return children;
+}
 } // namespace
 
 s3String s3EventModel::traceChildInfo(const s3String& function, const s3String& kind, const s3ChildInfo& child)
@@ -392,9 +403,7 @@ void s3EventModel::deleteChildren(const s3ChildNameKey& key)
     if (!getS3NameChildIterPair(key, range))
         return;
     // The records leave the maps while their objects go: copy them first.
-    QList<s3ChildInfo> children;
-    for (auto it = range.first; it != range.second; ++it)
-        children.append(it->second);
+    const QList<s3ChildInfo> children = copiedChildren(range);
     for (const s3ChildInfo& child : children)
     {
         if (isMenuItem(child))
@@ -428,9 +437,7 @@ void s3EventModel::setChildText(const s3Item& item, const s3WidgetDataItem& data
     if (!getS3ItemChildIterPair(item, range))
         return;
     // A value may rebuild a child; the records are copied before they are used.
-    QList<s3ChildInfo> children;
-    for (auto it = range.first; it != range.second; ++it)
-        children.append(it->second);
+    const QList<s3ChildInfo> children = copiedChildren(range);
     for (const s3ChildInfo& child : children)
         setChildData(child, data);
 }
@@ -445,9 +452,7 @@ void s3EventModel::setChildTextByName(const s3ChildNameKey& key, const s3WidgetD
     NameRange range;
     if (!getS3NameChildIterPair(key, range))
         return;
-    QList<s3ChildInfo> children;
-    for (auto it = range.first; it != range.second; ++it)
-        children.append(it->second);
+    const QList<s3ChildInfo> children = copiedChildren(range);
     for (const s3ChildInfo& child : children)
         setChildData(child, data);
 }
@@ -504,16 +509,14 @@ void s3EventModel::setChildReadOnly(const s3Item& item, const s3ChildNameKey& ke
         NameRange range;
         if (key.m_name.isEmpty() || !getS3NameChildIterPair(key, range))
             return;
-        for (auto it = range.first; it != range.second; ++it)
-            children.append(it->second);
+        children = copiedChildren(range);
     }
     else
     {
         ItemRange range;
         if (!getS3ItemChildIterPair(item, range))
             return;
-        for (auto it = range.first; it != range.second; ++it)
-            children.append(it->second);
+        children = copiedChildren(range);
     }
     for (const s3ChildInfo& child : children)
         setChildInfoReadOnly(child, readOnly, rowIndex);
