@@ -12,6 +12,7 @@
 //   the fsync of QSaveFile::commit is timed apart.
 // The closing note gives the ratios.
 #include "ratioreporter.h"
+#include "rawsocket.h"
 
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
@@ -58,34 +59,6 @@ constexpr int kFileBlock = 524288;
 constexpr int kFileSize = 50 << 20;
 constexpr int kIdleMs = 20;
 const char kAck[] = "s3_ack";
-
-bool sendAll(int fd, const char* buf, size_t n)
-{
-    for (size_t done = 0; done < n;) {
-        const ssize_t r = ::send(fd, buf + done, n - done, MSG_NOSIGNAL);
-        if (r <= 0)
-            return false;
-        done += size_t(r);
-    }
-    return true;
-}
-
-bool recvAll(int fd, char* buf, size_t n)
-{
-    for (size_t done = 0; done < n;) {
-        const ssize_t r = ::recv(fd, buf + done, n - done, 0);
-        if (r <= 0)
-            return false;
-        done += size_t(r);
-    }
-    return true;
-}
-
-void lowDelay(int fd)
-{
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
 
 bool sendLine(int fd, const QByteArray& line)
 {

@@ -7,6 +7,7 @@
 // connection warmed up by one transfer before timing. The closing note gives the
 // ratios (goal <= 1.2x).
 #include "ratioreporter.h"
+#include "rawsocket.h"
 
 #include <socket/so_pak.h>
 #include <socket/so_vpk.h>
@@ -32,34 +33,6 @@ namespace {
 
 constexpr int kHeader = 64;
 const char kAck[] = "s3_ack";
-
-bool sendAll(int fd, const char* buf, size_t n)
-{
-    for (size_t done = 0; done < n;) {
-        const ssize_t r = ::send(fd, buf + done, n - done, MSG_NOSIGNAL);
-        if (r <= 0)
-            return false;
-        done += size_t(r);
-    }
-    return true;
-}
-
-bool recvAll(int fd, char* buf, size_t n)
-{
-    for (size_t done = 0; done < n;) {
-        const ssize_t r = ::recv(fd, buf + done, n - done, 0);
-        if (r <= 0)
-            return false;
-        done += size_t(r);
-    }
-    return true;
-}
-
-void lowDelay(int fd)
-{
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
 
 void putHeader(char* h, int length, const char* name)
 {
