@@ -257,7 +257,9 @@ TEST_P(FreeTextEditor, TheTypedTextIsSavedOnTheServerAndTheCloseAfterItAnswersOk
     const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
-        QWidget* window = frame->qWidget()->window();
+        QWidget* shown = frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId()))
+                                                  : frame->qWidget();
+        QWidget* window = shown->window();
         QTest::qWait(50);
         window->grab().save(QDir(shots).filePath(QStringLiteral("ftexteditor.%1.png").arg(lookName())));
     }
