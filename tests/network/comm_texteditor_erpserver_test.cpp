@@ -5,73 +5,22 @@
 // written keeps the typed text in the open window; names leading out of the
 // temporary folder open nothing.
 
-#include "comm/connection.h"
-#include "comm/s3commhandlermainthread.h"
-#include "comm/s3commhandlersocketthread.h"
-#include "frame/s3docwindow.h"
-#include "model/s3eventmodel.h"
+#include "server_program_support.h"
+
 #include "model/s3texteditoreventmodel.h"
-#include "s3windowclasses.h"
-#include "widget/s3iwidget.h"
 
-#include <erpserver.h>
-
-#include <shared/s3services.h>
-
-#include <core/s3session.h>
 #include <core/s3tempdir.h>
-#include <core/s3testflagset.h>
 
 #include <platform/qtwindow.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include "testsupport.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
-class WaitingScreen : public s3EventModel
-{
-public:
-    using s3EventModel::s3EventModel;
-    void endServiceUX(int requestCode) override
-    {
-        ends.append(requestCode);
-        if (requestCode == 11) {
-            s3String text;
-            R_socket_connect(this, connected, text);
-        }
-        if (requestCode == 12)
-            R_anwendungFinish(this);
-        if (aktFrame() != nullptr && !aktFrame()->eventsOn())
-            startEvents(false);
-    }
-    QVector<int> ends;
-    bool connected = false;
-};
-
 s3TextEditorEventModel* liveEditor()
 {
-    for (s3EventModel* model : s3EventModel::allModels())
-        if (auto* found = qobject_cast<s3TextEditorEventModel*>(model))
-            return found;
-    return nullptr;
-}
-
-s3DocWindow* visibleDialog(const QString& dialogName)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (s3DocWindow* frame = s3IWidget::toDocWindow(s3IWidgetOf(w)))
-            if (frame->dialogName() == dialogName && frame->isVisible())
-                return frame;
-    return nullptr;
+    return liveModel<s3TextEditorEventModel>();
 }
 
 // A person's click on a dialog's button, in the dialog's look.
@@ -86,12 +35,6 @@ bool clickButton(s3DocWindow* dialog, const char* name)
             return true;
         }
     return false;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool writeAll(const QString& path, const QByteArray& bytes)
@@ -110,25 +53,12 @@ QByteArray utf16File(const QString& text)
     return bytes;
 }
 
-class FreeTextEditor : public ::testing::TestWithParam<bool>
+class FreeTextEditor : public ServerProgramTest
 {
 protected:
     void SetUp() override
     {
-        s3InstallClientServiceHost();
-        s3RegisterWindowClasses();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(2000);
-        m_lookFlag = GetParam() ? 492 : 491;
-        glob::testFlags()->insert(m_lookFlag);
-        glob::session()->setLoginName(s3Literal("clerk"));
-        glob::session()->setPassword(s3Literal("Kennwort-1"));
-        glob::session()->setUserCode(s3String());
-        QString error;
-        const QString users = m_dir.filePath(QStringLiteral("users"));
-        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), &error))
-            << qPrintable(error);
-        m_shared = std::make_shared<erpShared>();
-        ASSERT_TRUE(m_shared->users.load(users, &error)) << qPrintable(error);
+        ServerProgramTest::SetUp();
         // The server puts the window's layout and the text into the temporary folder first.
         m_layout = QStringLiteral("ftext-%1.lay").arg(lookName());
         m_text = QStringLiteral("ftext-%1.txt").arg(lookName());
@@ -139,47 +69,18 @@ protected:
     }
     void TearDown() override
     {
-        delete m_screenFrame.data();
-        m_server.reset();
+        ServerProgramTest::TearDown();
         QDir(s3TempFilePath(m_text)).removeRecursively();
         QFile::remove(s3TempFilePath(m_text));
         QFile::remove(s3TempFilePath(m_layout));
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
-        glob::testFlags()->remove(m_lookFlag);
-        s3SetServiceHost(nullptr);
     }
     QString lookName() const { return GetParam() ? QStringLiteral("native") : QStringLiteral("qt"); }
-    // Logs in; the steps run inside the screen's anwendungFinish call.
-    void run(const QString& steps)
-    {
-        QString error;
-        m_shared->scenario = std::make_unique<erpScenario>();
-        ASSERT_TRUE(m_shared->scenario->parse(QStringLiteral("expect anwendungFinish\n") + steps +
-                                                  QStringLiteral("send anwendungFinish\nexpect close\n"),
-                                              &error))
-            << qPrintable(error);
-        m_server = std::make_unique<erpServer>(m_shared);
-        ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
-        m_screen = new WaitingScreen(&m_con);
-        m_screenFrame = new s3DocWindow(m_screen, s3DocWindow::NormalWindow, 0, GetParam());
-        m_screenFrame->show();
-        do_send_socket_connect(m_screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
-        ASSERT_TRUE(waitFor([&] { return m_screen->ends.contains(11); }));
-        ASSERT_TRUE(m_screen->connected);
-        do_send_anwendungFinish(m_screen, 12);
-    }
     QString openStep(bool readOnly = false) const
     {
         return QStringLiteral("  send textEditorDialog fileName=/texte/auftrag.txt tempFileName=%1 "
                               "tempLayoutFileName=%2 titel=Auftragstext readOnly=%3 saveAsClientFileAllowed=false "
                               "randRechts=60 translate=true\n")
             .arg(m_text, m_layout, QLatin1String(readOnly ? "true" : "false"));
-    }
-    void expectServerSatisfied()
-    {
-        EXPECT_TRUE(waitFor([&] { return m_screen->ends.contains(12); }, 20000)) << "the server's program ended";
-        EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
-        EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
     }
     // Waits for the window with its text loaded and the focus in the editor.
     s3TextEditorEventModel* openedEditor()
@@ -210,25 +111,13 @@ protected:
     }
     QString got(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
 
-    int m_lookFlag = 0;
     QString m_layout;
     QString m_text;
-    QTemporaryDir m_dir;
-    std::shared_ptr<erpShared> m_shared;
-    std::unique_ptr<erpServer> m_server;
-    connection m_con{7};
-    WaitingScreen* m_screen = nullptr;
-    QPointer<s3DocWindow> m_screenFrame;
 };
-
-std::string lookParam(const ::testing::TestParamInfo<bool>& info)
-{
-    return info.param ? "native" : "Qt";
-}
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, FreeTextEditor, ::testing::Values(false, true), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, FreeTextEditor, ::testing::Values(false, true), serverProgramLookName);
 
 TEST_P(FreeTextEditor, TheTypedTextIsSavedOnTheServerAndTheCloseAfterItAnswersOkAndCancel)
 {
