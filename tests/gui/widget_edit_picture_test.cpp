@@ -18,7 +18,11 @@
 
 #include <core/s3color.h>
 #include <core/s3messagedictionary.h>
+#include <core/s3themeconfig.h>
 
+#include <platform/qtwindow.h>
+
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QMainWindow>
 #include <QTest>
@@ -95,6 +99,9 @@ TEST(EditPicture, EveryEntryFieldKindMakesATidyFormInBothLooks)
                       : new s3LineEdit(frame, r, row.description);
             field->widget()->setWidgetData(s3WidgetDataItem(s3String(row.value), s3String(),
                                                             s3TransparentColor(), s3TransparentColor(), row.mandatory, -1));
+            // The native field keeps its own flag: its screen sets it, not the value.
+            if (n && row.mandatory)
+                field->widget()->setMandatoryIndicatorOnNoteBookPage(true);
             field->widget()->show();
             fields.push_back(field);
             y += r.height() + 10;
@@ -117,6 +124,19 @@ TEST(EditPicture, EveryEntryFieldKindMakesATidyFormInBothLooks)
             EXPECT_TRUE(inside.contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size())));
         }
         EXPECT_NE(background(fields[4]), background(fields[0])) << "read-only";
+
+        // The mandatory field carries the theme's mark in its corner; the others do not.
+        const QColor mark = s3ThemeColor(colorFieldMandatory);
+        const auto corner = [&](s3EditInterface* f) {
+            QWidget* w = shownWidget(f->widget());
+            QWidget* text = n ? QControlFromWindow(hwndOf(f->widget())) : w;
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(text))
+                text = area->viewport();
+            return image.pixelColor(text->mapTo(window, QPoint(2, 2)));
+        };
+        EXPECT_EQ(corner(fields[5]), mark) << "mandatory";
+        EXPECT_NE(corner(fields[0]), mark);
+        EXPECT_NE(corner(fields[6]), mark);
         delete frame;
     }
 }

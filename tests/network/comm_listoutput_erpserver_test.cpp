@@ -4,80 +4,22 @@
 // the windows, the test acts as the clerk through the windows' menus and buttons, and the
 // server checks every answer.
 
-#include "comm/connection.h"
-#include "comm/s3commhandlermainthread.h"
-#include "comm/s3commhandlersocketthread.h"
+#include "server_program_support.h"
+
 #include "comm/s3connectionlist.h"
 #include "event/s3event.h"
-#include "frame/s3docwindow.h"
 #include "model/progresseventmodel.h"
-#include "model/s3eventmodel.h"
 #include "model/zuboutputeventmodel.h"
-#include "s3windowclasses.h"
-#include "widget/s3iwidget.h"
-
-#include <erpserver.h>
-
-#include <shared/s3services.h>
 
 #include <core/s3messagedictionary.h>
-#include <core/s3session.h>
 #include <core/s3tempdir.h>
-#include <core/s3testflagset.h>
 
 #include <platform/qtwindow.h>
 
-#include <QApplication>
-#include <QFile>
-#include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "testsupport.h"
-
-#include <gtest/gtest.h>
-
 namespace {
-
-// The screen whose call the server answers only after its program ran.
-class WaitingScreen : public s3EventModel
-{
-public:
-    using s3EventModel::s3EventModel;
-    void endServiceUX(int requestCode) override
-    {
-        ends.append(requestCode);
-        if (requestCode == 11) {
-            s3String text;
-            R_socket_connect(this, connected, text);
-        }
-        if (requestCode == 12)
-            R_anwendungFinish(this);
-        if (aktFrame() != nullptr && !aktFrame()->eventsOn())
-            startEvents(false);
-    }
-    QVector<int> ends;
-    bool connected = false;
-};
-
-template <class Model>
-Model* liveModel()
-{
-    for (s3EventModel* model : s3EventModel::allModels())
-        if (auto* found = qobject_cast<Model*>(model))
-            return found;
-    return nullptr;
-}
-
-s3DocWindow* visibleDialog(const QString& dialogName)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (s3DocWindow* frame = s3IWidget::toDocWindow(s3IWidgetOf(w)))
-            if (frame->dialogName() == dialogName && frame->isVisible())
-                return frame;
-    return nullptr;
-}
 
 // The clerk's choice of a window menu item, through the window's one door to its model.
 void choose(s3DocWindow* frame, const char* actionName)
@@ -88,69 +30,16 @@ void choose(s3DocWindow* frame, const char* actionName)
     frame->recvEvent(event);
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class ServerProgram : public ::testing::TestWithParam<bool>
+class ServerProgram : public ServerProgramTest
 {
 protected:
     void SetUp() override
     {
-        s3InstallClientServiceHost();
-        // The program registers the control classes at start; the native editor is one.
-        s3RegisterWindowClasses();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(2000);
-        m_lookFlag = GetParam() ? 492 : 491;
-        glob::testFlags()->insert(m_lookFlag);
-        glob::session()->setLoginName(s3Literal("clerk"));
-        glob::session()->setPassword(s3Literal("Kennwort-1"));
-        glob::session()->setUserCode(s3String());
-        QString error;
-        const QString users = m_dir.filePath(QStringLiteral("users"));
-        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), &error))
-            << qPrintable(error);
-        m_shared = std::make_shared<erpShared>();
-        ASSERT_TRUE(m_shared->users.load(users, &error)) << qPrintable(error);
+        ServerProgramTest::SetUp();
         // The server copies its list layout into the temporary folder before it opens the window.
         const QString layout = s3TempFilePath(s3Literal("listoutput.lay"));
         QFile::remove(layout);
         ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/listoutput.lay"), layout));
-    }
-    void TearDown() override
-    {
-        delete m_screenFrame.data();
-        m_server.reset();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
-        glob::testFlags()->remove(m_lookFlag);
-        s3SetServiceHost(nullptr);
-    }
-    // Logs in; the scenario's steps run inside the screen's anwendungFinish call.
-    void run(const QString& steps)
-    {
-        QString error;
-        m_shared->scenario = std::make_unique<erpScenario>();
-        ASSERT_TRUE(m_shared->scenario->parse(QStringLiteral("expect anwendungFinish\n") + steps +
-                                                  QStringLiteral("send anwendungFinish\nexpect close\n"),
-                                              &error))
-            << qPrintable(error);
-        m_server = std::make_unique<erpServer>(m_shared);
-        ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
-        m_screen = new WaitingScreen(&m_con);
-        m_screenFrame = new s3DocWindow(m_screen, s3DocWindow::NormalWindow, 0, GetParam());
-        m_screenFrame->show();
-        do_send_socket_connect(m_screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
-        ASSERT_TRUE(waitFor([&] { return m_screen->ends.contains(11); }));
-        ASSERT_TRUE(m_screen->connected);
-        do_send_anwendungFinish(m_screen, 12);
-    }
-    void expectServerSatisfied(int ms = 20000)
-    {
-        EXPECT_TRUE(waitFor([&] { return m_screen->ends.contains(12); }, ms)) << "the program ended";
-        EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
-        EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
     }
     s3IWidget* outputEditor(zubOutputEventModel* model)
     {
@@ -161,20 +50,7 @@ protected:
         s3IWidget* editor = outputEditor(model);
         return editor != nullptr ? s3String(editor->text()).replace(QLatin1Char('\r'), QLatin1Char('\n')) : s3String();
     }
-
-    int m_lookFlag = 0;
-    QTemporaryDir m_dir;
-    std::shared_ptr<erpShared> m_shared;
-    std::unique_ptr<erpServer> m_server;
-    connection m_con{7};
-    WaitingScreen* m_screen = nullptr;
-    QPointer<s3DocWindow> m_screenFrame;
 };
-
-std::string lookName(const ::testing::TestParamInfo<bool>& info)
-{
-    return info.param ? "native" : "Qt";
-}
 
 QString line(int n)
 {
@@ -196,7 +72,7 @@ QString lineSteps(int from, int to, bool stopped = false, bool aborted = false)
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, ServerProgram, ::testing::Values(false, true), lookName);
+INSTANTIATE_TEST_SUITE_P(BothLooks, ServerProgram, ::testing::Values(false, true), serverProgramLookName);
 
 TEST_P(ServerProgram, AHundredThousandLinesArriveOnceEachThroughStopContinueAndAbort)
 {

@@ -12,6 +12,7 @@
 #include "dialog/simpleeventmodel.h"
 #include "frame/s3docwindow.h"
 #include "model/s3listboxdialogeventmodel.h"
+#include "model/s3texteditoreventmodel.h"
 #include "screen/s3screenfactory.h"
 
 #include <core/s3messagedictionary.h>
@@ -163,6 +164,22 @@ void s3ClientServiceHost::SERVER_RETURN_listboxDialog(s3EventModel* model, s3Ans
     answer.termOk = list->selectedRows(answer.selection, rows);
     for (int row : rows)
         answer.selectedRows.append(row);
+}
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_textEditorDialog(s3ServiceEndpoint*, s3EventModel* model,
+                                                              const s3Request_textEditorDialog& request)
+{
+    return s3OpenTextEditorDialog(model, request.fileName, request.tempFileName, request.tempLayoutFileName,
+                                  request.titel, request.readOnly, request.saveAsClientFileAllowed, request.randRechts,
+                                  request.translate);
+}
+
+void s3ClientServiceHost::SERVER_RETURN_textEditorDialog(s3EventModel* model, s3Answer_textEditorDialog& answer)
+{
+    answer.ok = false;
+    answer.cancel = false;
+    if (auto* editor = qobject_cast<s3TextEditorEventModel*>(model))
+        editor->result(answer.ok, answer.cancel);
 }
 
 s3EventModel* s3ClientServiceHost::SERVER_DO_calendarDialog(s3ServiceEndpoint*, s3EventModel* model,

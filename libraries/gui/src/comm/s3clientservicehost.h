@@ -76,6 +76,10 @@ public:
     s3EventModel* SERVER_DO_listboxDialog(s3ServiceEndpoint* con, s3EventModel* model,
                                           const s3Request_listboxDialog& request) override;
     void SERVER_RETURN_listboxDialog(s3EventModel* model, s3Answer_listboxDialog& answer) override;
+    // The plain free-text editor over the waiting model; its end answers ok and cancel.
+    s3EventModel* SERVER_DO_textEditorDialog(s3ServiceEndpoint* con, s3EventModel* model,
+                                             const s3Request_textEditorDialog& request) override;
+    void SERVER_RETURN_textEditorDialog(s3EventModel* model, s3Answer_textEditorDialog& answer) override;
     s3EventModel* SERVER_DO_calendarDialog(s3ServiceEndpoint* con, s3EventModel* model,
                                            const s3Request_calendarDialog& request) override;
     void SERVER_RETURN_calendarDialog(s3EventModel* model, s3Answer_calendarDialog& answer) override;

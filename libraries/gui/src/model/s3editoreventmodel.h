@@ -2,16 +2,16 @@
 
 // The controller of a window whose main content is a text editor (the output
 // window of server programs, the free-text editor): it finds the editor in its
-// frames and runs the edit commands that work on any editor.
+// frames and runs the edit and format commands that work on any editor: find,
+// replace, go to line, save as, delete all, insert tab, right margin and
+// paragraph wrap.
 
-#include "model/s3eventmodel.h"
-
-#include <QPointer>
+#include "model/s3eventmodelhistory.h"
 
 class s3Editor;
 class s3EditorWin;
 
-class s3EditorEventModel : public s3EventModel
+class s3EditorEventModel : public s3EventModelHistory
 {
     Q_OBJECT
 public:
@@ -22,6 +22,14 @@ public:
     void initWidgets() override;
     void modalEnd(s3DocWindow* frame) override;
 
+    // A native editor's selection becomes empty at its caret; always true.
+    virtual bool collapseSelection(int, int);
+    // Called whenever the editor's text changes.
+    virtual void editorTextChanged() {}
+    // Before a file's text goes in at the caret: a native editor's selection
+    // shrinks to its start. False without editor.
+    virtual bool insertFile(const s3String& fileName, bool temporary);
+
     // Finds the first editor in the frames (native before Qt in each frame).
     bool editorInit();
     bool editorExists() const { return m_editorWin != nullptr || m_editor != nullptr; }
@@ -29,10 +37,20 @@ public:
     // The first editor: the native one when there is one.
     s3IWidget* editorWidget() const;
     bool isEditorReadOnly() const;
+    // The first editor's file: its text replaces the editor's, or with insert
+    // goes in at the caret. False with the reader's text when it cannot be read.
+    bool readFile(const s3String& fileName, bool insert, s3String& errorText);
+    bool writeFile(const s3String& fileName, s3String& errorText);
+    bool isModified() const;
+    void setModified(bool modified);
     int lineCount() const;
+    void setEditorText(const s3String& text, bool modified);
+    // The right margin in characters, 0 without one; only positive values are taken.
+    int margin() const;
+    void setMargin(int columns);
     void setEditorFocus();
-    // Called whenever the editor's text changes.
-    virtual void editorTextChanged() {}
+
+    s3String saveFileName() const { return m_saveFileName; }
 
 protected:
     s3EditorWin* editorWin() const { return m_editorWin; }
@@ -40,9 +58,13 @@ protected:
 
 private:
     void find(bool replace);
+    void fileSaveLocal();
     void deleteAll();
     void insertTab();
+    void formatMargin();
+    void wrapParagraphs();
 
+    s3String m_saveFileName;
     s3EditorWin* m_editorWin = nullptr;
     s3Editor* m_editor = nullptr;
 };

@@ -49,6 +49,10 @@ public:
     bool isEditOperationEnabled(int op) override;
     void performEditOperation(int op) override;
     void readOnlyChanged() override;
+    // A mandatory field shows the mark in its corner.
+    bool setMandatoryIndicatorOnNoteBookPage(bool on) override;
+    // Puts the mark on the widget that shows the text (once a native one exists).
+    void updateMandatoryMarker();
     bool tipRect(QRect& out) const override;
     void setTextColor(const QColor& color) override;
 

@@ -8,12 +8,15 @@
 #include "model/s3eventmodel.h"
 #include "s3servicefunctions.h"
 #include "widget/edit/s3editcommon.h"
+#include "widget/edit/s3mandatorymarker.h"
 
 #include <core/s3beeperror.h>
 #include <core/s3color.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3themeconfig.h>
 #include <core/s3useroptions.h>
+
+#include <platform/qtwindow.h>
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -161,6 +164,24 @@ void s3EditCommon<T>::performEditOperation(int op)
     }
     default: break;
     }
+}
+
+template <class T>
+bool s3EditCommon<T>::setMandatoryIndicatorOnNoteBookPage(bool on)
+{
+    if (!T::setMandatoryIndicatorOnNoteBookPage(on))
+        return false;
+    updateMandatoryMarker();
+    return true;
+}
+
+template <class T>
+void s3EditCommon<T>::updateMandatoryMarker()
+{
+    // A native field shows its text in the edit control it holds.
+    QWidget* text = this->isNativeWindows() ? QControlFromWindow(reinterpret_cast<HWND>(this->winId()))
+                                            : this->qWidget();
+    s3ShowMandatoryMarker(text, this->mandatoryIndicatorOnNoteBookPage());
 }
 
 template <class T>

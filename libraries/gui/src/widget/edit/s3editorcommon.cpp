@@ -14,7 +14,16 @@
 
 namespace {
 
-s3ReadStringDialogOpener g_readStringDialog = nullptr;
+// The built-in read-string dialog, modal over the controller.
+void openReadStringDialog(s3EventModel* model, const s3String& dialogName, const s3String& title,
+                          const s3String& prompt, const s3String& text, int maxChars)
+{
+    if (model != nullptr)
+        s3ReadStringDialog(model, dialogName, title, prompt, text, 1, 0, maxChars, false, true, false, false, false,
+                           nullptr);
+}
+
+s3ReadStringDialogOpener g_readStringDialog = openReadStringDialog;
 
 } // namespace
 

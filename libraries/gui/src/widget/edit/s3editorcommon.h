@@ -13,8 +13,8 @@ class s3DocWindow;
 class s3EventModel;
 
 // Opens the single-string input dialog over a controller (dialog name, title,
-// prompt, initial text, maximum characters); the built-in dialogs set it.
-// Without one the goto-line step opens nothing.
+// prompt, initial text, maximum characters); the built-in read-string dialog
+// until a test puts another in its place; null opens nothing.
 using s3ReadStringDialogOpener = void (*)(s3EventModel* model, const s3String& dialogName, const s3String& title,
                                           const s3String& prompt, const s3String& text, int maxChars);
 s3ReadStringDialogOpener s3SetReadStringDialogOpener(s3ReadStringDialogOpener opener);

@@ -38,32 +38,16 @@ void traceChar(const char* function, const s3IWidget* field, WPARAM ch, bool mas
 
 s3LineEditWin::s3LineEditWin(s3IWidget* parent, const QRect& geometry,
                              const s3EditFieldSpec& description, s3RefFontDescriptor* font)
-    : s3EditCommon<s3EditControlBase>(parent, description), m_isPassword(description.m_password)
+    : s3NativeEditField(parent, geometry, description,
+                        nativeStyle(description.m_password, description.m_alignment, description.m_readOnly), false),
+      m_isPassword(description.m_password)
 {
-    zWindow::setStyle(
-        zWindow::style() |
-        nativeStyle(description.m_password, description.m_alignment, description.m_readOnly));
-    if (!geometry.isNull())
-        static_cast<s3IWidget*>(this)->setGeometry(geometry);
-    QWidget::setFocusPolicy(Qt::StrongFocus);
-    static_cast<s3IWidget*>(this)->setCursor(QCursor(Qt::IBeamCursor));
-    if (!s3DeferWidgetCreation(this))
-        createNativeWindow();
-    addMessageHandler(this, &s3LineEditWin::keyDownReadOnly, WM_KEYDOWN);
-    if (!font)
-        font = s3EditFieldFont(false);
-    auto* handler = new s3InputHandlerEditTextWin(this, font, description.m_readOnly,
-                                                  description.m_readOnlyChange, &m_childInfo);
-    handler->setDescriptionText(description.m_text);
+    makeInputHandler(description, font, false);
     readOnlyChanged();
     rememberDefaultTextColor();
 }
 
-s3LineEditWin::~s3LineEditWin()
-{
-    removeChangeNotify(this, &s3LineEditWin::onEditChange);
-    removeMessageHandler(this, &s3LineEditWin::keyDownReadOnly, WM_KEYDOWN);
-}
+s3LineEditWin::~s3LineEditWin() = default;
 
 DWORD s3LineEditWin::nativeStyle(bool password, int alignment, bool readOnly)
 {
@@ -73,45 +57,12 @@ DWORD s3LineEditWin::nativeStyle(bool password, int alignment, bool readOnly)
     return style;
 }
 
-void s3LineEditWin::createNativeWindow()
-{
-    create();
-    if (!winHWnd())
-        return;
-    addChangeNotify(this, &s3LineEditWin::onEditChange);
-    setLimitText(m_maxLength > 0 ? m_maxLength : 0);
-    setEditMargins(1, 1);
-}
-
-void s3LineEditWin::setVisible(bool visible)
-{
-    if (visible && static_cast<const s3IWidget*>(this)->winId() == 0) {
-        createNativeWindow();
-        if (s3InputHandlerBase* handler = inputHandler())
-            if (handler->dropTarget())
-                handler->renewDropTarget();
-    }
-    s3EditCommon<s3EditControlBase>::setVisible(visible);
-}
-
-void s3LineEditWin::setEditMargins(int left, int right)
-{
-    s3NativeEditSetMargins(this, left, right);
-}
-
-void s3LineEditWin::editMargins(int& left, int& right) const
-{
-    s3NativeEditMargins(this, left, right);
-}
-
 LRESULT s3LineEditWin::defaultProc(const s3NativeMessage& msg)
 {
-    switch (msg.message) {
-    case WM_SETFONT: {
-        const LRESULT result = zEditBase::defaultProc(msg);
-        setEditMargins(1, 1); // a new font resets them
+    LRESULT result = 0;
+    if (handleSetFont(msg, result))
         return result;
-    }
+    switch (msg.message) {
     case WM_PASTE:
         paste();
         return 1;
@@ -155,17 +106,11 @@ s3MessageResult s3LineEditWin::charHandler(const s3NativeMessage& msg)
     return 0;
 }
 
-s3MessageResult s3LineEditWin::keyDownReadOnly(const s3NativeMessage& msg)
-{
-    return s3NativeEditKeyDownReadOnly(this, msg);
-}
-
-LRESULT s3LineEditWin::onEditChange(const s3NativeMessage&)
+void s3LineEditWin::textChangedByControl()
 {
     onTextChanged();
     if (isSignalConnected(QMetaMethod::fromSignal(&s3LineEditWin::textChanged)))
         emit textChanged(static_cast<const s3IWidget*>(this)->text());
-    return 0;
 }
 
 void s3LineEditWin::setWidgetData(const s3WidgetDataItem& data)

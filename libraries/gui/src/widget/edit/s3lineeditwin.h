@@ -5,11 +5,11 @@
 // control's style, its creation on first show, its margins, the rules for
 // typed characters (the keypad's decimal key, "#", Tab and Return, the
 // length limit), the keys of a read-only field and the change notification.
-#include "widget/edit/s3editcommon.h"
+#include "widget/edit/s3nativeeditfield.h"
 
 class s3RefFontDescriptor;
 
-class s3LineEditWin : public s3EditCommon<s3EditControlBase>
+class s3LineEditWin : public s3NativeEditField
 {
     Q_OBJECT
 public:
@@ -22,17 +22,9 @@ public:
     // The field's rules for a typed character: non-zero when it is used up;
     // it may change the character before the control gets it.
     s3MessageResult charHandler(const s3NativeMessage& msg);
-    s3MessageResult keyDownReadOnly(const s3NativeMessage& msg);
-    LRESULT onEditChange(const s3NativeMessage& msg);
-    void createNativeWindow();
-    void setEditMargins(int left, int right);
-    // The inner margins as the layout counts them (one more than the control's).
-    void editMargins(int& left, int& right) const;
     static DWORD nativeStyle(bool password, int alignment, bool readOnly);
 
-    void setVisible(bool visible) override;
     LRESULT defaultProc(const s3NativeMessage& msg) override;
-    bool canDelayNativeCreation() const override { return true; }
 
     void setWidgetData(const s3WidgetDataItem& data) override;
     void setSelection(const s3Range& range) override;
@@ -45,6 +37,8 @@ signals:
     void textChanged(const QString& text);
 
 private:
+    void textChangedByControl() override;
+
     bool m_isPassword;
 };
 

@@ -26,70 +26,20 @@
 s3PlainTextEditWin::s3PlainTextEditWin(s3IWidget* parent, const QRect& geometry,
                                        const s3EditFieldSpec& description,
                                        s3RefFontDescriptor* font)
-    : s3EditCommon<s3EditControlBase>(parent, description)
+    : s3NativeEditField(parent, geometry, description, nativeStyle(description.m_alignment, description.m_readOnly),
+                        true)
 {
-    zWindow::setStyle(zWindow::style() |
-                      nativeStyle(description.m_alignment, description.m_readOnly));
-    if (!geometry.isNull())
-        static_cast<s3IWidget*>(this)->setGeometry(geometry);
-    QWidget::setFocusPolicy(Qt::StrongFocus);
-    static_cast<s3IWidget*>(this)->setCursor(QCursor(Qt::IBeamCursor));
-    setStatusInfoEnabled(true, s3String());
-    if (!s3DeferWidgetCreation(this))
-        createNativeWindow();
-    addMessageHandler(this, &s3PlainTextEditWin::keyDownReadOnly, WM_KEYDOWN);
-    if (!font)
-        font = s3EditFieldFont(true);
-    auto* handler = new s3InputHandlerEditTextWin(this, font, description.m_readOnly,
-                                                  description.m_readOnlyChange, &m_childInfo);
-    handler->setReturnToWindow(false);
-    handler->setDescriptionText(description.m_text);
+    makeInputHandler(description, font, true)->setReturnToWindow(false);
     readOnlyChanged();
     rememberDefaultTextColor();
 }
 
-s3PlainTextEditWin::~s3PlainTextEditWin()
-{
-    removeChangeNotify(this, &s3PlainTextEditWin::onEditChange);
-    removeMessageHandler(this, &s3PlainTextEditWin::keyDownReadOnly, WM_KEYDOWN);
-}
+s3PlainTextEditWin::~s3PlainTextEditWin() = default;
 
 DWORD s3PlainTextEditWin::nativeStyle(int alignment, bool readOnly)
 {
     // No ES_AUTOHSCROLL and no scroll bars: the control wraps at its width.
     return WS_BORDER | ES_WANTRETURN | ES_AUTOVSCROLL | ES_MULTILINE | s3NativeEditAlignmentStyle(alignment, readOnly);
-}
-
-void s3PlainTextEditWin::createNativeWindow()
-{
-    create();
-    if (!winHWnd())
-        return;
-    addChangeNotify(this, &s3PlainTextEditWin::onEditChange);
-    setLimitText(m_maxLength > 0 ? m_maxLength : 0);
-    setEditMargins(1, 1);
-}
-
-void s3PlainTextEditWin::setVisible(bool visible)
-{
-    if (visible && static_cast<const s3IWidget*>(this)->winId() == 0) {
-        createNativeWindow();
-        // A field that takes drops needs its target on the new window.
-        if (s3InputHandlerBase* handler = inputHandler())
-            if (handler->dropTarget())
-                handler->renewDropTarget();
-    }
-    s3EditCommon<s3EditControlBase>::setVisible(visible);
-}
-
-void s3PlainTextEditWin::setEditMargins(int left, int right)
-{
-    s3NativeEditSetMargins(this, left, right);
-}
-
-void s3PlainTextEditWin::editMargins(int& left, int& right) const
-{
-    s3NativeEditMargins(this, left, right);
 }
 
 int s3PlainTextEditWin::lineFromChar(int position) const
@@ -104,12 +54,10 @@ int s3PlainTextEditWin::lineCount() const
 
 LRESULT s3PlainTextEditWin::defaultProc(const s3NativeMessage& msg)
 {
-    switch (msg.message) {
-    case WM_SETFONT: {
-        const LRESULT result = zEditBase::defaultProc(msg);
-        setEditMargins(1, 1);
+    LRESULT result = 0;
+    if (handleSetFont(msg, result))
         return result;
-    }
+    switch (msg.message) {
     case WM_COPY:
         copy();
         return 1;
@@ -175,12 +123,7 @@ s3MessageResult s3PlainTextEditWin::charHandler(const s3NativeMessage& msg)
     return 0;
 }
 
-s3MessageResult s3PlainTextEditWin::keyDownReadOnly(const s3NativeMessage& msg)
-{
-    return s3NativeEditKeyDownReadOnly(this, msg);
-}
-
-LRESULT s3PlainTextEditWin::onEditChange(const s3NativeMessage&)
+void s3PlainTextEditWin::textChangedByControl()
 {
     sendMessage(EM_FMTLINES, FALSE, 0);
     update();
@@ -188,7 +131,6 @@ LRESULT s3PlainTextEditWin::onEditChange(const s3NativeMessage&)
     onTextChanged();
     if (isSignalConnected(QMetaMethod::fromSignal(&s3PlainTextEditWin::textChanged)))
         emit textChanged(text());
-    return 0;
 }
 
 s3String s3PlainTextEditWin::text() const

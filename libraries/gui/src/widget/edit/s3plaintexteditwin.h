@@ -3,11 +3,11 @@
 // The multi-line entry field of the native look: a multi-line edit control
 // that wraps at its width. Its value is read with EM_GETLINE line by line as
 // displayed; the line limit is kept around every character and paste.
-#include "widget/edit/s3editcommon.h"
+#include "widget/edit/s3nativeeditfield.h"
 
 class s3RefFontDescriptor;
 
-class s3PlainTextEditWin : public s3EditCommon<s3EditControlBase>
+class s3PlainTextEditWin : public s3NativeEditField
 {
     Q_OBJECT
 public:
@@ -16,18 +16,11 @@ public:
     ~s3PlainTextEditWin() override;
 
     s3MessageResult charHandler(const s3NativeMessage& msg);
-    s3MessageResult keyDownReadOnly(const s3NativeMessage& msg);
-    LRESULT onEditChange(const s3NativeMessage& msg);
-    void createNativeWindow();
-    void setEditMargins(int left, int right);
-    void editMargins(int& left, int& right) const;
     static DWORD nativeStyle(int alignment, bool readOnly);
     // The displayed line (from 0) that holds a character position.
     int lineFromChar(int position) const;
 
-    void setVisible(bool visible) override;
     LRESULT defaultProc(const s3NativeMessage& msg) override;
-    bool canDelayNativeCreation() const override { return true; }
 
     int lineCount() const override;
     void copy() override;
@@ -40,4 +33,7 @@ public:
 
 signals:
     void textChanged(const QString& text);
+
+private:
+    void textChangedByControl() override;
 };

@@ -1,0 +1,401 @@
+#include "model/s3texteditoreventmodel.h"
+
+#include "dialog/s3messagebox.h"
+#include "dialog/s3readstringdialog.h"
+#include "dialog/simpleeventmodel.h"
+#include "event/s3event.h"
+#include "frame/s3docwindow.h"
+#include "layout/s3dialogfactory.h"
+#include "model/s3enddialog.h"
+#include "widget/filedialog/s3filedialog.h"
+
+#include <shared/s3services.h>
+
+#include <core/s3beeperror.h>
+#include <core/s3language.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3pathutil.h>
+#include <core/s3stopwatch.h>
+#include <core/s3tempdir.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <QFile>
+
+namespace {
+
+const char kTextControl[] = "TextControl";
+const char kExitQuery[] = "ftext::exitQuery";
+const char kSaveAsDialog[] = "ftext::saveAsMandant";
+const char kInsertDialog[] = "ftext::insertFileMandant";
+
+bool flag(int number)
+{
+    return glob::testFlags()->contains(number);
+}
+
+void trace(const s3String& text)
+{
+    s3TestausProxy::instance()->write(text);
+}
+
+// The children a read-only text takes no change through.
+const char* const kReadOnlyChildren[] = {kTextControl,        "FileSave",    "EditUndo",       "EditRedo",
+                                         "EditCut",           "EditPaste",   "EditDelete",     "EditInsertTab",
+                                         "EditInsertFileClient", "EditInsertFileLocal", "EditReplace", "FormatRand",
+                                         "FormatAbsatzumbruch"};
+
+} // namespace
+
+s3TextEditorEventModel::s3TextEditorEventModel(connection* con, QObject* parent) : s3EditorEventModel(con, parent) {}
+
+s3TextEditorEventModel::~s3TextEditorEventModel()
+{
+    bool ok = false;
+    bool cancel = false;
+    result(ok, cancel);
+    // The text stays for the server only when it is to take it.
+    if (!ok || m_cancelled || m_readOnly) {
+        const s3String path = tempFilePath();
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+}
+
+void s3TextEditorEventModel::result(bool& ok, bool& cancel) const
+{
+    ok = m_committed || (m_modified && !m_cancelled);
+    cancel = m_cancelled;
+}
+
+s3String s3TextEditorEventModel::tempFilePath() const
+{
+    return s3ConfinedTempFilePath(m_tempFileName);
+}
+
+void s3TextEditorEventModel::setModified(bool modified)
+{
+    m_modified = modified;
+    s3EditorEventModel::setModified(modified);
+    setChildReadOnlyByName(s3ChildNameKey{s3Literal("FileSave"), false}, !modified, -1);
+    if (s3DocWindow* frame = aktFrame())
+        frame->setTitleDetail(modified ? s3Literal(" * ") : s3String());
+}
+
+void s3TextEditorEventModel::editorTextChanged()
+{
+    const bool modified = isModified();
+    if (modified != m_modified)
+        setModified(modified);
+    const int count = lineCount();
+    if (m_lineCount == -1 || (count >= 2) != (m_lineCount >= 2))
+        setChildReadOnlyByName(s3ChildNameKey{s3Literal("EditGoto"), false}, count < 2, -1);
+    m_lineCount = count;
+}
+
+void s3TextEditorEventModel::initWidgets()
+{
+    s3EditorEventModel::initWidgets();
+    if (m_readOnly)
+        for (const char* name : kReadOnlyChildren)
+            setChildReadOnlyByName(s3ChildNameKey{s3String(QString::fromLatin1(name)), false}, true, -1);
+    if (s3DocWindow* frame = aktFrame())
+        frame->show();
+    s3StopWatch watch;
+    watch.start();
+    if (!readTempFile())
+        return;
+    if (flag(203))
+        trace(s3Literal("s3TextEditorEventModel::initFrames() t=%1 ms").arg(watch.elapsed()));
+    setModified(false);
+    setEditorFocus();
+}
+
+bool s3TextEditorEventModel::readTempFile()
+{
+    if (editorWidget() == nullptr)
+        return false;
+    s3String error;
+    const s3String path = tempFilePath();
+    if (path.isEmpty())
+        error = s3Literal("%1: not a file of the temporary folder").arg(m_tempFileName);
+    if (error.isEmpty() && readFile(path, false, error))
+        return true;
+    s3ErrorBox(this, s3Literal("Freitext-lesen"), error, true);
+    return false;
+}
+
+bool s3TextEditorEventModel::writeTempFile()
+{
+    if (editorWidget() == nullptr || m_tempFileName.isEmpty())
+        return false;
+    s3String error;
+    const s3String path = tempFilePath();
+    if (path.isEmpty())
+        error = s3Literal("%1: not a file of the temporary folder").arg(m_tempFileName);
+    if (error.isEmpty() && writeFile(path, error))
+        return true;
+    s3ErrorBox(this, s3Literal("Freitext-schreiben"), error, true);
+    return false;
+}
+
+bool s3TextEditorEventModel::saveOnServer(const s3String& serverFileName, bool force)
+{
+    if (!writeTempFile() || getConnection() == nullptr)
+        return false;
+    const bool same = serverFileName == m_fileName;
+    do_send_saveTextFile(this, same ? SaveOwnCall : SaveOtherCall, m_tempFileName, serverFileName, !same, force,
+                         same && m_translate);
+    return true;
+}
+
+bool s3TextEditorEventModel::loadFromServer(const s3String& serverFileName)
+{
+    if (editorWidget() == nullptr || getConnection() == nullptr || serverFileName.isEmpty() ||
+        m_tempFileName.isEmpty() || tempFilePath().isEmpty())
+        return false;
+    do_send_loadTextFile(this, LoadCall, m_tempFileName, serverFileName, true);
+    return true;
+}
+
+bool s3TextEditorEventModel::insertFile(const s3String& fileName, bool temporary)
+{
+    if (editorWidget() == nullptr || fileName.isEmpty())
+        return false;
+    s3EditorEventModel::insertFile(fileName, temporary);
+    const s3String path = temporary ? s3ConfinedTempFilePath(fileName) : fileName;
+    s3String error;
+    if (path.isEmpty())
+        error = s3Literal("%1: not a file of the temporary folder").arg(fileName);
+    if (error.isEmpty() && readFile(path, true, error)) {
+        // the text is in
+    } else {
+        s3ErrorBox(this, s3Literal("fText:insertFile"), error, true);
+    }
+    if (temporary && !path.isEmpty())
+        QFile::remove(path);
+    return true;
+}
+
+void s3TextEditorEventModel::fileSave()
+{
+    // The call itself switches the window's events off until the answer.
+    if (!m_readOnly)
+        saveOnServer(m_fileName, true);
+}
+
+void s3TextEditorEventModel::fileSaveClose()
+{
+    if (!m_committed && !m_modified) {
+        endModel();
+        return;
+    }
+    if (writeTempFile())
+        endModel();
+}
+
+void s3TextEditorEventModel::fileCancelClose()
+{
+    if (m_modified) {
+        s3QuestionBox(this, s3Literal(kExitQuery), s3GetMessageText(2378), BU_YES_NO_CANCEL);
+        return;
+    }
+    if (m_committed && !writeTempFile())
+        return;
+    m_cancelled = true;
+    endModel();
+}
+
+void s3TextEditorEventModel::askServerFileName(const char* dialogName, int titleMessage)
+{
+    s3ReadStringDialog(this, s3String(QString::fromLatin1(dialogName)), s3GetMessageText(titleMessage),
+                       s3GetMessageText(430), s3String(), 1, 30, 199, false, true, false, false, false, nullptr);
+}
+
+void s3TextEditorEventModel::insertFileLocal()
+{
+    if (m_readOnly) {
+        s3BeepError(false);
+        return;
+    }
+    if (editorWidget() == nullptr)
+        return;
+    stopEvents();
+    s3DocWindow* frame = aktFrame();
+    const s3String name = s3FileDialog::getOpenFileName(frame != nullptr ? frame->qWidget() : nullptr,
+                                                        s3GetMessageText(3650), s3String(), s3String(), s3String(), {});
+    startEvents(false);
+    if (name.isEmpty())
+        return;
+    if (flag(125))
+        trace(s3Literal("s3TextEditorEventModel::insertFileLocal() '%1'").arg(name));
+    insertFile(name, false);
+}
+
+void s3TextEditorEventModel::recvEvent(s3Event& event)
+{
+    const s3String action = event.actionName();
+    if (action == QLatin1String("FileSave")) {
+        fileSave();
+    } else if (action == QLatin1String("FileSaveClose")) {
+        fileSaveClose();
+    } else if (action == QLatin1String("FileCancelClose")) {
+        fileCancelClose();
+    } else if (action == QLatin1String("FileSaveAsClient")) {
+        askServerFileName(kSaveAsDialog, 3647);
+    } else if (action == QLatin1String("EditInsertFileClient")) {
+        if (m_readOnly)
+            s3BeepError(false);
+        else
+            askServerFileName(kInsertDialog, 3650);
+    } else if (action == QLatin1String("EditInsertFileLocal")) {
+        insertFileLocal();
+    } else if (s3IsHelpAction(action)) {
+        showHelp(action, event.fieldName());
+    } else {
+        s3EditorEventModel::recvEvent(event);
+    }
+}
+
+void s3TextEditorEventModel::modalEnd(s3DocWindow* frame)
+{
+    const s3String name = frame != nullptr ? frame->dialogName() : s3String();
+    if (name == QLatin1String(kExitQuery)) {
+        const int answer = s3SimpleDialogResult(frame->eventModel());
+        m_cancelled = false;
+        if (answer == ID_NO) {
+            m_cancelled = true;
+            endModel();
+        } else if (answer == ID_YES && writeTempFile()) {
+            m_committed = true;
+            endModel();
+        }
+    } else if (name == QLatin1String(kSaveAsDialog) || name == QLatin1String(kInsertDialog)) {
+        // The dialog ends first and gives the window its events back; the
+        // call then takes them until the server answers.
+        s3String text;
+        const bool entered = s3ReadStringDialogText(frame, text) && !text.isEmpty();
+        s3EditorEventModel::modalEnd(frame);
+        if (entered) {
+            if (name == QLatin1String(kSaveAsDialog))
+                saveOnServer(text, false);
+            else
+                loadFromServer(text);
+        }
+        return;
+    }
+    s3EditorEventModel::modalEnd(frame);
+}
+
+void s3TextEditorEventModel::endServiceUX(int requestCode)
+{
+    if (flag(125))
+        trace(s3Literal("s3TextEditorEventModel::endServiceUX(%1)").arg(requestCode));
+    if (getConnection() == nullptr) {
+        startEvents(false);
+        return;
+    }
+    switch (requestCode) {
+    case HelpCall:
+        R_showContextHelp(this);
+        startEvents(false);
+        break;
+    case SaveOwnCall:
+    case SaveOtherCall: {
+        bool ok = false;
+        R_saveTextFile(this, ok);
+        startEvents(true);
+        const s3String path = tempFilePath();
+        if (!path.isEmpty())
+            QFile::remove(path);
+        if (ok && requestCode == SaveOwnCall) {
+            m_committed = true;
+            setModified(false);
+        }
+        break;
+    }
+    case LoadCall: {
+        bool ok = false;
+        R_loadTextFile(this, ok);
+        if (ok)
+            insertFile(m_tempFileName, true);
+        startEvents(true);
+        break;
+    }
+    default:
+        if (flag(128))
+            trace(s3Literal("s3TextEditorEventModel::endServiceUX() unknown request %1").arg(requestCode));
+        break;
+    }
+}
+
+void s3TextEditorEventModel::showHelp(const s3String& actionName, const s3String& fieldName)
+{
+    if (getConnection() == nullptr)
+        return;
+    bool isExtern = false;
+    s3String context = s3HelpContextOfAction(actionName, isExtern);
+    if (context == QLatin1String("HELP_CONTEXT_FIELD") &&
+        (fieldName.isEmpty() || fieldName == QLatin1String(kTextControl)))
+        context = s3Literal("HELP_CONTEXT_MASK");
+    const s3String object = context == QLatin1String("HELP_CONTEXT_MASK") ? s3Literal("ftext") : fieldName;
+    do_send_showContextHelp(this, HelpCall, s3String(), context, s3Literal("ftext"), object, helpText(),
+                            helpTextCust(), isExtern);
+}
+
+void s3TextEditorEventModel::helpContext(const s3String& text)
+{
+    if (getConnection() == nullptr)
+        return;
+    do_send_showContextHelp(this, HelpCall, s3String(), s3Literal("HELP_CONTEXT_EGAL"), s3String(), s3String(), text,
+                            s3String(), false);
+}
+
+void s3TextEditorEventModel::autotestHook()
+{
+    endModel();
+}
+
+s3TextEditorEventModel* s3OpenTextEditorDialog(s3EventModel* parent, const s3String& fileName,
+                                               const s3String& tempFileName, const s3String& tempLayoutFileName,
+                                               const s3String& titel, bool readOnly, bool saveAsClientFileAllowed,
+                                               int randRechts, bool translate)
+{
+    // The server writes both files into the temporary folder; a name leading
+    // out of it opens nothing.
+    const s3String layoutPath = s3ConfinedTempFilePath(tempLayoutFileName);
+    if (layoutPath.isEmpty() || s3ConfinedTempFilePath(tempFileName).isEmpty())
+        return nullptr;
+    s3EventModel* model = new s3TextEditorEventModel(parent != nullptr ? parent->getConnection() : nullptr);
+    bool storesPositions = false;
+    if (parent != nullptr) {
+        const s3String key = parent->frameSettingsKey(nullptr, false);
+        const s3String field = parent->lastSentFieldName();
+        if (!key.isEmpty() && !field.isEmpty())
+            storesPositions = model->setLayoutFile(key + s3Literal("_text_") + field, false);
+    }
+    s3DialogFactory factory(layoutPath, s3DialogFactory::EndModelOnFailure | s3DialogFactory::DeleteFile, nullptr);
+    factory.setSourceName(s3ClientFilePath(s3Literal("w32lay/%1ftext.lay").arg(s3CurrentLanguageDir())));
+    s3DocWindow* frame = factory.createDialogOrEnd(model);
+    if (frame == nullptr)
+        return nullptr;
+    auto* editor = static_cast<s3TextEditorEventModel*>(model);
+    if (!editor->editorInit()) {
+        s3EndDialog(editor);
+        return nullptr;
+    }
+    editor->setFileName(fileName);
+    editor->setTempFileName(tempFileName);
+    editor->setReadOnly(readOnly);
+    editor->setTranslate(translate);
+    if (!saveAsClientFileAllowed)
+        editor->setChildReadOnlyByName(s3ChildNameKey{s3Literal("FileSaveAsClient"), false}, true, -1);
+    editor->setMargin(randRechts);
+    frame->setTitle(titel, parent);
+    frame->setExitOnEscape(true);
+    frame->enableDrop();
+    editor->queueAutotestHook();
+    if (!storesPositions)
+        frame->centerOver(nullptr);
+    return editor;
+}

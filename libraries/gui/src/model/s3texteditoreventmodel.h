@@ -1,0 +1,72 @@
+#pragma once
+
+// The plain free-text editor screen: the server hands a text in a file of the
+// temporary folder and the window's layout in another; the clerk edits it in
+// the system's text editor, saves it on the server ("saveTextFile"), inserts
+// other texts, and the screen answers the server with two flags when it ends.
+// Every name the server gives stays inside the temporary folder.
+
+#include "model/s3editoreventmodel.h"
+
+class s3TextEditorEventModel : public s3EditorEventModel
+{
+    Q_OBJECT
+public:
+    // The request codes of the screen's calls to the server.
+    enum { HelpCall = 1000, SaveOwnCall = 1001, SaveOtherCall = 1002, LoadCall = 1003 };
+
+    explicit s3TextEditorEventModel(connection* con = nullptr, QObject* parent = nullptr);
+    ~s3TextEditorEventModel() override;
+
+    void recvEvent(s3Event& event) override;
+    void endServiceUX(int requestCode) override;
+    void initWidgets() override;
+    void modalEnd(s3DocWindow* frame) override;
+    void autotestHook() override;
+    bool insertFile(const s3String& fileName, bool temporary) override;
+    void editorTextChanged() override;
+
+    // ok: the text was handed over or changed and not cancelled; cancel: the clerk left without it.
+    void result(bool& ok, bool& cancel) const;
+    void setFileName(const s3String& name) { m_fileName = name; }
+    void setTempFileName(const s3String& name) { m_tempFileName = name; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    void setTranslate(bool translate) { m_translate = translate; }
+    void setModified(bool modified);
+    bool modified() const { return m_modified; }
+    bool committed() const { return m_committed; }
+    bool cancelled() const { return m_cancelled; }
+
+    // The text's file in the temporary folder; empty for a name that leads out of it.
+    s3String tempFilePath() const;
+    bool readTempFile();
+    bool writeTempFile();
+    bool saveOnServer(const s3String& serverFileName, bool force);
+    bool loadFromServer(const s3String& serverFileName);
+    void showHelp(const s3String& actionName, const s3String& fieldName);
+    void helpContext(const s3String& helpText);
+
+private:
+    void fileSave();
+    void fileSaveClose();
+    void fileCancelClose();
+    void insertFileLocal();
+    void askServerFileName(const char* dialogName, int titleMessage);
+
+    s3String m_fileName;
+    s3String m_tempFileName;
+    bool m_readOnly = false;
+    bool m_translate = false;
+    bool m_modified = false;
+    bool m_cancelled = false;
+    bool m_committed = false;
+    int m_lineCount = -1;
+};
+
+// Builds the screen from the layout file of the temporary folder (deleted
+// once read) and returns its controller, or null when no window with an
+// editor named "TextControl" could be built.
+s3TextEditorEventModel* s3OpenTextEditorDialog(s3EventModel* parent, const s3String& fileName,
+                                               const s3String& tempFileName, const s3String& tempLayoutFileName,
+                                               const s3String& titel, bool readOnly, bool saveAsClientFileAllowed,
+                                               int randRechts, bool translate);
