@@ -274,3 +274,93 @@ TEST_P(ToolBarInput, TheOpenDropDownAsAClerkSeesIt)
     }
     EXPECT_TRUE(waitFor([&] { return saved; })) << file.toStdString();
 }
+
+namespace {
+
+const char* const kNarrowBar =
+    "FRAME NAME \"positionen\" TEXT \"Positionen\" GRID_LAYOUT 1;\n"
+    "MENU NAME \"TOP\";\n"
+    "  MENU TEXT \"&Position\" NAME \"Position\";\n"
+    "    ITEM TEXT \"&Neu\" NAME \"PosNew\";\n"
+    "    ITEM TEXT \"&Alt\" NAME \"PosOld\";\n"
+    "    ITEM TEXT \"Preise neu berechnen\" NAME \"PosPrices\";\n"
+    "    ITEM TEXT \"Lieferdaten übernehmen\" NAME \"PosDates\";\n"
+    "    ITEM TEXT \"Rabatte aus dem Vertrag\" NAME \"PosDiscounts\";\n"
+    "  END\n"
+    "END\n"
+    "TOOLBAR NAME \"leiste\" FILL_HORIZONTAL HINDENT NONE TEXTBESIDE;\n"
+    "  TOOLBUTTON RESOURCE \"toolbar:filesave\" NAME \"PosNew\" TEXT \"Neu\";\n"
+    "  TOOLBUTTON RESOURCE \"toolbar:copy\" NAME \"PosOld\" TEXT \"Alt\";\n"
+    "  TOOLBUTTON RESOURCE \"toolbar:options\" NAME \"PosPrices\" TEXT \"Preise neu berechnen\";\n"
+    "  TOOLBUTTON RESOURCE \"toolbar:goto\" NAME \"PosDates\" TEXT \"Lieferdaten übernehmen\";\n"
+    "  TOOLBUTTON RESOURCE \"toolbar:search\" NAME \"PosDiscounts\" TEXT \"Rabatte aus dem Vertrag\";\n"
+    "END\n"
+    "PANE NAME \"inhalt\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\n"
+    "  EDIT NAME \"menge\" DIM 10 1 FILL_HORIZONTAL;\n"
+    "END\n"
+    "END\n";
+
+} // namespace
+
+// Five text buttons on a narrow native bar: the short ones keep their own
+// width, the long ones share what is left equally and are elided; a greyed
+// button is drawn by the bar itself in the theme's disabled look.
+TEST(ToolBarInputNative, TextButtonsShareANarrowBarAndGreyButtonsAreDrawnByTheBar)
+{
+    ControlClasses classes;
+    auto* model = new MenuModel;
+    QString error;
+    s3DocWindow* frame = buildLayout(QString::fromUtf8(kNarrowBar), Look::Native, &error, {}, model);
+    ASSERT_NE(frame, nullptr) << error.toStdString();
+    frame->setFrameGeometry(QRect(60, 60, 420, 200));
+    frame->show();
+    s3ToolBarWin* bar = nullptr;
+    s3ToolBarWin::forEachBarOf(frame, [&](s3ToolBarWin* b) { bar = b; });
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(waitFor([&] { return bar->controlWidget()->width() == bar->width() && bar->width() < 420; }));
+    QList<int> widths;
+    for (int i = 0; i < bar->buttonCount(); ++i)
+        widths << bar->itemRect(i).width();
+    ASSERT_EQ(widths.size(), 5);
+    EXPECT_EQ(widths[2], widths[3]) << "the long texts share equally";
+    EXPECT_EQ(widths[3], widths[4]);
+    EXPECT_LT(widths[0], widths[2]) << "a short text keeps its own, smaller width";
+    EXPECT_LT(widths[1], widths[2]);
+    const QRect last = bar->itemRect(4);
+    EXPECT_LE(last.right(), bar->width() - 1) << "all buttons on the bar";
+    // With WINVYX_SCREENSHOTS set, the bar as a person sees it.
+    if (const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS"); !dir.isEmpty()) {
+        frame->windowMenu()->setItemDisabled(frame->windowMenu()->findAction(s3String("PosOld"))->id(), true);
+        QTest::qWait(200);
+        shownWidget(frame)->grab().save(QDir(dir).filePath(QStringLiteral("toolbar_narrow.native.png")));
+        frame->windowMenu()->setItemDisabled(frame->windowMenu()->findAction(s3String("PosOld"))->id(), false);
+    }
+
+    // A grey button: the bar paints it whole when the theme names a disabled text colour.
+    const int prices = frame->windowMenu()->findAction(s3String("PosPrices"))->id();
+    frame->windowMenu()->setItemDisabled(prices, true);
+    HWND control = HWND(bar->controlWidget()->winId());
+    EXPECT_FALSE(SendMessageW(control, TB_ISBUTTONENABLED, WPARAM(prices), 0));
+    TBBUTTON button{};
+    ASSERT_TRUE(SendMessageW(control, TB_GETBUTTON, 2, reinterpret_cast<LPARAM>(&button)));
+    HDC dc = GetDC(control);
+    NMTBCUSTOMDRAW cd{};
+    cd.nmcd.hdr = NMHDR{control, 0, UINT(NM_CUSTOMDRAW)};
+    cd.nmcd.hdc = dc;
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    cd.nmcd.uItemState = CDIS_DISABLED;
+    cd.nmcd.lItemlParam = LPARAM(button.dwData);
+    const QRect r = bar->itemRect(2);
+    cd.nmcd.rc = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    const LRESULT answer = SendMessageW(HWND(bar->winId()), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd));
+    ReleaseDC(control, dc);
+    if (bar->theme().textColor(1).isValid())
+        EXPECT_EQ(answer, LRESULT(CDRF_SKIPDEFAULT));
+    else
+        EXPECT_EQ(answer & CDRF_SKIPDEFAULT, 0);
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    cd.nmcd.uItemState = CDIS_HOT;
+    EXPECT_TRUE(SendMessageW(HWND(bar->winId()), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd)) & CDRF_NOTIFYPOSTPAINT)
+        << "the image is painted over the control's placeholder";
+    delete frame;
+}

@@ -48,6 +48,8 @@ bool smallIconsWanted(bool smallIcons)
     return (smallIcons || options->useToolBarSmallIcons) && !options->useToolBarLargeIcons;
 }
 
+constexpr int kIndent = 2;
+
 bool flag(int number)
 {
     return glob::testFlags()->contains(number);
@@ -88,7 +90,7 @@ s3ToolBarWin::s3ToolBarWin(s3IWidget* parent, int kind, Qt::ToolButtonStyle styl
     new s3InputHandlerToolBar(m_control, &childInfoRef());
     send(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
     send(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
-    send(TB_SETINDENT, 2);
+    send(TB_SETINDENT, kIndent);
     const QPoint padding = m_textUnder ? QPoint(10, 10) : m_textBeside ? QPoint(8, 8) : m_smallIcons ? QPoint(10, 10) : m_largePadding;
     setPadding(padding.x(), padding.y());
     m_dropDownArrowWidth = GetSystemMetrics(SM_CXVSCROLL);
@@ -317,14 +319,18 @@ void s3ToolBarWin::fitButtonWidths()
             hasDropDown = true;
         }
     }
-    avail = qMax(0, avail - 4);
+    // The row starts after the control's indent, and a text button is never
+    // narrower than the smallest button width, so that the last button ends
+    // on the bar.
+    avail = qMax(0, avail - 4 - kIndent);
+    const auto taken = [this](const s3ToolBarButtonWin* entry) { return qMax(entry->m_width, m_minButtonWidth); };
     for (bool changed = true; changed && n > 0 && avail > 0;) {
         changed = false;
         const int share = avail / n;
         for (s3ToolBarButtonWin* entry : qAsConst(m_buttons))
-            if (entry->m_hasText && !entry->m_fits && entry->m_width <= share) {
+            if (entry->m_hasText && !entry->m_fits && taken(entry) <= share) {
                 entry->m_fits = true;
-                avail = qMax(0, avail - entry->m_width);
+                avail = qMax(0, avail - taken(entry));
                 --n;
                 changed = true;
             }
