@@ -11,6 +11,7 @@
 #include "event/s3inputhandlertoolbar.h"
 #include "menu/s3menuwin.h"
 #include "menu/s3popupmenu.h"
+#include "s3globaloptions.h"
 #include "widget/toolbar/s3toolbar.h"
 #include "widget/toolbar/s3toolbarwin.h"
 
@@ -363,4 +364,56 @@ TEST(ToolBarInputNative, TextButtonsShareANarrowBarAndGreyButtonsAreDrawnByTheBa
     EXPECT_TRUE(SendMessageW(HWND(bar->winId()), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd)) & CDRF_NOTIFYPOSTPAINT)
         << "the image is painted over the control's placeholder";
     delete frame;
+}
+
+// With the user option for collapsed tool bars, consecutive bar records of a
+// native window join one bar behind a section separator; a record after
+// something else starts a bar of its own.
+TEST(ToolBarInputNative, CollapsedBarsJoinConsecutiveRecords)
+{
+    const char* const layout =
+        "FRAME NAME \"auftrag\" TEXT \"Auftrag\" GRID_LAYOUT 1;\n"
+        "MENU NAME \"TOP\";\n"
+        "  MENU TEXT \"&Datei\" NAME \"Datei\";\n"
+        "    ITEM TEXT \"&Speichern\" NAME \"FileSave\";\n"
+        "    ITEM TEXT \"&Suchen\" NAME \"EditFind\";\n"
+        "    ITEM TEXT \"&Drucken\" NAME \"FilePrint\";\n"
+        "  END\n"
+        "END\n"
+        "TOOLBAR NAME \"eins\" FILL_HORIZONTAL HINDENT NONE;\n"
+        "  TOOLBUTTON RESOURCE \"toolbar:filesave\" NAME \"FileSave\";\n"
+        "END\n"
+        "TOOLBAR NAME \"zwei\" FILL_HORIZONTAL HINDENT NONE;\n"
+        "  TOOLBUTTON RESOURCE \"toolbar:search\" NAME \"EditFind\";\n"
+        "END\n"
+        "PANE NAME \"inhalt\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\n"
+        "  EDIT NAME \"kunde\" DIM 30 1 FILL_HORIZONTAL;\n"
+        "END\n"
+        "TOOLBAR NAME \"drei\" FILL_HORIZONTAL HINDENT NONE;\n"
+        "  TOOLBUTTON RESOURCE \"toolbar:print\" NAME \"FilePrint\";\n"
+        "END\n"
+        "END\n";
+    ControlClasses classes;
+    const struct {
+        bool collapsed;
+        QList<int> commands; // per bar, 0 for a separator
+    } cases[] = {{false, {101, 102, 103}}, {true, {101, 0, 102, 103}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.collapsed ? "collapsed" : "one bar per record");
+        glob::globalOptions()->useToolBarCollapsed = c.collapsed;
+        QString error;
+        s3DocWindow* frame = buildLayout(QString::fromLatin1(layout), Look::Native, &error, {}, new MenuModel);
+        glob::globalOptions()->useToolBarCollapsed = false;
+        ASSERT_NE(frame, nullptr) << error.toStdString();
+        QList<int> commands;
+        int bars = 0;
+        s3ToolBarWin::forEachBarOf(frame, [&](s3ToolBarWin* bar) {
+            ++bars;
+            for (int i = 0; i < bar->buttonCount(); ++i)
+                commands << bar->commandAt(i);
+        });
+        EXPECT_EQ(bars, c.collapsed ? 2 : 3);
+        EXPECT_EQ(commands, c.commands);
+        delete frame;
+    }
 }

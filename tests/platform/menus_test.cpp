@@ -352,6 +352,20 @@ TEST(Win32Menus, AMenuTallerThanTheScreenScrollsSoEveryEntryStaysReachable)
     int height = 0;
     bool lastHidden = false;
     UINT clicked = 0;
+    // Scrolls, then clicks the last entry shown, which must be one that did
+    // not fit at first; back on the entries, the scrolling stops.
+    const auto scrollThenChooseLastShown = [&](const std::function<void(const QRect&)>& scroll) {
+        int fit = 0;
+        while (shownWhole(fit))
+            ++fit;
+        scroll(MenuItemRect(orders, 0));
+        int position = kCount - 1;
+        while (position > 0 && !shownWhole(position))
+            --position;
+        EXPECT_GE(position, fit) << "an entry that did not fit at first";
+        clicked = UINT(1000 + position);
+        clickEntry(orders, position);
+    };
     const struct {
         const char* how;
         std::function<void()> inLoop;
@@ -363,37 +377,20 @@ TEST(Win32Menus, AMenuTallerThanTheScreenScrollsSoEveryEntryStaysReachable)
              key(Qt::Key_Return);
          }, UINT(1000 + kCount - 1)},
         {"the wheel, then a click", [&] {
-             const QRect first = MenuItemRect(orders, 0);
-             int fit = 0;
-             while (shownWhole(fit))
-                 ++fit;
-             wheelDown();
-             EXPECT_LT(MenuItemRect(orders, 0).top(), first.top()) << "the entries moved up";
-             int position = kCount - 1;
-             while (position > 0 && !shownWhole(position))
-                 --position;
-             EXPECT_GE(position, fit) << "an entry that did not fit at first";
-             clicked = UINT(1000 + position);
-             clickEntry(orders, position);
+             scrollThenChooseLastShown([&](const QRect& first) {
+                 wheelDown();
+                 EXPECT_LT(MenuItemRect(orders, 0).top(), first.top()) << "the entries moved up";
+             });
          }, 0},
         {"resting on the lower strip, then a click", [&] {
              QWidget* popup = MenuWidget(orders);
              height = popup->height();
              lastHidden = !shownWhole(kCount - 1);
-             const QRect first = MenuItemRect(orders, 0);
-             int fit = 0;
-             while (shownWhole(fit))
-                 ++fit;
-             QTest::mouseMove(popup, QPoint(popup->width() / 2, popup->height() - 4));
-             EXPECT_TRUE(waitFor([&] { return MenuItemRect(orders, 0).top() <= first.top() - 5 * first.height(); }))
-                 << "the entries move while the mouse rests on the strip";
-             // Back on the entries, the scrolling stops and the entry under the mouse is chosen.
-             int position = kCount - 1;
-             while (position > 0 && !shownWhole(position))
-                 --position;
-             EXPECT_GE(position, fit) << "an entry that did not fit at first";
-             clicked = UINT(1000 + position);
-             clickEntry(orders, position);
+             scrollThenChooseLastShown([&](const QRect& first) {
+                 QTest::mouseMove(popup, QPoint(popup->width() / 2, popup->height() - 4));
+                 EXPECT_TRUE(waitFor([&] { return MenuItemRect(orders, 0).top() <= first.top() - 5 * first.height(); }))
+                     << "the entries move while the mouse rests on the strip";
+             });
          }, 0},
     };
     for (const auto& c : cases) {

@@ -149,8 +149,18 @@ s3IWidget* s3MakeNativeToolBar(const s3LayoutElement& element, s3BuildContext& c
     if (!hasWindowMenu(element, ctx))
         return nullptr;
     const BarRequest request = requestOf(element, ctx);
-    auto* bar = new s3ToolBarWin(ctx.parent(), request.kind, request.style, request.smallIcons, request.bottomBorder);
-    bar->adoptChildInfo(ctx.childInfo(element));
+    // In collapsed mode a record right after another bar's joins that bar,
+    // behind a section separator.
+    s3ToolBarWin* bar = glob::globalOptions()->useToolBarCollapsed
+                            ? s3IWidget::toToolBarWin(ctx.previousSibling(K::ToolBar))
+                            : nullptr;
+    const bool joined = bar != nullptr;
+    if (joined) {
+        bar->appendSectionSeparator();
+    } else {
+        bar = new s3ToolBarWin(ctx.parent(), request.kind, request.style, request.smallIcons, request.bottomBorder);
+        bar->setName(element.name());
+    }
     s3String error;
     for (const s3LayoutElement& c : element.children) {
         if (c.kind == K::ToolButton) {
@@ -177,9 +187,13 @@ s3IWidget* s3MakeNativeToolBar(const s3LayoutElement& element, s3BuildContext& c
             }
         }
         if (ctx.failed())
-            return bar;
+            return joined ? nullptr : bar;
     }
     bar->updateSize();
+    if (joined) {
+        bar->layoutData()->heightHint = bar->height();
+        return nullptr;
+    }
     auto data = ctx.layoutRecord(element);
     data->hAlign = s3GridData::Fill;
     data->grabH = true;

@@ -85,9 +85,6 @@ public:
     LRESULT paintBackground(const s3NativeMessage& msg) override;
     // The control's handler: the pane itself takes no input.
     s3InputHandlerBase* inputHandler() const override;
-    // The bar's record from the layout, kept without registering: the
-    // buttons' items are the window's children, not the bar.
-    using s3Pane::adoptChildInfo;
 
     // A button bound to the action's id; its picture from the image file or
     // the icon set's name. errorText tells why a picture is missing.
