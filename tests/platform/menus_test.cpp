@@ -8,6 +8,9 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -323,4 +326,81 @@ TEST(Win32Menus, TrackPopupMenuReturnsTheChosenCommand)
     SetMenuLoopHook({});
     EXPECT_EQ(TrackPopupMenu(reinterpret_cast<HMENU>(quintptr(4)), TPM_RETURNCMD, 0, 0, 0, f.top, nullptr), 0)
         << "an unknown menu shows nothing";
+}
+
+// A menu of more entries than the screen is high shows a part of them between
+// scroll strips; keys, the wheel and the mouse resting on a strip bring every
+// entry into view, where it can be chosen.
+TEST(Win32Menus, AMenuTallerThanTheScreenScrollsSoEveryEntryStaysReachable)
+{
+    Frame f;
+    HMENU orders = CreatePopupMenu();
+    constexpr int kCount = 150;
+    for (int i = 0; i < kCount; ++i)
+        AppendMenuW(orders, MF_STRING, UINT_PTR(1000 + i), QStringLiteral("Auftrag %1").arg(i).toStdWString().c_str());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto shownWhole = [&](int position) {
+        return MenuWidget(orders)->rect().contains(MenuItemRect(orders, position));
+    };
+    const auto wheelDown = [&] {
+        QWidget* popup = MenuWidget(orders);
+        const QPoint at = popup->rect().center();
+        QWheelEvent wheel(at, popup->mapToGlobal(at), QPoint(), QPoint(0, -120 * 5), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(popup, &wheel);
+    };
+    int height = 0;
+    bool lastHidden = false;
+    UINT clicked = 0;
+    // Scrolls, then clicks the last entry shown, which must be one that did
+    // not fit at first; back on the entries, the scrolling stops.
+    const auto scrollThenChooseLastShown = [&](const std::function<void(const QRect&)>& scroll) {
+        int fit = 0;
+        while (shownWhole(fit))
+            ++fit;
+        scroll(MenuItemRect(orders, 0));
+        int position = kCount - 1;
+        while (position > 0 && !shownWhole(position))
+            --position;
+        EXPECT_GE(position, fit) << "an entry that did not fit at first";
+        clicked = UINT(1000 + position);
+        clickEntry(orders, position);
+    };
+    const struct {
+        const char* how;
+        std::function<void()> inLoop;
+        UINT expected;
+    } cases[] = {
+        {"End, then Return", [&] {
+             key(Qt::Key_End);
+             EXPECT_TRUE(shownWhole(kCount - 1)) << "the last entry came into view";
+             key(Qt::Key_Return);
+         }, UINT(1000 + kCount - 1)},
+        {"the wheel, then a click", [&] {
+             scrollThenChooseLastShown([&](const QRect& first) {
+                 wheelDown();
+                 EXPECT_LT(MenuItemRect(orders, 0).top(), first.top()) << "the entries moved up";
+             });
+         }, 0},
+        {"resting on the lower strip, then a click", [&] {
+             QWidget* popup = MenuWidget(orders);
+             height = popup->height();
+             lastHidden = !shownWhole(kCount - 1);
+             scrollThenChooseLastShown([&](const QRect& first) {
+                 QTest::mouseMove(popup, QPoint(popup->width() / 2, popup->height() - 4));
+                 EXPECT_TRUE(waitFor([&] { return MenuItemRect(orders, 0).top() <= first.top() - 5 * first.height(); }))
+                     << "the entries move while the mouse rests on the strip";
+             });
+         }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        SetMenuLoopHook(c.inLoop);
+        const UINT chosen = UINT(TrackPopupMenu(orders, TPM_RETURNCMD | TPM_NONOTIFY, 50, 50, 0, f.top, nullptr));
+        EXPECT_EQ(chosen, c.expected ? c.expected : clicked);
+    }
+    SetMenuLoopHook({});
+    EXPECT_LE(height, area.height()) << "never taller than the screen";
+    EXPECT_TRUE(lastHidden) << "the menu did not fit, so it scrolls";
+    DestroyMenu(orders);
 }

@@ -120,6 +120,12 @@ public:
 
     // The window menu, set by the menu makers, so that tool buttons find the
     // action of their name.
+    // The widget of the element built last in this container, when that
+    // element was of the kind; null otherwise (consecutive records join).
+    s3IWidget* previousSibling(s3LayoutKind kind) const
+    {
+        return m_lastKind == kind && m_lastParent == m_parent ? m_lastWidget : nullptr;
+    }
     void setWindowMenu(s3Menu* menu) { m_windowMenu = menu; }
     s3Menu* windowMenu() const { return m_windowMenu; }
 
@@ -151,6 +157,9 @@ private:
     QFontMetrics m_fontMetrics;
     s3Menu* m_windowMenu = nullptr;
     QVector<s3LayoutKind> m_kinds; // the kinds being built, outermost first
+    s3LayoutKind m_lastKind = s3LayoutKind::Document; // the element built last, and where
+    s3IWidget* m_lastParent = nullptr;
+    s3IWidget* m_lastWidget = nullptr;
     QHash<QString, II> m_headerInfos;
     QHash<QString, II> m_tableInfos;
     s3String m_errorText;

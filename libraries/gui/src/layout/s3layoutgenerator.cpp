@@ -231,6 +231,12 @@ s3IWidget* s3LayoutGenerator::buildElement(const s3LayoutElement& e)
     m_ctx.m_kinds.append(kind);
     s3IWidget* w = maker(e, m_ctx);
     m_ctx.m_kinds.removeLast();
+    // A maker that made nothing after an element of its own kind joined that
+    // element's widget, which stays the one to join.
+    if (w || m_ctx.m_lastKind != kind || m_ctx.m_lastParent != m_ctx.parent())
+        m_ctx.m_lastWidget = w;
+    m_ctx.m_lastKind = kind;
+    m_ctx.m_lastParent = m_ctx.parent();
     if (m_ctx.failed()) {
         delete w;
         return nullptr;

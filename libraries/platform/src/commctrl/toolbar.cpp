@@ -40,7 +40,12 @@ struct ToolBar : ControlState {
     std::vector<UINT_PTR> tipTools;
 };
 
-constexpr int kArrowWidth = 14;
+// The drop-down arrow is as wide as a scroll bar, the width parents reckon with.
+int arrowWidth()
+{
+    return GetSystemMetrics(SM_CXVSCROLL);
+}
+
 constexpr int kSeparatorWidth = 8;
 
 ToolBar* barOf(HWND hwnd)
@@ -107,7 +112,7 @@ std::vector<QRect> layout(HWND hwnd, const ToolBar& bar)
                 w = std::min(w, bar.maxWidth);
         }
         if (hasDropArrow(bar, b))
-            w += kArrowWidth;
+            w += arrowWidth();
         widths.push_back(w);
         height = std::max(height, h);
     }
@@ -177,7 +182,7 @@ void drawButton(HWND hwnd, HDC dc, const ToolBar& bar, size_t i, const QRect& r,
             p.drawRect(r.adjusted(0, 0, -1, -1));
         }
         if (hasDropArrow(bar, b)) {
-            const int cx = r.right() - kArrowWidth / 2;
+            const int cx = r.right() - arrowWidth() / 2;
             const int cy = r.center().y();
             const QPointF tri[3] = {QPointF(cx - 3, cy - 1), QPointF(cx + 3, cy - 1), QPointF(cx, cy + 2)};
             p.setPen(Qt::NoPen);
@@ -187,7 +192,7 @@ void drawButton(HWND hwnd, HDC dc, const ToolBar& bar, size_t i, const QRect& r,
     });
     const bool list = styleOf(hwnd) & TBSTYLE_LIST;
     const QSize image = imageSize(bar);
-    const QRect content = r.adjusted(0, 0, hasDropArrow(bar, b) ? -kArrowWidth : 0, 0);
+    const QRect content = r.adjusted(0, 0, hasDropArrow(bar, b) ? -arrowWidth() : 0, 0);
     const QString text = textOfButton(bar, b);
     QPoint at;
     QRect textRect;
@@ -520,7 +525,7 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const Button b = bar->buttons[size_t(i)];
         const QRect r = layout(hwnd, *bar)[size_t(i)];
         const bool onArrow = (b.data.fsStyle & BTNS_WHOLEDROPDOWN) ||
-                             ((b.data.fsStyle & BTNS_DROPDOWN) && (!hasDropArrow(*bar, b) || p.x() > r.right() - kArrowWidth));
+                             ((b.data.fsStyle & BTNS_DROPDOWN) && (!hasDropArrow(*bar, b) || p.x() > r.right() - arrowWidth()));
         if (onArrow) {
             // The drop-down opens at the press; the parent shows its menu.
             WindowRecord* rec = find(hwnd);

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <unordered_map>
@@ -208,7 +209,9 @@ void MenuStrip::paintEvent(QPaintEvent*)
     }
 }
 
-// One open popup menu.
+// One open popup menu. A menu taller than the screen shows a part of its
+// entries between two scroll strips: resting on a strip, the wheel and the
+// keys move the entries, so every entry stays reachable.
 class PopupWindow : public QWidget
 {
 public:
@@ -218,21 +221,85 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_DeleteOnClose, false);
         relayout();
+        m_scrollTimer.setInterval(40);
+        QObject::connect(&m_scrollTimer, &QTimer::timeout, [this] {
+            if (m_hoverStrip == 0 || !scrollBy(m_hoverStrip * m_step))
+                m_scrollTimer.stop();
+        });
     }
     HMENU menu() const { return m_menu; }
     void relayout()
     {
         if (MenuRecord* m = findMenu(m_menu))
             m_layout = popupLayout(m);
+        m_step = m_layout.boxes.empty() ? 20 : m_layout.boxes.front().height();
         resize(m_layout.size);
     }
-    const std::vector<QRect>& boxes() const { return m_layout.boxes; }
+    // At most that high; a taller menu scrolls.
+    void limitHeight(int maxHeight)
+    {
+        m_scrolls = m_layout.size.height() > maxHeight && maxHeight > 3 * kScrollStrip;
+        resize(m_layout.size.width(), m_scrolls ? maxHeight : m_layout.size.height());
+        m_offset = 0;
+    }
+    bool scrolls() const { return m_scrolls; }
+    int offset() const { return m_offset; }
+    // The entries where they show now.
+    std::vector<QRect> boxes() const
+    {
+        std::vector<QRect> shown = m_layout.boxes;
+        if (m_scrolls)
+            for (QRect& r : shown)
+                r.translate(0, kScrollStrip - m_offset);
+        return shown;
+    }
     int entryAt(const QPoint& pos) const
     {
-        for (size_t i = 0; i < m_layout.boxes.size(); ++i)
-            if (m_layout.boxes[i].contains(pos))
+        if (m_scrolls && !viewport().contains(pos))
+            return -1;
+        const std::vector<QRect> shown = boxes();
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].contains(pos))
                 return int(i);
         return -1;
+    }
+    // -1 over the upper strip, 1 over the lower one, else 0.
+    int stripAt(const QPoint& pos) const
+    {
+        if (!m_scrolls || !rect().contains(pos))
+            return 0;
+        return pos.y() < kScrollStrip ? -1 : pos.y() >= height() - kScrollStrip ? 1 : 0;
+    }
+    // Scrolls while the mouse rests on a strip.
+    void hoverStrip(int strip)
+    {
+        m_hoverStrip = strip;
+        if (strip != 0 && !m_scrollTimer.isActive()) {
+            scrollBy(strip * m_step);
+            m_scrollTimer.start();
+        }
+    }
+    // False when already at that end.
+    bool scrollBy(int delta)
+    {
+        const int maxOffset = std::max(0, m_layout.size.height() - viewport().height());
+        const int next = std::max(0, std::min(maxOffset, m_offset + delta));
+        if (!m_scrolls || next == m_offset)
+            return false;
+        m_offset = next;
+        update();
+        return true;
+    }
+    void ensureVisible(int position)
+    {
+        if (!m_scrolls || position < 0 || size_t(position) >= m_layout.boxes.size())
+            return;
+        const QRect box = boxes()[size_t(position)];
+        const QRect view = viewport();
+        if (box.top() < view.top())
+            scrollBy(box.top() - view.top());
+        else if (box.bottom() > view.bottom())
+            scrollBy(box.bottom() - view.bottom());
     }
     int hot = -1;
     bool cues = false;
@@ -241,9 +308,41 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    static constexpr int kScrollStrip = 14;
+    QRect viewport() const
+    {
+        return m_scrolls ? QRect(0, kScrollStrip, width(), height() - 2 * kScrollStrip) : rect();
+    }
+    void paintStrips(QPainter& p);
+
     HMENU m_menu;
     PopupLayout m_layout;
+    bool m_scrolls = false;
+    int m_offset = 0;
+    int m_step = 20;
+    int m_hoverStrip = 0;
+    QTimer m_scrollTimer;
 };
+
+void PopupWindow::paintStrips(QPainter& p)
+{
+    const int maxOffset = std::max(0, m_layout.size.height() - viewport().height());
+    const struct {
+        QRect strip;
+        bool up;
+        bool live;
+    } strips[] = {{QRect(0, 0, width(), kScrollStrip), true, m_offset > 0},
+                  {QRect(0, height() - kScrollStrip, width(), kScrollStrip), false, m_offset < maxOffset}};
+    p.setPen(Qt::NoPen);
+    for (const auto& s : strips) {
+        p.fillRect(s.strip.adjusted(1, s.up ? 1 : 0, -1, s.up ? 0 : -1), sysColor(COLOR_MENU));
+        const QPointF c = s.strip.center();
+        const int d = s.up ? -1 : 1;
+        const QPointF tri[3] = {c + QPointF(-4, -2 * d), c + QPointF(4, -2 * d), c + QPointF(0, 2 * d)};
+        p.setBrush(sysColor(s.live ? COLOR_MENUTEXT : COLOR_GRAYTEXT));
+        p.drawPolygon(tri, 3);
+    }
+}
 
 void PopupWindow::paintEvent(QPaintEvent*)
 {
@@ -254,10 +353,14 @@ void PopupWindow::paintEvent(QPaintEvent*)
     MenuRecord* m = findMenu(m_menu);
     if (!m)
         return;
+    p.save();
+    if (m_scrolls)
+        p.setClipRect(viewport());
     p.setFont(menuFont());
-    for (size_t i = 0; i < m->items.size() && i < m_layout.boxes.size(); ++i) {
+    const std::vector<QRect> shown = boxes();
+    for (size_t i = 0; i < m->items.size() && i < shown.size(); ++i) {
         const MenuItem& item = m->items[i];
-        const QRect box = m_layout.boxes[i];
+        const QRect box = shown[i];
         if (item.separator()) {
             p.fillRect(QRect(box.left() + kGutter, box.center().y(), box.width() - kGutter - 2, 1), sysColor(COLOR_3DSHADOW));
             p.fillRect(QRect(box.left() + kGutter, box.center().y() + 1, box.width() - kGutter - 2, 1), sysColor(COLOR_3DHIGHLIGHT));
@@ -291,6 +394,9 @@ void PopupWindow::paintEvent(QPaintEvent*)
         if (item.sub)
             drawArrow(p, box, text);
     }
+    p.restore();
+    if (m_scrolls)
+        paintStrips(p);
 }
 
 // The modal loop: popups stacked one level per open submenu, the owner's bar
@@ -440,8 +546,9 @@ void MenuLoop::openPopup(HMENU menu, int parentPosition, const QRect& anchor, bo
         return;
     auto* window = new PopupWindow(menu);
     window->cues = m_cues;
-    const QSize size = window->size();
     const QRect area = screenArea(anchor.topLeft());
+    window->limitHeight(area.height());
+    const QSize size = window->size();
     QPoint pos;
     if (below) {
         pos = QPoint(anchor.left(), anchor.bottom() + 1);
@@ -512,6 +619,7 @@ void MenuLoop::moveHot(int step)
         pos = pos < 0 ? (step > 0 ? 0 : n - 1) : (pos + step + n) % n;
         if (!m->items[size_t(pos)].separator()) {
             w->hot = pos;
+            w->ensureVisible(pos);
             w->update();
             select(w->menu(), pos, false);
             return;
@@ -635,6 +743,7 @@ bool MenuLoop::handleKey(QKeyEvent* event)
     PopupWindow* w = m_levels.back().window;
     if (matches.size() == 1) {
         w->hot = matches.front();
+        w->ensureVisible(w->hot);
         w->update();
         select(menu, w->hot, false);
         if (!m_done)
@@ -648,6 +757,7 @@ bool MenuLoop::handleKey(QKeyEvent* event)
             break;
         }
     w->hot = next;
+    w->ensureVisible(next);
     w->update();
     select(menu, next, false);
     return true;
@@ -665,6 +775,10 @@ bool MenuLoop::handleMouse(QMouseEvent* event)
         PopupWindow* w = m_levels[level].window;
         if (!w->geometry().contains(g))
             continue;
+        const int strip = w->stripAt(w->mapFromGlobal(g));
+        w->hoverStrip(strip);
+        if (strip != 0)
+            return true;
         const int entry = w->entryAt(w->mapFromGlobal(g));
         if (entry >= 0 && entry != w->hot && (event->type() == QEvent::MouseMove || press)) {
             closeFrom(level + 1);
@@ -712,8 +826,17 @@ bool MenuLoop::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
         return handleMouse(static_cast<QMouseEvent*>(event));
-    case QEvent::Wheel:
+    case QEvent::Wheel: {
+        // The wheel scrolls the long popup under the mouse.
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint g = wheel->globalPosition().toPoint();
+        for (size_t level = m_levels.size(); level-- > 0;)
+            if (PopupWindow* w = m_levels[level].window; w->geometry().contains(g)) {
+                w->scrollBy(-wheel->angleDelta().y() / 40 * QFontMetrics(menuFont()).height());
+                break;
+            }
         return true;
+    }
     case QEvent::ApplicationDeactivate:
         finish(0);
         return false;
@@ -731,6 +854,7 @@ UINT MenuLoop::run()
         if (track) {
             // The point is the popup's corner that the alignment names.
             auto* probe = new PopupWindow(m_start.popup);
+            probe->limitHeight(screenArea(m_start.at).height());
             const QSize size = probe->size();
             delete probe;
             QPoint at = m_start.at;

@@ -1,5 +1,6 @@
 #include "widget/toolbar/s3toolbar.h"
 
+#include "event/s3inputhandlertoolbar.h"
 #include "frame/s3docwindow.h"
 #include "gdi/s3fontmetrics.h"
 #include "gdi/s3reffont.h"
@@ -58,6 +59,17 @@ s3ToolBar::s3ToolBar(s3IWidget* parent, int kind, Qt::ToolButtonStyle style, boo
     setSmallIcons(smallIcons);
     updateExtensionIcon();
     liveBars().append(this);
+    new s3InputHandlerToolBar(this, &m_childInfo);
+}
+
+void s3ToolBar::adoptChildInfo(const s3ChildInfo& info)
+{
+    m_childInfo = info;
+    m_childInfo.m_win = this;
+    m_childInfo.m_parentMenu = nullptr;
+    m_childInfo.m_menu = nullptr;
+    m_childInfo.m_itemId = -1;
+    setName(info.name());
 }
 
 s3ToolBar::~s3ToolBar()

@@ -6,6 +6,7 @@
 // item id, and the window's enable, check and remove calls reach the button
 // by that id (s3DocWindow::enableToolButton and friends).
 #include "gdi/s3toolbartheme.h"
+#include "model/s3childinfo.h"
 #include "widget/s3widget.h"
 
 #include <core/s3string.h>
@@ -55,6 +56,9 @@ public:
     // buttons equally wide.
     QSize& buttonSize() { return m_buttonSize; }
     s3ToolBarLogoPane* logoPane() const { return m_logoPane; }
+    // The bar's record from the layout; its input handler answers with it
+    // where no button is meant.
+    void adoptChildInfo(const s3ChildInfo& info);
     // Calls f for each Qt-look bar of the window, wherever it stands in it.
     template <class F>
     static void forEachBarOf(const s3DocWindow* frame, F f)
@@ -78,6 +82,7 @@ private:
 
     int m_kind;
     bool m_bottomBorder;
+    s3ChildInfo m_childInfo;
     bool m_smallIcons = false;
     QSize m_buttonSize{0, 0};
     s3ToolBarTheme m_theme;

@@ -39,13 +39,28 @@ BarRequest requestOf(const s3LayoutElement& e, const s3BuildContext& ctx)
     return r;
 }
 
-// The window menu's item of a button record, with its text and tool tip.
+// The window menu's item of a button record, with its text, tool tip and
+// drop-down (a submenu of the window menu named by DROPDOWN).
 struct ButtonRequest
 {
     s3Action* action = nullptr;
     s3String text;
     s3String toolTip;
+    s3Menu* dropDown = nullptr;
 };
+
+s3Menu* dropDownOf(const s3LayoutElement& e, s3BuildContext& ctx)
+{
+    const s3String name = e.text(A::DROPDOWN);
+    if (name.isEmpty() || !ctx.windowMenu())
+        return nullptr;
+    const QList<s3Menu*> menus = ctx.windowMenu()->findChildren<s3Menu*>();
+    for (s3Menu* menu : menus)
+        if (menu->childInfo().name() == name)
+            return menu;
+    ctx.warn(e, QStringLiteral("no menu named %1 for the drop-down; the button has none").arg(name));
+    return nullptr;
+}
 
 ButtonRequest buttonOf(const s3LayoutElement& e, s3BuildContext& ctx, s3IWidget* bar)
 {
@@ -63,7 +78,8 @@ ButtonRequest buttonOf(const s3LayoutElement& e, s3BuildContext& ctx, s3IWidget*
     r.text = e.text(A::TEXT);
     if (r.text.isEmpty() && !e.has(A::ICONONLY))
         r.text = r.action->buttonText();
-    r.toolTip = s3ToolBarButtonToolTip(bar, &info, e.text(A::TOOLTIP), true);
+    r.dropDown = dropDownOf(e, ctx);
+    r.toolTip = s3ToolBarButtonToolTip(bar, &info, e.text(A::TOOLTIP), r.dropDown == nullptr);
     return r;
 }
 
@@ -93,14 +109,23 @@ s3IWidget* s3MakeQtToolBar(const s3LayoutElement& element, s3BuildContext& ctx)
         bar = s3AddFrameToolBar(ctx.frame(), request.kind, request.style, request.smallIcons, request.bottomBorder);
     else
         bar = new s3ToolBar(ctx.parent(), request.kind, request.style, request.smallIcons, request.bottomBorder);
-    bar->setName(element.name());
+    bar->adoptChildInfo(ctx.childInfo(element));
     s3String error;
     for (const s3LayoutElement& c : element.children) {
         if (c.kind == K::ToolButton) {
-            if (!buttonOf(c, ctx, bar).action)
+            const ButtonRequest button = buttonOf(c, ctx, bar);
+            if (!button.action)
                 continue;
+            // The button owns its drop-down: the submenu's own actions in a
+            // menu of its own, brought up to date as the submenu is.
+            QMenu* dropDown = nullptr;
+            if (button.dropDown) {
+                dropDown = new QMenu(button.dropDown->title());
+                dropDown->addActions(button.dropDown->actions());
+                QObject::connect(dropDown, &QMenu::aboutToShow, button.dropDown, &QMenu::aboutToShow);
+            }
             s3AddToolBarButton(bar, ctx.childInfo(c), c.text(A::TEXT), c.has(A::ICONONLY), c.text(A::FILE),
-                               c.text(A::RESOURCE), c.text(A::TOOLTIP), nullptr, error);
+                               c.text(A::RESOURCE), c.text(A::TOOLTIP), dropDown, error);
             warnImage(c, ctx, error);
         } else if (c.kind == K::ToolButtonSep) {
             bar->appendSeparator();
@@ -124,15 +149,25 @@ s3IWidget* s3MakeNativeToolBar(const s3LayoutElement& element, s3BuildContext& c
     if (!hasWindowMenu(element, ctx))
         return nullptr;
     const BarRequest request = requestOf(element, ctx);
-    auto* bar = new s3ToolBarWin(ctx.parent(), request.kind, request.style, request.smallIcons, request.bottomBorder);
-    bar->setName(element.name());
+    // In collapsed mode a record right after another bar's joins that bar,
+    // behind a section separator.
+    s3ToolBarWin* bar = glob::globalOptions()->useToolBarCollapsed
+                            ? s3IWidget::toToolBarWin(ctx.previousSibling(K::ToolBar))
+                            : nullptr;
+    const bool joined = bar != nullptr;
+    if (joined) {
+        bar->appendSectionSeparator();
+    } else {
+        bar = new s3ToolBarWin(ctx.parent(), request.kind, request.style, request.smallIcons, request.bottomBorder);
+        bar->setName(element.name());
+    }
     s3String error;
     for (const s3LayoutElement& c : element.children) {
         if (c.kind == K::ToolButton) {
             const ButtonRequest button = buttonOf(c, ctx, bar);
             if (button.action) {
                 bar->addButton(button.action, button.text, button.toolTip, c.text(A::FILE), c.text(A::RESOURCE),
-                               nullptr, error);
+                               button.dropDown, error);
                 warnImage(c, ctx, error);
             }
         } else if (c.kind == K::ToolButtonSep) {
@@ -152,9 +187,13 @@ s3IWidget* s3MakeNativeToolBar(const s3LayoutElement& element, s3BuildContext& c
             }
         }
         if (ctx.failed())
-            return bar;
+            return joined ? nullptr : bar;
     }
     bar->updateSize();
+    if (joined) {
+        bar->layoutData()->heightHint = bar->height();
+        return nullptr;
+    }
     auto data = ctx.layoutRecord(element);
     data->hAlign = s3GridData::Fill;
     data->grabH = true;

@@ -1,5 +1,6 @@
 #include "widget/toolbar/s3toolbarwin.h"
 
+#include "event/s3inputhandlertoolbar.h"
 #include "frame/s3docwindowwin.h"
 #include "gdi/s3toolbartheme.h"
 #include "menu/s3menuwin.h"
@@ -9,13 +10,21 @@
 #include "widget/toolbar/s3toolbarimagelist.h"
 
 #include "gdi/s3brushcache.h"
+#include "gdi/s3reffont.h"
+#include "s3windowfunctions.h"
 #include "s3globaloptions.h"
+#include "s3visualstyles.h"
 
+#include <core/s3assert.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 #include <core/s3themeconfig.h>
 
 #include <platform/qtwindow.h>
 
 #include <QCursor>
+
+#include <algorithm>
 
 s3ToolBarButtonWin::s3ToolBarButtonWin(int id, bool hasText, bool isButton, QMenu* menu, const s3String& toolTip)
     : m_id(id), m_hasText(hasText), m_isButton(isButton), m_menu(s3CastToMenuWin(dynamic_cast<s3Menu*>(menu))),
@@ -23,10 +32,7 @@ s3ToolBarButtonWin::s3ToolBarButtonWin(int id, bool hasText, bool isButton, QMen
 {
 }
 
-s3ToolBarButtonWin::~s3ToolBarButtonWin()
-{
-    delete static_cast<s3Menu*>(m_menu);
-}
+s3ToolBarButtonWin::~s3ToolBarButtonWin() = default;
 
 QList<s3ToolBarWin*>& s3ToolBarWin::liveBars()
 {
@@ -34,15 +40,35 @@ QList<s3ToolBarWin*>& s3ToolBarWin::liveBars()
     return bars;
 }
 
-s3ToolBarWin::s3ToolBarWin(s3IWidget* parent, int kind, Qt::ToolButtonStyle style, bool smallIcons, bool bottomBorder)
-    : s3Pane(parent), m_kind(kind), m_textUnder(style == Qt::ToolButtonTextUnderIcon),
-      m_textBeside(style == Qt::ToolButtonTextBesideIcon), m_smallIcons(smallIcons),
-      m_imageList(smallIcons ? &s3ToolBarImageList::small() : &s3ToolBarImageList::large()),
-      m_bottomBorder(bottomBorder)
+namespace {
+
+bool smallIconsWanted(bool smallIcons)
 {
+    const s3GlobalOptions* options = glob::globalOptions();
+    return (smallIcons || options->useToolBarSmallIcons) && !options->useToolBarLargeIcons;
+}
+
+constexpr int kIndent = 2;
+
+bool flag(int number)
+{
+    return glob::testFlags()->contains(number);
+}
+
+} // namespace
+
+s3ToolBarWin::s3ToolBarWin(s3IWidget* parent, int kind, Qt::ToolButtonStyle style, bool smallIcons, bool bottomBorder)
+    : s3Pane(parent), m_kind(kind), m_collapsed(glob::globalOptions()->useToolBarCollapsed),
+      m_textUnder(style == Qt::ToolButtonTextUnderIcon && !m_collapsed),
+      m_textBeside(style == Qt::ToolButtonTextBesideIcon), m_smallIcons(smallIconsWanted(smallIcons)),
+      m_hotIcons(glob::globalOptions()->useToolBarHotIcons),
+      m_imageList(m_smallIcons ? &s3ToolBarImageList::small() : &s3ToolBarImageList::large()),
+      m_bottomBorder(bottomBorder || m_collapsed)
+{
+    m_autoSize = !m_textUnder;
     m_docWindow = s3DocWindowOfWidget(parent);
     liveBars().append(this);
-    m_theme.load(m_kind);
+    reloadTheme();
     create();
     if (!winId())
         return;
@@ -50,7 +76,7 @@ s3ToolBarWin::s3ToolBarWin(s3IWidget* parent, int kind, Qt::ToolButtonStyle styl
     // A border without gradient of its own is the control's frame line.
     const bool borderLine = m_bottomBorder && m_theme.borderHeight() > 0 && m_theme.borderGradient().isEmpty();
     m_control->zWindow::setStyle(m_control->zWindow::style() | CCS_TOP | CCS_NODIVIDER | CCS_NORESIZE | TBSTYLE_TOOLTIPS |
-                                 TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | (m_textBeside ? TBSTYLE_LIST : 0) |
+                                 TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | (m_textBeside || m_collapsed ? TBSTYLE_LIST : 0) |
                                  (borderLine ? WS_BORDER : 0));
     m_control->setClassName(s3String("ToolbarWindow32"));
     m_control->zGenericControl::create(this);
@@ -61,13 +87,32 @@ s3ToolBarWin::s3ToolBarWin(s3IWidget* parent, int kind, Qt::ToolButtonStyle styl
     }
     addMessageHandler(this, &s3ToolBarWin::notifyHandler, WM_NOTIFY);
     addMessageHandler(this, &s3ToolBarWin::commandHandler, WM_COMMAND);
+    new s3InputHandlerToolBar(m_control, &childInfoRef());
     send(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
     send(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
-    send(TB_SETINDENT, 2);
-    const QPoint padding = m_textUnder ? QPoint(10, 10) : m_textBeside ? QPoint(8, 8) : m_smallIcons ? QPoint(10, 10) : QPoint(7, 8);
-    send(TB_SETPADDING, 0, MAKELPARAM(WORD(padding.x()), WORD(padding.y())));
-    m_imageList->attachToControl(reinterpret_cast<HWND>(m_control->winId()), true);
+    send(TB_SETINDENT, kIndent);
+    const QPoint padding = m_textUnder ? QPoint(10, 10) : m_textBeside ? QPoint(8, 8) : m_smallIcons ? QPoint(10, 10) : m_largePadding;
+    setPadding(padding.x(), padding.y());
+    m_dropDownArrowWidth = GetSystemMetrics(SM_CXVSCROLL);
+    m_customDraw = !flag(247);
+    m_imageList->attachToControl(reinterpret_cast<HWND>(m_control->winId()), m_hotIcons);
     m_control->show();
+}
+
+void s3ToolBarWin::reloadTheme()
+{
+    if (m_kind == 1)
+        m_largePadding = QPoint(s3ThemeNumber(6), s3ThemeNumber(7));
+    m_theme.load(m_kind);
+    update();
+    if (m_control)
+        InvalidateRect(reinterpret_cast<HWND>(m_control->winId()), nullptr, TRUE);
+}
+
+void s3ToolBarWin::setPadding(int x, int y)
+{
+    send(TB_SETPADDING, 0, MAKELPARAM(WORD(x), WORD(y)));
+    m_padding = QPoint(x, y);
 }
 
 s3ToolBarWin::~s3ToolBarWin()
@@ -82,6 +127,12 @@ s3ToolBarWin::~s3ToolBarWin()
         delete m_control;
     }
     qDeleteAll(m_buttons);
+}
+
+s3InputHandlerBase* s3ToolBarWin::inputHandler() const
+{
+    ASSERT(1111, s3Pane::inputHandler() == nullptr, s3String("s3ToolBarWin::inputHandler"));
+    return m_control ? m_control->inputHandler() : nullptr;
 }
 
 LRESULT s3ToolBarWin::send(UINT message, WPARAM wParam, LPARAM lParam) const
@@ -116,13 +167,24 @@ void s3ToolBarWin::addButton(s3Action* action, const s3String& text, const s3Str
     if (string != -1)
         entry->m_text = text;
     entry->m_image = imageIndex(imageFile, imageName, errorText);
-    entry->m_tbButton.iBitmap = entry->m_image == -1 ? I_IMAGENONE : entry->m_image;
+    // Custom drawing paints the image over a nearly invisible placeholder
+    // that keeps its room in the control.
+    int drawn = entry->m_image;
+    if (m_customDraw) {
+        s3String ignored;
+        const int placeholder = imageIndex(s3String(), s3String("toolbar:transparent"), ignored);
+        if (placeholder != -1)
+            drawn = placeholder;
+    }
+    entry->m_tbButton.iBitmap = drawn == -1 ? I_IMAGENONE : drawn;
     entry->m_tbButton.idCommand = entry->m_id;
     entry->m_tbButton.fsState = TBSTATE_ENABLED;
-    entry->m_tbButton.fsStyle = BYTE((entry->m_menu ? BTNS_DROPDOWN : 0) | (m_textUnder ? 0 : BTNS_AUTOSIZE));
+    entry->m_tbButton.fsStyle = BYTE((entry->m_menu ? BTNS_DROPDOWN : 0) | (m_autoSize ? BTNS_AUTOSIZE : 0));
     entry->m_tbButton.iString = string;
     entry->m_tbButton.dwData = reinterpret_cast<DWORD_PTR>(entry);
     m_buttons.append(entry);
+    if (entry->m_menu)
+        m_hasDropDown = true;
     // The item's state as it is now.
     entry->m_enabled = action->isEnabled();
 }
@@ -137,6 +199,15 @@ void s3ToolBarWin::appendSeparator()
     entry->m_tbButton.fsStyle = BTNS_SEP;
     entry->m_tbButton.dwData = reinterpret_cast<DWORD_PTR>(entry);
     m_buttons.append(entry);
+}
+
+bool s3ToolBarWin::appendSectionSeparator()
+{
+    if (!m_collapsed)
+        return false;
+    appendSeparator();
+    m_textBeside = true;
+    return true;
 }
 
 void s3ToolBarWin::commitButtons()
@@ -169,23 +240,37 @@ bool s3ToolBarWin::updateSize()
 {
     if (!m_control)
         return false;
+    // A themed drop-down button needs less room above and below.
+    if (m_hasDropDown && m_dropDownShift == 0 && s3IsThemeActive()) {
+        m_dropDownShift = 8;
+        setPadding(m_padding.x(), qMax(m_padding.y() - 8, 0));
+    }
     commitButtons();
     // Buttons as high as the tallest control and a little room.
     if (const int h = controlsHeight() + 4; !m_controls.isEmpty()) {
         const LRESULT size = send(TB_GETBUTTONSIZE);
         if (h > HIWORD(size)) {
             const LRESULT padding = send(TB_GETPADDING);
-            send(TB_SETPADDING, 0, MAKELPARAM(LOWORD(padding), WORD(h - HIWORD(size) + HIWORD(padding))));
+            setPadding(LOWORD(padding), h - HIWORD(size) + HIWORD(padding));
             send(TB_SETBUTTONSIZE, 0, MAKELPARAM(LOWORD(size), WORD(h)));
         }
     }
+    if (m_collapsed)
+        m_textBeside = true;
+    m_minButtonWidth = minimumButtonWidth();
     int width = 0;
     int height = 0;
     const int n = buttonCount();
     if (n > 0) {
         const QRect r = itemRect(n - 1);
-        width = r.right() + 1 + 4;
+        width = qMin(r.right() + 1 + 4, maxBarWidth());
         height = r.height() + 2;
+        // The widths as laid out now are what the width sharing starts from.
+        for (s3ToolBarButtonWin* entry : qAsConst(m_buttons)) {
+            entry->m_width = buttonRect(entry->m_id).width();
+            if (entry->m_menu)
+                entry->m_width = qMax(0, entry->m_width - m_dropDownArrowWidth);
+        }
     } else if (m_logo) {
         height = m_logo->pixmap().height() + 2;
     }
@@ -206,8 +291,102 @@ void s3ToolBarWin::relayout(bool resize)
         const int border = m_bottomBorder && !m_theme.borderGradient().isEmpty() ? m_theme.borderHeight() : 0;
         m_control->setGeometry(QRect(0, 0, m_size.width(), qMax(0, m_size.height() - border)));
     }
+    fitButtonWidths();
     placeControls();
     placeLogo();
+}
+
+// Short texts keep their own width; the rest share what is left equally and
+// are elided to it.
+void s3ToolBarWin::fitButtonWidths()
+{
+    if (!m_control || !m_size.isValid())
+        return;
+    int avail = m_size.width();
+    int n = m_buttons.size();
+    bool hasDropDown = false;
+    for (s3ToolBarButtonWin* entry : qAsConst(m_buttons))
+        entry->m_fits = false;
+    if (m_logo)
+        avail -= m_logo->width() + 20;
+    for (const s3ToolBarButtonWin* entry : qAsConst(m_buttons)) {
+        if (!entry->m_hasText) {
+            avail -= entry->m_width;
+            --n;
+        }
+        if (entry->m_menu) {
+            avail -= m_dropDownArrowWidth;
+            hasDropDown = true;
+        }
+    }
+    // The row starts after the control's indent, and a text button is never
+    // narrower than the smallest button width, so that the last button ends
+    // on the bar.
+    avail = qMax(0, avail - 4 - kIndent);
+    const auto taken = [this](const s3ToolBarButtonWin* entry) { return qMax(entry->m_width, m_minButtonWidth); };
+    for (bool changed = true; changed && n > 0 && avail > 0;) {
+        changed = false;
+        const int share = avail / n;
+        for (s3ToolBarButtonWin* entry : qAsConst(m_buttons))
+            if (entry->m_hasText && !entry->m_fits && taken(entry) <= share) {
+                entry->m_fits = true;
+                avail = qMax(0, avail - taken(entry));
+                --n;
+                changed = true;
+            }
+    }
+    const int maxWidth = qMax(1, n > 0 ? avail / n : m_size.width());
+    for (const s3ToolBarButtonWin* entry : qAsConst(m_buttons))
+        if (entry->m_id != 0 && entry->m_hasText) {
+            TBBUTTONINFOW info{};
+            info.cbSize = sizeof(info);
+            info.dwMask = TBIF_STYLE;
+            info.fsStyle = BYTE((entry->m_menu ? BTNS_DROPDOWN : 0) |
+                                (m_autoSize && entry->m_width <= maxWidth ? BTNS_AUTOSIZE : 0));
+            send(TB_SETBUTTONINFOW, WPARAM(entry->m_id), reinterpret_cast<LPARAM>(&info));
+        }
+    send(TB_SETBUTTONWIDTH, 0, MAKELPARAM(WORD(m_minButtonWidth), WORD(qMin(maxWidth, 0xffff))));
+    if (!hasDropDown || !s3IsThemeActive())
+        return;
+    // Under themed drawing the first button still too wide is squeezed a little.
+    for (int i = 0; i < buttonCount(); ++i) {
+        QRect r = itemRect(i);
+        const s3ToolBarButtonWin* entry = findButton(commandAt(i));
+        if (r.width() <= maxWidth || !entry || entry->m_menu)
+            continue;
+        int over = r.width() - qMax(m_minButtonWidth, maxWidth);
+        for (int attempt = 0; over > 0 && attempt < 10 && r.width() > maxWidth; ++attempt, ++over) {
+            send(TB_SETBUTTONWIDTH, 0, MAKELPARAM(WORD(qMax(0, m_minButtonWidth - over)), WORD(qMax(0, maxWidth - over))));
+            r = itemRect(i);
+        }
+        break;
+    }
+}
+
+// The bar's font is its control's, given by the input handler.
+const s3RefFont* s3ToolBarWin::barFont() const
+{
+    const s3RefFont* font = m_control ? m_control->refFont(false) : nullptr;
+    return s3IsValidRefFont(font) ? font : nullptr;
+}
+
+int s3ToolBarWin::maxBarWidth() const
+{
+    if (const s3RefFont* font = barFont())
+        return font->charsToPixels(m_collapsed ? 164 : 132);
+    const QMargins frame = s3DocWindow::frameMarginsForFlags(m_docWindow ? m_docWindow->windowFlags() : Qt::WindowFlags());
+    return s3GetWorkArea().width() - frame.left() - frame.right();
+}
+
+int s3ToolBarWin::minimumButtonWidth() const
+{
+    const s3RefFont* font = barFont();
+    const int m = font ? font->size(s3String("M...")).width() : 35;
+    if (m_textBeside)
+        return m + (m_smallIcons ? 26 : 35);
+    if (m_textUnder)
+        return qMax(m_smallIcons ? 45 : 55, m + 10);
+    return 0;
 }
 
 void s3ToolBarWin::sizeChanged(int width, int height)
@@ -359,7 +538,10 @@ int s3ToolBarWin::commandUnderCursor() const
 {
     if (!m_control)
         return -1;
-    const QPoint at = m_control->qWidget()->mapFromGlobal(QCursor::pos());
+    POINT cursor{};
+    if (!GetCursorPos(&cursor) || !ScreenToClient(reinterpret_cast<HWND>(m_control->winId()), &cursor))
+        return -1;
+    const QPoint at(cursor.x, cursor.y);
     for (int index = 0; index < buttonCount(); ++index)
         if (itemRect(index).contains(at)) {
             const s3ToolBarButtonWin* entry = findButton(commandAt(index));
@@ -479,25 +661,122 @@ s3MessageResult s3ToolBarWin::notifyHandler(const s3NativeMessage& msg)
         return 1;
     }
     case TBN_DROPDOWN: showDropDownMenu(reinterpret_cast<NMTOOLBARW*>(hdr)->iItem); return TBDDRET_DEFAULT;
-    case NM_CUSTOMDRAW: return customDraw(reinterpret_cast<NMTBCUSTOMDRAW*>(hdr));
+    case NM_CUSTOMDRAW: return m_customDraw ? customDraw(reinterpret_cast<NMTBCUSTOMDRAW*>(hdr)) : 0;
     default: return 0;
     }
 }
 
-// The control draws; the bar gives the theme's text colours of the states.
+namespace {
+
+// The drawing state of an item: 1 disabled, 2 active (hot or checked, unless
+// pressed), else 0 normal.
+int drawState(UINT itemState)
+{
+    if (itemState & CDIS_DISABLED)
+        return 1;
+    if ((itemState & (CDIS_HOT | CDIS_CHECKED)) && !(itemState & CDIS_SELECTED))
+        return 2;
+    return 0;
+}
+
+} // namespace
+
+// The control draws frames and texts in the theme's colours; the bar paints
+// the images itself, and the whole of a disabled button.
 LRESULT s3ToolBarWin::customDraw(NMTBCUSTOMDRAW* cd)
 {
-    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
-        return CDRF_NOTIFYITEMDRAW;
-    if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT)
-        return CDRF_DODEFAULT;
-    const UINT s = cd->nmcd.uItemState;
-    const int state = s & CDIS_DISABLED ? 1 : (s & (CDIS_HOT | CDIS_CHECKED)) && !(s & CDIS_SELECTED) ? 2 : 0;
+    switch (cd->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPOSTPAINT: customDrawButton(cd, drawState(cd->nmcd.uItemState), true); return 0;
+    case CDDS_ITEMPREPAINT: break;
+    default: return 0;
+    }
+    LRESULT result = CDRF_DODEFAULT;
+    const auto* entry = reinterpret_cast<const s3ToolBarButtonWin*>(cd->nmcd.lItemlParam);
+    if (entry && ownsButton(entry) && entry->m_image != entry->m_tbButton.iBitmap)
+        result |= CDRF_NOTIFYPOSTPAINT;
+    const int state = drawState(cd->nmcd.uItemState);
+    if (state == 1)
+        return customDrawButton(cd, 1, false) ? CDRF_SKIPDEFAULT : result;
     const QColor colour = m_theme.textColor(state);
-    if (!colour.isValid())
-        return CDRF_DODEFAULT;
-    cd->clrText = COLORREFFromQColor(colour);
-    return TBCDRF_USECDCOLORS;
+    if (colour.isValid()) {
+        cd->clrText = COLORREFFromQColor(colour);
+        result |= TBCDRF_USECDCOLORS;
+    }
+    return result;
+}
+
+bool s3ToolBarWin::ownsButton(const s3ToolBarButtonWin* entry) const
+{
+    return std::find(m_buttons.cbegin(), m_buttons.cend(), entry) != m_buttons.cend();
+}
+
+bool s3ToolBarWin::customDrawButton(NMTBCUSTOMDRAW* cd, int state, bool postPaint)
+{
+    const auto* entry = reinterpret_cast<const s3ToolBarButtonWin*>(cd->nmcd.lItemlParam);
+    if (!entry || !ownsButton(entry))
+        return false;
+    QColor colour;
+    if (!postPaint) {
+        if (entry->m_hasText)
+            colour = m_theme.textColor(state);
+        // Without a colour of its own the control draws the item.
+        if (!colour.isValid())
+            return false;
+    }
+    const RECT& rc = cd->nmcd.rc;
+    QRect r(QPoint(rc.left, rc.top), QPoint(rc.right - 1, rc.bottom - 1));
+    if (entry->m_menu)
+        r.setWidth(r.width() - m_dropDownArrowWidth);
+    if (flag(246))
+        s3TestausProxy::instance()->write(s3String("s3ToolBarWin::customDrawButton") +
+                                          s3String("() buttonRect = %1,%2,%3,%4")
+                                              .arg(r.left())
+                                              .arg(r.top())
+                                              .arg(r.right() + 1)
+                                              .arg(r.bottom() + 1));
+    const s3Pixmap pixmap = m_imageList->pixmap(entry->m_image, state);
+    const QSize image = m_imageList->size();
+    QPoint pos = r.topLeft();
+    QRect t = r;
+    if (m_textBeside && entry->m_hasText) {
+        pos.rx() += m_padding.x() / 2;
+        pos.ry() += (r.height() - image.height()) / 2;
+        t.setLeft(pixmap.isNull() ? pos.x() : pos.x() + image.width() + cd->iListGap);
+        t.setRight(t.right() - (m_padding.x() + 1) / 2);
+    } else {
+        if (m_textUnder)
+            pos.ry() += m_padding.y() / 2 + (postPaint && entry->m_menu ? 0 : m_dropDownShift / 2);
+        else
+            pos.ry() += (r.height() - image.height()) / 2;
+        pos.rx() += (r.width() - image.width()) / 2;
+        t.setTop(pos.y() + image.height() + 1);
+        t.setLeft(t.left() + m_padding.x() / 2);
+        t.setRight(t.right() - (m_padding.x() + 1) / 2);
+    }
+    if (!pixmap.isNull())
+        pixmap.draw(cd->nmcd.hdc, QRect(pos, pixmap.size()), SRCCOPY, COLORONCOLOR);
+    if (!postPaint)
+        drawButtonText(cd->nmcd.hdc, t, entry->m_text, colour);
+    return true;
+}
+
+void s3ToolBarWin::drawButtonText(HDC dc, const QRect& rect, const s3String& text, const QColor& colour)
+{
+    if (text.isEmpty())
+        return;
+    const HGDIOBJ font = m_control ? reinterpret_cast<HGDIOBJ>(send(WM_GETFONT)) : nullptr;
+    const HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = SetTextColor(dc, COLORREFFromQColor(colour));
+    RECT r{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+    const std::wstring w = text.toStdWString();
+    DrawTextW(dc, w.c_str(), int(w.size()), &r,
+              (m_textBeside ? DT_VCENTER | DT_SINGLELINE : DT_CENTER) | DT_END_ELLIPSIS);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    if (oldFont)
+        SelectObject(dc, oldFont);
 }
 
 void s3ToolBarWin::showDropDownMenu(int id)
@@ -509,10 +788,11 @@ void s3ToolBarWin::showDropDownMenu(int id)
     if (index == -1)
         return;
     const QRect r = itemRect(index);
-    const QPoint at = m_control->qWidget()->mapToGlobal(QPoint(r.left(), r.bottom() + 1 + GetSystemMetrics(SM_CYEDGE)));
+    POINT at{r.left(), r.bottom() + 1 + GetSystemMetrics(SM_CYEDGE)};
+    ClientToScreen(reinterpret_cast<HWND>(m_control->winId()), &at);
     const HWND owner = m_docWindow ? reinterpret_cast<HWND>(m_docWindow->winId()) : reinterpret_cast<HWND>(winId());
     pressButton(id, true);
-    TrackPopupMenu(entry->m_menu->handle(), TPM_RIGHTBUTTON, at.x(), at.y(), 0, owner, nullptr);
+    TrackPopupMenu(s3CastToMenuWin(entry->m_menu)->handle(), TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr);
     pressButton(id, false);
 }
 

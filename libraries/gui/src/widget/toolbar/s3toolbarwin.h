@@ -16,10 +16,13 @@
 #include <platform/commctrl.h>
 
 #include <QList>
+#include <QPointer>
 
 class QMenu;
 class s3Action;
 class s3DocWindow;
+class s3Menu;
+class s3RefFont;
 class s3MenuWin;
 class s3ToolBarImageList;
 
@@ -29,12 +32,15 @@ struct s3ToolBarButtonWin {
 
     int m_id;
     int m_width = 0;
+    bool m_fits = false; // work flag of the width sharing
     bool m_hasText;
     bool m_isButton;
     bool m_added = false;
     bool m_enabled = true;
     bool m_checked = false;
-    s3MenuWin* m_menu;
+    // The drop-down: a submenu of the window menu, shown as it stands (its
+    // entries are the window's items under their own ids); not owned.
+    QPointer<s3Menu> m_menu;
     int m_image = -1;
     s3String m_text;
     s3String m_toolTip;
@@ -77,12 +83,16 @@ public:
     void sizeChanged(int width, int height) override;
     void setVisible(bool visible) override;
     LRESULT paintBackground(const s3NativeMessage& msg) override;
+    // The control's handler: the pane itself takes no input.
+    s3InputHandlerBase* inputHandler() const override;
 
     // A button bound to the action's id; its picture from the image file or
     // the icon set's name. errorText tells why a picture is missing.
     void addButton(s3Action* action, const s3String& text, const s3String& toolTip, const s3String& imageFile,
                    const s3String& imageName, QMenu* menu, s3String& errorText);
     void appendSeparator();
+    // Between the merged records of a collapsed bar; false when not collapsed.
+    bool appendSectionSeparator();
     // The control, made by the caller as a child of controlWidget(), keeps a
     // place of its width and both margins in the row; the bar owns it.
     bool addControl(s3IWidget* widget, const QSize& size, int margin);
@@ -93,6 +103,7 @@ public:
     void checkButton(int id, bool checked);
     void removeButton(int id);
     s3ToolBarButtonWin* findButton(int id) const;
+    bool ownsButton(const s3ToolBarButtonWin* entry) const;
     // Hands the waiting entries to the control and sizes the bar to them.
     bool updateSize();
     int buttonCount() const;
@@ -107,6 +118,12 @@ public:
     // Hands the control the bar's size, then places controls and the logo.
     void relayout(bool resize);
     int kind() const { return m_kind; }
+    QPoint padding() const { return m_padding; }
+    const s3ToolBarTheme& theme() const { return m_theme; }
+    bool isCollapsed() const { return m_collapsed; }
+    // The theme record of the bar's kind again, after the theme changed.
+    void reloadTheme();
+    int sendControlMessage(UINT message, WPARAM wParam, LPARAM lParam) const { return int(send(message, wParam, lParam)); }
 
     // Calls f for each native bar of the window.
     template <class F>
@@ -126,18 +143,36 @@ private:
     s3MessageResult notifyHandler(const s3NativeMessage& msg);
     s3MessageResult commandHandler(const s3NativeMessage& msg);
     LRESULT customDraw(NMTBCUSTOMDRAW* cd);
+    bool customDrawButton(NMTBCUSTOMDRAW* cd, int state, bool postPaint);
+    void drawButtonText(HDC dc, const QRect& rect, const s3String& text, const QColor& colour);
     void showDropDownMenu(int id);
+    void setPadding(int x, int y);
+    // Shares the bar's width among the buttons with texts.
+    void fitButtonWidths();
     void placeControls();
     void placeLogo();
     int controlsHeight() const;
+    int maxBarWidth() const;
+    const s3RefFont* barFont() const;
+    int minimumButtonWidth() const;
 
     int m_kind;
     s3Widget<s3GenericControlKind>* m_control = nullptr;
     s3DocWindow* m_docWindow = nullptr;
     QList<s3ToolBarButtonWin*> m_buttons;
+    bool m_collapsed;
     bool m_textUnder;
+    bool m_autoSize = false;
     bool m_textBeside;
     bool m_smallIcons;
+    bool m_hotIcons;
+    bool m_hasDropDown = false;
+    bool m_customDraw = true;
+    int m_minButtonWidth = 0;
+    int m_dropDownArrowWidth = 0;
+    int m_dropDownShift = 0;
+    QPoint m_padding{7, 6};
+    QPoint m_largePadding{7, 8};
     s3ToolBarImageList* m_imageList;
     QList<s3ToolBarControl> m_controls;
     s3ToolBarLogoWin* m_logo = nullptr;
