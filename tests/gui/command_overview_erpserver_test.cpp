@@ -4,6 +4,7 @@
 // the server's script), the user's own page edited, saved through the server
 // and found there, closing with a modified page asks first, and the
 // dialogs of an entry's properties, the page title and the search.
+#include "filedialog_support.h"
 #include "frame_support.h"
 
 #include "commands/commandovervieweventmodel.h"
@@ -15,6 +16,7 @@
 #include "comm/s3connectionlist.h"
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
+#include "menu/s3menu.h"
 #include "gdi/s3clientimages.h"
 #include "model/guilogineventmodel.h"
 #include "model/s3loginwindow.h"
@@ -27,6 +29,7 @@
 
 #include <erpserver.h>
 
+#include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
@@ -170,6 +173,7 @@ protected:
 
     void SetUp() override
     {
+        m_language = s3CurrentLanguage();
         s3InstallClientServiceHost();
         s3CommHandlerSocketThread::setSetUpTimeoutMs(5000);
         s3String error;
@@ -246,12 +250,13 @@ protected:
         if (!m_imagesRegistered)
             s3CleanupClientImages();
         s3TempDirRemove();
+        s3SetLanguage(m_language, s3String());
     }
 
     // Logs in through the login window, by keys; the overview it opens.
-    commandOverviewEventModel* logIn()
+    commandOverviewEventModel* logIn(const QStringList& languages = {"D"})
     {
-        QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{"D"}, s3String(), s3String());
+        QPointer<guiloginEventModel> login = new guiloginEventModel(languages, s3String(), s3String());
         login->setQuitOnDelete(false);
         if (login->loginWindow() == nullptr)
             return nullptr;
@@ -277,6 +282,7 @@ protected:
     std::shared_ptr<erpShared> m_shared;
     std::unique_ptr<erpServer> m_server;
     bool m_imagesRegistered = false;
+    s3String m_language;
 };
 
 } // namespace
@@ -466,6 +472,247 @@ TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
     ASSERT_TRUE(waitFor([&] { return frame->eventsOn(); }));
     EXPECT_EQ(own->page().title, "Meine");
 
+}
+
+TEST_P(CommandOverview, TheFindDialogFindsEntriesByTextOrCommandAndReopensWhenNothingIsFound)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    s3DocWindow* frame = overview->aktFrame();
+    ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }));
+    auto* tabs = overview->tabBar();
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
+    ASSERT_NE(standard, nullptr);
+    // A single click would open a command: the entry is chosen by key.
+    s3TreeItem* kunden = entry(standard, QStringLiteral("Kunden"));
+    ASSERT_NE(kunden, nullptr);
+    QTest::keyClick(keyWidget(standard), Qt::Key_Down);
+    ASSERT_EQ(standard->currentItem(), kunden);
+
+    // Ctrl+F in the tree opens the search; each search is typed into it.
+    struct Search
+    {
+        const char* pattern;
+        bool command;  // search the commands too
+        const char* found; // null: nothing is found
+    };
+    const Search searches[] = {{"UMSATZKUNDE", false, nullptr},
+                               {"UMSATZKUNDE", true, "Umsatz nach Kunden"},
+                               {"Auftr", true, "Aufträge"}};
+    bool checked = false;
+    for (const Search& search : searches) {
+        SCOPED_TRACE(search.pattern);
+        if (shownBox("EditFind") == nullptr)
+            QTest::keyClick(keyWidget(standard), Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(waitFor([] { return shownBox("EditFind") != nullptr; })) << qPrintable(g_traced);
+        s3DocWindow* dialog = shownBox("EditFind");
+        if (&search == &searches[0])
+            screenshot(dialog, native() ? "command_find.native.png" : "command_find.qt.png");
+        ASSERT_TRUE(retype(dialog, "EditPattern", QString::fromUtf8(search.pattern)));
+        if (checked != search.command) {
+            QWidget* box = field(dialog, "CheckBoxCompareBoth");
+            ASSERT_NE(box, nullptr);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            checked = search.command;
+        }
+        ASSERT_TRUE(clickNamed(dialog, QStringLiteral("ID_OK")));
+        if (search.found != nullptr) {
+            ASSERT_TRUE(waitFor([&] { return standard->currentItem() == entry(standard, QString::fromUtf8(search.found)); }))
+                << qPrintable(s3CommandTree::itemData(standard->currentItem()).text);
+            continue;
+        }
+        // Nothing found: the box names the pattern, and closing it brings the search back.
+        ASSERT_TRUE(waitFor([] { return shownBox("findCmdError") != nullptr; })) << qPrintable(g_traced);
+        ASSERT_TRUE(clickNamed(shownBox("findCmdError"), QStringLiteral("ID_OK")));
+        ASSERT_TRUE(waitFor([] { return shownBox("EditFind") != nullptr; })) << qPrintable(g_traced);
+        ASSERT_TRUE(clickNamed(shownBox("EditFind"), QStringLiteral("ID_CANCEL")));
+        ASSERT_TRUE(waitFor([] { return shownBox("EditFind") == nullptr; }));
+    }
+
+    // F3 goes on from the entry found, with the pattern kept.
+    ASSERT_TRUE(waitFor([&] { return frame->eventsOn(); }));
+    QTest::keyClick(keyWidget(standard), Qt::Key_F3);
+    EXPECT_TRUE(waitFor([&] { return standard->currentItem() == entry(standard, QStringLiteral("Offene Aufträge")); }));
+}
+
+TEST_P(CommandOverview, OnlyAnEditablePageInFrontOffersCutPasteAndDelete)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    s3DocWindow* frame = overview->aktFrame();
+    ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }));
+    auto* tabs = overview->tabBar();
+    s3Menu* menu = overview->aktFrameWindowMenu();
+    ASSERT_NE(menu, nullptr);
+    const struct
+    {
+        int tab;
+        const char* page;
+        const char* entry;
+        bool editable;
+    } pages[] = {{0, "pageStandardKommandos", "Kunden", false}, {2, "pageBenutzerKommandos", "Kunde 4711", true}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.page);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page.tab).center());
+        s3CommandTree* tree = overview->pageTree(s3String(QString::fromLatin1(page.page)));
+        s3TreeItem* item = entry(tree, QString::fromUtf8(page.entry));
+        ASSERT_NE(item, nullptr);
+        clickEntry(tree, item);
+        // Ctrl+X: the window brings its menu up to date, then cuts only where it may.
+        QTest::keyClick(keyWidget(tree), Qt::Key_X, Qt::ControlModifier);
+        for (const char* name : {"EditCut", "EditPaste", "EditDelete"}) {
+            SCOPED_TRACE(name);
+            s3Action* action = menu->findAction(s3String(QString::fromLatin1(name)));
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(action->isEnabled(), page.editable);
+        }
+        EXPECT_TRUE(menu->findAction(s3Literal("EditCopy"))->isEnabled());
+        if (page.editable) {
+            ASSERT_TRUE(waitFor([] { return shownBox("KommandoAusschneiden") != nullptr; })) << qPrintable(g_traced);
+            ASSERT_TRUE(clickNamed(shownBox("KommandoAusschneiden"), QStringLiteral("ID_NO")));
+            ASSERT_TRUE(waitFor([] { return shownBox("KommandoAusschneiden") == nullptr; }));
+        } else {
+            EXPECT_EQ(shownBox("KommandoAusschneiden"), nullptr);
+        }
+        EXPECT_EQ(tree->currentItem(), item);
+        EXPECT_FALSE(tree->isModified());
+    }
+}
+
+TEST_P(CommandOverview, PagesAreReadFromAndSavedToFilesTheClerkChooses)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    s3DocWindow* frame = overview->aktFrame();
+    ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }));
+    auto* tabs = overview->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    s3CommandTree* own = overview->pageTree(s3Literal("pageBenutzerKommandos"));
+    ASSERT_NE(own, nullptr);
+    const int before = own->itemCount();
+
+    // A page file of the clerk's, and one that is no page file.
+    const QString good = m_dir.filePath(QStringLiteral("lager.ucm"));
+    s3CommandPage page;
+    s3CommandItem item;
+    item.text = s3Literal("Lagerliste");
+    item.data = s3Literal("INFOSYSTEM LAGERBESTAND");
+    page.items.append(item);
+    s3String error;
+    ASSERT_TRUE(s3WriteCommandPageFile(s3String(good), page, error)) << qPrintable(error);
+    const QString bad = m_dir.filePath(QStringLiteral("kaputt.ucm"));
+    QFile broken(bad);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("ITEM TEXT \"halb");
+    broken.close();
+
+    // The broken file is refused whole with a box; the page stays as it was.
+    const auto seenBad = answerFileDialog(bad);
+    choose(overview, frame, "KommandosDateiEinlesen");
+    ASSERT_TRUE(waitFor([] { return shownBox("KommandosDateiEinlesen") != nullptr; })) << qPrintable(g_traced);
+    EXPECT_EQ(seenBad->title, s3GetMessageText(3576));
+    ASSERT_FALSE(seenBad->filters.isEmpty());
+    EXPECT_TRUE(seenBad->filters.first().contains(QLatin1String("*.ucm"))) << qPrintable(seenBad->filters.first());
+    ASSERT_TRUE(clickNamed(shownBox("KommandosDateiEinlesen"), QStringLiteral("ID_OK")));
+    EXPECT_EQ(own->itemCount(), before);
+    EXPECT_FALSE(own->isModified());
+
+    // The good one is added behind the page's entries, and the page is to be saved.
+    answerFileDialog(good);
+    choose(overview, frame, "KommandosDateiEinlesen");
+    ASSERT_TRUE(waitFor([&] { return entry(own, QStringLiteral("Lagerliste")) != nullptr; })) << qPrintable(g_traced);
+    EXPECT_EQ(own->itemCount(), before + 1);
+    EXPECT_TRUE(own->isModified());
+    EXPECT_TRUE(tabs->tabText(2).endsWith(QLatin1String(" *")));
+
+    // Saved under a new name: the file holds the page as shown, and that
+    // name is offered the next time.
+    const QString saved = m_dir.filePath(QStringLiteral("meine.ucm"));
+    ASSERT_TRUE(waitFor([&] { return frame->eventsOn(); }));
+    const auto seenSave = answerFileDialog(saved);
+    choose(overview, frame, "KommandosSpeichernUnter");
+    ASSERT_TRUE(waitFor([&] { return !own->isModified(); })) << qPrintable(g_traced);
+    EXPECT_EQ(seenSave->title, s3GetMessageText(3577));
+    EXPECT_TRUE(seenSave->confirmsOverwrite);
+    s3CommandPage kept;
+    ASSERT_TRUE(s3ReadCommandPageFile(s3String(saved), kept, error)) << qPrintable(error);
+    EXPECT_EQ(kept, own->page());
+    EXPECT_EQ(overview->settings().getUserPage(), saved);
+    const auto seenAgain = answerFileDialog(QString());
+    choose(overview, frame, "KommandosSpeichernUnter");
+    ASSERT_TRUE(waitFor([&] { return !seenAgain->title.isEmpty(); }));
+    EXPECT_EQ(seenAgain->folder, QDir(m_dir.path()).absolutePath());
+
+    // The standard page is read-only: nothing is read into it.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    ASSERT_TRUE(waitFor([&] { return frame->eventsOn(); }));
+    s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
+    const int standardCount = standard->itemCount();
+    const auto none = answerFileDialog(QString(), 1000);
+    choose(overview, frame, "KommandosDateiEinlesen");
+    ASSERT_TRUE(waitFor([&] { return none->done; }));
+    EXPECT_FALSE(none->shown);
+    EXPECT_EQ(standard->itemCount(), standardCount);
+}
+
+TEST_P(CommandOverview, F1OnAnEntryAsksTheServerForThatEntrysHelp)
+{
+    // The help request is connection 2: the entry's own help text, in the
+    // overview's help type.
+    QString text;
+    auto scenario = std::make_unique<erpScenario>();
+    ASSERT_TRUE(scenario->parse(QStringLiteral(R"(
+connection 2
+expect anwendungInit_v4
+send anwendungInit_v4
+expect showContextHelp anwKontext=command_overview type=HELP_CONTEXT_EGAL stdHelp="Kunden anlegen, suchen und bearbeiten"
+send showContextHelp
+expect anwendungFinish
+send anwendungFinish
+expect close
+)"), &text)) << qPrintable(text);
+    m_shared->scenario = std::move(scenario);
+    m_shared->setPendingScripts({2});
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    ASSERT_TRUE(waitFor([&] { return overview->aktFrame()->isVisible(); }));
+    auto* tabs = overview->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
+    s3TreeItem* kunden = entry(standard, QStringLiteral("Kunden"));
+    ASSERT_NE(kunden, nullptr);
+    // The clerk clicks into the tree below its entries, then goes to "Kunden" by key.
+    QWidget* area = mouseWidget(standard);
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() / 2, area->height() - 4),
+                      QApplication::doubleClickInterval() + 1);
+    QTest::keyClick(keyWidget(standard), Qt::Key_Down);
+    ASSERT_EQ(standard->currentItem(), kunden);
+    QTest::keyClick(keyWidget(standard), Qt::Key_F1);
+    ASSERT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); })) << qPrintable(g_traced);
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join('\n') + g_traced);
+}
+
+TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolder)
+{
+    ASSERT_TRUE(s3SetLanguage(s3Literal("E"), s3String()));
+    commandOverviewEventModel* overview = logIn({"D", "E"});
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    ASSERT_TRUE(waitFor([&] { return overview->aktFrame()->isVisible(); }));
+    const struct
+    {
+        const char* page;
+        const char* title;
+        const char* entry;
+    } pages[] = {{"pageStandardKommandos", "Standard", "Customers"}, {"pageProzesseKommandos", "Processes", "Picking"}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(pages[i].page);
+        s3CommandTree* tree = overview->pageTree(s3String(QString::fromLatin1(pages[i].page)));
+        ASSERT_NE(tree, nullptr);
+        EXPECT_NE(entry(tree, QString::fromLatin1(pages[i].entry)), nullptr);
+        EXPECT_EQ(overview->tabBar()->tabText(i), QString::fromLatin1(pages[i].title));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CommandOverview, ::testing::Values(true, false),

@@ -4,18 +4,14 @@
 // native dialog, and its colouring by the theme.
 #include "widget_support.h"
 
+#include "filedialog_support.h"
 #include "testsupport.h"
 
 #include "widget/filedialog/s3filedialog.h"
 #include "widget/filedialog/s3filedialogbasewin.h"
 
-#include <QDialogButtonBox>
 #include <QFile>
-#include <QLineEdit>
-#include <QListView>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,63 +20,7 @@
 
 namespace {
 
-QFileDialog* openDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-// What the person saw, and what they did.
-struct Seen {
-    QStringList filters;
-    QString selectedFilter;
-    QString folder;
-    QString title;
-    bool confirmsOverwrite = false;
-    QColor background;
-};
-
-// Once the dialog is open: notes what it shows, then types the name and clicks
-// the accept button, or cancels with Escape. What was seen outlives the test.
-std::shared_ptr<Seen> answer(const QString& typed)
-{
-    auto shared = std::make_shared<Seen>();
-    QTimer::singleShot(0, [shared, typed] {
-        Seen& seen = *shared;
-        QFileDialog* d = nullptr;
-        if (!waitFor([&] { return (d = openDialog()) != nullptr; }))
-            return;
-        seen.filters = d->nameFilters();
-        seen.selectedFilter = d->selectedNameFilter();
-        seen.folder = d->directory().absolutePath();
-        seen.title = d->windowTitle();
-        seen.confirmsOverwrite = !d->testOption(QFileDialog::DontConfirmOverwrite);
-        seen.background = d->palette().color(QPalette::Window);
-        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (typed.isEmpty() || !edit) {
-            QTest::keyClick(d, Qt::Key_Escape);
-            return;
-        }
-        auto* list = d->findChild<QListView*>(QStringLiteral("listView"));
-        waitFor([&] { return list && list->model()->rowCount(list->rootIndex()) > 0; });
-        // The person types into the name field, which has the focus.
-        QApplication::setActiveWindow(d);
-        edit->setFocus();
-        waitFor([&] { return edit->hasFocus(); }, 2000);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, typed);
-        auto* box = d->findChild<QDialogButtonBox*>();
-        QPushButton* accept = nullptr;
-        for (QAbstractButton* b : box ? box->buttons() : QList<QAbstractButton*>())
-            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
-                accept = qobject_cast<QPushButton*>(b);
-        waitFor([&] { return accept && accept->isEnabled(); });
-        QTest::mouseClick(accept, Qt::LeftButton);
-    });
-    return shared;
-}
+std::shared_ptr<SeenFileDialog> answer(const QString& typed) { return answerFileDialog(typed); }
 
 class FileDialogs : public ::testing::TestWithParam<Look>
 {

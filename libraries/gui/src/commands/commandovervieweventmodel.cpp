@@ -16,6 +16,7 @@
 #include "widget/notebook/s3notebookbase.h"
 #include "widget/s3iwidget.h"
 #include "widget/tree/s3tree.h"
+#include "widget/filedialog/s3filedialog.h"
 #include "widget/tree/s3treeitem.h"
 
 #include <core/s3beeperror.h>
@@ -31,6 +32,7 @@
 
 #include <platform/qtwindow.h>
 
+#include <QFileInfo>
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
@@ -194,6 +196,8 @@ s3String commandOverviewEventModel::layoutText() const
              {"", "EditFindPrev", "SHIFT+F3"}});
     addMenu(t, "&Ordner", "Ordner",
             {{"&Aufklappen", "OrdnerAufklappen", nullptr}, {"&Zuklappen", "OrdnerZuklappen", nullptr}});
+    addMenu(t, "&Hilfe", "Hilfe",
+            {{"&Inhalt", "HelpContents", nullptr}, {"Hilfe zum &Eintrag", "HelpField", "F1"}});
     t.add(QStringLiteral("END\n"));
     t.add(QStringLiteral("TOOLBAR FILL_HORIZONTAL HINDENT NONE;\n"));
     t.add(QStringLiteral("  TOOLBUTTON RESOURCE \"toolbar:filesave\" NAME \"KommandosSpeichern\" TEXT \"Speichern\";\n"));
@@ -211,7 +215,7 @@ s3String commandOverviewEventModel::layoutText() const
             t.add(QStringLiteral(" SELECTED"));
         t.endStatement();
         t.add(QStringLiteral("      TREE")).addQuoted(QStringLiteral("NAME"), treeNameForPage(page));
-        t.add(QStringLiteral(" DIM 70 26 FILL_BOTH")).endStatement();
+        t.add(QStringLiteral(" DIM 70 26 FILL_BOTH LINESATROOT")).endStatement();
         t.add(QStringLiteral("      END\n    END\n"));
         first = false;
     }
@@ -233,6 +237,12 @@ void commandOverviewEventModel::initWidgets()
                 if (tree == nullptr || widget->name() != name || m_trees.count(name) != 0)
                     continue;
                 tree->qObject()->setObjectName(name);
+                // Folders and commands show the overview's own pictures, and the
+                // chosen entry stays marked while a dialog has the focus.
+                tree->setTreeImages(s3Literal("icon:commandoverview/nodeopen"),
+                                    s3Literal("icon:commandoverview/nodeclosed"),
+                                    s3Literal("icon:commandoverview/otheraction"));
+                tree->setShowSelectionAlways(true);
                 // Double clicks and Return reach recvEvent through the tree's input handler.
                 m_trees[name] = std::make_unique<s3CommandTree>(name, tree);
             }
@@ -266,6 +276,10 @@ bool commandOverviewEventModel::loadCommandPage(const s3String& pageName, const 
     if (tree == nullptr)
         return false;
     tree->setReadOnly(readOnly);
+    s3Tree* widget = tree->tree();
+    widget->setOfferReadCommandsFile(!readOnly && m_settings.darfFileInsertKommandos);
+    widget->setOfferSaveCommandsAs(!readOnly && m_settings.darfFileSaveKommandos);
+    widget->setDefaultInfoText(s3GetMessageText(5259));
     bool ok = false;
     if (!path.isEmpty()) {
         const s3String file = tempCopy ? s3TempFilePath(s3Literal("var/") + path) : path;
@@ -327,9 +341,12 @@ void commandOverviewEventModel::runAutostart(const s3String& pageName)
                     folder.text.isEmpty() ? item.text : folder.text + s3Literal(" - ") + item.text, origin);
         }
     };
-    for (const s3CommandItem& folder : tree->page().items) {
-        if (folder.isNode && isAutostartFolder(folder.text)) {
-            run(folder);
+    // Only the top-level entries are looked at: the page itself is not copied.
+    for (int row = 0; row < tree->itemCount(); ++row) {
+        const s3TreeItem* item = tree->itemAt(row);
+        if (item != nullptr && item->parent() == nullptr && item->isNode() &&
+            isAutostartFolder(item->itemDataRef().text())) {
+            run(tree->dumpItem(item));
             return;
         }
     }
@@ -413,6 +430,10 @@ void commandOverviewEventModel::recvEvent(s3Event& event)
     if (flag(125))
         trace(s3Literal("commandOverviewEventModel::testEvent() type='%1' actionName='%2'")
                   .arg(s3EventTypeName(event.type()), event.actionName()));
+    if (s3IsHelpAction(event.actionName())) {
+        requestOverviewHelp(event);
+        return;
+    }
     s3CommandTree* tree = eventTree(event);
     if (event.type() == s3EventDblClick) {
         if (tree != nullptr)
@@ -464,6 +485,33 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
             refuse();
         else
             editCommandProperties(tree);
+    } else if (action == QLatin1String("KommandosDateiEinlesen")) {
+        m_currentTree = tree;
+        if (tree == nullptr || tree->isReadOnly() || !tree->tree()->offerReadCommandsFile()) {
+            refuse();
+            return;
+        }
+        const s3String file = askCommandsFile(false, s3String());
+        if (file.isEmpty())
+            return;
+        if (flag(125))
+            trace(s3Literal("commandOverviewEventModel::recvEvent(this=%1, actionName=%2) getOpenFileName='%3'")
+                      .arg(s3String::hex(this), action, file));
+        readCommandsFile(tree, file);
+    } else if (action == QLatin1String("KommandosSpeichernUnter")) {
+        m_currentTree = tree;
+        if (tree == nullptr || tree->isReadOnly()) {
+            refuse();
+            return;
+        }
+        const s3String file = askCommandsFile(true, m_settings.getUserPage());
+        if (file.isEmpty())
+            return;
+        if (flag(125))
+            trace(s3Literal("commandOverviewEventModel::recvEvent(this=%1, actionName=%2) getSaveFileName='%3'")
+                      .arg(s3String::hex(this), action, file));
+        if (writePage(tree, file))
+            m_settings.addUserPage(file);
     } else if (action == QLatin1String("KommandosSpeichern")) {
         bool saved = false;
         if (m_settings.darfEditArbeitsgruppenKommandos && tree != nullptr && !tree->isReadOnly()) {
@@ -472,13 +520,8 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
                     continue;
                 const s3String file = m_settings.groupPageFile(i);
                 saved = tree->isModified();
-                s3String error;
-                if (saved && !file.isEmpty()) {
-                    if (s3WriteCommandPageFile(s3ClientFilePath(file), tree->page(), error))
-                        tree->setModified(false);
-                    else
-                        s3ErrorBox(this, s3Literal("s3Tree::dumpAll"), error, false);
-                }
+                if (saved && !file.isEmpty())
+                    writePage(tree, s3ClientFilePath(file));
             }
         }
         if (!saved)
@@ -659,7 +702,7 @@ void commandOverviewEventModel::findNext(bool backwards)
     if (!m_currentTree->find(m_findPattern, m_findCompareBoth, backwards))
         s3ErrorBox(this, s3Literal("findCmdError"),
                    s3GetMessageText(9765) + s3Literal("\n\n") + s3GetMessageText(9739) + s3Literal("\n") + m_findPattern,
-                   false);
+                   true);
 }
 
 void commandOverviewEventModel::modalEnd(s3DocWindow* frame)
@@ -733,8 +776,11 @@ bool commandOverviewEventModel::loadUserCommandsPage(const s3String& path, bool 
 bool commandOverviewEventModel::savePageToFile(const s3String& pageName, const s3String& path)
 {
     s3CommandTree* tree = pageTree(pageName);
-    if (path.isEmpty() || tree == nullptr)
-        return false;
+    return !path.isEmpty() && tree != nullptr && writePage(tree, path);
+}
+
+bool commandOverviewEventModel::writePage(s3CommandTree* tree, const s3String& path)
+{
     s3String error;
     if (!s3WriteCommandPageFile(path, tree->page(), error)) {
         s3ErrorBox(this, s3Literal("s3Tree::dumpAll"), error, false);
@@ -742,6 +788,93 @@ bool commandOverviewEventModel::savePageToFile(const s3String& pageName, const s
     }
     tree->setModified(false);
     return true;
+}
+
+void commandOverviewEventModel::readCommandsFile(s3CommandTree* tree, const s3String& path)
+{
+    s3CommandPage page;
+    s3String error;
+    if (!s3ReadCommandPageFile(path, page, error)) {
+        s3ErrorBox(this, s3Literal("KommandosDateiEinlesen"), error, false);
+        return;
+    }
+    // What was read in is not saved anywhere yet: closing asks about it.
+    tree->append(page);
+    tree->setModified(true);
+    showPageTitle(currentPageName());
+}
+
+s3String commandOverviewEventModel::askCommandsFile(bool save, const s3String& preset)
+{
+    s3DocWindow* frame = aktFrame();
+    s3String folder;
+    if (preset.isEmpty()) {
+        if (QFileInfo(QStringLiteral("ucm")).isDir())
+            folder = s3Literal("ucm");
+        else if (QFileInfo(s3ClientFilePath(s3Literal("ucm"))).isDir())
+            folder = s3ClientFilePath(s3Literal("ucm"));
+    }
+    const s3FileFilterList filters{s3FileFilter(s3GetMessageText(3762), s3Literal("*.ucm"))};
+    // The chooser is modal over the window, which takes no input meanwhile;
+    // stopping the window's events would hold back the chooser's own input too.
+    QWidget* parent = frame != nullptr ? frame->qWidget() : nullptr;
+    return save ? s3FileDialog::getSaveFileName(parent, s3GetMessageText(3577), true, preset, folder, s3Literal("ucm"),
+                                                filters)
+                : s3FileDialog::getOpenFileName(parent, s3GetMessageText(3576), s3String(), folder, s3Literal("ucm"),
+                                                filters);
+}
+
+void commandOverviewEventModel::requestOverviewHelp(const s3Event& event)
+{
+    s3CommandManager* manager = s3CommandManager::instance();
+    if (manager == nullptr)
+        return;
+    bool external = false;
+    s3String context = s3HelpContextOfAction(event.actionName(), external);
+    const s3String type = s3Literal("command_overview");
+    s3DocWindow* frame = aktFrame();
+    const s3String frameHelp = frame != nullptr ? frame->helpText() : s3String();
+    const s3String frameHelpCust = frame != nullptr ? frame->helpTextCust() : s3String();
+    const s3String widgetName = event.widgetName();
+    if (context == QLatin1String("HELP_CONTEXT_FIELD") && !widgetName.isEmpty()) {
+        s3CommandTree* tree = findTree(widgetName);
+        if (tree == nullptr) {
+            manager->requestHelp(this, context, type, widgetName, frameHelp, frameHelpCust, external);
+            return;
+        }
+        // A tree's entry carries its own help texts.
+        if (s3TreeItem* item = tree->currentItem()) {
+            const s3CommandItem data = s3CommandTree::itemData(item);
+            manager->requestHelp(this, s3Literal("HELP_CONTEXT_EGAL"), type, s3String(), data.help, data.helpCust,
+                                 external);
+            return;
+        }
+    }
+    context = context == QLatin1String("HELP_CONTEXT_FIELD") || context == QLatin1String("HELP_CONTEXT_MASK")
+                  ? s3Literal("HELP_CONTEXT_EGAL")
+                  : s3Literal("HELP_CONTEXT_UNDEF");
+    manager->requestHelp(this, context, type, s3String(), frameHelp, frameHelpCust, external);
+}
+
+void commandOverviewEventModel::updateMenuActions()
+{
+    s3Menu* menu = aktFrameWindowMenu();
+    if (menu == nullptr)
+        return;
+    static const char* const edits[] = {"EditUndo", "EditCut", "EditPaste", "EditDelete", "EditSelectAll"};
+    for (const char* name : edits)
+        setMenuActionReadOnly(menu, s3String(QString::fromLatin1(name)), true);
+    s3DocWindow* frame = aktFrame();
+    s3IWidget* focus = frame != nullptr ? frame->newFocus() : nullptr;
+    s3CommandTree* tree = nullptr;
+    for (const auto& entry : m_trees)
+        if (focus != nullptr && entry.second->tree() == focus)
+            tree = entry.second.get();
+    // Editing a page needs its tree in front and a page that may change.
+    if (tree != nullptr && !tree->isReadOnly())
+        for (const char* name : {"EditCut", "EditPaste", "EditDelete"})
+            setMenuActionReadOnly(menu, s3String(QString::fromLatin1(name)), false);
+    s3EventModel::updateMenuActions();
 }
 
 bool commandOverviewEventModel::saveUserCommandsPage(const s3String& path)

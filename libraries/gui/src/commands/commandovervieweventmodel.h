@@ -57,6 +57,8 @@ public:
     void recvEvent(s3Event& event) override;
     void modalEnd(s3DocWindow* frame) override;
     void endServiceUX(int requestCode) override;
+    // Cut, paste and delete only while an editable page's tree has the focus.
+    void updateMenuActions() override;
     // The picture of a command entry, from the command image rules.
     s3TreeImageInfo treeImageInfo(s3TreeItem* item) override;
 
@@ -106,6 +108,13 @@ private:
     void askDeleteOrCut(s3CommandTree* tree, bool cut);
     void deleteOrCut(s3CommandTree* tree, bool cut);
     void findNext(bool backwards);
+    // The help of the overview, of a field or of the entry a tree shows.
+    void requestOverviewHelp(const s3Event& event);
+    // The ".ucm" file to read from or save to, asked with the file dialog;
+    // empty when the person cancelled.
+    s3String askCommandsFile(bool save, const s3String& preset);
+    void readCommandsFile(s3CommandTree* tree, const s3String& path);
+    bool writePage(s3CommandTree* tree, const s3String& path);
 
     s3CommandSettings m_settings;
     s3CommandImageRules m_imageRules;

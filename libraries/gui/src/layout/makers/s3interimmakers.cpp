@@ -33,7 +33,6 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -806,129 +805,6 @@ s3IWidget* s3InterimNativeListBox(const s3LayoutElement& e, s3BuildContext& ctx)
         ++index;
     }
     return list;
-}
-
-namespace {
-void addTreeItems(const s3LayoutElement& e, QTreeWidget* tree, QTreeWidgetItem* parent)
-{
-    for (const s3LayoutElement& c : e.children) {
-        if (c.kind == K::Title) {
-            tree->setHeaderLabel(textOf(c));
-            tree->setHeaderHidden(false);
-            continue;
-        }
-        if (c.kind != K::TreeNode && c.kind != K::TreeItem)
-            continue;
-        const QStringList text(textOf(c));
-        auto* item = parent ? new QTreeWidgetItem(parent, text) : new QTreeWidgetItem(tree, text);
-        item->setData(0, Qt::UserRole, QString(c.text(A::DATA)));
-        item->setToolTip(0, c.text(A::HELP));
-        addTreeItems(c, tree, item);
-    }
-}
-
-// A tree view hosted in a pane of the window's look.
-class InterimTree : public s3Tree
-{
-public:
-    explicit InterimTree(s3IWidget* parent) : s3Tree(parent, QRect())
-    {
-        if (isNativeWindows())
-            create();
-        m_view = new QTreeWidget;
-        m_view->setHeaderHidden(true);
-        QWidget* host = isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(winId())) : this;
-        m_view->setParent(host ? host : this);
-        m_view->show();
-    }
-    ~InterimTree() override { delete m_view.data(); }
-    QTreeWidget* view() const { return m_view.data(); }
-    // The tree operations of the real looks; the interim view only shows.
-    void resetData() override { m_view->clear(); }
-    void setRedraw(bool on) override { m_view->setUpdatesEnabled(on); }
-    void setShowSelectionAlways(bool) override {}
-    void setDefaultInfoText(const s3String& text) override { m_defaultInfo = text; }
-    s3String defaultInfoText() const override { return m_defaultInfo; }
-    void setTreeImages(const s3String&, const s3String&, const s3String&) override {}
-    void setSelectionAndFocus(int rowIndex) override { setCurrentRow(rowIndex); }
-    void setSelection(int rowIndex, bool) override { setCurrentRow(rowIndex); }
-    int getSelectionRowIndex() override { return -1; }
-    bool find(const s3String&, bool, bool) override { return false; }
-    void setItemImage(s3TreeItem*, const s3TreeImageInfo&) override {}
-    int getCount() override { return rowCount(); }
-    void expandFirstLevel() override { m_view->expandToDepth(0); }
-    bool dumpItems(QTextStream&) override { return false; }
-    int appendLayoutItem(const s3TreeItemData&, int) override { return -1; }
-    int rowCount() const override
-    {
-        int rows = 0;
-        for (QTreeWidgetItemIterator it(m_view.data()); *it; ++it)
-            rows += shown(*it) ? 1 : 0;
-        return rows;
-    }
-    void setCurrentRow(int row) override
-    {
-        int i = 0;
-        for (QTreeWidgetItemIterator it(m_view.data()); *it; ++it) {
-            if (!shown(*it))
-                continue;
-            if (i++ == row)
-                m_view->setCurrentItem(*it);
-        }
-    }
-    // Rows are the items whose ancestors are all expanded.
-    static bool shown(const QTreeWidgetItem* item)
-    {
-        for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-            if (!p->isExpanded())
-                return false;
-        return true;
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        s3Pane::resizeEvent(event);
-        if (m_view)
-            m_view->setGeometry(0, 0, width(), height());
-    }
-
-private:
-    QPointer<QTreeWidget> m_view;
-    s3String m_defaultInfo;
-};
-
-s3IWidget* makeTree(const s3LayoutElement& e, s3BuildContext& ctx)
-{
-    auto* tree = new InterimTree(ctx.parent());
-    tree->setName(e.name());
-    addTreeItems(e, tree->view(), nullptr);
-    tree->view()->expandAll();
-    giveRecord(tree, e, ctx,
-               QSize(ctx.metrics().charsToPixels(30), QFontMetrics(tree->view()->font()).lineSpacing() * 10));
-    return tree;
-}
-} // namespace
-
-s3IWidget* s3InterimQtTree(const s3LayoutElement& e, s3BuildContext& ctx) { return makeTree(e, ctx); }
-s3IWidget* s3InterimNativeTree(const s3LayoutElement& e, s3BuildContext& ctx) { return makeTree(e, ctx); }
-
-QTreeWidget* s3InterimTreeView(s3IWidget* tree)
-{
-    auto* interim = dynamic_cast<InterimTree*>(tree);
-    return interim ? interim->view() : nullptr;
-}
-
-bool s3InterimReadTreeItems(s3IWidget* tree, const s3LayoutElement& items)
-{
-    QTreeWidget* view = s3InterimTreeView(tree);
-    if (!view)
-        return false;
-    view->setUpdatesEnabled(false);
-    addTreeItems(items, view, nullptr);
-    view->setUpdatesEnabled(true);
-    view->expandAll();
-    return true;
 }
 
 // --- Group lines, images, progress bars, calendars ---------------------------------

@@ -30,18 +30,8 @@ S3_INTERIM_MAKER_PAIR(ImageAnimated)
 S3_INTERIM_MAKER_PAIR(ProgressBar)
 S3_INTERIM_MAKER_PAIR(Calendar)
 S3_INTERIM_MAKER_PAIR(ListBox)
-S3_INTERIM_MAKER_PAIR(Tree)
 
 #undef S3_INTERIM_MAKER_PAIR
-
-// The tree until the trees family brings its own: a Qt tree view shown in a
-// pane of the window's look; read-in items are added to it.
-class QTreeWidget;
-class s3LayoutElement;
-// Adds tree items (TITLE, TREENODE, ITEM of tree text) to a tree the generator
-// made; false when the widget is no such tree.
-bool s3InterimReadTreeItems(s3IWidget* tree, const s3LayoutElement& items);
-QTreeWidget* s3InterimTreeView(s3IWidget* tree);
 
 // The factory hook's placeholders: a marked pane until the widgets of tables,
 // browsers and charts exist (both looks).

@@ -91,8 +91,12 @@ s3MessageResult s3TreeBaseWin::keyDownHandler(const s3NativeMessage& msg)
 {
     if (traced({131, 142, 148}))
         trace(s3String("s3TreeBaseWin::keyDownHandler") + s3String("(this=%1) ch=%2").arg(s3String::hex(this), QString(QChar(ushort(msg.wParamLoWord())))));
-    if (msg.wParamLoWord() != VK_RETURN)
-        return 0;
+    // Other keys are the window's first (Tab, Escape, shortcuts such as Ctrl+F),
+    // as for every control; what the window leaves goes on to the tree control.
+    if (msg.wParamLoWord() != VK_RETURN) {
+        s3InputHandlerTree* handler = inputHandlerTree();
+        return handler ? handler->keyDownHandler(msg) : 0;
+    }
     // Return is the tree's: a leaf is opened, a node toggled.
     s3TreeItemWin* item = m_owner ? m_owner->selectedItem() : nullptr;
     if (!item)
