@@ -68,6 +68,24 @@ protected:
             w->show();
         return w;
     }
+    // A generated screen of the look, shown; null (with a failure) when the
+    // layout does not build or the window never shows.
+    std::unique_ptr<s3DocWindow> showLayout(const char* layout)
+    {
+        QString error;
+        std::unique_ptr<s3DocWindow> screen(buildLayout(QString::fromUtf8(layout), GetParam(), &error));
+        if (!screen) {
+            ADD_FAILURE() << error.toStdString();
+            return nullptr;
+        }
+        screen->show();
+        if (!QTest::qWaitForWindowExposed(shownWidget(screen.get())->window())) {
+            ADD_FAILURE() << "the screen never shows";
+            return nullptr;
+        }
+        QApplication::processEvents();
+        return screen;
+    }
     void labelledFields(s3IWidget* parent, const std::vector<std::pair<const char*, const char*>>& rows, int x, int y,
                         int width = 200)
     {
@@ -222,13 +240,9 @@ TEST_P(ContainersForm, AGeneratedScreenShowsItsNotebookCalendarAndSplitter)
         "    PANE NAME \"rechts\" GRID_LAYOUT 2; STATIC TEXT \"Kontakt:\"; EDIT NAME \"kontakt\" DIM 20 1 TEXT \"Frau Berg\"; END\n"
         "  END\n"
         "END\n";
-    QString error;
-    std::unique_ptr<s3DocWindow> screen(buildLayout(QString::fromUtf8(layout), GetParam(), &error));
-    ASSERT_NE(screen, nullptr) << error.toStdString();
-    screen->show();
+    std::unique_ptr<s3DocWindow> screen = showLayout(layout);
+    ASSERT_NE(screen, nullptr);
     QWidget* shown = shownWidget(screen.get());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown->window()));
-    QApplication::processEvents();
     for (const char* name : {"seiten", "name", "ort", "termin", "teilung", "rechts", "kontakt"}) {
         SCOPED_TRACE(name);
         s3IWidget* w = widgetNamed(screen.get(), QString::fromLatin1(name));
@@ -274,12 +288,8 @@ TEST_P(ContainersForm, TheGridGivesCalendarAndSplitterTheirNaturalSize)
         "    PANE NAME \"unten\" GRID_LAYOUT 2; STATIC TEXT \"Land:\"; EDIT NAME \"land\" DIM 20 1; END\n"
         "  END\n"
         "END\n";
-    QString error;
-    std::unique_ptr<s3DocWindow> screen(buildLayout(QString::fromUtf8(layout), GetParam(), &error));
-    ASSERT_NE(screen, nullptr) << error.toStdString();
-    screen->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(screen.get())->window()));
-    QApplication::processEvents();
+    std::unique_ptr<s3DocWindow> screen = showLayout(layout);
+    ASSERT_NE(screen, nullptr);
 
     auto* calendar = dynamic_cast<s3Calendar*>(widgetNamed(screen.get(), QStringLiteral("termin")));
     ASSERT_NE(calendar, nullptr);
