@@ -68,6 +68,24 @@ protected:
             w->show();
         return w;
     }
+    // A generated screen of the look, shown; null (with a failure) when the
+    // layout does not build or the window never shows.
+    std::unique_ptr<s3DocWindow> showLayout(const char* layout)
+    {
+        QString error;
+        std::unique_ptr<s3DocWindow> screen(buildLayout(QString::fromUtf8(layout), GetParam(), &error));
+        if (!screen) {
+            ADD_FAILURE() << error.toStdString();
+            return nullptr;
+        }
+        screen->show();
+        if (!QTest::qWaitForWindowExposed(shownWidget(screen.get())->window())) {
+            ADD_FAILURE() << "the screen never shows";
+            return nullptr;
+        }
+        QApplication::processEvents();
+        return screen;
+    }
     void labelledFields(s3IWidget* parent, const std::vector<std::pair<const char*, const char*>>& rows, int x, int y,
                         int width = 200)
     {
@@ -222,13 +240,9 @@ TEST_P(ContainersForm, AGeneratedScreenShowsItsNotebookCalendarAndSplitter)
         "    PANE NAME \"rechts\" GRID_LAYOUT 2; STATIC TEXT \"Kontakt:\"; EDIT NAME \"kontakt\" DIM 20 1 TEXT \"Frau Berg\"; END\n"
         "  END\n"
         "END\n";
-    QString error;
-    std::unique_ptr<s3DocWindow> screen(buildLayout(QString::fromUtf8(layout), GetParam(), &error));
-    ASSERT_NE(screen, nullptr) << error.toStdString();
-    screen->show();
+    std::unique_ptr<s3DocWindow> screen = showLayout(layout);
+    ASSERT_NE(screen, nullptr);
     QWidget* shown = shownWidget(screen.get());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown->window()));
-    QApplication::processEvents();
     for (const char* name : {"seiten", "name", "ort", "termin", "teilung", "rechts", "kontakt"}) {
         SCOPED_TRACE(name);
         s3IWidget* w = widgetNamed(screen.get(), QString::fromLatin1(name));
@@ -254,4 +268,55 @@ TEST_P(ContainersForm, AGeneratedScreenShowsItsNotebookCalendarAndSplitter)
     }
     screen.reset();
     QApplication::setStyle(QStyleFactory::create(styleBefore));
+}
+
+// The grid gives a generated calendar its natural size (its month view whole,
+// with the margin around it) and a splitter the room its panes' fields ask
+// for, side by side and one above the other.
+TEST_P(ContainersForm, TheGridGivesCalendarAndSplitterTheirNaturalSize)
+{
+    const char* const layout =
+        "FRAME NAME \"termine\" TEXT \"Termine\" GRID_LAYOUT 1;\n"
+        "  CALENDAR NAME \"termin\" TEXT \"20241214\";\n"
+        "  SPLIT_V NAME \"teilung\";\n"
+        "    PANE NAME \"links\" GRID_LAYOUT 2; STATIC TEXT \"Notiz:\"; EDIT NAME \"notiz\" DIM 20 1; END\n"
+        "    PANE NAME \"rechts\" GRID_LAYOUT 2; STATIC TEXT \"Kontakt:\"; EDIT NAME \"kontakt\" DIM 20 1; END\n"
+        "  END\n"
+        "  SPLIT_H NAME \"stapel\";\n"
+        "    PANE NAME \"oben\" GRID_LAYOUT 2; STATIC TEXT \"Ort:\"; EDIT NAME \"ort\" DIM 20 1;\n"
+        "      STATIC TEXT \"PLZ:\"; EDIT NAME \"plz\" DIM 8 1; END\n"
+        "    PANE NAME \"unten\" GRID_LAYOUT 2; STATIC TEXT \"Land:\"; EDIT NAME \"land\" DIM 20 1; END\n"
+        "  END\n"
+        "END\n";
+    std::unique_ptr<s3DocWindow> screen = showLayout(layout);
+    ASSERT_NE(screen, nullptr);
+
+    auto* calendar = dynamic_cast<s3Calendar*>(widgetNamed(screen.get(), QStringLiteral("termin")));
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_NE(calendar->calendar(), nullptr);
+    const QSize month = calendar->calendar()->minimumSizeHint();
+    ASSERT_FALSE(month.isEmpty());
+    EXPECT_EQ(calendar->sizeHint(), month + 2 * calendar->margin());
+    EXPECT_GE(calendar->size().width(), calendar->sizeHint().width());
+    EXPECT_GE(calendar->size().height(), calendar->sizeHint().height());
+    EXPECT_GE(static_cast<s3IWidget*>(calendar->calendar())->size().height(), month.height()) << "the month shows whole";
+
+    for (const char* name : {"notiz", "kontakt", "ort", "plz", "land"}) {
+        SCOPED_TRACE(name);
+        s3IWidget* field = widgetNamed(screen.get(), QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isVisible());
+        s3IWidget* pane = field->parentIWidget();
+        s3IWidget* splitter = pane->parentIWidget();
+        const QRect inSplitter = field->geometry().translated(pane->geometry().topLeft());
+        EXPECT_GE(field->size().height(), 18) << "a field one line high";
+        EXPECT_TRUE(QRect(QPoint(0, 0), splitter->size()).contains(inSplitter))
+            << "the field lies whole inside its splitter";
+        EXPECT_TRUE(QRect(QPoint(0, 0), pane->size()).contains(field->geometry())) << "and inside its pane";
+    }
+    s3IWidget* across = widgetNamed(screen.get(), QStringLiteral("stapel"));
+    s3IWidget* top = widgetNamed(screen.get(), QStringLiteral("oben"));
+    s3IWidget* bottom = widgetNamed(screen.get(), QStringLiteral("unten"));
+    EXPECT_GE(across->size().height(), top->size().height() + bottom->size().height()) << "both panes fit";
+    EXPECT_GT(top->size().height(), bottom->size().height()) << "the upper pane holds two rows";
 }

@@ -402,3 +402,61 @@ TEST(NativeNoteBookTheme, ClassicTabsAreOwnerDrawnAndStyledOnesGetAFillPane)
     EXPECT_NE(tabs->fillPane(), nullptr);
     delete frame;
 }
+
+// A stash that takes the last tab away moves the fill pane to the new last
+// tab's end; under test flag 329 the pane goes and the notebook's frame shows
+// the tabs' 3D face instead of its own colour.
+TEST(NativeNoteBookTheme, TheFillPaneFollowsAStashAndTheTestFlagShowsTheFace)
+{
+    auto* model = new RecordingModel;
+    s3DocWindow* frame = makeBoundFrame(Look::Native, model, QRect(100, 100, 520, 360));
+    auto* book = new s3NoteBookWin(frame, QRect(10, 10, 480, 280), s3String("book"));
+    for (const char* name : {"Adresse", "Bank", "Konto"})
+        book->addPage(new s3NoteBookPageWin(book, QString::fromLatin1(name), QString::fromLatin1(name),
+                                            s3String(name[0] == 'K' ? "EDIT" : "")),
+                      false);
+    book->updateTabBarVisibility();
+    const QColor own(200, 220, 255);
+    book->setBackgroundColor(own);
+    frame->addToStash(book);
+    book->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
+    auto* tabs = static_cast<s3NoteBookBaseWin*>(book->noteBookBase());
+    auto tabEnd = [&](int index) {
+        RECT r{};
+        SendMessageW(hwndOf(tabs), TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
+        return int(r.right);
+    };
+    ASSERT_TRUE(s3IsThemeActive());
+    ASSERT_NE(tabs->fillPane(), nullptr);
+    EXPECT_GE(tabs->fillPane()->geometry().left(), tabEnd(2) - 1);
+
+    {
+        TestFlagsScope flags({377});
+        model->setScreenContextUser(s3ScreenContext(s3Literal("VIEW")));
+    }
+    ASSERT_EQ(book->pageCount(), 2);
+    ASSERT_NE(tabs->fillPane(), nullptr);
+    EXPECT_GE(tabs->fillPane()->geometry().left(), tabEnd(1) - 1);
+    EXPECT_LE(tabs->fillPane()->geometry().left(), tabEnd(1) + 3) << "the pane starts right after the new last tab";
+    EXPECT_EQ(book->s3Pane::sizeHint(), book->sizeHint()) << "the notebook asks for its new size";
+
+    // The notebook's frame: two pixels in from its left edge, halfway down.
+    auto frameColour = [&] {
+        return inputWidget(book)->grab().toImage().pixelColor(2, book->size().height() / 2);
+    };
+    EXPECT_EQ(frameColour(), own);
+    {
+        TestFlagsScope flags({329});
+        tabs->updateFillPane();
+        EXPECT_EQ(tabs->fillPane(), nullptr);
+        QColor face;
+        face.setRgb(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
+                    GetBValue(GetSysColor(COLOR_BTNFACE)));
+        EXPECT_EQ(frameColour(), face);
+    }
+    tabs->updateFillPane();
+    EXPECT_NE(tabs->fillPane(), nullptr);
+    EXPECT_EQ(frameColour(), own) << "the notebook's own colour comes back";
+    delete frame;
+}

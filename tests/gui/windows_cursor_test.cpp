@@ -1,5 +1,5 @@
 // Cursors of native windows: Qt shapes with a system cursor share it, the
-// split shapes are made once from the client's own images, shapes without
+// split, hand and drag shapes are made once from the client's own images, shapes without
 // either give no cursor; the native splitter's bar shows its split cursor;
 // the scroll-bar width follows the look of a model's frames.
 #include "frame_support.h"
@@ -17,6 +17,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <set>
 
 namespace {
 
@@ -46,23 +49,36 @@ TEST(WindowsCursor, ShapesWithASystemCursorShareIt)
     }
 }
 
-TEST(WindowsCursor, SplitShapesAreMadeOnceFromTheirImages)
+TEST(WindowsCursor, ShapesWithoutASystemCursorAreMadeOnceFromTheirImages)
 {
-    for (Qt::CursorShape shape : {Qt::SplitHCursor, Qt::SplitVCursor}) {
-        SCOPED_TRACE(int(shape));
-        EXPECT_EQ(s3WindowsCursor::systemCursor(shape), nullptr);
-        // The system cursor is 32 pixels wide: the 32-pixel image and its hot spot.
-        const QCursor image = s3WindowsCursor::imageQCursor(shape);
-        EXPECT_EQ(image.pixmap().size(), QSize(32, 32));
-        EXPECT_EQ(image.hotSpot(), QPoint(11, 11));
-        const HCURSOR made = s3WindowsCursor::cursorFor(QCursor(shape));
-        ASSERT_NE(made, nullptr);
-        EXPECT_EQ(s3WindowsCursor::cursorFor(QCursor(shape)), made) << "kept for the next ask";
-        EXPECT_NE(made, LoadCursorW(nullptr, IDC_SIZEWE));
-        EXPECT_NE(made, LoadCursorW(nullptr, IDC_ARROW));
+    // The system cursor is 32 pixels wide: each shape's 32-pixel image and its hot spot.
+    const struct {
+        Qt::CursorShape shape;
+        QPoint hotSpot;
+    } cases[] = {
+        {Qt::SplitHCursor, {11, 11}},    {Qt::SplitVCursor, {11, 11}},    {Qt::OpenHandCursor, {10, 12}},
+        {Qt::ClosedHandCursor, {10, 12}}, {Qt::DragCopyCursor, {0, 0}},  {Qt::DragMoveCursor, {0, 0}},
+        {Qt::DragLinkCursor, {0, 0}},
+    };
+    std::set<HCURSOR> made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.shape));
+        EXPECT_EQ(s3WindowsCursor::systemCursor(c.shape), nullptr);
+        const QCursor image = s3WindowsCursor::imageQCursor(c.shape);
+        ASSERT_EQ(image.pixmap().size(), QSize(32, 32));
+        EXPECT_EQ(image.hotSpot(), c.hotSpot);
+        // The hot spot points at the shape: black there or right beside it, in its white outline.
+        const QImage pixels = image.pixmap().toImage();
+        const QPoint h = c.hotSpot;
+        EXPECT_GT(qAlpha(pixels.pixel(h)), 0) << "the hot spot lies on the drawing";
+        EXPECT_EQ(qAlpha(pixels.pixel(31, 0)), 0) << "a corner stays clear";
+        const HCURSOR cursor = s3WindowsCursor::cursorFor(QCursor(c.shape));
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(s3WindowsCursor::cursorFor(QCursor(c.shape)), cursor) << "kept for the next ask";
+        EXPECT_NE(cursor, LoadCursorW(nullptr, IDC_ARROW));
+        made.insert(cursor);
     }
-    EXPECT_NE(s3WindowsCursor::cursorFor(QCursor(Qt::SplitHCursor)),
-              s3WindowsCursor::cursorFor(QCursor(Qt::SplitVCursor)));
+    EXPECT_EQ(made.size(), std::size(cases)) << "each shape has a cursor of its own";
 }
 
 TEST(WindowsCursor, ShapesWithoutCursorGiveNone)

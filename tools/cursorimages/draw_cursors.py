@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the client's own cursor images (black shapes with a white outline on
-transparency) for the shapes Windows has no system cursor of. Run it to remake
+transparency) for the shapes Windows has no system cursor of (split bars, open and
+closed hands, drag arrows). Run it to remake
 libraries/gui/src/zapp/cursors/."""
+import math
 import os
 import struct
 import sys
@@ -41,19 +43,68 @@ def split_polys():
     return bars + [left, right]
 
 
-def draw(polys, size, hot, radius):
+def circle(cx, cy, r, steps=24):
+    return [(cx + r * math.cos(2 * math.pi * i / steps), cy + r * math.sin(2 * math.pi * i / steps)) for i in range(steps)]
+
+
+def rect(x1, y1, x2, y2):
+    return [(x1, y1), (x2, y1), (x2, y2), (x1, y2)]
+
+
+def finger(x1, x2, top, bottom):
+    # A bar with a rounded tip.
+    r = (x2 - x1) / 2.0
+    return [rect(x1, top + r, x2, bottom), circle(x1 + r, top + r, r, 12)]
+
+
+def hand(open_fingers):
+    # In the pixels of a 32-pixel cursor; the palm's middle is the hot spot (10, 12).
+    palm = [rect(4.5, 11, 17.5, 19), circle(11, 18.5, 6.5), rect(7, 19, 15, 23)]
+    if open_fingers:
+        tops = [5, 3, 3.5, 6]
+        thumb = [[(1.5, 11.5), (3.5, 10), (7, 14.5), (5, 17)]]
+    else:
+        tops = [9, 8, 8, 9]
+        thumb = [[(2.5, 14), (4.5, 12.5), (8, 15.5), (6, 17.5)]]
+    fingers = []
+    for i, top in enumerate(tops):
+        x1 = 4.5 + i * 3.35
+        fingers += finger(x1, x1 + 2.6, top, 13)
+    return palm + fingers + thumb, []
+
+
+ARROW = [(0, 0), (0, 16), (4, 12.5), (7, 19), (9.2, 18), (6.3, 11.5), (11.3, 11.5)]
+
+
+def drag(kind):
+    # The arrow with a small sheet beside it; the tip is the hot spot (0, 0).
+    black = [ARROW, rect(12, 15, 24, 27)]
+    if kind == "copy":
+        white = [rect(17, 17, 19, 25), rect(14, 20, 22, 22)]
+    elif kind == "move":
+        white = [rect(14, 17, 22, 25)]
+    else:
+        white = [[(14.5, 24.5), (19, 20), (17, 18), (22.5, 17), (21.5, 22.5), (20.5, 21), (16, 25.5)]]
+    return black, white
+
+
+def draw(polys, size, hot, radius, cut=(), scale=None):
     fill = [[False] * size for _ in range(size)]
     for y in range(size):
         for x in range(size):
-            u, v = (x + 0.5 - hot[0] - 0.5) / radius, (y + 0.5 - hot[1] - 0.5) / radius
-            fill[y][x] = any(inside(p, u, v) for p in polys)
+            if scale:
+                u, v = (x + 0.5) / scale, (y + 0.5) / scale
+            else:
+                u, v = (x + 0.5 - hot[0] - 0.5) / radius, (y + 0.5 - hot[1] - 0.5) / radius
+            if any(inside(p, u, v) for p in polys):
+                fill[y][x] = "white" if any(inside(p, u, v) for p in cut) else True
     pixels = []
     for y in range(size):
         for x in range(size):
-            if fill[y][x]:
+            if fill[y][x] is True:
                 pixels += [0, 0, 0, 255]
-            elif any(0 <= y + dy < size and 0 <= x + dx < size and fill[y + dy][x + dx]
-                     for dy in (-1, 0, 1) for dx in (-1, 0, 1)):
+            elif fill[y][x] or any(0 <= y + dy < size and 0 <= x + dx < size and fill[y + dy][x + dx]
+                                   for dy in (-1, 0, 1) for dx in (-1, 0, 1)):
                 pixels += [255, 255, 255, 255]
             else:
                 pixels += [0, 0, 0, 0]
@@ -68,6 +119,14 @@ def main(folder):
         v = [[(y, x) for x, y in p] for p in h]
         png(os.path.join(folder, "splithcursor_%d.png" % size), size, size, draw(h, size, hot, radius))
         png(os.path.join(folder, "splitvcursor_%d.png" % size), size, size, draw(v, size, hot, radius))
+    for size in SIZES:
+        scale = size / 32.0
+        for name, shape in (("openhandcursor", hand(True)), ("closedhandcursor", hand(False)),
+                            ("dragcopycursor", drag("copy")), ("dragmovecursor", drag("move")),
+                            ("draglinkcursor", drag("link"))):
+            black, white = shape
+            png(os.path.join(folder, "%s_%d.png" % (name, size)), size, size,
+                draw(black, size, None, None, white, scale))
 
 
 if __name__ == "__main__":

@@ -65,15 +65,19 @@ void s3Calendar::ensureCalendar()
     m_calendar->resize(qMax(0, s.width() - 2 * m_margin.width()), qMax(0, s.height() - 2 * m_margin.height()));
 }
 
+void s3Calendar::prepareCalendar()
+{
+    ensureCalendar();
+    if (m_pendingDate.isValid()) {
+        m_calendar->setSelectedDate(m_pendingDate);
+        m_pendingDate = QDate();
+    }
+}
+
 void s3Calendar::setVisible(bool visible)
 {
-    if (visible) {
-        ensureCalendar();
-        if (m_pendingDate.isValid()) {
-            m_calendar->setSelectedDate(m_pendingDate);
-            m_pendingDate = QDate();
-        }
-    }
+    if (visible)
+        prepareCalendar();
     s3Pane::setVisible(visible);
 }
 

@@ -3,7 +3,8 @@
 // The month calendar pane of the calendar dialog in both looks: it exchanges
 // the date as text "yyyyMMdd", keeps a margin that grows with the screen
 // font, and turns the activation of a date into a Return of the pane. The
-// calendar widget comes into being when the pane is first shown.
+// calendar widget comes into being when the pane is first shown, or when a
+// generated screen asks for it to size its grid.
 #include "widget/s3pane.h"
 
 #include <QDate>
@@ -19,6 +20,9 @@ public:
 
     void setVisible(bool visible) override;
     QSize sizeHint() const override;
+    // Makes the calendar widget before the first show, so that the size hint
+    // is the month's own (a generated screen sizes its grid before showing).
+    void prepareCalendar();
 
     // A text that is not exactly a valid "yyyyMMdd" selects nothing and
     // clears a pending date.

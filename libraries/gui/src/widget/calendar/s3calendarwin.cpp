@@ -15,6 +15,9 @@ s3CalendarWin::s3CalendarWin(s3IWidget* parent) : s3Calendar(parent)
 
 s3CalendarBase* s3CalendarWin::makeCalendar()
 {
+    // The month calendar is a child of the pane's own window.
+    if (!winId())
+        create();
     QPoint at(m_margin.width(), m_margin.height());
     if (frameShape() == QFrame::Box)
         at -= QPoint(GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER));

@@ -60,6 +60,30 @@ LRESULT s3NoteBookWin::defaultProc(const s3NativeMessage& msg)
     return s3NoteBook::defaultProc(msg);
 }
 
+LRESULT s3NoteBookWin::paintBackground(const s3NativeMessage& msg)
+{
+    // Under the test flag the frame around the tabs shows in the 3D face of
+    // the tabs themselves, so a style's own tab drawing can be told apart.
+    if (!flag(329) || !s3IsThemeActive())
+        return s3NoteBook::paintBackground(msg);
+    HDC dc = s3EraseBackgroundDC(msg);
+    if (!dc)
+        return 0;
+    RECT r;
+    GetClientRect(winHWnd(), &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    return 1;
+}
+
+bool s3NoteBookWin::stash(const s3String& context)
+{
+    if (!s3NoteBook::stash(context))
+        return false;
+    if (auto* tabs = dynamic_cast<s3NoteBookBaseWin*>(noteBookBase()))
+        tabs->updateFillPane();
+    return true;
+}
+
 LRESULT s3NoteBookWin::notifyHandler(NMHDR* header)
 {
     s3NoteBookBase* base = noteBookBase();

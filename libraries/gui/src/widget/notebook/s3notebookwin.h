@@ -23,8 +23,11 @@ public:
     ~s3NoteBookWin() override;
 
     LRESULT defaultProc(const s3NativeMessage& msg) override;
+    LRESULT paintBackground(const s3NativeMessage& msg) override;
     // The tab control's notifications; 0 when not handled.
     LRESULT notifyHandler(NMHDR* header);
+    // The Qt look's stash; the fill pane follows the changed tab row.
+    bool stash(const s3String& context) override;
 
 private:
     s3NoteBookPage* m_pageBeforeChange = nullptr;

@@ -1,6 +1,7 @@
 #include "widget/splitter/s3splitter.h"
 
 #include "frame/s3docwindow.h"
+#include "layout/gridlayout.h"
 #include "model/s3eventmodel.h"
 
 #include <core/s3assert.h>
@@ -135,7 +136,11 @@ QSize s3Splitter::layoutSizeHint(int width, int height, bool flag)
     int along = 0;
     int across = 0;
     for (int i = 0; i < count(); ++i) {
-        const QSize pane = s3LayoutSizeHintOf(s3IWidgetOf(widget(i)), -1, -1, flag);
+        s3IWidget* w = s3IWidgetOf(widget(i));
+        if (!w)
+            continue;
+        // A pane with fields asks its grid; other panes their own hint.
+        const QSize pane = GridLayout::preferredSize(w, flag);
         const bool horizontal = orientation() == Qt::Horizontal;
         along += (horizontal ? pane.width() : pane.height()) + (i > 0 ? handleWidth() : 0);
         across = qMax(across, horizontal ? pane.height() : pane.width());

@@ -1,5 +1,6 @@
 #include "widget/splitter/s3splittermakers.h"
 
+#include "layout/gridlayout.h"
 #include "widget/splitter/s3splitter.h"
 #include "widget/splitter/s3splitterwin.h"
 
@@ -13,8 +14,12 @@ s3IWidget* s3MakeQtSplitter(const s3LayoutElement& e, s3BuildContext& ctx)
         s3IWidget* w = ctx.build(child, splitter);
         if (ctx.failed())
             return splitter;
-        if (w)
+        if (w) {
+            // A pane starts at the size its fields ask for: the splitter's
+            // size hint is taken from its panes' sizes.
+            w->resize(GridLayout::preferredSize(w, false));
             splitter->addWidget(w->qWidget());
+        }
     }
     splitter->setupStretch();
     return splitter;
@@ -32,7 +37,7 @@ s3IWidget* s3MakeNativeSplitter(const s3LayoutElement& e, s3BuildContext& ctx)
         // The splitter places its panes: they start at the size they ask for.
         if (w) {
             w->layoutData()->exclude = true;
-            w->resize(s3LayoutSizeHintOf(w, -1, -1, false));
+            w->resize(GridLayout::preferredSize(w, false));
         }
     }
     splitter->initPanes();

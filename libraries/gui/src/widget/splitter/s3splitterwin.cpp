@@ -69,6 +69,19 @@ void s3SplitterWin::initPanes()
     layoutPanes();
 }
 
+QSize s3SplitterWin::layoutSizeHint(int width, int height, bool flag)
+{
+    // Before the panes are taken the splitter is sized like any widget.
+    if (!m_first)
+        return s3Pane::layoutSizeHint(width, height, flag);
+    QSize size = sizeHint();
+    if (width != -1)
+        size.setWidth(width);
+    if (height != -1)
+        size.setHeight(height);
+    return size;
+}
+
 void s3SplitterWin::setHiddenPane(s3IWidget* pane)
 {
     m_hiddenPane = pane;

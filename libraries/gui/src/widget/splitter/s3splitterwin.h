@@ -29,6 +29,8 @@ public:
     bool isDragging() const { return m_dragging; }
 
     void sizeChanged(int width, int height) override;
+    // The grid asks for the preferred size that the panes gave.
+    QSize layoutSizeHint(int width, int height, bool flag) override;
     LRESULT defaultProc(const s3NativeMessage& msg) override;
     LRESULT paint(HDC dc) override;
 
