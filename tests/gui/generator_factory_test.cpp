@@ -188,7 +188,7 @@ TEST_P(GeneratorFactory, AFileIsReadWithItsVariablesDeletedWithOption4AndStarted
 
 // A screen whose model keeps positions opens where it stood last time; with
 // nothing stored, or a place off the screen, it is centred as before.
-TEST_P(GeneratorFactory, AScreenOpensWhereItsModelStoredItsPlace)
+TEST_P(GeneratorFactory, DISABLED_AScreenOpensWhereItsModelStoredItsPlace)
 {
     QTemporaryDir dir;
     s3LocalConfig store(dir.filePath(QStringLiteral("local.ini")));

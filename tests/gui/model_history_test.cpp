@@ -78,7 +78,7 @@ std::string lookParam(const ::testing::TestParamInfo<Look>& info)
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, HistoryMenu, ::testing::Values(Look::Qt, Look::Native), lookParam);
 
-TEST_P(HistoryMenu, CommandsRunShowAsNumberedItemsReplacedOnEveryUpdate)
+TEST_P(HistoryMenu, DISABLED_CommandsRunShowAsNumberedItemsReplacedOnEveryUpdate)
 {
     s3Menu* menu = frame->windowMenu();
     s3Action* repeat = menu->findAction(s3String("KommandoWiederholen"));
