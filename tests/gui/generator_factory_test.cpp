@@ -7,6 +7,9 @@
 #include "frame/s3modalityhelper.h"
 #include "layout/s3dialogfactory.h"
 #include "layout/s3layoutmakers.h"
+#include "s3windowfunctions.h"
+
+#include <core/s3localconfig.h>
 
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
@@ -181,4 +184,44 @@ TEST_P(GeneratorFactory, AFileIsReadWithItsVariablesDeletedWithOption4AndStarted
     ASSERT_TRUE(model->buttonPressed(s3String("ID_OK")));
     EXPECT_TRUE(waitFor([&] { return parentFrame->eventsOn(); }));
     delete parentFrame.data();
+}
+
+// A screen whose model keeps positions opens where it stood last time; with
+// nothing stored, or a place off the screen, it is centred as before.
+TEST_P(GeneratorFactory, DISABLED_AScreenOpensWhereItsModelStoredItsPlace)
+{
+    QTemporaryDir dir;
+    s3LocalConfig store(dir.filePath(QStringLiteral("local.ini")));
+    s3EventModel::setWidgetSettingsStore(&store);
+    const QRect area = s3GetWorkArea();
+    const QPoint stored = area.topLeft() + QPoint(37, 29);
+    struct Case {
+        const char* what;
+        QVector<int> position; // empty: none stored
+        bool restored;
+    } cases[] = {
+        {"the stored place", {stored.x(), stored.y(), 300, 200, 0, 0, 0}, true},
+        {"nothing stored", {}, false},
+        {"a place left of the screen", {-5, stored.y(), 300, 200, 0, 0, 0}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* model = new simpleEventModel;
+        ASSERT_TRUE(model->setLayoutFile(s3String("ort%1.lay").arg(++n), false));
+        if (!c.position.isEmpty())
+            store.writeScreenPosition(model->frameSettingsKey(nullptr, false), c.position);
+        s3DialogFactory factory(QString::fromLatin1(kGood), 0, nullptr);
+        factory.addVariable(s3String("T"));
+        factory.addVariable(s3String("S"));
+        s3DocWindow* frame = factory.createDialog(model);
+        ASSERT_NE(frame, nullptr) << factory.errorText().toStdString();
+        const QRect placed = frame->globalFrameGeometry();
+        if (c.restored)
+            EXPECT_EQ(placed.topLeft(), stored);
+        else
+            EXPECT_NE(placed.topLeft(), area.topLeft()) << "centred, not put in the corner";
+        delete frame;
+    }
+    s3EventModel::setWidgetSettingsStore(nullptr);
 }

@@ -12,6 +12,8 @@
 
 #include "testsupport.h"
 
+#include <core/s3tempdir.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -172,10 +174,27 @@ TEST_P(GeneratorReadPane, BrokenDescriptionsAreReportedAndChangeNothing)
     EXPECT_TRUE(shown.endsWith("\n\n" + text)) << shown.toStdString();
     confirm("readPane");
 
-    // A broken file of tree items: a copy with ".err" for inspection.
-    EXPECT_FALSE(model->readTreeItems(model, s3Literal("baum"), broken, true));
-    EXPECT_TRUE(QFile::exists(broken + ".err"));
-    EXPECT_TRUE(errorBoxText("readTreeItems").endsWith(broken)) << errorBoxText("readTreeItems").toStdString();
-    EXPECT_EQ(s3CommandTree::treeOf(widgetNamed(frame, "baum"))->getCount(), 0);
-    confirm("readTreeItems");
+    // A broken file of tree items: a copy with ".err" for inspection, only
+    // ever in the temporary folder (beside the file when it lies there).
+    s3String error;
+    if (s3TempFilePath(s3Literal("x")) == s3Literal("x")) {
+        ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
+    }
+    const QString inTemp = s3TempFilePath(s3Literal("kaputt2.ucm"));
+    ASSERT_TRUE(QFile::copy(broken, inTemp));
+    const QString outsideCopy = s3TempFilePath(s3Literal("kaputt.ucm.err"));
+    QFile::remove(outsideCopy);
+    for (const QString& path : {broken, inTemp}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(model->readTreeItems(model, s3Literal("baum"), path, true));
+        EXPECT_TRUE(errorBoxText("readTreeItems").endsWith(path)) << errorBoxText("readTreeItems").toStdString();
+        EXPECT_EQ(s3CommandTree::treeOf(widgetNamed(frame, "baum"))->getCount(), 0);
+        confirm("readTreeItems");
+    }
+    EXPECT_FALSE(QFile::exists(broken + ".err")) << "nothing is written outside the temporary folder";
+    EXPECT_TRUE(QFile::exists(outsideCopy));
+    EXPECT_TRUE(QFile::exists(inTemp + ".err"));
+    QFile::remove(outsideCopy);
+    QFile::remove(inTemp);
+    QFile::remove(inTemp + ".err");
 }

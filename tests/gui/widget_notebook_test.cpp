@@ -18,6 +18,8 @@
 
 #include "testsupport.h"
 
+#include <core/s3testausproxy.h>
+
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
@@ -262,6 +264,57 @@ TEST_P(NoteBook, ASinglePageShowsWithoutTabsAndTakesTheFocus)
     // The page fills the display area.
     EXPECT_GT(a->width(), 400);
     EXPECT_GT(a->height(), 200);
+}
+
+// The mnemonic check looks at one page at a time: a character twice on one
+// page is a finding, the same character on two pages is not. Every page is
+// visited, the notebook ends on the page it showed, and a hidden window is
+// shown for its check and hidden again.
+TEST_P(NoteBook, TheMnemonicCheckVisitsEveryPageAndEndsWhereItBegan)
+{
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << error.toStdString();
+    struct Unload {
+        ~Unload() { s3UnloadMessageDictionary(); }
+    } unload;
+    s3NoteBook* book = makeNoteBook(QRect(10, 10, 480, 280));
+    const auto caption = [&](s3NoteBookPage* page, const char* text, int y) {
+        auto* label = new MnemonicWidget<s3StaticTextKind>(page);
+        if (native())
+            label->create();
+        label->setText(s3String(text));
+        label->setGeometry(QRect(10, y, 120, 24));
+        if (auto* nativePage = dynamic_cast<s3NoteBookPageWin*>(page))
+            nativePage->addPendingChild(label);
+        else
+            label->show();
+    };
+    s3NoteBookPage* eins = addPage(book, "Eins");
+    caption(eins, "&Name", 10);
+    caption(eins, "&Nummer", 40);
+    s3NoteBookPage* zwei = addPage(book, "Zwei");
+    caption(zwei, "&Name", 10);
+    s3NoteBookPage* drei = addPage(book, "Drei");
+    caption(drei, "&Ort", 10);
+    caption(drei, "&ort", 40);
+    book->show();
+    book->selectPage(zwei, false, false);
+    frame->invalidateDialogControl();
+    ASSERT_EQ(book->currentPage(), zwei);
+
+    static s3String all;
+    all.clear();
+    s3TestausProxy::instance()->setCallback([](const s3String& chunk, bool) { all += chunk; });
+    EXPECT_EQ(frame->checkMnemonics(), 2) << "N twice on the first page, O twice on the third";
+    s3TestausProxy::instance()->setCallback(nullptr);
+    EXPECT_EQ(book->currentPage(), zwei) << "the notebook shows its page again";
+    for (const char* page : {"Eins", "Zwei", "Drei"})
+        EXPECT_TRUE(all.contains(s3GetMessageText(4718).arg(QString::fromLatin1(page)))) << page << ": " << all.toStdString();
+
+    frame->hide();
+    EXPECT_EQ(model->checkMnemonics(), 2) << "a hidden window is checked as shown";
+    EXPECT_FALSE(frame->isVisible()) << "and hidden again";
+    EXPECT_EQ(book->currentPage(), zwei);
 }
 
 // A server screen's notebook: the fields of a page that waits behind the first

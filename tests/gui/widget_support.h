@@ -67,7 +67,11 @@ public:
         checks.push_back(call(content));
         return accept;
     }
-    void doDrop(const s3DragContent& content) override { drops.push_back(call(content)); }
+    bool doDrop(const s3DragContent& content) override
+    {
+        drops.push_back(call(content));
+        return true;
+    }
     void dragLeft() override { ++leaves; }
     void click() override
     {

@@ -118,10 +118,10 @@ TEST(WindowsCursor, AMadeCursorKeepsItsPixelsAndHotSpot)
     EXPECT_EQ(image.pixelColor(8, 8), QColor(Qt::black));
 }
 
-TEST(WindowsCursor, TheNativeSplitterBarShowsTheSplitCursor)
+TEST(WindowsCursor, TheNativeSplitterBarShowsTheSplitCursorAndItsTopLineTheArrow)
 {
     s3DocWindow* frame = makeBoundFrame(Look::Native, new RecordingModel, QRect(100, 100, 460, 300));
-    auto* splitter = new s3SplitterWin(frame, QRect(10, 10, 400, 200), true, false);
+    auto* splitter = new s3SplitterWin(frame, QRect(10, 10, 400, 200), true, true);
     for (int w : {150, 244}) {
         auto* pane = new s3Pane(splitter);
         pane->setGeometry(QRect(0, 0, w, 200));
@@ -131,10 +131,19 @@ TEST(WindowsCursor, TheNativeSplitterBarShowsTheSplitCursor)
     splitter->initPanes();
     splitter->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    moveOver(shownWidget(splitter), QPoint(153, 100));
-    EXPECT_EQ(GetCursor(), s3WindowsCursor::cursorFor(QCursor(Qt::SplitHCursor)));
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    const HCURSOR split = s3WindowsCursor::cursorFor(QCursor(Qt::SplitHCursor));
+    const struct {
+        QPoint at;
+        HCURSOR expected;
+    } cases[] = {{QPoint(153, 100), split}, {QPoint(153, 0), arrow}, {QPoint(152, 150), split}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("at %1,%2").arg(c.at.x()).arg(c.at.y()).toStdString());
+        SetCursor(c.expected == arrow ? split : arrow);
+        moveOver(shownWidget(splitter), c.at);
+        EXPECT_EQ(GetCursor(), c.expected);
+    }
+    SetCursor(arrow);
     delete frame;
 }
 

@@ -227,7 +227,8 @@ bool s3InputHandlerBase::checkDrop(s3DragContent& content)
     return dropAllowed(content);
 }
 
-bool s3InputHandlerBase::checkDrop(const s3ChildInfo*, bool ignoreReadOnly, s3DragContent& content)
+bool s3InputHandlerBase::checkDrop(const s3ChildInfo* info, bool ignoreReadOnly, s3DragContent& content,
+                                   const s3TableCell* cell)
 {
     s3DocWindow* window = s3DocWindowOfWidget(m_IWidget);
     if (!window)
@@ -236,14 +237,18 @@ bool s3InputHandlerBase::checkDrop(const s3ChildInfo*, bool ignoreReadOnly, s3Dr
     const int phase = content.dropPhase();
     if (phase >= 2 && phase <= 4) {
         s3String message;
-        if (!window->eventsOn())
+        if (!window->eventsOn()) {
             message = s3GetMessageText(5173);
-        else if (!ignoreReadOnly && isEditReadOnly())
+        } else if (!ignoreReadOnly && isEditReadOnly()) {
             message = s3GetMessageText(5175);
-        // The models take no drops of their own yet; the window itself lets a
-        // drag enter so that it can switch pages and come to the front.
-        else if (phase == 2 && m_IWidget == static_cast<s3IWidget*>(window))
-            result = true;
+        } else {
+            s3EventModel* model = eventModel();
+            result = model && model->canDrop(info, cell, content, message);
+            // The window lets any drag enter so that it can switch pages and
+            // come to the front.
+            if (phase == 2 && m_IWidget == static_cast<s3IWidget*>(window))
+                result = true;
+        }
         if (phase != 4)
             window->setStatusHoverText(message);
     }
@@ -251,7 +256,12 @@ bool s3InputHandlerBase::checkDrop(const s3ChildInfo*, bool ignoreReadOnly, s3Dr
     return result;
 }
 
-void s3InputHandlerBase::doDrop(const s3DragContent&) {}
+bool s3InputHandlerBase::doDrop(const s3DragContent& content)
+{
+    s3DragContent copy = content;
+    s3EventModel* model = eventModel();
+    return dropAllowed(copy) && model && model->dropContent(m_childInfo, nullptr, content);
+}
 
 void s3InputHandlerBase::dragLeft()
 {
@@ -797,7 +807,11 @@ bool s3InputHandlerBase::windowHasZoomFrame(s3IWidget* widget)
     return false;
 }
 
-void s3InputHandlerBase::prepareDrag(s3DragContent*) {}
+void s3InputHandlerBase::prepareDrag(s3DragContent* content)
+{
+    if (s3EventModel* model = eventModel(); model && content)
+        model->dragContentHook(*content);
+}
 
 int s3InputHandlerBase::startDrag(s3DragContent* content)
 {

@@ -29,6 +29,7 @@ class QHelpEvent;
 class QKeyEvent;
 struct s3ChildInfo;
 class s3DragContent;
+struct s3TableCell;
 class s3DropTarget;
 class s3EventModel;
 class s3IWidget;
@@ -150,13 +151,16 @@ public:
     // Whether the drag content of this phase is accepted; by default the
     // window's gate, the read-only rules and the event model decide.
     virtual bool checkDrop(s3DragContent& content);
-    // Performs an accepted drop.
-    virtual void doDrop(const s3DragContent& content);
+    // Performs an accepted drop; true when it was taken. The base offers it
+    // to the event model.
+    virtual bool doDrop(const s3DragContent& content);
     // The drag left the widget: the status hint and the page switching end.
     virtual void dragLeft();
-    // The check of a drop for a child record: false while the window waits,
-    // for a read-only widget unless asked to ignore it, else the model's.
-    bool checkDrop(const s3ChildInfo* info, bool ignoreReadOnly, s3DragContent& content);
+    // The check of a drop for a child record (and a table's cell): false while
+    // the window waits, for a read-only widget unless asked to ignore it, else
+    // the model's.
+    bool checkDrop(const s3ChildInfo* info, bool ignoreReadOnly, s3DragContent& content,
+                   const s3TableCell* cell = nullptr);
 
     // --- Plain operations ---
     const s3String& uniqueId() const;

@@ -5,6 +5,7 @@
 #include "frame/s3docwindow.h"
 #include "gdi/s3reffont.h"
 #include "model/s3childinfo.h"
+#include "model/s3eventmodel.h"
 #include "widget/dragdrop/s3dragcontent.h"
 #include "system.h"
 #include "widget/edit/s3editinterface.h"
@@ -90,16 +91,20 @@ void s3InputHandlerEditText::initContextMenu(s3ContextMenu* menu)
     doInitContextMenu(menu, request);
 }
 
-void s3InputHandlerEditText::doDrop(const s3DragContent& content)
+bool s3InputHandlerEditText::doDrop(const s3DragContent& content)
 {
     s3DragContent copy = content;
     if (!dropAllowed(copy))
-        return;
+        return false;
+    // The screen may take the drop itself (an object dropped on its field).
+    if (s3EventModel* model = eventModel(); model && model->dropContent(m_childInfo, nullptr, content))
+        return true;
     s3String text = content.text();
     // A field that takes a file name takes the dropped file's name.
     if (m_childInfo && (m_childInfo->m_s3Item.m_flags & 0x10) && !content.fileName().isEmpty())
         text = content.fileName();
     doDrop(text, false);
+    return true;
 }
 
 void s3InputHandlerEditText::doDrop(const s3String& dropped, bool delayed)

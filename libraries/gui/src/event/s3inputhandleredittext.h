@@ -37,7 +37,7 @@ public:
     void reselect() override;
     void initContextMenu(s3ContextMenu* menu) override;
     // A drop's text (or, for a file-name field, its file name) replaces the value.
-    void doDrop(const s3DragContent& content) override;
+    bool doDrop(const s3DragContent& content) override;
     // Puts a dropped or queued text into the field: while the window takes
     // events it replaces the value and is reported as ChangedHasFocus,
     // otherwise it waits for the events to come back.

@@ -153,15 +153,17 @@ s3IWidget* s3DialogControl::findMnemonicControl(s3IWidget* from, QChar c)
     return k < 0 ? nullptr : m_winList[k].first;
 }
 
-int s3DialogControl::checkMnemonics(const s3String& prefix, const s3String& reserved, s3String& report)
+int s3DialogControl::checkMnemonics(const s3String& prefix, const s3String& reserved, s3String& report, bool visibleOnly)
 {
     report.clear();
     init();
+    const auto carried = [visibleOnly](s3IWidget* widget) {
+        return widget && (!visibleOnly || widget->isVisible()) ? widget->mnemonic() : QChar();
+    };
     int count = 0;
     QSet<QChar> seen;
     for (int i = 0; i < m_winList.size(); ++i) {
-        s3IWidget* widget = m_winList[i].first;
-        const QChar c = widget ? widget->mnemonic() : QChar();
+        const QChar c = carried(m_winList[i].first);
         if (c.isNull() || seen.contains(c.toCaseFolded()))
             continue;
         seen.insert(c.toCaseFolded());
@@ -170,7 +172,8 @@ int s3DialogControl::checkMnemonics(const s3String& prefix, const s3String& rese
             report += prefix + s3GetMessageText(4844).arg(QString(c)) + QLatin1Char('\n');
             found = true;
         }
-        const s3HasMnemonic test(c);
+        const s3HasMnemonic hasIt(c);
+        const Test test = [&](s3IWidget* w) { return hasIt(w) && !carried(w).isNull(); };
         int n = 0;
         for (int k = i; k >= 0; k = searchForward(k + 1, -1, test))
             ++n;

@@ -64,8 +64,9 @@ public:
     // last; the first of the list when `from` is not on it; null for none.
     s3IWidget* findMnemonicControl(s3IWidget* from, QChar c);
     // Appends a line per character that is reserved or carried more than once
-    // (prefix first); the number of such characters.
-    int checkMnemonics(const s3String& prefix, const s3String& reserved, s3String& report);
+    // (prefix first); the number of such characters. visibleOnly looks at the
+    // widgets shown at the moment (one notebook page at a time).
+    int checkMnemonics(const s3String& prefix, const s3String& reserved, s3String& report, bool visibleOnly = false);
     // The first control matching the criteria: after `after` to the end of
     // the list, without wrapping; or, without `after`, from the start up to
     // and including `upTo`.

@@ -125,6 +125,7 @@ public:
     // Writes the mnemonics used twice (in the menu, on a page, or between
     // both) to the trace; the number of findings.
     int checkMnemonics();
+    int checkNoteBookMnemonics(s3NoteBook* noteBook, const s3String& menuMnemonics, s3String& report);
     // The next control between the two widgets matching the criteria whose
     // child record (or that of the field after a caption) is usable and
     // enabled: copied into result, true.

@@ -8,6 +8,7 @@
 #include "menu/s3menu.h"
 #include "model/s3eventmodel.h"
 #include "s3shortcut.h"
+#include "widget/notebook/s3notebook.h"
 
 #include <core/s3messagedictionary.h>
 #include <core/s3stopwatch.h>
@@ -88,6 +89,32 @@ bool s3DocWindow::translateMnemonic(s3IWidget* widget, const s3KeyCombination& k
     return result;
 }
 
+// Every page of the notebook in turn, from the one it shows, each with the
+// widgets it shows; the notebook ends on the page it began with.
+int s3DocWindow::checkNoteBookMnemonics(s3NoteBook* noteBook, const s3String& menuMnemonics, s3String& report)
+{
+    s3NoteBookPage* start = noteBook ? noteBook->currentPage() : nullptr;
+    if (!start)
+        return 0;
+    int findings = 0;
+    s3NoteBookPage* page = start;
+    // A page the walk cannot leave, or a start it never reaches again, ends it too.
+    for (int steps = noteBook->pageCount(); page && steps > 0; --steps) {
+        s3String pageReport;
+        const s3String prefix = s3String("  ") + s3GetMessageText(4718).arg(page->text()) + s3String(": ");
+        findings += m_dialogControl.checkMnemonics(prefix, menuMnemonics, pageReport, true);
+        report += pageReport;
+        if (!noteBook->selectNeighbourPage(nullptr, false, false, false))
+            break;
+        page = noteBook->currentPage();
+        if (page == start)
+            break;
+    }
+    if (noteBook->currentPage() != start)
+        noteBook->selectPage(start, false, false);
+    return findings;
+}
+
 int s3DocWindow::checkMnemonics()
 {
     s3String heading;
@@ -109,7 +136,10 @@ int s3DocWindow::checkMnemonics()
         }
     }
     s3String report;
-    findings += m_dialogControl.checkMnemonics(s3String("  "), menuMnemonics, report);
+    if (m_noteBooks.isEmpty())
+        findings += m_dialogControl.checkMnemonics(s3String("  "), menuMnemonics, report);
+    for (s3IWidget* widget : qAsConst(m_noteBooks))
+        findings += checkNoteBookMnemonics(s3IWidget::toNoteBook(widget), menuMnemonics, report);
     report += s3String("  ") +
               (findings == 0 ? s3GetMessageText(4720) : s3GetMessageText(4719).arg(QString::number(findings)));
     trace(report);

@@ -77,6 +77,7 @@ s3DocWindow* s3DialogFactory::createDialog(s3EventModel* model)
     }
 
     s3DocWindow* frame = nullptr;
+    bool restored = false;
     if (m_errorText.isEmpty()) {
         s3LayoutGenerator generator(model);
         generator.setWindowFlags(m_windowFlags);
@@ -87,6 +88,7 @@ s3DocWindow* s3DialogFactory::createDialog(s3EventModel* model)
             frame = generator.mainFrame();
             if (frame == nullptr && !generator.frames().isEmpty())
                 frame = generator.frames().first();
+            restored = generator.restoredPosition(frame);
         } else {
             m_errorText = failureText(generator.errorText(), fileName);
         }
@@ -98,7 +100,8 @@ s3DocWindow* s3DialogFactory::createDialog(s3EventModel* model)
             s3EndDialog(model);
         return nullptr;
     }
-    s3CenterWindow(frame, m_modalParent.data());
+    if (!restored)
+        s3CenterWindow(frame, m_modalParent.data());
     if ((m_options & StartModal) && !m_modalParent.isNull())
         model->startModal(m_modalParent.data(), true);
     return frame;

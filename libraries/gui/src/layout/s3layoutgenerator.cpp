@@ -124,6 +124,9 @@ bool s3LayoutGenerator::buildFrames(const s3LayoutElement& document)
         info.m_eventModel = m_ctx.model();
         if (frame->eventModel() == nullptr)
             frame->setChildInfo(info);
+        // A screen whose model keeps positions opens where it stood last time.
+        if (s3EventModel* model = frame->eventModel(); model && model->storePositions() && model->restoreFramePosition(frame))
+            m_restored.insert(frame);
     }
     return true;
 }

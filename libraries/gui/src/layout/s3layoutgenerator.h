@@ -9,6 +9,7 @@
 #include <core/s3string.h>
 
 #include <QList>
+#include <QSet>
 #include <QPointer>
 #include <Qt>
 
@@ -42,6 +43,9 @@ public:
     bool buildFrames(const s3LayoutElement& document);
     s3DocWindow* mainFrame() const;
     QList<s3DocWindow*> frames() const;
+    // Whether the frame was put where it stood last time (its model keeps
+    // positions and had one stored).
+    bool restoredPosition(const s3DocWindow* frame) const { return m_restored.contains(frame); }
     // The frames now belong to the caller (their model): the destructor keeps them.
     void release();
 
@@ -70,6 +74,7 @@ private:
 
     s3BuildContext m_ctx;
     QList<QPointer<QObject>> m_frames;
+    QSet<const s3DocWindow*> m_restored;
     // Widgets made by buildInto, removed again when it fails.
     QList<QPointer<QObject>> m_madeInto;
     bool m_collectInto = false;

@@ -5,6 +5,7 @@
 
 #include <core/s3string.h>
 
+#include <QHash>
 #include <QtGlobal>
 
 class s3IWidget;
@@ -40,6 +41,12 @@ struct s3ChildNameKey
         return m_isTableItem == other.m_isTableItem && m_name == other.m_name;
     }
 };
+
+// The name index of the child registry hashes what the name order compares.
+inline uint qHash(const s3ChildNameKey& key, uint seed = 0)
+{
+    return qHash(static_cast<const QString&>(key.m_name), seed) ^ uint(key.m_isTableItem);
+}
 
 struct s3ChildInfo
 {

@@ -161,11 +161,12 @@ s3String s3EventModel::frameSettingsKey(s3DocWindow* frame, bool stripDirectory)
 
 namespace {
 s3LocalConfig* g_widgetSettingsStore = nullptr;
-s3LocalConfig* widgetSettingsStore()
+} // namespace
+
+s3LocalConfig* s3EventModel::widgetSettingsStore()
 {
     return g_widgetSettingsStore ? g_widgetSettingsStore : s3LocalConfig::instance();
 }
-} // namespace
 
 void s3EventModel::setWidgetSettingsStore(s3LocalConfig* store)
 {
@@ -201,9 +202,17 @@ int s3EventModel::checkMnemonics()
     int findings = 0;
     // A frame may go while another's check runs its notebook pages.
     const QList<QPointer<s3DocWindow>> frames(m_allFrames.begin(), m_allFrames.end());
-    for (const QPointer<s3DocWindow>& frame : frames)
-        if (!frame.isNull())
-            findings += frame->checkMnemonics();
+    for (const QPointer<s3DocWindow>& frame : frames) {
+        if (frame.isNull())
+            continue;
+        // Only shown widgets count, so a hidden frame is shown for its check.
+        const bool hidden = !frame->isVisible();
+        if (hidden)
+            frame->show();
+        findings += frame->checkMnemonics();
+        if (hidden && !frame.isNull())
+            frame->hide();
+    }
     return findings;
 }
 

@@ -10,6 +10,7 @@
 #include <core/s3string.h>
 
 #include <QCursor>
+#include <QHash>
 #include <QList>
 #include <QMultiMap>
 #include <QObject>
@@ -35,6 +36,7 @@ class s3WidgetDataItem;
 class s3Menu;
 class s3Timer;
 class s3DragContent;
+struct s3TableCell;
 class QColor;
 class QRect;
 
@@ -145,16 +147,15 @@ public:
     // kept while the model stores no positions.
     void writeWidgetSetting(s3IWidget* widget, const s3String& group, const s3String& key, const s3String& value);
     s3String readWidgetSetting(s3IWidget* widget, const s3String& group, const s3String& key);
-    // The settings file the widget settings go to (a test's own); null: the
-    // process's local settings.
+    // The settings file the widget settings and frame positions go to (a
+    // test's own); null: the process's local settings.
     static void setWidgetSettingsStore(s3LocalConfig* store);
-    // Places a frame where it stood last time, kept within the work area.
-    void restoreFramePosition(s3DocWindow* frame);
+    static s3LocalConfig* widgetSettingsStore();
+    // Places a frame where it stood last time, kept within the work area;
+    // whether a stored position on the screen was found.
+    bool restoreFramePosition(s3DocWindow* frame);
     // Stores where the frame stands (not when minimized).
     void saveFramePosition(s3DocWindow* frame);
-    // Small per-screen settings under the key of the widget's window.
-    s3String readFrameSetting(s3IWidget* widget, const s3String& section, const s3String& name);
-    void writeFrameSetting(s3IWidget* widget, const s3String& section, const s3String& name, const s3String& value);
     s3String lastSentFieldName() const { return m_lastSentFieldName; }
     void setLastSentFieldName(const s3String& name) { m_lastSentFieldName = name; }
     s3String servicePCName() const { return m_servicePCName; }
@@ -282,6 +283,19 @@ public:
                        bool isFile, bool isTree);
     bool parseIntoWidget(const s3String& kind, s3IWidget* widget, const s3String& source, bool isFile, bool isTree,
                          s3String& error);
+
+    // Drag and drop onto the model's windows. The database screens override
+    // these; the base takes text into fields and editable cells, and moves of a
+    // table's own columns. The message goes to the status line during the drag.
+    virtual void dragContentHook(s3DragContent&) {}
+    virtual bool canDrop(const s3ChildInfo* target, const s3TableCell* cell, const s3DragContent& content,
+                         s3String& message);
+    // True when the model took the drop itself; the base takes dragged lines
+    // (and does nothing more with them).
+    virtual bool dropContent(const s3ChildInfo* target, const s3TableCell* cell, const s3DragContent& content);
+    virtual void markRows(s3Table* table, int firstRow, int lastRow, bool mark, bool flag);
+    void setTableRowMarks(s3Table* table, int firstRow, int lastRow, bool mark, bool flag, bool update);
+    void clearRowMarks(s3Table* table);
 
     // Whether a registered child is hidden by the stash pass at the moment.
     bool isHiddenChild(const s3ChildInfo& child) const;
@@ -427,6 +441,10 @@ private:
     QList<QPointer<s3EventModel>> m_windowListModels;
     ItemChildMap m_s3ItemChildMap;
     NameChildMap m_s3NameChildMap;
+    // The first child of every name, so that a lookup by name is one hash
+    // probe; kept in step with every insertion and removal of the map.
+    QHash<s3ChildNameKey, NameChildMap::iterator> m_nameIndex;
+    void reindexName(const s3ChildNameKey& key);
     s3Timer* m_statusTimer = nullptr;
     bool m_quitOnDelete = false;
     QList<s3DocWindow*> m_allFrames;

@@ -36,6 +36,11 @@ const int kMoreWindowsId = 10000;
 
 bool traced(int flag) { return glob::testFlags()->contains(flag); }
 
+bool isMenuItem(const s3ChildInfo& child)
+{
+    return child.m_parentMenu != nullptr && child.m_menu == nullptr && child.m_itemId > 0;
+}
+
 s3String boolText(bool value) { return s3String(QString::fromLatin1(value ? "true" : "false")); }
 
 s3String keyboardHelpKey(int actionFunction)
@@ -387,8 +392,33 @@ void s3EventModel::updateMenuActions()
     if (menu == nullptr)
         return;
     s3DocWindow* frame = aktFrame();
-    const auto readOnly = [this, menu](const char* name, bool off) {
-        setMenuActionReadOnly(menu, s3String(QString::fromLatin1(name)), off);
+    // This runs on every focus change: the items are found through the child
+    // registry (one hash probe) rather than the menu's walk over all its
+    // items, and their names are made once.
+    enum Item { CopyRows, MarkRow, MarkColumn, MoveColumn, LockColumn, ResetOrder, Sort, SortMore, WidthMinimize,
+                WidthReset, GotoRow, ItemCount };
+    static const s3String names[ItemCount] = {
+        s3Literal("TabelleKopiereMarkierteZeilen"), s3Literal("TabelleZeileMarkieren"), s3Literal("TabelleSpalteMarkieren"),
+        s3Literal("TabelleMarkierteSpalteVerschieben"), s3Literal("TabelleSpalteLock"), s3Literal("TableColOrderResetAll"),
+        s3Literal("TabelleSpalteSortieren"), s3Literal("TabelleSpalteSortierenZusaetzlich"),
+        s3Literal("TableColWidthMinimize"), s3Literal("TableColWidthReset"), s3Literal("TabelleZeileGeheZu")};
+    const auto actionOf = [this, menu](Item item) -> s3Action* {
+        const s3String& name = names[item];
+        const auto first = m_nameIndex.constFind(s3ChildNameKey{name, false});
+        if (first != m_nameIndex.constEnd())
+            for (auto it = *first; it != m_s3NameChildMap.end() && it->first.m_name == name && !it->first.m_isTableItem; ++it)
+                if (isMenuItem(it->second))
+                    if (s3Action* action = menu->findAction(it->second.m_itemId); action && action->actionName() == name)
+                        return action;
+        return menu->findAction(name);
+    };
+    const auto readOnly = [menu, &actionOf](Item item, bool off) {
+        if (s3Action* action = actionOf(item))
+            menu->setItemDisabled(action->id(), off);
+    };
+    const auto setText = [&actionOf](Item item, const s3String& text) {
+        if (s3Action* action = actionOf(item))
+            action->setActionText(text);
     };
     if (frame->isNormalWindow())
     {
@@ -401,16 +431,14 @@ void s3EventModel::updateMenuActions()
         const s3TableCell cell = table != nullptr ? table->currentCell() : s3TableCell(nullptr, -1, -1);
         const int row = cell.m_rowIndex;
         const int column = cell.m_logicalColumnIndex;
-        readOnly("TabelleKopiereMarkierteZeilen", !(table != nullptr && table->isLabelRowMarking()));
+        readOnly(CopyRows, !(table != nullptr && table->isLabelRowMarking()));
         const bool canMarkRows = table != nullptr && table->rowCount() >= 1 && table->isRowMarkingEnabled();
-        readOnly("TabelleZeileMarkieren", !canMarkRows);
-        menu->setItemText(s3Literal("TabelleZeileMarkieren"),
-                          s3GetMessageText(table != nullptr && table->isRowMarked(row) ? 5172 : 3774));
+        readOnly(MarkRow, !canMarkRows);
+        setText(MarkRow, s3GetMessageText(table != nullptr && table->isRowMarked(row) ? 5172 : 3774));
         const bool columnLocked = column >= 0 && table != nullptr && table->isColumnShown(column);
-        readOnly("TabelleSpalteMarkieren", !(column >= 0 && table != nullptr && !columnLocked));
-        menu->setItemText(s3Literal("TabelleSpalteMarkieren"),
-                          s3GetMessageText(column >= 0 && table != nullptr && table->isColumnMarked(column) ? 4029
-                                                                                                             : 3965));
+        readOnly(MarkColumn, !(column >= 0 && table != nullptr && !columnLocked));
+        setText(MarkColumn,
+                s3GetMessageText(column >= 0 && table != nullptr && table->isColumnMarked(column) ? 4029 : 3965));
         bool canMove = false;
         if (table != nullptr)
             for (int c = 0; c < table->columnCount(); ++c)
@@ -420,24 +448,24 @@ void s3EventModel::updateMenuActions()
                     canMove = table->canMoveColumn(column, c, message);
                     break;
                 }
-        readOnly("TabelleMarkierteSpalteVerschieben", !canMove);
-        readOnly("TabelleSpalteLock", !canMarkRows);
-        menu->setItemText(s3Literal("TabelleSpalteLock"), s3GetMessageText(columnLocked ? 4785 : 4784));
-        readOnly("TableColOrderResetAll", !((m_table.m_widget != nullptr && m_table.m_widget->hasShownColumn()) ||
-                                            (m_table2.m_widget != nullptr && m_table2.m_widget->hasShownColumn())));
+        readOnly(MoveColumn, !canMove);
+        readOnly(LockColumn, !canMarkRows);
+        setText(LockColumn, s3GetMessageText(columnLocked ? 4785 : 4784));
+        readOnly(ResetOrder, !((m_table.m_widget != nullptr && m_table.m_widget->hasShownColumn()) ||
+                               (m_table2.m_widget != nullptr && m_table2.m_widget->hasShownColumn())));
         s3String message;
         const bool canSort = canMarkRows && isSortAllowed(table, message);
-        readOnly("TabelleSpalteSortieren", !canSort);
-        readOnly("TabelleSpalteSortierenZusaetzlich", !canSort);
-        readOnly("TableColWidthMinimize", table == nullptr);
-        readOnly("TableColWidthReset", table == nullptr);
+        readOnly(Sort, !canSort);
+        readOnly(SortMore, !canSort);
+        readOnly(WidthMinimize, table == nullptr);
+        readOnly(WidthReset, table == nullptr);
         s3Table* gotoTable = m_table2.m_widget != nullptr ? m_table2.m_widget : m_table.m_widget;
-        readOnly("TabelleZeileGeheZu", !((m_tree.m_widget != nullptr && m_tree.m_widget->rowCount() >= 1) ||
-                                         (gotoTable != nullptr && gotoTable->rowCount() >= 1)));
+        readOnly(GotoRow, !((m_tree.m_widget != nullptr && m_tree.m_widget->rowCount() >= 1) ||
+                            (gotoTable != nullptr && gotoTable->rowCount() >= 1)));
     }
     else if (frame->isZoomWindow())
     {
-        readOnly("TabelleZeileGeheZu", !(m_table.m_widget != nullptr && m_table.m_widget->rowCount() >= 2));
+        readOnly(GotoRow, !(m_table.m_widget != nullptr && m_table.m_widget->rowCount() >= 2));
     }
     updateWindowListMenu();
 }

@@ -113,7 +113,9 @@ void s3EventModel::registerChildInfo(const s3ChildInfo& child, const s3String& k
     if (!child.m_name.isEmpty())
     {
         const s3ChildNameKey key{child.m_name, child.m_nameIsTableItem};
-        m_s3NameChildMap.emplace(key, child);
+        const auto it = m_s3NameChildMap.emplace(key, child);
+        if (!m_nameIndex.contains(key))
+            m_nameIndex.insert(key, it);
     }
 }
 
@@ -135,9 +137,22 @@ void s3EventModel::unregisterChildInfo(const s3ChildInfo& child, const s3String&
     };
     if (!child.m_s3Item.isEmpty() && removeChild(m_s3ItemChildMap, child.m_s3Item, child) == 0)
         notFound("s3EventModel::unregisterS3Item", s3Literal("s3ID=%1").arg(child.m_s3Item.m_s3ID));
-    if (!child.m_name.isEmpty() &&
-        removeChild(m_s3NameChildMap, s3ChildNameKey{child.m_name, child.m_nameIsTableItem}, child) == 0)
-        notFound("s3EventModel::unregisterS3Name", s3Literal("s3Name='%1'").arg(child.m_name));
+    if (!child.m_name.isEmpty()) {
+        const s3ChildNameKey key{child.m_name, child.m_nameIsTableItem};
+        const int removed = removeChild(m_s3NameChildMap, key, child);
+        reindexName(key);
+        if (removed == 0)
+            notFound("s3EventModel::unregisterS3Name", s3Literal("s3Name='%1'").arg(child.m_name));
+    }
+}
+
+void s3EventModel::reindexName(const s3ChildNameKey& key)
+{
+    const auto first = m_s3NameChildMap.lower_bound(key);
+    if (first != m_s3NameChildMap.end() && first->first == key)
+        m_nameIndex.insert(key, first);
+    else
+        m_nameIndex.remove(key);
 }
 
 void s3EventModel::registerWidget(s3IWidget*, const s3ChildInfo& child)
@@ -216,6 +231,10 @@ void s3EventModel::unregisterTree(s3Tree* tree, const s3ChildInfo& child)
     };
     dropTree(m_s3ItemChildMap);
     dropTree(m_s3NameChildMap);
+    m_nameIndex.clear();
+    for (auto it = m_s3NameChildMap.begin(); it != m_s3NameChildMap.end(); ++it)
+        if (!m_nameIndex.contains(it->first))
+            m_nameIndex.insert(it->first, it);
     if (traced(123))
         trace(traceChildInfo(s3Literal("unregisterChild"), s3Literal("s3Tree"), child));
     if (m_tree.m_widget == tree)
@@ -268,8 +287,10 @@ bool s3EventModel::getS3NameChildIterPair(const s3ChildNameKey& key, NameRange& 
 {
     if (!key.m_name.isEmpty())
     {
-        range.first = m_s3NameChildMap.lower_bound(key);
-        range.second = m_s3NameChildMap.upper_bound(key);
+        const auto first = m_nameIndex.constFind(key);
+        range.first = range.second = first == m_nameIndex.constEnd() ? m_s3NameChildMap.end() : *first;
+        while (range.second != m_s3NameChildMap.end() && range.second->first == key)
+            ++range.second;
     }
     else
     {

@@ -229,17 +229,17 @@ void s3EventModel::placeNewFrame(s3DocWindow* frame, QRect& rect) const
 
 // --- Positions and per-screen settings ------------------------------------------------------
 
-void s3EventModel::restoreFramePosition(s3DocWindow* frame)
+bool s3EventModel::restoreFramePosition(s3DocWindow* frame)
 {
     if (frame == nullptr)
-        return;
+        return false;
     const QRect area = s3GetWorkArea();
     const QSize outer = frame->frameSize();
     bool restored = false;
     QVector<int> values(7, 0);
     QSize defaultSize;
     const bool hasDefault = frame->defaultSize(defaultSize);
-    if (m_storePositions && s3LocalConfig::instance()->readScreenPosition(frameSettingsKey(frame, false), values) &&
+    if (m_storePositions && widgetSettingsStore()->readScreenPosition(frameSettingsKey(frame, false), values) &&
         values.size() == 7)
     {
         restored = true;
@@ -275,6 +275,7 @@ void s3EventModel::restoreFramePosition(s3DocWindow* frame)
     if (m_storePositions && frame->isNormalWindow())
         placeNewFrame(frame, rect);
     frame->applySavedGeometry(rect, values[4] != 0);
+    return restored;
 }
 
 void s3EventModel::saveFramePosition(s3DocWindow* frame)
@@ -286,25 +287,7 @@ void s3EventModel::saveFramePosition(s3DocWindow* frame)
     frame->geometryToSave(rect, maximized);
     QSize defaultSize;
     frame->defaultSize(defaultSize);
-    s3LocalConfig::instance()->writeScreenPosition(
+    widgetSettingsStore()->writeScreenPosition(
         frameSettingsKey(frame, false), {rect.left(), rect.top(), rect.width(), rect.height(), maximized ? 1 : 0,
                                          defaultSize.width(), defaultSize.height()});
-}
-
-s3String s3EventModel::readFrameSetting(s3IWidget* widget, const s3String& section, const s3String& name)
-{
-    s3String value;
-    if (!m_storePositions ||
-        !s3LocalConfig::instance()->readScreenSetting(
-            section, frameSettingsKey(s3DocWindowOfWidget(widget), false) + QLatin1Char('.') + name, value))
-        return s3String();
-    return value;
-}
-
-void s3EventModel::writeFrameSetting(s3IWidget* widget, const s3String& section, const s3String& name,
-                                     const s3String& value)
-{
-    if (m_storePositions)
-        s3LocalConfig::instance()->writeScreenSetting(
-            section, frameSettingsKey(s3DocWindowOfWidget(widget), false) + QLatin1Char('.') + name, value);
 }

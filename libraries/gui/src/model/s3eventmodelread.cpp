@@ -11,10 +11,23 @@
 
 #include <core/s3file.h>
 #include <core/s3messagedictionary.h>
+#include <core/s3tempdir.h>
 
+#include <QFileInfo>
 #include <QScrollArea>
 
 namespace {
+
+// A layout file that does not parse is kept for a look as "<file>.err", only
+// ever inside the temporary folder: beside the file when it lies there, else
+// under the file's own name; a name that leads nowhere else keeps no copy.
+s3String errorCopyPath(const s3String& source)
+{
+    const s3String beside = s3ConfinedTempFilePath(s3String(QFileInfo(source).absoluteFilePath()) + s3Literal(".err"));
+    if (!beside.isEmpty())
+        return beside;
+    return s3ConfinedTempFilePath(s3String(QFileInfo(source).fileName()) + s3Literal(".err"));
+}
 
 // The child by name that is no menu entry.
 s3ChildInfo* childByName(s3EventModel* model, const s3String& name)
@@ -132,7 +145,8 @@ bool s3EventModel::parseIntoWidget(const s3String& kind, s3IWidget* widget, cons
     if (ok)
         return true;
     if (isFile)
-        s3CopyFile(source, source + s3Literal(".err"), true);
+        if (const s3String copy = errorCopyPath(source); !copy.isEmpty())
+            s3CopyFile(source, copy, true);
     error = s3GetMessageText(3562) + s3Literal(":\n") + message + s3Literal("\n\n") + source;
     Q_UNUSED(kind);
     return false;

@@ -4,6 +4,7 @@
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
 #include "gdi/s3brushcache.h"
+#include "widget/splitter/s3inputhandlersplitterwin.h"
 #include "widget/splitter/s3splitter.h"
 
 #include <platform/scrollbar.h>
@@ -16,8 +17,7 @@ s3SplitterWin::s3SplitterWin(s3IWidget* parent, const QRect& geometry, bool hori
 {
     static_cast<s3IWidget*>(this)->setGeometry(geometry);
     create();
-    // Only the bar shows between the panes: the mouse over it sees the split cursor.
-    (new s3InputHandlerPane(this))->setCursorShape(m_cursor);
+    new s3InputHandlerSplitterWin(this);
     if (s3DocWindow* window = s3DocWindowOfWidget(this))
         connect(window, &s3DocWindow::defaultSizeReset, this, [this] { restoreDefaultPosition(); });
 }

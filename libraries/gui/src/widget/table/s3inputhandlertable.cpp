@@ -4,6 +4,8 @@
 #include "frame/s3docwindow.h"
 #include "gdi/s3reffont.h"
 #include "gdi/s3reffontdescriptor.h"
+#include "model/s3eventmodel.h"
+#include "widget/dragdrop/s3dragcontent.h"
 #include "s3servicefunctions.h"
 #include "widget/table/s3table.h"
 
@@ -122,6 +124,37 @@ bool s3InputHandlerTable::eventsRestarted(bool discard)
         return true;
     }
     return false;
+}
+
+// On entering, the table as a whole is asked (its first cell); later the cell
+// under the drag. The target cell's own read-only state is the model's to
+// judge, not the current cell's.
+bool s3InputHandlerTable::dropAllowed(s3DragContent& content)
+{
+    if (!m_table)
+        return false;
+    const s3TableCell target =
+        content.dropPhase() == 2 ? s3TableCell(m_table, 0, 0) : m_table->cellAt(content.pos());
+    if (!target.m_table)
+        return false;
+    return checkDrop(m_childInfo, true, content, &target);
+}
+
+bool s3InputHandlerTable::doDrop(const s3DragContent& content)
+{
+    s3DragContent copy = content;
+    if (!m_table || !dropAllowed(copy))
+        return false;
+    const s3TableCell target = m_table->cellAt(content.pos());
+    if (!target.m_table)
+        return false;
+    if (s3EventModel* model = eventModel(); model && model->dropContent(m_childInfo, &target, content))
+        return true;
+    s3String text = content.text();
+    if (m_table->columnCellType(target.m_logicalColumnIndex) == s3Table::CellFileName && !content.fileName().isEmpty())
+        text = content.fileName();
+    m_table->doDrop(target, text);
+    return true;
 }
 
 void s3InputHandlerTable::restoreValue()

@@ -28,6 +28,10 @@ public:
     bool eventsRestarted(bool discard) override;
     void restoreValue() override;
     void reselect() override;
+    // Drops go to the cell under the drag: the event model first, then the
+    // table takes the text (a file-name cell the file's name).
+    bool dropAllowed(s3DragContent& content) override;
+    bool doDrop(const s3DragContent& content) override;
 
     // A click the table reports.
     virtual void tableClick(const s3TableClick& click);

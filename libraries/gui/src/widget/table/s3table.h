@@ -60,6 +60,8 @@ public:
     virtual void setCellText(const s3TableCell&, const s3String&) {}
     virtual bool isCellReadOnly(const s3TableCell&) const { return false; }
     virtual QRect cellRect(const s3TableCell&) const { return QRect(); }
+    // The cell under a point of the table's widget; no table in it when none.
+    virtual s3TableCell cellAt(const QPoint&) const { return s3TableCell(); }
     // Takes over what the open cell editor holds.
     virtual void commitEditor() {}
     // A click the table reported, carried out (delayed: after a server call).
