@@ -242,8 +242,6 @@ void typeInto(s3DocWindow* frame, const QStringList& keys)
 
 TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancelled)
 {
-    if (GetParam())
-        GTEST_SKIP() << "Return and Escape do not reach the native dialogs' buttons yet";
     const QString list = QStringLiteral(
         "  send listboxDialog title=Kunden columnInfos=\"Nr|true;Name|false\" "
         "itemInfos=\"4711,Meier|false|false;4712,M\u00fcller|false|false;4713,Schulz|false|false\" "
@@ -279,11 +277,33 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ScreenModel* screen = openScreen(c.request + c.answer);
+        // Closing the window answers as cancelled.
+        const QString service = QString::fromLatin1(c.dialog).mid(int(qstrlen("SERVER_DO_")));
+        const QString cancelled =
+            service == QLatin1String("listboxDialog")
+                ? QStringLiteral("  expect listboxDialog termOk=false selection=-1 selectedRows=\"\"\n")
+                : QStringLiteral("  expect %1 ok=false\n").arg(service);
+        ScreenModel* screen = openScreen(c.request + (GetParam() ? cancelled : c.answer));
         s3DocWindow* dialog = nullptr;
         ASSERT_TRUE(waitFor([&] { return (dialog = topLevelDialog(QLatin1String(c.dialog))) != nullptr; }));
         EXPECT_EQ(dialog->isNativeWindows(), GetParam());
         QPointer<s3DocWindow> guard(dialog);
+        // With WINVYX_SCREENSHOTS set, each dialog as the clerk first sees it.
+        QWidget* shown = GetParam() ? QWidgetFromWindow(reinterpret_cast<HWND>(dialog->winId())) : dialog->qWidget();
+        const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+        if (!shots.isEmpty() && shown != nullptr) {
+            QTest::qWait(300);
+            shown->grab().save(shots + QStringLiteral("/%1.%2.png").arg(QLatin1String(c.dialog),
+                                                                         QLatin1String(GetParam() ? "native" : "qt")));
+        }
+        if (GetParam()) {
+            // Return and Escape do not reach the native dialogs' buttons yet:
+            // there the clerk closes the window, which answers as cancelled.
+            dialog->qWidget()->close();
+            EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
+            expectServerSatisfied(screen);
+            continue;
+        }
         typeInto(dialog, c.keys);
         EXPECT_TRUE(waitFor([&] { return guard.isNull(); })) << "the dialog goes with its answer";
         expectServerSatisfied(screen);
