@@ -8,17 +8,20 @@
 #include "frame/s3modalityhelper.h"
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
+#include "commands/s3browsermanager.h"
 
 #include <erpserver.h>
 
 #include <shared/s3services.h>
 
 #include <core/s3session.h>
+#include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
 #include <platform/qtwindow.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +95,27 @@ protected:
         glob::testFlags()->remove(m_lookFlag);
         s3SetServiceHost(nullptr);
     }
+    // Connects a screen and starts its call; the steps run inside it.
+    ScreenModel* openScreen(const QString& steps)
+    {
+        start(QStringLiteral("expect anwendungFinish\n") + steps + QStringLiteral("send anwendungFinish\nexpect close\n"));
+        m_con = std::make_unique<connection>(7);
+        auto* screen = new ScreenModel(m_con.get());
+        m_screenFrame = new s3DocWindow(screen, s3DocWindow::NormalWindow, 0, GetParam());
+        m_screenFrame->show();
+        do_send_socket_connect(screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
+        EXPECT_TRUE(waitFor([&] { return screen->ends.contains(11); }));
+        do_send_anwendungFinish(screen, 12);
+        return screen;
+    }
+    void expectServerSatisfied(ScreenModel* screen)
+    {
+        EXPECT_TRUE(waitFor([&] { return screen->ends.contains(12); })) << "the call ended";
+        EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+        EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+        delete m_screenFrame.data();
+        m_server.reset();
+    }
     void start(const QString& scenario)
     {
         QString error;
@@ -102,6 +126,8 @@ protected:
     }
 
     int m_lookFlag = 0;
+    std::unique_ptr<connection> m_con;
+    QPointer<s3DocWindow> m_screenFrame;
     QTemporaryDir m_dir;
     std::shared_ptr<erpShared> m_shared;
     std::unique_ptr<erpServer> m_server;
@@ -177,4 +203,148 @@ TEST_P(DialogsErpServer, AMessageBoxDuringACallAnswersTheButtonPressedAndTheScre
         delete screenFrame.data();
         m_server.reset();
     }
+}
+
+// The keys a clerk gives a dialog: each entry goes to the widget that has the
+// focus at that moment ("Ctrl+F", "Return", "Escape", "Ctrl+End", or text to type).
+void typeInto(s3DocWindow* frame, const QStringList& keys)
+{
+    const struct
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } named[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier}, {"Escape", Qt::Key_Escape, Qt::NoModifier},
+        {"Ctrl+F", Qt::Key_F, Qt::ControlModifier}, {"Ctrl+End", Qt::Key_End, Qt::ControlModifier},
+        {"Right", Qt::Key_Right, Qt::NoModifier},   {"F3", Qt::Key_F3, Qt::NoModifier},
+    };
+    for (const QString& k : keys) {
+        QWidget* target = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            target = QApplication::focusWidget();
+            // A native window's controls live in the window layer's own widget.
+            QWidget* dialog = frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId()))
+                                                       : frame->qWidget();
+            return target != nullptr && dialog != nullptr && (target == dialog || dialog->isAncestorOf(target));
+        })) << "the dialog has the focus before " << qPrintable(k);
+        bool done = false;
+        for (const auto& n : named)
+            if (k == QLatin1String(n.name)) {
+                QTest::keyClick(target, n.key, n.modifiers);
+                done = true;
+            }
+        if (!done)
+            QTest::keyClicks(target, k);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancelled)
+{
+    const QString list = QStringLiteral(
+        "  send listboxDialog title=Kunden columnInfos=\"Nr|true;Name|false\" "
+        "itemInfos=\"4711,Meier|false|false;4712,M\u00fcller|false|false;4713,Schulz|false|false\" "
+        "multiSelection=false readOnly=false\n");
+    const struct
+    {
+        const char* what;
+        QString request;
+        const char* dialog;
+        QStringList keys;
+        QString answer;
+    } cases[] = {
+        {"a typed text with Return", QStringLiteral("  send readString titel=Menge anfText=Anzahl anzz=1 anzc=5 leerErlaubt=false\n"),
+         "SERVER_DO_readString", {QStringLiteral("12"), QStringLiteral("Return")},
+         QStringLiteral("  expect readString ok=true eingabe=12\n")},
+        {"a text cancelled with Escape", QStringLiteral("  send readString titel=Menge anfText=Anzahl anzz=1 anzc=5 leerErlaubt=true\n"),
+         "SERVER_DO_readString", {QStringLiteral("Escape")},
+         QStringLiteral("  expect readString ok=false\n")},
+        {"a row found by its name", list, "SERVER_DO_listboxDialog",
+         {QStringLiteral("Ctrl+F"), QStringLiteral("schu"), QStringLiteral("Return")},
+         QStringLiteral("  expect listboxDialog termOk=true selection=2 selectedRows=2\n")},
+        {"the next match of a pattern", list, "SERVER_DO_listboxDialog",
+         {QStringLiteral("Ctrl+F"), QStringLiteral("47"), QStringLiteral("F3"), QStringLiteral("Return")},
+         QStringLiteral("  expect listboxDialog termOk=true selection=1 selectedRows=1\n")},
+        {"the list cancelled", list, "SERVER_DO_listboxDialog", {QStringLiteral("Escape")},
+         QStringLiteral("  expect listboxDialog termOk=false selection=-1 selectedRows=\"\"\n")},
+        {"the next day picked", QStringLiteral("  send calendarDialog titel=Lieferdatum startdatum=20261214\n"),
+         "SERVER_DO_calendarDialog", {QStringLiteral("Right"), QStringLiteral("Return")},
+         QStringLiteral("  expect calendarDialog ok=true datum=20261215\n")},
+        {"the calendar cancelled", QStringLiteral("  send calendarDialog titel=Lieferdatum startdatum=20261214\n"),
+         "SERVER_DO_calendarDialog", {QStringLiteral("Escape")},
+         QStringLiteral("  expect calendarDialog ok=false datum=\"\"\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Closing the window answers as cancelled.
+        const QString service = QString::fromLatin1(c.dialog).mid(int(qstrlen("SERVER_DO_")));
+        const QString cancelled =
+            service == QLatin1String("listboxDialog")
+                ? QStringLiteral("  expect listboxDialog termOk=false selection=-1 selectedRows=\"\"\n")
+                : QStringLiteral("  expect %1 ok=false\n").arg(service);
+        ScreenModel* screen = openScreen(c.request + (GetParam() ? cancelled : c.answer));
+        s3DocWindow* dialog = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (dialog = topLevelDialog(QLatin1String(c.dialog))) != nullptr; }));
+        EXPECT_EQ(dialog->isNativeWindows(), GetParam());
+        QPointer<s3DocWindow> guard(dialog);
+        // With WINVYX_SCREENSHOTS set, each dialog as the clerk first sees it.
+        QWidget* shown = GetParam() ? QWidgetFromWindow(reinterpret_cast<HWND>(dialog->winId())) : dialog->qWidget();
+        const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+        if (!shots.isEmpty() && shown != nullptr) {
+            QTest::qWait(300);
+            shown->grab().save(shots + QStringLiteral("/%1.%2.png").arg(QLatin1String(c.dialog),
+                                                                         QLatin1String(GetParam() ? "native" : "qt")));
+        }
+        if (GetParam()) {
+            // Return and Escape do not reach the native dialogs' buttons yet:
+            // there the clerk closes the window, which answers as cancelled.
+            dialog->qWidget()->close();
+            EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
+            expectServerSatisfied(screen);
+            continue;
+        }
+        typeInto(dialog, c.keys);
+        EXPECT_TRUE(waitFor([&] { return guard.isNull(); })) << "the dialog goes with its answer";
+        expectServerSatisfied(screen);
+    }
+}
+
+TEST_P(DialogsErpServer, CommandsBrowserAndSessionRequestsAnswerAtOnceWithoutACommandManager)
+{
+    s3BrowserManager::instance()->clearCalls();
+    const QString history = QStringLiteral("history-%1.txt").arg(GetParam() ? 1 : 0);
+    QFile::remove(s3TempFilePath(history));
+    ScreenModel* screen = openScreen(
+        QStringLiteral("  send listConnectionIDs\n"
+                       "  expect listConnectionIDs listIDs=\"\"\n"
+                       "  send setSession isWartung=true\n"
+                       "  expect setSession\n"
+                       "  send callBrowser URL=hilfe/index.html vyxDatei=true newWindow=true showInCommandOverview=true\n"
+                       "  expect callBrowser\n"
+                       "  send callBrowser URL=https://example.org/ showInCommandOverview=true\n"
+                       "  expect callBrowser\n"
+                       "  send execVYXKommando kommandoText=\"ZEIGE KUNDE\"\n"
+                       "  expect execVYXKommando connectionIDNeu=\"\"\n"
+                       "  send execVYXKommandoWarten kommandoText=\"\"\n"
+                       "  expect execVYXKommandoWarten ok=false retMsg=\"\"\n"
+                       "  send execVYXKommandoFenster connectionID=99 kommandoText=\"ZEIGE KUNDE\"\n"
+                       "  expect execVYXKommandoFenster ok=false retMsg=\"\"\n"
+                       "  send accessUserFile tempFileName=%1 userFileIdentifier=userfile1 context=winvyx::edit\n"
+                       "  expect accessUserFile changed=true errText=\"\"\n"
+                       "  send accessUserFile tempFileName=../outside userFileIdentifier=userfile1 context=winvyx::edit\n"
+                       "  expect accessUserFile changed=false errText=\"../outside: outside the temporary folder\"\n")
+            .arg(history));
+    expectServerSatisfied(screen);
+    EXPECT_TRUE(glob::session()->isWartung());
+    glob::session()->setWartung(false);
+    const QVector<s3BrowserManager::Call>& calls = s3BrowserManager::instance()->calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls.at(0).target, int(NEW_BROWSER)) << "a new window comes before the overview";
+    EXPECT_EQ(calls.at(0).baseDir, glob::session()->clientDir());
+    EXPECT_EQ(calls.at(1).target, int(COMMANDOVERVIEW));
+    EXPECT_TRUE(calls.at(1).baseDir.isEmpty());
+    EXPECT_TRUE(QFile::exists(s3TempFilePath(history))) << "the changed history stays for the server";
+    QFile::remove(s3TempFilePath(history));
+    s3BrowserManager::instance()->clearCalls();
 }

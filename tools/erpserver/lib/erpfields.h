@@ -95,6 +95,10 @@ bool erpFieldSet(QVector<int>& v, const QString& text, QString* error);
 bool erpFieldSet(QVector<s3String>& v, const QString& text, QString* error);
 // "hex:" and hexadecimal digits, two per byte, blanks between them allowed.
 bool erpFieldSet(QByteArray& v, const QString& text, QString* error);
+// The rows and columns of a list dialog: records joined by ";", a record's
+// fields by "|" in wire order ("Nr|true;Name|false"; "4711,Meier|true|false").
+bool erpFieldSet(QVector<LBCI>& v, const QString& text, QString* error);
+bool erpFieldSet(QVector<LBII>& v, const QString& text, QString* error);
 // Two texts of one value: byte texts compare without blanks and letter case.
 bool erpFieldTextsEqual(const QString& got, const QString& want);
 // The text of a named field; empty when the field is missing.

@@ -110,7 +110,19 @@ public:
     S3_LIST_SERVICE(fileReadLine)
     S3_LIST_SERVICE(pcGetClip)
     S3_LIST_SERVICE(pcWriteClip)
+    // Browser addresses, commands, reusable connections and the session mark
+    // (s3clientservicecommands.cpp).
+    S3_LIST_SERVICE(callBrowser)
+    S3_LIST_SERVICE(execVYXKommando)
+    S3_LIST_SERVICE(listConnectionIDs)
+    S3_LIST_SERVICE(setSession)
 #undef S3_LIST_SERVICE
+    s3EventModel* SERVER_DO_execVYXKommandoWarten(s3ServiceEndpoint* con, s3EventModel* model,
+                                                  const s3Request_execVYXKommandoWarten& request) override;
+    void SERVER_RETURN_execVYXKommandoWarten(s3EventModel* model, s3Answer_execVYXKommandoWarten& answer) override;
+    s3EventModel* SERVER_DO_execVYXKommandoFenster(s3ServiceEndpoint* con, s3EventModel* model,
+                                                   const s3Request_execVYXKommandoFenster& request) override;
+    void SERVER_RETURN_execVYXKommandoFenster(s3EventModel* model, s3Answer_execVYXKommandoFenster& answer) override;
     s3EventModel* SERVER_DO_pause(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_pause& request) override;
     void SERVER_RETURN_pause(s3EventModel* model, s3Answer_pause& answer) override;
 

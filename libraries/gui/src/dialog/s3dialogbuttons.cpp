@@ -90,6 +90,16 @@ void s3ShowDialog(s3DocWindow* frame, const s3String& dialogName, s3IWidget* pla
         return;
     if (!dialogName.isEmpty())
         frame->setDialogName(dialogName);
+    // A built-in dialog closes on Escape, as cancelled.
+    frame->setExitOnEscape(true);
+    // The layout's default button (SELECTED) is pressed by Return in any field.
+    if (frame->dialogDefaultButton() == nullptr)
+        for (QPushButton* button : frame->qWidget()->findChildren<QPushButton*>())
+            if (button->isDefault())
+                if (s3IWidget* w = s3IWidgetOf(button)) {
+                    frame->setDialogDefaultButton(w);
+                    break;
+                }
     if (placeBeside != nullptr) {
         // Beside the widget's window, on the side with room, never off the work area.
         const QRect beside = placeBeside->topLevelIWidget()->screenFrameGeometry();

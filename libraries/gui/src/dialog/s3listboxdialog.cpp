@@ -36,11 +36,7 @@ s3DocWindow* s3ListBoxDialog(s3EventModel* parent, const s3String& dialogName, c
     s3DocWindow* frame = factory.createDialogOrEnd(built);
     if (frame == nullptr)
         return nullptr;
-    s3IWidget* list = nullptr;
-    for (QObject* object : frame->qObject()->findChildren<QObject*>(QStringLiteral("selection")))
-        if ((list = s3IWidgetOf(object)) != nullptr)
-            break;
-    model->setList(list);
+    model->initWidgets();
     int row = currentRow;
     for (int i = 0; row < 0 && i < rows.size(); ++i)
         if (rows.at(i).selected)
@@ -49,8 +45,11 @@ s3DocWindow* s3ListBoxDialog(s3EventModel* parent, const s3String& dialogName, c
         model->setCurrentRow(row);
     s3ConnectDialogButtons(frame, model);
     s3ShowDialog(frame, dialogName, placeBeside);
-    if (list != nullptr)
-        list->setFocus(Qt::OtherFocusReason);
+    for (QObject* object : frame->qObject()->findChildren<QObject*>(QStringLiteral("selection")))
+        if (s3IWidget* list = s3IWidgetOf(object)) {
+            list->setFocus(Qt::OtherFocusReason);
+            break;
+        }
     return frame;
 }
 

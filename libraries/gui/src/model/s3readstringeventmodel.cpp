@@ -2,41 +2,11 @@
 
 #include "dialog/s3dialogbuttons.h"
 #include "frame/s3docwindow.h"
+#include "model/s3fieldtextwatch.h"
 #include "widget/s3widget.h"
 
 #include <core/s3beeperror.h>
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
-
-namespace {
-
-// Follows a native entry field's changes for its dialog.
-class NativeChangeWatch : public QObject
-{
-public:
-    NativeChangeWatch(zEditBase* edit, std::function<void()> changed, QObject* owner)
-        : QObject(owner), m_edit(edit), m_changed(std::move(changed))
-    {
-        m_edit->addChangeNotify(this, &NativeChangeWatch::onChange);
-    }
-    ~NativeChangeWatch() override
-    {
-        if (m_edit)
-            m_edit->removeChangeNotify(this, &NativeChangeWatch::onChange);
-    }
-    LRESULT onChange(const s3NativeMessage&)
-    {
-        m_changed();
-        return 0;
-    }
-
-private:
-    zEditBase* m_edit;
-    std::function<void()> m_changed;
-};
-
-} // namespace
 
 s3ReadStringEventModel::s3ReadStringEventModel(bool readOnly) : m_readOnly(readOnly) {}
 
@@ -80,12 +50,7 @@ void s3ReadStringEventModel::trackField(const s3String& fieldName)
             m_fieldTexts.insert(fieldName, s3DialogFieldValue(widget));
         updateOkButton();
     };
-    if (auto* line = qobject_cast<QLineEdit*>(w->qWidget()))
-        connect(line, &QLineEdit::textChanged, this, changed);
-    else if (auto* text = qobject_cast<QPlainTextEdit*>(w->qWidget()))
-        connect(text, &QPlainTextEdit::textChanged, this, changed);
-    else if (auto* edit = dynamic_cast<zEditBase*>(w))
-        new NativeChangeWatch(edit, changed, this);
+    s3WatchFieldText(w, this, changed);
     updateOkButton();
 }
 

@@ -1,5 +1,8 @@
 #include "layout/makers/s3interimmakers.h"
 
+#include "widget/list/s3listbox.h"
+#include "widget/list/s3listboxmakers.h"
+
 #include "event/s3func.h"
 #include "frame/s3docwindow.h"
 #include "frame/s3docwindowwin.h"
@@ -742,68 +745,31 @@ s3IWidget* makeComboBox(const s3LayoutElement& e, s3BuildContext& ctx)
 s3IWidget* s3InterimQtComboBox(const s3LayoutElement& e, s3BuildContext& ctx) { return makeComboBox(e, ctx); }
 s3IWidget* s3InterimNativeComboBox(const s3LayoutElement& e, s3BuildContext& ctx) { return makeComboBox(e, ctx); }
 
+// The list family's boxes, sized to their rows (at most 20) and headings.
 s3IWidget* s3InterimQtListBox(const s3LayoutElement& e, s3BuildContext& ctx)
 {
-    auto* list = new s3Widget<s3TreeListKind>(ctx.parent());
-    list->setName(e.name());
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(e.has(A::MULTISELECT) ? QAbstractItemView::ExtendedSelection
-                                                 : QAbstractItemView::SingleSelection);
-    QStringList headings;
-    QList<bool> right;
-    for (const s3LayoutElement& c : e.children) {
-        if (c.kind == K::ListColumn) {
-            headings.append(textOf(c));
-            right.append(c.has(A::RIGHT));
-        }
-    }
-    list->setColumnCount(qMax(1, headings.size()));
-    list->setHeaderLabels(headings);
-    list->setHeaderHidden(headings.isEmpty());
-    for (const s3LayoutElement& r : e.children) {
-        if (r.kind != K::ListItem)
-            continue;
-        auto* item = new QTreeWidgetItem(list, textOf(r).split(QLatin1Char('\n')));
-        for (int i = 0; i < right.size(); ++i)
-            if (right[i])
-                item->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
-        if (r.has(A::SELECTED))
-            item->setSelected(true);
-        if (r.text(A::HSPAN) == QLatin1String("END"))
-            item->setFirstColumnSpanned(true);
-    }
-    for (int i = 0; i < headings.size(); ++i)
+    auto* list = static_cast<s3ListBox*>(s3MakeQtListBox(e, ctx.parent()));
+    int headings = 0;
+    for (const s3LayoutElement& c : e.children)
+        headings += c.kind == K::ListColumn ? 1 : 0;
+    for (int i = 0; i < headings; ++i)
         list->resizeColumnToContents(i);
     const int rows = qMax(1, qMin(list->topLevelItemCount(), 20));
-    const int rowHeight = qMax(list->sizeHintForRow(0), QFontMetrics(list->font()).lineSpacing() + 2);
+    const int rowHeight = qMax(list->sizeHintForRow(0), QFontMetrics(list->QTreeWidget::font()).lineSpacing() + 2);
     giveRecord(list, e, ctx,
                QSize(qMax(ctx.metrics().charsToPixels(20), list->header()->length() + 4),
-                     rowHeight * rows + (headings.isEmpty() ? 0 : list->header()->sizeHint().height()) + 4));
-    if (e.has(A::READONLY))
-        list->setSelectionMode(QAbstractItemView::NoSelection);
+                     rowHeight * rows + (headings == 0 ? 0 : list->header()->sizeHint().height()) + 4));
     return list;
 }
 
 s3IWidget* s3InterimNativeListBox(const s3LayoutElement& e, s3BuildContext& ctx)
 {
-    auto* list = new s3Widget<s3TreeListKind>(ctx.parent());
-    list->setName(e.name());
-    list->zWindow::setStyle(list->zWindow::style() | WS_BORDER);
+    s3IWidget* list = s3MakeNativeListBox(e, ctx.parent());
     const int line = ctx.fontMetrics().lineSpacing() + 2;
     int rows = 0;
     for (const s3LayoutElement& r : e.children)
         rows += r.kind == K::ListItem ? 1 : 0;
     giveRecord(list, e, ctx, QSize(ctx.metrics().charsToPixels(20), line * qBound(1, rows, 20) + 4));
-    list->create();
-    int index = 0;
-    for (const s3LayoutElement& r : e.children) {
-        if (r.kind != K::ListItem)
-            continue;
-        list->addString(s3String(textOf(r)).replace(QLatin1Char('\n'), QLatin1Char('\t')));
-        if (r.has(A::SELECTED))
-            list->zListBoxBase::setCurrentIndex(index);
-        ++index;
-    }
     return list;
 }
 

@@ -15,7 +15,8 @@ s3IWidget* make(const s3LayoutElement& element, s3IWidget* parent)
         if (child.kind == s3LayoutKind::ListColumn)
             list->addColumn(child.text(s3LayoutAttr::TEXT), child.has(s3LayoutAttr::RIGHT));
         else if (child.kind == s3LayoutKind::ListItem)
-            list->addRow(child.text(s3LayoutAttr::TEXT), child.has(s3LayoutAttr::SELECTED), false);
+            list->addRow(child.text(s3LayoutAttr::TEXT), child.has(s3LayoutAttr::SELECTED),
+                         child.text(s3LayoutAttr::HSPAN) == QLatin1String("END"));
     }
     return list;
 }

@@ -1,0 +1,51 @@
+#include "model/s3fieldtextwatch.h"
+
+#include "widget/s3widget.h"
+#include "zapp/zcontrol.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+// Follows a native entry field's changes; it leaves the field's list with its owner.
+class NativeChangeWatch : public QObject
+{
+public:
+    NativeChangeWatch(zEditBase* edit, std::function<void()> changed, QObject* owner)
+        : QObject(owner), m_edit(edit), m_changed(std::move(changed))
+    {
+        m_edit->addChangeNotify(this, &NativeChangeWatch::onChange);
+    }
+    ~NativeChangeWatch() override
+    {
+        if (m_edit)
+            m_edit->removeChangeNotify(this, &NativeChangeWatch::onChange);
+    }
+    LRESULT onChange(const s3NativeMessage&)
+    {
+        m_changed();
+        return 0;
+    }
+
+private:
+    zEditBase* m_edit;
+    std::function<void()> m_changed;
+};
+
+} // namespace
+
+bool s3WatchFieldText(s3IWidget* field, QObject* owner, std::function<void()> changed)
+{
+    if (field == nullptr)
+        return false;
+    if (auto* line = qobject_cast<QLineEdit*>(field->qWidget()))
+        QObject::connect(line, &QLineEdit::textChanged, owner, changed);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(field->qWidget()))
+        QObject::connect(text, &QPlainTextEdit::textChanged, owner, changed);
+    else if (auto* edit = dynamic_cast<zEditBase*>(field))
+        new NativeChangeWatch(edit, std::move(changed), owner);
+    else
+        return false;
+    return true;
+}
