@@ -9,10 +9,7 @@
 #include "commands/s3commandmanager.h"
 #include "commands/s3commandpage.h"
 #include "commands/s3commandtree.h"
-#include "frame/s3docwindow.h"
 #include "s3startvalues.h"
-#include "widget/tree/s3treeqt.h"
-#include "widget/tree/s3treewin.h"
 
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
@@ -23,9 +20,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include <malloc.h>
-
 #include "ratioreporter.h"
+#include "treebench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,25 +70,9 @@ bool writePages()
     return true;
 }
 
-template <class Body>
-void measure(benchmark::State& state, Body body)
-{
-    body(nullptr);
-    for (auto _ : state)
-        body(&state);
-}
-
-void pause(benchmark::State* state)
-{
-    if (state)
-        state->PauseTiming();
-}
-
-void resume(benchmark::State* state)
-{
-    if (state)
-        state->ResumeTiming();
-}
+using treebench::measure;
+using treebench::pause;
+using treebench::resume;
 
 void openOverview(benchmark::State& benchState, bool native)
 {
@@ -146,8 +126,7 @@ bool readPage(const QString& path, s3CommandPage& page)
 void fillTrees(benchmark::State& benchState, bool native)
 {
     measure(benchState, [native](benchmark::State* state) {
-        auto* frame = new s3DocWindow(nullptr, s3DocWindow::NormalWindow, 0, native);
-        frame->setFrameGeometry(QRect(0, 0, 700, 500));
+        s3DocWindow* frame = treebench::makeFrame(native, QRect(0, 0, 700, 500));
         bool first = true;
         for (const QString& path : g_files) {
             s3CommandPage page;
@@ -157,7 +136,7 @@ void fillTrees(benchmark::State& benchState, bool native)
                 return;
             }
             const QRect rect(0, 0, 680, 480);
-            s3Tree* tree = native ? static_cast<s3Tree*>(new s3TreeWin(frame, rect, true)) : new s3TreeQt(frame, rect);
+            s3Tree* tree = treebench::makeTree(frame, rect, native);
             s3CommandTree(s3Literal("baum"), tree).fill(page);
             tree->setVisible(first);
             first = false;
@@ -230,11 +209,7 @@ BENCHMARK(FillTreeWidgets)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Freed memory stays with the program for the next run.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    treebench::prepareProcess();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     s3String error;

@@ -2,8 +2,9 @@
 // client's session login (a model on a connection of its own, its socket
 // thread, the daemon login and program start, the handshakes, the login,
 // resources and user-file services, the end of the session) beside the same
-// exchange done directly on a socket with the protocol library. The closing
-// note gives the ratio of the medians.
+// exchange done directly on a socket with the protocol library, in a plain
+// std::thread, writing the pushed resource files itself. The closing note
+// gives the ratio of the medians.
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3connectionlist.h"
@@ -23,7 +24,10 @@
 #include <core/s3tempdir.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTcpSocket>
@@ -110,16 +114,65 @@ void BM_LoginThroughTheClient(benchmark::State& state)
 }
 BENCHMARK(BM_LoginThroughTheClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 
+// While it prepares an answer the server may call the client: the resources
+// come as files pushed in blocks, which a plain client writes as they arrive.
+struct RawFiles
+{
+    QTemporaryDir dir;
+    QFile file;
+    qint64 left = 0;
+};
+
+bool serve(pakChannel* channel, s3ServiceEndpoint* ep, const s3String& service, RawFiles& files)
+{
+    if (service == s3Service_fileCopyToClient::serviceName()) {
+        s3Request_fileCopyToClient request;
+        if (!s3ServiceCodec<s3Service_fileCopyToClient>::recvRequest(ep, request))
+            return false;
+        const QString path = files.dir.filePath(QString(request.destination));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        files.file.close();
+        files.file.setFileName(path);
+        s3Answer_fileCopyToClient answer;
+        answer.ok = files.file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        answer.blockSize = 524288;
+        files.left = request.fileSize;
+        if (files.left == 0)
+            files.file.close();
+        s3ServiceCodec<s3Service_fileCopyToClient>::sendAnswer(ep, answer);
+    } else if (service == s3Service_pushFile::serviceName()) {
+        s3Request_pushFile request;
+        if (!s3ServiceCodec<s3Service_pushFile>::recvRequest(ep, request))
+            return false;
+        s3Answer_pushFile answer;
+        answer.ok = files.file.isOpen() && request.block.size() <= files.left
+                    && files.file.write(request.block) == request.block.size();
+        files.left -= request.block.size();
+        if (files.left <= 0)
+            files.file.close();
+        s3ServiceCodec<s3Service_pushFile>::sendAnswer(ep, answer);
+    } else {
+        return false;
+    }
+    return pak_send(channel, service, &ep->packet());
+}
+
 template <class Svc>
 bool call(pakChannel* channel, s3ServiceEndpoint* ep, const typename Svc::Request& request,
-          typename Svc::Answer& answer)
+          typename Svc::Answer& answer, RawFiles& files)
 {
     s3ServiceCodec<Svc>::sendRequest(ep, request);
     if (!pak_send(channel, ep->serviceName(), &ep->packet()))
         return false;
-    if (pak_init_recv(channel, &ep->packet()) <= 0 || pak_recv(channel, &ep->packet()) <= 0)
-        return false;
-    return s3ServiceCodec<Svc>::recvAnswer(ep, answer);
+    for (;;) {
+        if (pak_init_recv(channel, &ep->packet()) <= 0 || pak_recv(channel, &ep->packet()) <= 0)
+            return false;
+        const s3String service = pak_getServiceName(channel);
+        if (service == Svc::serviceName())
+            return s3ServiceCodec<Svc>::recvAnswer(ep, answer);
+        if (!serve(channel, ep, service, files))
+            return false;
+    }
 }
 
 // The same messages in the same order, on one socket in this thread.
@@ -135,12 +188,13 @@ bool rawLogin()
     pakChannel channel;
     channel.socket = socket;
     s3ServiceEndpoint ep;
+    RawFiles files;
     if (ok) {
         s3Request_communicationInit request;
         request.maxPaketSize = pak_getMaxPaketSize();
         request.requestAvailableServicesUX = true;
         s3Answer_communicationInit answer;
-        ok = call<s3Service_communicationInit>(&channel, &ep, request, answer);
+        ok = call<s3Service_communicationInit>(&channel, &ep, request, answer, files);
     }
     if (ok) {
         s3Request_anwendungInit_v4 request;
@@ -148,11 +202,11 @@ bool rawLogin()
         request.passwdnr = s3String(kPassword);
         request.start = true;
         s3Answer_anwendungInit_v4 answer;
-        ok = call<s3Service_anwendungInit_v4>(&channel, &ep, request, answer) && answer.angemeldet;
+        ok = call<s3Service_anwendungInit_v4>(&channel, &ep, request, answer, files) && answer.angemeldet;
     }
     if (ok) {
         s3Answer_getGuiResources_v2 answer;
-        ok = call<s3Service_getGuiResources_v2>(&channel, &ep, s3Request_getGuiResources_v2(), answer);
+        ok = call<s3Service_getGuiResources_v2>(&channel, &ep, s3Request_getGuiResources_v2(), answer, files);
     }
     if (ok) {
         s3Request_getUserFile request;
@@ -160,11 +214,11 @@ bool rawLogin()
         request.context = s3Literal("winvyx::login");
         request.readOnly = true;
         s3Answer_getUserFile answer;
-        ok = call<s3Service_getUserFile>(&channel, &ep, request, answer);
+        ok = call<s3Service_getUserFile>(&channel, &ep, request, answer, files);
     }
     if (ok) {
         s3Answer_anwendungFinish answer;
-        ok = call<s3Service_anwendungFinish>(&channel, &ep, s3Request_anwendungFinish(), answer);
+        ok = call<s3Service_anwendungFinish>(&channel, &ep, s3Request_anwendungFinish(), answer, files);
     }
     s3SocketDelete(socket);
     return ok;

@@ -3,22 +3,17 @@
 // the Qt look and in the native look, beside the same tree made of
 // QStandardItems in a QTreeView. Each run ends with the tree laid out and
 // painted once. Every variant first fills once untimed and the allocator
-// keeps freed memory, so that all of them reuse warm memory: fresh pages cost
-// far more on a virtual machine than the code does.
-#include "frame/s3docwindow.h"
+// keeps freed memory, so that all of them reuse warm memory.
 #include "widget/list/s3listboxwin.h"
 #include "widget/s3widgetdataitem.h"
-#include "widget/tree/s3treeqt.h"
-#include "widget/tree/s3treewin.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QStandardItemModel>
 #include <QTreeView>
 
-#include <malloc.h>
-
 #include "ratioreporter.h"
+#include "treebench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,37 +29,19 @@ void cell(s3Tree* tree, int row, int column, const QString& value)
     tree->setWidgetData(item);
 }
 
-template <class Body>
-void measure(benchmark::State& state, Body body)
-{
-    body(nullptr);
-    for (auto _ : state)
-        body(&state);
-}
-
-void pause(benchmark::State* state)
-{
-    if (state)
-        state->PauseTiming();
-}
-
-void resume(benchmark::State* state)
-{
-    if (state)
-        state->ResumeTiming();
-}
+using treebench::measure;
+using treebench::pause;
+using treebench::resume;
 
 void fillTree(benchmark::State& benchState, bool native)
 {
     measure(benchState, [native](benchmark::State* state) {
         pause(state);
-        auto* frame = new s3DocWindow(nullptr, s3DocWindow::NormalWindow, 0, native);
-        frame->setFrameGeometry(QRect(0, 0, 500, 600));
+        s3DocWindow* frame = treebench::makeFrame(native, QRect(0, 0, 500, 600));
         frame->show();
         QApplication::processEvents();
         resume(state);
-        s3Tree* tree = native ? static_cast<s3Tree*>(new s3TreeWin(frame, QRect(0, 0, 480, 580), true))
-                              : new s3TreeQt(frame, QRect(0, 0, 480, 580));
+        s3Tree* tree = treebench::makeTree(frame, QRect(0, 0, 480, 580), native);
         tree->appendTreeInfo(s3TreeInfo::level);
         tree->appendTreeInfo(s3TreeInfo::status);
         tree->appendTreeInfo(s3TreeInfo::text);
@@ -147,8 +124,7 @@ void fillList(benchmark::State& benchState, bool native)
 {
     measure(benchState, [native](benchmark::State* state) {
         pause(state);
-        auto* frame = new s3DocWindow(nullptr, s3DocWindow::NormalWindow, 0, native);
-        frame->setFrameGeometry(QRect(0, 0, 500, 600));
+        s3DocWindow* frame = treebench::makeFrame(native, QRect(0, 0, 500, 600));
         frame->show();
         QApplication::processEvents();
         resume(state);
@@ -209,11 +185,7 @@ BENCHMARK(FillListWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Freed memory stays with the program for the next fill.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    treebench::prepareProcess();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

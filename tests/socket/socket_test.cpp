@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 QTcpSocket* connectTo(quint16 port)
 {
@@ -62,6 +64,26 @@ TEST(socketTest, ConnectsWithKeepAliveAndMovesBytesBothWays)
     s3SocketDelete(s);
     EXPECT_EQ(s, nullptr);
     s3SocketDelete(s);
+}
+
+TEST(socketTest, ConnectsFromAThreadQtDidNotStart)
+{
+    // A plain std::thread has no event dispatcher until its first event loop:
+    // the connect must still be seen, not waited out.
+    TestPeer peer([](QTcpSocket* s) { peerWrite(s, "ok"); });
+    s3String error;
+    QByteArray received;
+    std::thread worker([&] {
+        QTcpSocket* s = s3SocketCreate(s3String("127.0.0.1"), peer.port(), false, error);
+        if (!s)
+            return;
+        char buffer[2];
+        if (so_receive(s, buffer, 2, 2, 10000) == 2)
+            received = QByteArray(buffer, 2);
+        s3SocketDelete(s);
+    });
+    worker.join();
+    EXPECT_EQ(received, QByteArray("ok")) << error.toStdString();
 }
 
 TEST(socketTest, PeerClosingDuringAReadGivesZeroNotThePart)

@@ -1,4 +1,5 @@
 #include <core/s3appidentity.h>
+#include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
 #include <QApplication>
@@ -48,5 +49,8 @@ int main(int argc, char** argv)
     // Death tests fork; "threadsafe" re-executes the binary, which is safe with Qt threads.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // The run's temporary folder goes with it, as the program's does at its end.
+    s3TempDirRemove();
+    return status;
 }

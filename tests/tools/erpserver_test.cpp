@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -717,5 +718,36 @@ TEST(erpScenario, TransferStepsSendRequestFieldsAndCheckAnswerFields)
         erpScenario t;
         EXPECT_FALSE(t.parse(QString::fromUtf8(k.text), &error)) << k.text;
         EXPECT_TRUE(error.contains(QString::fromUtf8(k.error))) << error.toStdString();
+    }
+}
+
+// The demo's command pages go to the folder of the language the client logged
+// in with, where the client reads them: German in the main folder.
+TEST(erpServerEndToEnd, DemoResourcesLandInTheClientsLanguageFolder)
+{
+    const struct
+    {
+        const char* language;
+        const char* destination;
+    } cases[] = {{"D", "var/w32lay/standard.acm"}, {"E", "var/w32lay/E/standard.acm"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.language);
+        ErpServerProcess server;
+        ASSERT_TRUE(QDir(server.folder.path()).mkpath("w32lay"));
+        server.writeFile("w32lay/standard.acm", "[Standard]\n");
+        server.writeFile("w32lay/processes.acm", "[Prozesse]\n");
+        ASSERT_NE(server.start(), 0);
+        ErpTestClient c;
+        ASSERT_TRUE(c.connect(server.port));
+        ASSERT_EQ(c.setUp("clerk", "Secret-1"), QString());
+        ASSERT_FALSE(c.communicationInit().isEmpty());
+        s3Request_anwendungInit_v4 login = loginRequest("Secret-1");
+        login.sprachePC = row.language;
+        s3Answer_anwendungInit_v4 a;
+        ASSERT_TRUE(logIn(c, login, &a));
+        ASSERT_TRUE(c.send<s3Service_getGuiResources_v2>(s3Request_getGuiResources_v2{}));
+        s3Request_fileCopyToClient copy;
+        ASSERT_TRUE(nextRequest<s3Service_fileCopyToClient>(c, &copy));
+        EXPECT_EQ(copy.destination, row.destination);
     }
 }

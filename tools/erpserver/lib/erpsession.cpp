@@ -348,6 +348,7 @@ erpFieldValues erpSession::answerFor(const QString& service, const erpFieldValue
         values.append(qMakePair(QStringLiteral("einmalPasswd"), m_shared->issueOneTimePassword(m_user)));
     if (!isLogin(service))
         return values;
+    m_language = erpFieldValue(request, QStringLiteral("sprachePC"));
     QString user = erpFieldValue(request, QStringLiteral("userName"));
     const QString credential = erpFieldValue(request, QStringLiteral("passwdnr"));
     bool ok = false;
@@ -442,7 +443,13 @@ bool erpSession::runDemoSteps(const QString& service, const erpFieldValues& requ
         return false;
     QVector<erpStep> steps = scenario.connections.value(1);
     steps.removeFirst();
+    // Resources go to the folder of the client's language, as the client
+    // reads them: German in the main folder, any other language in its own.
+    const QString languageDir =
+        m_language.isEmpty() || m_language == QLatin1String("D") ? QString() : m_language + QLatin1Char('/');
     for (erpStep step : steps) {
+        for (auto& field : step.fields)
+            field.second.replace(QLatin1String("{languageDir}"), languageDir);
         switch (step.kind) {
         case erpStep::Send:
             if (!sendMessage(step.service, step.fields, why))

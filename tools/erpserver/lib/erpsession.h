@@ -66,6 +66,8 @@ private:
     pakChannel m_channel;
     QString m_user;
     QString m_clientDir;
+    // The language letter the client logged in with (its "sprachePC").
+    QString m_language;
     QString m_passnr;
     // Why the connection ended early, for the log.
     QString m_error;

@@ -7,6 +7,7 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutex>
@@ -177,6 +178,19 @@ bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText)
 
 QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, s3String& errorText)
 {
+    // A socket learns of its connect through the event dispatcher of its
+    // thread. A thread Qt did not start gets one with its first event loop,
+    // which must come before the connect starts, or the wait sees nothing
+    // and runs out; without an application object there is none at all.
+    if (!QAbstractEventDispatcher::instance()) {
+        const QEventLoop firstLoop;
+    }
+    if (!QAbstractEventDispatcher::instance()) {
+        errorText = s3GetMessageText(3754) + s3Literal("\n\n") + s3String("No event dispatcher in this thread");
+        if (traceOn())
+            trace("s3SocketCreate", s3Literal(": no event dispatcher in this thread"));
+        return nullptr;
+    }
     QSslSocket* ssl = useSsl ? new QSslSocket : nullptr;
     QTcpSocket* socket = useSsl ? ssl : new QTcpSocket;
     if (!socket) {

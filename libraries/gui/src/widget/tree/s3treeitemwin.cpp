@@ -60,18 +60,27 @@ s3TreeItemWin* s3TreeItemWin::parent() const
 
 void s3TreeItemWin::setNode(bool node)
 {
+    setKind(node, hasChildren());
+}
+
+void s3TreeItemWin::setKind(bool node, bool hasChildren)
+{
+    TVITEMW item{};
     if (m_tree && node != isNode()) {
-        int normal = m_image;
-        int selected = m_selectedImage;
-        if (normal == defaultImage(false))
-            normal = -1;
-        if (selected == defaultImage(true))
-            selected = -1;
+        // Default images follow the kind; images of its own stay.
+        const int normal = m_image == defaultImage(false) ? -1 : m_image;
+        const int selected = m_selectedImage == defaultImage(true) ? -1 : m_selectedImage;
         s3TreeItem::setNode(node);
-        setImages(normal, selected);
-        return;
+        takeImages(normal, selected, item);
+    } else {
+        s3TreeItem::setNode(node);
     }
-    s3TreeItem::setNode(node);
+    if (hasChildren != this->hasChildren()) {
+        s3TreeItem::setHasChildren(hasChildren);
+        item.mask |= TVIF_CHILDREN;
+        item.cChildren = hasChildren ? 1 : 0;
+    }
+    sendChange(item);
 }
 
 bool s3TreeItemWin::setData(const s3TreeItemData& data)
@@ -137,24 +146,33 @@ int s3TreeItemWin::defaultImage(bool selected) const
 
 void s3TreeItemWin::setImages(int image, int selectedImage)
 {
+    TVITEMW item{};
+    takeImages(image, selectedImage, item);
+    sendChange(item);
+}
+
+void s3TreeItemWin::takeImages(int image, int selectedImage, TVITEMW& item)
+{
     if (image < 0)
         image = defaultImage(false);
     if (selectedImage < 0)
         selectedImage = defaultImage(true);
-    if (m_handle && s3TreeWin::treeViewHwnd(m_tree)) {
-        TVITEMW item{};
-        item.hItem = m_handle;
-        if (image != m_image)
-            item.mask |= TVIF_IMAGE;
-        if (selectedImage != m_selectedImage)
-            item.mask |= TVIF_SELECTEDIMAGE;
-        item.iImage = image;
-        item.iSelectedImage = selectedImage;
-        if (item.mask)
-            send(m_tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    }
+    if (image != m_image)
+        item.mask |= TVIF_IMAGE;
+    if (selectedImage != m_selectedImage)
+        item.mask |= TVIF_SELECTEDIMAGE;
+    item.iImage = image;
+    item.iSelectedImage = selectedImage;
     m_image = image;
     m_selectedImage = selectedImage;
+}
+
+void s3TreeItemWin::sendChange(TVITEMW& item)
+{
+    if (!item.mask || !m_handle || !s3TreeWin::treeViewHwnd(m_tree))
+        return;
+    item.hItem = m_handle;
+    send(m_tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
 void s3TreeItemWin::setImage(const s3TreeImageInfo& info)

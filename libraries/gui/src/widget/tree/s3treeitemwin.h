@@ -28,6 +28,9 @@ public:
     void setNode(bool node) override;
     bool setData(const s3TreeItemData& data) override;
     void setHasChildren(bool hasChildren) override;
+    // Both at once, as a server row's status sets them: one change of the
+    // control's row.
+    void setKind(bool node, bool hasChildren);
 
     void setText(const s3String& text);
     void setInfoText(const s3String& text) { m_itemData.setInfoText(text); }
@@ -64,7 +67,15 @@ public:
 
 private:
     friend class s3TreeWin;
+    // Takes the images (negative: the default for the kind) and marks in the
+    // record what changed.
+    void takeImages(int image, int selectedImage, TVITEMW& item);
+    // Hands the record's marked changes to the control.
+    void sendChange(TVITEMW& item);
+
     s3TreeWin* m_tree = nullptr;
+    // The control's parent row, kept when the row went in.
+    s3TreeItemWin* m_parentWin = nullptr;
     s3TreeImageInfo m_imageInfo;
     // Whether the tree's list holds the entry.
     bool m_listed = false;

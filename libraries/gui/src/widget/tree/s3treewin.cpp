@@ -149,9 +149,15 @@ void s3TreeWin::addToItemList(s3TreeItemWin* item)
 {
     if (!item)
         return;
-    s3TreeWinItemIterator it(this, item, true);
-    it.next();
-    const int row = getRowIndex(it.next());
+    // A new row goes before the row that follows it in display order; a
+    // last child whose parent's subtree ends the list is the last row, which
+    // saves walking the control for every row a server appends.
+    int row = -1;
+    if (!m_itemList.isEmpty() && !endsList(item)) {
+        s3TreeWinItemIterator it(this, item, true);
+        it.next();
+        row = getRowIndex(it.next());
+    }
     int at = row;
     if (row < 0) {
         at = m_itemList.size();
@@ -163,6 +169,18 @@ void s3TreeWin::addToItemList(s3TreeItemWin* item)
     if (traced(311))
         trace(s3String("s3TreeWin::addToItemList")
               + s3String("(this=%1, newItem=%2) rowIndex=%3, size=%4").arg(s3String::hex(this), s3String::hex(item), QString::number(at), QString::number(m_itemList.size())));
+}
+
+bool s3TreeWin::endsList(const s3TreeItemWin* item) const
+{
+    if (item->m_tree != this || !item->m_handle || send(TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item->m_handle)))
+        return false;
+    if (!item->m_parentWin)
+        return true;
+    for (const s3TreeItemWin* last = m_itemList.last(); last; last = last->m_parentWin)
+        if (last == item->m_parentWin)
+            return true;
+    return false;
 }
 
 void s3TreeWin::removeFromItemList(s3TreeItemWin* item)
@@ -194,6 +212,10 @@ s3TreeItemWin* s3TreeWin::parentItem(const s3TreeItemWin* item) const
 {
     if (!item || !m_control)
         return nullptr;
+    // A row never moves in the control, and a parent goes only after its
+    // children: the parent kept at insertion stays right.
+    if (item->m_tree == this && item->m_handle)
+        return item->m_parentWin;
     return itemFromHandle(reinterpret_cast<HTREEITEM>(send(TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item->handle()))));
 }
 
@@ -207,26 +229,30 @@ s3TreeItemWin* s3TreeWin::firstVisibleItem() const
     return itemFromHandle(reinterpret_cast<HTREEITEM>(send(TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)));
 }
 
-bool s3TreeWin::insertIntoControl(HTREEITEM parent, HTREEITEM after, s3TreeItemWin* item)
+bool s3TreeWin::insertIntoControl(s3TreeItemWin* parent, HTREEITEM after, s3TreeItemWin* item)
 {
     if (!m_control || !item)
         return false;
     item->setTree(this);
+    const HTREEITEM parentHandle = parent ? parent->handle() : nullptr;
     s3WideText text(item->text(false));
     TVINSERTSTRUCTW ins{};
-    ins.hParent = parent ? parent : TVI_ROOT;
+    ins.hParent = parentHandle ? parentHandle : TVI_ROOT;
     ins.hInsertAfter = after;
-    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE;
+    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
     ins.item.pszText = text.data();
     ins.item.cchTextMax = text.length();
     ins.item.iImage = item->image(false);
     ins.item.iSelectedImage = item->image(true);
+    ins.item.cChildren = item->hasChildren() ? 1 : 0;
     ins.item.lParam = reinterpret_cast<LPARAM>(item);
     const auto handle = reinterpret_cast<HTREEITEM>(send(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
-    // A row never moves: its depth below the root is known from its parent's.
+    // A row never moves: its parent and its depth below the root are known
+    // from where it went in.
     if (handle) {
-        const s3TreeItemWin* parentItem = parent ? itemFromHandle(parent) : nullptr;
-        item->setLevel(parentItem && parentItem->level() >= 0 ? parentItem->level() + 1 : (parent ? -1 : 0));
+        s3TreeItemWin* parentWin = parentHandle ? (parent->m_tree == this ? parent : itemFromHandle(parentHandle)) : nullptr;
+        item->m_parentWin = parentWin;
+        item->setLevel(parentWin && parentWin->level() >= 0 ? parentWin->level() + 1 : (parentHandle ? -1 : 0));
     }
     item->setHandle(handle);
     if (handle)
@@ -241,7 +267,7 @@ bool s3TreeWin::insertItem(s3TreeItemWin* item, s3TreeItemWin* parent, s3TreeIte
     if (!item || (parent && !parent->isNode()))
         return false;
     HTREEITEM insertAfter = after ? after->handle() : (first ? TVI_FIRST : TVI_LAST);
-    return insertIntoControl(parent ? parent->handle() : nullptr, insertAfter, item);
+    return insertIntoControl(parent, insertAfter, item);
 }
 
 bool s3TreeWin::insertItemAt(s3TreeItemWin* item, s3TreeItemWin* position)
@@ -260,10 +286,10 @@ bool s3TreeWin::insertItemAt(s3TreeItemWin* item, s3TreeItemWin* position)
             return false;
         const bool hasChildren = send(TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(position->handle())) != 0;
         if ((state.state & TVIS_EXPANDED) || !hasChildren)
-            return insertIntoControl(position->handle(), TVI_FIRST, item);
+            return insertIntoControl(position, TVI_FIRST, item);
     }
     s3TreeItemWin* parent = parentItem(position);
-    return insertIntoControl(parent ? parent->handle() : nullptr, position->handle(), item);
+    return insertIntoControl(parent, position->handle(), item);
 }
 
 bool s3TreeWin::deleteItem(s3TreeItemWin* item)

@@ -116,7 +116,10 @@ protected:
     int appendLayoutItem(const s3TreeItemData& data, int parentRow) override;
 
 private:
-    bool insertIntoControl(HTREEITEM parent, HTREEITEM after, s3TreeItemWin* item);
+    bool insertIntoControl(s3TreeItemWin* parent, HTREEITEM after, s3TreeItemWin* item);
+    // Whether a row just inserted, without children, comes after every row
+    // of the list.
+    bool endsList(const s3TreeItemWin* item) const;
     // Deletes the row with its subtree, whatever the read-only state.
     bool removeRow(s3TreeItemWin* item);
     LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;

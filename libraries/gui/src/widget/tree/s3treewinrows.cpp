@@ -69,10 +69,7 @@ void s3TreeWin::setWidgetData(const s3WidgetDataItem& cell)
         const s3String& value = cell.value();
         const bool node = value != QLatin1String(" ");
         const bool expandable = node && value != QLatin1String("=");
-        if (node != item->isNode())
-            item->setNode(node);
-        if (expandable != item->hasChildren())
-            item->setHasChildren(expandable);
+        item->setKind(node, expandable);
         break;
     }
     case s3TreeInfo::text: item->setText(cell.singleLineValue()); break;
@@ -147,6 +144,8 @@ s3TreeItemWin* s3TreeWin::addNewItem(int rowIndex, s3TreeItemWin* parent, s3Tree
         s3TreeItemData data;
         data.setNode(true);
         item = new s3TreeItemWin(data);
+        // Goes into the control with its button.
+        item->s3TreeItem::setHasChildren(true);
     }
     if (!insertItem(item, parent, after, first)) {
         trace(s3String("s3TreeWin::addNewItem") + s3String("() s3TreeItemWin einfuegen gescheitert") + s3FormatKeyValue("rowIndex", rowIndex));
@@ -161,12 +160,8 @@ s3TreeItemWin* s3TreeWin::addNewItem(int rowIndex, s3TreeItemWin* parent, s3Tree
         removeRow(item);
         return nullptr;
     }
-    if (!source) {
-        item->setHasChildren(true);
-    } else {
-        item->setHasChildren(source->hasChildren());
+    if (source)
         item->setImages(source->image(false), source->image(true));
-    }
     return item;
 }
 
