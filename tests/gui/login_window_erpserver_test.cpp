@@ -206,6 +206,11 @@ TEST_F(LoginWindow, AWrongPasswordShowsItsTextAndTheRightOneGetsIn)
     EXPECT_EQ(glob::session()->clientName(), "Demo GmbH");
     EXPECT_EQ(glob::session()->loginName(), "clerk");
     EXPECT_TRUE(g_traced.contains("slotConnectResult() failed login 1")) << qPrintable(g_traced);
-    EXPECT_FALSE(g_traced.contains(kWrong));
-    EXPECT_FALSE(g_traced.contains(kPassword));
+    // The lines that give a secret away, to find their writer.
+    const auto leaking = [](const QString& secret) {
+        QStringList lines = g_traced.split(QLatin1Char('\n'));
+        return lines.filter(secret).join(QLatin1Char('\n')).toStdString();
+    };
+    EXPECT_FALSE(g_traced.contains(kWrong)) << leaking(kWrong);
+    EXPECT_FALSE(g_traced.contains(kPassword)) << leaking(kPassword);
 }
