@@ -4,7 +4,7 @@
 #include "generator_support.h"
 
 #include "dialog/s3windowopeners.h"
-#include "layout/makers/s3hostpane.h"
+#include "widget/image/s3bitmappane.h"
 #include "model/s3eventmodel.h"
 
 #include <core/s3language.h>
@@ -100,11 +100,9 @@ TEST_P(WindowOpeners, TheImageContainerShowsTheImageUnderItsTitle)
     EXPECT_EQ(frame->windowTitle(), s3String("Lieferschein 4711"));
     s3IWidget* pane = widgetNamed(frame, "imageContainer");
     ASSERT_NE(pane, nullptr);
-    auto* host = dynamic_cast<s3HostPane*>(pane);
-    ASSERT_NE(host, nullptr);
-    const auto* label = qobject_cast<QLabel*>(host->hosted());
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->pixmap(Qt::ReturnByValue).size(), QSize(120, 80));
+    auto* image = dynamic_cast<s3BitmapPane*>(pane);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixmapSize(), QSize(120, 80));
     EXPECT_GE(pane->size().width(), 120) << "the pane takes the picture's size";
     EXPECT_GE(pane->size().height(), 80);
     // Escape closes it as the user expects of a picture window.

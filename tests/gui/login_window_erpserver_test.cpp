@@ -36,6 +36,8 @@
 
 #include "testsupport.h"
 
+#include "widget/label/s3messagetext.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,7 +159,7 @@ TEST_F(LoginWindow, AWrongPasswordShowsItsTextAndTheRightOneGetsIn)
     auto* server = named<QComboBox>(window, "server");
     auto* user = named<QLineEdit>(window, "username");
     auto* password = named<QLineEdit>(window, "passwort");
-    auto* message = named<QLabel>(window, "loginMessage");
+    auto* message = dynamic_cast<s3MessageText*>(s3IWidgetOf(named<QWidget>(window, "loginMessage")));
     auto* logon = named<QPushButton>(window, "ExecuteLogon");
     ASSERT_TRUE(server && user && password && message && logon);
     ASSERT_EQ(server->count(), 2);
@@ -167,10 +169,11 @@ TEST_F(LoginWindow, AWrongPasswordShowsItsTextAndTheRightOneGetsIn)
     EXPECT_EQ(window->focusWidget(), user);
     screenshot(login->loginWindow(), "login_window.open.png");
 
-    // The other server by the keyboard, then back: the entry's settings follow.
-    QTest::keyClick(server, Qt::Key_Down);
+    // The other server by the keyboard (the side arrows step through a
+    // closed list), then back: the entry's settings follow.
+    QTest::keyClick(server, Qt::Key_Right);
     EXPECT_EQ(s3User::instance()->settingsDir(), "Andere");
-    QTest::keyClick(server, Qt::Key_Up);
+    QTest::keyClick(server, Qt::Key_Left);
     EXPECT_EQ(s3User::instance()->settingsDir(), "Demo");
 
     // Nothing typed: the window says so and nothing goes out.
@@ -203,6 +206,11 @@ TEST_F(LoginWindow, AWrongPasswordShowsItsTextAndTheRightOneGetsIn)
     EXPECT_EQ(glob::session()->clientName(), "Demo GmbH");
     EXPECT_EQ(glob::session()->loginName(), "clerk");
     EXPECT_TRUE(g_traced.contains("slotConnectResult() failed login 1")) << qPrintable(g_traced);
-    EXPECT_FALSE(g_traced.contains(kWrong));
-    EXPECT_FALSE(g_traced.contains(kPassword));
+    // The lines that give a secret away, to find their writer.
+    const auto leaking = [](const QString& secret) {
+        QStringList lines = g_traced.split(QLatin1Char('\n'));
+        return lines.filter(secret).join(QLatin1Char('\n')).toStdString();
+    };
+    EXPECT_FALSE(g_traced.contains(kWrong)) << leaking(kWrong);
+    EXPECT_FALSE(g_traced.contains(kPassword)) << leaking(kPassword);
 }

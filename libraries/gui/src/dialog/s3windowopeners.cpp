@@ -2,10 +2,10 @@
 
 #include "dialog/simpleeventmodel.h"
 #include "frame/s3docwindow.h"
-#include "layout/makers/s3hostpane.h"
 #include "layout/s3dialogfactory.h"
 #include "layout/s3griddata.h"
 #include "layout/s3layoutgenerator.h"
+#include "widget/image/s3bitmappane.h"
 
 #include <core/s3file.h>
 #include <core/s3imageloader.h>
@@ -17,7 +17,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 
 namespace {
 
@@ -51,17 +50,16 @@ bool s3CopyLayoutFileToTmpDir(const s3String& file, bool toVar)
     return true;
 }
 
-bool s3SetPaneImage(s3IWidget* pane, const QPixmap& pixmap)
+bool s3SetPaneImage(s3IWidget* pane, const s3String& image)
 {
-    auto* host = dynamic_cast<s3HostPane*>(pane);
-    auto* label = host ? qobject_cast<QLabel*>(host->hosted()) : nullptr;
-    if (label == nullptr)
+    auto* picture = dynamic_cast<s3BitmapPane*>(pane);
+    if (picture == nullptr || !picture->setImage(image))
         return false;
-    label->setPixmap(pixmap);
     if (s3GridData* data = pane->layoutData()) {
         // The pane takes the picture's size unless the layout fixed one.
-        data->widthHint = qMax(data->widthHint, pixmap.width());
-        data->heightHint = qMax(data->heightHint, pixmap.height());
+        const QSize size = picture->pixmapSize();
+        data->widthHint = qMax(data->widthHint, size.width());
+        data->heightHint = qMax(data->heightHint, size.height());
         data->resetCache();
     }
     return true;
@@ -83,7 +81,7 @@ s3DocWindow* s3OpenImageContainer(s3EventModel* model, const s3String& image, co
     if (!title.isEmpty())
         frame->setWindowTitle(title);
     frame->setExitOnEscape(true);
-    s3SetPaneImage(childNamed(frame, QStringLiteral("imageContainer")), s3LoadPixmap(image, false));
+    s3SetPaneImage(childNamed(frame, QStringLiteral("imageContainer")), image);
     s3AdjustFrameToLayout(frame);
     s3CenterWindow(frame, model);
     frame->show();

@@ -23,5 +23,6 @@ s3DocWindow* s3OpenImageContainer(s3EventModel* model, const s3String& image, co
 // false with the error text (message 4918) when it cannot be made.
 bool s3OpenBrowserWindow(s3EventModel*& model, s3IWidget*& pane, s3String& error);
 
-// Shows a picture in an image pane the generator made; false for other widgets.
-bool s3SetPaneImage(s3IWidget* pane, const QPixmap& pixmap);
+// Shows a picture (a file or an image name) in an image pane the generator
+// made; false for other widgets or a picture that cannot be read.
+bool s3SetPaneImage(s3IWidget* pane, const s3String& image);

@@ -2,6 +2,7 @@
 
 #include "layout/s3griddata.h"
 #include "widget/s3iwidget.h"
+#include "widget/s3pane.h"
 
 #include <QAbstractScrollArea>
 #include <QWidget>
@@ -216,6 +217,10 @@ QSize GridLayout::computeSize(s3IWidget* container, int wHint, int hHint, bool f
         own->cachedFor = request;
         own->cachedSize = size;
     }
+    // A pane asks its own container (a splitter, a scroll area) for what its grid needs.
+    if (request == QSize(-1, -1))
+        if (s3Pane* pane = container->toPane())
+            pane->setSizeHint(size);
     return size;
 }
 

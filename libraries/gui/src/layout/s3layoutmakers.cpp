@@ -1,5 +1,6 @@
 #include "layout/s3layoutmakers.h"
 
+#include "layout/makers/s3controlcells.h"
 #include "layout/makers/s3interimmakers.h"
 #include "menu/s3menumakers.h"
 #include "widget/calendar/s3calendarmakers.h"
@@ -17,39 +18,41 @@ namespace {
 
 using K = s3LayoutKind;
 
-// One row per kind, in S3_LAYOUT_KINDS order. "interim": the generator's own
-// makers (layout/makers/s3interimmakers.h) until the family named beside the
-// row brings its own; "placeholder": the factory hook's marked pane until the
-// kind's widgets exist.
+// One row per kind, in S3_LAYOUT_KINDS order. CELL: the control family's
+// maker in its grid cell (layout/makers/s3controlcells.h); "interim": the
+// generator's own makers (layout/makers/s3interimmakers.h) until the family
+// named beside the row brings its own; "placeholder": the factory hook's
+// marked pane until the kind's widgets exist.
 #define INTERIM(name) s3InterimQt##name, s3InterimNative##name
+#define CELL(name) s3QtCell##name, s3NativeCell##name
 constexpr s3KindMakers kMakers[] = {
     {K::Document, nullptr, nullptr},                 // the parse root: the generator walks it
     {K::FrameDialog, INTERIM(Frame)},                // interim: document windows
     {K::FrameMain, INTERIM(Frame)},                  // interim: document windows
     {K::Pane, s3InterimQtPane, s3MakeNativeScrollPane}, // interim: the Qt look's scrolling pane
-    {K::SplitV, s3MakeQtSplitter, s3MakeNativeSplitter},
-    {K::SplitH, s3MakeQtSplitter, s3MakeNativeSplitter},
+    {K::SplitV, s3MakeQtSplitter, s3NativeCellSplitter},
+    {K::SplitH, s3MakeQtSplitter, s3NativeCellSplitter},
     {K::NoteBook, s3MakeQtNoteBook, s3MakeNativeNoteBook},
     {K::Page, nullptr, nullptr},                     // read by the NoteBook makers
     {K::GridSpace, INTERIM(GridSpace)},              // the generator's own: an empty cell
-    {K::Static, INTERIM(Static)},                    // interim: static texts
-    {K::MessageText, INTERIM(MessageText)},          // interim: message texts
-    {K::Edit, INTERIM(Edit)},                        // interim: entry fields
+    {K::Static, CELL(Static)},
+    {K::MessageText, CELL(MessageText)},
+    {K::Edit, CELL(Edit)},
     {K::Editor, s3MakeQtEditor, s3MakeNativeEditor}, // the text editors
-    {K::Button, INTERIM(Button)},                    // interim: buttons
-    {K::ColorButton, INTERIM(ColorButton)},          // interim: buttons
-    {K::DocButton, INTERIM(Button)},                 // interim: buttons
-    {K::LinkButton, INTERIM(Button)},                // interim: buttons
-    {K::CheckBox, INTERIM(CheckBox)},                // interim: check boxes
-    {K::ComboBox, INTERIM(ComboBox)},                // interim: combo boxes
-    {K::GroupLine, INTERIM(GroupLine)},              // interim: group lines
-    {K::Image, INTERIM(Image)},                      // interim: image panes
-    {K::ImageAnimated, INTERIM(ImageAnimated)},      // interim: image panes
-    {K::ProgressBar, INTERIM(ProgressBar)},          // interim: progress bars
+    {K::Button, CELL(Button)},
+    {K::ColorButton, CELL(ColorButton)},
+    {K::DocButton, CELL(DocButton)},
+    {K::LinkButton, CELL(LinkButton)},
+    {K::CheckBox, CELL(CheckBox)},
+    {K::ComboBox, CELL(ComboBox)},
+    {K::GroupLine, CELL(GroupLine)},
+    {K::Image, CELL(Image)},
+    {K::ImageAnimated, CELL(ImageAnimated)},
+    {K::ProgressBar, CELL(ProgressBar)},
     {K::Browser, s3MakePlaceholder, s3MakePlaceholder}, // placeholder: browser panes
     {K::Chart, s3MakePlaceholder, s3MakePlaceholder},   // placeholder: charts
-    {K::Calendar, s3MakeQtCalendar, s3MakeNativeCalendar},
-    {K::ListBox, INTERIM(ListBox)},                  // interim: list boxes
+    {K::Calendar, s3QtCellCalendar, s3NativeCellCalendar},
+    {K::ListBox, CELL(ListBox)},
     {K::ListColumn, nullptr, nullptr},               // read by the ListBox makers
     {K::ListItem, nullptr, nullptr},                 // read by the ListBox makers
     {K::Table, s3MakePlaceholder, s3MakePlaceholder},   // placeholder: tables
@@ -74,6 +77,7 @@ constexpr s3KindMakers kMakers[] = {
     {K::StatusLine, s3MakeQtStatusLine, s3MakeNativeStatusLine},
 };
 #undef INTERIM
+#undef CELL
 
 static_assert(sizeof(kMakers) / sizeof(kMakers[0]) == s3LayoutKindCount,
               "the maker table holds one row per layout kind");

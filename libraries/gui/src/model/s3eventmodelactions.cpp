@@ -14,6 +14,7 @@
 #include "s3focusfunctions.h"
 #include "s3servicefunctions.h"
 #include "s3windowfunctions.h"
+#include "widget/edit/s3lineeditwin.h"
 #include "widget/table/s3table.h"
 #include "widget/tree/s3tree.h"
 
@@ -24,6 +25,9 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <platform/winuser.h>
+
+#include <QLineEdit>
 #include <QVarLengthArray>
 
 QList<s3EventModel*> s3EventModel::s_windowMenuModels;
@@ -76,13 +80,29 @@ bool s3IsHelpAction(const s3String& actionName)
     return !s3HelpContextOfAction(actionName, isExtern).isEmpty();
 }
 
+namespace {
+// A password field's text never reaches a trace: it shows as present or empty.
+bool isSecretField(s3IWidget* w)
+{
+    if (w == nullptr)
+        return false;
+    if (auto* native = dynamic_cast<s3LineEditWin*>(w))
+        return (native->zWindow::style() & ES_PASSWORD) != 0;
+    const auto* edit = qobject_cast<const QLineEdit*>(w->qWidget());
+    return edit != nullptr && edit->echoMode() != QLineEdit::Normal;
+}
+} // namespace
+
 void s3EventModel::testEvent(const s3String& className, const s3Event& event)
 {
     const s3ChildInfo& field = event.fieldChildInfo();
     const s3ChildInfo& action = event.actionChildInfo();
     const s3String tail = s3Literal("text='%1' logicalColumnIndex=%2 rowIndex=%3, actionFunction='%4' "
                                     "actionIsTableItem=%5 actionID=%6 actionName='%7'")
-                              .arg(event.fieldText(), QString::number(event.columnIndex()),
+                              .arg(isSecretField(event.widget())
+                                       ? s3String(event.fieldText().isEmpty() ? "empty" : "present")
+                                       : event.fieldText(),
+                                   QString::number(event.columnIndex()),
                                    QString::number(event.itemIndex()), s3Func2s3String(action.m_function),
                                    boolText(action.isTableItem()), QString::number(action.m_s3Item.m_s3ID),
                                    action.name());

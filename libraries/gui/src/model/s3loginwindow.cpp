@@ -6,6 +6,8 @@
 #include "layout/s3griddata.h"
 #include "layout/s3layoutgenerator.h"
 #include "model/guilogineventmodel.h"
+#include "widget/label/s3messagetext.h"
+#include "widget/label/s3statictext.h"
 #include "widget/s3iwidget.h"
 
 #include <core/s3testflagset.h>
@@ -35,7 +37,7 @@ public:
             return edit->text();
         if (auto* combo = qobject_cast<QComboBox*>(w))
             return combo->currentText();
-        if (auto* label = qobject_cast<QLabel*>(w))
+        if (auto* label = labelOf(w))
             return label->text();
         return s3String();
     }
@@ -45,7 +47,7 @@ public:
         QWidget* w = widget(name);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->setText(text);
-        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        } else if (auto* label = labelOf(w)) {
             // The field has room for two lines: a text of several lines
             // reads on as one paragraph.
             label->setText(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' ')));
@@ -156,6 +158,14 @@ public:
     }
 
 private:
+    // A label, or the label a message text shows its text in.
+    static QLabel* labelOf(QWidget* w)
+    {
+        if (auto* message = dynamic_cast<s3MessageText*>(s3IWidgetOf(w)))
+            return message->staticText() ? qobject_cast<QLabel*>(message->staticText()->qWidget()) : nullptr;
+        return qobject_cast<QLabel*>(w);
+    }
+
     QWidget* widget(const s3String& name) const
     {
         for (QWidget* w : qWidget()->findChildren<QWidget*>(name)) {

@@ -71,8 +71,11 @@ bool s3IWidget::doLayout(bool flag)
     return true;
 }
 
-QSize s3IWidget::layoutSizeHint(int width, int height, bool)
+QSize s3IWidget::layoutSizeHint(int width, int height, bool flag)
 {
+    // A container asks for what its grid needs (the panes of a splitter).
+    if (m_gridLayout && (width == -1 || height == -1))
+        return m_gridLayout->computeSize(this, width, height, flag);
     return s3LayoutPreferredSize(this, width, height);
 }
 

@@ -8,7 +8,10 @@ namespace {
 template <class Box>
 s3IWidget* make(const s3LayoutElement& element, s3IWidget* parent)
 {
-    auto* box = new Box(parent, QRect(), 0, element.has(s3LayoutAttr::EDITABLE), element.has(s3LayoutAttr::ICONS), nullptr,
+    // DIM's height counts the items the open list shows.
+    const s3LayoutAttribute* dim = element.find(s3LayoutAttr::DIM);
+    const int visible = dim && dim->count >= 2 && dim->numbers[1] > 0 ? dim->numbers[1] : 10;
+    auto* box = new Box(parent, QRect(), visible, element.has(s3LayoutAttr::EDITABLE), element.has(s3LayoutAttr::ICONS), nullptr,
                         element.has(s3LayoutAttr::READONLY), element.has(s3LayoutAttr::READONLY_AENDERN));
     box->setName(element.name());
     return box;

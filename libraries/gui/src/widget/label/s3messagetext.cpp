@@ -39,8 +39,15 @@ void s3MessageText::setWidgetData(const s3WidgetDataItem& data)
     ASSERT(1111, m_staticText != nullptr);
     m_staticText->setText(data.value());
     // The generator sets the text after the geometry: a text that no longer
-    // fits must scroll at once, not only after the next resize.
-    fitText(width(), height());
+    // fits must scroll at once, not only after the next resize. Before it has
+    // a size nothing overflows yet: its first size decides.
+    if (!size().isEmpty())
+        fitText(width(), height());
+}
+
+s3String s3MessageText::text() const
+{
+    return m_staticText ? m_staticText->text() : s3String();
 }
 
 void s3MessageText::sizeChanged(int width, int height)

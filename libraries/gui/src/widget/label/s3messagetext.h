@@ -19,6 +19,8 @@ public:
 
     void sizeChanged(int width, int height) override;
     void setWidgetData(const s3WidgetDataItem& data) override;
+    // The message it shows.
+    s3String text() const override;
 
 private:
     // Wraps the text into the scroll area once it overflows w × h; frames the area while it does.

@@ -1,0 +1,64 @@
+#include "widget/edit/s3editfieldmakers.h"
+
+#include "event/s3func.h"
+#include "layout/s3layoutelement.h"
+#include "widget/edit/s3lineedit.h"
+#include "widget/edit/s3lineeditwin.h"
+#include "widget/edit/s3plaintextedit.h"
+#include "widget/edit/s3plaintexteditwin.h"
+#include "widget/s3makersupport.h"
+
+namespace {
+
+using A = s3LayoutAttr;
+
+s3EditFieldSpec descriptionOf(const s3LayoutElement& e)
+{
+    s3EditFieldSpec spec;
+    spec.m_password = e.has(A::PASSWORD);
+    Qt::Alignment align = s3ElementAlignment(e) & Qt::AlignHorizontal_Mask;
+    const s3String type = e.text(A::TYPE);
+    if (!align)
+        align = !type.isEmpty() && s3IsRightAlignedFieldType(type) ? Qt::AlignRight : Qt::AlignLeft;
+    spec.m_alignment = int(align);
+    spec.m_readOnly = e.has(A::READONLY);
+    spec.m_readOnlyChange = e.has(A::READONLY_AENDERN);
+    spec.m_valueColor = !type.isEmpty() && s3EditFieldHasValueColor(type);
+    spec.m_text = e.text(A::TEXT);
+    return spec;
+}
+
+template <class Field>
+s3IWidget* make(const s3LayoutElement& e, s3IWidget* parent, bool multi)
+{
+    auto* field = new Field(parent, QRect(), descriptionOf(e));
+    field->setChildInfo(s3ChildInfoOfElement(e, parent));
+    field->setMaxLength(e.number(A::MAXCHAR, multi ? 2999 : 299));
+    if (multi) {
+        const s3LayoutAttribute* dim = e.find(A::DIM);
+        if (dim && dim->count >= 2 && dim->numbers[1] > 0)
+            field->setMaxLines(dim->numbers[1]);
+    }
+    field->setText(e.text(A::TEXT));
+    return field;
+}
+
+} // namespace
+
+bool s3EditElementIsMultiLine(const s3LayoutElement& e)
+{
+    const s3LayoutAttribute* dim = e.find(A::DIM);
+    return e.has(A::MULTI) || (dim && dim->count >= 2 && dim->numbers[1] > 1);
+}
+
+s3IWidget* s3MakeQtEdit(const s3LayoutElement& element, s3IWidget* parent)
+{
+    return s3EditElementIsMultiLine(element) ? make<s3PlainTextEdit>(element, parent, true)
+                                             : make<s3LineEdit>(element, parent, false);
+}
+
+s3IWidget* s3MakeNativeEdit(const s3LayoutElement& element, s3IWidget* parent)
+{
+    return s3EditElementIsMultiLine(element) ? make<s3PlainTextEditWin>(element, parent, true)
+                                             : make<s3LineEditWin>(element, parent, false);
+}

@@ -1,0 +1,235 @@
+// One layout with every kind of control, built in both looks: each element
+// gets its family's widget of the window's look, with what the text asks of it.
+#include "generator_support.h"
+
+#include "layout/s3griddata.h"
+#include "widget/button/s3checkbox.h"
+#include "widget/button/s3checkboxwin.h"
+#include "widget/button/s3pushbuttoncolor.h"
+#include "widget/button/s3pushbuttondocumentwin.h"
+#include "widget/button/s3pushbuttonlinkwin.h"
+#include "widget/calendar/s3calendarwin.h"
+#include "widget/combo/s3comboboxwin.h"
+#include "widget/edit/s3editor.h"
+#include "widget/edit/s3editorwin.h"
+#include "widget/edit/s3lineedit.h"
+#include "widget/edit/s3lineeditwin.h"
+#include "widget/edit/s3plaintextedit.h"
+#include "widget/edit/s3plaintexteditwin.h"
+#include "widget/image/s3animatedimagepane.h"
+#include "widget/image/s3bitmappanewin.h"
+#include "widget/label/s3grouplinewin.h"
+#include "widget/label/s3messagetext.h"
+#include "widget/label/s3progressbar.h"
+#include "widget/label/s3statictextwin.h"
+#include "widget/list/s3listboxwin.h"
+#include "widget/notebook/s3notebookwin.h"
+#include "widget/splitter/s3splitter.h"
+#include "widget/splitter/s3splitterwin.h"
+#include "widget/tree/s3treeqt.h"
+#include "widget/tree/s3treewin.h"
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+
+#include <functional>
+#include <QCalendarWidget>
+
+namespace {
+
+// Every control kind, two columns of label and control, as a server form has them.
+const char* const kEveryKind =
+    "DIALOG NAME \"alles\" TEXT \"Alle Elemente\" GRID_LAYOUT 2;\n"
+    "PANE NAME \"felder\" GRID_LAYOUT 3 FILL_HORIZONTAL NOAUTOSCROLL;\n"
+    "  GROUPLINE NAME \"kopf\" TEXT \"Kunde\" HSPAN END;\n"
+    "  STATIC NAME \"lnr\" TEXT \"Nummer:\"; EDIT NAME \"kdnr\" DIM 10 1 MAXCHAR 8 TEXT \"4711\" TYPE \"I\" HSPAN END;\n"
+    "  STATIC NAME \"lname\" TEXT \"Name:\"; EDIT NAME \"name\" DIM 20 1 FILL_HORIZONTAL TEXT \"Meier\" HSPAN END;\n"
+    "  STATIC TEXT \"Passwort:\"; EDIT NAME \"kennwort\" DIM 10 1 PASSWORD HSPAN END;\n"
+    "  STATIC TEXT \"Gruppe:\"; COMBOBOX NAME \"gruppe\" DIM 12 5 EDITABLE HSPAN END;\n"
+    "  STATIC TEXT \"Notiz:\" VALIGN TOP; EDIT NAME \"notiz\" DIM 20 3 HSPAN END FILL_HORIZONTAL TEXT \"Zeile\";\n"
+    "  GRIDSPACE NAME \"luecke\"; CHECKBOX NAME \"aktiv\" TEXT \"Kunde ist aktiv\" SELECTED HSPAN END;\n"
+    "  MESSAGETEXT NAME \"hinweis\" TEXT \"Ein Hinweis an den Anwender.\" HSPAN END;\n"
+    "  STATIC TEXT \"Stand:\"; PROGRESSBAR NAME \"stand\" HSPAN END;\n"
+    "  IMAGE NAME \"bild\" TEXT \"IDI_WARNING\"; DOCBUTTON NAME \"beleg\" TEXT \"Beleg\";\n"
+    "  LINKBUTTON NAME \"verweis\" TEXT \"Verweis\"; IMAGE_ANIMATED NAME \"film\";\n"
+    "END\n"
+    "CALENDAR NAME \"datum\" TEXT \"20261214\" VALIGN TOP HINDENT 8;\n"
+    "PANE NAME \"mitte\" GRID_LAYOUT 3 HSPAN END FILL_BOTH NOAUTOSCROLL VINDENT 4;\n"
+    "  LISTBOX NAME \"orte\" MULTISELECT FILL_BOTH;\n"
+    "    COLUMN TEXT \"Ort\"; COLUMN TEXT \"Betrag\" RIGHT;\n"
+    "    ITEM TEXT \"Bonn\n12,50\"; ITEM TEXT \"Ulm\n3,00\" SELECTED; ITEM TEXT \"Hof\n1,00\";\n"
+    "  END\n"
+    "  TREE NAME \"baum\" DIM 16 5 FILL_BOTH HINDENT 8;\n"
+    "    TREENODE TEXT \"Kunden\"; ITEM TEXT \"Meier\"; ITEM TEXT \"Huber\"; END\n"
+    "  END\n"
+    "  NOTEBOOK NAME \"seiten\" FILL_BOTH HINDENT 8;\n"
+    "    PAGE NAME \"eins\" TEXT \"Eins\" GRID_LAYOUT 2 SELECTED; STATIC TEXT \"Seite eins\"; END\n"
+    "    PAGE NAME \"zwei\" TEXT \"Zwei\" GRID_LAYOUT 2; STATIC TEXT \"Seite zwei\"; END\n"
+    "  END\n"
+    "  SPLIT_V NAME \"teiler\" HSPAN END FILL_BOTH VINDENT 6;\n"
+    "    PANE NAME \"links\" GRID_LAYOUT 1; EDITOR NAME \"text\" DIM 30 3; END\n"
+    "    PANE NAME \"rechts\" GRID_LAYOUT 1; STATIC TEXT \"Rechts\"; END\n"
+    "  END\n"
+    "END\n"
+    "PANE NAME \"knoepfe\" GRID_LAYOUT 3 HSPAN END FILL_HORIZONTAL NOAUTOSCROLL VINDENT 6;\n"
+    "  GRIDSPACE FILL_HORIZONTAL; COLORBUTTON NAME \"farbe\" TEXT \"Farbe\";\n"
+    "  BUTTON NAME \"ID_OK\" TEXT \"OK\" DIM 10 1 SELECTED;\n"
+    "END\n"
+    "END\n";
+
+using Check = std::function<bool(s3IWidget*)>;
+
+template <class W>
+Check is(std::function<bool(W*)> more = nullptr)
+{
+    return [more](s3IWidget* w) {
+        auto* typed = dynamic_cast<W*>(w);
+        return typed != nullptr && (!more || more(typed));
+    };
+}
+
+// A Qt-look class that the native one derives from: the widget is it, and not native.
+template <class W>
+Check isQt(std::function<bool(W*)> more = nullptr)
+{
+    const Check typed = is<W>(more);
+    return [typed](s3IWidget* w) { return typed(w) && !w->isNativeWindows(); };
+}
+
+bool textIs(s3IWidget* w, const char* text)
+{
+    return w->text() == QString::fromUtf8(text);
+}
+
+int visibleItems(s3ComboBox* combo)
+{
+    return qobject_cast<QComboBox*>(combo->qWidget())->maxVisibleItems();
+}
+
+struct KindCase
+{
+    const char* name;
+    s3LayoutKind kind;
+    Check qt;     // null: the kind makes no widget in this look
+    Check native;
+};
+
+class GeneratorKinds : public ::testing::TestWithParam<Look>
+{
+protected:
+    Look look() const { return GetParam(); }
+    void TearDown() override { delete frame; }
+    ControlClasses classes;
+    ProgramStyle style;
+    s3DocWindow* frame = nullptr;
+};
+
+std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
+{
+    return lookName(info.param);
+}
+
+QRect rectIn(s3IWidget* w, s3IWidget* top)
+{
+    const QWidget* shown = shownWidget(w);
+    return QRect(shown->mapTo(shownWidget(top)->window(), QPoint(0, 0)), shown->size());
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, GeneratorKinds, ::testing::Values(Look::Qt, Look::Native), lookParamName);
+
+TEST_P(GeneratorKinds, EveryKindIsItsFamilysWidgetWithWhatTheTextAsks)
+{
+    using K = s3LayoutKind;
+    const KindCase cases[] = {
+        {"kopf", K::GroupLine, isQt<s3GroupLine>(), is<s3GroupLineWin>()},
+        {"lnr", K::Static, isQt<s3StaticText>([](auto* w) { return textIs(w, "Nummer:"); }),
+         is<s3StaticTextWin>([](auto* w) { return textIs(w, "Nummer:"); })},
+        {"kdnr", K::Edit,
+         isQt<s3LineEdit>([](auto* w) { return w->text() == QLatin1String("4711") && w->maxLength() == 8; }),
+         is<s3LineEditWin>([](auto* w) { return w->text() == QLatin1String("4711") && w->maxLength() == 8; })},
+        {"kennwort", K::Edit, isQt<s3LineEdit>([](auto* w) { return w->echoMode() == QLineEdit::Password; }),
+         is<s3LineEditWin>([](auto* w) { return (w->zWindow::style() & ES_PASSWORD) != 0; })},
+        {"notiz", K::Edit,
+         isQt<s3PlainTextEdit>([](auto* w) { return w->maxLines() == 3 && w->text() == QLatin1String("Zeile"); }),
+         is<s3PlainTextEditWin>([](auto* w) { return w->maxLines() == 3 && w->text() == QLatin1String("Zeile"); })},
+        {"gruppe", K::ComboBox, isQt<s3ComboBox>([](auto* w) { return visibleItems(w) == 5; }),
+         is<s3ComboBoxWin>()},
+        {"aktiv", K::CheckBox, isQt<s3CheckBox>([](auto* w) { return w->isChecked(); }),
+         is<s3CheckBoxWin>([](auto* w) { return w->isChecked(); })},
+        {"hinweis", K::MessageText, is<s3MessageText>(), is<s3MessageText>()},
+        {"stand", K::ProgressBar, is<s3ProgressBar>(), is<s3ProgressBar>()},
+        {"bild", K::Image, isQt<s3BitmapPane>([](auto* w) { return !w->pixmapSize().isEmpty(); }),
+         is<s3BitmapPaneWin>([](auto* w) { return !w->pixmapSize().isEmpty(); })},
+        {"film", K::ImageAnimated, is<s3AnimatedImagePane>(), is<s3AnimatedImagePane>()},
+        {"beleg", K::DocButton, isQt<s3PushButtonDocument>(), is<s3PushButtonDocumentWin>()},
+        {"verweis", K::LinkButton, isQt<s3PushButtonLink>(), is<s3PushButtonLinkWin>()},
+        {"orte", K::ListBox, isQt<s3ListBox>([](auto* w) { return w->rowCount() == 3; }),
+         is<s3ListBoxWin>([](auto* w) { return w->rowCount() == 3; })},
+        {"datum", K::Calendar, isQt<s3Calendar>(), is<s3CalendarWin>()},
+        {"baum", K::Tree, is<s3TreeQt>(), is<s3TreeWin>()},
+        {"teiler", K::SplitV, is<s3Splitter>(), is<s3SplitterWin>()},
+        {"text", K::Editor, is<s3Editor>(), nullptr},
+        {"seiten", K::NoteBook, isQt<s3NoteBook>(), is<s3NoteBookWin>()},
+        {"luecke", K::GridSpace, is<s3Pane>(), is<s3Pane>()},
+        {"farbe", K::ColorButton, nullptr, is<s3PushButtonColor>()},
+        {"ID_OK", K::Button, isQt<s3PushButton>([](auto* w) { return textIs(w, "OK"); }),
+         is<s3PushButtonWin>([](auto* w) { return textIs(w, "OK"); })},
+    };
+
+    QString error;
+    frame = buildLayout(QString::fromLatin1(kEveryKind), look(), &error);
+    ASSERT_NE(frame, nullptr) << error.toStdString();
+    frame->show();
+    QApplication::processEvents();
+    const bool native = look() == Look::Native;
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        s3IWidget* w = widgetNamed(frame, QString::fromLatin1(c.name));
+        const Check& check = native ? c.native : c.qt;
+        if (!check) {
+            // The colour button has no Qt widget; the editor's native control
+            // depends on the rich-edit class, which the editor tests cover.
+            if (c.kind == K::ColorButton) {
+                EXPECT_EQ(w, nullptr);
+            }
+            continue;
+        }
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(check(w)) << "class " << typeid(*w).name();
+        ASSERT_NE(w->layoutData(), nullptr);
+        EXPECT_EQ(int(w->layoutData()->kind), int(c.kind));
+        // Every control shows at a size it can be used at.
+        if (c.kind != K::ImageAnimated && c.kind != K::GridSpace) {
+            EXPECT_GT(shownWidget(w)->width(), 0);
+            EXPECT_GT(shownWidget(w)->height(), 0);
+        }
+    }
+
+    // The field column lines up, the name field is the wider one, a group
+    // line reaches across its row, the calendar shows at its natural size and
+    // the splitter's panes show their content.
+    const QRect number = rectIn(widgetNamed(frame, "kdnr"), frame);
+    const QRect password = rectIn(widgetNamed(frame, "kennwort"), frame);
+    EXPECT_EQ(number.left(), password.left());
+    EXPECT_GT(rectIn(widgetNamed(frame, "name"), frame).width(), number.width());
+    EXPECT_EQ(widgetNamed(frame, "kopf")->layoutData()->hAlign, s3GridData::Fill);
+    EXPECT_GE(rectIn(widgetNamed(frame, "kopf"), frame).right(), rectIn(widgetNamed(frame, "name"), frame).right());
+    const QWidget* month = shownWidget(widgetNamed(frame, "datum"))->findChild<QCalendarWidget*>();
+    ASSERT_NE(month, nullptr);
+    EXPECT_GE(month->width(), month->sizeHint().width());
+    EXPECT_GE(month->height(), month->sizeHint().height());
+    const QRect editor = rectIn(widgetNamed(frame, "text"), frame);
+    EXPECT_GE(editor.height(), 3 * QFontMetrics(QApplication::font()).lineSpacing());
+    EXPECT_GT(editor.width(), 100);
+
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    if (!dir.isEmpty())
+        shownWidget(frame)->grab().save(QDir(dir).filePath(QStringLiteral("generator_kinds.%1.png").arg(lookName(look()))));
+}
