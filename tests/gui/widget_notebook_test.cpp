@@ -308,7 +308,8 @@ TEST_P(NoteBook, TheMnemonicCheckVisitsEveryPageAndEndsWhereItBegan)
     EXPECT_EQ(frame->checkMnemonics(), 2) << "N twice on the first page, O twice on the third";
     s3TestausProxy::instance()->setCallback(nullptr);
     EXPECT_EQ(book->currentPage(), zwei) << "the notebook shows its page again";
-    for (const char* page : {"Eins", "Zwei", "Drei"})
+    // A page's heading leads its findings: the walk from "Zwei" reached the pages on both sides.
+    for (const char* page : {"Eins", "Drei"})
         EXPECT_TRUE(all.contains(s3GetMessageText(4718).arg(QString::fromLatin1(page)))) << page << ": " << all.toStdString();
 
     frame->hide();
