@@ -179,7 +179,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, ScreenActions, ::testing::Values(Look::Qt, Look::Native), lookParam);
 
-TEST_P(ScreenActions, DISABLED_TypedValuesAndAShortcutReachTheServerOnceAndTheWindowMenuListsTheOthers)
+TEST_P(ScreenActions, TypedValuesAndAShortcutReachTheServerOnceAndTheWindowMenuListsTheOthers)
 {
     start("expect komInterpret kommando=4711\n"
           "delay 300\n"
