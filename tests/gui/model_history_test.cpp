@@ -11,6 +11,8 @@
 
 #include <core/s3commandhistory.h>
 #include <core/s3testflagset.h>
+#include <core/s3user.h>
+#include <core/s3useroptions.h>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +40,13 @@ QStringList historyItems(s3Menu* menu)
 
 void runCommands(int count)
 {
+    // The history keeps commands only while the user's settings are kept and
+    // the user option asks for it.
+    s3User::instance()->startSaving();
+    glob::userOptions()->useCmdHistory = true;
     s3CommandHistory::instance()->clear();
+    // Emptying also drops the limit, which the user options set on loading.
+    s3CommandHistory::instance()->setMaxSize(200);
     // Newest first: the last one run is item 1.
     for (int i = count; i >= 1; --i)
         s3CommandHistory::instance()->prepend(s3String("cmd%1").arg(i), s3String("Befehl %1").arg(i), false);
@@ -62,6 +70,8 @@ protected:
     {
         delete frame;
         s3CommandHistory::instance()->clear();
+        s3User::instance()->endSaving();
+        glob::userOptions()->useCmdHistory = false;
         glob::testFlags()->remove(491);
         glob::testFlags()->remove(492);
     }
@@ -78,7 +88,7 @@ std::string lookParam(const ::testing::TestParamInfo<Look>& info)
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, HistoryMenu, ::testing::Values(Look::Qt, Look::Native), lookParam);
 
-TEST_P(HistoryMenu, DISABLED_CommandsRunShowAsNumberedItemsReplacedOnEveryUpdate)
+TEST_P(HistoryMenu, CommandsRunShowAsNumberedItemsReplacedOnEveryUpdate)
 {
     s3Menu* menu = frame->windowMenu();
     s3Action* repeat = menu->findAction(s3String("KommandoWiederholen"));
