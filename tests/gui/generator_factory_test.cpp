@@ -13,6 +13,7 @@
 
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
+#include <core/s3user.h>
 
 #include "testsupport.h"
 
@@ -188,9 +189,12 @@ TEST_P(GeneratorFactory, AFileIsReadWithItsVariablesDeletedWithOption4AndStarted
 
 // A screen whose model keeps positions opens where it stood last time; with
 // nothing stored, or a place off the screen, it is centred as before.
-TEST_P(GeneratorFactory, DISABLED_AScreenOpensWhereItsModelStoredItsPlace)
+TEST_P(GeneratorFactory, AScreenOpensWhereItsModelStoredItsPlace)
 {
     QTemporaryDir dir;
+    // Positions are kept per server, as for a logged-in user.
+    const s3String serverBefore = s3User::instance()->settingsDir();
+    s3User::instance()->setSettingsDir(s3String("demo"));
     s3LocalConfig store(dir.filePath(QStringLiteral("local.ini")));
     s3EventModel::setWidgetSettingsStore(&store);
     const QRect area = s3GetWorkArea();
@@ -224,4 +228,5 @@ TEST_P(GeneratorFactory, DISABLED_AScreenOpensWhereItsModelStoredItsPlace)
         delete frame;
     }
     s3EventModel::setWidgetSettingsStore(nullptr);
+    s3User::instance()->setSettingsDir(serverBefore);
 }
