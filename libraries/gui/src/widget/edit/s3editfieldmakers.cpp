@@ -14,18 +14,18 @@ using A = s3LayoutAttr;
 
 s3EditFieldSpec descriptionOf(const s3LayoutElement& e)
 {
-    s3EditFieldSpec spec;
-    spec.m_password = e.has(A::PASSWORD);
+    s3EditFieldSpec description;
+    description.m_password = e.has(A::PASSWORD);
     Qt::Alignment align = s3ElementAlignment(e) & Qt::AlignHorizontal_Mask;
     const s3String type = e.text(A::TYPE);
     if (!align)
         align = !type.isEmpty() && s3IsRightAlignedFieldType(type) ? Qt::AlignRight : Qt::AlignLeft;
-    spec.m_alignment = int(align);
-    spec.m_readOnly = e.has(A::READONLY);
-    spec.m_readOnlyChange = e.has(A::READONLY_AENDERN);
-    spec.m_valueColor = !type.isEmpty() && s3EditFieldHasValueColor(type);
-    spec.m_text = e.text(A::TEXT);
-    return spec;
+    description.m_alignment = int(align);
+    description.m_readOnly = e.has(A::READONLY);
+    description.m_readOnlyChange = e.has(A::READONLY_AENDERN);
+    description.m_valueColor = !type.isEmpty() && s3EditFieldHasValueColor(type);
+    description.m_text = e.text(A::TEXT);
+    return description;
 }
 
 template <class Field>
