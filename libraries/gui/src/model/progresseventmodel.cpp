@@ -5,8 +5,8 @@
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
 #include "layout/s3dialogfactory.h"
+#include "layout/s3dialoglayouts.h"
 #include "layout/s3layouttext.h"
-#include "layout/s3layouttextwriter.h"
 #include "s3globaloptions.h"
 #include "s3windowfunctions.h"
 #include "widget/s3iwidget.h"
@@ -187,40 +187,11 @@ void progressEventModel::setWindowVisible(bool visible)
 
 // --- The operations of the progress services ---------------------------------------------
 
-namespace {
-s3LayoutText progressLayout(const s3String& title)
-{
-    s3LayoutText text;
-    text.beginDialog(QStringLiteral("ProgressWin"), title, QStringLiteral("GRID_LAYOUT 1 NOMARGINS"), false);
-    text.addColor(s3ThemeColor(1)).endStatement();
-    s3LayoutTextWriter::writeCentralPane(text);
-    text.beginPane(0, QStringLiteral("paneContainerAll"), 3,
-                   QStringLiteral("FILL_BOTH NOMARGINS NOVERTSPACING NOAUTOSCROLL"));
-    text.add(QStringLiteral("GRIDSPACE HINDENT NORMAL")).endStatement();
-    text.add(QStringLiteral("MESSAGETEXT HCENTER HINDENT NONE VINDENT 7 FILL_BOTH"))
-        .addQuoted(QStringLiteral("NAME"), QStringLiteral("progressText"))
-        .endStatement();
-    text.add(QStringLiteral("GRIDSPACE HINDENT NORMAL")).endStatement();
-    text.add(QStringLiteral("IMAGE_ANIMATED HCENTER HSPAN END HINDENT NONE VINDENT 7 FILL_HORIZONTAL"))
-        .addQuoted(QStringLiteral("TEXT"), QStringLiteral(":/images/vozu-loader.gif"))
-        .addQuoted(QStringLiteral("NAME"), QStringLiteral("progressIcon"))
-        .endStatement();
-    text.add(QStringLiteral("GRIDSPACE VINDENT 7")).endStatement();
-    text.addNewLine();
-    const int ids[4] = {ID_CANCEL, -1, -1, -1};
-    text.addButtonPane(1, ids, s3ThemeColor(2));
-    s3LayoutTextWriter::writeEnd(text);
-    s3LayoutTextWriter::writeEnd(text);
-    s3LayoutTextWriter::writeEnd(text);
-    return text;
-}
-} // namespace
-
 bool do_progress_makeWin(QWidget* ownerWidget, const s3String& title, const s3String& text, bool cancelAllowed,
                          progressEventModel*& model)
 {
     model = nullptr;
-    const s3LayoutText layout = progressLayout(title);
+    const s3LayoutText layout = s3DialogLayouts::progressWindow(title, s3ThemeColor(1), s3ThemeColor(2));
     s3RecordService(s3String(), s3Literal("do_progress_makeWin"), s3String());
     s3EventModel* built = new progressEventModel;
     s3DialogFactory factory(layout, s3DialogFactory::EndModelOnFailure, nullptr);
