@@ -23,7 +23,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include "ratioreporter.h"
+#include "guibenchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -178,18 +178,18 @@ BENCHMARK(BuildShowFrame300Native)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setStyle(new s3FusionStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
-    s3String error;
-    s3InitClientImages(error);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("Frame of 300 basic controls built, shown and painted, Qt look", "BuildShowFrame300Qt",
-                        "BuildShowFrame300Plain");
-    reporter.printRatio("Frame of 300 basic controls built, shown and painted, native look", "BuildShowFrame300Native",
-                        "BuildShowFrame300Plain");
-    return 0;
+    return runGuiBenchmarks(
+        argc, argv,
+        [] {
+            QApplication::setStyle(new s3FusionStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+            s3String error;
+            s3InitClientImages(error);
+            return 0;
+        },
+        [](const RatioReporter& reporter) {
+            reporter.printRatio("Frame of 300 basic controls built, shown and painted, Qt look", "BuildShowFrame300Qt",
+                                "BuildShowFrame300Plain");
+            reporter.printRatio("Frame of 300 basic controls built, shown and painted, native look", "BuildShowFrame300Native",
+                                "BuildShowFrame300Plain");
+        });
 }

@@ -16,7 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "ratioreporter.h"
+#include "guibenchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -208,22 +208,17 @@ BENCHMARK(QtFocusNextChild300)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPlainRatio("One gated user event (Qt key to the model's recvEvent) over a plain Qt event filter",
-                             "GatedEventQt", "PlainEventFilter");
-    reporter.printPlainRatio("The same in the native look", "GatedEventNative", "PlainEventFilter");
-    reporter.printPlainRatio("The same while another window waits for the server", "GatedEventQtWhileAnotherWindowWaits",
-                             "PlainEventFilter");
-    reporter.printPlainRatio("Tab step in 300 fields, order collected again, over Qt's focus chain", "TabStep300Rebuilt",
-                             "QtFocusNextChild300");
-    reporter.printPlainRatio("Tab step in 300 fields, order collected again, over the kept order", "TabStep300Rebuilt",
-                             "TabStep300Kept");
-    reporter.printPlainRatio("Native Tab step in 300 fields, order collected again, over Qt's focus chain",
-                             "TabStep300RebuiltNative", "QtFocusNextChild300");
-    return 0;
+    return runGuiBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.printPlainRatio("One gated user event (Qt key to the model's recvEvent) over a plain Qt event filter",
+                                 "GatedEventQt", "PlainEventFilter");
+        reporter.printPlainRatio("The same in the native look", "GatedEventNative", "PlainEventFilter");
+        reporter.printPlainRatio("The same while another window waits for the server", "GatedEventQtWhileAnotherWindowWaits",
+                                 "PlainEventFilter");
+        reporter.printPlainRatio("Tab step in 300 fields, order collected again, over Qt's focus chain", "TabStep300Rebuilt",
+                                 "QtFocusNextChild300");
+        reporter.printPlainRatio("Tab step in 300 fields, order collected again, over the kept order", "TabStep300Rebuilt",
+                                 "TabStep300Kept");
+        reporter.printPlainRatio("Native Tab step in 300 fields, order collected again, over Qt's focus chain",
+                                 "TabStep300RebuiltNative", "QtFocusNextChild300");
+    });
 }

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ratioreporter.h"
+#include "guibenchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,17 +136,12 @@ BENCHMARK(OpenSaveInEditor50MB)->Unit(benchmark::kMillisecond)->Iterations(2)->U
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPlainRatio("A million lines through the batched append over appendPlainText in one block", "AppendBatched/iterations:3/real_time",
-                             "AppendPlainTextOneBlock/iterations:3/real_time");
-    reporter.printPlainRatio("A 50 MB file read and written in the editors' format over its raw copy (goal <= 3x)",
-                             "ReadWrite50MB/iterations:5/real_time", "RawCopy50MB/iterations:5/real_time");
-    reporter.printPlainRatio("A 50 MB file opened into the editor and saved over its raw copy", "OpenSaveInEditor50MB/iterations:2/real_time",
-                             "RawCopy50MB/iterations:5/real_time");
-    return 0;
+    return runGuiBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.printPlainRatio("A million lines through the batched append over appendPlainText in one block", "AppendBatched/iterations:3/real_time",
+                                 "AppendPlainTextOneBlock/iterations:3/real_time");
+        reporter.printPlainRatio("A 50 MB file read and written in the editors' format over its raw copy (goal <= 3x)",
+                                 "ReadWrite50MB/iterations:5/real_time", "RawCopy50MB/iterations:5/real_time");
+        reporter.printPlainRatio("A 50 MB file opened into the editor and saved over its raw copy", "OpenSaveInEditor50MB/iterations:2/real_time",
+                                 "RawCopy50MB/iterations:5/real_time");
+    });
 }

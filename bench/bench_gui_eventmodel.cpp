@@ -11,7 +11,7 @@
 #include <QApplication>
 #include <QHash>
 
-#include "ratioreporter.h"
+#include "guibenchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -183,16 +183,11 @@ BENCHMARK(DirectEnablement111)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPlainRatio("Child lookup by name among 1,000 children over a QHash lookup (goal <= 2x)",
-                             "ChildLookupByName1000", "QHashLookupByName1000");
-    reporter.printPlainRatio("Menu update of a focus change on 111 items over setting the same states directly "
-                             "(goal <= 2x)",
-                             "UpdateMenuActions111", "DirectEnablement111");
-    return 0;
+    return runGuiBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.printPlainRatio("Child lookup by name among 1,000 children over a QHash lookup (goal <= 2x)",
+                                 "ChildLookupByName1000", "QHashLookupByName1000");
+        reporter.printPlainRatio("Menu update of a focus change on 111 items over setting the same states directly "
+                                 "(goal <= 2x)",
+                                 "UpdateMenuActions111", "DirectEnablement111");
+    });
 }

@@ -9,7 +9,7 @@
 #include "layout/s3layouttext.h"
 #include "layout/s3layouttextwriter.h"
 
-#include "ratioreporter.h"
+#include "guibenchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -194,19 +194,14 @@ BENCHMARK(RelayoutQGridLayout300)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPlainRatio("Form of 300 fields built and laid out, Qt look over QUiLoader", "BuildForm300Qt",
-                             "LoadUiForm300");
-    reporter.printPlainRatio("Form of 300 fields built and laid out, native look over QUiLoader", "BuildForm300Native",
-                             "LoadUiForm300");
-    reporter.printPlainRatio("Form laid out again after a resize, Qt look over QGridLayout", "RelayoutForm300Qt",
-                             "RelayoutQGridLayout300");
-    reporter.printPlainRatio("Form laid out again after a resize, native look over QGridLayout",
-                             "RelayoutForm300Native", "RelayoutQGridLayout300");
-    return 0;
+    return runGuiBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.printPlainRatio("Form of 300 fields built and laid out, Qt look over QUiLoader", "BuildForm300Qt",
+                                 "LoadUiForm300");
+        reporter.printPlainRatio("Form of 300 fields built and laid out, native look over QUiLoader", "BuildForm300Native",
+                                 "LoadUiForm300");
+        reporter.printPlainRatio("Form laid out again after a resize, Qt look over QGridLayout", "RelayoutForm300Qt",
+                                 "RelayoutQGridLayout300");
+        reporter.printPlainRatio("Form laid out again after a resize, native look over QGridLayout",
+                                 "RelayoutForm300Native", "RelayoutQGridLayout300");
+    });
 }

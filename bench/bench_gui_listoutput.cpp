@@ -28,7 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ratioreporter.h"
+#include "guibenchmain.h"
 
 #include <memory>
 
@@ -182,16 +182,12 @@ BENCHMARK(BM_LinesStraightIntoTheEditor)->Unit(benchmark::kMillisecond)->UseManu
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPlainRatio("lines from the server over lines straight into the editor",
-                             "BM_LinesFromTheServerIntoTheWindow/iterations:3/manual_time",
-                             "BM_LinesStraightIntoTheEditor/iterations:3/manual_time");
-    reporter.printPlainRatio("lines into the window over bare round trips",
-                             "BM_LinesFromTheServerIntoTheWindow/iterations:3/manual_time",
-                             "BM_RoundTripsToNoWindow/iterations:3/manual_time");
-    return 0;
+    return runGuiBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.printPlainRatio("lines from the server over lines straight into the editor",
+                                 "BM_LinesFromTheServerIntoTheWindow/iterations:3/manual_time",
+                                 "BM_LinesStraightIntoTheEditor/iterations:3/manual_time");
+        reporter.printPlainRatio("lines into the window over bare round trips",
+                                 "BM_LinesFromTheServerIntoTheWindow/iterations:3/manual_time",
+                                 "BM_RoundTripsToNoWindow/iterations:3/manual_time");
+    });
 }

@@ -15,7 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "ratioreporter.h"
+#include "guibenchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,13 +137,8 @@ BENCHMARK(PlainQMenuEnablement111)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPlainRatio("Enablement of a window menu of 111 items with its tool bar over a plain QMenu (goal <= 1.5x)",
-                             "WindowMenuEnablement111", "PlainQMenuEnablement111");
-    return 0;
+    return runGuiBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.printPlainRatio("Enablement of a window menu of 111 items with its tool bar over a plain QMenu (goal <= 1.5x)",
+                                 "WindowMenuEnablement111", "PlainQMenuEnablement111");
+    });
 }

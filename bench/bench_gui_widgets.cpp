@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QLabel>
 
-#include "ratioreporter.h"
+#include "guibenchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,14 +147,9 @@ BENCHMARK(CallsOnQWidget);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("Frame of 200 widgets of mixed kinds, painted", "PaintFrame200Native", "PaintFrame200Qt");
-    reporter.printPlainRatio("Interface calls through the joint template over QWidget calls", "CallsThroughTheInterface",
-                             "CallsOnQWidget");
-    return 0;
+    return runGuiBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.printRatio("Frame of 200 widgets of mixed kinds, painted", "PaintFrame200Native", "PaintFrame200Qt");
+        reporter.printPlainRatio("Interface calls through the joint template over QWidget calls", "CallsThroughTheInterface",
+                                 "CallsOnQWidget");
+    });
 }

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "ratioreporter.h"
+#include "guibenchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -150,13 +150,8 @@ BENCHMARK(PaintQtFrame200Borders)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("Frame of 200 controls without borders", "PaintNativeFrame200", "PaintQtFrame200");
-    reporter.printRatio("Frame of 200 controls with borders", "PaintNativeFrame200Borders", "PaintQtFrame200Borders");
-    return 0;
+    return runGuiBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.printRatio("Frame of 200 controls without borders", "PaintNativeFrame200", "PaintQtFrame200");
+        reporter.printRatio("Frame of 200 controls with borders", "PaintNativeFrame200Borders", "PaintQtFrame200Borders");
+    });
 }

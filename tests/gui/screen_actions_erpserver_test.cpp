@@ -4,32 +4,19 @@
 // server once, in order; the window menu lists the other open windows and
 // opens from the menu bar. With WINVYX_SCREENSHOTS set (under a real display)
 // the screen is saved there with its window menu open.
-#include "frame_support.h"
 #include "generator_support.h"
+#include "server_screen_support.h"
 
-#include "comm/connection.h"
-#include "comm/s3commhandlermainthread.h"
-#include "comm/s3commhandlersocketthread.h"
 #include "layout/s3dialogfactory.h"
 #include "menu/s3menu.h"
 #include "menu/s3menuwin.h"
 
-#include <erpserver.h>
-
-#include <shared/s3services.h>
-
 #include <platform/qtmenu.h>
-
-#include <core/s3session.h>
-#include <core/s3testflagset.h>
-
-#include "testsupport.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -55,12 +42,11 @@ const char* const kOrderScreen = "FRAME NAME \"auftrag\" TEXT \"Auftrag erfassen
                                  "STATIC TEXT \"&Artikel:\" VINDENT 4; EDIT NAME \"artikel\" DIM 20 1 VINDENT 4;\n"
                                  "END\n";
 
-// Tells the server about a field left changed by Tab and about "FileSave",
-// and takes events again when the answer is read.
-class OrderScreen : public RecordingModel
+// Tells the server about a field left changed by Tab and about "FileSave".
+class OrderScreen : public ServerScreen
 {
 public:
-    using RecordingModel::RecordingModel;
+    using ServerScreen::ServerScreen;
     void recvEvent(s3Event& event) override
     {
         RecordingModel::recvEvent(event);
@@ -69,18 +55,6 @@ public:
         else if (event.isActionType() && event.actionName() == s3Literal("FileSave"))
             do_send_komInterpret(this, 20, s3Literal("SPEICHERN"), false);
     }
-    void endServiceUX(int requestCode) override
-    {
-        ends.append(requestCode);
-        if (requestCode == 20) {
-            bool ok = false;
-            int fnr = 0;
-            s3String error;
-            R_komInterpret(this, ok, fnr, error);
-            startEvents(false);
-        }
-    }
-    QVector<int> ends;
 };
 
 struct OtherWindow {
@@ -100,53 +74,30 @@ std::string lookParam(const ::testing::TestParamInfo<Look>& info)
     return lookName(info.param);
 }
 
-class ScreenActions : public ::testing::TestWithParam<Look>
+class ScreenActions : public ServerScreenTest<OrderScreen>
 {
 protected:
     void SetUp() override
     {
-        s3InstallClientServiceHost();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(5000);
-        glob::testFlags()->insert(199);
+        ServerScreenTest::SetUp();
         glob::testFlags()->insert(native() ? 492 : 491);
-        glob::session()->setLoginName(s3Literal("clerk"));
-        glob::session()->setPassword(s3Literal("Kennwort-1"));
-        QString error;
-        const QString users = m_dir.filePath(QStringLiteral("users"));
-        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), &error))
-            << qPrintable(error);
-        m_shared = std::make_shared<erpShared>();
-        ASSERT_TRUE(m_shared->users.load(users, &error)) << qPrintable(error);
     }
     void TearDown() override
     {
         SetMenuLoopHook({});
         m_others.clear();
         delete m_frame;
-        m_server.reset();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
-        glob::testFlags()->remove(199);
         glob::testFlags()->remove(491);
         glob::testFlags()->remove(492);
-        s3SetServiceHost(nullptr);
+        ServerScreenTest::TearDown();
     }
     bool native() const { return GetParam() == Look::Native; }
 
     void start(const char* scenario)
     {
-        QString error;
-        m_shared->scenario = std::make_unique<erpScenario>();
-        ASSERT_TRUE(m_shared->scenario->parse(QString::fromUtf8(scenario), &error)) << qPrintable(error);
-        m_server = std::make_unique<erpServer>(m_shared);
-        ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
-        m_con = std::make_unique<connection>(7);
-        m_screen = new OrderScreen(m_con.get());
-        do_send_socket_connect(m_screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
-        ASSERT_TRUE(waitFor([&] { return m_screen->ends.contains(11); }));
-        bool ok = false;
-        s3String text;
-        R_socket_connect(m_screen, ok, text);
-        ASSERT_TRUE(ok) << qPrintable(text);
+        connectScreen(scenario);
+        if (HasFatalFailure())
+            return;
         s3DialogFactory factory(QString::fromLatin1(kOrderScreen), 0, nullptr);
         m_frame = factory.createDialog(m_screen);
         ASSERT_NE(m_frame, nullptr) << factory.errorText().toStdString();
@@ -154,23 +105,11 @@ protected:
         QApplication::setActiveWindow(shownWidget(m_frame)->window());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(m_frame)->window()));
     }
-    void finish()
-    {
-        do_send_socket_close(m_screen, 13);
-        EXPECT_TRUE(waitFor([&] { return m_screen->ends.contains(13); }));
-        EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
-        EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
-    }
     bool answered(int count)
     {
         return waitFor([&] { return m_screen->ends.count(20) == count && m_frame->eventsOn(); });
     }
 
-    QTemporaryDir m_dir;
-    std::shared_ptr<erpShared> m_shared;
-    std::unique_ptr<erpServer> m_server;
-    std::unique_ptr<connection> m_con;
-    OrderScreen* m_screen = nullptr;
     s3DocWindow* m_frame = nullptr;
     std::vector<std::unique_ptr<OtherWindow>> m_others;
 };
@@ -244,6 +183,8 @@ TEST_P(ScreenActions, TypedValuesAndAShortcutReachTheServerOnceAndTheWindowMenuL
         });
         QWidget* strip = MenuWidget(bar);
         ASSERT_NE(strip, nullptr);
+        // Under load the strip may not have laid out its items yet.
+        ASSERT_TRUE(waitFor([&] { return MenuItemRect(bar, 1).width() > 0 && strip->isVisible(); }));
         QTest::mouseClick(strip, Qt::LeftButton, {}, MenuItemRect(bar, 1).center());
     } else {
         QMenuBar* bar = m_frame->menuBar();
