@@ -116,11 +116,15 @@ s3IWidget* s3BuildContext::build(const s3LayoutElement& element, s3IWidget* pare
 
 GridLayout* s3BuildContext::newGridLayout(const s3LayoutElement& e) const
 {
-    // A frame keeps the dialog's distance to its border; panes and pages sit
-    // flush, their controls bring their own indent.
+    // A frame keeps the dialog's distance to its border. A pane sits flush
+    // left, top and bottom, where its controls bring their own indent, but
+    // keeps that distance on the right, so that a field that fills its row
+    // ends where the indent on the left begins; NORIGHTMARGIN gives it up.
     QMargins margins;
     if (isFrameKind(e.kind))
         margins = QMargins(0, m_metrics.vertSpacing, m_metrics.horzSpacing, m_metrics.vertSpacing);
+    else if (e.kind == s3LayoutKind::Pane)
+        margins.setRight(m_metrics.horzSpacing);
     if (e.has(s3LayoutAttr::NOMARGINS))
         margins = QMargins();
     if (e.has(s3LayoutAttr::NORIGHTMARGIN))

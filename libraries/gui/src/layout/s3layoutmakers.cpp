@@ -1,11 +1,13 @@
 #include "layout/s3layoutmakers.h"
 
+#include "frame/s3docwindowmakers.h"
 #include "layout/makers/s3controlcells.h"
-#include "layout/makers/s3interimmakers.h"
+#include "layout/makers/s3hostpane.h"
 #include "menu/s3menumakers.h"
 #include "widget/calendar/s3calendarmakers.h"
 #include "widget/edit/s3editormakers.h"
 #include "widget/notebook/s3notebookmakers.h"
+#include "widget/pane/s3panemakers.h"
 #include "widget/pane/s3scrollpanemakers.h"
 #include "widget/splitter/s3splittermakers.h"
 #include "widget/statusline/s3statuslinemakers.h"
@@ -19,22 +21,20 @@ namespace {
 using K = s3LayoutKind;
 
 // One row per kind, in S3_LAYOUT_KINDS order. CELL: the control family's
-// maker in its grid cell (layout/makers/s3controlcells.h); "interim": the
-// generator's own makers (layout/makers/s3interimmakers.h) until the family
-// named beside the row brings its own; "placeholder": the factory hook's
-// marked pane until the kind's widgets exist.
-#define INTERIM(name) s3InterimQt##name, s3InterimNative##name
+// maker in its grid cell (layout/makers/s3controlcells.h); the other rows name
+// their family's makers; "placeholder": the factory hook's marked pane
+// (layout/makers/s3hostpane.h) until the kind's widgets exist.
 #define CELL(name) s3QtCell##name, s3NativeCell##name
 constexpr s3KindMakers kMakers[] = {
     {K::Document, nullptr, nullptr},                 // the parse root: the generator walks it
-    {K::FrameDialog, INTERIM(Frame)},                // interim: document windows
-    {K::FrameMain, INTERIM(Frame)},                  // interim: document windows
-    {K::Pane, s3InterimQtPane, s3MakeNativeScrollPane}, // interim: the Qt look's scrolling pane
+    {K::FrameDialog, s3MakeQtFrame, s3MakeNativeFrame},
+    {K::FrameMain, s3MakeQtFrame, s3MakeNativeFrame},
+    {K::Pane, s3MakeQtPane, s3MakeNativeScrollPane},
     {K::SplitV, s3MakeQtSplitter, s3NativeCellSplitter},
     {K::SplitH, s3MakeQtSplitter, s3NativeCellSplitter},
     {K::NoteBook, s3MakeQtNoteBook, s3MakeNativeNoteBook},
     {K::Page, nullptr, nullptr},                     // read by the NoteBook makers
-    {K::GridSpace, INTERIM(GridSpace)},              // the generator's own: an empty cell
+    {K::GridSpace, s3MakeQtGridSpace, s3MakeNativeGridSpace},
     {K::Static, CELL(Static)},
     {K::MessageText, CELL(MessageText)},
     {K::Edit, CELL(Edit)},
@@ -76,7 +76,6 @@ constexpr s3KindMakers kMakers[] = {
     {K::ToolLogo, nullptr, nullptr},                 // read by the ToolBar makers
     {K::StatusLine, s3MakeQtStatusLine, s3MakeNativeStatusLine},
 };
-#undef INTERIM
 #undef CELL
 
 static_assert(sizeof(kMakers) / sizeof(kMakers[0]) == s3LayoutKindCount,

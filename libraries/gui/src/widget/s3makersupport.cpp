@@ -1,5 +1,7 @@
 #include "widget/s3makersupport.h"
 
+#include "event/s3func.h"
+
 #include "frame/s3docwindow.h"
 #include "layout/s3layoutelement.h"
 #include "widget/s3iwidget.h"
@@ -7,6 +9,7 @@
 s3ChildInfo s3ChildInfoOfElement(const s3LayoutElement& element, s3IWidget* parent)
 {
     s3ChildInfo info;
+    info.m_function = s3String2s3Func(element.text(s3LayoutAttr::FUNCTION));
     info.m_name = element.name();
     info.m_s3Item.m_s3ID = element.number(s3LayoutAttr::ID, -1);
     info.m_s3Item.m_s3Type = element.text(s3LayoutAttr::TYPE);
@@ -41,4 +44,12 @@ Qt::Alignment s3ElementAlignment(const s3LayoutElement& element)
     else if (v == QLatin1String("CENTER"))
         align |= Qt::AlignVCenter;
     return align;
+}
+
+QColor s3ElementColor(const s3LayoutElement& element)
+{
+    const s3LayoutAttribute* c = element.find(s3LayoutAttr::COLOR);
+    if (!c || c->valueKind != s3LayoutAttribute::Numbers || c->count < 3)
+        return QColor();
+    return QColor(qBound(0, c->numbers[0], 255), qBound(0, c->numbers[1], 255), qBound(0, c->numbers[2], 255));
 }

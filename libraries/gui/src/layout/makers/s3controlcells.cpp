@@ -40,9 +40,6 @@ using A = s3LayoutAttr;
 using K = s3LayoutKind;
 using FamilyMaker = s3IWidget* (*)(const s3LayoutElement&, s3IWidget*);
 
-// The bar between a splitter's panes.
-constexpr int kSplitterBarWidth = 6;
-
 // Heights of the Qt look's fields, measured once on throw-away widgets of the
 // application's style; the native controls of the stand-in draw with the same.
 struct NaturalSizes
@@ -284,22 +281,12 @@ s3IWidget* s3NativeCellSplitter(const s3LayoutElement& e, s3BuildContext& ctx)
     s3IWidget* splitter = s3MakeNativeSplitter(e, ctx);
     if (!splitter || ctx.failed())
         return splitter;
-    // The native splitter places its panes itself: its cell asks for the
-    // panes side by side (one above the other) with the bar between them.
-    const bool across = e.kind == K::SplitV;
-    QSize size(0, 0);
-    int panes = 0;
-    for (s3IWidget* pane : splitter->children()) {
-        if (!pane->layoutData())
-            continue;
-        const QSize s = GridLayout::preferredSize(pane, false);
-        size = across ? QSize(size.width() + s.width(), qMax(size.height(), s.height()))
-                      : QSize(qMax(size.width(), s.width()), size.height() + s.height());
-        ++panes;
-    }
-    const int bars = qMax(0, panes - 1) * kSplitterBarWidth;
-    size += across ? QSize(bars, 0) : QSize(0, bars);
-    return place(splitter, recordOf(e, ctx, size));
+    // The cell asks the splitter itself: once its panes are taken its hint
+    // holds both panes, the bar and, one above the other, the gaps beside
+    // the bar. A size worked out here apart from it came out short by them.
+    splitter->setLayoutData(ctx.layoutRecord(e).release());
+    splitter->resize(GridLayout::preferredSize(splitter, true));
+    return splitter;
 }
 
 namespace {

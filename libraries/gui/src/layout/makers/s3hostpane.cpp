@@ -1,5 +1,7 @@
 #include "layout/makers/s3hostpane.h"
 
+#include "layout/s3griddata.h"
+
 #include <platform/qtwindow.h>
 
 #include <QLabel>
@@ -62,5 +64,19 @@ s3HostPane* s3MakePlaceholderPane(s3IWidget* parent, const QString& kindName, co
     label->setStyleSheet(QStringLiteral("QLabel { border: 1px dashed gray; color: gray; }"));
     pane->host(label);
     pane->setPreferredSize(QSize(160, 60));
+    return pane;
+}
+
+s3IWidget* s3MakePlaceholder(const s3LayoutElement& e, s3BuildContext& ctx)
+{
+    s3HostPane* pane = s3MakePlaceholderPane(ctx.parent(), QLatin1String(s3LayoutKindName(e.kind)), e.name());
+    pane->setName(e.name());
+    auto data = ctx.layoutRecord(e);
+    if (data->widthHint < 0)
+        data->widthHint = 160;
+    if (data->heightHint < 0)
+        data->heightHint = 60;
+    pane->resize(data->widthHint, data->heightHint);
+    pane->setLayoutData(data.release());
     return pane;
 }

@@ -4,6 +4,7 @@
 // kinds whose families have not yet brought their widgets (notebook tab bars,
 // menu bars, calendars, progress bars, images, placeholders). In the native look
 // the Qt widget lives inside the pane's native window; it fills the pane.
+#include "layout/s3buildcontext.h"
 #include "widget/s3pane.h"
 
 #include <QPointer>
@@ -44,3 +45,7 @@ private:
 // A clearly marked stand-in pane for a kind whose widget is not built yet
 // (tables, browsers, charts): a dashed box naming the kind and the element.
 s3HostPane* s3MakePlaceholderPane(s3IWidget* parent, const QString& kindName, const QString& name);
+// The factory hook's placeholder maker (both looks) until the widgets of
+// tables, browsers and charts exist: the marked pane, 160 by 60 pixels where
+// DIM gives no size.
+s3IWidget* s3MakePlaceholder(const s3LayoutElement& element, s3BuildContext& ctx);

@@ -12,6 +12,9 @@ namespace {
 
 using A = s3LayoutAttr;
 
+constexpr s3Func kSemicolonKindObject = 24;
+constexpr s3Func kSemicolonKindTable = 25;
+
 s3EditFieldSpec descriptionOf(const s3LayoutElement& e)
 {
     s3EditFieldSpec description;
@@ -32,12 +35,18 @@ template <class Field>
 s3IWidget* make(const s3LayoutElement& e, s3IWidget* parent, bool multi)
 {
     auto* field = new Field(parent, QRect(), descriptionOf(e));
-    field->setChildInfo(s3ChildInfoOfElement(e, parent));
+    const s3ChildInfo info = s3ChildInfoOfElement(e, parent);
+    field->setChildInfo(info);
     field->setMaxLength(e.number(A::MAXCHAR, multi ? 2999 : 299));
     if (multi) {
         const s3LayoutAttribute* dim = e.find(A::DIM);
         if (dim && dim->count >= 2 && dim->numbers[1] > 0)
             field->setMaxLines(dim->numbers[1]);
+        // The server keeps these fields' lines joined by ";": typed or pasted,
+        // a ";" starts a new line. The kinds are 24 and 25, the numbers that
+        // FUNCTION "DO_OBJECT" and "DO_TABLE" give.
+        if (info.m_function == kSemicolonKindObject || info.m_function == kSemicolonKindTable)
+            field->setSemicolonMode(true);
     }
     field->setText(e.text(A::TEXT));
     return field;

@@ -458,6 +458,14 @@ void s3NoteBookPageWin::setVisible(bool visible)
     s3NoteBookPage::setVisible(visible);
 }
 
+bool s3NoteBookPageWin::mnemonicEnabled() const
+{
+    if (static_cast<const s3IWidget*>(this)->isVisible())
+        return true;
+    const s3NoteBook* book = noteBook();
+    return book && static_cast<const s3IWidget*>(book)->isVisible();
+}
+
 bool s3NoteBookPageWin::click()
 {
     if (s3NoteBook* book = noteBook())

@@ -82,7 +82,9 @@ public:
 
     s3NoteBookPageWin* toNoteBookPageWin() override { return this; }
     void setVisible(bool visible) override;
-    // A mnemonic of the tab selects the page.
+    // A mnemonic of the tab selects the page: the page takes part while it
+    // or its notebook shows, so a hidden page's tab is reached as well.
+    bool mnemonicEnabled() const override;
     bool click() override;
     // A control of the page; its window shows when the page is first shown.
     void addPendingChild(s3IWidget* widget);

@@ -2,15 +2,15 @@
 
 #include "layout/gridlayout.h"
 #include "widget/pane/s3scrollpanewin.h"
+#include "widget/s3makersupport.h"
 
 s3IWidget* s3MakeNativeScrollPane(const s3LayoutElement& e, s3BuildContext& ctx)
 {
     auto* pane = new s3ScrollPaneWin(ctx.parent());
     pane->setName(e.name());
-    const s3LayoutAttribute* c = e.find(s3LayoutAttr::COLOR);
-    if (c && c->valueKind == s3LayoutAttribute::Numbers && c->count >= 3)
-        pane->setBackgroundColor(
-            QColor(qBound(0, c->numbers[0], 255), qBound(0, c->numbers[1], 255), qBound(0, c->numbers[2], 255)));
+    const QColor color = s3ElementColor(e);
+    if (color.isValid())
+        pane->setBackgroundColor(color);
     if (!ctx.buildChildren(e, pane))
         return pane;
     const bool horizontal = e.has(s3LayoutAttr::HSCROLL);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The native look's maker for PANE: a scroll pane with the scroll bars that
-// HSCROLL and VSCROLL ask for; the Qt look's pane is the generator's.
+// HSCROLL and VSCROLL ask for; the Qt look's pane is in s3panemakers.h.
 #include "layout/s3buildcontext.h"
 
 class s3IWidget;

@@ -1,6 +1,7 @@
 #include "widget/scrollarea/s3scrollarea.h"
 
 #include "gdi/s3reffont.h"
+#include "layout/gridlayout.h"
 #include "widget/list/s3listbox.h"
 
 #include <core/s3pixmap.h>
@@ -75,12 +76,38 @@ s3IWidget* s3ScrollArea::content() const
     return s3IWidgetOf(const_cast<QWidget*>(widget()));
 }
 
+QSize s3ScrollArea::contentSize(bool flag) const
+{
+    s3IWidget* c = content();
+    if (c && c->gridLayout())
+        return GridLayout::preferredSize(c, flag);
+    const QWidget* w = widget();
+    return w ? w->sizeHint() : QSize(0, 0);
+}
+
+QSize s3ScrollArea::layoutSizeHint(int width, int height, bool flag)
+{
+    QSize size = contentSize(flag).expandedTo(QSize(0, 0));
+    if (width != -1)
+        size.setWidth(width);
+    if (height != -1)
+        size.setHeight(height);
+    return size;
+}
+
+void s3ScrollArea::resizeEvent(QResizeEvent* event)
+{
+    // The content may have grown since (panes read in later).
+    updateContentMinimumSize();
+    s3Widget<s3ScrollAreaKind>::resizeEvent(event);
+}
+
 void s3ScrollArea::updateContentMinimumSize()
 {
     QWidget* w = widget();
     if (!w)
         return;
-    const QSize hint = w->sizeHint();
+    const QSize hint = contentSize(false);
     w->setMinimumWidth(horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded ? hint.width() : 0);
     w->setMinimumHeight(verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded ? hint.height() : 0);
 }

@@ -22,15 +22,23 @@ public:
     // A content without a Qt widget changes nothing.
     void setContent(s3IWidget* content);
     s3IWidget* content() const;
+    // In a direction that scrolls, the content keeps its preferred size (a
+    // container's grid size) as its least size.
     void updateContentMinimumSize();
+    // In a grid the area asks for its content's size: a window opens as large
+    // as its content where the screen has room, and scrolls beyond.
+    QSize layoutSizeHint(int width, int height, bool flag) override;
     // Scrolls so that the child, a widget inside the content, is seen.
     void ensureWidgetVisible(s3IWidget* child);
     QSize singleStep() const { return m_singleStep; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QSize contentSize(bool flag) const;
+
     QSize m_singleStep;
 };
 

@@ -1,0 +1,51 @@
+#include "frame/s3docwindowmakers.h"
+
+#include "frame/s3docwindow.h"
+#include "frame/s3docwindowwin.h"
+#include "layout/s3layoutelement.h"
+#include "widget/s3makersupport.h"
+
+#include <QApplication>
+
+namespace {
+
+using A = s3LayoutAttr;
+
+s3DocWindow* makeFrame(const s3LayoutElement& e, s3BuildContext& ctx, bool native)
+{
+    s3DocWindow::Kind kind = s3DocWindow::NormalWindow;
+    int sub = 0;
+    if (const s3LayoutAttribute* submask = e.find(A::SUBMASK)) {
+        if (submask->valueKind == s3LayoutAttribute::Word) {
+            kind = s3DocWindow::ZoomWindow;
+        } else {
+            kind = s3DocWindow::SubWindow;
+            sub = submask->numbers[0];
+        }
+    }
+    // The native look's window runs its menu commands and tool-bar clicks itself.
+    s3DocWindow* frame = ctx.frameMaker() ? ctx.frameMaker()(kind, sub, native)
+                         : native         ? new s3DocWindowWin(nullptr, kind, sub)
+                                          : new s3DocWindow(nullptr, kind, sub, false);
+    if (ctx.windowFlags() != Qt::WindowFlags())
+        frame->setWindowFlags(ctx.windowFlags() | Qt::Window | Qt::WindowCloseButtonHint);
+    const s3String title = e.text(A::TEXT);
+    frame->setWindowTitle(title.isEmpty() ? s3String(QApplication::applicationDisplayName()) : title);
+    frame->setName(e.name());
+    const QColor color = s3ElementColor(e);
+    if (color.isValid())
+        frame->setBackgroundColor(color);
+    return frame;
+}
+
+} // namespace
+
+s3IWidget* s3MakeQtFrame(const s3LayoutElement& e, s3BuildContext& ctx)
+{
+    return makeFrame(e, ctx, false);
+}
+
+s3IWidget* s3MakeNativeFrame(const s3LayoutElement& e, s3BuildContext& ctx)
+{
+    return makeFrame(e, ctx, true);
+}
