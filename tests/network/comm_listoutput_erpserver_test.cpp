@@ -14,6 +14,7 @@
 #include <core/s3messagedictionary.h>
 #include <core/s3tempdir.h>
 
+#include <platform/qtmenu.h>
 #include <platform/qtwindow.h>
 
 #include <QPushButton>
@@ -294,4 +295,72 @@ TEST_P(ServerProgram, WindowsTheServerOpenedCloseCleanlyWhenItsConnectionDrops)
         << "the dialog, the output window and the screen go with their connection";
     delete screenFrame.data();
     s3ConnectionList::closeAllConnections();
+}
+
+namespace {
+
+// The widget a person's keys reach for a window of either look.
+QWidget* keyboardOf(s3DocWindow* frame)
+{
+    return frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId())) : frame->qWidget();
+}
+
+// Alt with the menu's mnemonic, then the entry's mnemonic in the open menu,
+// as a clerk picks a menu entry by keyboard.
+void pickByKeys(s3DocWindow* frame, Qt::Key menu, Qt::Key entry)
+{
+    QWidget* window = keyboardOf(frame);
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window->window());
+    if (frame->isNativeWindows()) {
+        SetMenuLoopHook([entry] {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            QTest::keyClick(target ? target : MenuWidget(OpenPopupMenu()), entry);
+        });
+        QTest::keyClick(window, menu, Qt::AltModifier);
+        SetMenuLoopHook({});
+        return;
+    }
+    QTest::keyClick(window, menu, Qt::AltModifier);
+    QWidget* popup = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (popup = QApplication::activePopupWidget()) != nullptr; }, 3000))
+        << "the menu opens";
+    QTest::keyClick(popup, entry);
+}
+
+} // namespace
+
+TEST_P(ServerProgram, TheClerkStopsContinuesAndAbortsThroughTheOutputWindowsMenu)
+{
+    run(QStringLiteral("  send lg_makeWin title=Umsatzliste tempLayoutFileName=listoutput.lay\n"
+                       "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
+                       "  send lg_lineout lgEvtModelId=1 line=eins lf=true\n"
+                       "  expect lg_lineout gestoppt=false abbruchGedrueckt=false\n"
+                       "  delay 3000\n"
+                       "  send lg_lineout lgEvtModelId=1 line=zwei lf=true\n"
+                       "  expect lg_lineout gestoppt=true abbruchGedrueckt=false\n"
+                       "  send pause evtModelId=1 pauseTitel=\"\" pauseText=\"\"\n"
+                       "  expect pause abgebrochen=false\n"
+                       "  send lg_lineout lgEvtModelId=1 line=drei lf=true\n"
+                       "  expect lg_lineout gestoppt=false abbruchGedrueckt=false\n"
+                       "  delay 3000\n"
+                       "  send lg_lineout lgEvtModelId=1 line=vier lf=true\n"
+                       "  expect lg_lineout gestoppt=false abbruchGedrueckt=true\n"
+                       "  send lg_endWin lgEvtModelId=1 fensterSchliessen=true\n"
+                       "  expect lg_endWin\n"));
+    zubOutputEventModel* model = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (model = liveModel<zubOutputEventModel>()) != nullptr; }));
+    s3DocWindow* frame = model->aktFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(waitFor([&] { return outputText(model).contains(QStringLiteral("eins")); }));
+    // Liste > Anhalten while the server waits; the next line tells it.
+    pickByKeys(frame, Qt::Key_L, Qt::Key_A);
+    ASSERT_TRUE(waitFor([&] { return model->pauseConnection() != nullptr; }, 8000)) << "the output pauses";
+    // Liste > Weiter ends the pause.
+    pickByKeys(frame, Qt::Key_L, Qt::Key_W);
+    ASSERT_TRUE(waitFor([&] { return model->pauseConnection() == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return outputText(model).contains(QStringLiteral("drei")); }));
+    // Liste > Abbrechen.
+    pickByKeys(frame, Qt::Key_L, Qt::Key_B);
+    expectServerSatisfied();
 }

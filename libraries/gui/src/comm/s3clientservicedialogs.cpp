@@ -4,6 +4,7 @@
 #include "comm/s3clientservicehost.h"
 
 #include "comm/connection.h"
+#include "comm/s3eventmodellist.h"
 
 #include "dialog/s3calendardialog.h"
 #include "dialog/s3listboxdialog.h"
@@ -11,8 +12,12 @@
 #include "dialog/s3readstringdialog.h"
 #include "dialog/simpleeventmodel.h"
 #include "frame/s3docwindow.h"
+#include "layout/s3dialogfactory.h"
 #include "model/s3listboxdialogeventmodel.h"
+#include "model/s3modalcallscreeneditoreventmodel.h"
 #include "model/s3texteditoreventmodel.h"
+#include "model/verbindereventmodel.h"
+#include "model/zuboutputeventmodel.h"
 #include "screen/s3screenfactory.h"
 
 #include <core/s3messagedictionary.h>
@@ -39,7 +44,30 @@ int readStringWidth(int lines, int chars)
     return 0;
 }
 
+// A dialog the server asks for over a list output window comes up centred on
+// that window rather than wherever the waiting command request has no window.
+s3DocWindow* placedOver(s3DocWindow* dialog, s3DocWindow* parentFrame)
+{
+    if (dialog != nullptr && parentFrame != nullptr && parentFrame->isVisible())
+        s3CenterWindow(dialog, parentFrame->eventModel());
+    return dialog;
+}
+
 } // namespace
+
+s3DocWindow* s3ServiceDialogParent(s3ServiceEndpoint* con, s3EventModel* waitingModel)
+{
+    auto* c = static_cast<connection*>(con);
+    if (c == nullptr || qobject_cast<verbinderEventModel*>(waitingModel) == nullptr)
+        return nullptr;
+    auto* output = qobject_cast<zubOutputEventModel*>(c->eventModelList().lastModel());
+    s3DocWindow* frame = output != nullptr ? output->aktFrame() : nullptr;
+    if (frame == nullptr)
+        return nullptr;
+    if (frame->isVisible())
+        s3SetForegroundWindow(frame);
+    return frame;
+}
 
 s3EventModel* s3ClientServiceHost::SERVER_DO_showScreen(s3ServiceEndpoint* con, s3EventModel* model,
                                                         const s3Request_showScreen& request)
@@ -63,13 +91,16 @@ void s3ClientServiceHost::SERVER_RETURN_showScreen(s3EventModel* model, s3Answer
     answer.ok = model != nullptr;
 }
 
-s3EventModel* s3ClientServiceHost::SERVER_DO_readString(s3ServiceEndpoint*, s3EventModel* model,
+s3EventModel* s3ClientServiceHost::SERVER_DO_readString(s3ServiceEndpoint* con, s3EventModel* model,
                                                         const s3Request_readString& request)
 {
-    return modelOf(s3ReadStringDialog(model, s3Literal("SERVER_DO_readString"), request.titel, request.anfText,
-                                      request.vorbel, request.anzz, readStringWidth(request.anzz, request.anzc),
-                                      request.anzc, request.leerErlaubt, false, request.passwdHide,
-                                      request.numberCharAllowed, false, nullptr));
+    s3DocWindow* parent = s3ServiceDialogParent(con, model);
+    return modelOf(placedOver(s3ReadStringDialog(model, s3Literal("SERVER_DO_readString"), request.titel,
+                                                 request.anfText, request.vorbel, request.anzz,
+                                                 readStringWidth(request.anzz, request.anzc), request.anzc,
+                                                 request.leerErlaubt, false, request.passwdHide,
+                                                 request.numberCharAllowed, false, nullptr),
+                              parent));
 }
 
 void s3ClientServiceHost::SERVER_RETURN_readString(s3EventModel* model, s3Answer_readString& answer)
@@ -83,7 +114,7 @@ void s3ClientServiceHost::SERVER_RETURN_readString(s3EventModel* model, s3Answer
     answer.eingabe = text;
 }
 
-s3EventModel* s3ClientServiceHost::SERVER_DO_dialogBox(s3ServiceEndpoint*, s3EventModel* model,
+s3EventModel* s3ClientServiceHost::SERVER_DO_dialogBox(s3ServiceEndpoint* con, s3EventModel* model,
                                                        const s3Request_dialogBox& request)
 {
     const int buttonSet = s3ButtonSetFromName(request.buttons);
@@ -94,8 +125,11 @@ s3EventModel* s3ClientServiceHost::SERVER_DO_dialogBox(s3ServiceEndpoint*, s3Eve
             s3Literal("SERVER_DO_dialogBox() unknown button set '%1'").arg(request.buttons));
         return nullptr;
     }
-    s3DocWindow* frame = s3MessageBox(model, s3Literal("SERVER_DO_dialogBox"), request.titel, request.inhalt,
-                                      buttonSet, s3IconForButtonSet(buttonSet), false, nullptr);
+    s3DocWindow* parent = s3ServiceDialogParent(con, model);
+    s3DocWindow* frame = placedOver(s3MessageBox(model, s3Literal("SERVER_DO_dialogBox"), request.titel,
+                                                 request.inhalt, buttonSet, s3IconForButtonSet(buttonSet), false,
+                                                 nullptr),
+                                    parent);
     simpleEventModel* box = nullptr;
     if (glob::testFlags()->contains(199) && s3AsSimpleEventModel(modelOf(frame), box)) {
         // Automatic tests answer two known questions without a click.
@@ -123,14 +157,16 @@ void s3ClientServiceHost::SERVER_RETURN_dialogBox(s3EventModel* model, s3Answer_
     }
 }
 
-s3EventModel* s3ClientServiceHost::SERVER_DO_errorMessage(s3ServiceEndpoint*, s3EventModel* model,
+s3EventModel* s3ClientServiceHost::SERVER_DO_errorMessage(s3ServiceEndpoint* con, s3EventModel* model,
                                                           const s3Request_errorMessage& request)
 {
-    return modelOf(s3MessageBox(model, s3Literal("SERVER_DO_errorMessage"), request.titel, request.inhalt, BU_OK,
-                                s3Literal("IDI_WARNING"), false, nullptr));
+    s3DocWindow* parent = s3ServiceDialogParent(con, model);
+    return modelOf(placedOver(s3MessageBox(model, s3Literal("SERVER_DO_errorMessage"), request.titel,
+                                           request.inhalt, BU_OK, s3Literal("IDI_WARNING"), false, nullptr),
+                              parent));
 }
 
-s3EventModel* s3ClientServiceHost::SERVER_DO_listboxDialog(s3ServiceEndpoint*, s3EventModel* model,
+s3EventModel* s3ClientServiceHost::SERVER_DO_listboxDialog(s3ServiceEndpoint* con, s3EventModel* model,
                                                            const s3Request_listboxDialog& request)
 {
     QStringList headings;
@@ -148,8 +184,11 @@ s3EventModel* s3ClientServiceHost::SERVER_DO_listboxDialog(s3ServiceEndpoint*, s
         row.spanned = item.firstColumnSpanned();
         rows.append(row);
     }
-    return modelOf(s3ListBoxDialog(model, s3Literal("SERVER_DO_listboxDialog"), request.title, headings, alignments,
-                                   rows, request.multiSelection, request.readOnly, -1, false, nullptr));
+    s3DocWindow* parent = s3ServiceDialogParent(con, model);
+    return modelOf(placedOver(s3ListBoxDialog(model, s3Literal("SERVER_DO_listboxDialog"), request.title, headings,
+                                              alignments, rows, request.multiSelection, request.readOnly, -1, false,
+                                              nullptr),
+                              parent));
 }
 
 void s3ClientServiceHost::SERVER_RETURN_listboxDialog(s3EventModel* model, s3Answer_listboxDialog& answer)
@@ -182,11 +221,13 @@ void s3ClientServiceHost::SERVER_RETURN_textEditorDialog(s3EventModel* model, s3
         editor->result(answer.ok, answer.cancel);
 }
 
-s3EventModel* s3ClientServiceHost::SERVER_DO_calendarDialog(s3ServiceEndpoint*, s3EventModel* model,
+s3EventModel* s3ClientServiceHost::SERVER_DO_calendarDialog(s3ServiceEndpoint* con, s3EventModel* model,
                                                             const s3Request_calendarDialog& request)
 {
-    return modelOf(s3CalendarDialog(model, s3Literal("SERVER_DO_calendarDialog"), request.titel, request.startdatum,
-                                    false, nullptr));
+    s3DocWindow* parent = s3ServiceDialogParent(con, model);
+    return modelOf(placedOver(s3CalendarDialog(model, s3Literal("SERVER_DO_calendarDialog"), request.titel,
+                                               request.startdatum, false, nullptr),
+                              parent));
 }
 
 void s3ClientServiceHost::SERVER_RETURN_calendarDialog(s3EventModel* model, s3Answer_calendarDialog& answer)
@@ -197,4 +238,38 @@ void s3ClientServiceHost::SERVER_RETURN_calendarDialog(s3EventModel* model, s3An
     answer.ok = s3CalendarDialogText(model, date);
     if (answer.ok)
         answer.datum = date;
+}
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_callScreenEditorVartab(s3ServiceEndpoint*, s3EventModel*,
+                                                                    const s3Request_callScreenEditorVartab& request)
+{
+    auto* call = new s3ModalCallScreenEditorEventModel;
+    call->callScreenEditorForScreen(request.maskNr, request.maskPrio, request.std);
+    return call;
+}
+
+void s3ClientServiceHost::SERVER_RETURN_callScreenEditorVartab(s3EventModel* model,
+                                                               s3Answer_callScreenEditorVartab& answer)
+{
+    answer.ok = false;
+    answer.errText.clear();
+    if (auto* call = qobject_cast<s3ModalCallScreenEditorEventModel*>(model))
+        answer.ok = call->callbackResult(answer.errText);
+}
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_callScreenEditorInfosystem(
+    s3ServiceEndpoint*, s3EventModel*, const s3Request_callScreenEditorInfosystem& request)
+{
+    auto* call = new s3ModalCallScreenEditorEventModel;
+    call->callScreenEditorForArea(request.arb, request.such, request.maskPrio, request.std);
+    return call;
+}
+
+void s3ClientServiceHost::SERVER_RETURN_callScreenEditorInfosystem(s3EventModel* model,
+                                                                   s3Answer_callScreenEditorInfosystem& answer)
+{
+    answer.ok = false;
+    answer.errText.clear();
+    if (auto* call = qobject_cast<s3ModalCallScreenEditorEventModel*>(model))
+        answer.ok = call->callbackResult(answer.errText);
 }

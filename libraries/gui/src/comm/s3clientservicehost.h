@@ -83,6 +83,16 @@ public:
     s3EventModel* SERVER_DO_calendarDialog(s3ServiceEndpoint* con, s3EventModel* model,
                                            const s3Request_calendarDialog& request) override;
     void SERVER_RETURN_calendarDialog(s3EventModel* model, s3Answer_calendarDialog& answer) override;
+    // The local screen editor opens a screen by number or an info-system area;
+    // the server waits until the editor replied.
+    s3EventModel* SERVER_DO_callScreenEditorVartab(s3ServiceEndpoint* con, s3EventModel* model,
+                                                   const s3Request_callScreenEditorVartab& request) override;
+    void SERVER_RETURN_callScreenEditorVartab(s3EventModel* model,
+                                              s3Answer_callScreenEditorVartab& answer) override;
+    s3EventModel* SERVER_DO_callScreenEditorInfosystem(s3ServiceEndpoint* con, s3EventModel* model,
+                                                       const s3Request_callScreenEditorInfosystem& request) override;
+    void SERVER_RETURN_callScreenEditorInfosystem(s3EventModel* model,
+                                                  s3Answer_callScreenEditorInfosystem& answer) override;
 
     // Output and progress windows and the pause of a running output
     // (s3clientservicelists.cpp), addressed by their ids in the connection's list.
@@ -129,3 +139,9 @@ public:
 private:
     s3ClientServiceHost() = default;
 };
+
+class s3DocWindow;
+// The window a server dialog comes up over: while a command request waits,
+// the connection's last registered list output window, brought to the front
+// when shown; none otherwise (the dialog is then modal to the waiting model only).
+s3DocWindow* s3ServiceDialogParent(s3ServiceEndpoint* con, s3EventModel* waitingModel);

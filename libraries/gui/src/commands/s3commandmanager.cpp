@@ -3,6 +3,7 @@
 #include "commands/commandovervieweventmodel.h"
 #include "commands/s3screeneditor.h"
 #include "comm/connection.h"
+#include "comm/s3httpclient.h"
 #include "comm/s3callbackeventmodel.h"
 #include "comm/s3connectionlist.h"
 #include "comm/s3eventmodellist.h"
@@ -74,6 +75,48 @@ int s3CommandManager::screenEditorPortOffset() const
 int s3CommandManager::screenEditorPort() const
 {
     return s3ScreenEditorPort(m_screenEditorPortToUse, m_screenEditorPortBase, s3TerminalSessionNumber());
+}
+
+bool s3CommandManager::openScreenEditorScreen(s3HttpClient* client, int screenNumber, int priority, bool standard)
+{
+    return callScreenEditor(client, s3Literal("screenNumber=%1").arg(screenNumber), priority, standard);
+}
+
+bool s3CommandManager::openScreenEditorInfosystem(s3HttpClient* client, const s3String& area,
+                                                  const s3String& searchWord, int priority, bool standard)
+{
+    return callScreenEditor(client,
+                            s3Literal("area=%1&searchWord=%2").arg(area.percentEncoded(), searchWord.percentEncoded()),
+                            priority, standard);
+}
+
+bool s3CommandManager::callScreenEditor(s3HttpClient* client, const s3String& requestPart, int priority,
+                                        bool standard)
+{
+    if (client == nullptr)
+        return false;
+    const s3String address = s3ScreenEditorUrl(screenEditorPort(), requestPart, priority, standard);
+    if (flag(123))
+        trace(s3Literal("s3CommandManager::callScreenEditor() %1").arg(address));
+    connect(client, &s3HttpClient::finished, this, &s3CommandManager::slotScreenEditorFinished);
+    if (!client->get(address)) {
+        client->deleteLater();
+        return false;
+    }
+    return true;
+}
+
+void s3CommandManager::slotScreenEditorFinished(s3HttpClient* client, int, const QByteArray& content,
+                                                const QString&, const QStringList&, bool error,
+                                                const s3String& errorText)
+{
+    if (client != nullptr)
+        client->deleteLater();
+    const s3String ports = s3ScreenEditorPortDescription(m_screenEditorPortToUse, m_screenEditorPortBase,
+                                                         screenEditorPort());
+    const s3String text = error ? s3ScreenEditorTransportErrorText(ports, errorText)
+                                : s3ScreenEditorReplyError(QString::fromUtf8(content), ports);
+    emit signalFinishedCallScreenEditor(text.isEmpty(), text);
 }
 
 s3CommandManager::~s3CommandManager()

@@ -14,6 +14,7 @@
 
 class s3CallbackEventModel;
 class s3EventModel;
+class s3HttpClient;
 class verbinderEventModel;
 
 // Where a command comes from. A "%" command starts a program as the user, so it
@@ -55,6 +56,15 @@ public:
     int screenEditorPortBase() const { return m_screenEditorPortBase; }
     int screenEditorPortOffset() const;
     int screenEditorPort() const;
+    // Asks the local screen editor to open a numbered screen, or the screen of
+    // an info-system area found by a search word. The caller makes the client
+    // and listens to signalFinishedCallScreenEditor; the manager deletes the
+    // client once the reply is read. False when the request could not start
+    // (the client is then deleted and no signal comes).
+    bool openScreenEditorScreen(s3HttpClient* client, int screenNumber, int priority, bool standard);
+    bool openScreenEditorInfosystem(s3HttpClient* client, const s3String& area, const s3String& searchWord,
+                                    int priority, bool standard);
+    bool callScreenEditor(s3HttpClient* client, const s3String& requestPart, int priority, bool standard);
 
     // A "%" command line split into the program and its arguments, without a
     // shell: the program is the first word or a double-quoted path, the
@@ -65,6 +75,9 @@ public:
 
 public slots:
     void slotRequestResult(bool ok, s3String resultString);
+    void slotScreenEditorFinished(s3HttpClient* client, int statusCode, const QByteArray& content,
+                                  const QString& location, const QStringList& cookies, bool error,
+                                  const s3String& errorText);
 
 signals:
     void signalFinishedCallScreenEditor(bool ok, s3String errorText);
