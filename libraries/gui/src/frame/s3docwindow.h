@@ -109,6 +109,9 @@ public:
     void enableToolButton(int id, bool enabled);
     void checkToolButton(int id, bool checked);
     void removeToolButton(int id);
+    // After a theme change: every tool bar of the window takes the theme's
+    // colours, lines and paddings anew and is drawn again.
+    void updateToolBarsWin();
     // The Qt tool button of the menu item of the Menu event being handled
     // (null when none); the server's popup menu opens at it.
     void findMenuToolButton(int menuItemId);

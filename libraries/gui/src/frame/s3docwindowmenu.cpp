@@ -60,3 +60,9 @@ void s3DocWindow::removeToolButton(int id)
     s3ToolBar::forEachBarOf(this, [&](s3ToolBar* bar) { bar->removeButton(id); });
     s3ToolBarWin::forEachBarOf(this, [&](s3ToolBarWin* bar) { bar->removeButton(id); });
 }
+
+void s3DocWindow::updateToolBarsWin()
+{
+    s3ToolBarWin::forEachBarOf(this, [](s3ToolBarWin* bar) { bar->reloadTheme(); });
+    s3ToolBar::forEachBarOf(this, [](s3ToolBar* bar) { bar->reloadTheme(); });
+}

@@ -6,6 +6,7 @@
 #include "model/s3loginwindow.h"
 #include "model/verbindereventmodel.h"
 #include "s3startvalues.h"
+#include "widget/button/s3pushbutton.h"
 
 #include <socket/so_pak.h>
 
@@ -189,6 +190,11 @@ void guiloginEventModel::applyServerEntry(int index)
     serverFlags->addFromText(m_ownServerFlags);
     serverFlags->addFromText(entry.serverFlags);
     glob::themeConfig()->init();
+    // The entry's theme reaches what is already built: button icons and
+    // the window's tool bars.
+    s3PushButton::clearButtonTypeIconCache();
+    if (m_window)
+        m_window->updateToolBarsWin();
     trace(s3Literal("applyServerEntry() '%1'").arg(entry.name));
 }
 

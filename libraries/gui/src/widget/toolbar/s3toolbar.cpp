@@ -147,6 +147,16 @@ s3ToolBarTheme& s3ToolBar::buttonMetrics()
     return m_theme;
 }
 
+void s3ToolBar::reloadTheme()
+{
+    m_theme = s3ToolBarTheme();
+    applyItemMargins();
+    updateExtensionIcon();
+    update();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->update();
+}
+
 void s3ToolBar::setBottomBorder()
 {
     if (m_bottomBorder)

@@ -47,6 +47,9 @@ public:
     QToolButton* extensionButton() const;
 
     s3ToolBarTheme& buttonMetrics();
+    // After a theme change: the record is read again on the next use, the
+    // item margins follow its lines and the bar is drawn again.
+    void reloadTheme();
     int kind() const { return m_kind; }
     bool smallIcons() const { return m_smallIcons; }
     void setBottomBorder();
