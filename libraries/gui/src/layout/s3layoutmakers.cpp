@@ -4,6 +4,7 @@
 #include "layout/makers/s3controlcells.h"
 #include "layout/makers/s3hostpane.h"
 #include "menu/s3menumakers.h"
+#include "widget/browser/s3browser.h"
 #include "widget/calendar/s3calendarmakers.h"
 #include "widget/edit/s3editormakers.h"
 #include "widget/notebook/s3notebookmakers.h"
@@ -49,7 +50,7 @@ constexpr s3KindMakers kMakers[] = {
     {K::Image, CELL(Image)},
     {K::ImageAnimated, CELL(ImageAnimated)},
     {K::ProgressBar, CELL(ProgressBar)},
-    {K::Browser, s3MakePlaceholder, s3MakePlaceholder}, // placeholder: browser panes
+    {K::Browser, s3MakeBrowserPane, s3MakeBrowserPane}, // browser panes: the view comes on first need
     {K::Chart, s3MakePlaceholder, s3MakePlaceholder},   // placeholder: charts
     {K::Calendar, s3QtCellCalendar, s3NativeCellCalendar},
     {K::ListBox, CELL(ListBox)},

@@ -7,6 +7,7 @@
 #include "frame/s3docwindow.h"
 #include "layout/s3dialogfactory.h"
 #include "model/s3enddialog.h"
+#include "model/s3sessionstatusline.h"
 #include "widget/filedialog/s3filedialog.h"
 
 #include <shared/s3services.h>
@@ -96,6 +97,7 @@ void s3TextEditorEventModel::editorTextChanged()
 void s3TextEditorEventModel::initWidgets()
 {
     s3EditorEventModel::initWidgets();
+    s3ShowSessionInStatusLine(getConnection(), this);
     if (m_readOnly)
         for (const char* name : kReadOnlyChildren)
             setChildReadOnlyByName(s3ChildNameKey{s3String(QString::fromLatin1(name)), false}, true, -1);
