@@ -105,8 +105,8 @@ const GridCase kCases[] = {
      {{"a", 40, 20}, {"b", 100, 20}, {"c", 30, 10}, {"d", 30, 10}, {"e", 30, 10}},
      QSize(200, 100),
      true,
-     {{"a", {160, 0, 40, 20}}, {"b", {60, 0, 100, 20}}, {"c", {170, 20, 30, 10}}, {"d", {130, 20, 30, 10}},
-      {"e", {80, 20, 30, 10}}}},
+     {{"a", {152, 0, 40, 20}}, {"b", {52, 0, 100, 20}}, {"c", {162, 20, 30, 10}}, {"d", {122, 20, 30, 10}},
+      {"e", {72, 20, 30, 10}}}},
     {"END spans the row, RIGHT reaches the right edge",
      "PANE GRID_LAYOUT 2 NOVERTSPACING;\n"
      "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\" HSPAN END RIGHT; NEWLINE;\n"
@@ -114,7 +114,7 @@ const GridCase kCases[] = {
      {{"a", 40, 10}, {"b", 20, 10}, {"c", 40, 10}, {"d", 30, 10}},
      QSize(200, 50),
      false,
-     {{"a", {0, 0, 40, 10}}, {"b", {50, 0, 20, 10}}, {"c", {0, 10, 40, 10}}, {"d", {170, 10, 30, 10}}}},
+     {{"a", {0, 0, 40, 10}}, {"b", {50, 0, 20, 10}}, {"c", {0, 10, 40, 10}}, {"d", {162, 10, 30, 10}}}},
     {"a full row wraps by itself",
      "PANE GRID_LAYOUT 2 NOVERTSPACING;\nGRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\"; GRIDSPACE NAME \"c\";\nEND\n",
      {{"a", 20, 10}, {"b", 20, 10}, {"c", 20, 10}},
@@ -141,7 +141,18 @@ const GridCase kCases[] = {
      {{"a", 40, 10}, {"b", 30, 10}, {"c", 50, 20}},
      QSize(200, 100),
      false,
-     {{"a", {0, 0, 40, 10}}, {"b", {40, 0, 160, 10}}, {"c", {0, 10, 200, 90}}}},
+     {{"a", {0, 0, 40, 10}}, {"b", {40, 0, 152, 10}}, {"c", {0, 10, 192, 90}}}},
+    {"a pane keeps a spacing on its right, NORIGHTMARGIN and NOMARGINS give it up",
+     "PANE GRID_LAYOUT 1 NOVERTSPACING;\n"
+     "GRIDSPACE NAME \"a\" FILL_HORIZONTAL; GRIDSPACE NAME \"b\" RIGHT;\n"
+     "PANE FILL_HORIZONTAL; GRIDSPACE NAME \"c\" FILL_BOTH; END\n"
+     "PANE NORIGHTMARGIN FILL_HORIZONTAL; GRIDSPACE NAME \"d\" FILL_BOTH; END\n"
+     "PANE NOMARGINS FILL_HORIZONTAL; GRIDSPACE NAME \"e\" FILL_BOTH; END\nEND\n",
+     {{"a", 20, 10}, {"b", 20, 10}, {"c", 20, 10}, {"d", 20, 10}, {"e", 20, 10}},
+     QSize(200, 60),
+     false,
+     {{"a", {0, 0, 192, 10}}, {"b", {172, 10, 20, 10}}, {"c", {0, 0, 184, 10}}, {"d", {0, 0, 192, 10}},
+      {"e", {0, 0, 192, 10}}}},
     {"alignment inside the cell",
      "PANE GRID_LAYOUT 2 NOVERTSPACING;\n"
      "GRIDSPACE NAME \"a\" RIGHT; GRIDSPACE NAME \"f\";\n"
@@ -189,10 +200,11 @@ TEST_P(GeneratorGrid, TheSizeIsCachedUntilFlushed)
     s3Pane* block = layOut(c);
     ASSERT_NE(block, nullptr);
     GridLayout* grid = block->gridLayout();
-    EXPECT_EQ(grid->computeSize(block, -1, -1, false), QSize(50, 10));
+    // The pane's 8 pixels on the right come on top of its cells.
+    EXPECT_EQ(grid->computeSize(block, -1, -1, false), QSize(58, 10));
     widgetNamed(block, "b")->layoutData()->widthHint = 60;
-    EXPECT_EQ(grid->computeSize(block, -1, -1, false), QSize(50, 10)) << "answered from the cache";
-    EXPECT_EQ(grid->computeSize(block, -1, -1, true), QSize(80, 10)) << "asked anew";
+    EXPECT_EQ(grid->computeSize(block, -1, -1, false), QSize(58, 10)) << "answered from the cache";
+    EXPECT_EQ(grid->computeSize(block, -1, -1, true), QSize(88, 10)) << "asked anew";
     EXPECT_EQ(grid->computeSize(block, 120, -1, false), QSize(120, 10)) << "a hint replaces its direction";
 }
 

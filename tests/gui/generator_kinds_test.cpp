@@ -1,5 +1,6 @@
 // One layout with every kind of control, built in both looks: each element
 // gets its family's widget of the window's look, with what the text asks of it.
+#include "frame_support.h"
 #include "generator_support.h"
 
 #include "layout/s3griddata.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QTest>
 
 #include <functional>
 #include <QCalendarWidget>
@@ -232,4 +234,43 @@ TEST_P(GeneratorKinds, EveryKindIsItsFamilysWidgetWithWhatTheTextAsks)
     const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     if (!dir.isEmpty())
         shownWidget(frame)->grab().save(QDir(dir).filePath(QStringLiteral("generator_kinds.%1.png").arg(lookName(look()))));
+}
+
+// A multi-line field of the kinds 24 and 25 (FUNCTION "DO_OBJECT", "DO_TABLE")
+// takes a typed ";" as a line break; other fields keep it as typed.
+TEST_P(GeneratorKinds, MultiLineFieldsOfKinds24And25TakeASemicolonAsALineBreak)
+{
+    const char* const layout =
+        "DIALOG NAME \"liste\" TEXT \"Liste\" GRID_LAYOUT 2;\n"
+        "STATIC TEXT \"Objekt:\"; EDIT NAME \"objekt\" DIM 20 3 FUNCTION \"DO_OBJECT\";\n"
+        "STATIC TEXT \"Tabelle:\"; EDIT NAME \"tabelle\" DIM 20 3 FUNCTION \"DO_TABLE\";\n"
+        "STATIC TEXT \"Notiz:\"; EDIT NAME \"notiz\" DIM 20 3;\n"
+        "STATIC TEXT \"Zeile:\"; EDIT NAME \"zeile\" DIM 20 1 FUNCTION \"DO_TABLE\";\n"
+        "END\n";
+    QString error;
+    frame = buildLayout(QString::fromLatin1(layout), look(), &error);
+    ASSERT_NE(frame, nullptr) << error.toStdString();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
+    const struct
+    {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"objekt", "a\nb"},
+        {"tabelle", "a\nb"},
+        {"notiz", "a;b"},
+        {"zeile", "a;b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s3IWidget* field = widgetNamed(frame, QString::fromLatin1(c.name));
+        ASSERT_NE(field, nullptr);
+        QWidget* input = inputWidget(field);
+        input->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(input, QStringLiteral("a;b"));
+        QApplication::processEvents();
+        EXPECT_EQ(field->text().toStdString(), std::string(c.shown));
+    }
 }

@@ -275,11 +275,6 @@ TEST_P(ContainersForm, AGeneratedScreenShowsItsNotebookCalendarAndSplitter)
 // for, side by side and one above the other.
 TEST_P(ContainersForm, TheGridGivesCalendarAndSplitterTheirNaturalSize)
 {
-    // Known fault: in the native look the stacked splitter ends up 95 px high
-    // where its size hint says 101 once its panes are complete, so its last
-    // field is 6 px short.
-    if (native())
-        GTEST_SKIP() << "native stacked splitter is sized before its panes are complete";
     const char* const layout =
         "FRAME NAME \"termine\" TEXT \"Termine\" GRID_LAYOUT 1;\n"
         "  CALENDAR NAME \"termin\" TEXT \"20241214\";\n"
@@ -324,4 +319,104 @@ TEST_P(ContainersForm, TheGridGivesCalendarAndSplitterTheirNaturalSize)
     s3IWidget* bottom = widgetNamed(screen.get(), QStringLiteral("unten"));
     EXPECT_GE(across->size().height(), top->size().height() + bottom->size().height()) << "both panes fit";
     EXPECT_GT(top->size().height(), bottom->size().height()) << "the upper pane holds two rows";
+    // The grid gives each splitter the size it asks for, bar and gaps included.
+    for (const char* name : {"teilung", "stapel"}) {
+        SCOPED_TRACE(name);
+        s3IWidget* splitter = widgetNamed(screen.get(), QString::fromLatin1(name));
+        EXPECT_GE(splitter->size().height(), splitter->sizeHint().height());
+        EXPECT_GE(splitter->size().width(), splitter->sizeHint().width());
+    }
+}
+
+// A field that fills its pane's row ends a spacing short of the window's
+// right edge, as the indent keeps it off the left edge; NORIGHTMARGIN lets a
+// pane's cells reach its edge.
+TEST_P(ContainersForm, AFieldThatFillsItsPaneKeepsItsDistanceToTheRightEdge)
+{
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    const char* const layout =
+        "DIALOG NAME \"anmeldung\" TEXT \"Anmeldung\" GRID_LAYOUT 1 NOMARGINS NOVERTSPACING;\n"
+        "PANE NAME \"paneCentralWidget\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL NOMARGINS NOVERTSPACING;\n"
+        "  PANE NAME \"paneLogin\" GRID_LAYOUT 2 FILL_HORIZONTAL;\n"
+        "    STATIC NAME \"lbenutzer\" TEXT \"Benutzer:\" VINDENT 10; EDIT NAME \"username\" DIM 30 1 FILL_HORIZONTAL VINDENT 10;\n"
+        "    STATIC TEXT \"Kennwort:\"; EDIT NAME \"passwort\" PASSWORD DIM 30 1 FILL_HORIZONTAL;\n"
+        "  END\n"
+        "  PANE NAME \"buttonPane\" GRID_LAYOUT 3 FILL_HORIZONTAL;\n"
+        "    GRIDSPACE FILL_HORIZONTAL;\n"
+        "    BUTTON NAME \"ExecuteLogon\" TEXT \"Anmelden\" SELECTED VINDENT 5;\n"
+        "    BUTTON NAME \"FileCancelClose\" TEXT \"Abbrechen\" VINDENT 5;\n"
+        "  END\n"
+        "  PANE NAME \"buendig\" GRID_LAYOUT 1 FILL_HORIZONTAL NORIGHTMARGIN;\n"
+        "    EDIT NAME \"bemerkung\" DIM 30 1 FILL_HORIZONTAL;\n"
+        "  END\n"
+        "END\n"
+        "END\n";
+    std::unique_ptr<s3DocWindow> screen = showLayout(layout);
+    ASSERT_NE(screen, nullptr);
+    QWidget* shown = shownWidget(screen.get());
+    auto rectOf = [&](const char* name) {
+        s3IWidget* w = widgetNamed(screen.get(), QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        const QWidget* q = w ? shownWidget(w) : nullptr;
+        return q ? QRect(q->mapTo(shown, QPoint(0, 0)), q->size()) : QRect();
+    };
+    // The label's indent is the spacing the field keeps on the right.
+    const int spacing = rectOf("lbenutzer").left() - rectOf("paneLogin").left();
+    ASSERT_GT(spacing, 0);
+    // The window's own pane holds the whole client area (NOMARGINS).
+    const int right = rectOf("paneCentralWidget").right() + 1;
+    for (const char* name : {"username", "passwort", "FileCancelClose"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(right - (rectOf(name).right() + 1), spacing);
+    }
+    EXPECT_EQ(rectOf("bemerkung").right() + 1, right) << "NORIGHTMARGIN: the field reaches the edge";
+    if (!dir.isEmpty()) {
+        waitFor([] { return false; }, 300);
+        shown->grab().save(dir + QStringLiteral("/panemargin.%1.png").arg(QLatin1String(lookName(GetParam()))));
+    }
+}
+
+// A tab's mnemonic selects its page. A native page takes part in the window's
+// mnemonics while its notebook shows, even while it is hidden, and its click
+// selects it; in the Qt look Alt with the character does it.
+TEST_P(ContainersForm, AltWithATabsMnemonicSelectsItsPage)
+{
+    const char* const layout =
+        "FRAME NAME \"kunde\" TEXT \"Kunde\" GRID_LAYOUT 1;\n"
+        "  NOTEBOOK NAME \"seiten\" FILL_BOTH;\n"
+        "    PAGE NAME \"adresse\" TEXT \"&Adresse\" GRID_LAYOUT 2 SELECTED;\n"
+        "      STATIC TEXT \"Name:\"; EDIT NAME \"name\" DIM 24 1;\n"
+        "    END\n"
+        "    PAGE NAME \"bank\" TEXT \"&Bank\" GRID_LAYOUT 2;\n"
+        "      STATIC TEXT \"IBAN:\"; EDIT NAME \"iban\" DIM 24 1;\n"
+        "    END\n"
+        "  END\n"
+        "END\n";
+    std::unique_ptr<s3DocWindow> screen = showLayout(layout);
+    ASSERT_NE(screen, nullptr);
+    auto* book = dynamic_cast<s3NoteBook*>(widgetNamed(screen.get(), QStringLiteral("seiten")));
+    ASSERT_NE(book, nullptr);
+    s3IWidget* address = widgetNamed(screen.get(), QStringLiteral("adresse"));
+    s3IWidget* bank = widgetNamed(screen.get(), QStringLiteral("bank"));
+    ASSERT_NE(bank, nullptr);
+    ASSERT_EQ(book->currentPage(), address);
+    EXPECT_FALSE(bank->isVisible());
+    if (native()) {
+        EXPECT_TRUE(bank->mnemonicEnabled()) << "hidden, but its notebook shows";
+        EXPECT_EQ(bank->mnemonic(), QChar('B'));
+        EXPECT_TRUE(bank->click());
+    } else {
+        s3IWidget* name = widgetNamed(screen.get(), QStringLiteral("name"));
+        inputWidget(name)->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(inputWidget(name), Qt::Key_B, Qt::AltModifier);
+        waitFor([&] { return book->currentPage() == bank; }, 1000);
+    }
+    EXPECT_EQ(book->currentPage(), bank);
+    EXPECT_TRUE(bank->isVisible());
+    EXPECT_TRUE(widgetNamed(screen.get(), QStringLiteral("iban"))->isVisible());
+    if (native()) {
+        book->hide();
+        EXPECT_FALSE(address->mnemonicEnabled()) << "neither the page nor its notebook shows";
+    }
 }
