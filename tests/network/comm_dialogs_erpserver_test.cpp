@@ -9,6 +9,7 @@
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
 #include "commands/s3browsermanager.h"
+#include "gdi/s3clientimages.h"
 #include "s3windowclasses.h"
 
 #include <erpserver.h>
@@ -22,6 +23,7 @@
 #include <platform/qtwindow.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -79,6 +81,12 @@ protected:
         s3InstallClientServiceHost();
         // The program registers the control classes at start; the native tool bar is one.
         s3RegisterWindowClasses();
+        // And its images: the list dialog's search buttons show them.
+        m_imagesRegistered = QDir(QStringLiteral(":/corporate/corporate")).exists();
+        if (!m_imagesRegistered) {
+            s3String imageError;
+            ASSERT_TRUE(s3InitClientImages(imageError)) << qPrintable(imageError);
+        }
         s3CommHandlerSocketThread::setSetUpTimeoutMs(2000);
         m_lookFlag = GetParam() ? 492 : 491;
         glob::testFlags()->insert(m_lookFlag);
@@ -94,6 +102,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!m_imagesRegistered)
+            s3CleanupClientImages();
         s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
         glob::testFlags()->remove(m_lookFlag);
         s3SetServiceHost(nullptr);
@@ -129,6 +139,7 @@ protected:
     }
 
     int m_lookFlag = 0;
+    bool m_imagesRegistered = false;
     std::unique_ptr<connection> m_con;
     QPointer<s3DocWindow> m_screenFrame;
     QTemporaryDir m_dir;
@@ -231,6 +242,15 @@ void typeInto(s3DocWindow* frame, const QStringList& keys)
                                                        : frame->qWidget();
             return target != nullptr && dialog != nullptr && (target == dialog || dialog->isAncestorOf(target));
         })) << "the dialog has the focus before " << qPrintable(k);
+        // With WINVYX_SCREENSHOTS set, the dialog as the clerk typed into it, before Return.
+        const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+        if (!shots.isEmpty() && k == QLatin1String("Return") && keys.size() > 1) {
+            QWidget* shown = frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId()))
+                                                      : frame->qWidget();
+            QTest::qWait(200);
+            shown->grab().save(shots + QStringLiteral("/%1.typed.%2.png")
+                                           .arg(frame->dialogName(), QLatin1String(frame->isNativeWindows() ? "native" : "qt")));
+        }
         bool done = false;
         for (const auto& n : named)
             if (k == QLatin1String(n.name)) {
