@@ -311,7 +311,10 @@ void pickByKeys(s3DocWindow* frame, Qt::Key menu, Qt::Key entry)
 {
     QWidget* window = keyboardOf(frame);
     ASSERT_NE(window, nullptr);
+    // The clerk's keys go to the window in front, whatever earlier windows did.
+    frame->setForegroundWindow(true);
     QApplication::setActiveWindow(window->window());
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window->window(); }, 3000));
     if (frame->isNativeWindows()) {
         SetMenuLoopHook([entry] {
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
