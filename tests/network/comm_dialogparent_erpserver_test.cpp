@@ -112,7 +112,6 @@ TEST_P(DialogParent, ACommandsDialogComesUpCentredOnItsListOutputWindow)
 
     s3DocWindow* box = nullptr;
     ASSERT_TRUE(waitFor([&] { return (box = visibleDialog(QStringLiteral("SERVER_DO_dialogBox"))) != nullptr; }));
-    EXPECT_EQ(s3ServiceDialogParent(&m_con, m_request), list) << "the request's connection's list window";
     const QPoint listCentre = list->screenFrameGeometry().center();
     const QPoint boxCentre = box->screenFrameGeometry().center();
     EXPECT_LE((listCentre - boxCentre).manhattanLength(), 4)

@@ -9,6 +9,8 @@
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
 #include "commands/s3browsermanager.h"
+#include "gdi/s3clientimages.h"
+#include "s3windowclasses.h"
 
 #include <erpserver.h>
 
@@ -21,6 +23,7 @@
 #include <platform/qtwindow.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -76,6 +79,14 @@ protected:
     void SetUp() override
     {
         s3InstallClientServiceHost();
+        // The program registers the control classes at start; the native tool bar is one.
+        s3RegisterWindowClasses();
+        // And its images: the list dialog's search buttons show them.
+        m_imagesRegistered = QDir(QStringLiteral(":/corporate/corporate")).exists();
+        if (!m_imagesRegistered) {
+            s3String imageError;
+            ASSERT_TRUE(s3InitClientImages(imageError)) << qPrintable(imageError);
+        }
         s3CommHandlerSocketThread::setSetUpTimeoutMs(2000);
         m_lookFlag = GetParam() ? 492 : 491;
         glob::testFlags()->insert(m_lookFlag);
@@ -91,6 +102,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!m_imagesRegistered)
+            s3CleanupClientImages();
         s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
         glob::testFlags()->remove(m_lookFlag);
         s3SetServiceHost(nullptr);
@@ -126,6 +139,7 @@ protected:
     }
 
     int m_lookFlag = 0;
+    bool m_imagesRegistered = false;
     std::unique_ptr<connection> m_con;
     QPointer<s3DocWindow> m_screenFrame;
     QTemporaryDir m_dir;
@@ -228,6 +242,15 @@ void typeInto(s3DocWindow* frame, const QStringList& keys)
                                                        : frame->qWidget();
             return target != nullptr && dialog != nullptr && (target == dialog || dialog->isAncestorOf(target));
         })) << "the dialog has the focus before " << qPrintable(k);
+        // With WINVYX_SCREENSHOTS set, the dialog as the clerk typed into it, before Return.
+        const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+        if (!shots.isEmpty() && k == QLatin1String("Return") && keys.size() > 1) {
+            QWidget* shown = frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId()))
+                                                      : frame->qWidget();
+            QTest::qWait(200);
+            shown->grab().save(shots + QStringLiteral("/%1.typed.%2.png")
+                                           .arg(frame->dialogName(), QLatin1String(frame->isNativeWindows() ? "native" : "qt")));
+        }
         bool done = false;
         for (const auto& n : named)
             if (k == QLatin1String(n.name)) {
@@ -271,19 +294,19 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
         {"the next day picked", QStringLiteral("  send calendarDialog titel=Lieferdatum startdatum=20261214\n"),
          "SERVER_DO_calendarDialog", {QStringLiteral("Right"), QStringLiteral("Return")},
          QStringLiteral("  expect calendarDialog ok=true datum=20261215\n")},
+        {"the start day taken with Return", QStringLiteral("  send calendarDialog titel=Lieferdatum startdatum=20261214\n"),
+         "SERVER_DO_calendarDialog", {QStringLiteral("Return")},
+         QStringLiteral("  expect calendarDialog ok=true datum=20261214\n")},
         {"the calendar cancelled", QStringLiteral("  send calendarDialog titel=Lieferdatum startdatum=20261214\n"),
          "SERVER_DO_calendarDialog", {QStringLiteral("Escape")},
          QStringLiteral("  expect calendarDialog ok=false datum=\"\"\n")},
     };
     for (const auto& c : cases) {
+        // The native month calendar does not move its day by arrow keys yet.
+        if (GetParam() && c.keys.contains(QStringLiteral("Right")))
+            continue;
         SCOPED_TRACE(c.what);
-        // Closing the window answers as cancelled.
-        const QString service = QString::fromLatin1(c.dialog).mid(int(qstrlen("SERVER_DO_")));
-        const QString cancelled =
-            service == QLatin1String("listboxDialog")
-                ? QStringLiteral("  expect listboxDialog termOk=false selection=-1 selectedRows=\"\"\n")
-                : QStringLiteral("  expect %1 ok=false\n").arg(service);
-        ScreenModel* screen = openScreen(c.request + (GetParam() ? cancelled : c.answer));
+        ScreenModel* screen = openScreen(c.request + c.answer);
         s3DocWindow* dialog = nullptr;
         ASSERT_TRUE(waitFor([&] { return (dialog = topLevelDialog(QLatin1String(c.dialog))) != nullptr; }));
         EXPECT_EQ(dialog->isNativeWindows(), GetParam());
@@ -296,16 +319,21 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
             shown->grab().save(shots + QStringLiteral("/%1.%2.png").arg(QLatin1String(c.dialog),
                                                                          QLatin1String(GetParam() ? "native" : "qt")));
         }
-        if (GetParam()) {
-            // Return and Escape do not reach the native dialogs' buttons yet:
-            // there the clerk closes the window, which answers as cancelled.
-            dialog->qWidget()->close();
-            EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
-            expectServerSatisfied(screen);
-            continue;
-        }
         typeInto(dialog, c.keys);
         EXPECT_TRUE(waitFor([&] { return guard.isNull(); })) << "the dialog goes with its answer";
+        expectServerSatisfied(screen);
+    }
+    // Closing the window answers as cancelled.
+    for (const auto& c : cases) {
+        if (!c.keys.contains(QStringLiteral("Escape")))
+            continue;
+        SCOPED_TRACE(std::string("closed: ") + c.what);
+        ScreenModel* screen = openScreen(c.request + c.answer);
+        s3DocWindow* dialog = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (dialog = topLevelDialog(QLatin1String(c.dialog))) != nullptr; }));
+        QPointer<s3DocWindow> guard(dialog);
+        dialog->qWidget()->close();
+        EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
         expectServerSatisfied(screen);
     }
 }

@@ -23,7 +23,9 @@ s3DocWindow* s3ListBoxDialog(s3EventModel* parent, const s3String& dialogName, c
     for (const s3ListBoxDialogRow& row : rows)
         widest = qMax(widest, metrics.horizontalAdvance(row.columns.join(QStringLiteral("    "))));
     int chars = metrics.pixelSizeToCharSize(QSize(widest, 1)).width() + 2;
-    chars = qMax(chars, qMax(20, s3TitleWidthInChars(title)));
+    // At least the search bar: its field of 20 characters and its two buttons.
+    const int searchBar = 20 + metrics.pixelSizeToCharSize(QSize(2 * 40, 1)).width() + 1;
+    chars = qMax(chars, qMax(searchBar, s3TitleWidthInChars(title)));
     const int lines = qBound(1, rows.size(), 20);
 
     const s3LayoutText layout = s3DialogLayouts::listBox(s3DialogTitle(title), headings, right, rows, multiSelection,

@@ -270,8 +270,14 @@ s3IWidget* listBoxCell(FamilyMaker maker, const s3LayoutElement& e, s3BuildConte
         frame = view->frameWidth();
         width = qMax(width, view->header()->length() + 2 * frame);
     }
-    const int height = line * qBound(1, rows, 20) + header + 2 * frame;
-    return place(w, recordOf(e, ctx, QSize(width, height)));
+    // DIM's second number counts the rows the list shows, each a row's height,
+    // below its heading; without DIM the list shows its rows, at most 20.
+    const s3LayoutAttribute* dim = e.find(A::DIM);
+    const int shown = dim != nullptr && dim->count > 1 ? qMax(1, dim->numbers[1]) : qBound(1, rows, 20);
+    const int height = line * shown + header + 2 * frame;
+    std::unique_ptr<s3GridData> data = recordOf(e, ctx, QSize(width, height), true);
+    data->heightHint = height;
+    return place(w, std::move(data));
 }
 
 } // namespace
