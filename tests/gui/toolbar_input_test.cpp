@@ -16,6 +16,8 @@
 #include "widget/toolbar/s3toolbarwin.h"
 
 #include <core/s3messagedictionary.h>
+#include <core/s3settings.h>
+#include <core/s3themeconfig.h>
 
 #include <platform/commctrl.h>
 #include <platform/qtmenu.h>
@@ -24,8 +26,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
@@ -233,6 +238,49 @@ TEST_P(ToolBarInput, ADropDownButtonShowsItsMenuBelowItselfAndRunsTheChosenItem)
     EXPECT_FALSE(model->events.contains(QStringLiteral("Menu:EditFind"))) << "the arrow runs no item of its own";
 }
 
+// A theme chosen after the window was built (the login window's server
+// entry) reaches its shown bar: the free part of the bar takes the new
+// theme's colour, and the default theme's colour comes back with it.
+TEST_P(ToolBarInput, ALaterThemeRecoloursTheShownBar)
+{
+    if (!native())
+        GTEST_SKIP() << "the Qt style paints its bars without the theme's colours";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("theme.ini"));
+    const auto chooseTheme = [&](const QByteArray& keys) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[version]\nformat=2\n[theme.t]\n" + keys);
+        f.close();
+        glob::themeConfig()->load(s3Settings(file, 0, "theme.t"));
+        frame->updateToolBarsWin();
+    };
+    QWidget* bar = native() ? shownWidget(barWin) : barQt;
+    const QRect find = buttonRect("EditFind");
+    const QPoint free = input()->mapTo(bar, QPoint(find.right() + 16, find.center().y()));
+    ASSERT_LT(free.x(), bar->width() - 60) << "a part of the bar without button or logo";
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        return bar->grab().toImage().pixelColor(free);
+    };
+    const QColor before = shown();
+    struct Case {
+        QByteArray keys;
+        QColor colour;
+    } cases[] = {{"colorToolBar2=200,40,40\n", QColor(200, 40, 40)},
+                 {"colorToolBar=30,150,60\n", QColor(30, 150, 60)},
+                 {"colorToolBar2=40,40,200\n", QColor(40, 40, 200)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        chooseTheme(c.keys);
+        EXPECT_EQ(barWin->theme().barGradient(), s3ColorGradient(c.colour));
+        shown();
+    }
+    glob::themeConfig()->clear();
+    frame->updateToolBarsWin();
+    EXPECT_EQ(shown(), before);
+}
+
 // What a clerk sees: the window with its menu bar, the tool bar's drop-down
 // open below its button, and the status line. With WINVYX_SCREENSHOTS set
 // (under a real display) the screen around the window is saved there.
@@ -414,6 +462,73 @@ TEST(ToolBarInputNative, CollapsedBarsJoinConsecutiveRecords)
         });
         EXPECT_EQ(bars, c.collapsed ? 2 : 3);
         EXPECT_EQ(commands, c.commands);
+        delete frame;
+    }
+}
+
+// A window whose frame bar has icons only, above a pane with a notebook and
+// a status line below, as the command overview stands: the bar is a strip
+// across the top of the window with its pictures drawn, in both looks, as
+// soon as the window is shown.
+TEST(ToolBarLook, AnIconBarOfTheFrameShowsAsAStripAboveThePane)
+{
+    const char* const layout =
+        "FRAME NAME \"uebersicht\" TEXT \"Übersicht\" GRID_LAYOUT 1;\n"
+        "MENU NAME \"TOP\";\n"
+        "  MENU TEXT \"&Datei\" NAME \"Datei\";\n"
+        "    ITEM TEXT \"&Speichern\" NAME \"FileSave\";\n"
+        "    ITEM TEXT \"&Kopieren\" NAME \"EditCopy\";\n"
+        "    ITEM TEXT \"&Weitersuchen\" NAME \"EditFindNext\";\n"
+        "  END\n"
+        "END\n"
+        "TOOLBAR FILL_HORIZONTAL HINDENT NONE;\n"
+        "  TOOLBUTTON RESOURCE \"toolbar:filesave\" NAME \"FileSave\" TEXT \"Speichern\";\n"
+        "  TOOLBUTTONSEP;\n"
+        "  TOOLBUTTON RESOURCE \"toolbar:copy\" NAME \"EditCopy\" TEXT \"Kopieren\";\n"
+        "  TOOLBUTTON RESOURCE \"toolbar:search\" NAME \"EditFindNext\" TEXT \"Weitersuchen\";\n"
+        "END\n"
+        "PANE NAME \"inhalt\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\n"
+        "  NOTEBOOK NAME \"seiten\" FILL_BOTH;\n"
+        "    PAGE NAME \"eins\" TEXT \"Allgemein\" GRID_LAYOUT 1 SELECTED;\n"
+        "      TREE NAME \"baum\" DIM 40 10 FILL_BOTH LINESATROOT;\n"
+        "      END\n"
+        "    END\n"
+        "  END\n"
+        "END\n"
+        "STATUSLINE;\n"
+        "END\n";
+    ControlClasses classes;
+    for (Look look : {Look::Qt, Look::Native}) {
+        SCOPED_TRACE(lookName(look));
+        auto* model = new MenuModel;
+        QString error;
+        s3DocWindow* frame = buildLayout(QString::fromUtf8(layout), look, &error, {}, model);
+        ASSERT_NE(frame, nullptr) << error.toStdString();
+        frame->setFrameGeometry(QRect(60, 60, 640, 420));
+        frame->setStatusInfo(s3String("Drei Einträge"));
+        frame->show();
+        QWidget* shown = shownWidget(frame);
+        QWidget* bar = nullptr;
+        s3ToolBarWin::forEachBarOf(frame, [&](s3ToolBarWin* b) { bar = shownWidget(b); });
+        s3ToolBar::forEachBarOf(frame, [&](s3ToolBar* b) { bar = b; });
+        ASSERT_NE(bar, nullptr);
+        QWidget* pane = shownWidget(widgetNamed(frame, QStringLiteral("inhalt")));
+        ASSERT_TRUE(waitFor([&] { return bar->isVisible() && pane->isVisible() && pane->height() > 0; }));
+        QCoreApplication::processEvents();
+        const QRect barRect(bar->mapTo(shown, QPoint()), bar->size());
+        const QRect paneRect(pane->mapTo(shown, QPoint()), pane->size());
+        EXPECT_GE(bar->height(), 24) << "room for the large pictures";
+        EXPECT_GE(barRect.width(), shown->width() - 16) << "across the window";
+        EXPECT_LE(barRect.bottom(), paneRect.top());
+        // The pictures are drawn: the first button is not all one colour.
+        const QImage image = shown->grab().toImage();
+        const QRect first(barRect.left() + 2, barRect.top() + 2, 30, barRect.height() - 4);
+        QSet<QRgb> colours;
+        for (int x = first.left(); x <= first.right(); ++x)
+            for (int y = first.top(); y <= first.bottom(); ++y)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 4) << "a picture on the first button";
+        screenshot(frame, look == Look::Native ? "toolbar_frame.native.png" : "toolbar_frame.qt.png");
         delete frame;
     }
 }
