@@ -153,6 +153,8 @@ void s3HtmlEditorEventModel::initWidgets()
         frame->show();
         m_browser = s3FindBrowser(frame->qObject());
     }
+    // Nothing to save until the page reports a change.
+    setModified(false);
     if (useNativeWindows()) {
         s3ErrorBox(this, latin(kErrorNativeWindows), s3Literal("Please use vozugui.exe for editing HTML free texts."),
                    true);
