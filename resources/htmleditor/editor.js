@@ -40,11 +40,14 @@
     var loading = false;
 
     function report() {
+        // While the client's text goes in, the editor's changes are not the user's.
+        if (loading)
+            return;
         var dirty = ready && editor.checkDirty();
-        if (dirty !== reported) {
+        // A state is reported only once the channel is there to hear it.
+        if (dirty !== reported && bridge) {
             reported = dirty;
-            if (bridge)
-                bridge.editorContentChanged(dirty);
+            bridge.editorContentChanged(dirty);
         }
     }
 
@@ -61,8 +64,16 @@
             pending = String(data);
             return;
         }
+        // The text is clean once this very load is done, whatever loads of
+        // the editor's own finish in between.
         loading = true;
-        return setData.call(editor, data);
+        return setData.call(editor, data, {
+            callback: function () {
+                loading = false;
+                resetDirty.call(editor);
+                report();
+            }
+        });
     };
     var getData = editor.getData;
     editor.getData = function () {
@@ -76,13 +87,6 @@
         reported = false;
     };
 
-    editor.on('dataReady', function () {
-        if (loading) {
-            loading = false;
-            resetDirty.call(editor);
-            report();
-        }
-    });
     editor.on('change', report);
     editor.on('key', function () { setTimeout(report, 0); });
 

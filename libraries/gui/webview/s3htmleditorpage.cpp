@@ -1,5 +1,7 @@
 #include "s3htmleditorpage.h"
 
+#include "model/s3htmleditoreventmodel.h"
+
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -31,12 +33,7 @@ protected:
 
 QUrl s3HtmlEditorPage::editorAddress(const QString& base, bool readOnly, bool maintenance)
 {
-    QString address = base;
-    if (maintenance)
-        address += QStringLiteral("?urlparam=maintenance");
-    else if (!readOnly)
-        address += QStringLiteral("?urlparam=edit");
-    return QUrl(address);
+    return s3HtmlEditorEventModel::editorAddress(base, readOnly, maintenance);
 }
 
 QString s3HtmlEditorPage::setDataStatement(const QString& text)
@@ -83,7 +80,7 @@ QString s3HtmlEditorPage::channelObjectName()
 }
 
 s3HtmlEditorPage::s3HtmlEditorPage(QWebEngineView* view, QObject* parent)
-    : QObject(parent)
+    : s3HtmlEditorBridge(parent)
 {
     if (!view)
         return;
@@ -116,6 +113,12 @@ void s3HtmlEditorPage::load(const QUrl& address)
     m_page->load(address);
 }
 
+void s3HtmlEditorPage::reload(bool bypassCache)
+{
+    if (m_page)
+        m_page->triggerAction(bypassCache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+}
+
 void s3HtmlEditorPage::run(const QString& script, std::function<void(const QVariant&)> done)
 {
     if (!m_page)
@@ -139,6 +142,14 @@ void s3HtmlEditorPage::getContent(std::function<void(const QString&)> done)
     run(getDataStatement(), [done](const QVariant& result) {
         if (done && result.type() == QVariant::String)
             done(result.toString());
+    });
+}
+
+void s3HtmlEditorPage::takeContent(std::function<void(bool ok, const QString& text)> done)
+{
+    run(getDataStatement(), [done](const QVariant& result) {
+        if (done)
+            done(result.type() == QVariant::String, result.toString());
     });
 }
 

@@ -6,6 +6,8 @@
 // one small object, never the screen's controller; the view only goes to the
 // editor's own address, so a link in the text cannot bring another page onto
 // the channel.
+#include "model/s3htmleditorbridge.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,7 +20,7 @@ class QWebChannel;
 class QWebEnginePage;
 class QWebEngineView;
 
-class s3HtmlEditorPage : public QObject
+class s3HtmlEditorPage : public s3HtmlEditorBridge
 {
     Q_OBJECT
 
@@ -40,16 +42,15 @@ public:
 
     QWebEnginePage* page() const;
     // Loads the editor; navigation stays within the address's folder.
-    void load(const QUrl& address);
+    void load(const QUrl& address) override;
+    // Loads the editor again (from the network, past the cache, with bypassCache).
+    void reload(bool bypassCache) override;
     // Each call runs its script; the answer comes back on the main thread,
     // and never after this object has gone.
-    void setContent(const QString& text, std::function<void(const QVariant&)> done = nullptr);
+    void setContent(const QString& text, std::function<void(const QVariant&)> done = nullptr) override;
     void getContent(std::function<void(const QString&)> done);
-    void resetDirty(std::function<void(const QVariant&)> done = nullptr);
-
-signals:
-    void loadFinished(bool ok);
-    void dirtyChanged(bool dirty);
+    void takeContent(std::function<void(bool ok, const QString& text)> done) override;
+    void resetDirty(std::function<void(const QVariant&)> done = nullptr) override;
 
 public slots:
     // Called by the page whenever its dirty state changes.

@@ -8,5 +8,6 @@
 
 extern template class s3Widget<s3WebViewKind>;
 
-// Makes web views available through s3MakeWebView.
+// Makes web views available through s3MakeWebView, and the HTML free-text
+// screen's editor page over them through s3MakeHtmlEditorBridge.
 void s3RegisterWebView();

@@ -4,7 +4,7 @@
 // edited HTML comes back.
 #include "s3htmleditorpage.h"
 
-#include "testsupport.h"
+#include "htmleditor_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,33 +18,6 @@
 #include <memory>
 
 namespace {
-
-// The page served from a temporary folder: its own files copied, the editor's
-// installed package linked (it is large and never changes under a test).
-QString pageFolder()
-{
-    static QTemporaryDir dir;
-    static const bool made = [] {
-        const QDir built(QStringLiteral(WINVYX_HTMLEDITOR_DIR));
-        for (const char* file : {"editor.html", "editor.js"})
-            if (!QFile::copy(built.filePath(QLatin1String(file)), QDir(dir.path()).filePath(QLatin1String(file))))
-                return false;
-        return QFile::link(built.filePath(QStringLiteral("node_modules")), QDir(dir.path()).filePath(QStringLiteral("node_modules")));
-    }();
-    return made ? dir.path() : QString();
-}
-
-QVariant evaluate(QWebEnginePage* page, const QString& script)
-{
-    QVariant answer;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant& v) {
-        answer = v;
-        done = true;
-    });
-    waitFor([&] { return done; });
-    return answer;
-}
 
 struct Editor {
     explicit Editor(bool readOnly, bool maintenance = false)

@@ -5,6 +5,7 @@
 #include "frame/s3docwindow.h"
 #include "widget/s3webviewmaker.h"
 
+#include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
 #include <QApplication>
@@ -39,5 +40,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     glob::testFlags()->insert(191);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    s3TempDirRemove();
+    return status;
 }

@@ -13,6 +13,7 @@
 #include "dialog/simpleeventmodel.h"
 #include "frame/s3docwindow.h"
 #include "layout/s3dialogfactory.h"
+#include "model/s3htmleditoreventmodel.h"
 #include "model/s3listboxdialogeventmodel.h"
 #include "model/s3modalcallscreeneditoreventmodel.h"
 #include "model/s3texteditoreventmodel.h"
@@ -218,6 +219,27 @@ void s3ClientServiceHost::SERVER_RETURN_textEditorDialog(s3EventModel* model, s3
     answer.ok = false;
     answer.cancel = false;
     if (auto* editor = qobject_cast<s3TextEditorEventModel*>(model))
+        editor->result(answer.ok, answer.cancel);
+}
+
+s3EventModel* s3ClientServiceHost::SERVER_DO_htmlEditorDialog(s3ServiceEndpoint*, s3EventModel* model,
+                                                              const s3Request_htmlEditorDialog& request)
+{
+    if (glob::testFlags()->contains(516)) {
+        const s3String text = s3Literal("htmlEditorDialog fileName='%1' titel='%2' readOnly=%3")
+                                  .arg(request.fileName, request.titel, request.readOnly ? "true" : "false");
+        s3TestausProxy::instance()->write(text);
+        return modelOf(s3QuestionBox(model, s3Literal("open_htmlEditorDialog"), text, BU_OK));
+    }
+    return s3OpenHtmlTextWindow(model, request.fileName, request.tempFileName, request.tempLayoutFileName,
+                                request.titel, request.readOnly);
+}
+
+void s3ClientServiceHost::SERVER_RETURN_htmlEditorDialog(s3EventModel* model, s3Answer_htmlEditorDialog& answer)
+{
+    answer.ok = false;
+    answer.cancel = false;
+    if (auto* editor = qobject_cast<s3HtmlEditorEventModel*>(model))
         editor->result(answer.ok, answer.cancel);
 }
 

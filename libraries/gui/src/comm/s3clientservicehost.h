@@ -80,6 +80,11 @@ public:
     s3EventModel* SERVER_DO_textEditorDialog(s3ServiceEndpoint* con, s3EventModel* model,
                                              const s3Request_textEditorDialog& request) override;
     void SERVER_RETURN_textEditorDialog(s3EventModel* model, s3Answer_textEditorDialog& answer) override;
+    // The HTML free-text editor the same way; under test flag 516 a question
+    // box naming the text stands in for it.
+    s3EventModel* SERVER_DO_htmlEditorDialog(s3ServiceEndpoint* con, s3EventModel* model,
+                                             const s3Request_htmlEditorDialog& request) override;
+    void SERVER_RETURN_htmlEditorDialog(s3EventModel* model, s3Answer_htmlEditorDialog& answer) override;
     s3EventModel* SERVER_DO_calendarDialog(s3ServiceEndpoint* con, s3EventModel* model,
                                            const s3Request_calendarDialog& request) override;
     void SERVER_RETURN_calendarDialog(s3EventModel* model, s3Answer_calendarDialog& answer) override;

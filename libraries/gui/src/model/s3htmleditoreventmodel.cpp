@@ -1,0 +1,497 @@
+#include "model/s3htmleditoreventmodel.h"
+
+#include "dialog/s3messagebox.h"
+#include "dialog/simpleeventmodel.h"
+#include "event/s3event.h"
+#include "frame/s3docwindow.h"
+#include "layout/s3dialogfactory.h"
+#include "model/s3enddialog.h"
+#include "model/s3htmleditorbridge.h"
+#include "model/s3sessionstatusline.h"
+#include "widget/browser/s3browser.h"
+#include "widget/edit/s3editor.h"
+
+#include <shared/s3services.h>
+
+#include <core/s3language.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3pathutil.h>
+#include <core/s3session.h>
+#include <core/s3tempdir.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <QFile>
+#include <QHostAddress>
+
+namespace {
+
+const char kExitQuery[] = "s3HtmlEditorEventModel::exitQuery";
+const char kErrorNativeWindows[] = "s3HtmlEditorEventModel::errorNativeWindows";
+const char kErrorNoPage[] = "s3HtmlEditorEventModel::errorNoWebEnginePage";
+const char kErrorRead[] = "s3HtmlEditorEventModel::errorReadContentFromFile";
+const char kErrorWrite[] = "s3HtmlEditorEventModel::errorWriteContentToFile";
+
+// The tags a taken text carries to what happens with it.
+const char kSave[] = "FileSave";
+const char kSaveClose[] = "FileSaveClose";
+const char kCancelSaveAndClose[] = "FileCancelClose-SaveAndClose";
+const char kCancelClose[] = "FileCancelClose-Close";
+
+s3HtmlEditorBridgeMaker g_bridgeMaker = nullptr;
+
+bool flag(int number)
+{
+    return glob::testFlags()->contains(number);
+}
+
+bool contentTrace()
+{
+    return flag(203) || flag(144);
+}
+
+void trace(const s3String& text)
+{
+    s3TestausProxy::instance()->write(text);
+}
+
+s3String latin(const char* text)
+{
+    return s3String(QString::fromLatin1(text));
+}
+
+} // namespace
+
+void s3SetHtmlEditorBridgeMaker(s3HtmlEditorBridgeMaker maker)
+{
+    g_bridgeMaker = maker;
+}
+
+s3HtmlEditorBridge* s3MakeHtmlEditorBridge(s3IWidget* view, QObject* parent)
+{
+    return g_bridgeMaker != nullptr && view != nullptr ? g_bridgeMaker(view, parent) : nullptr;
+}
+
+s3HtmlEditorEventModel::s3HtmlEditorEventModel(connection* con, QObject* parent) : s3EventModelHistory(con, parent) {}
+
+s3HtmlEditorEventModel::~s3HtmlEditorEventModel()
+{
+    // The bridge goes first, so that no answer of the page reaches a half-gone screen.
+    delete m_page.data();
+    bool ok = false;
+    bool cancel = false;
+    result(ok, cancel);
+    // The text stays for the server only when it is to take it.
+    if (!ok || m_cancelled || m_readOnly) {
+        const s3String path = tempFilePath();
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+}
+
+QUrl s3HtmlEditorEventModel::editorAddress(const QString& base, bool readOnly, bool maintenance)
+{
+    QString address = base;
+    if (maintenance)
+        address += QStringLiteral("?urlparam=maintenance");
+    else if (!readOnly)
+        address += QStringLiteral("?urlparam=edit");
+    return QUrl(address);
+}
+
+bool s3HtmlEditorEventModel::isAllowedEditorAddress(const QUrl& address)
+{
+    if (!address.isValid())
+        return false;
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("file") || scheme == QLatin1String("qrc"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = address.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
+
+void s3HtmlEditorEventModel::result(bool& ok, bool& cancel) const
+{
+    ok = m_committed || (m_modified && !m_cancelled);
+    cancel = m_cancelled;
+}
+
+s3String s3HtmlEditorEventModel::tempFilePath() const
+{
+    return s3ConfinedTempFilePath(m_tempFileName);
+}
+
+void s3HtmlEditorEventModel::finish()
+{
+    m_ended = true;
+    endModel();
+}
+
+void s3HtmlEditorEventModel::setModified(bool modified)
+{
+    m_modified = modified;
+    setChildReadOnlyByName(s3ChildNameKey{s3Literal("FileSave"), false}, !modified, -1);
+    if (s3DocWindow* frame = aktFrame())
+        frame->setTitleDetail(modified ? s3Literal(" * ") : s3String());
+}
+
+void s3HtmlEditorEventModel::editorContentChanged(bool isDirty)
+{
+    if (flag(144))
+        trace(s3Literal("s3HtmlEditorEventModel::editorContentChanged(%1)").arg(isDirty ? "true" : "false"));
+    if (!m_ended)
+        setModified(isDirty);
+}
+
+void s3HtmlEditorEventModel::initWidgets()
+{
+    s3EventModelHistory::initWidgets();
+    s3ShowSessionInStatusLine(getConnection(), this);
+    if (s3DocWindow* frame = aktFrame()) {
+        frame->show();
+        m_browser = s3FindBrowser(frame->qObject());
+    }
+    // Nothing to save until the page reports a change.
+    setModified(false);
+    if (useNativeWindows()) {
+        s3ErrorBox(this, latin(kErrorNativeWindows), s3Literal("Please use vozugui.exe for editing HTML free texts."),
+                   true);
+        return;
+    }
+    if (m_browser != nullptr) {
+        if (s3IWidget* view = m_browser->ensureBrowserView()) {
+            view->setFocus(Qt::OtherFocusReason);
+            m_page = s3MakeHtmlEditorBridge(view, this);
+            if (m_page != nullptr) {
+                connect(m_page.data(), &s3HtmlEditorBridge::loadFinished, this,
+                        &s3HtmlEditorEventModel::slotLoadFinished);
+                connect(m_page.data(), &s3HtmlEditorBridge::dirtyChanged, this,
+                        &s3HtmlEditorEventModel::editorContentChanged);
+                const QUrl address = editorAddress(glob::session()->htmlEditorUrl(), m_readOnly,
+                                                   glob::session()->isWartung());
+                if (flag(144))
+                    trace(s3Literal("s3HtmlEditorEventModel::initFrames() url '%1'").arg(address.toString()));
+                if (isAllowedEditorAddress(address)) {
+                    m_page->load(address);
+                } else {
+                    // The text and the save go through this page: no page from just anywhere.
+                    trace(s3Literal("s3HtmlEditorEventModel: editor address refused '%1'").arg(address.toString()));
+                    delete m_page.data();
+                }
+            }
+        }
+    }
+    if (m_page == nullptr)
+        s3ErrorBox(this, latin(kErrorNoPage), s3Literal("Error creating the HTML editor."), true);
+}
+
+void s3HtmlEditorEventModel::slotLoadFinished(bool ok)
+{
+    m_contentLoaded = false;
+    if (flag(144))
+        trace(s3Literal("s3HtmlEditorEventModel::slotLoadFinished(%1)").arg(ok ? "true" : "false"));
+    if (ok && !m_ended)
+        startSetEditorContent();
+}
+
+void s3HtmlEditorEventModel::startSetEditorContent()
+{
+    if (m_page == nullptr)
+        return;
+    const s3String path = tempFilePath();
+    s3String error;
+    QString text;
+    if (m_haveSavedText && !path.isEmpty() && !QFile::exists(path)) {
+        // The server took the file with its save answer; the page gets what it saved.
+        text = m_savedText;
+    } else if (path.isEmpty()) {
+        error = s3Literal("%1: not a file of the temporary folder").arg(m_tempFileName);
+    } else {
+        text = s3Editor::readContentFromFile(path, error);
+    }
+    // Free texts may hold personal data: the trace keeps sizes, never the text.
+    if (contentTrace())
+        trace(s3Literal("s3HtmlEditorEventModel::startSetEditorContent() '%1' error '%2' length %3")
+                  .arg(path, error)
+                  .arg(text.size()));
+    if (!error.isEmpty()) {
+        s3ErrorBox(this, latin(kErrorRead), error, true);
+        return;
+    }
+    m_stopWatch.start();
+    QPointer<s3HtmlEditorEventModel> self(this);
+    m_page->setContent(text, [self](const QVariant& result) {
+        if (self)
+            self->finishSetEditorContent(result);
+    });
+}
+
+void s3HtmlEditorEventModel::finishSetEditorContent(const QVariant& result)
+{
+    m_contentLoaded = true;
+    if (contentTrace())
+        trace(s3Literal("s3HtmlEditorEventModel::finishSetEditorContent() '%1' t=%2 ms")
+                  .arg(result.toString())
+                  .arg(m_stopWatch.elapsed()));
+}
+
+void s3HtmlEditorEventModel::startGetEditorContent(const s3String& action)
+{
+    if (m_page == nullptr)
+        return;
+    if (contentTrace()) {
+        trace(s3Literal("s3HtmlEditorEventModel::startGetEditorContent(%1)").arg(action));
+        m_stopWatch.start();
+    }
+    QPointer<s3HtmlEditorEventModel> self(this);
+    m_page->takeContent([self, action](bool ok, const QString& text) {
+        if (self)
+            self->finishGetEditorContent(action, ok, text);
+    });
+}
+
+void s3HtmlEditorEventModel::finishGetEditorContent(const s3String& action, bool ok, const QString& result)
+{
+    if (m_ended)
+        return;
+    if (contentTrace())
+        trace(s3Literal("s3HtmlEditorEventModel::finishGetEditorContent(%1) t=%2 ms length %3")
+                  .arg(action)
+                  .arg(m_stopWatch.elapsed())
+                  .arg(result.size()));
+    s3String error;
+    const s3String path = tempFilePath();
+    if (!ok)
+        error = s3Literal("The editor page gave no text.");
+    else if (path.isEmpty())
+        error = s3Literal("%1: not a file of the temporary folder").arg(m_tempFileName);
+    if (!error.isEmpty() || !s3Editor::writeContentToFile(path, result, error)) {
+        s3ErrorBox(this, latin(kErrorWrite), error, true);
+        if (action == QLatin1String(kSave))
+            startEvents(false);
+        return;
+    }
+    if (action == QLatin1String(kSaveClose) || action == QLatin1String(kCancelSaveAndClose)) {
+        m_committed = true;
+        finish();
+    } else if (action == QLatin1String(kCancelClose)) {
+        m_cancelled = true;
+        finish();
+    } else if (action == QLatin1String(kSave)) {
+        if (getConnection() == nullptr) {
+            startEvents(false);
+            return;
+        }
+        m_savedText = result;
+        do_send_saveTextFile(this, SaveCall, m_tempFileName, m_fileName, false, true, false);
+    }
+}
+
+void s3HtmlEditorEventModel::resetDirty()
+{
+    if (m_page == nullptr)
+        return;
+    if (contentTrace())
+        trace(s3Literal("s3HtmlEditorEventModel::resetDirty()"));
+    QPointer<s3HtmlEditorEventModel> self(this);
+    m_page->resetDirty([self](const QVariant& result) {
+        if (self)
+            self->finishResetDirty(result);
+    });
+}
+
+void s3HtmlEditorEventModel::finishResetDirty(const QVariant& result)
+{
+    if (flag(144))
+        trace(s3Literal("s3HtmlEditorEventModel::finishResetDirty() '%1'").arg(result.toString()));
+}
+
+void s3HtmlEditorEventModel::fileSaveClose()
+{
+    if (m_committed || m_modified) {
+        startGetEditorContent(latin(kSaveClose));
+        return;
+    }
+    // Nothing to hand over: the window closes as the plain free-text screen's does.
+    finish();
+}
+
+void s3HtmlEditorEventModel::fileCancelClose()
+{
+    if (m_page == nullptr) {
+        finish();
+        return;
+    }
+    if (m_modified) {
+        s3QuestionBox(this, latin(kExitQuery), s3GetMessageText(2378), BU_YES_NO_CANCEL);
+        return;
+    }
+    if (m_committed) {
+        startGetEditorContent(latin(kCancelClose));
+        return;
+    }
+    m_cancelled = true;
+    finish();
+}
+
+void s3HtmlEditorEventModel::fileSave()
+{
+    if (m_page == nullptr || m_readOnly || getConnection() == nullptr)
+        return;
+    stopEvents();
+    startGetEditorContent(latin(kSave));
+}
+
+void s3HtmlEditorEventModel::recvEvent(s3Event& event)
+{
+    const s3String action = event.actionName();
+    if (flag(125))
+        trace(s3Literal("s3HtmlEditorEventModel::recvEvent(%1)").arg(action));
+    if (action == QLatin1String("FileSaveClose")) {
+        fileSaveClose();
+    } else if (action == QLatin1String("FileCancelClose")) {
+        fileCancelClose();
+    } else if (action == QLatin1String("FileSave")) {
+        fileSave();
+    } else if (action == QLatin1String("ViewRefresh") || action == QLatin1String("ViewRefreshNoCache")) {
+        if (m_page != nullptr) {
+            m_contentLoaded = false;
+            m_page->reload(action == QLatin1String("ViewRefreshNoCache"));
+        }
+    } else if (s3IsHelpAction(action)) {
+        showHelp(action, event.fieldName());
+    } else {
+        s3EventModelHistory::recvEvent(event);
+    }
+}
+
+void s3HtmlEditorEventModel::modalEnd(s3DocWindow* frame)
+{
+    const s3String name = frame != nullptr ? frame->dialogName() : s3String();
+    if (name == QLatin1String(kExitQuery)) {
+        const int answer = s3SimpleDialogResult(frame->eventModel());
+        m_cancelled = false;
+        if (answer == ID_NO) {
+            m_cancelled = true;
+            finish();
+        } else if (answer == ID_YES) {
+            startGetEditorContent(latin(kCancelSaveAndClose));
+        }
+    } else if (name == QLatin1String(kErrorNativeWindows) || name == QLatin1String(kErrorNoPage)) {
+        m_cancelled = true;
+        finish();
+    }
+    s3EventModelHistory::modalEnd(frame);
+}
+
+void s3HtmlEditorEventModel::endServiceUX(int requestCode)
+{
+    if (flag(125))
+        trace(s3Literal("s3HtmlEditorEventModel::endServiceUX(%1)").arg(requestCode));
+    if (getConnection() == nullptr) {
+        startEvents(false);
+        return;
+    }
+    switch (requestCode) {
+    case HelpCall:
+        R_showContextHelp(this);
+        startEvents(false);
+        break;
+    case SaveCall: {
+        bool ok = false;
+        R_saveTextFile(this, ok);
+        startEvents(true);
+        const s3String path = tempFilePath();
+        if (!path.isEmpty())
+            QFile::remove(path);
+        if (ok) {
+            m_committed = true;
+            m_haveSavedText = true;
+            setModified(false);
+            resetDirty();
+        }
+        break;
+    }
+    default:
+        if (flag(128))
+            trace(s3Literal("s3HtmlEditorEventModel::endServiceUX() unknown request %1").arg(requestCode));
+        // An answer the screen did not ask for must not leave it deaf to the clerk.
+        startEvents(false);
+        break;
+    }
+}
+
+void s3HtmlEditorEventModel::showHelp(const s3String& actionName, const s3String& fieldName)
+{
+    if (getConnection() == nullptr)
+        return;
+    bool isExtern = false;
+    s3String context = s3HelpContextOfAction(actionName, isExtern);
+    if (context == QLatin1String("HELP_CONTEXT_FIELD") &&
+        (fieldName.isEmpty() || fieldName == QLatin1String("browserContainer")))
+        context = s3Literal("HELP_CONTEXT_MASK");
+    const s3String object = context == QLatin1String("HELP_CONTEXT_MASK") ? s3Literal("ftext") : fieldName;
+    stopEvents();
+    do_send_showContextHelp(this, HelpCall, s3String(), context, s3Literal("ftext"), object, helpText(),
+                            helpTextCust(), isExtern);
+}
+
+void s3HtmlEditorEventModel::helpContext(const s3String& text)
+{
+    if (getConnection() == nullptr)
+        return;
+    stopEvents();
+    do_send_showContextHelp(this, HelpCall, s3String(), s3Literal("HELP_CONTEXT_EGAL"), s3String(), s3String(), text,
+                            s3String(), false);
+}
+
+void s3HtmlEditorEventModel::stopEvents()
+{
+    if (s3DocWindow* frame = aktFrame())
+        if (!frame->eventsOn())
+            return;
+    s3EventModelHistory::stopEvents();
+}
+
+void s3HtmlEditorEventModel::autotestHook()
+{
+    finish();
+}
+
+s3HtmlEditorEventModel* s3OpenHtmlTextWindow(s3EventModel* parent, const s3String& fileName,
+                                             const s3String& tempFileName, const s3String& tempLayoutFileName,
+                                             const s3String& titel, bool readOnly)
+{
+    // The server writes both files into the temporary folder; a name leading
+    // out of it opens nothing.
+    const s3String layoutPath = s3ConfinedTempFilePath(tempLayoutFileName);
+    if (layoutPath.isEmpty() || s3ConfinedTempFilePath(tempFileName).isEmpty())
+        return nullptr;
+    s3EventModel* model = new s3HtmlEditorEventModel(parent != nullptr ? parent->getConnection() : nullptr);
+    bool storesPositions = false;
+    if (parent != nullptr) {
+        const s3String key = parent->frameSettingsKey(nullptr, false);
+        const s3String field = parent->lastSentFieldName();
+        if (!key.isEmpty() && !field.isEmpty())
+            storesPositions = model->setLayoutFile(key + s3Literal("_html_") + field, false);
+    }
+    auto* editor = static_cast<s3HtmlEditorEventModel*>(model);
+    // The names are known before the window's widgets start loading the page.
+    editor->setFileName(fileName);
+    editor->setTempFileName(tempFileName);
+    editor->setReadOnly(readOnly);
+    s3DialogFactory factory(layoutPath, s3DialogFactory::EndModelOnFailure | s3DialogFactory::DeleteFile, nullptr);
+    factory.setSourceName(s3ClientFilePath(s3Literal("w32lay/%1ftext-html.lay").arg(s3CurrentLanguageDir())));
+    s3DocWindow* frame = factory.createDialogOrEnd(model);
+    if (frame == nullptr)
+        return nullptr;
+    frame->setTitle(titel, parent);
+    frame->setExitOnEscape(true);
+    frame->enableDrop();
+    editor->queueAutotestHook();
+    if (!storesPositions)
+        frame->centerOver(nullptr);
+    return editor;
+}
