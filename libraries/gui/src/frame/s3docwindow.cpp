@@ -1,4 +1,5 @@
 #include "frame/s3docwindow.h"
+#include "frame/s3doctitlechanges.h"
 
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3inputgate.h"
@@ -262,8 +263,16 @@ s3String s3DocWindow::sizeWarning() const
              QString::number(maxHeight));
 }
 
+namespace {
+quint64 g_titleChanges = 0;
+} // namespace
+
+quint64 s3DocWindowTitleChanges() { return g_titleChanges; }
+
 void s3DocWindow::updateWindowTitle()
 {
+    // Every change of a title part ends here.
+    ++g_titleChanges;
     s3String text = m_title1 + m_title2 + busyMarker() + sizeWarning() + s3User::instance()->titleSuffix() + m_title3;
     if (text.isEmpty())
         text = s3String(" ");
