@@ -1545,7 +1545,9 @@ bool s3DocWindow::processPageUpDownKeyPressed(s3IWidget* widget, bool pageUp)
                                                                              s3String::fromBool(m_closing),
                                                                              s3String::fromBool(m_eventsOn),
                                                                              s3WidgetTraceName(m_newFocus)));
-    if (m_closing || !m_eventsOn)
+    // Not gated: while a server call runs, a live field may still turn the
+    // page; the focus step into the page then waits for the answer.
+    if (m_closing)
         return false;
     s3NoteBook* noteBook = s3IWidget::toNoteBook(noteBookOf(widget, true));
     return noteBook && noteBook->selectNeighbourPage(nullptr, pageUp, true, true);
