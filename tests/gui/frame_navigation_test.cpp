@@ -1,10 +1,13 @@
 // Mnemonics and the text search of a document window, in both looks: Alt
 // with a character moves the focus to the field a caption labels or clicks
 // a button, skipping disabled fields and wrapping around the window; the
-// check for characters used twice; the search for the child the server names.
+// check for characters used twice; the search for the child the server names;
+// Page Up and Page Down turning the pages of the window's notebook.
 #include "frame_support.h"
 
 #include "frame/s3findcriteria.h"
+#include "widget/notebook/s3notebookbase.h"
+#include "widget/notebook/s3notebookwin.h"
 
 #include "testsupport.h"
 
@@ -216,6 +219,169 @@ TEST_P(ReturnKey, ReturnClicksTheFocusedOrDefaultButtonAndTheKeypadEnterCanStepL
         glob::userOptions()->useEnter2Tab = before;
     }
     delete frame;
+}
+
+} // namespace
+
+namespace {
+
+// A window with a field above a notebook of three pages, one field each
+// (two on the first), as the generator builds it.
+class PageKeys : public ::testing::TestWithParam<Look>
+{
+protected:
+    void SetUp() override
+    {
+        screen = new RecordingModel;
+        frame = makeBoundFrame(look(), screen, QRect(100, 100, 520, 380));
+        head = form.field(look(), frame, "Kopf", QRect(10, 10, 160, 24));
+        book = native() ? new s3NoteBookWin(frame, QRect(10, 44, 480, 280), s3String("book"))
+                        : new s3NoteBook(frame, QRect(10, 44, 480, 280), s3String("book"));
+        a = addPage("Adresse");
+        b = addPage("Bank");
+        c = addPage("Konto");
+        name = addField(a, "Name", 10);
+        ort = addField(a, "Ort", 44);
+        iban = addField(b, "Iban", 10);
+        saldo = addField(c, "Saldo", 10);
+        book->updateTabBarVisibility();
+        book->show();
+        frame->invalidateDialogControl();
+    }
+    void TearDown() override { delete frame; }
+
+    Look look() const { return GetParam(); }
+    bool native() const { return look() == Look::Native; }
+    s3NoteBookPage* addPage(const char* text)
+    {
+        const s3String n = QString::fromLatin1(text);
+        s3NoteBookPage* page = native() ? new s3NoteBookPageWin(book, n, n, QString())
+                                        : new s3NoteBookPage(book, n, n, QString());
+        book->addPage(page, false);
+        return page;
+    }
+    s3IWidget* addField(s3NoteBookPage* page, const char* fieldName, int top, int function = 0)
+    {
+        s3IWidget* w = nullptr;
+        if (native()) {
+            auto* edit = new s3Widget<s3EditControlKind>(page);
+            edit->setFocusPolicy(Qt::StrongFocus);
+            edit->zWindow::setStyle(edit->zWindow::style() | WS_BORDER);
+            edit->create();
+            w = edit;
+        } else {
+            w = new s3Widget<s3LineEditKind>(page);
+        }
+        w->setName(QString::fromLatin1(fieldName));
+        w->setGeometry(QRect(10, top, 160, 24));
+        handlers << new FieldHandler(w, form.info(screen, fieldName, function));
+        form.infos.back().m_win = w;
+        if (auto* nativePage = dynamic_cast<s3NoteBookPageWin*>(page))
+            nativePage->addPendingChild(w);
+        else
+            w->show();
+        return w;
+    }
+    bool focusOn(s3IWidget* w)
+    {
+        return waitFor([&] { return w->hasFocus() && frame->newFocus() == w; }, 3000);
+    }
+    void focus(s3IWidget* w)
+    {
+        frame->requestFocus(w, Qt::OtherFocusReason);
+        ASSERT_TRUE(focusOn(w)) << s3WidgetTraceName(frame->newFocus()).toStdString();
+    }
+
+    RecordingModel* screen = nullptr;
+    s3DocWindow* frame = nullptr;
+    FormWidgets form;
+    QList<FieldHandler*> handlers;
+    s3NoteBook* book = nullptr;
+    s3NoteBookPage *a = nullptr, *b = nullptr, *c = nullptr;
+    s3IWidget *head = nullptr, *name = nullptr, *ort = nullptr, *iban = nullptr, *saldo = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, PageKeys, ::testing::Values(Look::Qt, Look::Native), lookParam);
+
+TEST_P(PageKeys, PageKeysTurnTheNotebookCyclicallyAndTheFocusGoesIntoThePage)
+{
+    ASSERT_EQ(book->currentPage(), a);
+    struct Step {
+        const char* what;
+        s3IWidget* from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        s3NoteBookPage* page;
+        s3IWidget* focus;
+    } steps[] = {
+        {"Page Down from the second field goes to the next page's first field", ort, Qt::Key_PageDown, {}, b, iban},
+        {"and on", iban, Qt::Key_PageDown, {}, c, saldo},
+        {"Page Down on the last page comes back to the first", saldo, Qt::Key_PageDown, {}, a, name},
+        {"Page Up on the first page goes to the last", name, Qt::Key_PageUp, {}, c, saldo},
+        {"Page Up goes back", saldo, Qt::Key_PageUp, {}, b, iban},
+        {"with Ctrl as well", iban, Qt::Key_PageUp, Qt::ControlModifier, a, name},
+        {"a field outside the notebook turns the window's notebook", head, Qt::Key_PageDown, {}, b, iban},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        focus(s.from);
+        screen->events.clear();
+        QTest::keyClick(inputWidget(s.from), s.key, s.modifiers);
+        EXPECT_EQ(book->currentPage(), s.page) << book->currentPage()->text().toStdString();
+        EXPECT_TRUE(focusOn(s.focus)) << "focus on " << s3WidgetTraceName(frame->newFocus()).toStdString();
+        for (s3NoteBookPage* p : {a, b, c})
+            EXPECT_EQ(p->isHidden(), p != s.page) << p->text().toStdString();
+        EXPECT_FALSE(screen->events.isEmpty()) << "the field the focus left reports it";
+        EXPECT_TRUE(screen->events.contains(QStringLiteral("KillFocus:") + s.from->name()))
+            << screen->events.join(QLatin1Char(' ')).toStdString();
+    }
+    // A page taken out of the notebook is passed over, both ways.
+    ASSERT_TRUE(book->noteBookBase()->hidePage(c));
+    focus(iban);
+    QTest::keyClick(inputWidget(iban), Qt::Key_PageDown);
+    EXPECT_EQ(book->currentPage(), a);
+    EXPECT_TRUE(focusOn(name));
+    QTest::keyClick(inputWidget(name), Qt::Key_PageUp);
+    EXPECT_EQ(book->currentPage(), b);
+    EXPECT_TRUE(focusOn(iban));
+}
+
+TEST_P(PageKeys, AFieldThatKeepsItsPageKeysPassesOnlyCtrlPageToTheWindow)
+{
+    handlers[1]->setPageKeysToWindow(false); // Ort, as an editor keeps its page keys
+    focus(ort);
+    if (native()) {
+        // A Qt line edit has no use for the key and Qt hands it on to the
+        // field's parents, so only the native field shows it kept.
+        QTest::keyClick(inputWidget(ort), Qt::Key_PageDown);
+        EXPECT_EQ(book->currentPage(), a) << "plain Page Down stays in the field";
+        EXPECT_TRUE(ort->hasFocus());
+    }
+    QTest::keyClick(inputWidget(ort), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(book->currentPage(), b);
+    EXPECT_TRUE(focusOn(iban));
+}
+
+TEST_P(PageKeys, ThePageTurnsWhileEventsAreOffAndTheFocusFollowsLater)
+{
+    focus(name);
+    frame->stopEvents();
+    EXPECT_TRUE(frame->processPageUpDownKeyPressed(name, false)) << "the page keys are not gated";
+    EXPECT_EQ(book->currentPage(), b);
+    frame->startEvents(false);
+    EXPECT_TRUE(focusOn(iban)) << "focus on " << s3WidgetTraceName(frame->newFocus()).toStdString();
+
+    // A window without notebook leaves the key alone.
+    auto* plain = new RecordingModel;
+    s3DocWindow* other = makeBoundFrame(look(), plain, QRect(200, 200, 300, 200));
+    FormWidgets fields;
+    s3IWidget* only = fields.field(look(), other, "Nur", QRect(10, 10, 150, 24));
+    other->requestFocus(only, Qt::OtherFocusReason);
+    ASSERT_TRUE(waitFor([&] { return only->hasFocus(); }));
+    EXPECT_FALSE(other->processPageUpDownKeyPressed(only, false));
+    QTest::keyClick(inputWidget(only), Qt::Key_PageDown);
+    EXPECT_TRUE(only->hasFocus());
+    delete other;
 }
 
 } // namespace

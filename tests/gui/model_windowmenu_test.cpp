@@ -1,12 +1,23 @@
 // The window menu's list of open windows, the table actions of a screen's
-// menu and the base dispatch of user actions.
+// menu and the base dispatch of user actions. The window menu opened over a
+// screen is written to WINVYX_SCREENSHOT_DIR as windowmenu.<look>.png when
+// that is set.
 #include "menu_support.h"
 
 #include "event/s3event.h"
+#include "menu/s3menuwin.h"
 #include "model/s3eventmodel.h"
+#include "s3windowclasses.h"
 #include "widget/table/s3table.h"
 
 #include <core/s3messagedictionary.h>
+
+#include <platform/qtmenu.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
 
 #include <memory>
 #include <vector>
@@ -164,6 +175,16 @@ TEST(s3EventModelWindowMenu, TableActionsFollowTheFocusTableAndItsCurrentCell)
             EXPECT_EQ(enabled(name), c.on.contains(QLatin1String(name))) << name;
     }
     EXPECT_EQ(top->findAction(s3Literal("TabelleSpalteLock"))->text(), s3GetMessageText(4784));
+    // An item made again under its name is the one the next update sets.
+    top->deleteItem(top->findAction(s3Literal("TabelleSpalteMarkieren"))->id());
+    s3ChildInfo again;
+    again.m_name = s3Literal("TabelleSpalteMarkieren");
+    again.m_eventModel = model;
+    top->addItem(again, s3Literal("TabelleSpalteMarkieren"), {}, s3String());
+    ASSERT_TRUE(enabled("TabelleSpalteMarkieren"));
+    model->s3EventModel::updateMenuActions();
+    EXPECT_FALSE(enabled("TabelleSpalteMarkieren"));
+    EXPECT_EQ(top->findAction(s3Literal("TabelleSpalteMarkieren"))->text(), s3GetMessageText(3965));
 
     // The base dispatch: help keys and the column actions of the menu.
     auto& second = *new FlagTable(frame);
@@ -190,3 +211,134 @@ TEST(s3EventModelWindowMenu, TableActionsFollowTheFocusTableAndItsCurrentCell)
     model->setTables(nullptr, nullptr);
     delete frame; // with its menu, tables and model
 }
+
+namespace {
+
+// The window with the open menu over it: the screen itself under a window
+// system, else the window and the menu drawn together.
+QImage pictureWithMenu(QWidget* window, QWidget* menu)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        waitFor([] { return false; }, 300); // let the window manager draw its frame
+        const QRect outer = window->frameGeometry().united(QRect(menu->mapToGlobal(QPoint()), menu->size()));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height())
+            .toImage();
+    }
+    QImage shot = window->grab().toImage();
+    QPainter painter(&shot);
+    painter.drawPixmap(menu->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), menu->grab());
+    return shot;
+}
+
+class WindowMenuPicture : public ::testing::TestWithParam<Look>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, WindowMenuPicture, ::testing::Values(Look::Qt, Look::Native),
+                         [](const ::testing::TestParamInfo<Look>& info) { return lookName(info.param); });
+
+TEST_P(WindowMenuPicture, TheOpenWindowMenuListsTheOtherWindowsAfterTheHomeEntry)
+{
+    const Look look = GetParam();
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << error.toStdString();
+    struct Unload {
+        ~Unload() { s3UnloadMessageDictionary(); }
+    } unload;
+    if (look == Look::Native)
+        s3RegisterWindowClasses();
+
+    OtherWindow home(QStringLiteral("Übersicht"), true);
+    std::vector<std::unique_ptr<OtherWindow>> others;
+    for (const char* title : {"Kunde 10001 Meier GmbH", "Auftrag 4711", "Artikel 200-17 Schraube M6", "Lieferschein 8812"})
+        others.push_back(std::make_unique<OtherWindow>(QString::fromUtf8(title), false));
+
+    auto* model = new MenuModel;
+    s3DocWindow* frame = makeBoundFrame(look, model, QRect(60, 60, 640, 400));
+    frame->setTitle(s3Literal("Auftrag 4712"));
+    s3Menu* top = look == Look::Native ? static_cast<s3Menu*>(new s3MenuWin(frame)) : new s3Menu(frame);
+    frame->setWindowMenu(top);
+    const auto record = [model](const char* name) {
+        s3ChildInfo info;
+        info.m_name = s3String(QString::fromUtf8(name));
+        info.m_eventModel = model;
+        return info;
+    };
+    const auto item = [&](s3Menu* menu, const char* name, const char* text) {
+        return menu->addItem(record(name), s3String(QString::fromUtf8(text)), {}, s3String());
+    };
+    top->setChildInfo(record("TOP"), nullptr);
+    s3Menu* file = top->addSubMenu(s3Literal("&Datei"));
+    file->setChildInfo(record("Datei"), top);
+    item(file, "FileCancelClose", "&Schließen");
+    s3Menu* windows = top->addSubMenu(s3Literal("&Fenster"));
+    windows->setChildInfo(record("Fenster"), top);
+    item(windows, "AnsichtDefaultSize", "&Standardgröße");
+    windows->addItemSeparator();
+    item(windows, "WindowActivateHome", "Startseite");
+    model->registerWindowMenu(false);
+    model->s3EventModel::updateMenuActions();
+
+    // The home entry, then the others from the one used last, numbered from 1;
+    // the window itself is not listed and nothing carries a check mark.
+    QStringList texts;
+    for (int index = 0; index < windows->itemCount(); ++index)
+        texts << windows->itemText(index);
+    EXPECT_EQ(texts, (QStringList{"&Standardgröße", "", "&1  Übersicht", "&1  Lieferschein 8812",
+                                  "&2  Artikel 200-17 Schraube M6", "&3  Auftrag 4711", "&4  Kunde 10001 Meier GmbH"}));
+    for (s3Action* action : windows->actionsById())
+        EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
+    EXPECT_EQ(windows->helpText(9992), s3GetMessageText(3782));
+
+    // A title that changes shows at the next update, in place.
+    others[1]->frame->setTitle(s3Literal("Auftrag 4711 (geändert)"));
+    model->s3EventModel::updateMenuActions();
+    EXPECT_EQ(windows->itemText(5), s3String("&3  Auftrag 4711 (geändert)"));
+
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+    QImage shot;
+    QWidget* window = shownWidget(frame);
+    if (look == Look::Qt) {
+        QMenuBar* bar = frame->menuBar();
+        ASSERT_TRUE(waitFor([&] { return bar->isVisible() && bar->actionGeometry(windows->menuAction()).width() > 0; }));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(windows->menuAction()).center());
+        ASSERT_TRUE(waitFor([windows] { return windows->isVisible(); }));
+        QTest::keyClick(windows, Qt::Key_Down);
+        if (!dir.isEmpty())
+            shot = pictureWithMenu(window, windows);
+        windows->close();
+    } else {
+        bool shown = false;
+        SetMenuLoopHook([&] {
+            QWidget* open = MenuWidget(OpenPopupMenu());
+            shown = open != nullptr && open->isVisible();
+            if (!shown)
+                return;
+            QTest::keyClick(open, Qt::Key_Down);
+            if (!dir.isEmpty())
+                shot = pictureWithMenu(window, open);
+            // Out of the menu and out of the bar, as a person leaves it.
+            for (int i = 0; i < 2; ++i) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+                QTest::keyClick(target ? target : open, Qt::Key_Escape);
+            }
+        });
+        HMENU bar = static_cast<s3MenuWin*>(top)->handle();
+        QTest::mouseClick(MenuWidget(bar), Qt::LeftButton, {}, MenuItemRect(bar, 1).center());
+        SetMenuLoopHook({});
+        EXPECT_TRUE(shown);
+    }
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("windowmenu.%1.png")
+                                                     .arg(QString::fromLatin1(lookName(look)).toLower()))));
+    }
+    model->unregisterWindowMenu();
+    delete frame;
+    others.clear();
+    if (look == Look::Native)
+        s3UnregisterWindowClasses();
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "frame/s3docwindow.h"
+#include "frame/s3doctitlechanges.h"
 
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3inputgate.h"
@@ -262,8 +263,16 @@ s3String s3DocWindow::sizeWarning() const
              QString::number(maxHeight));
 }
 
+namespace {
+quint64 g_titleChanges = 0;
+} // namespace
+
+quint64 s3DocWindowTitleChanges() { return g_titleChanges; }
+
 void s3DocWindow::updateWindowTitle()
 {
+    // Every change of a title part ends here.
+    ++g_titleChanges;
     s3String text = m_title1 + m_title2 + busyMarker() + sizeWarning() + s3User::instance()->titleSuffix() + m_title3;
     if (text.isEmpty())
         text = s3String(" ");
@@ -1536,7 +1545,9 @@ bool s3DocWindow::processPageUpDownKeyPressed(s3IWidget* widget, bool pageUp)
                                                                              s3String::fromBool(m_closing),
                                                                              s3String::fromBool(m_eventsOn),
                                                                              s3WidgetTraceName(m_newFocus)));
-    if (m_closing || !m_eventsOn)
+    // Not gated: while a server call runs, a live field may still turn the
+    // page; the focus step into the page then waits for the answer.
+    if (m_closing)
         return false;
     s3NoteBook* noteBook = s3IWidget::toNoteBook(noteBookOf(widget, true));
     return noteBook && noteBook->selectNeighbourPage(nullptr, pageUp, true, true);

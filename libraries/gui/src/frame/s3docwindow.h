@@ -94,6 +94,16 @@ public:
     void copyTitleFrom(const s3DocWindow* other);
     s3String mainTitle() const { return m_title1; }
     s3String title() const { return m_title1 + m_title2 + m_title3; }
+    // Whether the title reads as the text, without joining its parts.
+    bool hasTitle(const QString& text) const
+    {
+        const QStringView all(text);
+        const int a = m_title1.size();
+        const int b = m_title2.size();
+        return all.size() == a + b + m_title3.size() && all.left(a) == QStringView(static_cast<const QString&>(m_title1)) &&
+               all.mid(a, b) == QStringView(static_cast<const QString&>(m_title2)) &&
+               all.mid(a + b) == QStringView(static_cast<const QString&>(m_title3));
+    }
     void updateWindowTitle();
     void setWidgetData(const s3WidgetDataItem& data) override;
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <map>
+#include <memory>
 #include <utility>
 
 class connection;
@@ -445,6 +446,16 @@ private:
     // probe; kept in step with every insertion and removal of the map.
     QHash<s3ChildNameKey, NameChildMap::iterator> m_nameIndex;
     void reindexName(const s3ChildNameKey& key);
+    // Counts every registration and removal of a child: what the menu update
+    // found through the registry holds while the count stands.
+    quint64 m_childGeneration = 0;
+    // What the last menu update found and wrote, so that an update of an
+    // unchanged screen only compares (see updateMenuActions).
+    struct MenuCache;
+    struct MenuCacheDeleter {
+        void operator()(MenuCache* cache) const;
+    };
+    std::unique_ptr<MenuCache, MenuCacheDeleter> m_menuCache;
     s3Timer* m_statusTimer = nullptr;
     bool m_quitOnDelete = false;
     QList<s3DocWindow*> m_allFrames;

@@ -10,6 +10,7 @@
 #include "event/s3event.h"
 #include "event/s3func.h"
 #include "frame/s3docwindow.h"
+#include "frame/s3doctitlechanges.h"
 #include "menu/s3menu.h"
 #include "s3focusfunctions.h"
 #include "s3servicefunctions.h"
@@ -29,6 +30,7 @@
 
 #include <QLineEdit>
 #include <QVarLengthArray>
+#include <QVector>
 
 QList<s3EventModel*> s3EventModel::s_windowMenuModels;
 s3EventModel* s3EventModel::s_homeModel = nullptr;
@@ -307,15 +309,122 @@ s3String s3EventModel::windowMenuModelsText()
     return text;
 }
 
+// --- What the last menu update found and wrote --------------------------------------------
+
+namespace {
+enum MenuItem { CopyRows, MarkRow, MarkColumn, MoveColumn, LockColumn, ResetOrder, Sort, SortMore, WidthMinimize,
+                WidthReset, GotoRow, MenuItemCount };
+}
+
+// The menu update runs on every focus change. Looking up eleven actions by
+// name, reading dictionary texts and formatting the window list each time
+// costs far more than setting the states, so the update keeps what it found:
+// the actions stay valid while no child registers or leaves (a new or deleted
+// item always does), and the texts and the list are rewritten only when what
+// they are made of changed. The states themselves are compared with the
+// actions every time, so that nothing depends on an earlier update.
+struct s3EventModel::MenuCache
+{
+    quint64 generation = ~quint64(0);
+    s3Menu* menu = nullptr;
+    QPointer<s3Action> actions[MenuItemCount];
+    // The message a toggling action shows and its text as written.
+    int message[MenuItemCount] = {};
+    QString written[MenuItemCount];
+
+    // The window list: the submenu of the current frame and what it lists.
+    quint64 listGeneration = ~quint64(0);
+    s3DocWindow* listFrame = nullptr;
+    bool listZoom = false;
+    QPointer<s3Menu> windowMenu;
+    bool listed = false;
+    struct Listed
+    {
+        s3EventModel* model;
+        s3DocWindow* frame;
+        QString title;
+    };
+    QVector<Listed> models;
+    // The count of title changes when the titles were last found as listed.
+    quint64 titleChanges = ~quint64(0);
+    s3EventModel* home = nullptr;
+    QPointer<s3Action> homeItem;
+    QString homeWritten;
+};
+
+void s3EventModel::MenuCacheDeleter::operator()(MenuCache* cache) const { delete cache; }
+
+namespace {
+// The frame's title as it stood when it was listed.
+bool sameTitle(s3DocWindow* frame, const QString& title)
+{
+    return frame != nullptr ? frame->hasTitle(title) : title.isEmpty();
+}
+} // namespace
+
 void s3EventModel::updateWindowListMenu()
 {
-    s3ChildInfo* child = nullptr;
-    if (!findChild(s3ChildNameKey{s3Literal("Fenster"), isAktFrameZoomWindow()}, child, aktFrame()) ||
-        child->m_menu == nullptr)
+    if (!m_menuCache)
+        m_menuCache.reset(new MenuCache);
+    MenuCache& cache = *m_menuCache;
+    s3DocWindow* frame = aktFrame();
+    const bool zoom = isAktFrameZoomWindow();
+    if (cache.listGeneration != m_childGeneration || cache.listFrame != frame || cache.listZoom != zoom)
+    {
+        static const s3String windowMenuName = s3Literal("Fenster");
+        s3ChildInfo* child = nullptr;
+        cache.windowMenu = findChild(s3ChildNameKey{windowMenuName, zoom}, child, frame) ? child->m_menu : nullptr;
+        cache.listFrame = frame;
+        cache.listZoom = zoom;
+        cache.listed = false;
+    }
+    s3Menu* menu = cache.windowMenu.data();
+    if (menu == nullptr)
+    {
+        cache.listGeneration = m_childGeneration;
         return;
-    s3Menu* menu = child->m_menu;
-    if (s_homeModel != nullptr && s_homeModel != this)
-        menu->setItemText(s3Literal("WindowActivateHome"), s3Literal("&1  ") + s_homeModel->aktFrameTitle());
+    }
+
+    s3EventModel* home = s_homeModel != this ? s_homeModel : nullptr;
+    // Unchanged: the same models in the same order with the same titles, and
+    // no item of the window came or went since the list was written.
+    bool same = cache.listed && cache.listGeneration == m_childGeneration && cache.home == home &&
+                cache.models.size() == s_windowMenuModels.size();
+    const quint64 titleChanges = s3DocWindowTitleChanges();
+    const bool titlesChecked = cache.titleChanges == titleChanges;
+    for (int i = 0; same && i < cache.models.size(); ++i)
+    {
+        const MenuCache::Listed& listed = cache.models.at(i);
+        s3EventModel* model = s_windowMenuModels.at(i);
+        same = listed.model == model &&
+               (model == nullptr || (listed.frame == model->aktFrame() &&
+                                     (titlesChecked || sameTitle(listed.frame, listed.title))));
+    }
+    if (same)
+        cache.titleChanges = titleChanges;
+    if (same && home != nullptr && !cache.homeItem.isNull())
+        same = cache.homeItem->text() == cache.homeWritten;
+    if (same)
+        return;
+
+    cache.listed = false;
+    cache.home = home;
+    cache.models.clear();
+    for (s3EventModel* model : qAsConst(s_windowMenuModels))
+    {
+        s3DocWindow* modelFrame = model != nullptr ? model->aktFrame() : nullptr;
+        cache.models.append({model, modelFrame, modelFrame != nullptr ? QString(modelFrame->title()) : QString()});
+    }
+    cache.homeWritten.clear();
+    cache.homeItem = nullptr;
+    if (home != nullptr)
+    {
+        static const s3String homeName = s3Literal("WindowActivateHome");
+        menu->setItemText(homeName, s3Literal("&1  ") + home->aktFrameTitle());
+        cache.homeItem = menu->findAction(homeName);
+        if (!cache.homeItem.isNull())
+            cache.homeWritten = cache.homeItem->text();
+    }
     struct Entry
     {
         int id;
@@ -335,35 +444,38 @@ void s3EventModel::updateWindowListMenu()
             wanted.append({kMoreWindowsId, s3GetMessageText(3780) + s3Literal("..."), 3781});
             break;
         }
-        wanted.append({id, s3Literal("&%1  %2").arg(QString::number(n), model->aktFrameTitle()), 3782});
+        wanted.append({id, s3Literal("&%1  %2").arg(QString::number(n), s3String(cache.models.at(i).title)), 3782});
         ++n;
     }
-    // The menu runs on every focus change: entries that already stand as
-    // wanted are left alone, so that an unchanged list costs only lookups.
+    // Entries that already stand as wanted are left alone.
     int present = 0;
-    bool same = true;
     for (int id = kFirstWindowId; id <= kMoreWindowsId; ++id)
         if (menu->findAction(id) != nullptr)
             ++present;
-    same = present == wanted.size();
-    for (int k = 0; same && k < wanted.size(); ++k)
+    bool unchanged = present == wanted.size();
+    for (int k = 0; unchanged && k < wanted.size(); ++k)
     {
         const s3Action* action = menu->findAction(wanted[k].id);
-        same = action != nullptr && action->text() == wanted[k].text;
+        unchanged = action != nullptr && action->text() == wanted[k].text;
     }
-    if (same)
-        return;
-    for (int id = kFirstWindowId; id <= kMoreWindowsId; ++id)
-        if (menu->findAction(id) != nullptr)
-            menu->deleteItem(id);
-    for (const Entry& entry : wanted)
+    if (!unchanged)
     {
-        s3ChildInfo item;
-        item.m_eventModel = this;
-        item.m_s3Item.m_s3ID = entry.id;
-        item.m_itemId = entry.id;
-        menu->addItem(item, entry.text, QStringList(), s3GetMessageText(entry.tip));
+        for (int id = kFirstWindowId; id <= kMoreWindowsId; ++id)
+            if (menu->findAction(id) != nullptr)
+                menu->deleteItem(id);
+        for (const Entry& entry : wanted)
+        {
+            s3ChildInfo item;
+            item.m_eventModel = this;
+            item.m_s3Item.m_s3ID = entry.id;
+            item.m_itemId = entry.id;
+            menu->addItem(item, entry.text, QStringList(), s3GetMessageText(entry.tip));
+        }
     }
+    // Written: the items of the window stand as the registry now has them.
+    cache.listed = true;
+    cache.titleChanges = s3DocWindowTitleChanges();
+    cache.listGeneration = m_childGeneration;
 }
 
 // --- Menu actions and table actions -----------------------------------------------------------
@@ -412,33 +524,50 @@ void s3EventModel::updateMenuActions()
     if (menu == nullptr)
         return;
     s3DocWindow* frame = aktFrame();
-    // This runs on every focus change: the items are found through the child
-    // registry (one hash probe) rather than the menu's walk over all its
-    // items, and their names are made once.
-    enum Item { CopyRows, MarkRow, MarkColumn, MoveColumn, LockColumn, ResetOrder, Sort, SortMore, WidthMinimize,
-                WidthReset, GotoRow, ItemCount };
-    static const s3String names[ItemCount] = {
+    if (!m_menuCache)
+        m_menuCache.reset(new MenuCache);
+    MenuCache& cache = *m_menuCache;
+    static const s3String names[MenuItemCount] = {
         s3Literal("TabelleKopiereMarkierteZeilen"), s3Literal("TabelleZeileMarkieren"), s3Literal("TabelleSpalteMarkieren"),
         s3Literal("TabelleMarkierteSpalteVerschieben"), s3Literal("TabelleSpalteLock"), s3Literal("TableColOrderResetAll"),
         s3Literal("TabelleSpalteSortieren"), s3Literal("TabelleSpalteSortierenZusaetzlich"),
         s3Literal("TableColWidthMinimize"), s3Literal("TableColWidthReset"), s3Literal("TabelleZeileGeheZu")};
-    const auto actionOf = [this, menu](Item item) -> s3Action* {
-        const s3String& name = names[item];
-        const auto first = m_nameIndex.constFind(s3ChildNameKey{name, false});
-        if (first != m_nameIndex.constEnd())
-            for (auto it = *first; it != m_s3NameChildMap.end() && it->first.m_name == name && !it->first.m_isTableItem; ++it)
-                if (isMenuItem(it->second))
-                    if (s3Action* action = menu->findAction(it->second.m_itemId); action && action->actionName() == name)
-                        return action;
-        return menu->findAction(name);
-    };
-    const auto readOnly = [menu, &actionOf](Item item, bool off) {
-        if (s3Action* action = actionOf(item))
+    if (cache.generation != m_childGeneration || cache.menu != menu)
+    {
+        // Found through the child registry (one hash probe per name) rather
+        // than the menu's walk over all its items.
+        for (int item = 0; item < MenuItemCount; ++item)
+        {
+            const s3String& name = names[item];
+            s3Action* found = nullptr;
+            const auto first = m_nameIndex.constFind(s3ChildNameKey{name, false});
+            if (first != m_nameIndex.constEnd())
+                for (auto it = *first; found == nullptr && it != m_s3NameChildMap.end() && it->first.m_name == name &&
+                                       !it->first.m_isTableItem;
+                     ++it)
+                    if (isMenuItem(it->second))
+                        if (s3Action* action = menu->findAction(it->second.m_itemId);
+                            action && action->actionName() == name)
+                            found = action;
+            cache.actions[item] = found != nullptr ? found : menu->findAction(name);
+            cache.message[item] = 0;
+        }
+        cache.menu = menu;
+        cache.generation = m_childGeneration;
+    }
+    const auto readOnly = [menu, &cache](MenuItem item, bool off) {
+        // The menu's own setter compares as well; asking the action first
+        // spares its lookup by id when nothing changes.
+        if (s3Action* action = cache.actions[item].data(); action && action->isEnabled() == off)
             menu->setItemDisabled(action->id(), off);
     };
-    const auto setText = [&actionOf](Item item, const s3String& text) {
-        if (s3Action* action = actionOf(item))
-            action->setActionText(text);
+    const auto setText = [&cache](MenuItem item, int message) {
+        s3Action* action = cache.actions[item].data();
+        if (action == nullptr || (cache.message[item] == message && action->text() == cache.written[item]))
+            return;
+        action->setActionText(s3GetMessageText(message));
+        cache.message[item] = message;
+        cache.written[item] = action->text();
     };
     if (frame->isNormalWindow())
     {
@@ -454,11 +583,10 @@ void s3EventModel::updateMenuActions()
         readOnly(CopyRows, !(table != nullptr && table->isLabelRowMarking()));
         const bool canMarkRows = table != nullptr && table->rowCount() >= 1 && table->isRowMarkingEnabled();
         readOnly(MarkRow, !canMarkRows);
-        setText(MarkRow, s3GetMessageText(table != nullptr && table->isRowMarked(row) ? 5172 : 3774));
+        setText(MarkRow, table != nullptr && table->isRowMarked(row) ? 5172 : 3774);
         const bool columnLocked = column >= 0 && table != nullptr && table->isColumnShown(column);
         readOnly(MarkColumn, !(column >= 0 && table != nullptr && !columnLocked));
-        setText(MarkColumn,
-                s3GetMessageText(column >= 0 && table != nullptr && table->isColumnMarked(column) ? 4029 : 3965));
+        setText(MarkColumn, column >= 0 && table != nullptr && table->isColumnMarked(column) ? 4029 : 3965);
         bool canMove = false;
         if (table != nullptr)
             for (int c = 0; c < table->columnCount(); ++c)
@@ -470,11 +598,15 @@ void s3EventModel::updateMenuActions()
                 }
         readOnly(MoveColumn, !canMove);
         readOnly(LockColumn, !canMarkRows);
-        setText(LockColumn, s3GetMessageText(columnLocked ? 4785 : 4784));
+        setText(LockColumn, columnLocked ? 4785 : 4784);
         readOnly(ResetOrder, !((m_table.m_widget != nullptr && m_table.m_widget->hasShownColumn()) ||
                                (m_table2.m_widget != nullptr && m_table2.m_widget->hasShownColumn())));
-        s3String message;
-        const bool canSort = canMarkRows && isSortAllowed(table, message);
+        bool canSort = canMarkRows;
+        if (canSort)
+        {
+            s3String message;
+            canSort = isSortAllowed(table, message);
+        }
         readOnly(Sort, !canSort);
         readOnly(SortMore, !canSort);
         readOnly(WidthMinimize, table == nullptr);

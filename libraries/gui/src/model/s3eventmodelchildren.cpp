@@ -107,6 +107,7 @@ void s3EventModel::registerChildInfo(const s3ChildInfo& child, const s3String& k
                    true);
         return;
     }
+    ++m_childGeneration;
     // Equal keys keep their order of registration: a new child goes after them.
     if (!child.m_s3Item.isEmpty())
         m_s3ItemChildMap.emplace(child.m_s3Item, child);
@@ -123,6 +124,7 @@ void s3EventModel::unregisterChildInfo(const s3ChildInfo& child, const s3String&
 {
     if (traced(123))
         trace(traceChildInfo(s3Literal("unregisterChild"), kind, child));
+    ++m_childGeneration;
     if (child.m_win != nullptr)
         if (s3DocWindow* frame = s3DocWindowOfWidget(child.m_win))
             frame->forgetWidget(child.m_win);
@@ -229,6 +231,7 @@ void s3EventModel::unregisterTree(s3Tree* tree, const s3ChildInfo& child)
         for (auto it = map.begin(); it != map.end();)
             it = it->second.m_win == tree ? map.erase(it) : std::next(it);
     };
+    ++m_childGeneration;
     dropTree(m_s3ItemChildMap);
     dropTree(m_s3NameChildMap);
     m_nameIndex.clear();
@@ -337,12 +340,21 @@ bool s3EventModel::findChild(const s3ChildNameKey& key, s3ChildInfo*& out, s3Doc
     out = nullptr;
     if (key.m_name.isEmpty())
         return false;
-    NameRange range;
-    if (getS3NameChildIterPair(key, range))
-        for (auto it = range.first; out == nullptr && it != range.second; ++it)
+    // Straight from the index's first child of the name, in registration
+    // order; the end of the name's range is only met when earlier children
+    // are passed over.
+    const auto first = m_nameIndex.constFind(key);
+    if (first != m_nameIndex.constEnd())
+        for (auto it = *first; it != m_s3NameChildMap.end() && (it == *first || it->first == key); ++it)
             if (lookupAccepts(it->second, frame, skipMenuItems, skipHidden, skipFlagged))
+            {
                 out = &it->second;
-    if (out == nullptr && traced(124))
+                return true;
+            }
+    if (first == m_nameIndex.constEnd() && traced(124))
+        trace(s3Literal("s3EventModel::getS3NameChildIterPair(this=%1) Child nicht gefunden, isTableItem=%2 s3Name='%3'")
+                  .arg(address(this), QString::fromLatin1(boolText(key.m_isTableItem)), key.m_name));
+    if (traced(124))
         trace(s3Literal("s3EventModel::findChild(this=%1) Child nicht gefunden, isTableItem=%2 s3Name='%3'")
                   .arg(address(this), QString::fromLatin1(boolText(key.m_isTableItem)), key.m_name));
     return out != nullptr;
