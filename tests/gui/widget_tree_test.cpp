@@ -528,6 +528,31 @@ TEST_P(TreeTest, PicturesComeFromResourcesAndNeverFromPathsTheServerNames)
     EXPECT_FALSE(hasOwnPicture(2));
 }
 
+TEST_P(TreeTest, RowsStandEvenlyWhetherTheyShowAPictureOrNot)
+{
+    s3String error;
+    ASSERT_TRUE(s3InitClientImages(error)) << error.toStdString();
+    const QStringList icons = QDir(s3IconDirectory()).entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(icons.size(), 1);
+    s3Tree* tree = makeTree();
+    // Folders show pictures, commands none.
+    const QString folder = QStringLiteral("icon:") + QFileInfo(icons[0]).completeBaseName();
+    tree->setTreeImages(folder, folder, s3String());
+    rows(tree, {{0, "+", QStringLiteral("Stammdaten")}, {1, " ", QStringLiteral("Kunden anlegen")},
+                {1, " ", QStringLiteral("Lieferanten suchen")}, {0, "+", QStringLiteral("Auftraege")},
+                {1, " ", QStringLiteral("Angebot schreiben")}, {1, " ", QStringLiteral("Rechnung drucken")}});
+    QTest::qWait(50);
+    const QRect first = rowRect(tree, 0);
+    ASSERT_GT(first.height(), 0);
+    for (int row = 1; row < tree->getCount(); ++row) {
+        SCOPED_TRACE(row);
+        const QRect r = rowRect(tree, row);
+        EXPECT_EQ(r.height(), first.height());
+        EXPECT_EQ(r.top(), first.top() + row * first.height());
+    }
+    screenshot(frame, native() ? "tree.native.png" : "tree.qt.png");
+}
+
 TEST(TreeNativeTest, SubtreesTravelWithTheirDataPicturesAndShape)
 {
     s3String error;

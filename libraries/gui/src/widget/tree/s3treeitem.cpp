@@ -156,6 +156,11 @@ bool s3TreeItem::setRoleData(const QVariant& value, int role)
 
 void s3TreeItem::setLevel(int level)
 {
+    // A native row or a new entry has no children: no walk to set up.
+    if (m_children.isEmpty()) {
+        m_level = level;
+        return;
+    }
     QList<QPair<s3TreeItem*, int>> pending{{this, level}};
     while (!pending.isEmpty()) {
         const auto [item, itemLevel] = pending.takeLast();

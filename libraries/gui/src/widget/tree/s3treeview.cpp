@@ -21,6 +21,9 @@ s3TreeView::s3TreeView(s3TreeQt* tree)
     setHeaderHidden(true);
     setAllColumnsShowFocus(true);
     setTextElideMode(Qt::ElideNone);
+    // Every row has the tree's one font and icon size: the view takes the
+    // height of one row for all instead of asking each row for its size.
+    setUniformRowHeights(true);
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(20);
     connect(&m_resizeTimer, &QTimer::timeout, this, &s3TreeView::resizeTimeout);

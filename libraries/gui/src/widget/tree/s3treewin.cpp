@@ -173,7 +173,10 @@ void s3TreeWin::addToItemList(s3TreeItemWin* item)
 
 bool s3TreeWin::endsList(const s3TreeItemWin* item) const
 {
-    if (item->m_tree != this || !item->m_handle || send(TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item->m_handle)))
+    if (item->m_tree != this || !item->m_handle)
+        return false;
+    // A row that went in as its parent's last child has no next sibling.
+    if (!m_insertingLast && send(TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item->m_handle)))
         return false;
     if (!item->m_parentWin)
         return true;
@@ -254,7 +257,9 @@ bool s3TreeWin::insertIntoControl(s3TreeItemWin* parent, HTREEITEM after, s3Tree
         item->m_parentWin = parentWin;
         item->setLevel(parentWin && parentWin->level() >= 0 ? parentWin->level() + 1 : (parentHandle ? -1 : 0));
     }
+    m_insertingLast = after == TVI_LAST;
     item->setHandle(handle);
+    m_insertingLast = false;
     if (handle)
         setModified(true);
     else if (traced(142))

@@ -141,4 +141,6 @@ private:
     s3TreeItemPathIDWin m_savedTopItem;
     int m_baseLevel = 0;
     bool m_singleClick = false;
+    // While a row inserted as the last child of its parent is listed.
+    bool m_insertingLast = false;
 };
