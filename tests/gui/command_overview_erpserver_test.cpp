@@ -1,9 +1,10 @@
 // The command overview as a clerk meets it after logging in to the stand-in
-// server on loopback, in both looks: the demo pages, a command started by a
-// double click and one by Return (each on a connection of its own, checked by
-// the server's script), the user's own page edited, saved through the server
-// and found there, closing with a modified page asks first, and the
-// dialogs of an entry's properties, the page title and the search.
+// server on loopback, in both looks: the demo pages, commands started by
+// clicks and Return as the tree option says (each on a connection of its own,
+// in the order the server's script expects, so a command sent twice shows),
+// the user's own page edited, saved through the server and found there,
+// closing with a modified page asks first, the dialogs of an entry's
+// properties, the page title and the search, and the window in English.
 #include "filedialog_support.h"
 #include "frame_support.h"
 
@@ -35,6 +36,7 @@
 #include <core/s3settings.h>
 #include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
+#include <core/s3useroptions.h>
 
 #include <platform/commctrl.h>
 #include <platform/qtwindow.h>
@@ -44,6 +46,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -61,27 +64,24 @@ const QString kPassword = QStringLiteral("Kennwort-1");
 
 QString g_traced;
 
-// Connections 2 and 3 are the two commands, each sent with the star of a
-// command typed or chosen by the user; the login (1) and the save of the
-// user's page (4) are served as in the demo.
-const char* kScript = R"(
-connection 2
-expect anwendungInit_v4
-send anwendungInit_v4
-expect komInterpret kommando=*KUNDE
-send komInterpret ok=true
-expect anwendungFinish
-send anwendungFinish
-expect close
-connection 3
-expect anwendungInit_v4
-send anwendungInit_v4
-expect komInterpret kommando=*ARTIKEL
-send komInterpret ok=true
-expect anwendungFinish
-send anwendungFinish
-expect close
-)";
+// A server that takes each command on the connection of its number (the
+// login is connection 1), each sent with the star of a command the user chose.
+QString commandScript(const QStringList& commands)
+{
+    QString script;
+    for (int i = 0; i < commands.size(); ++i)
+        script += QStringLiteral("connection %1\n"
+                                 "expect anwendungInit_v4\n"
+                                 "send anwendungInit_v4\n"
+                                 "expect komInterpret kommando=\"*%2\"\n"
+                                 "send komInterpret ok=true\n"
+                                 "expect anwendungFinish\n"
+                                 "send anwendungFinish\n"
+                                 "expect close\n")
+                      .arg(i + 2)
+                      .arg(commands.at(i));
+    return script;
+}
 
 s3DocWindow* shownBox(const char* dialogName)
 {
@@ -166,6 +166,31 @@ void clickEntry(s3CommandTree* tree, s3TreeItem* item)
     QTest::mouseClick(mouseWidget(tree), Qt::LeftButton, {}, centre(tree, item), QApplication::doubleClickInterval() + 1);
 }
 
+// A double click as a person makes it: press, release, the double click, release.
+void doubleClickEntry(s3CommandTree* tree, s3TreeItem* item)
+{
+    QWidget* area = mouseWidget(tree);
+    const QPoint at = centre(tree, item);
+    QTest::mousePress(area, Qt::LeftButton, {}, at, QApplication::doubleClickInterval() + 1);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+}
+
+// Goes to an entry by the arrow keys from the first one, as a clerk chooses
+// an entry without starting it while one click opens it: a click into the
+// tree below its entries first, so that the tree has the focus.
+bool chooseByKeys(s3CommandTree* tree, s3TreeItem* item)
+{
+    QWidget* area = mouseWidget(tree);
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() / 2, area->height() - 4),
+                      QApplication::doubleClickInterval() + 1);
+    QTest::keyClick(keyWidget(tree), Qt::Key_Home);
+    for (int i = 0; i < 40 && tree->currentItem() != item; ++i)
+        QTest::keyClick(keyWidget(tree), Qt::Key_Down);
+    return tree->currentItem() == item;
+}
+
 class CommandOverview : public ::testing::TestWithParam<bool>
 {
 protected:
@@ -199,9 +224,7 @@ protected:
         ASSERT_TRUE(m_shared->users.load(users, &text)) << qPrintable(text);
         ASSERT_TRUE(m_shared->config.load(QDir(folder).filePath(QStringLiteral("server.ini")), &text))
             << qPrintable(text);
-        m_shared->scenario = std::make_unique<erpScenario>();
-        ASSERT_TRUE(m_shared->scenario->parse(QString::fromUtf8(kScript), &text)) << qPrintable(text);
-        m_shared->setPendingScripts({2, 3});
+        m_singleClick = glob::userOptions()->useTreeOpenSingleClick;
         m_server = std::make_unique<erpServer>(m_shared);
         ASSERT_TRUE(m_server->listen(0, &text)) << qPrintable(text);
         QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
@@ -225,6 +248,7 @@ protected:
     void TearDown() override
     {
         s3TestausProxy::instance()->setCallback(nullptr);
+        glob::userOptions()->useTreeOpenSingleClick = m_singleClick;
         if (guiloginEventModel* login = guiloginEventModel::instance())
             delete login->loginWindow();
         // The windows go before their controllers, so that no widget reaches back into a deleted one.
@@ -278,16 +302,30 @@ protected:
         return overview;
     }
 
+    // The server expects exactly these commands, in this order, after the login.
+    void expectCommands(const QStringList& commands)
+    {
+        QString text;
+        auto scenario = std::make_unique<erpScenario>();
+        ASSERT_TRUE(scenario->parse(commandScript(commands), &text)) << qPrintable(text);
+        m_shared->scenario = std::move(scenario);
+        QSet<int> numbers;
+        for (int i = 0; i < commands.size(); ++i)
+            numbers.insert(i + 2);
+        m_shared->setPendingScripts(numbers);
+    }
+
     QTemporaryDir m_dir;
     std::shared_ptr<erpShared> m_shared;
     std::unique_ptr<erpServer> m_server;
     bool m_imagesRegistered = false;
+    bool m_singleClick = true;
     s3String m_language;
 };
 
 } // namespace
 
-TEST_P(CommandOverview, ShowsThePagesRunsCommandsSavesTheUserPageAndAsksOnClose)
+TEST_P(CommandOverview, ShowsThePagesSavesTheUserPageAndAsksOnClose)
 {
     commandOverviewEventModel* overview = logIn();
     ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
@@ -328,27 +366,6 @@ TEST_P(CommandOverview, ShowsThePagesRunsCommandsSavesTheUserPageAndAsksOnClose)
 
     screenshot(frame, native() ? "command_overview.native.png" : "command_overview.qt.png");
 
-    // A double click on "Kunden" and Return on "Artikel" each start their
-    // command on a connection of its own.
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
-    s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
-    s3TreeItem* kunden = entry(standard, QStringLiteral("Kunden"));
-    ASSERT_NE(kunden, nullptr);
-    // A person's double click: press, release, the double click, release.
-    const QPoint at = centre(standard, kunden);
-    QTest::mousePress(mouseWidget(standard), Qt::LeftButton, {}, at, QApplication::doubleClickInterval() + 1);
-    QTest::mouseRelease(mouseWidget(standard), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(mouseWidget(standard), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(mouseWidget(standard), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(waitFor([&] { return !m_shared->pendingScripts().contains(2); })) << qPrintable(g_traced);
-    s3TreeItem* artikel = entry(standard, QStringLiteral("Artikel"));
-    ASSERT_NE(artikel, nullptr);
-    clickEntry(standard, artikel);
-    ASSERT_EQ(standard->currentItem(), artikel);
-    QTest::keyClick(keyWidget(standard), Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); })) << qPrintable(g_traced);
-    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join('\n'));
-
     // Cut an entry of the user's page (with its question), save: the server
     // fetches the page, and what it keeps is the page as shown.
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
@@ -356,8 +373,8 @@ TEST_P(CommandOverview, ShowsThePagesRunsCommandsSavesTheUserPageAndAsksOnClose)
     s3CommandTree* own = overview->pageTree(s3Literal("pageBenutzerKommandos"));
     s3TreeItem* kunde = entry(own, QStringLiteral("Kunde 4711"));
     ASSERT_NE(kunde, nullptr);
-    clickEntry(own, kunde);
-    ASSERT_EQ(own->currentItem(), kunde);
+    // One click would start the entry's command: the clerk goes there by keys.
+    ASSERT_TRUE(chooseByKeys(own, kunde));
     choose(overview, frame, "EditCut");
     ASSERT_TRUE(waitFor([] { return shownBox("KommandoAusschneiden") != nullptr; })) << qPrintable(g_traced);
     ASSERT_TRUE(clickNamed(shownBox("KommandoAusschneiden"), QStringLiteral("ID_YES")));
@@ -400,6 +417,93 @@ TEST_P(CommandOverview, ShowsThePagesRunsCommandsSavesTheUserPageAndAsksOnClose)
     ASSERT_TRUE(waitFor([] { return shownBox("Kommando::modifiedPagesQuery") != nullptr; }));
     ASSERT_TRUE(clickNamed(shownBox("Kommando::modifiedPagesQuery"), QStringLiteral("ID_YES")));
     ASSERT_TRUE(waitFor([&] { return alive.isNull(); })) << qPrintable(g_traced);
+}
+
+
+namespace {
+
+// What a clerk does to an entry of the standard page.
+struct Gesture
+{
+    enum Kind { Click, DoubleClick, Return } kind;
+    const char* entry;
+    const char* command; // what reaches the server; null: nothing
+};
+
+} // namespace
+
+// Each command reaches the server once, on its own connection and in the
+// order of the gestures; the command of the pipe comes last, so a gesture
+// that sent its command twice, or one that should have sent none, shows as a
+// connection the server did not expect.
+class CommandOverviewClicks : public CommandOverview
+{
+protected:
+    void run(bool singleClick, std::initializer_list<Gesture> gestures)
+    {
+        glob::userOptions()->useTreeOpenSingleClick = singleClick;
+        QStringList commands;
+        for (const Gesture& gesture : gestures)
+            if (gesture.command != nullptr)
+                commands << QString::fromLatin1(gesture.command);
+        expectCommands(commands + QStringList{QStringLiteral("ENDE")});
+        commandOverviewEventModel* overview = logIn();
+        ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+        ASSERT_TRUE(waitFor([&] { return overview->aktFrame()->isVisible(); }));
+        auto* tabs = overview->tabBar();
+        ASSERT_NE(tabs, nullptr);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
+        ASSERT_NE(standard, nullptr);
+        for (const Gesture& gesture : gestures) {
+            SCOPED_TRACE(gesture.entry);
+            s3TreeItem* item = entry(standard, QString::fromUtf8(gesture.entry));
+            ASSERT_NE(item, nullptr);
+            switch (gesture.kind) {
+            case Gesture::Click:
+                clickEntry(standard, item);
+                EXPECT_EQ(standard->currentItem(), item);
+                break;
+            case Gesture::DoubleClick:
+                doubleClickEntry(standard, item);
+                break;
+            case Gesture::Return:
+                ASSERT_TRUE(chooseByKeys(standard, item));
+                QTest::keyClick(keyWidget(standard), Qt::Key_Return);
+                break;
+            }
+            // The command has been served before the next gesture; one that
+            // should send nothing gets the time to do it wrongly.
+            if (gesture.command != nullptr) {
+                const int number = commands.indexOf(QString::fromLatin1(gesture.command)) + 2;
+                ASSERT_TRUE(waitFor([&] { return !m_shared->pendingScripts().contains(number); }))
+                    << qPrintable(g_traced + m_shared->failures().join('\n'));
+            } else {
+                QTest::qWait(100);
+            }
+        }
+        overview->slotDoCommand(s3Literal("ENDE"));
+        ASSERT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }))
+            << qPrintable(g_traced + m_shared->failures().join('\n'));
+        EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join('\n'));
+    }
+};
+
+TEST_P(CommandOverviewClicks, UnderTheDefaultOptionOneClickStartsACommandAndADoubleClickStartsItOnce)
+{
+    // A click on a folder opens it and starts nothing; Return starts the chosen entry.
+    run(true, {{Gesture::Click, "Kunden", "KUNDE"},
+               {Gesture::DoubleClick, "Artikel", "ARTIKEL"},
+               {Gesture::Click, "Verkauf", nullptr},
+               {Gesture::Return, "Lieferanten", "LIEFERANT"}});
+}
+
+TEST_P(CommandOverviewClicks, WithoutTheOneClickOptionAClickOnlyChoosesTheEntry)
+{
+    run(false, {{Gesture::Click, "Artikel", nullptr},
+                {Gesture::DoubleClick, "Kunden", "KUNDE"},
+                {Gesture::Click, "Lieferanten", nullptr},
+                {Gesture::Return, "Artikel", "ARTIKEL"}});
 }
 
 
@@ -559,7 +663,7 @@ TEST_P(CommandOverview, OnlyAnEditablePageInFrontOffersCutPasteAndDelete)
         s3CommandTree* tree = overview->pageTree(s3String(QString::fromLatin1(page.page)));
         s3TreeItem* item = entry(tree, QString::fromUtf8(page.entry));
         ASSERT_NE(item, nullptr);
-        clickEntry(tree, item);
+        ASSERT_TRUE(chooseByKeys(tree, item));
         // Ctrl+X: the window brings its menu up to date, then cuts only where it may.
         QTest::keyClick(keyWidget(tree), Qt::Key_X, Qt::ControlModifier);
         for (const char* name : {"EditCut", "EditPaste", "EditDelete"}) {
@@ -713,7 +817,37 @@ TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolder)
         EXPECT_NE(entry(tree, QString::fromLatin1(pages[i].entry)), nullptr);
         EXPECT_EQ(overview->tabBar()->tabText(i), QString::fromLatin1(pages[i].title));
     }
+
+    // The window's own texts are English too: its menus and their entries.
+    s3DocWindow* frame = overview->aktFrame();
+    s3Menu* menu = overview->aktFrameWindowMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    if (native()) {
+        for (int i = 0; i < menu->itemCount(); ++i)
+            titles << menu->itemText(i);
+    } else {
+        for (QAction* action : frame->menuBar()->actions())
+            titles << action->text();
+    }
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "F&older", "&Help"}));
+    const struct
+    {
+        const char* action;
+        const char* text;
+    } items[] = {{"KommandosSpeichern", "&Save commands"},
+                 {"NeuKommando", "New &command"},
+                 {"EditFindNext", "Find &next"},
+                 {"OrdnerZuklappen", "&Collapse"}};
+    for (const auto& item : items) {
+        s3Action* action = menu->findAction(s3String(QString::fromLatin1(item.action)));
+        ASSERT_NE(action, nullptr) << item.action;
+        EXPECT_EQ(action->plainText(), QString::fromLatin1(item.text));
+    }
+    screenshot(frame, native() ? "command_overview_english.native.png" : "command_overview_english.qt.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CommandOverview, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
+INSTANTIATE_TEST_SUITE_P(Looks, CommandOverviewClicks, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });

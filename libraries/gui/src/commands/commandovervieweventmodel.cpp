@@ -59,36 +59,49 @@ const s3String kUserPage = s3Literal("pageBenutzerKommandos");
 s3String defaultTitle(const s3String& pageName)
 {
     if (pageName == QLatin1String("pageStandardKommandos"))
-        return s3Literal("Standard");
+        return s3GetMessageText(10493);
     if (pageName == QLatin1String("pageProzesseKommandos"))
-        return s3Literal("Prozesse");
+        return s3GetMessageText(10494);
     if (pageName == kUserPage)
-        return s3Literal("Eigene Kommandos");
-    return s3Literal("Arbeitsgruppe %1").arg(pageName.mid(10).chopped(10));
+        return s3GetMessageText(10495);
+    const s3String number = pageName.mid(10).chopped(10);
+    const s3String text = s3GetMessageText(10496);
+    return text.contains(QLatin1String("%1")) ? text.arg(number) : text + s3Literal(" ") + number;
 }
 
+// One entry of a menu: its text from the message dictionary (0: a separator;
+// -1: no text, a shortcut only), its action name and shortcut.
 struct MenuItem
 {
-    const char* text;
+    int text;
     const char* name;
     const char* shortcut;
 };
 
-void addMenu(s3LayoutText& t, const char* text, const char* name, std::initializer_list<MenuItem> items)
+void addMenu(s3LayoutText& t, int text, const char* name, std::initializer_list<MenuItem> items)
 {
-    t.add(QStringLiteral("  MENU")).addQuoted(QStringLiteral("TEXT"), QString::fromUtf8(text));
-    t.addQuoted(QStringLiteral("NAME"), QString::fromUtf8(name)).endStatement();
+    t.add(QStringLiteral("  MENU")).addQuoted(QStringLiteral("TEXT"), s3GetMessageText(text));
+    t.addQuoted(QStringLiteral("NAME"), QString::fromLatin1(name)).endStatement();
     for (const MenuItem& item : items) {
-        if (item.name == nullptr) {
+        if (item.text == 0) {
             t.add(QStringLiteral("    HBREAK;\n"));
             continue;
         }
-        t.add(QStringLiteral("    ITEM")).addQuoted(QStringLiteral("TEXT"), QString::fromUtf8(item.text));
+        const s3String itemText = item.text > 0 ? s3GetMessageText(item.text) : s3String();
+        t.add(QStringLiteral("    ITEM")).addQuoted(QStringLiteral("TEXT"), itemText);
         if (item.shortcut != nullptr)
-            t.addQuoted(QStringLiteral("SHORTCUT"), QString::fromUtf8(item.shortcut));
-        t.addQuoted(QStringLiteral("NAME"), QString::fromUtf8(item.name)).endStatement();
+            t.addQuoted(QStringLiteral("SHORTCUT"), QString::fromLatin1(item.shortcut));
+        t.addQuoted(QStringLiteral("NAME"), QString::fromLatin1(item.name)).endStatement();
     }
     t.add(QStringLiteral("  END\n"));
+}
+
+// A tool button's text: the menu entry's text without its mnemonic.
+s3String buttonText(int message)
+{
+    s3String text = s3GetMessageText(message);
+    text.remove(QLatin1Char('&'));
+    return text;
 }
 
 bool isAutostartFolder(const QString& text)
@@ -170,40 +183,43 @@ QStringList commandOverviewEventModel::pagesToShow() const
 s3String commandOverviewEventModel::layoutText() const
 {
     s3LayoutText t;
-    t.add(QStringLiteral("FRAME NAME \"kommando\"")).addQuoted(QStringLiteral("TEXT"), QStringLiteral("Kommandoübersicht"));
+    t.add(QStringLiteral("FRAME NAME \"kommando\"")).addQuoted(QStringLiteral("TEXT"), s3GetMessageText(10470));
     t.add(QStringLiteral(" GRID_LAYOUT 1")).endStatement();
     t.add(QStringLiteral("MENU NAME \"TOP\";\n"));
-    addMenu(t, "&Datei", "Datei",
-            {{"Kommandos &einlesen...", "KommandosDateiEinlesen", nullptr},
-             {"Kommandos &speichern", "KommandosSpeichern", "CTRL+S"},
-             {"Kommandos speichern &unter...", "KommandosSpeichernUnter", nullptr},
-             {nullptr, nullptr, nullptr},
-             {"&Beenden", "FileCancelClose", "CTRL+W"}});
-    addMenu(t, "&Bearbeiten", "Bearbeiten",
-            {{"Neuer &Ordner", "NeuOrdner", nullptr},
-             {"Neues &Kommando", "NeuKommando", nullptr},
-             {nullptr, nullptr, nullptr},
-             {"&Ausschneiden", "EditCut", "CTRL+X"},
-             {"&Kopieren", "EditCopy", "CTRL+C"},
-             {"&Einfügen", "EditPaste", "CTRL+V"},
-             {"&Löschen", "EditDelete", nullptr},
-             {nullptr, nullptr, nullptr},
-             {"&Eigenschaften...", "Properties", "ALT+RETURN"},
-             {"Seiten&überschrift...", "SeitenUeberschrift", nullptr},
-             {nullptr, nullptr, nullptr},
-             {"&Suchen...", "EditFind", "CTRL+F"},
-             {"&Weitersuchen", "EditFindNext", "F3"},
-             {"", "EditFindPrev", "SHIFT+F3"}});
-    addMenu(t, "&Ordner", "Ordner",
-            {{"&Aufklappen", "OrdnerAufklappen", nullptr}, {"&Zuklappen", "OrdnerZuklappen", nullptr}});
-    addMenu(t, "&Hilfe", "Hilfe",
-            {{"&Inhalt", "HelpContents", nullptr}, {"Hilfe zum &Eintrag", "HelpField", "F1"}});
+    addMenu(t, 10471, "Datei",
+            {{10472, "KommandosDateiEinlesen", nullptr},
+             {10473, "KommandosSpeichern", "CTRL+S"},
+             {10474, "KommandosSpeichernUnter", nullptr},
+             {0, nullptr, nullptr},
+             {10475, "FileCancelClose", "CTRL+W"}});
+    addMenu(t, 10476, "Bearbeiten",
+            {{10477, "NeuOrdner", nullptr},
+             {10478, "NeuKommando", nullptr},
+             {0, nullptr, nullptr},
+             {10479, "EditCut", "CTRL+X"},
+             {10480, "EditCopy", "CTRL+C"},
+             {10481, "EditPaste", "CTRL+V"},
+             {10482, "EditDelete", nullptr},
+             {0, nullptr, nullptr},
+             {10483, "Properties", "ALT+RETURN"},
+             {10484, "SeitenUeberschrift", nullptr},
+             {0, nullptr, nullptr},
+             {10485, "EditFind", "CTRL+F"},
+             {10486, "EditFindNext", "F3"},
+             {-1, "EditFindPrev", "SHIFT+F3"}});
+    addMenu(t, 10487, "Ordner", {{10488, "OrdnerAufklappen", nullptr}, {10489, "OrdnerZuklappen", nullptr}});
+    addMenu(t, 10490, "Hilfe", {{10491, "HelpContents", nullptr}, {10492, "HelpField", "F1"}});
     t.add(QStringLiteral("END\n"));
     t.add(QStringLiteral("TOOLBAR FILL_HORIZONTAL HINDENT NONE;\n"));
-    t.add(QStringLiteral("  TOOLBUTTON RESOURCE \"toolbar:filesave\" NAME \"KommandosSpeichern\" TEXT \"Speichern\";\n"));
+    const auto button = [&t](const char* resource, const char* name, int message) {
+        t.add(QStringLiteral("  TOOLBUTTON")).addQuoted(QStringLiteral("RESOURCE"), QString::fromLatin1(resource));
+        t.addQuoted(QStringLiteral("NAME"), QString::fromLatin1(name));
+        t.addQuoted(QStringLiteral("TEXT"), buttonText(message)).endStatement();
+    };
+    button("toolbar:filesave", "KommandosSpeichern", 10473);
     t.add(QStringLiteral("  TOOLBUTTONSEP;\n"));
-    t.add(QStringLiteral("  TOOLBUTTON RESOURCE \"toolbar:copy\" NAME \"EditCopy\" TEXT \"Kopieren\";\n"));
-    t.add(QStringLiteral("  TOOLBUTTON RESOURCE \"toolbar:search\" NAME \"EditFindNext\" TEXT \"Weitersuchen\";\n"));
+    button("toolbar:copy", "EditCopy", 10480);
+    button("toolbar:search", "EditFindNext", 10486);
     t.add(QStringLiteral("END\n"));
     t.add(QStringLiteral("PANE NAME \"paneCentralWidget\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\n"));
     t.add(QStringLiteral("  NOTEBOOK NAME \"noteBook\" FILL_BOTH;\n"));
@@ -662,7 +678,8 @@ void commandOverviewEventModel::editPageTitle()
     if (frame == nullptr || tree == nullptr || tree->isReadOnly())
         return;
     const s3String title = tree->title().isEmpty() ? defaultTitle(m_currentPage) : tree->title();
-    s3ReadStringDialog(this, s3Literal("PageTitle"), frame->qWidget()->windowTitle(),
+    // The frame's own title: a native window keeps its caption outside the widget.
+    s3ReadStringDialog(this, s3Literal("PageTitle"), frame->title(),
                        s3GetMessageText(3770) + s3Literal(":  "), title, 1, 40, 80, false, true, false, false, false,
                        nullptr);
 }
