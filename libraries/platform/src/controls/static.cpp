@@ -52,10 +52,14 @@ void setLabelText(HWND hwnd)
     if (rec->style & SS_ENDELLIPSIS) {
         if (label->wordWrap())
             label->setWordWrap(false);
-        label->setText(endEllipsis(text, label->fontMetrics(), label->width()));
+        label->setText(label->width() > 0 ? endEllipsis(text, label->fontMetrics(), label->width()) : text);
         return;
     }
     label->setText(text);
+    // A label with no width yet shows nothing either way: it is measured once
+    // it gets its size (WM_SIZE), not at its creation as well.
+    if (label->width() <= 0)
+        return;
     const bool wrappable = (rec->style & SS_TYPEMASK) <= SS_RIGHT;
     const bool needed = wrappable && (text.contains(QLatin1Char('\n')) || label->fontMetrics().horizontalAdvance(text) > label->width());
     if (label->wordWrap() != needed)
