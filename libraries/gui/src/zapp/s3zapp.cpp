@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 
 #include <array>
+#include <typeinfo>
 
 s3WindowMap zWindowMap;
 
@@ -183,8 +184,11 @@ LRESULT zAppDispatch(const s3NativeMessage& msg, zWindow* window)
         if (zWindow* parent = zWindowMapGet(GetParent(msg.hWnd)))
             parent->ctrlNotifyList().erase(std::remove_if(parent->ctrlNotifyList().begin(), parent->ctrlNotifyList().end(),
                                                           [&](const std::shared_ptr<zNotifyNode>& n) {
-                                                              auto* c = dynamic_cast<zCtrlNotifyNode*>(n.get());
-                                                              return c && c->m_ctrlHWnd == msg.hWnd;
+                                                              // Each child leaves this way: the node's own type
+                                                              // is told apart without a cast per node.
+                                                              if (!n || typeid(*n) != typeid(zCtrlNotifyNode))
+                                                                  return false;
+                                                              return static_cast<zCtrlNotifyNode*>(n.get())->m_ctrlHWnd == msg.hWnd;
                                                           }),
                                            parent->ctrlNotifyList().end());
         window->handleDestroyed();

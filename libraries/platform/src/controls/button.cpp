@@ -18,6 +18,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <type_traits>
+#include <vector>
 
 namespace w32 {
 
@@ -66,6 +70,26 @@ QImage listImage(const ButtonState& s, HWND hwnd, QAbstractButton* button)
     return gdi::imageListImage(s.images.himl, index < count ? index : 0);
 }
 
+// A button that took its parent's colours has a palette of its own, and the
+// style keeps the pictures it draws per palette: buttons of the same colours
+// paint with one shared palette, so that one picture serves them all.
+QPalette sharedPalette(const QPalette& own)
+{
+    static std::vector<QPalette> kept;
+    for (const QPalette& p : kept) {
+        if (p.cacheKey() == own.cacheKey() || p == own) {
+            // The colour group (disabled, inactive) is the widget's own state.
+            QPalette shared = p;
+            shared.setCurrentColorGroup(own.currentColorGroup());
+            return shared;
+        }
+    }
+    if (kept.size() >= 8)
+        kept.erase(kept.begin());
+    kept.push_back(own);
+    return own;
+}
+
 // A push button with an image: the bevel of the style, the image by the
 // list's alignment and margins, the text in the room beside it.
 void paintWithImage(QPushButton* button, const ButtonState& s, HWND hwnd, const QImage& image)
@@ -73,6 +97,7 @@ void paintWithImage(QPushButton* button, const ButtonState& s, HWND hwnd, const 
     QPainter p(button);
     QStyleOptionButton option;
     option.initFrom(button);
+    option.palette = sharedPalette(option.palette);
     option.features = button->isDefault() ? QStyleOptionButton::DefaultButton : QStyleOptionButton::None;
     if (button->isDown())
         option.state |= QStyle::State_Sunken;
@@ -111,8 +136,18 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         auto* s = controlOf<ButtonState>(m_hwnd);
-        if (!s || !paintByOwner(*s, event))
+        if (s && paintByOwner(*s, event))
+            return;
+        // As the Qt button paints itself, with the shared palette.
+        if constexpr (std::is_same_v<B, QPushButton> || std::is_same_v<B, QCheckBox>) {
+            QStylePainter p(this);
+            QStyleOptionButton option;
+            this->initStyleOption(&option);
+            option.palette = sharedPalette(option.palette);
+            p.drawControl(std::is_same_v<B, QPushButton> ? QStyle::CE_PushButton : QStyle::CE_CheckBox, option);
+        } else {
             B::paintEvent(event);
+        }
     }
     void enterEvent(QEvent* event) override
     {

@@ -64,15 +64,21 @@ void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
     // system's disabled look, as with Windows. Most paints find the colours
     // in place already: they are compared first, which costs no palette copy.
     const QPalette& current = control->palette();
-    bool change = control->autoFillBackground() != back.isValid();
+    bool change = false;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             change |= text.isValid() && current.color(group, role) != text;
         for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
             change |= back.isValid() && current.color(group, role) != back;
     }
-    if (!change)
+    // Colours the control has already keep their palette: a palette of its
+    // own, even of the same colours, would keep the style from reusing the
+    // pictures it drew for every other control of that look.
+    if (!change) {
+        if (control->autoFillBackground() != back.isValid())
+            control->setAutoFillBackground(back.isValid());
         return;
+    }
     QPalette pal = current;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         if (text.isValid())

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <type_traits>
+#include <typeinfo>
+
 namespace w32 {
 
 struct Control : ControlState {
@@ -18,14 +21,24 @@ struct Control : ControlState {
     bool askSelf = false;     // ... of the control itself (a combo box for its parts)
     bool asking = false;
     QWidget* widget() const override { return qt.data(); }
+    Control* asControl() override { return this; }
     void redrawRequested(HWND hwnd) override;
 };
 
+// Every message a control procedure handles asks for its state: the state's
+// own type is recognised first, which costs no walk through the class tree.
 template <class T>
 T* controlOf(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
-    return rec && rec->control ? dynamic_cast<T*>(rec->control.get()) : nullptr;
+    ControlState* state = rec ? rec->control.get() : nullptr;
+    if (!state)
+        return nullptr;
+    if constexpr (std::is_same_v<T, Control>)
+        return state->asControl();
+    if (typeid(*state) == typeid(T))
+        return static_cast<T*>(state);
+    return dynamic_cast<T*>(state);
 }
 
 // Installs a control state with its Qt widget in the window.

@@ -38,13 +38,31 @@ QString endEllipsis(const QString& text, const QFontMetrics& fm, int width)
     return text.left(n) + dots;
 }
 
+// A label remembers the width of the text it measured last: creation, the
+// first size and the font each ask again for the same text.
+struct StaticState : Control {
+    QString measuredText;
+    QFont measuredFont;
+    int advance = -1;
+};
+
+int textAdvance(StaticState* state, const QLabel* label, const QString& text)
+{
+    if (state->advance < 0 || state->measuredText != text || state->measuredFont != label->font()) {
+        state->measuredText = text;
+        state->measuredFont = label->font();
+        state->advance = label->fontMetrics().horizontalAdvance(text);
+    }
+    return state->advance;
+}
+
 // Shows the window text in the label: cut with an ellipsis (SS_ENDELLIPSIS,
 // one line), or wrapped at word ends when it does not fit. Word wrapping
 // costs a text layout at every paint: it is switched on only when needed.
 void setLabelText(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
-    auto* state = controlOf<Control>(hwnd);
+    auto* state = controlOf<StaticState>(hwnd);
     auto* label = state ? qobject_cast<QLabel*>(state->widget()) : nullptr;
     if (!rec || !label)
         return;
@@ -52,12 +70,16 @@ void setLabelText(HWND hwnd)
     if (rec->style & SS_ENDELLIPSIS) {
         if (label->wordWrap())
             label->setWordWrap(false);
-        label->setText(endEllipsis(text, label->fontMetrics(), label->width()));
+        label->setText(label->width() > 0 ? endEllipsis(text, label->fontMetrics(), label->width()) : text);
         return;
     }
     label->setText(text);
+    // A label with no width yet shows nothing either way: it is measured once
+    // it gets its size (WM_SIZE), not at its creation as well.
+    if (label->width() <= 0)
+        return;
     const bool wrappable = (rec->style & SS_TYPEMASK) <= SS_RIGHT;
-    const bool needed = wrappable && (text.contains(QLatin1Char('\n')) || label->fontMetrics().horizontalAdvance(text) > label->width());
+    const bool needed = wrappable && (text.contains(QLatin1Char('\n')) || textAdvance(state, label, text) > label->width());
     if (label->wordWrap() != needed)
         label->setWordWrap(needed);
 }
@@ -81,7 +103,7 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         label->setContentsMargins(0, 0, 0, 0);
         label->setIndent(0);
         label->setMargin(0);
-        auto state = std::make_unique<Control>();
+        auto state = std::make_unique<StaticState>();
         state->focusOnClick = false;
         installControl(hwnd, std::move(state), label);
         setLabelText(hwnd);

@@ -40,11 +40,15 @@ struct ClassRecord {
 
 // The Qt half of a system control: the stand-in's control procedures keep their
 // state here, and the event translator asks it which Qt widget to feed.
+struct Control;
+
 class ControlState
 {
 public:
     virtual ~ControlState() = default;
     virtual QWidget* widget() const = 0;
+    // The shared control record, when the state is one (all system controls).
+    virtual Control* asControl() { return nullptr; }
     // The window is to be drawn anew (InvalidateRect, RedrawWindow): a Qt
     // control that covers its window is painted without it, so it asks for
     // its colours here.
