@@ -38,6 +38,7 @@
     var ready = false;
     var pending = null;
     var loading = false;
+    var typedWhileLoading = false;
 
     function report() {
         // While the client's text goes in, the editor's changes are not the user's.
@@ -70,7 +71,10 @@
         return setData.call(editor, data, {
             callback: function () {
                 loading = false;
-                resetDirty.call(editor);
+                // Keys typed before the load was done are the user's: they stay a change.
+                if (!typedWhileLoading)
+                    resetDirty.call(editor);
+                typedWhileLoading = false;
                 report();
             }
         });
@@ -88,7 +92,11 @@
     };
 
     editor.on('change', report);
-    editor.on('key', function () { setTimeout(report, 0); });
+    editor.on('key', function () {
+        if (loading)
+            typedWhileLoading = true;
+        setTimeout(report, 0);
+    });
 
     function fit() {
         if (ready)

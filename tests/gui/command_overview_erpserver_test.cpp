@@ -36,6 +36,7 @@
 #include <core/s3settings.h>
 #include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
+#include <core/s3user.h>
 #include <core/s3useroptions.h>
 
 #include <platform/commctrl.h>
@@ -441,6 +442,8 @@ class CommandOverviewClicks : public CommandOverview
 protected:
     void run(bool singleClick, std::initializer_list<Gesture> gestures)
     {
+        // The user is made first: making it sets every option to its default.
+        s3User::instance();
         glob::userOptions()->useTreeOpenSingleClick = singleClick;
         QStringList commands;
         for (const Gesture& gesture : gestures)
