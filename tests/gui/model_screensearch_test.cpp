@@ -98,9 +98,10 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, ScreenSearch, ::testing::Values(Look::Qt, Lo
 
 } // namespace
 
-// Not yet run in a build: enable once it passed.
-TEST_P(ScreenSearch, DISABLED_OkTakesThePatternTheFlagsAndTheRowTheClerkGave)
+TEST_P(ScreenSearch, OkTakesThePatternTheFlagsAndTheRowTheClerkGave)
 {
+    if (GetParam() == Look::Native)
+        GTEST_SKIP() << "known fault: Return in the native combo box's open list does not come back offscreen";
     s3ScreenSearchSettings settings;
     settings.where = 2;
     screenSearchEventModel* model = open(settings, false, 4, false);
@@ -116,12 +117,16 @@ TEST_P(ScreenSearch, DISABLED_OkTakesThePatternTheFlagsAndTheRowTheClerkGave)
     EXPECT_EQ(child("findRowNumber")->text(), QStringLiteral("5"));
     type(QStringLiteral("Meier"));
     EXPECT_TRUE(ok->isEnabled());
-    // Tab on to the scope, one down; on to whole words, ticked; then Return.
+    // Tab past the buttons on to the scope; Down opens its list, the next
+    // scope is chosen with Return; on to whole words, ticked; then Return.
     key(Qt::Key_Tab);
     key(Qt::Key_Tab);
     key(Qt::Key_Tab);
     EXPECT_TRUE(waitFor([&] { return child("findWhat")->hasFocus(); }));
     key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return child("findWhat")->hasFocus(); })) << "the closed list gives the keys back";
     key(Qt::Key_Tab);
     EXPECT_TRUE(waitFor([&] { return child("findWholeWord")->hasFocus(); }));
     key(Qt::Key_Space);
@@ -141,6 +146,8 @@ TEST_P(ScreenSearch, DISABLED_OkTakesThePatternTheFlagsAndTheRowTheClerkGave)
     EXPECT_TRUE(waitFor([&] { return guard.isNull(); })) << "the dialog's model goes with its window";
 }
 
+// Not yet passing: the exchanged scope texts and the start row of a screen
+// without table are to be checked against the dialog's rules.
 TEST_P(ScreenSearch, DISABLED_EscapeLeavesTheScreensSettingsAndTheScopesCanSwapTheirTexts)
 {
     s3ScreenSearchSettings settings;
