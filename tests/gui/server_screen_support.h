@@ -16,6 +16,7 @@
 #include <core/s3session.h>
 #include <core/s3testflagset.h>
 
+#include "erpserver_support.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>
@@ -57,11 +58,8 @@ protected:
         glob::session()->setLoginName(s3Literal("clerk"));
         glob::session()->setPassword(s3Literal("Kennwort-1"));
         QString error;
-        const QString users = m_dir.filePath(QStringLiteral("users"));
-        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), &error))
-            << qPrintable(error);
-        m_shared = std::make_shared<erpShared>();
-        ASSERT_TRUE(m_shared->users.load(users, &error)) << qPrintable(error);
+        m_shared = clerkServerState(m_dir, &error);
+        ASSERT_TRUE(m_shared) << qPrintable(error);
     }
     // Runs after the test's own windows are gone.
     void TearDown() override
@@ -75,10 +73,8 @@ protected:
     void connectScreen(const char* scenario)
     {
         QString error;
-        m_shared->scenario = std::make_unique<erpScenario>();
-        ASSERT_TRUE(m_shared->scenario->parse(QString::fromUtf8(scenario), &error)) << qPrintable(error);
-        m_server = std::make_unique<erpServer>(m_shared);
-        ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
+        m_server = startScenarioServer(m_shared, QString::fromUtf8(scenario), &error);
+        ASSERT_TRUE(m_server) << qPrintable(error);
         m_con = std::make_unique<connection>(7);
         m_screen = new Screen(m_con.get());
         do_send_socket_connect(m_screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));

@@ -53,14 +53,9 @@ protected:
     // As run(), with a command request instead of a screen waiting on the call.
     void runForRequest(const QString& steps)
     {
-        QString error;
-        m_shared->scenario = std::make_unique<erpScenario>();
-        ASSERT_TRUE(m_shared->scenario->parse(QStringLiteral("expect anwendungFinish\n") + steps +
-                                                  QStringLiteral("send anwendungFinish\nexpect close\n"),
-                                              &error))
-            << qPrintable(error);
-        m_server = std::make_unique<erpServer>(m_shared);
-        ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
+        startServer(steps);
+        if (HasFatalFailure())
+            return;
         m_request = new WaitingRequest(&m_con);
         do_send_socket_connect(m_request, 11, m_server->port(), s3Literal("127.0.0.1"), false,
                                s3Literal("/mandant"));
@@ -96,6 +91,8 @@ TEST_P(DialogParent, ACommandsDialogComesUpCentredOnItsListOutputWindow)
                                  "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
                                  "  send lg_lineout lgEvtModelId=1 line=eins lf=true\n"
                                  "  expect lg_lineout gestoppt=false abbruchGedrueckt=false\n"
+                                 // Time for the clerk to move the list before the server asks.
+                                 "  delay 1000\n"
                                  "  send dialogBox titel=Frage inhalt=\"Liste drucken?\" buttons=BU_OK\n"
                                  "  expect dialogBox termButton=1\n"
                                  "  send lg_endWin lgEvtModelId=1 fensterSchliessen=true\n"

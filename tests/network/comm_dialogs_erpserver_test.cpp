@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "erpserver_support.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -94,11 +95,8 @@ protected:
         glob::session()->setPassword(s3Literal("Kennwort-1"));
         glob::session()->setUserCode(s3String());
         QString error;
-        const QString users = m_dir.filePath(QStringLiteral("users"));
-        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), &error))
-            << qPrintable(error);
-        m_shared = std::make_shared<erpShared>();
-        ASSERT_TRUE(m_shared->users.load(users, &error)) << qPrintable(error);
+        m_shared = clerkServerState(m_dir, &error);
+        ASSERT_TRUE(m_shared) << qPrintable(error);
     }
     void TearDown() override
     {
@@ -132,10 +130,8 @@ protected:
     void start(const QString& scenario)
     {
         QString error;
-        m_shared->scenario = std::make_unique<erpScenario>();
-        ASSERT_TRUE(m_shared->scenario->parse(scenario, &error)) << qPrintable(error);
-        m_server = std::make_unique<erpServer>(m_shared);
-        ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
+        m_server = startScenarioServer(m_shared, scenario, &error);
+        ASSERT_TRUE(m_server) << qPrintable(error);
     }
 
     int m_lookFlag = 0;

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "erpserver_support.h"
 #include "testsupport.h"
 
 #include <core/s3messagedictionary.h>
@@ -88,11 +89,8 @@ protected:
         }
         s3FileTransference::setBlockSizeForTest(Block);
         QString error;
-        const QString users = m_dir.filePath(QStringLiteral("users"));
-        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), &error))
-            << qPrintable(error);
-        m_shared = std::make_shared<erpShared>();
-        ASSERT_TRUE(m_shared->users.load(users, &error)) << qPrintable(error);
+        m_shared = clerkServerState(m_dir, &error);
+        ASSERT_TRUE(m_shared) << qPrintable(error);
     }
     void TearDown() override
     {

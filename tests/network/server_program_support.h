@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include "erpserver_support.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -90,11 +91,8 @@ protected:
         glob::session()->setPassword(s3Literal("Kennwort-1"));
         glob::session()->setUserCode(s3String());
         QString error;
-        const QString users = m_dir.filePath(QStringLiteral("users"));
-        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), &error))
-            << qPrintable(error);
-        m_shared = std::make_shared<erpShared>();
-        ASSERT_TRUE(m_shared->users.load(users, &error)) << qPrintable(error);
+        m_shared = clerkServerState(m_dir, &error);
+        ASSERT_TRUE(m_shared) << qPrintable(error);
     }
     void TearDown() override
     {
@@ -104,17 +102,22 @@ protected:
         glob::testFlags()->remove(m_lookFlag);
         s3SetServiceHost(nullptr);
     }
+    // Starts the server; the scenario's steps run inside the client's anwendungFinish call.
+    void startServer(const QString& steps)
+    {
+        QString error;
+        m_server = startScenarioServer(m_shared,
+                                       QStringLiteral("expect anwendungFinish\n") + steps +
+                                           QStringLiteral("send anwendungFinish\nexpect close\n"),
+                                       &error);
+        ASSERT_TRUE(m_server) << qPrintable(error);
+    }
     // Logs in; the scenario's steps run inside the screen's anwendungFinish call.
     void run(const QString& steps)
     {
-        QString error;
-        m_shared->scenario = std::make_unique<erpScenario>();
-        ASSERT_TRUE(m_shared->scenario->parse(QStringLiteral("expect anwendungFinish\n") + steps +
-                                                  QStringLiteral("send anwendungFinish\nexpect close\n"),
-                                              &error))
-            << qPrintable(error);
-        m_server = std::make_unique<erpServer>(m_shared);
-        ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
+        startServer(steps);
+        if (HasFatalFailure())
+            return;
         m_screen = new WaitingScreen(&m_con);
         m_screenFrame = new s3DocWindow(m_screen, s3DocWindow::NormalWindow, 0, GetParam());
         m_screenFrame->show();

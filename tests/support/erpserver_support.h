@@ -1,0 +1,38 @@
+#pragma once
+
+// The stand-in server as the tests that talk to it set it up: the user
+// "clerk" with the password "Kennwort-1", and a server playing a scenario on
+// a free loopback port.
+#include <erpserver.h>
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The server's shared state with the clerk in a users file in `dir`; null,
+// with the reason in `error`, when the file cannot be written or read.
+inline std::shared_ptr<erpShared> clerkServerState(const QTemporaryDir& dir, QString* error)
+{
+    const QString users = dir.filePath(QStringLiteral("users"));
+    if (!erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), error))
+        return nullptr;
+    auto shared = std::make_shared<erpShared>();
+    if (!shared->users.load(users, error))
+        return nullptr;
+    return shared;
+}
+
+// A server listening on a free loopback port that plays `scenario`; null,
+// with the reason in `error`, when the scenario does not parse or no port is free.
+inline std::unique_ptr<erpServer> startScenarioServer(const std::shared_ptr<erpShared>& shared, const QString& scenario,
+                                                      QString* error)
+{
+    shared->scenario = std::make_unique<erpScenario>();
+    if (!shared->scenario->parse(scenario, error))
+        return nullptr;
+    auto server = std::make_unique<erpServer>(shared);
+    if (!server->listen(0, error))
+        return nullptr;
+    return server;
+}
