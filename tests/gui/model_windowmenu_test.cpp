@@ -175,6 +175,10 @@ TEST(s3EventModelWindowMenu, TableActionsFollowTheFocusTableAndItsCurrentCell)
             EXPECT_EQ(enabled(name), c.on.contains(QLatin1String(name))) << name;
     }
     EXPECT_EQ(top->findAction(s3Literal("TabelleSpalteLock"))->text(), s3GetMessageText(4784));
+    // A toggle text written over by someone else is set again at the next update.
+    top->findAction(s3Literal("TabelleSpalteLock"))->setText(QStringLiteral("overwritten"));
+    model->s3EventModel::updateMenuActions();
+    EXPECT_EQ(top->findAction(s3Literal("TabelleSpalteLock"))->text(), s3GetMessageText(4784));
     // An item made again under its name is the one the next update sets.
     top->deleteItem(top->findAction(s3Literal("TabelleSpalteMarkieren"))->id());
     s3ChildInfo again;

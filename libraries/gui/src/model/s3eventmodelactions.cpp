@@ -32,6 +32,8 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <memory>
+
 QList<s3EventModel*> s3EventModel::s_windowMenuModels;
 s3EventModel* s3EventModel::s_homeModel = nullptr;
 
@@ -331,6 +333,12 @@ struct s3EventModel::MenuCache
     // The message a toggling action shows and its text as written.
     int message[MenuItemCount] = {};
     QString written[MenuItemCount];
+    // Set when an action changed since its text was last checked, so that
+    // an unchanged action's text is not copied out on every focus move.
+    bool changed[MenuItemCount] = {};
+    // The receiver of the found actions' change signals: renewed, and so
+    // disconnected, with the actions.
+    std::unique_ptr<QObject> watcher;
 
     // The window list: the submenu of the current frame and what it lists.
     quint64 listGeneration = ~quint64(0);
@@ -552,6 +560,11 @@ void s3EventModel::updateMenuActions()
             cache.actions[item] = found != nullptr ? found : menu->findAction(name);
             cache.message[item] = 0;
         }
+        cache.watcher = std::make_unique<QObject>();
+        for (int item = 0; item < MenuItemCount; ++item)
+            if (s3Action* action = cache.actions[item].data())
+                QObject::connect(action, &QAction::changed, cache.watcher.get(),
+                                 [&cache, item] { cache.changed[item] = true; });
         cache.menu = menu;
         cache.generation = m_childGeneration;
     }
@@ -563,11 +576,17 @@ void s3EventModel::updateMenuActions()
     };
     const auto setText = [&cache](MenuItem item, int message) {
         s3Action* action = cache.actions[item].data();
-        if (action == nullptr || (cache.message[item] == message && action->text() == cache.written[item]))
+        if (action == nullptr)
             return;
+        if (cache.message[item] == message && (!cache.changed[item] || action->text() == cache.written[item]))
+        {
+            cache.changed[item] = false;
+            return;
+        }
         action->setActionText(s3GetMessageText(message));
         cache.message[item] = message;
         cache.written[item] = action->text();
+        cache.changed[item] = false;
     };
     if (frame->isNormalWindow())
     {
