@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include "guibenchmain.h"
@@ -132,6 +133,31 @@ void OpenSaveInEditor50MB(benchmark::State& state)
 }
 BENCHMARK(OpenSaveInEditor50MB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// The same file through a plain QPlainTextEdit, decoded and encoded by Qt
+// alone: what the text widget itself costs of opening and saving.
+void OpenSaveInPlainTextEdit50MB(benchmark::State& state)
+{
+    BigFile& big = bigFile();
+    for (auto _ : state) {
+        QFile in(big.source);
+        in.open(QIODevice::ReadOnly);
+        const QByteArray bytes = in.readAll();
+        auto* edit = new QPlainTextEdit;
+        // The file is UTF-16LE after its two-byte mark.
+        edit->setPlainText(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                              (bytes.size() - 2) / 2));
+        const QString text = edit->toPlainText();
+        QFile out(big.target);
+        out.open(QIODevice::WriteOnly);
+        out.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        out.close();
+        state.PauseTiming();
+        delete edit;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(OpenSaveInPlainTextEdit50MB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,5 +169,8 @@ int main(int argc, char** argv)
                                  "ReadWrite50MB/iterations:5/real_time", "RawCopy50MB/iterations:5/real_time");
         reporter.printPlainRatio("A 50 MB file opened into the editor and saved over its raw copy", "OpenSaveInEditor50MB/iterations:2/real_time",
                                  "RawCopy50MB/iterations:5/real_time");
+        reporter.printPlainRatio("A 50 MB file opened into the editor and saved over the same through a plain QPlainTextEdit",
+                                 "OpenSaveInEditor50MB/iterations:2/real_time",
+                                 "OpenSaveInPlainTextEdit50MB/iterations:2/real_time");
     });
 }
