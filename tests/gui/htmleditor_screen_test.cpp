@@ -20,34 +20,12 @@
 #include <QPointer>
 #include <QTest>
 
+#include "dialog_support.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-s3DocWindow* visibleDialog(const QString& dialogName)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (s3DocWindow* frame = s3IWidget::toDocWindow(s3IWidgetOf(w)))
-            if (frame->dialogName() == dialogName && frame->isVisible())
-                return frame;
-    return nullptr;
-}
-
-// A person's click on a dialog's button, in the dialog's look.
-bool clickButton(s3DocWindow* dialog, const char* name)
-{
-    if (dialog == nullptr)
-        return false;
-    for (QObject* object : dialog->qObject()->findChildren<QObject*>(QString::fromLatin1(name)))
-        if (s3IWidget* w = s3IWidgetOf(object)) {
-            QWidget* target = w->isNativeWindows() ? QControlFromWindow(reinterpret_cast<HWND>(w->winId())) : nullptr;
-            QTest::mouseClick(target != nullptr ? target : w->qWidget(), Qt::LeftButton);
-            return true;
-        }
-    return false;
-}
 
 class HtmlEditorScreen : public ::testing::TestWithParam<bool>
 {

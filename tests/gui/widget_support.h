@@ -8,6 +8,8 @@
 #include "widget/dragdrop/s3dragcontent.h"
 #include "widget/s3widget.h"
 
+#include "dialog_support.h"
+
 #include <platform/qtwindow.h>
 
 #include "gdi/s3fusionstyle.h"
@@ -270,22 +272,6 @@ inline const std::vector<KindMaker>& widgetKinds()
         {"push button", true, true, true, true, makeJoint<s3PushButtonKind>},
     };
     return kinds;
-}
-
-// The shown dialog window with that dialog name, or null.
-inline s3DocWindow* visibleDialog(const QString& dialogName)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (s3DocWindow* frame = s3IWidget::toDocWindow(s3IWidgetOf(w)))
-            if (frame->dialogName() == dialogName && frame->isVisible())
-                return frame;
-    return nullptr;
-}
-
-// The widget a click on w lands on: the native control, or the Qt widget.
-inline QWidget* clickTarget(s3IWidget* w)
-{
-    return w->isNativeWindows() ? QControlFromWindow(hwndOf(w)) : w->qWidget();
 }
 
 // Clicks the widget of the system with that name below root, as a user does;

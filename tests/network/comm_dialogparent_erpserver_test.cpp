@@ -68,19 +68,9 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, DialogParent, ::testing::Values(false, true), serverProgramLookName);
 
-QWidget* clickable(s3IWidget* w)
-{
-    return w->isNativeWindows() ? QControlFromWindow(reinterpret_cast<HWND>(w->winId())) : w->qWidget();
-}
-
 void pressOk(s3DocWindow* box)
 {
-    s3IWidget* ok = nullptr;
-    for (QObject* o : box->qObject()->findChildren<QObject*>(QStringLiteral("ID_OK")))
-        if ((ok = s3IWidgetOf(o)) != nullptr)
-            break;
-    ASSERT_NE(ok, nullptr);
-    QTest::mouseClick(clickable(ok), Qt::LeftButton);
+    ASSERT_TRUE(clickButton(box, "ID_OK"));
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QTest>
 
 #include "erpserver_support.h"
+#include "dialog_support.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -57,21 +58,6 @@ public:
     bool connected = false;
     bool answerRead = false;
 };
-
-s3DocWindow* topLevelDialog(const QString& dialogName)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (s3DocWindow* frame = s3IWidget::toDocWindow(s3IWidgetOf(w)))
-            if (frame->dialogName() == dialogName && frame->isVisible())
-                return frame;
-    return nullptr;
-}
-
-// The widget a click on w lands on: the native control, or the Qt widget.
-QWidget* clickTarget(s3IWidget* w)
-{
-    return w->isNativeWindows() ? QControlFromWindow(reinterpret_cast<HWND>(w->winId())) : w->qWidget();
-}
 
 
 class DialogsErpServer : public ::testing::TestWithParam<bool>
@@ -187,7 +173,7 @@ TEST_P(DialogsErpServer, AMessageBoxDuringACallAnswersTheButtonPressedAndTheScre
         EXPECT_FALSE(screenFrame->eventsOn()) << "the screen waits on its call";
 
         s3DocWindow* box = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (box = topLevelDialog(QStringLiteral("SERVER_DO_dialogBox"))) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return (box = visibleDialog(QStringLiteral("SERVER_DO_dialogBox"))) != nullptr; }));
         EXPECT_EQ(box->isNativeWindows(), GetParam());
         ASSERT_NE(box->modalityHelper(), nullptr) << "the box is modal";
         EXPECT_EQ(box->modalityHelper()->parentFrame(), screenFrame.data()) << "over the waiting screen";
@@ -304,7 +290,7 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
         SCOPED_TRACE(c.what);
         ScreenModel* screen = openScreen(c.request + c.answer);
         s3DocWindow* dialog = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (dialog = topLevelDialog(QLatin1String(c.dialog))) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return (dialog = visibleDialog(QLatin1String(c.dialog))) != nullptr; }));
         EXPECT_EQ(dialog->isNativeWindows(), GetParam());
         QPointer<s3DocWindow> guard(dialog);
         // With WINVYX_SCREENSHOTS set, each dialog as the clerk first sees it.
@@ -326,7 +312,7 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
         SCOPED_TRACE(std::string("closed: ") + c.what);
         ScreenModel* screen = openScreen(c.request + c.answer);
         s3DocWindow* dialog = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (dialog = topLevelDialog(QLatin1String(c.dialog))) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return (dialog = visibleDialog(QLatin1String(c.dialog))) != nullptr; }));
         QPointer<s3DocWindow> guard(dialog);
         dialog->qWidget()->close();
         EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));

@@ -23,20 +23,6 @@ s3TextEditorEventModel* liveEditor()
     return liveModel<s3TextEditorEventModel>();
 }
 
-// A person's click on a dialog's button, in the dialog's look.
-bool clickButton(s3DocWindow* dialog, const char* name)
-{
-    if (dialog == nullptr)
-        return false;
-    for (QObject* object : dialog->qObject()->findChildren<QObject*>(QString::fromLatin1(name)))
-        if (s3IWidget* w = s3IWidgetOf(object)) {
-            QWidget* target = w->isNativeWindows() ? QControlFromWindow(reinterpret_cast<HWND>(w->winId())) : nullptr;
-            QTest::mouseClick(target != nullptr ? target : w->qWidget(), Qt::LeftButton);
-            return true;
-        }
-    return false;
-}
-
 bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

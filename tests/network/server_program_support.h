@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include "dialog_support.h"
 #include "erpserver_support.h"
 #include "testsupport.h"
 
@@ -57,15 +58,6 @@ Model* liveModel()
     for (s3EventModel* model : s3EventModel::allModels())
         if (auto* found = qobject_cast<Model*>(model))
             return found;
-    return nullptr;
-}
-
-inline s3DocWindow* visibleDialog(const QString& dialogName)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (s3DocWindow* frame = s3IWidget::toDocWindow(s3IWidgetOf(w)))
-            if (frame->dialogName() == dialogName && frame->isVisible())
-                return frame;
     return nullptr;
 }
 

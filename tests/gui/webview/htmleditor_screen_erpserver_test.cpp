@@ -23,19 +23,6 @@
 
 namespace {
 
-bool clickButton(s3DocWindow* dialog, const char* name)
-{
-    if (dialog == nullptr)
-        return false;
-    for (QObject* object : dialog->qObject()->findChildren<QObject*>(QString::fromLatin1(name)))
-        if (s3IWidget* w = s3IWidgetOf(object)) {
-            QWidget* target = w->isNativeWindows() ? QControlFromWindow(reinterpret_cast<HWND>(w->winId())) : nullptr;
-            QTest::mouseClick(target != nullptr ? target : w->qWidget(), Qt::LeftButton);
-            return true;
-        }
-    return false;
-}
-
 // What the screen writes: UTF-16LE with its mark.
 QString utf16Text(const QByteArray& bytes)
 {
