@@ -8,6 +8,7 @@
 #include "model/s3enddialog.h"
 #include "model/s3htmleditorbridge.h"
 #include "model/s3sessionstatusline.h"
+#include "model/s3texteditoreventmodel.h"
 #include "widget/browser/s3browser.h"
 #include "widget/edit/s3editor.h"
 
@@ -427,15 +428,8 @@ void s3HtmlEditorEventModel::showHelp(const s3String& actionName, const s3String
 {
     if (getConnection() == nullptr)
         return;
-    bool isExtern = false;
-    s3String context = s3HelpContextOfAction(actionName, isExtern);
-    if (context == QLatin1String("HELP_CONTEXT_FIELD") &&
-        (fieldName.isEmpty() || fieldName == QLatin1String("browserContainer")))
-        context = s3Literal("HELP_CONTEXT_MASK");
-    const s3String object = context == QLatin1String("HELP_CONTEXT_MASK") ? s3Literal("ftext") : fieldName;
     stopEvents();
-    do_send_showContextHelp(this, HelpCall, s3String(), context, s3Literal("ftext"), object, helpText(),
-                            helpTextCust(), isExtern);
+    s3SendFreeTextHelp(this, HelpCall, actionName, fieldName, "browserContainer");
 }
 
 void s3HtmlEditorEventModel::helpContext(const s3String& text)
@@ -443,8 +437,7 @@ void s3HtmlEditorEventModel::helpContext(const s3String& text)
     if (getConnection() == nullptr)
         return;
     stopEvents();
-    do_send_showContextHelp(this, HelpCall, s3String(), s3Literal("HELP_CONTEXT_EGAL"), s3String(), s3String(), text,
-                            s3String(), false);
+    s3SendFreeTextHelpText(this, HelpCall, text);
 }
 
 void s3HtmlEditorEventModel::stopEvents()

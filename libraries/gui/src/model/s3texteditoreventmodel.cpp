@@ -331,26 +331,34 @@ void s3TextEditorEventModel::endServiceUX(int requestCode)
     }
 }
 
-void s3TextEditorEventModel::showHelp(const s3String& actionName, const s3String& fieldName)
+void s3SendFreeTextHelp(s3EventModel* model, int requestCode, const s3String& actionName, const s3String& fieldName,
+                        const char* textControl)
 {
-    if (getConnection() == nullptr)
-        return;
     bool isExtern = false;
     s3String context = s3HelpContextOfAction(actionName, isExtern);
-    if (context == QLatin1String("HELP_CONTEXT_FIELD") &&
-        (fieldName.isEmpty() || fieldName == QLatin1String(kTextControl)))
+    if (context == QLatin1String("HELP_CONTEXT_FIELD") && (fieldName.isEmpty() || fieldName == QLatin1String(textControl)))
         context = s3Literal("HELP_CONTEXT_MASK");
     const s3String object = context == QLatin1String("HELP_CONTEXT_MASK") ? s3Literal("ftext") : fieldName;
-    do_send_showContextHelp(this, HelpCall, s3String(), context, s3Literal("ftext"), object, helpText(),
-                            helpTextCust(), isExtern);
+    do_send_showContextHelp(model, requestCode, s3String(), context, s3Literal("ftext"), object, model->helpText(),
+                            model->helpTextCust(), isExtern);
+}
+
+void s3SendFreeTextHelpText(s3EventModel* model, int requestCode, const s3String& text)
+{
+    do_send_showContextHelp(model, requestCode, s3String(), s3Literal("HELP_CONTEXT_EGAL"), s3String(), s3String(), text,
+                            s3String(), false);
+}
+
+void s3TextEditorEventModel::showHelp(const s3String& actionName, const s3String& fieldName)
+{
+    if (getConnection() != nullptr)
+        s3SendFreeTextHelp(this, HelpCall, actionName, fieldName, kTextControl);
 }
 
 void s3TextEditorEventModel::helpContext(const s3String& text)
 {
-    if (getConnection() == nullptr)
-        return;
-    do_send_showContextHelp(this, HelpCall, s3String(), s3Literal("HELP_CONTEXT_EGAL"), s3String(), s3String(), text,
-                            s3String(), false);
+    if (getConnection() != nullptr)
+        s3SendFreeTextHelpText(this, HelpCall, text);
 }
 
 void s3TextEditorEventModel::autotestHook()

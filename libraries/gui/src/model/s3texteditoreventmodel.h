@@ -63,6 +63,14 @@ private:
     int m_lineCount = -1;
 };
 
+// The help calls of the free-text screens, sent by `model` with the request
+// code `requestCode`. An action's help: the screen's own when it concerns the
+// field `textControl`, the text itself, or no field.
+void s3SendFreeTextHelp(s3EventModel* model, int requestCode, const s3String& actionName, const s3String& fieldName,
+                        const char* textControl);
+// A help text of the server's own.
+void s3SendFreeTextHelpText(s3EventModel* model, int requestCode, const s3String& text);
+
 // Builds the screen from the layout file of the temporary folder (deleted
 // once read) and returns its controller, or null when no window with an
 // editor named "TextControl" could be built.
