@@ -51,6 +51,10 @@ protected:
 
 private:
     s3InputHandlerTree* handler() const;
+    // What sizeHintForColumn answers, with each entry's own width measured
+    // once and kept in the entry until it or the measure's conditions change.
+    int lastColumnWidthHint(int column);
+    quint32 measureStamp(const QStyleOptionViewItem& option);
     void restartResizeTimer(const char* name);
 
     s3TreeQt* m_tree;
@@ -61,6 +65,23 @@ private:
     // The time of the last change: the timer runs out 20 ms after it, without
     // being started anew for each change of a burst.
     QElapsedTimer m_sinceChange;
+    // What the kept widths of the entries were measured with.
+    struct MeasureConditions {
+        QFont viewFont;
+        QVariant entryFont;
+        QSize decorationSize;
+        const QStyle* style = nullptr;
+        const QAbstractItemDelegate* delegate = nullptr;
+        const QAbstractItemModel* model = nullptr;
+        int treeImagesChanges = -1;
+        bool operator==(const MeasureConditions& o) const
+        {
+            return viewFont == o.viewFont && entryFont == o.entryFont && decorationSize == o.decorationSize && style == o.style
+                   && delegate == o.delegate && model == o.model && treeImagesChanges == o.treeImagesChanges;
+        }
+    };
+    MeasureConditions m_measured;
+    quint32 m_measureStamp = 0;
 };
 
 // The match test of the Qt tree's search.
