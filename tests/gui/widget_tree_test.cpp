@@ -631,6 +631,16 @@ TEST_P(TreeTest, TheColumnIsAsWideAsTheWidestVisibleTextAfterEveryChange)
          },
          2},
         {"a new row of the server with a short text changes nothing", [&] { rows(qt, {{0, " ", QStringLiteral("X")}}); }, 0},
+        {"a long text given while the tree is hidden widens it once it is shown again",
+         [&] {
+             qt->hide();
+             const int hiddenWidth = view->columnWidth(0);
+             cell(qt, 0, Text, longText + longText + longText);
+             QTest::qWait(60);
+             EXPECT_EQ(view->columnWidth(0), hiddenWidth);
+             qt->show();
+         },
+         1},
     };
     int before = start;
     for (const Step& step : steps) {

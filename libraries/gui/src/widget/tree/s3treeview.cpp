@@ -189,7 +189,22 @@ void s3TreeView::resizeTimeout()
         m_resizeTimer.start(int(20 - since));
         return;
     }
+    // Nobody sees the column of a hidden view (a page behind another): it
+    // is measured once the view is shown.
+    if (!isVisible()) {
+        m_resizeWhenShown = true;
+        return;
+    }
     resizeLastColumnToContents();
+}
+
+void s3TreeView::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    if (m_resizeWhenShown) {
+        m_resizeWhenShown = false;
+        m_resizeTimer.start(0);
+    }
 }
 
 void s3TreeView::updateGeometries()

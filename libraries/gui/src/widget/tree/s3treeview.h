@@ -45,6 +45,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void updateGeometries() override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -61,6 +62,8 @@ private:
     bool m_openSingleClick;
     bool m_expandedByClick = false;
     int m_lastColumnWidth = -1;
+    // The column of a hidden view is fitted when the view is shown.
+    bool m_resizeWhenShown = false;
     QTimer m_resizeTimer;
     // The time of the last change: the timer runs out 20 ms after it, without
     // being started anew for each change of a burst.
