@@ -575,6 +575,7 @@ TEST_P(TreeTest, AFolderTheUserClosedOpensAgainWhenTheServerAddsARowBelowIt)
     EXPECT_TRUE(isExpanded(tree, 0));
     EXPECT_EQ(dumpOf(tree), QStringLiteral("TREENODE TEXT \"Ordner\";\n   ITEM TEXT \"Eins\" DATA \"\";\n   ITEM TEXT \"Zwei\" DATA \"\";\n"
                                            "   ITEM TEXT \"Drei\" DATA \"\";\n   ITEM TEXT \"Vier\" DATA \"\";\nEND\n"));
+    screenshot(frame, native() ? "tree.reopened.native.png" : "tree.reopened.qt.png");
 }
 
 // The Qt look keeps each entry's measured width: the column must still be
@@ -658,6 +659,7 @@ TEST_P(TreeTest, TheColumnIsAsWideAsTheWidestVisibleTextAfterEveryChange)
         }
         before = now;
     }
+    screenshot(frame, "tree.column.qt.png");
 }
 
 TEST(TreeNativeTest, SubtreesTravelWithTheirDataPicturesAndShape)
