@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "testsupport.h"
 
 namespace {
@@ -551,6 +553,113 @@ TEST_P(TreeTest, RowsStandEvenlyWhetherTheyShowAPictureOrNot)
         EXPECT_EQ(r.top(), first.top() + row * first.height());
     }
     screenshot(frame, native() ? "tree.native.png" : "tree.qt.png");
+}
+
+TEST_P(TreeTest, AFolderTheUserClosedOpensAgainWhenTheServerAddsARowBelowIt)
+{
+    s3Tree* tree = makeTree();
+    rows(tree, {{0, "+", QStringLiteral("Ordner")}, {1, " ", QStringLiteral("Eins")}, {1, " ", QStringLiteral("Zwei")}});
+    ASSERT_TRUE(isExpanded(tree, 0));
+    tree->setSelection(0, false);
+    QTest::keyClick(keyWidget(tree), Qt::Key_Left);
+    ASSERT_FALSE(isExpanded(tree, 0));
+    rows(tree, {{1, " ", QStringLiteral("Drei")}});
+    EXPECT_TRUE(isExpanded(tree, 0));
+    // Closed by the program this time, and a row later below the same folder.
+    if (auto* win = s3IWidget::toTreeWin(tree))
+        win->getItemWin(0)->setExpanded(false);
+    else
+        s3IWidget::toTreeQt(tree)->setExpanded(s3IWidget::toTreeQt(tree)->model()->indexOfRow(0), false);
+    ASSERT_FALSE(isExpanded(tree, 0));
+    rows(tree, {{1, " ", QStringLiteral("Vier")}});
+    EXPECT_TRUE(isExpanded(tree, 0));
+    EXPECT_EQ(dumpOf(tree), QStringLiteral("TREENODE TEXT \"Ordner\";\n   ITEM TEXT \"Eins\" DATA \"\";\n   ITEM TEXT \"Zwei\" DATA \"\";\n"
+                                           "   ITEM TEXT \"Drei\" DATA \"\";\n   ITEM TEXT \"Vier\" DATA \"\";\nEND\n"));
+    screenshot(frame, native() ? "tree.reopened.native.png" : "tree.reopened.qt.png");
+}
+
+// The Qt look keeps each entry's measured width: the column must still be
+// exactly what the view itself measures over its visible rows, whatever
+// changed since.
+TEST_P(TreeTest, TheColumnIsAsWideAsTheWidestVisibleTextAfterEveryChange)
+{
+    if (native())
+        GTEST_SKIP() << "the control measures its rows itself";
+    auto* qt = static_cast<s3TreeQt*>(makeTree(QRect(10, 10, 160, 320)));
+    allowChanges(qt);
+    // The view as the event loop sees it, without the tree's accessor.
+    auto* view = qt->findChild<s3TreeView*>();
+    ASSERT_NE(view, nullptr);
+    rows(qt, {{0, "+", QStringLiteral("Stamm")}, {1, " ", QStringLiteral("Kunden")}, {1, " ", QStringLiteral("Lieferanten")},
+              {0, "+", QStringLiteral("Auftrag")}, {1, " ", QStringLiteral("Angebot")}});
+    // The view's own measure over all its rows (public in the base class);
+    // the column never gets narrower than the view, which stretches it.
+    const auto measured = [&]() {
+        return std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0), view->viewport()->width());
+    };
+    const auto settled = [&]() {
+        // The column follows 20 ms after the last change.
+        for (int i = 0; i < 100 && view->columnWidth(0) != measured(); ++i)
+            QTest::qWait(10);
+        QTest::qWait(40);
+        return view->columnWidth(0);
+    };
+    const int start = settled();
+    // The rows reached the view through the event loop alone.
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    EXPECT_EQ(view->model()->rowCount(view->model()->index(0, 0)), 2);
+    EXPECT_TRUE(view->visualRect(view->model()->index(0, 0, view->model()->index(1, 0))).isValid());
+    EXPECT_GT(start, 0);
+    EXPECT_EQ(start, measured());
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int direction; // against the width before: +1 wider, -1 narrower, 0 the same, 2 wider unless the entries bring their own font
+    };
+    const QString longText = QStringLiteral("Lieferanten mit offenen Posten und Mahnstufe drei");
+    const Step steps[] = {
+        {"a row renamed to a longer text widens the column", [&] { cell(qt, 1, Text, longText); }, +1},
+        {"the widest row removed narrows it back", [&] { qt->removeItem(qt->model()->indexOfRow(1)); }, -1},
+        {"a long text below a folder widens it", [&] { cell(qt, 3, Text, longText + longText); }, +1},
+        {"closing that folder hides the text and narrows it", [&] { qt->setExpanded(qt->model()->indexOfRow(2), false); }, -1},
+        {"opening it again widens it", [&] { qt->setExpanded(qt->model()->indexOfRow(2), true); }, +1},
+        {"a larger font widens every text",
+         [&] {
+             QFont font = view->font();
+             font.setPointSize(font.pointSize() * 2);
+             view->setFont(font);
+         },
+         2},
+        {"a new row of the server with a short text changes nothing", [&] { rows(qt, {{0, " ", QStringLiteral("X")}}); }, 0},
+        {"a long text given while the tree is hidden widens it once it is shown again",
+         [&] {
+             qt->hide();
+             const int hiddenWidth = view->columnWidth(0);
+             cell(qt, 0, Text, longText + longText + longText);
+             QTest::qWait(60);
+             EXPECT_EQ(view->columnWidth(0), hiddenWidth);
+             qt->show();
+         },
+         1},
+    };
+    int before = start;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const int now = settled();
+        EXPECT_EQ(now, measured());
+        const bool ownFont = qt->model()->data(qt->model()->indexOfRow(0), Qt::FontRole).isValid();
+        if (step.direction == 1 || (step.direction == 2 && !ownFont)) {
+            EXPECT_GT(now, before);
+        } else if (step.direction == -1) {
+            EXPECT_LT(now, before);
+        } else if (step.direction == 0) {
+            EXPECT_EQ(now, before);
+        }
+        before = now;
+    }
+    screenshot(frame, "tree.column.qt.png");
 }
 
 TEST(TreeNativeTest, SubtreesTravelWithTheirDataPicturesAndShape)

@@ -315,6 +315,7 @@ bool s3CommandTree::expandCurrent(bool expand)
     }
     if (s3TreeWin* win = t->toTreeWin()) {
         auto* item = static_cast<s3TreeItemWin*>(current);
+        win->expansionChanged();
         SendMessageW(reinterpret_cast<HWND>(s3TreeWin::treeViewHwnd(win)), TVM_EXPAND,
                      expand ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(item->handle()));
         return true;

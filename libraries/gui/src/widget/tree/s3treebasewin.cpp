@@ -228,6 +228,7 @@ s3MessageResult s3TreeBaseWin::notifyHandler(const s3NativeMessage& msg)
         return 0;
     case TVN_ITEMEXPANDINGW: {
         traceCode("TVN_ITEMEXPANDING");
+        m_owner->expansionChanged();
         if (!m_owner->itemEventsOn())
             return 0;
         if (vetoed())
@@ -244,6 +245,8 @@ s3MessageResult s3TreeBaseWin::notifyHandler(const s3NativeMessage& msg)
     }
     case TVN_DELETEITEMW: {
         traceCode("TVN_DELETEITEM");
+        // A new row may come to live at the address of a deleted one.
+        m_owner->expansionChanged();
         const auto* tree = reinterpret_cast<const NMTREEVIEWW*>(msg.lParam);
         delete reinterpret_cast<s3TreeItemWin*>(tree->itemOld.lParam);
         return 1;

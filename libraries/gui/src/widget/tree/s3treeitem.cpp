@@ -90,6 +90,7 @@ bool s3TreeItem::setData(const s3TreeItemData& data)
     if (data == m_itemData)
         return false;
     m_itemData = data;
+    forgetMeasuredWidth();
     return true;
 }
 
@@ -151,6 +152,8 @@ bool s3TreeItem::setRoleData(const QVariant& value, int role)
     case s3TreeItemHelp: m_itemData.setHelp(text); break;
     default: m_itemData.setHelpCust(text); break;
     }
+    if (role == s3TreeItemText)
+        forgetMeasuredWidth();
     return true;
 }
 

@@ -66,7 +66,11 @@ public:
     virtual ~s3TreeItem();
 
     virtual s3TreeItem* parent() const { return m_parent; }
-    virtual void setNode(bool node) { m_itemData.setNode(node); }
+    virtual void setNode(bool node)
+    {
+        m_itemData.setNode(node);
+        forgetMeasuredWidth();
+    }
     // Replaces the data (picture included) when the texts or the node flag
     // differ; false and no change otherwise.
     virtual bool setData(const s3TreeItemData& data);
@@ -76,7 +80,23 @@ public:
     const s3TreeItemData& itemDataRef() const { return m_itemData; }
     bool isNode() const { return m_itemData.isNode(); }
     const s3String& dataText() const { return m_itemData.data(); }
-    void setPixmap(const s3Pixmap& pixmap) { m_itemData.setPixmap(pixmap); }
+    void setPixmap(const s3Pixmap& pixmap)
+    {
+        m_itemData.setPixmap(pixmap);
+        forgetMeasuredWidth();
+    }
+
+    // The width a view measured for the entry, kept with the view's stamp of
+    // what else the measure depended on (fonts, icon size, style, the tree's
+    // images); -1 when none is kept under that stamp. Every change of the
+    // text, picture or node flag forgets it.
+    int measuredWidth(quint32 stamp) const { return stamp != 0 && m_measureStamp == stamp ? m_measuredWidth : -1; }
+    void setMeasuredWidth(quint32 stamp, int width) const
+    {
+        m_measureStamp = stamp;
+        m_measuredWidth = width;
+    }
+    void forgetMeasuredWidth() { m_measureStamp = 0; }
 
     // With the parent: a leaf below a parent with a text reads "parent - text".
     s3String text(bool withParent) const;
@@ -116,6 +136,8 @@ private:
     QList<s3TreeItem*> m_children;
     s3TreeItem* m_parent = nullptr;
     mutable int m_rowHint = -1;
+    mutable int m_measuredWidth = -1;
+    mutable quint32 m_measureStamp = 0;
     int m_level = -1;
     bool m_hasChildren = false;
 };

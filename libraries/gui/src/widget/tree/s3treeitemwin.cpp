@@ -224,10 +224,11 @@ bool s3TreeItemWin::isExpanded() const
     return send(m_tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && (item.state & TVIS_EXPANDED);
 }
 
-void s3TreeItemWin::setExpanded(bool expand)
+bool s3TreeItemWin::setExpanded(bool expand)
 {
     if (!isNode() || !m_handle || !s3TreeWin::treeViewHwnd(m_tree))
-        return;
+        return false;
+    m_tree->expansionChanged();
     m_tree->setItemEventsOn(false);
     const bool ok = send(m_tree, TVM_EXPAND, expand ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(m_handle)) != 0;
     m_tree->setItemEventsOn(true);
@@ -239,6 +240,7 @@ void s3TreeItemWin::setExpanded(bool expand)
                     .arg(s3String::hex(this), s3String::fromBool(expand), QString::number(level), text(false),
                          m_itemData.infoText(), dataText(), s3String::fromBool(ok)));
     }
+    return ok;
 }
 
 int s3TreeItemWin::childCount() const

@@ -61,7 +61,8 @@ public:
     bool getLevel(int& level) const;
     bool isExpanded() const;
     // Program-driven: reports nothing.
-    void setExpanded(bool expand);
+    // False when the control refused it.
+    bool setExpanded(bool expand);
     // Children present in the control.
     int childCount() const;
 

@@ -68,7 +68,9 @@ int s3TreeModel::rowCount(const QModelIndex& parent) const
     if (parent.column() > 0)
         return 0;
     const s3TreeItem* item = itemFromIndex(parent);
-    return item ? item->childCount() : 0;
+    if (!item)
+        return 0;
+    return item == m_heldParent ? m_heldFirst : item->childCount();
 }
 
 int s3TreeModel::columnCount(const QModelIndex& parent) const
@@ -81,7 +83,8 @@ bool s3TreeModel::hasChildren(const QModelIndex& parent) const
     const s3TreeItem* item = itemFromIndex(parent);
     if (!item)
         return false;
-    return item->childCount() > 0 || item->hasChildren();
+    const int announced = item == m_heldParent ? m_heldFirst : item->childCount();
+    return announced > 0 || item->hasChildren();
 }
 
 QVariant s3TreeModel::data(const QModelIndex& index, int role) const
@@ -174,6 +177,7 @@ QModelIndex s3TreeModel::parentIndexForLevel(int level) const
 
 QModelIndex s3TreeModel::appendItem(const s3TreeItemData& data, const QModelIndex& parent)
 {
+    announceHeldRows();
     s3TreeItem* parentItem = itemFromIndex(parent);
     if (traced())
         trace("s3TreeModel::appendItem", s3String("() newTreeItem=\"%1\" parentTreeItem=\"%2\"").arg(data.text(), itemName(parentItem)));
@@ -186,6 +190,58 @@ QModelIndex s3TreeModel::appendItem(const s3TreeItemData& data, const QModelInde
     addItemIntoModelIndexHashAndList(item);
     endInsertRows();
     return createIndex(row, 0, item);
+}
+
+QModelIndex s3TreeModel::appendItemHeld(const s3TreeItemData& data, const QModelIndex& parent)
+{
+    s3TreeItem* parentItem = itemFromIndex(parent);
+    if (traced())
+        trace("s3TreeModel::appendItem", s3String("() newTreeItem=\"%1\" parentTreeItem=\"%2\"").arg(data.text(), itemName(parentItem)));
+    if (!parentItem)
+        return QModelIndex();
+    if (m_heldParent != parentItem) {
+        announceHeldRows();
+        m_heldParent = parentItem;
+        m_heldFirst = parentItem->childCount();
+        if (!m_announcePosted) {
+            m_announcePosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_announcePosted = false;
+                    announceHeldRows();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    auto* item = new s3TreeItem(data);
+    const int row = parentItem->childCount();
+    parentItem->appendChild(item);
+    addItemIntoModelIndexHashAndList(item);
+    return createIndex(row, 0, item);
+}
+
+void s3TreeModel::announceHeldRows()
+{
+    s3TreeItem* parentItem = m_heldParent;
+    if (!parentItem)
+        return;
+    const int first = m_heldFirst;
+    const int last = parentItem->childCount() - 1;
+    if (last < first) {
+        m_heldParent = nullptr;
+        return;
+    }
+    // While the views hear of the coming rows, the model still shows itself
+    // without them.
+    beginInsertRows(parentItem == m_rootItem ? QModelIndex() : indexOfItem(parentItem), first, last);
+    m_heldParent = nullptr;
+    endInsertRows();
+}
+
+bool s3TreeModel::isHeld(const s3TreeItem* item) const
+{
+    return item && m_heldParent && item->parent() == m_heldParent && item->row() >= m_heldFirst;
 }
 
 QModelIndex s3TreeModel::insertItem(const s3TreeItemData& data, const QModelIndex& target, bool intoNode)
@@ -203,6 +259,7 @@ QModelIndex s3TreeModel::insertItem(const s3TreeItem* item, const QModelIndex& t
 
 QModelIndex s3TreeModel::insertCopy(s3TreeItem* copy, const QModelIndex& target, bool intoNode)
 {
+    announceHeldRows();
     s3TreeItem* targetItem = itemFromIndex(target);
     s3TreeItem* parentItem = nullptr;
     int row = 0;
@@ -229,6 +286,7 @@ QModelIndex s3TreeModel::insertCopy(s3TreeItem* copy, const QModelIndex& target,
 
 bool s3TreeModel::removeItem(const QModelIndex& index)
 {
+    announceHeldRows();
     s3TreeItem* item = itemOf(index);
     if (!item)
         return false;
@@ -257,6 +315,7 @@ bool s3TreeModel::removeItem(const QModelIndex& index)
 
 void s3TreeModel::resetData()
 {
+    announceHeldRows();
     beginResetModel();
     m_displayOrder.clear();
     delete m_rootItem;
@@ -420,7 +479,8 @@ void s3TreeModel::setPixmap(const QModelIndex& index, const s3Pixmap& pixmap)
     if (!item)
         return;
     item->setPixmap(pixmap);
-    emit dataChanged(index, index);
+    if (!isHeld(item))
+        emit dataChanged(index, index);
 }
 
 bool s3TreeModel::isNode(const QModelIndex& index) const
@@ -458,7 +518,8 @@ bool s3TreeModel::setItemRoleData(const QModelIndex& index, const QVariant& valu
     s3TreeItem* item = index.column() == 0 ? itemOf(index) : nullptr;
     if (!item || !item->setRoleData(value, itemRole))
         return false;
-    emit dataChanged(index, index);
+    if (!isHeld(item))
+        emit dataChanged(index, index);
     return true;
 }
 
@@ -468,6 +529,7 @@ void s3TreeModel::setTreeImages(const s3Pixmap& nodeOpen, const s3Pixmap& nodeCl
     m_nodeIcon.addPixmap(nodeOpen, QIcon::Selected, QIcon::Off);
     m_nodeIcon.addPixmap(nodeClosed, QIcon::Normal, QIcon::Off);
     m_leafPixmap = leaf;
+    ++m_treeImagesChanges;
 }
 
 s3TreeItem* s3TreeModel::copyItem(const QModelIndex& index) const

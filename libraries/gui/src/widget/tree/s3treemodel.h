@@ -33,6 +33,16 @@ public:
 
     // A new last child of the parent (invalid: the root); its index.
     QModelIndex appendItem(const s3TreeItemData& data, const QModelIndex& parent);
+    // The same, but views learn of the row together with the rows appended
+    // after it to the same parent: in one announcement when the appends move
+    // to another parent, when anything else changes the model, when
+    // announceHeldRows is called, or at the latest when events are next
+    // processed. Until then the row is counted in the display order (row
+    // indexes, search, iteration) but not by rowCount or index, and changes
+    // of its data are not signalled.
+    QModelIndex appendItemHeld(const s3TreeItemData& data, const QModelIndex& parent);
+    void announceHeldRows();
+    bool isHeld(const s3TreeItem* item) const;
     // A copy of the data, or of the item with its subtree, at the target: first
     // child of the root (invalid target) or of a node (with intoNode, or a node
     // without children), else the next sibling of the target.
@@ -63,6 +73,9 @@ public:
     bool setItemRoleData(const QModelIndex& index, const QVariant& value, int itemRole);
 
     void setTreeImages(const s3Pixmap& nodeOpen, const s3Pixmap& nodeClosed, const s3Pixmap& leaf);
+    // Counts the calls of setTreeImages: the pictures of entries without
+    // their own changed with each.
+    int treeImagesChanges() const { return m_treeImagesChanges; }
     void setDefaultInfoText(const s3String& text) { m_defaultInfoText = text; }
     s3String defaultInfoText() const { return m_defaultInfoText; }
 
@@ -98,6 +111,11 @@ private:
     void addChildrenToModelIndexHashAndList(s3TreeItem* item);
     QModelIndex insertCopy(s3TreeItem* copy, const QModelIndex& target, bool intoNode);
 
+    // The parent whose children from m_heldFirst on are not announced yet.
+    s3TreeItem* m_heldParent = nullptr;
+    int m_heldFirst = 0;
+    bool m_announcePosted = false;
+    int m_treeImagesChanges = 0;
     s3TreeItem* m_rootItem = nullptr;
     QVector<s3TreeItem*> m_displayOrder;
     QIcon m_nodeIcon;

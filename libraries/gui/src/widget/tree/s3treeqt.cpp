@@ -51,7 +51,7 @@ s3TreeQt::~s3TreeQt()
 void s3TreeQt::itemDataChanged(s3TreeItem* item)
 {
     const QModelIndex index = m_model.indexOfItem(item);
-    if (index.isValid())
+    if (index.isValid() && !m_model.isHeld(item))
         emit m_model.dataChanged(index, index);
     s3Tree::itemDataChanged(item);
 }
@@ -75,6 +75,7 @@ void s3TreeQt::setRedraw(bool on)
     }
     if (!m_treeView)
         return;
+    announceRows();
     if (!on) {
         m_savedTopPath = s3TreeIdentPath(topIndex());
         m_savedSelectionPath = s3TreeIdentPath(selectedIndex());
@@ -141,6 +142,7 @@ void s3TreeQt::expandFirstLevel()
     const s3TreeItem* root = m_model.rootItem();
     if (!m_treeView || !root)
         return;
+    announceRows();
     for (int i = 0; i < root->childCount(); ++i) {
         const s3TreeItem* child = root->child(i);
         if (child && child->isNode() && child->childCount() > 0)
@@ -245,7 +247,7 @@ void s3TreeQt::setWidgetData(const s3WidgetDataItem& item)
         }
         s3TreeItemData data;
         data.setNode(true);
-        const QModelIndex created = m_model.appendItem(data, parent);
+        const QModelIndex created = m_model.appendItemHeld(data, parent);
         m_model.setHasChildren(created, true);
         if (parent.isValid() && m_treeView && !m_treeView->isExpanded(parent))
             m_treeView->expand(parent);
@@ -293,6 +295,7 @@ void s3TreeQt::focusInEvent(QFocusEvent*)
 {
     if (!m_treeView)
         return;
+    announceRows();
     m_treeView->setFocus();
     if (!selectedIndex().isValid())
         setSelection(0, false);
@@ -324,12 +327,14 @@ QModelIndex s3TreeQt::selectedIndex() const
 {
     if (!m_treeView || !m_treeView->selectionModel())
         return QModelIndex();
+    announceRows();
     const QModelIndexList selected = m_treeView->selectionModel()->selectedIndexes();
     return selected.isEmpty() ? QModelIndex() : selected.first();
 }
 
 void s3TreeQt::selectIndex(const QModelIndex& index, bool withItemEvents)
 {
+    announceRows();
     if (!withItemEvents)
         setItemEventsOn(false);
     if (m_treeView && m_treeView->selectionModel()) {
@@ -344,11 +349,13 @@ void s3TreeQt::selectIndex(const QModelIndex& index, bool withItemEvents)
 
 bool s3TreeQt::isExpanded(const QModelIndex& index) const
 {
+    announceRows();
     return m_treeView && m_treeView->isExpanded(index);
 }
 
 void s3TreeQt::setExpanded(const QModelIndex& index, bool expanded)
 {
+    announceRows();
     if (m_treeView)
         m_treeView->setExpanded(index, expanded);
 }
@@ -357,6 +364,7 @@ void s3TreeQt::setSubtreeExpanded(const QModelIndex& index, bool expand, bool se
 {
     if (!m_treeView)
         return;
+    announceRows();
     s3TreeModelIterator it(&m_model, index, true);
     QModelIndex last;
     while (it.hasNext()) {
@@ -399,7 +407,7 @@ void s3TreeQt::showExpandedSubtree(const QModelIndex& index)
 
 QModelIndex s3TreeQt::appendItem(const s3TreeItemData& data, const QModelIndex& parent)
 {
-    const QModelIndex created = m_model.appendItem(data, parent);
+    const QModelIndex created = m_model.appendItemHeld(data, parent);
     if (created.isValid()) {
         updateItemImage(m_model.itemOf(created));
         setModified(true);
@@ -459,6 +467,7 @@ QModelIndex s3TreeQt::findIndex(const s3TreeModelIndexCompare& compare, bool bac
 
 QModelIndex s3TreeQt::topIndex() const
 {
+    announceRows();
     return m_treeView ? m_treeView->indexAt(m_treeView->rect().topLeft()) : QModelIndex();
 }
 

@@ -45,7 +45,12 @@ public:
 
     s3TreeModel* model() { return &m_model; }
     const s3TreeModel* model() const { return &m_model; }
-    s3TreeView* view() const { return m_treeView; }
+    // The view, after it has heard of every row.
+    s3TreeView* view() const
+    {
+        announceRows();
+        return m_treeView;
+    }
     // The first selected index; invalid when none.
     QModelIndex selectedIndex() const;
     // Without item events the selection changes quietly; an invalid index
@@ -79,6 +84,10 @@ private slots:
     void viewFocusOut();
 
 private:
+    // Rows filled cell by cell reach the view in runs; whatever hands an
+    // index to the view or asks it about rows lets it hear of all first.
+    void announceRows() const { const_cast<s3TreeModel&>(m_model).announceHeldRows(); }
+
     s3TreeModel m_model;
     s3TreeView* m_treeView = nullptr;
     int m_redrawLockCount = 0;

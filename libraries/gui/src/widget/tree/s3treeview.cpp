@@ -189,7 +189,22 @@ void s3TreeView::resizeTimeout()
         m_resizeTimer.start(int(20 - since));
         return;
     }
+    // Nobody sees the column of a hidden view (a page behind another): it
+    // is measured once the view is shown.
+    if (!isVisible()) {
+        m_resizeWhenShown = true;
+        return;
+    }
     resizeLastColumnToContents();
+}
+
+void s3TreeView::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    if (m_resizeWhenShown) {
+        m_resizeWhenShown = false;
+        m_resizeTimer.start(0);
+    }
 }
 
 void s3TreeView::updateGeometries()
@@ -218,7 +233,7 @@ void s3TreeView::resizeLastColumnToContents()
         return;
     s3StopWatch watch;
     const int last = h->count() - 1;
-    const int hint = sizeHintForColumn(last);
+    const int hint = lastColumnWidthHint(last);
     if (glob::testFlags()->contains(440))
         s3TestausProxy::instance()->write(s3String("s3TreeView::resizeLastColumnToContents")
                                           + s3String("() this=%1%2 t=%3 \u00b5s")
@@ -229,6 +244,81 @@ void s3TreeView::resizeLastColumnToContents()
         m_lastColumnWidth = hint;
         setColumnWidth(last, hint);
     }
+}
+
+quint32 s3TreeView::measureStamp(const QStyleOptionViewItem& option)
+{
+    const auto* treeModel = static_cast<const s3TreeModel*>(model());
+    MeasureConditions now;
+    now.viewFont = option.font;
+    now.entryFont = treeModel->data(treeModel->index(0, 0), Qt::FontRole);
+    now.decorationSize = option.decorationSize;
+    now.style = style();
+    now.delegate = itemDelegate();
+    now.model = treeModel;
+    now.treeImagesChanges = treeModel->treeImagesChanges();
+    // Stamps are unique in the process, so that an entry copied elsewhere
+    // never brings a width that looks valid there.
+    static quint32 s_lastStamp = 0;
+    if (m_measureStamp == 0 || !(now == m_measured)) {
+        m_measured = now;
+        m_measureStamp = ++s_lastStamp == 0 ? ++s_lastStamp : s_lastStamp;
+    }
+    return m_measureStamp;
+}
+
+int s3TreeView::lastColumnWidthHint(int column)
+{
+    // The same walk as the view's own: every row it lays out (children of
+    // expanded entries, hidden rows left out), each the delegate's width plus
+    // its indentation; -1 without rows.
+    if (column != 0 || !dynamic_cast<const s3TreeModel*>(model()) || itemDelegateForColumn(column) || itemDelegateForRow(0))
+        return sizeHintForColumn(column);
+    executeDelayedItemsLayout();
+    ensurePolished();
+    const auto* treeModel = static_cast<const s3TreeModel*>(model());
+    const QStyleOptionViewItem option = viewOptions();
+    const quint32 stamp = measureStamp(option);
+    QAbstractItemDelegate* delegate = itemDelegate();
+    const int indent = indentation();
+    const int rootDepth = rootIsDecorated() ? 1 : 0;
+    struct Frame {
+        QModelIndex parent;
+        int next;
+        int count;
+        int depth;
+    };
+    std::vector<Frame> stack{{rootIndex(), 0, treeModel->rowCount(rootIndex()), rootDepth}};
+    bool anyRow = false;
+    int widest = 0;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next >= frame.count) {
+            stack.pop_back();
+            continue;
+        }
+        const int row = frame.next++;
+        if (isRowHidden(row, frame.parent))
+            continue;
+        const QModelIndex index = treeModel->index(row, 0, frame.parent);
+        const s3TreeItem* item = treeModel->itemOf(index);
+        if (!item)
+            continue;
+        anyRow = true;
+        int width = item->measuredWidth(stamp);
+        if (width < 0) {
+            width = delegate->sizeHint(option, index).width();
+            item->setMeasuredWidth(stamp, width);
+        }
+        widest = std::max(widest, width + frame.depth * indent);
+        if (item->childCount() > 0 && isExpanded(index)) {
+            const int depth = frame.depth + 1;
+            const int count = treeModel->rowCount(index);
+            if (count > 0)
+                stack.push_back({index, 0, count, depth});
+        }
+    }
+    return anyRow ? widest : -1;
 }
 
 bool s3TreeModelIndexCompare::operator()(const QModelIndex& index) const

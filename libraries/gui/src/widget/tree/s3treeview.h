@@ -45,22 +45,46 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void updateGeometries() override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     s3InputHandlerTree* handler() const;
+    // What sizeHintForColumn answers, with each entry's own width measured
+    // once and kept in the entry until it or the measure's conditions change.
+    int lastColumnWidthHint(int column);
+    quint32 measureStamp(const QStyleOptionViewItem& option);
     void restartResizeTimer(const char* name);
 
     s3TreeQt* m_tree;
     bool m_openSingleClick;
     bool m_expandedByClick = false;
     int m_lastColumnWidth = -1;
+    // The column of a hidden view is fitted when the view is shown.
+    bool m_resizeWhenShown = false;
     QTimer m_resizeTimer;
     // The time of the last change: the timer runs out 20 ms after it, without
     // being started anew for each change of a burst.
     QElapsedTimer m_sinceChange;
+    // What the kept widths of the entries were measured with.
+    struct MeasureConditions {
+        QFont viewFont;
+        QVariant entryFont;
+        QSize decorationSize;
+        const QStyle* style = nullptr;
+        const QAbstractItemDelegate* delegate = nullptr;
+        const QAbstractItemModel* model = nullptr;
+        int treeImagesChanges = -1;
+        bool operator==(const MeasureConditions& o) const
+        {
+            return viewFont == o.viewFont && entryFont == o.entryFont && decorationSize == o.decorationSize && style == o.style
+                   && delegate == o.delegate && model == o.model && treeImagesChanges == o.treeImagesChanges;
+        }
+    };
+    MeasureConditions m_measured;
+    quint32 m_measureStamp = 0;
 };
 
 // The match test of the Qt tree's search.

@@ -71,6 +71,9 @@ public:
     void setFirstVisibleItem(s3TreeItemWin* item, bool routeEvents);
     void expandFirstLevel() override;
     void setSubtreeExpanded(s3TreeItemWin* item, bool expand);
+    // Any expansion or collapse the rows' own filling did not make: the next
+    // row below a parent expands it again.
+    void expansionChanged() { m_expandedParent = nullptr; }
     void setShowSelectionAlways(bool on) override;
 
     // Images and texts.
@@ -143,4 +146,7 @@ private:
     bool m_singleClick = false;
     // While a row inserted as the last child of its parent is listed.
     bool m_insertingLast = false;
+    // The parent the rows' filling expanded last, while nothing else changed
+    // an expansion or deleted a row: its further children need no expanding.
+    const s3TreeItemWin* m_expandedParent = nullptr;
 };

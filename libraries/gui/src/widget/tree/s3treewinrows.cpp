@@ -127,8 +127,10 @@ void s3TreeWin::setWidgetData(const s3WidgetDataItem& cell)
             }
             removeRow(item);
         }
-        if (parent)
-            parent->setExpanded(true);
+        // Each row below a parent keeps it expanded; one message per parent
+        // does that while nothing else touched an expansion.
+        if (parent && parent != m_expandedParent && parent->setExpanded(true))
+            m_expandedParent = parent;
         break;
     }
     default: break;
