@@ -493,4 +493,5 @@ TEST_P(NoteBook, AltWithATabsCharacterSelectsItsPageFromAField)
             << model->events.join(QLatin1Char(' ')).toStdString();
         from = s.field;
     }
+    screenshot(frame, native() ? "notebook_tab_mnemonics_native.png" : "notebook_tab_mnemonics_qt.png");
 }
