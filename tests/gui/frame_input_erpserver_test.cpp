@@ -137,3 +137,34 @@ TEST_P(InputDuringRoundTrip, AClickThatLeavesAChangedFieldWaitsForItsAnswer)
     EXPECT_EQ(m_screen->events, QStringList({"KillFocus:A", "Changed:A:abc", "ChangedKillFocusByOther:A", "Click:OK"}));
     finish();
 }
+
+TEST_P(InputDuringRoundTrip, ALiveFieldTakesItsKeysAtOnceWhileTheServerAnswers)
+{
+    start("expect komInterpret kommando=abc\n"
+          "delay 1500\n"
+          "send komInterpret ok=true\n"
+          "expect close\n");
+    // A field whose function keeps it live while the window waits.
+    s3IWidget* live = m_form.field(GetParam(), m_frame, "Live", QRect(200, 10, 150, 24), 5);
+    m_frame->invalidateDialogControl();
+    type(a, "abc");
+    QTest::mouseClick(inputWidget(live), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(waitingForServer());
+    ASSERT_EQ(m_frame->newFocus(), live);
+
+    // Typed while the server still answers, with a key the field has no use
+    // for (Qt hands it up to the window): all of it reaches the field now.
+    type(live, "xyz");
+    key(live, Qt::Key_F2);
+    EXPECT_FALSE(m_frame->eventsOn());
+    EXPECT_EQ(live->text(), s3String("xyz"));
+    EXPECT_EQ(m_frame->heldInputCount(), 0) << "nothing waits to be given a second time";
+
+    ASSERT_TRUE(waitFor([&] { return m_screen->ends.count(20) == 1 && m_frame->eventsOn(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(live->text(), s3String("xyz"));
+    key(live, Qt::Key_Tab);
+    EXPECT_TRUE(waitFor([&] { return m_frame->newFocus() == a; })) << "round to the first field";
+    EXPECT_EQ(m_screen->events, QStringList({"KillFocus:A", "Changed:A:abc", "ChangedKillFocusByOther:A", "KillFocus:Live"}));
+    finish();
+}

@@ -226,20 +226,18 @@ TEST_P(ReturnKey, ReturnClicksTheFocusedOrDefaultButtonAndTheKeypadEnterCanStepL
 namespace {
 
 // A window with a field above a notebook of three pages, one field each
-// (two on the first), as the generator builds it.
-class PageKeys : public ::testing::TestWithParam<Look>
+// (two on the first), as the generator builds them.
+class PageKeys : public NoteBookTest
 {
 protected:
     void SetUp() override
     {
-        screen = new RecordingModel;
-        frame = makeBoundFrame(look(), screen, QRect(100, 100, 520, 380));
-        head = form.field(look(), frame, "Kopf", QRect(10, 10, 160, 24));
-        book = native() ? new s3NoteBookWin(frame, QRect(10, 44, 480, 280), s3String("book"))
-                        : new s3NoteBook(frame, QRect(10, 44, 480, 280), s3String("book"));
-        a = addPage("Adresse");
-        b = addPage("Bank");
-        c = addPage("Konto");
+        NoteBookTest::SetUp();
+        head = form.field(GetParam(), frame, "Kopf", QRect(10, 10, 160, 24));
+        book = makeNoteBook(QRect(10, 44, 480, 280));
+        a = addPage(book, "Adresse");
+        b = addPage(book, "Bank");
+        c = addPage(book, "Konto");
         name = addField(a, "Name", 10);
         ort = addField(a, "Ort", 44);
         iban = addField(b, "Iban", 10);
@@ -248,54 +246,7 @@ protected:
         book->show();
         frame->invalidateDialogControl();
     }
-    void TearDown() override { delete frame; }
 
-    Look look() const { return GetParam(); }
-    bool native() const { return look() == Look::Native; }
-    s3NoteBookPage* addPage(const char* text)
-    {
-        const s3String n = QString::fromLatin1(text);
-        s3NoteBookPage* page = native() ? new s3NoteBookPageWin(book, n, n, QString())
-                                        : new s3NoteBookPage(book, n, n, QString());
-        book->addPage(page, false);
-        return page;
-    }
-    s3IWidget* addField(s3NoteBookPage* page, const char* fieldName, int top, int function = 0)
-    {
-        s3IWidget* w = nullptr;
-        if (native()) {
-            auto* edit = new s3Widget<s3EditControlKind>(page);
-            edit->setFocusPolicy(Qt::StrongFocus);
-            edit->zWindow::setStyle(edit->zWindow::style() | WS_BORDER);
-            edit->create();
-            w = edit;
-        } else {
-            w = new s3Widget<s3LineEditKind>(page);
-        }
-        w->setName(QString::fromLatin1(fieldName));
-        w->setGeometry(QRect(10, top, 160, 24));
-        handlers << new FieldHandler(w, form.info(screen, fieldName, function));
-        form.infos.back().m_win = w;
-        if (auto* nativePage = dynamic_cast<s3NoteBookPageWin*>(page))
-            nativePage->addPendingChild(w);
-        else
-            w->show();
-        return w;
-    }
-    bool focusOn(s3IWidget* w)
-    {
-        return waitFor([&] { return w->hasFocus() && frame->newFocus() == w; }, 3000);
-    }
-    void focus(s3IWidget* w)
-    {
-        frame->requestFocus(w, Qt::OtherFocusReason);
-        ASSERT_TRUE(focusOn(w)) << s3WidgetTraceName(frame->newFocus()).toStdString();
-    }
-
-    RecordingModel* screen = nullptr;
-    s3DocWindow* frame = nullptr;
-    FormWidgets form;
-    QList<FieldHandler*> handlers;
     s3NoteBook* book = nullptr;
     s3NoteBookPage *a = nullptr, *b = nullptr, *c = nullptr;
     s3IWidget *head = nullptr, *name = nullptr, *ort = nullptr, *iban = nullptr, *saldo = nullptr;
@@ -325,15 +276,15 @@ TEST_P(PageKeys, PageKeysTurnTheNotebookCyclicallyAndTheFocusGoesIntoThePage)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         focus(s.from);
-        screen->events.clear();
+        model->events.clear();
         QTest::keyClick(inputWidget(s.from), s.key, s.modifiers);
         EXPECT_EQ(book->currentPage(), s.page) << book->currentPage()->text().toStdString();
         EXPECT_TRUE(focusOn(s.focus)) << "focus on " << s3WidgetTraceName(frame->newFocus()).toStdString();
         for (s3NoteBookPage* p : {a, b, c})
             EXPECT_EQ(p->isHidden(), p != s.page) << p->text().toStdString();
-        EXPECT_FALSE(screen->events.isEmpty()) << "the field the focus left reports it";
-        EXPECT_TRUE(screen->events.contains(QStringLiteral("KillFocus:") + s.from->name()))
-            << screen->events.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(model->events.isEmpty()) << "the field the focus left reports it";
+        EXPECT_TRUE(model->events.contains(QStringLiteral("KillFocus:") + s.from->name()))
+            << model->events.join(QLatin1Char(' ')).toStdString();
     }
     // A page taken out of the notebook is passed over, both ways.
     ASSERT_TRUE(book->noteBookBase()->hidePage(c));
@@ -348,14 +299,19 @@ TEST_P(PageKeys, PageKeysTurnTheNotebookCyclicallyAndTheFocusGoesIntoThePage)
 
 TEST_P(PageKeys, AFieldThatKeepsItsPageKeysPassesOnlyCtrlPageToTheWindow)
 {
-    handlers[1]->setPageKeysToWindow(false); // Ort, as an editor keeps its page keys
+    // As an editor keeps its page keys and a multi-line field its Return:
+    // what the field leaves unused reaches neither the page nor the window.
+    s3GetInputHandler(ort)->setPageKeysToWindow(false);
+    s3GetInputHandler(ort)->setReturnToWindow(false);
     focus(ort);
-    if (native()) {
-        // A Qt line edit has no use for the key and Qt hands it on to the
-        // field's parents, so only the native field shows it kept.
-        QTest::keyClick(inputWidget(ort), Qt::Key_PageDown);
-        EXPECT_EQ(book->currentPage(), a) << "plain Page Down stays in the field";
+    model->events.clear();
+    for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Return}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QTest::keyClick(inputWidget(ort), key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(book->currentPage(), a) << "the key stays in the field";
         EXPECT_TRUE(ort->hasFocus());
+        EXPECT_TRUE(model->events.isEmpty()) << model->events.join(QLatin1Char(' ')).toStdString();
     }
     QTest::keyClick(inputWidget(ort), Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(book->currentPage(), b);
@@ -373,9 +329,9 @@ TEST_P(PageKeys, ThePageTurnsWhileEventsAreOffAndTheFocusFollowsLater)
 
     // A window without notebook leaves the key alone.
     auto* plain = new RecordingModel;
-    s3DocWindow* other = makeBoundFrame(look(), plain, QRect(200, 200, 300, 200));
+    s3DocWindow* other = makeBoundFrame(GetParam(), plain, QRect(200, 200, 300, 200));
     FormWidgets fields;
-    s3IWidget* only = fields.field(look(), other, "Nur", QRect(10, 10, 150, 24));
+    s3IWidget* only = fields.field(GetParam(), other, "Nur", QRect(10, 10, 150, 24));
     other->requestFocus(only, Qt::OtherFocusReason);
     ASSERT_TRUE(waitFor([&] { return only->hasFocus(); }));
     EXPECT_FALSE(other->processPageUpDownKeyPressed(only, false));

@@ -11,15 +11,23 @@
 #include "frame/s3docwindow.h"
 #include "frame/s3docwindowwin.h"
 #include "model/s3eventmodel.h"
+#include "widget/notebook/s3notebook.h"
+#include "widget/notebook/s3notebookwin.h"
 
 #include <platform/qtwindow.h>
+#include <platform/tabcontrol.h>
 
 #include <core/s3messagedictionary.h>
+
+#include "testsupport.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QApplication>
 #include <QStringList>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
@@ -214,3 +222,87 @@ inline QWidget* inputWidget(s3IWidget* w)
     QWidget* control = QControlFromWindow(hwnd);
     return control ? control : QWidgetFromWindow(hwnd);
 }
+
+// A window of the look with a notebook of pages and their fields, built as
+// the generator builds them; a person's clicks on tabs and keys in fields.
+class NoteBookTest : public ::testing::TestWithParam<Look>
+{
+protected:
+    void SetUp() override
+    {
+        model = new RecordingModel;
+        frame = makeBoundFrame(GetParam(), model, QRect(100, 100, 520, 380));
+    }
+    void TearDown() override { delete frame; }
+
+    bool native() const { return GetParam() == Look::Native; }
+    s3NoteBook* makeNoteBook(const QRect& rect)
+    {
+        if (native())
+            return new s3NoteBookWin(frame, rect, s3String("book"));
+        return new s3NoteBook(frame, rect, s3String("book"));
+    }
+    // A page whose tab shows the text ("&" marks its mnemonic).
+    s3NoteBookPage* addPage(s3NoteBook* book, const char* text, const char* scope = "")
+    {
+        const s3String shown = QString::fromLatin1(text);
+        s3String name = shown;
+        name.remove(QLatin1Char('&'));
+        s3NoteBookPage* page = native() ? new s3NoteBookPageWin(book, name, shown, QString::fromLatin1(scope))
+                                        : new s3NoteBookPage(book, name, shown, QString::fromLatin1(scope));
+        book->addPage(page, false);
+        return page;
+    }
+    // An entry field on the page; a native one gets its window when the page shows.
+    s3IWidget* addField(s3NoteBookPage* page, const char* name, int top = 10, int function = 0)
+    {
+        s3IWidget* w = nullptr;
+        if (native()) {
+            auto* edit = new s3Widget<s3EditControlKind>(page);
+            edit->setFocusPolicy(Qt::StrongFocus);
+            edit->zWindow::setStyle(edit->zWindow::style() | WS_BORDER);
+            edit->create();
+            w = edit;
+        } else {
+            w = new s3Widget<s3LineEditKind>(page);
+        }
+        w->setName(QString::fromLatin1(name));
+        w->setGeometry(QRect(10, top, 160, 24));
+        new FieldHandler(w, form.info(model, name, function));
+        form.infos.back().m_win = w;
+        if (auto* nativePage = dynamic_cast<s3NoteBookPageWin*>(page))
+            nativePage->addPendingChild(w);
+        else
+            w->show();
+        return w;
+    }
+    // Where a person clicks a tab, in the widget that takes the click.
+    QPoint tabPoint(s3NoteBook* book, int index)
+    {
+        s3NoteBookBase* base = book->noteBookBase();
+        if (!native())
+            return base->tabBar()->tabRect(index).center();
+        RECT r{};
+        SendMessageW(hwndOf(base), TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    QWidget* tabWidgetInput(s3NoteBook* book)
+    {
+        return native() ? inputWidget(book->noteBookBase()) : book->noteBookBase()->tabBar();
+    }
+    bool focusIn(s3IWidget* w) { return waitFor([w] { return w->hasFocus(); }, 3000); }
+    // The widget has the focus, in the window's account too.
+    bool focusOn(s3IWidget* w)
+    {
+        return waitFor([&] { return w->hasFocus() && frame->newFocus() == w; }, 3000);
+    }
+    void focus(s3IWidget* w)
+    {
+        frame->requestFocus(w, Qt::OtherFocusReason);
+        ASSERT_TRUE(focusOn(w)) << s3WidgetTraceName(frame->newFocus()).toStdString();
+    }
+
+    RecordingModel* model = nullptr;
+    s3DocWindow* frame = nullptr;
+    FormWidgets form;
+};

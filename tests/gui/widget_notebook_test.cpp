@@ -1,6 +1,7 @@
 // Notebooks in both looks: pages in declared order through stash passes, tab
-// clicks, Ctrl+Tab, Alt+digit and page keys moving the focus into the page,
-// the " *" mark, mandatory counting, the tips of the tabs and a single page.
+// clicks, Ctrl+Tab, Alt+digit, Alt with a tab's character and page keys moving
+// the focus into the page, the " *" mark, mandatory counting, the tips of the
+// tabs and a single page.
 #include "frame_support.h"
 #include "generator_support.h"
 
@@ -42,73 +43,8 @@ std::string lookParam(const ::testing::TestParamInfo<Look>& info)
     return lookName(info.param);
 }
 
-class NoteBook : public ::testing::TestWithParam<Look>
+class NoteBook : public NoteBookTest
 {
-protected:
-    void SetUp() override
-    {
-        model = new RecordingModel;
-        frame = makeBoundFrame(GetParam(), model, QRect(100, 100, 520, 360));
-    }
-    void TearDown() override { delete frame; }
-
-    bool native() const { return GetParam() == Look::Native; }
-
-    s3NoteBook* makeNoteBook(const QRect& rect)
-    {
-        if (native())
-            return new s3NoteBookWin(frame, rect, s3String("book"));
-        return new s3NoteBook(frame, rect, s3String("book"));
-    }
-    s3NoteBookPage* addPage(s3NoteBook* book, const char* name, const char* scope = "")
-    {
-        const s3String n = QString::fromLatin1(name);
-        s3NoteBookPage* page = native() ? new s3NoteBookPageWin(book, n, n, QString::fromLatin1(scope))
-                                        : new s3NoteBookPage(book, n, n, QString::fromLatin1(scope));
-        book->addPage(page, false);
-        return page;
-    }
-    // An entry field on the page, as the generator puts it there.
-    s3IWidget* addField(s3NoteBookPage* page, const char* name)
-    {
-        s3IWidget* w = nullptr;
-        if (native()) {
-            auto* edit = new s3Widget<s3EditControlKind>(page);
-            edit->setFocusPolicy(Qt::StrongFocus);
-            edit->zWindow::setStyle(edit->zWindow::style() | WS_BORDER);
-            edit->create();
-            w = edit;
-        } else {
-            w = new s3Widget<s3LineEditKind>(page);
-        }
-        w->setName(QString::fromLatin1(name));
-        w->setGeometry(QRect(10, 10, 160, 24));
-        new FieldHandler(w, form.info(model, name));
-        if (auto* nativePage = dynamic_cast<s3NoteBookPageWin*>(page))
-            nativePage->addPendingChild(w);
-        else
-            w->show();
-        return w;
-    }
-    // Where a person clicks a tab, in the widget that takes the click.
-    QPoint tabPoint(s3NoteBook* book, int index)
-    {
-        s3NoteBookBase* base = book->noteBookBase();
-        if (!native())
-            return base->tabBar()->tabRect(index).center();
-        RECT r{};
-        SendMessageW(hwndOf(base), TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
-        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    }
-    QWidget* tabWidgetInput(s3NoteBook* book)
-    {
-        return native() ? inputWidget(book->noteBookBase()) : book->noteBookBase()->tabBar();
-    }
-    bool focusIn(s3IWidget* w) { return waitFor([w] { return w->hasFocus(); }, 3000); }
-
-    RecordingModel* model = nullptr;
-    s3DocWindow* frame = nullptr;
-    FormWidgets form;
 };
 
 } // namespace
@@ -513,4 +449,49 @@ TEST(NativeNoteBookTheme, TheFillPaneFollowsAStashAndTheTestFlagShowsTheFace)
     EXPECT_NE(tabs->fillPane(), nullptr);
     EXPECT_EQ(frameColour(), own) << "the notebook's own colour comes back";
     delete frame;
+}
+
+// Alt with a tab's character, pressed in a field, selects that tab's page
+// and moves the focus into it, in both looks; again and again.
+TEST_P(NoteBook, AltWithATabsCharacterSelectsItsPageFromAField)
+{
+    s3NoteBook* book = makeNoteBook(QRect(10, 10, 480, 280));
+    s3NoteBookPage* a = addPage(book, "&Adresse");
+    s3NoteBookPage* b = addPage(book, "&Bank");
+    s3NoteBookPage* c = addPage(book, "&Konto");
+    s3IWidget* fa = addField(a, "name");
+    s3IWidget* fb = addField(b, "iban");
+    s3IWidget* fc = addField(c, "saldo");
+    book->updateTabBarVisibility();
+    book->show();
+    frame->invalidateDialogControl();
+    focus(fa);
+    struct Step {
+        const char* what;
+        Qt::Key key;
+        s3NoteBookPage* page;
+        s3IWidget* field;
+    } steps[] = {
+        {"Alt+B", Qt::Key_B, b, fb},         {"Alt+K", Qt::Key_K, c, fc},
+        {"Alt+A", Qt::Key_A, a, fa},         {"Alt+B once more", Qt::Key_B, b, fb},
+        {"no tab carries Q", Qt::Key_Q, b, fb}, {"Alt+A once more", Qt::Key_A, a, fa},
+    };
+    s3IWidget* from = fa;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        model->events.clear();
+        QTest::keyClick(inputWidget(from), s.key, Qt::AltModifier);
+        EXPECT_EQ(book->currentPage(), s.page);
+        EXPECT_TRUE(focusOn(s.field)) << s3WidgetTraceName(frame->newFocus()).toStdString();
+        for (s3NoteBookPage* p : {a, b, c})
+            EXPECT_EQ(p->isHidden(), p != s.page) << p->text().toStdString();
+        if (s.field != from) {
+            EXPECT_EQ(model->events.value(0), QStringLiteral("KillFocus:") + from->name());
+        }
+        // Only the field left reports; the page passed on the way does not.
+        EXPECT_EQ(model->events.filter(QStringLiteral("KillFocus:")).size(), s.field != from ? 1 : 0)
+            << model->events.join(QLatin1Char(' ')).toStdString();
+        from = s.field;
+    }
+    screenshot(frame, native() ? "notebook_tab_mnemonics_native.png" : "notebook_tab_mnemonics_qt.png");
 }

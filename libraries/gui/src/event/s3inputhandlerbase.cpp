@@ -400,6 +400,15 @@ bool s3InputHandlerBase::keyPressHandler(QKeyEvent* event)
     return false;
 }
 
+bool s3InputHandlerBase::keepsKey(const QKeyEvent* event) const
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+        return !m_pageKeysToWindow && !(mods & Qt::ControlModifier);
+    return key == Qt::Key_Return && mods == Qt::NoModifier && !m_returnToWindow;
+}
+
 bool s3InputHandlerBase::forwardScrollKey(QKeyEvent* event)
 {
     if (!event || !m_IWidget)
@@ -660,13 +669,22 @@ bool s3InputHandlerBase::eventFilter(QObject* watched, QEvent* event)
     if (!m_IWidget || !event || watched != m_IWidget->qObject())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
         // A key the handler used counts as accepted, so that a child that
         // passed it up (page keys) does not act on it a second time.
-        if (!keyPressHandler(static_cast<QKeyEvent*>(event)))
+        if (keyPressHandler(key)) {
+            event->accept();
+            return true;
+        }
+        if (!keepsKey(key))
             return false;
+        // The widget has the key to itself, as a native control has: what it
+        // leaves unused does not climb on to the page or window around it.
+        watched->event(event);
         event->accept();
         return true;
+    }
     case QEvent::FocusIn:
     case QEvent::FocusOut: focusHandler(static_cast<QFocusEvent*>(event)); break;
     case QEvent::DragEnter:

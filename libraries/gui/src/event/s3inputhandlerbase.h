@@ -230,6 +230,8 @@ protected:
     void onCustomContextMenuRequested(const QPoint& pos);
     // Applies the widget's configured font (deferred for a hidden native window).
     void applyFont();
+    // A Page key or Return that the widget keeps from its window (Qt look).
+    bool keepsKey(const QKeyEvent* event) const;
 
     s3IWidget* m_IWidget;
     bool m_changed = false;

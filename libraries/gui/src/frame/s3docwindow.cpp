@@ -1053,8 +1053,9 @@ bool s3DocWindow::gateInput(QWidget* receiver, QEvent* event)
     if (m_closing || (m_eventsOn && m_heldInput.empty()))
         return false;
     const QEvent::Type type = event->type();
-    // A field that stays live while the server works takes its input at once.
-    if (s3IsGuiCtlChild(s3InputGate::widgetOf(receiver)))
+    // A field that stays live while the server works takes its input at once,
+    // also what its Qt widget leaves unused and Qt hands up to the parents.
+    if (s3IsGuiCtlChild(s3InputGate::widgetOf(s3InputGate::originOf(receiver, event))))
         return false;
     if (!m_eventsOn && modalChild()) {
         // The parent of a modal window takes no input: a click brings the

@@ -6,8 +6,10 @@
 
 #include <platform/qtwindow.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 s3InputGate* s3InputGate::instance()
@@ -80,6 +82,29 @@ s3IWidget* s3InputGate::widgetOf(QWidget* widget)
             break;
     }
     return nullptr;
+}
+
+QWidget* s3InputGate::originOf(QWidget* receiver, const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        if (QWidget* focus = QApplication::focusWidget(); focus && receiver->isAncestorOf(focus))
+            return focus;
+        return receiver;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (QWidget* child = receiver->childAt(static_cast<const QMouseEvent*>(event)->pos()))
+            return child;
+        return receiver;
+    case QEvent::ContextMenu:
+        if (QWidget* child = receiver->childAt(static_cast<const QContextMenuEvent*>(event)->pos()))
+            return child;
+        return receiver;
+    default: return receiver;
+    }
 }
 
 bool s3InputGate::eventFilter(QObject* watched, QEvent* event)

@@ -38,6 +38,9 @@ public:
     // The widget of the system that a Qt widget belongs to, in either look
     // (a native window's Qt control finds its window's widget).
     static s3IWidget* widgetOf(QWidget* widget);
+    // Where the input began: a key the focus widget passed up to the
+    // receiver, a click a child under the mouse passed up; else the receiver.
+    static QWidget* originOf(QWidget* receiver, const QEvent* event);
     // Whether the event is user input the gate looks at.
     static bool isGatedType(int type);
 

@@ -7,8 +7,11 @@
 
 #include <platform/tabcontrol.h>
 
+#include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QShortcutEvent>
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -30,6 +33,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     HWND m_hwnd;
@@ -132,6 +136,28 @@ void TabBar::paintEvent(QPaintEvent* event)
         SendMessageW(parent, WM_DRAWITEM, WPARAM(id), reinterpret_cast<LPARAM>(&item));
     }
     gdi::destroyDC(dc);
+}
+
+// The tab control has no mnemonics of its own: Alt with the character of
+// a tab text is a key of the focus window (WM_SYSKEYDOWN, WM_SYSCHAR), whose
+// window finds the tab's page. Qt's shortcut for the tab text goes for good
+// and the key goes on to the focus.
+bool TabBar::event(QEvent* event)
+{
+    if (event->type() != QEvent::Shortcut)
+        return QTabBar::event(event);
+    const auto* shortcut = static_cast<QShortcutEvent*>(event);
+    releaseShortcut(shortcut->shortcutId());
+    const QKeySequence sequence = shortcut->key();
+    QWidget* focus = QApplication::focusWidget();
+    if (sequence.isEmpty() || !focus)
+        return true;
+    const int combined = sequence[0];
+    const Qt::KeyboardModifiers modifiers(combined & int(Qt::KeyboardModifierMask));
+    const int key = combined & ~int(Qt::KeyboardModifierMask);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(QChar(key)).toLower());
+    QCoreApplication::sendEvent(focus, &press);
+    return true;
 }
 
 bool TabControlWidget::showTip(QHelpEvent* event)

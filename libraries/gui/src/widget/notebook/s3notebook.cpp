@@ -272,7 +272,10 @@ s3NoteBookPage::s3NoteBookPage(s3NoteBook* noteBook, const s3String& name, const
     setName(name);
     if (noteBook)
         s3Pane::setBackgroundColor(noteBook->backgroundColor());
-    new s3InputHandlerPane(this);
+    // A selected page holds the focus only on its way to its first field (a
+    // native page window takes it for real): no field was entered there, so
+    // the window hears nothing of it.
+    (new s3InputHandlerPane(this))->setRedirFocus(false);
 }
 
 s3NoteBookPage::~s3NoteBookPage() = default;
