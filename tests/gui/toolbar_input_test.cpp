@@ -125,6 +125,7 @@ protected:
         }
     }
 
+    ProgramStyle style; // the Qt look's bars are drawn by the program's style
     ControlClasses classes;
     MenuModel* model = new MenuModel;
     s3DocWindow* frame = nullptr;
@@ -239,12 +240,11 @@ TEST_P(ToolBarInput, ADropDownButtonShowsItsMenuBelowItselfAndRunsTheChosenItem)
 }
 
 // A theme chosen after the window was built (the login window's server
-// entry) reaches its shown bar: the free part of the bar takes the new
-// theme's colour, and the default theme's colour comes back with it.
+// entry) reaches its shown bar: beside the buttons the bar shows the new
+// theme's gradient from its top row to its bottom row, and the default
+// theme's colours come back with it.
 TEST_P(ToolBarInput, ALaterThemeRecoloursTheShownBar)
 {
-    if (!native())
-        GTEST_SKIP() << "the Qt style paints its bars without the theme's colours";
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("theme.ini"));
     const auto chooseTheme = [&](const QByteArray& keys) {
@@ -257,24 +257,36 @@ TEST_P(ToolBarInput, ALaterThemeRecoloursTheShownBar)
     };
     QWidget* bar = native() ? shownWidget(barWin) : barQt;
     const QRect find = buttonRect("EditFind");
-    const QPoint free = input()->mapTo(bar, QPoint(find.right() + 16, find.center().y()));
-    ASSERT_LT(free.x(), bar->width() - 60) << "a part of the bar without button or logo";
+    const int x = input()->mapTo(bar, QPoint(find.right() + 16, 0)).x();
+    ASSERT_LT(x, bar->width() - 60) << "a part of the bar without button or logo";
+    // The colours of the bar's top and bottom rows there, inside the frame
+    // line that a native bar's border without gradient draws around it.
     const auto shown = [&] {
         QCoreApplication::processEvents();
-        return bar->grab().toImage().pixelColor(free);
+        const QImage image = bar->grab().toImage();
+        return std::make_pair(image.pixelColor(x, 1), image.pixelColor(x, image.height() - 2));
     };
-    const QColor before = shown();
+    const auto before = shown();
     struct Case {
         QByteArray keys;
-        QColor colour;
-    } cases[] = {{"colorToolBar2=200,40,40\n", QColor(200, 40, 40)},
-                 {"colorToolBar=30,150,60\n", QColor(30, 150, 60)},
-                 {"colorToolBar2=40,40,200\n", QColor(40, 40, 200)}};
+        QColor top, bottom;
+    } cases[] = {{"colorToolBar2=200,40,40\n", QColor(200, 40, 40), QColor(200, 40, 40)},
+                 {"colorToolBar=30,150,60\n", QColor(30, 150, 60), QColor(30, 150, 60)},
+                 {"colorToolBar2=250,250,250,0,40,40,200,100\n", QColor(250, 250, 250), QColor(40, 40, 200)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.toStdString());
         chooseTheme(c.keys);
-        EXPECT_EQ(barWin->theme().barGradient(), s3ColorGradient(c.colour));
-        shown();
+        const auto [top, bottom] = shown();
+        // Two rows of a gradient drawn across the bar's height move this far.
+        const int spread = std::max({std::abs(c.top.red() - c.bottom.red()), std::abs(c.top.green() - c.bottom.green()),
+                                     std::abs(c.top.blue() - c.bottom.blue())});
+        const int step = 2 * spread / std::max(1, bar->height() - 1) + 3;
+        const auto near = [step](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) <= step && std::abs(a.green() - b.green()) <= step &&
+                   std::abs(a.blue() - b.blue()) <= step;
+        };
+        EXPECT_TRUE(near(top, c.top)) << "top row " << top.name().toStdString();
+        EXPECT_TRUE(near(bottom, c.bottom)) << "bottom row " << bottom.name().toStdString();
     }
     glob::themeConfig()->clear();
     frame->updateToolBarsWin();

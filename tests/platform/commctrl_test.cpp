@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,9 +168,9 @@ TEST(Win32ToolBar, CustomDrawAsksTheParentPerStage)
         LRESULT prepaint;
         std::vector<DWORD> stages;
     } cases[] = {
-        {CDRF_DODEFAULT, {CDDS_PREPAINT}},
+        {CDRF_DODEFAULT, {CDDS_PREERASE, CDDS_PREPAINT}},
         {CDRF_NOTIFYITEMDRAW,
-         {CDDS_PREPAINT, CDDS_ITEMPREPAINT, CDDS_ITEMPOSTPAINT, CDDS_ITEMPREPAINT, CDDS_ITEMPOSTPAINT}},
+         {CDDS_PREERASE, CDDS_PREPAINT, CDDS_ITEMPREPAINT, CDDS_ITEMPOSTPAINT, CDDS_ITEMPREPAINT, CDDS_ITEMPOSTPAINT}},
     };
     for (const auto& c : cases) {
         g_prepaintAnswer = c.prepaint;
@@ -182,6 +183,81 @@ TEST(Win32ToolBar, CustomDrawAsksTheParentPerStage)
         EXPECT_EQ(stages, c.stages);
     }
     g_prepaintAnswer = 0;
+    DestroyWindow(parent);
+}
+
+namespace {
+
+LRESULT g_preEraseAnswer = 0;
+std::vector<DWORD> g_eraseStages;
+
+// A parent green above y 40 and red below it, as its own erase paints it; in
+// CDDS_PREERASE it paints the bar blue when it answers that it erased it.
+LRESULT backgroundProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_ERASEBKGND) {
+        HDC dc = reinterpret_cast<HDC>(w);
+        const RECT top{0, 0, 400, 40};
+        const RECT rest{0, 40, 400, 120};
+        static HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+        static HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
+        FillRect(dc, &top, green);
+        FillRect(dc, &rest, red);
+        return 1;
+    }
+    if (m == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == NM_CUSTOMDRAW) {
+        auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(l);
+        g_eraseStages.push_back(cd->dwDrawStage);
+        if (cd->dwDrawStage != CDDS_PREERASE)
+            return 0;
+        static HBRUSH blue = CreateSolidBrush(RGB(0, 0, 220));
+        if (g_preEraseAnswer & CDRF_SKIPDEFAULT)
+            FillRect(cd->hdc, &cd->rc, blue);
+        return g_preEraseAnswer;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+} // namespace
+
+// A transparent bar shows its parent's background at its own place in the
+// parent; any other bar the button face; a parent that erased the bar in
+// CDDS_PREERASE keeps its own paint, and one that asks hears CDDS_POSTERASE.
+TEST(Win32ToolBar, ItsBackgroundIsTheParentsWhenTransparent)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = backgroundProc;
+    wc.lpszClassName = L"ToolBarBackgroundHost";
+    RegisterClassW(&wc);
+    HWND parent = CreateWindowExW(0, L"ToolBarBackgroundHost", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 120, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QWidgetFromWindow(parent)));
+    const DWORD face = GetSysColor(COLOR_BTNFACE);
+    const struct {
+        const char* what;
+        DWORD style;
+        LRESULT answer;
+        QColor shown;
+        bool postErase;
+    } cases[] = {
+        {"transparent", TBSTYLE_TRANSPARENT, CDRF_NOTIFYPOSTERASE, QColor(200, 0, 0), true},
+        {"opaque", 0, CDRF_DODEFAULT, QColor(GetRValue(face), GetGValue(face), GetBValue(face)), false},
+        {"erased by the parent", TBSTYLE_TRANSPARENT, CDRF_SKIPDEFAULT, QColor(0, 0, 220), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | c.style, 0, 40, 400,
+                                   40, parent, nullptr, nullptr, nullptr);
+        const TBBUTTON buttons[] = {button(101, BTNS_BUTTON)};
+        SendMessageW(bar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(buttons));
+        g_preEraseAnswer = c.answer;
+        g_eraseStages.clear();
+        const QImage shown = QWidgetFromWindow(bar)->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(380, 20), c.shown) << "beside the buttons";
+        EXPECT_EQ(std::count(g_eraseStages.begin(), g_eraseStages.end(), CDDS_POSTERASE), c.postErase ? 1 : 0);
+        DestroyWindow(bar);
+    }
+    g_preEraseAnswer = 0;
     DestroyWindow(parent);
 }
 

@@ -2,6 +2,7 @@
 
 #include "gdi/s3styledrawing.h"
 #include "gdi/s3styledwidgets.h"
+#include "gdi/s3toolbartheme.h"
 #include "widget/notebook/s3notebook.h"
 #include "widget/notebook/s3notebookbase.h"
 #include "widget/splitter/s3splitter.h"
@@ -15,6 +16,34 @@
 #include <QWidget>
 
 #include <cmath>
+
+namespace {
+
+s3StyledToolBar* styledToolBar(const QWidget* widget)
+{
+    // The bar loads its theme on first use, hence not const.
+    return widget ? dynamic_cast<s3StyledToolBar*>(const_cast<QWidget*>(widget)) : nullptr;
+}
+
+// A button of a themed bar writes its text in the theme's colour of its state:
+// disabled; active under the mouse or held down while resting; else normal
+// (a press under the mouse is shown normal).
+void setToolButtonTextColor(QStyleOptionToolButton& option, const QWidget* button)
+{
+    s3StyledToolBar* bar = styledToolBar(button ? button->parentWidget() : nullptr);
+    if (!bar)
+        return;
+    const bool hot = option.state & QStyle::State_MouseOver;
+    const bool down = option.state & (QStyle::State_Sunken | QStyle::State_On);
+    const int state = !(option.state & QStyle::State_Enabled) ? s3ToolBarTheme::Disabled
+                      : hot != down                           ? s3ToolBarTheme::Active
+                                                              : s3ToolBarTheme::Normal;
+    const QColor colour = bar->buttonMetrics().textColor(state);
+    if (colour.isValid())
+        option.palette.setColor(QPalette::ButtonText, colour);
+}
+
+} // namespace
 
 s3CommonStyle::s3CommonStyle(QStyle* base) : QProxyStyle(base)
 {
@@ -78,6 +107,10 @@ void s3CommonStyle::drawControl(ControlElement element, const QStyleOption* opti
             }
         }
         break;
+    case CE_ToolBar:
+        if (drawToolBarPanel(option, painter, widget))
+            return;
+        break;
     case CE_ShapedFrame:
         if (dynamic_cast<const s3StyledGroupLine*>(widget)) {
             drawGroupLine(option, painter, widget);
@@ -123,6 +156,7 @@ void s3CommonStyle::drawComplexControl(ComplexControl control, const QStyleOptio
     } else if (control == CC_ToolButton) {
         if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
             QStyleOptionToolButton copy = *button;
+            setToolButtonTextColor(copy, widget);
             if (copy.state & State_Sunken) {
                 // A pressed tool button looks raised under the mouse, and never disabled.
                 if (!(copy.state & State_MouseOver))
@@ -277,4 +311,30 @@ void s3CommonStyle::drawSplitterTopLine(QPainter* painter, const QWidget* widget
     if (m < 3)
         return;
     painter->fillRect(QRect(0, m / 3, splitter->width(), m - 2 * (m / 3)), Qt::gray);
+}
+
+// The theme's bar gradient behind a themed tool bar and its border gradient
+// along the bottom margin; under a gradient that leaves part of the bar
+// uncovered, the base style's bar. False when the theme gives no colour.
+bool s3CommonStyle::drawToolBarPanel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    s3StyledToolBar* bar = styledToolBar(widget);
+    if (!bar || !option)
+        return false;
+    const s3ColorGradient gradient = bar->buttonMetrics().barGradient();
+    const s3ColorGradient border = bar->buttonMetrics().borderGradient();
+    const int b = bar->bottomMargin();
+    const bool withBorder = b > 0 && !border.isEmpty();
+    if (gradient.isEmpty() && !withBorder)
+        return false;
+    if (!gradient.isFull() || (withBorder && !border.isFull()))
+        QProxyStyle::drawControl(CE_ToolBar, option, painter, widget);
+    const QRect r = option->rect;
+    if (withBorder) {
+        s3FillGradient(painter, r.adjusted(0, 0, 0, -b), gradient);
+        s3FillGradient(painter, QRect(r.left(), r.bottom() + 1 - b, r.width(), b), border);
+    } else {
+        s3FillGradient(painter, r, gradient);
+    }
+    return true;
 }

@@ -5,8 +5,8 @@
 // toolbar metrics, plain combo-box popups, the status bar's top lines, the
 // push-button label with its icon beside the text, the captions of static
 // texts and check boxes as they keep them, read-only check indicators, group
-// lines in the theme's colours, the mandatory marker on notebook tabs and the
-// top line of splitters.
+// lines in the theme's colours, the mandatory marker on notebook tabs, the
+// top line of splitters, and tool bars in their theme's gradients and colours.
 #include <QProxyStyle>
 
 class s3CommonStyle : public QProxyStyle
@@ -36,4 +36,5 @@ private:
     void drawGroupLine(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     void drawTabMandatoryMarker(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     void drawSplitterTopLine(QPainter* painter, const QWidget* widget) const;
+    bool drawToolBarPanel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
 };

@@ -4,6 +4,8 @@
 // widgets answer it; the style knows no widget class.
 #include <QString>
 
+class s3ToolBarTheme;
+
 // A caption the style draws in place of the widget's own text (static texts
 // and check boxes keep one elided to their room).
 class s3StyledCaption
@@ -24,4 +26,15 @@ public:
     virtual ~s3StyledGroupLine() = default;
     virtual bool styledIsBar() const = 0;
     virtual QString styledTitle() const = 0;
+};
+
+// A tool bar in its theme's colours: the bar's gradient behind the items, the
+// border gradient along the bottom margin, button texts in the state's colour.
+class s3StyledToolBar
+{
+public:
+    virtual ~s3StyledToolBar() = default;
+    virtual s3ToolBarTheme& buttonMetrics() = 0;
+    virtual int topMargin() = 0;
+    virtual int bottomMargin() = 0;
 };

@@ -225,6 +225,41 @@ void drawButton(HWND hwnd, HDC dc, const ToolBar& bar, size_t i, const QRect& r,
     }
 }
 
+// Windows' order: the parent hears CDDS_PREERASE and may paint the background
+// itself; else a transparent bar shows its parent's background through it
+// (the parent erases into the bar's context, moved to the parent's
+// coordinates), any other bar the button face.
+LRESULT erase(HWND hwnd, HDC dc)
+{
+    WindowRecord* rec = find(hwnd);
+    NMTBCUSTOMDRAW cd{};
+    cd.nmcd.hdr = NMHDR{hwnd, UINT_PTR(rec ? rec->id : 0), NM_CUSTOMDRAW};
+    cd.nmcd.hdc = dc;
+    cd.nmcd.dwDrawStage = CDDS_PREERASE;
+    GetClientRect(hwnd, &cd.nmcd.rc);
+    const RECT client = cd.nmcd.rc;
+    const LRESULT pre = notifyParent(hwnd, &cd.nmcd.hdr);
+    if (!(pre & CDRF_SKIPDEFAULT) && IsWindow(hwnd)) {
+        bool painted = false;
+        HWND parent = GetParent(hwnd);
+        if (parent && (styleOf(hwnd) & TBSTYLE_TRANSPARENT)) {
+            POINT origin{0, 0};
+            MapWindowPoints(hwnd, parent, &origin, 1);
+            POINT old{};
+            OffsetViewportOrgEx(dc, -origin.x, -origin.y, &old);
+            painted = SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+            SetViewportOrgEx(dc, old.x, old.y, nullptr);
+        }
+        if (!painted)
+            FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    }
+    if ((pre & CDRF_NOTIFYPOSTERASE) && IsWindow(hwnd)) {
+        cd.nmcd.dwDrawStage = CDDS_POSTERASE;
+        notifyParent(hwnd, &cd.nmcd.hdr);
+    }
+    return 1;
+}
+
 void paint(HWND hwnd, ToolBar& bar)
 {
     PAINTSTRUCT ps;
@@ -558,7 +593,7 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_CAPTURECHANGED: bar->pressed = -1; return 0;
-    case WM_ERASEBKGND: return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_ERASEBKGND: return erase(hwnd, reinterpret_cast<HDC>(wParam));
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

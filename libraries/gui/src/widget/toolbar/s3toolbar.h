@@ -5,6 +5,7 @@
 // bar has no actions of its own: a button triggers the menu action of its
 // item id, and the window's enable, check and remove calls reach the button
 // by that id (s3DocWindow::enableToolButton and friends).
+#include "gdi/s3styledwidgets.h"
 #include "gdi/s3toolbartheme.h"
 #include "model/s3childinfo.h"
 #include "widget/s3widget.h"
@@ -21,7 +22,7 @@ class s3ChildInfo;
 class s3ToolBarLogoPane;
 class s3ToolButton;
 
-class s3ToolBar : public s3Widget<s3ToolBarKind>
+class s3ToolBar : public s3Widget<s3ToolBarKind>, public s3StyledToolBar
 {
     Q_OBJECT
 public:
@@ -46,15 +47,15 @@ public:
     void removeButton(int id);
     QToolButton* extensionButton() const;
 
-    s3ToolBarTheme& buttonMetrics();
+    s3ToolBarTheme& buttonMetrics() override;
     // After a theme change: the record is read again on the next use, the
     // item margins follow its lines and the bar is drawn again.
     void reloadTheme();
     int kind() const { return m_kind; }
     bool smallIcons() const { return m_smallIcons; }
     void setBottomBorder();
-    int topMargin();
-    int bottomMargin();
+    int topMargin() override;
+    int bottomMargin() override;
     // The widest button met so far: icon-only and text-under bars keep their
     // buttons equally wide.
     QSize& buttonSize() { return m_buttonSize; }

@@ -57,6 +57,27 @@ bool flag(int number)
 
 } // namespace
 
+s3ToolBarBase::s3ToolBarBase(s3IWidget* parent, unsigned int styles) : s3Widget<s3GenericControlKind>(parent)
+{
+    zWindow::setStyle(zWindow::style() | styles);
+    setClassName(s3String("ToolbarWindow32"));
+    zGenericControl::create(parent);
+}
+
+LRESULT s3ToolBarBase::paintBackground(const s3NativeMessage& msg)
+{
+    HDC dc = s3EraseBackgroundDC(msg);
+    if (!dc)
+        return 0;
+    // The control's own context goes on to the control, which erases through
+    // its parent as a transparent bar does; test flag 471 paints it here.
+    if (WindowFromDC(dc) == winHWnd() && !flag(471))
+        return 0;
+    if (s3PaintParentBackground(winHWnd(), dc))
+        return 1;
+    return s3Widget<s3GenericControlKind>::paintBackground(msg);
+}
+
 s3ToolBarWin::s3ToolBarWin(s3IWidget* parent, int kind, Qt::ToolButtonStyle style, bool smallIcons, bool bottomBorder)
     : s3Pane(parent), m_kind(kind), m_collapsed(glob::globalOptions()->useToolBarCollapsed),
       m_textUnder(style == Qt::ToolButtonTextUnderIcon && !m_collapsed),
@@ -72,14 +93,11 @@ s3ToolBarWin::s3ToolBarWin(s3IWidget* parent, int kind, Qt::ToolButtonStyle styl
     create();
     if (!winId())
         return;
-    m_control = new s3Widget<s3GenericControlKind>(this);
     // A border without gradient of its own is the control's frame line.
     const bool borderLine = m_bottomBorder && m_theme.borderHeight() > 0 && m_theme.borderGradient().isEmpty();
-    m_control->zWindow::setStyle(m_control->zWindow::style() | CCS_TOP | CCS_NODIVIDER | CCS_NORESIZE | TBSTYLE_TOOLTIPS |
-                                 TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | (m_textBeside || m_collapsed ? TBSTYLE_LIST : 0) |
-                                 (borderLine ? WS_BORDER : 0));
-    m_control->setClassName(s3String("ToolbarWindow32"));
-    m_control->zGenericControl::create(this);
+    m_control = new s3ToolBarBase(this, CCS_TOP | CCS_NODIVIDER | CCS_NORESIZE | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT |
+                                            TBSTYLE_TRANSPARENT | (m_textBeside || m_collapsed ? TBSTYLE_LIST : 0) |
+                                            (borderLine ? WS_BORDER : 0));
     if (!m_control->winId()) {
         delete m_control;
         m_control = nullptr;

@@ -55,6 +55,17 @@ struct s3ToolBarControl {
     QSize m_size;
 };
 
+// The tool-bar control ("ToolbarWindow32") with the given styles, its window
+// made at once. Its own erase is left to the control, which shows the pane's
+// gradient through itself; a child asking it for its background gets the
+// pane's painted into its context.
+class s3ToolBarBase : public s3Widget<s3GenericControlKind>
+{
+public:
+    s3ToolBarBase(s3IWidget* parent, unsigned int styles);
+    LRESULT paintBackground(const s3NativeMessage& msg) override;
+};
+
 // The logo at the bar's right end: a click opens its address.
 class s3ToolBarLogoWin : public s3Pane
 {
@@ -157,7 +168,7 @@ private:
     int minimumButtonWidth() const;
 
     int m_kind;
-    s3Widget<s3GenericControlKind>* m_control = nullptr;
+    s3ToolBarBase* m_control = nullptr;
     s3DocWindow* m_docWindow = nullptr;
     QList<s3ToolBarButtonWin*> m_buttons;
     bool m_collapsed;
