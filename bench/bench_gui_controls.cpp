@@ -151,7 +151,10 @@ void buildAndShow(benchmark::State& state, Make make, Shown shown)
         benchmark::DoNotOptimize(image.constBits());
         state.PauseTiming();
         delete frame;
+        // What the event loop would do next: widgets deleted later go now,
+        // so that no run pays for the widgets of the ones before it.
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }

@@ -272,23 +272,28 @@ TEST(ZappWindow, PostedMessagesArriveAtOnceAndDeadWindowsEndTheDispatch)
     EXPECT_EQ(winMsg(nullptr, registered).send(), 0);
     EXPECT_FALSE(winMsg(nullptr, registered).post());
 
-    // A handler that destroys its window ends the walk: older handlers are not asked.
+    // A handler that destroys its window ends the walk: older handlers are
+    // not asked, also when a newer one has run before it.
     zPaneEx child;
     child.setNativeParent(&host.pane);
     child.create();
     Counter killer;
     killer.victim = &child;
+    Counter first;
     child.addHandler(&counter, &Counter::onUser, WM_LBUTTONDOWN);
     child.addHandler(&killer, &Counter::destroyIt, WM_LBUTTONDOWN);
+    child.addHandler(&first, &Counter::onUser, WM_LBUTTONDOWN);
     counter.calls = 0;
     NativeWidget dead;
     dead.hwnd = child.winHWnd();
     SendMessageW(child.winHWnd(), WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(first.calls, 1);
     EXPECT_EQ(counter.calls, 0);
     EXPECT_EQ(child.winHWnd(), nullptr);
     EXPECT_FALSE(winMsg(&dead, WM_LBUTTONDOWN).post()) << "a destroyed window gets nothing";
     child.removeHandler(&counter, &Counter::onUser, WM_LBUTTONDOWN);
     child.removeHandler(&killer, &Counter::destroyIt, WM_LBUTTONDOWN);
+    child.removeHandler(&first, &Counter::onUser, WM_LBUTTONDOWN);
     host.pane.removeHandler(&counter, &Counter::onUser, registered);
 }
 

@@ -258,6 +258,58 @@ TEST(Win32Controls, AWindowDestroyedByItsOwnClickDiesQuietly)
 }
 
 namespace {
+// Destroys its window on WM_USER or a click of its button, noting whether the
+// window's widget still lived when the procedure was done with it.
+QPointer<QWidget> g_dyingWidget;
+bool g_aliveInProc = false;
+LRESULT destroyOnRequest(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_USER || (m == WM_COMMAND && HIWORD(w) == BN_CLICKED)) {
+        DestroyWindow(h);
+        g_aliveInProc = !g_dyingWidget.isNull();
+        return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+} // namespace
+
+TEST(Win32Controls, WindowsDestroyedOutsideAnyEventFreeTheirWidgetsWithoutAnEventLoop)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = destroyOnRequest;
+    wc.lpszClassName = L"DestroyOnRequest";
+    RegisterClassW(&wc);
+    // How the program's own code (no event handled, no loop running) ends the
+    // window, and whether the window's procedure may still use its widget.
+    struct Case {
+        const char* name;
+        void (*destroy)(HWND top, HWND button);
+        bool aliveInProc;
+    };
+    const Case cases[] = {
+        {"DestroyWindow", [](HWND top, HWND) { DestroyWindow(top); }, false},
+        {"its procedure, under a sent message", [](HWND top, HWND) { SendMessageW(top, WM_USER, 0, 0); }, true},
+        {"its procedure, for a BM_CLICK sent to its button",
+         [](HWND, HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }, true},
+    };
+    for (const Case& c : cases) {
+        HWND top = CreateWindowExW(0, L"DestroyOnRequest", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                   nullptr, nullptr);
+        HWND button = CreateWindowExW(0, L"Button", L"Weg", WS_CHILD | WS_VISIBLE, 10, 10, 80, 24, top, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(top && button) << c.name;
+        g_dyingWidget = QWidgetFromWindow(top);
+        const QPointer<QWidget> child = QWidgetFromWindow(button);
+        const QPointer<QWidget> control = QControlFromWindow(button);
+        ASSERT_TRUE(g_dyingWidget && child && control) << c.name;
+        g_aliveInProc = false;
+        c.destroy(top, button);
+        EXPECT_FALSE(IsWindow(top)) << c.name;
+        EXPECT_EQ(g_aliveInProc, c.aliveInProc) << c.name;
+        EXPECT_TRUE(g_dyingWidget.isNull() && child.isNull() && control.isNull()) << c.name << ": freed once done";
+    }
+}
+
+namespace {
 std::vector<WPARAM> g_dialogCommands;
 LRESULT dialogProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {

@@ -133,6 +133,97 @@ TEST(GdiFont, TextOutDrawsInTheSelectedFontAndColours)
     ReleaseDC(nullptr, screen);
 }
 
+namespace {
+
+// The red ink of one DrawTextW into a white memory bitmap: its extent, the
+// answer of the call, and the picture itself.
+struct Ink {
+    int height = 0;
+    int left = 1000;
+    int right = -1;
+    int bottom = -1;
+    QImage picture;
+};
+
+Ink drawn(HDC mem, HFONT font, const wchar_t* text, RECT r, UINT format)
+{
+    const RECT all{0, 0, 240, 40};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(mem, &all, white);
+    DeleteObject(white);
+    HGDIOBJ old = SelectObject(mem, font);
+    SetTextColor(mem, RGB(200, 0, 0));
+    SetBkMode(mem, TRANSPARENT);
+    Ink ink;
+    ink.height = DrawTextW(mem, text, -1, &r, format);
+    ink.picture = QImage(240, 40, QImage::Format_RGB32);
+    for (int x = 0; x < 240; ++x) {
+        for (int y = 0; y < 40; ++y) {
+            const COLORREF c = GetPixel(mem, x, y);
+            ink.picture.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+            if (c != RGB(255, 255, 255)) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+        }
+    }
+    SelectObject(mem, old);
+    return ink;
+}
+
+} // namespace
+
+// Controls draw the same captions at every paint; what one call measured
+// must never answer another font, rectangle or format.
+TEST(GdiFont, DrawTextAnswersEachFontRectangleAndFormatOnItsOwn)
+{
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 240, 40);
+    HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
+    const LOGFONTW smallLf = logFont(L"DejaVu Sans", -12);
+    const LOGFONTW bigLf = logFont(L"DejaVu Sans", -24);
+    HFONT small = CreateFontIndirectW(&smallLf);
+    HFONT big = CreateFontIndirectW(&bigLf);
+    const wchar_t* caption = L"Rechnungsadresse des Kunden";
+    const UINT line = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    const RECT wide{0, 0, 240, 40};
+    const RECT narrow{0, 0, 60, 40};
+
+    const Ink first = drawn(mem, small, caption, wide, line);
+    EXPECT_NEAR(first.height, QFontMetrics(QFontFromHFONT(small)).height(), 1);
+    EXPECT_LE(first.left, 2);
+
+    const Ink bigger = drawn(mem, big, caption, wide, line);
+    EXPECT_NEAR(bigger.height, QFontMetrics(QFontFromHFONT(big)).height(), 1) << "another font is measured anew";
+    const Ink cut = drawn(mem, small, caption, narrow, line | DT_END_ELLIPSIS);
+    EXPECT_LE(cut.right, 60) << "a narrower rectangle cuts the text again";
+    const Ink whole = drawn(mem, small, caption, wide, line | DT_END_ELLIPSIS);
+    EXPECT_GT(whole.right, 100) << "... and a wide one shows it whole";
+    const Ink centred = drawn(mem, small, L"Kunde", wide, line | DT_CENTER);
+    const Ink left = drawn(mem, small, L"Kunde", wide, line);
+    EXPECT_GT(centred.left, left.left + 60) << "another format places the text anew";
+    EXPECT_NEAR(centred.left + centred.right, 240, 4);
+    const Ink bottom = drawn(mem, small, L"Kunde", wide, DT_SINGLELINE | DT_BOTTOM | DT_NOPREFIX);
+    EXPECT_GT(bottom.bottom, left.bottom + 5);
+
+    EXPECT_EQ(drawn(mem, small, caption, wide, line).picture, first.picture) << "the same call draws the same again";
+    // A measure asked after the drawing is the font's advance, not the inked box.
+    RECT calc{0, 0, 0, 0};
+    HGDIOBJ old = SelectObject(mem, small);
+    EXPECT_EQ(DrawTextW(mem, caption, -1, &calc, line | DT_CALCRECT), first.height);
+    SelectObject(mem, old);
+    EXPECT_EQ(calc.right, QFontMetrics(QFontFromHFONT(small)).horizontalAdvance(QString::fromWCharArray(caption)));
+
+    SelectObject(mem, oldBitmap);
+    DeleteObject(small);
+    DeleteObject(big);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST(GdiFont, InstalledFamiliesAreEnumeratedByCharset)
 {
     HDC dc = GetDC(nullptr);

@@ -57,6 +57,30 @@ void handlerFailed(const char* what, const s3NativeMessage& msg, zWindow* window
     s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, what);
 }
 
+// Whether the window still has its handle after a handler ran. Most handlers
+// neither make nor end a window: the map is asked again only after a change.
+class WindowStillThere
+{
+public:
+    WindowStillThere(HWND hwnd, zWindow* window) : m_hwnd(hwnd), m_window(window) {}
+    bool operator()()
+    {
+        if (zWindowMap.changes() != m_seen || !m_asked) {
+            m_seen = zWindowMap.changes();
+            m_asked = true;
+            m_there = zWindowMapContains(m_hwnd, m_window);
+        }
+        return m_there;
+    }
+
+private:
+    HWND m_hwnd;
+    zWindow* m_window;
+    quint64 m_seen = 0;
+    bool m_asked = false;
+    bool m_there = false;
+};
+
 } // namespace
 
 QList<s3NativeMessage> s3RecentWindowMessages()
@@ -113,6 +137,7 @@ LRESULT s3DoHandler(const s3NativeMessage& msg, zWindow* window)
         return 0;
     // The list as it is now: handlers may add or remove nodes while they run.
     const zNotifyList nodes = window->handlerList();
+    WindowStillThere stillThere(msg.hWnd, window);
     for (const auto& node : nodes) {
         if (!node)
             continue;
@@ -125,7 +150,7 @@ LRESULT s3DoHandler(const s3NativeMessage& msg, zWindow* window)
         } catch (...) {
             handlerFailed("s3DoHandler", msg, window);
         }
-        if (!zWindowMapContains(msg.hWnd, window))
+        if (!stillThere())
             return 0;
     }
     return 0;
@@ -134,6 +159,7 @@ LRESULT s3DoHandler(const s3NativeMessage& msg, zWindow* window)
 LRESULT doCommandHandler(const s3NativeMessage& msg, zWindow* window)
 {
     const zNotifyList nodes = window->ctrlNotifyList();
+    WindowStillThere stillThere(msg.hWnd, window);
     for (const auto& node : nodes) {
         if (!node || !node->matches(msg))
             continue;
@@ -144,7 +170,7 @@ LRESULT doCommandHandler(const s3NativeMessage& msg, zWindow* window)
         } catch (...) {
             handlerFailed("doCommandHandler", msg, window);
         }
-        if (!zWindowMapContains(msg.hWnd, window))
+        if (!stillThere())
             return 0;
     }
     return s3DoHandler(msg, window);

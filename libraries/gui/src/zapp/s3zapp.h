@@ -15,10 +15,18 @@ class s3WindowMap
 public:
     void insert(HWND hwnd, zWindow* window)
     {
-        if (hwnd)
+        if (hwnd) {
             m_map.insert(hwnd, window);
+            ++m_changes;
+        }
     }
-    void remove(HWND hwnd) { m_map.remove(hwnd); }
+    void remove(HWND hwnd)
+    {
+        m_map.remove(hwnd);
+        ++m_changes;
+    }
+    // Counts inserts and removals: an unchanged count is an unchanged map.
+    quint64 changes() const { return m_changes; }
     zWindow* get(HWND hwnd) const { return m_map.value(hwnd, nullptr); }
     int size() const { return m_map.size(); }
     // Times the three lookup forms (test flag 400).
@@ -26,6 +34,7 @@ public:
 
 private:
     QHash<HWND, zWindow*> m_map;
+    quint64 m_changes = 0;
 };
 
 extern s3WindowMap zWindowMap;

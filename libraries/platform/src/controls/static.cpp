@@ -29,8 +29,6 @@ QString shownText(const QString& text, DWORD style)
 // A text wider than the control, cut at its end with "..." as Windows does.
 QString endEllipsis(const QString& text, const QFontMetrics& fm, int width)
 {
-    if (fm.horizontalAdvance(text) <= width)
-        return text;
     const QString dots = QStringLiteral("...");
     int n = text.size();
     while (n > 0 && fm.horizontalAdvance(text.left(n) + dots) > width)
@@ -70,7 +68,9 @@ void setLabelText(HWND hwnd)
     if (rec->style & SS_ENDELLIPSIS) {
         if (label->wordWrap())
             label->setWordWrap(false);
-        label->setText(label->width() > 0 ? endEllipsis(text, label->fontMetrics(), label->width()) : text);
+        // The kept width tells a text that fits (the most) without a layout.
+        const bool cut = label->width() > 0 && textAdvance(state, label, text) > label->width();
+        label->setText(cut ? endEllipsis(text, label->fontMetrics(), label->width()) : text);
         return;
     }
     label->setText(text);

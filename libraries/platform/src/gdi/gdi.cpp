@@ -1075,36 +1075,101 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length)
     return ExtTextOutW(hdc, x, y, 0, nullptr, text, UINT(std::max(0, length)), nullptr);
 }
 
+namespace {
+
+// What DrawTextW measures of a text in a rectangle of a size: the text as it
+// shows (cut with an ellipsis), its bound from the rectangle's corner and its
+// width as DT_CALCRECT answers it.
+struct TextMeasure {
+    QString shown;
+    QRect bound;
+    int width = 0;
+};
+
+TextMeasure measureText(const QFont& font, const QString& s, const QSize& size, UINT format)
+{
+    const QFontMetrics fm(font);
+    const int flags = drawTextFlags(format);
+    TextMeasure m;
+    m.shown = s;
+    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
+        m.shown = fm.elidedText(s, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, size.width());
+    m.bound = fm.boundingRect(QRect(QPoint(), size.width() > 0 ? size : QSize(100000, 100000)), flags, m.shown);
+    m.width = m.bound.width();
+    if ((format & DT_CALCRECT) && (format & DT_SINGLELINE)) {
+        // One line measures as GetTextExtentPoint32W does: advances, not the inked box.
+        QString measured = m.shown;
+        if (!(format & DT_NOPREFIX)) {
+            // "&&" shows one "&", a single "&" marks the mnemonic and takes no room.
+            measured.replace(QLatin1String("&&"), QString(QChar(1)));
+            measured.remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+        }
+        m.width = fm.horizontalAdvance(measured);
+    }
+    return m;
+}
+
+// Controls draw the same captions in the same rectangles at every paint: the
+// measures (two text layouts each) are kept per font object, which never
+// changes, until the store is full and starts again.
+struct MeasureKey {
+    HGDIOBJ font;
+    UINT format;
+    QSize size;
+    QString text;
+    bool operator==(const MeasureKey& o) const
+    {
+        return font == o.font && format == o.format && size == o.size && text == o.text;
+    }
+};
+
+struct MeasureKeyHash {
+    size_t operator()(const MeasureKey& k) const
+    {
+        return qHash(k.text, uint(reinterpret_cast<quintptr>(k.font) ^ k.format ^ (uint(k.size.width()) << 16) ^ uint(k.size.height())));
+    }
+};
+
+const TextMeasure& keptMeasure(HGDIOBJ font, const QFont& qfont, const QString& s, const QSize& size, UINT format)
+{
+    static std::unordered_map<MeasureKey, TextMeasure, MeasureKeyHash> kept;
+    constexpr size_t kKept = 2048;
+    MeasureKey key{font, format, size, s};
+    auto it = kept.find(key);
+    if (it != kept.end())
+        return it->second;
+    if (kept.size() >= kKept)
+        kept.clear();
+    return kept.emplace(std::move(key), measureText(qfont, s, size, format)).first->second;
+}
+
+} // namespace
+
 int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format)
 {
     Context* dc = context(hdc);
     if (!dc || !rect || !text)
         return 0;
     const QString s = length < 0 ? QString::fromWCharArray(text) : QString::fromWCharArray(text, length);
-    const QFont font = gdi::fontOf(reinterpret_cast<HFONT>(dc->state.font));
-    const QFontMetrics fm(font);
-    const int flags = drawTextFlags(format);
-    QRect r = qrect(rect);
-    QString shown = s;
-    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
-        shown = fm.elidedText(s, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, r.width());
-    const QRect bound = fm.boundingRect(r.width() > 0 ? r : QRect(r.topLeft(), QSize(100000, 100000)), flags, shown);
+    const HGDIOBJ fontHandle = dc->state.font;
+    const Object* fontObject = object(fontHandle);
+    const bool keep = fontObject && fontObject->kind == OBJ_FONT;
+    const QFont font = keep ? fontObject->font : gdi::fontOf(reinterpret_cast<HFONT>(fontHandle));
+    const QRect r = qrect(rect);
+    // Without a font object of its own the context draws with the
+    // application's font, which may change: such texts are measured anew.
+    TextMeasure fresh;
+    if (!keep)
+        fresh = measureText(font, s, r.size(), format);
+    const TextMeasure& m = keep ? keptMeasure(fontHandle, font, s, r.size(), format) : fresh;
+    const QRect bound = m.bound.translated(r.topLeft());
     if (format & DT_CALCRECT) {
-        // One line measures as GetTextExtentPoint32W does: advances, not the inked box.
-        int width = bound.width();
-        if (format & DT_SINGLELINE) {
-            QString measured = shown;
-            if (!(format & DT_NOPREFIX)) {
-                // "&&" shows one "&", a single "&" marks the mnemonic and takes no room.
-                measured.replace(QLatin1String("&&"), QString(QChar(1)));
-                measured.remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
-            }
-            width = fm.horizontalAdvance(measured);
-        }
-        rect->right = rect->left + width;
+        rect->right = rect->left + m.width;
         rect->bottom = rect->top + bound.height();
         return bound.height();
     }
+    const int flags = drawTextFlags(format);
+    const QString& shown = m.shown;
     Paint p(hdc);
     if (p) {
         if (dc->state.bkMode == OPAQUE)

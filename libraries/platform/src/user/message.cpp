@@ -82,6 +82,30 @@ HBRUSH systemBrushFor(UINT message)
 
 } // namespace
 
+namespace {
+
+int g_messagesUnderWay = 0;
+
+// Counts a window procedure call; the outermost one frees the widgets of
+// windows that died under it.
+struct MessageUnderWay {
+    MessageUnderWay() { ++g_messagesUnderWay; }
+    ~MessageUnderWay()
+    {
+        if (--g_messagesUnderWay == 0)
+            outermostMessageDone();
+    }
+    MessageUnderWay(const MessageUnderWay&) = delete;
+    MessageUnderWay& operator=(const MessageUnderWay&) = delete;
+};
+
+} // namespace
+
+int w32::messagesUnderWay()
+{
+    return g_messagesUnderWay;
+}
+
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!onWindowThread()) {
@@ -98,7 +122,10 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     WNDPROC proc = rec->proc;
-    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+    if (!proc)
+        return 0;
+    const MessageUnderWay counted;
+    return proc(hwnd, message, wParam, lParam);
 }
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

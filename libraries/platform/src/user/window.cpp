@@ -130,6 +130,47 @@ Qt::WindowFlags topLevelFlags(DWORD style, DWORD exStyle)
     return flags;
 }
 
+// The widgets of windows that died in the DestroyWindow under way, children
+// before their parents; and those that wait for the outermost message.
+std::vector<QPointer<ShimWidget>> g_dying;
+std::vector<QPointer<ShimWidget>> g_afterMessage;
+int g_destroyDepth = 0;
+
+// The level Qt gives a deferred deletion asked for now: 0 when no event is
+// being handled and no event loop runs.
+int deletionLevel()
+{
+    if (!QCoreApplication::instance())
+        return 0;
+    QObject probe;
+    auto* request = new QDeferredDeleteEvent;
+    QCoreApplication::postEvent(&probe, request);
+    return request->loopLevel(); // the probe takes its request along
+}
+
+// A widget in the middle of an event goes once the event is handled, as Qt
+// deletes later. A window that died while nothing was handled (the program's
+// own code closing a screen, a test) would wait for an event loop that may
+// never run: its widget goes at once, or once the message under way returns.
+void freeDyingWidgets()
+{
+    if (g_dying.empty())
+        return;
+    std::vector<QPointer<ShimWidget>> dying;
+    dying.swap(g_dying);
+    const bool handling = deletionLevel() != 0;
+    for (const QPointer<ShimWidget>& widget : dying) {
+        if (!widget)
+            continue;
+        if (handling)
+            widget->deleteLater();
+        else if (messagesUnderWay() > 0)
+            g_afterMessage.push_back(widget);
+        else
+            delete widget.data();
+    }
+}
+
 void sendDestroy(HWND hwnd)
 {
     SendMessageW(hwnd, WM_DESTROY, 0, 0);
@@ -165,7 +206,7 @@ void release(HWND hwnd)
     if (ShimWidget* widget = rec->widget.data()) {
         widget->detach();
         widget->hide();
-        widget->deleteLater();
+        g_dying.push_back(widget);
     }
     rec->control.reset();
 }
@@ -183,6 +224,16 @@ void sendNcDestroy(HWND hwnd)
 }
 
 } // namespace
+
+void outermostMessageDone()
+{
+    if (g_afterMessage.empty())
+        return;
+    std::vector<QPointer<ShimWidget>> waiting;
+    waiting.swap(g_afterMessage);
+    for (const QPointer<ShimWidget>& widget : waiting)
+        delete widget.data();
+}
 
 void repaintLater(HWND hwnd)
 {
@@ -396,6 +447,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (!SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
         release(hwnd);
+        if (g_destroyDepth == 0)
+            freeDyingWidgets();
         return nullptr;
     }
     RECT calc{x, y, x + width, y + height};
@@ -431,6 +484,14 @@ BOOL DestroyWindow(HWND hwnd)
         return FALSE;
     }
     rec->destroying = true;
+    ++g_destroyDepth;
+    struct Done {
+        ~Done()
+        {
+            if (--g_destroyDepth == 0)
+                freeDyingWidgets();
+        }
+    } done;
     // Owned windows go first, as with Windows.
     std::vector<HWND> owned;
     for (auto& entry : records())

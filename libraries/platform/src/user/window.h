@@ -89,6 +89,10 @@ struct WindowRecord {
 };
 
 WindowRecord* find(HWND hwnd);
+// Window procedures running now (SendMessageW); widgets of windows that died
+// under one of them wait until the outermost returns (outermostMessageDone).
+int messagesUnderWay();
+void outermostMessageDone();
 // A window that is not painting now is to paint again (drawing on its context
 // outside a paint).
 void repaintLater(HWND hwnd);
