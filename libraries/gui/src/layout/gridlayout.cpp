@@ -207,8 +207,11 @@ QSize GridLayout::computeSize(s3IWidget* container, int wHint, int hHint, bool f
     const QSize request(wHint, hHint);
     if (own && !flushCache && own->cachedFor == request && own->cachedSize.isValid())
         return own->cachedSize;
+    const QVector<s3IWidget*> children = container->children();
     Grid grid;
-    collect(container->children(), flushCache, grid);
+    collect(children, flushCache, grid);
+    // The next pass places these cells.
+    keep(container, children, grid, !flushCache);
     QSize size = gridSize(grid);
     if (wHint != -1)
         size.setWidth(wHint);
@@ -245,9 +248,16 @@ bool GridLayout::cacheHolds(s3IWidget* container) const
     return true;
 }
 
-void GridLayout::keep(s3IWidget* container, const QVector<s3IWidget*>& children, const Grid& grid)
+void GridLayout::keep(s3IWidget* container, const QVector<s3IWidget*>& children, const Grid& grid, bool remember)
 {
-    m_kept.objects = container->qObject()->children();
+    // The same children, none of them deleted in between (a new one may take
+    // an old one's address): their cells may remember where they were put.
+    // After a flush every widget is asked where it stands.
+    const QObjectList objects = container->qObject()->children();
+    bool sameChildren = remember && !m_kept.grid.cells.isEmpty() && objects == m_kept.objects;
+    for (int i = 0; sameChildren && i < m_kept.guards.size(); ++i)
+        sameChildren = !m_kept.guards[i].isNull();
+    m_kept.objects = objects;
     const int count = m_kept.objects.size();
     m_kept.guards.clear();
     m_kept.guards.reserve(count);
@@ -273,7 +283,19 @@ void GridLayout::keep(s3IWidget* container, const QVector<s3IWidget*>& children,
             recordless = recordless || !w->layoutData();
         }
     }
+    const QVector<Cell> before = m_kept.grid.cells;
     m_kept.grid = grid;
+    if (sameChildren && before.size() == grid.cells.size()) {
+        for (int i = 0; i < before.size(); ++i) {
+            Cell& cell = m_kept.grid.cells[i];
+            if (before[i].widget != cell.widget || before[i].data != cell.data)
+                continue;
+            cell.placed = before[i].placed;
+            cell.placedKnown = before[i].placedKnown;
+            cell.linkedPlaced = before[i].linkedPlaced;
+            cell.linkedKnown = before[i].linkedKnown;
+        }
+    }
     m_kept.solution.valid = false;
     // A widget without record is placed anew each pass: it may get one any time.
     m_kept.valid = !recordless;
@@ -409,7 +431,7 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
         const QVector<s3IWidget*> children = container->children();
         Grid grid;
         collect(children, flushCache, grid);
-        keep(container, children, grid);
+        keep(container, children, grid, !flushCache);
     }
     Grid& grid = m_kept.grid;
 

@@ -97,7 +97,7 @@ private:
     // their records are the same, every record still holds the preferred size
     // the cell was made with, and no flush is asked for.
     bool cacheHolds(s3IWidget* container) const;
-    void keep(s3IWidget* container, const QVector<s3IWidget*>& children, const Grid& grid);
+    void keep(s3IWidget* container, const QVector<s3IWidget*>& children, const Grid& grid, bool remember);
     struct Kept
     {
         QObjectList objects;
