@@ -284,6 +284,47 @@ TEST_P(GeneratorGrid, ResizingBackAndForthPutsEveryCellBack)
     }
 }
 
+// A shown form made wider gives its filling fields the new width, the labels
+// of the second pair move with them, and made narrow again every control is
+// back where it was built.
+TEST_P(GeneratorGrid, AShownFormResizedWiderAndBackKeepsItsFieldsInLine)
+{
+    QString text = QStringLiteral("DIALOG NAME \"form\" TEXT \"Adresse\" GRID_LAYOUT 1;\n"
+                                  "PANE NAME \"paneCentralWidget\" GRID_LAYOUT 4 FILL_BOTH;\n");
+    const char* labels[] = {"Name:", "Vorname:", "Strasse:", "Ort:", "PLZ:", "Land:"};
+    for (int i = 0; i < 6; ++i)
+        text += QStringLiteral("STATIC TEXT \"%1\"; EDIT NAME \"f%2\" DIM 15 1 FILL_HORIZONTAL;\n")
+                    .arg(QLatin1String(labels[i]))
+                    .arg(i);
+    text += QStringLiteral("END\nEND\n");
+    QString error;
+    frame = buildLayout(text, look(), &error);
+    ASSERT_NE(frame, nullptr) << error.toStdString();
+    frame->show();
+    QApplication::processEvents();
+    std::vector<QRect> built;
+    for (int i = 0; i < 6; ++i)
+        built.push_back(widgetNamed(frame, QStringLiteral("f%1").arg(i))->geometry());
+    EXPECT_EQ(built[0].y(), built[1].y()) << "two pairs in a row";
+    EXPECT_LT(built[0].right(), built[1].left());
+    screenshot(frame, look() == Look::Qt ? "generator_form_built_qt.png" : "generator_form_built_native.png");
+
+    const QSize size = frame->frameSize();
+    frame->setFrameSize(size + QSize(120, 0));
+    QApplication::processEvents();
+    for (int i = 0; i < 6; ++i) {
+        const QRect now = widgetNamed(frame, QStringLiteral("f%1").arg(i))->geometry();
+        EXPECT_EQ(now.width(), built[i].width() + 60) << "f" << i << " takes half the new width";
+        EXPECT_EQ(now.left(), built[i].left() + (i % 2 ? 60 : 0)) << "f" << i;
+    }
+    screenshot(frame, look() == Look::Qt ? "generator_form_wider_qt.png" : "generator_form_wider_native.png");
+
+    frame->setFrameSize(size);
+    QApplication::processEvents();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(widgetNamed(frame, QStringLiteral("f%1").arg(i))->geometry(), built[i]) << "f" << i;
+}
+
 // A window whose content is taller than the work area stays inside it; the Qt
 // look scrolls the content, which keeps its full size.
 TEST_P(GeneratorGrid, AWindowLargerThanTheWorkAreaStaysInsideIt)
