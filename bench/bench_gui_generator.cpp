@@ -88,44 +88,60 @@ std::unique_ptr<s3DocWindow> buildForm(bool native)
     return std::unique_ptr<s3DocWindow>(generator.mainFrame());
 }
 
+// One pass of each measured loop is a function of its own, so that a profiler
+// can count the instructions of exactly that pass.
+Q_NEVER_INLINE bool buildAndDiscardForm(bool native)
+{
+    std::unique_ptr<s3DocWindow> frame = buildForm(native);
+    if (!frame)
+        return false;
+    benchmark::DoNotOptimize(frame->size());
+    // What the windows posted to themselves is part of the work.
+    QCoreApplication::sendPostedEvents();
+    frame.reset();
+    QCoreApplication::sendPostedEvents();
+    return true;
+}
+
 void BuildForm300(benchmark::State& state, bool native)
 {
     for (auto _ : state) {
-        std::unique_ptr<s3DocWindow> frame = buildForm(native);
-        if (!frame) {
+        if (!buildAndDiscardForm(native)) {
             state.SkipWithError("the form did not build");
             return;
         }
-        benchmark::DoNotOptimize(frame->size());
-        // What the windows posted to themselves is part of the work.
-        QCoreApplication::sendPostedEvents();
-        frame.reset();
-        QCoreApplication::sendPostedEvents();
     }
 }
 void BuildForm300Qt(benchmark::State& state) { BuildForm300(state, false); }
 void BuildForm300Native(benchmark::State& state) { BuildForm300(state, true); }
+
+Q_NEVER_INLINE bool loadAndDiscardUi(QUiLoader& loader, const QByteArray& ui)
+{
+    QBuffer buffer;
+    buffer.setData(ui);
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<QWidget> window(loader.load(&buffer));
+    if (!window)
+        return false;
+    // Sized to its content and laid out, as the generator's window is.
+    window->adjustSize();
+    window->layout()->activate();
+    benchmark::DoNotOptimize(window->size());
+    QCoreApplication::sendPostedEvents();
+    window.reset();
+    QCoreApplication::sendPostedEvents();
+    return true;
+}
 
 void LoadUiForm300(benchmark::State& state)
 {
     const QByteArray ui = formUi();
     QUiLoader loader;
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.setData(ui);
-        buffer.open(QIODevice::ReadOnly);
-        std::unique_ptr<QWidget> window(loader.load(&buffer));
-        if (!window) {
+        if (!loadAndDiscardUi(loader, ui)) {
             state.SkipWithError("the form did not load");
             return;
         }
-        // Sized to its content and laid out, as the generator's window is.
-        window->adjustSize();
-        window->layout()->activate();
-        benchmark::DoNotOptimize(window->size());
-        QCoreApplication::sendPostedEvents();
-        window.reset();
-        QCoreApplication::sendPostedEvents();
     }
 }
 
@@ -136,6 +152,13 @@ s3IWidget* cellsOf(s3DocWindow* frame)
         if (s3IWidget* w = s3IWidgetOf(o))
             return w;
     return nullptr;
+}
+
+Q_NEVER_INLINE void relayoutForm(s3IWidget* cells, const QSize& size)
+{
+    cells->resize(size);
+    cells->gridLayout()->layout(cells, false);
+    QCoreApplication::sendPostedEvents();
 }
 
 void RelayoutForm300(benchmark::State& state, bool native)
@@ -150,13 +173,17 @@ void RelayoutForm300(benchmark::State& state, bool native)
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;
-        cells->resize(size + QSize(wide ? 120 : 60, 0));
-        cells->gridLayout()->layout(cells, false);
-        QCoreApplication::sendPostedEvents();
+        relayoutForm(cells, size + QSize(wide ? 120 : 60, 0));
     }
 }
 void RelayoutForm300Qt(benchmark::State& state) { RelayoutForm300(state, false); }
 void RelayoutForm300Native(benchmark::State& state) { RelayoutForm300(state, true); }
+
+Q_NEVER_INLINE void relayoutGrid(QLayout* grid, const QSize& size)
+{
+    grid->setGeometry(QRect(QPoint(0, 0), size));
+    QCoreApplication::sendPostedEvents();
+}
 
 void RelayoutQGridLayout300(benchmark::State& state)
 {
@@ -178,8 +205,7 @@ void RelayoutQGridLayout300(benchmark::State& state)
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;
-        grid->setGeometry(QRect(QPoint(0, 0), size + QSize(wide ? 120 : 60, 0)));
-        QCoreApplication::sendPostedEvents();
+        relayoutGrid(grid, size + QSize(wide ? 120 : 60, 0));
     }
 }
 

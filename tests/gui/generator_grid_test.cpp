@@ -2,6 +2,7 @@
 // cursor, sizes in pixels, and the rectangles each child ends up in.
 #include "generator_support.h"
 
+#include "frame/s3stash.h"
 #include "layout/gridlayout.h"
 #include "layout/s3griddata.h"
 #include "widget/s3pane.h"
@@ -206,6 +207,122 @@ TEST_P(GeneratorGrid, TheSizeIsCachedUntilFlushed)
     EXPECT_EQ(grid->computeSize(block, -1, -1, false), QSize(58, 10)) << "answered from the cache";
     EXPECT_EQ(grid->computeSize(block, -1, -1, true), QSize(88, 10)) << "asked anew";
     EXPECT_EQ(grid->computeSize(block, 120, -1, false), QSize(120, 10)) << "a hint replaces its direction";
+}
+
+// A field whose wish grew (its record's cache reset, as a pane that takes a
+// new picture does) gets its room at the next pass, without a flush; the
+// cells after it make way.
+TEST_P(GeneratorGrid, AGrownFieldGetsRoomAtTheNextPassWithoutAFlush)
+{
+    const GridCase c{"grown", "PANE GRID_LAYOUT 2 NOVERTSPACING;\nGRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\";\nEND\n",
+                     {{"a", 20, 10}, {"b", 30, 10}}, QSize(200, 50), false, {}};
+    s3Pane* block = layOut(c);
+    ASSERT_NE(block, nullptr);
+    s3IWidget* a = widgetNamed(block, "a");
+    s3IWidget* b = widgetNamed(block, "b");
+    ASSERT_EQ(b->geometry(), QRect(20, 0, 30, 10));
+    a->layoutData()->widthHint = 70;
+    a->layoutData()->resetCache();
+    block->doLayout(false);
+    EXPECT_EQ(a->geometry(), QRect(0, 0, 70, 10));
+    EXPECT_EQ(b->geometry(), QRect(70, 0, 30, 10));
+}
+
+// A row whose cells are stashed takes no room: the row below moves up, and
+// back down when they show again.
+TEST_P(GeneratorGrid, AHiddenRowTakesNoRoomAndComesBackWhenShown)
+{
+    const GridCase c{"hidden",
+                     "PANE GRID_LAYOUT 2 NOVERTSPACING;\n"
+                     "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\"; GRIDSPACE NAME \"c\"; GRIDSPACE NAME \"d\";\n"
+                     "GRIDSPACE NAME \"e\";\nEND\n",
+                     {{"a", 20, 10}, {"b", 20, 10}, {"c", 20, 15}, {"d", 20, 15}, {"e", 20, 10}},
+                     QSize(200, 100),
+                     false,
+                     {}};
+    s3Pane* block = layOut(c);
+    ASSERT_NE(block, nullptr);
+    s3IWidget* e = widgetNamed(block, "e");
+    ASSERT_EQ(e->geometry(), QRect(0, 25, 20, 10));
+    for (const char* name : {"c", "d"})
+        s3SetStashed(widgetNamed(block, name), true);
+    EXPECT_EQ(e->geometry(), QRect(0, 10, 20, 10)) << "the stashed row gave up its height";
+    for (const char* name : {"c", "d"})
+        s3SetStashed(widgetNamed(block, name), false);
+    EXPECT_EQ(e->geometry(), QRect(0, 25, 20, 10));
+    EXPECT_EQ(widgetNamed(block, "d")->geometry(), QRect(20, 10, 20, 15));
+}
+
+// Widening the container and narrowing it again puts every cell back where
+// it was, however often the size changes.
+TEST_P(GeneratorGrid, ResizingBackAndForthPutsEveryCellBack)
+{
+    const GridCase c{"resize",
+                     "PANE GRID_LAYOUT 3 NOVERTSPACING;\n"
+                     "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\" FILL_HORIZONTAL; GRIDSPACE NAME \"c\";\n"
+                     "GRIDSPACE NAME \"d\" HSPAN 2 FILL_HORIZONTAL; GRIDSPACE NAME \"e\" RIGHT;\nEND\n",
+                     {{"a", 20, 10}, {"b", 30, 10}, {"c", 20, 10}, {"d", 40, 10}, {"e", 10, 10}},
+                     QSize(200, 50),
+                     false,
+                     {}};
+    s3Pane* block = layOut(c);
+    ASSERT_NE(block, nullptr);
+    const std::vector<const char*> names{"a", "b", "c", "d", "e"};
+    std::map<std::string, QRect> narrow;
+    for (const char* name : names)
+        narrow[name] = widgetNamed(block, name)->geometry();
+    EXPECT_EQ(narrow["b"], QRect(20, 0, 152, 10));
+    for (int pass = 0; pass < 3; ++pass) {
+        block->setGeometry(0, 0, 260, 50);
+        block->doLayout(false);
+        EXPECT_EQ(widgetNamed(block, "b")->geometry(), QRect(20, 0, 212, 10));
+        EXPECT_EQ(widgetNamed(block, "e")->geometry(), QRect(242, 10, 10, 10));
+        block->setGeometry(0, 0, 200, 50);
+        block->doLayout(false);
+        for (const char* name : names)
+            EXPECT_EQ(widgetNamed(block, name)->geometry(), narrow[name]) << name << " in pass " << pass;
+    }
+}
+
+// A shown form made wider gives its filling fields the new width, the labels
+// of the second pair move with them, and made narrow again every control is
+// back where it was built.
+TEST_P(GeneratorGrid, AShownFormResizedWiderAndBackKeepsItsFieldsInLine)
+{
+    QString text = QStringLiteral("DIALOG NAME \"form\" TEXT \"Adresse\" GRID_LAYOUT 1;\n"
+                                  "PANE NAME \"paneCentralWidget\" GRID_LAYOUT 4 FILL_BOTH;\n");
+    const char* labels[] = {"Name:", "Vorname:", "Strasse:", "Ort:", "PLZ:", "Land:"};
+    for (int i = 0; i < 6; ++i)
+        text += QStringLiteral("STATIC TEXT \"%1\"; EDIT NAME \"f%2\" DIM 15 1 FILL_HORIZONTAL;\n")
+                    .arg(QLatin1String(labels[i]))
+                    .arg(i);
+    text += QStringLiteral("END\nEND\n");
+    QString error;
+    frame = buildLayout(text, look(), &error);
+    ASSERT_NE(frame, nullptr) << error.toStdString();
+    frame->show();
+    QApplication::processEvents();
+    std::vector<QRect> built;
+    for (int i = 0; i < 6; ++i)
+        built.push_back(widgetNamed(frame, QStringLiteral("f%1").arg(i))->geometry());
+    EXPECT_EQ(built[0].y(), built[1].y()) << "two pairs in a row";
+    EXPECT_LT(built[0].right(), built[1].left());
+    screenshot(frame, look() == Look::Qt ? "generator_form_built_qt.png" : "generator_form_built_native.png");
+
+    const QSize size = frame->frameSize();
+    frame->setFrameSize(size + QSize(120, 0));
+    QApplication::processEvents();
+    for (int i = 0; i < 6; ++i) {
+        const QRect now = widgetNamed(frame, QStringLiteral("f%1").arg(i))->geometry();
+        EXPECT_EQ(now.width(), built[i].width() + 60) << "f" << i << " takes half the new width";
+        EXPECT_EQ(now.left(), built[i].left() + (i % 2 ? 60 : 0)) << "f" << i;
+    }
+    screenshot(frame, look() == Look::Qt ? "generator_form_wider_qt.png" : "generator_form_wider_native.png");
+
+    frame->setFrameSize(size);
+    QApplication::processEvents();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(widgetNamed(frame, QStringLiteral("f%1").arg(i))->geometry(), built[i]) << "f" << i;
 }
 
 // A window whose content is taller than the work area stays inside it; the Qt

@@ -107,11 +107,11 @@ QSize GridLayout::preferredSize(s3IWidget* widget, bool flushCache)
     return size;
 }
 
-void GridLayout::collect(s3IWidget* container, bool flushCache, Grid& grid) const
+void GridLayout::collect(const QVector<s3IWidget*>& children, bool flushCache, Grid& grid) const
 {
     int nextFreeRow = 0;
     QVector<s3IWidget*> unplaced;
-    for (s3IWidget* child : container->children()) {
+    for (s3IWidget* child : children) {
         s3GridData* data = child->layoutData();
         if (!takesCell(data))
             continue;
@@ -119,17 +119,18 @@ void GridLayout::collect(s3IWidget* container, bool flushCache, Grid& grid) cons
             unplaced.append(child);
             continue;
         }
-        Cell cell{child, data, data->row, qBound(0, data->column, m_columns - 1), 1, qMax(1, data->vSpan), QSize()};
+        Cell cell(child, data, data->row, qBound(0, data->column, m_columns - 1), 1, qMax(1, data->vSpan));
         cell.hSpan = qBound(1, data->hSpan, m_columns - cell.column);
         grid.cells.append(cell);
         nextFreeRow = qMax(nextFreeRow, cell.row + cell.vSpan);
     }
     // Children without a cell of their own take a full row each below the rest.
     for (s3IWidget* child : unplaced)
-        grid.cells.append(Cell{child, child->layoutData(), nextFreeRow++, 0, m_columns, 1, QSize()});
+        grid.cells.append(Cell(child, child->layoutData(), nextFreeRow++, 0, m_columns, 1));
 
     for (Cell& cell : grid.cells) {
-        cell.size = preferredSize(cell.widget, flushCache);
+        cell.preferred = preferredSize(cell.widget, flushCache);
+        cell.size = cell.preferred;
         if (cell.data)
             cell.size += QSize(cell.data->margins.left() + cell.data->margins.right(),
                                cell.data->margins.top() + cell.data->margins.bottom());
@@ -206,8 +207,11 @@ QSize GridLayout::computeSize(s3IWidget* container, int wHint, int hHint, bool f
     const QSize request(wHint, hHint);
     if (own && !flushCache && own->cachedFor == request && own->cachedSize.isValid())
         return own->cachedSize;
+    const QVector<s3IWidget*> children = container->children();
     Grid grid;
-    collect(container, flushCache, grid);
+    collect(children, flushCache, grid);
+    // The next pass places these cells.
+    keep(container, children, grid, !flushCache);
     QSize size = gridSize(grid);
     if (wHint != -1)
         size.setWidth(wHint);
@@ -236,59 +240,83 @@ bool GridLayout::cacheHolds(s3IWidget* container) const
         if (!w || w->layoutData() != data || takesCell(data) != m_kept.takes[i])
             return false;
     }
+    // A record whose cache was reset (its wish grew) or answered anew since
+    // makes the cells again.
+    for (const Cell& cell : m_kept.grid.cells)
+        if (cell.data->cachedFor != QSize(-1, -1) || cell.data->cachedSize != cell.preferred)
+            return false;
     return true;
 }
 
-void GridLayout::keep(s3IWidget* container, const Grid& grid)
+void GridLayout::keep(s3IWidget* container, const QVector<s3IWidget*>& children, const Grid& grid, bool remember)
 {
-    m_kept.objects = container->qObject()->children();
+    // The same children, none of them deleted in between (a new one may take
+    // an old one's address): their cells may remember where they were put.
+    // After a flush every widget is asked where it stands.
+    const QObjectList objects = container->qObject()->children();
+    bool sameChildren = remember && !m_kept.grid.cells.isEmpty() && objects == m_kept.objects;
+    for (int i = 0; sameChildren && i < m_kept.guards.size(); ++i)
+        sameChildren = !m_kept.guards[i].isNull();
+    m_kept.objects = objects;
+    const int count = m_kept.objects.size();
     m_kept.guards.clear();
-    m_kept.guards.reserve(m_kept.objects.size());
+    m_kept.guards.reserve(count);
     for (QObject* object : m_kept.objects)
         m_kept.guards.append(object);
-    m_kept.widgets.fill(nullptr, m_kept.objects.size());
-    m_kept.records.fill(nullptr, m_kept.objects.size());
-    m_kept.takes.fill(false, m_kept.objects.size());
-    for (int i = 0; i < m_kept.objects.size(); ++i) {
-        if (const s3IWidget* w = s3IWidgetOf(m_kept.objects[i])) {
-            m_kept.widgets[i] = w;
+    m_kept.widgets.fill(nullptr, count);
+    // The widgets come in the order of the objects: matched in step, without
+    // a cast per object, unless the container lists other children.
+    int matched = 0;
+    for (int i = 0; i < count && matched < children.size(); ++i)
+        if (children[matched]->qObject() == m_kept.objects[i])
+            m_kept.widgets[i] = children[matched++];
+    if (matched != children.size())
+        for (int i = 0; i < count; ++i)
+            m_kept.widgets[i] = s3IWidgetOf(m_kept.objects[i]);
+    m_kept.records.fill(nullptr, count);
+    m_kept.takes.fill(false, count);
+    bool recordless = false;
+    for (int i = 0; i < count; ++i) {
+        if (const s3IWidget* w = m_kept.widgets[i]) {
             m_kept.records[i] = w->layoutData();
             m_kept.takes[i] = takesCell(w->layoutData());
+            recordless = recordless || !w->layoutData();
         }
     }
+    const QVector<Cell> before = m_kept.grid.cells;
     m_kept.grid = grid;
-    // A child without record is placed anew each pass: it may get one any time.
-    m_kept.valid = !m_kept.records.contains(nullptr) || grid.cells.isEmpty();
+    if (sameChildren && before.size() == grid.cells.size()) {
+        for (int i = 0; i < before.size(); ++i) {
+            Cell& cell = m_kept.grid.cells[i];
+            if (before[i].widget != cell.widget || before[i].data != cell.data)
+                continue;
+            cell.placed = before[i].placed;
+            cell.placedKnown = before[i].placedKnown;
+            cell.linkedPlaced = before[i].linkedPlaced;
+            cell.linkedKnown = before[i].linkedKnown;
+        }
+    }
+    m_kept.solution.valid = false;
+    // A widget without record is placed anew each pass: it may get one any time.
+    m_kept.valid = !recordless;
     for (const Cell& cell : grid.cells)
         m_kept.valid = m_kept.valid && cell.data != nullptr;
 }
 
-void GridLayout::layout(s3IWidget* container, bool flushCache)
+void GridLayout::solve(const Grid& grid, const QRect& area, bool rightToLeft, Solution& out) const
 {
-    if (!container)
-        return;
-    ++m_passes;
-    Grid grid;
-    if (!flushCache && cacheHolds(container)) {
-        grid = m_kept.grid;
-    } else {
-        collect(container, flushCache, grid);
-        keep(container, grid);
-    }
+    QVector<int> widths = grid.widths;
+    QVector<int> heights = grid.heights;
     const QSize preferred = gridSize(grid);
-
-    const QPoint offset = container->scrollOffset();
-    const QRect area = QRect(-offset.x(), -offset.y(), container->width(), container->height())
-                           .marginsRemoved(m_margins);
     // Beyond the preferred size only grabbing columns and rows grow; without
     // them the space stays at the right and at the bottom. Short of it, only
     // the columns and rows of cells that scroll their content give up space.
     const int extraW = area.width() - (preferred.width() - m_margins.left() - m_margins.right());
     const int extraH = area.height() - (preferred.height() - m_margins.top() - m_margins.bottom());
     if (extraW > 0 && grid.grabColumn.contains(true))
-        share(grid.widths, 0, m_columns, extraW, grid.grabColumn);
+        share(widths, 0, m_columns, extraW, grid.grabColumn);
     if (extraH > 0 && grid.grabRow.contains(true))
-        share(grid.heights, 0, grid.rows, extraH, grid.grabRow);
+        share(heights, 0, grid.rows, extraH, grid.grabRow);
     if (extraW < 0 || extraH < 0) {
         QVector<bool> scrollColumn(m_columns, false);
         QVector<bool> scrollRow(grid.rows, false);
@@ -301,58 +329,61 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
                 scrollRow[r] = true;
         }
         if (extraW < 0)
-            take(grid.widths, -extraW, scrollColumn);
+            take(widths, -extraW, scrollColumn);
         if (extraH < 0)
-            take(grid.heights, -extraH, scrollRow);
+            take(heights, -extraH, scrollRow);
     }
 
-    QVector<int> xs(m_columns + 1, area.left());
+    out.area = area;
+    out.rightToLeft = rightToLeft;
+    out.xs.fill(area.left(), m_columns + 1);
     for (int c = 0; c < m_columns; ++c)
-        xs[c + 1] = xs[c] + grid.widths[c];
-    QVector<int> ys(grid.rows + 1, area.top());
+        out.xs[c + 1] = out.xs[c] + widths[c];
+    out.ys.fill(area.top(), grid.rows + 1);
     for (int r = 0; r < grid.rows; ++r)
-        ys[r + 1] = ys[r] + grid.heights[r] + m_rowSpacing;
-
-    const bool rtl = isRightToLeft(container);
-    for (const Cell& cell : grid.cells) {
-        const int right = cell.data && cell.data->spanToRightEdge ? qMax(area.right() + 1, xs[cell.column + cell.hSpan])
-                                                                   : xs[cell.column + cell.hSpan];
-        QRect rect(xs[cell.column], ys[cell.row], right - xs[cell.column],
-                   ys[cell.row + cell.vSpan] - m_rowSpacing - ys[cell.row]);
-        if (rtl)
-            rect.moveLeft(area.left() + area.right() - rect.right());
-        placeInCell(cell.widget, rect, rtl ? 1 : 0, rtl);
-    }
+        out.ys[r + 1] = out.ys[r] + heights[r] + m_rowSpacing;
+    out.valid = true;
 }
 
-void GridLayout::placeInCell(s3IWidget* widget, const QRect& cell, int mode, bool rightToLeft)
+namespace {
+
+// Where a widget goes in its cell rectangle, and its linked widget when that
+// is placed with it.
+struct Placement
 {
-    s3GridData* data = widget->layoutData();
+    QRect widget;
+    s3IWidget* linked = nullptr;
+    QRect linkedRect;
+};
+
+Placement placementIn(const s3GridData* data, const QSize& want, const QRect& cell, int mode, bool rightToLeft)
+{
+    Placement out;
     QRect rect = cell;
     if (data && data->linked) {
-        s3GridData* linkedData = data->linked->layoutData();
+        const s3GridData* linkedData = data->linked->layoutData();
         if (linkedData && linkedData->hidden && linkedData->layoutSize.isValid()) {
             const int w2 = qMin(linkedData->layoutSize.width(), rect.width());
             const int h2 = qMin(linkedData->layoutSize.height(), rect.height());
             const bool atLeft = (mode == 1) != (data->linkMode == 1);
+            out.linked = data->linked;
             if (atLeft) {
-                data->linked->setGeometry(rect.x(), rect.y() + (rect.height() - h2) / 2, w2, h2);
+                out.linkedRect = QRect(rect.x(), rect.y() + (rect.height() - h2) / 2, w2, h2);
                 rect.setLeft(rect.left() + w2);
             } else {
-                data->linked->setGeometry(rect.right() + 1 - w2, rect.y() + (rect.height() - h2) / 2, w2, h2);
+                out.linkedRect = QRect(rect.right() + 1 - w2, rect.y() + (rect.height() - h2) / 2, w2, h2);
                 rect.setRight(rect.right() - w2);
             }
         }
     }
     if (!data) {
-        widget->setGeometry(rect);
-        return;
+        out.widget = rect;
+        return out;
     }
     QMargins m = data->margins;
     if (rightToLeft)
         m = QMargins(m.right(), m.top(), m.left(), m.bottom());
     rect = rect.marginsRemoved(m);
-    const QSize want = preferredSize(widget, false);
     auto place = [](int start, int extent, int size, s3GridData::Align align, bool mirrored, int& outStart,
                     int& outSize) {
         if (align == s3GridData::Fill) {
@@ -373,10 +404,71 @@ void GridLayout::placeInCell(s3IWidget* widget, const QRect& cell, int mode, boo
     int x, w, y, h;
     place(rect.x(), qMax(0, rect.width()), want.width(), data->hAlign, rightToLeft, x, w);
     place(rect.y(), qMax(0, rect.height()), want.height(), data->vAlign, false, y, h);
-    // A native window that keeps its place is not moved again.
-    const QRect target(x, y, w, h);
-    if (widget->geometry() != target)
+    out.widget = QRect(x, y, w, h);
+    return out;
+}
+
+// A window that keeps its place is not moved again. Asking a native window
+// where it is costs a round to the window system right after it moved, so
+// the rectangle this grid gave it last stands for its place; one the grid
+// has not placed yet is asked.
+void moveTo(s3IWidget* widget, const QRect& target, QRect& placed, bool& known)
+{
+    if (known ? placed != target : widget->geometry() != target)
         widget->setGeometry(target);
+    placed = target;
+    known = true;
+}
+
+} // namespace
+
+void GridLayout::layout(s3IWidget* container, bool flushCache)
+{
+    if (!container)
+        return;
+    ++m_passes;
+    if (flushCache || !cacheHolds(container)) {
+        const QVector<s3IWidget*> children = container->children();
+        Grid grid;
+        collect(children, flushCache, grid);
+        keep(container, children, grid, !flushCache);
+    }
+    Grid& grid = m_kept.grid;
+
+    const QPoint offset = container->scrollOffset();
+    const QRect area = QRect(-offset.x(), -offset.y(), container->width(), container->height())
+                           .marginsRemoved(m_margins);
+    const bool rtl = isRightToLeft(container);
+    Solution& solution = m_kept.solution;
+    if (!solution.valid || solution.area != area || solution.rightToLeft != rtl)
+        solve(grid, area, rtl, solution);
+    const QVector<int>& xs = solution.xs;
+    const QVector<int>& ys = solution.ys;
+
+    for (Cell& cell : grid.cells) {
+        const int right = cell.data && cell.data->spanToRightEdge ? qMax(area.right() + 1, xs[cell.column + cell.hSpan])
+                                                                   : xs[cell.column + cell.hSpan];
+        QRect rect(xs[cell.column], ys[cell.row], right - xs[cell.column],
+                   ys[cell.row + cell.vSpan] - m_rowSpacing - ys[cell.row]);
+        if (rtl)
+            rect.moveLeft(area.left() + area.right() - rect.right());
+        const Placement p = placementIn(cell.data, cell.preferred, rect, rtl ? 1 : 0, rtl);
+        if (p.linked)
+            moveTo(p.linked, p.linkedRect, cell.linkedPlaced, cell.linkedKnown);
+        moveTo(cell.widget, p.widget, cell.placed, cell.placedKnown);
+    }
+}
+
+void GridLayout::placeInCell(s3IWidget* widget, const QRect& cell, int mode, bool rightToLeft)
+{
+    s3GridData* data = widget->layoutData();
+    const Placement p = placementIn(data, data ? preferredSize(widget, false) : QSize(), cell, mode, rightToLeft);
+    QRect placed;
+    bool known = false;
+    if (p.linked)
+        moveTo(p.linked, p.linkedRect, placed, known);
+    known = false;
+    moveTo(widget, p.widget, placed, known);
 }
 
 QSize GridLayout::updateLayoutSize(s3IWidget* container)

@@ -59,10 +59,20 @@ public:
 private:
     struct Cell
     {
-        s3IWidget* widget;
-        s3GridData* data; // null: a default record (next free row)
-        int row, column, hSpan, vSpan;
-        QSize size; // preferred size with the cell margins
+        Cell() = default;
+        Cell(s3IWidget* w, s3GridData* d, int r, int c, int h, int v)
+            : widget(w), data(d), row(r), column(c), hSpan(h), vSpan(v)
+        {
+        }
+        s3IWidget* widget = nullptr;
+        s3GridData* data = nullptr; // null: a default record (next free row)
+        int row = 0, column = 0, hSpan = 1, vSpan = 1;
+        QSize size;      // preferred size with the cell margins
+        QSize preferred; // the preferred size alone, as the record cached it
+        // The rectangles this grid last gave the widget and its linked
+        // widget; unknown until the first pass that placed them.
+        QRect placed, linkedPlaced;
+        bool placedKnown = false, linkedKnown = false;
     };
     struct Grid
     {
@@ -71,12 +81,23 @@ private:
         QVector<bool> grabColumn, grabRow;
         int rows = 0;
     };
-    void collect(s3IWidget* container, bool flushCache, Grid& grid) const;
+    // Where the columns and rows of the kept cells start for one area: the
+    // solution a pass at the same size and direction takes again.
+    struct Solution
+    {
+        QRect area;
+        bool rightToLeft = false;
+        QVector<int> xs, ys;
+        bool valid = false;
+    };
+    void collect(const QVector<s3IWidget*>& children, bool flushCache, Grid& grid) const;
     QSize gridSize(const Grid& grid) const;
+    void solve(const Grid& grid, const QRect& area, bool rightToLeft, Solution& out) const;
     // The cells of the last pass, reused while the container's children and
-    // their records are the same and no flush is asked for.
+    // their records are the same, every record still holds the preferred size
+    // the cell was made with, and no flush is asked for.
     bool cacheHolds(s3IWidget* container) const;
-    void keep(s3IWidget* container, const Grid& grid);
+    void keep(s3IWidget* container, const QVector<s3IWidget*>& children, const Grid& grid, bool remember);
     struct Kept
     {
         QObjectList objects;
@@ -87,6 +108,7 @@ private:
         QVector<s3GridData*> records; // per object: its record (null for none or no widget)
         QVector<bool> takes;          // per object: whether it took a cell
         Grid grid;
+        Solution solution;
         bool valid = false;
     };
     Kept m_kept;

@@ -354,5 +354,7 @@ void s3AdjustFrameToLayout(s3DocWindow* frame)
     } else {
         frame->resize(client);
     }
-    frame->doLayout(true);
+    // The sizes were asked anew above: a pass that keeps them is enough (and
+    // costs nothing when the resize already laid the frame out).
+    frame->doLayout(false);
 }

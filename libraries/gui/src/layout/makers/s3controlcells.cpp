@@ -77,7 +77,8 @@ QSize textSize(const s3BuildContext& ctx, const QString& text)
 QSize textSize(const s3BuildContext& ctx, s3IWidget* w, const QString& text)
 {
     QSize size = textSize(ctx, text);
-    if (const QWidget* q = w->qWidget())
+    // Measuring shapes the text: a widget in the dialog font is not measured twice.
+    if (const QWidget* q = w->qWidget(); q && q->font() != ctx.font())
         size = size.expandedTo(textSize(QFontMetrics(q->font()), text));
     // A message text shows its text in a label of its own, in the screen font.
     if (const QLabel* label = w->qWidget() ? w->qWidget()->findChild<QLabel*>() : nullptr) {
