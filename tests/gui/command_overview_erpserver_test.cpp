@@ -336,7 +336,8 @@ TEST_P(CommandOverview, ShowsThePagesSavesTheUserPageAndAsksOnClose)
     auto* tabs = overview->tabBar();
     ASSERT_NE(tabs, nullptr);
 
-    // The demo's pages, with the titles their files give.
+    // The demo's pages, with the titles their files give; the user's page
+    // has none of its own and shows the default title.
     struct Page
     {
         const char* page;
@@ -801,7 +802,7 @@ expect close
     EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join('\n') + g_traced);
 }
 
-TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolder)
+TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolderAndTheUsersEnglishPage)
 {
     ASSERT_TRUE(s3SetLanguage(s3Literal("E"), s3String()));
     commandOverviewEventModel* overview = logIn({"D", "E"});
@@ -812,8 +813,12 @@ TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolder)
         const char* page;
         const char* title;
         const char* entry;
-    } pages[] = {{"pageStandardKommandos", "Standard", "Customers"}, {"pageProzesseKommandos", "Processes", "Picking"}};
-    for (int i = 0; i < 2; ++i) {
+    } pages[] = {{"pageStandardKommandos", "Standard", "Customers"},
+                 {"pageProzesseKommandos", "Processes", "Picking"},
+                 // The user's page carries no title: its tab shows the default in English.
+                 {"pageBenutzerKommandos", "My commands", "Customer 4711"}};
+    ASSERT_EQ(overview->tabBar()->count(), 3);
+    for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(pages[i].page);
         s3CommandTree* tree = overview->pageTree(s3String(QString::fromLatin1(pages[i].page)));
         ASSERT_NE(tree, nullptr);
