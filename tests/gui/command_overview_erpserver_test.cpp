@@ -855,6 +855,34 @@ TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolderAndTheUse
     screenshot(frame, native() ? "command_overview_english.native.png" : "command_overview_english.qt.png");
 }
 
+// A command shows the picture of the first rule its command matches, asked
+// once as it goes into the tree; a command no rule matches keeps the tree's own.
+TEST_P(CommandOverview, CommandsShowThePictureTheirRuleGives)
+{
+    const QString rule = QStringLiteral("icon:commandoverview/attention");
+    {
+        QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("\n[commandImages]\nP5 ^KUNDE=%1\n").arg(rule).toUtf8());
+    }
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    ASSERT_EQ(overview->commandImageInfo(s3Literal("KUNDE 4711")), rule);
+    s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
+    ASSERT_NE(standard, nullptr);
+    s3TreeItem* kunden = entry(standard, QStringLiteral("Kunden"));
+    s3TreeItem* lieferanten = entry(standard, QStringLiteral("Lieferanten"));
+    ASSERT_NE(kunden, nullptr);
+    ASSERT_NE(lieferanten, nullptr);
+    if (native()) {
+        EXPECT_EQ(static_cast<s3TreeItemWin*>(kunden)->imageInfo().name(), s3TreeImageInfoFromName(s3String(rule)).name());
+        EXPECT_TRUE(static_cast<s3TreeItemWin*>(lieferanten)->imageInfo().name().isEmpty());
+    } else {
+        EXPECT_FALSE(kunden->itemDataRef().pixmap().isNull());
+        EXPECT_TRUE(lieferanten->itemDataRef().pixmap().isNull());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, CommandOverview, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
 INSTANTIATE_TEST_SUITE_P(Looks, CommandOverviewClicks, ::testing::Values(true, false),
