@@ -855,6 +855,32 @@ TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolderAndTheUse
     screenshot(frame, native() ? "command_overview_english.native.png" : "command_overview_english.qt.png");
 }
 
+// American English has no pages of its own: the server sends the English
+// ones into its folder, and the user's page is the English one as well.
+TEST_P(CommandOverview, AnAmericanSessionShowsTheEnglishPages)
+{
+    ASSERT_TRUE(s3SetLanguage(s3Literal("A"), s3String()));
+    commandOverviewEventModel* overview = logIn({"D", "A"});
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    ASSERT_TRUE(waitFor([&] { return overview->aktFrame()->isVisible(); }));
+    const struct
+    {
+        const char* page;
+        const char* title;
+        const char* entry;
+    } pages[] = {{"pageStandardKommandos", "Standard", "Customers"},
+                 {"pageProzesseKommandos", "Processes", "Picking"},
+                 {"pageBenutzerKommandos", "My commands", "Customer 4711"}};
+    ASSERT_EQ(overview->tabBar()->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(pages[i].page);
+        s3CommandTree* tree = overview->pageTree(s3String(QString::fromLatin1(pages[i].page)));
+        ASSERT_NE(tree, nullptr);
+        EXPECT_NE(entry(tree, QString::fromLatin1(pages[i].entry)), nullptr);
+        EXPECT_EQ(overview->tabBar()->tabText(i), QString::fromLatin1(pages[i].title));
+    }
+}
+
 // A command shows the picture of the first rule its command matches, asked
 // once as it goes into the tree; a command no rule matches keeps the tree's own.
 TEST_P(CommandOverview, CommandsShowThePictureTheirRuleGives)
