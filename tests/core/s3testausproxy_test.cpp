@@ -192,6 +192,43 @@ TEST_F(s3TestausProxyTest, TraceOffTakesNoLock)
     EXPECT_EQ(g_pieces[0].text, QStringLiteral("after"));
 }
 
+// A caller asks before composing a costly line: the answer follows each
+// output, and a line written while the answer is no reaches none of them.
+TEST_F(s3TestausProxyTest, IsActiveExactlyWhileAnOutputIsOn)
+{
+    proxy()->setFileName(tracePath());
+    glob::testFlags()->remove(55);
+    struct Case
+    {
+        const char* outputs;
+        bool callback;
+        int flag; // 0: none
+        bool active;
+    };
+    const Case cases[] = {
+        {"none", false, 0, false},
+        {"callback", true, 0, true},
+        {"trace file", false, 55, true},
+        {"debugger", false, 202, true},
+        {"time prefix alone", false, 96, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outputs);
+        proxy()->setCallback(c.callback ? &capture : nullptr);
+        if (c.flag != 0)
+            glob::testFlags()->insert(c.flag);
+        g_pieces.clear();
+        g_debugger.clear();
+        EXPECT_EQ(proxy()->isActive(), c.active);
+        proxy()->write(s3String("line"));
+        const bool reached = !g_pieces.isEmpty() || !g_debugger.isEmpty() || (c.flag == 55 && traceBytes().size() > 2);
+        EXPECT_EQ(reached, c.active);
+        proxy()->setCallback(nullptr);
+        if (c.flag != 0)
+            glob::testFlags()->remove(c.flag);
+    }
+}
+
 TEST_F(s3TestausProxyTest, WorkerLinesInPiecesStayTogetherAndNoLineIsLost)
 {
     proxy()->setFileName(tracePath());

@@ -336,7 +336,8 @@ TEST_P(CommandOverview, ShowsThePagesSavesTheUserPageAndAsksOnClose)
     auto* tabs = overview->tabBar();
     ASSERT_NE(tabs, nullptr);
 
-    // The demo's pages, with the titles their files give.
+    // The demo's pages, with the titles their files give; the user's page
+    // has none of its own and shows the default title.
     struct Page
     {
         const char* page;
@@ -801,7 +802,7 @@ expect close
     EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join('\n') + g_traced);
 }
 
-TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolder)
+TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolderAndTheUsersEnglishPage)
 {
     ASSERT_TRUE(s3SetLanguage(s3Literal("E"), s3String()));
     commandOverviewEventModel* overview = logIn({"D", "E"});
@@ -812,8 +813,12 @@ TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolder)
         const char* page;
         const char* title;
         const char* entry;
-    } pages[] = {{"pageStandardKommandos", "Standard", "Customers"}, {"pageProzesseKommandos", "Processes", "Picking"}};
-    for (int i = 0; i < 2; ++i) {
+    } pages[] = {{"pageStandardKommandos", "Standard", "Customers"},
+                 {"pageProzesseKommandos", "Processes", "Picking"},
+                 // The user's page carries no title: its tab shows the default in English.
+                 {"pageBenutzerKommandos", "My commands", "Customer 4711"}};
+    ASSERT_EQ(overview->tabBar()->count(), 3);
+    for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(pages[i].page);
         s3CommandTree* tree = overview->pageTree(s3String(QString::fromLatin1(pages[i].page)));
         ASSERT_NE(tree, nullptr);
@@ -848,6 +853,60 @@ TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolder)
         EXPECT_EQ(action->plainText(), QString::fromLatin1(item.text));
     }
     screenshot(frame, native() ? "command_overview_english.native.png" : "command_overview_english.qt.png");
+}
+
+// American English has no pages of its own: the server sends the English
+// ones into its folder, and the user's page is the English one as well.
+TEST_P(CommandOverview, AnAmericanSessionShowsTheEnglishPages)
+{
+    ASSERT_TRUE(s3SetLanguage(s3Literal("A"), s3String()));
+    commandOverviewEventModel* overview = logIn({"D", "A"});
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    ASSERT_TRUE(waitFor([&] { return overview->aktFrame()->isVisible(); }));
+    const struct
+    {
+        const char* page;
+        const char* title;
+        const char* entry;
+    } pages[] = {{"pageStandardKommandos", "Standard", "Customers"},
+                 {"pageProzesseKommandos", "Processes", "Picking"},
+                 {"pageBenutzerKommandos", "My commands", "Customer 4711"}};
+    ASSERT_EQ(overview->tabBar()->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(pages[i].page);
+        s3CommandTree* tree = overview->pageTree(s3String(QString::fromLatin1(pages[i].page)));
+        ASSERT_NE(tree, nullptr);
+        EXPECT_NE(entry(tree, QString::fromLatin1(pages[i].entry)), nullptr);
+        EXPECT_EQ(overview->tabBar()->tabText(i), QString::fromLatin1(pages[i].title));
+    }
+}
+
+// A command shows the picture of the first rule its command matches, asked
+// once as it goes into the tree; a command no rule matches keeps the tree's own.
+TEST_P(CommandOverview, CommandsShowThePictureTheirRuleGives)
+{
+    const QString rule = QStringLiteral("icon:commandoverview/attention");
+    {
+        QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("\n[commandImages]\nP5 ^KUNDE=%1\n").arg(rule).toUtf8());
+    }
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    ASSERT_EQ(overview->commandImageInfo(s3Literal("KUNDE 4711")), rule);
+    s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
+    ASSERT_NE(standard, nullptr);
+    s3TreeItem* kunden = entry(standard, QStringLiteral("Kunden"));
+    s3TreeItem* lieferanten = entry(standard, QStringLiteral("Lieferanten"));
+    ASSERT_NE(kunden, nullptr);
+    ASSERT_NE(lieferanten, nullptr);
+    if (native()) {
+        EXPECT_EQ(static_cast<s3TreeItemWin*>(kunden)->imageInfo().name(), s3TreeImageInfoFromName(s3String(rule)).name());
+        EXPECT_TRUE(static_cast<s3TreeItemWin*>(lieferanten)->imageInfo().name().isEmpty());
+    } else {
+        EXPECT_FALSE(kunden->itemDataRef().pixmap().isNull());
+        EXPECT_TRUE(lieferanten->itemDataRef().pixmap().isNull());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CommandOverview, ::testing::Values(true, false),

@@ -349,14 +349,25 @@ TEST(CommandImages, FirstRuleByPriorityWhoseWordsAllMatch)
         {"KUNDE?", "icon:user2"},
         {"", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
-        EXPECT_EQ(rules.imageFor(s3String(c.command)), s3String(c.image));
+    // The same images whether the trace is written or not.
+    const s3TestausProxy::Callback collect = [](const s3String& text, bool) { g_traced += text; };
+    for (bool tracing : {true, false}) {
+        s3TestausProxy::instance()->setCallback(tracing ? collect : nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.command);
+            SCOPED_TRACE(tracing ? "tracing" : "not tracing");
+            EXPECT_EQ(rules.imageFor(s3String(c.command)), s3String(c.image));
+        }
     }
+    // A command no rule matches is traced with its folded form, the search
+    // parameter stripped.
+    s3TestausProxy::instance()->setCallback(collect);
     s3CommandImageRules none;
     g_traced.clear();
-    EXPECT_EQ(none.imageFor(s3String("X")), s3String());
-    EXPECT_TRUE(g_traced.contains("kein Pattern passt auf dieses Kommando, command=X"));
+    EXPECT_EQ(none.imageFor(s3String("*Nix ?a")), s3String());
+    EXPECT_TRUE(g_traced.contains("kein Pattern passt auf dieses Kommando, command=*Nix ?a "
+                                  "commandWithoutCommandParameterCaseFolded=*nix"))
+        << qPrintable(g_traced);
 }
 
 TEST(ScreenEditor, PortFollowsTheTerminalSession)

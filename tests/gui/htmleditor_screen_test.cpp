@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include "dialog_support.h"
+#include "freetext_support.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +39,7 @@ protected:
         glob::session()->setHtmlEditorUrl(s3Literal("https://erp.example/editor.html"));
         m_layout = QStringLiteral("ftext-html-%1.lay").arg(look());
         m_text = QStringLiteral("ftext-html-%1.html").arg(look());
-        QFile::remove(s3TempFilePath(m_layout));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/ftext-html.lay"), s3TempFilePath(m_layout)));
-        QFile text(s3TempFilePath(m_text));
-        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-        text.write("<p>Lieferung</p>");
+        ASSERT_TRUE(placeFreeTextFiles("ftext-html.lay", m_layout, m_text, "<p>Lieferung</p>"));
     }
     void TearDown() override
     {
@@ -148,8 +145,7 @@ TEST(HtmlEditorNames, NamesLeadingOutOfTheTemporaryFolderOpenNothing)
     for (const auto& names : {std::make_pair("../escape.html", "ok-html.lay"), std::make_pair("/tmp/x.html", "ok-html.lay"),
                               std::make_pair("ok.html", "../escape.lay"), std::make_pair("", "ok-html.lay")}) {
         SCOPED_TRACE(names.first);
-        QFile::remove(layout);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/ftext-html.lay"), layout));
+        ASSERT_TRUE(placeFreeTextFiles("ftext-html.lay", QStringLiteral("ok-html.lay")));
         EXPECT_EQ(s3OpenHtmlTextWindow(nullptr, s3Literal("/t/a.html"), s3String(QString::fromLatin1(names.first)),
                                        s3String(QString::fromLatin1(names.second)), s3Literal("T"), false),
                   nullptr);

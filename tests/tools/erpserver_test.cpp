@@ -722,20 +722,23 @@ TEST(erpScenario, TransferStepsSendRequestFieldsAndCheckAnswerFields)
 }
 
 // The demo's command pages go to the folder of the language the client logged
-// in with, where the client reads them: German in the main folder.
+// in with, where the client reads them: German in the main folder; a
+// language without pages of its own (American English) gets the English ones.
 TEST(erpServerEndToEnd, DemoResourcesLandInTheClientsLanguageFolder)
 {
     const struct
     {
         const char* language;
         const char* destination;
-    } cases[] = {{"D", "var/w32lay/standard.acm"}, {"E", "var/w32lay/E/standard.acm"}};
+    } cases[] = {{"D", "var/w32lay/standard.acm"}, {"E", "var/w32lay/E/standard.acm"}, {"A", "var/w32lay/A/standard.acm"}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.language);
         ErpServerProcess server;
-        ASSERT_TRUE(QDir(server.folder.path()).mkpath("w32lay"));
+        ASSERT_TRUE(QDir(server.folder.path()).mkpath("w32lay/E"));
         server.writeFile("w32lay/standard.acm", "[Standard]\n");
         server.writeFile("w32lay/processes.acm", "[Prozesse]\n");
+        server.writeFile("w32lay/E/standard.acm", "[Standard]\n");
+        server.writeFile("w32lay/E/processes.acm", "[Processes]\n");
         ASSERT_NE(server.start(), 0);
         ErpTestClient c;
         ASSERT_TRUE(c.connect(server.port));

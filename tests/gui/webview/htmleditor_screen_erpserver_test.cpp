@@ -3,6 +3,7 @@
 // in the window's browser pane takes the text, the clerk types with real keys,
 // saves on the server (which fetches the file), reloads, closes, and the
 // server checks the answer. The native look refuses the screen.
+#include "freetext_support.h"
 #include "htmleditor_support.h"
 #include "server_program_support.h"
 
@@ -55,11 +56,7 @@ protected:
         glob::session()->setUserCode(s3Literal("KL"));
         m_layout = QStringLiteral("ftext-html-%1.lay").arg(lookName());
         m_text = QStringLiteral("ftext-html-%1.html").arg(lookName());
-        QFile::remove(s3TempFilePath(m_layout));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/ftext-html.lay"), s3TempFilePath(m_layout)));
-        QFile text(s3TempFilePath(m_text));
-        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-        text.write("<p>Lieferung pr\xfc" "fen: \"A\\B\"</p>");
+        ASSERT_TRUE(placeFreeTextFiles("ftext-html.lay", m_layout, m_text, "<p>Lieferung pr\xfc" "fen: \"A\\B\"</p>"));
     }
     void TearDown() override
     {

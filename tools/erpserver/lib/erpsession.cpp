@@ -448,6 +448,7 @@ bool erpSession::runDemoSteps(const QString& service, const erpFieldValues& requ
     const QString languageDir =
         m_language.isEmpty() || m_language == QLatin1String("D") ? QString() : m_language + QLatin1Char('/');
     for (erpStep step : steps) {
+        step.path.replace(QLatin1String("{languageDir}"), languageDir);
         for (auto& field : step.fields)
             field.second.replace(QLatin1String("{languageDir}"), languageDir);
         switch (step.kind) {

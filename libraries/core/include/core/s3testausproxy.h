@@ -22,6 +22,10 @@ public:
     // One piece of a line; the piece with endOfLine ends it. A line written in
     // pieces is never interleaved with pieces of other threads.
     void write(const s3String& text, bool endOfLine = true);
+    // Whether a line written now goes anywhere: a callback, the trace file
+    // (55) or the debugger output (202). A caller whose line costs more than
+    // the test asks this before composing it.
+    bool isActive() const;
     // A non-empty name becomes the trace file (when it is next opened) and
     // switches file output on.
     void setFileName(const s3String& name);

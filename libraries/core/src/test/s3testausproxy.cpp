@@ -267,6 +267,11 @@ void s3TestausProxy::write(const s3String& text, bool endOfLine)
     d->write(text, endOfLine);
 }
 
+bool s3TestausProxy::isActive() const
+{
+    return d->isActive();
+}
+
 void s3TestausProxy::setFileName(const s3String& name)
 {
     if (name.isEmpty())

@@ -92,6 +92,10 @@ s3String s3CommandImageRules::imageFor(const s3String& command) const
 {
     if (command.isEmpty())
         return s3String();
+    s3TestausProxy* proxy = s3TestausProxy::instance();
+    // Without rules only the trace line needs the command taken apart.
+    if (m_rules.isEmpty() && !proxy->isActive())
+        return s3String();
     s3String c = command;
     const int question = c.indexOf(QLatin1Char('?'));
     if (question >= 0) {
@@ -126,9 +130,11 @@ s3String s3CommandImageRules::imageFor(const s3String& command) const
         if (matches)
             return rule.image;
     }
-    s3TestausProxy::instance()->write(
-        s3Literal("commandOverviewEventModel::commandImageInfo() kein Pattern passt auf dieses Kommando, command=%1 "
-                  "commandWithoutCommandParameterCaseFolded=%2")
-            .arg(command, key));
+    // Every command no rule matches comes here: the line is only composed
+    // when it goes somewhere.
+    if (proxy->isActive())
+        proxy->write(s3Literal("commandOverviewEventModel::commandImageInfo() kein Pattern passt auf dieses Kommando, "
+                               "command=%1 commandWithoutCommandParameterCaseFolded=%2")
+                         .arg(command, key));
     return s3String();
 }

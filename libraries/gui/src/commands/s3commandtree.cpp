@@ -85,11 +85,11 @@ s3TreeItem* s3CommandTree::appendChild(const s3CommandItem& data, s3TreeItem* pa
     }
     if (s3TreeWin* win = t ? t->toTreeWin() : nullptr) {
         auto* item = new s3TreeItemWin(toTreeData(data));
+        // Going into the tree asks the controller for the entry's picture once.
         if (!win->insertItem(item, static_cast<s3TreeItemWin*>(parent), nullptr, false)) {
             delete item;
             return nullptr;
         }
-        win->updateItemImage(item);
         return item;
     }
     return nullptr;

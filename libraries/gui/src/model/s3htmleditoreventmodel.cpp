@@ -4,7 +4,6 @@
 #include "dialog/simpleeventmodel.h"
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
-#include "layout/s3dialogfactory.h"
 #include "model/s3enddialog.h"
 #include "model/s3htmleditorbridge.h"
 #include "model/s3sessionstatusline.h"
@@ -14,7 +13,6 @@
 
 #include <shared/s3services.h>
 
-#include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3pathutil.h>
 #include <core/s3session.h>
@@ -83,7 +81,7 @@ s3HtmlEditorEventModel::~s3HtmlEditorEventModel()
     bool cancel = false;
     result(ok, cancel);
     // The text stays for the server only when it is to take it.
-    if (!ok || m_cancelled || m_readOnly) {
+    if (!ok || m_text.cancelled || m_text.readOnly) {
         const s3String path = tempFilePath();
         if (!path.isEmpty())
             QFile::remove(path);
@@ -113,17 +111,6 @@ bool s3HtmlEditorEventModel::isAllowedEditorAddress(const QUrl& address)
     return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
-void s3HtmlEditorEventModel::result(bool& ok, bool& cancel) const
-{
-    ok = m_committed || (m_modified && !m_cancelled);
-    cancel = m_cancelled;
-}
-
-s3String s3HtmlEditorEventModel::tempFilePath() const
-{
-    return s3ConfinedTempFilePath(m_tempFileName);
-}
-
 void s3HtmlEditorEventModel::finish()
 {
     m_ended = true;
@@ -132,7 +119,7 @@ void s3HtmlEditorEventModel::finish()
 
 void s3HtmlEditorEventModel::setModified(bool modified)
 {
-    m_modified = modified;
+    m_text.modified = modified;
     setChildReadOnlyByName(s3ChildNameKey{s3Literal("FileSave"), false}, !modified, -1);
     if (s3DocWindow* frame = aktFrame())
         frame->setTitleDetail(modified ? s3Literal(" * ") : s3String());
@@ -170,7 +157,7 @@ void s3HtmlEditorEventModel::initWidgets()
                         &s3HtmlEditorEventModel::slotLoadFinished);
                 connect(m_page.data(), &s3HtmlEditorBridge::dirtyChanged, this,
                         &s3HtmlEditorEventModel::editorContentChanged);
-                const QUrl address = editorAddress(glob::session()->htmlEditorUrl(), m_readOnly,
+                const QUrl address = editorAddress(glob::session()->htmlEditorUrl(), m_text.readOnly,
                                                    glob::session()->isWartung());
                 if (flag(144))
                     trace(s3Literal("s3HtmlEditorEventModel::initFrames() url '%1'").arg(address.toString()));
@@ -208,7 +195,7 @@ void s3HtmlEditorEventModel::startSetEditorContent()
         // The server took the file with its save answer; the page gets what it saved.
         text = m_savedText;
     } else if (path.isEmpty()) {
-        error = s3Literal("%1: not a file of the temporary folder").arg(m_tempFileName);
+        error = s3Literal("%1: not a file of the temporary folder").arg(m_text.tempFileName);
     } else {
         text = s3Editor::readContentFromFile(path, error);
     }
@@ -267,7 +254,7 @@ void s3HtmlEditorEventModel::finishGetEditorContent(const s3String& action, bool
     if (!ok)
         error = s3Literal("The editor page gave no text.");
     else if (path.isEmpty())
-        error = s3Literal("%1: not a file of the temporary folder").arg(m_tempFileName);
+        error = s3Literal("%1: not a file of the temporary folder").arg(m_text.tempFileName);
     if (!error.isEmpty() || !s3Editor::writeContentToFile(path, result, error)) {
         s3ErrorBox(this, latin(kErrorWrite), error, true);
         if (action == QLatin1String(kSave))
@@ -275,10 +262,10 @@ void s3HtmlEditorEventModel::finishGetEditorContent(const s3String& action, bool
         return;
     }
     if (action == QLatin1String(kSaveClose) || action == QLatin1String(kCancelSaveAndClose)) {
-        m_committed = true;
+        m_text.committed = true;
         finish();
     } else if (action == QLatin1String(kCancelClose)) {
-        m_cancelled = true;
+        m_text.cancelled = true;
         finish();
     } else if (action == QLatin1String(kSave)) {
         if (getConnection() == nullptr) {
@@ -286,7 +273,7 @@ void s3HtmlEditorEventModel::finishGetEditorContent(const s3String& action, bool
             return;
         }
         m_savedText = result;
-        do_send_saveTextFile(this, SaveCall, m_tempFileName, m_fileName, false, true, false);
+        do_send_saveTextFile(this, SaveCall, m_text.tempFileName, m_text.fileName, false, true, false);
     }
 }
 
@@ -311,7 +298,7 @@ void s3HtmlEditorEventModel::finishResetDirty(const QVariant& result)
 
 void s3HtmlEditorEventModel::fileSaveClose()
 {
-    if (m_committed || m_modified) {
+    if (m_text.committed || m_text.modified) {
         startGetEditorContent(latin(kSaveClose));
         return;
     }
@@ -325,21 +312,21 @@ void s3HtmlEditorEventModel::fileCancelClose()
         finish();
         return;
     }
-    if (m_modified) {
+    if (m_text.modified) {
         s3QuestionBox(this, latin(kExitQuery), s3GetMessageText(2378), BU_YES_NO_CANCEL);
         return;
     }
-    if (m_committed) {
+    if (m_text.committed) {
         startGetEditorContent(latin(kCancelClose));
         return;
     }
-    m_cancelled = true;
+    m_text.cancelled = true;
     finish();
 }
 
 void s3HtmlEditorEventModel::fileSave()
 {
-    if (m_page == nullptr || m_readOnly || getConnection() == nullptr)
+    if (m_page == nullptr || m_text.readOnly || getConnection() == nullptr)
         return;
     stopEvents();
     startGetEditorContent(latin(kSave));
@@ -372,16 +359,14 @@ void s3HtmlEditorEventModel::modalEnd(s3DocWindow* frame)
 {
     const s3String name = frame != nullptr ? frame->dialogName() : s3String();
     if (name == QLatin1String(kExitQuery)) {
-        const int answer = s3SimpleDialogResult(frame->eventModel());
-        m_cancelled = false;
+        const int answer = s3FreeTextExitAnswer(frame, m_text);
         if (answer == ID_NO) {
-            m_cancelled = true;
             finish();
         } else if (answer == ID_YES) {
             startGetEditorContent(latin(kCancelSaveAndClose));
         }
     } else if (name == QLatin1String(kErrorNativeWindows) || name == QLatin1String(kErrorNoPage)) {
-        m_cancelled = true;
+        m_text.cancelled = true;
         finish();
     }
     s3EventModelHistory::modalEnd(frame);
@@ -401,14 +386,8 @@ void s3HtmlEditorEventModel::endServiceUX(int requestCode)
         startEvents(false);
         break;
     case SaveCall: {
-        bool ok = false;
-        R_saveTextFile(this, ok);
-        startEvents(true);
-        const s3String path = tempFilePath();
-        if (!path.isEmpty())
-            QFile::remove(path);
-        if (ok) {
-            m_committed = true;
+        if (s3FreeTextSaveAnswered(this, m_text)) {
+            m_text.committed = true;
             m_haveSavedText = true;
             setModified(false);
             resetDirty();
@@ -462,29 +441,15 @@ s3HtmlEditorEventModel* s3OpenHtmlTextWindow(s3EventModel* parent, const s3Strin
     const s3String layoutPath = s3ConfinedTempFilePath(tempLayoutFileName);
     if (layoutPath.isEmpty() || s3ConfinedTempFilePath(tempFileName).isEmpty())
         return nullptr;
-    s3EventModel* model = new s3HtmlEditorEventModel(parent != nullptr ? parent->getConnection() : nullptr);
-    bool storesPositions = false;
-    if (parent != nullptr) {
-        const s3String key = parent->frameSettingsKey(nullptr, false);
-        const s3String field = parent->lastSentFieldName();
-        if (!key.isEmpty() && !field.isEmpty())
-            storesPositions = model->setLayoutFile(key + s3Literal("_html_") + field, false);
-    }
-    auto* editor = static_cast<s3HtmlEditorEventModel*>(model);
+    auto* editor = new s3HtmlEditorEventModel(parent != nullptr ? parent->getConnection() : nullptr);
     // The names are known before the window's widgets start loading the page.
     editor->setFileName(fileName);
     editor->setTempFileName(tempFileName);
     editor->setReadOnly(readOnly);
-    s3DialogFactory factory(layoutPath, s3DialogFactory::EndModelOnFailure | s3DialogFactory::DeleteFile, nullptr);
-    factory.setSourceName(s3ClientFilePath(s3Literal("w32lay/%1ftext-html.lay").arg(s3CurrentLanguageDir())));
-    s3DocWindow* frame = factory.createDialogOrEnd(model);
+    bool storesPositions = false;
+    s3DocWindow* frame = s3BuildFreeTextWindow(editor, parent, layoutPath, "html", "ftext-html.lay", storesPositions);
     if (frame == nullptr)
         return nullptr;
-    frame->setTitle(titel, parent);
-    frame->setExitOnEscape(true);
-    frame->enableDrop();
-    editor->queueAutotestHook();
-    if (!storesPositions)
-        frame->centerOver(nullptr);
+    s3ShowFreeTextWindow(editor, frame, parent, titel, storesPositions);
     return editor;
 }

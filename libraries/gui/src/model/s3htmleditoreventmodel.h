@@ -8,6 +8,7 @@
 // reports its dirty state back. Only the Qt look shows web pages.
 
 #include "model/s3eventmodelhistory.h"
+#include "model/s3freetextscreen.h"
 #include "model/s3htmleditorbridge.h"
 
 #include <core/s3stopwatch.h>
@@ -43,23 +44,23 @@ public:
     // Only an https address, a local file or a page of this machine may see the text.
     static bool isAllowedEditorAddress(const QUrl& address);
 
-    void setFileName(const s3String& name) { m_fileName = name; }
-    void setTempFileName(const s3String& name) { m_tempFileName = name; }
-    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    void setFileName(const s3String& name) { m_text.fileName = name; }
+    void setTempFileName(const s3String& name) { m_text.tempFileName = name; }
+    void setReadOnly(bool readOnly) { m_text.readOnly = readOnly; }
     // ok: the text was handed over or changed and not cancelled; cancel: the clerk left without it.
-    void result(bool& ok, bool& cancel) const;
+    void result(bool& ok, bool& cancel) const { m_text.result(ok, cancel); }
     void setModified(bool modified);
-    bool modified() const { return m_modified; }
-    bool committed() const { return m_committed; }
-    bool cancelled() const { return m_cancelled; }
-    bool readOnly() const { return m_readOnly; }
+    bool modified() const { return m_text.modified; }
+    bool committed() const { return m_text.committed; }
+    bool cancelled() const { return m_text.cancelled; }
+    bool readOnly() const { return m_text.readOnly; }
     s3Browser* browser() const { return m_browser; }
     s3HtmlEditorBridge* page() const { return m_page; }
     // True from the moment the file's text is in the current page until the page loads again.
     bool contentLoaded() const { return m_contentLoaded; }
 
     // The text's file in the temporary folder; empty for a name that leads out of it.
-    s3String tempFilePath() const;
+    s3String tempFilePath() const { return m_text.tempFilePath(); }
     void startSetEditorContent();
     void finishSetEditorContent(const QVariant& result);
     void startGetEditorContent(const s3String& action);
@@ -82,12 +83,7 @@ private:
 
     s3Browser* m_browser = nullptr;
     QPointer<s3HtmlEditorBridge> m_page;
-    s3String m_fileName;
-    s3String m_tempFileName;
-    bool m_readOnly = false;
-    bool m_modified = false;
-    bool m_cancelled = false;
-    bool m_committed = false;
+    s3FreeTextState m_text;
     bool m_ended = false;
     bool m_contentLoaded = false;
     // The text last handed to the server: the server takes the file away with

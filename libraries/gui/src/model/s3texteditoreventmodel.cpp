@@ -5,7 +5,6 @@
 #include "dialog/simpleeventmodel.h"
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
-#include "layout/s3dialogfactory.h"
 #include "model/s3enddialog.h"
 #include "model/s3sessionstatusline.h"
 #include "widget/filedialog/s3filedialog.h"
@@ -13,7 +12,6 @@
 #include <shared/s3services.h>
 
 #include <core/s3beeperror.h>
-#include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3pathutil.h>
 #include <core/s3stopwatch.h>
@@ -56,27 +54,16 @@ s3TextEditorEventModel::~s3TextEditorEventModel()
     bool cancel = false;
     result(ok, cancel);
     // The text stays for the server only when it is to take it.
-    if (!ok || m_cancelled || m_readOnly) {
+    if (!ok || m_text.cancelled || m_text.readOnly) {
         const s3String path = tempFilePath();
         if (!path.isEmpty())
             QFile::remove(path);
     }
 }
 
-void s3TextEditorEventModel::result(bool& ok, bool& cancel) const
-{
-    ok = m_committed || (m_modified && !m_cancelled);
-    cancel = m_cancelled;
-}
-
-s3String s3TextEditorEventModel::tempFilePath() const
-{
-    return s3ConfinedTempFilePath(m_tempFileName);
-}
-
 void s3TextEditorEventModel::setModified(bool modified)
 {
-    m_modified = modified;
+    m_text.modified = modified;
     s3EditorEventModel::setModified(modified);
     setChildReadOnlyByName(s3ChildNameKey{s3Literal("FileSave"), false}, !modified, -1);
     if (s3DocWindow* frame = aktFrame())
@@ -86,7 +73,7 @@ void s3TextEditorEventModel::setModified(bool modified)
 void s3TextEditorEventModel::editorTextChanged()
 {
     const bool modified = isModified();
-    if (modified != m_modified)
+    if (modified != m_text.modified)
         setModified(modified);
     const int count = lineCount();
     if (m_lineCount == -1 || (count >= 2) != (m_lineCount >= 2))
@@ -98,7 +85,7 @@ void s3TextEditorEventModel::initWidgets()
 {
     s3EditorEventModel::initWidgets();
     s3ShowSessionInStatusLine(getConnection(), this);
-    if (m_readOnly)
+    if (m_text.readOnly)
         for (const char* name : kReadOnlyChildren)
             setChildReadOnlyByName(s3ChildNameKey{s3String(QString::fromLatin1(name)), false}, true, -1);
     if (s3DocWindow* frame = aktFrame())
@@ -120,7 +107,7 @@ bool s3TextEditorEventModel::readTempFile()
     s3String error;
     const s3String path = tempFilePath();
     if (path.isEmpty())
-        error = s3Literal("%1: not a file of the temporary folder").arg(m_tempFileName);
+        error = s3Literal("%1: not a file of the temporary folder").arg(m_text.tempFileName);
     if (error.isEmpty() && readFile(path, false, error))
         return true;
     s3ErrorBox(this, s3Literal("Freitext-lesen"), error, true);
@@ -129,12 +116,12 @@ bool s3TextEditorEventModel::readTempFile()
 
 bool s3TextEditorEventModel::writeTempFile()
 {
-    if (editorWidget() == nullptr || m_tempFileName.isEmpty())
+    if (editorWidget() == nullptr || m_text.tempFileName.isEmpty())
         return false;
     s3String error;
     const s3String path = tempFilePath();
     if (path.isEmpty())
-        error = s3Literal("%1: not a file of the temporary folder").arg(m_tempFileName);
+        error = s3Literal("%1: not a file of the temporary folder").arg(m_text.tempFileName);
     if (error.isEmpty() && writeFile(path, error))
         return true;
     s3ErrorBox(this, s3Literal("Freitext-schreiben"), error, true);
@@ -145,8 +132,8 @@ bool s3TextEditorEventModel::saveOnServer(const s3String& serverFileName, bool f
 {
     if (!writeTempFile() || getConnection() == nullptr)
         return false;
-    const bool same = serverFileName == m_fileName;
-    do_send_saveTextFile(this, same ? SaveOwnCall : SaveOtherCall, m_tempFileName, serverFileName, !same, force,
+    const bool same = serverFileName == m_text.fileName;
+    do_send_saveTextFile(this, same ? SaveOwnCall : SaveOtherCall, m_text.tempFileName, serverFileName, !same, force,
                          same && m_translate);
     return true;
 }
@@ -154,9 +141,9 @@ bool s3TextEditorEventModel::saveOnServer(const s3String& serverFileName, bool f
 bool s3TextEditorEventModel::loadFromServer(const s3String& serverFileName)
 {
     if (editorWidget() == nullptr || getConnection() == nullptr || serverFileName.isEmpty() ||
-        m_tempFileName.isEmpty() || tempFilePath().isEmpty())
+        m_text.tempFileName.isEmpty() || tempFilePath().isEmpty())
         return false;
-    do_send_loadTextFile(this, LoadCall, m_tempFileName, serverFileName, true);
+    do_send_loadTextFile(this, LoadCall, m_text.tempFileName, serverFileName, true);
     return true;
 }
 
@@ -182,13 +169,13 @@ bool s3TextEditorEventModel::insertFile(const s3String& fileName, bool temporary
 void s3TextEditorEventModel::fileSave()
 {
     // The call itself switches the window's events off until the answer.
-    if (!m_readOnly)
-        saveOnServer(m_fileName, true);
+    if (!m_text.readOnly)
+        saveOnServer(m_text.fileName, true);
 }
 
 void s3TextEditorEventModel::fileSaveClose()
 {
-    if (!m_committed && !m_modified) {
+    if (!m_text.committed && !m_text.modified) {
         endModel();
         return;
     }
@@ -198,13 +185,13 @@ void s3TextEditorEventModel::fileSaveClose()
 
 void s3TextEditorEventModel::fileCancelClose()
 {
-    if (m_modified) {
+    if (m_text.modified) {
         s3QuestionBox(this, s3Literal(kExitQuery), s3GetMessageText(2378), BU_YES_NO_CANCEL);
         return;
     }
-    if (m_committed && !writeTempFile())
+    if (m_text.committed && !writeTempFile())
         return;
-    m_cancelled = true;
+    m_text.cancelled = true;
     endModel();
 }
 
@@ -216,7 +203,7 @@ void s3TextEditorEventModel::askServerFileName(const char* dialogName, int title
 
 void s3TextEditorEventModel::insertFileLocal()
 {
-    if (m_readOnly) {
+    if (m_text.readOnly) {
         s3BeepError(false);
         return;
     }
@@ -246,7 +233,7 @@ void s3TextEditorEventModel::recvEvent(s3Event& event)
     } else if (action == QLatin1String("FileSaveAsClient")) {
         askServerFileName(kSaveAsDialog, 3647);
     } else if (action == QLatin1String("EditInsertFileClient")) {
-        if (m_readOnly)
+        if (m_text.readOnly)
             s3BeepError(false);
         else
             askServerFileName(kInsertDialog, 3650);
@@ -263,13 +250,11 @@ void s3TextEditorEventModel::modalEnd(s3DocWindow* frame)
 {
     const s3String name = frame != nullptr ? frame->dialogName() : s3String();
     if (name == QLatin1String(kExitQuery)) {
-        const int answer = s3SimpleDialogResult(frame->eventModel());
-        m_cancelled = false;
+        const int answer = s3FreeTextExitAnswer(frame, m_text);
         if (answer == ID_NO) {
-            m_cancelled = true;
             endModel();
         } else if (answer == ID_YES && writeTempFile()) {
-            m_committed = true;
+            m_text.committed = true;
             endModel();
         }
     } else if (name == QLatin1String(kSaveAsDialog) || name == QLatin1String(kInsertDialog)) {
@@ -304,14 +289,9 @@ void s3TextEditorEventModel::endServiceUX(int requestCode)
         break;
     case SaveOwnCall:
     case SaveOtherCall: {
-        bool ok = false;
-        R_saveTextFile(this, ok);
-        startEvents(true);
-        const s3String path = tempFilePath();
-        if (!path.isEmpty())
-            QFile::remove(path);
+        const bool ok = s3FreeTextSaveAnswered(this, m_text);
         if (ok && requestCode == SaveOwnCall) {
-            m_committed = true;
+            m_text.committed = true;
             setModified(false);
         }
         break;
@@ -320,7 +300,7 @@ void s3TextEditorEventModel::endServiceUX(int requestCode)
         bool ok = false;
         R_loadTextFile(this, ok);
         if (ok)
-            insertFile(m_tempFileName, true);
+            insertFile(m_text.tempFileName, true);
         startEvents(true);
         break;
     }
@@ -376,20 +356,11 @@ s3TextEditorEventModel* s3OpenTextEditorDialog(s3EventModel* parent, const s3Str
     const s3String layoutPath = s3ConfinedTempFilePath(tempLayoutFileName);
     if (layoutPath.isEmpty() || s3ConfinedTempFilePath(tempFileName).isEmpty())
         return nullptr;
-    s3EventModel* model = new s3TextEditorEventModel(parent != nullptr ? parent->getConnection() : nullptr);
+    auto* editor = new s3TextEditorEventModel(parent != nullptr ? parent->getConnection() : nullptr);
     bool storesPositions = false;
-    if (parent != nullptr) {
-        const s3String key = parent->frameSettingsKey(nullptr, false);
-        const s3String field = parent->lastSentFieldName();
-        if (!key.isEmpty() && !field.isEmpty())
-            storesPositions = model->setLayoutFile(key + s3Literal("_text_") + field, false);
-    }
-    s3DialogFactory factory(layoutPath, s3DialogFactory::EndModelOnFailure | s3DialogFactory::DeleteFile, nullptr);
-    factory.setSourceName(s3ClientFilePath(s3Literal("w32lay/%1ftext.lay").arg(s3CurrentLanguageDir())));
-    s3DocWindow* frame = factory.createDialogOrEnd(model);
+    s3DocWindow* frame = s3BuildFreeTextWindow(editor, parent, layoutPath, "text", "ftext.lay", storesPositions);
     if (frame == nullptr)
         return nullptr;
-    auto* editor = static_cast<s3TextEditorEventModel*>(model);
     if (!editor->editorInit()) {
         s3EndDialog(editor);
         return nullptr;
@@ -401,11 +372,6 @@ s3TextEditorEventModel* s3OpenTextEditorDialog(s3EventModel* parent, const s3Str
     if (!saveAsClientFileAllowed)
         editor->setChildReadOnlyByName(s3ChildNameKey{s3Literal("FileSaveAsClient"), false}, true, -1);
     editor->setMargin(randRechts);
-    frame->setTitle(titel, parent);
-    frame->setExitOnEscape(true);
-    frame->enableDrop();
-    editor->queueAutotestHook();
-    if (!storesPositions)
-        frame->centerOver(nullptr);
+    s3ShowFreeTextWindow(editor, frame, parent, titel, storesPositions);
     return editor;
 }

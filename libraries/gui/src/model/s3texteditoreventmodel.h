@@ -7,6 +7,7 @@
 // Every name the server gives stays inside the temporary folder.
 
 #include "model/s3editoreventmodel.h"
+#include "model/s3freetextscreen.h"
 
 class s3TextEditorEventModel : public s3EditorEventModel
 {
@@ -27,18 +28,18 @@ public:
     void editorTextChanged() override;
 
     // ok: the text was handed over or changed and not cancelled; cancel: the clerk left without it.
-    void result(bool& ok, bool& cancel) const;
-    void setFileName(const s3String& name) { m_fileName = name; }
-    void setTempFileName(const s3String& name) { m_tempFileName = name; }
-    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    void result(bool& ok, bool& cancel) const { m_text.result(ok, cancel); }
+    void setFileName(const s3String& name) { m_text.fileName = name; }
+    void setTempFileName(const s3String& name) { m_text.tempFileName = name; }
+    void setReadOnly(bool readOnly) { m_text.readOnly = readOnly; }
     void setTranslate(bool translate) { m_translate = translate; }
     void setModified(bool modified);
-    bool modified() const { return m_modified; }
-    bool committed() const { return m_committed; }
-    bool cancelled() const { return m_cancelled; }
+    bool modified() const { return m_text.modified; }
+    bool committed() const { return m_text.committed; }
+    bool cancelled() const { return m_text.cancelled; }
 
     // The text's file in the temporary folder; empty for a name that leads out of it.
-    s3String tempFilePath() const;
+    s3String tempFilePath() const { return m_text.tempFilePath(); }
     bool readTempFile();
     bool writeTempFile();
     bool saveOnServer(const s3String& serverFileName, bool force);
@@ -53,13 +54,8 @@ private:
     void insertFileLocal();
     void askServerFileName(const char* dialogName, int titleMessage);
 
-    s3String m_fileName;
-    s3String m_tempFileName;
-    bool m_readOnly = false;
     bool m_translate = false;
-    bool m_modified = false;
-    bool m_cancelled = false;
-    bool m_committed = false;
+    s3FreeTextState m_text;
     int m_lineCount = -1;
 };
 
