@@ -84,6 +84,7 @@ protected:
         ServerProgramTest::SetUp();
         // The life of the call model and the address it called, as traced.
         traced().clear();
+        m_traceWasOn = glob::testFlags()->contains(123);
         glob::testFlags()->insert(123);
         s3TestausProxy::instance()->setCallback([](const s3String& line, bool) {
             if (line.startsWith(QLatin1String("s3ModalCallScreenEditorEventModel::")) ||
@@ -94,7 +95,8 @@ protected:
     void TearDown() override
     {
         s3TestausProxy::instance()->setCallback(nullptr);
-        glob::testFlags()->remove(123);
+        if (!m_traceWasOn)
+            glob::testFlags()->remove(123);
         s3CommandManager::setInstance(nullptr);
         s3Settings::setMainIniOverride(s3String());
         ServerProgramTest::TearDown();
@@ -114,6 +116,7 @@ protected:
         s3CommandManager::setInstance(new s3CommandManager);
         ASSERT_EQ(s3CommandManager::instance()->screenEditorPort(), port);
     }
+    bool m_traceWasOn = false;
 };
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, ScreenEditorCall, ::testing::Values(false, true), serverProgramLookName);
