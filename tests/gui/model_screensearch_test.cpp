@@ -9,7 +9,6 @@
 
 #include <core/s3messagedictionary.h>
 
-#include <QComboBox>
 #include <QPointer>
 #include <QTest>
 
@@ -100,8 +99,6 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, ScreenSearch, ::testing::Values(Look::Qt, Lo
 
 TEST_P(ScreenSearch, OkTakesThePatternTheFlagsAndTheRowTheClerkGave)
 {
-    if (GetParam() == Look::Native)
-        GTEST_SKIP() << "known fault: Return in the native combo box's open list does not come back offscreen";
     s3ScreenSearchSettings settings;
     settings.where = 2;
     screenSearchEventModel* model = open(settings, false, 4, false);
