@@ -145,6 +145,7 @@ TEST_P(ScreenSearch, OkTakesThePatternTheFlagsAndTheRowTheClerkGave)
 
 TEST_P(ScreenSearch, EscapeLeavesTheScreensSettingsAndTheScopesCanSwapTheirTexts)
 {
+    const ProgramStyle style; // the program's own drawing, group line included
     s3ScreenSearchSettings settings;
     settings.where = 3;
     settings.pattern = s3Literal("Kunde");
