@@ -31,34 +31,12 @@
 
 #include "erpserver_support.h"
 #include "dialog_support.h"
+#include "server_call_support.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A screen: it waits on its call and takes input again once the answer is read.
-class ScreenModel : public s3EventModel
-{
-public:
-    using s3EventModel::s3EventModel;
-    void endServiceUX(int requestCode) override
-    {
-        ends.append(requestCode);
-        if (requestCode == 11) {
-            s3String text;
-            R_socket_connect(this, connected, text);
-        }
-        if (requestCode == 12)
-            answerRead = R_anwendungFinish(this);
-        if (aktFrame() != nullptr && !aktFrame()->eventsOn())
-            startEvents(false);
-    }
-    QVector<int> ends;
-    bool connected = false;
-    bool answerRead = false;
-};
-
 
 class DialogsErpServer : public ::testing::TestWithParam<bool>
 {
@@ -93,11 +71,11 @@ protected:
         s3SetServiceHost(nullptr);
     }
     // Connects a screen and starts its call; the steps run inside it.
-    ScreenModel* openScreen(const QString& steps)
+    WaitingScreen* openScreen(const QString& steps)
     {
         start(QStringLiteral("expect anwendungFinish\n") + steps + QStringLiteral("send anwendungFinish\nexpect close\n"));
         m_con = std::make_unique<connection>(7);
-        auto* screen = new ScreenModel(m_con.get());
+        auto* screen = new WaitingScreen(m_con.get());
         m_screenFrame = new s3DocWindow(screen, s3DocWindow::NormalWindow, 0, GetParam());
         m_screenFrame->show();
         do_send_socket_connect(screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
@@ -105,7 +83,7 @@ protected:
         do_send_anwendungFinish(screen, 12);
         return screen;
     }
-    void expectServerSatisfied(ScreenModel* screen)
+    void expectServerSatisfied(WaitingScreen* screen)
     {
         EXPECT_TRUE(waitFor([&] { return screen->ends.contains(12); })) << "the call ended";
         EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
@@ -162,7 +140,7 @@ TEST_P(DialogsErpServer, AMessageBoxDuringACallAnswersTheButtonPressedAndTheScre
                   .arg(QLatin1String(c.buttons))
                   .arg(c.termButton));
         connection con(7);
-        auto* screen = new ScreenModel(&con);
+        auto* screen = new WaitingScreen(&con);
         QPointer<s3DocWindow> screenFrame = new s3DocWindow(screen, s3DocWindow::NormalWindow, 0, GetParam());
         screenFrame->show();
 
@@ -288,7 +266,7 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
         if (GetParam() && c.keys.contains(QStringLiteral("Right")))
             continue;
         SCOPED_TRACE(c.what);
-        ScreenModel* screen = openScreen(c.request + c.answer);
+        WaitingScreen* screen = openScreen(c.request + c.answer);
         s3DocWindow* dialog = nullptr;
         ASSERT_TRUE(waitFor([&] { return (dialog = visibleDialog(QLatin1String(c.dialog))) != nullptr; }));
         EXPECT_EQ(dialog->isNativeWindows(), GetParam());
@@ -310,7 +288,7 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
         if (!c.keys.contains(QStringLiteral("Escape")))
             continue;
         SCOPED_TRACE(std::string("closed: ") + c.what);
-        ScreenModel* screen = openScreen(c.request + c.answer);
+        WaitingScreen* screen = openScreen(c.request + c.answer);
         s3DocWindow* dialog = nullptr;
         ASSERT_TRUE(waitFor([&] { return (dialog = visibleDialog(QLatin1String(c.dialog))) != nullptr; }));
         QPointer<s3DocWindow> guard(dialog);
@@ -325,7 +303,7 @@ TEST_P(DialogsErpServer, CommandsBrowserAndSessionRequestsAnswerAtOnceWithoutACo
     s3BrowserManager::instance()->clearCalls();
     const QString history = QStringLiteral("history-%1.txt").arg(GetParam() ? 1 : 0);
     QFile::remove(s3TempFilePath(history));
-    ScreenModel* screen = openScreen(
+    WaitingScreen* screen = openScreen(
         QStringLiteral("  send listConnectionIDs\n"
                        "  expect listConnectionIDs listIDs=\"\"\n"
                        "  send setSession isWartung=true\n"

@@ -37,10 +37,7 @@ protected:
     void SetUp() override
     {
         ServerProgramTest::SetUp();
-        // The server copies its list layout into the temporary folder before it opens the window.
-        const QString layout = s3TempFilePath(s3Literal("listoutput.lay"));
-        QFile::remove(layout);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/listoutput.lay"), layout));
+        ASSERT_TRUE(provideListLayout(QStringLiteral(WINVYX_SOURCE_DIR)));
     }
     s3IWidget* outputEditor(zubOutputEventModel* model)
     {
