@@ -29,30 +29,13 @@
 #include <benchmark/benchmark.h>
 
 #include "guibenchmain.h"
+#include "server_call_support.h"
 
 #include <memory>
 
 namespace {
 
 const int kLines = 20000;
-
-class Screen : public s3EventModel
-{
-public:
-    using s3EventModel::s3EventModel;
-    void endServiceUX(int requestCode) override
-    {
-        ends.append(requestCode);
-        if (requestCode == 11) {
-            s3String text;
-            R_socket_connect(this, connected, text);
-        }
-        if (requestCode == 12)
-            R_anwendungFinish(this);
-    }
-    QVector<int> ends;
-    bool connected = false;
-};
 
 QString lineText(int n)
 {
@@ -98,7 +81,7 @@ double runProgram(benchmark::State& state, const QString& steps)
         return 0;
     }
     connection con(5);
-    auto* screen = new Screen(&con);
+    auto* screen = new WaitingScreen(&con);
     do_send_socket_connect(screen, 11, server.port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
     while (!screen->ends.contains(11))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -124,9 +107,7 @@ void setUp()
     s3RegisterWindowClasses();
     glob::session()->setLoginName(s3Literal("clerk"));
     glob::session()->setPassword(s3Literal("Kennwort-1"));
-    const QString layout = s3TempFilePath(s3Literal("listoutput.lay"));
-    QFile::remove(layout);
-    QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/listoutput.lay"), layout);
+    provideListLayout(QStringLiteral(WINVYX_SOURCE_DIR));
 }
 
 void BM_LinesFromTheServerIntoTheWindow(benchmark::State& state)

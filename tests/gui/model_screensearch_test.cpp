@@ -9,7 +9,6 @@
 
 #include <core/s3messagedictionary.h>
 
-#include <QComboBox>
 #include <QPointer>
 #include <QTest>
 
@@ -100,8 +99,6 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, ScreenSearch, ::testing::Values(Look::Qt, Lo
 
 TEST_P(ScreenSearch, OkTakesThePatternTheFlagsAndTheRowTheClerkGave)
 {
-    if (GetParam() == Look::Native)
-        GTEST_SKIP() << "known fault: Return in the native combo box's open list does not come back offscreen";
     s3ScreenSearchSettings settings;
     settings.where = 2;
     screenSearchEventModel* model = open(settings, false, 4, false);
@@ -146,23 +143,31 @@ TEST_P(ScreenSearch, OkTakesThePatternTheFlagsAndTheRowTheClerkGave)
     EXPECT_TRUE(waitFor([&] { return guard.isNull(); })) << "the dialog's model goes with its window";
 }
 
-// Not yet passing: the exchanged scope texts and the start row of a screen
-// without table are to be checked against the dialog's rules.
-TEST_P(ScreenSearch, DISABLED_EscapeLeavesTheScreensSettingsAndTheScopesCanSwapTheirTexts)
+TEST_P(ScreenSearch, EscapeLeavesTheScreensSettingsAndTheScopesCanSwapTheirTexts)
 {
+    const ProgramStyle style; // the program's own drawing, group line included
     s3ScreenSearchSettings settings;
     settings.where = 3;
     settings.pattern = s3Literal("Kunde");
     screenSearchEventModel* model = open(settings, true, 0, true);
     ASSERT_NE(model, nullptr);
     QPointer<screenSearchEventModel> guard(model);
-    EXPECT_EQ(model->choices().value(3), s3GetMessageText(1791)) << "exchanged texts keep their keys";
-    EXPECT_EQ(model->choices().value(4), s3GetMessageText(7498));
+    // Swapped, scope 3 shows the other name's text and 4 the first name's.
+    EXPECT_EQ(model->choices().value(3), s3GetMessageText(7498)) << "exchanged texts keep their keys";
+    EXPECT_EQ(model->choices().value(4), s3GetMessageText(1791));
+    EXPECT_EQ(child("findWhat")->text(), QString(s3GetMessageText(7498))) << "the screen's scope 3 is chosen";
     EXPECT_TRUE(child("ID_OK")->isEnabled()) << "the screen's own pattern is there";
-    EXPECT_FALSE(child("findRowNumber")->isEnabled()) << "a screen without table has no start row";
-    if (auto* combo = qobject_cast<QComboBox*>(child("findWhat")->qWidget())) {
-        EXPECT_EQ(combo->currentText(), QString(s3GetMessageText(1791)));
-    }
+    // A screen without table has no start row: the field shows the first row and takes no keys.
+    s3IWidget* row = child("findRowNumber");
+    EXPECT_TRUE(row->isReadOnly());
+    EXPECT_EQ(row->text(), QStringLiteral("1"));
+    row->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitFor([&] { return row->hasFocus(); }));
+    type(QStringLiteral("7"));
+    EXPECT_EQ(row->text(), QStringLiteral("1"));
+    s3IWidget* pattern = child("findPattern");
+    pattern->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitFor([&] { return pattern->hasFocus(); }));
     // With WINVYX_SCREENSHOTS set, the dialog as the clerk first sees it.
     const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     if (!shots.isEmpty()) {

@@ -8,8 +8,6 @@
 #include "model/verbindereventmodel.h"
 #include "model/zuboutputeventmodel.h"
 
-#include <core/s3tempdir.h>
-
 #include <platform/qtwindow.h>
 
 #include <QTest>
@@ -17,22 +15,10 @@
 namespace {
 
 // A command request whose call the server answers only after its program ran.
-class WaitingRequest : public verbinderEventModel
+class WaitingRequest : public CallWaiting<verbinderEventModel>
 {
 public:
-    explicit WaitingRequest(connection* con) : verbinderEventModel(nullptr) { setConnection(con); }
-    void endServiceUX(int requestCode) override
-    {
-        ends.append(requestCode);
-        if (requestCode == 11) {
-            s3String text;
-            R_socket_connect(this, connected, text);
-        }
-        if (requestCode == 12)
-            R_anwendungFinish(this);
-    }
-    QVector<int> ends;
-    bool connected = false;
+    explicit WaitingRequest(connection* con) : CallWaiting(nullptr) { setConnection(con); }
 };
 
 class DialogParent : public ServerProgramTest
@@ -41,9 +27,7 @@ protected:
     void SetUp() override
     {
         ServerProgramTest::SetUp();
-        const QString layout = s3TempFilePath(s3Literal("listoutput.lay"));
-        QFile::remove(layout);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/listoutput.lay"), layout));
+        ASSERT_TRUE(provideListLayout(QStringLiteral(WINVYX_SOURCE_DIR)));
     }
     void TearDown() override
     {

@@ -2,102 +2,46 @@
 // the box is a real modal window over the screen, the button pressed goes back
 // as the answer, and the screen takes user input again afterwards.
 
-#include "comm/connection.h"
-#include "comm/s3commhandlermainthread.h"
-#include "comm/s3commhandlersocketthread.h"
-#include "frame/s3modalityhelper.h"
-#include "frame/s3docwindow.h"
-#include "model/s3eventmodel.h"
+#include "server_program_support.h"
+
 #include "commands/s3browsermanager.h"
+#include "frame/s3modalityhelper.h"
 #include "gdi/s3clientimages.h"
-#include "s3windowclasses.h"
 
-#include <erpserver.h>
-
-#include <shared/s3services.h>
-
-#include <core/s3session.h>
 #include <core/s3tempdir.h>
-#include <core/s3testflagset.h>
 
 #include <platform/qtwindow.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include "erpserver_support.h"
-#include "dialog_support.h"
-#include "testsupport.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
-// A screen: it waits on its call and takes input again once the answer is read.
-class ScreenModel : public s3EventModel
-{
-public:
-    using s3EventModel::s3EventModel;
-    void endServiceUX(int requestCode) override
-    {
-        ends.append(requestCode);
-        if (requestCode == 11) {
-            s3String text;
-            R_socket_connect(this, connected, text);
-        }
-        if (requestCode == 12)
-            answerRead = R_anwendungFinish(this);
-        if (aktFrame() != nullptr && !aktFrame()->eventsOn())
-            startEvents(false);
-    }
-    QVector<int> ends;
-    bool connected = false;
-    bool answerRead = false;
-};
-
-
-class DialogsErpServer : public ::testing::TestWithParam<bool>
+class DialogsErpServer : public ServerProgramTest
 {
 protected:
     void SetUp() override
     {
-        s3InstallClientServiceHost();
-        // The program registers the control classes at start; the native tool bar is one.
-        s3RegisterWindowClasses();
-        // And its images: the list dialog's search buttons show them.
+        ServerProgramTest::SetUp();
+        // The program registers its images at start: the list dialog's search buttons show them.
         m_imagesRegistered = QDir(QStringLiteral(":/corporate/corporate")).exists();
         if (!m_imagesRegistered) {
             s3String imageError;
             ASSERT_TRUE(s3InitClientImages(imageError)) << qPrintable(imageError);
         }
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(2000);
-        m_lookFlag = GetParam() ? 492 : 491;
-        glob::testFlags()->insert(m_lookFlag);
-        glob::session()->setLoginName(s3Literal("clerk"));
-        glob::session()->setPassword(s3Literal("Kennwort-1"));
-        glob::session()->setUserCode(s3String());
-        QString error;
-        m_shared = clerkServerState(m_dir, &error);
-        ASSERT_TRUE(m_shared) << qPrintable(error);
     }
     void TearDown() override
     {
+        ServerProgramTest::TearDown();
         if (!m_imagesRegistered)
             s3CleanupClientImages();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
-        glob::testFlags()->remove(m_lookFlag);
-        s3SetServiceHost(nullptr);
     }
-    // Connects a screen and starts its call; the steps run inside it.
-    ScreenModel* openScreen(const QString& steps)
+    // Connects a screen of its own and starts its call; the steps run inside it.
+    WaitingScreen* openScreen(const QString& steps)
     {
-        start(QStringLiteral("expect anwendungFinish\n") + steps + QStringLiteral("send anwendungFinish\nexpect close\n"));
-        m_con = std::make_unique<connection>(7);
-        auto* screen = new ScreenModel(m_con.get());
+        startServer(steps);
+        m_caseCon = std::make_unique<connection>(7);
+        auto* screen = new WaitingScreen(m_caseCon.get());
         m_screenFrame = new s3DocWindow(screen, s3DocWindow::NormalWindow, 0, GetParam());
         m_screenFrame->show();
         do_send_socket_connect(screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
@@ -105,7 +49,8 @@ protected:
         do_send_anwendungFinish(screen, 12);
         return screen;
     }
-    void expectServerSatisfied(ScreenModel* screen)
+    // The case's screen and server go; the next case starts afresh.
+    void expectServerSatisfied(WaitingScreen* screen)
     {
         EXPECT_TRUE(waitFor([&] { return screen->ends.contains(12); })) << "the call ended";
         EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
@@ -120,23 +65,13 @@ protected:
         ASSERT_TRUE(m_server) << qPrintable(error);
     }
 
-    int m_lookFlag = 0;
     bool m_imagesRegistered = false;
-    std::unique_ptr<connection> m_con;
-    QPointer<s3DocWindow> m_screenFrame;
-    QTemporaryDir m_dir;
-    std::shared_ptr<erpShared> m_shared;
-    std::unique_ptr<erpServer> m_server;
+    std::unique_ptr<connection> m_caseCon;
 };
-
-std::string lookName(const ::testing::TestParamInfo<bool>& info)
-{
-    return info.param ? "native" : "Qt";
-}
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, DialogsErpServer, ::testing::Values(false, true), lookName);
+INSTANTIATE_TEST_SUITE_P(BothLooks, DialogsErpServer, ::testing::Values(false, true), serverProgramLookName);
 
 TEST_P(DialogsErpServer, AMessageBoxDuringACallAnswersTheButtonPressedAndTheScreenTakesInputAgain)
 {
@@ -162,7 +97,7 @@ TEST_P(DialogsErpServer, AMessageBoxDuringACallAnswersTheButtonPressedAndTheScre
                   .arg(QLatin1String(c.buttons))
                   .arg(c.termButton));
         connection con(7);
-        auto* screen = new ScreenModel(&con);
+        auto* screen = new WaitingScreen(&con);
         QPointer<s3DocWindow> screenFrame = new s3DocWindow(screen, s3DocWindow::NormalWindow, 0, GetParam());
         screenFrame->show();
 
@@ -288,7 +223,7 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
         if (GetParam() && c.keys.contains(QStringLiteral("Right")))
             continue;
         SCOPED_TRACE(c.what);
-        ScreenModel* screen = openScreen(c.request + c.answer);
+        WaitingScreen* screen = openScreen(c.request + c.answer);
         s3DocWindow* dialog = nullptr;
         ASSERT_TRUE(waitFor([&] { return (dialog = visibleDialog(QLatin1String(c.dialog))) != nullptr; }));
         EXPECT_EQ(dialog->isNativeWindows(), GetParam());
@@ -310,7 +245,7 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
         if (!c.keys.contains(QStringLiteral("Escape")))
             continue;
         SCOPED_TRACE(std::string("closed: ") + c.what);
-        ScreenModel* screen = openScreen(c.request + c.answer);
+        WaitingScreen* screen = openScreen(c.request + c.answer);
         s3DocWindow* dialog = nullptr;
         ASSERT_TRUE(waitFor([&] { return (dialog = visibleDialog(QLatin1String(c.dialog))) != nullptr; }));
         QPointer<s3DocWindow> guard(dialog);
@@ -325,7 +260,7 @@ TEST_P(DialogsErpServer, CommandsBrowserAndSessionRequestsAnswerAtOnceWithoutACo
     s3BrowserManager::instance()->clearCalls();
     const QString history = QStringLiteral("history-%1.txt").arg(GetParam() ? 1 : 0);
     QFile::remove(s3TempFilePath(history));
-    ScreenModel* screen = openScreen(
+    WaitingScreen* screen = openScreen(
         QStringLiteral("  send listConnectionIDs\n"
                        "  expect listConnectionIDs listIDs=\"\"\n"
                        "  send setSession isWartung=true\n"

@@ -37,10 +37,7 @@ protected:
     void SetUp() override
     {
         ServerProgramTest::SetUp();
-        // The server copies its list layout into the temporary folder before it opens the window.
-        const QString layout = s3TempFilePath(s3Literal("listoutput.lay"));
-        QFile::remove(layout);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/listoutput.lay"), layout));
+        ASSERT_TRUE(provideListLayout(QStringLiteral(WINVYX_SOURCE_DIR)));
     }
     s3IWidget* outputEditor(zubOutputEventModel* model)
     {
@@ -316,11 +313,15 @@ void pickByKeys(s3DocWindow* frame, Qt::Key menu, Qt::Key entry)
     QApplication::setActiveWindow(window->window());
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window->window(); }, 3000));
     if (frame->isNativeWindows()) {
-        SetMenuLoopHook([entry] {
+        // The native menu runs its own loop; the entry's key goes in from there.
+        bool opened = false;
+        SetMenuLoopHook([entry, &opened] {
+            opened = true;
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
             QTest::keyClick(target ? target : MenuWidget(OpenPopupMenu()), entry);
         });
         QTest::keyClick(window, menu, Qt::AltModifier);
+        EXPECT_TRUE(opened) << "the menu opens";
         SetMenuLoopHook({});
         return;
     }
@@ -335,10 +336,6 @@ void pickByKeys(s3DocWindow* frame, Qt::Key menu, Qt::Key entry)
 
 TEST_P(ServerProgram, TheClerkStopsContinuesAndAbortsThroughTheOutputWindowsMenu)
 {
-    // The native menu passes on its own and with its suite, but not yet after
-    // every other test of this program: something earlier keeps Alt from the bar.
-    if (GetParam() && !qEnvironmentVariableIsSet("WINVYX_NATIVE_MENU_TEST"))
-        GTEST_SKIP() << "native menu by keys: set WINVYX_NATIVE_MENU_TEST to run";
     // The server waits long enough for the clerk's keys even on a busy machine.
     run(QStringLiteral("  send lg_makeWin title=Umsatzliste tempLayoutFileName=listoutput.lay\n"
                        "  expect lg_makeWin winOk=true lgEvtModelId=1\n"

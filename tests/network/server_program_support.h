@@ -24,33 +24,13 @@
 #include <QTemporaryDir>
 
 #include "dialog_support.h"
+#include "server_call_support.h"
 #include "erpserver_support.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// The screen whose call the server answers only after its program ran.
-class WaitingScreen : public s3EventModel
-{
-public:
-    using s3EventModel::s3EventModel;
-    void endServiceUX(int requestCode) override
-    {
-        ends.append(requestCode);
-        if (requestCode == 11) {
-            s3String text;
-            R_socket_connect(this, connected, text);
-        }
-        if (requestCode == 12)
-            R_anwendungFinish(this);
-        if (aktFrame() != nullptr && !aktFrame()->eventsOn())
-            startEvents(false);
-    }
-    QVector<int> ends;
-    bool connected = false;
-};
 
 template <class Model>
 Model* liveModel()

@@ -5,6 +5,7 @@
 #include <platform/winuser.h>
 
 #include <QAbstractItemView>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
 #include <QTest>
@@ -49,6 +50,39 @@ HWND makeCombo(HWND host, DWORD extraStyle)
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     SendMessageW(combo, CB_SETCURSEL, 1, 0);
     return combo;
+}
+
+// The application's own procedure on the box, as a program subclasses its
+// controls: it sees every key message the box gets.
+WNDPROC g_boxProc = nullptr;
+std::vector<WPARAM> g_keysAtOpenBox;
+LRESULT boxSpy(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_KEYDOWN && SendMessageW(h, CB_GETDROPPEDSTATE, 0, 0))
+        g_keysAtOpenBox.push_back(w);
+    return CallWindowProcW(g_boxProc, h, m, w, l);
+}
+
+// The program hands input to the dialog manager first.
+class DialogFilter : public QAbstractNativeEventFilter
+{
+public:
+    explicit DialogFilter(HWND dialog) : m_dialog(dialog) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
+    {
+        return type == "windows_generic_MSG" && IsDialogMessageW(m_dialog, static_cast<MSG*>(message));
+    }
+
+private:
+    HWND m_dialog;
+};
+
+// A key from the clerk's keyboard: to the widget that has Qt's focus.
+void press(Qt::Key key)
+{
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key);
 }
 
 } // namespace
@@ -103,6 +137,42 @@ TEST(Win32ComboBox, TheOpenListTellsEveryStepAndItsEndBeforeItCloses)
         EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), c.selection);
         EXPECT_FALSE(box->view()->isVisible());
     }
+    DestroyWindow(host);
+}
+
+// In a dialog, Return in the open list reaches the box while the list is
+// still open; the box chooses the row and closes the list, and the key goes
+// no further: the dialog's default button stays unpressed. Only on the closed
+// box does Return press that button.
+TEST(Win32ComboBox, ReturnInTheOpenListOfADialogClosesTheListOnly)
+{
+    HWND host = makeHost();
+    HWND combo = makeCombo(host, WS_TABSTOP);
+    CreateWindowExW(0, L"Button", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 170, 10, 80, 24, host,
+                    reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+    g_boxProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxSpy)));
+    DialogFilter filter(host);
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    QApplication::setActiveWindow(QWidgetFromWindow(host));
+    SetFocus(combo);
+    auto* box = qobject_cast<QComboBox*>(QControlFromWindow(combo));
+    ASSERT_TRUE(box);
+    g_codes.clear();
+    g_keysAtOpenBox.clear();
+    press(Qt::Key_F4);
+    EXPECT_TRUE(box->view()->isVisible()) << "F4 opens the list";
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(box->view()->isVisible()) << "Return closes the list";
+    EXPECT_EQ(g_codes, (std::vector<WORD>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+    EXPECT_EQ(g_keysAtOpenBox, (std::vector<WPARAM>{VK_DOWN, VK_RETURN})) << "the open list's keys come to the box";
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2) << "the row the keys reached is kept";
+    EXPECT_EQ(GetFocus(), combo);
+
+    g_codes.clear();
+    press(Qt::Key_Return);
+    EXPECT_EQ(g_codes, (std::vector<WORD>{BN_CLICKED})) << "on the closed box Return presses the default button";
+    QCoreApplication::instance()->removeNativeEventFilter(&filter);
     DestroyWindow(host);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,12 +22,29 @@ public:
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
+        takePendingQuit();
         *glob::testFlags() = m_flags;
         *glob::serverFlags() = m_serverFlags;
         *glob::appIdentity() = m_identity;
     }
 
 private:
+    // A test that ends the program (its session or last window goes) asks the
+    // application to quit while no main loop runs. That request stays pending,
+    // and every later loop (a native menu, a modal dialog) would return at
+    // once; the program's main loop would take it, so a short one takes it here.
+    static void takePendingQuit()
+    {
+        if (QCoreApplication::instance() == nullptr)
+            return;
+        QEventLoop probe;
+        QMetaObject::invokeMethod(&probe, [&probe] { probe.exit(1); }, Qt::QueuedConnection);
+        if (probe.exec() == 1)
+            return;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
     s3TestFlagSet m_flags;
     s3TestFlagSet m_serverFlags;
     s3AppIdentity m_identity;

@@ -179,20 +179,32 @@ public:
         notifyParent(m_hwnd, CBN_CLOSEUP);
     }
 
+    // Return (a choice) or Escape reached the box while its list is open.
+    void closeList(bool choice)
+    {
+        m_choosing = choice;
+        hidePopup();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Qt's list takes Return already when it is offered as a shortcut.
+        // Qt's list would close on Return and Escape already when they are
+        // offered as shortcuts, before the key comes. With Windows the box
+        // gets the key while its list is still open, and the box's procedure
+        // closes it: the key goes no further, neither to the dialog nor to Qt.
         if (watched == view() && event->type() == QEvent::ShortcutOverride) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                m_choosing = true;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
+                key->accept();
+                return true;
+            }
         }
         if (watched == view() && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                m_choosing = true;
-                return false;
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
+                closeList(key->key() != Qt::Key_Escape);
+                return true;
             }
             // In the open list the keys move the selection itself, told each time.
             const int count = this->count();
@@ -413,6 +425,13 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return s->fieldHeight > 0 ? s->fieldHeight : combo->fontMetrics().height() + 2;
         return s->itemHeight > 0 ? s->itemHeight : std::max(1, combo->view()->sizeHintForRow(0));
     case WM_KEYDOWN:
+        // In the open list Return chooses the row the keys reached and
+        // Escape keeps the old one; either closes the list.
+        if ((wParam == WPARAM(VK_RETURN) || wParam == WPARAM(VK_ESCAPE)) && combo && combo->view()->isVisible()) {
+            if (auto* box = dynamic_cast<ComboWidget*>(combo))
+                box->closeList(wParam == WPARAM(VK_RETURN));
+            return 0;
+        }
         // F4 opens and closes the list, as Alt+Up and Alt+Down do.
         if (wParam == WPARAM(VK_F4) && combo && dropsDown(rec)) {
             if (combo->view()->isVisible())
