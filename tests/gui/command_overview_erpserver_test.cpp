@@ -802,12 +802,11 @@ expect close
     EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join('\n') + g_traced);
 }
 
-TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolderAndTheUsersEnglishPage)
+namespace {
+// The three pages of an English session: their tab titles and one entry each.
+// The user's page carries no title: its tab shows the default in English.
+void expectEnglishPages(commandOverviewEventModel* overview)
 {
-    ASSERT_TRUE(s3SetLanguage(s3Literal("E"), s3String()));
-    commandOverviewEventModel* overview = logIn({"D", "E"});
-    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
-    ASSERT_TRUE(waitFor([&] { return overview->aktFrame()->isVisible(); }));
     const struct
     {
         const char* page;
@@ -815,7 +814,6 @@ TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolderAndTheUse
         const char* entry;
     } pages[] = {{"pageStandardKommandos", "Standard", "Customers"},
                  {"pageProzesseKommandos", "Processes", "Picking"},
-                 // The user's page carries no title: its tab shows the default in English.
                  {"pageBenutzerKommandos", "My commands", "Customer 4711"}};
     ASSERT_EQ(overview->tabBar()->count(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -825,6 +823,16 @@ TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolderAndTheUse
         EXPECT_NE(entry(tree, QString::fromLatin1(pages[i].entry)), nullptr);
         EXPECT_EQ(overview->tabBar()->tabText(i), QString::fromLatin1(pages[i].title));
     }
+}
+} // namespace
+
+TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolderAndTheUsersEnglishPage)
+{
+    ASSERT_TRUE(s3SetLanguage(s3Literal("E"), s3String()));
+    commandOverviewEventModel* overview = logIn({"D", "E"});
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    ASSERT_TRUE(waitFor([&] { return overview->aktFrame()->isVisible(); }));
+    expectEnglishPages(overview);
 
     // The window's own texts are English too: its menus and their entries.
     s3DocWindow* frame = overview->aktFrame();
@@ -863,22 +871,7 @@ TEST_P(CommandOverview, AnAmericanSessionShowsTheEnglishPages)
     commandOverviewEventModel* overview = logIn({"D", "A"});
     ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
     ASSERT_TRUE(waitFor([&] { return overview->aktFrame()->isVisible(); }));
-    const struct
-    {
-        const char* page;
-        const char* title;
-        const char* entry;
-    } pages[] = {{"pageStandardKommandos", "Standard", "Customers"},
-                 {"pageProzesseKommandos", "Processes", "Picking"},
-                 {"pageBenutzerKommandos", "My commands", "Customer 4711"}};
-    ASSERT_EQ(overview->tabBar()->count(), 3);
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(pages[i].page);
-        s3CommandTree* tree = overview->pageTree(s3String(QString::fromLatin1(pages[i].page)));
-        ASSERT_NE(tree, nullptr);
-        EXPECT_NE(entry(tree, QString::fromLatin1(pages[i].entry)), nullptr);
-        EXPECT_EQ(overview->tabBar()->tabText(i), QString::fromLatin1(pages[i].title));
-    }
+    expectEnglishPages(overview);
 }
 
 // A command shows the picture of the first rule its command matches, asked

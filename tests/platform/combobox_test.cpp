@@ -4,6 +4,8 @@
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
 
+#include "dialogfilter_support.h"
+
 #include <QAbstractItemView>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -62,20 +64,6 @@ LRESULT boxSpy(HWND h, UINT m, WPARAM w, LPARAM l)
         g_keysAtOpenBox.push_back(w);
     return CallWindowProcW(g_boxProc, h, m, w, l);
 }
-
-// The program hands input to the dialog manager first.
-class DialogFilter : public QAbstractNativeEventFilter
-{
-public:
-    explicit DialogFilter(HWND dialog) : m_dialog(dialog) {}
-    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
-    {
-        return type == "windows_generic_MSG" && IsDialogMessageW(m_dialog, static_cast<MSG*>(message));
-    }
-
-private:
-    HWND m_dialog;
-};
 
 // A key from the clerk's keyboard: to the widget that has Qt's focus.
 void press(Qt::Key key)

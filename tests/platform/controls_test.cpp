@@ -4,6 +4,8 @@
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
 
+#include "dialogfilter_support.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
@@ -318,20 +320,6 @@ LRESULT dialogProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProcW(h, m, w, l);
 }
 
-// The application's native event filter hands input to the dialog manager,
-// as the shell does for native dialogs.
-class DialogFilter : public QAbstractNativeEventFilter
-{
-public:
-    explicit DialogFilter(HWND dialog) : m_dialog(dialog) {}
-    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
-    {
-        return type == "windows_generic_MSG" && IsDialogMessageW(m_dialog, static_cast<MSG*>(message));
-    }
-
-private:
-    HWND m_dialog;
-};
 } // namespace
 
 TEST(Win32Controls, TheDialogManagerMovesWithTabAndPressesTheDefaultButton)
