@@ -47,11 +47,8 @@ s3DocWindow* s3ListBoxDialog(s3EventModel* parent, const s3String& dialogName, c
         model->setCurrentRow(row);
     s3ConnectDialogButtons(frame, model);
     s3ShowDialog(frame, dialogName, placeBeside);
-    for (QObject* object : frame->qObject()->findChildren<QObject*>(QStringLiteral("selection")))
-        if (s3IWidget* list = s3IWidgetOf(object)) {
-            list->setFocus(Qt::OtherFocusReason);
-            break;
-        }
+    if (s3IWidget* list = s3FrameWidgetNamed(frame, QStringLiteral("selection")))
+        list->setFocus(Qt::OtherFocusReason);
     return frame;
 }
 

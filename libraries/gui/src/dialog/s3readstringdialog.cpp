@@ -52,11 +52,8 @@ s3DocWindow* s3ReadStringDialog(s3EventModel* model, const s3String& dialogName,
         return nullptr;
     if (!emptyAllowed)
         s3ReadStringDialogTrackField(frame, s3Literal("Edit1"));
-    for (QObject* object : frame->qObject()->findChildren<QObject*>(QStringLiteral("Edit1")))
-        if (s3IWidget* edit = s3IWidgetOf(object)) {
-            edit->setFocus(Qt::OtherFocusReason);
-            break;
-        }
+    if (s3IWidget* edit = s3FrameWidgetNamed(frame, QStringLiteral("Edit1")))
+        edit->setFocus(Qt::OtherFocusReason);
     return frame;
 }
 

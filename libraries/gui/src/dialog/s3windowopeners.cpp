@@ -26,14 +26,6 @@ s3String varCopy(const s3String& file)
     return s3TempFilePath(s3Literal("var/") + QFileInfo(file).fileName());
 }
 
-s3IWidget* childNamed(s3DocWindow* frame, const QString& name)
-{
-    for (QObject* object : frame->qObject()->findChildren<QObject*>(name))
-        if (s3IWidget* w = s3IWidgetOf(object))
-            return w;
-    return nullptr;
-}
-
 } // namespace
 
 bool s3CopyLayoutFileToTmpDir(const s3String& file, bool toVar)
@@ -81,7 +73,7 @@ s3DocWindow* s3OpenImageContainer(s3EventModel* model, const s3String& image, co
     if (!title.isEmpty())
         frame->setWindowTitle(title);
     frame->setExitOnEscape(true);
-    s3SetPaneImage(childNamed(frame, QStringLiteral("imageContainer")), image);
+    s3SetPaneImage(s3FrameWidgetNamed(frame, QStringLiteral("imageContainer")), image);
     s3AdjustFrameToLayout(frame);
     s3CenterWindow(frame, model);
     frame->show();

@@ -154,6 +154,16 @@ bool s3SetForegroundWindow(s3DocWindow* window)
     return window && window->setForegroundWindow(false);
 }
 
+s3IWidget* s3FrameWidgetNamed(s3DocWindow* frame, const QString& name)
+{
+    if (frame == nullptr)
+        return nullptr;
+    for (QObject* object : frame->qObject()->findChildren<QObject*>(name))
+        if (s3IWidget* w = s3IWidgetOf(object))
+            return w;
+    return nullptr;
+}
+
 s3DocWindow::s3DocWindow(const QRect& geometry, const s3String& title, Qt::WindowFlags flags, const s3AutoValue& kind,
                          bool nativeWindows)
     : s3Widget<s3FrameKind>(nullptr), m_kind(kind), m_dialogControl(this)

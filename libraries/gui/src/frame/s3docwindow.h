@@ -386,3 +386,5 @@ private:
 s3String s3DefaultWindowTitle();
 // The window's setForegroundWindow without force; false for null.
 bool s3SetForegroundWindow(s3DocWindow* window);
+// The first widget of the window with this object name; null for a null window.
+s3IWidget* s3FrameWidgetNamed(s3DocWindow* frame, const QString& name);

@@ -18,10 +18,7 @@ void s3CalendarEventModel::initCalendar(const s3String& dateText)
     s3DocWindow* frame = aktFrame();
     if (frame == nullptr)
         return;
-    s3IWidget* holder = nullptr;
-    for (QObject* object : frame->qObject()->findChildren<QObject*>(QStringLiteral("placeHolderPane")))
-        if ((holder = s3IWidgetOf(object)) != nullptr)
-            break;
+    s3IWidget* holder = s3FrameWidgetNamed(frame, QStringLiteral("placeHolderPane"));
     if (holder == nullptr)
         return;
     // The calendar is the CALENDAR kind of the window's look, as a layout makes it.

@@ -21,12 +21,7 @@ const char* const ToggleName = "ToggleListBoxItemSelection";
 
 s3IWidget* namedChild(s3DocWindow* frame, const char* name)
 {
-    if (frame == nullptr)
-        return nullptr;
-    for (QObject* object : frame->qObject()->findChildren<QObject*>(QLatin1String(name)))
-        if (s3IWidget* w = s3IWidgetOf(object))
-            return w;
-    return nullptr;
+    return s3FrameWidgetNamed(frame, QLatin1String(name));
 }
 } // namespace
 
