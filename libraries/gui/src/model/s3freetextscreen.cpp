@@ -23,6 +23,18 @@ s3String s3FreeTextState::tempFilePath() const
     return s3ConfinedTempFilePath(tempFileName);
 }
 
+void s3FreeTextState::removeFileUnlessHandedOver() const
+{
+    bool ok = false;
+    bool cancel = false;
+    result(ok, cancel);
+    if (!ok || cancelled || readOnly) {
+        const s3String path = tempFilePath();
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+}
+
 int s3FreeTextExitAnswer(s3DocWindow* box, s3FreeTextState& text)
 {
     const int answer = s3SimpleDialogResult(box->eventModel());

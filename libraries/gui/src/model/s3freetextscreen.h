@@ -23,6 +23,8 @@ struct s3FreeTextState
     void result(bool& ok, bool& cancel) const;
     // The text's file in the temporary folder; empty for a name that leads out of it.
     s3String tempFilePath() const;
+    // At the screen's end: the file stays for the server only when it is to take the text.
+    void removeFileUnlessHandedOver() const;
 };
 
 // The button that ended the exit question about a changed text. No leaves

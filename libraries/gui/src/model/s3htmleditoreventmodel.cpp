@@ -77,15 +77,7 @@ s3HtmlEditorEventModel::~s3HtmlEditorEventModel()
 {
     // The bridge goes first, so that no answer of the page reaches a half-gone screen.
     delete m_page.data();
-    bool ok = false;
-    bool cancel = false;
-    result(ok, cancel);
-    // The text stays for the server only when it is to take it.
-    if (!ok || m_text.cancelled || m_text.readOnly) {
-        const s3String path = tempFilePath();
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
+    m_text.removeFileUnlessHandedOver();
 }
 
 QUrl s3HtmlEditorEventModel::editorAddress(const QString& base, bool readOnly, bool maintenance)

@@ -50,15 +50,7 @@ s3TextEditorEventModel::s3TextEditorEventModel(connection* con, QObject* parent)
 
 s3TextEditorEventModel::~s3TextEditorEventModel()
 {
-    bool ok = false;
-    bool cancel = false;
-    result(ok, cancel);
-    // The text stays for the server only when it is to take it.
-    if (!ok || m_text.cancelled || m_text.readOnly) {
-        const s3String path = tempFilePath();
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
+    m_text.removeFileUnlessHandedOver();
 }
 
 void s3TextEditorEventModel::setModified(bool modified)
