@@ -108,7 +108,8 @@ TEST(maskParserTest, ResourceLayoutsParseIntoTheirElementTrees)
          "    Pane \"buttonPane\" @3,0\n"
          "      GridSpace @0,0\n"
          "      Button \"ExecuteLogon\" @0,1\n"
-         "      Button \"FileCancelClose\" @0,2\n"},
+         "      Button \"FileCancelClose\" @0,2\n"
+         "      GridSpace @1,0+3\n"},
         {":/layouts/webinfo.lay",
          {"Info", "Seite", "Typ", "text/html", "Codierung", "UTF-8", "Datum", "heute", "Meta", "Name", "Inhalt",
           "ITEM TEXT \"URL\nhttp://x\";ITEM TEXT \"author\nme\";"},

@@ -166,7 +166,8 @@ TEST(s3DialogLayoutsTest, BuiltInDialogTextsParseIntoTheirWindows)
          "          Button \"ID_NO\" @0,3\n"
          "          GridSpace @0,4\n"
          "          Button \"ID_CANCEL\" @0,5\n"
-         "          GridSpace @0,6\n"},
+         "          GridSpace @0,6\n"
+         "      GridSpace @3,0\n"},
         {"read string", s3DialogLayouts::readMultiString("Eingabe", fields, false),
          "FrameDialog \"s3ReadMultiStringDialog\"\n"
          "  Pane \"paneCentralWidget\" @0,0\n"
@@ -177,7 +178,8 @@ TEST(s3DialogLayoutsTest, BuiltInDialogTextsParseIntoTheirWindows)
          "      Pane \"buttonPane\" @1,0\n"
          "        Pane \"paneButtons\" @0,0\n"
          "          Button \"ID_OK\" @0,0\n"
-         "          Button \"ID_CANCEL\" @0,1\n"},
+         "          Button \"ID_CANCEL\" @0,1\n"
+         "      GridSpace @2,0\n"},
         {"list box",
          s3DialogLayouts::listBox("Auswahl", {"Name", "Betrag"}, {false, true}, {first, second}, true, false, 20, 2),
          "FrameDialog \"WaehleListboxDialog\"\n"
@@ -205,7 +207,8 @@ TEST(s3DialogLayoutsTest, BuiltInDialogTextsParseIntoTheirWindows)
          "      Pane \"buttonPane\" @1,0\n"
          "        Pane \"paneButtons\" @0,0\n"
          "          Button \"ID_OK\" @0,0\n"
-         "          Button \"ID_CANCEL\" @0,1\n"},
+         "          Button \"ID_CANCEL\" @0,1\n"
+         "      GridSpace @2,0\n"},
         {"calendar", s3DialogLayouts::calendar("Datum", "Heute: 14.12.2026"),
          "FrameDialog \"s3CalendarDialog\"\n"
          "  Pane \"paneCentralWidget\" @0,0\n"
@@ -215,7 +218,8 @@ TEST(s3DialogLayoutsTest, BuiltInDialogTextsParseIntoTheirWindows)
          "      Pane \"buttonPane\" @2,0\n"
          "        Pane \"paneButtons\" @0,0\n"
          "          Button \"ID_OK\" @0,0\n"
-         "          Button \"ID_CANCEL\" @0,1\n"},
+         "          Button \"ID_CANCEL\" @0,1\n"
+         "      GridSpace @3,0\n"},
         {"progress", s3DialogLayouts::progressWindow("Bitte warten", QColor(9, 9, 9), QColor()),
          "FrameDialog \"ProgressWin\"\n"
          "  Pane \"paneCentralWidget\" @0,0\n"

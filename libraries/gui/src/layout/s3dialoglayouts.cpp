@@ -39,6 +39,9 @@ void s3DialogLayouts::writeButtons(s3LayoutText& text, const QList<int>& ids, Qt
     for (int i = 0; i < ids.size() && i < 4; ++i)
         array[i] = ids.at(i);
     text.addButtonPane(qMin(4, ids.size()), array, ids.value(0, -1), alignment, equalSpacing, color);
+    // Panes bring no margin at the bottom: without this row the buttons would
+    // sit on the dialog's lower edge.
+    text.add(QStringLiteral("GRIDSPACE VINDENT 8")).endStatement();
 }
 
 s3LayoutText s3DialogLayouts::messageBox(const QString& title, const QString& message, const QString& iconName,
