@@ -149,6 +149,17 @@ TEST_F(WinvyxProgram, AutomaticLoginFillsTheSessionAndEndsThroughTheCleanUp)
     EXPECT_TRUE(local.readAll().contains("User=demo"));
 }
 
+// The automatic run's one command goes to the server on a connection of its
+// own; once the server ran it the run goes on, finds nothing left and ends.
+TEST_F(WinvyxProgram, AnAutomaticRunEndsOnceTheServerRanItsCommand)
+{
+    writeFile("autotest.ini", QStringLiteral("[Commands]\nCmd=KUNDE\n"));
+    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 0) << m_output.constData();
+    const QString text = trace();
+    EXPECT_TRUE(text.contains("slotDoAutoCommand() cmd='KUNDE'")) << qPrintable(text);
+    EXPECT_FALSE(text.contains("errorString=")) << qPrintable(text);
+}
+
 // "-password" alone: the launcher's one-time password logs the user in.
 TEST_F(WinvyxProgram, PasswordAloneLogsInWithAOneTimePassword)
 {

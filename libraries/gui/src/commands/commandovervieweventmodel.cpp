@@ -1030,7 +1030,12 @@ void commandOverviewEventModel::slotDoAutoCommand(const s3String& treeName, bool
     if (repeat) {
         const s3CommandEntry last = s3CommandHistory::instance()->size();
         if (!last.first.isEmpty()) {
-            manager->doKommandoNoResult(this, last.first, last.first);
+            // The repeat waits its 20 seconds on a timer, so the window keeps
+            // painting and answering meanwhile.
+            QTimer::singleShot(20000, this, [this, last] {
+                if (s3CommandManager* later = s3CommandManager::instance())
+                    later->doKommandoNoResult(this, last.first, last.second);
+            });
             return;
         }
     }

@@ -512,6 +512,10 @@ void verbinderEventModel::endServiceUX(int requestCode)
                 text += errStr + s3Literal("\n");
             text += s3GetMessageText(fnr);
         }
+        // The automatic test run goes on with its next command once this one
+        // has ended; outside that run the overview ignores the call.
+        if (commandOverviewEventModel* overview = commandOverviewEventModel::instance())
+            overview->continueAutoCommand(false);
         if (m_kind == ModalCommand) {
             emit connectResult(ok, text);
             finishRequest(ok);
