@@ -141,9 +141,16 @@ TEST_P(Labels, AStaticTextTakesValueTipAndColoursAndShowsWhatDoesNotFitAsTip)
 
 TEST_P(Labels, AShortenedCaptionFollowsItsWidthItsTextAndItsFont)
 {
-    if (native())
-        return; // the native control ends the text itself
+    s3StaticText* whole = text(QRect(10, 40, 300, 20), "Rechnungsanschrift des Kunden");
     s3StaticText* t = text(QRect(10, 10, 200, 20), "Kunde");
+    if (native()) {
+        // The native control ends the text itself.
+        t->setText("Rechnungsanschrift des Kunden");
+        t->resize(120, 20);
+        screenshot(frame, "label_caption_cut_native.png");
+        return;
+    }
+    EXPECT_EQ(whole->displayText(), "Rechnungsanschrift des Kunden");
     const s3String caption("&Rechnungsanschrift");
     t->setText(caption);
     const QString shown = "Rechnungsanschrift";
@@ -172,6 +179,7 @@ TEST_P(Labels, AShortenedCaptionFollowsItsWidthItsTextAndItsFont)
     t->setText("Rechnungsanschrift des Kunden");
     EXPECT_TRUE(t->displayText().startsWith("Rechnungsan")) << t->displayText().toStdString();
     EXPECT_TRUE(t->displayText().endsWith(QChar(0x2026))) << t->displayText().toStdString();
+    screenshot(frame, "label_caption_cut_qt.png");
 }
 
 TEST(CaptionMeasures, AreKeptPerFontResolutionFlagsAndTextAndStartOverWhenFull)
