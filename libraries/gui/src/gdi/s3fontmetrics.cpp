@@ -9,6 +9,7 @@
 
 #include <platform/wingdi.h>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QSizeF>
@@ -37,6 +38,12 @@ uint qHash(const MeasureKey& key, uint seed = 0)
 QHash<MeasureKey, QSizeF>& measureStore()
 {
     static QHash<MeasureKey, QSizeF> store;
+    // The fonts kept go with the application, not after it.
+    static const bool cleared = [] {
+        qAddPostRoutine(s3TextMeasures::clear);
+        return true;
+    }();
+    Q_UNUSED(cleared);
     return store;
 }
 
