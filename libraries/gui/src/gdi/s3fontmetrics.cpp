@@ -96,6 +96,9 @@ s3FontMetrics::s3FontMetrics(const QFont& font) : QFontMetrics(font), m_font(fon
 
 s3FontMetrics::s3FontMetrics(const s3Font& font) : QFontMetrics(font), m_font(font)
 {
+    // The metrics of a font reference live as long as it and are asked for
+    // everywhere: they are measured now, once.
+    measured();
     if (font.hfont()) {
         m_hdc = GetDC(nullptr);
         if (m_hdc)
