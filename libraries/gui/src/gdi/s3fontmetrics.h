@@ -2,8 +2,8 @@
 
 // The metrics of a font reference: measures once (for a plain QFont on first
 // need) the three numbers all layout in characters rests on (line spacing,
-// average character width, width of "M"), and measures text either through Qt or through GDI on
-// a screen device context with the font's handle selected.
+// average character width, width of "M"), and measures text either through
+// Qt or through GDI on a screen device context with the font's handle selected.
 #include <core/s3string.h>
 
 #include <platform/windef.h>
