@@ -6,6 +6,7 @@
 
 #include "testsupport.h"
 
+#include "gdi/s3fontmetrics.h"
 #include "widget/label/s3grouplinewin.h"
 #include "widget/label/s3messagetext.h"
 #include "widget/label/s3progressbar.h"
@@ -17,12 +18,15 @@
 #include <core/s3testflagset.h>
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -133,6 +137,82 @@ TEST_P(Labels, AStaticTextTakesValueTipAndColoursAndShowsWhatDoesNotFitAsTip)
     const QImage image = shot(t);
     EXPECT_EQ(image.pixelColor(78, 2), QColor(255, 255, 200)) << "the background";
     EXPECT_TRUE(hasColour(image, QRect(0, 0, 40, 30), QColor(200, 0, 0))) << "the text in its colour";
+}
+
+TEST_P(Labels, AShortenedCaptionFollowsItsWidthItsTextAndItsFont)
+{
+    s3StaticText* whole = text(QRect(10, 40, 300, 20), "Rechnungsanschrift des Kunden");
+    s3StaticText* t = text(QRect(10, 10, 200, 20), "Kunde");
+    if (native()) {
+        // The native control ends the text itself.
+        t->setText("Rechnungsanschrift des Kunden");
+        t->resize(120, 20);
+        screenshot(frame, "label_caption_cut_native.png");
+        return;
+    }
+    EXPECT_EQ(whole->displayText(), "Rechnungsanschrift des Kunden");
+    const s3String caption("&Rechnungsanschrift");
+    t->setText(caption);
+    const QString shown = "Rechnungsanschrift";
+    const int frameWidth = t->width() - t->contentsRect().width() + 2 * t->margin();
+    // Qt compares the unrounded advance: one pixel less than it needs cuts the text.
+    const qreal advance = QFontMetricsF(t->font()).horizontalAdvance(shown);
+    const int least = int(std::ceil(advance));
+    for (int room : {least - 2, least - 1, least, least + 1}) {
+        t->resize(room + frameWidth, 20);
+        if (advance <= room)
+            EXPECT_EQ(t->displayText(), shown) << room;
+        else
+            EXPECT_TRUE(t->displayText().endsWith(QChar(0x2026))) << room << " " << t->displayText().toStdString();
+    }
+
+    // The caption measured in one font is measured anew in another.
+    t->resize(least + frameWidth, 20);
+    EXPECT_EQ(t->displayText(), shown);
+    QFont large = t->font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    t->setFont(large);
+    EXPECT_TRUE(t->displayText().endsWith(QChar(0x2026))) << t->displayText().toStdString();
+    t->setFont(frame->qWidget()->font());
+    EXPECT_EQ(t->displayText(), shown);
+    // And a longer text at the same width is cut.
+    t->setText("Rechnungsanschrift des Kunden");
+    EXPECT_TRUE(t->displayText().startsWith("Rechnungsan")) << t->displayText().toStdString();
+    EXPECT_TRUE(t->displayText().endsWith(QChar(0x2026))) << t->displayText().toStdString();
+    screenshot(frame, "label_caption_cut_qt.png");
+}
+
+TEST(CaptionMeasures, AreKeptPerFontResolutionFlagsAndTextAndStartOverWhenFull)
+{
+    s3TextMeasures::clear();
+    QFont small = QApplication::font();
+    QFont large = small;
+    large.setPointSizeF(small.pointSizeF() * 2);
+    QFont bold = small;
+    bold.setBold(true);
+    struct Case {
+        const QFont* font;
+        QString text;
+    };
+    const Case cases[] = {{&small, "Kunde"}, {&large, "Kunde"}, {&bold, "Kunde"}, {&small, "Kunden"}, {&small, "&Kunde"}};
+    // Twice: the second round answers from what the first kept.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(s3TextMeasures::advance(*c.font, c.text), QFontMetricsF(*c.font).horizontalAdvance(c.text))
+                << c.text.toStdString() << " " << c.font->toString().toStdString();
+            for (int flags : {0, int(Qt::TextShowMnemonic)})
+                EXPECT_EQ(s3TextMeasures::size(*c.font, flags, c.text), QFontMetrics(*c.font).size(flags, c.text))
+                    << c.text.toStdString() << " " << flags;
+        }
+    }
+    EXPECT_EQ(s3TextMeasures::count(), 15);
+
+    for (int i = 0; s3TextMeasures::count() < s3TextMeasures::kLimit; ++i)
+        s3TextMeasures::advance(small, QString::number(i));
+    s3TextMeasures::advance(small, "one more");
+    EXPECT_EQ(s3TextMeasures::count(), 1) << "a full store starts over";
+    EXPECT_EQ(s3TextMeasures::advance(small, "one more"), QFontMetricsF(small).horizontalAdvance("one more"));
+    s3TextMeasures::clear();
 }
 
 TEST_P(Labels, OnlyASelectableStaticTextCopiesAndSelectsAll)

@@ -9,16 +9,96 @@
 
 #include <platform/wingdi.h>
 
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QSizeF>
 #include <QWidget>
 
-s3FontMetrics::s3FontMetrics(const QFont& font) : QFontMetrics(font)
+namespace {
+
+// One measure: an advance (flags -1) or a size by its flags.
+struct MeasureKey
 {
-    measure();
+    QFont font;
+    qreal dpi;
+    int flags;
+    QString text;
+    bool operator==(const MeasureKey& o) const
+    {
+        return flags == o.flags && dpi == o.dpi && text == o.text && font == o.font;
+    }
+};
+
+uint qHash(const MeasureKey& key, uint seed = 0)
+{
+    return ::qHash(key.text, seed) ^ (::qHash(key.font, seed) * 31u) ^ uint(key.flags);
 }
 
-s3FontMetrics::s3FontMetrics(const s3Font& font) : QFontMetrics(font)
+QHash<MeasureKey, QSizeF>& measureStore()
 {
-    measure();
+    static QHash<MeasureKey, QSizeF> store;
+    // The fonts kept go with the application, not after it.
+    static const bool cleared = [] {
+        qAddPostRoutine(s3TextMeasures::clear);
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    return store;
+}
+
+template <typename Measure>
+QSizeF remembered(const QFont& font, int flags, const QString& text, Measure measure)
+{
+    // The resolution is part of the font's identity for its metrics, though
+    // not for QFont's comparison.
+    const QFontMetricsF metrics(font);
+    MeasureKey key{font, metrics.fontDpi(), flags, text};
+    QHash<MeasureKey, QSizeF>& store = measureStore();
+    const auto it = store.constFind(key);
+    if (it != store.constEnd())
+        return it.value();
+    if (store.size() >= s3TextMeasures::kLimit)
+        store.clear();
+    const QSizeF value = measure(metrics);
+    store.insert(std::move(key), value);
+    return value;
+}
+
+} // namespace
+
+qreal s3TextMeasures::advance(const QFont& font, const QString& text)
+{
+    return remembered(font, -1, text, [&text](const QFontMetricsF& m) { return QSizeF(m.horizontalAdvance(text), 0); })
+        .width();
+}
+
+QSize s3TextMeasures::size(const QFont& font, int flags, const QString& text)
+{
+    return remembered(font, flags, text,
+                      [&](const QFontMetricsF&) { return QSizeF(QFontMetrics(font).size(flags, text)); })
+        .toSize();
+}
+
+int s3TextMeasures::count()
+{
+    return measureStore().size();
+}
+
+void s3TextMeasures::clear()
+{
+    measureStore().clear();
+}
+
+s3FontMetrics::s3FontMetrics(const QFont& font) : QFontMetrics(font), m_font(font)
+{
+}
+
+s3FontMetrics::s3FontMetrics(const s3Font& font) : QFontMetrics(font), m_font(font)
+{
+    // The metrics of a font reference live as long as it and are asked for
+    // everywhere: they are measured now, once.
+    measured();
     if (font.hfont()) {
         m_hdc = GetDC(nullptr);
         if (m_hdc)
@@ -37,20 +117,28 @@ s3FontMetrics::~s3FontMetrics()
     }
 }
 
-void s3FontMetrics::measure()
+const s3FontMetrics::Measures& s3FontMetrics::measured() const
 {
-    m_lineSpacing = QFontMetrics::lineSpacing();
-    m_averageCharWidth100 = horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789")) * 100 / 36;
-    m_widthOfM = horizontalAdvance(QLatin1Char('M'));
+    // Measuring shapes 37 characters: metrics made only to elide or measure a
+    // text never pay for it.
+    if (!m_measures.done) {
+        m_measures.lineSpacing = QFontMetrics::lineSpacing();
+        m_measures.averageCharWidth100 =
+            horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789")) * 100 / 36;
+        m_measures.widthOfM = horizontalAdvance(QLatin1Char('M'));
+        m_measures.done = true;
+    }
+    return m_measures;
 }
 
 int s3FontMetrics::charsToPixels(int chars) const
 {
     if (chars < 1)
         return 0;
+    const Measures& m = measured();
     if (chars <= 3)
-        return chars * m_widthOfM;
-    return 3 * m_widthOfM + ((chars - 3) * m_averageCharWidth100) / 100;
+        return chars * m.widthOfM;
+    return 3 * m.widthOfM + ((chars - 3) * m.averageCharWidth100) / 100;
 }
 
 QSize s3FontMetrics::charSizeToPixels(const QSize& chars) const
@@ -61,11 +149,12 @@ QSize s3FontMetrics::charSizeToPixels(const QSize& chars) const
 QSize s3FontMetrics::pixelSizeToCharSize(const QSize& pixels) const
 {
     const int w = pixels.width();
+    const int widthOfM = measured().widthOfM;
     int chars = 0;
-    if (w > 3 * m_widthOfM)
-        chars = pixelsToAverageChars(w - 3 * m_widthOfM) + 3;
+    if (w > 3 * widthOfM)
+        chars = pixelsToAverageChars(w - 3 * widthOfM) + 3;
     else if (w > 0)
-        chars = w / m_widthOfM;
+        chars = w / widthOfM;
     return QSize(chars, pixelsToLines(pixels.height()));
 }
 
@@ -98,7 +187,7 @@ QSize s3FontMetrics::size(const s3String& text) const
         QString line = text.mid(start, end < 0 ? -1 : end - start);
         while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        QSize lineSize(0, m_lineSpacing);
+        QSize lineSize(0, lineSpacing());
         if (!line.isEmpty()) {
             const std::wstring units = line.toStdWString();
             SIZE extent{0, 0};
@@ -123,11 +212,21 @@ QSize s3FontMetrics::size(const s3String& text) const
 
 s3String s3FontMetrics::elidedText(const s3String& text, int width) const
 {
-    if (text.isBlank())
+    return elidedText(m_font, text, width);
+}
+
+s3String s3FontMetrics::elidedText(const QFont& font, const s3String& text, int width)
+{
+    // Without room for the ellipsis Qt gives nothing, and the text stays whole.
+    if (text.isBlank() || width <= 0)
         return text;
     s3String copy = text;
     s3RemoveMnemonics(copy);
-    const QString elided = QFontMetrics::elidedText(copy, Qt::ElideRight, width, 0);
+    // A text that fits is not cut: known from its remembered advance, which
+    // Qt compares unrounded (variants after U+009C are Qt's own business).
+    if (!copy.contains(QChar(0x9c)) && s3TextMeasures::advance(font, copy) <= width)
+        return text;
+    const QString elided = QFontMetrics(font).elidedText(copy, Qt::ElideRight, width, 0);
     if (elided == copy)
         return text;
     QString ellipsis = QString(QChar(0x2026));

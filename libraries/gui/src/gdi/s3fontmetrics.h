@@ -1,13 +1,14 @@
 #pragma once
 
-// The metrics of a font reference: measures once, at construction, the three
-// numbers all layout in characters rests on (line spacing, average character
-// width, width of "M"), and measures text either through Qt or through GDI on
-// a screen device context with the font's handle selected.
+// The metrics of a font reference: measures once (for a plain QFont on first
+// need) the three numbers all layout in characters rests on (line spacing,
+// average character width, width of "M"), and measures text either through
+// Qt or through GDI on a screen device context with the font's handle selected.
 #include <core/s3string.h>
 
 #include <platform/windef.h>
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QSize>
 
@@ -24,13 +25,13 @@ public:
     virtual ~s3FontMetrics();
     Q_DISABLE_COPY(s3FontMetrics)
 
-    bool valid() const { return m_lineSpacing > 0; }
-    int lineSpacing() const { return m_lineSpacing; }
-    int linesToPixels(int lines) const { return m_lineSpacing * lines; }
-    int pixelsToLines(int pixels) const { return pixels / m_lineSpacing; }
-    int averageCharWidth() const { return m_averageCharWidth100 / 100; }
-    int widthOfM() const { return m_widthOfM; }
-    int pixelsToAverageChars(int pixels) const { return (pixels * 100) / m_averageCharWidth100; }
+    bool valid() const { return measured().lineSpacing > 0; }
+    int lineSpacing() const { return measured().lineSpacing; }
+    int linesToPixels(int lines) const { return measured().lineSpacing * lines; }
+    int pixelsToLines(int pixels) const { return pixels / measured().lineSpacing; }
+    int averageCharWidth() const { return measured().averageCharWidth100 / 100; }
+    int widthOfM() const { return measured().widthOfM; }
+    int pixelsToAverageChars(int pixels) const { return (pixels * 100) / measured().averageCharWidth100; }
     // The first three characters count with the width of "M", every further
     // one with the average width; the fraction is cut once, on the sum.
     int charsToPixels(int chars) const;
@@ -44,14 +45,41 @@ public:
     // Line by line through GDI; an empty line counts with the line spacing.
     QSize size(const s3String& text) const;
     // Cut at the right with an ellipsis to the width; mnemonic markers stay.
+    // A text that is too long even for the ellipsis stays whole.
     s3String elidedText(const s3String& text, int width) const;
+    static s3String elidedText(const QFont& font, const s3String& text, int width);
 
 private:
-    void measure();
+    struct Measures
+    {
+        bool done = false;
+        int lineSpacing = 0;
+        int averageCharWidth100 = 0;
+        int widthOfM = 0;
+    };
+    const Measures& measured() const;
 
-    int m_lineSpacing = 0;
-    int m_averageCharWidth100 = 0;
-    int m_widthOfM = 0;
+    QFont m_font;
+    mutable Measures m_measures;
     HDC m_hdc = nullptr;
     HGDIOBJ m_previousFont = nullptr;
+};
+
+// Measures of texts in a font, shaped once and kept: a screen shows the same
+// captions each time it opens, and a caption is measured again on every
+// resize. Keyed by font, resolution and text; emptied when it grows large.
+// For the GUI thread only, as the widgets that ask.
+class s3TextMeasures
+{
+public:
+    // The advance of text as Qt lays it out, before any rounding
+    // (QFontMetricsF::horizontalAdvance).
+    static qreal advance(const QFont& font, const QString& text);
+    // The size QFontMetrics::size(flags, text) gives.
+    static QSize size(const QFont& font, int flags, const QString& text);
+    // How many measures are kept, and forgetting them all.
+    static int count();
+    static void clear();
+    // The most measures kept before the store starts over.
+    static constexpr int kLimit = 8192;
 };

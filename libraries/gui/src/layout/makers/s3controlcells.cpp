@@ -1,6 +1,7 @@
 #include "layout/makers/s3controlcells.h"
 
 #include "frame/s3docwindow.h"
+#include "gdi/s3fontmetrics.h"
 #include "layout/gridlayout.h"
 #include "layout/s3griddata.h"
 #include "widget/button/s3buttonmakers.h"
@@ -62,14 +63,15 @@ struct NaturalSizes
     }
 };
 
-QSize textSize(const QFontMetrics& metrics, const QString& text)
+// Captions repeat from screen to screen: their sizes are remembered per font.
+QSize textSize(const QFont& font, const QString& text)
 {
-    return metrics.size(Qt::TextShowMnemonic, text.isEmpty() ? QStringLiteral(" ") : text);
+    return s3TextMeasures::size(font, Qt::TextShowMnemonic, text.isEmpty() ? QStringLiteral(" ") : text);
 }
 
 QSize textSize(const s3BuildContext& ctx, const QString& text)
 {
-    return textSize(ctx.fontMetrics(), text);
+    return textSize(ctx.font(), text);
 }
 
 // A text in the widget's own font where that is larger than the dialog font
@@ -79,12 +81,12 @@ QSize textSize(const s3BuildContext& ctx, s3IWidget* w, const QString& text)
     QSize size = textSize(ctx, text);
     // Measuring shapes the text: a widget in the dialog font is not measured twice.
     if (const QWidget* q = w->qWidget(); q && q->font() != ctx.font())
-        size = size.expandedTo(textSize(QFontMetrics(q->font()), text));
+        size = size.expandedTo(textSize(q->font(), text));
     // A message text shows its text in a label of its own, in the screen font.
     if (const QLabel* label = w->qWidget() ? w->qWidget()->findChild<QLabel*>() : nullptr) {
         const QMargins m = label->contentsMargins();
         const int frame = 2 * (label->margin() + label->frameWidth());
-        size = size.expandedTo(textSize(label->fontMetrics(), text) +
+        size = size.expandedTo(textSize(label->font(), text) +
                                QSize(m.left() + m.right() + frame, m.top() + m.bottom() + frame));
     }
     return size;

@@ -116,5 +116,13 @@ void s3StaticText::updateDisplayText()
         return;
     }
     const int room = contentsRect().width() - 2 * margin();
-    m_displayText = s3FontMetrics(font()).elidedText(text, room);
+    m_displayText = s3FontMetrics::elidedText(font(), text, room);
+}
+
+void s3StaticText::changeEvent(QEvent* event)
+{
+    s3Widget::changeEvent(event);
+    // Another font gives the text another width.
+    if (event->type() == QEvent::FontChange)
+        updateDisplayText();
 }

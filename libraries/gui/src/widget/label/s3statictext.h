@@ -45,6 +45,7 @@ protected:
     explicit s3StaticText(s3IWidget* parent);
     void makeInputHandler(s3RefFontDescriptor* font, bool withInputHandler);
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void updateDisplayText();
 
 private:
