@@ -61,7 +61,9 @@ bool digitAt(const s3String& type, int pos) { return type.size() > pos && type.a
 s3Func s3String2s3Func(const s3String& name)
 {
     const s3Func code = funcTable().value(name, 0);
-    if (code == 0)
+    // Every control without a function comes here; the line is composed
+    // only when some trace output is on.
+    if (code == 0 && s3TestausProxy::instance()->isActive())
         s3TestausProxy::instance()->write(s3Literal("s3String2s3Func(%1): falscher Parameter").arg(name));
     return code;
 }
