@@ -1,7 +1,8 @@
 // How the system controls look: drop-down combo boxes one line high with their
 // list below, disabled controls in the system's grey while the parent's colour
-// answer reaches the enabled ones, and a whole native dialog as a picture
-// (written to WINVYX_SCREENSHOT_DIR when that is set).
+// answer reaches the enabled ones, read-only edits on the button face, and a
+// whole native dialog as a picture (written to WINVYX_SCREENSHOT_DIR when that
+// is set).
 #include <platform/qtwindow.h>
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
@@ -91,6 +92,11 @@ QImage picture(HWND top, const std::vector<QWidget*>& popups)
     for (QWidget* p : popups)
         painter.drawPixmap(p->geometry().topLeft() - area.topLeft(), p->grab());
     return image;
+}
+
+QColor gdiColour(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
 bool hasColour(const QImage& image, const QRect& r, const QColor& colour)
@@ -193,6 +199,55 @@ TEST(Win32Look, DisabledControlsKeepTheSystemGreyAndTheColourAnswerReachesTheEna
     image = window->grab().toImage();
     EXPECT_TRUE(hasColour(image, QRect(10, 60, 120, 24), QColor(255, 255, 0)));
     DestroyWindow(host);
+    g_colour = false;
+}
+
+TEST(Win32Look, ReadOnlyAndDisabledEditsShowTheButtonFaceAndWritableOnesTheWindowColour)
+{
+    // Windows asks WM_CTLCOLORSTATIC for a read-only or disabled edit, whose
+    // default answer is the button face; a writable one asks WM_CTLCOLOREDIT.
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool setReadOnly; // made read-only by EM_SETREADONLY after creation
+        bool colourAnswer;
+        QColor expected;
+    };
+    const QColor face = gdiColour(GetSysColor(COLOR_BTNFACE));
+    const QColor window = gdiColour(GetSysColor(COLOR_WINDOW));
+    const std::vector<Case> cases{
+        {"writable", 0, false, false, window},
+        {"created read-only", ES_READONLY, false, false, face},
+        {"made read-only", 0, true, false, face},
+        {"disabled", WS_DISABLED, false, false, face},
+        {"multi-line, created read-only", ES_MULTILINE | ES_READONLY, false, false, face},
+        {"multi-line, made read-only", ES_MULTILINE, true, false, face},
+        {"read-only, answered by the parent", ES_READONLY, false, true, QColor(255, 255, 0)},
+    };
+    ASSERT_NE(face, window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_colour = c.colourAnswer;
+        HWND host = makeHost(300, 100);
+        HWND edit = child(host, L"Edit", L"10047", c.style, WS_EX_CLIENTEDGE, QRect(10, 10, 200, 26));
+        if (c.setReadOnly)
+            SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
+        QWidget* shown = QWidgetFromWindow(host);
+        shown->grab();
+        const QImage image = shown->grab().toImage();
+        // Right of the text, inside the sunken border.
+        EXPECT_EQ(image.pixelColor(200, 23), c.expected);
+        if (c.setReadOnly) {
+            // Writable again, it is white again.
+            SendMessageW(edit, EM_SETREADONLY, FALSE, 0);
+            EXPECT_EQ(shown->grab().toImage().pixelColor(200, 23), window);
+        }
+        const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+        if (!dir.isEmpty() && c.style == ES_READONLY && !c.colourAnswer) {
+            EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("native-readonly-edit.png"))));
+        }
+        DestroyWindow(host);
+    }
     g_colour = false;
 }
 
