@@ -32,6 +32,23 @@ void Control::redrawRequested(HWND hwnd)
         applyCtlColor(hwnd, ctlColor, widget(), askSelf);
 }
 
+CtlColors askCtlColor(HWND hwnd, UINT message)
+{
+    CtlColors colors;
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !rec->parent)
+        return colors;
+    HDC dc = gdi::createAttributeDC(hwnd);
+    const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+    const LRESULT answer = SendMessageW(rec->parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+    colors.text = gdi::colorOf(GetTextColor(dc));
+    colors.back = answer ? gdi::brushColor(reinterpret_cast<HBRUSH>(answer)) : QColor();
+    gdi::destroyDC(dc);
+    return colors;
+}
+
 void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
 {
     WindowRecord* rec = find(hwnd);
