@@ -1,8 +1,8 @@
 // How the system controls look: drop-down combo boxes one line high with their
 // list below, disabled controls in the system's grey while the parent's colour
-// answer reaches the enabled ones, read-only edits on the button face, and a
-// whole native dialog as a picture (written to WINVYX_SCREENSHOT_DIR when that
-// is set).
+// answer reaches the enabled ones, read-only edits on the button face, static
+// texts that paint as their label would, and a whole native dialog as a
+// picture (written to WINVYX_SCREENSHOT_DIR when that is set).
 #include <platform/qtwindow.h>
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 
@@ -246,6 +247,54 @@ TEST(Win32Look, ReadOnlyAndDisabledEditsShowTheButtonFaceAndWritableOnesTheWindo
         if (!dir.isEmpty() && c.style == ES_READONLY && !c.colourAnswer) {
             EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("native-readonly-edit.png"))));
         }
+        DestroyWindow(host);
+    }
+    g_colour = false;
+}
+
+TEST(Win32Look, AStaticTextPaintsItselfAsItsQLabelWouldAndMakesOneOnRequest)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        DWORD style;
+        bool colourAnswer;
+    };
+    const std::vector<Case> cases{
+        {"left", L"Kundennummer:", SS_LEFT, false},
+        {"centred", L"Kundennummer", SS_CENTER, false},
+        {"right, vertically centred", L"12.500,00", SS_RIGHT | SS_CENTERIMAGE, false},
+        {"mnemonic", L"&Name && Ort:", SS_LEFT, false},
+        {"no prefix", L"&Name && Ort:", SS_LEFT | SS_NOPREFIX, false},
+        {"cut with an ellipsis", L"79098 Freiburg im Breisgau, Kaiser-Joseph-Straße 241", SS_LEFT | SS_ENDELLIPSIS, false},
+        {"wrapped", L"Der Kunde hat offene Posten über 1.240,00 EUR aus drei Rechnungen", SS_LEFT, false},
+        {"parent's colours", L"Gesperrt", SS_LEFT, true},
+        {"disabled", L"Gesperrt", SS_LEFT | WS_DISABLED, true},
+    };
+    const QRect area(10, 10, 160, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_colour = c.colourAnswer;
+        HWND host = makeHost(200, 60);
+        HWND label = child(host, L"Static", c.text, c.style, 0, area);
+        QWidget* window = QWidgetFromWindow(host);
+        window->grab();
+        const QImage own = window->grab().toImage().copy(area);
+        const bool disabled = c.style & WS_DISABLED;
+        const QColor ink = disabled ? QApplication::palette().color(QPalette::Disabled, QPalette::WindowText)
+                                    : c.colourAnswer ? QColor(255, 0, 0) : QColor(0, 0, 0);
+        EXPECT_TRUE(hasColour(own, own.rect(), ink)) << "the text is drawn";
+
+        // Asked for, the Qt control is a label with the text as shown, and
+        // the window looks the same with it.
+        auto* qt = qobject_cast<QLabel*>(QControlFromWindow(label));
+        ASSERT_NE(qt, nullptr);
+        EXPECT_EQ(QControlFromWindow(label), qt) << "made once";
+        EXPECT_TRUE(qt->isVisible());
+        window->grab();
+        EXPECT_EQ(window->grab().toImage().copy(area), own);
+        SetWindowTextW(label, L"Lieferant:");
+        EXPECT_EQ(qt->text(), QStringLiteral("Lieferant:"));
         DestroyWindow(host);
     }
     g_colour = false;
