@@ -1,8 +1,8 @@
 // How the system controls look: drop-down combo boxes one line high with their
 // list below, disabled controls in the system's grey while the parent's colour
 // answer reaches the enabled ones, read-only edits on the button face, static
-// texts that paint as their label would, and a whole native dialog as a
-// picture (written to WINVYX_SCREENSHOT_DIR when that is set).
+// texts that paint as their label would, captions drawn as QPainter draws
+// them, and a whole native dialog as a picture (written to WINVYX_SCREENSHOT_DIR when that is set).
 #include <platform/qtwindow.h>
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
@@ -298,6 +298,83 @@ TEST(Win32Look, AStaticTextPaintsItselfAsItsQLabelWouldAndMakesOneOnRequest)
         DestroyWindow(host);
     }
     g_colour = false;
+}
+
+TEST(Win32Look, CaptionsDrawnByDrawTextAreThePaintersOwnPixels)
+{
+    // DrawTextW keeps the layouts of the captions it draws: a kept layout
+    // must put every glyph, underline and clip where QPainter puts them.
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        UINT format;
+        int qtFlags;
+    };
+    const std::vector<Case> cases{
+        {"left, top", L"Kunde", DT_LEFT | DT_NOPREFIX, Qt::AlignLeft | Qt::AlignTop},
+        {"centred one line", L"Speichern", DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine},
+        {"right, bottom", L"12.500,00", DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX,
+         Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine},
+        {"mnemonic underlined", L"&Abbrechen && Zurück", DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic},
+        {"mnemonic hidden", L"&Abbrechen", DT_LEFT | DT_SINGLELINE | DT_HIDEPREFIX,
+         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextHideMnemonic},
+        {"wrapped at words", L"Der Kunde hat offene Posten über 1.240,00 EUR", DT_LEFT | DT_WORDBREAK | DT_NOPREFIX,
+         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap},
+        {"clipped", L"Kaiser-Joseph-Straße 241, 79098 Freiburg", DT_LEFT | DT_SINGLELINE | DT_NOPREFIX,
+         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine},
+        {"line ends", L"Rampe 3\nTor B", DT_CENTER | DT_NOPREFIX, Qt::AlignHCenter | Qt::AlignTop},
+    };
+    const QRect box(4, 3, 150, 40);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 160, 50);
+    HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    const RECT all{0, 0, 160, 50};
+    HGDIOBJ oldFont = nullptr;
+    // Sizes whose lines are fractions of pixels high as well as whole ones.
+    for (int height : {-11, -13, -15, -17}) {
+        LOGFONTW lf{};
+        lf.lfHeight = height;
+        HFONT font = CreateFontIndirectW(&lf);
+        HGDIOBJ previous = SelectObject(mem, font);
+        if (!oldFont)
+            oldFont = previous;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", height " + std::to_string(height));
+            QImage expected(160, 50, QImage::Format_RGB32);
+            expected.fill(Qt::white);
+            {
+                QPainter painter(&expected);
+                painter.setFont(QFontFromHFONT(font));
+                painter.setPen(Qt::black);
+                painter.drawText(box, c.qtFlags, QString::fromWCharArray(c.text));
+            }
+            // Twice: the second draws from the kept layout.
+            for (int round = 0; round < 2; ++round) {
+                FillRect(mem, &all, white);
+                SetTextColor(mem, RGB(0, 0, 0));
+                SetBkMode(mem, TRANSPARENT);
+                RECT r{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+                DrawTextW(mem, c.text, -1, &r, c.format);
+                int differing = 0;
+                for (int y = 0; y < 50; ++y)
+                    for (int x = 0; x < 160; ++x)
+                        differing += GetPixel(mem, x, y) != RGB(qRed(expected.pixel(x, y)), qGreen(expected.pixel(x, y)),
+                                                                qBlue(expected.pixel(x, y)));
+                EXPECT_EQ(differing, 0) << "round " << round;
+            }
+        }
+        SelectObject(mem, oldFont);
+        DeleteObject(font);
+    }
+    SelectObject(mem, oldBitmap);
+    DeleteObject(white);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
 }
 
 TEST(Win32Look, ANativeDialogShowsItsControlsAsWindowsDrawsThem)
