@@ -1,7 +1,8 @@
 // How the system controls look: drop-down combo boxes one line high with their
 // list below, disabled controls in the system's grey while the parent's colour
-// answer reaches the enabled ones, and a whole native dialog as a picture
-// (written to WINVYX_SCREENSHOT_DIR when that is set).
+// answer reaches the enabled ones, read-only edits on the button face, static
+// texts that paint as their label would, captions drawn as QPainter draws
+// them, and a whole native dialog as a picture (written to WINVYX_SCREENSHOT_DIR when that is set).
 #include <platform/qtwindow.h>
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 
@@ -91,6 +93,11 @@ QImage picture(HWND top, const std::vector<QWidget*>& popups)
     for (QWidget* p : popups)
         painter.drawPixmap(p->geometry().topLeft() - area.topLeft(), p->grab());
     return image;
+}
+
+QColor gdiColour(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
 bool hasColour(const QImage& image, const QRect& r, const QColor& colour)
@@ -194,6 +201,180 @@ TEST(Win32Look, DisabledControlsKeepTheSystemGreyAndTheColourAnswerReachesTheEna
     EXPECT_TRUE(hasColour(image, QRect(10, 60, 120, 24), QColor(255, 255, 0)));
     DestroyWindow(host);
     g_colour = false;
+}
+
+TEST(Win32Look, ReadOnlyAndDisabledEditsShowTheButtonFaceAndWritableOnesTheWindowColour)
+{
+    // Windows asks WM_CTLCOLORSTATIC for a read-only or disabled edit, whose
+    // default answer is the button face; a writable one asks WM_CTLCOLOREDIT.
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool setReadOnly; // made read-only by EM_SETREADONLY after creation
+        bool colourAnswer;
+        QColor expected;
+    };
+    const QColor face = gdiColour(GetSysColor(COLOR_BTNFACE));
+    const QColor window = gdiColour(GetSysColor(COLOR_WINDOW));
+    const std::vector<Case> cases{
+        {"writable", 0, false, false, window},
+        {"created read-only", ES_READONLY, false, false, face},
+        {"made read-only", 0, true, false, face},
+        {"disabled", WS_DISABLED, false, false, face},
+        {"multi-line, created read-only", ES_MULTILINE | ES_READONLY, false, false, face},
+        {"multi-line, made read-only", ES_MULTILINE, true, false, face},
+        {"read-only, answered by the parent", ES_READONLY, false, true, QColor(255, 255, 0)},
+    };
+    ASSERT_NE(face, window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_colour = c.colourAnswer;
+        HWND host = makeHost(300, 100);
+        HWND edit = child(host, L"Edit", L"10047", c.style, WS_EX_CLIENTEDGE, QRect(10, 10, 200, 26));
+        if (c.setReadOnly)
+            SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
+        QWidget* shown = QWidgetFromWindow(host);
+        shown->grab();
+        const QImage image = shown->grab().toImage();
+        // Right of the text, inside the sunken border.
+        EXPECT_EQ(image.pixelColor(200, 23), c.expected);
+        if (c.setReadOnly) {
+            // Writable again, it is white again.
+            SendMessageW(edit, EM_SETREADONLY, FALSE, 0);
+            EXPECT_EQ(shown->grab().toImage().pixelColor(200, 23), window);
+        }
+        const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+        if (!dir.isEmpty() && c.style == ES_READONLY && !c.colourAnswer) {
+            EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("native-readonly-edit.png"))));
+        }
+        DestroyWindow(host);
+    }
+    g_colour = false;
+}
+
+TEST(Win32Look, AStaticTextPaintsItselfAsItsQLabelWouldAndMakesOneOnRequest)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        DWORD style;
+        bool colourAnswer;
+    };
+    const std::vector<Case> cases{
+        {"left", L"Kundennummer:", SS_LEFT, false},
+        {"centred", L"Kundennummer", SS_CENTER, false},
+        {"right, vertically centred", L"12.500,00", SS_RIGHT | SS_CENTERIMAGE, false},
+        {"mnemonic", L"&Name && Ort:", SS_LEFT, false},
+        {"no prefix", L"&Name && Ort:", SS_LEFT | SS_NOPREFIX, false},
+        {"cut with an ellipsis", L"79098 Freiburg im Breisgau, Kaiser-Joseph-Straße 241", SS_LEFT | SS_ENDELLIPSIS, false},
+        {"wrapped", L"Der Kunde hat offene Posten über 1.240,00 EUR aus drei Rechnungen", SS_LEFT, false},
+        {"parent's colours", L"Gesperrt", SS_LEFT, true},
+        {"disabled", L"Gesperrt", SS_LEFT | WS_DISABLED, true},
+    };
+    const QRect area(10, 10, 160, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_colour = c.colourAnswer;
+        HWND host = makeHost(200, 60);
+        HWND label = child(host, L"Static", c.text, c.style, 0, area);
+        QWidget* window = QWidgetFromWindow(host);
+        window->grab();
+        const QImage own = window->grab().toImage().copy(area);
+        const bool disabled = c.style & WS_DISABLED;
+        const QColor ink = disabled ? QApplication::palette().color(QPalette::Disabled, QPalette::WindowText)
+                                    : c.colourAnswer ? QColor(255, 0, 0) : QColor(0, 0, 0);
+        EXPECT_TRUE(hasColour(own, own.rect(), ink)) << "the text is drawn";
+
+        // Asked for, the Qt control is a label with the text as shown, and
+        // the window looks the same with it.
+        auto* qt = qobject_cast<QLabel*>(QControlFromWindow(label));
+        ASSERT_NE(qt, nullptr);
+        EXPECT_EQ(QControlFromWindow(label), qt) << "made once";
+        EXPECT_TRUE(qt->isVisible());
+        window->grab();
+        EXPECT_EQ(window->grab().toImage().copy(area), own);
+        SetWindowTextW(label, L"Lieferant:");
+        EXPECT_EQ(qt->text(), QStringLiteral("Lieferant:"));
+        DestroyWindow(host);
+    }
+    g_colour = false;
+}
+
+TEST(Win32Look, CaptionsDrawnByDrawTextAreThePaintersOwnPixels)
+{
+    // DrawTextW keeps the layouts of the captions it draws: a kept layout
+    // must put every glyph, underline and clip where QPainter puts them.
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        UINT format;
+        int qtFlags;
+    };
+    const std::vector<Case> cases{
+        {"left, top", L"Kunde", DT_LEFT | DT_NOPREFIX, Qt::AlignLeft | Qt::AlignTop},
+        {"centred one line", L"Speichern", DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine},
+        {"right, bottom", L"12.500,00", DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX,
+         Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine},
+        {"mnemonic underlined", L"&Abbrechen && Zurück", DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic},
+        {"mnemonic hidden", L"&Abbrechen", DT_LEFT | DT_SINGLELINE | DT_HIDEPREFIX,
+         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextHideMnemonic},
+        {"wrapped at words", L"Der Kunde hat offene Posten über 1.240,00 EUR", DT_LEFT | DT_WORDBREAK | DT_NOPREFIX,
+         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap},
+        {"clipped", L"Kaiser-Joseph-Straße 241, 79098 Freiburg", DT_LEFT | DT_SINGLELINE | DT_NOPREFIX,
+         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine},
+        {"line ends", L"Rampe 3\nTor B", DT_CENTER | DT_NOPREFIX, Qt::AlignHCenter | Qt::AlignTop},
+    };
+    const QRect box(4, 3, 150, 40);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 160, 50);
+    HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    const RECT all{0, 0, 160, 50};
+    HGDIOBJ oldFont = nullptr;
+    // Sizes whose lines are fractions of pixels high as well as whole ones.
+    for (int height : {-11, -13, -15, -17}) {
+        LOGFONTW lf{};
+        lf.lfHeight = height;
+        HFONT font = CreateFontIndirectW(&lf);
+        HGDIOBJ previous = SelectObject(mem, font);
+        if (!oldFont)
+            oldFont = previous;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", height " + std::to_string(height));
+            QImage expected(160, 50, QImage::Format_RGB32);
+            expected.fill(Qt::white);
+            {
+                QPainter painter(&expected);
+                painter.setFont(QFontFromHFONT(font));
+                painter.setPen(Qt::black);
+                painter.drawText(box, c.qtFlags, QString::fromWCharArray(c.text));
+            }
+            // Twice: the second draws from the kept layout.
+            for (int round = 0; round < 2; ++round) {
+                FillRect(mem, &all, white);
+                SetTextColor(mem, RGB(0, 0, 0));
+                SetBkMode(mem, TRANSPARENT);
+                RECT r{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+                DrawTextW(mem, c.text, -1, &r, c.format);
+                int differing = 0;
+                for (int y = 0; y < 50; ++y)
+                    for (int x = 0; x < 160; ++x)
+                        differing += GetPixel(mem, x, y) != RGB(qRed(expected.pixel(x, y)), qGreen(expected.pixel(x, y)),
+                                                                qBlue(expected.pixel(x, y)));
+                EXPECT_EQ(differing, 0) << "round " << round;
+            }
+        }
+        SelectObject(mem, oldFont);
+        DeleteObject(font);
+    }
+    SelectObject(mem, oldBitmap);
+    DeleteObject(white);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
 }
 
 TEST(Win32Look, ANativeDialogShowsItsControlsAsWindowsDrawsThem)

@@ -231,3 +231,41 @@ TEST(Win32Edit, KeyMessagesCarryWindowsScanCodesAndCapsLockToggles)
     EXPECT_EQ(GetKeyState(VK_CAPITAL), before & 1);
     DestroyWindow(host);
 }
+
+TEST(Win32Edit, ASingleLineFieldHoldsTextsLongerThanQtsOwnLimit)
+{
+    // Windows never cuts a text set by message, and without EM_LIMITTEXT a
+    // user may type and paste far beyond 32767 characters.
+    struct Case {
+        const char* what;
+        int before;   // characters set first
+        int added;    // characters pasted at the end
+        bool byMessage; // EM_REPLACESEL, else the clipboard (WM_PASTE)
+    };
+    const std::vector<Case> cases{
+        {"set", 40000, 0, true},
+        {"replaced across Qt's limit", 32000, 2000, true},
+        {"pasted across Qt's limit", 32700, 500, false},
+        {"short", 10, 5, true},
+    };
+    HWND host = makeHost();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND edit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 200, 24, host, nullptr,
+                                    nullptr, nullptr);
+        const std::wstring first(size_t(c.before), L'a');
+        SetWindowTextW(edit, first.c_str());
+        EXPECT_EQ(GetWindowTextLengthW(edit), c.before);
+        const QString added(c.added, QLatin1Char('b'));
+        SendMessageW(edit, EM_SETSEL, c.before, c.before);
+        if (c.byMessage) {
+            SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(added.toStdWString().c_str()));
+        } else {
+            QGuiApplication::clipboard()->setText(added);
+            SendMessageW(edit, WM_PASTE, 0, 0);
+        }
+        EXPECT_EQ(GetWindowTextLengthW(edit), c.before + c.added);
+        DestroyWindow(edit);
+    }
+    DestroyWindow(host);
+}

@@ -121,7 +121,7 @@ void paintWithImage(QPushButton* button, const ButtonState& s, HWND hwnd, const 
         return;
     const QPalette::ColorGroup group = IsWindowEnabled(hwnd) ? QPalette::Active : QPalette::Disabled;
     p.setPen(button->palette().color(group, QPalette::ButtonText));
-    p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text);
+    gdi::drawText(p, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text);
 }
 
 // The Qt control of a button window, which lets the window's owner draw it

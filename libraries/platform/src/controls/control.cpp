@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QStringList>
 
+#include <vector>
+
 namespace w32 {
 
 void installControl(HWND hwnd, std::unique_ptr<Control> state, QWidget* widget)
@@ -30,6 +32,23 @@ void Control::redrawRequested(HWND hwnd)
     // A parent that redraws from its colour answer asks nothing twice.
     if (ctlColor && !asking)
         applyCtlColor(hwnd, ctlColor, widget(), askSelf);
+}
+
+CtlColors askCtlColor(HWND hwnd, UINT message)
+{
+    CtlColors colors;
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !rec->parent)
+        return colors;
+    HDC dc = gdi::createAttributeDC(hwnd);
+    const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+    const LRESULT answer = SendMessageW(rec->parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+    colors.text = gdi::colorOf(GetTextColor(dc));
+    colors.back = answer ? gdi::brushColor(reinterpret_cast<HBRUSH>(answer)) : QColor();
+    gdi::destroyDC(dc);
+    return colors;
 }
 
 void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
@@ -63,12 +82,22 @@ void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
     // The answer colours an enabled control; a disabled one keeps the
     // system's disabled look, as with Windows. Most paints find the colours
     // in place already: they are compared first, which costs no palette copy.
+    // A push button paints with the button and window roles only: the
+    // others (an entry field's base) would give it a palette of its own for
+    // colours it never shows.
+    static const std::vector<QPalette::ColorRole> allText{QPalette::WindowText, QPalette::Text, QPalette::ButtonText};
+    static const std::vector<QPalette::ColorRole> allBack{QPalette::Window, QPalette::Base, QPalette::Button};
+    static const std::vector<QPalette::ColorRole> buttonText{QPalette::WindowText, QPalette::ButtonText};
+    static const std::vector<QPalette::ColorRole> buttonBack{QPalette::Window, QPalette::Button};
+    const bool pushButton = message == WM_CTLCOLORBTN;
+    const std::vector<QPalette::ColorRole>& textRoles = pushButton ? buttonText : allText;
+    const std::vector<QPalette::ColorRole>& backRoles = pushButton ? buttonBack : allBack;
     const QPalette& current = control->palette();
     bool change = false;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        for (QPalette::ColorRole role : textRoles)
             change |= text.isValid() && current.color(group, role) != text;
-        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        for (QPalette::ColorRole role : backRoles)
             change |= back.isValid() && current.color(group, role) != back;
     }
     // Colours the control has already keep their palette: a palette of its
@@ -82,10 +111,10 @@ void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
     QPalette pal = current;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         if (text.isValid())
-            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            for (QPalette::ColorRole role : textRoles)
                 pal.setColor(group, role, text);
         if (back.isValid())
-            for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            for (QPalette::ColorRole role : backRoles)
                 pal.setColor(group, role, back);
     }
     // Only a real change is applied: setting a palette schedules another paint.

@@ -10,7 +10,9 @@
 #include "user/shimwidget.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDragEnterEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,13 +39,39 @@ public:
     using QPlainTextEdit::setViewportMargins;
 };
 
+// The one-line control. The procedure keeps the text limit, not Qt: Qt's own
+// (32767) is lifted once a text would pass it. Lifting it at once would cost
+// every field a second setting of its text.
+class LineEdit : public QLineEdit
+{
+public:
+    void makeRoom(int length)
+    {
+        if (length > maxLength())
+            setMaxLength(0x7FFFFFFF);
+    }
+
+protected:
+    // Dropped and composed texts reach the control without the procedure.
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        makeRoom(0x7FFFFFFF);
+        QLineEdit::dragEnterEvent(event);
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        makeRoom(0x7FFFFFFF);
+        QLineEdit::inputMethodEvent(event);
+    }
+};
+
 struct EditState : Control {
     bool multiLine = false;
     LRESULT limit = kNoLimit;
     int marginLeft = 0;
     int marginRight = 0;
     bool softBreaks = false;
-    QLineEdit* line() const { return qobject_cast<QLineEdit*>(qt.data()); }
+    LineEdit* line() const { return static_cast<LineEdit*>(qobject_cast<QLineEdit*>(qt.data())); }
     PlainEdit* plain() const { return static_cast<PlainEdit*>(qobject_cast<QPlainTextEdit*>(qt.data())); }
 };
 
@@ -158,6 +186,7 @@ void notifyChange(HWND hwnd)
 void setText(EditState* s, const QString& text)
 {
     if (auto* line = s->line()) {
+        line->makeRoom(text.size());
         line->setText(text);
     } else if (auto* plain = s->plain()) {
         // Windows sends no EN_CHANGE for a text set on a multi-line field.
@@ -200,14 +229,16 @@ void create(HWND hwnd)
         QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [hwnd] { notifyChange(hwnd); });
         widget = plain;
     } else {
-        auto* line = new QLineEdit;
-        line->setMaxLength(0x7FFFFFFF); // the procedure keeps the text limit
+        auto* line = new LineEdit;
+        line->makeRoom(rec->text.size());
         line->setFrame(false);
         line->setAlignment(align | Qt::AlignVCenter);
         line->setReadOnly(style & ES_READONLY);
         if (style & ES_PASSWORD)
             line->setEchoMode(QLineEdit::Password);
-        line->setText(rec->text);
+        // A new control is empty already: setting no text would lay it out once more.
+        if (!rec->text.isEmpty())
+            line->setText(rec->text);
         QObject::connect(line, &QLineEdit::textChanged, line, [hwnd] { notifyChange(hwnd); });
         widget = line;
     }
@@ -308,6 +339,7 @@ bool replaceSelection(EditState* s, QString text, bool keepLimit)
         }
     }
     if (auto* line = s->line()) {
+        line->makeRoom(line->text().size() - selectedLength(s) + text.size());
         line->insert(text);
     } else if (auto* plain = s->plain()) {
         QTextCursor c = plain->textCursor();
@@ -628,6 +660,9 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         notifyParent(hwnd, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);
         return 0;
     case WM_CONTEXTMENU: {
+        // The menu's paste goes to the control without the procedure.
+        if (auto* line = s->line())
+            line->makeRoom(0x7FFFFFFF);
         QMenu* menu = s->line() ? s->line()->createStandardContextMenu() : s->plain()->createStandardContextMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
         const QPoint pos = lParam == -1 ? s->widget()->mapToGlobal(QPoint(0, 0)) : QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));

@@ -1,9 +1,15 @@
-// The "Static" class: a text label on a QLabel.
+// The "Static" class: a text label. It paints its text itself, as a QLabel
+// would; a QLabel is made only for code that asks for the Qt control.
 #include "controls/control.h"
+#include "gdi/gdi.h"
 #include "user/shimwidget.h"
 
+#include <platform/qtwindow.h>
+
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 
 namespace w32 {
 
@@ -42,20 +48,52 @@ struct StaticState : Control {
     QString measuredText;
     QFont measuredFont;
     int advance = -1;
+    QWidget* qtControl(HWND hwnd) override;
 };
 
-int textAdvance(StaticState* state, const QLabel* label, const QString& text)
+int textAdvance(StaticState* state, const QFont& font, const QString& text)
 {
-    if (state->advance < 0 || state->measuredText != text || state->measuredFont != label->font()) {
+    if (state->advance < 0 || state->measuredText != text || state->measuredFont != font) {
         state->measuredText = text;
-        state->measuredFont = label->font();
-        state->advance = label->fontMetrics().horizontalAdvance(text);
+        state->measuredFont = font;
+        state->advance = QFontMetrics(font).horizontalAdvance(text);
     }
     return state->advance;
 }
 
-// Shows the window text in the label: cut with an ellipsis (SS_ENDELLIPSIS,
-// one line), or wrapped at word ends when it does not fit. Word wrapping
+Qt::Alignment alignmentOf(DWORD style)
+{
+    const DWORD type = style & SS_TYPEMASK;
+    Qt::Alignment align = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+    align |= (style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
+    return align;
+}
+
+// What the label shows in a width: the text cut with an ellipsis
+// (SS_ENDELLIPSIS, one line), or whether it wraps at word ends because it
+// does not fit. A label with no width yet is not measured.
+struct Shown {
+    QString text;
+    bool wrap = false;
+};
+
+Shown shownIn(StaticState* state, const WindowRecord* rec, const QFont& font, int width)
+{
+    Shown shown{shownText(rec->text, rec->style)};
+    if (rec->style & SS_ENDELLIPSIS) {
+        // The kept width tells a text that fits (the most) without a layout.
+        if (width > 0 && textAdvance(state, font, shown.text) > width)
+            shown.text = endEllipsis(shown.text, QFontMetrics(font), width);
+        return shown;
+    }
+    if (width <= 0)
+        return shown;
+    const bool wrappable = (rec->style & SS_TYPEMASK) <= SS_RIGHT;
+    shown.wrap = wrappable && (shown.text.contains(QLatin1Char('\n')) || textAdvance(state, font, shown.text) > width);
+    return shown;
+}
+
+// Shows the window text in the QLabel, when there is one. Word wrapping
 // costs a text layout at every paint: it is switched on only when needed.
 void setLabelText(HWND hwnd)
 {
@@ -64,24 +102,72 @@ void setLabelText(HWND hwnd)
     auto* label = state ? qobject_cast<QLabel*>(state->widget()) : nullptr;
     if (!rec || !label)
         return;
-    const QString text = shownText(rec->text, rec->style);
-    if (rec->style & SS_ENDELLIPSIS) {
-        if (label->wordWrap())
-            label->setWordWrap(false);
-        // The kept width tells a text that fits (the most) without a layout.
-        const bool cut = label->width() > 0 && textAdvance(state, label, text) > label->width();
-        label->setText(cut ? endEllipsis(text, label->fontMetrics(), label->width()) : text);
+    const Shown shown = shownIn(state, rec, label->font(), label->width());
+    label->setText(shown.text);
+    if (label->wordWrap() != shown.wrap)
+        label->setWordWrap(shown.wrap);
+}
+
+QWidget* StaticState::qtControl(HWND hwnd)
+{
+    if (qt)
+        return qt.data();
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !rec->widget)
+        return nullptr;
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignmentOf(rec->style));
+    label->setContentsMargins(0, 0, 0, 0);
+    label->setIndent(0);
+    label->setMargin(0);
+    qt = label;
+    label->setFont(QFontFromHFONT(font));
+    adoptControl(hwnd, label);
+    if (rec->style & WS_DISABLED)
+        label->setEnabled(false);
+    setLabelText(hwnd);
+    // The label takes its colours at the window's next paint.
+    rec->widget->update();
+    return label;
+}
+
+// The label's paint without a QLabel, as a QLabel paints it: the parent's
+// colour answer fills the background and colours the text of an enabled
+// label; a disabled one shows the system's grey.
+void paintLabel(HWND hwnd, StaticState* state)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !rec->widget) {
+        EndPaint(hwnd, &ps);
         return;
     }
-    label->setText(text);
-    // A label with no width yet shows nothing either way: it is measured once
-    // it gets its size (WM_SIZE), not at its creation as well.
-    if (label->width() <= 0)
+    const CtlColors colors = askCtlColor(hwnd, WM_CTLCOLORSTATIC);
+    if (!(rec = find(hwnd)) || controlOf<StaticState>(hwnd) != state) {
+        EndPaint(hwnd, &ps);
         return;
-    const bool wrappable = (rec->style & SS_TYPEMASK) <= SS_RIGHT;
-    const bool needed = wrappable && (text.contains(QLatin1Char('\n')) || textAdvance(state, label, text) > label->width());
-    if (label->wordWrap() != needed)
-        label->setWordWrap(needed);
+    }
+    const bool enabled = !(rec->style & WS_DISABLED);
+    const QPalette& palette = QApplication::palette();
+    const QFont font = QFontFromHFONT(state->font);
+    const QRect client(QPoint(0, 0), rec->widget->contentsRect().size());
+    const Shown shown = shownIn(state, rec, font, client.width());
+    int flags = int(alignmentOf(rec->style));
+    if (shown.wrap)
+        flags |= Qt::TextWordWrap;
+    gdi::paintOn(dc, [&](QPainter& p) {
+        if (colors.back.isValid())
+            p.fillRect(client, enabled ? colors.back : palette.color(QPalette::Disabled, QPalette::Window));
+        if (shown.text.isEmpty())
+            return;
+        p.setFont(font);
+        p.setPen(enabled ? (colors.text.isValid() ? colors.text : palette.color(QPalette::Active, QPalette::WindowText))
+                         : palette.color(QPalette::Disabled, QPalette::WindowText));
+        gdi::drawText(p, client, flags, shown.text);
+    });
+    EndPaint(hwnd, &ps);
 }
 
 } // namespace
@@ -94,19 +180,9 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     LRESULT result = 0;
     switch (message) {
     case WM_CREATE: {
-        auto* label = new QLabel;
-        label->setTextFormat(Qt::PlainText);
-        const DWORD type = rec->style & SS_TYPEMASK;
-        Qt::Alignment align = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
-        align |= (rec->style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
-        label->setAlignment(align);
-        label->setContentsMargins(0, 0, 0, 0);
-        label->setIndent(0);
-        label->setMargin(0);
         auto state = std::make_unique<StaticState>();
         state->focusOnClick = false;
-        installControl(hwnd, std::move(state), label);
-        setLabelText(hwnd);
+        rec->control = std::move(state);
         return 0;
     }
     case WM_SETTEXT:
@@ -120,10 +196,21 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_STYLECHANGED:
         setLabelText(hwnd);
+        if (rec->widget)
+            rec->widget->update();
         return 0;
     case WM_SETFONT:
         commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLORSTATIC, result);
         setLabelText(hwnd);
+        if (WindowRecord* r = find(hwnd); r && r->widget)
+            r->widget->update();
+        return 0;
+    case WM_PAINT:
+        if (auto* state = controlOf<StaticState>(hwnd); state && !state->widget()) {
+            paintLabel(hwnd, state);
+            return 0;
+        }
+        commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLORSTATIC, result);
         return 0;
     case WM_LBUTTONUP:
         passToQt(hwnd, message);

@@ -10,6 +10,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
+#include <QTextLayout>
+#include <QtMath>
 
 #include <cstring>
 #include <functional>
@@ -1175,7 +1177,7 @@ int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format)
         if (dc->state.bkMode == OPAQUE)
             p->fillRect(bound.intersected(r), colorOf(dc->state.bk));
         p->setPen(colorOf(dc->state.text));
-        p->drawText(r, flags, shown);
+        gdi::drawText(p.painter(), r, flags, shown);
     }
     return bound.height();
 }
@@ -1255,6 +1257,162 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
 {
     return blit(hdc, QRect(x, y, width, height), nullptr, QRect(), rop) ? TRUE : FALSE;
 }
+
+namespace {
+
+// A caption laid out once: its lines (placed from the top left of the
+// rectangle), the offsets that align them, and whether it needs the clip.
+struct LaidOutText {
+    QFont font;
+    std::unique_ptr<QTextLayout> layout;
+    std::vector<qreal> lineOffsets;
+    qreal top = 0;
+    bool clip = false;
+};
+
+struct LayoutKey {
+    QString text;
+    int flags;
+    QSize size;
+    uint fontHash;
+    bool operator==(const LayoutKey& o) const
+    {
+        return flags == o.flags && size == o.size && fontHash == o.fontHash && text == o.text;
+    }
+};
+
+struct LayoutKeyHash {
+    size_t operator()(const LayoutKey& k) const
+    {
+        return qHash(k.text, k.fontHash ^ uint(k.flags) ^ (uint(k.size.width()) << 16) ^ uint(k.size.height()));
+    }
+};
+
+// The flags a kept layout draws as QPainter does; anything else (tabs,
+// justification, wrapping anywhere) goes the painter's own way; expanding
+// tabs matters only to a text with tabs, which goes that way too.
+constexpr int kLaidOutFlags = Qt::AlignHorizontal_Mask & ~Qt::AlignJustify & ~Qt::AlignAbsolute;
+constexpr int kKnownFlags = kLaidOutFlags | Qt::AlignVertical_Mask | Qt::TextSingleLine | Qt::TextWordWrap |
+                            Qt::TextShowMnemonic | Qt::TextHideMnemonic | Qt::TextDontClip | Qt::TextExpandTabs;
+
+// The layout QPainter makes of the text for a rectangle of the size: line
+// ends, the mnemonic "&" taken out (and its letter underlined), the lines
+// stacked on whole pixels and aligned as the flags ask.
+void layOut(LaidOutText& kept, const QString& source, int flags, const QSize& size)
+{
+    const bool singleLine = flags & Qt::TextSingleLine;
+    const bool mnemonics = flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic);
+    QString text;
+    text.reserve(source.size());
+    QVector<QTextLayout::FormatRange> underlines;
+    for (int i = 0; i < source.size(); ++i) {
+        QChar c = source.at(i);
+        if (c == QLatin1Char('\r') || (singleLine && c == QLatin1Char('\n')))
+            c = QLatin1Char(' ');
+        else if (c == QLatin1Char('\n'))
+            c = QChar::LineSeparator;
+        if (mnemonics && c == QLatin1Char('&')) {
+            if (++i == source.size())
+                break;
+            c = source.at(i);
+            if (c != QLatin1Char('&') && (flags & Qt::TextShowMnemonic)) {
+                QTextLayout::FormatRange range;
+                range.start = text.size();
+                range.length = 1;
+                range.format.setFontUnderline(true);
+                underlines.append(range);
+            }
+        }
+        text += c;
+    }
+    kept.layout = std::make_unique<QTextLayout>(text, kept.font);
+    QTextLayout& layout = *kept.layout;
+    layout.setCacheEnabled(true);
+    layout.setFormats(underlines);
+    const bool wrap = flags & Qt::TextWordWrap;
+    const bool dontClip = flags & Qt::TextDontClip;
+    const qreal lineWidth = wrap ? qMax<qreal>(0, size.width()) : qreal(0x01000000);
+    const qreal leading = QFontMetricsF(kept.font).leading();
+    qreal height = -leading;
+    qreal width = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        height += leading;
+        height = qCeil(height);
+        line.setPosition(QPointF(0., height));
+        // The line's exact height, as QPainter stacks lines (height() rounds up).
+        height += line.ascent() + line.descent();
+        width = qMax(width, line.naturalTextWidth());
+        if (!dontClip && height >= size.height())
+            break;
+    }
+    layout.endLayout();
+    // Fractions as QPainter keeps them: the glyphs land where its own would.
+    qreal xoff = 0;
+    kept.top = 0;
+    if (flags & Qt::AlignBottom)
+        kept.top = size.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        kept.top = (size.height() - height) / 2;
+    if (flags & Qt::AlignRight)
+        xoff = size.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        xoff = (size.width() - width) / 2;
+    const QRectF bounds(xoff, kept.top, width, height);
+    kept.clip = !dontClip && !QRectF(QPointF(), QSizeF(size)).contains(bounds);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const qreal advance = layout.lineAt(i).horizontalAdvance();
+        qreal x = 0;
+        if (flags & Qt::AlignRight)
+            x = size.width() - advance;
+        else if (flags & Qt::AlignHCenter)
+            x = (size.width() - advance) / 2;
+        kept.lineOffsets.push_back(x);
+    }
+}
+
+} // namespace
+
+namespace gdi {
+
+void drawText(QPainter& painter, const QRect& rect, int flags, const QString& text)
+{
+    if (text.isEmpty() || (flags & ~kKnownFlags) || painter.layoutDirection() == Qt::RightToLeft ||
+        text.contains(QLatin1Char('\t')) || text.contains(QChar(ushort(0x9c)))) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    static std::unordered_map<LayoutKey, LaidOutText, LayoutKeyHash> kept;
+    constexpr size_t kKept = 2048;
+    const QFont& font = painter.font();
+    LayoutKey key{text, flags, rect.size(), qHash(font)};
+    auto it = kept.find(key);
+    if (it == kept.end() || !(it->second.font == font)) {
+        if (it != kept.end())
+            kept.erase(it);
+        if (kept.size() >= kKept)
+            kept.clear();
+        LaidOutText laidOut;
+        laidOut.font = font;
+        layOut(laidOut, text, flags, rect.size());
+        it = kept.emplace(std::move(key), std::move(laidOut)).first;
+    }
+    const LaidOutText& t = it->second;
+    if (t.clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    for (int i = 0; i < t.layout->lineCount(); ++i)
+        t.layout->lineAt(i).draw(&painter, QPointF(rect.x() + t.lineOffsets[size_t(i)], rect.y() + t.top));
+    if (t.clip)
+        painter.restore();
+}
+
+} // namespace gdi
 
 namespace gdi {
 

@@ -27,6 +27,11 @@ QColor colorOf(COLORREF color);
 // invalid for a null brush or no brush at all.
 QColor brushColor(HBRUSH brush);
 QFont fontOf(HFONT font);
+// Draws a text as QPainter::drawText(rect, flags, text) draws it, with the
+// painter's font and pen, from a layout kept for the font, text, size and
+// flags: controls draw the same captions at every paint, and the layout (the
+// text's shaping) is most of a caption's cost.
+void drawText(QPainter& painter, const QRect& rect, int flags, const QString& text);
 
 // A logical font as the font it draws with, and a font as its logical font
 // (font.cpp): one is the other's inverse for the values both can hold.

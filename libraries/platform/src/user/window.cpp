@@ -995,7 +995,7 @@ QWidget* QWidgetFromWindow(HWND hwnd)
 QWidget* QControlFromWindow(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
-    return rec && rec->control ? rec->control->widget() : nullptr;
+    return rec && rec->control ? rec->control->qtControl(hwnd) : nullptr;
 }
 
 HWND WindowFromQWidget(const QWidget* widget)

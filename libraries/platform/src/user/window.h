@@ -47,6 +47,9 @@ class ControlState
 public:
     virtual ~ControlState() = default;
     virtual QWidget* widget() const = 0;
+    // The Qt control for code that works on it directly (QControlFromWindow):
+    // a control that paints itself without one makes it on demand.
+    virtual QWidget* qtControl(HWND) { return widget(); }
     // The shared control record, when the state is one (all system controls).
     virtual Control* asControl() { return nullptr; }
     // The window is to be drawn anew (InvalidateRect, RedrawWindow): a Qt
