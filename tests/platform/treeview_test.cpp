@@ -338,10 +338,12 @@ TEST_F(TreeViewTest, AnItemKeepsWhatGoesInWithItAndAsksItsParentForWhatItLeavesT
         EXPECT_TRUE(g_asked.empty());
     }
 
-    // The parent's answer decides what is shown: the label's width follows
-    // its text without a message to the control, and painting asks again.
+    // The parent's answer decides what is shown: the label's measured width
+    // stays until the parent asks for a new painting, and painting asks again.
     const int shortWidth = itemRect(tree, asking, true).width();
     g_shownText = L"Ein viel laengerer gefragter Text";
+    EXPECT_EQ(itemRect(tree, asking, true).width(), shortWidth);
+    InvalidateRect(tree, nullptr, FALSE);
     EXPECT_GT(itemRect(tree, asking, true).width(), shortWidth + 50);
     g_asked.clear();
     viewportOf(tree)->grab();

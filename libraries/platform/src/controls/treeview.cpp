@@ -43,7 +43,10 @@ struct Node {
     int children = 0;      // cChildren: whether the item shows a button; I_CHILDRENCALLBACK: asked
     LPARAM param = 0;
     UINT state = 0;
-    int textWidth = -1; // measured on demand; a text asked for is measured each time
+    int textWidth = -1; // measured on demand
+    // A text asked of the parent is measured again once the window was asked
+    // to paint anew (the parent's way of saying that its texts changed).
+    quint32 widthGeneration = 0;
 };
 
 // The items of one control in chunks of stable addresses. A handle is the
@@ -136,7 +139,15 @@ struct TreeState : Control {
     QString typeAhead;
     QElapsedTimer typeAheadTimer;
     quintptr infoTipFor = 0;
+    // Counts the requests to paint anew, which outdate the widths measured
+    // of texts asked of the parent.
+    quint32 generation = 0;
 
+    void redrawRequested(HWND hwnd) override
+    {
+        ++generation;
+        Control::redrawRequested(hwnd);
+    }
     QAbstractScrollArea* area() const { return qobject_cast<QAbstractScrollArea*>(qt.data()); }
 };
 
@@ -265,10 +276,26 @@ int itemLeft(HWND hwnd, TreeState* s, const Node* n)
 
 QString textOfNode(HWND hwnd, Node* n);
 
+// The width of a text asked of the parent, kept until the window is asked to
+// paint anew; `text` is the text when the caller has it already.
+int askedTextWidth(HWND hwnd, Node* n, const QString* text)
+{
+    TreeState* s = stateOf(hwnd);
+    if (!s)
+        return 0;
+    if (n->textWidth >= 0 && n->widthGeneration == s->generation)
+        return n->textWidth;
+    const quint32 generation = s->generation;
+    const int width = QFontMetrics(fontOf(hwnd)).horizontalAdvance(text ? *text : textOfNode(hwnd, n));
+    n->textWidth = width;
+    n->widthGeneration = generation;
+    return width;
+}
+
 int textWidth(HWND hwnd, Node* n)
 {
     if (n->textCallback)
-        return QFontMetrics(fontOf(hwnd)).horizontalAdvance(textOfNode(hwnd, n));
+        return askedTextWidth(hwnd, n, nullptr);
     if (n->textWidth < 0)
         n->textWidth = QFontMetrics(fontOf(hwnd)).horizontalAdvance(n->text);
     return n->textWidth;
@@ -1136,8 +1163,7 @@ void TreeArea::paintEvent(QPaintEvent*)
         if (!(s = stateOf(m_hwnd)) || !s->nodes.find(n->handle))
             return;
         const bool selected = n == s->caret || n == s->dropHilite;
-        const QRect text = textRect(m_hwnd, s, n, row,
-                                    n->textCallback ? QFontMetrics(fontOf(m_hwnd)).horizontalAdvance(shown.text) : textWidth(m_hwnd, n));
+        const QRect text = textRect(m_hwnd, s, n, row, n->textCallback ? askedTextWidth(m_hwnd, n, &shown.text) : textWidth(m_hwnd, n));
         const bool showSelection = selected && (focused || n == s->dropHilite || (style & TVS_SHOWSELALWAYS));
         QColor textColor = gdi::colorOf(GetSysColor(COLOR_WINDOWTEXT));
         if (showSelection) {
