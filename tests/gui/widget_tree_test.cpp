@@ -729,10 +729,16 @@ protected:
 // whatever state it was in when a row changed, it paints the change.
 TEST(TreeNativeTest, EveryChangeOfAShownRowIsPaintedWhateverStateTheControlWasIn)
 {
+    s3String error;
+    ASSERT_TRUE(s3InitClientImages(error)) << error.toStdString();
+    const QStringList icons = QDir(s3IconDirectory()).entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(icons.size(), 2);
     s3DocWindow* frame = makeFrame(Look::Native, QRect(100, 100, 420, 320));
     auto* tree = new s3TreeWin(frame, QRect(10, 10, 380, 260), true);
     for (s3TreeInfo kind : {s3TreeInfo::level, s3TreeInfo::status, s3TreeInfo::text})
         tree->appendTreeInfo(kind);
+    const QString folderIcon = QStringLiteral("icon:") + QFileInfo(icons[0]).completeBaseName();
+    tree->setTreeImages(folderIcon, folderIcon, QStringLiteral("icon:") + QFileInfo(icons[1]).completeBaseName());
     tree->show();
     const auto cell = [tree](int row, int column, const QString& value) {
         s3WidgetDataItem item(value, s3String(), QColor(), QColor(), false, row);
@@ -810,6 +816,17 @@ TEST(TreeNativeTest, EveryChangeOfAShownRowIsPaintedWhateverStateTheControlWasIn
         int children = -1;
         EXPECT_EQ(shown(step.row, children), QString::fromLatin1(step.text));
         EXPECT_EQ(children, step.children);
+    }
+    // The dump's picture numbers read back from the control are the entries'.
+    glob::testFlags()->insert(142);
+    const QStringList lines = dumpOf(tree).split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral(" # num="));
+    glob::testFlags()->remove(142);
+    ASSERT_EQ(lines.size(), tree->getCount());
+    for (int r = 0; r < tree->getCount(); ++r) {
+        const s3TreeItemWin* item = tree->getItemWin(r);
+        EXPECT_GE(item->image(false), 0);
+        EXPECT_TRUE(lines[r].endsWith(QStringLiteral(" # num=%1 selNum=%2 image=%1 selImage=%2").arg(item->image(false)).arg(item->image(true))))
+            << lines[r].toStdString();
     }
     screenshot(frame, "tree.changed.native.png");
     delete frame;
