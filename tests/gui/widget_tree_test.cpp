@@ -704,3 +704,130 @@ TEST(TreeNativeTest, SubtreesTravelWithTheirDataPicturesAndShape)
     EXPECT_EQ(s3TreeItem::s_count, countBefore) << "every entry goes with its tree";
     delete frame;
 }
+
+namespace {
+
+// Counts the paintings of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+// The control asks for a row's text, pictures and button when it paints:
+// whatever state it was in when a row changed, it paints the change.
+TEST(TreeNativeTest, EveryChangeOfAShownRowIsPaintedWhateverStateTheControlWasIn)
+{
+    s3String error;
+    ASSERT_TRUE(s3InitClientImages(error)) << error.toStdString();
+    const QStringList icons = QDir(s3IconDirectory()).entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(icons.size(), 2);
+    s3DocWindow* frame = makeFrame(Look::Native, QRect(100, 100, 420, 320));
+    auto* tree = new s3TreeWin(frame, QRect(10, 10, 380, 260), true);
+    for (s3TreeInfo kind : {s3TreeInfo::level, s3TreeInfo::status, s3TreeInfo::text})
+        tree->appendTreeInfo(kind);
+    const QString folderIcon = QStringLiteral("icon:") + QFileInfo(icons[0]).completeBaseName();
+    tree->setTreeImages(folderIcon, folderIcon, QStringLiteral("icon:") + QFileInfo(icons[1]).completeBaseName());
+    tree->show();
+    const auto cell = [tree](int row, int column, const QString& value) {
+        s3WidgetDataItem item(value, s3String(), QColor(), QColor(), false, row);
+        item.setColumn(column);
+        tree->setWidgetData(item);
+    };
+    int row = 0;
+    for (const auto& [level, status, text] : {std::make_tuple("0", "+", "Ordner"), std::make_tuple("1", " ", "Kunden"),
+                                              std::make_tuple("1", " ", "Lieferanten")}) {
+        cell(row, 0, QString::fromLatin1(level));
+        cell(row, 1, QString::fromLatin1(status));
+        cell(row, 2, QString::fromLatin1(text));
+        ++row;
+    }
+    const HWND hwnd = reinterpret_cast<HWND>(s3TreeWin::treeViewHwnd(tree));
+    auto* area = qobject_cast<QAbstractScrollArea*>(QControlFromWindow(hwnd));
+    ASSERT_TRUE(area);
+    PaintCounter paints(area->viewport());
+    QTest::qWait(30);
+    ASSERT_GT(paints.count, 0);
+    const auto shown = [&](int r, int& children) {
+        wchar_t buffer[64] = {0};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT | TVIF_CHILDREN;
+        item.hItem = tree->getItemWin(r)->handle();
+        item.pszText = buffer;
+        item.cchTextMax = 64;
+        SendMessageW(hwnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        children = item.cChildren;
+        return QString::fromWCharArray(buffer);
+    };
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int row;
+        const char* text;
+        int children;
+    };
+    const Step steps[] = {
+        {"a row renamed", [&] { cell(1, 2, QStringLiteral("Kunden anlegen")); }, 1, "Kunden anlegen", 0},
+        {"renamed twice before painting",
+         [&] {
+             cell(1, 2, QStringLiteral("Erst"));
+             cell(2, 2, QStringLiteral("Dann"));
+         },
+         2, "Dann", 0},
+        {"a leaf made a folder", [&] { cell(2, 1, QStringLiteral("+")); }, 2, "Dann", 1},
+        {"changed while hidden",
+         [&] {
+             tree->hide();
+             QTest::qWait(20);
+             cell(1, 2, QStringLiteral("Versteckt"));
+             QTest::qWait(20);
+             tree->show();
+         },
+         1, "Versteckt", 0},
+        {"renamed when shown again", [&] { cell(2, 2, QStringLiteral("Wieder da")); }, 2, "Wieder da", 1},
+        {"changed while the redraw was off",
+         [&] {
+             tree->setRedraw(false);
+             cell(0, 2, QStringLiteral("Stamm"));
+             QTest::qWait(20);
+             tree->setRedraw(true);
+         },
+         0, "Stamm", 1},
+        {"renamed after the redraw", [&] { cell(1, 2, QStringLiteral("Zuletzt")); }, 1, "Zuletzt", 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        paints.count = 0;
+        step.change();
+        QTest::qWait(30);
+        EXPECT_GT(paints.count, 0) << "painted again";
+        int children = -1;
+        EXPECT_EQ(shown(step.row, children), QString::fromLatin1(step.text));
+        EXPECT_EQ(children, step.children);
+    }
+    // The dump's picture numbers read back from the control are the entries'.
+    glob::testFlags()->insert(142);
+    const QStringList lines = dumpOf(tree).split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral(" # num="));
+    glob::testFlags()->remove(142);
+    ASSERT_EQ(lines.size(), tree->getCount());
+    for (int r = 0; r < tree->getCount(); ++r) {
+        const s3TreeItemWin* item = tree->getItemWin(r);
+        EXPECT_GE(item->image(false), 0);
+        EXPECT_TRUE(lines[r].endsWith(QStringLiteral(" # num=%1 selNum=%2 image=%1 selImage=%2").arg(item->image(false)).arg(item->image(true))))
+            << lines[r].toStdString();
+    }
+    screenshot(frame, "tree.changed.native.png");
+    delete frame;
+}

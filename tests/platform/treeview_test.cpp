@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ std::vector<Told> g_told;
 UINT g_veto = 0;                 // the code to answer with 1
 std::wstring g_editedText;       // the text of the last TVN_ENDLABELEDITW
 bool g_editCancelled = false;
+// What an item leaves to its parent: the answers, and the masks asked.
+std::wstring g_shownText = L"Gefragt";
+int g_shownChildren = 1;
+std::vector<UINT> g_asked;
 
 LRESULT hostProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
@@ -43,6 +48,19 @@ LRESULT hostProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return DefWindowProcW(h, m, w, l);
     const auto* hdr = reinterpret_cast<const NMHDR*>(l);
     const UINT code = hdr->code;
+    if (code == TVN_GETDISPINFOW) {
+        auto* info = reinterpret_cast<NMTVDISPINFOW*>(l);
+        g_asked.push_back(info->item.mask);
+        if (info->item.mask & TVIF_TEXT)
+            info->item.pszText = g_shownText.data();
+        if (info->item.mask & TVIF_IMAGE)
+            info->item.iImage = 5;
+        if (info->item.mask & TVIF_SELECTEDIMAGE)
+            info->item.iSelectedImage = 6;
+        if (info->item.mask & TVIF_CHILDREN)
+            info->item.cChildren = g_shownChildren;
+        return 0;
+    }
     if (code == TVN_SELCHANGINGW || code == TVN_SELCHANGEDW || code == TVN_ITEMEXPANDINGW || code == TVN_ITEMEXPANDEDW
         || code == TVN_DELETEITEMW || code == TVN_BEGINDRAGW) {
         const auto* tv = reinterpret_cast<const NMTREEVIEWW*>(l);
@@ -104,6 +122,9 @@ protected:
     {
         g_told.clear();
         g_veto = 0;
+        g_asked.clear();
+        g_shownText = L"Gefragt";
+        g_shownChildren = 1;
         host = makeHost();
         tree = CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS, 0, 0,
                                280, 280, host, reinterpret_cast<HMENU>(7), nullptr, nullptr);
@@ -259,4 +280,81 @@ TEST_F(TreeViewTest, LabelsAreEditedInPlaceAndDragsStartWithTheirPicture)
     EXPECT_GT(cx, 30);
     EXPECT_EQ(ImageList_GetImageCount(picture), 1);
     ImageList_Destroy(picture);
+}
+
+TEST_F(TreeViewTest, AnItemKeepsWhatGoesInWithItAndAsksItsParentForWhatItLeavesToIt)
+{
+    constexpr UINT kShown = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+    // Everything at insertion: kept, nothing asked.
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = TVI_ROOT;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = kShown | TVIF_STATE | TVIF_PARAM;
+    ins.item.pszText = const_cast<LPWSTR>(L"Alles");
+    ins.item.iImage = 3;
+    ins.item.iSelectedImage = 4;
+    ins.item.cChildren = 1;
+    ins.item.state = TVIS_BOLD;
+    ins.item.stateMask = TVIS_BOLD;
+    ins.item.lParam = 9;
+    const auto whole = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    // Left to the parent: text, both images and the child indicator.
+    ins.item.pszText = LPSTR_TEXTCALLBACKW;
+    ins.item.iImage = I_IMAGECALLBACK;
+    ins.item.iSelectedImage = I_IMAGECALLBACK;
+    ins.item.cChildren = I_CHILDRENCALLBACK;
+    ins.item.lParam = 10;
+    const auto asking = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    ASSERT_TRUE(whole && asking);
+    EXPECT_TRUE(g_asked.empty()) << "insertion asks nothing";
+
+    struct Case {
+        HTREEITEM item;
+        const wchar_t* text;
+        int image, selectedImage, children;
+        LPARAM param;
+        std::vector<UINT> asked;
+    };
+    for (const Case& c : {Case{whole, L"Alles", 3, 4, 1, 9, {}}, Case{asking, L"Gefragt", 5, 6, 1, 10, {kShown}}}) {
+        g_asked.clear();
+        wchar_t buffer[32] = {0};
+        TVITEMW item{};
+        item.mask = kShown | TVIF_STATE | TVIF_PARAM;
+        item.hItem = c.item;
+        item.pszText = buffer;
+        item.cchTextMax = 32;
+        ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(std::wstring(buffer), c.text);
+        EXPECT_EQ(item.iImage, c.image);
+        EXPECT_EQ(item.iSelectedImage, c.selectedImage);
+        EXPECT_EQ(item.cChildren, c.children);
+        EXPECT_EQ(item.state & TVIS_BOLD, TVIS_BOLD);
+        EXPECT_EQ(item.lParam, c.param);
+        EXPECT_EQ(g_asked, c.asked) << "one question for all the fields left to the parent";
+        // Handle and state alone ask nothing.
+        g_asked.clear();
+        item.mask = TVIF_STATE | TVIF_PARAM;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        EXPECT_TRUE(g_asked.empty());
+    }
+
+    // The parent's answer decides what is shown: the label's measured width
+    // stays until the parent asks for a new painting, and painting asks again.
+    const int shortWidth = itemRect(tree, asking, true).width();
+    g_shownText = L"Ein viel laengerer gefragter Text";
+    EXPECT_EQ(itemRect(tree, asking, true).width(), shortWidth);
+    InvalidateRect(tree, nullptr, FALSE);
+    EXPECT_GT(itemRect(tree, asking, true).width(), shortWidth + 50);
+    g_asked.clear();
+    viewportOf(tree)->grab();
+    EXPECT_NE(std::find(g_asked.begin(), g_asked.end(), kShown), g_asked.end());
+    // Without children and with the parent saying none, there is nothing to
+    // expand, and nothing is told.
+    g_shownChildren = 0;
+    g_told.clear();
+    EXPECT_FALSE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(asking)));
+    EXPECT_TRUE(g_told.empty());
+    g_shownChildren = 1;
+    insert(tree, asking, L"Kind", 11);
+    EXPECT_TRUE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(asking)));
 }

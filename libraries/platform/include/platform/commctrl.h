@@ -75,6 +75,10 @@ constexpr UINT TVIF_STATE = 0x0008;
 constexpr UINT TVIF_HANDLE = 0x0010;
 constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
 constexpr UINT TVIF_CHILDREN = 0x0040;
+// Values the control asks its parent for (TVN_GETDISPINFOW) whenever it
+// needs them, instead of keeping them.
+constexpr int I_IMAGECALLBACK = -1;
+constexpr int I_CHILDRENCALLBACK = -1;
 
 constexpr UINT TVIS_SELECTED = 0x0002;
 constexpr UINT TVIS_CUT = 0x0004;

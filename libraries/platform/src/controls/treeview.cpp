@@ -38,12 +38,15 @@ struct Node {
     Node* next = nullptr;
     QString text;
     bool textCallback = false;
-    int image = 0;
-    int selectedImage = 0;
-    int children = 0; // cChildren: whether the item shows a button
+    int image = 0;         // I_IMAGECALLBACK: asked of the parent
+    int selectedImage = 0; // I_IMAGECALLBACK: asked of the parent
+    int children = 0;      // cChildren: whether the item shows a button; I_CHILDRENCALLBACK: asked
     LPARAM param = 0;
     UINT state = 0;
     int textWidth = -1; // measured on demand
+    // A text asked of the parent is measured again once the window was asked
+    // to paint anew (the parent's way of saying that its texts changed).
+    quint32 widthGeneration = 0;
 };
 
 // The items of one control in chunks of stable addresses. A handle is the
@@ -136,7 +139,15 @@ struct TreeState : Control {
     QString typeAhead;
     QElapsedTimer typeAheadTimer;
     quintptr infoTipFor = 0;
+    // Counts the requests to paint anew, which outdate the widths measured
+    // of texts asked of the parent.
+    quint32 generation = 0;
 
+    void redrawRequested(HWND hwnd) override
+    {
+        ++generation;
+        Control::redrawRequested(hwnd);
+    }
     QAbstractScrollArea* area() const { return qobject_cast<QAbstractScrollArea*>(qt.data()); }
 };
 
@@ -182,11 +193,6 @@ int depthOf(const Node* n, const Node* root)
     for (const Node* p = n->parent; p && p != root; p = p->parent)
         ++depth;
     return depth;
-}
-
-bool hasButton(const Node* n)
-{
-    return n->firstChild || n->children != 0;
 }
 
 QFont fontOf(HWND hwnd)
@@ -268,19 +274,44 @@ int itemLeft(HWND hwnd, TreeState* s, const Node* n)
     return level * s->indent + 2;
 }
 
+QString textOfNode(HWND hwnd, Node* n);
+
+// The width of a text asked of the parent, kept until the window is asked to
+// paint anew; `text` is the text when the caller has it already.
+int askedTextWidth(HWND hwnd, Node* n, const QString* text)
+{
+    TreeState* s = stateOf(hwnd);
+    if (!s)
+        return 0;
+    if (n->textWidth >= 0 && n->widthGeneration == s->generation)
+        return n->textWidth;
+    const quint32 generation = s->generation;
+    const int width = QFontMetrics(fontOf(hwnd)).horizontalAdvance(text ? *text : textOfNode(hwnd, n));
+    n->textWidth = width;
+    n->widthGeneration = generation;
+    return width;
+}
+
 int textWidth(HWND hwnd, Node* n)
 {
+    if (n->textCallback)
+        return askedTextWidth(hwnd, n, nullptr);
     if (n->textWidth < 0)
         n->textWidth = QFontMetrics(fontOf(hwnd)).horizontalAdvance(n->text);
     return n->textWidth;
 }
 
-QRect textRect(HWND hwnd, TreeState* s, Node* n, int row)
+QRect textRect(HWND hwnd, TreeState* s, const Node* n, int row, int width)
 {
     const int h = itemHeight(hwnd);
     const int images = imageWidth(s);
     const int x = itemLeft(hwnd, s, n) + (images ? images + 3 : 0) - s->hScroll;
-    return QRect(x, (row - s->topRow) * h, textWidth(hwnd, n) + 6, h);
+    return QRect(x, (row - s->topRow) * h, width + 6, h);
+}
+
+QRect textRect(HWND hwnd, TreeState* s, Node* n, int row)
+{
+    return textRect(hwnd, s, n, row, textWidth(hwnd, n));
 }
 
 void updateScrollBars(HWND hwnd)
@@ -373,20 +404,73 @@ LRESULT notifyCode(HWND hwnd, UINT code)
     return notify(hwnd, hdr, code);
 }
 
+// What an item shows: its own values, and those it leaves to the parent
+// asked in one TVN_GETDISPINFOW for the fields of the mask.
+struct Shown {
+    QString text;
+    int image = 0;
+    int selectedImage = 0;
+    int children = 0;
+};
+
+Shown shownOf(HWND hwnd, const Node* n, UINT mask)
+{
+    Shown shown;
+    shown.text = n->text;
+    shown.image = n->image;
+    shown.selectedImage = n->selectedImage;
+    shown.children = n->children;
+    UINT asked = 0;
+    if ((mask & TVIF_TEXT) && n->textCallback)
+        asked |= TVIF_TEXT;
+    if ((mask & TVIF_IMAGE) && n->image == I_IMAGECALLBACK)
+        asked |= TVIF_IMAGE;
+    if ((mask & TVIF_SELECTEDIMAGE) && n->selectedImage == I_IMAGECALLBACK)
+        asked |= TVIF_SELECTEDIMAGE;
+    if ((mask & TVIF_CHILDREN) && n->children == I_CHILDRENCALLBACK)
+        asked |= TVIF_CHILDREN;
+    if (!asked)
+        return shown;
+    wchar_t buffer[260] = {0};
+    NMTVDISPINFOW info{};
+    info.item.mask = asked;
+    info.item.hItem = handleOf(n);
+    info.item.state = n->state;
+    info.item.lParam = n->param;
+    info.item.pszText = buffer;
+    info.item.cchTextMax = 260;
+    // Unanswered fields show nothing.
+    info.item.iImage = -1;
+    info.item.iSelectedImage = -1;
+    info.item.cChildren = 0;
+    notify(hwnd, info.hdr, TVN_GETDISPINFOW);
+    if (asked & TVIF_TEXT) {
+        buffer[259] = 0;
+        shown.text = info.item.pszText == buffer ? QString::fromWCharArray(buffer) : textOf(info.item.pszText);
+    }
+    if (asked & TVIF_IMAGE)
+        shown.image = info.item.iImage;
+    if (asked & TVIF_SELECTEDIMAGE)
+        shown.selectedImage = info.item.iSelectedImage;
+    if (asked & TVIF_CHILDREN)
+        shown.children = info.item.cChildren;
+    return shown;
+}
+
 QString textOfNode(HWND hwnd, Node* n)
 {
     if (!n->textCallback)
         return n->text;
-    wchar_t buffer[260] = {0};
-    NMTVDISPINFOW info{};
-    info.item.mask = TVIF_TEXT;
-    info.item.hItem = handleOf(n);
-    info.item.lParam = n->param;
-    info.item.pszText = buffer;
-    info.item.cchTextMax = 260;
-    notify(hwnd, info.hdr, TVN_GETDISPINFOW);
-    buffer[259] = 0;
-    return info.item.pszText == buffer ? QString::fromWCharArray(buffer) : textOf(info.item.pszText);
+    return shownOf(hwnd, n, TVIF_TEXT).text;
+}
+
+bool hasButton(HWND hwnd, const Node* n)
+{
+    if (n->firstChild)
+        return true;
+    if (n->children == I_CHILDRENCALLBACK)
+        return shownOf(hwnd, n, TVIF_CHILDREN).children != 0;
+    return n->children != 0;
 }
 
 // Scrolls the row into view.
@@ -475,7 +559,7 @@ BOOL expandItem(HWND hwnd, quintptr h, UINT code, bool byUser)
     const bool expand = code == TVE_EXPAND;
     if (expand == bool(n->state & TVIS_EXPANDED))
         return byUser ? FALSE : TRUE;
-    if (!hasButton(n) && expand)
+    if (expand && !hasButton(hwnd, n))
         return FALSE;
     // The program's expansions are told only until the item was expanded
     // once; the user's always.
@@ -635,7 +719,8 @@ HTREEITEM insertItem(HWND hwnd, const TVINSERTSTRUCTW* ins)
     if (ins->hInsertAfter == TVI_FIRST) {
         after = nullptr;
     } else if (ins->hInsertAfter == TVI_SORT) {
-        for (Node* c = parent->firstChild; c && c->text.compare(n->text, Qt::CaseInsensitive) <= 0; c = c->next)
+        const QString text = textOfNode(hwnd, n);
+        for (Node* c = parent->firstChild; c && textOfNode(hwnd, c).compare(text, Qt::CaseInsensitive) <= 0; c = c->next)
             after = c;
     } else if (ins->hInsertAfter == TVI_LAST || !ins->hInsertAfter) {
         after = parent->lastChild;
@@ -664,20 +749,25 @@ BOOL getItem(HWND hwnd, TVITEMW* item)
     Node* n = item ? nodeOf(s, item->hItem) : nullptr;
     if (!n)
         return FALSE;
-    if (item->mask & TVIF_TEXT) {
-        if (item->pszText && item->cchTextMax > 0)
-            copyText(textOfNode(hwnd, n), item->pszText, item->cchTextMax);
-    }
+    // Fields left to the parent are asked of it, all in one notification.
+    const bool wantsText = (item->mask & TVIF_TEXT) && item->pszText && item->cchTextMax > 0;
+    const UINT shownMask = (item->mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN)) | (wantsText ? TVIF_TEXT : 0);
+    const LPARAM param = n->param;
+    const UINT state = n->state;
+    const bool parentOfOthers = n->firstChild != nullptr;
+    const Shown shown = shownOf(hwnd, n, parentOfOthers ? shownMask & ~TVIF_CHILDREN : shownMask);
+    if (wantsText)
+        copyText(shown.text, item->pszText, item->cchTextMax);
     if (item->mask & TVIF_IMAGE)
-        item->iImage = n->image;
+        item->iImage = shown.image;
     if (item->mask & TVIF_SELECTEDIMAGE)
-        item->iSelectedImage = n->selectedImage;
+        item->iSelectedImage = shown.selectedImage;
     if (item->mask & TVIF_PARAM)
-        item->lParam = n->param;
+        item->lParam = param;
     if (item->mask & TVIF_STATE)
-        item->state = n->state;
+        item->state = state;
     if (item->mask & TVIF_CHILDREN)
-        item->cChildren = n->firstChild ? 1 : n->children;
+        item->cChildren = parentOfOthers ? 1 : shown.children;
     return TRUE;
 }
 
@@ -780,7 +870,7 @@ Node* hitTest(HWND hwnd, QPoint p, UINT& flags)
     const int images = imageWidth(s);
     const QRect text = textRect(hwnd, s, n, row);
     const DWORD style = styleOf(hwnd);
-    const bool buttons = (style & TVS_HASBUTTONS) && hasButton(n) && (depthOf(n, &s->root) > 0 || (style & TVS_LINESATROOT));
+    const bool buttons = (style & TVS_HASBUTTONS) && (depthOf(n, &s->root) > 0 || (style & TVS_LINESATROOT)) && hasButton(hwnd, n);
     if (p.x() < left) {
         flags = buttons && p.x() >= left - s->indent ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
     } else if (images && p.x() < left + images) {
@@ -930,7 +1020,7 @@ HIMAGELIST createDragImage(HWND hwnd, quintptr h)
     {
         QPainter p(&picture);
         if (images) {
-            const QImage image = gdi::imageListImage(s->normalImages, n->image);
+            const QImage image = gdi::imageListImage(s->normalImages, shownOf(hwnd, n, TVIF_IMAGE).image);
             if (!image.isNull())
                 p.drawImage(QPoint(0, (height - image.height()) / 2), image);
         }
@@ -1068,8 +1158,12 @@ void TreeArea::paintEvent(QPaintEvent*)
         Node* n = s->visible[size_t(row)];
         const int y = (row - s->topRow) * h;
         const int left = itemLeft(m_hwnd, s, n) - s->hScroll;
-        const QRect text = textRect(m_hwnd, s, n, row);
+        // What the parent keeps for the row is asked once per row painted.
+        const Shown shown = shownOf(m_hwnd, n, TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN);
+        if (!(s = stateOf(m_hwnd)) || !s->nodes.find(n->handle))
+            return;
         const bool selected = n == s->caret || n == s->dropHilite;
+        const QRect text = textRect(m_hwnd, s, n, row, n->textCallback ? askedTextWidth(m_hwnd, n, &shown.text) : textWidth(m_hwnd, n));
         const bool showSelection = selected && (focused || n == s->dropHilite || (style & TVS_SHOWSELALWAYS));
         QColor textColor = gdi::colorOf(GetSysColor(COLOR_WINDOWTEXT));
         if (showSelection) {
@@ -1080,7 +1174,8 @@ void TreeArea::paintEvent(QPaintEvent*)
             if (active)
                 textColor = gdi::colorOf(GetSysColor(COLOR_HIGHLIGHTTEXT));
         }
-        const bool buttons = (style & TVS_HASBUTTONS) && hasButton(n) && (depthOf(n, &s->root) > 0 || (style & TVS_LINESATROOT));
+        const bool buttons = (style & TVS_HASBUTTONS) && (n->firstChild || shown.children != 0)
+                             && (depthOf(n, &s->root) > 0 || (style & TVS_LINESATROOT));
         if ((style & TVS_HASLINES) && !explorer) {
             // Dotted lines from each item to its parent and down its siblings.
             QPen dots(gdi::colorOf(GetSysColor(COLOR_GRAYTEXT)), 1, Qt::DotLine);
@@ -1100,7 +1195,7 @@ void TreeArea::paintEvent(QPaintEvent*)
         if (buttons)
             drawButton(p, QRect(left - s->indent, y, s->indent, h), n->state & TVIS_EXPANDED, explorer);
         if (images) {
-            const QImage image = gdi::imageListImage(s->normalImages, selected ? n->selectedImage : n->image);
+            const QImage image = gdi::imageListImage(s->normalImages, selected ? shown.selectedImage : shown.image);
             if (!image.isNull())
                 p.drawImage(QPoint(left, y + (h - image.height()) / 2), image);
         }
@@ -1110,7 +1205,7 @@ void TreeArea::paintEvent(QPaintEvent*)
         font.setUnderline(n == s->hot && (style & TVS_TRACKSELECT));
         font.setBold(n->state & TVIS_BOLD);
         p.setFont(font);
-        p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, textOfNode(m_hwnd, n));
+        p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown.text);
         p.setFont(fontOf(m_hwnd));
         if (selected && focused && !explorer && !(style & TVS_FULLROWSELECT)) {
             p.setPen(QPen(textColor, 1, Qt::DotLine));
@@ -1174,7 +1269,7 @@ LRESULT keyDown(HWND hwnd, WPARAM vk)
             selectItem(hwnd, s->caret->parent->handle, TVC_BYKEYBOARD);
         break;
     case VK_RIGHT:
-        if (s->caret && hasButton(s->caret) && !(s->caret->state & TVIS_EXPANDED))
+        if (s->caret && hasButton(hwnd, s->caret) && !(s->caret->state & TVIS_EXPANDED))
             expandItem(hwnd, s->caret->handle, TVE_EXPAND, true);
         else if (s->caret && s->caret->firstChild && (s->caret->state & TVIS_EXPANDED))
             selectItem(hwnd, s->caret->firstChild->handle, TVC_BYKEYBOARD);

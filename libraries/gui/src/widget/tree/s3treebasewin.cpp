@@ -176,6 +176,9 @@ s3MessageResult s3TreeBaseWin::notifyHandler(const s3NativeMessage& msg)
     const auto* hdr = reinterpret_cast<const NMHDR*>(msg.lParam);
     if (!hdr)
         return 0;
+    // Asked for every row painted: answered before the trace of notifications.
+    if (hdr->code == TVN_GETDISPINFOW && m_owner && hdr->hwndFrom == winHWnd())
+        return answerDispInfo(msg);
     if (traced({131}))
         trace(s3String("s3TreeBaseWin::notifyHandler")
               + s3String("(this=%1) sysId=%2 notifyID=%3").arg(s3String::hex(this), s3IWidgetTraceName(this), QString::number(int(hdr->code))));
@@ -253,4 +256,26 @@ s3MessageResult s3TreeBaseWin::notifyHandler(const s3NativeMessage& msg)
     }
     default: return 0;
     }
+}
+
+s3MessageResult s3TreeBaseWin::answerDispInfo(const s3NativeMessage& msg)
+{
+    auto* info = reinterpret_cast<NMTVDISPINFOW*>(msg.lParam);
+    m_owner->rowsShown();
+    const auto* item = reinterpret_cast<const s3TreeItemWin*>(info->item.lParam);
+    if (!item)
+        return 0;
+    if (info->item.mask & TVIF_TEXT) {
+        // The control reads the text from here: no length limit of its buffer.
+        m_shownText = item->text(false).toStdWString();
+        info->item.pszText = m_shownText.data();
+        info->item.cchTextMax = int(m_shownText.size()) + 1;
+    }
+    if (info->item.mask & TVIF_IMAGE)
+        info->item.iImage = item->image(false);
+    if (info->item.mask & TVIF_SELECTEDIMAGE)
+        info->item.iSelectedImage = item->image(true);
+    if (info->item.mask & TVIF_CHILDREN)
+        info->item.cChildren = item->hasChildren() ? 1 : 0;
+    return 0;
 }

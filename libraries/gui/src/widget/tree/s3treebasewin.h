@@ -7,6 +7,8 @@
 // the control's notifications.
 #include "widget/s3widget.h"
 
+#include <string>
+
 class s3InputHandlerTree;
 class s3TreeWin;
 
@@ -32,5 +34,12 @@ public:
     bool acceptsUserAction();
 
 private:
+    // The control asks each row's text, images and child indicator when it
+    // needs them (TVN_GETDISPINFOW): the entries keep them, so that changing
+    // one costs no message to the control.
+    s3MessageResult answerDispInfo(const s3NativeMessage& msg);
+
     s3TreeWin* m_owner;
+    // The text last handed to the control, valid until its next question.
+    std::wstring m_shownText;
 };

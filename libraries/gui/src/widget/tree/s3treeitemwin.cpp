@@ -1,6 +1,5 @@
 #include "widget/tree/s3treeitemwin.h"
 
-#include "widget/s3widetext.h"
 #include "widget/tree/s3treewin.h"
 
 #include <core/s3testausproxy.h>
@@ -65,22 +64,22 @@ void s3TreeItemWin::setNode(bool node)
 
 void s3TreeItemWin::setKind(bool node, bool hasChildren)
 {
-    TVITEMW item{};
+    bool changed = false;
     if (m_tree && node != isNode()) {
         // Default images follow the kind; images of its own stay.
         const int normal = m_image == defaultImage(false) ? -1 : m_image;
         const int selected = m_selectedImage == defaultImage(true) ? -1 : m_selectedImage;
         s3TreeItem::setNode(node);
-        takeImages(normal, selected, item);
+        changed = takeImages(normal, selected);
     } else {
         s3TreeItem::setNode(node);
     }
     if (hasChildren != this->hasChildren()) {
         s3TreeItem::setHasChildren(hasChildren);
-        item.mask |= TVIF_CHILDREN;
-        item.cChildren = hasChildren ? 1 : 0;
+        changed = true;
     }
-    sendChange(item);
+    if (changed)
+        redrawRow();
 }
 
 bool s3TreeItemWin::setData(const s3TreeItemData& data)
@@ -93,14 +92,10 @@ bool s3TreeItemWin::setData(const s3TreeItemData& data)
 
 void s3TreeItemWin::setHasChildren(bool hasChildren)
 {
-    s3TreeItem::setHasChildren(hasChildren);
-    if (!s3TreeWin::treeViewHwnd(m_tree))
+    if (hasChildren == this->hasChildren())
         return;
-    TVITEMW item{};
-    item.mask = TVIF_CHILDREN;
-    item.hItem = m_handle;
-    item.cChildren = hasChildren ? 1 : 0;
-    send(m_tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    s3TreeItem::setHasChildren(hasChildren);
+    redrawRow();
 }
 
 void s3TreeItemWin::setText(const s3String& text)
@@ -108,15 +103,7 @@ void s3TreeItemWin::setText(const s3String& text)
     if (this->text(false) == text)
         return;
     m_itemData.setText(text);
-    if (!s3TreeWin::treeViewHwnd(m_tree))
-        return;
-    s3WideText w(text);
-    TVITEMW item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = m_handle;
-    item.pszText = w.data();
-    item.cchTextMax = w.length();
-    send(m_tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    redrawRow();
 }
 
 s3String s3TreeItemWin::toolTipText() const
@@ -146,33 +133,26 @@ int s3TreeItemWin::defaultImage(bool selected) const
 
 void s3TreeItemWin::setImages(int image, int selectedImage)
 {
-    TVITEMW item{};
-    takeImages(image, selectedImage, item);
-    sendChange(item);
+    if (takeImages(image, selectedImage))
+        redrawRow();
 }
 
-void s3TreeItemWin::takeImages(int image, int selectedImage, TVITEMW& item)
+bool s3TreeItemWin::takeImages(int image, int selectedImage)
 {
     if (image < 0)
         image = defaultImage(false);
     if (selectedImage < 0)
         selectedImage = defaultImage(true);
-    if (image != m_image)
-        item.mask |= TVIF_IMAGE;
-    if (selectedImage != m_selectedImage)
-        item.mask |= TVIF_SELECTEDIMAGE;
-    item.iImage = image;
-    item.iSelectedImage = selectedImage;
+    const bool changed = image != m_image || selectedImage != m_selectedImage;
     m_image = image;
     m_selectedImage = selectedImage;
+    return changed;
 }
 
-void s3TreeItemWin::sendChange(TVITEMW& item)
+void s3TreeItemWin::redrawRow()
 {
-    if (!item.mask || !m_handle || !s3TreeWin::treeViewHwnd(m_tree))
-        return;
-    item.hItem = m_handle;
-    send(m_tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    if (m_handle && m_tree)
+        m_tree->rowChanged();
 }
 
 void s3TreeItemWin::setImage(const s3TreeImageInfo& info)

@@ -68,11 +68,12 @@ public:
 
 private:
     friend class s3TreeWin;
-    // Takes the images (negative: the default for the kind) and marks in the
-    // record what changed.
-    void takeImages(int image, int selectedImage, TVITEMW& item);
-    // Hands the record's marked changes to the control.
-    void sendChange(TVITEMW& item);
+    // Takes the images (negative: the default for the kind); whether they
+    // changed.
+    bool takeImages(int image, int selectedImage);
+    // The row shows what the entry holds (the control asks for its text,
+    // images and child indicator): a change only needs painting again.
+    void redrawRow();
 
     s3TreeWin* m_tree = nullptr;
     // The control's parent row, kept when the row went in.

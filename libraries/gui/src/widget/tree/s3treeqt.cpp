@@ -39,6 +39,11 @@ s3TreeQt::s3TreeQt(s3IWidget* parent, const QRect& geometry) : s3Tree(parent, ge
     m_treeView->show();
     connect(m_treeView, &s3TreeView::focusIn, this, &s3TreeQt::viewFocusIn);
     connect(m_treeView, &s3TreeView::focusOut, this, &s3TreeQt::viewFocusOut);
+    const auto forgetExpanded = [this]() { m_expandedParent = nullptr; };
+    connect(m_treeView, &QTreeView::collapsed, this, forgetExpanded);
+    connect(&m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forgetExpanded);
+    connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, forgetExpanded);
+    connect(&m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, forgetExpanded);
 }
 
 s3TreeQt::~s3TreeQt()
@@ -249,8 +254,12 @@ void s3TreeQt::setWidgetData(const s3WidgetDataItem& item)
         data.setNode(true);
         const QModelIndex created = m_model.appendItemHeld(data, parent);
         m_model.setHasChildren(created, true);
-        if (parent.isValid() && m_treeView && !m_treeView->isExpanded(parent))
-            m_treeView->expand(parent);
+        if (parent.isValid() && m_treeView && m_model.itemOf(parent) != m_expandedParent) {
+            if (!m_treeView->isExpanded(parent))
+                m_treeView->expand(parent);
+            if (m_treeView->isExpanded(parent))
+                m_expandedParent = m_model.itemOf(parent);
+        }
         for (const s3WidgetDataItem& kept : takeKeptCells(row))
             setWidgetData(kept);
         break;

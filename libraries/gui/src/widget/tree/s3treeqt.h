@@ -91,6 +91,9 @@ private:
     s3TreeModel m_model;
     s3TreeView* m_treeView = nullptr;
     int m_redrawLockCount = 0;
+    // The entry whose rows the server's filling last found expanded, until a
+    // collapse or a removal: its further children need not ask the view.
+    const s3TreeItem* m_expandedParent = nullptr;
     QList<s3String> m_savedSelectionPath;
     QList<s3String> m_savedTopPath;
 };

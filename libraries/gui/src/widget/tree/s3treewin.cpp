@@ -6,7 +6,6 @@
 #include "layout/s3layouttextwriter.h"
 #include "model/s3eventmodel.h"
 #include "widget/s3imagenamecheck.h"
-#include "widget/s3widetext.h"
 #include "widget/tree/s3inputhandlertree.h"
 #include "widget/tree/s3treebasewin.h"
 #include "widget/tree/s3treeimagelistwin.h"
@@ -20,6 +19,7 @@
 #include <core/s3useroptions.h>
 
 #include <platform/errhandlingapi.h>
+#include <platform/winuser.h>
 
 #include <QTextStream>
 
@@ -127,6 +127,16 @@ void s3TreeWin::sizeChanged(int width, int height)
 s3TreeItemWin* s3TreeWin::getItemWin(int rowIndex) const
 {
     return rowIndex >= 0 && rowIndex < m_itemList.size() ? m_itemList.at(rowIndex) : nullptr;
+}
+
+void s3TreeWin::rowChanged()
+{
+    if (m_repaintAsked)
+        return;
+    if (const HWND hwnd = reinterpret_cast<HWND>(treeViewHwnd(this))) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        m_repaintAsked = true;
+    }
 }
 
 int s3TreeWin::getRowIndex(const s3TreeItemWin* item) const
@@ -238,16 +248,17 @@ bool s3TreeWin::insertIntoControl(s3TreeItemWin* parent, HTREEITEM after, s3Tree
         return false;
     item->setTree(this);
     const HTREEITEM parentHandle = parent ? parent->handle() : nullptr;
-    s3WideText text(item->text(false));
+    // The row's text, images and child indicator stay with the entry, which
+    // the control asks when it needs them: the row is this one message, and
+    // the server's later cells of the row send none.
     TVINSERTSTRUCTW ins{};
     ins.hParent = parentHandle ? parentHandle : TVI_ROOT;
     ins.hInsertAfter = after;
     ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
-    ins.item.pszText = text.data();
-    ins.item.cchTextMax = text.length();
-    ins.item.iImage = item->image(false);
-    ins.item.iSelectedImage = item->image(true);
-    ins.item.cChildren = item->hasChildren() ? 1 : 0;
+    ins.item.pszText = LPSTR_TEXTCALLBACKW;
+    ins.item.iImage = I_IMAGECALLBACK;
+    ins.item.iSelectedImage = I_IMAGECALLBACK;
+    ins.item.cChildren = I_CHILDRENCALLBACK;
     ins.item.lParam = reinterpret_cast<LPARAM>(item);
     const auto handle = reinterpret_cast<HTREEITEM>(send(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
     // A row never moves: its parent and its depth below the root are known

@@ -74,6 +74,11 @@ public:
     // Any expansion or collapse the rows' own filling did not make: the next
     // row below a parent expands it again.
     void expansionChanged() { m_expandedParent = nullptr; }
+    // A row's text, images or child indicator changed: the control asks for
+    // them when it paints, so it is asked to paint once until it did.
+    void rowChanged();
+    // The control asked for a row's values: it paints, or measured a row.
+    void rowsShown() { m_repaintAsked = false; }
     void setShowSelectionAlways(bool on) override;
 
     // Images and texts.
@@ -149,4 +154,8 @@ private:
     // The parent the rows' filling expanded last, while nothing else changed
     // an expansion or deleted a row: its further children need no expanding.
     const s3TreeItemWin* m_expandedParent = nullptr;
+    // Whether the control was asked to paint and has not asked for a row's
+    // values since. A hidden control, one with redraw off or without room
+    // paints in full (and asks) once it is shown, drawn again or resized.
+    bool m_repaintAsked = false;
 };
