@@ -31,12 +31,12 @@ QSize clientSizeOf(const WindowRecord* rec)
             std::max(0, rec->widget->height() - m.top() - m.bottom())};
 }
 
-// The widget up a window's chain that Qt places by itself (a window, a native
-// child or one in a graphics scene), and the point in its coordinates. The
-// windows below it are plain child widgets: their offsets add up.
+// The widget up a window's chain that Qt places by itself (a window, or a
+// child with a native window of its own), and the point in its coordinates.
+// The windows below it are plain child widgets: their offsets add up.
 const QWidget* placedAncestor(const QWidget* w, QPoint& p)
 {
-    while (!w->isWindow() && !w->testAttribute(Qt::WA_NativeWindow) && !w->graphicsProxyWidget() && w->parentWidget()) {
+    while (!w->isWindow() && !w->internalWinId() && w->parentWidget()) {
         p += w->pos();
         w = w->parentWidget();
     }
