@@ -1,8 +1,9 @@
-// Cost of a message through a subclass chain, and of painting a frame with
-// 200 controls on the stand-in beside the same frame of plain Qt widgets, with
-// and without borders. Each frame is painted into one reused image after a
-// warm-up, so neither allocation nor the order of the runs enters the times;
-// the closing note gives each native frame's time over its Qt anchor.
+// Cost of a message through a subclass chain, of moving a child window, and
+// of painting a frame with 200 controls on the stand-in beside the same frame
+// of plain Qt widgets, with and without borders. Each frame is painted into
+// one reused image after a warm-up, so neither allocation nor the order of the
+// runs enters the times; the closing note gives each native frame's time over
+// its Qt anchor.
 #include <platform/qtwindow.h>
 #include <platform/winuser.h>
 
@@ -54,6 +55,46 @@ void SendThroughSubclassChain(benchmark::State& state)
     DestroyWindow(w);
 }
 BENCHMARK(SendThroughSubclassChain);
+
+// One move and size of a child three levels down a shown frame: the messages
+// Windows sends for it (WM_WINDOWPOSCHANGING, WM_NCCALCSIZE,
+// WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE), against QWidget::setGeometry.
+void MoveChildWindow(benchmark::State& state)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"BenchPlain";
+    RegisterClassW(&wc);
+    HWND top = CreateWindowExW(0, L"BenchPlain", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND mid = CreateWindowExW(0, L"BenchPlain", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 5, 5, 300, 200, top, nullptr,
+                               nullptr, nullptr);
+    HWND child = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, mid, nullptr, nullptr, nullptr);
+    bool wide = false;
+    for (auto _ : state) {
+        wide = !wide;
+        SetWindowPos(child, nullptr, wide ? 12 : 10, 10, wide ? 120 : 100, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    DestroyWindow(top);
+    QApplication::processEvents();
+}
+BENCHMARK(MoveChildWindow);
+
+void MoveChildWidget(benchmark::State& state)
+{
+    QWidget top;
+    top.resize(400, 300);
+    QFrame mid(&top);
+    mid.setFrameStyle(QFrame::Box | QFrame::Plain);
+    mid.setGeometry(5, 5, 300, 200);
+    QLineEdit child(&mid);
+    top.show();
+    bool wide = false;
+    for (auto _ : state) {
+        wide = !wide;
+        child.setGeometry(wide ? 12 : 10, 10, wide ? 120 : 100, 20);
+    }
+}
+BENCHMARK(MoveChildWidget);
 
 constexpr int kControls = 200;
 constexpr QSize kFrameSize(1000, 800);
@@ -151,6 +192,7 @@ BENCHMARK(PaintQtFrame200Borders)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     return runGuiBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.printPlainRatio("Child window moved and sized, over a Qt widget", "MoveChildWindow", "MoveChildWidget");
         reporter.printRatio("Frame of 200 controls without borders", "PaintNativeFrame200", "PaintQtFrame200");
         reporter.printRatio("Frame of 200 controls with borders", "PaintNativeFrame200Borders", "PaintQtFrame200Borders");
     });

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Frame : zFrameWinEx {
@@ -111,6 +113,71 @@ TEST(ZappWindow, GeometryWaitsWhileHiddenAndCreatesWhereSet)
     GetClientRect(empty.winHWnd(), &c);
     EXPECT_EQ(c.right, 0);
     EXPECT_EQ(c.bottom, 0);
+}
+
+namespace {
+
+// A pane that reads its geometry when it hears its size, as the widgets do,
+// and may be moved again or held narrow while it is being placed.
+struct PlacedPane : zPaneEx {
+    QPoint moveOnSize{-1, -1};
+    int widest = 0;
+    void onSize(const s3NativeMessage& msg) override
+    {
+        zPaneEx::onSize(msg);
+        geometry();
+        if (moveOnSize.x() >= 0) {
+            const QPoint to = moveOnSize;
+            moveOnSize = QPoint(-1, -1);
+            move(to);
+        }
+    }
+    LRESULT narrow(const s3NativeMessage& msg)
+    {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(msg.lParam);
+        if (widest > 0 && !(pos->flags & SWP_NOSIZE))
+            pos->cx = std::min(pos->cx, widest);
+        return 0;
+    }
+};
+
+} // namespace
+
+// The geometry a window keeps after placing itself is where it ended up, also
+// when its own messages moved it on or held it back.
+TEST(ZappWindow, GeometryAfterItsOwnMoveIsWhereTheWindowEndedUp)
+{
+    struct Case {
+        const char* what;
+        QPoint moveOnSize;
+        int widest;
+        QRect asked;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"placed as asked", {-1, -1}, 0, QRect(10, 10, 50, 20), QRect(10, 10, 50, 20)},
+        {"moved on while sized", {7, 8}, 0, QRect(10, 10, 60, 20), QRect(7, 8, 60, 20)},
+        {"held narrow", {-1, -1}, 30, QRect(12, 10, 70, 20), QRect(12, 10, 30, 20)},
+    };
+    Host host;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlacedPane pane;
+        pane.setNativeParent(&host.pane);
+        pane.setGeometry(QRect(0, 0, 20, 20));
+        pane.create();
+        pane.setVisible(true);
+        pane.addHandler(&pane, &PlacedPane::narrow, WM_WINDOWPOSCHANGING);
+        pane.moveOnSize = c.moveOnSize;
+        pane.widest = c.widest;
+        pane.setGeometry(c.asked);
+        EXPECT_EQ(pane.geometry(), c.placed);
+        RECT r;
+        GetWindowRect(pane.winHWnd(), &r);
+        MapWindowPoints(nullptr, host.pane.winHWnd(), reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), c.placed);
+        pane.removeHandler(&pane, &PlacedPane::narrow, WM_WINDOWPOSCHANGING);
+    }
 }
 
 TEST(ZappWindow, FrameCloseAsksTheWindowAndMinimumSizeLimitsOnlyWhatIsSet)

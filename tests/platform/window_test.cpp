@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -289,5 +290,68 @@ TEST(Win32Window, AClickArrivesAsHitTestCursorAndButtonMessages)
     for (const Seen& s : g_seen)
         parentGotIt |= s.hwnd == top && s.message == WM_LBUTTONDOWN;
     EXPECT_TRUE(parentGotIt);
+    DestroyWindow(top);
+}
+
+// Screen positions follow every move up the chain of parents and every border
+// change, as the window manager saw them last.
+TEST(Win32Window, ScreenPositionsFollowMovesOfAnyAncestorAndBorderChanges)
+{
+    registerRecorder();
+    HWND top = CreateWindowExW(0, L"TestRecorder", L"Top", WS_POPUP, 100, 50, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND mid = CreateWindowExW(0, L"TestRecorder", L"Mid", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 20, 200, 100, top,
+                               nullptr, nullptr, nullptr);
+    HWND leaf = CreateWindowExW(0, L"TestRecorder", L"Leaf", WS_CHILD | WS_VISIBLE, 5, 7, 30, 10, mid, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(0, L"TestRecorder", L"Other", WS_POPUP, 600, 400, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top && mid && leaf && other);
+    ShowWindow(top, SW_SHOW);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        POINT leafOnScreen;
+        LONG midClientWidth;
+    };
+    const Step steps[] = {
+        {"as created", [] {}, {100 + 10 + 1 + 5, 50 + 20 + 1 + 7}, 198},
+        {"top-level moved", [&] { SetWindowPos(top, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+         {300 + 10 + 1 + 5, 200 + 20 + 1 + 7}, 198},
+        {"parent moved", [&] { SetWindowPos(mid, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+         {300 + 40 + 1 + 5, 200 + 30 + 1 + 7}, 198},
+        {"parent's border widened",
+         [&] {
+             SetWindowLongPtrW(mid, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
+             SetWindowPos(mid, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+         },
+         {300 + 40 + 3 + 5, 200 + 30 + 3 + 7}, 194},
+        {"top-level moved by the window system", [&] { QWidgetFromWindow(top)->move(120, 80); },
+         {120 + 40 + 3 + 5, 80 + 30 + 3 + 7}, 194},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        RECT r;
+        ASSERT_TRUE(GetWindowRect(leaf, &r));
+        EXPECT_EQ(r.left, step.leafOnScreen.x);
+        EXPECT_EQ(r.top, step.leafOnScreen.y);
+        POINT p{0, 0};
+        ClientToScreen(leaf, &p);
+        EXPECT_EQ(p.x, step.leafOnScreen.x);
+        EXPECT_EQ(p.y, step.leafOnScreen.y);
+        // Within one top-level window, and across two.
+        POINT inTop{0, 0};
+        MapWindowPoints(leaf, top, &inTop, 1);
+        RECT topRect;
+        GetWindowRect(top, &topRect);
+        EXPECT_EQ(inTop.x, step.leafOnScreen.x - topRect.left);
+        EXPECT_EQ(inTop.y, step.leafOnScreen.y - topRect.top);
+        POINT inOther{0, 0};
+        MapWindowPoints(leaf, other, &inOther, 1);
+        EXPECT_EQ(inOther.x, step.leafOnScreen.x - 600);
+        EXPECT_EQ(inOther.y, step.leafOnScreen.y - 400);
+        GetClientRect(mid, &r);
+        EXPECT_EQ(r.right, step.midClientWidth);
+    }
+    DestroyWindow(other);
     DestroyWindow(top);
 }

@@ -9,6 +9,12 @@
 #include <core/s3assert.h>
 #include <core/s3systemqueries.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+
 template <class T>
 s3Widget<T>::s3Widget(s3IWidget* parent) : T(s3QWidgetOf(parent)), s3IWidget(parent)
 {
@@ -69,10 +75,24 @@ s3IWidget* s3Widget<T>::topLevelIWidget()
 template <class T>
 QVector<s3IWidget*> s3Widget<T>::children()
 {
+    // The cast across the kinds is costly and a form has hundreds of
+    // children; where the s3IWidget lies in an object follows from its kind
+    // alone, so each kind is cast once.
+    static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+    static std::unordered_map<std::type_index, std::ptrdiff_t> offsets;
+    const QObjectList& list = QObject::children();
     QVector<s3IWidget*> out;
-    for (QObject* child : QObject::children())
-        if (s3IWidget* w = s3IWidgetOf(child))
-            out.append(w);
+    out.reserve(list.size());
+    for (QObject* child : list) {
+        auto known = offsets.find(std::type_index(typeid(*child)));
+        if (known == offsets.end()) {
+            s3IWidget* w = s3IWidgetOf(child);
+            const std::ptrdiff_t offset = w ? reinterpret_cast<char*>(w) - reinterpret_cast<char*>(child) : kNone;
+            known = offsets.emplace(std::type_index(typeid(*child)), offset).first;
+        }
+        if (known->second != kNone)
+            out.append(reinterpret_cast<s3IWidget*>(reinterpret_cast<char*>(child) + known->second));
+    }
     return out;
 }
 

@@ -143,6 +143,8 @@ LRESULT s3DoHandler(const s3NativeMessage& msg, zWindow* window)
             continue;
         if (node->m_message != 0 && !node->matches(msg))
             continue;
+        if (node->m_about && node->isAboutOther(msg))
+            continue;
         try {
             const LRESULT result = node->call(msg);
             if (result)
@@ -241,9 +243,10 @@ LRESULT zAppDispatch(const s3NativeMessage& msg, zWindow* window)
     return result;
 }
 
-LRESULT zAppWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC defWndProc)
+namespace {
+
+LRESULT dispatchToWindow(zWindow* window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC defWndProc)
 {
-    zWindow* window = zWindowMapGet(hwnd);
     if (!window) {
         if (!defWndProc) {
             s3AssertFailed(1111, "wp != nullptr", s3String("hWnd=%1 message=%2").arg(hex(reinterpret_cast<quintptr>(hwnd)), QString::number(message)),
@@ -263,6 +266,13 @@ LRESULT zAppWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, W
     s3NativeMessage msg(hwnd, message, wParam, lParam);
     recordWindowMessage(msg);
     return zAppDispatch(msg, window);
+}
+
+} // namespace
+
+LRESULT zAppWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC defWndProc)
+{
+    return dispatchToWindow(zWindowMapGet(hwnd), hwnd, message, wParam, lParam, defWndProc);
 }
 
 LRESULT CtrlWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC defCtrlProc)
@@ -287,7 +297,7 @@ LRESULT zGenericWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     zWindow* window = zWindowMapGet(hwnd);
     // A subclassed window passes what it does not answer to the procedure it had.
-    return zAppWndProcBase(hwnd, message, wParam, lParam, window ? window->defWndProc() : DefWindowProcW);
+    return dispatchToWindow(window, hwnd, message, wParam, lParam, window ? window->defWndProc() : DefWindowProcW);
 }
 
 LRESULT CtrlWndProcStatic(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

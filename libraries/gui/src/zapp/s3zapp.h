@@ -18,16 +18,30 @@ public:
         if (hwnd) {
             m_map.insert(hwnd, window);
             ++m_changes;
+            m_lastHwnd = nullptr;
         }
     }
     void remove(HWND hwnd)
     {
         m_map.remove(hwnd);
         ++m_changes;
+        m_lastHwnd = nullptr;
     }
     // Counts inserts and removals: an unchanged count is an unchanged map.
     quint64 changes() const { return m_changes; }
-    zWindow* get(HWND hwnd) const { return m_map.value(hwnd, nullptr); }
+    // A message asks for its window several times on its way: the last
+    // answer is kept until the map changes.
+    zWindow* get(HWND hwnd) const
+    {
+        if (hwnd && hwnd == m_lastHwnd)
+            return m_lastWindow;
+        zWindow* window = m_map.value(hwnd, nullptr);
+        if (window) {
+            m_lastHwnd = hwnd;
+            m_lastWindow = window;
+        }
+        return window;
+    }
     int size() const { return m_map.size(); }
     // Times the three lookup forms (test flag 400).
     void testPerformance(HWND hwnd) const;
@@ -35,6 +49,8 @@ public:
 private:
     QHash<HWND, zWindow*> m_map;
     quint64 m_changes = 0;
+    mutable HWND m_lastHwnd = nullptr;
+    mutable zWindow* m_lastWindow = nullptr;
 };
 
 extern s3WindowMap zWindowMap;

@@ -80,10 +80,12 @@ void zControl::removeNotifyNode(WORD code, const zHandlerKey& key)
     if (!parent)
         return;
     const s3NativeMessage probe(GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(0, code), reinterpret_cast<LPARAM>(m_hWnd));
+    // Nodes are put in front, and controls go mostly in the order they came:
+    // the node sought is near the back. Equal nodes call the same handler.
     zNotifyList& list = parent->ctrlNotifyList();
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if ((*it)->matches(probe) && (*it)->isHandler(key)) {
-            list.erase(it);
+    for (int i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i)->matches(probe) && list.at(i)->isHandler(key)) {
+            list.removeAt(i);
             return;
         }
     }

@@ -17,13 +17,39 @@
 #include <QSet>
 #include <QWidget>
 
+#include <bitset>
 #include <vector>
 
 namespace {
 
-QSet<UINT>& routedMessages()
+// The routed set is asked for every message a window gets: the common
+// message numbers are one bit each, the rest are looked up.
+class RoutedMessages
 {
-    static QSet<UINT> set;
+public:
+    bool isEmpty() const { return m_count == 0; }
+    bool contains(UINT message) const { return message < kBits ? m_bits.test(message) : m_others.contains(message); }
+    void insert(UINT message)
+    {
+        if (contains(message))
+            return;
+        ++m_count;
+        if (message < kBits)
+            m_bits.set(message);
+        else
+            m_others.insert(message);
+    }
+
+private:
+    static constexpr UINT kBits = 0x400;
+    std::bitset<kBits> m_bits;
+    QSet<UINT> m_others;
+    int m_count = 0;
+};
+
+RoutedMessages& routedMessages()
+{
+    static RoutedMessages set;
     return set;
 }
 
@@ -34,6 +60,30 @@ QColor sysColor(int index)
 }
 
 } // namespace
+
+bool zNotifyNode::isAboutOther(const s3NativeMessage& msg) const
+{
+    HWND about = nullptr;
+    switch (msg.message) {
+    case WM_DRAWITEM:
+        if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(msg.lParam))
+            about = item->hwndItem;
+        break;
+    case WM_NOTIFY:
+        if (const auto* header = reinterpret_cast<const NMHDR*>(msg.lParam))
+            about = header->hwndFrom;
+        break;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: about = reinterpret_cast<HWND>(msg.lParam); break;
+    default: return false;
+    }
+    return about != m_about->winHWnd();
+}
 
 zWindow::zWindow() : m_palette(QGuiApplication::palette()) {}
 
@@ -67,7 +117,7 @@ void zWindow::addNode(std::shared_ptr<zNotifyNode> node)
 {
     const UINT message = node->m_message;
     m_msgHandlerList.prepend(std::move(node));
-    QSet<UINT>& set = routedMessages();
+    RoutedMessages& set = routedMessages();
     if (set.isEmpty()) {
         for (UINT m : {WM_DESTROY, WM_SETFOCUS, WM_KILLFOCUS, WM_SHOWWINDOW, WM_SETCURSOR, WM_GETOBJECT, WM_NOTIFY,
                        WM_CONTEXTMENU, WM_NCMOUSEMOVE, WM_KEYDOWN, WM_CHAR, WM_SYSKEYDOWN, WM_SYSCHAR, WM_COMMAND,
@@ -259,8 +309,10 @@ QRect zWindow::geometry() const
             GetClientRect(m_hWnd, &r);
             MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
         }
-        if (GetLastError() == 0)
+        if (GetLastError() == 0) {
             self->m_geometry = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+            self->m_geometryReadAt = m_geometryForgets;
+        }
     }
     return m_geometry;
 }
@@ -283,12 +335,20 @@ void zWindow::setGeometry(const QRect& rect)
     m_geometryPending = true;
 }
 
+void zWindow::placeWindow(int x, int y, int width, int height, UINT flags)
+{
+    const quint64 forgetsBefore = m_geometryForgets;
+    SetWindowPos(m_hWnd, nullptr, x, y, width, height, flags);
+    const bool readAfterMove = m_geometryForgets != forgetsBefore && m_geometryReadAt == m_geometryForgets;
+    if (!readAfterMove || m_geometryPending || m_geometry.isNull())
+        forgetGeometry();
+}
+
 void zWindow::setGeometryNow(const QRect& rect)
 {
     if (!m_hWnd)
         return;
-    SetWindowPos(m_hWnd, nullptr, rect.x(), rect.y(), rect.width(), rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
-    forgetGeometry();
+    placeWindow(rect.x(), rect.y(), rect.width(), rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void zWindow::resize(const QSize& size)
@@ -303,8 +363,7 @@ void zWindow::resize(const QSize& size)
         m_geometry.setSize(size);
         return;
     }
-    SetWindowPos(m_hWnd, nullptr, 0, 0, size.width(), size.height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-    forgetGeometry();
+    placeWindow(0, 0, size.width(), size.height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
 
 void zWindow::move(const QPoint& pos)
@@ -318,8 +377,7 @@ void zWindow::move(const QPoint& pos)
         m_geometry.moveTopLeft(pos);
         return;
     }
-    SetWindowPos(m_hWnd, nullptr, pos.x(), pos.y(), 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
-    forgetGeometry();
+    placeWindow(pos.x(), pos.y(), 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 
 void zWindow::showWindow(int command)

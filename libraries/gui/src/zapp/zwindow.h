@@ -30,6 +30,8 @@ zHandlerKey zMakeHandlerKey(const R* receiver, LRESULT (R::*member)(const s3Nati
     return s3MakeHandlerKey(receiver, member);
 }
 
+class zWindow;
+
 class zNotifyNode
 {
 public:
@@ -47,6 +49,11 @@ public:
     UINT m_message;
     zHandlerKey m_key;
     Handler m_handler;
+    // A node a window puts on its parent answers the messages about that
+    // window only (its WM_DRAWITEM, WM_NOTIFY, WM_CTLCOLOR*): those about its
+    // siblings pass it by uncalled.
+    const zWindow* m_about = nullptr;
+    bool isAboutOther(const s3NativeMessage& msg) const;
 };
 
 class zCtrlNotifyNode : public zNotifyNode
@@ -126,8 +133,13 @@ public:
     template <class R>
     void addParentHandler(R* receiver, LRESULT (R::*member)(const s3NativeMessage&), UINT message)
     {
-        if (zWindow* p = parentWindow())
-            p->addHandler(receiver, member, message);
+        zWindow* p = parentWindow();
+        if (!p)
+            return;
+        auto node = std::make_shared<zNotifyNode>(message, zMakeHandlerKey(receiver, member),
+                                                  [receiver, member](const s3NativeMessage& m) { return (receiver->*member)(m); });
+        node->m_about = receiver;
+        p->addNode(std::move(node));
     }
     template <class R>
     void removeParentHandler(R* receiver, LRESULT (R::*member)(const s3NativeMessage&), UINT message)
@@ -225,7 +237,12 @@ protected:
     {
         m_geometry = QRect();
         m_geometryPending = false;
+        ++m_geometryForgets;
     }
+    // SetWindowPos on the window, after which the cached geometry holds only
+    // when the window asked for it after its last move or size message of
+    // this very call (onSize does): that is where the move left it.
+    void placeWindow(int x, int y, int width, int height, UINT flags);
     zWindow* parentWindow() const;
     HWND parentHandle(s3IWidget* fallbackParent) const;
 
@@ -239,6 +256,10 @@ protected:
     s3String m_title;
     s3Palette m_palette;
     bool m_geometryPending = true;
+    // Counts forgetGeometry; m_geometryReadAt is the count when m_geometry
+    // was last read from the window.
+    quint64 m_geometryForgets = 0;
+    quint64 m_geometryReadAt = 0;
     HFONT m_font = nullptr;
     zWindow* m_nativeParent = nullptr;
 };

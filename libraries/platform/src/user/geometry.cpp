@@ -5,6 +5,7 @@
 #include <platform/wingdi.h>
 
 #include <QWidget>
+#include <QWindow>
 
 using namespace w32;
 
@@ -30,16 +31,35 @@ QSize clientSizeOf(const WindowRecord* rec)
             std::max(0, rec->widget->height() - m.top() - m.bottom())};
 }
 
-// Where a point of a widget lies on the screen. The windows are plain child
-// widgets: their offsets add up to the first widget with a window of its own,
-// which alone is asked (Qt's own mapping builds a transform per level).
-QPoint toScreen(const QWidget* w, QPoint p)
+// The widget up a window's chain that Qt places by itself (a window, or a
+// child with a native window of its own), and the point in its coordinates.
+// The windows below it are plain child widgets: their offsets add up.
+const QWidget* placedAncestor(const QWidget* w, QPoint& p)
 {
-    while (!w->isWindow() && !w->windowHandle() && !w->graphicsProxyWidget() && w->parentWidget()) {
+    while (!w->isWindow() && !w->internalWinId() && w->parentWidget()) {
         p += w->pos();
         w = w->parentWidget();
     }
+    return w;
+}
+
+// A point of such a widget on the screen. A top-level widget's area lies at
+// its geometry; Qt's own mapping (a transform per level, a look at the
+// platform window) is left to the widgets that need it.
+QPoint placedOnScreen(const QWidget* w, QPoint p)
+{
+    if (w->isWindow() && !w->graphicsProxyWidget()) {
+        const QWindow* window = w->windowHandle();
+        if (!window || !window->parent())
+            return p + w->geometry().topLeft();
+    }
     return w->mapToGlobal(p);
+}
+
+// Where a point of a widget lies on the screen.
+QPoint toScreen(const QWidget* w, QPoint p)
+{
+    return placedOnScreen(placedAncestor(w, p), p);
 }
 
 RECT toRECT(const QRect& r)
@@ -87,7 +107,7 @@ void sendPosChanged(HWND hwnd, UINT flags, const QRect& before, bool askClientAr
     SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
 }
 
-void updateTree(WindowRecord* rec, const QRect& area, bool children)
+void updateVisibleTree(WindowRecord* rec, const QRect& area, bool children)
 {
     if (!rec || !rec->widget)
         return;
@@ -104,7 +124,16 @@ void updateTree(WindowRecord* rec, const QRect& area, bool children)
         rec->control->widget()->update();
     if (children)
         for (HWND child : rec->children)
-            updateTree(find(child), QRect(), true);
+            if (WindowRecord* c = find(child); c && (c->style & WS_VISIBLE))
+                updateVisibleTree(c, QRect(), true);
+}
+
+// As with Windows, a window that cannot be seen has nothing to paint: it is
+// painted whole once it is shown (ShowWindow, SWP_SHOWWINDOW).
+void updateTree(WindowRecord* rec, const QRect& area, bool children)
+{
+    if (rec && IsWindowVisible(rec->hwnd))
+        updateVisibleTree(rec, area, children);
 }
 
 bool updatePendingIn(const WindowRecord* rec)
@@ -288,7 +317,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (flags & SWP_FRAMECHANGED)
         rec->widget->update();
+    bool shown = false;
     if (flags & SWP_SHOWWINDOW) {
+        shown = !(rec->style & WS_VISIBLE);
         rec->style |= WS_VISIBLE;
         widget->show();
     } else if (flags & SWP_HIDEWINDOW) {
@@ -296,6 +327,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         widget->hide();
     }
     widget->applyingGeometry = false;
+    if (shown)
+        updateTree(rec, QRect(), true);
+    if (!find(hwnd))
+        return TRUE;
     sendPosChanged(hwnd, flags & ~(SWP_NOMOVE | SWP_NOSIZE), before, false);
     return TRUE;
 }
@@ -345,8 +380,17 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    const QPoint fromOrigin = source ? toScreen(source->widget, clientOffset(source)) : QPoint();
-    const QPoint toOrigin = target ? toScreen(target->widget, clientOffset(target)) : QPoint();
+    QPoint fromOrigin = source ? clientOffset(source) : QPoint();
+    QPoint toOrigin = target ? clientOffset(target) : QPoint();
+    const QWidget* fromPlaced = source ? placedAncestor(source->widget, fromOrigin) : nullptr;
+    const QWidget* toPlaced = target ? placedAncestor(target->widget, toOrigin) : nullptr;
+    // Two windows in one Qt window differ by their offsets in it alone.
+    if (fromPlaced != toPlaced) {
+        if (fromPlaced)
+            fromOrigin = placedOnScreen(fromPlaced, fromOrigin);
+        if (toPlaced)
+            toOrigin = placedOnScreen(toPlaced, toOrigin);
+    }
     const QPoint delta = fromOrigin - toOrigin;
     for (UINT i = 0; points && i < count; ++i) {
         points[i].x += delta.x();

@@ -63,10 +63,20 @@ PostTarget* postTarget()
     return target;
 }
 
+// Every message asks: each thread keeps its answer for the application it
+// asked about (the application's thread never changes).
 bool onWindowThread()
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return true;
+    thread_local const QCoreApplication* askedAbout = nullptr;
+    thread_local bool answer = false;
+    if (app != askedAbout) {
+        answer = QThread::currentThread() == app->thread();
+        askedAbout = app;
+    }
+    return answer;
 }
 
 QHash<QString, UINT>& registeredNames()

@@ -18,11 +18,6 @@ namespace w32 {
 
 namespace {
 
-// The window asked for last: a message to a control asks for its record
-// several times on its way.
-HWND g_lastFound = nullptr;
-WindowRecord* g_lastRecord = nullptr;
-
 // Handles are small numbers that are never issued twice, so a stale handle can
 // never reach a newer window.
 constexpr quintptr kDesktop = 0x00010000;
@@ -36,10 +31,21 @@ std::unordered_map<quintptr, std::unique_ptr<WindowRecord>>& records()
 
 // The live records by handle number: handles count up in steps of four, so a
 // handle is its own index and a lookup never hashes (every message asks).
+std::vector<WindowRecord*> g_handleTable;
+
 std::vector<WindowRecord*>& handleTable()
 {
-    static std::vector<WindowRecord*> table;
-    return table;
+    return g_handleTable;
+}
+
+// Live windows that have an owner: while there are none, a window that dies
+// has no owned windows to take along, and nobody looks for them.
+int g_ownedWindows = 0;
+
+void setOwner(WindowRecord* rec, HWND owner)
+{
+    g_ownedWindows += int(owner != nullptr) - int(rec->owner != nullptr);
+    rec->owner = owner;
 }
 
 constexpr size_t kNoSlot = size_t(-1);
@@ -191,6 +197,7 @@ void release(HWND hwnd)
     std::unique_ptr<WindowRecord> rec = std::move(it->second);
     records().erase(it);
     handleTable()[slotOf(hwnd)] = nullptr;
+    setOwner(rec.get(), nullptr);
     if (g_lastFound == hwnd) {
         g_lastFound = nullptr;
         g_lastRecord = nullptr;
@@ -199,8 +206,11 @@ void release(HWND hwnd)
         dropTimer(timer.second);
     rec->timers.clear();
     if (WindowRecord* parent = find(rec->parent)) {
+        // Children die first to last: the one that goes is near the front.
         auto& list = parent->children;
-        list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+        const auto it = std::find(list.begin(), list.end(), hwnd);
+        if (it != list.end())
+            list.erase(it);
     }
     rec->cls->windows--;
     if (ShimWidget* widget = rec->widget.data()) {
@@ -251,12 +261,13 @@ std::vector<HWND> allWindows()
     return out;
 }
 
-WindowRecord* find(HWND hwnd)
+HWND g_lastFound = nullptr;
+WindowRecord* g_lastRecord = nullptr;
+
+WindowRecord* findInTable(HWND hwnd)
 {
-    if (hwnd && hwnd == g_lastFound)
-        return g_lastRecord;
     const size_t slot = slotOf(hwnd);
-    const std::vector<WindowRecord*>& table = handleTable();
+    const std::vector<WindowRecord*>& table = g_handleTable;
     WindowRecord* rec = slot < table.size() ? table[slot] : nullptr;
     if (rec) {
         g_lastFound = hwnd;
@@ -300,7 +311,19 @@ void applyBorder(WindowRecord* rec)
 {
     if (!rec || !rec->widget)
         return;
-    rec->widget->setContentsMargins(clientMargins(rec));
+    const QMargins before = rec->widget->contentsMargins();
+    const QMargins after = clientMargins(rec);
+    rec->widget->setContentsMargins(after);
+    // Children keep their place in the client area, wherever its new border
+    // puts it.
+    const QPoint shift(after.left() - before.left(), after.top() - before.top());
+    if (!shift.isNull())
+        for (HWND child : rec->children)
+            if (WindowRecord* c = find(child); c && c->widget) {
+                c->widget->applyingGeometry = true;
+                c->widget->move(c->widget->pos() + shift);
+                c->widget->applyingGeometry = false;
+            }
     if (rec->control && rec->control->widget())
         rec->control->widget()->setGeometry(rec->widget->contentsRect());
     placeMenuStrip(rec);
@@ -388,7 +411,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     rec->style = style & ~WS_VISIBLE;
     rec->exStyle = exStyle;
     rec->parent = parentRec ? parent : nullptr;
-    rec->owner = owner;
+    setOwner(rec.get(), owner);
     rec->id = parentRec ? LONG_PTR(reinterpret_cast<ULONG_PTR>(menu)) : 0;
     rec->instance = instance;
     rec->extra.assign(size_t(std::max(0, cls->wndExtra)), 0);
@@ -494,9 +517,10 @@ BOOL DestroyWindow(HWND hwnd)
     } done;
     // Owned windows go first, as with Windows.
     std::vector<HWND> owned;
-    for (auto& entry : records())
-        if (entry.second->owner == hwnd)
-            owned.push_back(entry.second->hwnd);
+    if (g_ownedWindows > 0)
+        for (auto& entry : records())
+            if (entry.second->owner == hwnd)
+                owned.push_back(entry.second->hwnd);
     for (HWND w : owned)
         DestroyWindow(w);
     if ((rec = find(hwnd)) == nullptr)
@@ -719,8 +743,14 @@ void setStyle(HWND hwnd, int index, DWORD value)
         rec->exStyle = ss.styleNew;
     const STYLESTRUCT changed{old, ss.styleNew};
     // Visibility follows the bit at once; borders wait for SWP_FRAMECHANGED.
-    if (index == GWL_STYLE && rec->widget && ((old ^ ss.styleNew) & WS_VISIBLE))
+    if (index == GWL_STYLE && rec->widget && ((old ^ ss.styleNew) & WS_VISIBLE)) {
         rec->widget->setVisible(ss.styleNew & WS_VISIBLE);
+        // What was drawn anew while it was hidden waited for this.
+        if (ss.styleNew & WS_VISIBLE)
+            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        if ((rec = find(hwnd)) == nullptr)
+            return;
+    }
     SendMessageW(hwnd, WM_STYLECHANGED, WPARAM(index), reinterpret_cast<LPARAM>(&changed));
 }
 
@@ -785,7 +815,7 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
     case GWLP_HWNDPARENT:
         old = reinterpret_cast<LONG_PTR>(rec->owner);
         if (!(rec->style & WS_CHILD))
-            rec->owner = reinterpret_cast<HWND>(value);
+            setOwner(rec, reinterpret_cast<HWND>(value));
         return old;
     default:
         if (index >= 0 && size_t(index) + sizeof(LONG_PTR) <= rec->extra.size()) {
@@ -881,7 +911,7 @@ HWND SetParent(HWND child, HWND newParent)
         }
     } else {
         rec->parent = nullptr;
-        rec->owner = newParent;
+        setOwner(rec, newParent);
     }
     return old;
 }

@@ -91,7 +91,15 @@ struct WindowRecord {
     QPointer<QWidget> menuStrip;  // ... and the strip that shows it
 };
 
-WindowRecord* find(HWND hwnd);
+// The window asked for last: a message to a control asks for its record
+// several times on its way, so that one is answered without a look.
+extern HWND g_lastFound;
+extern WindowRecord* g_lastRecord;
+WindowRecord* findInTable(HWND hwnd);
+inline WindowRecord* find(HWND hwnd)
+{
+    return hwnd && hwnd == g_lastFound ? g_lastRecord : findInTable(hwnd);
+}
 // Window procedures running now (SendMessageW); widgets of windows that died
 // under one of them wait until the outermost returns (outermostMessageDone).
 int messagesUnderWay();
