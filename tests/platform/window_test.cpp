@@ -303,7 +303,9 @@ TEST(Win32Window, ScreenPositionsFollowMovesOfAnyAncestorAndBorderChanges)
                                nullptr, nullptr, nullptr);
     HWND leaf = CreateWindowExW(0, L"TestRecorder", L"Leaf", WS_CHILD | WS_VISIBLE, 5, 7, 30, 10, mid, nullptr, nullptr, nullptr);
     HWND other = CreateWindowExW(0, L"TestRecorder", L"Other", WS_POPUP, 600, 400, 50, 50, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(top && mid && leaf && other);
+    HMENU menu = CreateMenu();
+    AppendMenuW(menu, MF_STRING, 1, L"&File");
+    ASSERT_TRUE(top && mid && leaf && other && menu);
     ShowWindow(top, SW_SHOW);
 
     struct Step {
@@ -326,6 +328,14 @@ TEST(Win32Window, ScreenPositionsFollowMovesOfAnyAncestorAndBorderChanges)
          {300 + 40 + 3 + 5, 200 + 30 + 3 + 7}, 194},
         {"top-level moved by the window system", [&] { QWidgetFromWindow(top)->move(120, 80); },
          {120 + 40 + 3 + 5, 80 + 30 + 3 + 7}, 194},
+        {"parent's plain border dropped",
+         [&] {
+             SetWindowLongPtrW(mid, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+             SetWindowPos(mid, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+         },
+         {120 + 40 + 2 + 5, 80 + 30 + 2 + 7}, 196},
+        {"menu bar given to the top-level", [&] { SetMenu(top, menu); },
+         {120 + 40 + 2 + 5, 80 + GetSystemMetrics(SM_CYMENU) + 30 + 2 + 7}, 196},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -341,14 +351,27 @@ TEST(Win32Window, ScreenPositionsFollowMovesOfAnyAncestorAndBorderChanges)
         // Within one top-level window, and across two.
         POINT inTop{0, 0};
         MapWindowPoints(leaf, top, &inTop, 1);
+        // Client coordinates: below the top-level's menu bar, if it has one.
         RECT topRect;
         GetWindowRect(top, &topRect);
-        EXPECT_EQ(inTop.x, step.leafOnScreen.x - topRect.left);
-        EXPECT_EQ(inTop.y, step.leafOnScreen.y - topRect.top);
+        POINT topClient{0, 0};
+        ClientToScreen(top, &topClient);
+        EXPECT_EQ(topClient.y - topRect.top, GetMenu(top) ? GetSystemMetrics(SM_CYMENU) : 0);
+        EXPECT_EQ(inTop.x, step.leafOnScreen.x - topClient.x);
+        EXPECT_EQ(inTop.y, step.leafOnScreen.y - topClient.y);
         POINT inOther{0, 0};
         MapWindowPoints(leaf, other, &inOther, 1);
         EXPECT_EQ(inOther.x, step.leafOnScreen.x - 600);
         EXPECT_EQ(inOther.y, step.leafOnScreen.y - 400);
+        // A child and its own parent, both ways.
+        POINT inMid{0, 0};
+        MapWindowPoints(leaf, mid, &inMid, 1);
+        EXPECT_EQ(inMid.x, 5);
+        EXPECT_EQ(inMid.y, 7);
+        POINT inLeaf{5, 7};
+        MapWindowPoints(mid, leaf, &inLeaf, 1);
+        EXPECT_EQ(inLeaf.x, 0);
+        EXPECT_EQ(inLeaf.y, 0);
         GetClientRect(mid, &r);
         EXPECT_EQ(r.right, step.midClientWidth);
     }

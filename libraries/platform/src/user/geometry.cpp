@@ -382,6 +382,21 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
     }
     QPoint fromOrigin = source ? clientOffset(source) : QPoint();
     QPoint toOrigin = target ? clientOffset(target) : QPoint();
+    // A window and its own parent, the commonest pair (WM_MOVE after every
+    // move): they differ by the child's place in the parent's widget alone.
+    const auto childOf = [](const WindowRecord* child, const WindowRecord* parent) {
+        return child && parent && child->widget->parentWidget() == parent->widget && !child->widget->isWindow()
+               && !child->widget->internalWinId();
+    };
+    if (childOf(source, target) || childOf(target, source)) {
+        const QPoint delta = childOf(source, target) ? fromOrigin + source->widget->pos() - toOrigin
+                                                     : fromOrigin - toOrigin - target->widget->pos();
+        for (UINT i = 0; points && i < count; ++i) {
+            points[i].x += delta.x();
+            points[i].y += delta.y();
+        }
+        return int(MAKELONG(WORD(delta.x()), WORD(delta.y())));
+    }
     const QWidget* fromPlaced = source ? placedAncestor(source->widget, fromOrigin) : nullptr;
     const QWidget* toPlaced = target ? placedAncestor(target->widget, toOrigin) : nullptr;
     // Two windows in one Qt window differ by their offsets in it alone.

@@ -293,12 +293,21 @@ int menuBarHeight(const WindowRecord* rec)
     return rec && rec->menu && !(rec->style & WS_CHILD) ? GetSystemMetrics(SM_CYMENU) : 0;
 }
 
-QMargins clientMargins(const WindowRecord* rec)
+QMargins clientMarginsWorkedOut(const WindowRecord* rec)
 {
     if (!rec)
         return {};
-    const int b = borderWidth(rec->style, rec->exStyle);
-    return QMargins(b, b + menuBarHeight(rec), b, b);
+    if (!rec->borderKnown || rec->borderStyle != rec->style || rec->borderExStyle != rec->exStyle) {
+        const int b = borderWidth(rec->style, rec->exStyle);
+        rec->border = QMargins(b, b, b, b);
+        rec->borderStyle = rec->style;
+        rec->borderExStyle = rec->exStyle;
+        rec->borderKnown = true;
+    }
+    // The menu bar's height is the system's to change: it is asked each time.
+    if (rec->menu && !(rec->style & WS_CHILD))
+        return rec->border + QMargins(0, GetSystemMetrics(SM_CYMENU), 0, 0);
+    return rec->border;
 }
 
 QPoint clientOffset(const WindowRecord* rec)

@@ -89,6 +89,12 @@ struct WindowRecord {
     std::unique_ptr<ControlState> control;
     HMENU menu = nullptr;         // the menu bar of a top-level window
     QPointer<QWidget> menuStrip;  // ... and the strip that shows it
+    // The border inset as last worked out, with the styles it was worked out
+    // for: every move asks for it several times, a style change seldom.
+    mutable QMargins border;
+    mutable DWORD borderStyle = 0;
+    mutable DWORD borderExStyle = 0;
+    mutable bool borderKnown = false;
 };
 
 // The window asked for last: a message to a control asks for its record
@@ -114,7 +120,14 @@ int borderWidth(DWORD style, DWORD exStyle);
 // Height of the menu bar strip of a top-level window with a menu, else 0.
 int menuBarHeight(const WindowRecord* rec);
 // The non-client parts around the client area: border, and the menu bar.
-QMargins clientMargins(const WindowRecord* rec);
+// Asked several times a move: a child with its border known is answered here.
+QMargins clientMarginsWorkedOut(const WindowRecord* rec);
+inline QMargins clientMargins(const WindowRecord* rec)
+{
+    if (rec && rec->borderKnown && rec->borderStyle == rec->style && rec->borderExStyle == rec->exStyle && !rec->menu)
+        return rec->border;
+    return clientMarginsWorkedOut(rec);
+}
 // Client origin inside the window's widget.
 QPoint clientOffset(const WindowRecord* rec);
 // Places the menu bar strip above the client area (menus).
