@@ -139,16 +139,34 @@ QWidget* screenWidget(s3DocWindow* frame)
     return frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId())) : frame;
 }
 
-// One build, show and paint of the frame, into one reused image as a backing store.
-template <class Make, class Shown>
-void buildAndShow(benchmark::State& state, Make make, Shown shown)
+// One build, show and paint of the frame, into one reused image as a backing
+// store; its deletion follows untimed. Each pass is a function of its own, so
+// that a profiler can count the instructions of exactly that pass.
+template <class Frame, class Shown>
+Q_NEVER_INLINE Frame* showAndPaint(Frame* frame, Shown shown, QImage& image)
+{
+    QApplication::processEvents();
+    shown(frame)->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+    return frame;
+}
+
+Q_NEVER_INLINE s3DocWindow* buildShowPaintControls(bool native, QImage& image)
+{
+    return showAndPaint(controlsFrame(native), [](s3DocWindow* f) { return screenWidget(f); }, image);
+}
+
+Q_NEVER_INLINE QMainWindow* buildShowPaintPlain(QImage& image)
+{
+    return showAndPaint(plainFrame(), [](QMainWindow* f) { return static_cast<QWidget*>(f); }, image);
+}
+
+template <class Pass>
+void buildAndShow(benchmark::State& state, Pass pass)
 {
     QImage image(1010, 1100, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        auto* frame = make();
-        QApplication::processEvents();
-        shown(frame)->render(&image);
-        benchmark::DoNotOptimize(image.constBits());
+        auto* frame = pass(image);
         state.PauseTiming();
         delete frame;
         // What the event loop would do next: widgets deleted later go now,
@@ -161,19 +179,19 @@ void buildAndShow(benchmark::State& state, Make make, Shown shown)
 
 void BuildShowFrame300Plain(benchmark::State& state)
 {
-    buildAndShow(state, [] { return plainFrame(); }, [](QMainWindow* f) { return static_cast<QWidget*>(f); });
+    buildAndShow(state, [](QImage& image) { return buildShowPaintPlain(image); });
 }
 BENCHMARK(BuildShowFrame300Plain)->Unit(benchmark::kMillisecond);
 
 void BuildShowFrame300Qt(benchmark::State& state)
 {
-    buildAndShow(state, [] { return controlsFrame(false); }, [](s3DocWindow* f) { return screenWidget(f); });
+    buildAndShow(state, [](QImage& image) { return buildShowPaintControls(false, image); });
 }
 BENCHMARK(BuildShowFrame300Qt)->Unit(benchmark::kMillisecond);
 
 void BuildShowFrame300Native(benchmark::State& state)
 {
-    buildAndShow(state, [] { return controlsFrame(true); }, [](s3DocWindow* f) { return screenWidget(f); });
+    buildAndShow(state, [](QImage& image) { return buildShowPaintControls(true, image); });
 }
 BENCHMARK(BuildShowFrame300Native)->Unit(benchmark::kMillisecond);
 

@@ -9,10 +9,12 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +310,65 @@ TEST(Win32Controls, WindowsDestroyedOutsideAnyEventFreeTheirWidgetsWithoutAnEven
         EXPECT_FALSE(IsWindow(top)) << c.name;
         EXPECT_EQ(g_aliveInProc, c.aliveInProc) << c.name;
         EXPECT_TRUE(g_dyingWidget.isNull() && child.isNull() && control.isNull()) << c.name << ": freed once done";
+    }
+}
+
+namespace {
+// Destroys a window when a Qt event reaches it, noting whether the window's
+// widget still lived right after.
+class DestroyOnEvent : public QObject
+{
+public:
+    HWND window = nullptr;
+    QPointer<QWidget> widget;
+    bool aliveAfterDestroy = false;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            killTimer(static_cast<QTimerEvent*>(event)->timerId());
+        else if (event->type() != QEvent::User)
+            return QObject::event(event);
+        DestroyWindow(window);
+        aliveAfterDestroy = !widget.isNull();
+        return true;
+    }
+};
+} // namespace
+
+TEST(Win32Controls, WindowsDestroyedWhileQtHandlesAnEventFreeTheirWidgetsOnceItIsHandled)
+{
+    // Qt code on the stack may still use the widget: it goes with the
+    // deletions Qt makes once the event is done, whether a loop runs or not.
+    struct Case {
+        const char* name;
+        void (*deliver)(DestroyOnEvent& target);
+    };
+    const Case cases[] = {
+        {"an event sent with no loop running",
+         [](DestroyOnEvent& target) {
+             QEvent event(QEvent::User);
+             QCoreApplication::sendEvent(&target, &event);
+         }},
+        {"a timer of a running event loop",
+         [](DestroyOnEvent& target) {
+             QEventLoop loop;
+             target.startTimer(0);
+             QTimer::singleShot(50, &loop, &QEventLoop::quit);
+             loop.exec();
+         }},
+    };
+    for (const Case& c : cases) {
+        DestroyOnEvent target;
+        target.window = CreateWindowExW(0, L"Button", L"Weg", WS_POPUP | WS_VISIBLE, 0, 0, 80, 24, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(target.window) << c.name;
+        target.widget = QWidgetFromWindow(target.window);
+        c.deliver(target);
+        EXPECT_FALSE(IsWindow(target.window)) << c.name;
+        EXPECT_TRUE(target.aliveAfterDestroy) << c.name << ": no widget goes under the event handling it";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(target.widget.isNull()) << c.name << ": freed once handled";
     }
 }
 

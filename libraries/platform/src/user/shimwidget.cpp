@@ -13,6 +13,7 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QWheelEvent>
 
 namespace w32 {
@@ -443,6 +444,16 @@ bool ShimWidget::eventFilter(QObject* watched, QEvent* event)
             keepFocusFromClicks(child);
         }
         return false;
+    }
+    if (event->type() == QEvent::PolishRequest) {
+        // A push button answers its polish request by posting this widget a
+        // layout request for its size hint; the button fills this widget and
+        // no layout follows its hints, so polishing it is all there is to do.
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button || button->parentWidget() != this || layout())
+            return false;
+        button->ensurePolished();
+        return true;
     }
     auto* receiver = qobject_cast<QWidget*>(watched);
     if (!receiver)

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QHash>
 #include <QTimer>
+#include <private/qobject_p.h>
+#include <private/qthread_p.h>
 
 #include <cstring>
 #include <cwchar>
@@ -143,15 +145,23 @@ std::vector<QPointer<ShimWidget>> g_afterMessage;
 int g_destroyDepth = 0;
 
 // The level Qt gives a deferred deletion asked for now: 0 when no event is
-// being handled and no event loop runs.
+// being handled and no event loop runs. Read from the thread's own counters
+// as Qt reads them when a deletion is posted: a probe deletion posted per
+// dying window would wake the event loop each time.
 int deletionLevel()
 {
-    if (!QCoreApplication::instance())
+    // Windows live on the application's thread: its data are the thread's.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
         return 0;
-    QObject probe;
-    auto* request = new QDeferredDeleteEvent;
-    QCoreApplication::postEvent(&probe, request);
-    return request->loopLevel(); // the probe takes its request along
+    const QThreadData* data = QObjectPrivate::get(app)->threadData.loadRelaxed();
+    if (!data)
+        return 0;
+    const int loopLevel = data->loopLevel;
+    int scopeLevel = data->scopeLevel;
+    if (scopeLevel == 0 && loopLevel != 0)
+        scopeLevel = 1;
+    return loopLevel + scopeLevel;
 }
 
 // A widget in the middle of an event goes once the event is handled, as Qt
