@@ -1,7 +1,7 @@
 // A window with every icon of the web font and of the icon set "v2014", once
 // of Qt widgets and once a native window that paints through GDI, image lists
 // and blits: both grabbed, and the colours of every cell compared. With
-// WINVYX_SCREENSHOT_DIR set the two grabs are written there as PNG files.
+// WINVYX_SCREENSHOTS set the two grabs are written there as PNG files.
 #include "gdi/s3brushcache.h"
 #include "gdi/s3clientimages.h"
 #include "gdi/s3webfontreader.h"
@@ -195,7 +195,7 @@ Ink inkOf(const QImage& image, const QPoint& topLeft)
 
 void saveScreenshot(const QImage& image, const char* name)
 {
-    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     if (!dir.isEmpty())
         image.save(QDir(dir).filePath(name));
 }

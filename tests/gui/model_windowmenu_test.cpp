@@ -1,6 +1,6 @@
 // The window menu's list of open windows, the table actions of a screen's
 // menu and the base dispatch of user actions. The window menu opened over a
-// screen is written to WINVYX_SCREENSHOT_DIR as windowmenu.<look>.png when
+// screen is written to WINVYX_SCREENSHOTS as windowmenu.<look>.png when
 // that is set.
 #include "menu_support.h"
 
@@ -300,7 +300,7 @@ TEST_P(WindowMenuPicture, TheOpenWindowMenuListsTheOtherWindowsAfterTheHomeEntry
     model->s3EventModel::updateMenuActions();
     EXPECT_EQ(windows->itemText(5), s3String("&3  Auftrag 4711 (geändert)"));
 
-    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     QImage shot;
     QWidget* window = shownWidget(frame);
     if (look == Look::Qt) {

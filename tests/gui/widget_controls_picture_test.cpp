@@ -1,5 +1,5 @@
 // One customer form per look holding every basic control kind, as a person
-// sees it: written to WINVYX_SCREENSHOT_DIR as controls.<look>.png when that is
+// sees it: written to WINVYX_SCREENSHOTS as controls.<look>.png when that is
 // set, and sampled here.
 #include "widget_support.h"
 
@@ -164,7 +164,7 @@ TEST(ControlsPicture, EveryControlKindMakesAUsableFormInBothLooks)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         QTest::qWait(0);
         const QImage image = framePicture(form.frame);
-        const QString out = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+        const QString out = qEnvironmentVariable("WINVYX_SCREENSHOTS");
         if (!out.isEmpty()) {
             QDir().mkpath(out);
             image.save(QDir(out).filePath(QStringLiteral("controls.%1.png").arg(lookName(look))));

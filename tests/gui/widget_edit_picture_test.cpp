@@ -1,5 +1,5 @@
 // The entry fields of every kind and the text editor as a clerk sees them, in
-// each look: written to WINVYX_SCREENSHOT_DIR as editfields.<look>.png and
+// each look: written to WINVYX_SCREENSHOTS as editfields.<look>.png and
 // editor.<look>.png when that is set, and sampled here.
 #include "widget_support.h"
 
@@ -35,7 +35,7 @@ namespace {
 
 void savePicture(const QImage& image, const QString& name)
 {
-    const QString out = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+    const QString out = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     if (out.isEmpty())
         return;
     QDir().mkpath(out);

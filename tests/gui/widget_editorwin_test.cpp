@@ -269,7 +269,7 @@ TEST_F(EditorWinTest, TheEditorShowsItsTextAsAClerkSeesIt)
     QApplication::processEvents();
     const QImage shot = shownWidget(frame)->window()->grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+    const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     if (!shots.isEmpty()) {
         shot.save(QDir(shots).filePath(QStringLiteral("editor.native.png")));
         if (QWidget* dialog = QWidgetFromWindow(editor->findDialog()))

@@ -128,8 +128,8 @@ TEST_P(FreeTextEditor, TheTypedTextIsSavedOnTheServerAndTheCloseAfterItAnswersOk
     typeAtEnd(model, QStringLiteral("und buchen"));
     ASSERT_TRUE(waitFor([&] { return model->modified(); }));
     EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral(" * "))) << qPrintable(frame->windowTitle());
-    // What the clerk sees, kept when WINVYX_SCREENSHOT_DIR is set.
-    const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+    // What the clerk sees, kept when WINVYX_SCREENSHOTS is set.
+    const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
         QWidget* shown = frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId()))

@@ -2,7 +2,7 @@
 // list below, disabled controls in the system's grey while the parent's colour
 // answer reaches the enabled ones, read-only edits on the button face, static
 // texts that paint as their label would, captions drawn as QPainter draws
-// them, and a whole native dialog as a picture (written to WINVYX_SCREENSHOT_DIR when that is set).
+// them, and a whole native dialog as a picture (written to WINVYX_SCREENSHOTS when that is set).
 #include <platform/qtwindow.h>
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
@@ -243,7 +243,7 @@ TEST(Win32Look, ReadOnlyAndDisabledEditsShowTheButtonFaceAndWritableOnesTheWindo
             SendMessageW(edit, EM_SETREADONLY, FALSE, 0);
             EXPECT_EQ(shown->grab().toImage().pixelColor(200, 23), window);
         }
-        const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+        const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
         if (!dir.isEmpty() && c.style == ES_READONLY && !c.colourAnswer) {
             EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("native-readonly-edit.png"))));
         }
@@ -424,7 +424,7 @@ TEST(Win32Look, ANativeDialogShowsItsControlsAsWindowsDrawsThem)
     EXPECT_EQ(popup->width(), box.right - box.left) << "as wide as the box";
     QWidgetFromWindow(host)->grab();
     const QImage image = picture(host, {popup});
-    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     if (!dir.isEmpty()) {
         EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("native-dialog.png"))));
     }

@@ -357,7 +357,7 @@ TEST(Win32CommonDialogs, TheFindDialogsShowEveryLabelAndButtonWholeWithoutOverla
             }
         }
         EXPECT_EQ(int(placed.size()), c.controls);
-        const QString out = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+        const QString out = qEnvironmentVariable("WINVYX_SCREENSHOTS");
         if (!out.isEmpty())
             window->grab().save(QDir(out).filePath(QStringLiteral("%1dialog.native.png").arg(QLatin1String(c.name))));
         DestroyWindow(dialog);

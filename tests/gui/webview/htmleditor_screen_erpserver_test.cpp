@@ -34,7 +34,7 @@ QString utf16Text(const QByteArray& bytes)
 
 void shoot(QWidget* window, const QString& name)
 {
-    const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+    const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     if (shots.isEmpty() || window == nullptr)
         return;
     QDir().mkpath(shots);

@@ -144,7 +144,7 @@ TEST(HtmlEditorPage, TakesTheClientsTextReportsEditsAndGivesBackTheEditedHtml)
     editor.type(QStringLiteral("Q"));
     EXPECT_TRUE(waitFor([&] { return !editor.reports.empty() && editor.reports.back(); }));
 
-    const QString out = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+    const QString out = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     if (!out.isEmpty())
         editor.view.grab().save(QDir(out).filePath(QStringLiteral("htmleditor.edit.png")));
 }
@@ -176,7 +176,7 @@ TEST(HtmlEditorPage, ToolBarAndWritingFollowTheAddress)
             EXPECT_FALSE(evaluate(page, QStringLiteral("CKEDITOR.instances['editor1'].checkDirty()")).toBool());
             EXPECT_FALSE(editor.content().contains(QStringLiteral("nein")));
         }
-        const QString out = qEnvironmentVariable("WINVYX_SCREENSHOT_DIR");
+        const QString out = qEnvironmentVariable("WINVYX_SCREENSHOTS");
         if (!out.isEmpty())
             editor.view.grab().save(QDir(out).filePath(QStringLiteral("htmleditor.%1.png").arg(QLatin1String(c.name))));
     }
