@@ -34,17 +34,20 @@ void Control::redrawRequested(HWND hwnd)
         applyCtlColor(hwnd, ctlColor, widget(), askSelf);
 }
 
-CtlColors askCtlColor(HWND hwnd, UINT message)
+CtlColors askCtlColor(HWND hwnd, UINT message, bool askSelf)
 {
     CtlColors colors;
     WindowRecord* rec = find(hwnd);
-    if (!rec || !rec->parent)
+    // A combo box asks itself for its inner parts' colours and passes the
+    // question on to its parent, as its inner windows do with Windows.
+    const HWND target = !rec ? nullptr : askSelf ? hwnd : rec->parent;
+    if (!target)
         return colors;
     HDC dc = gdi::createAttributeDC(hwnd);
     const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
-    const LRESULT answer = SendMessageW(rec->parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+    const LRESULT answer = SendMessageW(target, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
     colors.text = gdi::colorOf(GetTextColor(dc));
     colors.back = answer ? gdi::brushColor(reinterpret_cast<HBRUSH>(answer)) : QColor();
     gdi::destroyDC(dc);
@@ -56,10 +59,7 @@ void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
     WindowRecord* rec = find(hwnd);
     if (!rec || !control)
         return;
-    // A combo box asks itself for its inner parts' colours and passes the
-    // question on to its parent, as its inner windows do with Windows.
-    const HWND target = askSelf ? hwnd : rec->parent;
-    if (!target)
+    if (!(askSelf ? hwnd : rec->parent))
         return;
     auto* state = controlOf<Control>(hwnd);
     if (state) {
@@ -67,14 +67,9 @@ void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
         state->askSelf = askSelf;
         state->asking = true;
     }
-    HDC dc = gdi::createAttributeDC(hwnd);
-    const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
-    const LRESULT answer = SendMessageW(target, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
-    const QColor text = gdi::colorOf(GetTextColor(dc));
-    QColor back = answer ? gdi::brushColor(reinterpret_cast<HBRUSH>(answer)) : QColor();
-    gdi::destroyDC(dc);
+    const CtlColors colors = askCtlColor(hwnd, message, askSelf);
+    const QColor& text = colors.text;
+    const QColor& back = colors.back;
     if (!find(hwnd))
         return;
     if ((state = controlOf<Control>(hwnd)) != nullptr)

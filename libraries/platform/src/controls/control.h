@@ -44,14 +44,14 @@ T* controlOf(HWND hwnd)
 // Installs a control state with its Qt widget in the window.
 void installControl(HWND hwnd, std::unique_ptr<Control> state, QWidget* widget);
 
-// The colours a control's parent answers to the colour question (a
-// WM_CTLCOLOR* message): the text colour it left on the context, and its
-// brush's colour (invalid for none or a null brush).
+// The colours a control's parent (with askSelf, the control itself) answers
+// to the colour question (a WM_CTLCOLOR* message): the text colour it left
+// on the context, and its brush's colour (invalid for none or a null brush).
 struct CtlColors {
     QColor text;
     QColor back;
 };
-CtlColors askCtlColor(HWND hwnd, UINT message);
+CtlColors askCtlColor(HWND hwnd, UINT message, bool askSelf = false);
 
 // Messages that every system control treats alike (fonts, enabling, input
 // pass-through, painting with the parent's colours). True when handled.
