@@ -68,7 +68,14 @@ void s3MessageText::setAlignment(Qt::Alignment alignment)
 void s3MessageText::setWidgetData(const s3WidgetDataItem& data)
 {
     ASSERT(1111, m_staticText != nullptr);
-    m_staticText->setText(data.value());
+    setText(data.value());
+}
+
+void s3MessageText::setText(const s3String& text)
+{
+    if (!m_staticText)
+        return;
+    m_staticText->setText(text);
     // The generator sets the text after the geometry: a text that no longer
     // fits must scroll at once, not only after the next resize. Before it has
     // a size nothing overflows yet: its first size decides.

@@ -21,8 +21,9 @@ public:
 
     void sizeChanged(int width, int height) override;
     void setWidgetData(const s3WidgetDataItem& data) override;
-    // The message it shows.
+    // The message it shows; the progress window sets it as its text.
     s3String text() const override;
+    void setText(const s3String& text) override;
 
 private:
     // Wraps the text into the scroll area once it overflows w × h; frames the area while it does.
