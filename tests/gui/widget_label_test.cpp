@@ -369,10 +369,11 @@ TEST_P(Labels, AMessageTextIsReadToItsLastLineWithItsScrollBarWhenItOverflows)
         const QRect lastLine(textRect().left(), textRect().bottom() - lineHeight, textRect().width(), lineHeight);
         EXPECT_TRUE(view->rect().contains(lastLine)) << "the last line lies inside the pane";
         const QImage image = view->grab().toImage();
+        const QRect band = lastLine.intersected(image.rect());
         int ink = 0;
-        for (int y = lastLine.top(); y <= lastLine.bottom(); ++y)
-            for (int x = lastLine.left(); x <= lastLine.right() && x < image.width(); ++x)
-                ink += qGray(image.pixel(qMax(0, x), qBound(0, y, image.height() - 1))) < 110;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                ink += qGray(image.pixel(x, y)) < 110;
         EXPECT_GT(ink, 30) << "and is drawn there";
         const QString out = qEnvironmentVariable("WINVYX_SCREENSHOTS");
         if (!out.isEmpty())
