@@ -233,7 +233,8 @@ TEST(s3DialogLayoutsTest, BuiltInDialogTextsParseIntoTheirWindows)
          "        Pane \"paneButtons\" @0,0\n"
          "          GridSpace @0,0\n"
          "          Button \"ID_CANCEL\" @0,1\n"
-         "          GridSpace @0,2\n"},
+         "          GridSpace @0,2\n"
+         "      GridSpace @4,0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +262,7 @@ TEST(s3DialogLayoutsTest, ProgressWindowTextMatchesTheWriterCalls)
                   " DIM 10 1 SELECTED;\n"
               "GRIDSPACE FILL_HORIZONTAL;\n"
               "END\nEND\nNEWLINE;\n"
+              "GRIDSPACE VINDENT 8;\n"
               "END\nEND\nEND\n");
 }
 

@@ -11,6 +11,7 @@
 #include "widget/label/s3messagetext.h"
 #include "widget/label/s3progressbar.h"
 #include "widget/label/s3statictextwin.h"
+#include "widget/pane/s3scrollpanewin.h"
 #include "widget/s3pane.h"
 #include "widget/s3widgetdataitem.h"
 
@@ -18,11 +19,13 @@
 #include <core/s3testflagset.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -274,7 +277,7 @@ TEST_P(Labels, AMessageTextScrollsWhenItOverflowsAndTheProgressBarFillsItsPane)
     message->setWidgetData(value(lines.join(QLatin1Char(' '))));
     waitFor([&] { return native() || message->scrollArea(); }, 1000);
     if (native()) {
-        EXPECT_FALSE(message->scrollArea()) << "the native look keeps its control";
+        EXPECT_TRUE(dynamic_cast<s3ScrollPaneWin*>(message->scrollArea())) << "a native scroll pane";
     } else {
         auto* area = dynamic_cast<QScrollArea*>(message->scrollArea());
         ASSERT_TRUE(area);
@@ -296,6 +299,101 @@ TEST_P(Labels, AMessageTextScrollsWhenItOverflowsAndTheProgressBarFillsItsPane)
         ASSERT_TRUE(progress->progressBar());
         EXPECT_EQ(progress->findChild<QProgressBar*>(), progress->progressBar());
         EXPECT_EQ(progress->progressBar()->size(), QSize(300, 20));
+    }
+}
+
+// The whole of a long message can be read in either look: its vertical bar,
+// clicked down to its end, brings the last line into the pane (text wrapped
+// left of the bar); a message that fits shows no bar.
+TEST_P(Labels, AMessageTextIsReadToItsLastLineWithItsScrollBarWhenItOverflows)
+{
+    struct Case {
+        const char* name;
+        int lines;
+    };
+    const Case cases[] = {{"short", 1}, {"long", 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool overflows = c.lines > 1;
+        auto* message = new s3MessageText(frame);
+        message->setGeometry(QRect(20, 20, 300, 70));
+        message->setAlignment(Qt::AlignLeft);
+        QStringList lines;
+        for (int i = 1; i <= c.lines; ++i)
+            lines << QStringLiteral("Zeile %1: Beleg 4711 wurde gebucht, bitte die Freigabe einholen.").arg(i);
+        message->setWidgetData(value(lines.join(QLatin1Char('\n'))));
+        QWidget* view = shownWidget(message);
+        const auto verticalBar = [&]() -> QScrollBar* {
+            if (!message->scrollArea())
+                return nullptr;
+            if (auto* area = dynamic_cast<QScrollArea*>(message->scrollArea()))
+                return area->verticalScrollBar();
+            return shownWidget(message->scrollArea())->findChild<QScrollBar*>();
+        };
+        const auto barShown = [&] { return verticalBar() && verticalBar()->isVisible(); };
+        // Where the text lies in the pane, as a person sees it.
+        const auto textRect = [&] {
+            QWidget* text = shownWidget(message->staticText());
+            return QRect(text->mapTo(view, QPoint(0, 0)), text->size());
+        };
+        waitFor([&] { return barShown() == overflows; }, 2000);
+        QTest::qWait(20);
+        ASSERT_EQ(barShown(), overflows);
+        if (!overflows) {
+            EXPECT_TRUE(view->rect().contains(textRect()));
+            delete message;
+            continue;
+        }
+        if (native()) {
+            EXPECT_TRUE(GetWindowLongPtrW(hwndOf(message->scrollArea()), GWL_STYLE) & WS_VSCROLL);
+            EXPECT_TRUE(GetWindowLongPtrW(hwndOf(message), GWL_STYLE) & WS_BORDER) << "framed while it overflows";
+        }
+        QScrollBar* bar = verticalBar();
+        const QRect barRect(bar->mapTo(view, QPoint(0, 0)), bar->size());
+        EXPECT_LE(textRect().right(), barRect.left()) << "the text wraps left of the bar";
+        const int lineHeight = QFontMetrics(shownWidget(message->staticText())->font()).lineSpacing();
+        EXPECT_GT(textRect().bottom(), view->height()) << "the last line starts hidden";
+
+        // Clicks into the bar below its slider, a page each, then on its lower
+        // arrow once the slider covers that place, as a person reads on.
+        const QPoint belowSlider(bar->width() / 2, bar->height() - bar->width() - 2);
+        const QPoint downArrow(bar->width() / 2, bar->height() - 3);
+        for (int i = 0; i < 100 && bar->value() < bar->maximum(); ++i) {
+            const int before = bar->value();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, belowSlider);
+            if (bar->value() == before)
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, downArrow);
+        }
+        EXPECT_EQ(bar->value(), bar->maximum());
+        QTest::qWait(20);
+        const QRect lastLine(textRect().left(), textRect().bottom() - lineHeight, textRect().width(), lineHeight);
+        EXPECT_TRUE(view->rect().contains(lastLine)) << "the last line lies inside the pane";
+        const QImage image = view->grab().toImage();
+        const QRect band = lastLine.intersected(image.rect());
+        int ink = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                ink += qGray(image.pixel(x, y)) < 110;
+        EXPECT_GT(ink, 30) << "and is drawn there";
+        const QString out = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+        if (!out.isEmpty())
+            image.save(QDir(out).filePath(QStringLiteral("messagetext.%1.png").arg(lookName(GetParam()))));
+
+        // The wheel turned back over the text, as the window system brings it.
+        QWidget* top = view->window();
+        const QPoint at = view->mapTo(top, view->rect().center() - QPoint(20, 0));
+        QWindowSystemInterface::handleWheelEvent(top->windowHandle(), at, top->mapToGlobal(at), QPoint(),
+                                                 QPoint(0, 120));
+        EXPECT_TRUE(waitFor([&] { return bar->value() < bar->maximum(); }, 2000)) << "the wheel scrolls the text";
+
+        // Room for the whole text: the bar goes and the text is back at the top.
+        message->resize(300, 700);
+        EXPECT_TRUE(waitFor([&] { return !barShown(); }, 2000));
+        EXPECT_EQ(textRect().top(), 0);
+        if (native()) {
+            EXPECT_FALSE(GetWindowLongPtrW(hwndOf(message), GWL_STYLE) & WS_BORDER);
+        }
+        delete message;
     }
 }
 

@@ -17,6 +17,8 @@
 #include <platform/qtmenu.h>
 #include <platform/qtwindow.h>
 
+#include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -167,6 +169,21 @@ TEST_P(ServerProgram, AProgressWindowShowsLateRemembersTheCancelAndClosesWhenThe
         if (b->isVisible())
             cancel = b;
     ASSERT_NE(cancel, nullptr);
+    // The window shows the server's text, and its button does not sit on its lower edge.
+    QWidget* window = frame->qWidget();
+    s3IWidget* message = nullptr;
+    for (QObject* object : window->findChildren<QObject*>())
+        if (s3IWidget* w = s3IWidgetOf(object); w && w->name() == QLatin1String("progressText"))
+            message = w;
+    ASSERT_NE(message, nullptr);
+    auto* label = message->qWidget()->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Beleg 1 von 3\n"));
+    const int below = window->height() - cancel->mapTo(window, QPoint(0, cancel->height())).y();
+    EXPECT_GE(below, 8) << "a margin below the Cancel button";
+    const QString pictures = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    if (!pictures.isEmpty())
+        window->grab().save(QDir(pictures).filePath(QStringLiteral("progress.%1.png").arg(GetParam() ? "native" : "Qt")));
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return model->abgebrochen(); }));
     expectServerSatisfied();

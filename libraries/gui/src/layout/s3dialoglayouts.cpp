@@ -242,6 +242,8 @@ s3LayoutText s3DialogLayouts::progressWindow(const QString& title, const QColor&
     text.addNewLine();
     const int cancel[4] = {2, -1, -1, -1};
     text.addButtonPane(1, cancel, buttonColor);
+    // The same margin below the button as the other built-in dialogs keep.
+    text.add(QStringLiteral("GRIDSPACE VINDENT 8")).endStatement();
     closeThree(text);
     return text;
 }

@@ -1,9 +1,40 @@
 #include "widget/label/s3messagetext.h"
 
 #include "widget/label/s3statictextwin.h"
+#include "widget/pane/s3scrollpanewin.h"
 #include "widget/s3widgetdataitem.h"
 
 #include <core/s3assert.h>
+
+#include <platform/qtwindow.h>
+#include <platform/wingdi.h>
+
+#include <string>
+
+namespace {
+
+// The height the native control needs to show the whole text at a width,
+// measured with its own font as it wraps at word ends.
+int nativeTextHeight(s3StaticText* text, int width)
+{
+    const HWND hwnd = reinterpret_cast<HWND>(text->winId());
+    if (!hwnd || width < 1)
+        return 0;
+    const std::wstring shown = text->text().toStdWString();
+    HDC dc = GetDC(hwnd);
+    if (!dc)
+        return 0;
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    const HGDIOBJ before = font ? SelectObject(dc, font) : nullptr;
+    RECT r{0, 0, width, 0};
+    DrawTextW(dc, shown.c_str(), int(shown.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    if (before)
+        SelectObject(dc, before);
+    ReleaseDC(hwnd, dc);
+    return r.bottom - r.top;
+}
+
+} // namespace
 
 s3MessageText::s3MessageText(s3IWidget* parent) : s3Pane(parent)
 {
@@ -37,7 +68,14 @@ void s3MessageText::setAlignment(Qt::Alignment alignment)
 void s3MessageText::setWidgetData(const s3WidgetDataItem& data)
 {
     ASSERT(1111, m_staticText != nullptr);
-    m_staticText->setText(data.value());
+    setText(data.value());
+}
+
+void s3MessageText::setText(const s3String& text)
+{
+    if (!m_staticText)
+        return;
+    m_staticText->setText(text);
     // The generator sets the text after the geometry: a text that no longer
     // fits must scroll at once, not only after the next resize. Before it has
     // a size nothing overflows yet: its first size decides.
@@ -60,10 +98,12 @@ void s3MessageText::fitText(int width, int height)
 {
     if (!m_staticText)
         return;
+    if (isNativeWindows()) {
+        fitNativeText(width, height);
+        return;
+    }
     const bool overflows = m_staticText->heightForWidth(width) > height;
-    // A Qt scroll area would hide a native text inside the pane's hidden Qt
-    // half: the native look keeps the control, which shows what fits.
-    if (overflows && !m_scrollArea && !isNativeWindows()) {
+    if (overflows && !m_scrollArea) {
         // The system's scroll area: no frame, no focus, the text resized with it.
         auto* area = new s3Widget<s3ScrollAreaKind>(this);
         area->setFrameShape(QFrame::NoFrame);
@@ -84,4 +124,58 @@ void s3MessageText::fitText(int width, int height)
     auto* area = static_cast<s3Widget<s3ScrollAreaKind>*>(m_scrollArea);
     area->resize(width, height);
     area->setFrameShape(overflows ? QFrame::Box : QFrame::NoFrame);
+}
+
+void s3MessageText::fitNativeText(int width, int height)
+{
+    // A Qt scroll area would hide a native text inside the pane's hidden Qt
+    // half: the native look moves the text into a native scroll pane, whose
+    // window scroll bar shows while the text is taller than the pane.
+    const bool overflows = nativeTextHeight(m_staticText, width) > height;
+    if (overflows && !m_scrollArea) {
+        auto* pane = new s3ScrollPaneWin(this);
+        const HWND paneWindow = pane->winHWnd();
+        if (!paneWindow || !m_staticText->winId()) {
+            delete pane;
+            m_staticText->resize(width, height);
+            return;
+        }
+        const HWND textWindow = reinterpret_cast<HWND>(m_staticText->winId());
+        SetParent(textWindow, paneWindow);
+        // A static text that paints itself drops the wheel turned over it;
+        // shown through its Qt label it hands the wheel on to the pane.
+        QControlFromWindow(textWindow);
+        m_staticText->setParentIWidget(pane);
+        pane->setGeometry(QRect(0, 0, width, height));
+        pane->setScrollBars(false, true);
+        pane->show();
+        m_scrollArea = pane;
+    }
+    if (!m_scrollArea) {
+        m_staticText->resize(width, height);
+        return;
+    }
+    auto* pane = static_cast<s3ScrollPaneWin*>(m_scrollArea);
+    // Framed while the text overflows, as the Qt look's area is: the frame is
+    // the window's border, so the scroll pane and its bar lie inside it.
+    const HWND self = winHWnd();
+    const LONG_PTR style = GetWindowLongPtrW(self, GWL_STYLE);
+    const LONG_PTR framed = overflows ? (style | WS_BORDER) : (style & ~LONG_PTR(WS_BORDER));
+    if (framed != style) {
+        SetWindowLongPtrW(self, GWL_STYLE, framed);
+        zWindow::setStyle(DWORD(framed));
+        SetWindowPos(self, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    RECT client{0, 0, width, height};
+    GetClientRect(self, &client);
+    const int innerWidth = client.right - client.left;
+    const int innerHeight = client.bottom - client.top;
+    // The bar lies over the pane's right edge: an overflowing text wraps left of it.
+    const int textWidth = overflows ? qMax(1, innerWidth - GetSystemMetrics(SM_CXVSCROLL)) : innerWidth;
+    const int textHeight = overflows ? qMax(innerHeight, nativeTextHeight(m_staticText, textWidth)) : innerHeight;
+    pane->setGeometry(QRect(0, 0, innerWidth, innerHeight));
+    pane->setSizeHint(QSize(textWidth, textHeight));
+    // The text stays where the bar's position has scrolled it.
+    m_staticText->setGeometry(QRect(QPoint(0, -pane->scrollOffset().y()), QSize(textWidth, textHeight)));
 }

@@ -2,7 +2,9 @@
 
 // The message of generated dialogs (message boxes and the like): a word-wrapped
 // static text that the user can select with the mouse, which gets a scroll
-// area, framed while it overflows, once it no longer fits into the pane.
+// area, framed while it overflows, once it no longer fits into the pane. In
+// the native look that area is a native scroll pane with the window's own
+// vertical scroll bar.
 #include "widget/s3pane.h"
 
 class s3StaticText;
@@ -19,12 +21,14 @@ public:
 
     void sizeChanged(int width, int height) override;
     void setWidgetData(const s3WidgetDataItem& data) override;
-    // The message it shows.
+    // The message it shows; the progress window sets it as its text.
     s3String text() const override;
+    void setText(const s3String& text) override;
 
 private:
     // Wraps the text into the scroll area once it overflows w × h; frames the area while it does.
     void fitText(int width, int height);
+    void fitNativeText(int width, int height);
 
     s3StaticText* m_staticText = nullptr;
     s3IWidget* m_scrollArea = nullptr;
