@@ -377,7 +377,7 @@ LRESULT faceHost(HWND h, UINT m, WPARAM w, LPARAM l)
     return ownerHost(h, m, w, l);
 }
 
-HWND makeFaceHost()
+HWND makeFaceHost(bool show = true)
 {
     static bool registered = false;
     if (!registered) {
@@ -387,10 +387,12 @@ HWND makeFaceHost()
         wc.hbrBackground = reinterpret_cast<HBRUSH>(quintptr(COLOR_BTNFACE + 1));
         registered = RegisterClassW(&wc) != 0;
     }
-    HWND host = CreateWindowExW(0, L"FaceHost", L"", WS_POPUP | WS_VISIBLE, 30, 30, 300, 200, nullptr, nullptr,
-                                nullptr, nullptr);
-    QApplication::setActiveWindow(QWidgetFromWindow(host));
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(QWidgetFromWindow(host)));
+    HWND host = CreateWindowExW(0, L"FaceHost", L"", WS_POPUP | (show ? WS_VISIBLE : 0), 30, 30, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+    if (show) {
+        QApplication::setActiveWindow(QWidgetFromWindow(host));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(QWidgetFromWindow(host)));
+    }
     return host;
 }
 
@@ -666,5 +668,22 @@ TEST(Win32Buttons, AutomaticRadioButtonsOfAGroupCheckOneAtATime)
     EXPECT_EQ(SendMessageW(second, BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED));
     QTest::mouseClick(QControlFromWindow(first), Qt::LeftButton);
     EXPECT_EQ(SendMessageW(first, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED)) << "its own click leaves it checked";
+    DestroyWindow(host);
+}
+
+TEST(Win32Buttons, AWindowShownGivesTheFocusToItsFirstEnabledButtonAsBefore)
+{
+    HWND host = makeFaceHost(false);
+    HWND disabled = button(host, L"Löschen", BS_PUSHBUTTON | WS_DISABLED, 1, QRect(10, 10, 100, 26));
+    HWND first = button(host, L"Speichern", BS_PUSHBUTTON, 2, QRect(10, 40, 100, 26));
+    button(host, L"Abbrechen", BS_PUSHBUTTON, 3, QRect(10, 70, 100, 26));
+    ShowWindow(host, SW_SHOW);
+    QApplication::setActiveWindow(QWidgetFromWindow(host));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(QWidgetFromWindow(host)));
+    EXPECT_TRUE(waitFor([&] { return GetFocus() == first; }, 2000));
+    EXPECT_FALSE(hasQtButton(first));
+    // Enabled later, the first button takes its place in the order again.
+    EnableWindow(disabled, TRUE);
+    EXPECT_EQ(QWidgetFromWindow(disabled)->focusPolicy(), Qt::TabFocus);
     DestroyWindow(host);
 }

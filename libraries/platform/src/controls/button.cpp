@@ -398,6 +398,7 @@ QWidget* makeQtControl(HWND hwnd, ButtonState& state)
     }
     state.qt = widget;
     widget->setFont(QFontFromHFONT(state.font));
+    rec->widget->setFocusPolicy(Qt::NoFocus);
     adoptControl(hwnd, widget);
     if (rec->style & WS_DISABLED)
         widget->setEnabled(false);
@@ -632,6 +633,17 @@ bool ownInput(HWND hwnd, ButtonState* s, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
+// Without its Qt button the window stands in Qt's focus chain where the Qt
+// button would, an enabled one only, so that a window shown gives the focus
+// to the same control as before.
+void standInFocusChain(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    auto* s = controlOf<ButtonState>(hwnd);
+    if (rec && rec->widget && s && !s->widget())
+        rec->widget->setFocusPolicy((rec->style & WS_DISABLED) ? Qt::NoFocus : Qt::TabFocus);
+}
+
 void create(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
@@ -645,7 +657,9 @@ void create(HWND hwnd)
     if (s->type == BS_GROUPBOX) {
         s->focusOnClick = false;
         makeQtControl(hwnd, *s);
+        return;
     }
+    standInFocusChain(hwnd);
 }
 
 } // namespace
@@ -793,6 +807,9 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (!qt)
             redraw(hwnd);
         return 0;
+    case WM_ENABLE:
+        standInFocusChain(hwnd);
+        break;
     default:
         break;
     }
