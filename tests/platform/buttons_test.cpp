@@ -8,6 +8,7 @@
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
 
+#include "dialogfilter_support.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -686,4 +688,39 @@ TEST(Win32Buttons, AWindowShownGivesTheFocusToItsFirstEnabledButtonAsBefore)
     EnableWindow(disabled, TRUE);
     EXPECT_EQ(QWidgetFromWindow(disabled)->focusPolicy(), Qt::TabFocus);
     DestroyWindow(host);
+}
+
+TEST(Win32Buttons, InADialogTabMnemonicsSpaceAndReturnReachButtonsWithoutQtButtons)
+{
+    HWND dialog = makeFaceHost();
+    HWND save = button(dialog, L"&Speichern", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, QRect(10, 10, 100, 26));
+    HWND remove = button(dialog, L"&Löschen", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 5, QRect(10, 40, 100, 26));
+    HWND locked = button(dialog, L"&Gesperrt", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 6, QRect(10, 70, 100, 26));
+    const auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QWidgetFromWindow(GetFocus()), Qt::Key(k), mods);
+    };
+    DialogFilter filter(dialog);
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    SetFocus(save);
+    g_clicked.clear();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), remove);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), locked);
+    key(Qt::Key_Space);
+    EXPECT_EQ(SendMessageW(locked, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED)) << "space clicks the focused box";
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(GetFocus(), remove);
+    key(Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(SendMessageW(locked, BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED)) << "its mnemonic clicks it";
+    SetFocus(locked);
+    key(Qt::Key_Return);
+    QCoreApplication::instance()->removeNativeEventFilter(&filter);
+    EXPECT_EQ(codesOf(locked), (std::vector<WORD>{BN_CLICKED, BN_CLICKED}));
+    EXPECT_EQ(std::count(g_clicked.begin(), g_clicked.end(), std::make_pair(WPARAM(MAKEWPARAM(IDOK, BN_CLICKED)), save)), 1)
+        << "Return presses the default button";
+    EXPECT_TRUE(codesOf(remove).empty());
+    for (HWND b : {save, remove, locked})
+        EXPECT_FALSE(hasQtButton(b));
+    DestroyWindow(dialog);
 }
