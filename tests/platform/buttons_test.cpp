@@ -724,3 +724,27 @@ TEST(Win32Buttons, InADialogTabMnemonicsSpaceAndReturnReachButtonsWithoutQtButto
         EXPECT_FALSE(hasQtButton(b));
     DestroyWindow(dialog);
 }
+
+TEST(Win32Buttons, AButtonIsHotForItsOwnerWhileTheMouseIsOverIt)
+{
+    ThemeGuard themes;
+    HWND host = makeFaceHost();
+    HWND box = button(host, L"Gesperrt", BS_AUTOCHECKBOX, 4);
+    const auto lastDrawState = [&] {
+        g_requests.clear();
+        shown(host, QRect(0, 0, 200, 100));
+        UINT state = ~0u;
+        for (const Request& r : g_requests)
+            if (r.message == WM_NOTIFY && r.item == box)
+                state = r.state;
+        return state;
+    };
+    EXPECT_FALSE(lastDrawState() & CDIS_HOT);
+    mouse(box, QEvent::MouseMove, QPoint(30, 10), Qt::NoButton);
+    EXPECT_TRUE(lastDrawState() & CDIS_HOT);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(QWidgetFromWindow(box), &leave);
+    EXPECT_FALSE(lastDrawState() & CDIS_HOT) << "cool again once the mouse left";
+    EXPECT_FALSE(hasQtButton(box));
+    DestroyWindow(host);
+}
