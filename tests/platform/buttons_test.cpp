@@ -748,3 +748,44 @@ TEST(Win32Buttons, AButtonIsHotForItsOwnerWhileTheMouseIsOverIt)
     EXPECT_FALSE(hasQtButton(box));
     DestroyWindow(host);
 }
+
+TEST(Win32Buttons, AnOwnerDrawnButtonWithoutAQtButtonAsksOnOneContextAndShowsItsStates)
+{
+    ThemeGuard themes;
+    HWND host = makeFaceHost();
+    HWND b = button(host, L"&Speichern", BS_OWNERDRAW, 7);
+    const auto requests = [&] {
+        g_requests.clear();
+        shown(host, QRect(0, 0, 200, 100));
+        std::vector<Request> mine;
+        for (const Request& r : g_requests)
+            if (r.item == b)
+                mine.push_back(r);
+        return mine;
+    };
+    // Each paint asks twice: the colours, then the drawing.
+    std::vector<Request> asked = requests();
+    ASSERT_GE(asked.size(), 2u);
+    ASSERT_EQ(asked.size() % 2, 0u);
+    const Request& colour = asked[asked.size() - 2];
+    const Request& draw = asked.back();
+    EXPECT_EQ(colour.message, UINT(WM_CTLCOLORBTN));
+    EXPECT_EQ(draw.message, UINT(WM_DRAWITEM));
+    EXPECT_EQ(colour.dc, draw.dc) << "the colours are asked on the drawing's own context";
+    EXPECT_EQ(draw.rect.right - draw.rect.left, 120);
+    EXPECT_EQ(draw.state, 0u);
+
+    mouse(b, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    asked = requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().state & (ODS_SELECTED | ODS_FOCUS), UINT(ODS_SELECTED | ODS_FOCUS));
+    g_clicked.clear();
+    mouse(b, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
+    EXPECT_EQ(codesOf(b), (std::vector<WORD>{BN_CLICKED}));
+    EnableWindow(b, FALSE);
+    asked = requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(asked.back().state & ODS_DISABLED);
+    EXPECT_FALSE(hasQtButton(b));
+    DestroyWindow(host);
+}
