@@ -398,9 +398,10 @@ HWND makeFaceHost(bool show = true)
     return host;
 }
 
+// Whether the window holds a Qt control (a button or a group box).
 bool hasQtButton(HWND b)
 {
-    return !QWidgetFromWindow(b)->findChildren<QAbstractButton*>().isEmpty();
+    return !QWidgetFromWindow(b)->findChildren<QWidget*>().isEmpty();
 }
 
 // The window's own picture, as the screen shows it.
@@ -440,6 +441,7 @@ TEST(Win32Buttons, AButtonPaintsItselfAsItsQtButtonWouldAndMakesOneOnRequest)
         bool images;
         bool themed;
         LRESULT customDraw;
+        bool untitledGroup() const { return (style & BS_TYPEMASK) == BS_GROUPBOX && !*text; }
     };
     const std::vector<Case> cases{
         {"push", L"&Speichern", BS_PUSHBUTTON, BST_UNCHECKED, false, false, false, false, true, CDRF_DODEFAULT},
@@ -459,8 +461,12 @@ TEST(Win32Buttons, AButtonPaintsItselfAsItsQtButtonWouldAndMakesOneOnRequest)
         {"checked radio", L"Firmenkunde", BS_RADIOBUTTON, BST_CHECKED, true, false, false, false, true, CDRF_DODEFAULT},
         {"drawn by the owner", L"Farbe", BS_OWNERDRAW, BST_UNCHECKED, false, false, false, false, true, CDRF_DODEFAULT},
         {"custom drawn whole", L"Farbe", BS_AUTOCHECKBOX, BST_UNCHECKED, false, false, false, false, true, CDRF_SKIPDEFAULT},
+        {"group box", L"&Optionen", BS_GROUPBOX, BST_UNCHECKED, false, false, false, false, true, CDRF_DODEFAULT},
+        {"group box in the parent's colours", L"Optionen", BS_GROUPBOX, BST_UNCHECKED, true, false, false, false, true, CDRF_DODEFAULT},
+        {"disabled group box", L"Optionen", BS_GROUPBOX | WS_DISABLED, BST_UNCHECKED, true, false, false, false, true, CDRF_DODEFAULT},
+        {"untitled group box", L"", BS_GROUPBOX, BST_UNCHECKED, false, false, false, false, true, CDRF_DODEFAULT},
     };
-    const QRect area(20, 20, 120, 30);
+    const QRect area(20, 20, 120, 40);
     QImage strip(area.width(), area.height() * int(cases.size()), QImage::Format_ARGB32);
     QPainter stripPainter(&strip);
     int row = 0;
@@ -482,18 +488,21 @@ TEST(Win32Buttons, AButtonPaintsItselfAsItsQtButtonWouldAndMakesOneOnRequest)
             SendMessageW(b, BM_SETSTATE, TRUE, 0);
         g_requests.clear();
         const QImage own = shown(host, area);
-        EXPECT_FALSE(hasQtButton(b)) << "painted without a Qt button";
+        EXPECT_EQ(hasQtButton(b), c.untitledGroup()) << "painted without a Qt button, but for an untitled group box";
         EXPECT_FALSE(g_requests.empty()) << "the parent was asked for colours";
         EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), LRESULT(c.check));
         EXPECT_EQ(bool(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED), c.pushed);
         EXPECT_EQ(bool(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_FOCUS), c.focus);
 
-        // Asked for, the Qt button takes over the state and looks the same.
-        auto* qt = qobject_cast<QAbstractButton*>(QControlFromWindow(b));
+        // Asked for, the Qt control takes over the state and looks the same.
+        QWidget* qt = QControlFromWindow(b);
         ASSERT_NE(qt, nullptr);
         EXPECT_EQ(QControlFromWindow(b), qt) << "made once";
         EXPECT_TRUE(qt->isVisible());
-        EXPECT_EQ(qt->isDown(), c.pushed);
+        if (auto* pressable = qobject_cast<QAbstractButton*>(qt))
+            EXPECT_EQ(pressable->isDown(), c.pushed);
+        else
+            EXPECT_EQ((c.style & BS_TYPEMASK), DWORD(BS_GROUPBOX));
         EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), LRESULT(c.check));
         EXPECT_EQ(bool(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_FOCUS), c.focus) << "the focus moved to it";
         const QImage qtLook = shown(host, area);

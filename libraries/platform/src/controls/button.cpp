@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
 #include <type_traits>
@@ -422,6 +423,41 @@ QWidget* ButtonState::qtControl(HWND hwnd)
     return widget;
 }
 
+// A group box's frame and title as a QGroupBox paints them: the style's own
+// title colour unless the parent's colour answer gave the palette one.
+void paintGroupBox(QPainter& p, const WindowRecord* rec, QWidget* shown, const QPalette& palette, const QFont& font,
+                   const QRect& rect, bool enabled, const CtlColors& colours)
+{
+    QStyleOptionGroupBox option;
+    option.state = enabled ? QStyle::State_Enabled : QStyle::State_None;
+    QWidget* window = shown->window();
+    if (window->testAttribute(Qt::WA_KeyboardFocusChange))
+        option.state |= QStyle::State_KeyboardFocusChange;
+    if (window->isActiveWindow())
+        option.state |= QStyle::State_Active;
+    option.direction = shown->layoutDirection();
+    option.rect = rect;
+    option.palette = palette;
+    option.fontMetrics = QFontMetrics(font);
+    option.text = rec->text;
+    option.lineWidth = 1;
+    option.midLineWidth = 0;
+    option.textAlignment = Qt::AlignLeft;
+    option.subControls = QStyle::SC_GroupBoxFrame;
+    if (!option.text.isEmpty())
+        option.subControls |= QStyle::SC_GroupBoxLabel;
+    // The Qt group box takes a palette of its own only for colours that differ.
+    const QPalette& inherited = shown->palette();
+    const bool ownColours = (colours.text.isValid() && colours.text != inherited.color(QPalette::Active, QPalette::WindowText))
+                            || (colours.back.isValid() && colours.back != inherited.color(QPalette::Active, QPalette::Window));
+    QStyle* style = shown->style();
+    if (!ownColours)
+        option.textColor = QColor(QRgb(style->styleHint(QStyle::SH_GroupBox_TextLabelColor, &option, nullptr)));
+    p.setFont(font);
+    p.setPen(palette.color(QPalette::WindowText));
+    style->drawComplexControl(QStyle::CC_GroupBox, &option, &p, nullptr);
+}
+
 // The look of a button without a Qt control, as its Qt button paints it: the
 // window's text, state and font, the palette the Qt button would inherit
 // with the parent's colour answer in it, the parent's brush filling the
@@ -452,8 +488,13 @@ void paintFace(QPainter& p, HWND hwnd, const ButtonState& s, QWidget* shown, con
     palette.setCurrentColorGroup(!enabled ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive);
     const QFont font = QFontFromHFONT(s.font);
     const QRect rect(QPoint(), size);
+    const bool group = s.type == BS_GROUPBOX;
     if (colours.back.isValid())
-        p.fillRect(rect, palette.brush(QPalette::Button));
+        p.fillRect(rect, palette.brush(group ? QPalette::Window : QPalette::Button));
+    if (group) {
+        paintGroupBox(p, rec, shown, palette, font, rect, enabled, colours);
+        return;
+    }
     p.setFont(font);
     p.setPen(palette.color(push ? QPalette::ButtonText : QPalette::WindowText));
     p.setBrush(palette.brush(QPalette::Button));
@@ -523,7 +564,7 @@ void paintButton(HWND hwnd, ButtonState* s)
             SelectObject(dc, s->font);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        const UINT question = isCheckType(s->type) || isRadioType(s->type) ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN;
+        const UINT question = isPushType(s->type) || ownerDraw ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
         const LRESULT brush = SendMessageW(parent, question, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
         if (!(rec = find(hwnd)) || controlOf<ButtonState>(hwnd) != s || !rec->widget) {
             EndPaint(hwnd, &ps);
@@ -536,7 +577,7 @@ void paintButton(HWND hwnd, ButtonState* s)
             DRAWITEMSTRUCT item{ODT_BUTTON, UINT(rec->id), 0, ODA_DRAWENTIRE, itemState(hwnd, s->pushed, false, false), hwnd, dc, r, 0};
             SendMessageW(parent, WM_DRAWITEM, WPARAM(rec->id), reinterpret_cast<LPARAM>(&item));
             answer = CDRF_SKIPDEFAULT;
-        } else if (IsAppThemed()) {
+        } else if (IsAppThemed() && s->type != BS_GROUPBOX) {
             NMCUSTOMDRAW draw{};
             draw.hdr = NMHDR{hwnd, UINT_PTR(rec->id), NM_CUSTOMDRAW};
             draw.dwDrawStage = CDDS_PREPAINT;
@@ -640,7 +681,7 @@ void standInFocusChain(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
     auto* s = controlOf<ButtonState>(hwnd);
-    if (rec && rec->widget && s && !s->widget())
+    if (rec && rec->widget && s && !s->widget() && s->type != BS_GROUPBOX)
         rec->widget->setFocusPolicy((rec->style & WS_DISABLED) ? Qt::NoFocus : Qt::TabFocus);
 }
 
@@ -652,11 +693,13 @@ void create(HWND hwnd)
     state->tristate = state->type == BS_3STATE || state->type == BS_AUTO3STATE;
     ButtonState* s = state.get();
     rec->control = std::move(state);
-    // A group box is a frame with a title that takes no input: its Qt one is
-    // made at once.
+    // A group box is a frame with a title that takes no input. The style
+    // draws an untitled one's frame higher by asking its QGroupBox for the
+    // title: that one is made at once.
     if (s->type == BS_GROUPBOX) {
         s->focusOnClick = false;
-        makeQtControl(hwnd, *s);
+        if (rec->text.isEmpty())
+            makeQtControl(hwnd, *s);
         return;
     }
     standInFocusChain(hwnd);
@@ -687,6 +730,8 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         else if (auto* group = qobject_cast<QGroupBox*>(qt))
             group->setTitle(stringArg(lParam));
+        else if (state && state->type == BS_GROUPBOX && rec->text.isEmpty())
+            state->qtControl(hwnd);
         else
             redraw(hwnd);
         return TRUE;
