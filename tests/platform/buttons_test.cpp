@@ -8,16 +8,21 @@
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
 
+#include "dialogfilter_support.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -353,5 +358,443 @@ TEST(Win32Buttons, CursorsComeFromTheSystemOrFromBitmapsWithTheirHotSpot)
     DeleteObject(color);
     DeleteObject(mask);
     DeleteObject(red);
+    DestroyWindow(host);
+}
+
+namespace {
+
+bool g_colourAnswer = false; // the host answers WM_CTLCOLOR* with red on yellow
+std::vector<std::pair<WPARAM, HWND>> g_clicked; // WM_COMMAND in order
+
+LRESULT faceHost(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (g_colourAnswer && (m == WM_CTLCOLORBTN || m == WM_CTLCOLORSTATIC)) {
+        g_requests.push_back({m, reinterpret_cast<HDC>(w), 0, 0, 0, reinterpret_cast<HWND>(l), {}});
+        SetTextColor(reinterpret_cast<HDC>(w), RGB(255, 0, 0));
+        static HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+        return reinterpret_cast<LRESULT>(yellow);
+    }
+    if (m == WM_COMMAND)
+        g_clicked.emplace_back(w, reinterpret_cast<HWND>(l));
+    return ownerHost(h, m, w, l);
+}
+
+HWND makeFaceHost(bool show = true)
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = faceHost;
+        wc.lpszClassName = L"FaceHost";
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(quintptr(COLOR_BTNFACE + 1));
+        registered = RegisterClassW(&wc) != 0;
+    }
+    HWND host = CreateWindowExW(0, L"FaceHost", L"", WS_POPUP | (show ? WS_VISIBLE : 0), 30, 30, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+    if (show) {
+        QApplication::setActiveWindow(QWidgetFromWindow(host));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(QWidgetFromWindow(host)));
+    }
+    return host;
+}
+
+// Whether the window holds a Qt control (a button or a group box).
+bool hasQtButton(HWND b)
+{
+    return !QWidgetFromWindow(b)->findChildren<QWidget*>().isEmpty();
+}
+
+// The window's own picture, as the screen shows it.
+QImage shown(HWND host, const QRect& area)
+{
+    QWidget* window = QWidgetFromWindow(host);
+    window->grab();
+    return window->grab().toImage().copy(area);
+}
+
+} // namespace
+
+TEST(Win32Buttons, AButtonPaintsItselfAsItsQtButtonWouldAndMakesOneOnRequest)
+{
+    ThemeGuard themes;
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+    HBITMAP green = CreateCompatibleBitmap(nullptr, 16, 16);
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, green);
+        RECT r{0, 0, 16, 16};
+        HBRUSH brush = CreateSolidBrush(RGB(0, 160, 0));
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    ImageList_AddMasked(list, green, RGB(255, 255, 255));
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        DWORD style;
+        WPARAM check;
+        bool colourAnswer;
+        bool focus;
+        bool pushed;
+        bool images;
+        bool themed;
+        LRESULT customDraw;
+        bool untitledGroup() const { return (style & BS_TYPEMASK) == BS_GROUPBOX && !*text; }
+    };
+    const std::vector<Case> cases{
+        {"push", L"&Speichern", BS_PUSHBUTTON, BST_UNCHECKED, false, false, false, false, true, CDRF_DODEFAULT},
+        {"default push", L"OK", BS_DEFPUSHBUTTON, BST_UNCHECKED, false, false, false, false, true, CDRF_DODEFAULT},
+        {"focused push", L"Abbrechen", BS_PUSHBUTTON, BST_UNCHECKED, false, true, false, false, true, CDRF_DODEFAULT},
+        {"pushed", L"Abbrechen", BS_PUSHBUTTON, BST_UNCHECKED, false, false, true, false, true, CDRF_DODEFAULT},
+        {"disabled push", L"Löschen", BS_PUSHBUTTON | WS_DISABLED, BST_UNCHECKED, true, false, false, false, true, CDRF_DODEFAULT},
+        {"push in the parent's colours", L"Drucken", BS_PUSHBUTTON, BST_UNCHECKED, true, false, false, false, true, CDRF_DODEFAULT},
+        {"classic push", L"Drucken", BS_PUSHBUTTON, BST_UNCHECKED, true, false, false, false, false, CDRF_DODEFAULT},
+        {"push with an image", L"Datum", BS_PUSHBUTTON, BST_UNCHECKED, false, false, false, true, true, CDRF_DODEFAULT},
+        {"check box", L"&Gesperrt", BS_AUTOCHECKBOX, BST_UNCHECKED, false, false, false, false, true, CDRF_DODEFAULT},
+        {"checked", L"Gesperrt", BS_AUTOCHECKBOX, BST_CHECKED, false, false, false, false, true, CDRF_DODEFAULT},
+        {"indeterminate", L"Gesperrt", BS_AUTO3STATE, BST_INDETERMINATE, false, false, false, false, true, CDRF_DODEFAULT},
+        {"checked in the parent's colours", L"Gesperrt", BS_CHECKBOX, BST_CHECKED, true, true, false, false, true, CDRF_DODEFAULT},
+        {"disabled checked", L"Gesperrt", BS_AUTOCHECKBOX | WS_DISABLED, BST_CHECKED, true, false, false, false, true, CDRF_DODEFAULT},
+        {"radio", L"Privatkunde", BS_AUTORADIOBUTTON, BST_UNCHECKED, false, false, false, false, true, CDRF_DODEFAULT},
+        {"checked radio", L"Firmenkunde", BS_RADIOBUTTON, BST_CHECKED, true, false, false, false, true, CDRF_DODEFAULT},
+        {"drawn by the owner", L"Farbe", BS_OWNERDRAW, BST_UNCHECKED, false, false, false, false, true, CDRF_DODEFAULT},
+        {"custom drawn whole", L"Farbe", BS_AUTOCHECKBOX, BST_UNCHECKED, false, false, false, false, true, CDRF_SKIPDEFAULT},
+        {"group box", L"&Optionen", BS_GROUPBOX, BST_UNCHECKED, false, false, false, false, true, CDRF_DODEFAULT},
+        {"group box in the parent's colours", L"Optionen", BS_GROUPBOX, BST_UNCHECKED, true, false, false, false, true, CDRF_DODEFAULT},
+        {"disabled group box", L"Optionen", BS_GROUPBOX | WS_DISABLED, BST_UNCHECKED, true, false, false, false, true, CDRF_DODEFAULT},
+        {"untitled group box", L"", BS_GROUPBOX, BST_UNCHECKED, false, false, false, false, true, CDRF_DODEFAULT},
+    };
+    const QRect area(20, 20, 120, 40);
+    QImage strip(area.width(), area.height() * int(cases.size()), QImage::Format_ARGB32);
+    QPainter stripPainter(&strip);
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_colourAnswer = c.colourAnswer;
+        g_customDrawAnswer = c.customDraw;
+        SetThemeAppProperties(c.themed ? STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS : STAP_ALLOW_NONCLIENT);
+        HWND host = makeFaceHost();
+        HWND b = button(host, c.text, c.style, 7, area);
+        SendMessageW(b, BM_SETCHECK, c.check, 0);
+        if (c.images) {
+            BUTTON_IMAGELIST images{list, RECT{4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+            SendMessageW(b, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+        }
+        if (c.focus)
+            SetFocus(b);
+        if (c.pushed)
+            SendMessageW(b, BM_SETSTATE, TRUE, 0);
+        g_requests.clear();
+        const QImage own = shown(host, area);
+        EXPECT_EQ(hasQtButton(b), c.untitledGroup()) << "painted without a Qt button, but for an untitled group box";
+        EXPECT_FALSE(g_requests.empty()) << "the parent was asked for colours";
+        EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), LRESULT(c.check));
+        EXPECT_EQ(bool(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED), c.pushed);
+        EXPECT_EQ(bool(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_FOCUS), c.focus);
+
+        // Asked for, the Qt control takes over the state and looks the same.
+        QWidget* qt = QControlFromWindow(b);
+        ASSERT_NE(qt, nullptr);
+        EXPECT_EQ(QControlFromWindow(b), qt) << "made once";
+        EXPECT_TRUE(qt->isVisible());
+        if (auto* pressable = qobject_cast<QAbstractButton*>(qt))
+            EXPECT_EQ(pressable->isDown(), c.pushed);
+        else
+            EXPECT_EQ((c.style & BS_TYPEMASK), DWORD(BS_GROUPBOX));
+        EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), LRESULT(c.check));
+        EXPECT_EQ(bool(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_FOCUS), c.focus) << "the focus moved to it";
+        const QImage qtLook = shown(host, area);
+        EXPECT_EQ(qtLook, own);
+        stripPainter.drawImage(0, area.height() * row++, own);
+        DestroyWindow(host);
+    }
+    stripPainter.end();
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(strip.save(QDir(dir).filePath(QStringLiteral("native-buttons.png"))));
+    }
+    g_colourAnswer = false;
+    g_customDrawAnswer = CDRF_DODEFAULT;
+    ImageList_Destroy(list);
+    DeleteObject(green);
+}
+
+namespace {
+
+// A person's mouse and keys on the window of a button, as Qt hands them to it.
+void mouse(HWND b, QEvent::Type type, const QPoint& at, Qt::MouseButtons held)
+{
+    QWidget* w = QWidgetFromWindow(b);
+    QMouseEvent event(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+void clickAt(HWND b, const QPoint& at)
+{
+    mouse(b, QEvent::MouseMove, at, Qt::NoButton);
+    mouse(b, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(b, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+std::vector<WORD> codesOf(HWND b)
+{
+    std::vector<WORD> codes;
+    for (const auto& [w, from] : g_clicked)
+        if (from == b)
+            codes.push_back(HIWORD(w));
+    return codes;
+}
+
+} // namespace
+
+TEST(Win32Buttons, AButtonWithoutAQtButtonTakesClicksAndKeysAsWindowsDoes)
+{
+    const QPoint inside(60, 15);
+    const QPoint outside(200, 15);
+    struct Case {
+        const char* what;
+        DWORD style;
+        std::function<void(HWND)> input;
+        std::vector<WORD> codes; // what the parent hears, in order
+        LRESULT check;           // afterwards
+    };
+    const std::vector<Case> cases{
+        {"a click", BS_PUSHBUTTON, [&](HWND b) { clickAt(b, inside); }, {BN_CLICKED}, BST_UNCHECKED},
+        {"a double click clicks twice", BS_PUSHBUTTON,
+         [&](HWND b) {
+             clickAt(b, inside);
+             mouse(b, QEvent::MouseButtonDblClick, inside, Qt::LeftButton);
+             mouse(b, QEvent::MouseButtonRelease, inside, Qt::NoButton);
+         },
+         {BN_CLICKED, BN_CLICKED}, BST_UNCHECKED},
+        {"released outside", BS_PUSHBUTTON,
+         [&](HWND b) {
+             mouse(b, QEvent::MouseButtonPress, inside, Qt::LeftButton);
+             EXPECT_TRUE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
+             EXPECT_EQ(GetCapture(), b);
+             mouse(b, QEvent::MouseMove, outside, Qt::LeftButton);
+             EXPECT_FALSE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED) << "raised while the mouse is away";
+             mouse(b, QEvent::MouseButtonRelease, outside, Qt::NoButton);
+             EXPECT_EQ(GetCapture(), nullptr);
+         },
+         {}, BST_UNCHECKED},
+        {"away and back", BS_PUSHBUTTON,
+         [&](HWND b) {
+             mouse(b, QEvent::MouseButtonPress, inside, Qt::LeftButton);
+             mouse(b, QEvent::MouseMove, outside, Qt::LeftButton);
+             mouse(b, QEvent::MouseMove, inside, Qt::LeftButton);
+             mouse(b, QEvent::MouseButtonRelease, inside, Qt::NoButton);
+         },
+         {BN_CLICKED}, BST_UNCHECKED},
+        {"the space key", BS_PUSHBUTTON,
+         [&](HWND b) {
+             SetFocus(b);
+             QTest::keyPress(QWidgetFromWindow(b), Qt::Key_Space);
+             EXPECT_TRUE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
+             QTest::keyRelease(QWidgetFromWindow(b), Qt::Key_Space);
+         },
+         {BN_CLICKED}, BST_UNCHECKED},
+        {"Escape lets the space key go", BS_PUSHBUTTON,
+         [&](HWND b) {
+             SetFocus(b);
+             QTest::keyPress(QWidgetFromWindow(b), Qt::Key_Space);
+             QTest::keyClick(QWidgetFromWindow(b), Qt::Key_Escape);
+             QTest::keyRelease(QWidgetFromWindow(b), Qt::Key_Space);
+         },
+         {}, BST_UNCHECKED},
+        {"Return on a default button", BS_DEFPUSHBUTTON,
+         [&](HWND b) {
+             SetFocus(b);
+             QTest::keyClick(QWidgetFromWindow(b), Qt::Key_Return);
+         },
+         {BN_CLICKED}, BST_UNCHECKED},
+        {"an automatic check box", BS_AUTOCHECKBOX, [&](HWND b) { clickAt(b, inside); }, {BN_CLICKED}, BST_CHECKED},
+        {"checked and unchecked", BS_AUTOCHECKBOX,
+         [&](HWND b) {
+             clickAt(b, inside);
+             QTest::keyClick(QWidgetFromWindow(b), Qt::Key_Space);
+         },
+         {BN_CLICKED, BN_CLICKED}, BST_UNCHECKED},
+        {"a check box left to its parent", BS_CHECKBOX, [&](HWND b) { clickAt(b, inside); }, {BN_CLICKED}, BST_UNCHECKED},
+        {"three states", BS_AUTO3STATE,
+         [&](HWND b) {
+             clickAt(b, inside);
+             EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), LRESULT(BST_INDETERMINATE));
+             clickAt(b, inside);
+         },
+         {BN_CLICKED, BN_CLICKED}, BST_CHECKED},
+        {"an automatic radio button stays checked", BS_AUTORADIOBUTTON,
+         [&](HWND b) {
+             clickAt(b, inside);
+             clickAt(b, inside);
+         },
+         {BN_CLICKED, BN_CLICKED}, BST_CHECKED},
+        {"focus told", BS_PUSHBUTTON | BS_NOTIFY,
+         [&](HWND b) {
+             clickAt(b, inside);
+             SetFocus(GetParent(b));
+         },
+         {BN_SETFOCUS, BN_CLICKED, BN_KILLFOCUS}, BST_UNCHECKED},
+        {"disabled", BS_AUTOCHECKBOX | WS_DISABLED,
+         [&](HWND b) {
+             clickAt(b, inside);
+             SendMessageW(b, BM_CLICK, 0, 0);
+         },
+         {}, BST_UNCHECKED},
+        {"BM_CLICK", BS_AUTOCHECKBOX, [&](HWND b) { SendMessageW(b, BM_CLICK, 0, 0); }, {BN_CLICKED}, BST_CHECKED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND host = makeFaceHost();
+        HWND b = button(host, L"&Übernehmen", c.style | WS_TABSTOP, 9);
+        g_clicked.clear();
+        c.input(b);
+        EXPECT_EQ(codesOf(b), c.codes);
+        EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), c.check);
+        EXPECT_FALSE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED) << "raised again";
+        EXPECT_FALSE(hasQtButton(b)) << "no Qt button was needed";
+        DestroyWindow(host);
+    }
+}
+
+TEST(Win32Buttons, AutomaticRadioButtonsOfAGroupCheckOneAtATime)
+{
+    HWND host = makeFaceHost();
+    HWND first = button(host, L"Privatkunde", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 1, QRect(10, 10, 120, 24));
+    HWND second = button(host, L"Firmenkunde", BS_AUTORADIOBUTTON, 2, QRect(10, 40, 120, 24));
+    HWND other = button(host, L"Versand", BS_AUTORADIOBUTTON | WS_GROUP, 3, QRect(10, 70, 120, 24));
+    SendMessageW(first, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(other, BM_SETCHECK, BST_CHECKED, 0);
+    clickAt(second, QPoint(30, 12));
+    EXPECT_EQ(SendMessageW(first, BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED));
+    EXPECT_EQ(SendMessageW(second, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED));
+    EXPECT_EQ(SendMessageW(other, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED)) << "another group";
+    // With its Qt button made, the group still checks one at a time.
+    ASSERT_NE(QControlFromWindow(first), nullptr);
+    QTest::mouseClick(QControlFromWindow(first), Qt::LeftButton);
+    EXPECT_EQ(SendMessageW(first, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED));
+    EXPECT_EQ(SendMessageW(second, BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED));
+    QTest::mouseClick(QControlFromWindow(first), Qt::LeftButton);
+    EXPECT_EQ(SendMessageW(first, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED)) << "its own click leaves it checked";
+    DestroyWindow(host);
+}
+
+TEST(Win32Buttons, AWindowShownGivesTheFocusToItsFirstEnabledButtonAsBefore)
+{
+    HWND host = makeFaceHost(false);
+    HWND disabled = button(host, L"Löschen", BS_PUSHBUTTON | WS_DISABLED, 1, QRect(10, 10, 100, 26));
+    HWND first = button(host, L"Speichern", BS_PUSHBUTTON, 2, QRect(10, 40, 100, 26));
+    button(host, L"Abbrechen", BS_PUSHBUTTON, 3, QRect(10, 70, 100, 26));
+    ShowWindow(host, SW_SHOW);
+    QApplication::setActiveWindow(QWidgetFromWindow(host));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(QWidgetFromWindow(host)));
+    EXPECT_TRUE(waitFor([&] { return GetFocus() == first; }, 2000));
+    EXPECT_FALSE(hasQtButton(first));
+    // Enabled later, the first button takes its place in the order again.
+    EnableWindow(disabled, TRUE);
+    EXPECT_EQ(QWidgetFromWindow(disabled)->focusPolicy(), Qt::TabFocus);
+    DestroyWindow(host);
+}
+
+TEST(Win32Buttons, InADialogTabMnemonicsSpaceAndReturnReachButtonsWithoutQtButtons)
+{
+    HWND dialog = makeFaceHost();
+    HWND save = button(dialog, L"&Speichern", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, QRect(10, 10, 100, 26));
+    HWND remove = button(dialog, L"&Löschen", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 5, QRect(10, 40, 100, 26));
+    HWND locked = button(dialog, L"&Gesperrt", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 6, QRect(10, 70, 100, 26));
+    const auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QWidgetFromWindow(GetFocus()), Qt::Key(k), mods);
+    };
+    DialogFilter filter(dialog);
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    SetFocus(save);
+    g_clicked.clear();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), remove);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), locked);
+    key(Qt::Key_Space);
+    EXPECT_EQ(SendMessageW(locked, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED)) << "space clicks the focused box";
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(GetFocus(), remove);
+    key(Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(SendMessageW(locked, BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED)) << "its mnemonic clicks it";
+    SetFocus(locked);
+    key(Qt::Key_Return);
+    QCoreApplication::instance()->removeNativeEventFilter(&filter);
+    EXPECT_EQ(codesOf(locked), (std::vector<WORD>{BN_CLICKED, BN_CLICKED}));
+    EXPECT_EQ(std::count(g_clicked.begin(), g_clicked.end(), std::make_pair(WPARAM(MAKEWPARAM(IDOK, BN_CLICKED)), save)), 1)
+        << "Return presses the default button";
+    EXPECT_TRUE(codesOf(remove).empty());
+    for (HWND b : {save, remove, locked})
+        EXPECT_FALSE(hasQtButton(b));
+    DestroyWindow(dialog);
+}
+
+TEST(Win32Buttons, AButtonIsHotForItsOwnerWhileTheMouseIsOverIt)
+{
+    ThemeGuard themes;
+    HWND host = makeFaceHost();
+    HWND box = button(host, L"Gesperrt", BS_AUTOCHECKBOX, 4);
+    const auto lastDrawState = [&] {
+        g_requests.clear();
+        shown(host, QRect(0, 0, 200, 100));
+        UINT state = ~0u;
+        for (const Request& r : g_requests)
+            if (r.message == WM_NOTIFY && r.item == box)
+                state = r.state;
+        return state;
+    };
+    EXPECT_FALSE(lastDrawState() & CDIS_HOT);
+    mouse(box, QEvent::MouseMove, QPoint(30, 10), Qt::NoButton);
+    EXPECT_TRUE(lastDrawState() & CDIS_HOT);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(QWidgetFromWindow(box), &leave);
+    EXPECT_FALSE(lastDrawState() & CDIS_HOT) << "cool again once the mouse left";
+    EXPECT_FALSE(hasQtButton(box));
+    DestroyWindow(host);
+}
+
+TEST(Win32Buttons, AnOwnerDrawnButtonWithoutAQtButtonAsksOnOneContextAndShowsItsStates)
+{
+    ThemeGuard themes;
+    HWND host = makeFaceHost();
+    HWND b = button(host, L"&Speichern", BS_OWNERDRAW, 7);
+    const auto requests = [&] {
+        g_requests.clear();
+        shown(host, QRect(0, 0, 200, 100));
+        std::vector<Request> mine;
+        for (const Request& r : g_requests)
+            if (r.item == b)
+                mine.push_back(r);
+        return mine;
+    };
+    // Each paint asks twice: the colours, then the drawing.
+    std::vector<Request> asked = requests();
+    ASSERT_GE(asked.size(), 2u);
+    ASSERT_EQ(asked.size() % 2, 0u);
+    const Request& colour = asked[asked.size() - 2];
+    const Request& draw = asked.back();
+    EXPECT_EQ(colour.message, UINT(WM_CTLCOLORBTN));
+    EXPECT_EQ(draw.message, UINT(WM_DRAWITEM));
+    EXPECT_EQ(colour.dc, draw.dc) << "the colours are asked on the drawing's own context";
+    EXPECT_EQ(draw.rect.right - draw.rect.left, 120);
+    EXPECT_EQ(draw.state, 0u);
+
+    mouse(b, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    asked = requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().state & (ODS_SELECTED | ODS_FOCUS), UINT(ODS_SELECTED | ODS_FOCUS));
+    g_clicked.clear();
+    mouse(b, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
+    EXPECT_EQ(codesOf(b), (std::vector<WORD>{BN_CLICKED}));
+    EnableWindow(b, FALSE);
+    asked = requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(asked.back().state & ODS_DISABLED);
+    EXPECT_FALSE(hasQtButton(b));
     DestroyWindow(host);
 }

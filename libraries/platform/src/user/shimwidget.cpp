@@ -103,6 +103,22 @@ void keepFocusFromClicks(QWidget* widget)
         widget->setFocusPolicy(Qt::TabFocus);
 }
 
+// A window without a control takes its keys itself, and so does a system
+// control that paints itself while it has no Qt control to take them.
+bool takesOwnKeys(const WindowRecord* rec)
+{
+    return !rec->control || (rec->control->asControl() && !rec->control->widget());
+}
+
+// The mouse left a system control that paints itself: it hears so, as a
+// Windows control that tracks the mouse for its hot look does.
+void tellMouseLeft(HWND hwnd)
+{
+    WindowRecord* rec = w32::find(hwnd);
+    if (rec && rec->control && rec->control->asControl() && !rec->control->widget())
+        SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+}
+
 } // namespace
 
 bool filteredByLoop(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -479,13 +495,16 @@ bool ShimWidget::event(QEvent* event)
     case QEvent::KeyRelease:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
-        if (WindowRecord* rec = w32::find(m_hwnd); rec && !rec->control)
+        if (WindowRecord* rec = w32::find(m_hwnd); rec && takesOwnKeys(rec))
             translate(this, event);
         event->accept();
         return true;
     case QEvent::FocusIn:
     case QEvent::FocusOut:
         translate(this, event);
+        return QWidget::event(event);
+    case QEvent::Leave:
+        tellMouseLeft(m_hwnd);
         return QWidget::event(event);
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
