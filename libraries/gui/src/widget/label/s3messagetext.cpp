@@ -6,7 +6,6 @@
 
 #include <core/s3assert.h>
 
-#include <platform/qtwindow.h>
 #include <platform/wingdi.h>
 
 #include <string>
@@ -142,9 +141,6 @@ void s3MessageText::fitNativeText(int width, int height)
         }
         const HWND textWindow = reinterpret_cast<HWND>(m_staticText->winId());
         SetParent(textWindow, paneWindow);
-        // A static text that paints itself drops the wheel turned over it;
-        // shown through its Qt label it hands the wheel on to the pane.
-        QControlFromWindow(textWindow);
         m_staticText->setParentIWidget(pane);
         pane->setGeometry(QRect(0, 0, width, height));
         pane->setScrollBars(false, true);
