@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -470,8 +471,8 @@ bool ShimWidget::event(QEvent* event)
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(event);
         // An event that a control ignored comes up to us again: already translated.
-        if (!insideControl(me->pos()))
-            translate(this, event);
+        if (m_pressedControl || !insideControl(me->pos()))
+            mouseOnWindow(me);
         event->accept();
         return true;
     }
@@ -487,6 +488,9 @@ bool ShimWidget::event(QEvent* event)
     case QEvent::FocusOut:
         translate(this, event);
         return QWidget::event(event);
+    case QEvent::DragEnter:
+        dragOverWaitingControl(static_cast<QDragEnterEvent*>(event));
+        return true;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
         if (isWindow() && w32::find(m_hwnd)) {
@@ -497,6 +501,42 @@ bool ShimWidget::event(QEvent* event)
     default:
         return QWidget::event(event);
     }
+}
+
+void ShimWidget::dragOverWaitingControl(QDragEnterEvent* event)
+{
+    // A control that waits until it is needed takes drops: the drag makes it,
+    // and its next move goes to it.
+    WindowRecord* rec = w32::find(m_hwnd);
+    QWidget* control = rec && rec->control && !rec->control->widget() ? rec->control->qtControl(m_hwnd) : nullptr;
+    if (control && control->acceptDrops())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ShimWidget::mouseOnWindow(QMouseEvent* me)
+{
+    WindowRecord* rec = w32::find(m_hwnd);
+    const QWidget* before = rec && rec->control ? rec->control->widget() : nullptr;
+    const bool kept = translate(this, me);
+    // The window's procedure let the event through to a control that it made
+    // on it: the event goes on to the control, so that no click is lost.
+    rec = w32::find(m_hwnd);
+    QWidget* control = rec && rec->control ? rec->control->widget() : nullptr;
+    QWidget* target = m_pressedControl.data();
+    if (!target && control && control != before && control->isVisible() && control->geometry().contains(me->pos()))
+        target = control;
+    if (!kept && target) {
+        QMouseEvent copy(me->type(), target->mapFrom(this, me->pos()), me->windowPos(), me->screenPos(), me->button(),
+                         me->buttons(), me->modifiers(), me->source());
+        copy.setTimestamp(me->timestamp());
+        deliverToQt(target, &copy);
+        if (me->type() == QEvent::MouseButtonPress)
+            m_pressedControl = target;
+    }
+    if (me->buttons() == Qt::NoButton)
+        m_pressedControl = nullptr;
 }
 
 namespace {
