@@ -188,15 +188,17 @@ TEST(Win32Edit, KeysTypedAfterSetFocusAndTabReachFieldsMadeLate)
     RegisterClassW(&wc);
     HWND dialog = CreateWindowExW(0, L"FirstUseDialog", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 160, nullptr, nullptr,
                                   nullptr, nullptr);
+    // Fields made in an active window: Qt focuses none of them by itself.
+    QApplication::setActiveWindow(QWidgetFromWindow(dialog));
     HWND first = makeField(dialog, L"", 0, 10);
     HWND second = makeField(dialog, L"", 0, 50);
     HWND third = makeField(dialog, L"", 0, 90);
     DialogFilter filter(dialog);
     QCoreApplication::instance()->installNativeEventFilter(&filter);
-    QApplication::setActiveWindow(QWidgetFromWindow(dialog));
     // The last field's control comes first: it keeps its place after the second.
     ASSERT_NE(QControlFromWindow(third), nullptr);
     g_notes.clear();
+    ASSERT_EQ(madeLine(first), nullptr);
     SetFocus(first);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -216,4 +218,25 @@ TEST(Win32Edit, KeysTypedAfterSetFocusAndTabReachFieldsMadeLate)
     EXPECT_EQ(count(EN_SETFOCUS), 4);
     EXPECT_EQ(count(EN_KILLFOCUS), 3);
     DestroyWindow(dialog);
+}
+
+TEST(Win32Edit, AWindowQtActivatesFocusesItsFirstEnabledFieldAsBefore)
+{
+    // Qt focuses the first widget of its focus chain in a window it activates:
+    // a field without its QLineEdit stands there in its place.
+    for (bool firstDisabled : {false, true}) {
+        SCOPED_TRACE(firstDisabled ? "first disabled" : "first enabled");
+        HWND host = CreateWindowExW(0, L"FirstUseHost", L"", WS_POPUP, 0, 0, 300, 120, nullptr, nullptr, nullptr, nullptr);
+        HWND first = makeField(host, L"10047", firstDisabled ? WS_DISABLED : 0, 10);
+        HWND second = makeField(host, L"Meier", 0, 50);
+        ShowWindow(host, SW_SHOW);
+        QApplication::setActiveWindow(QWidgetFromWindow(host));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(QWidgetFromWindow(host)));
+        const HWND expected = firstDisabled ? second : first;
+        EXPECT_EQ(GetFocus(), expected);
+        ASSERT_NE(madeLine(expected), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), madeLine(expected));
+        EXPECT_EQ(madeLine(firstDisabled ? first : second), nullptr);
+        DestroyWindow(host);
+    }
 }
