@@ -7,8 +7,11 @@
 #include <platform/winuser.h>
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +29,7 @@ LRESULT noteHost(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProcW(h, m, w, l);
 }
 
-HWND makeHost()
+void registerHost()
 {
     static bool registered = false;
     if (!registered) {
@@ -35,6 +38,11 @@ HWND makeHost()
         wc.lpszClassName = L"FirstUseHost";
         registered = RegisterClassW(&wc) != 0;
     }
+}
+
+HWND makeHost()
+{
+    registerHost();
     HWND host = CreateWindowExW(0, L"FirstUseHost", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr, nullptr,
                                 nullptr);
     QApplication::setActiveWindow(QWidgetFromWindow(host));
@@ -226,7 +234,9 @@ TEST(Win32Edit, AWindowQtActivatesFocusesItsFirstEnabledFieldAsBefore)
     // a field without its QLineEdit stands there in its place.
     for (bool firstDisabled : {false, true}) {
         SCOPED_TRACE(firstDisabled ? "first disabled" : "first enabled");
+        registerHost();
         HWND host = CreateWindowExW(0, L"FirstUseHost", L"", WS_POPUP, 0, 0, 300, 120, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(host, nullptr);
         HWND first = makeField(host, L"10047", firstDisabled ? WS_DISABLED : 0, 10);
         HWND second = makeField(host, L"Meier", 0, 50);
         ShowWindow(host, SW_SHOW);
@@ -237,6 +247,50 @@ TEST(Win32Edit, AWindowQtActivatesFocusesItsFirstEnabledFieldAsBefore)
         ASSERT_NE(madeLine(expected), nullptr);
         EXPECT_EQ(QApplication::focusWidget(), madeLine(expected));
         EXPECT_EQ(madeLine(firstDisabled ? first : second), nullptr);
+        DestroyWindow(host);
+    }
+}
+
+TEST(Win32Edit, ADragOverAFieldMakesItsControlWhichAnswersIt)
+{
+    struct Case {
+        const char* what;
+        bool text;     // else a file
+        DWORD style;
+        bool accepted;
+    };
+    const std::vector<Case> cases{
+        {"text over a field", true, 0, true},
+        {"a file over a field", false, 0, false},
+        {"text over a read-only field", true, ES_READONLY, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND host = makeHost();
+        HWND field = makeField(host, L"Ort: ", c.style);
+        QMimeData data;
+        if (c.text)
+            data.setText(QStringLiteral("Freiburg"));
+        else
+            data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/kunden.csv"))});
+        QWidget* shown = QWidgetFromWindow(field);
+        const QPoint at = shown->contentsRect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(shown, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        QLineEdit* line = madeLine(field);
+        ASSERT_NE(line, nullptr);
+        if (c.accepted) {
+            g_notes.clear();
+            // Qt sends the drop to the window whose entry took the drag.
+            QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(shown, &drop);
+            EXPECT_TRUE(drop.isAccepted());
+            wchar_t buffer[32] = {};
+            GetWindowTextW(field, buffer, 32);
+            EXPECT_EQ(QString::fromWCharArray(buffer), QStringLiteral("Ort: Freiburg"));
+            EXPECT_EQ(count(EN_CHANGE), 1);
+        }
         DestroyWindow(host);
     }
 }

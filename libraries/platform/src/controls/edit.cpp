@@ -328,11 +328,16 @@ QWidget* EditState::qtControl(HWND)
     if (focused)
         line->setFocus(Qt::OtherFocusReason);
     QObject::connect(line, &QLineEdit::textChanged, line, [h = hwnd] { notifyChange(h); });
+    // It shows the colours the field showed at once; a change of them comes
+    // at the window's next paint.
+    const QPointer<QLineEdit> made = line;
+    applyCtlColor(hwnd, (style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, line, false);
+    if (!made || !(rec = find(hwnd)) || !rec->widget)
+        return nullptr;
     // The QLineEdit scrolls its text as it paints: a click that comes before
     // its first paint must find the text where the field showed it.
     QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
     line->render(&scratch);
-    // It takes its colours at the window's next paint.
     rec->widget->update();
     return line;
 }
@@ -754,11 +759,12 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (s->waiting()) {
             // As the QLineEdit would, a changed text tells the parent.
             const QString before = rec->text;
+            const QString text = stringArg(lParam);
             DefWindowProcW(hwnd, message, wParam, lParam);
-            setText(s, stringArg(lParam));
+            setText(s, text);
             if (WindowRecord* r = find(hwnd); r && r->widget)
                 r->widget->update();
-            if (find(hwnd) && before != stringArg(lParam))
+            if (find(hwnd) && before != text)
                 notifyChange(hwnd);
             return TRUE;
         }

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
+#include <memory>
+
 namespace w32 {
 
 namespace {
@@ -489,7 +491,10 @@ bool ShimWidget::event(QEvent* event)
         translate(this, event);
         return QWidget::event(event);
     case QEvent::DragEnter:
-        dragOverWaitingControl(static_cast<QDragEnterEvent*>(event));
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        dragOverWaitingControl(event);
         return true;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
@@ -503,16 +508,44 @@ bool ShimWidget::event(QEvent* event)
     }
 }
 
-void ShimWidget::dragOverWaitingControl(QDragEnterEvent* event)
+void ShimWidget::dragOverWaitingControl(QEvent* event)
 {
-    // A control that waits until it is needed takes drops: the drag makes it,
-    // and its next move goes to it.
+    // A control that waits until it is needed takes drops: the drag that
+    // enters its window makes it, and the rest of that drag goes on to it.
+    // Qt sends the drag on to the window that took its entry: the control
+    // gets it straight, not through Qt's drag routing, which would send it here.
     WindowRecord* rec = w32::find(m_hwnd);
-    QWidget* control = rec && rec->control && !rec->control->widget() ? rec->control->qtControl(m_hwnd) : nullptr;
-    if (control && control->acceptDrops())
-        event->acceptProposedAction();
+    QWidget* control = rec && rec->control ? rec->control->widget() : nullptr;
+    if (event->type() == QEvent::DragEnter && rec && rec->control && !control)
+        control = rec->control->qtControl(m_hwnd);
+    event->ignore();
+    if (!control || !control->acceptDrops())
+        return;
+    QObject* target = control;
+    if (event->type() == QEvent::DragLeave) {
+        QDragLeaveEvent leave;
+        target->event(&leave);
+        return;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QPoint pos = control->mapFrom(this, drop->pos());
+    std::unique_ptr<QDropEvent> copy;
+    if (event->type() == QEvent::DragEnter)
+        copy = std::make_unique<QDragEnterEvent>(pos, drop->possibleActions(), drop->mimeData(), drop->mouseButtons(),
+                                                 drop->keyboardModifiers());
+    else if (event->type() == QEvent::DragMove)
+        copy = std::make_unique<QDragMoveEvent>(pos, drop->possibleActions(), drop->mimeData(), drop->mouseButtons(),
+                                                drop->keyboardModifiers());
     else
-        event->ignore();
+        copy = std::make_unique<QDropEvent>(pos, drop->possibleActions(), drop->mimeData(), drop->mouseButtons(),
+                                            drop->keyboardModifiers());
+    copy->setDropAction(drop->dropAction());
+    copy->ignore();
+    target->event(copy.get());
+    if (copy->isAccepted()) {
+        drop->setDropAction(copy->dropAction());
+        drop->accept();
+    }
 }
 
 void ShimWidget::mouseOnWindow(QMouseEvent* me)

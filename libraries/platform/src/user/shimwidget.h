@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QDragEnterEvent;
-
 namespace w32 {
 
 class ShimWidget : public QWidget
@@ -42,7 +40,7 @@ private:
     bool translateKey(QWidget* receiver, QKeyEvent* event);
     bool insideControl(const QPoint& pos) const;
     void mouseOnWindow(QMouseEvent* event);
-    void dragOverWaitingControl(QDragEnterEvent* event);
+    void dragOverWaitingControl(QEvent* event);
     void reportGeometryChange(const QRect& before);
 
     HWND m_hwnd;
