@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace w32 {
 
@@ -86,6 +87,13 @@ struct EditState : Control {
     // text, and these hold what the QLineEdit would (no selection: one makes it).
     int caret = 0;
     bool modified = false;
+    // What its last paint laid out and the colours it used: most paints
+    // show the same again.
+    std::unique_ptr<QTextLayout> shownLayout;
+    QFont shownFont;
+    QPalette shownPalette;
+    CtlColors shownColors;
+    bool paletteKept = false;
     bool waiting() const { return !multiLine && !qt; }
     LineEdit* line() const { return static_cast<LineEdit*>(qobject_cast<QLineEdit*>(qt.data())); }
     PlainEdit* plain() const { return static_cast<PlainEdit*>(qobject_cast<QPlainTextEdit*>(qt.data())); }
@@ -315,6 +323,7 @@ QWidget* EditState::qtControl(HWND)
     line->setTextMargins(marginLeft, 0, marginRight, 0);
     line->setFont(QFontFromHFONT(font));
     qt = line;
+    shownLayout.reset();
     const bool focused = rec->widget->hasFocus();
     rec->widget->setFocusPolicy(Qt::NoFocus);
     // A window with a drop target of its own takes the drops itself.
@@ -363,15 +372,21 @@ void paintWaiting(HWND hwnd, EditState* s)
     const DWORD style = rec->style;
     const bool enabled = !(style & WS_DISABLED);
     const bool active = rec->widget->isActiveWindow();
-    QPalette pal = QApplication::palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        if (colors.text.isValid())
-            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                pal.setColor(group, role, colors.text);
-        if (colors.back.isValid())
-            for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-                pal.setColor(group, role, colors.back);
+    if (!s->paletteKept || s->shownColors.text != colors.text || s->shownColors.back != colors.back) {
+        QPalette made = QApplication::palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            if (colors.text.isValid())
+                for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                    made.setColor(group, role, colors.text);
+            if (colors.back.isValid())
+                for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+                    made.setColor(group, role, colors.back);
+        }
+        s->shownPalette = made;
+        s->shownColors = colors;
+        s->paletteKept = true;
     }
+    QPalette& pal = s->shownPalette;
     pal.setCurrentColorGroup(!enabled ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive);
     const QFont font = QFontFromHFONT(s->font);
     const QFontMetrics fm(font);
@@ -404,18 +419,23 @@ void paintWaiting(HWND hwnd, EditState* s)
                 || c == QChar::ObjectReplacementCharacter)
                 c = QLatin1Char(' ');
     }
-    QTextLayout layout(shown, font);
-    QTextOption option = layout.textOption();
-    option.setTextDirection(Qt::LeftToRight);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine textLine = layout.createLine();
-    layout.endLayout();
+    if (!s->shownLayout || s->shownLayout->text() != shown || s->shownFont != font) {
+        s->shownLayout = std::make_unique<QTextLayout>(shown, font);
+        s->shownFont = font;
+        QTextOption option = s->shownLayout->textOption();
+        option.setTextDirection(Qt::LeftToRight);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        s->shownLayout->setTextOption(option);
+        s->shownLayout->beginLayout();
+        s->shownLayout->createLine();
+        s->shownLayout->endLayout();
+    }
+    QTextLayout& layout = *s->shownLayout;
+    const QTextLine textLine = layout.lineAt(0);
 
     gdi::paintOn(dc, [&](QPainter& p) {
-        if (colors.back.isValid())
-            p.fillRect(client, pal.brush(QPalette::Base));
+        // The panel fills the field with the base colour, as the QLineEdit's
+        // own background would.
         qstyle->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, nullptr);
         QRect r = qstyle->subElementRect(QStyle::SE_LineEditContents, &panel, nullptr);
         r.setX(r.x() + s->marginLeft);
