@@ -448,15 +448,16 @@ void paintWaiting(HWND hwnd, EditState* s)
         const QRect lineRect(r.x() + horizontalMargin, vscroll, r.width() - 2 * horizontalMargin, fm.height());
         // The QLineEdit's scroll at its first paint: by the alignment when the
         // text fits, else so that the caret shows.
+        // The caret's place costs a walk through the glyphs: only a text wider
+        // than the field asks for it.
         const int widthUsed = qRound(textLine.naturalTextWidth()) + 1;
-        const int cix = qRound(textLine.cursorToX(s->caret));
         const Qt::Alignment align = alignmentOf(style);
         int hscroll = 0;
         if (widthUsed <= lineRect.width())
             hscroll = align == Qt::AlignRight ? widthUsed - lineRect.width() + 1
                     : align == Qt::AlignHCenter ? (widthUsed - lineRect.width()) / 2
                                                 : 0;
-        else if (cix >= lineRect.width())
+        else if (const int cix = qRound(textLine.cursorToX(s->caret)); cix >= lineRect.width())
             hscroll = cix - lineRect.width() + 1;
         const QPoint topLeft = lineRect.topLeft() - QPoint(hscroll, qRound(textLine.ascent()) - fm.ascent());
         p.setPen(pal.text().color());
