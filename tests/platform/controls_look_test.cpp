@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 
@@ -297,6 +298,67 @@ TEST(Win32Look, AStaticTextPaintsItselfAsItsQLabelWouldAndMakesOneOnRequest)
         EXPECT_EQ(qt->text(), QStringLiteral("Lieferant:"));
         DestroyWindow(host);
     }
+    g_colour = false;
+}
+
+TEST(Win32Look, ASingleLineEditPaintsItselfAsItsQLineEditWouldAndMakesOneOnRequest)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        DWORD style;
+        DWORD exStyle;
+        bool colourAnswer;
+        int margin; // left and right, by EM_SETMARGINS
+        bool bigFont;
+    };
+    const std::vector<Case> cases{
+        {"left, sunken", L"M\u00fcller & S\u00f6hne GmbH", 0, WS_EX_CLIENTEDGE, false, 0, false},
+        {"centred, framed", L"14.12.2026", ES_CENTER | WS_BORDER, 0, false, 0, false},
+        {"right, with margins", L"12.500,00", ES_RIGHT, WS_EX_CLIENTEDGE, false, 3, false},
+        {"password", L"geheim", ES_PASSWORD, WS_EX_CLIENTEDGE, false, 0, false},
+        {"read-only", L"10047", ES_READONLY, WS_EX_CLIENTEDGE, false, 0, false},
+        {"disabled", L"10047", WS_DISABLED, WS_EX_CLIENTEDGE, true, 0, false},
+        {"parent's colours", L"Gesperrt", 0, WS_EX_CLIENTEDGE, true, 0, false},
+        {"read-only, parent's colours", L"Gesperrt", ES_READONLY, WS_EX_CLIENTEDGE, true, 0, false},
+        {"longer than the field", L"79098 Freiburg im Breisgau, Kaiser-Joseph-Stra\u00dfe 241, Hinterhaus", 0,
+         WS_EX_CLIENTEDGE, false, 0, false},
+        {"longer, right-aligned", L"79098 Freiburg im Breisgau, Kaiser-Joseph-Stra\u00dfe 241, Hinterhaus", ES_RIGHT,
+         WS_EX_CLIENTEDGE, false, 0, false},
+        {"a font of its own", L"Kunde 10047", 0, WS_EX_CLIENTEDGE, false, 0, true},
+        {"empty", L"", 0, WS_EX_CLIENTEDGE, false, 0, false},
+    };
+    const QRect area(10, 10, 160, 26);
+    HFONT big = CreateFontW(-17, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Serif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_colour = c.colourAnswer;
+        HWND host = makeHost(200, 50);
+        HWND edit = child(host, L"Edit", c.text, c.style | ES_AUTOHSCROLL, c.exStyle, area);
+        if (c.margin)
+            SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(c.margin, c.margin));
+        if (c.bigFont)
+            SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE);
+        QWidget* window = QWidgetFromWindow(host);
+        window->grab();
+        const QImage own = window->grab().toImage().copy(area);
+        EXPECT_EQ(QWidgetFromWindow(edit)->findChild<QLineEdit*>(), nullptr) << "no Qt control before it is needed";
+
+        auto* qt = qobject_cast<QLineEdit*>(QControlFromWindow(edit));
+        ASSERT_NE(qt, nullptr);
+        EXPECT_EQ(QControlFromWindow(edit), qt) << "made once";
+        EXPECT_EQ(qt->text(), QString::fromWCharArray(c.text));
+        window->grab();
+        const QImage made = window->grab().toImage().copy(area);
+        EXPECT_EQ(made, own);
+        const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+        if (!dir.isEmpty() && made != own) {
+            own.save(QDir(dir).filePath(QStringLiteral("edit-own-%1.png").arg(&c - cases.data())));
+            made.save(QDir(dir).filePath(QStringLiteral("edit-made-%1.png").arg(&c - cases.data())));
+        }
+        DestroyWindow(host);
+    }
+    DeleteObject(big);
     g_colour = false;
 }
 

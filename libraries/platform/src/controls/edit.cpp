@@ -1,5 +1,8 @@
 // The "Edit" class: single-line fields on QLineEdit, multi-line ones on
-// QPlainTextEdit. As with Windows, the control edits its text itself from
+// QPlainTextEdit. A single-line field paints itself as its QLineEdit would and
+// keeps its text, caret and flags until it is first needed for input (focus,
+// a click, a key, a drop, a menu, or code that asks for the Qt control): a form
+// of many fields then makes one Qt widget per field, not two. As with Windows, the control edits its text itself from
 // WM_CHAR and WM_KEYDOWN (Qt only moves the caret), sends itself WM_COPY,
 // WM_CUT, WM_PASTE and EM_UNDO for the clipboard keys so that a subclass sees
 // them, and keeps its text limit. Texts and positions of multi-line fields
@@ -7,9 +10,13 @@
 // the control's width unless it scrolls horizontally.
 #include "controls/control.h"
 #include "controls/textcontrol.h"
+#include "gdi/gdi.h"
 #include "user/shimwidget.h"
 
+#include <platform/qtwindow.h>
+
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -18,13 +25,17 @@
 #include <QMenu>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace w32 {
 
@@ -66,14 +77,36 @@ protected:
 };
 
 struct EditState : Control {
+    HWND hwnd = nullptr;
     bool multiLine = false;
     LRESULT limit = kNoLimit;
     int marginLeft = 0;
     int marginRight = 0;
     bool softBreaks = false;
+    // A single-line field without its QLineEdit yet: its text is the window
+    // text, and these hold what the QLineEdit would (no selection: one makes it).
+    int caret = 0;
+    bool modified = false;
+    // What its last paint laid out and the colours it used: most paints
+    // show the same again.
+    std::unique_ptr<QTextLayout> shownLayout;
+    QFont shownFont;
+    QPalette shownPalette;
+    CtlColors shownColors;
+    bool paletteKept = false;
+    bool waiting() const { return !multiLine && !qt; }
     LineEdit* line() const { return static_cast<LineEdit*>(qobject_cast<QLineEdit*>(qt.data())); }
     PlainEdit* plain() const { return static_cast<PlainEdit*>(qobject_cast<QPlainTextEdit*>(qt.data())); }
+    QWidget* qtControl(HWND hwnd) override;
 };
+
+// The text of a field still waiting for its QLineEdit.
+const QString& waitingText(EditState* s)
+{
+    static const QString none;
+    const WindowRecord* rec = find(s->hwnd);
+    return rec ? rec->text : none;
+}
 
 QString withCrLf(QString text)
 {
@@ -92,6 +125,8 @@ QString withoutCr(QString text)
 
 QString editText(EditState* s)
 {
+    if (s->waiting())
+        return waitingText(s);
     if (s->line())
         return s->line()->text();
     if (s->plain())
@@ -101,6 +136,8 @@ QString editText(EditState* s)
 
 int editLength(EditState* s)
 {
+    if (s->waiting())
+        return waitingText(s).size();
     if (s->line())
         return s->line()->text().size();
     if (auto* plain = s->plain())
@@ -146,7 +183,7 @@ QVector<DisplayLine> displayLines(EditState* s)
     QVector<DisplayLine> out;
     auto* plain = s->plain();
     if (!plain) {
-        out.append(DisplayLine{0, s->line() ? s->line()->text().size() : 0});
+        out.append(DisplayLine{0, editLength(s)});
         return out;
     }
     QTextDocument* doc = plain->document();
@@ -185,6 +222,12 @@ void notifyChange(HWND hwnd)
 
 void setText(EditState* s, const QString& text)
 {
+    if (s->waiting()) {
+        // The QLineEdit's caret ends up after a new text, and its flag is cleared.
+        s->caret = int(text.size());
+        s->modified = false;
+        return;
+    }
     if (auto* line = s->line()) {
         line->makeRoom(text.size());
         line->setText(text);
@@ -198,10 +241,28 @@ void setText(EditState* s, const QString& text)
 
 void applyMargins(EditState* s)
 {
+    if (s->waiting()) {
+        if (WindowRecord* rec = find(s->hwnd); rec && rec->widget)
+            rec->widget->update();
+        return;
+    }
     if (auto* line = s->line())
         line->setTextMargins(s->marginLeft, 0, s->marginRight, 0);
     else if (auto* plain = s->plain())
         plain->setViewportMargins(s->marginLeft, 0, s->marginRight, 0);
+}
+
+// Qt gives the focus to the first field of a window it activates, as it
+// finds it in its focus chain: until a field has its QLineEdit, its window
+// stands there in the QLineEdit's place.
+void keepInQtFocusChain(WindowRecord* rec)
+{
+    rec->widget->setFocusPolicy((rec->style & WS_DISABLED) ? Qt::NoFocus : Qt::TabFocus);
+}
+
+Qt::Alignment alignmentOf(DWORD style)
+{
+    return (style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
 }
 
 void create(HWND hwnd)
@@ -209,47 +270,209 @@ void create(HWND hwnd)
     WindowRecord* rec = find(hwnd);
     auto state = std::make_unique<EditState>();
     const DWORD style = rec->style;
+    state->hwnd = hwnd;
     state->multiLine = style & ES_MULTILINE;
-    QWidget* widget;
-    const Qt::Alignment align = (style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
-    if (state->multiLine) {
-        auto* plain = new PlainEdit;
-        plain->setFrameShape(QFrame::NoFrame);
-        plain->setLineWrapMode((style & (WS_HSCROLL | ES_AUTOHSCROLL)) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-        plain->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        plain->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        plain->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        plain->setReadOnly(style & ES_READONLY);
-        plain->document()->setDocumentMargin(0);
-        QTextOption option = plain->document()->defaultTextOption();
-        option.setAlignment(align);
-        plain->document()->setDefaultTextOption(option);
-        plain->setPlainText(withoutCr(rec->text));
-        plain->setTabChangesFocus(false);
-        QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [hwnd] { notifyChange(hwnd); });
-        widget = plain;
-    } else {
-        auto* line = new LineEdit;
-        line->makeRoom(rec->text.size());
-        line->setFrame(false);
-        line->setAlignment(align | Qt::AlignVCenter);
-        line->setReadOnly(style & ES_READONLY);
-        if (style & ES_PASSWORD)
-            line->setEchoMode(QLineEdit::Password);
-        // A new control is empty already: setting no text would lay it out once more.
-        if (!rec->text.isEmpty())
-            line->setText(rec->text);
-        QObject::connect(line, &QLineEdit::textChanged, line, [hwnd] { notifyChange(hwnd); });
-        widget = line;
+    if (!state->multiLine) {
+        // The QLineEdit comes when the field is first needed; a drag over
+        // the field makes it too.
+        state->caret = int(rec->text.size());
+        rec->control = std::move(state);
+        if (rec->widget) {
+            rec->widget->setAcceptDrops(true);
+            keepInQtFocusChain(rec);
+        }
+        return;
     }
-    installControl(hwnd, std::move(state), widget);
+    auto* plain = new PlainEdit;
+    plain->setFrameShape(QFrame::NoFrame);
+    plain->setLineWrapMode((style & (WS_HSCROLL | ES_AUTOHSCROLL)) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    plain->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    plain->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    plain->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    plain->setReadOnly(style & ES_READONLY);
+    plain->document()->setDocumentMargin(0);
+    QTextOption option = plain->document()->defaultTextOption();
+    option.setAlignment(alignmentOf(style));
+    plain->document()->setDefaultTextOption(option);
+    plain->setPlainText(withoutCr(rec->text));
+    plain->setTabChangesFocus(false);
+    QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [hwnd] { notifyChange(hwnd); });
+    installControl(hwnd, std::move(state), plain);
+}
+
+QWidget* EditState::qtControl(HWND)
+{
+    if (!waiting())
+        return qt.data();
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !rec->widget)
+        return nullptr;
+    const DWORD style = rec->style;
+    auto* line = new LineEdit;
+    line->makeRoom(rec->text.size());
+    line->setFrame(false);
+    line->setAlignment(alignmentOf(style) | Qt::AlignVCenter);
+    line->setReadOnly(style & ES_READONLY);
+    if (style & ES_PASSWORD)
+        line->setEchoMode(QLineEdit::Password);
+    // A new control is empty already: setting no text would lay it out once more.
+    if (!rec->text.isEmpty())
+        line->setText(rec->text);
+    line->setCursorPosition(caret);
+    line->setModified(modified);
+    line->setTextMargins(marginLeft, 0, marginRight, 0);
+    line->setFont(QFontFromHFONT(font));
+    qt = line;
+    shownLayout.reset();
+    const bool focused = rec->widget->hasFocus();
+    rec->widget->setFocusPolicy(Qt::NoFocus);
+    // A window with a drop target of its own takes the drops itself.
+    if (rec->widget->property("w32DropSite").toBool())
+        line->setAcceptDrops(false);
+    adoptControl(hwnd, line);
+    // Whatever the window shows already (a mark on its corner) stays on top.
+    line->lower();
+    if (style & WS_DISABLED)
+        line->setEnabled(false);
+    if (focused)
+        line->setFocus(Qt::OtherFocusReason);
+    QObject::connect(line, &QLineEdit::textChanged, line, [h = hwnd] { notifyChange(h); });
+    // It shows the colours the field showed at once; a change of them comes
+    // at the window's next paint.
+    const QPointer<QLineEdit> made = line;
+    applyCtlColor(hwnd, (style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, line, false);
+    if (!made || !(rec = find(hwnd)) || !rec->widget)
+        return nullptr;
+    // The QLineEdit scrolls its text as it paints: a click that comes before
+    // its first paint must find the text where the field showed it.
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    line->render(&scratch);
+    rec->widget->update();
+    return line;
+}
+
+// The field's paint without its QLineEdit, as the QLineEdit paints it (with
+// the same style calls): the colour answer fills an enabled field and colours
+// its text; a disabled one shows the system's grey.
+void paintWaiting(HWND hwnd, EditState* s)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !rec->widget) {
+        EndPaint(hwnd, &ps);
+        return;
+    }
+    const bool grey = (rec->style & (ES_READONLY | WS_DISABLED)) != 0;
+    const CtlColors colors = askCtlColor(hwnd, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    if (!(rec = find(hwnd)) || controlOf<EditState>(hwnd) != s || !s->waiting()) {
+        EndPaint(hwnd, &ps);
+        return;
+    }
+    const DWORD style = rec->style;
+    const bool enabled = !(style & WS_DISABLED);
+    const bool active = rec->widget->isActiveWindow();
+    if (!s->paletteKept || s->shownColors.text != colors.text || s->shownColors.back != colors.back) {
+        QPalette made = QApplication::palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            if (colors.text.isValid())
+                for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                    made.setColor(group, role, colors.text);
+            if (colors.back.isValid())
+                for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+                    made.setColor(group, role, colors.back);
+        }
+        s->shownPalette = made;
+        s->shownColors = colors;
+        s->paletteKept = true;
+    }
+    QPalette& pal = s->shownPalette;
+    pal.setCurrentColorGroup(!enabled ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive);
+    const QFont font = QFontFromHFONT(s->font);
+    const QFontMetrics fm(font);
+    const QRect client(QPoint(0, 0), rec->widget->contentsRect().size());
+    QStyle* qstyle = QApplication::style();
+    QStyleOptionFrame panel;
+    panel.rect = client;
+    panel.palette = pal;
+    panel.fontMetrics = fm;
+    panel.direction = Qt::LeftToRight;
+    panel.state = QStyle::State_Sunken;
+    if (enabled)
+        panel.state |= QStyle::State_Enabled;
+    if (active)
+        panel.state |= QStyle::State_Active;
+    if (style & ES_READONLY)
+        panel.state |= QStyle::State_ReadOnly;
+    panel.lineWidth = 0;
+    panel.midLineWidth = 0;
+    panel.features = QStyleOptionFrame::None;
+
+    // The shown text on one line, as the QLineEdit lays it out.
+    QString shown = waitingText(s);
+    if (style & ES_PASSWORD) {
+        const QChar bullet(ushort(qstyle->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &panel, nullptr)));
+        shown.fill(bullet);
+    } else {
+        for (QChar& c : shown)
+            if ((c.unicode() < 0x20 && c.unicode() != 0x09) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+                || c == QChar::ObjectReplacementCharacter)
+                c = QLatin1Char(' ');
+    }
+    if (!s->shownLayout || s->shownLayout->text() != shown || s->shownFont != font) {
+        s->shownLayout = std::make_unique<QTextLayout>(shown, font);
+        s->shownFont = font;
+        QTextOption option = s->shownLayout->textOption();
+        option.setTextDirection(Qt::LeftToRight);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        s->shownLayout->setTextOption(option);
+        s->shownLayout->beginLayout();
+        s->shownLayout->createLine();
+        s->shownLayout->endLayout();
+    }
+    QTextLayout& layout = *s->shownLayout;
+    const QTextLine textLine = layout.lineAt(0);
+
+    gdi::paintOn(dc, [&](QPainter& p) {
+        // The panel fills the field with the base colour, as the QLineEdit's
+        // own background would.
+        qstyle->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, nullptr);
+        QRect r = qstyle->subElementRect(QStyle::SE_LineEditContents, &panel, nullptr);
+        r.setX(r.x() + s->marginLeft);
+        r.setRight(r.right() - s->marginRight);
+        if (shown.isEmpty())
+            return;
+        p.setClipRect(r, Qt::IntersectClip);
+        constexpr int horizontalMargin = 2; // the QLineEdit's own, left and right
+        const int vscroll = r.y() + (r.height() - fm.height() + 1) / 2;
+        const QRect lineRect(r.x() + horizontalMargin, vscroll, r.width() - 2 * horizontalMargin, fm.height());
+        // The QLineEdit's scroll at its first paint: by the alignment when the
+        // text fits, else so that the caret shows.
+        // The caret's place costs a walk through the glyphs: only a text wider
+        // than the field asks for it.
+        const int widthUsed = qRound(textLine.naturalTextWidth()) + 1;
+        const Qt::Alignment align = alignmentOf(style);
+        int hscroll = 0;
+        if (widthUsed <= lineRect.width())
+            hscroll = align == Qt::AlignRight ? widthUsed - lineRect.width() + 1
+                    : align == Qt::AlignHCenter ? (widthUsed - lineRect.width()) / 2
+                                                : 0;
+        else if (const int cix = qRound(textLine.cursorToX(s->caret)); cix >= lineRect.width())
+            hscroll = cix - lineRect.width() + 1;
+        const QPoint topLeft = lineRect.topLeft() - QPoint(hscroll, qRound(textLine.ascent()) - fm.ascent());
+        p.setPen(pal.text().color());
+        layout.draw(&p, topLeft, {}, r);
+    });
+    EndPaint(hwnd, &ps);
 }
 
 // The selection in Windows positions, lower end first.
 void winSelection(EditState* s, int& start, int& end)
 {
     start = end = 0;
-    if (auto* line = s->line()) {
+    if (s->waiting()) {
+        start = end = s->caret;
+    } else if (auto* line = s->line()) {
         if (line->hasSelectedText()) {
             start = line->selectionStart();
             end = start + line->selectedText().size();
@@ -280,6 +503,8 @@ void setSelection(EditState* s, int start, int end)
     const int length = editLength(s);
     if (start == -1) {
         // Windows: a start of -1 removes the selection and keeps the caret.
+        if (s->waiting())
+            return;
         if (auto* line = s->line())
             line->deselect();
         else if (auto* plain = s->plain()) {
@@ -292,6 +517,13 @@ void setSelection(EditState* s, int start, int end)
     if (end < 0 || end > length)
         end = length;
     start = std::min(std::max(0, start), length);
+    // A field waiting for its QLineEdit keeps a caret; a selection makes it.
+    if (s->waiting() && start == end) {
+        s->caret = start;
+        return;
+    }
+    if (s->waiting())
+        s->qtControl(s->hwnd);
     if (auto* line = s->line()) {
         line->setSelection(start, end - start);
     } else if (auto* plain = s->plain()) {
@@ -484,8 +716,8 @@ int getLine(EditState* s, int index, LPWSTR buffer)
     if (auto* plain = s->plain()) {
         const QTextBlock b = plain->document()->findBlock(lines[index].start);
         text = b.text().mid(lines[index].start - b.position(), lines[index].length);
-    } else if (auto* line = s->line()) {
-        text = line->text();
+    } else {
+        text = editText(s);
     }
     const std::wstring w = text.left(max).toStdWString();
     std::memcpy(buffer, w.data(), w.size() * sizeof(wchar_t)); // no terminator, as with Windows
@@ -494,11 +726,30 @@ int getLine(EditState* s, int index, LPWSTR buffer)
 
 int caretDocPos(EditState* s)
 {
+    if (s->waiting())
+        return s->caret;
     if (auto* plain = s->plain())
         return plain->textCursor().selectionStart();
     if (auto* line = s->line())
         return line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
     return 0;
+}
+
+// Messages that a field waiting for its QLineEdit cannot answer without it:
+// the focus and the input it brings, and changes of its text in place.
+bool needsQtControl(UINT message)
+{
+    switch (message) {
+    case WM_SETFOCUS:
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_CONTEXTMENU:
+    case WM_PASTE:
+    case EM_REPLACESEL:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -519,8 +770,25 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return result;
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
+    if (s->waiting() && needsQtControl(message)) {
+        s->qtControl(hwnd);
+        if (controlOf<EditState>(hwnd) != s)
+            return 0;
+    }
     switch (message) {
     case WM_SETTEXT:
+        if (s->waiting()) {
+            // As the QLineEdit would, a changed text tells the parent.
+            const QString before = rec->text;
+            const QString text = stringArg(lParam);
+            DefWindowProcW(hwnd, message, wParam, lParam);
+            setText(s, text);
+            if (WindowRecord* r = find(hwnd); r && r->widget)
+                r->widget->update();
+            if (find(hwnd) && before != text)
+                notifyChange(hwnd);
+            return TRUE;
+        }
         DefWindowProcW(hwnd, message, wParam, lParam);
         setText(s, stringArg(lParam));
         return TRUE;
@@ -566,8 +834,11 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             rec->widget->update();
         return TRUE;
     case EM_GETMODIFY:
+        if (s->waiting())
+            return s->modified;
         return s->line() ? s->line()->isModified() : s->plain() ? s->plain()->document()->isModified() : 0;
     case EM_SETMODIFY:
+        s->modified = wParam != 0;
         if (auto* line = s->line())
             line->setModified(wParam);
         else if (auto* plain = s->plain())
@@ -669,6 +940,19 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         menu->popup(pos);
         return 0;
     }
+    case WM_ENABLE:
+        if (s->waiting() && rec->widget)
+            keepInQtFocusChain(rec);
+        commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLOREDIT, result);
+        return 0;
+    case WM_PAINT:
+        if (s->waiting()) {
+            paintWaiting(hwnd, s);
+            return 0;
+        }
+        commonControlMessage(hwnd, message, wParam, lParam,
+                             (rec->style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, result);
+        return 0;
     default: {
         const bool grey = (rec->style & (ES_READONLY | WS_DISABLED)) != 0;
         if (commonControlMessage(hwnd, message, wParam, lParam, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, result))

@@ -83,6 +83,8 @@ public:
         m_target->AddRef();
         widget->installEventFilter(this);
         widget->setAcceptDrops(true);
+        // A Qt control the window makes later looks for this.
+        widget->setProperty("w32DropSite", true);
         // The window's own Qt controls do not take drops by themselves: the
         // drop goes to the window's target, as in Windows.
         for (QWidget* inner : widget->findChildren<QWidget*>())
@@ -99,6 +101,7 @@ public:
         if (m_widget) {
             m_widget->removeEventFilter(this);
             m_widget->setAcceptDrops(false);
+            m_widget->setProperty("w32DropSite", QVariant());
         }
         if (m_target)
             m_target->Release();

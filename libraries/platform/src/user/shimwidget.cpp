@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +16,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QWheelEvent>
+
+#include <memory>
 
 namespace w32 {
 
@@ -486,8 +489,8 @@ bool ShimWidget::event(QEvent* event)
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(event);
         // An event that a control ignored comes up to us again: already translated.
-        if (!insideControl(me->pos()))
-            translate(this, event);
+        if (m_pressedControl || !insideControl(me->pos()))
+            mouseOnWindow(me);
         event->accept();
         return true;
     }
@@ -506,6 +509,12 @@ bool ShimWidget::event(QEvent* event)
     case QEvent::Leave:
         tellMouseLeft(m_hwnd);
         return QWidget::event(event);
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        dragOverWaitingControl(event);
+        return true;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
         if (isWindow() && w32::find(m_hwnd)) {
@@ -516,6 +525,70 @@ bool ShimWidget::event(QEvent* event)
     default:
         return QWidget::event(event);
     }
+}
+
+void ShimWidget::dragOverWaitingControl(QEvent* event)
+{
+    // A control that waits until it is needed takes drops: the drag that
+    // enters its window makes it, and the rest of that drag goes on to it.
+    // Qt sends the drag on to the window that took its entry: the control
+    // gets it straight, not through Qt's drag routing, which would send it here.
+    WindowRecord* rec = w32::find(m_hwnd);
+    QWidget* control = rec && rec->control ? rec->control->widget() : nullptr;
+    if (event->type() == QEvent::DragEnter && rec && rec->control && !control)
+        control = rec->control->qtControl(m_hwnd);
+    event->ignore();
+    if (!control || !control->acceptDrops())
+        return;
+    QObject* target = control;
+    if (event->type() == QEvent::DragLeave) {
+        QDragLeaveEvent leave;
+        target->event(&leave);
+        return;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QPoint pos = control->mapFrom(this, drop->pos());
+    std::unique_ptr<QDropEvent> copy;
+    if (event->type() == QEvent::DragEnter)
+        copy = std::make_unique<QDragEnterEvent>(pos, drop->possibleActions(), drop->mimeData(), drop->mouseButtons(),
+                                                 drop->keyboardModifiers());
+    else if (event->type() == QEvent::DragMove)
+        copy = std::make_unique<QDragMoveEvent>(pos, drop->possibleActions(), drop->mimeData(), drop->mouseButtons(),
+                                                drop->keyboardModifiers());
+    else
+        copy = std::make_unique<QDropEvent>(pos, drop->possibleActions(), drop->mimeData(), drop->mouseButtons(),
+                                            drop->keyboardModifiers());
+    copy->setDropAction(drop->dropAction());
+    copy->ignore();
+    target->event(copy.get());
+    if (copy->isAccepted()) {
+        drop->setDropAction(copy->dropAction());
+        drop->accept();
+    }
+}
+
+void ShimWidget::mouseOnWindow(QMouseEvent* me)
+{
+    WindowRecord* rec = w32::find(m_hwnd);
+    const QWidget* before = rec && rec->control ? rec->control->widget() : nullptr;
+    const bool kept = translate(this, me);
+    // The window's procedure let the event through to a control that it made
+    // on it: the event goes on to the control, so that no click is lost.
+    rec = w32::find(m_hwnd);
+    QWidget* control = rec && rec->control ? rec->control->widget() : nullptr;
+    QWidget* target = m_pressedControl.data();
+    if (!target && control && control != before && control->isVisible() && control->geometry().contains(me->pos()))
+        target = control;
+    if (!kept && target) {
+        QMouseEvent copy(me->type(), target->mapFrom(this, me->pos()), me->windowPos(), me->screenPos(), me->button(),
+                         me->buttons(), me->modifiers(), me->source());
+        copy.setTimestamp(me->timestamp());
+        deliverToQt(target, &copy);
+        if (me->type() == QEvent::MouseButtonPress)
+            m_pressedControl = target;
+    }
+    if (me->buttons() == Qt::NoButton)
+        m_pressedControl = nullptr;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // window's messages in the order Windows sends them.
 #include "user/window.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace w32 {
@@ -38,9 +39,14 @@ private:
     bool translateMouse(QWidget* receiver, QMouseEvent* event);
     bool translateKey(QWidget* receiver, QKeyEvent* event);
     bool insideControl(const QPoint& pos) const;
+    void mouseOnWindow(QMouseEvent* event);
+    void dragOverWaitingControl(QEvent* event);
     void reportGeometryChange(const QRect& before);
 
     HWND m_hwnd;
+    // A control its window made on a press (it waits until it is needed):
+    // the rest of that press still comes here and goes on to it.
+    QPointer<QWidget> m_pressedControl;
 };
 
 // Focus bookkeeping shared by SetFocus and Qt's focus events.

@@ -18,6 +18,7 @@
 
 #include <platform/qtwindow.h>
 
+#include <QAbstractScrollArea>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -178,10 +179,22 @@ bool s3EditCommon<T>::setMandatoryIndicatorOnNoteBookPage(bool on)
 template <class T>
 void s3EditCommon<T>::updateMandatoryMarker()
 {
-    // A native field shows its text in the edit control it holds.
-    QWidget* text = this->isNativeWindows() ? QControlFromWindow(reinterpret_cast<HWND>(this->winId()))
-                                            : this->qWidget();
+    if (!this->isNativeWindows()) {
+        s3ShowMandatoryMarker(this->qWidget(), this->mandatoryIndicatorOnNoteBookPage());
+        return;
+    }
+    // A native multi-line field holds its text area from the start: the mark
+    // goes there. A single-line one makes its edit control only once it is
+    // used: the mark goes on its window, on the corner of the text, and stays
+    // above the control that comes later.
+    QWidget* window = QWidgetFromWindow(reinterpret_cast<HWND>(this->winId()));
+    if (window == nullptr)
+        return;
+    auto* area = window->findChild<QAbstractScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* text = area != nullptr ? static_cast<QWidget*>(area) : window;
     s3ShowMandatoryMarker(text, this->mandatoryIndicatorOnNoteBookPage());
+    if (QWidget* mark = text == window ? s3MandatoryMarkerOf(window) : nullptr)
+        mark->move(window->contentsRect().topLeft());
 }
 
 template <class T>
