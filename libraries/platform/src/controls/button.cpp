@@ -546,13 +546,11 @@ void paintFace(QPainter& p, HWND hwnd, const ButtonState& s, QWidget* shown, con
 // with visual styles), then the button's own look unless the owner drew it.
 void paintButton(HWND hwnd, ButtonState* s)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    WindowRecord* rec = find(hwnd);
-    if (!rec || !rec->widget) {
-        EndPaint(hwnd, &ps);
+    ControlPaint paint(hwnd);
+    const HDC dc = paint.dc();
+    WindowRecord* rec = paint.record();
+    if (!rec)
         return;
-    }
     const QSize size = rec->widget->contentsRect().size();
     const bool ownerDraw = s->type == BS_OWNERDRAW;
     const QImage image = !ownerDraw && isPushType(s->type) ? listImage(*s, hwnd, s->pushed, s->hot) : QImage();
@@ -566,10 +564,8 @@ void paintButton(HWND hwnd, ButtonState* s)
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         const UINT question = isPushType(s->type) || ownerDraw ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
         const LRESULT brush = SendMessageW(parent, question, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
-        if (!(rec = find(hwnd)) || controlOf<ButtonState>(hwnd) != s || !rec->widget) {
-            EndPaint(hwnd, &ps);
+        if (!(rec = find(hwnd)) || controlOf<ButtonState>(hwnd) != s || !rec->widget)
             return;
-        }
         colours.text = gdi::colorOf(GetTextColor(dc));
         colours.back = brush ? gdi::brushColor(reinterpret_cast<HBRUSH>(brush)) : QColor();
         const RECT r{0, 0, size.width(), size.height()};
@@ -586,14 +582,11 @@ void paintButton(HWND hwnd, ButtonState* s)
             draw.uItemState = itemState(hwnd, s->pushed, s->hot, true);
             answer = SendMessageW(parent, WM_NOTIFY, WPARAM(rec->id), reinterpret_cast<LPARAM>(&draw));
         }
-        if (!(rec = find(hwnd)) || controlOf<ButtonState>(hwnd) != s || !rec->widget) {
-            EndPaint(hwnd, &ps);
+        if (!(rec = find(hwnd)) || controlOf<ButtonState>(hwnd) != s || !rec->widget)
             return;
-        }
     }
     if (!(answer & CDRF_SKIPDEFAULT) && !ownerDraw)
         gdi::paintOn(dc, [&](QPainter& p) { paintFace(p, hwnd, *s, rec->widget, size, colours, image); });
-    EndPaint(hwnd, &ps);
 }
 
 // The mouse and the keys of a button without a Qt control, as Windows'

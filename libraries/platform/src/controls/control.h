@@ -44,6 +44,29 @@ T* controlOf(HWND hwnd)
 // Installs a control state with its Qt widget in the window.
 void installControl(HWND hwnd, std::unique_ptr<Control> state, QWidget* widget);
 
+// The paint of a control that draws itself: BeginPaint on construction,
+// EndPaint on every way out. `record()` is null when the window has no
+// widget to paint on.
+class ControlPaint
+{
+public:
+    explicit ControlPaint(HWND hwnd) : m_hwnd(hwnd), m_dc(BeginPaint(hwnd, &m_ps)) {}
+    ~ControlPaint() { EndPaint(m_hwnd, &m_ps); }
+    ControlPaint(const ControlPaint&) = delete;
+    ControlPaint& operator=(const ControlPaint&) = delete;
+    HDC dc() const { return m_dc; }
+    WindowRecord* record() const
+    {
+        WindowRecord* rec = find(m_hwnd);
+        return rec && rec->widget ? rec : nullptr;
+    }
+
+private:
+    HWND m_hwnd;
+    PAINTSTRUCT m_ps{};
+    HDC m_dc;
+};
+
 // The colours a control's parent (with askSelf, the control itself) answers
 // to the colour question (a WM_CTLCOLOR* message): the text colour it left
 // on the context, and its brush's colour (invalid for none or a null brush).

@@ -356,19 +356,15 @@ QWidget* EditState::qtControl(HWND)
 // its text; a disabled one shows the system's grey.
 void paintWaiting(HWND hwnd, EditState* s)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    WindowRecord* rec = find(hwnd);
-    if (!rec || !rec->widget) {
-        EndPaint(hwnd, &ps);
+    ControlPaint paint(hwnd);
+    const HDC dc = paint.dc();
+    WindowRecord* rec = paint.record();
+    if (!rec)
         return;
-    }
     const bool grey = (rec->style & (ES_READONLY | WS_DISABLED)) != 0;
     const CtlColors colors = askCtlColor(hwnd, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
-    if (!(rec = find(hwnd)) || controlOf<EditState>(hwnd) != s || !s->waiting()) {
-        EndPaint(hwnd, &ps);
+    if (!(rec = find(hwnd)) || controlOf<EditState>(hwnd) != s || !s->waiting())
         return;
-    }
     const DWORD style = rec->style;
     const bool enabled = !(style & WS_DISABLED);
     const bool active = rec->widget->isActiveWindow();
@@ -463,7 +459,6 @@ void paintWaiting(HWND hwnd, EditState* s)
         p.setPen(pal.text().color());
         layout.draw(&p, topLeft, {}, r);
     });
-    EndPaint(hwnd, &ps);
 }
 
 // The selection in Windows positions, lower end first.

@@ -137,18 +137,14 @@ QWidget* StaticState::qtControl(HWND hwnd)
 // label; a disabled one shows the system's grey.
 void paintLabel(HWND hwnd, StaticState* state)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    WindowRecord* rec = find(hwnd);
-    if (!rec || !rec->widget) {
-        EndPaint(hwnd, &ps);
+    ControlPaint paint(hwnd);
+    const HDC dc = paint.dc();
+    WindowRecord* rec = paint.record();
+    if (!rec)
         return;
-    }
     const CtlColors colors = askCtlColor(hwnd, WM_CTLCOLORSTATIC);
-    if (!(rec = find(hwnd)) || controlOf<StaticState>(hwnd) != state) {
-        EndPaint(hwnd, &ps);
+    if (!(rec = find(hwnd)) || controlOf<StaticState>(hwnd) != state)
         return;
-    }
     const bool enabled = !(rec->style & WS_DISABLED);
     const QPalette& palette = QApplication::palette();
     const QFont font = QFontFromHFONT(state->font);
@@ -167,7 +163,6 @@ void paintLabel(HWND hwnd, StaticState* state)
                          : palette.color(QPalette::Disabled, QPalette::WindowText));
         gdi::drawText(p, client, flags, shown.text);
     });
-    EndPaint(hwnd, &ps);
 }
 
 } // namespace
