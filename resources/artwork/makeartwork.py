@@ -488,6 +488,7 @@ def paint_list(art, description):
     special("corporate/corporate/guilogin.png", 760, 405, "login", "ltr", cube)
     special("corporate/corporate/guilogin_rtl.png", 760, 405, "login", "rtl", cube)
     special("corporate/corporate/guiabout.png", 200, 340, "about", cube)
+    special("images/vozu-loader.gif", 32, 32, "loader")
     for n in (16, 20, 24, 32, 48, 256):
         special("corporate/corporate/icon/vozu-%dx%d-32.png" % (n, n), n, n, "appicon", "32", cube)
         special("corporate/corporate/icon256/vozu-%dx%d-8.png" % (n, n), n, n, "appicon", "8", cube)

@@ -15,6 +15,7 @@
 #include <core/s3standardicons.h>
 #include <core/s3testflagset.h>
 
+#include <QMovie>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -217,4 +218,37 @@ TEST(ImagePane, ResizingToTheImageChangesTheWindowByThePanesChange)
     const QSize before = frame->size();
     EXPECT_TRUE(p->resizeToImage(QSize(0, 100)));
     EXPECT_EQ(frame->size(), before + QSize(120 - 50, 100 - 50));
+}
+
+// The progress window's waiting animation comes from the resource library,
+// which writes its GIF itself: every frame must decode, loop and move.
+TEST(ImagePane, TheLibrarysWaitingAnimationLoopsThroughFramesWhoseDarkestDotMoves)
+{
+    QMovie movie(QStringLiteral(":/images/vozu-loader.gif"));
+    ASSERT_TRUE(movie.isValid());
+    EXPECT_EQ(movie.loopCount(), -1) << "it loops until the window closes";
+    ASSERT_EQ(movie.frameCount(), 12);
+    auto darkest = [](const QImage& image) {
+        QPoint at;
+        int best = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0 && 255 - qGreen(image.pixel(x, y)) > best) {
+                    best = 255 - qGreen(image.pixel(x, y));
+                    at = QPoint(x, y);
+                }
+        return at;
+    };
+    QList<QPoint> dots;
+    for (int i = 0; i < movie.frameCount(); ++i) {
+        ASSERT_TRUE(movie.jumpToFrame(i)) << i;
+        const QImage image = movie.currentImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(32, 32));
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the corners show the window behind";
+        EXPECT_EQ(qAlpha(image.pixel(16, 16)), 0) << "so does the ring's middle";
+        EXPECT_GT(movie.nextFrameDelay(), 0);
+        dots << darkest(image);
+    }
+    for (int i = 1; i < dots.size(); ++i)
+        EXPECT_NE(dots[i], dots[i - 1]) << "frame " << i;
 }

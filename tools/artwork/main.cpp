@@ -19,7 +19,9 @@
 #include <QPainterPath>
 #include <QTextStream>
 
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -143,6 +145,137 @@ QImage paintSpecial(int w, int h, const QStringList& args)
     return image;
 }
 
+
+// The waiting animation: a ring of dots whose darkest dot goes round, one
+// step per frame, the others fading behind it.
+constexpr int kLoaderDots = 12;
+
+QImage loaderFrame(int w, int h, int step)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const double radius = std::min(w, h) / 2.0 - 3.5;
+    const double dot = std::max(1.5, std::min(w, h) / 11.0);
+    for (int i = 0; i < kLoaderDots; ++i) {
+        const double angle = 2 * M_PI * i / kLoaderDots - M_PI / 2;
+        const int behind = (step - i + kLoaderDots) % kLoaderDots;
+        QColor c = kBrandGreen;
+        c.setAlphaF(1.0 - 0.75 * behind / (kLoaderDots - 1));
+        p.setBrush(c);
+        p.drawEllipse(QPointF(w / 2.0 + radius * std::cos(angle), h / 2.0 + radius * std::sin(angle)), dot, dot);
+    }
+    return image;
+}
+
+// GIF's codes, least significant bit first, in blocks of at most 255 bytes.
+class GifCodes
+{
+public:
+    explicit GifCodes(QByteArray& out) : m_out(out) {}
+    void put(int code, int width)
+    {
+        m_bits |= uint32_t(code) << m_count;
+        m_count += width;
+        while (m_count >= 8) {
+            byte(char(m_bits & 0xff));
+            m_bits >>= 8;
+            m_count -= 8;
+        }
+    }
+    void finish()
+    {
+        if (m_count > 0)
+            byte(char(m_bits & 0xff));
+        if (!m_block.isEmpty())
+            flush();
+        m_out.append('\0');
+    }
+
+private:
+    void byte(char b)
+    {
+        m_block.append(b);
+        if (m_block.size() == 255)
+            flush();
+    }
+    void flush()
+    {
+        m_out.append(char(m_block.size()));
+        m_out.append(m_block);
+        m_block.clear();
+    }
+    QByteArray& m_out;
+    QByteArray m_block;
+    uint32_t m_bits = 0;
+    int m_count = 0;
+};
+
+void putWord(QByteArray& out, int value)
+{
+    out.append(char(value & 0xff));
+    out.append(char((value >> 8) & 0xff));
+}
+
+// A looping GIF of the loader's frames. The colours are 63 shades of the
+// brand colour's alpha over nothing (index 0 is transparent); every pixel is
+// written as its own code with a clear code often enough that the code width
+// never grows, which every reader decodes and which is small at this size.
+QByteArray loaderGif(int w, int h)
+{
+    constexpr int kColourBits = 6;
+    constexpr int kColours = 1 << kColourBits;
+    constexpr int kClear = kColours;
+    constexpr int kEnd = kColours + 1;
+    constexpr int kWidth = kColourBits + 1;
+    constexpr int kRun = kColours - 4; // codes between clears: the table stays below 2^kWidth
+    QByteArray out("GIF89a");
+    putWord(out, w);
+    putWord(out, h);
+    out.append(char(0x80 | ((kColourBits - 1) << 4) | (kColourBits - 1)));
+    out.append('\0');
+    out.append('\0');
+    const QColor face = QColor(239, 239, 239); // edges blend towards a dialog's face
+    for (int i = 0; i < kColours; ++i) {
+        const double a = i == 0 ? 0.0 : double(i) / (kColours - 1);
+        out.append(char(qRound(kBrandGreen.red() * a + face.red() * (1 - a))));
+        out.append(char(qRound(kBrandGreen.green() * a + face.green() * (1 - a))));
+        out.append(char(qRound(kBrandGreen.blue() * a + face.blue() * (1 - a))));
+    }
+    out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    for (int step = 0; step < kLoaderDots; ++step) {
+        const QImage frame = loaderFrame(w, h, step);
+        out.append("\x21\xf9\x04\x09", 4); // restore to the background, index 0 transparent
+        putWord(out, 8);                       // hundredths of a second per frame
+        out.append('\0');
+        out.append('\0');
+        out.append('\x2c');
+        putWord(out, 0);
+        putWord(out, 0);
+        putWord(out, w);
+        putWord(out, h);
+        out.append('\0');
+        out.append(char(kColourBits));
+        GifCodes codes(out);
+        int run = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (run == 0)
+                    codes.put(kClear, kWidth);
+                const int alpha = qAlpha(frame.pixel(x, y));
+                const int index = alpha < 64 ? 0 : std::max(1, qRound(alpha * (kColours - 1) / 255.0));
+                codes.put(index, kWidth);
+                run = (run + 1) % kRun;
+            }
+        }
+        codes.put(kEnd, kWidth);
+        codes.finish();
+    }
+    out.append('\x3b');
+    return out;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -175,6 +308,17 @@ int main(int argc, char** argv)
             continue;
         const int w = f[1].toInt();
         const int h = f[2].toInt();
+        const QString path = out.filePath(f[0]);
+        QDir().mkpath(QFileInfo(path).path());
+        if (f[3] == QLatin1String("@loader")) {
+            QFile gif(path);
+            if (!gif.open(QIODevice::WriteOnly) || gif.write(loaderGif(w, h)) < 0) {
+                std::fprintf(stderr, "vozuartwork: cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+            files << f[0];
+            continue;
+        }
         QImage image;
         if (f[3].startsWith('@')) {
             image = paintSpecial(w, h, f.mid(3));
@@ -186,8 +330,6 @@ int main(int argc, char** argv)
             p.setRenderHint(QPainter::TextAntialiasing);
             drawLayers(p, f[3]);
         }
-        const QString path = out.filePath(f[0]);
-        QDir().mkpath(QFileInfo(path).path());
         if (!image.save(path, "PNG")) {
             std::fprintf(stderr, "vozuartwork: cannot write %s\n", qPrintable(path));
             return 1;
