@@ -15,6 +15,7 @@
 #include <core/s3beeperror.h>
 #include <core/s3color.h>
 #include <core/s3messagedictionary.h>
+#include <core/s3themeconfig.h>
 
 #include <platform/sound.h>
 
@@ -381,6 +382,58 @@ TEST_P(EditFields, AValueBringsItsTipTextAndColoursAndAPasswordNeverShowsInATip)
     s3String out = QStringLiteral("x");
     EXPECT_FALSE(field->widget()->tipTextFromContent(out));
     EXPECT_TRUE(out.isEmpty());
+}
+
+TEST_P(EditFields, ALimitOrColourSetAgainAfterAChangeStillHolds)
+{
+    // A field skips a limit or colour equal to the one it holds: after a
+    // change and a change back the field must hold the last one set.
+    s3EditInterface* field = makeField(false);
+    const struct {
+        int maxLength;
+        const char* expected;
+    } limits[] = {{3, "abc"}, {5, "abcde"}, {3, "abc"}, {3, "abc"}, {0, "abcdefg"}, {3, "abc"}};
+    for (const auto& l : limits) {
+        SCOPED_TRACE(l.maxLength);
+        field->setMaxLength(l.maxLength);
+        field->setText(QString());
+        field->widget()->setFocus(Qt::MouseFocusReason);
+        type(field, QStringLiteral("abcdefg"));
+        EXPECT_EQ(field->text(), QString::fromUtf8(l.expected));
+    }
+
+    // Read-only toggled back and forth shows the colour of each state.
+    const QColor editable = s3ThemeColor(4);
+    const QColor readOnly = s3ThemeColor(5);
+    ASSERT_NE(editable, readOnly);
+    for (bool on : {true, false, false, true, false}) {
+        field->widget()->setReadOnly(on);
+        EXPECT_EQ(field->widget()->backgroundColor(), on ? readOnly : editable) << on;
+    }
+
+    // Two fields take the same value colour; a later colour of one leaves
+    // the other as it was, and the first colour comes back when sent again.
+    s3EditFieldSpec coloured;
+    coloured.m_customColors = true;
+    s3EditInterface* other = makeField(false, coloured, QRect(10, 50, 240, 24));
+    s3EditInterface* first = makeField(false, coloured, QRect(10, 90, 240, 24));
+    const auto send = [](s3EditInterface* f, const QColor& background) {
+        f->widget()->setWidgetData(s3WidgetDataItem(QStringLiteral("x"), QString(), QColor(), background, false, -1));
+    };
+    send(first, Qt::yellow);
+    send(other, Qt::yellow);
+    send(first, Qt::yellow);
+    send(first, Qt::green);
+    EXPECT_EQ(first->widget()->backgroundColor(), QColor(Qt::green));
+    EXPECT_EQ(other->widget()->backgroundColor(), QColor(Qt::yellow));
+    send(first, Qt::yellow);
+    EXPECT_EQ(first->widget()->backgroundColor(), QColor(Qt::yellow));
+    if (!native()) {
+        // The colour holds in every group: a disabled field keeps it too.
+        const QPalette palette = first->widget()->qWidget()->palette();
+        EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Base), QColor(Qt::yellow));
+        EXPECT_EQ(other->widget()->qWidget()->palette().color(QPalette::Disabled, QPalette::Base), QColor(Qt::yellow));
+    }
 }
 
 TEST_P(EditFields, APasswordFieldWarnsOfCapsLockWhileItHasTheFocus)

@@ -196,6 +196,43 @@ TEST(ZappWindow, CommandNotificationsComeFirstAndHandlersRunNewestFirst)
     screen.button.removeNotify(&order, &Order::notify, BN_CLICKED);
 }
 
+TEST(ZappWindow, ADyingControlTakesItsOwnNotificationsFromItsParentAndNoOthers)
+{
+    NativeScreen screen;
+    struct Sink {
+        LRESULT on(const s3NativeMessage&) { return 0; }
+    } sink;
+    const auto nodesOf = [&](HWND control) {
+        int n = 0;
+        for (const auto& node : screen.pane.ctrlNotifyList())
+            if (auto* c = dynamic_cast<zCtrlNotifyNode*>(node.get()))
+                n += c->m_ctrlHWnd == control ? 1 : 0;
+        return n;
+    };
+    const HWND button = screen.button.winHWnd();
+    const HWND edit = screen.edit.winHWnd();
+    const int clicks = nodesOf(button);
+    screen.button.setupNotify(&sink, &Sink::on, BN_DOUBLECLICKED);
+    screen.button.setupNotify(&sink, &Sink::on, BN_SETFOCUS);
+    screen.button.removeNotify(&sink, &Sink::on, BN_SETFOCUS);
+    screen.edit.setupNotify(&sink, &Sink::on, EN_CHANGE);
+    ASSERT_EQ(nodesOf(button), clicks + 1);
+    ASSERT_EQ(nodesOf(edit), 1);
+    const int total = screen.pane.ctrlNotifyList().size();
+
+    // The button dies with nodes still in the pane's list: they go with it.
+    DestroyWindow(button);
+    EXPECT_EQ(nodesOf(button), 0);
+    EXPECT_EQ(screen.pane.ctrlNotifyList().size(), total - clicks - 1);
+    // A label that never had one leaves the list as it is; the edit's own
+    // node, removed before its window dies, is not looked for again.
+    DestroyWindow(screen.label.winHWnd());
+    screen.edit.removeNotify(&sink, &Sink::on, EN_CHANGE);
+    DestroyWindow(edit);
+    EXPECT_EQ(screen.pane.ctrlNotifyList().size(), total - clicks - 2);
+    EXPECT_EQ(nodesOf(edit), 0);
+}
+
 TEST(ZappWindow, NativeMessageRecordsReadSignedPositionsAndKeepKeysOutOfReports)
 {
     const s3NativeMessage left(nullptr, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(WORD(-5), WORD(-7)));

@@ -158,7 +158,7 @@ void s3InputHandlerEditText::focusOut()
 s3InputHandlerEditTextWin::s3InputHandlerEditTextWin(s3IWidget* widget, s3RefFontDescriptor* font, bool readOnly,
                                                      bool readOnlyAendern, s3ChildInfo* childInfo)
     : s3InputHandlerEditText(widget, font, readOnly, readOnlyAendern, childInfo),
-      m_lineEditWin(s3IWidget::toLineEditWin(widget)), m_plainTextEditWin(dynamic_cast<s3PlainTextEditWin*>(widget))
+      m_lineEditWin(s3IWidget::toLineEditWin(widget)), m_plainTextEditWin(widget ? widget->toPlainTextEditWin() : nullptr)
 {
 }
 

@@ -37,6 +37,8 @@ class s3DocWindow;
 class s3DocWindowWin;
 class s3LineEdit;
 class s3LineEditWin;
+class s3EditInterface;
+class s3PlainTextEditWin;
 class s3ListBox;
 class s3NoteBook;
 class s3NoteBookPageWin;
@@ -93,6 +95,9 @@ public:
     virtual s3TableWin* toTableWin() { return nullptr; }
     virtual s3ToolBarWin* toToolBarWin() { return nullptr; }
     virtual s3TreeWin* toTreeWin() { return nullptr; }
+    virtual s3PlainTextEditWin* toPlainTextEditWin() { return nullptr; }
+    // The entry-field side of an entry field, asked once per field made.
+    virtual s3EditInterface* toEditInterface() { return nullptr; }
 
     virtual ~s3IWidget();
 

@@ -208,17 +208,20 @@ LRESULT zAppDispatch(const s3NativeMessage& msg, zWindow* window)
     case WM_ERASEBKGND: result = window->paintBackground(msg); break;
     case WM_NCDESTROY:
         zWindowMap.remove(msg.hWnd);
-        // Notification nodes of a dying control leave its parent with it.
-        if (zWindow* parent = zWindowMapGet(GetParent(msg.hWnd)))
-            parent->ctrlNotifyList().erase(std::remove_if(parent->ctrlNotifyList().begin(), parent->ctrlNotifyList().end(),
-                                                          [&](const std::shared_ptr<zNotifyNode>& n) {
-                                                              // Each child leaves this way: the node's own type
-                                                              // is told apart without a cast per node.
-                                                              if (!n || typeid(*n) != typeid(zCtrlNotifyNode))
-                                                                  return false;
-                                                              return static_cast<zCtrlNotifyNode*>(n.get())->m_ctrlHWnd == msg.hWnd;
-                                                          }),
-                                           parent->ctrlNotifyList().end());
+        // Notification nodes of a dying control leave its parent with it; a
+        // control that put none there spares the parent's list the search.
+        if (zWindow* parent = window->notifyNodesAtParent() > 0 ? zWindowMapGet(GetParent(msg.hWnd)) : nullptr) {
+            zNotifyList& nodes = parent->ctrlNotifyList();
+            nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                                       [&](const std::shared_ptr<zNotifyNode>& n) {
+                                           // The node's own type is told apart without a cast per node.
+                                           if (!n || typeid(*n) != typeid(zCtrlNotifyNode))
+                                               return false;
+                                           return static_cast<zCtrlNotifyNode*>(n.get())->m_ctrlHWnd == msg.hWnd;
+                                       }),
+                        nodes.end());
+        }
+        window->countNotifyNodeAtParent(-window->notifyNodesAtParent());
         window->handleDestroyed();
         break;
     case WM_COMMAND: result = doCommandHandler(msg, window); break;

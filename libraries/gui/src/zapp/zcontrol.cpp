@@ -70,6 +70,7 @@ void zControl::setupNotifyNode(WORD code, const zHandlerKey& key, zNotifyNode::H
         return;
     }
     parent->ctrlNotifyList().prepend(std::make_shared<zCtrlNotifyNode>(m_hWnd, code, key, std::move(handler)));
+    countNotifyNodeAtParent(1);
 }
 
 void zControl::removeNotifyNode(WORD code, const zHandlerKey& key)
@@ -86,6 +87,7 @@ void zControl::removeNotifyNode(WORD code, const zHandlerKey& key)
     for (int i = list.size() - 1; i >= 0; --i) {
         if (list.at(i)->matches(probe) && list.at(i)->isHandler(key)) {
             list.removeAt(i);
+            countNotifyNodeAtParent(-1);
             return;
         }
     }

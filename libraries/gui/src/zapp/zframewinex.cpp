@@ -11,6 +11,43 @@ HICON g_largeIcon = nullptr;
 HICON g_smallIcon = nullptr;
 bool g_frameClassPending = true;
 
+// Whether the palette holds the colour for the role as set by hand, in every
+// group: setting it again would change nothing a person sees.
+bool holdsColor(const QPalette& palette, QPalette::ColorRole role, const QColor& color)
+{
+    if (!(palette.resolve() & (1u << role)))
+        return false;
+    return palette.color(QPalette::Active, role) == color && palette.color(QPalette::Inactive, role) == color
+           && palette.color(QPalette::Disabled, role) == color;
+}
+
+// The palette with one role's colour set in every group. The fields of a form
+// turn the same inherited palette into the same coloured one, so the last few
+// results are kept and shared instead of copied and changed per field.
+QPalette paletteWithColor(const QPalette& base, QPalette::ColorRole role, const QColor& color)
+{
+    struct Entry {
+        qint64 key = 0;
+        uint resolve = 0;
+        int group = 0;
+        int role = -1;
+        QRgb rgba = 0;
+        QPalette result;
+    };
+    static Entry entries[4];
+    static int next = 0;
+    const qint64 key = base.cacheKey();
+    for (const Entry& e : entries)
+        if (e.role == int(role) && e.key == key && e.resolve == base.resolve() && e.group == int(base.currentColorGroup())
+            && e.rgba == color.rgba() && e.result.color(role) == color)
+            return e.result;
+    QPalette result = base;
+    result.setColor(role, color);
+    entries[next] = Entry{key, base.resolve(), int(base.currentColorGroup()), int(role), color.rgba(), result};
+    next = (next + 1) % 4;
+    return result;
+}
+
 } // namespace
 
 void zFrameWinEx::setFrameIcons(HICON large, HICON small)
@@ -137,19 +174,20 @@ void s3SetBackgroundColor(QWidget* w, const QColor& color, bool fill)
 {
     if (!w || !color.isValid())
         return;
-    w->setAutoFillBackground(fill);
-    QPalette pal = w->palette();
-    pal.setColor(w->backgroundRole(), color);
-    w->setPalette(pal);
+    if (w->autoFillBackground() != fill)
+        w->setAutoFillBackground(fill);
+    const QPalette::ColorRole role = w->backgroundRole();
+    if (!holdsColor(w->palette(), role, color))
+        w->setPalette(paletteWithColor(w->palette(), role, color));
 }
 
 void s3SetForegroundColor(QWidget* w, const QColor& color)
 {
     if (!w || !color.isValid())
         return;
-    QPalette pal = w->palette();
-    pal.setColor(w->foregroundRole(), color);
-    w->setPalette(pal);
+    const QPalette::ColorRole role = w->foregroundRole();
+    if (!holdsColor(w->palette(), role, color))
+        w->setPalette(paletteWithColor(w->palette(), role, color));
 }
 
 void s3SetFullScreen(QWidget* w, bool on)

@@ -433,12 +433,17 @@ QColor zWindow::foregroundColor() const
 
 void zWindow::setBackgroundColor(const QColor& color)
 {
+    // An equal colour needs neither a new palette nor a repaint.
+    if (m_palette.color(QPalette::Window) == color)
+        return;
     m_palette.setColor(QPalette::Window, color);
     update();
 }
 
 void zWindow::setForegroundColor(const QColor& color)
 {
+    if (m_palette.color(QPalette::WindowText) == color)
+        return;
     m_palette.setColor(QPalette::WindowText, color);
     update();
 }

@@ -161,6 +161,10 @@ public:
     void removeNode(UINT message, const zHandlerKey& key);
     const zNotifyList& handlerList() const { return m_msgHandlerList; }
     zNotifyList& ctrlNotifyList() { return m_ctrlNotifyList; }
+    // How many notification nodes this control keeps in its parent's list:
+    // a dying window without any spares the parent's list a search.
+    int notifyNodesAtParent() const { return m_notifyNodesAtParent; }
+    void countNotifyNodeAtParent(int delta) { m_notifyNodesAtParent = qMax(0, m_notifyNodesAtParent + delta); }
     // The routed-message set: messages that can reach handler nodes.
     static bool isRoutedMessage(UINT message);
 
@@ -248,6 +252,7 @@ protected:
 
     zNotifyList m_msgHandlerList;
     zNotifyList m_ctrlNotifyList;
+    int m_notifyNodesAtParent = 0;
     WNDPROC m_defWndProc = nullptr;
     HWND m_hWnd = nullptr;
     DWORD m_style = WS_CLIPCHILDREN;

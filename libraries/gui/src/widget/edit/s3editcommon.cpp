@@ -13,5 +13,5 @@ bool s3EditFieldHasValueColor(const s3String& serverTypeCode)
 
 s3EditInterface* s3EditInterfaceOf(s3IWidget* widget)
 {
-    return dynamic_cast<s3EditInterface*>(widget);
+    return widget ? widget->toEditInterface() : nullptr;
 }

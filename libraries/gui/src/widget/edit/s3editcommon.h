@@ -27,6 +27,7 @@ public:
 
     // The entry field as its creator drives it.
     s3IWidget* widget() override { return this; }
+    s3EditInterface* toEditInterface() override { return this; }
     void setChildInfo(const s3ChildInfo& child) override;
     void setMaxLength(int n) override;
     void setMaxLines(int n) override { m_maxLines = n; }

@@ -74,13 +74,19 @@ void s3EditCommon<T>::setChildInfo(const s3ChildInfo& child)
 template <class T>
 void s3EditCommon<T>::setMaxLength(int n)
 {
+    // A limit set again changes nothing: the control is not asked.
+    const bool same = (n > 0 ? n : 0) == (m_maxLength > 0 ? m_maxLength : 0);
     m_maxLength = n;
-    if constexpr (s3EditDetail::isNative<T>)
-        T::setLimitText(n > 0 ? n : 0);
-    else if constexpr (std::is_base_of_v<QLineEdit, T>)
-        T::setMaxLength(n > 0 ? n : 32767); // 0 would allow no character at all
-    else
+    if constexpr (s3EditDetail::isNative<T>) {
+        if (!same)
+            T::setLimitText(n > 0 ? n : 0);
+    } else if constexpr (std::is_base_of_v<QLineEdit, T>) {
+        const int limit = n > 0 ? n : 32767; // 0 would allow no character at all
+        if (T::maxLength() != limit)
+            T::setMaxLength(limit);
+    } else {
         T::setMaxLength(n);
+    }
 }
 
 template <class T>

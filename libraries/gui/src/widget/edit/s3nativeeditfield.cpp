@@ -48,7 +48,9 @@ void s3NativeEditField::createNativeWindow()
     if (!winHWnd())
         return;
     addChangeNotify(this, &s3NativeEditField::onEditChange);
-    setLimitText(m_maxLength > 0 ? m_maxLength : 0);
+    // A new control takes any length: only a limit is sent.
+    if (m_maxLength > 0)
+        setLimitText(m_maxLength);
     setEditMargins(1, 1);
     if (mandatoryIndicatorOnNoteBookPage())
         updateMandatoryMarker();

@@ -14,6 +14,7 @@ public:
     s3PlainTextEditWin(s3IWidget* parent, const QRect& geometry, const s3EditFieldSpec& description,
                        s3RefFontDescriptor* font = nullptr);
     ~s3PlainTextEditWin() override;
+    s3PlainTextEditWin* toPlainTextEditWin() override { return this; }
 
     s3MessageResult charHandler(const s3NativeMessage& msg);
     static DWORD nativeStyle(int alignment, bool readOnly);
