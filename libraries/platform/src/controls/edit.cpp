@@ -417,6 +417,9 @@ void paintWaiting(HWND hwnd, EditState* s)
     }
     if (!s->shownLayout || s->shownLayout->text() != shown || s->shownFont != font) {
         s->shownLayout = std::make_unique<QTextLayout>(shown, font);
+        // Kept shaped, as the QLineEdit keeps its own: otherwise every draw
+        // shapes the text again.
+        s->shownLayout->setCacheEnabled(true);
         s->shownFont = font;
         QTextOption option = s->shownLayout->textOption();
         option.setTextDirection(Qt::LeftToRight);
