@@ -327,6 +327,7 @@ TEST(Win32Look, ASingleLineEditPaintsItselfAsItsQLineEditWouldAndMakesOneOnReque
          WS_EX_CLIENTEDGE, false, 0, false},
         {"a font of its own", L"Kunde 10047", 0, WS_EX_CLIENTEDGE, false, 0, true},
         {"empty", L"", 0, WS_EX_CLIENTEDGE, false, 0, false},
+        {"line ends shown as spaces", L"Rampe 3\r\nTor B", 0, WS_EX_CLIENTEDGE, false, 0, false},
     };
     const QRect area(10, 10, 160, 26);
     HFONT big = CreateFontW(-17, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Serif");
