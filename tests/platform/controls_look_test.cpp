@@ -327,6 +327,7 @@ TEST(Win32Look, ASingleLineEditPaintsItselfAsItsQLineEditWouldAndMakesOneOnReque
          WS_EX_CLIENTEDGE, false, 0, false},
         {"a font of its own", L"Kunde 10047", 0, WS_EX_CLIENTEDGE, false, 0, true},
         {"empty", L"", 0, WS_EX_CLIENTEDGE, false, 0, false},
+        {"line ends shown as spaces", L"Rampe 3\r\nTor B", 0, WS_EX_CLIENTEDGE, false, 0, false},
     };
     const QRect area(10, 10, 160, 26);
     HFONT big = CreateFontW(-17, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Serif");
@@ -356,6 +357,69 @@ TEST(Win32Look, ASingleLineEditPaintsItselfAsItsQLineEditWouldAndMakesOneOnReque
             own.save(QDir(dir).filePath(QStringLiteral("edit-own-%1.png").arg(&c - cases.data())));
             made.save(QDir(dir).filePath(QStringLiteral("edit-made-%1.png").arg(&c - cases.data())));
         }
+        DestroyWindow(host);
+    }
+    DeleteObject(big);
+    g_colour = false;
+}
+
+TEST(Win32Look, AFieldThatPaintsItselfShowsAChangeAfterItsFirstPaintAtItsNextOne)
+{
+    // The field keeps what it laid out and the colours it used between
+    // paints: after any change it must look as a field made that way would.
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        DWORD style;
+        bool colourAnswer;
+        void (*change)(HWND edit, HFONT big);
+        const wchar_t* finalText;
+        DWORD finalStyle;
+        bool finalBigFont;
+        bool finalColourAnswer;
+    };
+    static const wchar_t* const longText = L"79098 Freiburg im Breisgau, Kaiser-Joseph-Stra\u00dfe 241, Hinterhaus";
+    const std::vector<Case> cases{
+        {"new text", L"Kunde 10047", 0, false, [](HWND e, HFONT) { SetWindowTextW(e, L"Lieferant 20311"); },
+         L"Lieferant 20311", 0, false, false},
+        {"new font", L"Kunde 10047", 0, false,
+         [](HWND e, HFONT big) { SendMessageW(e, WM_SETFONT, WPARAM(big), TRUE); }, L"Kunde 10047", 0, true, false},
+        {"made read-only", L"Kunde 10047", 0, false, [](HWND e, HFONT) { SendMessageW(e, EM_SETREADONLY, TRUE, 0); },
+         L"Kunde 10047", ES_READONLY, false, false},
+        {"disabled", L"Kunde 10047", 0, false, [](HWND e, HFONT) { EnableWindow(e, FALSE); }, L"Kunde 10047",
+         WS_DISABLED, false, false},
+        {"the parent's colours", L"Gesperrt", 0, false, [](HWND, HFONT) { g_colour = true; }, L"Gesperrt", 0, false,
+         true},
+        {"the parent's colours no more", L"Gesperrt", 0, true, [](HWND, HFONT) { g_colour = false; }, L"Gesperrt", 0,
+         false, false},
+        {"longer text, caret at its end", L"Kunde", 0, false, [](HWND e, HFONT) { SetWindowTextW(e, longText); },
+         longText, 0, false, false},
+    };
+    const QRect area(10, 10, 160, 26);
+    HFONT big = CreateFontW(-17, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Serif");
+    const auto shown = [&](HWND host) {
+        QWidget* window = QWidgetFromWindow(host);
+        window->grab();
+        return window->grab().toImage().copy(area);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_colour = c.colourAnswer;
+        HWND host = makeHost(200, 50);
+        HWND edit = child(host, L"Edit", c.text, c.style | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, area);
+        const QImage first = shown(host);
+        c.change(edit, big);
+        const QImage changed = shown(host);
+        EXPECT_EQ(QWidgetFromWindow(edit)->findChild<QLineEdit*>(), nullptr) << "still painting itself";
+        EXPECT_NE(changed, first) << "the change shows";
+        DestroyWindow(host);
+
+        g_colour = c.finalColourAnswer;
+        host = makeHost(200, 50);
+        edit = child(host, L"Edit", c.finalText, c.finalStyle | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, area);
+        if (c.finalBigFont)
+            SendMessageW(edit, WM_SETFONT, WPARAM(big), TRUE);
+        EXPECT_EQ(changed, shown(host)) << "as a field made that way";
         DestroyWindow(host);
     }
     DeleteObject(big);

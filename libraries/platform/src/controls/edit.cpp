@@ -91,6 +91,8 @@ struct EditState : Control {
     // show the same again.
     std::unique_ptr<QTextLayout> shownLayout;
     QFont shownFont;
+    int shownLineHeight = 0; // the font's height and ascent, kept with it
+    int shownAscent = 0;
     QPalette shownPalette;
     CtlColors shownColors;
     bool paletteKept = false;
@@ -386,6 +388,7 @@ void paintWaiting(HWND hwnd, EditState* s)
     pal.setCurrentColorGroup(!enabled ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive);
     const QFont font = QFontFromHFONT(s->font);
     const QFontMetrics fm(font);
+    const bool fontKept = s->shownLayout && s->shownFont == font;
     const QRect client(QPoint(0, 0), rec->widget->contentsRect().size());
     QStyle* qstyle = QApplication::style();
     QStyleOptionFrame panel;
@@ -410,13 +413,23 @@ void paintWaiting(HWND hwnd, EditState* s)
         const QChar bullet(ushort(qstyle->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &panel, nullptr)));
         shown.fill(bullet);
     } else {
-        for (QChar& c : shown)
-            if ((c.unicode() < 0x20 && c.unicode() != 0x09) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
-                || c == QChar::ObjectReplacementCharacter)
-                c = QLatin1Char(' ');
+        // Read first: a text with nothing to blank keeps sharing the window's.
+        const auto blanked = [](QChar c) {
+            return (c.unicode() < 0x20 && c.unicode() != 0x09) || c == QChar::LineSeparator
+                || c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter;
+        };
+        if (std::any_of(shown.cbegin(), shown.cend(), blanked))
+            std::replace_if(shown.begin(), shown.end(), blanked, QLatin1Char(' '));
     }
-    if (!s->shownLayout || s->shownLayout->text() != shown || s->shownFont != font) {
+    if (!fontKept) {
+        s->shownLineHeight = fm.height();
+        s->shownAscent = fm.ascent();
+    }
+    if (!fontKept || s->shownLayout->text() != shown) {
         s->shownLayout = std::make_unique<QTextLayout>(shown, font);
+        // Kept shaped, as the QLineEdit keeps its own: otherwise every draw
+        // shapes the text again.
+        s->shownLayout->setCacheEnabled(true);
         s->shownFont = font;
         QTextOption option = s->shownLayout->textOption();
         option.setTextDirection(Qt::LeftToRight);
@@ -440,8 +453,8 @@ void paintWaiting(HWND hwnd, EditState* s)
             return;
         p.setClipRect(r, Qt::IntersectClip);
         constexpr int horizontalMargin = 2; // the QLineEdit's own, left and right
-        const int vscroll = r.y() + (r.height() - fm.height() + 1) / 2;
-        const QRect lineRect(r.x() + horizontalMargin, vscroll, r.width() - 2 * horizontalMargin, fm.height());
+        const int vscroll = r.y() + (r.height() - s->shownLineHeight + 1) / 2;
+        const QRect lineRect(r.x() + horizontalMargin, vscroll, r.width() - 2 * horizontalMargin, s->shownLineHeight);
         // The QLineEdit's scroll at its first paint: by the alignment when the
         // text fits, else so that the caret shows.
         // The caret's place costs a walk through the glyphs: only a text wider
@@ -455,7 +468,7 @@ void paintWaiting(HWND hwnd, EditState* s)
                                                 : 0;
         else if (const int cix = qRound(textLine.cursorToX(s->caret)); cix >= lineRect.width())
             hscroll = cix - lineRect.width() + 1;
-        const QPoint topLeft = lineRect.topLeft() - QPoint(hscroll, qRound(textLine.ascent()) - fm.ascent());
+        const QPoint topLeft = lineRect.topLeft() - QPoint(hscroll, qRound(textLine.ascent()) - s->shownAscent);
         p.setPen(pal.text().color());
         layout.draw(&p, topLeft, {}, r);
     });
