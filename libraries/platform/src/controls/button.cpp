@@ -84,6 +84,61 @@ QImage listImage(const ButtonState& s, HWND hwnd, bool down, bool hot)
     return gdi::imageListImage(s.images.himl, index < count ? index : 0);
 }
 
+// The colour question a button asks its parent: check boxes, radio buttons
+// and group boxes ask as static texts do, every other button as a button.
+UINT colourQuestion(DWORD type)
+{
+    return isCheckType(type) || isRadioType(type) || type == BS_GROUPBOX ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN;
+}
+
+// The parent's part of a button's paint, on the paint context: the colour
+// question (with the button's font selected and the button colours set, as
+// Windows does), then the owner's drawing: WM_DRAWITEM for an owner-drawn
+// button, NM_CUSTOMDRAW for a themed one. `alive` is false when the window or
+// its state went away meanwhile.
+struct OwnerAnswer {
+    CtlColors colours;
+    LRESULT answer = CDRF_DODEFAULT;
+    bool alive = true;
+};
+
+OwnerAnswer askOwner(HWND hwnd, ButtonState* s, HDC dc, const QSize& size, bool down, bool hot)
+{
+    OwnerAnswer out;
+    WindowRecord* rec = find(hwnd);
+    const HWND parent = rec ? rec->parent : nullptr;
+    if (!parent)
+        return out;
+    const auto gone = [&] { return !(rec = find(hwnd)) || controlOf<ButtonState>(hwnd) != s || !rec->widget; };
+    if (s->font)
+        SelectObject(dc, s->font);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    const LRESULT brush = SendMessageW(parent, colourQuestion(s->type), reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+    if (gone()) {
+        out.alive = false;
+        return out;
+    }
+    out.colours.text = gdi::colorOf(GetTextColor(dc));
+    out.colours.back = brush ? gdi::brushColor(reinterpret_cast<HBRUSH>(brush)) : QColor();
+    const RECT r{0, 0, size.width(), size.height()};
+    if (s->type == BS_OWNERDRAW) {
+        DRAWITEMSTRUCT item{ODT_BUTTON, UINT(rec->id), 0, ODA_DRAWENTIRE, itemState(hwnd, down, false, false), hwnd, dc, r, 0};
+        SendMessageW(parent, WM_DRAWITEM, WPARAM(rec->id), reinterpret_cast<LPARAM>(&item));
+        out.answer = CDRF_SKIPDEFAULT;
+    } else if (IsAppThemed() && s->type != BS_GROUPBOX) {
+        NMCUSTOMDRAW draw{};
+        draw.hdr = NMHDR{hwnd, UINT_PTR(rec->id), NM_CUSTOMDRAW};
+        draw.dwDrawStage = CDDS_PREPAINT;
+        draw.hdc = dc;
+        draw.rc = r;
+        draw.uItemState = itemState(hwnd, down, hot, true);
+        out.answer = SendMessageW(parent, WM_NOTIFY, WPARAM(rec->id), reinterpret_cast<LPARAM>(&draw));
+    }
+    out.alive = !gone();
+    return out;
+}
+
 // A button that took its parent's colours has a palette of its own, and the
 // style keeps the pictures it draws per palette: buttons of the same colours
 // paint with one shared palette, so that one picture serves them all.
@@ -187,43 +242,18 @@ private:
         WindowRecord* rec = find(m_hwnd);
         if (!rec || !rec->parent)
             return false;
-        const HWND parent = rec->parent;
-        const UINT colour = isCheckType(s.type) || isRadioType(s.type) ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN;
         const bool ownerDraw = s.type == BS_OWNERDRAW;
-        const bool themed = IsAppThemed();
         const QImage image = !ownerDraw && (s.type == BS_PUSHBUTTON || s.type == BS_DEFPUSHBUTTON)
                                  ? listImage(s, m_hwnd, this->isDown(), this->underMouse())
                                  : QImage();
-        if (!ownerDraw && !themed)
+        if (!ownerDraw && !IsAppThemed())
             return paintImage(s, image);
         QPainter painter(this);
         HDC dc = gdi::createPaintDC(&painter, m_hwnd, B::size());
-        // The owner draws with the button's font, as the button selects it first.
-        if (s.font)
-            SelectObject(dc, s.font);
-        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        SendMessageW(parent, colour, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(m_hwnd));
-        LRESULT answer = CDRF_DODEFAULT;
-        if (find(m_hwnd)) {
-            const RECT r{0, 0, B::width(), B::height()};
-            if (ownerDraw) {
-                DRAWITEMSTRUCT item{ODT_BUTTON, UINT(rec->id), 0, ODA_DRAWENTIRE, itemState(m_hwnd, this->isDown(), false, false), m_hwnd, dc, r, 0};
-                SendMessageW(parent, WM_DRAWITEM, WPARAM(rec->id), reinterpret_cast<LPARAM>(&item));
-                answer = CDRF_SKIPDEFAULT;
-            } else {
-                NMCUSTOMDRAW draw{};
-                draw.hdr = NMHDR{m_hwnd, UINT_PTR(rec->id), NM_CUSTOMDRAW};
-                draw.dwDrawStage = CDDS_PREPAINT;
-                draw.hdc = dc;
-                draw.rc = r;
-                draw.uItemState = itemState(m_hwnd, this->isDown(), this->underMouse(), true);
-                answer = SendMessageW(parent, WM_NOTIFY, WPARAM(rec->id), reinterpret_cast<LPARAM>(&draw));
-            }
-        }
+        const OwnerAnswer owner = askOwner(m_hwnd, &s, dc, B::size(), this->isDown(), this->underMouse());
         gdi::destroyDC(dc);
         painter.end();
-        if (answer & CDRF_SKIPDEFAULT)
+        if (!owner.alive || (owner.answer & CDRF_SKIPDEFAULT))
             return true;
         return paintImage(s, image);
     }
@@ -547,46 +577,16 @@ void paintFace(QPainter& p, HWND hwnd, const ButtonState& s, QWidget* shown, con
 void paintButton(HWND hwnd, ButtonState* s)
 {
     ControlPaint paint(hwnd);
-    const HDC dc = paint.dc();
     WindowRecord* rec = paint.record();
     if (!rec)
         return;
     const QSize size = rec->widget->contentsRect().size();
     const bool ownerDraw = s->type == BS_OWNERDRAW;
     const QImage image = !ownerDraw && isPushType(s->type) ? listImage(*s, hwnd, s->pushed, s->hot) : QImage();
-    CtlColors colours;
-    LRESULT answer = CDRF_DODEFAULT;
-    if (const HWND parent = rec->parent) {
-        // The owner draws with the button's font, as the button selects it first.
-        if (s->font)
-            SelectObject(dc, s->font);
-        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        const UINT question = isPushType(s->type) || ownerDraw ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
-        const LRESULT brush = SendMessageW(parent, question, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
-        if (!(rec = find(hwnd)) || controlOf<ButtonState>(hwnd) != s || !rec->widget)
-            return;
-        colours.text = gdi::colorOf(GetTextColor(dc));
-        colours.back = brush ? gdi::brushColor(reinterpret_cast<HBRUSH>(brush)) : QColor();
-        const RECT r{0, 0, size.width(), size.height()};
-        if (ownerDraw) {
-            DRAWITEMSTRUCT item{ODT_BUTTON, UINT(rec->id), 0, ODA_DRAWENTIRE, itemState(hwnd, s->pushed, false, false), hwnd, dc, r, 0};
-            SendMessageW(parent, WM_DRAWITEM, WPARAM(rec->id), reinterpret_cast<LPARAM>(&item));
-            answer = CDRF_SKIPDEFAULT;
-        } else if (IsAppThemed() && s->type != BS_GROUPBOX) {
-            NMCUSTOMDRAW draw{};
-            draw.hdr = NMHDR{hwnd, UINT_PTR(rec->id), NM_CUSTOMDRAW};
-            draw.dwDrawStage = CDDS_PREPAINT;
-            draw.hdc = dc;
-            draw.rc = r;
-            draw.uItemState = itemState(hwnd, s->pushed, s->hot, true);
-            answer = SendMessageW(parent, WM_NOTIFY, WPARAM(rec->id), reinterpret_cast<LPARAM>(&draw));
-        }
-        if (!(rec = find(hwnd)) || controlOf<ButtonState>(hwnd) != s || !rec->widget)
-            return;
-    }
-    if (!(answer & CDRF_SKIPDEFAULT) && !ownerDraw)
-        gdi::paintOn(dc, [&](QPainter& p) { paintFace(p, hwnd, *s, rec->widget, size, colours, image); });
+    const OwnerAnswer owner = askOwner(hwnd, s, paint.dc(), size, s->pushed, s->hot);
+    if (!owner.alive || (owner.answer & CDRF_SKIPDEFAULT) || ownerDraw || !(rec = find(hwnd)))
+        return;
+    gdi::paintOn(paint.dc(), [&](QPainter& p) { paintFace(p, hwnd, *s, rec->widget, size, owner.colours, image); });
 }
 
 // The mouse and the keys of a button without a Qt control, as Windows'
