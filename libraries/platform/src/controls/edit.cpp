@@ -262,6 +262,12 @@ void keepInQtFocusChain(WindowRecord* rec)
     rec->widget->setFocusPolicy((rec->style & WS_DISABLED) ? Qt::NoFocus : Qt::TabFocus);
 }
 
+// A read-only or disabled field asks for its colours as a static text does.
+UINT colourQuestion(DWORD style)
+{
+    return (style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+}
+
 Qt::Alignment alignmentOf(DWORD style)
 {
     return (style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
@@ -342,7 +348,7 @@ QWidget* EditState::qtControl(HWND)
     // It shows the colours the field showed at once; a change of them comes
     // at the window's next paint.
     const QPointer<QLineEdit> made = line;
-    applyCtlColor(hwnd, (style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, line, false);
+    applyCtlColor(hwnd, colourQuestion(style), line, false);
     if (!made || !(rec = find(hwnd)) || !rec->widget)
         return nullptr;
     // The QLineEdit scrolls its text as it paints: a click that comes before
@@ -363,8 +369,7 @@ void paintWaiting(HWND hwnd, EditState* s)
     WindowRecord* rec = paint.record();
     if (!rec)
         return;
-    const bool grey = (rec->style & (ES_READONLY | WS_DISABLED)) != 0;
-    const CtlColors colors = askCtlColor(hwnd, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    const CtlColors colors = askCtlColor(hwnd, colourQuestion(rec->style));
     if (!(rec = find(hwnd)) || controlOf<EditState>(hwnd) != s || !s->waiting())
         return;
     const DWORD style = rec->style;
@@ -958,12 +963,9 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             paintWaiting(hwnd, s);
             return 0;
         }
-        commonControlMessage(hwnd, message, wParam, lParam,
-                             (rec->style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, result);
-        return 0;
+        [[fallthrough]];
     default: {
-        const bool grey = (rec->style & (ES_READONLY | WS_DISABLED)) != 0;
-        if (commonControlMessage(hwnd, message, wParam, lParam, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, result))
+        if (commonControlMessage(hwnd, message, wParam, lParam, colourQuestion(rec->style), result))
             return result;
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

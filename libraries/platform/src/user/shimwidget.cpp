@@ -106,11 +106,17 @@ void keepFocusFromClicks(QWidget* widget)
         widget->setFocusPolicy(Qt::TabFocus);
 }
 
+// A system control that paints itself while it has no Qt control.
+bool paintsItself(const WindowRecord* rec)
+{
+    return rec->control && rec->control->asControl() && !rec->control->widget();
+}
+
 // A window without a control takes its keys itself, and so does a system
 // control that paints itself while it has no Qt control to take them.
 bool takesOwnKeys(const WindowRecord* rec)
 {
-    return !rec->control || (rec->control->asControl() && !rec->control->widget());
+    return !rec->control || paintsItself(rec);
 }
 
 // The mouse left a system control that paints itself: it hears so, as a
@@ -118,7 +124,7 @@ bool takesOwnKeys(const WindowRecord* rec)
 void tellMouseLeft(HWND hwnd)
 {
     WindowRecord* rec = w32::find(hwnd);
-    if (rec && rec->control && rec->control->asControl() && !rec->control->widget())
+    if (rec && paintsItself(rec))
         SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
 }
 
