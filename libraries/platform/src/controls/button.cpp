@@ -428,11 +428,8 @@ QWidget* makeQtControl(HWND hwnd, ButtonState& state)
             ReleaseCapture();
     }
     state.qt = widget;
-    widget->setFont(QFontFromHFONT(state.font));
     rec->widget->setFocusPolicy(Qt::NoFocus);
-    adoptControl(hwnd, widget);
-    if (rec->style & WS_DISABLED)
-        widget->setEnabled(false);
+    adoptQtControl(hwnd, state, widget);
     if (GetFocus() == hwnd) {
         const QtFocusIgnored keep;
         widget->setFocus(Qt::OtherFocusReason);

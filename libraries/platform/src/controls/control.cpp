@@ -14,17 +14,23 @@
 
 namespace w32 {
 
+void adoptQtControl(HWND hwnd, Control& state, QWidget* widget)
+{
+    state.qt = widget;
+    widget->setFont(QFontFromHFONT(state.font));
+    adoptControl(hwnd, widget);
+    if (WindowRecord* rec = find(hwnd); rec && (rec->style & WS_DISABLED))
+        widget->setEnabled(false);
+}
+
 void installControl(HWND hwnd, std::unique_ptr<Control> state, QWidget* widget)
 {
     WindowRecord* rec = find(hwnd);
     if (!rec)
         return;
-    state->qt = widget;
-    widget->setFont(QFontFromHFONT(nullptr));
+    Control& installed = *state;
     rec->control = std::move(state);
-    adoptControl(hwnd, widget);
-    if (rec->style & WS_DISABLED)
-        widget->setEnabled(false);
+    adoptQtControl(hwnd, installed, widget);
 }
 
 void Control::redrawRequested(HWND hwnd)

@@ -43,6 +43,10 @@ T* controlOf(HWND hwnd)
 
 // Installs a control state with its Qt widget in the window.
 void installControl(HWND hwnd, std::unique_ptr<Control> state, QWidget* widget);
+// Gives the window's control state its Qt widget, made at creation or once
+// needed: the widget takes the state's font, its place over the window and
+// the window's enabling.
+void adoptQtControl(HWND hwnd, Control& state, QWidget* widget);
 
 // The paint of a control that draws itself: BeginPaint on construction,
 // EndPaint on every way out. `record()` is null when the window has no

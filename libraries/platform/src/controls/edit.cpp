@@ -329,7 +329,7 @@ QWidget* EditState::qtControl(HWND)
     line->setCursorPosition(caret);
     line->setModified(modified);
     line->setTextMargins(marginLeft, 0, marginRight, 0);
-    line->setFont(QFontFromHFONT(font));
+    // The field is no longer waiting from here on, whatever the steps below send it.
     qt = line;
     shownLayout.reset();
     const bool focused = rec->widget->hasFocus();
@@ -337,11 +337,9 @@ QWidget* EditState::qtControl(HWND)
     // A window with a drop target of its own takes the drops itself.
     if (rec->widget->property("w32DropSite").toBool())
         line->setAcceptDrops(false);
-    adoptControl(hwnd, line);
+    adoptQtControl(hwnd, *this, line);
     // Whatever the window shows already (a mark on its corner) stays on top.
     line->lower();
-    if (style & WS_DISABLED)
-        line->setEnabled(false);
     if (focused)
         line->setFocus(Qt::OtherFocusReason);
     QObject::connect(line, &QLineEdit::textChanged, line, [h = hwnd] { notifyChange(h); });

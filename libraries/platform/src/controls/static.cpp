@@ -121,11 +121,7 @@ QWidget* StaticState::qtControl(HWND hwnd)
     label->setContentsMargins(0, 0, 0, 0);
     label->setIndent(0);
     label->setMargin(0);
-    qt = label;
-    label->setFont(QFontFromHFONT(font));
-    adoptControl(hwnd, label);
-    if (rec->style & WS_DISABLED)
-        label->setEnabled(false);
+    adoptQtControl(hwnd, *this, label);
     setLabelText(hwnd);
     // The label takes its colours at the window's next paint.
     rec->widget->update();
