@@ -495,20 +495,7 @@ void paintFace(QPainter& p, HWND hwnd, const ButtonState& s, QWidget* shown, con
     WindowRecord* rec = find(hwnd);
     const bool push = !isCheckType(s.type) && !isRadioType(s.type);
     QPalette palette = shown->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        if (colours.text.isValid()) {
-            palette.setColor(group, QPalette::WindowText, colours.text);
-            palette.setColor(group, QPalette::ButtonText, colours.text);
-            if (!push)
-                palette.setColor(group, QPalette::Text, colours.text);
-        }
-        if (colours.back.isValid()) {
-            palette.setColor(group, QPalette::Window, colours.back);
-            palette.setColor(group, QPalette::Button, colours.back);
-            if (!push)
-                palette.setColor(group, QPalette::Base, colours.back);
-        }
-    }
+    putCtlColors(palette, colours, push);
     QWidget* window = shown->window();
     const bool enabled = shown->isEnabled() && !(rec->style & WS_DISABLED);
     const bool active = (!shown->isVisible() || window->isActiveWindow()) && !QApplication::activePopupWidget();

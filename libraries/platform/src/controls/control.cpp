@@ -60,6 +60,34 @@ CtlColors askCtlColor(HWND hwnd, UINT message, bool askSelf)
     return colors;
 }
 
+namespace {
+
+// The palette roles a colour answer colours. A push button paints with the
+// button and window roles only: the others (an entry field's base) would
+// give it a palette of its own for colours it never shows.
+const std::vector<QPalette::ColorRole>& ctlColorRoles(bool pushButton, bool text)
+{
+    static const std::vector<QPalette::ColorRole> allText{QPalette::WindowText, QPalette::Text, QPalette::ButtonText};
+    static const std::vector<QPalette::ColorRole> allBack{QPalette::Window, QPalette::Base, QPalette::Button};
+    static const std::vector<QPalette::ColorRole> buttonText{QPalette::WindowText, QPalette::ButtonText};
+    static const std::vector<QPalette::ColorRole> buttonBack{QPalette::Window, QPalette::Button};
+    return text ? (pushButton ? buttonText : allText) : (pushButton ? buttonBack : allBack);
+}
+
+} // namespace
+
+void putCtlColors(QPalette& palette, const CtlColors& colors, bool pushButton)
+{
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        if (colors.text.isValid())
+            for (QPalette::ColorRole role : ctlColorRoles(pushButton, true))
+                palette.setColor(group, role, colors.text);
+        if (colors.back.isValid())
+            for (QPalette::ColorRole role : ctlColorRoles(pushButton, false))
+                palette.setColor(group, role, colors.back);
+    }
+}
+
 void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
 {
     WindowRecord* rec = find(hwnd);
@@ -83,16 +111,9 @@ void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
     // The answer colours an enabled control; a disabled one keeps the
     // system's disabled look, as with Windows. Most paints find the colours
     // in place already: they are compared first, which costs no palette copy.
-    // A push button paints with the button and window roles only: the
-    // others (an entry field's base) would give it a palette of its own for
-    // colours it never shows.
-    static const std::vector<QPalette::ColorRole> allText{QPalette::WindowText, QPalette::Text, QPalette::ButtonText};
-    static const std::vector<QPalette::ColorRole> allBack{QPalette::Window, QPalette::Base, QPalette::Button};
-    static const std::vector<QPalette::ColorRole> buttonText{QPalette::WindowText, QPalette::ButtonText};
-    static const std::vector<QPalette::ColorRole> buttonBack{QPalette::Window, QPalette::Button};
     const bool pushButton = message == WM_CTLCOLORBTN;
-    const std::vector<QPalette::ColorRole>& textRoles = pushButton ? buttonText : allText;
-    const std::vector<QPalette::ColorRole>& backRoles = pushButton ? buttonBack : allBack;
+    const std::vector<QPalette::ColorRole>& textRoles = ctlColorRoles(pushButton, true);
+    const std::vector<QPalette::ColorRole>& backRoles = ctlColorRoles(pushButton, false);
     const QPalette& current = control->palette();
     bool change = false;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -110,14 +131,7 @@ void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
         return;
     }
     QPalette pal = current;
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        if (text.isValid())
-            for (QPalette::ColorRole role : textRoles)
-                pal.setColor(group, role, text);
-        if (back.isValid())
-            for (QPalette::ColorRole role : backRoles)
-                pal.setColor(group, role, back);
-    }
+    putCtlColors(pal, colors, pushButton);
     // Only a real change is applied: setting a palette schedules another paint.
     control->setPalette(pal);
     control->setAutoFillBackground(back.isValid());

@@ -375,14 +375,7 @@ void paintWaiting(HWND hwnd, EditState* s)
     const bool active = rec->widget->isActiveWindow();
     if (!s->paletteKept || s->shownColors.text != colors.text || s->shownColors.back != colors.back) {
         QPalette made = QApplication::palette();
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            if (colors.text.isValid())
-                for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                    made.setColor(group, role, colors.text);
-            if (colors.back.isValid())
-                for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-                    made.setColor(group, role, colors.back);
-        }
+        putCtlColors(made, colors, false);
         s->shownPalette = made;
         s->shownColors = colors;
         s->paletteKept = true;
