@@ -155,13 +155,10 @@ void s3MessageText::fitNativeText(int width, int height)
     // Framed while the text overflows, as the Qt look's area is: the frame is
     // the window's border, so the scroll pane and its bar lie inside it.
     const HWND self = winHWnd();
-    const LONG_PTR style = GetWindowLongPtrW(self, GWL_STYLE);
-    const LONG_PTR framed = overflows ? (style | WS_BORDER) : (style & ~LONG_PTR(WS_BORDER));
-    if (framed != style) {
-        SetWindowLongPtrW(self, GWL_STYLE, framed);
-        zWindow::setStyle(DWORD(framed));
-        SetWindowPos(self, nullptr, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (bool(windowStyle() & WS_BORDER) != overflows) {
+        changeStyle(WS_BORDER, overflows);
+        zWindow::setStyle(windowStyle());
+        frameChanged();
     }
     RECT client{0, 0, width, height};
     GetClientRect(self, &client);
