@@ -179,6 +179,30 @@ bool erpFieldSet(QVector<LBII>& v, const QString& text, QString* error)
     return setRecords(v, text, error);
 }
 
+bool erpFieldSet(s3SoVariantHash& v, const QString& text, QString* error)
+{
+    s3SoVariantHash out;
+    for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int equals = entry.indexOf(QLatin1Char('='));
+        const QStringList parts = entry.mid(equals + 1).split(QLatin1Char('|'));
+        V value;
+        int number = 0;
+        bool flag = false;
+        if (equals <= 0 || parts.size() != 3 || !erpFieldSet(number, parts.at(1), error) ||
+            !erpFieldSet(flag, parts.at(2), error)) {
+            if (error->isEmpty())
+                *error = QStringLiteral("\"%1\" is no key=text|number|flag entry").arg(entry);
+            return false;
+        }
+        value.setText(parts.at(0));
+        value.setNumber(number);
+        value.setFlag(flag);
+        out.insert(entry.left(equals).trimmed(), value);
+    }
+    v = out;
+    return true;
+}
+
 bool erpFieldTextsEqual(const QString& got, const QString& want)
 {
     if (got == want)

@@ -99,6 +99,9 @@ bool erpFieldSet(QByteArray& v, const QString& text, QString* error);
 // fields by "|" in wire order ("Nr|true;Name|false"; "4711,Meier|true|false").
 bool erpFieldSet(QVector<LBCI>& v, const QString& text, QString* error);
 bool erpFieldSet(QVector<LBII>& v, const QString& text, QString* error);
+// Extra parameters: entries joined by ";", each "key=text|number|flag"
+// ("commandOverviewLayoutFile=commandoverview.lay|0|true").
+bool erpFieldSet(s3SoVariantHash& v, const QString& text, QString* error);
 // Two texts of one value: byte texts compare without blanks and letter case.
 bool erpFieldTextsEqual(const QString& got, const QString& want);
 // The text of a named field; empty when the field is missing.

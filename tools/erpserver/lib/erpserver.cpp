@@ -104,6 +104,18 @@ void erpShared::setPendingScripts(const QSet<int>& numbers)
     m_pending = numbers;
 }
 
+void erpShared::setWebBase(const QString& base)
+{
+    QMutexLocker lock(&m_mutex);
+    m_webBase = base;
+}
+
+QString erpShared::webBase()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_webBase;
+}
+
 erpServer::erpServer(std::shared_ptr<erpShared> shared) : m_shared(std::move(shared)) {}
 
 erpServer::~erpServer() = default;

@@ -42,6 +42,11 @@ public:
     QString issueOneTimePassword(const QString& user);
     QString takeOneTimePassword(const QString& password);
 
+    // The address of the server's web pages ("http://127.0.0.1:<port>"), empty
+    // while none are served; answer values name it as "{webBase}".
+    void setWebBase(const QString& base);
+    QString webBase();
+
     // Called once, in any thread, when every scripted connection has ended.
     std::function<void()> onScriptsDone;
     QStringList failures();
@@ -54,6 +59,7 @@ private:
     QSet<int> m_pending;
     QHash<QString, QString> m_passnrs; // passnr -> user
     QHash<QString, QString> m_oneTime; // one-time password -> user
+    QString m_webBase;
 };
 
 // Listens on 127.0.0.1 and ::1 and serves every accepted connection in a

@@ -344,6 +344,11 @@ bool erpSession::communicationInit()
 erpFieldValues erpSession::answerFor(const QString& service, const erpFieldValues& request)
 {
     erpFieldValues values = m_shared->config.answers.value(service);
+    // A value that names the web pages while none are served is left empty.
+    const QString webBase = m_shared->webBase();
+    for (auto& value : values)
+        if (value.second.contains(QLatin1String("{webBase}")))
+            value.second = webBase.isEmpty() ? QString() : value.second.replace(QLatin1String("{webBase}"), webBase);
     if (service == QLatin1String("getOneTimePasswd") && !m_user.isEmpty())
         values.append(qMakePair(QStringLiteral("einmalPasswd"), m_shared->issueOneTimePassword(m_user)));
     if (!isLogin(service))
