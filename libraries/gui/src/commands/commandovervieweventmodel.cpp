@@ -318,6 +318,12 @@ void commandOverviewEventModel::initWidgets()
                         true);
     // The layout shows exactly these pages (and the browser part when asked).
     setScreenContextUser(s3ScreenContext(screenContextUser().toString() + s3Literal(" ") + m_pages.join(QLatin1Char(' '))));
+    if (s3NoteBook* book = noteBook()) {
+        // The pages follow the context from now on; a server's layout names them by SCOPE.
+        if (frame != nullptr)
+            frame->addToStash(book);
+        book->stash(screenContext().toString());
+    }
     if (m_pages.isEmpty()) {
         s3ErrorBox(this, s3Literal("commandOverviewEventModel::exit"),
                    s3GetMessageText(3763) + s3Literal(" !\n\n") + s3GetMessageText(3764), false);

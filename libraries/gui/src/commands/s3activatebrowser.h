@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 
-class browserEventModel;
+#include "model/browsereventmodel.h"
 
 // Browser identifications.
 enum class s3ActivateBrowserID { UNKNOWN = 0, CONTROL = 1, IEXPLORER = 2, FIREFOX = 3, SEAMONKEY = 4, EDGE = 5, CHROME = 6 };
