@@ -267,9 +267,12 @@ void s3LayoutGenerator::applyCommon(s3IWidget* w, const s3LayoutElement& e)
     if (m_collectInto)
         m_madeInto.append(QPointer<QObject>(w->qObject()));
     if (!data->scope.isEmpty() && m_ctx.model()) {
-        // Bound to the screen's context: hidden now unless it matches.
+        // Bound to the screen's context: hidden now unless it matches, and
+        // shown or hidden again whenever the context changes.
         if (!s3ScopeMatches(data->scope, m_ctx.model()->screenContext()))
             data->stashed = true;
+        if (m_ctx.frame() != nullptr)
+            m_ctx.frame()->addToStash(w);
     }
     if (data->invisible || data->stashed || data->hidden)
         w->hide();

@@ -7,6 +7,7 @@
 #include "event/s3event.h"
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
+#include "system.h"
 #include "layout/s3buildcontext.h"
 #include "layout/s3griddata.h"
 #include "layout/s3layoutelement.h"
@@ -19,6 +20,8 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 #include <core/s3timer.h>
+
+#include <platform/winuser.h>
 
 #include <QLabel>
 
@@ -45,13 +48,31 @@ int s3WindowLoadDelay()
 s3Browser::s3Browser(s3IWidget* parent) : s3HostPane(parent)
 {
     new s3InputHandlerPane(this);
+    // A native pane is shown and painted through its window's messages.
+    if (isNativeWindows()) {
+        addMessageHandler(this, &s3Browser::paintMessage, WM_PAINT);
+        addMessageHandler(this, &s3Browser::paintMessage, WM_SHOWWINDOW);
+    }
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
     // Every new pane works with the patterns as they are configured now.
     s3BrowserPatternHandler::instance()->loadPatterns();
 }
 
-s3Browser::~s3Browser() = default;
+s3Browser::~s3Browser()
+{
+    if (isNativeWindows()) {
+        removeMessageHandler(this, &s3Browser::paintMessage, WM_PAINT);
+        removeMessageHandler(this, &s3Browser::paintMessage, WM_SHOWWINDOW);
+    }
+}
+
+s3MessageResult s3Browser::paintMessage(const s3NativeMessage&)
+{
+    // After the message: the window is shown by then.
+    QMetaObject::invokeMethod(this, [this] { loadContent(false); }, Qt::QueuedConnection);
+    return 0;
+}
 
 s3String s3Browser::unavailableText() const
 {

@@ -91,6 +91,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    s3MessageResult paintMessage(const s3NativeMessage& message);
     void loadContent(bool urlChanged);
     void loadContentNow();
     void loadContentDelayed();
