@@ -347,7 +347,8 @@ void commandOverviewEventModel::initWidgets()
 
 void commandOverviewEventModel::loadStartPage()
 {
-    s3Browser* pane = findBrowser();
+    // A window without its browser part makes no view for it.
+    s3Browser* pane = m_showBrowser ? findBrowser() : nullptr;
     if (pane == nullptr)
         return;
     if (m_settings.startPageURL.isEmpty()) {
