@@ -53,12 +53,22 @@ QPrinter* sharedPrinter()
 
 } // namespace
 
+void s3WebEngineUrlRequestInterceptor::setBusinessAppServerUrl(const s3String& url)
+{
+    QMutexLocker lock(&m_mutex);
+    m_businessAppServerUrl = url;
+}
+
 void s3WebEngineUrlRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
-    const s3Session* session = glob::session();
-    if (!s3RequestGetsBearerToken(info.requestUrl(), session->businessAppServerUrl()))
+    s3String server;
+    {
+        QMutexLocker lock(&m_mutex);
+        server = m_businessAppServerUrl;
+    }
+    if (!s3RequestGetsBearerToken(info.requestUrl(), server))
         return;
-    const s3String token = session->accessToken();
+    const s3String token = glob::session()->accessToken();
     if (token.isEmpty())
         return;
     if (flag(121) || flag(314))
@@ -66,9 +76,18 @@ void s3WebEngineUrlRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo
     info.setHttpHeader(QByteArrayLiteral("Authorization"), s3Literal("Bearer %1").arg(token).toLatin1());
 }
 
+namespace {
+s3WebEngineUrlRequestInterceptor* interceptor()
+{
+    static auto* made = new s3WebEngineUrlRequestInterceptor;
+    return made;
+}
+} // namespace
+
 void s3WebEngineView::initialize()
 {
     s3WebEngineDeveloperTools::init();
+    interceptor()->setBusinessAppServerUrl(glob::session()->businessAppServerUrl());
     if (g_initialized)
         return;
     g_initialized = true;
@@ -96,9 +115,10 @@ void s3WebEngineView::initialize()
                   .arg(profile->httpAcceptLanguage(), s3CurrentLocaleName()));
     profile->setHttpAcceptLanguage(s3CurrentLocaleName());
     profile->setHttpUserAgent(profile->httpUserAgent() + s3Literal(" vozu-ERP-GUI/") + s3ClientVersion());
-    // Called in the main thread, so the session is read where it is written.
-    static auto* interceptor = new s3WebEngineUrlRequestInterceptor;
-    profile->setUrlRequestInterceptor(interceptor);
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    profile->setRequestInterceptor(interceptor());
+    QT_WARNING_POP
 }
 
 s3WebEngineView::s3WebEngineView(s3IWidget* browserPane) : s3Widget<s3WebViewKind>(browserPane)

@@ -11,6 +11,7 @@
 #include "widget/browser/s3browserview.h"
 #include "widget/s3widget.h"
 
+#include <QMutex>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
@@ -21,13 +22,21 @@ extern template class s3Widget<s3WebViewKind>;
 
 // Gives requests to the business application server's dashboard and REST
 // paths the session's bearer token (s3RequestGetsBearerToken); the value is
-// never traced.
+// never traced. It runs on the engine's network thread, so no request waits
+// for the main thread: it reads the server's address from its own copy, which
+// the main thread renews with every web view, and the token under the
+// session's lock.
 class s3WebEngineUrlRequestInterceptor : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+    void setBusinessAppServerUrl(const s3String& url);
+
+private:
+    QMutex m_mutex;
+    s3String m_businessAppServerUrl;
 };
 
 class s3WebEngineView : public s3Widget<s3WebViewKind>, public s3BrowserView

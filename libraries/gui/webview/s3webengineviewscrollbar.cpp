@@ -71,8 +71,6 @@ s3WebEngineViewScrollBarManager::s3WebEngineViewScrollBarManager(QWebEngineView*
     connect(m_verticalBar, &QScrollBar::valueChanged, this, [this](int value) { scrollFromBar(Qt::Vertical, value); });
     connect(m_page, &QWebEnginePage::contentsSizeChanged, this, &s3WebEngineViewScrollBarManager::updateScrollBars);
     connect(m_page, &QWebEnginePage::scrollPositionChanged, this, &s3WebEngineViewScrollBarManager::updateScrollBars);
-    // A new document gets the script at its start; the rules follow the bars.
-    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_scriptThickness = -1; });
     installPageScript();
 }
 
@@ -97,7 +95,8 @@ void s3WebEngineViewScrollBarManager::installPageScript()
     script.setName(scriptName());
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setSourceCode(s3ScrollBarStyleScript(m_horizontalBar->height()));
+    m_scriptThickness = m_horizontalBar->height();
+    script.setSourceCode(s3ScrollBarStyleScript(m_scriptThickness));
     scripts.insert(script);
 }
 
@@ -121,8 +120,8 @@ void s3WebEngineViewScrollBarManager::updateScrollBars()
     place(m_horizontalBar, layout.horizontal);
     place(m_verticalBar, layout.vertical);
     place(m_corner, layout.corner);
-    // The rules change only with the bars' thickness; the page's own script
-    // gives every new document its style element.
+    // Every new document gets its style element from the page's script; the
+    // rules change only with the bars' thickness (a new style).
     const int thickness = m_horizontalBar->height();
     if (thickness != m_scriptThickness) {
         m_scriptThickness = thickness;
