@@ -6,6 +6,7 @@
 #include "layout/s3dialogfactory.h"
 #include "layout/s3layouttext.h"
 #include "widget/browser/s3webpagerules.h"
+#include "widget/label/s3progressbar.h"
 
 #include <core/s3messagedictionary.h>
 #include <core/s3testausproxy.h>
@@ -46,7 +47,9 @@ s3DownloadDialogEventModel::~s3DownloadDialogEventModel()
 void s3DownloadDialogEventModel::initWidgets()
 {
     if (s3DocWindow* frame = aktFrame()) {
-        m_progressBar = frame->qObject()->findChild<QProgressBar*>();
+        for (QObject* object : frame->qObject()->findChildren<QObject*>())
+            if (auto* pane = dynamic_cast<s3ProgressBar*>(object); pane != nullptr && m_progressBar == nullptr)
+                m_progressBar = pane->progressBar();
         if (m_progressBar != nullptr && !m_download.isNull()) {
             m_progressBar->setRange(0, 100);
             connect(m_download.data(), &QWebEngineDownloadItem::downloadProgress, this,
@@ -127,11 +130,13 @@ void s3OpenDownloadDialog(QWebEngineDownloadItem* item)
     const QString target = QFileInfo(filePath(item)).absoluteFilePath();
     factory.addVariable(s3GetMessageText(10860));
     factory.addVariable(s3GetMessageText(2177));
-    factory.addVariable(QFileInfo(target).fileName());
+    // Names and addresses show every "&" they hold, none is a mnemonic.
+    const auto shown = [](QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); };
+    factory.addVariable(shown(QFileInfo(target).fileName()));
     factory.addVariable(s3GetMessageText(4417));
-    factory.addVariable(item->url().toString());
+    factory.addVariable(shown(item->url().toString()));
     factory.addVariable(s3GetMessageText(2622));
-    factory.addVariable(target);
+    factory.addVariable(shown(target));
     factory.addVariable(s3GetMessageText(1405));
     factory.addVariable(s3GetMessageText(1422));
     factory.addVariable(s3GetMessageText(4581));
