@@ -305,8 +305,11 @@ TEST_P(BrowserPane, ALinkRunsItsCommandOnlyForThePageThatMayAskAndLocalProgramsO
         EXPECT_TRUE(browser->handleUrl(s3String(c.link), s3String(), source)) << "a client link is never loaded";
         EXPECT_TRUE(g_traced.contains(QLatin1String(c.traced))) << qPrintable(g_traced);
         // An error box over the window may have come: it goes before the next case.
+        QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* frame = dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)); frame && frame != m_frame)
+            windows.append(w);
+        for (const QPointer<QWidget>& w : windows)
+            if (auto* frame = w ? dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)) : nullptr; frame && frame != m_frame)
                 delete frame;
     }
     EXPECT_FALSE(browser->handleUrl(s3Literal("https://example.org/next.html"), s3String(), s3LinkSource()))

@@ -739,6 +739,8 @@ TEST(erpServerEndToEnd, DemoResourcesLandInTheClientsLanguageFolder)
         server.writeFile("w32lay/processes.acm", "[Prozesse]\n");
         server.writeFile("w32lay/E/standard.acm", "[Standard]\n");
         server.writeFile("w32lay/E/processes.acm", "[Processes]\n");
+        server.writeFile("w32lay/commandoverview.lay", "FRAME;\nEND\n");
+        server.writeFile("w32lay/E/commandoverview.lay", "FRAME;\nEND\n");
         ASSERT_NE(server.start(), 0);
         ErpTestClient c;
         ASSERT_TRUE(c.connect(server.port));
