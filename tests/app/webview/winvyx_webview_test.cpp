@@ -2,6 +2,8 @@
 // display: the browser engine is not in the process while the login window
 // is up, and once the clerk is logged in the command overview loads it and
 // shows the start page.
+#include "program_support.h"
+
 #include <erpserver.h>
 #include <erpweb.h>
 
@@ -68,16 +70,8 @@ protected:
     }
     void start(const QStringList& extra)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment env = programEnvironment(m_root.path(), QStringLiteral("xcb"));
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        env.insert(QStringLiteral("HOME"), path("home"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("home/.config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("home/.cache"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("home/.local/share"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("tmp"));
-        env.insert(QStringLiteral("TMPDIR"), path("tmp"));
-        env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), path("reg"));
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(m_root.path());
         m_process.setProgram(QStringLiteral(WINVYX_PATH));

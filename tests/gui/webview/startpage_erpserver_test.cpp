@@ -6,8 +6,8 @@
 // goes on when its dialog is closed, and scrolling a long page adds nothing
 // to the page.
 #include "filedialog_support.h"
-#include "frame_support.h"
 #include "generator_support.h"
+#include "overview_support.h"
 #include "htmleditor_support.h"
 #include "widget_support.h"
 
@@ -53,8 +53,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Kennwort-1");
-QString g_traced;
+QString& g_traced = overviewTrace();
 
 QByteArray readAll(const QString& path)
 {
@@ -62,17 +61,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool copyTree(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 s3DocWindow* downloadDialog()
 {
@@ -83,107 +71,23 @@ s3DocWindow* downloadDialog()
     return nullptr;
 }
 
-class StartPage : public ::testing::TestWithParam<bool>
+class StartPage : public OverviewServerTest
 {
 protected:
-    bool native() const { return GetParam(); }
-
     void SetUp() override
     {
         s3RegisterWebView();
-        s3InstallClientServiceHost();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(5000);
-        s3String error;
-        ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
-        ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
-        m_imagesRegistered = QDir(QStringLiteral(":/corporate/corporate")).exists();
-        if (!m_imagesRegistered) {
-            ASSERT_TRUE(s3InitClientImages(error)) << qPrintable(error);
-        }
-        glob::session()->clear();
-        if (!native())
-            glob::testFlags()->insert(491);
-        const QString folder = m_dir.filePath(QStringLiteral("demo"));
-        ASSERT_TRUE(copyTree(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo"), folder));
+        OverviewServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         QString text;
-        const QString users = m_dir.filePath(QStringLiteral("users"));
-        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), kPassword, &text)) << qPrintable(text);
-        m_shared = std::make_shared<erpShared>();
-        ASSERT_TRUE(m_shared->users.load(users, &text)) << qPrintable(text);
-        ASSERT_TRUE(m_shared->config.load(QDir(folder).filePath(QStringLiteral("server.ini")), &text)) << qPrintable(text);
         m_web = std::make_unique<erpWebServer>(m_shared.get(), m_shared->config.webFolder);
         ASSERT_TRUE(m_web->listen(0, &text)) << qPrintable(text);
-        m_server = std::make_unique<erpServer>(m_shared);
-        ASSERT_TRUE(m_server->listen(0, &text)) << qPrintable(text);
-        QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n").arg(m_server->port()).toUtf8());
-        ini.close();
-        s3Settings::setMainIniOverride(s3String(ini.fileName()));
-        bool fatal = false;
-        ASSERT_TRUE(s3Settings::initLocalSettingsDir(s3String(m_dir.filePath("local")), &fatal, &error));
-        g_traced.clear();
-        s3TestausProxy::instance()->setCallback([](const s3String& line, bool end) {
-            g_traced += line;
-            if (end)
-                g_traced += QLatin1Char('\n');
-        });
-        s3InstallCommandOverviewOpener();
     }
-
     void TearDown() override
     {
-        s3TestausProxy::instance()->setCallback(nullptr);
-        if (guiloginEventModel* login = guiloginEventModel::instance())
-            delete login->loginWindow();
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows.append(w);
-        for (const QPointer<QWidget>& w : windows)
-            if (auto* frame = w ? dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)) : nullptr)
-                if (frame->eventModel() != nullptr && frame->eventModel() != guiloginEventModel::instance())
-                    delete frame;
-        delete commandOverviewEventModel::instance();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        s3ConnectionList::closeAllConnections();
-        s3CommandManager::setInstance(nullptr);
-        s3SetCommandOverviewOpener(nullptr);
-        s3Settings::setMainIniOverride(s3String());
-        *glob::startValues() = s3StartValues();
-        glob::session()->clear();
-        glob::testFlags()->remove(491);
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
-        s3SetServiceHost(nullptr);
-        s3UnloadMessageDictionary();
-        if (!m_imagesRegistered)
-            s3CleanupClientImages();
-        s3TempDirRemove();
+        OverviewServerTest::TearDown();
         s3SetWebViewMaker(nullptr);
-    }
-
-    // Logs in by keys; the overview once its start page has loaded.
-    commandOverviewEventModel* logIn()
-    {
-        QPointer<guiloginEventModel> login = new guiloginEventModel({"D"}, s3String(), s3String());
-        login->setQuitOnDelete(false);
-        if (login->loginWindow() == nullptr)
-            return nullptr;
-        QWidget* window = login->loginWindow()->qWidget();
-        auto* user = window->findChild<QLineEdit*>(QStringLiteral("username"));
-        auto* password = window->findChild<QLineEdit*>(QStringLiteral("passwort"));
-        if (!QTest::qWaitForWindowExposed(window) || user == nullptr || password == nullptr)
-            return nullptr;
-        QTest::keyClicks(user, QStringLiteral("clerk"));
-        QTest::keyClicks(password, kPassword);
-        QTest::keyClick(password, Qt::Key_Return);
-        commandOverviewEventModel* overview = nullptr;
-        waitFor([&] {
-            overview = commandOverviewEventModel::instance();
-            return overview != nullptr && overview->aktFrame() != nullptr && !overview->isUserPagePending();
-        });
-        if (overview != nullptr)
-            overview->setQuitOnDelete(false);
-        return overview;
     }
 
     QWebEngineView* view(commandOverviewEventModel* overview) const
@@ -231,11 +135,7 @@ protected:
 
     QString address(const char* path) const { return m_web->baseUrl() + QLatin1String(path); }
 
-    QTemporaryDir m_dir;
-    std::shared_ptr<erpShared> m_shared;
     std::unique_ptr<erpWebServer> m_web;
-    std::unique_ptr<erpServer> m_server;
-    bool m_imagesRegistered = false;
 };
 
 } // namespace
