@@ -35,7 +35,12 @@ QString filePath(const QWebEngineDownloadItem* item)
 
 } // namespace
 
-s3DownloadDialogEventModel::s3DownloadDialogEventModel(QWebEngineDownloadItem* item) : m_download(item) {}
+s3DownloadDialogEventModel::s3DownloadDialogEventModel(QWebEngineDownloadItem* item) : m_download(item)
+{
+    // A native pane holds no progress bar: like the progress window, the dialog
+    // is a Qt window in both looks, so the clerk sees how far the file has come.
+    setAlwaysQt();
+}
 
 s3DownloadDialogEventModel::~s3DownloadDialogEventModel()
 {

@@ -24,6 +24,7 @@ public:
     void initWidgets() override;
 
     QWebEngineDownloadItem* download() const { return m_download.data(); }
+    QProgressBar* progressBar() const { return m_progressBar; }
     void slotDownloadProgress(qint64 received, qint64 total);
     void slotStateChanged(int state);
 

@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -206,6 +207,9 @@ TEST_P(StartPage, DownloadsAreSavedCancelledAndGoOnWhenTheirDialogCloses)
     ASSERT_TRUE(waitFor([&] { return (dialog = downloadDialog()) != nullptr; }, 30000));
     auto* model = qobject_cast<s3DownloadDialogEventModel*>(dialog->eventModel());
     ASSERT_TRUE(waitFor([&] { return model->screenContext().contains(QStringLiteral("ok")); }, 30000));
+    ASSERT_NE(model->progressBar(), nullptr) << "the clerk sees the progress in either look";
+    EXPECT_TRUE(model->progressBar()->isVisible());
+    EXPECT_EQ(model->progressBar()->value(), 100);
     EXPECT_EQ(readAll(prices), readAll(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/web/files/preisliste.csv")));
     EXPECT_TRUE(widgetNamed(dialog, QStringLiteral("openFile"))->isVisible());
     EXPECT_FALSE(widgetNamed(dialog, QStringLiteral("ID_CANCEL"))->isVisible());
@@ -220,7 +224,6 @@ TEST_P(StartPage, DownloadsAreSavedCancelledAndGoOnWhenTheirDialogCloses)
     QPointer<QWebEngineDownloadItem> item(qobject_cast<s3DownloadDialogEventModel*>(dialog->eventModel())->download());
     ASSERT_FALSE(item.isNull());
     EXPECT_EQ(item->state(), QWebEngineDownloadItem::DownloadInProgress);
-    screenshot(dialog, native() ? "download-running.native.png" : "download-running.qt.png");
     QPointer<s3DocWindow> closing(dialog);
     dialog->activateWindow();
     QTest::keyClick(inputWidget(dialog), Qt::Key_Escape);
@@ -228,12 +231,19 @@ TEST_P(StartPage, DownloadsAreSavedCancelledAndGoOnWhenTheirDialogCloses)
     ASSERT_TRUE(waitFor([&] { return !item.isNull() && item->state() == QWebEngineDownloadItem::DownloadCompleted; }, 60000));
     EXPECT_EQ(QFileInfo(whole).size(), 524288);
 
-    // The same file again, cancelled in its dialog: nothing stays.
+    // The same file again, at a crawl, cancelled in its dialog: while it runs
+    // only Cancel is offered, and once cancelled nothing stays.
     const QString cancelled = QDir(folder).filePath(QStringLiteral("abgebrochen.bin"));
+    evaluate(page->page(), QStringLiteral("document.getElementById('catalogue').href += '0'"));
     seen = answerLaterFileDialog(cancelled);
     ASSERT_TRUE(clickAt(page, catalogue));
     ASSERT_TRUE(waitFor([&] { return seen->done && (dialog = downloadDialog()) != nullptr; }, 30000));
     item = qobject_cast<s3DownloadDialogEventModel*>(dialog->eventModel())->download();
+    ASSERT_EQ(item->state(), QWebEngineDownloadItem::DownloadInProgress);
+    EXPECT_TRUE(widgetNamed(dialog, QStringLiteral("ID_CANCEL"))->isVisible());
+    EXPECT_FALSE(widgetNamed(dialog, QStringLiteral("openFile"))->isVisible());
+    EXPECT_LT(qobject_cast<s3DownloadDialogEventModel*>(dialog->eventModel())->progressBar()->value(), 100);
+    screenshot(dialog, native() ? "download-running.native.png" : "download-running.qt.png");
     closing = dialog;
     ASSERT_TRUE(clickNamed(dialog, QStringLiteral("ID_CANCEL")));
     ASSERT_TRUE(waitFor([&] { return !item.isNull() && item->state() == QWebEngineDownloadItem::DownloadCancelled; }));
