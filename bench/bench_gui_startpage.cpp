@@ -18,11 +18,13 @@
 #include <erpweb.h>
 
 #include <core/s3session.h>
+#include <core/s3settings.h>
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QTimer>
 #include <QToolButton>
@@ -42,6 +44,8 @@ struct Fixture
     QToolButton* button = nullptr;
     std::unique_ptr<QWebEngineView> bare;
     QString url;
+    // The local settings and the engine's profile beside them, not in the working folder.
+    QTemporaryDir local;
 };
 
 Fixture& fixture()
@@ -111,6 +115,9 @@ int prepare()
     Fixture& f = fixture();
     s3String error;
     if (!s3TempDirCreate(&error))
+        return 1;
+    bool fatal = false;
+    if (!f.local.isValid() || !s3Settings::initLocalSettingsDir(s3String(f.local.path()), &fatal, &error))
         return 1;
     s3RegisterWebView();
     // The Qt look: its tool bar's button is what the clerk clicks.

@@ -279,3 +279,37 @@ TEST_P(StartPage, ScrollingALongPageAddsNoElementToIt)
     EXPECT_EQ(evaluate(page->page(), count).toInt(), 1);
     EXPECT_EQ(evaluate(page->page(), QStringLiteral("document.querySelectorAll('#vozugui-scrollbar-style').length")).toInt(), 1);
 }
+
+// A page that asks for a device hears "no" at once unless the permission
+// questions are switched on (it would otherwise wait for ever), and Ctrl with
+// the wheel over the page zooms it in steps of ten per cent.
+TEST_P(StartPage, APermissionRequestIsAnsweredAndCtrlWheelZooms)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr);
+    QWebEngineView* page = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (page = view(overview)) != nullptr; }, 30000));
+    ASSERT_TRUE(shows(page, address("/start.html")));
+    evaluate(page->page(), QStringLiteral("window.geo = 'waiting'; navigator.geolocation.getCurrentPosition("
+                                          "function() { window.geo = 'granted'; },"
+                                          "function(e) { window.geo = 'error ' + e.code; }); 0"));
+    EXPECT_TRUE(waitFor([&] { return evaluate(page->page(), QStringLiteral("window.geo")) != QVariant(QStringLiteral("waiting")); },
+                        10000));
+    EXPECT_EQ(evaluate(page->page(), QStringLiteral("window.geo")).toString(), QStringLiteral("error 1"))
+        << "permission denied";
+
+    struct Case {
+        int delta;
+        double zoom;
+    };
+    const Case cases[] = {{120, 1.1}, {120, 1.2}, {-120, 1.1}, {-120, 1.0}};
+    QWidget* content = page->focusProxy();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        QWheelEvent wheel(QPointF(50, 50), QPointF(content->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, c.delta),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(content, &wheel);
+        EXPECT_NEAR(page->zoomFactor(), c.zoom, 0.001);
+    }
+    EXPECT_EQ(page->page()->scrollPosition().y(), 0) << "a zooming wheel does not scroll";
+}
