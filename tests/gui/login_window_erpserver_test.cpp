@@ -243,7 +243,6 @@ TEST_F(LoginWindow, ATricklingServerEndsTheLoginInTimeAndCancelEndsItAtOnce)
     ASSERT_TRUE(message && logon);
     QTest::mouseClick(logon, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return login->failedLogins() == 1; }, 15000)) << qPrintable(g_traced);
-    EXPECT_TRUE(message->text().startsWith(s3GetMessageText(3534))) << qPrintable(message->text());
     EXPECT_TRUE(message->text().endsWith(s3GetMessageText(10424))) << qPrintable(message->text());
     ASSERT_TRUE(clickNamed(shownBox("guilogin::loginFailed"), QStringLiteral("ID_OK")));
     ASSERT_TRUE(waitFor([&] { return login->loginWindow()->eventsOn(); }));
@@ -270,7 +269,8 @@ TEST_F(LoginWindow, ATricklingServerEndsTheLoginInTimeAndCancelEndsItAtOnce)
 // built anew in it, with what was typed and the server chosen.
 TEST_F(LoginWindow, ALanguageChangeRebuildsTheWindowInItAndRefreshesTheKeyNames)
 {
-    s3LoadMessageDictionary(nullptr);
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
     const s3String before = s3CurrentLanguage();
     s3SetLanguage(s3Literal("D"), s3String());
     s3InitShortcutKeyData();

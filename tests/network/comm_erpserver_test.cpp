@@ -116,6 +116,16 @@ protected:
         return ok;
     }
 
+    // Reads the answer of the call the scenario nested its requests in, closes,
+    // and checks that the scenario ran to its end without a mismatch.
+    void finishThenClose(WaitingModel& model)
+    {
+        EXPECT_TRUE(R_anwendungFinish(&model));
+        do_send_socket_close(&model, 13);
+        EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+        EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+    }
+
     QTemporaryDir m_dir;
     std::shared_ptr<erpShared> m_shared;
     std::unique_ptr<erpServer> m_server;
@@ -640,10 +650,7 @@ TEST_F(CommErpServer, AScreenThatCannotBeBuiltIsRefusedBeforeItsBoxShows)
     do_send_anwendungFinish(&model, 12);
     ASSERT_TRUE(waitFor([&] { return boxShown && model.ends.contains(12); }, 15000));
     EXPECT_TRUE(answeredWhileShown) << "the server waited for the box";
-    EXPECT_TRUE(R_anwendungFinish(&model));
-    do_send_socket_close(&model, 13);
-    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
-    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+    finishThenClose(model);
 }
 
 // In automatic-test mode a box is a trace line and nobody clicks: the two
@@ -668,8 +675,5 @@ TEST_F(CommErpServer, AutomaticTestModeAnswersThePresetQuestions)
     ASSERT_TRUE(connectTo(&model, &text)) << qPrintable(text);
     do_send_anwendungFinish(&model, 12);
     ASSERT_TRUE(waitFor([&] { return model.ends.contains(12); }));
-    EXPECT_TRUE(R_anwendungFinish(&model));
-    do_send_socket_close(&model, 13);
-    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
-    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+    finishThenClose(model);
 }

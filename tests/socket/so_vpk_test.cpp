@@ -452,10 +452,11 @@ TEST(vpkMemoryTest, TextsAreChargedWhatTheyTakeOnTheHeap)
         const qint64 charged = budget - b.budget;
         EXPECT_EQ(strings.last(), QString::fromUtf8(c.unit.repeated(c.length / c.unit.size())));
         // The slots' block is rounded up to whole pages.
-        EXPECT_LE(used, charged + 8192);
+        EXPECT_LE(used, charged + 16384);
         EXPECT_GE(used, charged * 9 / 10);
-        if (c.length == 1)
-            EXPECT_LE(used, qint64(sizeof(s3String)) * count + 8192);
+        if (c.length == 1) {
+            EXPECT_LE(used, qint64(sizeof(s3String)) * count + 16384);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <core/s3pathutil.h>
 #include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 #include <QDir>
 #include <QCoreApplication>
@@ -115,12 +116,17 @@ s3EventModel* s3ScreenFactory::createScreen(connection* con, s3EventModel*, cons
     factory.setItemInfos(request.headerItemInfos, request.tableItemInfos);
     s3DocWindow* frame = factory.createDialog(model);
     if (frame == nullptr) {
-        // The server hears "not ok" at once; the box with the layout's error
+        // The server hears "not ok" at once; a box with the layout's error
         // comes once that answer is on its way, not while the server waits.
+        // In automatic-test mode the box is a trace line that waits for nobody.
         const s3String text = model->pendingErrorText();
         model->setPendingErrorText(s3String());
         s3EndDialog(model);
-        if (!text.isEmpty())
+        if (text.isEmpty())
+            return nullptr;
+        if (glob::testFlags()->contains(199))
+            s3ShowCriticalMessage(text);
+        else
             QTimer::singleShot(0, qApp, [text] { s3ShowCriticalMessage(text); });
         return nullptr;
     }
