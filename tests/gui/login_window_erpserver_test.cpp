@@ -306,7 +306,8 @@ TEST_F(LoginWindow, ALanguageChangeRebuildsTheWindowInItAndRefreshesTheKeyNames)
     EXPECT_TRUE(english->isVisible());
 
     delete login->loginWindow();
+    // The key names go back to the texts the other tests see.
+    s3UnloadMessageDictionary();
     s3SetLanguage(before, s3String());
     s3InitShortcutKeyData();
-    s3UnloadMessageDictionary();
 }
