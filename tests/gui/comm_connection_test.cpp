@@ -41,7 +41,7 @@
 namespace {
 
 enum class Peer { Good, GarbageDaemon, NulDaemon, SilentDaemon, RefusedStart, DropAfterDaemon, WrongVersion,
-                  SilentAtInit, StallInInit, MalformedReply, SilentReply };
+                  HalfVersion, SilentAtInit, StallInInit, MalformedReply, SilentReply };
 
 // Reads exactly n bytes in the peer's own thread; empty when the client went away.
 QByteArray readN(QTcpSocket* s, int n)
@@ -176,6 +176,10 @@ private:
         const QByteArray version = readN(s, 30);
         if (m_behaviour == Peer::WrongVersion) {
             writeAll(s, QByteArray(30, 'x'));
+            return;
+        }
+        if (m_behaviour == Peer::HalfVersion) {
+            writeAll(s, version.left(12));
             return;
         }
         writeAll(s, version);
@@ -366,6 +370,8 @@ TEST_F(CommConnection, SetUpFaultsEndTheConnectWithAText)
         {Peer::WrongVersion, QStringLiteral("%1\n%2: %3\n%4: %5")
                                  .arg(msg(3545), msg(3547), QString(30, QLatin1Char('x')), msg(3546),
                                       s3ClientCommunicationVersion()) + server},
+        // A version that stops halfway is a server too slow, not another version.
+        {Peer::HalfVersion, msg(3534) + server + tooSlow},
         {Peer::SilentAtInit, msg(3534) + tooSlow},
         // A header that stops halfway is bounded like the rest of the message.
         {Peer::StallInInit, msg(3534) + tooSlow},

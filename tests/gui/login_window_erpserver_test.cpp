@@ -112,8 +112,10 @@ protected:
         static bool* opened = nullptr;
         opened = &m_overviewOpened;
         // The pictures show the texts a clerk reads (the program loads them at start).
-        if (!qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS"))
-            s3LoadMessageDictionary(nullptr);
+        if (!qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS")) {
+            s3String error;
+            ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+        }
         s3SetCommandOverviewOpener([](const s3CommandSettings&, s3EventModel*& model, s3String&) {
             *opened = true;
             model = nullptr;
@@ -244,6 +246,7 @@ TEST_F(LoginWindow, ATricklingServerEndsTheLoginInTimeAndCancelEndsItAtOnce)
     QTest::mouseClick(logon, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return login->failedLogins() == 1; }, 15000)) << qPrintable(g_traced);
     EXPECT_TRUE(message->text().endsWith(s3GetMessageText(10424))) << qPrintable(message->text());
+    screenshot(login->loginWindow(), "login_window.too_slow.png");
     ASSERT_TRUE(clickNamed(shownBox("guilogin::loginFailed"), QStringLiteral("ID_OK")));
     ASSERT_TRUE(waitFor([&] { return login->loginWindow()->eventsOn(); }));
 
