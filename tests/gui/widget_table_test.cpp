@@ -285,6 +285,9 @@ TEST_P(TableRules, ColumnsMoveByWholeGroupsAndTheirOrderComesBackFromTheUsersFil
     s3String written;
     s3ColumnConfiguration(t2).writeTo(written);
     EXPECT_EQ(written, s3String("menge,4,1"));
+    s3ColumnConfiguration(t2).reset();
+    for (int v = 0; v < t2->columnCount(); ++v)
+        EXPECT_EQ(t2->logicalColumnIndex(v), v) << "a reset puts every column back, those without a name too";
     glob::userOptions()->useColumnOrder = useOrder;
     s3ColumnConfig::instance()->clear();
     delete again;

@@ -130,6 +130,19 @@ void s3TableView::updateCell(const QModelIndex& index)
         update(index);
 }
 
+bool s3TableView::isRowOnScreen(int row) const
+{
+    const QHeaderView* rows = verticalHeader();
+    if (!rows || !viewport() || !isVisible())
+        return false;
+    const int top = rows->visualIndexAt(0);
+    int bottom = rows->visualIndexAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = rows->count() - 1;
+    const int visual = rows->visualIndex(row);
+    return top >= 0 && visual >= top && visual <= bottom;
+}
+
 void s3TableView::updateObjectName()
 {
     if (parentWidget())
