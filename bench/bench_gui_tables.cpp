@@ -18,11 +18,12 @@
 #include <QScrollBar>
 #include <QTableView>
 
-#include "ratioreporter.h"
+#include "guibenchmain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <malloc.h>
 #include <numeric>
 #include <vector>
@@ -76,6 +77,10 @@ const std::vector<s3WidgetDataItem>& items()
     }();
     return cells;
 }
+
+// The heap each side's fill took, in MB (the last run's).
+double g_tableGrowth = 0;
+double g_plainGrowth = 0;
 
 double minimum(const std::vector<double>& values)
 {
@@ -222,7 +227,8 @@ void FillAndShowTable(benchmark::State& state)
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["MB"] = double(growth) / (1024 * 1024);
+    g_tableGrowth = double(growth) / (1024 * 1024);
+    state.counters["MB"] = g_tableGrowth;
 }
 BENCHMARK(FillAndShowTable)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", minimum);
 
@@ -244,7 +250,8 @@ void FillAndShowPlainView(benchmark::State& state)
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["MB"] = double(growth) / (1024 * 1024);
+    g_plainGrowth = double(growth) / (1024 * 1024);
+    state.counters["MB"] = g_plainGrowth;
 }
 BENCHMARK(FillAndShowPlainView)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", minimum);
 
@@ -352,30 +359,29 @@ BENCHMARK(StableSortRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetit
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Freed memory stays with the program, so that every run fills warm memory.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    // One fill beforehand, so that neither side's first run pays for memory
-    // the program takes from the system for the first time.
-    tableGeometry();
-    {
+    const auto prepare = [] {
+        // One fill beforehand, so that neither side's first run pays for
+        // memory the program takes from the system for the first time.
+        tableGeometry();
         Shown s = makeTable();
         fillTable(s.table);
         showAndPaint(s);
         delete s.window;
         QApplication::processEvents();
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPlainRatio("Fill and show 100,000 x 20, table over plain view (goal <= 1.3x)",
-                             "FillAndShowTable/iterations:1/repeats:5", "FillAndShowPlainView/iterations:1/repeats:5");
-    reporter.printPlainRatio("Scroll top to bottom by pages, table over plain view (goal <= 1.2x)",
-                             "ScrollTable/iterations:1/repeats:3", "ScrollPlainView/iterations:1/repeats:3");
-    reporter.printPlainRatio("Sort 100,000 rows by two keys, table over std::stable_sort (goal <= 1.5x)",
-                             "SortTableByTwoKeys/iterations:1/repeats:5", "StableSortRows/iterations:1/repeats:5");
-    return 0;
+        return 0;
+    };
+    return runGuiBenchmarks(argc, argv, prepare, [](const RatioReporter& reporter) {
+        reporter.printPlainRatio("Fill and show 100,000 x 20, table over plain view (goal <= 1.3x)",
+                                 "FillAndShowTable/iterations:1/repeats:5", "FillAndShowPlainView/iterations:1/repeats:5");
+        if (g_plainGrowth > 0)
+            std::printf("Memory taken by filling, table over plain view (goal <= 1.3x): %.1f MB over %.1f MB, ratio %.2fx\n",
+                        g_tableGrowth, g_plainGrowth, g_tableGrowth / g_plainGrowth);
+        reporter.printPlainRatio("Scroll top to bottom by pages, table over plain view (goal <= 1.2x)",
+                                 "ScrollTable/iterations:1/repeats:3", "ScrollPlainView/iterations:1/repeats:3");
+        reporter.printPlainRatio("Sort 100,000 rows by two keys, table over std::stable_sort (goal <= 1.5x)",
+                                 "SortTableByTwoKeys/iterations:1/repeats:5", "StableSortRows/iterations:1/repeats:5");
+    });
 }
