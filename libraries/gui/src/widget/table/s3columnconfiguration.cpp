@@ -2,11 +2,10 @@
 
 #include "model/s3eventmodel.h"
 #include "widget/table/s3table.h"
+#include "widget/table/s3tabletrace.h"
 
 #include <core/s3columnconfig.h>
 #include <core/s3stringtokenizer.h>
-#include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 
 #include <map>
 
@@ -14,15 +13,12 @@ namespace {
 
 bool traced()
 {
-    return glob::testFlags()->contains(523);
-}
-
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
+    return s3TableTrace::flagOn(523);
 }
 
 } // namespace
+
+using s3TableTrace::trace;
 
 s3ColumnConfiguration::s3ColumnConfiguration(s3Table* table) : m_table(table) {}
 

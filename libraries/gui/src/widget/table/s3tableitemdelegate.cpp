@@ -11,10 +11,8 @@
 #include "widget/table/s3table.h"
 #include "widget/table/s3tablemodel.h"
 #include "widget/table/s3tableqt.h"
+#include "widget/table/s3tabletrace.h"
 #include "widget/table/s3tableview.h"
-
-#include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,17 +21,10 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
+using s3TableTrace::flagOn;
+using s3TableTrace::trace;
+
 namespace {
-
-bool flagOn(int number)
-{
-    return glob::testFlags()->contains(number);
-}
-
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 // A picture of the size centred in the target: at its own size, or scaled to
 // fit with its aspect kept.

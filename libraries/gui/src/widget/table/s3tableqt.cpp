@@ -12,10 +12,10 @@
 #include "widget/table/s3tableheaderview.h"
 #include "widget/table/s3tableitemdelegate.h"
 #include "widget/table/s3tablemodel.h"
+#include "widget/table/s3tabletrace.h"
 #include "widget/table/s3tableview.h"
 
 #include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,12 +27,9 @@
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 
-namespace {
+using s3TableTrace::flagOn;
 
-bool flagOn(int number)
-{
-    return glob::testFlags()->contains(number);
-}
+namespace {
 
 bool& lockedColumnsSwitch()
 {

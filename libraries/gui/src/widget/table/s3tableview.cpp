@@ -7,10 +7,10 @@
 #include "widget/table/s3tableitemdelegate.h"
 #include "widget/table/s3tablemodel.h"
 #include "widget/table/s3tableqt.h"
+#include "widget/table/s3tabletrace.h"
 #include "widget/table/s3tableviewproxystyle.h"
 
 #include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,12 +19,9 @@
 #include <QKeySequence>
 #include <QScrollBar>
 
-namespace {
+using s3TableTrace::flagOn;
 
-bool flagOn(int number)
-{
-    return glob::testFlags()->contains(number);
-}
+namespace {
 
 s3TableQt* qtTableOf(s3Table* table)
 {
