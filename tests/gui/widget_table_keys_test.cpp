@@ -102,6 +102,19 @@ TEST_P(TableKeys, F2AndTypingEditReturnKeepsEscapeCancelsAndReadOnlyCellsRefuse)
     key(Qt::Key_Down);
     EXPECT_EQ(screen->events.filter(QStringLiteral("ChangedKillFocus")).size(), 1) << screen->events.join(QLatin1Char(' ')).toStdString();
 
+    // The PIN editor hides what it holds, and opening and leaving it keeps
+    // the PIN; typing replaces it.
+    table->setCurrentCell(1, Pin);
+    key(Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->echoMode(), QLineEdit::Password);
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(1, Pin), s3String("0815"));
+    table->setCurrentCell(1, Pin);
+    type(QStringLiteral("4242"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(1, Pin), s3String("4242"));
+
     // The data length holds while typing.
     table->setCurrentCell(1, Quantity);
     type(QStringLiteral("1234567890"));
@@ -168,6 +181,13 @@ TEST_P(TableKeys, LabelClicksMarkRowsAndTheClipboardKeysCopyThemAsTabSeparatedTe
         {0, Qt::ControlModifier, {0, 1, 2}},
         {1, Qt::ControlModifier, {0, 2}},
         {2, Qt::NoModifier, {2}},
+        {0, Qt::ShiftModifier, {0, 1, 2}},
+        {1, Qt::ShiftModifier, {1, 2}},
+        // Shift always leaves exactly the anchor to the clicked row marked,
+        // also on the old end itself and after a shrink.
+        {1, Qt::ShiftModifier, {1, 2}},
+        {2, Qt::ShiftModifier, {2}},
+        {0, Qt::ShiftModifier, {0, 1, 2}},
         {0, Qt::ShiftModifier, {0, 1, 2}},
         {1, Qt::ShiftModifier, {1, 2}},
     };
