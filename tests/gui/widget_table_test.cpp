@@ -514,6 +514,31 @@ TEST_P(TableRules, TypingSurvivesRowsTheServerSendsWhileTheEditorIsOpen)
     EXPECT_EQ(table->rowCount(), 5);
 }
 
+TEST_P(TableRules, ADroppedTextIsEnteredAsTypedOrKeptWhileTheWindowWaits)
+{
+    sendRows({{"Schraube", "10", false, "Nord", ""}});
+    screen->setNumberCharAllowed(false);
+    const s3TableCell cell(table, 0, Article);
+    struct Case {
+        const char* dropped;
+        const char* cellText;
+    } cases[] = {
+        {"M8#verzinkt", "M8 verzinkt"}, // a "#" the field may not hold becomes a blank
+        {"", "M8 verzinkt"},            // an empty drop changes nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        table->doDrop(cell, s3String(c.dropped));
+        EXPECT_EQ(text(0, Article), s3String(c.cellText));
+    }
+    // While the window waits for the server the drop is kept, then entered.
+    frame->stopEvents();
+    table->doDrop(cell, s3String("Mutter"));
+    EXPECT_EQ(text(0, Article), s3String("M8 verzinkt"));
+    frame->startEvents(false);
+    EXPECT_EQ(text(0, Article), s3String("Mutter"));
+}
+
 TEST_P(TableRules, TipsShowCutTextsRowNumbersAndHeadingsButNeverThePin)
 {
     sendRows({{"Sechskantschraube M12 verzinkt", "10", false, "Nord", "4711"}});
