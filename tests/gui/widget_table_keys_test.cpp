@@ -227,6 +227,33 @@ TEST_P(TableKeys, LabelClicksMarkRowsAndTheClipboardKeysCopyThemAsTabSeparatedTe
     EXPECT_EQ(text(1, Pin), s3String("0815"));
 }
 
+TEST_P(TableKeys, TheEditMenuWorksOnTheClickedCurrentCellAndUndoBringsTheOldTextBack)
+{
+    QTest::mouseClick(cellArea(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, Article));
+    QApplication::processEvents();
+    ASSERT_EQ(current().row(), 1);
+    // Undo has nothing to undo yet, redo never; the others are there.
+    const struct {
+        int op;
+        bool enabled;
+    } before[] = {{s3EditCut, true}, {s3EditCopy, true}, {s3EditPaste, true}, {s3EditDelete, true},
+                  {s3EditSelectAll, true}, {s3EditUndo, false}, {s3EditRedo, false}};
+    for (const auto& c : before) {
+        SCOPED_TRACE(c.op);
+        EXPECT_EQ(table->isEditOperationEnabled(c.op), c.enabled);
+    }
+    table->performEditOperation(s3EditDelete);
+    EXPECT_EQ(text(1, Article), s3String());
+    ASSERT_TRUE(table->isEditOperationEnabled(s3EditUndo));
+    table->performEditOperation(s3EditUndo);
+    EXPECT_EQ(text(1, Article), s3String("Mutter"));
+    // A protected cell is copied, never changed.
+    table->setCellReadOnly(s3TableCell(table, 1, Article), true);
+    EXPECT_TRUE(table->isEditOperationEnabled(s3EditCopy));
+    EXPECT_FALSE(table->isEditOperationEnabled(s3EditCut));
+    EXPECT_FALSE(table->isEditOperationEnabled(s3EditDelete));
+}
+
 TEST_P(TableKeys, ACheckBoxCellTogglesByClickOrSpaceAndTheWindowHearsIt)
 {
     table->setCurrentCell(0, Delivered);
