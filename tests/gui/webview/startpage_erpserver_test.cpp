@@ -166,7 +166,7 @@ TEST_P(StartPage, ShowsAfterLoginAndItsLinkRunsACommandWhichAForeignPageCannot)
                                                "expect anwendungFinish\nsend anwendungFinish\nexpect close\n"),
                                 &text))
         << qPrintable(text);
-    m_shared->scenario = std::move(scenario);
+    m_shared->setScenario(std::move(scenario));
     m_shared->setPendingScripts({2});
     ASSERT_TRUE(click(page, "customer"));
     EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }, 30000)) << qPrintable(g_traced);

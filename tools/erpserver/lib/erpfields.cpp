@@ -167,6 +167,21 @@ namespace {
     }
 ERP_RECORD_ARRAY_SET(LBCI, S3_FIELDS_LBCI)
 ERP_RECORD_ARRAY_SET(LBII, S3_FIELDS_LBII)
+
+// One record: its fields joined by "|" in wire order.
+template <class T>
+bool setRecord(T& v, const QString& text, QString* error, bool (*setArray)(QVector<T>&, const QString&, QString*))
+{
+    QVector<T> one;
+    if (text.contains(QLatin1Char(';')) || !setArray(one, text, error) || one.size() != 1) {
+        if (error->isEmpty())
+            *error = QStringLiteral("\"%1\" is no single record").arg(text);
+        return false;
+    }
+    v = one.first();
+    return true;
+}
+ERP_RECORD_ARRAY_SET(SSI, S3_FIELDS_SSI)
 } // namespace
 
 bool erpFieldSet(QVector<LBCI>& v, const QString& text, QString* error)
@@ -179,25 +194,33 @@ bool erpFieldSet(QVector<LBII>& v, const QString& text, QString* error)
     return setRecords(v, text, error);
 }
 
+bool erpFieldSet(SSI& v, const QString& text, QString* error)
+{
+    return setRecord<SSI>(v, text, error, setRecords);
+}
+
 bool erpFieldSet(s3SoVariantHash& v, const QString& text, QString* error)
 {
     s3SoVariantHash out;
-    for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int equals = entry.indexOf(QLatin1Char('='));
-        const QStringList parts = entry.mid(equals + 1).split(QLatin1Char('|'));
-        V value;
-        int number = 0;
-        bool flag = false;
-        if (equals <= 0 || parts.size() != 3 || !erpFieldSet(number, parts.at(1), error) ||
-            !erpFieldSet(flag, parts.at(2), error)) {
-            if (error->isEmpty())
-                *error = QStringLiteral("\"%1\" is no key=text|number|flag entry").arg(entry);
+    for (const QString& item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            *error = QStringLiteral("\"%1\" is no key=text pair").arg(item);
             return false;
         }
-        value.setText(parts.at(0));
-        value.setNumber(number);
-        value.setFlag(flag);
-        out.insert(entry.left(equals).trimmed(), value);
+        V value;
+        value.setText(s3String(item.mid(eq + 1)));
+        // "key=text|number|flag" gives the value its number and flag as well.
+        const QStringList parts = item.mid(eq + 1).split(QLatin1Char('|'));
+        int number = 0;
+        bool flag = false;
+        QString ignored;
+        if (parts.size() == 3 && erpFieldSet(number, parts.at(1), &ignored) && erpFieldSet(flag, parts.at(2), &ignored)) {
+            value.setText(s3String(parts.at(0)));
+            value.setNumber(number);
+            value.setFlag(flag);
+        }
+        out.insert(s3String(item.left(eq).trimmed()), value);
     }
     v = out;
     return true;

@@ -116,6 +116,18 @@ QString erpShared::webBase()
     return m_webBase;
 }
 
+std::shared_ptr<const erpScenario> erpShared::scenario()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_scenario;
+}
+
+void erpShared::setScenario(std::shared_ptr<const erpScenario> scenario)
+{
+    QMutexLocker lock(&m_mutex);
+    m_scenario = std::move(scenario);
+}
+
 erpServer::erpServer(std::shared_ptr<erpShared> shared) : m_shared(std::move(shared)) {}
 
 erpServer::~erpServer() = default;

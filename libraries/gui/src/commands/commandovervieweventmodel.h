@@ -53,6 +53,9 @@ public:
     void initWidgets() override;
     void recvEvent(s3Event& event) override;
     void modalEnd(s3DocWindow* frame) override;
+    // The expert command entry ended with "Autotest::" and a tree name: the
+    // automatic run of that tree starts, in automatic-test mode.
+    void startAutomaticRunByHand(s3DocWindow* frame);
     void endServiceUX(int requestCode) override;
     // Cut, paste and delete only while an editable page's tree has the focus.
     void updateMenuActions() override;
