@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpServer>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -45,6 +46,10 @@ public:
     // Called once, in any thread, when every scripted connection has ended.
     std::function<void()> onScriptsDone;
     QStringList failures();
+    // A test in the same program lets an "await NAME" step go on; a name
+    // released before anyone waits stays released. False after the time.
+    void release(const QString& name);
+    bool awaitRelease(const QString& name, int milliseconds);
     QSet<int> pendingScripts();
     void setPendingScripts(const QSet<int>& numbers);
 
@@ -52,6 +57,8 @@ private:
     QMutex m_mutex;
     QStringList m_failures;
     QSet<int> m_pending;
+    QSet<QString> m_released;
+    QWaitCondition m_releasedChanged;
     QHash<QString, QString> m_passnrs; // passnr -> user
     QHash<QString, QString> m_oneTime; // one-time password -> user
 };
