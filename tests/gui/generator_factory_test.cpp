@@ -38,6 +38,14 @@ s3IWidget* refusingMaker(const s3LayoutElement& e, s3BuildContext& ctx)
     return nullptr;
 }
 
+// A layout file in the folder; empty when it cannot be written.
+QString layoutFile(const QTemporaryDir& dir, const char* name, const char* text)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == qint64(qstrlen(text)) ? path : QString();
+}
+
 int documentWindows()
 {
     int n = 0;
@@ -158,11 +166,8 @@ TEST_P(GeneratorFactory, AKindALookCannotBuildIsALayoutError)
 TEST_P(GeneratorFactory, AFileIsReadWithItsVariablesDeletedWithOption4AndStartedModallyWithOption8)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("dialog.lay"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kGood);
-    file.close();
+    const QString path = layoutFile(dir, "dialog.lay", kGood);
+    ASSERT_FALSE(path.isEmpty());
 
     // The parent: a window of its own that takes user events.
     auto* parent = new simpleEventModel;
@@ -245,11 +250,8 @@ TEST_P(GeneratorFactory, AWindowOfALayoutFileShowsTheOutOfDateNoteAndHasItsMnemo
                                "BUTTON NAME \"ok\" TEXT \"&Ok\"; BUTTON NAME \"offen\" TEXT \"&Offen\";\n"
                                "END\n";
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("auftrag.lay"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(layout);
-    file.close();
+    const QString path = layoutFile(dir, "auftrag.lay", layout);
+    ASSERT_FALSE(path.isEmpty());
     s3String loadError;
     ASSERT_TRUE(loadBuiltDictionary(&loadError)) << loadError.toStdString();
     glob::session()->setGuiVersionOutOfDate(s3String("Version 7.2 ist da.\r\nBitte aktualisieren."));

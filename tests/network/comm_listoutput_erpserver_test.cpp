@@ -268,33 +268,25 @@ TEST_P(ServerProgram, AnUnknownButtonSetEndsOnlyThatRequest)
 
 TEST_P(ServerProgram, WindowsTheServerOpenedCloseCleanlyWhenItsConnectionDrops)
 {
-    QString error;
-    m_shared->scenario = std::make_unique<erpScenario>();
-    ASSERT_TRUE(m_shared->scenario->parse(
+    const OwnConnection own = runOnOwnConnection(
         QStringLiteral("expect anwendungFinish\n"
                        "  send lg_makeWin title=Liste tempLayoutFileName=listoutput.lay\n"
                        "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
                        "  send lg_lineout lgEvtModelId=1 line=eins lf=true\n"
                        "  expect lg_lineout gestoppt=false abbruchGedrueckt=false\n"
                        "  send readString titel=Frage anfText=Menge vorbel=1 anzz=1 anzc=5 leerErlaubt=false\n"
-                       "  delay 1000\n"
-                       "  fault drop\n"),
-        &error))
-        << qPrintable(error);
-    m_server = std::make_unique<erpServer>(m_shared);
-    ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
-    connection* con = s3ConnectionList::createConnection();
-    QPointer<WaitingScreen> screen = new WaitingScreen(con);
-    QPointer<s3DocWindow> screenFrame = new s3DocWindow(screen, s3DocWindow::NormalWindow, 0, GetParam());
-    screenFrame->show();
-    do_send_socket_connect(screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
-    ASSERT_TRUE(waitFor([&] { return screen->ends.contains(11); }));
-    do_send_anwendungFinish(screen, 12);
+                       "  await asked\n"
+                       "  fault drop\n"));
+    ASSERT_FALSE(HasFailure());
+    connection* con = own.con;
+    QPointer<WaitingScreen> screen = own.screen;
+    QPointer<s3DocWindow> screenFrame = own.frame;
 
     QPointer<zubOutputEventModel> output;
     ASSERT_TRUE(waitFor([&] { return !(output = liveModel<zubOutputEventModel>()).isNull(); }));
     QPointer<s3DocWindow> dialog;
     ASSERT_TRUE(waitFor([&] { return !(dialog = visibleDialog(QStringLiteral("SERVER_DO_readString"))).isNull(); }));
+    m_shared->release(QStringLiteral("asked"));
     // The loss is told in a box over the screen; its OK closes the connection with its windows.
     s3DocWindow* box = nullptr;
     ASSERT_TRUE(waitFor([&] { return (box = visibleDialog(QStringLiteral("APP_KILLTHREAD"))) != nullptr; }));

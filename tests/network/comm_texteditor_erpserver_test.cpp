@@ -264,20 +264,9 @@ TEST_P(FreeTextEditor, AnUnreadableFileIsSaidAndAnUnknownAnswerGivesTheEventsBac
 // it the screen, goes meanwhile, the screen is not touched after the dialog.
 TEST_P(FreeTextEditor, TheScreenThatGoesWhileItsFileDialogIsOpenIsLeftAlone)
 {
-    QString error;
-    m_shared->scenario = std::make_unique<erpScenario>();
-    ASSERT_TRUE(m_shared->scenario->parse(
-        QStringLiteral("expect anwendungFinish\n") + openStep() + QStringLiteral("  await dialog\n  fault drop\n"), &error))
-        << qPrintable(error);
-    m_server = std::make_unique<erpServer>(m_shared);
-    ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
-    connection* con = s3ConnectionList::createConnection();
-    QPointer<WaitingScreen> screen = new WaitingScreen(con);
-    QPointer<s3DocWindow> screenFrame = new s3DocWindow(screen, s3DocWindow::NormalWindow, 0, GetParam());
-    screenFrame->show();
-    do_send_socket_connect(screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
-    ASSERT_TRUE(waitFor([&] { return screen->ends.contains(11); }));
-    do_send_anwendungFinish(screen, 12);
+    const OwnConnection own =
+        runOnOwnConnection(QStringLiteral("expect anwendungFinish\n") + openStep() + QStringLiteral("  await dialog\n  fault drop\n"));
+    ASSERT_FALSE(HasFailure());
     s3TextEditorEventModel* model = openedEditor();
     ASSERT_NE(model, nullptr);
     QPointer<s3TextEditorEventModel> guard(model);
@@ -301,7 +290,7 @@ TEST_P(FreeTextEditor, TheScreenThatGoesWhileItsFileDialogIsOpenIsLeftAlone)
     s3ProcessMenuCommand(model->editorWidget(), s3String("EditInsertFileLocal"));
     EXPECT_TRUE(through) << "the screen went with its connection while the dialog was open";
     EXPECT_TRUE(guard.isNull());
-    delete screenFrame.data();
+    delete own.frame.data();
     s3ConnectionList::closeAllConnections();
 }
 
