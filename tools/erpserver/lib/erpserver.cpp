@@ -151,8 +151,10 @@ void erpServer::accept(qintptr descriptor)
 {
     const int number = ++m_next;
     std::shared_ptr<erpShared> shared = m_shared;
-    std::thread([shared, descriptor, number] {
-        erpSession session(shared.get(), descriptor, number);
+    // Taken here, in the thread that sets scenarios, never read from the session's thread.
+    std::shared_ptr<const erpScenario> scenario = m_shared->scenario;
+    std::thread([shared, scenario, descriptor, number] {
+        erpSession session(shared.get(), scenario, descriptor, number);
         session.run();
     }).detach();
 }

@@ -23,8 +23,10 @@ class erpShared
 public:
     erpConfig config;
     erpUsersFile users;
-    // Null: every connection is served from the configuration (demo).
-    std::unique_ptr<erpScenario> scenario;
+    // Null: every connection is served from the configuration (demo). Shared so
+    // that a connection keeps playing the scenario it was accepted under when a
+    // test sets a new one while it still runs.
+    std::shared_ptr<erpScenario> scenario;
     QSslCertificate certificate;
     QSslKey key;
     bool useTls = false;

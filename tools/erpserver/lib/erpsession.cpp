@@ -40,8 +40,9 @@ bool isLogin(const QString& service)
 }
 } // namespace
 
-erpSession::erpSession(erpShared* shared, qintptr descriptor, int number)
-    : m_shared(shared), m_descriptor(descriptor), m_number(number)
+erpSession::erpSession(erpShared* shared, std::shared_ptr<const erpScenario> scenario, qintptr descriptor,
+                       int number)
+    : m_shared(shared), m_scenario(std::move(scenario)), m_descriptor(descriptor), m_number(number)
 {
 }
 
@@ -50,9 +51,9 @@ erpSession::~erpSession() = default;
 void erpSession::run()
 {
     const QVector<erpStep>* steps = nullptr;
-    if (m_shared->scenario) {
-        auto it = m_shared->scenario->connections.constFind(m_number);
-        if (it != m_shared->scenario->connections.constEnd())
+    if (m_scenario) {
+        auto it = m_scenario->connections.constFind(m_number);
+        if (it != m_scenario->connections.constEnd())
             steps = &it.value();
     }
     try {
