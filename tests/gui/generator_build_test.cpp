@@ -356,8 +356,6 @@ TEST_P(GeneratorBuild, EveryKnownLayoutBuildsWithItsKindsNamesTextsItemsAndCells
     }
 }
 
-// The table holds one row per kind, row i for kind i, and a kind that makes no
-// widget has no maker in either look.
 // The table's order is checked where it is built; here, that a kind made in
 // one look is made in the other too (a missing maker would fail only there).
 TEST(GeneratorMakers, EveryKindIsMadeInBothLooksOrInNeither)
