@@ -111,8 +111,9 @@ protected:
     {
         OwnConnection own;
         QString error;
-        m_shared->scenario = std::make_unique<erpScenario>();
-        EXPECT_TRUE(m_shared->scenario->parse(script, &error)) << qPrintable(error);
+        auto scenario = std::make_shared<erpScenario>();
+        EXPECT_TRUE(scenario->parse(script, &error)) << qPrintable(error);
+        m_shared->setScenario(std::move(scenario));
         m_server = std::make_unique<erpServer>(m_shared);
         EXPECT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
         own.con = s3ConnectionList::createConnection();

@@ -2,7 +2,6 @@
 
 #include "erpsession.h"
 
-#include <QDeadlineTimer>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -33,23 +32,6 @@ void erpShared::fail(int connection, const QString& text)
     log(connection, QStringLiteral("MISMATCH ") + text);
     QMutexLocker lock(&m_mutex);
     m_failures << QStringLiteral("connection %1: %2").arg(connection).arg(text);
-}
-
-void erpShared::release(const QString& name)
-{
-    QMutexLocker lock(&m_mutex);
-    m_released.insert(name);
-    m_releasedChanged.wakeAll();
-}
-
-bool erpShared::awaitRelease(const QString& name, int milliseconds)
-{
-    QDeadlineTimer deadline(milliseconds);
-    QMutexLocker lock(&m_mutex);
-    while (!m_released.contains(name))
-        if (!m_releasedChanged.wait(&m_mutex, deadline))
-            return m_released.contains(name);
-    return true;
 }
 
 void erpShared::scriptDone(int connection)
@@ -122,6 +104,18 @@ void erpShared::setPendingScripts(const QSet<int>& numbers)
     m_pending = numbers;
 }
 
+std::shared_ptr<const erpScenario> erpShared::scenario()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_scenario;
+}
+
+void erpShared::setScenario(std::shared_ptr<const erpScenario> scenario)
+{
+    QMutexLocker lock(&m_mutex);
+    m_scenario = std::move(scenario);
+}
+
 erpServer::erpServer(std::shared_ptr<erpShared> shared) : m_shared(std::move(shared)) {}
 
 erpServer::~erpServer() = default;
@@ -151,10 +145,8 @@ void erpServer::accept(qintptr descriptor)
 {
     const int number = ++m_next;
     std::shared_ptr<erpShared> shared = m_shared;
-    // Taken here, in the thread that sets scenarios, never read from the session's thread.
-    std::shared_ptr<const erpScenario> scenario = m_shared->scenario;
-    std::thread([shared, scenario, descriptor, number] {
-        erpSession session(shared.get(), scenario, descriptor, number);
+    std::thread([shared, descriptor, number] {
+        erpSession session(shared.get(), descriptor, number);
         session.run();
     }).detach();
 }

@@ -10,7 +10,6 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpServer>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -23,13 +22,15 @@ class erpShared
 public:
     erpConfig config;
     erpUsersFile users;
-    // Null: every connection is served from the configuration (demo). Shared so
-    // that a connection keeps playing the scenario it was accepted under when a
-    // test sets a new one while it still runs.
-    std::shared_ptr<erpScenario> scenario;
     QSslCertificate certificate;
     QSslKey key;
     bool useTls = false;
+
+    // Null: every connection is served from the configuration (demo). A session
+    // keeps the scenario it started with, so a new one may replace it while the
+    // sessions of an earlier server still play theirs.
+    std::shared_ptr<const erpScenario> scenario();
+    void setScenario(std::shared_ptr<const erpScenario> scenario);
 
     void log(int connection, const QString& text);
     // A mismatch against the scenario, or a connection the scenario scripted that went wrong.
@@ -48,19 +49,14 @@ public:
     // Called once, in any thread, when every scripted connection has ended.
     std::function<void()> onScriptsDone;
     QStringList failures();
-    // A test in the same program lets an "await NAME" step go on; a name
-    // released before anyone waits stays released. False after the time.
-    void release(const QString& name);
-    bool awaitRelease(const QString& name, int milliseconds);
     QSet<int> pendingScripts();
     void setPendingScripts(const QSet<int>& numbers);
 
 private:
     QMutex m_mutex;
+    std::shared_ptr<const erpScenario> m_scenario;
     QStringList m_failures;
     QSet<int> m_pending;
-    QSet<QString> m_released;
-    QWaitCondition m_releasedChanged;
     QHash<QString, QString> m_passnrs; // passnr -> user
     QHash<QString, QString> m_oneTime; // one-time password -> user
 };

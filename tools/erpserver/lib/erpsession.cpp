@@ -40,9 +40,8 @@ bool isLogin(const QString& service)
 }
 } // namespace
 
-erpSession::erpSession(erpShared* shared, std::shared_ptr<const erpScenario> scenario, qintptr descriptor,
-                       int number)
-    : m_shared(shared), m_scenario(std::move(scenario)), m_descriptor(descriptor), m_number(number)
+erpSession::erpSession(erpShared* shared, qintptr descriptor, int number)
+    : m_shared(shared), m_descriptor(descriptor), m_number(number)
 {
 }
 
@@ -50,10 +49,12 @@ erpSession::~erpSession() = default;
 
 void erpSession::run()
 {
+    // Held for the whole session: the steps point into it.
+    const std::shared_ptr<const erpScenario> scenario = m_shared->scenario();
     const QVector<erpStep>* steps = nullptr;
-    if (m_scenario) {
-        auto it = m_scenario->connections.constFind(m_number);
-        if (it != m_scenario->connections.constEnd())
+    if (scenario) {
+        auto it = scenario->connections.constFind(m_number);
+        if (it != scenario->connections.constEnd())
             steps = &it.value();
     }
     try {
@@ -558,12 +559,6 @@ void erpSession::runScript(const QVector<erpStep>& steps)
             return;
         case erpStep::Delay:
             QThread::msleep(ulong(step.milliseconds));
-            break;
-        case erpStep::Await:
-            if (!m_shared->awaitRelease(step.service, 600000)) {
-                mismatch(QStringLiteral("\"%1\" was never released").arg(step.service));
-                return;
-            }
             break;
         case erpStep::Transfer:
             if (!runTransfer(step, &error)) {

@@ -19,7 +19,7 @@ struct erpDaemonRequest;
 class erpSession
 {
 public:
-    erpSession(erpShared* shared, std::shared_ptr<const erpScenario> scenario, qintptr descriptor, int number);
+    erpSession(erpShared* shared, qintptr descriptor, int number);
     ~erpSession();
     void run();
 
@@ -59,7 +59,6 @@ private:
     void close();
 
     erpShared* m_shared;
-    std::shared_ptr<const erpScenario> m_scenario;
     qintptr m_descriptor;
     int m_number;
     std::unique_ptr<QTcpSocket> m_socket;
