@@ -219,9 +219,6 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
          QStringLiteral("  expect calendarDialog ok=false datum=\"\"\n")},
     };
     for (const auto& c : cases) {
-        // The native month calendar does not move its day by arrow keys yet.
-        if (GetParam() && c.keys.contains(QStringLiteral("Right")))
-            continue;
         SCOPED_TRACE(c.what);
         WaitingScreen* screen = openScreen(c.request + c.answer);
         s3DocWindow* dialog = nullptr;

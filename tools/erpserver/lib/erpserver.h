@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpServer>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -56,9 +57,15 @@ public:
     QStringList failures();
     QSet<int> pendingScripts();
     void setPendingScripts(const QSet<int>& numbers);
+    // A test in the same program lets an "await NAME" step go on; a name
+    // released before anyone waits stays released. False after the time.
+    void release(const QString& name);
+    bool awaitRelease(const QString& name, int milliseconds);
 
 private:
     QMutex m_mutex;
+    QSet<QString> m_released;
+    QWaitCondition m_releasedChanged;
     std::shared_ptr<const erpScenario> m_scenario;
     QStringList m_failures;
     QSet<int> m_pending;

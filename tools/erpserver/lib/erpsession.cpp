@@ -565,6 +565,12 @@ void erpSession::runScript(const QVector<erpStep>& steps)
         case erpStep::Delay:
             QThread::msleep(ulong(step.milliseconds));
             break;
+        case erpStep::Await:
+            if (!m_shared->awaitRelease(step.service, 600000)) {
+                mismatch(QStringLiteral("\"%1\" was never released").arg(step.service));
+                return;
+            }
+            break;
         case erpStep::Transfer:
             if (!runTransfer(step, &error)) {
                 mismatch(error);
