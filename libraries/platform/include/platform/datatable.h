@@ -312,6 +312,8 @@ constexpr WORD DTN_PAINTCELL = 30;
 constexpr WORD DTN_DTKEYDN = 35;
 constexpr WORD DTN_KEYDN = 37;
 constexpr WORD DTN_BEFOREBEGINEDIT = 42;
+// The grid never sorts: DTN_BEFORERESORT and DTN_AFTERRESORT are named for
+// owners that listen, and never sent.
 constexpr WORD DTN_BEFORERESORT = 68;
 constexpr WORD DTN_AFTERRESORT = 71;
 constexpr WORD DTN_CLICKDONE = 72;
