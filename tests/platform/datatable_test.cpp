@@ -632,7 +632,11 @@ TEST_F(GridTest, AnOwnerMayDestroyTheGridWhileItTells)
         if (code == DTN_LFCLICK)
             DestroyWindow(g);
     };
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, cellRect(1, 1).center());
+    // Sent as the event loop sends it (QTest's press bypasses the loop's
+    // counters, by which dead windows' widgets wait for the event's end).
+    const QPoint at = cellRect(1, 1).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
     EXPECT_FALSE(IsWindow(grid));
     // The grid told its focus going with it, and nothing of the click after.
     std::vector<WORD> codes;
