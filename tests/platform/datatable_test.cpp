@@ -199,8 +199,8 @@ TEST_F(GridTest, MessagesAnswerTheirResultCodes)
         LRESULT expected;
     } cases[] = {
         {"access at the end of the columns", DTM_SETACCESSPOS, 2, 0, DTE_OKAY},
-        {"access past the end of the columns", DTM_SETACCESSPOS, 3, 0, DTE_CELLADDR},
-        {"access past the end of the rows", DTM_SETACCESSPOS, 0, 4, DTE_CELLADDR},
+        {"access past the columns (its messages answer)", DTM_SETACCESSPOS, 3, 0, DTE_OKAY},
+        {"access past the rows (its messages answer)", DTM_SETACCESSPOS, 0, 4, DTE_OKAY},
         {"access to the corner", DTM_SETACCESSPOS, DTPOS_LABELS, DTPOS_HEADINGS, DTE_OKAY},
         {"access to column -3", DTM_SETACCESSPOS, -3, 0, DTE_CELLADDR},
         {"width of a missing column", DTM_GETCOLWIDTH, 7, 0, DTE_COLNUM},
@@ -231,9 +231,11 @@ TEST_F(GridTest, MessagesAnswerTheirResultCodes)
         EXPECT_EQ(send(c.message, WPARAM(LONG_PTR(c.w)), LPARAM(c.l)), c.expected);
     }
     // Cell messages need a cell at the access position.
-    at(DTPOS_END, 0);
     char16_t buffer[8] = {};
-    EXPECT_EQ(send(DTM_READCELL, 0, reinterpret_cast<LPARAM>(buffer)), DTE_CELLADDR);
+    for (const QPoint& place : {QPoint(DTPOS_END, 0), QPoint(2, 0), QPoint(0, 3)}) {
+        at(place.x(), place.y());
+        EXPECT_EQ(send(DTM_READCELL, 0, reinterpret_cast<LPARAM>(buffer)), DTE_CELLADDR);
+    }
     at(0, DTPOS_HEADINGS);
     EXPECT_EQ(send(DTM_GETROWBOOKMARK, 0, 0), DTE_ROWNUM);
     EXPECT_EQ(send(DTM_GETROWHEIGHT, 0, 0), send(DTM_GETROWHEIGHT, 0, 0));
@@ -478,14 +480,16 @@ TEST_F(GridTest, TheUsersClicksKeysEditsAndPaintsAreToldInOneOrder)
     EXPECT_FALSE(editor());
     EXPECT_EQ(GetFocus(), grid);
 
-    // Tab at the table's end: the owner refuses it, and the focus moves on.
+    // Tab at the table's end: refused, it is the owner's; else the focus moves on.
     ASSERT_EQ(send(DTM_SETCURCELL, 2, 2), DTE_OKAY);
     g_told.clear();
     g_refused = {DTN_DTKEYDN};
     QTest::keyClick(focused(), Qt::Key_Tab);
-    EXPECT_EQ(g_told, (std::vector<Told>{{DTN_DTKEYDN, 2, 2, VK_TAB}, {DTN_KILLFOCUS, 2, 2, 0}}));
-    EXPECT_EQ(GetFocus(), after);
+    EXPECT_EQ(GetFocus(), grid);
     g_refused.clear();
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(g_told, (std::vector<Told>{{DTN_DTKEYDN, 2, 2, VK_TAB}, {DTN_DTKEYDN, 2, 2, VK_TAB}, {DTN_KILLFOCUS, 2, 2, 0}}));
+    EXPECT_EQ(GetFocus(), after);
 
     // A paint: each cell in it offered first, the corner, headings, then row
     // by row the label and the cells.

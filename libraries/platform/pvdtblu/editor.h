@@ -23,6 +23,13 @@ public:
     HWND window() const { return m_hwnd; }
     int row() const { return m_row; }
     int column() const { return m_column; }
+    // The edited cell moved with its row or column.
+    void moved(int row, int column)
+    {
+        m_row = row;
+        m_column = column;
+        follow();
+    }
 
     // Shows the editor over a cell with a text: all of it selected, or
     // (typed) the caret behind it. `style` holds ES_ alignment and password bits.

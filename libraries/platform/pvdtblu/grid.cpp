@@ -288,8 +288,11 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case DTM_SETACCESSPOS: {
         const int column = arg(wParam);
         const int row = arg(lParam);
-        const bool columnOk = column == DTPOS_LABELS || column == DTPOS_END || (column >= 0 && column <= m_store.columnCount());
-        const bool rowOk = row == DTPOS_HEADINGS || row == DTPOS_END || (row >= 0 && row <= m_store.rowCount());
+        // A place past the cells is taken: the message that acts there tells
+        // whether it exists (the heading row's height is asked of column 1 of
+        // a grid without columns).
+        const bool columnOk = column == DTPOS_LABELS || column == DTPOS_END || column >= 0;
+        const bool rowOk = row == DTPOS_HEADINGS || row == DTPOS_END || row >= 0;
         if (!columnOk || !rowOk)
             return DTE_CELLADDR;
         m_accessColumn = column;
@@ -308,7 +311,6 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const int before = arg(lParam) == DTPOS_END ? m_store.rowCount() : arg(lParam);
         if (!validRow(m_accessRow) || before < 0 || before > m_store.rowCount())
             return DTE_ROWNUM;
-        m_editor.close();
         const int from = m_accessRow;
         const int landed = before > from ? before - 1 : before;
         const auto follow = [&](int r) {
@@ -325,6 +327,8 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
             m_currentRow = follow(m_currentRow);
         if (m_selectedRow >= 0)
             m_selectedRow = follow(m_selectedRow);
+        if (m_editor.isOpen())
+            m_editor.moved(follow(m_editor.row()), m_editor.column());
         rowsChanged(std::min(from, landed));
         return DTE_OKAY;
     }
@@ -332,17 +336,21 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const int before = arg(lParam) == DTPOS_END ? m_store.columnCount() : arg(lParam);
         if (!validColumn(m_accessColumn) || before < 0 || before > m_store.columnCount())
             return DTE_COLNUM;
-        m_editor.close();
         const int from = m_accessColumn;
         const int landed = before > from ? before - 1 : before;
-        int current = m_currentColumn;
-        if (current == from)
-            current = landed;
-        else if (from < current && current < before)
-            --current;
-        else if (before <= current && current < from)
-            ++current;
+        const auto follow = [&](int c) {
+            if (c == from)
+                return landed;
+            if (from < c && c < before)
+                return c - 1;
+            if (before <= c && c < from)
+                return c + 1;
+            return c;
+        };
+        const int current = m_currentColumn < 0 ? m_currentColumn : follow(m_currentColumn);
         m_store.moveColumn(from, before);
+        if (m_editor.isOpen())
+            m_editor.moved(m_editor.row(), follow(m_editor.column()));
         invalidate();
         barsLater();
         if (current != m_currentColumn) {
@@ -405,10 +413,11 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const int b = arg(lParam);
         if (!validRow(a) || !validRow(b))
             return DTE_ROWNUM;
-        m_editor.close();
         m_store.swapRows(a, b);
         for (int* r : {&m_currentRow, &m_selectedRow})
             *r = *r == a ? b : *r == b ? a : *r;
+        if (m_editor.isOpen() && (m_editor.row() == a || m_editor.row() == b))
+            m_editor.moved(m_editor.row() == a ? b : a, m_editor.column());
         invalidateRow(a);
         invalidateRow(b);
         return DTE_OKAY;

@@ -158,12 +158,9 @@ void Grid::keyDown(int key)
     const Outcome outcome = tell(DTN_DTKEYDN, m_currentRow, m_currentColumn, &sent);
     if (outcome == Outcome::Gone)
         return;
+    if (outcome == Outcome::Refused)
+        return; // the owner took the key, a Tab included
     const bool shift = held(VK_SHIFT);
-    if (outcome == Outcome::Refused) {
-        if (key == VK_TAB)
-            leaveByTab(shift);
-        return;
-    }
     const int row = m_currentRow;
     const int column = m_currentColumn;
     const auto shownFrom = [this](int from, int step) {
@@ -308,16 +305,9 @@ bool Grid::editorKey(int key)
     const Outcome outcome = tell(DTN_KEYDN, m_editor.row(), m_editor.column(), &sent);
     if (outcome == Outcome::Gone)
         return true;
+    if (outcome == Outcome::Refused)
+        return true; // the owner took the key, a Tab included
     const bool shift = held(VK_SHIFT);
-    if (outcome == Outcome::Refused) {
-        if (key == VK_TAB && !gone()) {
-            if (m_editor.isOpen())
-                endEdit(true);
-            if (!gone())
-                leaveByTab(shift);
-        }
-        return true;
-    }
     switch (key) {
     case VK_RETURN: endEdit(true); return true;
     case VK_ESCAPE: endEdit(false); return true;

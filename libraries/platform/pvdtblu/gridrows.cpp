@@ -13,6 +13,9 @@ LRESULT Grid::insertRows(int before, int count)
     for (int* r : {&m_currentRow, &m_selectedRow})
         if (*r >= before)
             *r += count;
+    // An open editor stays with its cell: the typing is the user's.
+    if (m_editor.isOpen() && m_editor.row() >= before)
+        m_editor.moved(m_editor.row() + count, m_editor.column());
     // A grid with its first row has a current cell: the first one that shows.
     if (m_currentRow < 0 && m_store.columnCount() > 0) {
         m_currentRow = 0;
@@ -27,8 +30,10 @@ LRESULT Grid::insertRows(int before, int count)
 
 LRESULT Grid::deleteRow(int row)
 {
-    if (m_editor.isOpen() && m_currentRow == row)
+    if (m_editor.isOpen() && m_editor.row() == row)
         m_editor.close();
+    else if (m_editor.isOpen() && m_editor.row() > row)
+        m_editor.moved(m_editor.row() - 1, m_editor.column());
     m_store.deleteRows(row, 1);
     const int count = m_store.rowCount();
     if (m_currentRow > row || (m_currentRow == row && row == count))

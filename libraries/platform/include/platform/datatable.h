@@ -50,8 +50,8 @@
 //   character in the editor                          DTN_GOTKEY (veto; DTM_SETKEY replaces it)
 //   end of an edit                                   DTN_CHANGE (text changed, already stored),
 //                                                    DTN_UPDATE (kept, unchanged) or DTN_ABORTEDIT (dropped)
-//   Tab at the table's ends, or refused by the parent  the focus moves on to the next (Shift: previous)
-//                                                    control of the dialog
+//   Tab at the table's ends (not refused)            the focus moves on to the next (Shift: previous)
+//                                                    control of the dialog; a refused Tab is the parent's
 //   paint                                            DTN_PAINTCELL (veto: the parent drew it) for each cell in
 //                                                    the paint: the corner, the headings left to right, then
 //                                                    row by row the label and the cells left to right
@@ -224,8 +224,8 @@ constexpr UINT DTM_SETLEFTINDEX = 1059;      // wParam: column
 constexpr UINT DTM_GETCURROW = 1060;         // → current row, -1 for none
 constexpr UINT DTM_GETCURCOL = 1061;         // → current column, -1 for none
 constexpr UINT DTM_SETCURCELL = 1062;        // wParam: column, lParam: row
-constexpr UINT DTM_SETACCESSPOS = 1065;      // wParam: column (-5, -2, or up to the column count), lParam: row
-                                             // (-4, -2, or up to the row count)
+constexpr UINT DTM_SETACCESSPOS = 1065;      // wParam: column (-5, -2 or from 0), lParam: row (-4, -2 or from 0);
+                                             // a place past the cells is taken, its messages answer the error
 constexpr UINT DTM_READROW = 1066;           // lParam: buffer of DTM_GETROWBUFSIZE bytes; the access row's
                                              // cells in visual order, a check box as a 32-bit value at the
                                              // next multiple of 4, a text in its data length

@@ -72,6 +72,26 @@ bool shiftHeld()
     return GetKeyState(VK_SHIFT) < 0;
 }
 
+// Ctrl+C, Ctrl+X, Ctrl+V and their older forms (Ctrl+Insert, Shift+Delete,
+// Shift+Insert); -1 for any other key.
+int clipboardOperation(const s3KeyCombination& key)
+{
+    if (key.hasAlt())
+        return -1;
+    if (key.hasControl() && !key.hasShift()) {
+        switch (key.key()) {
+        case Qt::Key_C:
+        case Qt::Key_Insert: return s3EditCopy;
+        case Qt::Key_X: return s3EditCut;
+        case Qt::Key_V: return s3EditPaste;
+        default: return -1;
+        }
+    }
+    if (key.hasShift() && !key.hasControl())
+        return key.key() == Qt::Key_Delete ? s3EditCut : key.key() == Qt::Key_Insert ? s3EditPaste : -1;
+    return -1;
+}
+
 } // namespace
 
 s3TableBaseWin::s3TableBaseWin(s3TableWin* table) : s3Widget<s3GenericControlKind>(table), m_tableWin(table)
@@ -85,8 +105,9 @@ s3TableBaseWin::s3TableBaseWin(s3TableWin* table) : s3Widget<s3GenericControlKin
     create();
     if (!winHWnd())
         return;
-    if (!g_dataTableWndProc)
-        g_dataTableWndProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(winHWnd(), GCLP_WNDPROC));
+    // The class's procedure, taken again by every grid: a library loaded anew
+    // (as tests do) brings its procedure at another address.
+    g_dataTableWndProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(winHWnd(), GCLP_WNDPROC));
     m_toolTip = new s3ToolTipWin(table, false);
 }
 
@@ -263,6 +284,13 @@ LRESULT s3TableBaseWin::keyDown(const s3NativeMessage& msg)
         return 1;
     if (key.hasControl() && key.hasShift() && key.key() == Qt::Key_V)
         return 1;
+    // The clipboard keys act as the edit menu does, as in the Qt look.
+    const int op = clipboardOperation(key);
+    if (op >= 0) {
+        if (m_tableWin->currentCell().isValid())
+            m_tableWin->clipboardKey(op, msg.wasKeyDown());
+        return 1;
+    }
     switch (vk) {
     case VK_TAB:
     case VK_SHIFT:

@@ -30,7 +30,7 @@ public:
     // The text of the grid's access cell as the column shows it: a check box
     // gives the text of its state; empty on failure.
     s3String readAccessCell(const s3TableColumn& column);
-    s3ToolTipWin* toolTip() const { return m_toolTip; }
+    s3ToolTipWin* tipWindow() const { return m_toolTip; }
     QRect updateRect() const { return m_updateRect; }
 
     void focusChanged(bool gained) override;

@@ -13,6 +13,7 @@
 #include "s3windowfunctions.h"
 #include "widget/table/s3inputhandlertable.h"
 #include "widget/table/s3tablebasewin.h"
+#include "widget/table/s3tablerowdatawin.h"
 #include "widget/tooltip/s3tooltipwin.h"
 
 #include <core/s3assert.h>
@@ -103,7 +104,7 @@ void s3TableWin::build(const QRect& geometry)
     if (s3IsValidRefFont(ref)) {
         static_cast<s3IWidget*>(m_dataTable)->setFont(*ref->font());
         if (ref->color().isValid())
-            static_cast<s3IWidget*>(m_dataTable)->setForegroundColor(ref->color());
+            static_cast<s3IWidget*>(m_dataTable)->setTextColor(ref->color());
     }
 
     // Rows as high as the font's rows, the heading row at least as high.
@@ -187,10 +188,7 @@ void s3TableWin::build(const QRect& geometry)
 s3TableWin::~s3TableWin()
 {
     cancelDelayedEdit();
-    if (s3EventModel* model = eventModel()) {
-        model->forgetTable(this);
-        setEventModel(nullptr);
-    }
+    // The shared table leaves its event model as it goes.
     if (m_dataTable) {
         static_cast<s3IWidget*>(m_dataTable)->removeMessageHandler(this, &s3TableWin::notifyMessage, WM_NOTIFY);
         removeMessageHandler(this, &s3TableWin::notifyMessage, WM_NOTIFY);
@@ -250,7 +248,7 @@ void s3TableWin::dtAssert(LRESULT result, const s3String& text, int row, int log
 {
     if (result >= 0)
         return;
-    const s3String details = s3FormatKeyValue(s3Literal("error"), dteName(result).toQString())
+    const s3String details = s3FormatKeyValue(s3Literal("error"), QString(dteName(result)))
                              + s3FormatKeyValue(s3Literal("rowIndex"), row)
                              + s3FormatKeyValue(s3Literal("logicalColumnIndex"), logicalColumn)
                              + s3FormatKeyValue(s3Literal("rowCount()"), rowCount())
@@ -436,7 +434,9 @@ void s3TableWin::command(const s3NativeMessage& msg)
                 return;
             }
         }
-        m_clickPending = true;
+        // A press that only makes a cell current is no click on it (a check
+        // box toggles only once it was current).
+        m_clickPending = same;
         if (c && c->isTextEditable() && same)
             startDelayedEdit();
         return;
@@ -531,6 +531,8 @@ void s3TableWin::keyDown(bool inEditor, int key)
         sendDTMessage(DTM_NOTIFYRESULTS, 0, 1);
         if (s3WidgetIsChanged(this))
             s3ProcessTableCellChanged(this);
+        // The Tab leaves the table as it does in the Qt look: through the window.
+        s3ProcessTabKeyPressed(this, shift);
         return;
     }
     if (key == VK_PAUSE && inEditor)
@@ -570,7 +572,7 @@ void s3TableWin::placeEditWindow()
         SetWindowPos(edit, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, 0x0414);
     }
     SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
-                 MAKELPARAM(WORD(cellMargin()), WORD(cellMargin() + 1)));
+                 MAKELPARAM(WORD(DT_CELLMARGIN), WORD(DT_CELLMARGIN + 1)));
 }
 
 // --- Cell tips ---
@@ -597,7 +599,7 @@ bool s3TableWin::notifyHandler(const s3NativeMessage& msg)
 void s3TableWin::updateToolTip()
 {
     m_toolTipText.clear();
-    s3ToolTipWin* tip = m_dataTable ? m_dataTable->toolTip() : nullptr;
+    s3ToolTipWin* tip = m_dataTable ? m_dataTable->tipWindow() : nullptr;
     if (!tip)
         return;
     const s3String text = cellToolTip(m_hoverCell);

@@ -7,6 +7,7 @@
 #include "s3servicefunctions.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3tablebasewin.h"
+#include "widget/table/s3tablerowdatawin.h"
 
 #include <core/s3color.h>
 #include <core/s3pixmap.h>
@@ -77,7 +78,7 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
         if (traced(162))
             trace(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 BEGIN")
                       .arg(s3FormatKeyValue(s3Literal("columnCount()"), columnCount()) + s3FormatKeyValue(s3Literal("rowCount()"), rowCount())
-                           + s3FormatKeyValue(s3Literal("inhalt"), text.toQString())));
+                           + s3FormatKeyValue(s3Literal("inhalt"), text)));
         cell.ensureAccessPosition();
         LRESULT ret;
         if (isCheck) {
@@ -88,10 +89,8 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
             std::u16string buffer = text.left(len).toStdU16String();
             ret = sendDTMessage(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(buffer.c_str()));
             dtAssert(ret, s3Literal("setCellContentAndColors() DTM_UPDATECELL"), cell, __LINE__);
-            if (isEditable() && cell.sameCell(cachedCurrentCell()) && sendDTMessage(DTM_EDITCURRCELL, 0, 0) != 0) {
-                ret = sendDTMessage(DTM_UPDATEEDITCELL, 0, reinterpret_cast<LPARAM>(buffer.c_str()));
-                dtAssert(ret, s3Literal("setCellContentAndColors() DTM_UPDATEEDITCELL"), cell, __LINE__);
-            }
+            // An open editor keeps what the clerk typed: the server's value
+            // is the cell's until the edit ends.
         }
         if (traced(162))
             trace(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 END")
@@ -182,7 +181,7 @@ QVariant s3TableWin::cellData(int row, int logicalColumn, int role) const
     }
     if (role == Qt::UserRole) {
         s3TableRowDataWin* data = getRowData(cell);
-        return data ? QVariant(data->toolTip(logicalColumn).toQString()) : QVariant();
+        return data ? QVariant(data->toolTip(logicalColumn)) : QVariant();
     }
     return QVariant();
 }
@@ -587,7 +586,7 @@ bool s3TableWin::paintCell(s3TableCell cell)
         if (!innerEmpty && !pixmap.isNull()) {
             QRect at(QPoint(), pixmap.size());
             if (c->isImage())
-                at = s3FitRect(pixmap.size(), inner.size());
+                at = s3FitRect(QRect(QPoint(), pixmap.size()), inner, true, true);
             at.moveCenter(inner.center());
             if (c->isIcon())
                 at.moveTopLeft(QPoint(qMax(0, at.left()), qMax(0, at.top())));

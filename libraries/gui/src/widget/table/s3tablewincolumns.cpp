@@ -8,8 +8,11 @@
 #include "model/s3eventmodel.h"
 #include "s3windowfunctions.h"
 #include "widget/table/s3tablebasewin.h"
+#include "widget/table/s3tablerowdatawin.h"
 
+#include <core/s3color.h>
 #include <core/s3pixmap.h>
+#include <core/s3color.h>
 #include <core/s3stopwatch.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
@@ -169,7 +172,12 @@ bool s3TableWin::setColumnLockedImpl(int logicalColumn, bool locked)
 
 int s3TableWin::contentsWidth() const
 {
-    return m_dataTable ? s3GetClientRect(m_dataTable).width() : 0;
+    if (!m_dataTable)
+        return 0;
+    // The grid's client width as the table's size leaves it, also before the
+    // grid took a new size (the pane tells its size later).
+    const int frame = static_cast<const s3IWidget*>(m_dataTable)->width() - s3GetClientRect(m_dataTable).width();
+    return width() - m_gridMargins[0] - m_gridMargins[2] - frame;
 }
 
 int s3TableWin::verticalScrollBarWidth() const
@@ -529,6 +537,11 @@ bool s3TableWin::isCellContentTruncated(const s3TableCell& cell, s3String& text)
     const QSize size = cellTextAndSize(cell, text);
     if (text.trimmed().isEmpty())
         return false;
+    // A heading always shows its whole title as its tip, as in the Qt look.
+    if (cell.isHeading()) {
+        text = columnTitle(cell.column());
+        return true;
+    }
     QRect rect;
     if (!cellRectInGrid(cell, rect))
         return false;

@@ -6,10 +6,13 @@
 #include "widget/table/s3tablewin.h"
 
 #include "event/s3event.h"
+#include "s3servicefunctions.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3tablebasewin.h"
 #include "widget/table/s3tablerowdatawin.h"
+#include "widget/table/s3tablerowdatawin.h"
 
+#include <core/s3color.h>
 #include <core/s3stopwatch.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
@@ -127,7 +130,7 @@ bool s3TableWin::insertRowImpl(int rowIndex, const s3String& labelText, bool qui
                       s3FormatKeyValue(s3Literal("totalDataLen"), total) + s3FormatKeyValue(s3Literal("columnCount"), columnCount())));
         } else {
             trace(s3String("s3TableWin::insertRowImpl"),
-                  s3String("(this=%1)%2").arg(s3String::hex(this), s3FormatKeyValue(s3Literal("labelText"), labelText.toQString())
+                  s3String("(this=%1)%2").arg(s3String::hex(this), s3FormatKeyValue(s3Literal("labelText"), labelText)
                                                                        + s3FormatKeyValue(s3Literal("rowCount()"), rowCount())
                                                                        + s3FormatKeyValue(s3Literal("rowIndex"), rowIndex)));
         }
@@ -435,10 +438,12 @@ void s3TableWin::setWidgetData(const s3WidgetDataItem& item)
                                                          .arg(s3String::hex(s3ColorToColorRef(item.bkgndColor()), 8, true)));
     // A row or column the table does not have is the server's mistake: this
     // value is dropped, the rest of the answer goes on.
-    if (item.row() < 0 || item.row() > rowCount() || item.column() < -1 || item.column() >= columnCount()) {
-        if (traced(178))
-            trace(s3String("s3TableWin::setWidgetData"),
-                  s3String("(this=%1) %2 lies outside the table (%3 rows, %4 columns)").arg(s3String::hex(this), cell.toString()).arg(rowCount()).arg(columnCount()));
+    const bool columnOutside = item.column() < -1 || item.column() >= columnCount();
+    if (columnOutside || item.row() < 0 || item.row() > rowCount()) {
+        trace(s3String("s3TableWin::setWidgetData"),
+              s3String("() ") + s3String(columnOutside ? "column outside the table" : "row outside the table")
+                  + s3FormatKeyValue(s3Literal("rowIndex"), item.row()) + s3FormatKeyValue(s3Literal("logicalColumnIndex"), item.column())
+                  + s3FormatKeyValue(s3Literal("rowCount"), rowCount()) + s3FormatKeyValue(s3Literal("columnCount"), columnCount()));
         return;
     }
     if (item.column() == -1) {
