@@ -111,9 +111,13 @@ void Grid::paint()
     // The area without cells.
     const int lastX = shown.empty() ? 0 : shown.back().x + shown.back().width;
     const int lastY = rowTop(m_store.rowCount());
-    const COLORREF empty = pick({m_gridColours[DTGL_EMPTY], table.background}, window);
-    p.brushes.fill(dc, RECT{lastX, headingHeight(), area.right, area.bottom}, empty);
-    p.brushes.fill(dc, RECT{0, std::max(lastY, headingHeight()), area.right, area.bottom}, empty);
+    p.brushes.fill(dc, RECT{lastX, 0, area.right, area.bottom}, face);
+    p.brushes.fill(dc, RECT{0, std::max(lastY, headingHeight()), area.right, area.bottom}, face);
+    // The edge between the cells and the empty area, where it has a colour.
+    if (m_gridColours[DTGL_EDGE] != DT_NOCOLOR && m_store.rowCount() > 0) {
+        p.brushes.fill(dc, RECT{lastX, 0, lastX + 1, std::min(LONG(lastY), area.bottom)}, m_gridColours[DTGL_EDGE]);
+        p.brushes.fill(dc, RECT{0, lastY, std::min(LONG(lastX + 1), area.right), lastY + 1}, m_gridColours[DTGL_EDGE]);
+    }
 
     // A heading, a label or the corner: flat in its own colours, else as a
     // header section of the style.
@@ -174,12 +178,6 @@ void Grid::paint()
             const UINT align = (column.style & DTCS_HEADCENTER) ? DT_CENTER : (column.style & DTCS_HEADRIGHT) ? DT_RIGHT : DT_LEFT;
             text(column.heading, t, align | (lines == 1 ? DT_SINGLELINE | DT_END_ELLIPSIS : 0),
                  pick({own.text, row.text}, GetSysColor(COLOR_BTNTEXT)));
-        }
-        if (lastX < area.right) {
-            const RECT beyond{lastX, 0, area.right, headingHeight()};
-            if (meets(beyond, p.update))
-                frameCell(beyond, pick({row.background, m_headingFill}, DT_NOCOLOR),
-                          pick({row.background, m_headingFill}, DT_NOCOLOR) == DT_NOCOLOR, lineH, lineH);
         }
     }
 

@@ -162,7 +162,8 @@ constexpr int DTGL_HEADINGSH = 3;  // below the heading row
 constexpr int DTGL_HEADINGSV = 4;  // between headings
 constexpr int DTGL_LABELSH = 5;    // between labels
 constexpr int DTGL_LABELSV = 6;    // right of the label column
-constexpr int DTGL_EMPTY = 7;      // the area without cells (right of the columns, below the rows)
+constexpr int DTGL_EDGE = 7;       // the line that closes the cells off from the empty area
+                                   // (the empty area itself shows COLOR_BTNFACE)
 constexpr int DTGL_CORNER = 8;     // the corner's edges
 
 // Child windows: the two scroll bars ("ScrollBar"), shown while needed, and the

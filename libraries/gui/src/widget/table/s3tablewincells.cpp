@@ -503,11 +503,12 @@ void s3TableWin::setColColor(int logicalColumn, const QColor& text, const QColor
 
 void s3TableWin::updateGridColor()
 {
-    // The line colour of a table with rows, and of an empty one.
+    // The edge of the cells: the corner's line colour while there are rows,
+    // none for an empty table.
     const QColor filled = colourSet().gridCornerH;
-    const QColor empty = colourSet().tableBackground;
+    const QColor empty;
     if (filled != empty && m_dataTable)
-        sendDTMessage(DTM_SETGRIDCOLOR, DTGL_EMPTY, colourRef(m_numRows > 0 ? filled : empty));
+        sendDTMessage(DTM_SETGRIDCOLOR, DTGL_EDGE, colourRef(m_numRows > 0 ? filled : empty));
 }
 
 // --- Owner-drawn cells ---
