@@ -115,10 +115,10 @@ TEST_P(NativeTable, AFailedGridCallNamesItsCodeTheOperationTheCellAndTheTable)
     for (const auto& n : names)
         EXPECT_EQ(s3TableWin::dteName(n.code), s3String(n.name));
     // Results of 0 and above pass, DTE_CELLFLAGGED too.
-    EXPECT_NO_THROW(native->dtAssert(DTE_CELLFLAGGED, s3Literal("anything"), 0, 0, 1));
-    EXPECT_NO_THROW(native->dtAssert(4711, s3Literal("a width"), 0, 0, 1));
+    EXPECT_NO_THROW(native->dtAssert(DTE_CELLFLAGGED, "anything", 0, 0, 1));
+    EXPECT_NO_THROW(native->dtAssert(4711, "a width", 0, 0, 1));
     try {
-        native->dtAssert(DTE_ROWNUM, s3Literal("removeRowImpl() DTM_DELETEROW"), 1, 0, 77);
+        native->dtAssert(DTE_ROWNUM, "removeRowImpl() DTM_DELETEROW", 1, 0, 77);
         ADD_FAILURE() << "a negative result is a failed check";
     } catch (const s3Exception& e) {
         const QString text = e.message();

@@ -273,6 +273,43 @@ TEST_F(GridTest, CellsHoldTextsCutToTheirLengthAndReadAsARowBuffer)
     EXPECT_EQ(row, fromHex("78 00 79 00 00 00  00 00  01 00 00 00  41 00 6c 00 70 00 68 00 61 00 00 00"));
 }
 
+TEST_F(GridTest, ManyRowsLongTextsAndRewritesKeepEveryCellsText)
+{
+    // More rows than one block of cells holds, a column put between the
+    // others and rows deleted: every cell keeps its text.
+    fill(2100);
+    at(1, 0);
+    ASSERT_EQ(send(DTM_INSERTCOL, 0, 0), DTE_OKAY);
+    ASSERT_EQ(send(DTM_SETCOLDATALEN, 1, 2 * DT_MAXCELLLEN + 2), DTE_OKAY);
+    for (int r = 0; r < 2100; r += 700) {
+        at(0, r);
+        ASSERT_EQ(send(DTM_DELETEROW, 0, 0), DTE_OKAY);
+    }
+    // Rows 0, 699 and 1398 went: row r holds what r + 1 + r / 699 held.
+    for (const int r : {0, 697, 698, 1022, 1023, 1024, 1396, 1397, 2096}) {
+        SCOPED_TRACE(r);
+        const int was = r + 1 + r / 699;
+        EXPECT_EQ(text(r, 0), QStringLiteral("r%1c0").arg(was));
+        EXPECT_EQ(text(r, 1), QString());
+        EXPECT_EQ(text(r, 3), QStringLiteral("r%1c2").arg(was));
+    }
+
+    // Texts of the longest length, written again and again longer: they
+    // cross the edges of the text blocks and their old places are reclaimed.
+    for (int length = 1000; length <= DT_MAXCELLLEN; length += 1000)
+        for (int r = 0; r < 250; ++r) {
+            const QString t = QString(length - 4, QLatin1Char('a' + r % 26)) + QStringLiteral("%1").arg(r, 4, 10, QLatin1Char('0'));
+            at(1, r);
+            ASSERT_EQ(send(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(t.utf16())), DTE_OKAY);
+        }
+    for (int r = 0; r < 250; ++r) {
+        const QString t = text(r, 1);
+        ASSERT_EQ(t.size(), DT_MAXCELLLEN) << r;
+        ASSERT_EQ(t, QString(DT_MAXCELLLEN - 4, QLatin1Char('a' + r % 26)) + QStringLiteral("%1").arg(r, 4, 10, QLatin1Char('0')));
+        ASSERT_EQ(text(r, 0), QStringLiteral("r%1c0").arg(r + 1 + r / 699)) << r;
+    }
+}
+
 TEST_F(GridTest, RowsKeepTheirBookmarksLabelsAndTheCurrentCellWhereverTheyGo)
 {
     fill(5);

@@ -29,14 +29,8 @@ CellStore::CellStore()
 void CellStore::clearAll()
 {
     m_columns.clear();
-    m_rows.clear();
-    m_cells.clear();
     m_stride = 0;
-    m_slotsUsed = 0;
-    m_freeSlots.clear();
-    m_texts.assign(1, u'\0');
-    m_garbage = 0;
-    m_lists.clear();
+    clearRows();
     m_colourTable.assign(1, DTCOLORS{DT_NOCOLOR, DT_NOCOLOR, DT_NOCOLOR, DT_NOCOLOR});
     m_colourIndex.clear();
     m_colourIndex.emplace(ColourKey{(std::uint64_t(DT_NOCOLOR) << 32) | DT_NOCOLOR, (std::uint64_t(DT_NOCOLOR) << 32) | DT_NOCOLOR}, 0);
@@ -46,10 +40,13 @@ void CellStore::insertColumn(int before)
 {
     // A new slot in every row: the cells move to a wider stride once.
     const std::uint32_t stride = m_stride + 1;
-    std::vector<Cell> cells(size_t(m_slotsUsed) * stride);
-    for (std::uint32_t s = 0; s < m_slotsUsed; ++s)
-        std::copy_n(m_cells.begin() + std::ptrdiff_t(size_t(s) * m_stride), m_stride, cells.begin() + std::ptrdiff_t(size_t(s) * stride));
-    m_cells.swap(cells);
+    const size_t perBlock = size_t(1) << kSlotShift;
+    for (std::unique_ptr<Cell[]>& block : m_cells) {
+        auto wider = std::make_unique<Cell[]>(perBlock * stride);
+        for (size_t r = 0; r < perBlock; ++r)
+            std::copy_n(block.get() + r * m_stride, m_stride, wider.get() + r * stride);
+        block = std::move(wider);
+    }
     Column column;
     column.slot = m_stride;
     m_stride = stride;
@@ -75,7 +72,7 @@ void CellStore::setColumnType(int visual, int type)
         return;
     // Cells change their kind: a text's place is no value, and no value a place.
     for (const Row& r : m_rows) {
-        Cell& cell = m_cells[size_t(r.slot) * m_stride + c.slot];
+        Cell& cell = slotCell(r.slot, c.slot);
         if (!c.checkBox())
             m_garbage += cell.length;
         cell.text = 0;
@@ -94,14 +91,15 @@ std::uint32_t CellStore::newRowSlot()
         return slot;
     }
     const std::uint32_t slot = m_slotsUsed++;
-    m_cells.resize(size_t(m_slotsUsed) * m_stride);
+    if ((slot >> kSlotShift) >= m_cells.size())
+        m_cells.push_back(std::make_unique<Cell[]>((size_t(1) << kSlotShift) * std::max<std::uint32_t>(1, m_stride)));
     return slot;
 }
 
 void CellStore::freeRowSlot(Row& row)
 {
     for (const Column& c : m_columns) {
-        Cell& cell = m_cells[size_t(row.slot) * m_stride + c.slot];
+        Cell& cell = slotCell(row.slot, c.slot);
         if (!c.checkBox())
             m_garbage += cell.length;
         cell = Cell();
@@ -155,23 +153,23 @@ void CellStore::clearRows()
 {
     m_rows.clear();
     m_cells.clear();
-    m_cells.shrink_to_fit();
     m_slotsUsed = 0;
     m_freeSlots.clear();
-    m_texts.assign(1, u'\0');
-    m_texts.shrink_to_fit();
+    m_texts.clear();
+    m_textEnd = 1;
+    m_textUnits = 0;
     m_garbage = 0;
     m_lists.clear();
 }
 
 QStringView CellStore::text(const Cell& cell) const
 {
-    return cell.length ? QStringView(m_texts.data() + cell.text, cell.length) : QStringView();
+    return cell.length ? QStringView(textAt(cell.text), cell.length) : QStringView();
 }
 
 QStringView CellStore::label(const Row& row) const
 {
-    return row.labelLength ? QStringView(m_texts.data() + row.label, row.labelLength) : QStringView();
+    return row.labelLength ? QStringView(textAt(row.label), row.labelLength) : QStringView();
 }
 
 std::uint32_t CellStore::placeText(std::uint32_t old, std::uint16_t oldLength, const char16_t* text, int length)
@@ -181,13 +179,22 @@ std::uint32_t CellStore::placeText(std::uint32_t old, std::uint16_t oldLength, c
         return 0;
     }
     if (length <= oldLength) {
-        std::memcpy(m_texts.data() + old, text, size_t(length) * sizeof(char16_t));
+        std::memcpy(const_cast<char16_t*>(textAt(old)), text, size_t(length) * sizeof(char16_t));
         m_garbage += size_t(oldLength - length);
         return old;
     }
     m_garbage += oldLength;
-    const auto place = std::uint32_t(m_texts.size());
-    m_texts.insert(m_texts.end(), text, text + length);
+    // A text lies within one block: one that does not fit in the rest of the
+    // last block starts the next.
+    constexpr std::uint32_t blockUnits = 1u << kTextShift;
+    if ((m_textEnd & (blockUnits - 1)) + std::uint32_t(length) > blockUnits)
+        m_textEnd = (m_textEnd | (blockUnits - 1)) + 1;
+    while ((m_textEnd >> kTextShift) >= m_texts.size())
+        m_texts.push_back(std::unique_ptr<char16_t[]>(new char16_t[blockUnits])); // written before it is read
+    const std::uint32_t place = m_textEnd;
+    std::memcpy(const_cast<char16_t*>(textAt(place)), text, size_t(length) * sizeof(char16_t));
+    m_textEnd += std::uint32_t(length);
+    m_textUnits += size_t(length);
     return place;
 }
 
@@ -197,7 +204,7 @@ void CellStore::setText(int rowIndex, int visual, const char16_t* text, int maxL
     Cell& c = cell(rowIndex, visual);
     c.text = placeText(c.text, c.length, text, length);
     c.length = std::uint16_t(length);
-    if (m_garbage > kCompactAt && m_garbage > m_texts.size() / 2)
+    if (m_garbage > kCompactAt && m_garbage > m_textUnits / 2)
         compactTexts();
 }
 
@@ -207,31 +214,32 @@ void CellStore::setLabel(int rowIndex, const char16_t* text)
     Row& r = row(rowIndex);
     r.label = placeText(r.label, r.labelLength, text, length);
     r.labelLength = std::uint16_t(length);
-    if (m_garbage > kCompactAt && m_garbage > m_texts.size() / 2)
+    if (m_garbage > kCompactAt && m_garbage > m_textUnits / 2)
         compactTexts();
 }
 
 void CellStore::compactTexts()
 {
-    std::vector<char16_t> kept(1, u'\0');
-    kept.reserve(m_texts.size() - m_garbage);
+    // The kept texts go into fresh blocks, in row order.
+    std::vector<std::unique_ptr<char16_t[]>> old;
+    old.swap(m_texts);
+    m_textEnd = 1;
+    m_textUnits = 0;
+    m_garbage = 0;
     const auto move = [&](std::uint32_t& place, std::uint16_t length) {
         if (!length)
             return;
-        const auto at = std::uint32_t(kept.size());
-        kept.insert(kept.end(), m_texts.begin() + place, m_texts.begin() + place + length);
-        place = at;
+        const char16_t* from = old[place >> kTextShift].get() + (place & 0xFFFF);
+        place = placeText(0, 0, from, length);
     };
     for (Row& r : m_rows) {
         move(r.label, r.labelLength);
         for (const Column& c : m_columns)
             if (!c.checkBox()) {
-                Cell& cell = m_cells[size_t(r.slot) * m_stride + c.slot];
+                Cell& cell = slotCell(r.slot, c.slot);
                 move(cell.text, cell.length);
             }
     }
-    m_texts.swap(kept);
-    m_garbage = 0;
 }
 
 QString CellStore::cellList(int rowIndex, int visual) const
@@ -265,8 +273,9 @@ std::uint32_t CellStore::colourIndex(const DTCOLORS& c)
 
 size_t CellStore::bytes() const
 {
-    return m_cells.capacity() * sizeof(Cell) + m_rows.capacity() * sizeof(Row) + m_texts.capacity() * sizeof(char16_t)
-           + m_columns.capacity() * sizeof(Column) + m_colourTable.capacity() * sizeof(DTCOLORS);
+    return m_cells.size() * (size_t(1) << kSlotShift) * m_stride * sizeof(Cell) + m_rows.capacity() * sizeof(Row)
+           + m_texts.size() * (size_t(1) << kTextShift) * sizeof(char16_t) + m_columns.capacity() * sizeof(Column)
+           + m_colourTable.capacity() * sizeof(DTCOLORS);
 }
 
 } // namespace pvdt

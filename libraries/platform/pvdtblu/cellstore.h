@@ -1,17 +1,19 @@
 #pragma once
 
 // What a grid holds, kept compact for large tables: no object per cell. The
-// cells of all rows lie in one array, a row's cells at its slot (a row keeps
-// its slot while rows are inserted, moved and deleted around it); texts lie
-// in one array of UTF-16 units, a cell naming its text's place and length;
-// colour records are kept once and named by number. A cell costs 12 bytes
-// and its text's units.
+// cells of all rows lie in blocks of row slots, a row's cells at its slot (a
+// row keeps its slot while rows are inserted, moved and deleted around it);
+// texts lie in blocks of UTF-16 units, a cell naming its text's place and
+// length; colour records are kept once and named by number. A cell costs 12
+// bytes and its text's units. Blocks never move: a growing table copies
+// nothing it holds already.
 #include <platform/datatable.h>
 
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -77,8 +79,11 @@ public:
     void clearRows();
     void clearAll();
 
-    Cell& cell(int row, int visual) { return m_cells[cellIndex(row, visual)]; }
-    const Cell& cell(int row, int visual) const { return m_cells[cellIndex(row, visual)]; }
+    Cell& cell(int row, int visual) { return slotCell(m_rows[size_t(row)].slot, m_columns[size_t(visual)].slot); }
+    const Cell& cell(int row, int visual) const
+    {
+        return const_cast<CellStore*>(this)->slotCell(m_rows[size_t(row)].slot, m_columns[size_t(visual)].slot);
+    }
     QStringView text(const Cell& cell) const;
     QStringView label(const Row& row) const;
     // Writes a text, cut to `maxLength` units.
@@ -99,10 +104,13 @@ public:
     size_t bytes() const;
 
 private:
-    size_t cellIndex(int row, int visual) const
+    static constexpr std::uint32_t kSlotShift = 10; // row slots per cell block: 1024
+    static constexpr std::uint32_t kTextShift = 16; // units per text block: 65536
+    Cell& slotCell(std::uint32_t rowSlot, std::uint32_t columnSlot)
     {
-        return size_t(m_rows[size_t(row)].slot) * m_stride + m_columns[size_t(visual)].slot;
+        return m_cells[rowSlot >> kSlotShift][size_t(rowSlot & ((1u << kSlotShift) - 1)) * m_stride + columnSlot];
     }
+    const char16_t* textAt(std::uint32_t place) const { return m_texts[place >> kTextShift].get() + (place & 0xFFFF); }
     std::uint32_t newRowSlot();
     void freeRowSlot(Row& row);
     // Places a text in the text array; the place of an old one of the same
@@ -121,11 +129,13 @@ private:
 
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;
-    std::vector<Cell> m_cells;
+    std::vector<std::unique_ptr<Cell[]>> m_cells; // blocks of row slots
     std::uint32_t m_stride = 0;     // cells per row slot
     std::uint32_t m_slotsUsed = 0;  // row slots handed out
     std::vector<std::uint32_t> m_freeSlots;
-    std::vector<char16_t> m_texts;  // [0] unused: a text at 0 is empty
+    std::vector<std::unique_ptr<char16_t[]>> m_texts; // blocks of units; place 0 is never a text
+    std::uint32_t m_textEnd = 1;    // the next free place
+    size_t m_textUnits = 0;         // units placed
     size_t m_garbage = 0;           // units no cell names any more
     std::vector<DTCOLORS> m_colourTable;
     std::unordered_map<ColourKey, std::uint32_t, ColourKeyHash> m_colourIndex;

@@ -51,9 +51,24 @@ Grid::~Grid()
             DeleteObject(font);
 }
 
+namespace {
+
+// The grid asked for last: a table sends its grid message after message.
+HWND g_lastHwnd = nullptr;
+Grid* g_lastGrid = nullptr;
+
+} // namespace
+
 Grid* Grid::of(HWND hwnd)
 {
-    return reinterpret_cast<Grid*>(GetWindowLongPtrW(hwnd, 0));
+    if (hwnd && hwnd == g_lastHwnd)
+        return g_lastGrid;
+    Grid* grid = reinterpret_cast<Grid*>(GetWindowLongPtrW(hwnd, 0));
+    if (grid) {
+        g_lastHwnd = hwnd;
+        g_lastGrid = grid;
+    }
+    return grid;
 }
 
 LRESULT Grid::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -112,8 +127,8 @@ LRESULT Grid::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_SIZE:
-        m_editor.follow();
         placeBars();
+        m_editor.follow();
         return 0;
     case WM_SETFOCUS: focusIn(reinterpret_cast<HWND>(wParam)); return 0;
     case WM_KILLFOCUS: focusOut(reinterpret_cast<HWND>(wParam)); return 0;
@@ -145,6 +160,8 @@ LRESULT Grid::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETFONT: return reinterpret_cast<LRESULT>(m_font);
     case WM_NCDESTROY:
         SetWindowLongPtrW(m_hwnd, 0, 0);
+        if (g_lastHwnd == m_hwnd)
+            g_lastHwnd = nullptr;
         m_dead = true;
         return DefWindowProcW(m_hwnd, message, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS | DLGC_WANTALLKEYS;

@@ -102,6 +102,9 @@ private:
     int headingHeight() const { return (m_style & DTS_HEADINGS) ? m_headingHeight : 0; }
     int columnWidth(int visual) const;
     RECT dataArea(); // the client area without the scroll bars
+    // The same as the bars lie now, a change of them still to come: what a
+    // change paints anew needs no new layout.
+    RECT currentArea() const;
     std::vector<Shown> shownColumns();
     bool cellRect(int row, int visual, int pane, RECT& rect);
     int rowTop(int row) const { return headingHeight() + (row - m_topRow) * m_rowHeight; }
@@ -196,6 +199,13 @@ private:
     bool m_redraw = true;
     bool m_painting = false;
     bool m_barsPending = false;
+    // The client size and which bars show, kept as they change: a cell's
+    // change asks for them at every write.
+    RECT m_client{0, 0, 0, 0};
+    bool m_vbarShown = false;
+    bool m_hbarShown = false;
+    int m_vbarWidth = 0;
+    int m_hbarHeight = 0;
     int m_sizing = DTPOS_OUTSIDE; // the column being sized by the user
     int m_sizingFrom = 0;         // its right edge's distance from the mouse
     bool m_pressed = false;

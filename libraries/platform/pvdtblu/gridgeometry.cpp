@@ -29,12 +29,16 @@ int Grid::columnWidth(int visual) const
 RECT Grid::dataArea()
 {
     settle();
-    RECT area{0, 0, 0, 0};
-    GetClientRect(m_hwnd, &area);
-    if (m_vbar && IsWindowVisible(m_vbar))
-        area.right = std::max(area.left, area.right - GetSystemMetrics(SM_CXVSCROLL));
-    if (m_hbar && IsWindowVisible(m_hbar))
-        area.bottom = std::max(area.top, area.bottom - GetSystemMetrics(SM_CYHSCROLL));
+    return currentArea();
+}
+
+RECT Grid::currentArea() const
+{
+    RECT area = m_client;
+    if (m_vbarShown)
+        area.right = std::max(area.left, area.right - m_vbarWidth);
+    if (m_hbarShown)
+        area.bottom = std::max(area.top, area.bottom - m_hbarHeight);
     return area;
 }
 
@@ -266,10 +270,10 @@ void Grid::settle()
 void Grid::placeBars()
 {
     m_barsPending = false;
-    RECT client{0, 0, 0, 0};
-    GetClientRect(m_hwnd, &client);
-    const int cx = GetSystemMetrics(SM_CXVSCROLL);
-    const int cy = GetSystemMetrics(SM_CYHSCROLL);
+    GetClientRect(m_hwnd, &m_client);
+    const RECT client = m_client;
+    const int cx = m_vbarWidth = GetSystemMetrics(SM_CXVSCROLL);
+    const int cy = m_hbarHeight = GetSystemMetrics(SM_CYHSCROLL);
     std::vector<int> list;
     const int scrollWidth = scrollingColumns(&list);
     const int fixed = fixedWidth();
@@ -295,6 +299,8 @@ void Grid::placeBars()
     };
     place(m_vbar, needV, client.right - cx, 0, cx, client.bottom - (needH ? cy : 0));
     place(m_hbar, needH, 0, client.bottom - cy, client.right - (needV ? cx : 0), cy);
+    m_vbarShown = needV && m_vbar;
+    m_hbarShown = needH && m_hbar;
 
     // The view keeps its rows and columns inside what there is.
     const int lastTop = std::max(0, m_store.rowCount() - std::max(1, rowsFit));
@@ -368,7 +374,9 @@ void Grid::invalidateRow(int row)
 {
     if (m_painting || !m_redraw || !validRow(row) || row < m_topRow)
         return;
-    RECT area = dataArea();
+    RECT area = currentArea();
+    if (rowTop(row) >= area.bottom)
+        return;
     area.top = rowTop(row);
     area.bottom = std::min(area.bottom, LONG(area.top + m_rowHeight));
     if (area.top < area.bottom)
@@ -379,11 +387,14 @@ void Grid::invalidateCell(int row, int visual)
 {
     if (m_painting || !m_redraw || row < m_topRow)
         return;
+    // A row below the view is not on the screen: nothing to paint.
+    if (row >= 0 && rowTop(row) >= currentArea().bottom)
+        return;
     RECT cell{};
     const int pane = validColumn(visual) && (m_store.column(visual).style & DTCS_LOCKED) ? DTPANE_LOCKED : DTPANE_SCROLLING;
     if (!cellRect(row, visual, pane, cell))
         return;
-    const RECT area = dataArea();
+    const RECT area = currentArea();
     if (cell.top >= area.bottom || cell.left >= area.right || cell.right <= 0)
         return;
     InflateRect(&cell, 1, 1); // the frame of the current cell reaches over the grid lines

@@ -52,12 +52,14 @@ LRESULT Grid::deleteRow(int row)
 void Grid::rowsChanged(int from)
 {
     // Rows that went may leave the view past the end: the top row comes back.
-    const int lastTop = std::max(0, m_store.rowCount() - std::max(1, fullRows()));
+    const int rows = std::max(1, int(currentArea().bottom - headingHeight()) / std::max(1, m_rowHeight));
+    const int lastTop = std::max(0, m_store.rowCount() - rows);
     if (m_topRow > lastTop)
         m_topRow = lastTop;
     if (!m_painting && m_redraw) {
-        RECT area = dataArea();
+        RECT area = currentArea();
         area.top = std::max(LONG(headingHeight()), LONG(rowTop(std::max(from, m_topRow))));
+        // Rows that came or went below the view change nothing on the screen.
         if (area.top < area.bottom)
             InvalidateRect(m_hwnd, &area, FALSE);
     }

@@ -50,6 +50,9 @@ bool inGridRange(unsigned message)
     return (message >= 1024 && message <= 1354) || (message >= 1524 && message <= 1550);
 }
 
+// The grid's messages go into the recent messages of the error report. They
+// come by the thousand (two per cell while a table fills): without a time of
+// their own, which would cost a clock reading each.
 void record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     s3NativeMessageHead head;
@@ -57,7 +60,7 @@ void record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     head.message = message;
     head.wParam = quint64(wParam);
     head.lParam = qint64(lParam);
-    s3RecordWindowMessage(head, nullptr, true);
+    s3RecordWindowMessage(head, nullptr, false);
 }
 
 s3String windowText(HWND hwnd)

@@ -244,17 +244,15 @@ s3String s3TableWin::dteName(LRESULT code)
     return it != names.end() ? s3String(it->second) : s3String::number(qint64(code));
 }
 
-void s3TableWin::dtAssert(LRESULT result, const s3String& text, int row, int logicalColumn, int line) const
+void s3TableWin::dtAssertFailed(LRESULT result, const char* text, int row, int logicalColumn, int line) const
 {
-    if (result >= 0)
-        return;
     const s3String details = s3FormatKeyValue(s3Literal("error"), QString(dteName(result)))
                              + s3FormatKeyValue(s3Literal("rowIndex"), row)
                              + s3FormatKeyValue(s3Literal("logicalColumnIndex"), logicalColumn)
                              + s3FormatKeyValue(s3Literal("rowCount()"), rowCount())
                              + s3FormatKeyValue(s3Literal("columnCount()"), columnCount());
     const s3String message = s3String("s3TableWin::dtAssert('%1',%2)\n%3")
-                                 .arg(text, s3FormatKeyValue(s3Literal("line"), line), details);
+                                 .arg(text, s3FormatKeyValue("line", line), details);
     s3AssertFailed(1111, "result == DTE_OKAY", message, __FILE__, line, "s3TableWin::dtAssert");
 }
 

@@ -45,11 +45,17 @@ public:
     static s3String dteName(LRESULT code);
     // A negative result is a failed check with the operation, the cell and
     // the table's size; other results pass.
-    void dtAssert(LRESULT result, const s3String& text, int row, int logicalColumn, int line) const;
-    void dtAssert(LRESULT result, const s3String& text, const s3TableCell& cell, int line) const
+    // The text is made only for a failure: grid calls come by the thousand.
+    void dtAssert(LRESULT result, const char* text, int row, int logicalColumn, int line) const
+    {
+        if (result < 0)
+            dtAssertFailed(result, text, row, logicalColumn, line);
+    }
+    void dtAssert(LRESULT result, const char* text, const s3TableCell& cell, int line) const
     {
         dtAssert(result, text, cell.row(), cell.column(), line);
     }
+    [[noreturn]] void dtAssertFailed(LRESULT result, const char* text, int row, int logicalColumn, int line) const;
     int getStyle(bool extended) const;
     void setStyle(int style, bool extended);
     void addStyle(int bits, bool extended);
@@ -207,6 +213,7 @@ private:
 
     s3TableBaseWin* m_dataTable = nullptr;
     QVector<int> m_columnOrder;
+    QVector<int> m_visualOf; // the inverse of m_columnOrder: a logical column's visual place
     s3TableCell m_currentCell;
     int m_numRows = 0;
     int m_gridLinesH = 0;

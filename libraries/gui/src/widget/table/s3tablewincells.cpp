@@ -84,11 +84,11 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
         if (isCheck) {
             const std::int32_t value = text == s3BoolText(true) ? 1 : 0;
             ret = sendDTMessage(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(&value));
-            dtAssert(ret, s3Literal("setCellContentAndColors() DTM_UPDATECELL"), cell, __LINE__);
+            dtAssert(ret, "setCellContentAndColors() DTM_UPDATECELL", cell, __LINE__);
         } else {
-            std::u16string buffer = text.left(len).toStdU16String();
-            ret = sendDTMessage(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(buffer.c_str()));
-            dtAssert(ret, s3Literal("setCellContentAndColors() DTM_UPDATECELL"), cell, __LINE__);
+            // The grid takes at most the column's data length of the text.
+            ret = sendDTMessage(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(text.utf16()));
+            dtAssert(ret, "setCellContentAndColors() DTM_UPDATECELL", cell, __LINE__);
             // An open editor keeps what the clerk typed: the server's value
             // is the cell's until the edit ends.
         }
@@ -249,7 +249,7 @@ void s3TableWin::commitEditor()
     if (!c || !cell.ensureAccessPosition())
         return;
     const std::u16string text = QString::fromWCharArray(buffer.data()).left(c->maxChar()).toStdU16String();
-    dtAssert(sendDTMessage(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(text.c_str())), s3Literal("commitEditor() DTM_UPDATECELL"),
+    dtAssert(sendDTMessage(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(text.c_str())), "commitEditor() DTM_UPDATECELL",
              cell, __LINE__);
 }
 
@@ -260,7 +260,7 @@ int s3TableWin::getCellStyle(s3TableCell cell) const
     if (!cell.ensureAccessPosition())
         return 0;
     const LRESULT r = sendDTConstMessage(DTM_GETCELLSTYLE, 0, 0);
-    dtAssert(r, s3Literal("s3TableWin::getCellStyle()"), cell, __LINE__);
+    dtAssert(r, "s3TableWin::getCellStyle()", cell, __LINE__);
     if (traced(162))
         trace(s3String("s3TableWin::sendDTMessage() DTM_GETCELLSTYLE style=%1").arg(s3String::hex(unsigned(r), 8, true)));
     return int(r & 0xFFFF);
@@ -272,7 +272,7 @@ void s3TableWin::setCellStyle(s3TableCell cell, int style)
         return;
     if (traced(162))
         trace(s3String("s3TableWin::sendDTMessage() DTM_SETCELLSTYLE style=%1").arg(s3String::hex(unsigned(style), 8, true)));
-    dtAssert(sendDTMessage(DTM_SETCELLSTYLE, 0, style), s3Literal("s3TableWin::setCellStyle()"), cell, __LINE__);
+    dtAssert(sendDTMessage(DTM_SETCELLSTYLE, 0, style), "s3TableWin::setCellStyle()", cell, __LINE__);
 }
 
 void s3TableWin::setCellStyleBits(const s3TableCell& cell, int bits, bool on)
@@ -292,7 +292,7 @@ void s3TableWin::setCellColor_i(s3TableCell cell, const QColor& text, const QCol
     DTCOLORS record = kNoColours;
     const LRESULT got = readColours(DTM_GETCELLCOLOR, &record);
     if (got != DTE_NULLPOINTER)
-        dtAssert(got, s3Literal("setCellColor_i() DTM_GETCELLCOLOR"), cell, __LINE__);
+        dtAssert(got, "setCellColor_i() DTM_GETCELLCOLOR", cell, __LINE__);
     bool changed = false;
     if (!keepText && colourRef(text) != record.text) {
         record.text = colourRef(text);
@@ -310,7 +310,7 @@ void s3TableWin::setCellColor_i(s3TableCell cell, const QColor& text, const QCol
         return;
     if (traced(162))
         trace(s3String("s3TableWin::sendDTMessage() DTM_SETCELLCOLOR"));
-    dtAssert(sendDTMessage(DTM_SETCELLCOLOR, 0, reinterpret_cast<LPARAM>(&record)), s3Literal("setCellColor_i() DTM_SETCELLCOLOR"),
+    dtAssert(sendDTMessage(DTM_SETCELLCOLOR, 0, reinterpret_cast<LPARAM>(&record)), "setCellColor_i() DTM_SETCELLCOLOR",
              cell, __LINE__);
 }
 
@@ -439,7 +439,7 @@ void s3TableWin::setRowColors(int row, const QColor& text, const QColor& backgro
     DTCOLORS record = kNoColours;
     const LRESULT got = readColours(DTM_GETROWCOLOR, &record);
     if (got != DTE_NULLPOINTER)
-        dtAssert(got, s3Literal("setRowColors() DTM_GETROWCOLOR"), label, __LINE__);
+        dtAssert(got, "setRowColors() DTM_GETROWCOLOR", label, __LINE__);
     bool changed = false;
     if (!s3IsTransparentColor(text) && colourRef(text) != record.text) {
         record.text = colourRef(text);
@@ -452,7 +452,7 @@ void s3TableWin::setRowColors(int row, const QColor& text, const QColor& backgro
     if (changed) {
         if (traced(162))
             trace(s3String("s3TableWin::sendDTMessage() DTM_SETROWCOLOR"));
-        dtAssert(sendDTMessage(DTM_SETROWCOLOR, 0, reinterpret_cast<LPARAM>(&record)), s3Literal("setRowColors() DTM_SETROWCOLOR"),
+        dtAssert(sendDTMessage(DTM_SETROWCOLOR, 0, reinterpret_cast<LPARAM>(&record)), "setRowColors() DTM_SETROWCOLOR",
                  label, __LINE__);
     }
     m_rowColorsSet = true;
@@ -483,7 +483,7 @@ void s3TableWin::setColColor(int logicalColumn, const QColor& text, const QColor
     DTCOLORS record = kNoColours;
     const LRESULT got = readColours(DTM_GETCOLCOLOR, &record);
     if (got != DTE_NULLPOINTER)
-        dtAssert(got, s3Literal("setColColor() DTM_GETCOLCOLOR"), heading, __LINE__);
+        dtAssert(got, "setColColor() DTM_GETCOLCOLOR", heading, __LINE__);
     bool changed = false;
     if (!s3IsTransparentColor(text) && colourRef(text) != record.text) {
         record.text = colourRef(text);
@@ -497,7 +497,7 @@ void s3TableWin::setColColor(int logicalColumn, const QColor& text, const QColor
         return;
     if (traced(162))
         trace(s3String("s3TableWin::sendDTMessage() DTM_SETCOLCOLOR"));
-    dtAssert(sendDTMessage(DTM_SETCOLCOLOR, 0, reinterpret_cast<LPARAM>(&record)), s3Literal("setColColor() DTM_SETCOLCOLOR"), heading,
+    dtAssert(sendDTMessage(DTM_SETCOLCOLOR, 0, reinterpret_cast<LPARAM>(&record)), "setColColor() DTM_SETCOLCOLOR", heading,
              __LINE__);
 }
 

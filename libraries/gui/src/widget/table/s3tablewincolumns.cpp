@@ -50,11 +50,11 @@ int s3TableWin::appendColumnImpl(const s3TableColumn& description)
     if (traced(162))
         trace(s3String("s3TableWin::sendDTMessage() DTM_INSERTCOL DTA_ACCESS"));
     LRESULT ret = sendDTMessage(DTM_INSERTCOL, 0, 0);
-    dtAssert(ret, s3Literal("s3TableWin::appendColumnImpl() DTM_INSERTCOL"), 0, -2, __LINE__);
+    dtAssert(ret, "s3TableWin::appendColumnImpl() DTM_INSERTCOL", 0, -2, __LINE__);
     const int type = description.isCheckBox() ? DTT_CHECKBOX : DTT_TEXT;
     if (traced(162))
         trace(s3String("s3TableWin::sendDTMessage() DTM_SETCOLTYPE %1 %2").arg(n).arg(type));
-    dtAssert(sendDTMessage(DTM_SETCOLTYPE, WPARAM(n), type), s3Literal("s3TableWin::appendColumnImpl() SETCOLTYPE"), 0, n, __LINE__);
+    dtAssert(sendDTMessage(DTM_SETCOLTYPE, WPARAM(n), type), "s3TableWin::appendColumnImpl() SETCOLTYPE", 0, n, __LINE__);
     const int dataLength = columnDataLength(&description);
     if (description.isCheckBox()) {
         const LRESULT dataLenCheckBox = sendDTMessage(DTM_GETCOLDATALEN, WPARAM(n), 0);
@@ -67,17 +67,18 @@ int s3TableWin::appendColumnImpl(const s3TableColumn& description)
         // The longest text is counted in characters: its row bytes are twice that and the end.
         ASSERT(1111, description.maxChar() <= kMaxCellLength,
                s3FormatKeyValue(s3Literal("dataLen"), dataLength) + s3FormatKeyValue(s3Literal("logicalColumnIndex"), n));
-        dtAssert(sendDTMessage(DTM_SETCOLDATALEN, WPARAM(n), dataLength), s3Literal("s3TableWin::appendColumnImpl() SETCOLDATALEN"), 0, n,
+        dtAssert(sendDTMessage(DTM_SETCOLDATALEN, WPARAM(n), dataLength), "s3TableWin::appendColumnImpl() SETCOLDATALEN", 0, n,
                  __LINE__);
     }
     if (traced(162))
         trace(s3String("s3TableWin::sendDTMessage() DTM_SETCOLHEAD %1 %2").arg(n).arg(description.title()));
     const std::u16string heading = description.title().toStdU16String();
     dtAssert(sendDTMessage(DTM_SETCOLHEAD, WPARAM(n), reinterpret_cast<LPARAM>(heading.c_str())),
-             s3Literal("s3TableWin::appendColumnImpl() SETCOLHEAD"), 0, n, __LINE__);
+             "s3TableWin::appendColumnImpl() SETCOLHEAD", 0, n, __LINE__);
     if (description.title().contains(QLatin1Char('\n')))
         sendDTMessage(DTM_RESIZEROWTOTEXT, 0, DTPOS_HEADINGS);
     m_columnOrder.append(n);
+    m_visualOf.append(n);
     ASSERT(1111, m_columnOrder.size() == n + 1);
     const Qt::Alignment cells = description.m_alignment & Qt::AlignHorizontal_Mask;
     const Qt::Alignment heads = description.m_headingAlignment & Qt::AlignHorizontal_Mask;
@@ -112,7 +113,7 @@ void s3TableWin::setColumnStyleValue(int logicalColumn, int style)
     ASSERT(1111, v >= 0 || v == DTPOS_LABELS, s3String("visualColumnIndex=%1").arg(v));
     if (traced(162))
         trace(s3String("s3TableWin::sendDTMessage() DTM_SETCOLSTYLE %1 %2").arg(v).arg(s3String::hex(unsigned(style), 0, true)));
-    dtAssert(sendDTMessage(DTM_SETCOLSTYLE, WPARAM(LONG_PTR(v)), style), s3Literal("s3TableWin::setColStyle SETCOLSTYLE"), 0, logicalColumn,
+    dtAssert(sendDTMessage(DTM_SETCOLSTYLE, WPARAM(LONG_PTR(v)), style), "s3TableWin::setColStyle SETCOLSTYLE", 0, logicalColumn,
              __LINE__);
 }
 
@@ -135,7 +136,7 @@ void s3TableWin::setColumnWidth(int logicalColumn, int width)
         return;
     if (traced(162))
         trace(s3String("s3TableWin::sendDTMessage() DTM_SETCOLWIDTH %1 %2").arg(visual).arg(width));
-    dtAssert(sendDTMessage(DTM_SETCOLWIDTH, WPARAM(LONG_PTR(visual)), width), s3Literal("s3TableWin::setColumnWidth()"), 0, logicalColumn,
+    dtAssert(sendDTMessage(DTM_SETCOLWIDTH, WPARAM(LONG_PTR(visual)), width), "s3TableWin::setColumnWidth()", 0, logicalColumn,
              __LINE__);
     if (s3EventModel* model = eventModel())
         model->notifyColumnWidthSet(this, logicalColumn);
@@ -205,6 +206,8 @@ void s3TableWin::moveColumnImpl(int logicalColumnInsert, int logicalColumnMove)
     }
     const int moved = m_columnOrder.takeAt(visMove);
     m_columnOrder.insert(visMove < visInsert ? visInsert - 1 : visInsert, moved);
+    for (int v = 0; v < m_columnOrder.size(); ++v)
+        m_visualOf[m_columnOrder[v]] = v;
     m_ignoreNotifications = false;
     const int first = firstFocusColumn();
     if (first >= 0 && isColumnLocked(first)) {
@@ -220,7 +223,7 @@ int s3TableWin::logicalColumnIndex(int visualColumn) const
 
 int s3TableWin::visualColumnIndex(int logicalColumn) const
 {
-    return m_columnOrder.indexOf(logicalColumn);
+    return logicalColumn >= 0 && logicalColumn < m_visualOf.size() ? m_visualOf[logicalColumn] : -1;
 }
 
 // --- Scrolling and the view ---
@@ -374,7 +377,7 @@ bool s3TableWin::setAccessPositionImpl(int visualColumn, int row)
         trace(s3String("s3TableWin::sendDTMessage DTM_SETACCESSPOS %1 %2").arg(visualColumn).arg(row));
     const LRESULT r = sendDTConstMessage(DTM_SETACCESSPOS, WPARAM(LONG_PTR(visualColumn)), row);
     if (r != DTE_OKAY)
-        dtAssert(r, s3Literal("setAccessPos()"), row, logicalColumnIndex(visualColumn), __LINE__);
+        dtAssert(r, "setAccessPos()", row, logicalColumnIndex(visualColumn), __LINE__);
     return true;
 }
 
@@ -387,7 +390,7 @@ void s3TableWin::setAccessPane(int pane) const
 {
     if (traced(162))
         trace(s3String("s3TableWin::sendDTMessage DTM_SETACCESSPANE pane=%1").arg(pane));
-    dtAssert(sendDTConstMessage(DTM_SETACCESSPANE, WPARAM(pane), 0), s3Literal("setAccessPane()"), -1, -1, __LINE__);
+    dtAssert(sendDTConstMessage(DTM_SETACCESSPANE, WPARAM(pane), 0), "setAccessPane()", -1, -1, __LINE__);
 }
 
 void s3TableWin::setCurrentCellImpl(int row, int logicalColumn)

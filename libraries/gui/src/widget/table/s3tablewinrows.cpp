@@ -146,7 +146,7 @@ bool s3TableWin::insertRowImpl(int rowIndex, const s3String& labelText, bool qui
     const LRESULT ret = sendDTMessage(DTM_INSERTROW, 0, 0);
     if (ret == DTE_NOMEMORY && quietWhenFull)
         return false;
-    dtAssert(ret, s3Literal("insertRow() DTM_INSERTROW"), p, 0, __LINE__);
+    dtAssert(ret, "insertRow() DTM_INSERTROW", p, 0, __LINE__);
     const int row = p == DTPOS_END ? m_numRows : p;
     if (++m_numRows == 1)
         updateGridColor();
@@ -206,7 +206,7 @@ void s3TableWin::deleteRow(int row)
     setAccessPos(0, row);
     if (traced(162))
         trace(s3String(), s3String("s3TableWin::sendDTMessage DTM_DELETEROW DTA_ACCESS"));
-    dtAssert(sendDTMessage(DTM_DELETEROW, 0, 0), s3Literal("removeRowImpl() DTM_DELETEROW"), row, 0, __LINE__);
+    dtAssert(sendDTMessage(DTM_DELETEROW, 0, 0), "removeRowImpl() DTM_DELETEROW", row, 0, __LINE__);
     --m_numRows;
 }
 
@@ -217,7 +217,7 @@ void s3TableWin::resetData()
     if (m_numRows != 0 && m_dataTable) {
         m_rowDataManager.resetData();
         const int first = firstVisibleColumn();
-        dtAssert(sendDTMessage(DTM_RESETDATA, 0, 0), s3Literal("resetData()"), 0, 0, __LINE__);
+        dtAssert(sendDTMessage(DTM_RESETDATA, 0, 0), "resetData()", 0, 0, __LINE__);
         if (first >= 0)
             setFirstVisibleColumn(first);
         m_numRows = 0;
@@ -261,7 +261,7 @@ s3String s3TableWin::labelText(int row) const
     if (traced(162))
         trace(s3String(), s3String("s3TableWin::sendDTMessage() DTM_GETROWLABEL DTA_ACCESS"));
     std::vector<char16_t> buffer(size_t(DT_MAXCELLLEN) + 2, u'\0');
-    dtAssert(sendDTConstMessage(DTM_GETROWLABEL, 0, reinterpret_cast<LPARAM>(buffer.data())), s3Literal("labelText() DTM_GETROWLABEL"), row,
+    dtAssert(sendDTConstMessage(DTM_GETROWLABEL, 0, reinterpret_cast<LPARAM>(buffer.data())), "labelText() DTM_GETROWLABEL", row,
              0, __LINE__);
     return QString::fromUtf16(buffer.data());
 }
@@ -273,7 +273,7 @@ void s3TableWin::setLabelText(int row, const s3String& text)
     if (traced(162))
         trace(s3String(), s3String("s3TableWin::sendDTMessage() DTM_SETROWLABEL DTA_ACCESS %1").arg(text));
     const std::u16string label = text.left(DT_MAXCELLLEN).toStdU16String();
-    dtAssert(sendDTMessage(DTM_SETROWLABEL, 0, reinterpret_cast<LPARAM>(label.c_str())), s3Literal("setLabelText() DTM_SETROWLABEL"),
+    dtAssert(sendDTMessage(DTM_SETROWLABEL, 0, reinterpret_cast<LPARAM>(label.c_str())), "setLabelText() DTM_SETROWLABEL",
              row, 0, __LINE__);
 }
 
@@ -470,7 +470,7 @@ s3TableRowDataWin* s3TableWin::newRowData(const s3TableCell& cell)
     if (!data)
         return nullptr;
     setAccessPos(0, cell.row());
-    dtAssert(sendDTMessage(DTM_SETROWBOOKMARK, 0, m_rowDataManager.bookmarkOf(data)), s3Literal("s3TableWin::newRowData()"), cell.row(),
+    dtAssert(sendDTMessage(DTM_SETROWBOOKMARK, 0, m_rowDataManager.bookmarkOf(data)), "s3TableWin::newRowData()", cell.row(),
              -1, __LINE__);
     return data;
 }
@@ -485,7 +485,7 @@ s3TableRowDataWin* s3TableWin::getRowData(const s3TableCell& cell) const
     setAccessPos(0, cell.row());
     const LRESULT bookmark = sendDTConstMessage(DTM_GETROWBOOKMARK, 0, 0);
     if (bookmark == DTE_NOMEMLOCK || bookmark == DTE_NOTALLOWED || bookmark == DTE_ROWNUM)
-        dtAssert(bookmark, s3Literal("s3TableWin::getRowData()"), cell.row(), -1, __LINE__);
+        dtAssert(bookmark, "s3TableWin::getRowData()", cell.row(), -1, __LINE__);
     data = m_rowDataManager.dataOfBookmark(bookmark);
     m_rowDataManager.setCurrRowData(cell.row(), data);
     return data;
