@@ -321,6 +321,45 @@ TEST_P(TableRules, WidthsFitTheTextsAndTheVisibleWidthIsSharedOut)
     EXPECT_EQ(table->cellTextWidth(Pin, 0, -1), 0);
 }
 
+TEST_P(TableRules, ALockedColumnStaysInViewAndAHiddenOneTakesNoPlace)
+{
+    sendRows({{"Schraube", "10", false, "Nord", ""}, {"Mutter", "20", true, "Sued", ""}});
+    for (const int c : {Quantity, Delivered, Store, Pin})
+        table->setColumnWidth(c, 400);
+    QApplication::processEvents();
+    const auto rect = [this](int row, int column) { return table->cellRect(s3TableCell(table, row, column)); };
+    // A hidden column leaves no gap: its neighbours meet.
+    ASSERT_TRUE(table->stash(s3String("ohneLager")));
+    QApplication::processEvents();
+    EXPECT_NEAR(rect(0, Pin).left(), rect(0, Delivered).right(), 2);
+    ASSERT_TRUE(table->stash(s3String()));
+
+    // Only the native look locks; the Qt look answers that nothing changed.
+    const bool locks = GetParam() == Look::Native;
+    EXPECT_EQ(table->setColumnLocked(Article, true), locks);
+    EXPECT_EQ(table->isColumnLocked(Article), locks);
+    const QRect first = rect(0, Article);
+    ASSERT_TRUE(table->setFirstVisibleColumn(Store));
+    QApplication::processEvents();
+    if (locks) {
+        EXPECT_EQ(rect(0, Article), first) << "the locked column stays where it was";
+        EXPECT_NEAR(rect(0, Store).left(), first.right(), 2) << "the first scrolling column shown follows it";
+    } else {
+        EXPECT_NEAR(rect(0, Store).left(), first.left(), 2) << "the first column scrolled away";
+    }
+
+    // A click on either pane's cell makes that cell current.
+    for (const int column : locks ? std::vector<int>{Store, Article} : std::vector<int>{Store}) {
+        SCOPED_TRACE(column);
+        QTest::mouseClick(cellArea(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, column));
+        QApplication::processEvents();
+        EXPECT_EQ(table->currentCell().row(), 1);
+        EXPECT_EQ(table->currentCell().column(), column);
+    }
+    EXPECT_EQ(table->setColumnLocked(Article, false), locks);
+    EXPECT_FALSE(table->isColumnLocked(Article));
+}
+
 // A screen that knows its columns' widths, as the object selection does.
 class WidthScreen : public RecordingModel
 {
