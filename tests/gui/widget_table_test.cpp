@@ -360,6 +360,59 @@ TEST_P(TableRules, ALockedColumnStaysInViewAndAHiddenOneTakesNoPlace)
     EXPECT_FALSE(table->isColumnLocked(Article));
 }
 
+TEST_P(TableRules, ANegativeNumberShowsRedInItsCellAndWhileItIsTyped)
+{
+    // The quantity as a number field of the server: its negative values show red.
+    const bool wasOn = glob::userOptions()->useValueColor;
+    const std::shared_ptr<void> restore(nullptr, [wasOn](void*) { glob::userOptions()->useValueColor = wasOn; });
+    glob::userOptions()->useValueColor = true;
+    delete frame; // and its screen
+    screen = new RecordingModel;
+    QString buildError;
+    const QString layout = QString::fromLatin1(orderScreenLayout())
+                               .replace(QStringLiteral("EDIT NAME \"menge\""), QStringLiteral("EDIT NAME \"menge\" TYPE \"I\""));
+    frame = buildLayout(layout, GetParam(), &buildError, {}, screen);
+    ASSERT_NE(frame, nullptr) << buildError.toStdString();
+    table = s3IWidget::toTable(widgetNamed(frame, QStringLiteral("positionen")));
+    frame->setFrameGeometry(QRect(80, 80, 640, 360));
+    frame->show();
+    QApplication::setActiveWindow(shownWidget(frame)->window());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
+    sendRows({{"Schraube", "-12", false, "Nord", ""}, {"Mutter", "12", false, "Sued", ""}});
+
+    const auto red = [](const QImage& image, const QRect& r) {
+        for (int y = std::max(0, r.top()); y <= std::min(r.bottom(), image.height() - 1); ++y)
+            for (int x = std::max(0, r.left()); x <= std::min(r.right(), image.width() - 1); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+                    return true;
+            }
+        return false;
+    };
+    const auto cellInFrame = [this](int row) {
+        const QRect r = table->cellRect(s3TableCell(table, row, Quantity));
+        return QRect(shownWidget(frame)->mapFromGlobal(r.topLeft()), r.size());
+    };
+    QImage image = shot(frame);
+    EXPECT_TRUE(red(image, cellInFrame(0))) << "-12 shows red";
+    EXPECT_FALSE(red(image, cellInFrame(1))) << "12 shows in the text colour";
+
+    // Typed over, the minus turns the native editor's text red before the cell
+    // takes it (the grid's editor asks its owner for colours as it paints).
+    focusTable();
+    table->setCurrentCell(1, Quantity);
+    type(QStringLiteral("-5"));
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("-5"));
+    if (GetParam() == Look::Native) {
+        EXPECT_TRUE(red(editor()->grab().toImage(), editor()->rect())) << "the typed -5 shows red";
+    }
+    key(Qt::Key_Return);
+    key(Qt::Key_Up); // off the current cell's highlight
+    image = shot(frame);
+    EXPECT_TRUE(red(image, cellInFrame(1))) << "the kept -5 shows red";
+}
+
 // A screen that knows its columns' widths, as the object selection does.
 class WidthScreen : public RecordingModel
 {
