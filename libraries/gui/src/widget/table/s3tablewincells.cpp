@@ -57,6 +57,22 @@ QColor colourOf(COLORREF ref)
 
 const DTCOLORS kNoColours{DT_NOCOLOR, DT_NOCOLOR, DT_NOCOLOR, DT_NOCOLOR};
 
+// Takes the colours given (a transparent one keeps the record's) into a row's
+// or column's colour record; true when the record changed.
+bool mergeColours(DTCOLORS& record, const QColor& text, const QColor& background)
+{
+    bool changed = false;
+    if (!s3IsTransparentColor(text) && colourRef(text) != record.text) {
+        record.text = colourRef(text);
+        changed = true;
+    }
+    if (!s3IsTransparentColor(background) && colourRef(background) != record.background) {
+        record.background = colourRef(background);
+        changed = true;
+    }
+    return changed;
+}
+
 } // namespace
 
 // --- Content ---
@@ -440,15 +456,7 @@ void s3TableWin::setRowColors(int row, const QColor& text, const QColor& backgro
     const LRESULT got = readColours(DTM_GETROWCOLOR, &record);
     if (got != DTE_NULLPOINTER)
         dtAssert(got, "setRowColors() DTM_GETROWCOLOR", label, __LINE__);
-    bool changed = false;
-    if (!s3IsTransparentColor(text) && colourRef(text) != record.text) {
-        record.text = colourRef(text);
-        changed = true;
-    }
-    if (!s3IsTransparentColor(background) && colourRef(background) != record.background) {
-        record.background = colourRef(background);
-        changed = true;
-    }
+    const bool changed = mergeColours(record, text, background);
     if (changed) {
         if (traced(162))
             trace(s3String("s3TableWin::sendDTMessage() DTM_SETROWCOLOR"));
@@ -484,15 +492,7 @@ void s3TableWin::setColColor(int logicalColumn, const QColor& text, const QColor
     const LRESULT got = readColours(DTM_GETCOLCOLOR, &record);
     if (got != DTE_NULLPOINTER)
         dtAssert(got, "setColColor() DTM_GETCOLCOLOR", heading, __LINE__);
-    bool changed = false;
-    if (!s3IsTransparentColor(text) && colourRef(text) != record.text) {
-        record.text = colourRef(text);
-        changed = true;
-    }
-    if (!s3IsTransparentColor(background) && colourRef(background) != record.background) {
-        record.background = colourRef(background);
-        changed = true;
-    }
+    const bool changed = mergeColours(record, text, background);
     if (!changed)
         return;
     if (traced(162))
