@@ -1,6 +1,7 @@
 #pragma once
 
 #include "erpconfig.h"
+#include "erplocks.h"
 #include "erpscenario.h"
 #include "erpusersfile.h"
 
@@ -41,6 +42,10 @@ public:
     // login had no name (the launcher's way); empty when it is no such password.
     QString issueOneTimePassword(const QString& user);
     QString takeOneTimePassword(const QString& password);
+
+    // The records the demo's screens show (SQLite); empty: commands open no screens.
+    QString databasePath;
+    erpRecordLocks locks;
 
     // Called once, in any thread, when every scripted connection has ended.
     std::function<void()> onScriptsDone;

@@ -11,8 +11,10 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QVector>
 
 class s3EventModel;
+struct s3FindCriteria;
 
 class s3Table : public s3Pane
 {
@@ -98,6 +100,58 @@ public:
     // Column -1: every column; a reset goes back to the default width.
     virtual void resizeColumnWidth(int, bool, Qt::KeyboardModifiers) {}
     virtual void resetColumnOrder() {}
+
+    // What the record screens ask of a table, as the table family names it;
+    // the looks answer.
+    virtual bool setRowCount(int, bool) { return false; }
+    bool insertRow(int row, const s3String& label, bool) { return insertRow(row, label); }
+    void removeAllRows() { removeRows(0, -1); }
+    virtual void setRedraw(bool) {}
+    virtual int visibleRowCount() const { return 0; }
+    virtual int firstVisibleRow() const { return 0; }
+    virtual void setFirstVisibleRow(int) {}
+    virtual void makeRowVisible(int) {}
+    virtual int rowSelection() const { return -1; }
+    virtual void setRowSelection(int) {}
+    virtual void moveRows(const QVector<int>&, int) {}
+    virtual bool applyNewRowOrder(const QVector<int>&) { return false; }
+    virtual void setShowRowCount(bool) {}
+    virtual void setScreenRowMarking(bool) {}
+    virtual void showLabelColumn(bool, bool) {}
+    virtual void useSecondBackgroundColour(bool) {}
+    virtual bool wantsComboBoxItems() const { return true; }
+    virtual s3TableCell contextMenuCell() const { return s3TableCell(); }
+    virtual void markColumn(int) {}
+    virtual bool moveMarkedColumn(int) { return false; }
+    virtual bool toggleColumnLock(int) { return false; }
+    virtual bool moveColumn(int, int, bool) { return false; }
+    bool isCurrentCellReadOnly() const { return isCellReadOnly(currentCell()); }
+    virtual bool leaveHiddenColumn() { return false; }
+    virtual void updateHeadings() {}
+    virtual bool merkSort(int, bool) { return false; }
+    virtual void sortKeys(int& c1, bool& a1, int& c2, bool& a2, int& c3, bool& a3) const
+    {
+        c1 = c2 = c3 = -1;
+        a1 = a2 = a3 = true;
+    }
+    virtual void resetSortKeys() {}
+    virtual int firstVisibleColumn() const { return 0; }
+    virtual bool setFirstVisibleColumn(int) { return false; }
+    virtual void autoAdjustColumns(bool, bool, bool) {}
+    virtual void lockedColumnGroups(QVector<int>& groups) const { groups.clear(); }
+    virtual bool setLockedColumnGroups(const QVector<int>&) { return false; }
+    virtual bool isSelectButtonColumn(int) const { return false; }
+    virtual bool isSortableColumn(int column) const { return column >= 0 && column < columnCount(); }
+    virtual bool isDbObjectColumn(int column) const { return columnCellType(column) == CellDbObject; }
+    virtual s3String columnName(int) const { return s3String(); }
+    virtual void setColumnHeadingTip(int, const s3String&) {}
+    virtual s3TableCell findCell(int, int, int, int, const s3FindCriteria&, bool, bool) const { return s3TableCell(); }
+    virtual s3TableCell findCellFrom(const s3FindCriteria&) const { return s3TableCell(); }
+    virtual bool computeColumnWidths(int, int&, int&) const { return false; }
+    virtual void setColumnWidth(int, int) {}
+    virtual int columnWidth(int) const { return 0; }
+    virtual void setLabelWidth(int) {}
+    virtual int labelWidth() const { return 0; }
 
 protected:
     explicit s3Table(s3IWidget* parent = nullptr);

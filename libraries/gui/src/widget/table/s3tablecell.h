@@ -19,6 +19,13 @@ struct s3TableCell
     {
     }
 
+    s3Table* table() const { return m_table; }
+    int row() const { return m_rowIndex; }
+    int column() const { return m_logicalColumnIndex; }
+    bool isValid() const { return m_rowIndex >= 0 && m_logicalColumnIndex >= 0; }
+    // The visual position of the column; the logical one while columns do not move.
+    int visualColumn() const { return m_logicalColumnIndex; }
+
     s3Table* m_table = nullptr;
     int m_rowIndex = Unset;
     int m_logicalColumnIndex = Unset;
