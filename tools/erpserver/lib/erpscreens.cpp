@@ -267,7 +267,10 @@ int erpScreens::Impl::runCommand(const QString& command, QString* why)
     done.ok = true;
     const QString second = words.value(1).toUpper();
     bool opened = true;
-    if (words.size() == 1) {
+    bool isNumber = false;
+    const qint64 number = words.value(1).toLongLong(&isNumber);
+    if (words.size() == 1 || (!isNumber && second != QLatin1String("NEU") && second != QLatin1String("NEW"))) {
+        // The kind alone, or with words the demo does not know ("?offen"): its selection.
         qint64 picked = 0;
         if (!openSelection(*kind, false, &picked, why))
             return -1;
@@ -275,8 +278,6 @@ int erpScreens::Impl::runCommand(const QString& command, QString* why)
         if (!openRecord(*kind, 0, 1, &opened, why))
             return -1;
     } else {
-        bool isNumber = false;
-        const qint64 number = words.value(1).toLongLong(&isNumber);
         const QString verb = words.value(2).toUpper();
         const int mode = verb == QLatin1String("AENDERN") || verb == QLatin1String("EDIT") ? 4 : 3;
         if (!isNumber || number <= 0 || !m_db->exists(kind->kind, number)) {
@@ -414,6 +415,10 @@ bool erpScreens::Impl::showScreen(Screen* screen, const s3Request_showScreen& re
 
 bool erpScreens::Impl::serveNested(const QString& service, QString* why)
 {
+    if (shared()->dropScreenConnection.exchange(false)) {
+        *why = QStringLiteral("dropped on purpose during %1").arg(service);
+        return false;
+    }
 #define ERP_SCREEN_SERVICE(name, handler)                                                      \
     if (service == QLatin1String(#name))                                                       \
         return handler;

@@ -46,6 +46,8 @@ public:
     // The records the demo's screens show (SQLite); empty: commands open no screens.
     QString databasePath;
     erpRecordLocks locks;
+    // A fault for tests: the next request of an open screen ends its connection.
+    std::atomic<bool> dropScreenConnection{false};
 
     // Called once, in any thread, when every scripted connection has ended.
     std::function<void()> onScriptsDone;

@@ -2,6 +2,8 @@
 
 #include "comm/connection.h"
 #include "comm/s3callbackeventmodel.h"
+#include "comm/s3connectionlist.h"
+#include "comm/s3deleteconnectionerrorbox.h"
 #include "event/s3func.h"
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
@@ -269,6 +271,25 @@ bool dbEventModel::fieldRefOfChild(const s3ChildInfo& child, s3MaskFieldRef& ref
     return true;
 }
 
+void dbEventModel::stopEvents()
+{
+    if (aktFrame() != nullptr && !aktFrame()->eventsOn())
+        return;
+    s3EventModelHistory::stopEvents();
+}
+
+void dbEventModel::startEvents(bool discardSavedEvents)
+{
+    s3EventModelHistory::startEvents(discardSavedEvents);
+    emit cycleEnded();
+}
+
+void dbEventModel::startEventsOnError(bool discardSavedEvents)
+{
+    s3EventModelHistory::startEventsOnError(discardSavedEvents);
+    emit cycleEnded();
+}
+
 void dbEventModel::panesReloaded(bool changed)
 {
     if (changed)
@@ -278,11 +299,24 @@ void dbEventModel::panesReloaded(bool changed)
 
 bool dbEventModel::connectionKilled()
 {
-    // The clerk learns which input the server never got: the field or
-    // command of the request that was under way when the connection went.
+    updateWaitCursor(3);
+    // The clerk learns which input is lost: what the request under way
+    // carried, and the changes the server held but had not saved.
+    QStringList lost = m_unsavedInputs;
     if (!m_pendingInput.isEmpty())
-        setPendingErrorText(s3GetMessageText(9801).arg(m_pendingInput));
-    return s3EventModelHistory::connectionKilled();
+        lost.append(m_pendingInput);
+    connection* con = getConnection();
+    if (lost.isEmpty() || con == nullptr || !s3ConnectionList::contains(con))
+        return false;
+    const s3String text = con->lostText() + s3Literal("\n\n") + s3GetMessageText(9801).arg(lost.join(QLatin1Char('\n')));
+    auto* box = new s3DeleteConnectionErrorBox(this, con, text);
+    if (!box->hasFrame()) {
+        delete box;
+        return false;
+    }
+    m_unsavedInputs.clear();
+    m_pendingInput.clear();
+    return true;
 }
 
 void dbEventModel::requestHelp(const s3String& key)

@@ -87,6 +87,12 @@ public:
     void endServiceUX(int requestCode) override;
     void initWidgets() override;
     bool connectionKilled() override;
+    // A request cycle sends one request after the other with the events off:
+    // only the first stop of a cycle switches them off.
+    void stopEvents() override;
+    // The end of a request cycle: the screen takes input again (signal cycleEnded).
+    void startEvents(bool discardSavedEvents) override;
+    void startEventsOnError(bool discardSavedEvents) override;
     virtual bool itemInfoForChild(const s3ChildInfo& child, II& out) const;
     bool insertRow(s3Table* table, int rowIndex);
     virtual void saveLockedColumns(s3Table* table);
@@ -136,6 +142,10 @@ public:
     void applyServerRowOrder(const QVector<int>& order);
     int execPopupMenu(const MI& menu, s3String& command);
 
+signals:
+    // A request cycle ended and the screen takes input again.
+    void cycleEnded();
+
 protected:
     // --- Senders (dbeventmodelrequests.cpp) ---
     void sendMaskeInit();
@@ -166,6 +176,8 @@ protected:
     void findNextInScreen(const s3FindCriterion& criterion, int startRow);
     void followFoundInZoom(bool wasZoom, int gotoRowBefore, int foundRow);
     void showZoomRowStatus();
+    // "Field: "text"" for the clerk's input of a field.
+    s3String inputLine(const s3MaskFieldRef& field, const s3String& text);
     // The steps every sender shares before its stub.
     bool beginRequest(bool droppedWhenClosing, bool clearStatus, bool resetSort, bool keepWatchSum, bool stop);
 
@@ -317,8 +329,10 @@ protected:
     QPointer<s3CallbackEventModel> m_werteSetzenModel;
     // Whether the frame took events when the server's screen update began.
     bool m_eventsOnBeforeScreenUpdate = false;
-    // The clerk's input the running request carries.
+    // The clerk's input the running request carries, and the field edits the
+    // server took since the record was last saved or fetched.
     s3String m_pendingInput;
+    QStringList m_unsavedInputs;
     // Rights as the server gave them when the screen opened.
     bool m_rightsApplied = false;
     bool m_emptyState = true;

@@ -78,6 +78,14 @@ void dbEventModel::endServiceUX(int code)
     if (flag(125))
         trace(s3Literal("dbEventModel::endServiceUX(%1)").arg(code));
     // The answer is read before anything else; the request it answered is done.
+    // A field edit the server took stays unsaved until the record is saved.
+    if (code >= 10005 && code <= 10007 && !m_pendingInput.isEmpty()) {
+        const s3String field = m_pendingInput.section(QLatin1Char(':'), 0, 0);
+        for (int i = m_unsavedInputs.size() - 1; i >= 0; --i)
+            if (m_unsavedInputs.at(i).section(QLatin1Char(':'), 0, 0) == field)
+                m_unsavedInputs.removeAt(i);
+        m_unsavedInputs.append(m_pendingInput);
+    }
     m_pendingInput.clear();
     bool followUp = false;
     auto sent = [&](bool b) {
@@ -278,6 +286,7 @@ void dbEventModel::onRecordAnswer(int code)
     traceRequestTiming(isEnd ? s3Literal("dbEventModel::send/recv maskeSatzbeenden")
                              : s3Literal("dbEventModel::send/recv maskeSatzbearbeiten"));
     if (m_posteditOk) {
+        m_unsavedInputs.clear();
         takeObjectDescriptor(s3DbObjectDescriptor(lastText, lastReference));
         if (table() != nullptr)
             table()->setRowMarks(0, table()->lastRowIndex(), false, true, false);

@@ -39,6 +39,16 @@ bool offers(const char* service) { return s3ServerFunctionAvailable(s3String(QSt
 
 } // namespace
 
+s3String dbEventModel::inputLine(const s3MaskFieldRef& field, const s3String& text)
+{
+    s3ChildInfo* child = nullptr;
+    s3Item item = field.item();
+    item.m_s3Type.clear();
+    const s3String name = findChildById(item, child) ? child->name() : s3String::number(item.m_s3ID);
+    const s3String where = field.row() >= 0 ? s3Literal("%1 (%2)").arg(name).arg(field.rowNumber()) : name;
+    return s3Literal("%1: \"%2\"").arg(where, text);
+}
+
 bool dbEventModel::beginRequest(bool droppedWhenClosing, bool clearStatus, bool resetSort, bool keepWatchSum,
                                 bool stop)
 {
@@ -176,7 +186,7 @@ void dbEventModel::doMaskeFeldedit(int eventType, const s3MaskFieldRef& field, c
         return;
     m_lastEditType = eventType;
     m_lastEditField = field;
-    m_pendingInput = text;
+    m_pendingInput = inputLine(field, text);
     const s3String screenId = s3Literal("%1:%2:%3").arg(self(this)).arg(field.rowNumber()).arg(item.m_s3ID);
     if (stopEvents)
         this->stopEvents();
