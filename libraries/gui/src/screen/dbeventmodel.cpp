@@ -157,7 +157,7 @@ void dbEventModel::initWidgets()
             restoreColumnConfiguration();
             t->showLabelColumn(glob::userOptions()->useRowTableNumbersInDBMask, true);
             if (glob::userOptions()->useTableBkgndColor2InDBMask)
-                t->useSecondBackgroundColour(true);
+                t->colourSet().initEvenRowColors(!t->isNativeWindows());
         }
     }
     if (s3Tree* t = tree())

@@ -273,7 +273,7 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
     }
     if (flag(170))
         m_sendRecvWatch.start(false);
-    const bool comboItems = m_updateAktZeile > 0 && doInhalt && t != nullptr && t->wantsComboBoxItems();
+    const bool comboItems = m_updateAktZeile > 0 && doInhalt && t != nullptr && t->supportsComboBoxCells();
     stopEvents();
     if (offers("maskeUpdateZeilen_v2"))
         do_send_maskeUpdateZeilen_v2(this, code, m_anwKontext, m_updateAktZeile, m_updateItems, doInhalt, doSchutz,

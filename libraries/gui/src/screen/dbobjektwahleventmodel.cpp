@@ -480,7 +480,7 @@ void dbObjektwahlEventModel::panesReloaded(bool changed)
     if (s3Table* results = resultTable()) {
         results->showLabelColumn(true, true);
         if (glob::userOptions()->useTableBkgndColor2InObjSel)
-            results->useSecondBackgroundColour(true);
+            results->colourSet().initEvenRowColors(!results->isNativeWindows());
         installKeyHooks(results);
     }
     if (changed && criteriaTable() != nullptr && aktFrame() != nullptr)
