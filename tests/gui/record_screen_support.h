@@ -11,8 +11,12 @@
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
 #include "comm/s3connectionlist.h"
+#include "commands/s3commandmanager.h"
 #include "frame/s3docwindow.h"
 #include "screen/dbobjektwahleventmodel.h"
+#include "widget/table/s3table.h"
+#include "widget/table/s3tableqt.h"
+#include "widget/table/s3tableview.h"
 
 #include <erpdatabase.h>
 #include <erpserver.h>
@@ -59,6 +63,11 @@ public:
     s3String commandError;
 };
 
+// The native look's table is built after the Qt look's: until it is, the
+// cases that edit or read a screen's table run in the Qt look only. Its
+// developer sets this to true.
+constexpr bool kNativeScreenTableArrived = false;
+
 class RecordScreenTest : public ::testing::TestWithParam<Look>
 {
 protected:
@@ -87,6 +96,15 @@ protected:
         ASSERT_TRUE(records().open(customers(), &text)) << qPrintable(text);
         m_server = std::make_unique<erpServer>(m_shared);
         ASSERT_TRUE(m_server->listen(0, &text)) << qPrintable(text);
+        // Commands a screen runs (a selection's row opened) go to this server
+        // on connections of their own, as after a login.
+        m_oldHost = glob::session()->serverHostName();
+        m_oldPort = glob::session()->portNr();
+        glob::session()->setServerHostName(s3Literal("127.0.0.1"));
+        glob::session()->setPortNr(m_server->port());
+        // The password stands for the number a login would have given.
+        glob::session()->setPasswdNr(glob::session()->password());
+        s3CommandManager::setInstance(new s3CommandManager);
     }
 
     void TearDown() override
@@ -102,6 +120,10 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_sessions.clear();
         s3ConnectionList::closeAllConnections();
+        s3CommandManager::setInstance(nullptr);
+        glob::session()->setPortNr(m_oldPort);
+        glob::session()->setPasswdNr(s3String());
+        glob::session()->setServerHostName(m_oldHost);
         m_records.reset();
         m_server.reset();
         glob::session()->setClientDir(m_oldClientDir);
@@ -229,10 +251,69 @@ protected:
     int m_lookFlag = 0;
     QTemporaryDir m_dir;
     s3String m_oldClientDir;
+    s3String m_oldHost;
+    int m_oldPort = 0;
     std::shared_ptr<erpShared> m_shared;
     std::unique_ptr<erpServer> m_server;
     std::unique_ptr<erpDatabase> m_records;
     std::vector<std::unique_ptr<Session>> m_sessions;
+};
+
+// Cases that read or edit a screen's table: the Qt look until the native
+// look's table is built.
+class TableScreenTest : public RecordScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Look::Native && !kNativeScreenTableArrived)
+            GTEST_SKIP() << "the native look's table is not built yet";
+        RecordScreenTest::SetUp();
+    }
+
+    // The widget under the clerk's mouse at a cell.
+    static QWidget* cellArea(s3Table* table)
+    {
+        s3TableQt* qt = table->toTableQt();
+        return qt ? qt->view()->viewport() : shownWidget(table);
+    }
+    static void clickCell(s3Table* table, int row, int column)
+    {
+        const bool wasCurrent = table->currentCell().sameCell(s3TableCell(table, row, column)) && table->hasFocus();
+        table->makeCellVisible(s3TableCell(table, row, column));
+        const QRect r = table->cellRect(s3TableCell(table, row, column));
+        QTest::mouseClick(cellArea(table), Qt::LeftButton, {}, cellArea(table)->mapFromGlobal(r.center()));
+        // A click on the current cell opens its editor once the time for a
+        // double click has passed, as a person waits before typing.
+        if (wasCurrent)
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QApplication::processEvents();
+    }
+    // Each key goes where the focus is now: the first one opens the editor.
+    static void typeKeys(const QString& text)
+    {
+        for (const QChar c : text) {
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            QApplication::processEvents();
+        }
+    }
+    // A key, and true once the server's answer to what it sent is applied.
+    static bool keyAndAnswer(dbEventModel* screen, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        int cycles = 0;
+        QObject conn;
+        QObject::connect(screen, &dbEventModel::cycleEnded, &conn, [&cycles] { ++cycles; });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        return waitFor([&] { return cycles > 0 && screen->isAktFrameEventsOn(); });
+    }
+    // Types into a cell and leaves it with Tab; true once answered.
+    static bool typeIntoCell(dbEventModel* screen, s3Table* table, int row, int column, const QString& text)
+    {
+        clickCell(table, row, column);
+        typeKeys(text);
+        return keyAndAnswer(screen, Qt::Key_Tab);
+    }
+    static QString cell(s3Table* table, int row, int column) { return table->cellText(s3TableCell(table, row, column)); }
 };
 
 inline std::string recordLookName(const ::testing::TestParamInfo<Look>& info) { return lookName(info.param); }

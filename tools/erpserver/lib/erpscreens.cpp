@@ -255,7 +255,12 @@ erpScreens::Screen* erpScreens::Impl::screenOf(const s3String& context) { return
 
 int erpScreens::Impl::runCommand(const QString& command, QString* why)
 {
-    const QStringList words = command.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // A command from outside the screens (the command overview, a selection's
+    // row) comes with a leading "*".
+    QString text = command.simplified();
+    if (text.startsWith(QLatin1Char('*')))
+        text.remove(0, 1);
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const erpKindDef* kind = words.isEmpty() ? nullptr : erpKindByCommand(words.first());
     if (kind == nullptr || shared()->databasePath.isEmpty())
         return 0;
@@ -360,7 +365,7 @@ QString erpScreens::Impl::selectionPane(const erpKindDef& kind, int number) cons
     // screen's item infos.
     const bool criteria = number == 1;
     QString text = QStringLiteral("PANE NAME \"childPane%1\" GRID_LAYOUT 1 FILL_BOTH NOMARGINS;\n").arg(number);
-    text += criteria ? QStringLiteral("  TABLE NAME \"vonBisTabelle\" DIM 80 3 FILL_HORIZONTAL;\n")
+    text += criteria ? QStringLiteral("  TABLE NAME \"vonBisTabelle\" DIM 80 5 FILL_HORIZONTAL;\n")
                      : QStringLiteral("  TABLE NAME \"objekteTabelle\" DIM 80 16 FILL_BOTH READONLY;\n");
     for (const erpListColumnDef& c : kind.list)
         text += QStringLiteral("    EDIT NAME \"%1\" TEXT \"%2\" DIM %3 1%4;\n")

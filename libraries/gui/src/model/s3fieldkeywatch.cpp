@@ -21,9 +21,14 @@ public:
     QtKeyWatch(QWidget* widget, s3KeyWatch pressed, QObject* owner)
         : QObject(owner), m_pressed(std::move(pressed))
     {
-        widget->installEventFilter(this);
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
-            area->viewport()->installEventFilter(this);
+        // A pane that hands its focus on (a table to its view) gets its keys there.
+        for (QWidget* w : {widget, widget->focusProxy()}) {
+            if (w == nullptr)
+                continue;
+            w->installEventFilter(this);
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+                area->viewport()->installEventFilter(this);
+        }
     }
 
 protected:

@@ -475,8 +475,12 @@ void dbObjektwahlEventModel::modalEnd(s3DocWindow* frame)
 void dbObjektwahlEventModel::panesReloaded(bool changed)
 {
     dbEventModel::panesReloaded(changed);
-    if (s3Table* criteria = criteriaTable())
+    if (s3Table* criteria = criteriaTable()) {
         criteria->setRowsAppendable(false);
+        // A label column as wide as the result table's keeps the columns of
+        // both tables one above the other.
+        criteria->showLabelColumn(false, true);
+    }
     if (s3Table* results = resultTable()) {
         results->showLabelColumn(true, true);
         if (glob::userOptions()->useTableBkgndColor2InObjSel)

@@ -3,6 +3,7 @@
 #include "comm/connection.h"
 #include "frame/s3docwindow.h"
 #include "layout/s3dialogfactory.h"
+#include "layout/s3layoutgenerator.h"
 #include "model/s3eventmodel.h"
 #include "screen/dbobjektwahleventmodel.h"
 
@@ -168,6 +169,16 @@ s3EventModel* s3ScreenFactory::createScreen(connection* con, s3EventModel*, cons
     }
     if (screen != nullptr && panesRead)
         screen->panesReloaded(false);
+    // The window was sized before its dynamic panes came: it grows to hold
+    // them (a larger size the user kept stays), around the same centre.
+    if (panesRead && !frame->isVisible()) {
+        const QRect before = frame->frameGeometry();
+        s3AdjustFrameToLayout(frame);
+        QRect after = frame->frameGeometry();
+        after.setSize(after.size().expandedTo(before.size()));
+        after.moveCenter(before.center());
+        frame->setFrameGeometry(after);
+    }
     if (!request.flags.invisible())
         frame->show();
     return model;
