@@ -151,7 +151,7 @@ const ListQuery& listQuery(erpKind kind)
         ListQuery q;
         q.select = QStringLiteral("SELECT number, name, zip, city, phone FROM customer");
         q.orderBy = QStringLiteral(" ORDER BY name_key, number");
-        q.afterCondition = QStringLiteral("(name_key > :k1 OR (name_key = :k3 AND number > :k2))");
+        q.afterCondition = QStringLiteral("(name_key, number) > (:k1, :k2)");
         q.keyLookup = QStringLiteral("SELECT name_key, number FROM customer WHERE number = :n");
         q.columns.insert(CustNumber, {QStringLiteral("number"), false, true, false});
         q.columns.insert(CustName, {QStringLiteral("name_key"), true, false, false});
@@ -478,8 +478,7 @@ bool erpDatabase::search(erpKind kind, const erpCriteria& criteria, const QByteA
             return true;
         conditions.append({q.afterCondition,
                             {{QStringLiteral(":k1"), key.value(0)},
-                             {QStringLiteral(":k2"), key.value(1)},
-                             {QStringLiteral(":k3"), key.value(0)}}});
+                             {QStringLiteral(":k2"), key.value(1)}}});
     }
     QString sql = q.select;
     for (int i = 0; i < conditions.size(); ++i)

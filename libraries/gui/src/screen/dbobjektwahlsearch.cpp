@@ -223,7 +223,10 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
     if (take == 0)
         return true;
     m_portionRoom -= take;
-    const bool redrawOff = take > 1 && t->rowCount() == 0;
+    // Redraw is off for every batch of more than one row, not only the
+    // first: a cell written into rows the view already shows would otherwise
+    // repaint one by one.
+    const bool redrawOff = take > 1;
     if (redrawOff)
         t->setRedraw(false);
     if (flag(371) && t->rowCount() == 0)

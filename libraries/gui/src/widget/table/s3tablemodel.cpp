@@ -668,22 +668,33 @@ void s3TableModel::setRedraw(bool on)
         ++m_redrawOff;
         return;
     }
-    if (m_redrawOff > 0 && --m_redrawOff == 0)
+    if (m_redrawOff > 0 && --m_redrawOff == 0 && m_redrawPending) {
+        m_redrawPending = false;
         if (s3TableView* view = m_table->view())
             view->viewport()->update();
+    }
 }
 
 void s3TableModel::repaintCell(int row, int column)
 {
-    if (m_redrawOff > 0 || row >= m_announced)
+    if (row >= m_announced)
         return;
+    if (m_redrawOff > 0) {
+        // Rows filled below or above what the view shows need no repaint.
+        if (!m_redrawPending)
+            if (s3TableView* view = m_table->view()) {
+                const int y = view->rowViewportPosition(row);
+                m_redrawPending = y + view->rowHeight(row) >= 0 && y < view->viewport()->height();
+            }
+        return;
+    }
     if (s3TableView* view = m_table->viewOfColumn(column))
         view->updateCell(index(row, column));
 }
 
 void s3TableModel::repaintRow(int row)
 {
-    if (m_redrawOff > 0 || row >= m_announced)
+    if (row >= m_announced)
         return;
     for (int c = 0; c < int(m_data.size()); ++c)
         repaintCell(row, c);

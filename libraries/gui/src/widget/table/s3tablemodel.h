@@ -164,5 +164,7 @@ private:
     bool m_forceEditable = false;
     bool m_cellsDisabled = false;
     int m_redrawOff = 0;
+    // A cell the view shows changed while redraw was off: redraw on repaints.
+    bool m_redrawPending = false;
     s3MandatoryCounter m_mandatory;
 };
