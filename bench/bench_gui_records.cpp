@@ -11,6 +11,7 @@
 //   again; beside the same two requests (the change, then the update of the
 //   header fields the answer asks for) sent bare by a plain client.
 // The closing notes give the figures and ratios (goals: 1.3x and 1.2x).
+#include "inprocessserver.h"
 #include "ratioreporter.h"
 
 #include "comm/connection.h"
@@ -77,34 +78,18 @@ double heapBytes()
     return double(info.uordblks) + double(info.hblkhd);
 }
 
-struct Server
+// The customers are made once, before the server listens.
+InProcessServer& server()
 {
-    Server()
-    {
+    static InProcessServer* s = new InProcessServer(kUser, kPassword, [](erpShared& shared, const QTemporaryDir& dir) {
         QString error;
-        const QString users = dir.filePath(QStringLiteral("users"));
-        erpUsersFile::addUser(users, QString::fromLatin1(kUser), QString::fromLatin1(kPassword), &error);
-        shared = std::make_shared<erpShared>();
-        shared->users.load(users, &error);
-        shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error);
-        shared->databasePath = dir.filePath(QStringLiteral("erp.sqlite"));
-        erpDatabase records(shared->databasePath);
+        shared.databasePath = dir.filePath(QStringLiteral("erp.sqlite"));
+        erpDatabase records(shared.databasePath);
         if (!records.open(kCustomers, &error)) {
             std::fprintf(stderr, "records: %s\n", qPrintable(error));
             std::abort();
         }
-        server = std::make_unique<erpServer>(shared);
-        if (!server->listen(0, &error))
-            std::abort();
-    }
-    QTemporaryDir dir;
-    std::shared_ptr<erpShared> shared;
-    std::unique_ptr<erpServer> server;
-};
-
-Server& server()
-{
-    static Server* s = new Server;
+    });
     return *s;
 }
 
