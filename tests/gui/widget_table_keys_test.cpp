@@ -102,6 +102,19 @@ TEST_P(TableKeys, F2AndTypingEditReturnKeepsEscapeCancelsAndReadOnlyCellsRefuse)
     key(Qt::Key_Down);
     EXPECT_EQ(screen->events.filter(QStringLiteral("ChangedKillFocus")).size(), 1) << screen->events.join(QLatin1Char(' ')).toStdString();
 
+    // The PIN editor hides what it holds, and opening and leaving it keeps
+    // the PIN; typing replaces it.
+    table->setCurrentCell(1, Pin);
+    key(Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->echoMode(), QLineEdit::Password);
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(1, Pin), s3String("0815"));
+    table->setCurrentCell(1, Pin);
+    type(QStringLiteral("4242"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(1, Pin), s3String("4242"));
+
     // The data length holds while typing.
     table->setCurrentCell(1, Quantity);
     type(QStringLiteral("1234567890"));
@@ -170,6 +183,13 @@ TEST_P(TableKeys, LabelClicksMarkRowsAndTheClipboardKeysCopyThemAsTabSeparatedTe
         {2, Qt::NoModifier, {2}},
         {0, Qt::ShiftModifier, {0, 1, 2}},
         {1, Qt::ShiftModifier, {1, 2}},
+        // Shift always leaves exactly the anchor to the clicked row marked,
+        // also on the old end itself and after a shrink.
+        {1, Qt::ShiftModifier, {1, 2}},
+        {2, Qt::ShiftModifier, {2}},
+        {0, Qt::ShiftModifier, {0, 1, 2}},
+        {0, Qt::ShiftModifier, {0, 1, 2}},
+        {1, Qt::ShiftModifier, {1, 2}},
     };
     for (const Click& c : clicks) {
         SCOPED_TRACE(QStringLiteral("row %1 mods %2").arg(c.row).arg(int(c.modifiers)).toStdString());
@@ -205,6 +225,33 @@ TEST_P(TableKeys, LabelClicksMarkRowsAndTheClipboardKeysCopyThemAsTabSeparatedTe
     key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_NE(QGuiApplication::clipboard()->text(), QStringLiteral("0815"));
     EXPECT_EQ(text(1, Pin), s3String("0815"));
+}
+
+TEST_P(TableKeys, TheEditMenuWorksOnTheClickedCurrentCellAndUndoBringsTheOldTextBack)
+{
+    QTest::mouseClick(cellArea(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, Article));
+    QApplication::processEvents();
+    ASSERT_EQ(current().row(), 1);
+    // Undo has nothing to undo yet, redo never; the others are there.
+    const struct {
+        int op;
+        bool enabled;
+    } before[] = {{s3EditCut, true}, {s3EditCopy, true}, {s3EditPaste, true}, {s3EditDelete, true},
+                  {s3EditSelectAll, true}, {s3EditUndo, false}, {s3EditRedo, false}};
+    for (const auto& c : before) {
+        SCOPED_TRACE(c.op);
+        EXPECT_EQ(table->isEditOperationEnabled(c.op), c.enabled);
+    }
+    table->performEditOperation(s3EditDelete);
+    EXPECT_EQ(text(1, Article), s3String());
+    ASSERT_TRUE(table->isEditOperationEnabled(s3EditUndo));
+    table->performEditOperation(s3EditUndo);
+    EXPECT_EQ(text(1, Article), s3String("Mutter"));
+    // A protected cell is copied, never changed.
+    table->setCellReadOnly(s3TableCell(table, 1, Article), true);
+    EXPECT_TRUE(table->isEditOperationEnabled(s3EditCopy));
+    EXPECT_FALSE(table->isEditOperationEnabled(s3EditCut));
+    EXPECT_FALSE(table->isEditOperationEnabled(s3EditDelete));
 }
 
 TEST_P(TableKeys, ACheckBoxCellTogglesByClickOrSpaceAndTheWindowHearsIt)

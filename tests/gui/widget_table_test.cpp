@@ -9,6 +9,7 @@
 #include "widget/table/s3columnconfiguration.h"
 #include "widget/table/s3tableheaderview.h"
 #include "widget/table/s3tablemakers.h"
+#include "widget/table/s3tablemodel.h"
 
 #include <core/s3columnconfig.h>
 #include <core/s3messagedictionary.h>
@@ -16,10 +17,13 @@
 #include <core/s3testausproxy.h>
 #include <core/s3useroptions.h>
 
+#include <QAbstractItemModelTester>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -285,6 +289,9 @@ TEST_P(TableRules, ColumnsMoveByWholeGroupsAndTheirOrderComesBackFromTheUsersFil
     s3String written;
     s3ColumnConfiguration(t2).writeTo(written);
     EXPECT_EQ(written, s3String("menge,4,1"));
+    s3ColumnConfiguration(t2).reset();
+    for (int v = 0; v < t2->columnCount(); ++v)
+        EXPECT_EQ(t2->logicalColumnIndex(v), v) << "a reset puts every column back, those without a name too";
     glob::userOptions()->useColumnOrder = useOrder;
     s3ColumnConfig::instance()->clear();
     delete again;
@@ -360,8 +367,42 @@ TEST_P(TableRules, TheAutomaticAdjustmentGivesTheRestToTheColumnsStillOpen)
     delete w;
 }
 
+// What Qt's own model checker finds wrong in the Qt look's model while the
+// rows change.
+class ModelContract
+{
+public:
+    explicit ModelContract(s3Table* table)
+    {
+        if (auto* qt = dynamic_cast<s3TableQt*>(table)) {
+            s_failures.clear();
+            m_previous = qInstallMessageHandler(&ModelContract::collect);
+            m_tester = std::make_unique<QAbstractItemModelTester>(
+                qt->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        }
+    }
+    ~ModelContract()
+    {
+        m_tester.reset();
+        if (m_previous)
+            qInstallMessageHandler(m_previous);
+    }
+    QStringList failures() const { return s_failures; }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext& context, const QString& text)
+    {
+        if (context.category && QByteArray(context.category).startsWith("qt.modeltest"))
+            s_failures << text;
+    }
+    static inline QStringList s_failures;
+    QtMessageHandler m_previous = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
 TEST_P(TableRules, RowsMoveAndReorderAsTheServerAsksAndABadOrderIsRefusedWhole)
 {
+    ModelContract contract(table);
     sendRows({{"A", "", false, "", ""}, {"B", "", false, "", ""}, {"C", "", false, "", ""},
               {"D", "", false, "", ""}, {"E", "", false, "", ""}, {"F", "", false, "", ""}});
     const auto articles = [this] {
@@ -391,6 +432,22 @@ TEST_P(TableRules, RowsMoveAndReorderAsTheServerAsksAndABadOrderIsRefusedWhole)
     EXPECT_EQ(articles(), QStringLiteral("AB"));
     table->removeRows(0, 2);
     EXPECT_EQ(table->rowCount(), 0);
+
+    // Rows the server appends one by one, more than the arrays first hold,
+    // then fewer rows as the server asks, and all of them gone.
+    for (int r = 0; r < 150; ++r)
+        send(r, Article, QStringLiteral("Artikel %1").arg(r));
+    EXPECT_EQ(table->rowCount(), 150);
+    EXPECT_EQ(text(149, Article), s3String("Artikel 149"));
+    table->insertRow(75, s3String());
+    EXPECT_EQ(text(76, Article), s3String("Artikel 75"));
+    table->setRowCount(40, false);
+    send(40, Article, QStringLiteral("neu"));
+    EXPECT_EQ(text(40, Article), s3String("neu"));
+    EXPECT_EQ(text(39, Article), s3String("Artikel 39"));
+    table->removeRows(0, -1);
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_TRUE(contract.failures().isEmpty()) << contract.failures().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(TableRules, ServerValuesThatDoNotFitAreTracedAndLeaveTheTableWhole)
@@ -455,6 +512,31 @@ TEST_P(TableRules, TypingSurvivesRowsTheServerSendsWhileTheEditorIsOpen)
     key(Qt::Key_Return);
     EXPECT_EQ(text(2, Article), s3String("Gewindestange"));
     EXPECT_EQ(table->rowCount(), 5);
+}
+
+TEST_P(TableRules, ADroppedTextIsEnteredAsTypedOrKeptWhileTheWindowWaits)
+{
+    sendRows({{"Schraube", "10", false, "Nord", ""}});
+    screen->setNumberCharAllowed(false);
+    const s3TableCell cell(table, 0, Article);
+    struct Case {
+        const char* dropped;
+        const char* cellText;
+    } cases[] = {
+        {"M8#verzinkt", "M8 verzinkt"}, // a "#" the field may not hold becomes a blank
+        {"", "M8 verzinkt"},            // an empty drop changes nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        table->doDrop(cell, s3String(c.dropped));
+        EXPECT_EQ(text(0, Article), s3String(c.cellText));
+    }
+    // While the window waits for the server the drop is kept, then entered.
+    frame->stopEvents();
+    table->doDrop(cell, s3String("Mutter"));
+    EXPECT_EQ(text(0, Article), s3String("M8 verzinkt"));
+    frame->startEvents(false);
+    EXPECT_EQ(text(0, Article), s3String("Mutter"));
 }
 
 TEST_P(TableRules, TipsShowCutTextsRowNumbersAndHeadingsButNeverThePin)

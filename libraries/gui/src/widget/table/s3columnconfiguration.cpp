@@ -2,11 +2,10 @@
 
 #include "model/s3eventmodel.h"
 #include "widget/table/s3table.h"
+#include "widget/table/s3tabletrace.h"
 
 #include <core/s3columnconfig.h>
 #include <core/s3stringtokenizer.h>
-#include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 
 #include <map>
 
@@ -14,15 +13,12 @@ namespace {
 
 bool traced()
 {
-    return glob::testFlags()->contains(523);
-}
-
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
+    return s3TableTrace::flagOn(523);
 }
 
 } // namespace
+
+using s3TableTrace::trace;
 
 s3ColumnConfiguration::s3ColumnConfiguration(s3Table* table) : m_table(table) {}
 
@@ -121,7 +117,26 @@ void s3ColumnConfiguration::reset()
 {
     if (traced())
         trace(s3String("s3ColumnConfiguration::reset") + s3String("()"));
-    setColumnOrder(defaultColumnOrder());
+    if (!m_table)
+        return;
+    // Every column back at its logical place, those the text cannot name
+    // (select buttons, nameless columns) too.
+    s3EventModel* model = m_table->eventModel();
+    bool moved = false;
+    m_table->setRedraw(false);
+    for (int v = 0; v < m_table->columnCount(); ++v) {
+        const int standing = m_table->logicalColumnIndex(v);
+        if (standing == v || standing < 0)
+            continue;
+        if (m_table->moveColumn(standing, v, false)) {
+            moved = true;
+            if (model)
+                model->notifyColumnMoved(m_table, v, standing);
+        }
+    }
+    m_table->setRedraw(true);
+    if (moved && model)
+        model->notifyColumnMoveDone(m_table);
 }
 
 void s3ColumnConfiguration::setColumnOrder(const QVector<int>& order)

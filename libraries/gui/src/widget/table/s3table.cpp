@@ -13,23 +13,20 @@
 #include "widget/button/s3pushbutton.h"
 #include "widget/s3imagenamecheck.h"
 #include "widget/table/s3inputhandlertable.h"
+#include "widget/table/s3tabletrace.h"
 
 #include <core/s3assert.h>
 #include <core/s3imageloaderset.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 #include <core/s3themeconfig.h>
 #include <core/s3useroptions.h>
 
 #include <QFontMetrics>
 
-namespace {
+using s3TableTrace::flagOn;
 
-bool flagOn(int number)
-{
-    return glob::testFlags()->contains(number);
-}
+namespace {
 
 // Icons of button cells by the button kinds of the push buttons.
 enum ButtonIcon { IconNone = 0, IconDbObject = 1, IconDbObjectLine = 2, IconDate = 3, IconFileName = 4,

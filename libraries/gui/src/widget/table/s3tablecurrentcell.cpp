@@ -7,29 +7,17 @@
 #include "event/s3inputhandlerbase.h"
 #include "model/s3eventmodel.h"
 #include "widget/table/s3inputhandlertable.h"
+#include "widget/table/s3tabletrace.h"
 
 #include <core/s3point.h>
-#include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 #include <core/s3useroptions.h>
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 
-namespace {
-
-bool flagOn(int number)
-{
-    return glob::testFlags()->contains(number);
-}
-
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
-
-} // namespace
+using s3TableTrace::flagOn;
+using s3TableTrace::trace;
 
 void s3Table::setCurrentCell(int row, int logicalColumn)
 {

@@ -2,10 +2,10 @@
 
 #include "widget/table/s3table.h"
 #include "widget/table/s3tableheaderviewproxystyle.h"
+#include "widget/table/s3tabletrace.h"
 #include "widget/table/s3tableview.h"
 
 #include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,12 +14,9 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 
-namespace {
+using s3TableTrace::flagOn;
 
-bool flagOn(int number)
-{
-    return glob::testFlags()->contains(number);
-}
+namespace {
 
 constexpr int kResizeRuleWidth = 1;
 

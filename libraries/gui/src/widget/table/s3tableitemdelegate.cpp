@@ -11,10 +11,8 @@
 #include "widget/table/s3table.h"
 #include "widget/table/s3tablemodel.h"
 #include "widget/table/s3tableqt.h"
+#include "widget/table/s3tabletrace.h"
 #include "widget/table/s3tableview.h"
-
-#include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,17 +21,10 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
+using s3TableTrace::flagOn;
+using s3TableTrace::trace;
+
 namespace {
-
-bool flagOn(int number)
-{
-    return glob::testFlags()->contains(number);
-}
-
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 // A picture of the size centred in the target: at its own size, or scaled to
 // fit with its aspect kept.
@@ -49,11 +40,6 @@ QRect fitRect(const QSize& size, const QRect& target, bool scale)
 
 } // namespace
 
-const QWidget* s3EditCellWidget::view() const
-{
-    return m_view;
-}
-
 s3TableItemDelegate::s3TableItemDelegate(s3TableView* view)
     : QStyledItemDelegate(view), m_table(view ? view->table() : nullptr), m_view(view)
 {
@@ -63,21 +49,26 @@ s3TableItemDelegate::s3TableItemDelegate(s3TableView* view)
     connect(view, &s3TableView::mouseEvent, this, &s3TableItemDelegate::onViewMouseEvent);
 }
 
-s3TableItemDelegate::~s3TableItemDelegate() = default;
+s3TableItemDelegate::~s3TableItemDelegate()
+{
+    delete m_cellWidget;
+}
 
 void s3TableItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     // The model gives the highlight colours itself: a selected cell looks
-    // like an unselected one.
-    const QBrush text = option->palette.brush(QPalette::Text);
-    if (text.style() != Qt::NoBrush) {
-        option->palette.setBrush(QPalette::WindowText, text);
-        option->palette.setBrush(QPalette::HighlightedText, text);
-    }
-    if (option->backgroundBrush.style() != Qt::NoBrush) {
-        option->palette.setBrush(QPalette::Window, option->backgroundBrush);
-        option->palette.setBrush(QPalette::Highlight, option->backgroundBrush);
+    // like an unselected one. Only a selected cell paints with them.
+    if (option->state & QStyle::State_Selected) {
+        const QBrush text = option->palette.brush(QPalette::Text);
+        if (text.style() != Qt::NoBrush) {
+            option->palette.setBrush(QPalette::WindowText, text);
+            option->palette.setBrush(QPalette::HighlightedText, text);
+        }
+        if (option->backgroundBrush.style() != Qt::NoBrush) {
+            option->palette.setBrush(QPalette::Window, option->backgroundBrush);
+            option->palette.setBrush(QPalette::Highlight, option->backgroundBrush);
+        }
     }
     const bool readOnly = m_table && m_table->isCellReadOnly(s3TableCell(m_table, index.row(), index.column()));
     if (readOnly) {
@@ -107,10 +98,11 @@ void s3TableItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QStyle* style = m_view->style();
     const s3TableCell cell(m_table, index.row(), index.column());
     if (column->isTextEditable() || column->isSelection()) {
-        s3EditCellWidget widget(m_view);
-        widget.setTextMargin(m_view->textMargin());
-        widget.setMandatory(m_table->isCellMandatoryEditable(cell));
-        style->drawControl(QStyle::CE_ItemViewItem, &copy, painter, &widget);
+        if (!m_cellWidget)
+            m_cellWidget = new s3EditCellWidget(m_view);
+        m_cellWidget->setTextMargin(m_view->textMargin());
+        m_cellWidget->setMandatory(m_table->isCellMandatoryEditable(cell));
+        style->drawControl(QStyle::CE_ItemViewItem, &copy, painter, m_cellWidget);
     } else {
         copy.text.clear();
         style->drawControl(QStyle::CE_ItemViewItem, &copy, painter, m_view);

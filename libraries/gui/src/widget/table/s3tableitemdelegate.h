@@ -20,11 +20,11 @@ class s3EditCellWidget : public QWidget
     Q_OBJECT
 public:
     explicit s3EditCellWidget(s3TableView* view) : m_view(view) {}
+    s3TableView* tableView() const { return m_view; }
     int textMargin() const { return m_textMargin; }
     void setTextMargin(int margin) { m_textMargin = margin; }
     bool isMandatory() const { return m_mandatory; }
     void setMandatory(bool on) { m_mandatory = on; }
-    const QWidget* view() const;
 
 private:
     s3TableView* m_view;
@@ -67,6 +67,8 @@ private:
 
     s3Table* m_table;
     s3TableView* m_view;
+    // Handed to the style for every text cell painted; made once.
+    mutable s3EditCellWidget* m_cellWidget = nullptr;
     QPersistentModelIndex m_pressedIndex;
     bool m_pressedShown = false;
 };

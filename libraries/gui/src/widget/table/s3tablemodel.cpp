@@ -52,8 +52,8 @@ void s3TableModel::columnsChanged()
     beginInsertColumns(QModelIndex(), first, int(count) - 1);
     m_data.resize(count);
     for (size_t c = size_t(first); c < count; ++c) {
-        m_data[c].texts.resize(m_rowCount);
-        m_data[c].flags.fill(Protected, m_rowCount);
+        m_data[c].texts.resize(m_length);
+        m_data[c].flags.fill(Protected, m_length);
     }
     endInsertColumns();
 }
@@ -62,11 +62,6 @@ void s3TableModel::reset()
 {
     beginResetModel();
     endResetModel();
-}
-
-const s3TableColumn* s3TableModel::description(int column) const
-{
-    return m_columns && column >= 0 && size_t(column) < m_columns->size() ? &(*m_columns)[size_t(column)] : nullptr;
 }
 
 int s3TableModel::rowCount(const QModelIndex& parent) const
@@ -103,7 +98,7 @@ s3TableModel::CellAttributes& s3TableModel::cellAttributesForWrite(int row, int 
     // Once a column has attributes its index array covers every row.
     Column& col = m_data[size_t(column)];
     if (col.attributes.isEmpty())
-        col.attributes.resize(m_rowCount);
+        col.attributes.resize(m_length);
     quint32& index = col.attributes[row];
     if (!index) {
         if (!m_freeCells.empty()) {
@@ -139,7 +134,7 @@ const s3TableModel::RowAttributes* s3TableModel::rowAttributes(int row) const
 s3TableModel::RowAttributes& s3TableModel::rowAttributesForWrite(int row)
 {
     if (m_rowAttributes.isEmpty())
-        m_rowAttributes.resize(m_rowCount);
+        m_rowAttributes.resize(m_length);
     quint32& index = m_rowAttributes[row];
     if (!index) {
         m_rowPool.emplace_back();
@@ -178,13 +173,13 @@ s3String s3TableModel::rowLabelText(int row) const
 
 bool s3TableModel::isRowMarked(int row) const
 {
-    return row >= 0 && row < m_rowFlags.size() && (m_rowFlags[row] & Marked);
+    return row >= 0 && row < m_rowCount && (m_rowFlags[row] & Marked);
 }
 
 QVector<int> s3TableModel::markedRows() const
 {
     QVector<int> rows;
-    for (int r = 0; r < m_rowFlags.size(); ++r)
+    for (int r = 0; r < m_rowCount; ++r)
         if (m_rowFlags[r] & Marked)
             rows.append(r);
     return rows;
@@ -239,7 +234,8 @@ QVariant s3TableModel::data(const QModelIndex& index, int role) const
         return text;
     }
     case Qt::ToolTipRole: return QString(m_table->cellToolTip(s3TableCell(m_table, row, column)));
-    case Qt::FontRole: return m_cellFont;
+    // The view paints in the cell font already; only another one is told.
+    case Qt::FontRole: return m_cellFontIsViewFont ? QVariant() : QVariant(m_cellFont);
     case Qt::TextAlignmentRole: return d ? QVariant(int(d->m_alignment)) : QVariant();
     case Qt::BackgroundRole: return background(index);
     case Qt::ForegroundRole: return foreground(index);
@@ -251,16 +247,25 @@ QVariant s3TableModel::data(const QModelIndex& index, int role) const
     }
 }
 
+// The view's whole-row selection paints the current row in the highlight
+// colours; a focused current cell keeps a tip-coloured background.
+s3TableView* s3TableModel::rowSelectingView(int row, int column) const
+{
+    s3TableView* view = m_table->view();
+    if (!view || view->selectionBehavior() != QAbstractItemView::SelectRows || view->currentIndex().row() != row)
+        return nullptr;
+    return m_table->viewOfColumn(column);
+}
+
 QVariant s3TableModel::background(const QModelIndex& index) const
 {
     const int row = index.row();
     const int column = index.column();
-    if (s3TableView* view = m_table->viewOfColumn(column))
-        if (view->selectionBehavior() == QAbstractItemView::SelectRows && view->currentIndex().row() == row) {
-            if (view->hasFocus() && view->currentIndex() == index)
-                return QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
-            return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
-        }
+    if (s3TableView* view = rowSelectingView(row, column)) {
+        if (view->hasFocus() && view->currentIndex() == index)
+            return QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
+        return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    }
     const s3TableColumn* d = description(column);
     if (d && !d->isButtonLike())
         if (const CellAttributes* a = cellAttributes(row, column); a && a->backgroundColour.isValid())
@@ -269,7 +274,13 @@ QVariant s3TableModel::background(const QModelIndex& index) const
     if (const RowAttributes* a = rowAttributes(row); a && a->backgroundColour.isValid())
         return readOnly ? s3ShiftColor(a->backgroundColour, 32) : a->backgroundColour;
     const QColor& colour = m_table->colourSet().rowBackground(!readOnly, row % 2 == 1);
-    return colour.isValid() ? QVariant(colour) : QVariant();
+    if (!colour.isValid())
+        return QVariant();
+    // Every cell of a kind of row shares one brush.
+    QBrush& brush = m_rowBrushes[(readOnly ? 2 : 0) + row % 2];
+    if (brush.style() != Qt::SolidPattern || brush.color() != colour)
+        brush = QBrush(colour);
+    return brush;
 }
 
 QVariant s3TableModel::foreground(const QModelIndex& index) const
@@ -277,9 +288,8 @@ QVariant s3TableModel::foreground(const QModelIndex& index) const
     const int row = index.row();
     const int column = index.column();
     const s3TableColumn* d = description(column);
-    if (s3TableView* view = m_table->viewOfColumn(column))
-        if (view->selectionBehavior() == QAbstractItemView::SelectRows && view->currentIndex().row() == row &&
-            !(view->hasFocus() && view->currentIndex() == index) && !(d && d->isComboBox()))
+    if (s3TableView* view = rowSelectingView(row, column))
+        if (!(view->hasFocus() && view->currentIndex() == index) && !(d && d->isComboBox()))
             return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
     if (!d)
         return QVariant();
@@ -294,7 +304,17 @@ QVariant s3TableModel::foreground(const QModelIndex& index) const
         if (const RowAttributes* a = rowAttributes(row); a && a->textColour.isValid())
             return a->textColour;
     }
-    return m_table->colourSet().text;
+    // The view's palette holds the table's text colour in every group: the
+    // cell needs no colour of its own then.
+    const QColor& colour = m_table->colourSet().text;
+    if (const s3TableView* view = m_table->viewOfColumn(column)) {
+        const QPalette& palette = view->palette();
+        if (palette.color(QPalette::Active, QPalette::Text) == colour &&
+            palette.color(QPalette::Inactive, QPalette::Text) == colour &&
+            palette.color(QPalette::Disabled, QPalette::Text) == colour)
+            return QVariant();
+    }
+    return colour;
 }
 
 QVariant s3TableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -333,22 +353,29 @@ bool s3TableModel::storeCellText(int row, int column, const QString& text)
     const s3TableColumn* d = description(column);
     if (!d)
         return false;
-    QString stored;
-    if (d->isCheckBox())
-        stored = text;
-    else if (d->maxChar() < 1)
-        return false;
-    else
-        stored = text.left(d->maxChar());
-    QVector<QString>& texts = m_data[size_t(column)].texts;
-    if (texts[row] == stored)
+    // A text within the column's length is stored as it came, shared.
+    const QString* stored = &text;
+    QString cut;
+    if (!d->isCheckBox()) {
+        if (d->maxChar() < 1)
+            return false;
+        if (text.size() > d->maxChar()) {
+            cut = text.left(d->maxChar());
+            stored = &cut;
+        }
+    }
+    QString* texts = m_data[size_t(column)].texts.data();
+    const auto same = [](const QString& a, const QString& b) {
+        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    };
+    if (same(texts[row], *stored))
         return false;
     // Lists repeat a column's value from row to row (currencies, states):
     // such a value shares the row above's string.
-    if (row > 0 && texts[row - 1] == stored)
+    if (row > 0 && same(texts[row - 1], *stored))
         texts[row] = texts[row - 1];
     else
-        texts[row] = stored;
+        texts[row] = *stored;
     return true;
 }
 
@@ -424,10 +451,14 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
     }
     if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
         return;
-    bool changed = false;
     const QString& value = item.value();
-    const bool multiLine = value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
-    changed = storeCellText(row, column, multiLine ? QString(item.singleLineValue()) : value);
+    bool multiLine = false;
+    for (const QChar c : value)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            multiLine = true;
+            break;
+        }
+    bool changed = multiLine ? storeCellText(row, column, item.singleLineValue()) : storeCellText(row, column, value);
     const CellAttributes* existing = cellAttributes(row, column);
     if (custom) {
         const auto setColour = [&](QColor CellAttributes::*member, const QColor& colour) {
@@ -448,8 +479,9 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
         a.tip = item.tipText();
         a.columnValues = item.columnValues();
     }
+    // No cell is mandatory while the count is 0: nothing to clear then.
     const s3TableColumn* d = description(column);
-    if (d && d->isTextEditable()) {
+    if (d && d->isTextEditable() && (item.isMandatory() || m_mandatory.count() > 0)) {
         quint8& flags = m_data[size_t(column)].flags[row];
         const bool mandatory = item.isMandatory();
         if (bool(flags & Mandatory) != mandatory) {
@@ -505,6 +537,32 @@ void s3TableModel::clearRowMarks()
 
 void s3TableModel::insertDataRows(int at, int count)
 {
+    // Rows appended one at a time, as the server sends them, take spare
+    // empty rows at the end of the arrays; the arrays grow by half when
+    // those run out.
+    if (at == m_rowCount && m_rowCount + count <= m_length) {
+        m_rowCount += count;
+        return;
+    }
+    if (at == m_rowCount) {
+        const int length = std::max(m_rowCount + count, m_length + std::max(m_length / 2, 64));
+        const auto grow = [length, this](auto& vector, auto value) {
+            vector.reserve(length);
+            vector.insert(vector.end(), length - m_length, value);
+        };
+        for (Column& col : m_data) {
+            grow(col.texts, QString());
+            grow(col.flags, quint8(Protected));
+            if (!col.attributes.isEmpty())
+                grow(col.attributes, quint32(0));
+        }
+        grow(m_rowFlags, quint8(0));
+        if (!m_rowAttributes.isEmpty())
+            grow(m_rowAttributes, quint32(0));
+        m_length = length;
+        m_rowCount += count;
+        return;
+    }
     for (Column& col : m_data) {
         col.texts.insert(at, count, QString());
         col.flags.insert(at, count, Protected);
@@ -514,6 +572,7 @@ void s3TableModel::insertDataRows(int at, int count)
     m_rowFlags.insert(at, count, 0);
     if (!m_rowAttributes.isEmpty())
         m_rowAttributes.insert(at, count, 0);
+    m_length += count;
     m_rowCount += count;
 }
 
@@ -531,6 +590,7 @@ void s3TableModel::eraseDataRows(int first, int count)
     m_rowFlags.remove(first, count);
     if (!m_rowAttributes.isEmpty())
         m_rowAttributes.remove(first, count);
+    m_length -= count;
     m_rowCount -= count;
 }
 
@@ -615,6 +675,7 @@ void s3TableModel::resetData()
     m_freeCells.clear();
     m_rowPool.clear();
     m_rowCount = 0;
+    m_length = 0;
     m_announced = 0;
     endResetModel();
 }
@@ -668,33 +729,24 @@ void s3TableModel::setRedraw(bool on)
         ++m_redrawOff;
         return;
     }
-    if (m_redrawOff > 0 && --m_redrawOff == 0 && m_redrawPending) {
-        m_redrawPending = false;
+    if (m_redrawOff > 0 && --m_redrawOff == 0)
         if (s3TableView* view = m_table->view())
             view->viewport()->update();
-    }
 }
 
 void s3TableModel::repaintCell(int row, int column)
 {
-    if (row >= m_announced)
+    // Rows off the screen are painted when they come into view.
+    if (m_redrawOff > 0 || row >= m_announced)
         return;
-    if (m_redrawOff > 0) {
-        // Rows filled below or above what the view shows need no repaint.
-        if (!m_redrawPending)
-            if (s3TableView* view = m_table->view()) {
-                const int y = view->rowViewportPosition(row);
-                m_redrawPending = y + view->rowHeight(row) >= 0 && y < view->viewport()->height();
-            }
-        return;
-    }
-    if (s3TableView* view = m_table->viewOfColumn(column))
+    s3TableView* view = m_table->viewOfColumn(column);
+    if (view && view->isRowOnScreen(row))
         view->updateCell(index(row, column));
 }
 
 void s3TableModel::repaintRow(int row)
 {
-    if (row >= m_announced)
+    if (m_redrawOff > 0 || row >= m_announced)
         return;
     for (int c = 0; c < int(m_data.size()); ++c)
         repaintCell(row, c);

@@ -15,6 +15,7 @@
 #include <core/s3string.h>
 
 #include <QAbstractTableModel>
+#include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QStringList>
@@ -24,6 +25,7 @@
 
 class s3IWidget;
 class s3TableQt;
+class s3TableView;
 class s3WidgetDataItem;
 
 // Switches a widget's mandatory indicator at the crossings of 0 and 1.
@@ -56,7 +58,12 @@ public:
     // The table's column list; the model follows its growth.
     void setColumns(const std::vector<s3TableColumn>* columns);
     void columnsChanged();
-    void setCellFont(const QFont& font) { m_cellFont = font; }
+    // The view's own font tells whether cells need the font given to them.
+    void setCellFont(const QFont& font, const QFont& viewFont)
+    {
+        m_cellFont = font;
+        m_cellFontIsViewFont = font == viewFont;
+    }
     void setHorizontalHeaderFont(const QFont& font) { m_headingFont = font; }
     void setVerticalHeaderFont(const QFont& font) { m_labelFont = font; }
     void setLabelAlignment(int alignment) { m_labelAlignment = alignment; }
@@ -141,9 +148,13 @@ private:
     void insertDataRows(int at, int count);
     void eraseDataRows(int first, int count);
     int countMandatory(int first, int count) const;
+    s3TableView* rowSelectingView(int row, int column) const;
     QVariant background(const QModelIndex& index) const;
     QVariant foreground(const QModelIndex& index) const;
-    const s3TableColumn* description(int column) const;
+    const s3TableColumn* description(int column) const
+    {
+        return m_columns && column >= 0 && size_t(column) < m_columns->size() ? &(*m_columns)[size_t(column)] : nullptr;
+    }
 
     s3TableQt* m_table;
     const std::vector<s3TableColumn>* m_columns = nullptr;
@@ -154,9 +165,14 @@ private:
     std::vector<quint32> m_freeCells;
     std::vector<RowAttributes> m_rowPool;
     int m_rowCount = 0;
+    // The length of every per-row array: the rows and, behind them, spare
+    // empty rows for the next appended ones.
+    int m_length = 0;
     int m_announced = 0;
     bool m_announcePosted = false;
+    mutable QBrush m_rowBrushes[4];
     QFont m_cellFont;
+    bool m_cellFontIsViewFont = false;
     QFont m_headingFont;
     QFont m_labelFont;
     int m_labelAlignment = 0;
@@ -164,7 +180,5 @@ private:
     bool m_forceEditable = false;
     bool m_cellsDisabled = false;
     int m_redrawOff = 0;
-    // A cell the view shows changed while redraw was off: redraw on repaints.
-    bool m_redrawPending = false;
     s3MandatoryCounter m_mandatory;
 };

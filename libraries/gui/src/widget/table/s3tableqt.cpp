@@ -12,10 +12,10 @@
 #include "widget/table/s3tableheaderview.h"
 #include "widget/table/s3tableitemdelegate.h"
 #include "widget/table/s3tablemodel.h"
+#include "widget/table/s3tabletrace.h"
 #include "widget/table/s3tableview.h"
 
 #include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,12 +27,9 @@
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 
-namespace {
+using s3TableTrace::flagOn;
 
-bool flagOn(int number)
-{
-    return glob::testFlags()->contains(number);
-}
+namespace {
 
 bool& lockedColumnsSwitch()
 {
@@ -68,6 +65,11 @@ s3TableQt::s3TableQt(s3IWidget* parent, const QRect& geometry, bool editable) : 
     colourSet().init(s3IsValidRefFont(ref) && ref->color().isValid() ? ref->color() : palette().color(QPalette::Text));
     colourSet().initEvenRowColors(true);
     initMarkColors();
+    // Cells in the table's text colour, read-only ones too, paint with the
+    // view's own palette.
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Text, colourSet().text);
+    m_view->setPalette(palette);
 
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this] { doubleClicked(); });
     connect(m_view, &s3TableView::tableKeyPressed, this, &s3TableQt::onTableKeyPressed);
@@ -96,7 +98,8 @@ s3TableQt::s3TableQt(s3IWidget* parent, const QRect& geometry, bool editable) : 
     if (QAbstractButton* corner = m_verticalHeader->cornerButton())
         connect(corner, &QAbstractButton::toggled, this, &s3TableQt::onCornerToggled);
 
-    m_model->setCellFont(cellFont());
+    m_view->setFont(cellFont());
+    m_model->setCellFont(cellFont(), m_view->font());
     m_model->setHorizontalHeaderFont(headingFont());
     m_model->setVerticalHeaderFont(labelFont());
     int height = s3RowHeight(s3IsValidRefFont(ref) ? ref : nullptr);

@@ -3,27 +3,19 @@
 
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
+#include "widget/table/s3tabletrace.h"
 
 #include <core/s3imageloaderset.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3stopwatch.h>
-#include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 
 #include <QFontMetrics>
 #include <QHash>
 
+using s3TableTrace::flagOn;
+using s3TableTrace::trace;
+
 namespace {
-
-bool flagOn(int number)
-{
-    return glob::testFlags()->contains(number);
-}
-
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 // Server data that does not fit the table ends only that request: it is
 // written to the trace, never asserted.

@@ -7,25 +7,13 @@
 #include "model/s3eventmodel.h"
 #include "widget/dragdrop/s3dragcontent.h"
 #include "widget/table/s3inputhandlertable.h"
+#include "widget/table/s3tabletrace.h"
 
 #include <core/s3messagedictionary.h>
 #include <core/s3stopwatch.h>
-#include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 
-namespace {
-
-bool flagOn(int number)
-{
-    return glob::testFlags()->contains(number);
-}
-
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
-
-} // namespace
+using s3TableTrace::flagOn;
+using s3TableTrace::trace;
 
 s3TableCell s3Table::findCell(int startRow, int startColumn, int endRow, int endColumn, const s3FindCriteria& criteria,
                               bool forward, bool wrap) const

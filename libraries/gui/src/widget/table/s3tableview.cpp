@@ -7,10 +7,10 @@
 #include "widget/table/s3tableitemdelegate.h"
 #include "widget/table/s3tablemodel.h"
 #include "widget/table/s3tableqt.h"
+#include "widget/table/s3tabletrace.h"
 #include "widget/table/s3tableviewproxystyle.h"
 
 #include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,12 +19,9 @@
 #include <QKeySequence>
 #include <QScrollBar>
 
-namespace {
+using s3TableTrace::flagOn;
 
-bool flagOn(int number)
-{
-    return glob::testFlags()->contains(number);
-}
+namespace {
 
 s3TableQt* qtTableOf(s3Table* table)
 {
@@ -128,6 +125,19 @@ void s3TableView::updateCell(const QModelIndex& index)
 {
     if (index.isValid())
         update(index);
+}
+
+bool s3TableView::isRowOnScreen(int row) const
+{
+    const QHeaderView* rows = verticalHeader();
+    if (!rows || !viewport() || !isVisible())
+        return false;
+    const int top = rows->visualIndexAt(0);
+    int bottom = rows->visualIndexAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = rows->count() - 1;
+    const int visual = rows->visualIndex(row);
+    return top >= 0 && visual >= top && visual <= bottom;
 }
 
 void s3TableView::updateObjectName()

@@ -45,6 +45,9 @@ public:
     void setAutoScrollMargins(int margin);
     // Repaints one cell.
     void updateCell(const QModelIndex& index);
+    // Whether a row shows in the viewport now (taken from the last layout of
+    // the rows, so that a change of a row off the screen costs nothing).
+    bool isRowOnScreen(int row) const;
     // The column whose trailing grid line is under a viewport point; -1 none.
     int columnGridLineAt(const QPoint& viewportPoint) const;
     // The cell under a point of the view: a data cell, the heading row, the

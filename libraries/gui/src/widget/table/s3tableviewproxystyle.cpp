@@ -11,12 +11,39 @@
 #include <QStyleFactory>
 #include <QStyleOptionViewItem>
 
-s3TableColourSet s3TableColourSetOf(const QWidget* widget)
+namespace {
+
+const s3Table* tableOf(const QWidget* widget)
 {
+    if (const auto* cell = qobject_cast<const s3EditCellWidget*>(widget))
+        widget = cell->tableView();
+    if (const auto* view = qobject_cast<const s3TableView*>(widget))
+        return view->table();
     for (const QWidget* w = widget; w; w = w->parentWidget())
         if (const auto* table = qobject_cast<const s3Table*>(w))
-            return table->colourSet();
-    return s3TableColourSet();
+            return table;
+    return nullptr;
+}
+
+const s3TableColourSet& emptyColourSet()
+{
+    static const s3TableColourSet colours;
+    return colours;
+}
+
+// The colour set of the table that holds the widget, without a copy for the
+// many cells of a paint.
+const s3TableColourSet& coloursOf(const QWidget* widget)
+{
+    const s3Table* table = tableOf(widget);
+    return table ? table->colourSet() : emptyColourSet();
+}
+
+} // namespace
+
+s3TableColourSet s3TableColourSetOf(const QWidget* widget)
+{
+    return coloursOf(widget);
 }
 
 s3TableViewProxyStyle::s3TableViewProxyStyle()
@@ -61,17 +88,21 @@ void s3TableViewProxyStyle::drawPrimitive(PrimitiveElement element, const QStyle
 
 QRect s3TableViewProxyStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const
 {
-    QRect r = s3CommonStyle::subElementRect(element, option, widget);
     if (!option)
-        return r;
+        return s3CommonStyle::subElementRect(element, option, widget);
+    // The focus frame is the cell less its grid lines; the base would lay
+    // the cell's text out only to find its own.
     if (element == SE_ItemViewItemFocusRect) {
-        r = option->rect;
+        QRect r = option->rect;
         if (option->direction == Qt::RightToLeft)
             r.setLeft(r.left() + m_gridLineWidthV);
         else
             r.setRight(r.right() - m_gridLineWidthV);
         r.setBottom(r.bottom() - m_gridLineWidthH);
-    } else if (element == SE_ItemViewItemText) {
+        return r;
+    }
+    QRect r = s3CommonStyle::subElementRect(element, option, widget);
+    if (element == SE_ItemViewItemText) {
         if (const auto* cell = qobject_cast<const s3EditCellWidget*>(widget)) {
             const int d = cell->textMargin() - (pixelMetric(PM_FocusFrameHMargin, option, widget) + 1);
             if (d > 0)
@@ -105,7 +136,7 @@ void s3TableViewProxyStyle::drawControl(ControlElement element, const QStyleOpti
         if (cell->isMandatory())
             s3DrawMandatoryMarker(copy.rect, painter);
     }
-    const s3TableColourSet colours = s3TableColourSetOf(cell ? cell->view() : widget);
+    const s3TableColourSet& colours = coloursOf(widget);
     if (colours.gridH.isValid())
         s3DrawEdge(painter, option->rect, Qt::BottomEdge, colours.gridH, m_gridLineWidthH);
     if (colours.gridV.isValid())

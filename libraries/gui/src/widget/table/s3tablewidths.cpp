@@ -3,25 +3,17 @@
 #include "widget/table/s3table.h"
 
 #include "model/s3eventmodel.h"
+#include "widget/table/s3tabletrace.h"
 
 #include <core/s3stopwatch.h>
-#include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
 #include <core/s3useroptions.h>
 
 #include <QFontMetrics>
 
+using s3TableTrace::flagOn;
+using s3TableTrace::trace;
+
 namespace {
-
-bool flagOn(int number)
-{
-    return glob::testFlags()->contains(number);
-}
-
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 // The widest line of a text.
 int textWidth(const QFontMetrics& metrics, const QString& text)
