@@ -113,9 +113,10 @@ TEST_P(ScreenFactory, AScreenOpensFromItsLayoutWithTitleContextsModePanesAndItem
         EXPECT_TRUE(widgetNamed(frame, "nurNeu")->isVisible()) << "its scope matches the screen's context";
         s3IWidget* city = widgetNamed(frame, "ORT");
         EXPECT_NE(city, nullptr) << "the dynamic pane was read in";
-        if (city != nullptr)
+        if (city != nullptr) {
             EXPECT_EQ(city->parentIWidget()->parentIWidget(), widgetNamed(frame, "parentPane1"))
                 << "in place of the empty pane";
+        }
         s3ChildInfo* child = nullptr;
         EXPECT_TRUE(model->findChild(s3ChildNameKey{s3Literal("parentPane1"), false}, child));
         delete frame;

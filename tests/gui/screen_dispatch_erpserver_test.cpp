@@ -115,7 +115,7 @@ TEST_P(ScreenDispatch, EachEventBecomesItsRequestInTheOrderOfDecisions)
         QString error;
         auto scenario = std::make_unique<erpScenario>();
         ASSERT_TRUE(scenario->parse(script, &error)) << qPrintable(error);
-        m_shared->scenario = std::move(scenario);
+        m_shared->setScenario(std::move(scenario));
         m_shared->setPendingScripts({number});
 
         connection con(5 + number);
