@@ -11,7 +11,7 @@
 #include "comm/s3connectionsetup.h"
 #include "model/verbindereventmodel.h"
 
-#include <erpserver.h>
+#include "inprocessserver.h"
 
 #include <network/vyxdclient.h>
 #include <shared/s3servicemessages.h>
@@ -46,28 +46,9 @@ namespace {
 const char* const kUser = "clerk";
 const char* const kPassword = "Kennwort-1";
 
-struct Server
+InProcessServer& server()
 {
-    Server()
-    {
-        QString error;
-        const QString users = dir.filePath(QStringLiteral("users"));
-        erpUsersFile::addUser(users, QString::fromLatin1(kUser), QString::fromLatin1(kPassword), &error);
-        shared = std::make_shared<erpShared>();
-        shared->users.load(users, &error);
-        shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error);
-        server = std::make_unique<erpServer>(shared);
-        if (!server->listen(0, &error))
-            std::abort();
-    }
-    QTemporaryDir dir;
-    std::shared_ptr<erpShared> shared;
-    std::unique_ptr<erpServer> server;
-};
-
-Server& server()
-{
-    static Server* s = new Server;
+    static InProcessServer* s = new InProcessServer(kUser, kPassword);
     return *s;
 }
 

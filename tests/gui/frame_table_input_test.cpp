@@ -45,6 +45,13 @@ TEST(TableInput, KeptInputIsGivenAgainOnceInItsPrecedenceAndCheckCellsToggle)
     info.m_name = s3String("tab");
     info.m_eventModel = screen;
     table->setChildInfo(info);
+    // The columns are the screen's column children, as the generator makes
+    // them: events on a cell name its column.
+    for (int c = 0; c < table->columnCount(); ++c) {
+        s3ChildInfo column;
+        column.m_name = s3String("c%1").arg(c);
+        table->registerColumn(column, c);
+    }
     auto* handler = new s3InputHandlerTable(table);
     table->setCurrentCell(0, 1);
     handler->saveValue();
@@ -58,7 +65,7 @@ TEST(TableInput, KeptInputIsGivenAgainOnceInItsPrecedenceAndCheckCellsToggle)
     EXPECT_EQ(table->text(0, 1), s3BoolText(true));
     handler->cellActivated();
     EXPECT_EQ(table->text(0, 1), s3BoolText(false));
-    EXPECT_EQ(screen->events, QStringList({"Checked:tab", "Checked:tab"}));
+    EXPECT_EQ(screen->events, QStringList({"Checked:c1", "Checked:c1"}));
 
     // Kept input on the text cell of row 0: a typed or dropped text, a click
     // on a row label (it marks that row alone) and an activation (a click on
@@ -97,7 +104,7 @@ TEST(TableInput, KeptInputIsGivenAgainOnceInItsPrecedenceAndCheckCellsToggle)
         frame->startEvents(c.discard);
         EXPECT_EQ(table->text(0, 0), s3String(c.cellText));
         EXPECT_EQ(table->log, c.marks);
-        EXPECT_EQ(screen->events.contains(QStringLiteral("Click:tab+")), c.clickEvent) << screen->events.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(screen->events.contains(QStringLiteral("Click:c0+")), c.clickEvent) << screen->events.join(QLatin1Char(' ')).toStdString();
         // What was not given again stays for the next restart, unless restored.
         handler->restoreValue();
     }

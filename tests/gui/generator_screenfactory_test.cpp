@@ -28,7 +28,9 @@ const char* const kLayout = "DIALOG NAME \"kunde\" TEXT \"Kunde\" GRID_LAYOUT 1;
                             "PANE NAME \"paneCentralWidget\" GRID_LAYOUT 2 FILL_BOTH NOAUTOSCROLL;\n"
                             "  STATIC TEXT \"Nummer:\"; EDIT NAME \"KDNR\" DIM 10 1;\n"
                             "  NEWLINE;\n"
-                            "  PANE NAME \"dynamicPane1\" GRID_LAYOUT 1 HSPAN 2; END\n"
+                            "  PANE NAME \"parentPane1\" GRID_LAYOUT 1 HSPAN 2;\n"
+                            "    PANE NAME \"childPane1\" GRID_LAYOUT 1; END\n"
+                            "  END\n"
                             "  NEWLINE;\n"
                             "  BUTTON NAME \"nurNeu\" TEXT \"Neu\" SCOPE \"neu\";\n"
                             "END\n"
@@ -76,7 +78,7 @@ s3ScreenRequest request(const char* file, const char* dynamicKind)
     r.context.setConfigContext(s3Literal("neu   standard"));
     r.mode.setIsNew(true);
     r.properties.setTitleSuffix(s3Literal("Mandant 1")).setTypeOfDynamicScreen(s3String(dynamicKind));
-    r.dynamicScreens = QStringList{"PANE NAME \"feld\" GRID_LAYOUT 2; STATIC TEXT \"Ort:\"; EDIT NAME \"ORT\"; END\n",
+    r.dynamicScreens = QStringList{"PANE NAME \"childPane1\" GRID_LAYOUT 2; STATIC TEXT \"Ort:\"; EDIT NAME \"ORT\"; END\n",
                                    "", "", ""};
     II info;
     info.setName(s3Literal("KDNR")).setS3ID(4711).setS3Type(s3Literal("I")).setMaxChar(8);
@@ -110,10 +112,13 @@ TEST_P(ScreenFactory, AScreenOpensFromItsLayoutWithTitleContextsModePanesAndItem
         EXPECT_FALSE(QFile::exists(s3TempFilePath(s3Literal("var/kopie.lay")))) << "the copy went once read";
         EXPECT_TRUE(widgetNamed(frame, "nurNeu")->isVisible()) << "its scope matches the screen's context";
         s3IWidget* city = widgetNamed(frame, "ORT");
-        ASSERT_NE(city, nullptr) << "the dynamic pane was read in";
-        EXPECT_EQ(city->parentIWidget()->parentIWidget(), widgetNamed(frame, "dynamicPane1"));
+        EXPECT_NE(city, nullptr) << "the dynamic pane was read in";
+        if (city != nullptr) {
+            EXPECT_EQ(city->parentIWidget()->parentIWidget(), widgetNamed(frame, "parentPane1"))
+                << "in place of the empty pane";
+        }
         s3ChildInfo* child = nullptr;
-        ASSERT_TRUE(model->findChild(s3ChildNameKey{s3Literal("dynamicPane1"), false}, child));
+        EXPECT_TRUE(model->findChild(s3ChildNameKey{s3Literal("parentPane1"), false}, child));
         delete frame;
         EXPECT_TRUE(model.isNull()) << "the model goes with its window";
     }

@@ -123,11 +123,18 @@ TEST(erpServerEndToEnd, ScriptedSessionWithNestedRequestPasses)
     EXPECT_EQ(QByteArray(c.ep.packet().constData() + 64, 8), fromHex("01 68 38 31 39 32 03 31"));
     ASSERT_EQ(c.receive(), "communicationInit");
     const QByteArray answer(c.ep.packet().constData() + 64, c.ep.packet().size() - 64);
-    EXPECT_EQ(answer, fromHex("06 01 53 0a 11") + "communicationInit" + fromHex("0d") + "anwendungInit" + fromHex("10")
-                          + "anwendungInit_v4" + fromHex("0f") + "anwendungFinish" + fromHex("0c") + "komInterpret"
-                          + fromHex("0f") + "getGuiResources" + fromHex("12") + "getGuiResources_v2" + fromHex("0b")
-                          + "getUserFile" + fromHex("0f") + "showContextHelp" + fromHex("10")
-                          + "getOneTimePasswd");
+    // The services offered: a list of 31 (0x1f) names, each behind its length byte.
+    QByteArray offered = fromHex("06 01 53 1f");
+    for (const char* name :
+         {"communicationInit", "anwendungInit", "anwendungInit_v4", "anwendungFinish", "komInterpret", "getGuiResources",
+          "getGuiResources_v2", "getUserFile", "showContextHelp", "getOneTimePasswd", "maskeInit", "maskeSatzbearbeiten",
+          "maskeSatzbeenden", "maskeButton", "maskeButton_v2", "maskeFeldedit", "maskeFeldedit_v2", "maskeWerteSetzen",
+          "maskeUpdateZeilen", "maskeUpdateZeilen_v2", "maskeUpdateFelder", "maskeUpdateFelder_v2", "maskeMarkTableRows",
+          "maskeSortTable", "dbObjektwahlFillTab2", "dbObjektwahlDoTab2", "maskeSortObjektwahl",
+          "objektwahlZeileToKommando", "readOnlyInfo", "dbMaskeInfo", "dbMaskeInfo_v2"})
+        offered += char(qstrlen(name)) + QByteArray(name);
+    EXPECT_EQ(answer.left(25), fromHex("06 01 53 1f 11") + "communicationInit" + fromHex("0d") + "an");
+    EXPECT_EQ(answer, offered);
     s3Answer_communicationInit services;
     ASSERT_TRUE(s3ServiceCodec<s3Service_communicationInit>::recvAnswer(&c.ep, services));
 

@@ -1,5 +1,6 @@
 // erpserver: the stand-in ERP server with its program-start daemon on one port.
 
+#include "erpdatabase.h"
 #include "erpserver.h"
 #include "erpweb.h"
 
@@ -104,7 +105,17 @@ int main(int argc, char** argv)
                                         QStringLiteral("Tool mode: add user NAME (or give it a new password) to the users "
                                                        "file, the password read from standard input."),
                                         QStringLiteral("file"));
-    parser.addOptions({folderOpt, portOpt, certOpt, keyOpt, scenarioOpt, reportOpt, timeoutOpt, addUserOpt});
+    const QCommandLineOption databaseOpt(
+        QStringLiteral("database"),
+        QStringLiteral("SQLite file of the records the screens show (default erp.sqlite in the folder); a new "
+                       "file is filled with demo data."),
+        QStringLiteral("file"));
+    const QCommandLineOption customersOpt(QStringLiteral("customers"),
+                                          QStringLiteral("Customers of a new database file (default %1).")
+                                              .arg(erpDatabase::DemoCustomers),
+                                          QStringLiteral("count"), QString::number(erpDatabase::DemoCustomers));
+    parser.addOptions({folderOpt, portOpt, certOpt, keyOpt, scenarioOpt, reportOpt, timeoutOpt, addUserOpt,
+                       databaseOpt, customersOpt});
     parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("With --add-user: the user's name."),
                                  QStringLiteral("[NAME]"));
     parser.process(app);
@@ -171,6 +182,20 @@ int main(int argc, char** argv)
         });
         if (numbers.isEmpty())
             QTimer::singleShot(0, &app, [raw, reportFile] { writeVerdict(*raw, reportFile, ExitPass); });
+    }
+
+    // The records exist before the first client comes, so that sessions never
+    // race to make them. A scenario plays its own answers and needs none.
+    bool countOk = false;
+    const int customers = parser.value(customersOpt).toInt(&countOk);
+    if (!countOk || customers < 0 || customers > 10000000)
+        return usage(QStringLiteral("--customers needs a number from 0 to 10000000"));
+    if (!parser.isSet(scenarioOpt)) {
+        shared->databasePath = parser.isSet(databaseOpt) ? parser.value(databaseOpt)
+                                                         : folder.filePath(QStringLiteral("erp.sqlite"));
+        erpDatabase records(shared->databasePath);
+        if (!records.open(customers, &error))
+            return usage(error);
     }
 
     erpServer server(shared);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "erpconfig.h"
+#include "erplocks.h"
 #include "erpscenario.h"
 #include "erpusersfile.h"
 
@@ -51,6 +52,11 @@ public:
     // while none are served; answer values name it as "{webBase}".
     void setWebBase(const QString& base);
     QString webBase();
+    // The records the demo's screens show (SQLite); empty: commands open no screens.
+    QString databasePath;
+    erpRecordLocks locks;
+    // A fault for tests: the next request of an open screen ends its connection.
+    std::atomic<bool> dropScreenConnection{false};
 
     // Called once, in any thread, when every scripted connection has ended.
     std::function<void()> onScriptsDone;

@@ -397,43 +397,78 @@ void erpSession::serve()
     while (true) {
         QString name;
         const int r = receive(&name);
-        if (r <= 0)
+        if (r <= 0 || !serveRequest(name))
             return;
-        const erpServiceOps* ops = erpServiceOpsFor(name);
-        if (!ops || !ops->clientToServer) {
-            m_error = QStringLiteral("\"%1\" is no client request").arg(name);
-            return;
-        }
-        if (m_user.isEmpty() && !isLogin(name)) {
-            m_error = QStringLiteral("\"%1\" before the login of a one-time password").arg(name);
-            return;
-        }
-        erpFieldValues request;
-        if (!ops->readClient(&m_ep, &request)) {
-            m_error = m_ep.protocolErrorText();
-            return;
-        }
-        QString error;
-        erpFieldValues answer = answerFor(name, request);
-        if (!runDemoSteps(name, request, &error)) {
-            // The client left the steps: the turn is lost, so is the connection.
-            m_error = QStringLiteral("%1: %2").arg(name, error);
-            return;
-        }
-        if (m_shared->config.steps.contains(name) ||
-            m_shared->config.steps.contains(name + QLatin1Char('.') +
-                                            erpFieldValue(request, QStringLiteral("context")).replace(QLatin1String("::"), QLatin1String("-")))) {
-            // The steps carried the request out.
-            for (int i = answer.size() - 1; i >= 0; --i)
-                if (answer[i].first == QLatin1String("ok"))
-                    answer.removeAt(i);
-            answer.append(qMakePair(QStringLiteral("ok"), QStringLiteral("true")));
-        }
-        if (!sendMessage(name, answer, &error)) {
-            m_error = error;
-            return;
-        }
     }
+}
+
+bool erpSession::serveRequest(const QString& name)
+{
+    const erpServiceOps* ops = erpServiceOpsFor(name);
+    if (!ops || !ops->clientToServer) {
+        m_error = QStringLiteral("\"%1\" is no client request").arg(name);
+        return false;
+    }
+    if (m_user.isEmpty() && !isLogin(name)) {
+        m_error = QStringLiteral("\"%1\" before the login of a one-time password").arg(name);
+        return false;
+    }
+    erpFieldValues request;
+    if (!ops->readClient(&m_ep, &request)) {
+        m_error = m_ep.protocolErrorText();
+        return false;
+    }
+    QString error;
+    if (name == QLatin1String("komInterpret")) {
+        if (!m_screens)
+            m_screens = std::make_unique<erpScreens>(static_cast<erpWire*>(this));
+        const int r = m_screens->runCommand(erpFieldValue(request, QStringLiteral("kommando")), &error);
+        if (r < 0)
+            m_error = error;
+        if (r != 0)
+            return r > 0;
+    }
+    erpFieldValues answer = answerFor(name, request);
+    if (!runDemoSteps(name, request, &error)) {
+        // The client left the steps: the turn is lost, so is the connection.
+        m_error = QStringLiteral("%1: %2").arg(name, error);
+        return false;
+    }
+    if (m_shared->config.steps.contains(name) ||
+        m_shared->config.steps.contains(name + QLatin1Char('.') +
+                                        erpFieldValue(request, QStringLiteral("context")).replace(QLatin1String("::"), QLatin1String("-")))) {
+        // The steps carried the request out.
+        for (int i = answer.size() - 1; i >= 0; --i)
+            if (answer[i].first == QLatin1String("ok"))
+                answer.removeAt(i);
+        answer.append(qMakePair(QStringLiteral("ok"), QStringLiteral("true")));
+    }
+    if (!sendMessage(name, answer, &error)) {
+        m_error = error;
+        return false;
+    }
+    return true;
+}
+
+bool erpSession::serveOther(const QString& service, QString* why)
+{
+    if (serveRequest(service))
+        return true;
+    *why = m_error;
+    return false;
+}
+
+bool erpSession::sendPacked(const QString& service, QString* why)
+{
+    if (!m_ep.noteSent(service)) {
+        *why = m_ep.protocolErrorText();
+        return false;
+    }
+    if (!pak_send(&m_channel, service, &m_ep.packet())) {
+        *why = QStringLiteral("sending %1 failed").arg(service);
+        return false;
+    }
+    return true;
 }
 
 bool erpSession::runDemoSteps(const QString& service, const erpFieldValues& request, QString* why)

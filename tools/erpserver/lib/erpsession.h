@@ -1,6 +1,7 @@
 #pragma once
 
 #include "erpscenario.h"
+#include "erpscreens.h"
 
 #include <shared/s3serviceendpoint.h>
 #include <socket/so_pak.h>
@@ -16,14 +17,27 @@ struct erpDaemonRequest;
 // order the client walks it: daemon login (request 13) and program start (8),
 // the line and version handshakes, communicationInit, then framed messages as
 // its scenario steps say, or answered from the configuration.
-class erpSession
+class erpSession : private erpWire
 {
 public:
     erpSession(erpShared* shared, qintptr descriptor, int number);
-    ~erpSession();
+    ~erpSession() override;
     void run();
 
 private:
+    // What the record screens need of the connection (erpWire).
+    int receiveMessage(QString* name) override { return receive(name); }
+    s3ServiceEndpoint* endpoint() override { return &m_ep; }
+    bool sendPacked(const QString& service, QString* why) override;
+    bool serveOther(const QString& service, QString* why) override;
+    erpShared* shared() override { return m_shared; }
+    int sessionNumber() const override { return m_number; }
+    QString userName() const override { return m_user; }
+    QString languageLetter() const override { return m_language; }
+    // Answers one client request from the configuration (or the screens'
+    // commands); false when the connection cannot go on.
+    bool serveRequest(const QString& name);
+
     bool open();
     bool daemon();
     bool readDaemonRequest(erpDaemonRequest* request);
@@ -71,4 +85,6 @@ private:
     QString m_passnr;
     // Why the connection ended early, for the log.
     QString m_error;
+    // The record screens and selections that commands open.
+    std::unique_ptr<erpScreens> m_screens;
 };

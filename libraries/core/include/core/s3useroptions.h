@@ -67,6 +67,9 @@ public:
     bool useCalendarColor = false;
     // The Enter key of the numeric keypad moves on like Tab (group "options").
     bool useEnter2Tab = false;
+    // A record screen puts the cursor where the server asks after a field left
+    // with Tab (group "options", "MAYSERVERSETPOS").
+    bool mayServerSetPos = true;
 
 private:
     bool m_changed = false;

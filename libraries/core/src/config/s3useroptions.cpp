@@ -34,6 +34,7 @@ void s3UserOptions::setDefaults()
     useUserNameInTitle = false;
     useMandantInTitle = false;
     useEnter2Tab = false;
+    mayServerSetPos = true;
     useObjectInfoInTitle = true;
     useColumnOrder = true;
     useTableToolTips = true;
@@ -160,6 +161,7 @@ void s3UserOptions::transfer(s3Settings& file, bool save)
     file.transferString(tableBkgndColorEdit2, save, s3String("tableBkgndColorEdit2"), s3String("1"));
     file.beginGroup(s3String("options"));
     file.transferBool(useEnter2Tab, save, s3String("useEnter2Tab"), false);
+    file.transferBool(mayServerSetPos, save, s3String("MAYSERVERSETPOS"), true);
     if (!save)
         applyHistoryLimits();
     setChanged(false);

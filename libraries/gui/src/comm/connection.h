@@ -53,6 +53,9 @@ public:
     // Screens of this connection may be reused for requests with its caller number.
     bool reuseWindows() const { return m_reuseWindows; }
     void setReuseWindows(bool reuse) { m_reuseWindows = reuse; }
+    // The screen the server last named in a button answer of this connection.
+    const s3String& currentScreenId() const { return m_currentScreenId; }
+    void setCurrentScreenId(const s3String& id) { m_currentScreenId = id; }
     bool requiresSingleUserMode() const { return m_requiresSingleUserMode; }
     void setRequiresSingleUserMode(bool single) { m_requiresSingleUserMode = single; }
     s3SocketThread* thread() const { return m_thread; }
@@ -125,6 +128,7 @@ private:
     int m_connectionId;
     s3String m_aufruferNummer;
     bool m_reuseWindows = false;
+    s3String m_currentScreenId;
     std::atomic<bool> m_requiresSingleUserMode{false};
     s3SocketThread* m_thread = nullptr;
     std::atomic<bool> m_socketError{false};

@@ -58,6 +58,26 @@ public:
                                       const s3Request_shellOpen& request) override;
     void SERVER_RETURN_shellOpen(s3EventModel* model, s3Answer_shellOpen& answer) override;
 
+    // The server's requests on an open record screen or object selection
+    // (s3clientservicescreens.cpp).
+    s3EventModel* SERVER_DO_requestScreenUpdate(s3ServiceEndpoint* con, s3EventModel* model,
+                                                const s3Request_requestScreenUpdate& request) override;
+    void SERVER_RETURN_requestScreenUpdate(s3EventModel* model, s3Answer_requestScreenUpdate& answer) override;
+#define S3_SCREEN_SERVICE(name)                                                                \
+    void SERVER_DO_##name(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_##name& request, \
+                          s3Answer_##name& answer) override;
+    S3_SCREEN_SERVICE(setScreenField)
+    S3_SCREEN_SERVICE(setScreenField_v2)
+    S3_SCREEN_SERVICE(insertScreenRow)
+    S3_SCREEN_SERVICE(removeScreenRow)
+    S3_SCREEN_SERVICE(moveScreenRows)
+    S3_SCREEN_SERVICE(popupMenu)
+    S3_SCREEN_SERVICE(dbObjektwahlAddSearchResults)
+    S3_SCREEN_SERVICE(setStatusMsg)
+    S3_SCREEN_SERVICE(setStatusColor)
+    S3_SCREEN_SERVICE(ChartFromFile)
+#undef S3_SCREEN_SERVICE
+
     // A screen the server opens, built by its screen factory.
     s3EventModel* SERVER_DO_showScreen(s3ServiceEndpoint* con, s3EventModel* model,
                                        const s3Request_showScreen& request) override;

@@ -6,6 +6,7 @@
 #include "s3shortcut.h"
 #include "system.h"
 #include "widget/s3iwidget.h"
+#include "widget/table/s3table.h"
 
 #include <core/s3assert.h>
 
@@ -18,6 +19,27 @@ constexpr qint32 kGuiCtl = 5;
 s3DocWindow* windowOf(s3IWidget* widget)
 {
     return s3DocWindowOfWidget(widget);
+}
+
+// The field of an event on a screen's table is the column's child, so that
+// the screen sees which column the cell belongs to; on other widgets it is
+// the widget's own child. In a zoom window the row is the model's.
+const s3ChildInfo* resolvedChildInfo(const s3InputHandlerBase& handler, s3IWidget* widget, int type, int columnIndex,
+                                     int& itemIndex, bool& fromFirstTable)
+{
+    s3EventModel* model = handler.eventModel();
+    if (model == nullptr)
+        return nullptr;
+    if (model->isAktFrameZoomWindow())
+        itemIndex = model->gotoRowIndex();
+    s3ChildInfo* column = nullptr;
+    if (model->table() != nullptr && widget == static_cast<s3IWidget*>(model->table())) {
+        fromFirstTable = model->findChild_column(columnIndex, column);
+        return fromFirstTable ? column : nullptr;
+    }
+    if (model->table2() != nullptr && widget == static_cast<s3IWidget*>(model->table2()))
+        return model->findChild_column(columnIndex, column) ? column : nullptr;
+    return type == s3EventContext ? handler.activeChildInfo() : handler.childInfo();
 }
 
 } // namespace
@@ -56,9 +78,16 @@ void s3Event::fillFromWidget(s3IWidget* widget)
     m_itemIndex = s3WidgetItemIndex(m_widget);
     if (const s3InputHandlerBase* handler = s3GetInputHandler(m_widget)) {
         m_columnIndex = handler->columnIndex();
-        const s3ChildInfo* info = m_type == s3EventContext ? handler->activeChildInfo() : handler->childInfo();
-        if (info)
+        bool fromFirstTable = false;
+        if (const s3ChildInfo* info =
+                resolvedChildInfo(*handler, m_widget, m_type, m_columnIndex, m_itemIndex, fromFirstTable)) {
             m_field = *info;
+            // Each of the first three rows of a from/to table carries its own names.
+            if (fromFirstTable && s3WidgetTraceName(m_widget) == QLatin1String("vonBisTabelle")) {
+                m_field.m_name = info->nameOfRow(m_itemIndex);
+                m_field.m_name2 = info->name2OfRow(m_itemIndex);
+            }
+        }
     }
     m_fieldText = s3WidgetText(widget);
 }

@@ -58,6 +58,7 @@ s3ChildInfo s3BuildContext::childInfo(const s3LayoutElement& e) const
     info.m_nameIsTableItem = info.m_s3Item.m_isTableItem;
     info.m_name2 = e.text(s3LayoutAttr::NAME2);
     info.m_columnLimit = e.number(s3LayoutAttr::MAXCHAR, -1);
+    info.m_mandatory = e.has(s3LayoutAttr::MANDATORY);
     info.m_eventModel = m_model;
     if (!e.has(s3LayoutAttr::ID) && !info.m_name.isEmpty()) {
         const QHash<QString, II>& infos = insideTable ? m_tableInfos : m_headerInfos;

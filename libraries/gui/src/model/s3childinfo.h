@@ -63,6 +63,8 @@ struct s3ChildInfo
     qint32 m_columnIndex = -1;
     bool m_columnFlag = false;
     qint32 m_columnLimit = -1;
+    // The layout marks the field as one the record cannot be saved without.
+    bool m_mandatory = false;
 
     bool isTableItem() const;
     // A table's name may pack up to three row name pairs, separated by 0x18.

@@ -3,8 +3,10 @@
 #include "comm/connection.h"
 #include "frame/s3docwindow.h"
 #include "layout/s3dialogfactory.h"
+#include "layout/s3layoutgenerator.h"
 #include "model/s3enddialog.h"
 #include "model/s3eventmodel.h"
+#include "screen/dbobjektwahleventmodel.h"
 
 #include <core/s3basicbox.h>
 #include <core/s3file.h>
@@ -23,9 +25,15 @@ namespace {
 
 s3ScreenFactory::ModelMaker g_modelMaker = nullptr;
 
-s3EventModel* baseModel(const s3ScreenRequest&)
+// Kinds 1 to 3 of the dynamic screens are object selections; every other
+// screen is a record screen.
+s3EventModel* recordScreenModel(const s3ScreenRequest& request)
 {
-    return new s3EventModel;
+    const s3String kind = request.properties.typeOfDynamicScreen();
+    if (kind.startsWith(QLatin1String("OBJEKTWAHL")))
+        return new dbObjektwahlEventModel(kind, request.properties.selectObjectCommand(),
+                                          request.flags.selectObjectMode());
+    return new dbEventModel;
 }
 
 // A name the server gives for a file of the client directory or the temporary
@@ -69,6 +77,30 @@ int s3ScreenFactory::initialMode(const SSM& mode)
     return 0;
 }
 
+void s3ScreenFactory::initEventModel(dbEventModel* model, const s3ScreenRequest& request)
+{
+    model->setAnwKontext(request.context.anwContext());
+    model->setScreenNumber(request.id.number());
+    model->setPriority(request.id.priority());
+    model->setShowAsDialog(request.id.showAsDialog());
+    model->setScreenTest(request.id.screenTest());
+    model->setWorkspace(request.properties.workspace());
+    model->setSearchWord(request.properties.searchWord());
+    model->setGroup(request.properties.group());
+    model->setNumberOfLines(request.properties.numberOfLines());
+    model->setTypeOfDynamicScreen(request.properties.typeOfDynamicScreen());
+    model->setScreenFlags(request.flags);
+    if (!request.properties.help().isEmpty())
+        model->setHelpText(request.properties.help());
+    if (!request.properties.helpCust().isEmpty())
+        model->setHelpTextCust(request.properties.helpCust());
+    model->setEditHeaderForbidden(request.permissions.editHeaderForbidden());
+    model->setEditTableForbidden(request.permissions.editTableForbidden());
+    if (!request.properties.typeOfDynamicScreen().isEmpty())
+        model->takeItemInfos(request.headerItemInfos, request.tableItemInfos);
+    model->setScreenMode(initialMode(request.mode));
+}
+
 s3String s3StaticScreenFactory::layoutPath(const s3ScreenRequest& request) const
 {
     const s3String folder = request.id.screenTest() ? s3Literal("tmp/") : s3Literal("masken/");
@@ -90,15 +122,19 @@ s3EventModel* s3ScreenFactory::createScreen(connection* con, s3EventModel*, cons
         return nullptr;
     }
 
-    s3EventModel* model = (g_modelMaker ? g_modelMaker : baseModel)(request);
+    s3EventModel* model = (g_modelMaker ? g_modelMaker : recordScreenModel)(request);
     if (model == nullptr)
         return nullptr;
     if (con != nullptr)
         model->setConnection(con);
+    dbEventModel* screen = s3AsDbEventModel(model);
+    if (screen != nullptr)
+        initEventModel(screen, request);
     model->setScreenContextConfig(s3ScreenContext(request.context.configContext()));
     model->setScreenContextUser(s3ScreenContext(request.context.userContext()));
     model->setScreenContextZUB(s3ScreenContext(request.context.zubContext()));
-    model->setScreenMode(initialMode(request.mode));
+    if (screen == nullptr)
+        model->setScreenMode(initialMode(request.mode));
     model->setLayoutFile(fileName, true);
 
     // The window is built from a copy, so that an update of the client
@@ -130,16 +166,34 @@ s3EventModel* s3ScreenFactory::createScreen(connection* con, s3EventModel*, cons
             QTimer::singleShot(0, qApp, [text] { s3ShowCriticalMessage(text); });
         return nullptr;
     }
+    // Rights act on the commands of the window, so they come once it is built.
+    if (screen != nullptr)
+        screen->initScreenMode(initialMode(request.mode), request.permissions, request.flags);
 
     if (!request.id.screenTest() && !request.properties.titleSuffix().isEmpty())
         frame->setWindowTitle(frame->windowTitle() + s3Literal(" - ") + request.properties.titleSuffix());
-    // The dynamic panes: description i goes into the pane "dynamicPane<i>";
-    // a selection that only selects has no second one.
+    // The dynamic panes: description i replaces "childPane<i>" inside
+    // "parentPane<i>"; a selection that only selects has no second one.
     const bool onlySelect = request.properties.typeOfDynamicScreen() == QLatin1String("OBJEKTWAHL_NURSEL");
+    bool panesRead = false;
     for (int i = 0; i < request.dynamicScreens.size() && i < 4; ++i) {
         if (request.dynamicScreens.at(i).isEmpty() || (onlySelect && i == 1))
             continue;
-        model->readPane(model, s3Literal("dynamicPane%1").arg(i + 1), s3String(), request.dynamicScreens.at(i));
+        panesRead = model->readPane(model, s3Literal("parentPane%1").arg(i + 1), s3Literal("childPane%1").arg(i + 1),
+                                    request.dynamicScreens.at(i)) ||
+                    panesRead;
+    }
+    if (screen != nullptr && panesRead)
+        screen->panesReloaded(false);
+    // The window was sized before its dynamic panes came: it grows to hold
+    // them (a larger size the user kept stays), around the same centre.
+    if (panesRead && !frame->isVisible()) {
+        const QRect before = frame->frameGeometry();
+        s3AdjustFrameToLayout(frame);
+        QRect after = frame->frameGeometry();
+        after.setSize(after.size().expandedTo(before.size()));
+        after.moveCenter(before.center());
+        frame->setFrameGeometry(after);
     }
     if (!request.flags.invisible())
         frame->show();

@@ -19,6 +19,7 @@
 #include <QVector>
 
 class connection;
+class dbEventModel;
 class s3EventModel;
 
 // Everything showScreen says about a screen.
@@ -52,9 +53,11 @@ public:
     // The screen mode of the request: empty 5, new 1, copy 2, show 3, edit 4, else 0.
     static int initialMode(const SSM& mode);
 
-    // The model of a screen kind. The database screens register theirs; until
-    // then a screen runs with the base model, which holds connection, contexts,
-    // mode and rights.
+    // The screen records into a record screen's controller, and its mode and rights.
+    static void initEventModel(dbEventModel* model, const s3ScreenRequest& request);
+
+    // The model of a screen kind: a test may put its own in place of the
+    // record screens' controllers (null puts them back).
     using ModelMaker = s3EventModel* (*)(const s3ScreenRequest& request);
     static void setModelMaker(ModelMaker maker);
 

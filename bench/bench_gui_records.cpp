@@ -1,0 +1,638 @@
+// Record screens and the object selection against the stand-in server
+// in-process (SQLite records, loopback socket), each beside a plain client in
+// the same run:
+// - the object selection of 100,000 customers into its result table (Qt look):
+//   the time until the first rows show and until all are loaded, and the heap
+//   the loaded rows hold; beside a plain client on the same socket library
+//   that sends the same requests, answers the same pushed batches and puts the
+//   same rows (with their keys) into a plain QTableView over a minimal model;
+// - the round trip of a field change on a customer screen: a key typed and
+//   the field left, the server's check, the screen updated and taking input
+//   again; beside the same two requests (the change, then the update of the
+//   header fields the answer asks for) sent bare by a plain client.
+// The closing notes give the figures and ratios (goals: 1.3x and 1.2x).
+#include "inprocessserver.h"
+#include "ratioreporter.h"
+
+#include "comm/connection.h"
+#include "comm/s3commhandlermainthread.h"
+#include "comm/s3connectionlist.h"
+#include "comm/s3connectionsetup.h"
+#include "frame/s3docwindow.h"
+#include "screen/dbobjektwahleventmodel.h"
+#include "widget/s3iwidget.h"
+#include "widget/table/s3table.h"
+
+#include <erpdatabase.h>
+#include <erprecordkinds.h>
+#include <erpserver.h>
+
+#include <network/vyxdclient.h>
+#include <shared/s3servicemessages.h>
+#include <shared/s3services.h>
+#include <socket/so_pak.h>
+#include <socket/socket.h>
+
+#include <core/s3messagedictionary.h>
+#include <core/s3session.h>
+#include <core/s3tempdir.h>
+#include <core/s3testflagset.h>
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const kUser = "clerk";
+const char* const kPassword = "Kennwort-1";
+constexpr int kCustomers = 100000;
+constexpr int kPortion = 256;
+
+// Bytes the heap holds now.
+double heapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+// The customers are made once, before the server listens.
+InProcessServer& server()
+{
+    static InProcessServer* s = new InProcessServer(kUser, kPassword, [](erpShared& shared, const QTemporaryDir& dir) {
+        QString error;
+        shared.databasePath = dir.filePath(QStringLiteral("erp.sqlite"));
+        erpDatabase records(shared.databasePath);
+        if (!records.open(kCustomers, &error)) {
+            std::fprintf(stderr, "records: %s\n", qPrintable(error));
+            std::abort();
+        }
+    });
+    return *s;
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms = 600000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+// --- The client: a command on a connection of its own, as the command overview sends it ---
+
+class Caller : public s3EventModel
+{
+public:
+    using s3EventModel::s3EventModel;
+    void endServiceUX(int code) override
+    {
+        if (code == 11) {
+            s3String text;
+            R_socket_connect(this, connected, text);
+            ++answers;
+        } else if (code == 20) {
+            bool ok = false;
+            int fnr = 0;
+            s3String error;
+            R_komInterpret(this, ok, fnr, error);
+            ++answers;
+        }
+    }
+    bool connected = false;
+    int answers = 0;
+};
+
+template <class Screen>
+Screen* openScreen(const char* command)
+{
+    connection* con = s3ConnectionList::createConnection();
+    auto* caller = new Caller(con);
+    do_send_socket_connect(caller, 11, server().server->port(), s3Literal("127.0.0.1"), false, s3Literal("/demo"));
+    if (!waitUntil([&] { return caller->answers > 0; }, 20000) || !caller->connected)
+        return nullptr;
+    QSet<s3EventModel*> before;
+    for (s3EventModel* m : s3EventModel::allModels())
+        before.insert(m);
+    do_send_komInterpret(caller, 20, s3String(command), true);
+    Screen* screen = nullptr;
+    waitUntil(
+        [&] {
+            for (s3EventModel* m : s3EventModel::allModels())
+                if (!before.contains(m))
+                    if (auto* s = qobject_cast<Screen*>(m))
+                        if (s->aktFrame() != nullptr && s->aktFrame()->isVisible() && s->isAktFrameEventsOn())
+                            screen = s;
+            return screen != nullptr;
+        },
+        20000);
+    return screen;
+}
+
+// --- The plain client: the same socket library, one thread of its own ---
+
+// Runs jobs one after the other in one thread, so that the plain client's
+// socket always lives in the thread that made it.
+class Worker
+{
+public:
+    Worker() : m_thread([this] { run(); }) {}
+    ~Worker()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    // Runs the job there while this thread serves its event loop.
+    bool run(std::function<bool()> job)
+    {
+        std::atomic<int> result{-1};
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back([&result, job] {
+                result = job() ? 1 : 0;
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            });
+        }
+        m_wake.notify_one();
+        while (result < 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return result == 1;
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+                if (m_stop && m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+class PlainClient
+{
+public:
+    ~PlainClient() { s3SocketDelete(m_socket); }
+
+    // Login, handshakes, communicationInit, then the command; true once the
+    // server asked to show the screen (the request stays open).
+    bool open(const char* command)
+    {
+        s3String text;
+        m_socket = s3SocketCreate(s3Literal("127.0.0.1"), server().server->port(), false, text);
+        if (!m_socket)
+            return false;
+        vyxdClient daemon(m_socket);
+        if (!daemon.loginAndStart(s3String(kUser), s3String(kPassword), s3Literal("/demo"), text) ||
+            !initConnection(m_socket, s3Literal("/demo"), text) || !s3CheckServerVersion(m_socket, text))
+            return false;
+        m_channel.socket = m_socket;
+        s3Request_communicationInit init;
+        init.maxPaketSize = pak_getMaxPaketSize();
+        init.requestAvailableServicesUX = true;
+        s3Answer_communicationInit offered;
+        if (!call<s3Service_communicationInit>(init, offered))
+            return false;
+        s3Request_komInterpret request;
+        request.kommando = s3String(command);
+        request.warten = true;
+        s3ServiceCodec<s3Service_komInterpret>::sendRequest(&m_ep, request);
+        if (!pak_send(&m_channel, m_ep.serviceName(), &m_ep.packet()) ||
+            receive() != s3Service_showScreen::serviceName())
+            return false;
+        s3Request_showScreen screen;
+        if (!s3ServiceCodec<s3Service_showScreen>::recvRequest(&m_ep, screen))
+            return false;
+        m_context = screen.context.anwContext();
+        return true;
+    }
+
+    s3String receive()
+    {
+        if (pak_init_recv(&m_channel, &m_ep.packet()) <= 0 || pak_recv(&m_channel, &m_ep.packet()) <= 0)
+            return s3String();
+        const s3String name = pak_getServiceName(&m_channel);
+        m_ep.setServiceName(name);
+        return name;
+    }
+
+    template <class Svc>
+    bool send(const typename Svc::Request& request)
+    {
+        s3ServiceCodec<Svc>::sendRequest(&m_ep, request);
+        return pak_send(&m_channel, m_ep.serviceName(), &m_ep.packet());
+    }
+
+    template <class Svc>
+    bool call(const typename Svc::Request& request, typename Svc::Answer& answer)
+    {
+        return send<Svc>(request) && receive() == Svc::serviceName() &&
+               s3ServiceCodec<Svc>::recvAnswer(&m_ep, answer);
+    }
+
+    // The search for every customer: portions of 256 asked for one after the
+    // other, the batches pushed inside each portion answered at once; each
+    // batch goes to `rows` as it comes.
+    bool searchAll(const std::function<void(QVector<DSR>&&)>& rows)
+    {
+        QByteArray after;
+        bool first = true;
+        for (;;) {
+            s3Request_dbObjektwahlFillTab2 request;
+            request.anwKontext = m_context;
+            request.first = first;
+            request.schlZeileVorher = after;
+            request.maxAnzZeilenInhalte = kPortion;
+            if (!send<s3Service_dbObjektwahlFillTab2>(request))
+                return false;
+            for (;;) {
+                const s3String name = receive();
+                if (name == s3Service_dbObjektwahlAddSearchResults::serviceName()) {
+                    s3Request_dbObjektwahlAddSearchResults pushed;
+                    if (!s3ServiceCodec<s3Service_dbObjektwahlAddSearchResults>::recvRequest(&m_ep, pushed))
+                        return false;
+                    if (!pushed.searchResults.isEmpty())
+                        after = pushed.searchResults.last().objectData().dbKey();
+                    rows(std::move(pushed.searchResults));
+                    s3Answer_dbObjektwahlAddSearchResults goOn;
+                    goOn.weitermachen = true;
+                    s3ServiceCodec<s3Service_dbObjektwahlAddSearchResults>::sendAnswer(&m_ep, goOn);
+                    if (!pak_send(&m_channel, m_ep.serviceName(), &m_ep.packet()))
+                        return false;
+                } else if (name == s3Service_dbObjektwahlFillTab2::serviceName()) {
+                    s3Answer_dbObjektwahlFillTab2 answer;
+                    if (!s3ServiceCodec<s3Service_dbObjektwahlFillTab2>::recvAnswer(&m_ep, answer))
+                        return false;
+                    if (!answer.searchResults.isEmpty())
+                        after = answer.searchResults.last().objectData().dbKey();
+                    rows(std::move(answer.searchResults));
+                    if (!answer.nochWasDa)
+                        return true;
+                    first = false;
+                    break;
+                } else {
+                    return false;
+                }
+            }
+        }
+    }
+
+    const s3String& context() const { return m_context; }
+
+private:
+    QTcpSocket* m_socket = nullptr;
+    pakChannel m_channel;
+    s3ServiceEndpoint m_ep;
+    s3String m_context;
+};
+
+// What a plain program shows: the cells' texts and each row's key.
+class PlainModel : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows.size(); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return QVariant();
+        return m_rows.at(index.row()).value(index.column());
+    }
+    void append(const QVector<DSR>& batch)
+    {
+        if (batch.isEmpty())
+            return;
+        beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size() + batch.size() - 1);
+        for (const DSR& row : batch) {
+            QVector<QString> cells;
+            cells.reserve(row.rowData().size());
+            for (const ID& cell : row.rowData())
+                cells.append(cell.value());
+            m_rows.append(cells);
+            m_keys.append(row.objectData().dbKey());
+        }
+        endInsertRows();
+    }
+    void clear()
+    {
+        beginResetModel();
+        m_rows = {};
+        m_keys = {};
+        endResetModel();
+    }
+
+private:
+    QVector<QVector<QString>> m_rows;
+    QVector<QByteArray> m_keys;
+};
+
+struct Figures
+{
+    std::vector<double> first, all, heap;
+};
+Figures g_client, g_plain;
+std::vector<double> g_changeClient, g_changePlain;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+double minimum(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+// --- The object selection ---
+
+void BM_SelectionThroughTheClient(benchmark::State& state)
+{
+    server();
+    static QPointer<dbObjektwahlEventModel> screen = openScreen<dbObjektwahlEventModel>("KUNDE");
+    if (screen.isNull() || screen->resultTable() == nullptr) {
+        state.SkipWithError("the selection did not open");
+        return;
+    }
+    s3Table* results = screen->resultTable();
+    for (auto _ : state) {
+        screen->clearResults(false);
+        QCoreApplication::processEvents();
+        malloc_trim(0);
+        const double heap = heapBytes();
+        QElapsedTimer timer;
+        timer.start();
+        screen->startSearch(true);
+        double first = 0;
+        const bool done = waitUntil([&] {
+            if (first == 0 && results->rowCount() > 0) {
+                QCoreApplication::processEvents();
+                first = double(timer.nsecsElapsed()) / 1e6;
+            }
+            return !screen->isSearching() && results->rowCount() >= kCustomers;
+        });
+        const double all = double(timer.nsecsElapsed()) / 1e6;
+        if (!done || results->rowCount() != kCustomers) {
+            state.SkipWithError("not every customer arrived");
+            return;
+        }
+        g_client.first.push_back(first);
+        g_client.all.push_back(all);
+        g_client.heap.push_back((heapBytes() - heap) / 1e6);
+        state.SetIterationTime(all / 1000.0);
+    }
+    state.counters["first_ms"] = median(g_client.first);
+    state.counters["heap_MB"] = median(g_client.heap);
+}
+BENCHMARK(BM_SelectionThroughTheClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_SelectionPlainTableView(benchmark::State& state)
+{
+    server();
+    static Worker* worker = new Worker;
+    static PlainClient* client = nullptr;
+    if (client == nullptr) {
+        client = new PlainClient;
+        if (!worker->run([] { return client->open("KUNDE"); })) {
+            state.SkipWithError("the plain client could not open the selection");
+            return;
+        }
+    }
+    static QTableView* view = nullptr;
+    static PlainModel* model = nullptr;
+    if (view == nullptr) {
+        view = new QTableView;
+        model = new PlainModel;
+        view->setModel(model);
+        view->resize(700, 450);
+        view->show();
+    }
+    for (auto _ : state) {
+        model->clear();
+        QCoreApplication::processEvents();
+        malloc_trim(0);
+        const double heap = heapBytes();
+        QElapsedTimer timer;
+        timer.start();
+        double first = 0;
+        const bool ok = worker->run([&] {
+            return client->searchAll([&](QVector<DSR>&& batch) {
+                // Each batch goes to the view in its thread, as a plain program does.
+                auto shared = std::make_shared<QVector<DSR>>(std::move(batch));
+                QMetaObject::invokeMethod(
+                    model,
+                    [&, shared] {
+                        model->append(*shared);
+                        if (first == 0 && model->rowCount() > 0) {
+                            QCoreApplication::processEvents();
+                            first = double(timer.nsecsElapsed()) / 1e6;
+                        }
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
+        QCoreApplication::processEvents();
+        const double all = double(timer.nsecsElapsed()) / 1e6;
+        if (!ok || model->rowCount() != kCustomers) {
+            state.SkipWithError("not every customer arrived");
+            return;
+        }
+        g_plain.first.push_back(first);
+        g_plain.all.push_back(all);
+        g_plain.heap.push_back((heapBytes() - heap) / 1e6);
+        state.SetIterationTime(all / 1000.0);
+    }
+    state.counters["first_ms"] = median(g_plain.first);
+    state.counters["heap_MB"] = median(g_plain.heap);
+}
+BENCHMARK(BM_SelectionPlainTableView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// --- A field change ---
+
+void BM_FieldChangeThroughTheClient(benchmark::State& state)
+{
+    server();
+    static QPointer<dbEventModel> screen = openScreen<dbEventModel>("KUNDE 10001 AENDERN");
+    if (screen.isNull()) {
+        state.SkipWithError("the customer screen did not open");
+        return;
+    }
+    QLineEdit* name = nullptr;
+    for (QLineEdit* edit : screen->aktFrame()->qObject()->findChildren<QLineEdit*>())
+        if (edit->objectName() == QLatin1String("NAME") ||
+            (edit->parentWidget() && edit->parentWidget()->objectName() == QLatin1String("NAME")))
+            name = edit;
+    if (name == nullptr) {
+        state.SkipWithError("no name field");
+        return;
+    }
+    int cycles = 0;
+    QObject::connect(screen, &dbEventModel::cycleEnded, name, [&cycles] { ++cycles; });
+    int n = 0;
+    for (auto _ : state) {
+        // The clerk is in the field with all but the last letter typed.
+        name->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        name->setText(QStringLiteral("Keller Bau AG "));
+        name->end(false);
+        const int before = cycles;
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(name, (n++ % 2) ? Qt::Key_X : Qt::Key_Y);
+        QTest::keyClick(name, Qt::Key_Tab);
+        if (!waitUntil([&] { return cycles > before && screen->isAktFrameEventsOn(); }, 20000)) {
+            state.SkipWithError("no answer");
+            return;
+        }
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        g_changeClient.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_FieldChangeThroughTheClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
+
+void BM_FieldChangeBare(benchmark::State& state)
+{
+    server();
+    static Worker* worker = new Worker;
+    static PlainClient* client = nullptr;
+    if (client == nullptr) {
+        client = new PlainClient;
+        if (!worker->run([] { return client->open("KUNDE 10002 AENDERN"); })) {
+            state.SkipWithError("the plain client could not open the customer");
+            return;
+        }
+    }
+    const erpKindDef* kind = erpKindByCommand(QStringLiteral("KUNDE"));
+    QVector<IIT> header;
+    for (const erpFieldDef& f : kind->header) {
+        IIT item;
+        item.setS3ID(f.s3ID).setS3Type(s3String(f.type));
+        header.append(item);
+    }
+    int n = 0;
+    for (auto _ : state) {
+        const QString text = QStringLiteral("Keller Bau AG %1").arg((n++ % 2) ? QLatin1Char('x') : QLatin1Char('y'));
+        double ms = 0;
+        const bool ok = worker->run([&] {
+            QElapsedTimer timer;
+            timer.start();
+            s3Request_maskeFeldedit_v2 change;
+            change.anwKontext = client->context();
+            change.row = 0;
+            change.s3ID = erpIds::CustName;
+            change.s3Type = s3Literal("T");
+            change.inhalt = s3String(text);
+            s3Answer_maskeFeldedit_v2 checked;
+            if (!client->call<s3Service_maskeFeldedit_v2>(change, checked) || !checked.ok)
+                return false;
+            if (checked.updateKopfInhalt || checked.updateKopfSchutz) {
+                s3Request_maskeUpdateZeilen_v2 update;
+                update.anwKontext = client->context();
+                update.updateAktZeile = 0;
+                update.updateS3Items = header;
+                update.doInhalt = checked.updateKopfInhalt;
+                update.doSchutz = checked.updateKopfSchutz;
+                s3Answer_maskeUpdateZeilen_v2 fields;
+                if (!client->call<s3Service_maskeUpdateZeilen_v2>(update, fields))
+                    return false;
+            }
+            ms = double(timer.nsecsElapsed()) / 1e6;
+            return true;
+        });
+        if (!ok) {
+            state.SkipWithError("the bare round trip failed");
+            return;
+        }
+        g_changePlain.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_FieldChangeBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    s3String error;
+    s3TempDirCreate(&error);
+    // The status texts come from the message dictionary, as in the program.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QStringLiteral(WINVYX_PROGRAM_DIR "/.."));
+    s3LoadMessageDictionary(&error);
+    QDir::setCurrent(before);
+    glob::testFlags()->insert(491); // the Qt look: its table is the one built so far
+    s3Session* session = glob::session();
+    session->setClientDir(s3Literal(WINVYX_SOURCE_DIR "/data/demo/client"));
+    session->setLoginName(s3String(kUser));
+    session->setPassword(s3String(kPassword));
+    s3InstallClientServiceHost();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto note = [](const char* what, const std::vector<double>& client, const std::vector<double>& plain,
+                   double goal) {
+        if (client.empty() || plain.empty())
+            return;
+        std::printf("note: %s: client min %.2f / median %.2f ms, plain min %.2f / median %.2f ms, ratio of medians "
+                    "%.2fx (goal <= %.1fx)\n",
+                    what, minimum(client), median(client), minimum(plain), median(plain),
+                    median(client) / median(plain), goal);
+    };
+    note("selection of 100,000 customers, first rows shown", g_client.first, g_plain.first, 1.3);
+    note("selection of 100,000 customers, all rows loaded", g_client.all, g_plain.all, 1.3);
+    if (!g_client.heap.empty() && !g_plain.heap.empty())
+        std::printf("note: heap held by the 100,000 loaded rows: client %.1f MB, plain %.1f MB\n",
+                    median(g_client.heap), median(g_plain.heap));
+    note("field change round trip", g_changeClient, g_changePlain, 1.2);
+    s3ConnectionList::closeAllConnections();
+    s3TempDirRemove();
+    return 0;
+}

@@ -1,0 +1,544 @@
+// The search of the object selection: portions of at most 256 rows, batches
+// the server pushes while a portion runs, stop and continue, the refresh of
+// the status line at most once a second, accept, and the server's sort.
+#include "screen/dbobjektwahleventmodel.h"
+
+#include "comm/connection.h"
+#include "comm/s3answerreader.h"
+#include "dialog/s3messagebox.h"
+#include "frame/s3docwindow.h"
+#include "gdi/s3webfontreader.h"
+#include "widget/s3widgetdataitem.h"
+#include "widget/table/s3table.h"
+
+#include <core/s3imageloaderset.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3pixmap.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+#include <core/s3themeconfig.h>
+#include <core/s3useroptions.h>
+
+#include <shared/s3services.h>
+
+#include <QApplication>
+#include <QHash>
+#include <QPalette>
+#include <QTimer>
+
+namespace {
+
+bool flag(int number) { return glob::testFlags()->contains(number); }
+void trace(const s3String& line) { s3TestausProxy::instance()->write(line); }
+s3String self(const void* p) { return s3String::hex(p); }
+
+constexpr int kMaxPortion = 256;
+
+int themeColourOfIcon(const s3String& icon)
+{
+    static const QHash<QString, int> colours = {{"aborted", colorObjectSearchIconAborted},
+                                                {"attention", colorObjectSearchIconAttention},
+                                                {"moreavailable", colorObjectSearchIconMoreAvailable},
+                                                {"ok", colorObjectSearchIconOk},
+                                                {"searching", colorObjectSearchIconSearching}};
+    return colours.value(icon, -1);
+}
+
+} // namespace
+
+void dbObjektwahlEventModel::endServiceUX(int code)
+{
+    if (!connection_is_ok(getConnection()))
+        return;
+    if (flag(125))
+        trace(s3Literal("dbObjektwahlEventModel::endServiceUX(%1)").arg(code));
+    switch (code) {
+    case 20004: {
+        markReplyArrived();
+        s3Answer_dbObjektwahlFillTab2 a;
+        s3RecvAnswer<s3Service_dbObjektwahlFillTab2>(this, a);
+        m_portion = a.searchResults;
+        m_moreAvailable = a.nochWasDa;
+        m_fnr = a.fnr;
+        takeUpdateBlock(a);
+        traceRequestTiming(s3Literal("dbObjektwahlEventModel::send/recvFillTable2"));
+        setNextCursorPos(a.nextCursorPos);
+        if (!requestUpdates(20006))
+            takeResults(m_portion);
+        return;
+    }
+    case 20006:
+        dbEventModel::endServiceUX(code);
+        if (m_updateAktZeile == -1)
+            takeResults(m_portion);
+        return;
+    case 20002:
+    case 20003: {
+        s3Answer_dbObjektwahlDoTab2 a;
+        s3RecvAnswer<s3Service_dbObjektwahlDoTab2>(this, a);
+        m_fnr = a.fnr;
+        if (code == 20003 && m_searching && m_stopRequested)
+            m_fnr = 0;
+        if (finishAfterAnswer()) {
+            if (a.ok) {
+                m_closeState = 2;
+                endModel();
+                return;
+            }
+            startEvents(false);
+        }
+        showNewResults();
+        return;
+    }
+    case 20005: {
+        s3Answer_maskeSortObjektwahl a;
+        s3RecvAnswer<s3Service_maskeSortObjektwahl>(this, a);
+        startEvents(false);
+        QVector<int> order;
+        order.reserve(a.newRowNumbers.size());
+        for (int n : a.newRowNumbers)
+            order.append(n - 1);
+        applyNewTable2RowOrder(order);
+        return;
+    }
+    default:
+        break;
+    }
+    dbEventModel::endServiceUX(code);
+    afterScreenAnswer(code);
+}
+
+void dbObjektwahlEventModel::sendDoTab2()
+{
+    if (!connection_is_ok(getConnection()) || !m_pickMode)
+        return;
+    if (m_screenKind == QLatin1String("OBJEKTWAHL_NURSEL")) {
+        stopEvents();
+        do_send_dbObjektwahlDoTab2(this, 20002, m_anwKontext, true, QByteArray());
+        return;
+    }
+    const int row = resultTable() != nullptr ? resultTable()->rowSelection() : -1;
+    if (row < 0) {
+        // Accepting without a chosen row lets the server search for the one object.
+        m_requestedRows = 1;
+        m_portionRoom = 1;
+        m_searching = true;
+        m_stopRequested = false;
+        updateSearchStatus(false);
+        updateButtons(true, false, false, false);
+        stopEvents();
+        do_send_dbObjektwahlDoTab2(this, 20003, m_anwKontext, true, QByteArray());
+        return;
+    }
+    if (row >= m_results.size())
+        return;
+    stopEvents();
+    do_send_dbObjektwahlDoTab2(this, 20003, m_anwKontext, false, m_results.at(row).dbKey());
+}
+
+void dbObjektwahlEventModel::startSearch(bool all)
+{
+    if (!connection_is_ok(getConnection()) || resultTable() == nullptr)
+        return;
+    clearResults(false);
+    const int portion = all ? -1 : qMax(10, 2 * resultTable()->visibleRowCount());
+    if (flag(203) || flag(371))
+        m_searchWatch.start(true);
+    if (flag(371))
+        m_sendRecvWatch.start(true);
+    sendFillTab2(portion);
+}
+
+void dbObjektwahlEventModel::sendFillTab2(int count)
+{
+    const int size = count >= 1 && count <= 255 ? count : kMaxPortion;
+    if (!m_searching) {
+        if (resultRowsPresent() && !m_moreAvailable)
+            return;
+        m_requestedRows = count;
+        m_searching = true;
+        m_stopRequested = false;
+        updateSearchStatus(false);
+        updateButtons(true, false, false, false);
+        stopEvents();
+    }
+    if (flag(371))
+        m_sendRecvWatch.start(true);
+    m_portionRoom = size;
+    const bool first = m_results.isEmpty();
+    do_send_dbObjektwahlFillTab2(this, 20004, m_anwKontext, first, first ? QByteArray() : m_results.last().dbKey(), size);
+}
+
+void dbObjektwahlEventModel::continueSearch()
+{
+    s3Table* t = resultTable();
+    if (t == nullptr || !m_moreAvailable || m_listIncomplete || t->rowCount() == 0)
+        return;
+    const int top = qMax(0, t->rowCount() - t->visibleRowCount());
+    t->setFirstVisibleRow(top);
+    t->setRowSelection(top);
+    sendFillTab2(qMax(10, t->rowCount() - top));
+}
+
+void dbObjektwahlEventModel::fetchOnScroll(bool all)
+{
+    s3Table* t = resultTable();
+    if (t == nullptr || t->lastRowIndex() < 0 || t->rowSelection() != t->lastRowIndex() || m_listIncomplete)
+        return;
+    if (all) {
+        m_fetchAllByKey = true;
+        sendFillTab2(-1);
+    } else {
+        sendFillTab2(qMax(10, t->visibleRowCount()));
+    }
+}
+
+void dbObjektwahlEventModel::stopSearch()
+{
+    if (!m_searching || m_stopRequested)
+        return;
+    m_stopRequested = true;
+    setChildReadOnlyByName(s3ChildNameKey{s3Literal("FindStopSearch"), false}, true, -1);
+}
+
+bool dbObjektwahlEventModel::addSearchResults(const QVector<DSR>& results)
+{
+    if (!m_fillFailed)
+        m_fillFailed = !doFillTable2(results);
+    return !m_fillFailed && !abgebrochen();
+}
+
+bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
+{
+    s3Table* t = resultTable();
+    if (results.isEmpty() || t == nullptr || t->columnCount() == 0)
+        return true;
+    // Never more rows than the running search asked for: the rest of a batch
+    // that goes past them is the server's fault and is dropped.
+    const int room = m_searching ? m_portionRoom : 0;
+    const int take = qMin(results.size(), room);
+    if (take < results.size())
+        trace(s3Literal("dbObjektwahlEventModel::doFillTable2(this=%1) %2 rows where %3 more were asked for: the rest is dropped")
+                  .arg(self(this)).arg(results.size()).arg(room));
+    if (take == 0)
+        return true;
+    m_portionRoom -= take;
+    // Redraw is off for every batch of more than one row, not only the
+    // first: a cell written into rows the view already shows would otherwise
+    // repaint one by one.
+    const bool redrawOff = take > 1;
+    if (redrawOff)
+        t->setRedraw(false);
+    if (flag(371) && t->rowCount() == 0)
+        m_fillWatch.start(true);
+    s3StopWatch rowWatch;
+    rowWatch.start();
+    bool ok = true;
+    const int wanted = m_lastFilledRow + 1 + take;
+    if (!t->setRowCount(wanted, true)) {
+        while (t->rowCount() < wanted)
+            if (!t->insertRow(-1, s3String(), true)) {
+                ok = false;
+                break;
+            }
+    }
+    const qint64 rowTime = rowWatch.elapsed();
+    const int columns = t->columnCount();
+    for (int i = 0; i < take && m_lastFilledRow + 1 < t->rowCount(); ++i) {
+        ++m_lastFilledRow;
+        if (m_requestedRows > 0)
+            --m_requestedRows;
+        const QVector<ID>& cells = results.at(i).rowData();
+        for (int c = 0; c < cells.size() && c < columns; ++c)
+            t->setCellText(s3TableCell(t, m_lastFilledRow, c), cells.at(c).value());
+        m_results.append(results.at(i).objectData());
+    }
+    if (flag(371)) {
+        const qint64 all = rowWatch.elapsed();
+        m_fillWatch.elapsed(true);
+        trace(s3String(s3Literal("dbObjektwahlEventModel::doFillTable2(this=%1, size=%2)").arg(self(this)).arg(take)).leftJustified(70, QLatin1Char(' ')) +
+              s3Literal(" t = %1 + %2 = %3 sumFillTable2   = %4 ms").arg(rowTime).arg(all - rowTime).arg(all).arg(m_fillWatch.total()));
+    }
+    if (redrawOff)
+        t->setRedraw(true);
+    if (m_refreshTimer.isNull())
+        scheduleRefresh();
+    updateSearchStatus(false);
+    return ok;
+}
+
+void dbObjektwahlEventModel::scheduleRefresh()
+{
+    if (abgebrochen())
+        return;
+    if (m_refreshTimer.isNull()) {
+        if (!m_moreAvailable && !m_searching)
+            return;
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, &dbObjektwahlEventModel::scheduleRefresh);
+        timer->start(1000);
+        m_refreshTimer = timer;
+        return;
+    }
+    if (s3Table* t = resultTable())
+        if (m_lastFilledRow >= 0)
+            t->makeRowVisible(m_lastFilledRow);
+    updateSearchStatus(false);
+    m_refreshTimer->deleteLater();
+    m_refreshTimer.clear();
+}
+
+void dbObjektwahlEventModel::takeResults(QVector<DSR>& results)
+{
+    if (!m_fillFailed)
+        m_fillFailed = !doFillTable2(results);
+    results.clear();
+    if (m_fillFailed) {
+        endSearch();
+        m_fillFailed = false;
+        startEvents(false);
+        showNewResults();
+        s3ErrorBox(this, s3String(), s3GetMessageText(329), true);
+        return;
+    }
+    searchFinished();
+}
+
+void dbObjektwahlEventModel::searchFinished()
+{
+    if (m_moreAvailable && !abgebrochen() && m_requestedRows != 0) {
+        sendFillTab2(-1);
+        return;
+    }
+    if (!m_moreAvailable && abgebrochen())
+        m_moreAvailable = true;
+    if (flag(203) || flag(371))
+        trace(s3String(s3Literal("dbObjektwahlEventModel - search finished:")).leftJustified(70, QLatin1Char(' ')) +
+              s3Literal("%1 t = %2 ms").arg(self(this)).arg(m_searchWatch.elapsed()));
+    if (finishAfterAnswer())
+        startEvents(false);
+    showNewResults();
+}
+
+bool dbObjektwahlEventModel::finishAfterAnswer()
+{
+    const bool aborted = abgebrochen();
+    endSearch();
+    if (!m_moreAvailable && !aborted && !resultRowsPresent()) {
+        setNextFocus(true);
+        if (m_fnr != 0) {
+            startEvents(false);
+            s3InfoBox(this, s3String(), s3GetMessageText(m_fnr), true);
+            return false;
+        }
+    }
+    clearNextCursorPos();
+    return true;
+}
+
+void dbObjektwahlEventModel::endSearch()
+{
+    if (m_searching) {
+        m_requestedRows = 0;
+        m_searching = false;
+        m_stopRequested = false;
+    }
+    if (!m_refreshTimer.isNull()) {
+        m_refreshTimer->deleteLater();
+        m_refreshTimer.clear();
+    }
+    if (resultRowsPresent()) {
+        if (m_portionStart <= m_lastFilledRow) {
+            if (m_fetchAllByKey)
+                m_portionStart = m_lastFilledRow;
+            if (glob::userOptions()->useAutoAdjustColWidthInObjSel)
+                adjustColumns(resultTable(), true, false);
+        } else {
+            m_portionStart = m_lastFilledRow;
+        }
+    }
+    updateFindBar(true);
+    updateSearchStatus(false);
+}
+
+void dbObjektwahlEventModel::showNewResults()
+{
+    if (s3Table* t = resultTable()) {
+        if (t->rowCount() > 0) {
+            int column = t->firstVisibleColumn();
+            if (column <= 0)
+                column = t->firstFocusColumn();
+            const int top = qMax(0, qMin(m_portionStart, m_lastFilledRow - t->visibleRowCount() + 1));
+            t->setFirstVisibleRow(top);
+            t->setRowSelection(top);
+            t->focusCell(top, column);
+        }
+    }
+    m_portionStart = m_lastFilledRow + 1;
+    m_fetchAllByKey = false;
+    const bool rows = resultRowsPresent();
+    updateButtons(false, m_moreAvailable && !m_listIncomplete, rows, rows);
+}
+
+void dbObjektwahlEventModel::clearResults(bool focusDefault)
+{
+    if (s3Table* t = resultTable()) {
+        t->removeAllRows();
+        t->setRowSelection(-1);
+        t->resetSortKeys();
+    }
+    m_lastFilledRow = -1;
+    m_portionStart = 0;
+    m_fetchAllByKey = false;
+    m_moreAvailable = false;
+    m_listIncomplete = false;
+    m_fnr = 0;
+    m_screenReloaded = false;
+    m_results.clear();
+    clearStatusMessage();
+    if (m_pickMode && m_rangeLocked) {
+        m_rangeLocked = false;
+        setChildReadOnlyByName(s3ChildNameKey{s3Literal("bereich"), false}, false, -1);
+    }
+    updateSearchStatus(false);
+    updateButtons(focusDefault, false, false, false);
+    updateFindBar(true);
+}
+
+void dbObjektwahlEventModel::updateSearchStatus(bool countOnly)
+{
+    s3Table* t = resultTable();
+    s3DocWindow* frame = aktFrame();
+    if (t == nullptr || frame == nullptr)
+        return;
+    const int n = t->rowCount();
+    s3String text;
+    QColor textColour, background;
+    s3String icon;
+    if (!m_listIncomplete && (m_searching || (n > 0 && m_moreAvailable && !countOnly))) {
+        text = s3GetMessageText(2455).arg(n);
+        const QPalette tips = QApplication::palette("QToolTip");
+        textColour = tips.color(QPalette::Inactive, QPalette::ToolTipText);
+        background = tips.color(QPalette::Inactive, QPalette::ToolTipBase);
+        icon = abgebrochen() ? s3Literal("aborted") : m_searching ? s3Literal("searching") : s3Literal("moreavailable");
+    } else {
+        if (n == 1)
+            text = s3GetMessageText(m_listIncomplete ? 8773 : 8774);
+        else
+            text = s3GetMessageText(m_listIncomplete ? 8775 : 8776).arg(n);
+        if (m_listIncomplete) {
+            icon = s3Literal("aborted");
+        } else if (!m_moreAvailable && !countOnly) {
+            if (n > 0) {
+                icon = s3Literal("ok");
+            } else if (m_fnr != 0) {
+                text = s3GetMessageText(m_fnr);
+                icon = s3Literal("attention");
+            }
+        }
+    }
+    frame->setStatusText(5, text);
+    frame->setStatusItemColors(5, textColour, background);
+    m_statusIcon = icon;
+    if (icon.isEmpty())
+        return;
+    const QColor colour = s3ThemeColor(themeColourOfIcon(icon));
+    s3Pixmap picture;
+    if (colour.isValid()) {
+        picture = s3WebFontIconPixmap(s3WebFontReader::instance(), icon, colour, QSize());
+    } else {
+        const s3String set = s3ThemeString(nameObjectSearchIconSet);
+        picture = m_icons->pixmap(set.isEmpty() ? icon : s3Literal("icon:%1/16x16/objectsearch/%2_16x16").arg(set, icon), true);
+    }
+    if (!picture.isNull())
+        frame->setStatusPixmap(11, picture);
+}
+
+void dbObjektwahlEventModel::adjustColumns(s3Table* t, bool autoAdjust, bool reset)
+{
+    if (t == nullptr)
+        return;
+    s3Table* partner = partnerOf(t, glob::userOptions()->useSyncObjSelColumnWidth);
+    if (partner != nullptr)
+        partner->setRedraw(false);
+    s3StopWatch watch;
+    watch.start();
+    if (autoAdjust)
+        t->autoAdjustColumns(true, false, false);
+    else
+        t->resizeColumnWidth(-1, reset, QApplication::keyboardModifiers());
+    if (partner != nullptr)
+        partner->setRedraw(true);
+    if (flag(203) || flag(371))
+        trace(s3Literal("dbObjektwahlEventModel::adjustColumns(this=%1, %2, autoAdjust=%3, reset=%4) t = %5 ms")
+                  .arg(self(this))
+                  .arg(t == criteriaTable() ? 1 : 2)
+                  .arg(s3String::fromBool(autoAdjust), s3String::fromBool(reset))
+                  .arg(watch.elapsed()));
+}
+
+void dbObjektwahlEventModel::doSort(s3Table* t, int column, bool additional)
+{
+    if (t == nullptr || !t->merkSort(column, additional))
+        return;
+    int columns[3];
+    bool ascending[3];
+    t->sortKeys(columns[0], ascending[0], columns[1], ascending[1], columns[2], ascending[2]);
+    QVector<s3String> values[3];
+    s3String traced;
+    for (int k = 0; k < 3; ++k) {
+        if (columns[k] < 0)
+            continue;
+        traced += s3Literal(" col%1=%2 asc%1=%3").arg(k + 1).arg(columns[k]).arg(s3String::fromBool(ascending[k]));
+        values[k].reserve(t->rowCount());
+        for (int row = 0; row < t->rowCount(); ++row)
+            values[k].append(t->cellText(s3TableCell(t, row, columns[k])));
+    }
+    if (flag(139))
+        trace(s3Literal("dbObjektwahlEventModel::doSort(this=%1) SORTSERVER%2").arg(self(this), traced));
+    stopEvents();
+    do_send_maskeSortObjektwahl(this, 20005, m_anwKontext, columns[0] + 1, values[0], ascending[0], columns[1] + 1,
+                                values[1], ascending[1], columns[2] + 1, values[2], ascending[2]);
+}
+
+void dbObjektwahlEventModel::applyNewTable2RowOrder(const QVector<int>& order)
+{
+    s3Table* t = resultTable();
+    if (t == nullptr || order.size() != m_results.size() || order.size() < 2)
+        return;
+    // Only a permutation of the rows may reorder them: anything else would give
+    // a row another object's key.
+    QVector<bool> seen(order.size(), false);
+    for (int i : order) {
+        if (i < 0 || i >= order.size() || seen.at(i)) {
+            trace(s3Literal("dbObjektwahlEventModel::applyNewTable2RowOrder(this=%1) the order is no permutation of "
+                            "%2 rows: ignored")
+                      .arg(self(this)).arg(order.size()));
+            return;
+        }
+        seen[i] = true;
+    }
+    s3StopWatch watch;
+    watch.start();
+    QVector<DOD> reordered;
+    reordered.reserve(order.size());
+    for (int i : order)
+        reordered.append(m_results.at(i));
+    m_results = reordered;
+    if (flag(371))
+        trace(s3Literal("dbObjektwahlEventModel::applyNewTable2RowOrder(this=%1, size=%2) t1 = %3 ms")
+                  .arg(self(this)).arg(order.size()).arg(watch.elapsed()));
+    t->applyNewRowOrder(order);
+    t->setRowSelection(0);
+    const int column = t->firstVisibleColumn() >= 0 ? t->firstVisibleColumn() : t->firstFocusColumn();
+    t->focusCell(0, column);
+    m_listIncomplete = m_listIncomplete || m_moreAvailable;
+    m_moreAvailable = false;
+    const bool rows = resultRowsPresent();
+    updateButtons(false, false, rows, rows);
+    updateSearchStatus(true);
+    t->updateHeadings();
+    setChildReadOnlyByName(s3ChildNameKey{s3Literal("bereich"), false}, true, -1);
+    m_rangeLocked = true;
+}

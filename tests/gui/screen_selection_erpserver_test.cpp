@@ -1,0 +1,167 @@
+// The object selection as a clerk uses it against the stand-in server with its
+// SQLite records: a pattern finds the matching customers; ten thousand hits
+// arrive portion by portion as the clerk pages down, all of them at Ctrl+End;
+// a running search stops at the stop button and goes on when asked; a hit
+// opens as the customer's record screen.
+#include "record_screen_support.h"
+
+#include "widget/s3iwidget.h"
+
+using namespace erpIds;
+
+namespace {
+
+class ObjectSelection : public TableScreenTest
+{
+protected:
+    dbObjektwahlEventModel* openSelection()
+    {
+        return open<dbObjektwahlEventModel>(QStringLiteral("KUNDE"));
+    }
+
+    static int columnNamed(s3Table* table, const char* name)
+    {
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->columnName(c) == QLatin1String(name))
+                return c;
+        return -1;
+    }
+    // The search under way has ended and its hits are in the table.
+    static bool searchEnded(dbObjektwahlEventModel* screen, int ms = 60000)
+    {
+        return waitFor([&] { return !screen->isSearching() && screen->isAktFrameEventsOn(); }, ms);
+    }
+    static bool pressInResults(dbObjektwahlEventModel* screen, int key,
+                               Qt::KeyboardModifiers modifiers = {})
+    {
+        s3Table* results = screen->resultTable();
+        if (!results->hasFocus())
+            clickCell(results, results->currentCell().isValid() ? results->currentCell().row() : 0,
+                      0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        return searchEnded(screen);
+    }
+    // The numbers of the customers the database finds, in the list's order.
+    QVector<qint64> stored(const QString& pattern)
+    {
+        erpCriteria criteria;
+        criteria.pattern = pattern;
+        QVector<erpHit> hits;
+        bool more = false;
+        records().search(erpKind::Customer, criteria, QByteArray(), 1000000, &hits, &more);
+        QVector<qint64> numbers;
+        for (const erpHit& hit : hits)
+            numbers.append(hit.number);
+        return numbers;
+    }
+    static QVector<qint64> shown(s3Table* table)
+    {
+        const int number = columnNamed(table, "KDNR");
+        QVector<qint64> numbers;
+        for (int row = 0; row < table->rowCount(); ++row)
+            numbers.append(cell(table, row, number).toLongLong());
+        return numbers;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, ObjectSelection, ::testing::Values(Look::Qt, Look::Native),
+                         recordLookName);
+
+// Enough customers to page through.
+class LargeSelection : public ObjectSelection
+{
+protected:
+    int customers() const override { return 10000; }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, LargeSelection, ::testing::Values(Look::Qt, Look::Native),
+                         recordLookName);
+
+} // namespace
+
+TEST_P(ObjectSelection, APatternFindsTheMatchingCustomersAndAHitOpensAsItsRecord)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(typeInto(screen, "suchbegriff", QStringLiteral("berg*")));
+    ASSERT_TRUE(click(screen, "FindStartSearch"));
+    ASSERT_TRUE(searchEnded(screen));
+    s3Table* results = screen->resultTable();
+    ASSERT_NE(results, nullptr);
+    const QVector<qint64> expected = stored(QStringLiteral("berg*"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(shown(results), expected)
+        << "every customer the pattern matches, in the list's order";
+    const int name = columnNamed(results, "NAME");
+    ASSERT_GE(name, 0);
+    for (int row = 0; row < results->rowCount(); ++row)
+        EXPECT_TRUE(cell(results, row, name).startsWith(QStringLiteral("Berg")))
+            << qPrintable(cell(results, row, name));
+    screenshot(screen->aktFrame(),
+               GetParam() == Look::Qt ? "selection.qt.png" : "selection.native.png");
+
+    // The clerk opens the second hit to change it.
+    clickCell(results, 1, name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    dbEventModel* record = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (s3EventModel* model : s3EventModel::allModels())
+            if (auto* s = s3AsDbEventModel(model); s && s != screen &&
+                                                   !s3AsObjektwahlEventModel(s) && s->aktFrame() &&
+                                                   s->isAktFrameEventsOn())
+                record = s;
+        return record != nullptr;
+    }));
+    EXPECT_EQ(record->screenMode(), 4) << "opened to be changed";
+    EXPECT_EQ(field(record, "KDNR")->text().toLongLong(), expected.value(1));
+}
+
+TEST_P(LargeSelection, TenThousandHitsArriveAsTheClerkPagesDown)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(click(screen, "FindStartSearch"));
+    ASSERT_TRUE(searchEnded(screen));
+    s3Table* results = screen->resultTable();
+    const int first = results->rowCount();
+    ASSERT_GT(first, 0);
+    ASSERT_LT(first, 10000) << "a first portion, not everything";
+    EXPECT_TRUE(screen->moreAvailable());
+
+    // Page Down on the last row brings the next portion.
+    clickCell(results, first - 1, 0);
+    ASSERT_TRUE(pressInResults(screen, Qt::Key_PageDown));
+    EXPECT_GT(results->rowCount(), first);
+
+    // Ctrl+End goes to the last row; there it brings the rest.
+    ASSERT_TRUE(pressInResults(screen, Qt::Key_End, Qt::ControlModifier));
+    ASSERT_EQ(results->rowSelection(), results->lastRowIndex());
+    ASSERT_TRUE(pressInResults(screen, Qt::Key_End, Qt::ControlModifier));
+    ASSERT_EQ(results->rowCount(), 10000);
+    EXPECT_FALSE(screen->moreAvailable());
+    EXPECT_EQ(shown(results), stored(QString())) << "each customer once, in the list's order";
+}
+
+TEST_P(LargeSelection, ARunningSearchStopsAtTheButtonAndGoesOnWhenAsked)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    s3Table* results = screen->resultTable();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
+    ASSERT_TRUE(waitFor([&] { return screen->isSearching() && results->rowCount() >= 256; }));
+    ASSERT_TRUE(click(screen, "FindStopSearch"))
+        << "the stop button takes clicks while the screen waits";
+    ASSERT_TRUE(searchEnded(screen));
+    const int stopped = results->rowCount();
+    EXPECT_LT(stopped, 10000);
+    EXPECT_TRUE(screen->moreAvailable());
+
+    // A click that comes while the screen still hands on input it held
+    // back is held too and follows it.
+    ASSERT_TRUE(click(screen, "FindContinueSearch"));
+    ASSERT_TRUE(waitFor([&] { return results->rowCount() > stopped; }))
+        << "the search goes on where it stopped";
+    ASSERT_TRUE(searchEnded(screen));
+    const QVector<qint64> all = stored(QString());
+    EXPECT_EQ(shown(results), all.mid(0, results->rowCount()));
+}
