@@ -122,21 +122,23 @@ QString s3LayoutText::buttonName(int id)
 
 QString s3LayoutText::buttonText(int id)
 {
+    // Every text in the session's language; the fallbacks serve a dictionary
+    // of an older installation that lacks the button texts.
     switch (id) {
     case 1:
         return QStringLiteral("OK");
     case 2:
         return s3GetMessageText(4581);
     case 3:
-        return QStringLiteral("&Ja");
+        return s3GetMessageTextOr(10540, s3Literal("&Ja"), s3Literal("&Yes"));
     case 4:
-        return QStringLiteral("&Nein");
+        return s3GetMessageTextOr(10541, s3Literal("&Nein"), s3Literal("&No"));
     case 5:
-        return QStringLiteral("&Wiederholen");
+        return s3GetMessageTextOr(10542, s3Literal("&Wiederholen"), s3Literal("&Retry"));
     case 6:
-        return QStringLiteral("&Ignorieren");
+        return s3GetMessageTextOr(10543, s3Literal("&Ignorieren"), s3Literal("&Ignore"));
     case 7:
-        return QStringLiteral("Ab&brechen");
+        return s3GetMessageTextOr(10544, s3Literal("Ab&brechen"), s3Literal("&Abort"));
     default:
         return QString();
     }
