@@ -149,6 +149,13 @@ s3String s3DefaultWindowTitle()
     return s3GetMessageText(890);
 }
 
+Qt::WindowFlags s3DialogWindowFlags(Qt::WindowFlags requested)
+{
+    const Qt::WindowFlags flags = requested | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                  Qt::WindowCloseButtonHint;
+    return flags & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+}
+
 bool s3SetForegroundWindow(s3DocWindow* window)
 {
     return window && window->setForegroundWindow(false);
@@ -197,7 +204,7 @@ void s3DocWindow::construct(const QRect& geometry, const s3String& title, Qt::Wi
         create();
     }
     if (flags != Qt::WindowFlags())
-        setWindowFlags(flags | QWidget::windowType() | Qt::WindowCloseButtonHint);
+        setWindowFlags(s3DialogWindowFlags(flags | QWidget::windowType()));
     setTitle(title.isEmpty() ? s3DefaultWindowTitle() : title, nullptr);
     if (geometry.isValid())
         setFrameGeometry(geometry);

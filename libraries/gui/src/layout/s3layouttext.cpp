@@ -152,7 +152,10 @@ s3LayoutText& s3LayoutText::addButtonPane(int count, const int ids[4], int selec
         if (ids[i] >= 1 && ids[i] <= 7)
             buttons.append(ids[i]);
     }
+    // Evenly spaced buttons are centred: the panes keep no margin on one side only.
     QString outer = QStringLiteral("HSPAN END FILL_HORIZONTAL NOAUTOSCROLL");
+    if (equalSpacing)
+        outer += QStringLiteral(" NORIGHTMARGIN");
     if (background.isValid()) {
         outer += QStringLiteral(" VINDENT 5");
         outer += QStringLiteral(" COLOR %1 %2 %3").arg(background.red()).arg(background.green()).arg(background.blue());
@@ -169,7 +172,8 @@ s3LayoutText& s3LayoutText::addButtonPane(int count, const int ids[4], int selec
     else
         align = QStringLiteral("LEFT");
     const int columns = equalSpacing ? 2 * buttons.size() + 1 : buttons.size();
-    beginPane(0, QStringLiteral("paneButtons"), columns, QStringLiteral("NOAUTOSCROLL ") + align);
+    beginPane(0, QStringLiteral("paneButtons"), columns,
+              QStringLiteral("NOAUTOSCROLL ") + align + (equalSpacing ? QStringLiteral(" NORIGHTMARGIN") : QString()));
     for (int id : buttons) {
         if (equalSpacing)
             add(QStringLiteral("GRIDSPACE FILL_HORIZONTAL;\n"));
@@ -178,6 +182,9 @@ s3LayoutText& s3LayoutText::addButtonPane(int count, const int ids[4], int selec
         addQuoted(QStringLiteral("NAME"), buttonName(id));
         addQuoted(QStringLiteral("TEXT"), buttonText(id));
         addKeywordNumbers(QStringLiteral("DIM"), 10, 1);
+        // Only the spaces part evenly spaced buttons: no indent of their own.
+        if (equalSpacing)
+            add(QStringLiteral(" HINDENT NONE"));
         if (id == selectedId)
             add(QStringLiteral(" SELECTED"));
         endStatement();

@@ -116,7 +116,7 @@ s3EventModel* s3ScreenFactory::createScreen(connection* con, s3EventModel*, cons
         return nullptr;
 
     if (!request.id.screenTest() && !request.properties.titleSuffix().isEmpty())
-        frame->setWindowTitle(frame->windowTitle() + s3Literal(" - ") + request.properties.titleSuffix());
+        frame->setTitle(frame->mainTitle() + s3Literal(" - ") + request.properties.titleSuffix(), nullptr);
     // The dynamic panes: description i goes into the pane "dynamicPane<i>";
     // a selection that only selects has no second one.
     const bool onlySelect = request.properties.typeOfDynamicScreen() == QLatin1String("OBJEKTWAHL_NURSEL");

@@ -330,6 +330,19 @@ void applyBorder(WindowRecord* rec)
 {
     if (!rec || !rec->widget)
         return;
+    // A top-level window's frame is the window system's: its caption and
+    // buttons follow the style, as with Windows after SWP_FRAMECHANGED.
+    if (!(rec->style & WS_CHILD) && rec->widget->isWindow()) {
+        const Qt::WindowFlags flags = topLevelFlags(rec->style, rec->exStyle);
+        if (rec->widget->windowFlags() != flags) {
+            const bool shown = rec->widget->isVisible();
+            const QRect geometry = rec->widget->geometry();
+            rec->widget->setWindowFlags(flags);
+            rec->widget->setGeometry(geometry);
+            if (shown)
+                rec->widget->show();
+        }
+    }
     const QMargins before = rec->widget->contentsMargins();
     const QMargins after = clientMargins(rec);
     rec->widget->setContentsMargins(after);

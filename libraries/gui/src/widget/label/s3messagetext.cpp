@@ -33,7 +33,53 @@ int nativeTextHeight(s3StaticText* text, int width)
     return r.bottom - r.top;
 }
 
+// The width of the native control's longest line, unwrapped, in its own font.
+int nativeTextWidth(s3StaticText* text)
+{
+    const HWND hwnd = reinterpret_cast<HWND>(text->winId());
+    if (!hwnd)
+        return 0;
+    const std::wstring shown = text->text().toStdWString();
+    HDC dc = GetDC(hwnd);
+    if (!dc)
+        return 0;
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    const HGDIOBJ before = font ? SelectObject(dc, font) : nullptr;
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, shown.c_str(), int(shown.size()), &r, DT_CALCRECT | DT_NOPREFIX);
+    if (before)
+        SelectObject(dc, before);
+    ReleaseDC(hwnd, dc);
+    return r.right - r.left;
+}
+
 } // namespace
+
+QSize s3MessageText::textExtent(int maxWidth) const
+{
+    if (!m_staticText || maxWidth < 1)
+        return QSize();
+    if (isNativeWindows()) {
+        const int width = qMin(nativeTextWidth(m_staticText) + 1, maxWidth);
+        return QSize(width, nativeTextHeight(m_staticText, width));
+    }
+    const QLabel* label = m_staticText;
+    // Measured in the font it will paint with, which the style's polish may set.
+    label->ensurePolished();
+    const QMargins margins = label->contentsMargins();
+    const int extra = margins.left() + margins.right() + 2 * (label->margin() + label->frameWidth());
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : m_staticText->text().split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    // The label lays its text out with margins of its own: it takes the width
+    // at which it wraps no more than at the widest allowed.
+    const int least = label->heightForWidth(maxWidth);
+    int width = qMin(widest + extra + 1, maxWidth);
+    while (width < maxWidth && label->heightForWidth(width) > least)
+        width = qMin(width + 4, maxWidth);
+    return QSize(width, label->heightForWidth(width));
+}
 
 s3MessageText::s3MessageText(s3IWidget* parent) : s3Pane(parent)
 {
