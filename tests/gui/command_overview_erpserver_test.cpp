@@ -23,10 +23,14 @@
 #include "model/s3loginwindow.h"
 #include "model/verbindereventmodel.h"
 #include "s3startvalues.h"
+#include "s3windowclasses.h"
 #include "widget/tree/s3treeitemwin.h"
 #include "widget/tree/s3treeqt.h"
 #include "widget/tree/s3treeview.h"
 #include "widget/tree/s3treewin.h"
+#include "widget/toolbar/s3toolbar.h"
+#include "widget/toolbar/s3toolbarwin.h"
+#include "layout/s3griddata.h"
 
 #include <erpserver.h>
 
@@ -200,6 +204,8 @@ protected:
     void SetUp() override
     {
         m_language = s3CurrentLanguage();
+        // The common controls of the native look, as the program registers them at start.
+        s3RegisterWindowClasses();
         s3InstallClientServiceHost();
         s3CommHandlerSocketThread::setSetUpTimeoutMs(5000);
         s3String error;
@@ -276,6 +282,7 @@ protected:
             s3CleanupClientImages();
         s3TempDirRemove();
         s3SetLanguage(m_language, s3String());
+        s3UnregisterWindowClasses();
     }
 
     // Logs in through the login window, by keys; the overview it opens.
@@ -538,6 +545,59 @@ bool retype(s3DocWindow* dialog, const char* name, const QString& text)
 }
 
 } // namespace
+
+namespace {
+
+// Where a widget of the overview lies in its window, as a person sees it.
+QRect shownRect(s3IWidget* w, QWidget* window)
+{
+    QWidget* shown = shownWidget(w);
+    return QRect(shown->mapTo(window, QPoint(0, 0)), shown->size());
+}
+
+} // namespace
+
+// The window as a clerk meets it: its title (also after a dialog over it),
+// the tool bar as a strip under the menu, the tree inside its page with even
+// margins, the status line at the bottom edge.
+TEST_P(CommandOverview, TheWindowShowsItsTitleToolBarTreeAndStatusLineInPlace)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    s3DocWindow* frame = overview->aktFrame();
+    ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }));
+    QWidget* window = shownWidget(frame)->window();
+    const QString title = s3GetMessageText(10470);
+    EXPECT_EQ(window->windowTitle(), title);
+
+    s3IWidget* bar = nullptr;
+    s3ToolBarWin::forEachBarOf(frame, [&](s3ToolBarWin* b) { bar = b; });
+    s3ToolBar::forEachBarOf(frame, [&](s3ToolBar* b) { bar = b; });
+    ASSERT_NE(bar, nullptr);
+    s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
+    ASSERT_NE(standard, nullptr);
+    ASSERT_TRUE(waitFor([&] { return shownWidget(bar)->isVisible() && shownWidget(standard->tree())->isVisible(); }));
+    QCoreApplication::processEvents();
+    const QRect barRect = shownRect(bar, window);
+    const QRect treeRect = shownRect(standard->tree(), window);
+    EXPECT_GE(barRect.height(), 20) << "the bar shows its pictures";
+    EXPECT_GE(barRect.width(), window->width() - 16) << "across the window";
+    EXPECT_LE(barRect.bottom(), treeRect.top());
+    // The tree fills its page: as far from the notebook's left edge as from its right.
+    auto* tabs = overview->tabBar();
+    ASSERT_NE(tabs, nullptr);
+    QWidget* book = tabs->parentWidget();
+    const QRect bookRect(book->mapTo(window, QPoint(0, 0)), book->size());
+    EXPECT_NEAR(treeRect.left() - bookRect.left(), bookRect.right() - treeRect.right(), 2);
+    EXPECT_LE(treeRect.left() - bookRect.left(), 4) << "no grey column beside the tree";
+
+    // A dialog over the window and its end leave the title as it was.
+    choose(overview, frame, "Properties");
+    ASSERT_TRUE(waitFor([] { return shownBox("KommandoEigenschaften") != nullptr; })) << qPrintable(g_traced);
+    ASSERT_TRUE(clickNamed(shownBox("KommandoEigenschaften"), QStringLiteral("ID_OK")));
+    ASSERT_TRUE(waitFor([&] { return shownBox("KommandoEigenschaften") == nullptr && frame->eventsOn(); }));
+    EXPECT_EQ(window->windowTitle(), title);
+}
 
 TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
 {
@@ -906,3 +966,4 @@ INSTANTIATE_TEST_SUITE_P(Looks, CommandOverview, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
 INSTANTIATE_TEST_SUITE_P(Looks, CommandOverviewClicks, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
+

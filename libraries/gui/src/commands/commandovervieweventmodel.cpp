@@ -226,12 +226,13 @@ s3String commandOverviewEventModel::layoutText() const
     bool first = true;
     for (const QString& page : m_pages) {
         t.add(QStringLiteral("    PAGE")).addQuoted(QStringLiteral("NAME"), page);
-        t.addQuoted(QStringLiteral("TEXT"), defaultTitle(page)).add(QStringLiteral(" GRID_LAYOUT 1"));
+        // The tree fills its page: no margin of the page's, no indent of its own.
+        t.addQuoted(QStringLiteral("TEXT"), defaultTitle(page)).add(QStringLiteral(" GRID_LAYOUT 1 NOMARGINS"));
         if (first)
             t.add(QStringLiteral(" SELECTED"));
         t.endStatement();
         t.add(QStringLiteral("      TREE")).addQuoted(QStringLiteral("NAME"), treeNameForPage(page));
-        t.add(QStringLiteral(" DIM 70 26 FILL_BOTH LINESATROOT")).endStatement();
+        t.add(QStringLiteral(" DIM 70 26 FILL_BOTH HINDENT NONE LINESATROOT")).endStatement();
         t.add(QStringLiteral("      END\n    END\n"));
         first = false;
     }

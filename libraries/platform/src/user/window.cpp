@@ -289,7 +289,9 @@ WindowRecord* findInTable(HWND hwnd)
 int borderWidth(DWORD style, DWORD exStyle)
 {
     int width = 0;
-    if (style & WS_BORDER && !(style & WS_CHILD && (style & WS_CAPTION) == WS_CAPTION))
+    // A window with a caption has the window system's frame (a top-level
+    // window's is the window manager's): no border line of its own.
+    if (style & WS_BORDER && (style & WS_CAPTION) != WS_CAPTION)
         width += 1;
     if (exStyle & WS_EX_CLIENTEDGE)
         width += 2;
