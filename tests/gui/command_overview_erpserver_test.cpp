@@ -30,6 +30,7 @@
 #include "widget/tree/s3treewin.h"
 #include "widget/toolbar/s3toolbar.h"
 #include "widget/toolbar/s3toolbarwin.h"
+#include "frame/s3statuslineinterface.h"
 #include "layout/s3griddata.h"
 
 #include <erpserver.h>
@@ -581,8 +582,14 @@ TEST_P(CommandOverview, TheWindowShowsItsTitleToolBarTreeAndStatusLineInPlace)
     const QRect barRect = shownRect(bar, window);
     const QRect treeRect = shownRect(standard->tree(), window);
     EXPECT_GE(barRect.height(), 20) << "the bar shows its pictures";
-    EXPECT_GE(barRect.width(), window->width() - 16) << "across the window";
+    EXPECT_LE(barRect.left(), 0) << "from edge";
+    EXPECT_GE(barRect.right(), window->width() - 1) << "to edge";
     EXPECT_LE(barRect.bottom(), treeRect.top());
+    // The status line closes the window: nothing below it.
+    ASSERT_NE(frame->statusLine(), nullptr);
+    s3IWidget* status = s3IWidgetOf(frame->statusLine()->statusLineObject());
+    ASSERT_NE(status, nullptr);
+    EXPECT_NEAR(shownRect(status, window).bottom(), window->height() - 1, 1);
     // The tree fills its page: as far from the notebook's left edge as from its right.
     auto* tabs = overview->tabBar();
     ASSERT_NE(tabs, nullptr);
@@ -590,6 +597,11 @@ TEST_P(CommandOverview, TheWindowShowsItsTitleToolBarTreeAndStatusLineInPlace)
     const QRect bookRect(book->mapTo(window, QPoint(0, 0)), book->size());
     EXPECT_NEAR(treeRect.left() - bookRect.left(), bookRect.right() - treeRect.right(), 2);
     EXPECT_LE(treeRect.left() - bookRect.left(), 4) << "no grey column beside the tree";
+    // And the notebook is as far from the window's left edge as from its right.
+    EXPECT_NEAR(bookRect.left(), window->width() - 1 - bookRect.right(), 2);
+    // The window is never made smaller than its first size: nothing clips.
+    EXPECT_GE(frame->minimumFrameSize().width(), frame->frameSize().width() - 8);
+    EXPECT_GE(frame->minimumFrameSize().height(), frame->frameSize().height() - 8);
 
     // A dialog over the window and its end leave the title as it was.
     choose(overview, frame, "Properties");
@@ -619,6 +631,11 @@ TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
     ASSERT_TRUE(waitFor([] { return shownBox("KommandoEigenschaften") != nullptr; })) << qPrintable(g_traced);
     s3DocWindow* dialog = shownBox("KommandoEigenschaften");
     ASSERT_NE(field(dialog, "EditHelp"), nullptr);
+    // Every field starts under the one above it; the dialog is no wider than the overview.
+    const auto left = [](QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)).x(); };
+    for (const char* name : {"EditCmd", "EditHelp", "EditHelpCust"})
+        EXPECT_EQ(left(field(dialog, name)), left(field(dialog, "EditName"))) << name;
+    EXPECT_LE(dialog->frameSize().width(), frame->frameSize().width());
     screenshot(dialog, native() ? "command_properties.native.png" : "command_properties.qt.png");
     ASSERT_TRUE(retype(dialog, "EditName", QStringLiteral("Kunde 4712")));
     ASSERT_TRUE(retype(dialog, "EditCmd", QStringLiteral("KUNDE 4712")));
@@ -966,4 +983,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, CommandOverview, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
 INSTANTIATE_TEST_SUITE_P(Looks, CommandOverviewClicks, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
+
 

@@ -9,6 +9,7 @@
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
 #include "layout/s3dialogfactory.h"
+#include "layout/s3griddata.h"
 #include "layout/s3layouttext.h"
 #include "model/verbindereventmodel.h"
 #include "s3startvalues.h"
@@ -221,8 +222,9 @@ s3String commandOverviewEventModel::layoutText() const
     button("toolbar:copy", "EditCopy", 10480);
     button("toolbar:search", "EditFindNext", 10486);
     t.add(QStringLiteral("END\n"));
-    t.add(QStringLiteral("PANE NAME \"paneCentralWidget\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\n"));
-    t.add(QStringLiteral("  NOTEBOOK NAME \"noteBook\" FILL_BOTH;\n"));
+    // The notebook's indent on the left and the window's margin on the right are one width.
+    t.add(QStringLiteral("PANE NAME \"paneCentralWidget\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL NORIGHTMARGIN;\n"));
+    t.add(QStringLiteral("  NOTEBOOK NAME \"noteBook\" FILL_BOTH HINDENT NORMAL;\n"));
     bool first = true;
     for (const QString& page : m_pages) {
         t.add(QStringLiteral("    PAGE")).addQuoted(QStringLiteral("NAME"), page);
@@ -264,6 +266,27 @@ void commandOverviewEventModel::initWidgets()
                 m_trees[name] = std::make_unique<s3CommandTree>(name, tree);
             }
         }
+    }
+    // The pages' trees scroll: a window smaller than the pages want takes the
+    // room from them, never from the status line below. The window's first
+    // size is its least, so that menu, tabs and status line never clip.
+    for (const auto& entry : m_trees)
+        if (s3GridData* data = s3LayoutDataOf(entry.second->tree()))
+            data->shrinks = true;
+    for (s3IWidget* w = noteBook(); w != nullptr && w != frame; w = w->parentIWidget())
+        if (s3GridData* data = s3LayoutDataOf(w))
+            data->shrinks = true;
+    s3IWidget* book = noteBook();
+    for (s3IWidget* w = book ? book->parentIWidget() : nullptr; w != nullptr; w = w->parentIWidget()) {
+        s3DoLayoutOf(w, true);
+        if (w == frame)
+            break;
+    }
+    if (frame != nullptr) {
+        QSize size;
+        if (!frame->defaultSize(size))
+            frame->storeDefaultSize();
+        frame->applyDefaultSizeAsMinimum();
     }
     const s3String dir = m_settings.layoutDir + s3Literal("/") + s3CurrentLanguageDir();
     if (m_settings.zeigeStandardKommandos && m_settings.loadPageFiles)
@@ -624,14 +647,24 @@ void commandOverviewEventModel::editCommandProperties(s3CommandTree* tree)
         caption(t, "", 1764);
         field(t, "DIM 50 1 ENLARGE HSPAN 2 FILL_HORIZONTAL MAXCHAR 2999", "EditCmd", data.data);
     }
-    caption(t, " HSPAN 2 VINDENT 10", 6342);
-    field(t, "DIM 25 1 ENLARGE MAXCHAR 80 FILL_HORIZONTAL VINDENT 10", "EditHelp", data.help);
-    caption(t, " HSPAN 2", 6341);
-    field(t, "DIM 25 1 ENLARGE MAXCHAR 80 FILL_HORIZONTAL", "EditHelpCust", data.helpCust);
+    // Every field starts in the second column, under the one above it.
+    caption(t, " VINDENT 10", 6342);
+    field(t, "DIM 25 1 ENLARGE MAXCHAR 80 HSPAN 2 FILL_HORIZONTAL VINDENT 10", "EditHelp", data.help);
+    caption(t, "", 6341);
+    field(t, "DIM 25 1 ENLARGE MAXCHAR 80 HSPAN 2 FILL_HORIZONTAL", "EditHelpCust", data.helpCust);
     t.addNewLine();
     t.add(QStringLiteral("GRIDSPACE VINDENT 4;\nEND\n"));
     s3DocWindow* dialog = s3ReadMultiStringDialog(this, s3Literal("KommandoEigenschaften"), s3GetMessageText(3987), t,
                                                   true, false, readOnly, nullptr);
+    // No wider than the overview it belongs to: its fields give up the width.
+    if (s3DocWindow* frame = aktFrame(); dialog != nullptr && frame != nullptr &&
+                                         dialog->frameSize().width() > frame->frameSize().width()) {
+        const QRect over = frame->screenFrameGeometry();
+        QRect outer = dialog->screenFrameGeometry();
+        outer.setWidth(over.width());
+        outer.moveLeft(over.left());
+        dialog->setFrameGeometry(outer);
+    }
     if (dialog == nullptr || readOnly)
         return;
     s3ReadStringDialogTrackField(dialog, s3Literal("EditName"));
