@@ -31,6 +31,8 @@
 #include "widget/toolbar/s3toolbar.h"
 #include "widget/toolbar/s3toolbarwin.h"
 #include "frame/s3statuslineinterface.h"
+#include "widget/statusline/s3statusline.h"
+#include "widget/statusline/s3statuslinewin.h"
 #include "layout/s3griddata.h"
 
 #include <erpserver.h>
@@ -611,6 +613,63 @@ TEST_P(CommandOverview, TheWindowShowsItsTitleToolBarTreeAndStatusLineInPlace)
     EXPECT_EQ(window->windowTitle(), title);
 }
 
+namespace {
+
+// The text of a status item as the window's status line holds it, in either look.
+QString statusItemText(s3DocWindow* frame, int id)
+{
+    if (auto* qt = dynamic_cast<s3StatusLine*>(frame->statusLine()))
+        return qt->findItem(id) != nullptr ? qt->findItem(id)->text() : QString();
+    if (auto* native = dynamic_cast<s3StatusLineWin*>(frame->statusLine()))
+        return native->findItem(id) != nullptr ? QString(native->findItem(id)->m_text) : QString();
+    return QString();
+}
+
+} // namespace
+
+// A command chosen in the overview shows that it runs: the wait cursor over
+// the window and the command in the status line while the server has it, the
+// arrow and the old status text once it has answered.
+TEST_P(CommandOverview, ARunningCommandShowsTheWaitCursorAndItsTextUntilItsAnswer)
+{
+    QString text;
+    auto scenario = std::make_unique<erpScenario>();
+    ASSERT_TRUE(scenario->parse(QStringLiteral("connection 2\n"
+                                               "expect anwendungInit_v4\n"
+                                               "send anwendungInit_v4\n"
+                                               "expect komInterpret kommando=\"*KUNDE\"\n"
+                                               "delay 1500\n"
+                                               "send komInterpret ok=true\n"
+                                               "expect anwendungFinish\n"
+                                               "send anwendungFinish\n"
+                                               "expect close\n"),
+                                &text))
+        << qPrintable(text);
+    m_shared->scenario = std::move(scenario);
+    m_shared->setPendingScripts({2});
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    s3DocWindow* frame = overview->aktFrame();
+    ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }));
+    QWidget* window = shownWidget(frame)->window();
+    s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
+    ASSERT_NE(standard, nullptr);
+    s3TreeItem* kunden = entry(standard, QStringLiteral("Kunden"));
+    ASSERT_NE(kunden, nullptr);
+    ASSERT_TRUE(chooseByKeys(standard, kunden));
+    QTest::keyClick(keyWidget(standard), Qt::Key_Return);
+
+    ASSERT_TRUE(waitFor([&] { return overview->waitCursor() != nullptr; })) << qPrintable(g_traced);
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor) << "the window stays usable while it waits";
+    EXPECT_EQ(statusItemText(frame, 1), s3GetMessageText(10546).arg(QStringLiteral("KUNDE")));
+
+    ASSERT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty() && overview->waitCursor() == nullptr; }))
+        << qPrintable(g_traced + m_shared->failures().join('\n'));
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(statusItemText(frame, 1).isEmpty()) << qPrintable(statusItemText(frame, 1));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join('\n'));
+}
+
 TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
 {
     commandOverviewEventModel* overview = logIn();
@@ -754,6 +813,12 @@ TEST_P(CommandOverview, OnlyAnEditablePageInFrontOffersCutPasteAndDelete)
             EXPECT_EQ(action->isEnabled(), page.editable);
         }
         EXPECT_TRUE(menu->findAction(s3Literal("EditCopy"))->isEnabled());
+        // What adds to the page or retitles it follows the page in front too.
+        for (const char* name : {"NeuOrdner", "NeuKommando", "SeitenUeberschrift"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(menu->findAction(s3String(QString::fromLatin1(name)))->isEnabled(), page.editable);
+        }
+        EXPECT_TRUE(menu->findAction(s3Literal("Properties"))->isEnabled()) << "shown read-only where it cannot change";
         if (page.editable) {
             ASSERT_TRUE(waitFor([] { return shownBox("KommandoAusschneiden") != nullptr; })) << qPrintable(g_traced);
             ASSERT_TRUE(clickNamed(shownBox("KommandoAusschneiden"), QStringLiteral("ID_NO")));

@@ -925,6 +925,12 @@ void commandOverviewEventModel::updateMenuActions()
     if (tree != nullptr && !tree->isReadOnly())
         for (const char* name : {"EditCut", "EditPaste", "EditDelete"})
             setMenuActionReadOnly(menu, s3String(QString::fromLatin1(name)), false);
+    // New entries and the page title change the page in front: a read-only
+    // page offers none of them. Its entries' properties show read-only.
+    const s3CommandTree* front = pageTree(currentPageName());
+    const bool editable = front != nullptr && !front->isReadOnly();
+    for (const char* name : {"NeuOrdner", "NeuKommando", "SeitenUeberschrift"})
+        setMenuActionReadOnly(menu, s3String(QString::fromLatin1(name)), !editable);
     s3EventModel::updateMenuActions();
 }
 

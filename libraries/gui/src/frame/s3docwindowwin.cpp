@@ -80,6 +80,18 @@ void s3DocWindowWin::relayToolTipMessage(s3IWidget* widget, const s3NativeMessag
         m_toolTipWin->relayEvent(msg.hWnd, msg.message, msg.wParam, msg.lParam);
 }
 
+void s3DocWindowWin::setCursor(const QCursor& cursor)
+{
+    s3DocWindow::setCursor(cursor);
+    QWidget* shown = winId() != 0 ? QWidgetFromWindow(reinterpret_cast<HWND>(winId())) : nullptr;
+    if (shown == nullptr)
+        return;
+    if (cursor.shape() == Qt::ArrowCursor)
+        shown->unsetCursor();
+    else
+        shown->setCursor(cursor);
+}
+
 bool s3DocWindowWin::addToolTipTool(s3IWidget* widget)
 {
     if (!m_toolTipWin && winId() != 0)

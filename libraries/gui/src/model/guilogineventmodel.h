@@ -57,6 +57,10 @@ public slots:
 private:
     void selectServer(int index);
     void applyServerEntry(int index);
+    // The Options menu: the font list filled, the items that cannot act yet grey.
+    void prepareOptionsMenu();
+    void chooseFont(const s3String& family);
+    void changePassword();
     bool startLogin();
     void retryAfterFailure();
     bool useLogin() const;
@@ -74,4 +78,8 @@ private:
     int m_failedLogins = 0;
     bool m_loginRunning = false;
     bool m_ending = false;
+    // The password program of the chosen entry's group ("passwordProgram"
+    // and "passwordProgramArguments"); empty: the entry names none.
+    s3String m_passwordProgram;
+    s3String m_passwordProgramArguments;
 };
