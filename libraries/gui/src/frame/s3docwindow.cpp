@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -1744,6 +1745,12 @@ void s3DocWindow::setVisible(bool visible)
 bool s3DocWindow::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        // A tip shown over the window would stay behind where the window was.
+        if (QToolTip::isVisible() && !isMinimized())
+            QToolTip::hideText();
+        break;
     case QEvent::WindowActivate: activate(true); break;
     case QEvent::WindowDeactivate: activate(false); break;
     case QEvent::WindowStateChange: {

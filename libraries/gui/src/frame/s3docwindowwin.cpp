@@ -120,7 +120,14 @@ LRESULT s3DocWindowWin::defaultProc(const s3NativeMessage& msg)
     if (nativeMessage(&m, &result))
         return result;
     switch (msg.message) {
+    case WM_MOVE:
     case WM_SIZE:
+        // A tip shown for a field stays with the field: the window moved or
+        // changed its size, so the tip goes until the mouse rests again.
+        if (m_toolTipWin && m_toolTipWin->isVisible())
+            m_toolTipWin->pop();
+        if (msg.message == WM_MOVE)
+            break;
         if (msg.wParam == SIZE_MINIMIZED)
             onMinimize();
         else if (msg.wParam == SIZE_MAXIMIZED && flag(222))
