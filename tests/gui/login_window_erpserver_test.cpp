@@ -17,6 +17,7 @@
 
 #include <erpserver.h>
 
+#include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
@@ -272,4 +273,37 @@ TEST_F(LoginWindow, TheOptionsMenuOffersWhatCanActAndTheFontListSetsTheDialogFon
         EXPECT_TRUE(menu->findAction(s3String(QStringLiteral("LoginFont:") + other))->isChecked());
     }
     QApplication::setFont(before);
+}
+
+// A refused login is told in the session's language, whole, in a box sized
+// to its text: the server names the dictionary's message, the client says it.
+TEST_F(LoginWindow, ARefusedLoginIsToldInTheSessionsLanguageInABoxThatFitsIt)
+{
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+    const s3String language = s3CurrentLanguage();
+    for (const char* letter : {"D", "E"}) {
+        SCOPED_TRACE(letter);
+        ASSERT_TRUE(s3SetLanguage(s3String(letter), s3String()));
+        QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{letter}, s3String(), s3String());
+        login->setQuitOnDelete(false);
+        ASSERT_NE(login->loginWindow(), nullptr) << qPrintable(login->pendingErrorText());
+        QWidget* window = login->loginWindow()->qWidget();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QTest::keyClicks(named<QLineEdit>(window, "username"), QStringLiteral("clerk"));
+        QTest::keyClicks(named<QLineEdit>(window, "passwort"), kWrong);
+        QTest::mouseClick(named<QPushButton>(window, "ExecuteLogon"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return shownBox("guilogin::loginFailed") != nullptr; })) << qPrintable(g_traced);
+        s3DocWindow* box = shownBox("guilogin::loginFailed");
+        auto* message = dynamic_cast<s3MessageText*>(s3IWidgetOf(named<QWidget>(box->qWidget(), "messageText")));
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->text(), s3GetMessageText(3556) + s3Literal("\n\n") + s3GetMessageText(10545));
+        EXPECT_TRUE(message->scrollArea() == nullptr || !message->scrollArea()->isVisible()) << "the whole text shows";
+        ASSERT_TRUE(clickNamed(box, QStringLiteral("ID_OK")));
+        ASSERT_TRUE(waitFor([&] { return shownBox("guilogin::loginFailed") == nullptr; }));
+        delete login->loginWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    s3SetLanguage(language, s3String());
+    s3UnloadMessageDictionary();
 }
