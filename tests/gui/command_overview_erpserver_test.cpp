@@ -695,6 +695,10 @@ TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
     for (const char* name : {"EditCmd", "EditHelp", "EditHelpCust"})
         EXPECT_EQ(left(field(dialog, name)), left(field(dialog, "EditName"))) << name;
     EXPECT_LE(dialog->frameSize().width(), frame->frameSize().width());
+    // ... and its fields give up the width: each ends inside the dialog.
+    for (const char* name : {"EditName", "EditCmd", "EditHelp", "EditHelpCust"})
+        EXPECT_LT(left(field(dialog, name)) + field(dialog, name)->width(), field(dialog, name)->window()->width())
+            << name;
     screenshot(dialog, native() ? "command_properties.native.png" : "command_properties.qt.png");
     ASSERT_TRUE(retype(dialog, "EditName", QStringLiteral("Kunde 4712")));
     ASSERT_TRUE(retype(dialog, "EditCmd", QStringLiteral("KUNDE 4712")));

@@ -659,6 +659,12 @@ void commandOverviewEventModel::editCommandProperties(s3CommandTree* tree)
     // No wider than the overview it belongs to: its fields give up the width.
     if (s3DocWindow* frame = aktFrame(); dialog != nullptr && frame != nullptr &&
                                          dialog->frameSize().width() > frame->frameSize().width()) {
+        // The fields scroll their text: they give up width, never the right edge.
+        for (const char* name : {"EditParentFolder", "EditName", "EditCmd", "EditHelp", "EditHelpCust"})
+            for (QObject* object : dialog->qObject()->findChildren<QObject*>(QLatin1String(name)))
+                for (s3IWidget* w = s3IWidgetOf(object); w != nullptr && w != dialog; w = w->parentIWidget())
+                    if (s3GridData* data = s3LayoutDataOf(w))
+                        data->shrinks = true;
         const QRect over = frame->screenFrameGeometry();
         QRect outer = dialog->screenFrameGeometry();
         outer.setWidth(over.width());
