@@ -12,46 +12,35 @@
 
 namespace {
 
-// The height the native control needs to show the whole text at a width,
-// measured with its own font as it wraps at word ends.
-int nativeTextHeight(s3StaticText* text, int width)
-{
-    const HWND hwnd = reinterpret_cast<HWND>(text->winId());
-    if (!hwnd || width < 1)
-        return 0;
-    const std::wstring shown = text->text().toStdWString();
-    HDC dc = GetDC(hwnd);
-    if (!dc)
-        return 0;
-    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-    const HGDIOBJ before = font ? SelectObject(dc, font) : nullptr;
-    RECT r{0, 0, width, 0};
-    DrawTextW(dc, shown.c_str(), int(shown.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    if (before)
-        SelectObject(dc, before);
-    ReleaseDC(hwnd, dc);
-    return r.bottom - r.top;
-}
-
-// The width of the native control's longest line, unwrapped, in its own font.
-int nativeTextWidth(s3StaticText* text)
+// The rectangle the native control's text takes in its own font: wrapped at
+// word ends within a width, or (width 0, no wrapping) its longest line.
+QSize nativeTextSize(s3StaticText* text, int width, UINT flags)
 {
     const HWND hwnd = reinterpret_cast<HWND>(text->winId());
     if (!hwnd)
-        return 0;
+        return QSize();
     const std::wstring shown = text->text().toStdWString();
     HDC dc = GetDC(hwnd);
     if (!dc)
-        return 0;
+        return QSize();
     const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
     const HGDIOBJ before = font ? SelectObject(dc, font) : nullptr;
-    RECT r{0, 0, 0, 0};
-    DrawTextW(dc, shown.c_str(), int(shown.size()), &r, DT_CALCRECT | DT_NOPREFIX);
+    RECT r{0, 0, width, 0};
+    DrawTextW(dc, shown.c_str(), int(shown.size()), &r, DT_CALCRECT | DT_NOPREFIX | flags);
     if (before)
         SelectObject(dc, before);
     ReleaseDC(hwnd, dc);
-    return r.right - r.left;
+    return QSize(r.right - r.left, r.bottom - r.top);
 }
+
+// The height the native control needs to show the whole text at a width.
+int nativeTextHeight(s3StaticText* text, int width)
+{
+    return width < 1 ? 0 : qMax(0, nativeTextSize(text, width, DT_WORDBREAK).height());
+}
+
+// The width of the native control's longest line, unwrapped.
+int nativeTextWidth(s3StaticText* text) { return qMax(0, nativeTextSize(text, 0, 0).width()); }
 
 } // namespace
 
