@@ -6,7 +6,7 @@
 #include "frame/s3docwindow.h"
 #include "menu/s3menu.h"
 #include "model/s3eventmodel.h"
-#include "widget/table/s3table.h"
+#include "widget/table/s3tableqt.h"
 
 #include <QApplication>
 #include <QHash>
@@ -78,17 +78,22 @@ void QHashLookupByName1000(benchmark::State& state)
 }
 BENCHMARK(QHashLookupByName1000);
 
-// A table with rows and marking, so that every table action is computed.
-class BenchTable : public s3Table
+// A Qt table of 12 columns and 40 rows with row marking and a moved column,
+// so that every table action is computed.
+s3Table* benchTable(s3IWidget* parent)
 {
-public:
-    explicit BenchTable(s3IWidget* parent) : s3Table(parent) {}
-    int rowCount() const override { return 40; }
-    int columnCount() const override { return 12; }
-    bool isRowMarkingEnabled() const override { return true; }
-    bool isLabelRowMarking() const override { return true; }
-    bool hasShownColumn() const override { return true; }
-};
+    auto* table = new s3TableQt(parent, QRect(0, 0, 600, 300), true);
+    for (int c = 0; c < 12; ++c) {
+        s3ChildInfo info;
+        info.m_name = s3Literal("c%1").arg(c);
+        table->appendColumn(info, s3String(), s3CellEditText, Qt::AlignLeft, 20, 60, info.m_name, false, false, false,
+                            false);
+    }
+    table->setRowCount(40, false);
+    table->showLabelColumn(true, false);
+    table->moveColumn(0, 5, false);
+    return table;
+}
 
 class TableScreen : public s3EventModel
 {
@@ -123,7 +128,7 @@ struct Screen {
         rest->setChildInfo(record(s3Literal("Bearbeiten")), top);
         for (; items < kItems - kOtherWindows; ++items)
             rest->addItem(record(s3Literal("Item%1").arg(items)), s3Literal("Eintrag %1").arg(items), {}, s3String());
-        model->setTable(new BenchTable(frame));
+        model->setTable(benchTable(frame));
         for (int i = 0; i < kOtherWindows; ++i)
         {
             auto* other = new s3EventModel;

@@ -70,11 +70,12 @@ double runProgram(benchmark::State& state, const QString& steps)
     const QString users = dir.filePath(QStringLiteral("users"));
     erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), &error);
     shared->users.load(users, &error);
-    shared->scenario = std::make_unique<erpScenario>();
-    if (!shared->scenario->parse(steps, &error)) {
+    auto scenario = std::make_shared<erpScenario>();
+    if (!scenario->parse(steps, &error)) {
         state.SkipWithError("scenario");
         return 0;
     }
+    shared->setScenario(std::move(scenario));
     erpServer server(shared);
     if (!server.listen(0, &error)) {
         state.SkipWithError("listen");

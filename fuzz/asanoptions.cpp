@@ -6,3 +6,10 @@ extern "C" const char* __asan_default_options()
 {
     return "quarantine_size_mb=16";
 }
+
+// fontconfig loses a few blocks of its own when Qt first asks it for fonts;
+// the leak checker would stop every target that lays out text on them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

@@ -4,7 +4,8 @@
 #include <core/s3messagedictionary.h>
 
 #include <QFile>
-#include <QTemporaryDir>
+
+#include "fuzztempdir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir* dir = [] {
-        auto* d = new QTemporaryDir;
+        QTemporaryDir* d = &fuzzTempDir();
         QFile pointer(d->filePath(QStringLiteral("msg.dat")));
         if (!pointer.open(QIODevice::WriteOnly) || pointer.write("dict.bin\n") < 0)
             std::abort();

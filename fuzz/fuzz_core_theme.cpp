@@ -6,7 +6,8 @@
 #include <core/s3themeconfig.h>
 
 #include <QFile>
-#include <QTemporaryDir>
+
+#include "fuzztempdir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +27,7 @@ void checkGradient(const s3ColorGradient& g)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir* dir = new QTemporaryDir;
+    QTemporaryDir* dir = &fuzzTempDir();
     static s3ThemeConfig* theme = new s3ThemeConfig;
     const QString name = dir->filePath(QStringLiteral("theme.ini"));
     {

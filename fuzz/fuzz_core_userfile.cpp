@@ -7,14 +7,15 @@
 #include <core/s3user.h>
 
 #include <QFile>
-#include <QTemporaryDir>
+
+#include "fuzztempdir.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir* dir = new QTemporaryDir;
+    QTemporaryDir* dir = &fuzzTempDir();
     const QString name = dir->filePath(QStringLiteral("userfile1"));
     {
         QFile file(name);

@@ -5,7 +5,8 @@
 #include "erpusersfile.h"
 
 #include <QFile>
-#include <QTemporaryDir>
+
+#include "fuzztempdir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    static QTemporaryDir* dir = new QTemporaryDir;
+    QTemporaryDir* dir = &fuzzTempDir();
     const QString name = dir->filePath(QStringLiteral("input"));
     {
         QFile file(name);

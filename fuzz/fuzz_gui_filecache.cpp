@@ -4,7 +4,8 @@
 #include "comm/s3filecache.h"
 
 #include <QFile>
-#include <QTemporaryDir>
+
+#include "fuzztempdir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +28,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir* dir = new QTemporaryDir;
+    QTemporaryDir* dir = &fuzzTempDir();
     const QByteArray input(reinterpret_cast<const char*>(data), int(size));
     const QString source = dir->filePath(QStringLiteral("source"));
     const QString target = dir->filePath(QStringLiteral("target"));

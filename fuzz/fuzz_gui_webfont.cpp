@@ -7,14 +7,15 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
+
+#include "fuzztempdir.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir* dir = nullptr;
+    QTemporaryDir* dir = &fuzzTempDir();
     static s3WebFontReader* reader = nullptr;
     if (!reader) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -24,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         new QGuiApplication(argc, argv);
         s3String error;
         s3InitClientImages(error);
-        dir = new QTemporaryDir;
         reader = new s3WebFontReader;
         if (!reader->setFont(s3String()))
             std::abort();

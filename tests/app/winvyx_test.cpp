@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QMap>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTextCodec>
 
 #include "testsupport.h"
@@ -70,6 +73,12 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("tmp"));
         env.insert(QStringLiteral("TMPDIR"), path("tmp"));
         env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), path("reg"));
+        for (auto it = m_env.cbegin(); it != m_env.cend(); ++it) {
+            if (it.value().isNull())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(m_root.path());
         process.setProgram(program);
@@ -121,6 +130,8 @@ protected:
         return found;
     }
 
+    // A test's own environment over the run's: a null value removes the variable.
+    QMap<QString, QString> m_env;
     QTemporaryDir m_root;
     QTemporaryDir m_server;
     std::shared_ptr<erpShared> m_shared;
@@ -192,4 +203,60 @@ TEST_F(WinvyxProgram, MissingGridLibraryStopsTheStartWithOne)
     EXPECT_EQ(run(copy, kPassword), 1) << m_output.constData();
     EXPECT_TRUE(trace().contains("WINDOW: Unable to load DataTable (pvdtblu.dll)")) << qPrintable(trace());
     EXPECT_EQ(QDir(path("tmp")).entryList(QStringList{"vozugui*"}, QDir::Dirs), QStringList());
+}
+
+// A site with a certificate authority of its own: the setting
+// "sslCaCertificates" names its certificate, and the login over TLS goes
+// through; without the setting the server is not trusted and the login fails.
+TEST_F(WinvyxProgram, ThePrivateAuthorityOfTheSettingIsTrustedAndNoneWithoutIt)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(m_server.path());
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                   "server.key", "-out", "server.pem", "-days", "2", "-subj", "/CN=localhost", "-addext",
+                   "subjectAltName=DNS:localhost"});
+    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << openssl.readAllStandardError().constData();
+    QFile cert(m_server.filePath("server.pem"));
+    QFile key(m_server.filePath("server.key"));
+    ASSERT_TRUE(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+    m_shared->certificate = QSslCertificate(cert.readAll(), QSsl::Pem);
+    m_shared->key = QSslKey(key.readAll(), QSsl::Ec, QSsl::Pem);
+    m_shared->useTls = true;
+    const QString servers = QStringLiteral("[servers]\ndefault=Demo\n1=Demo; localhost; %1; 1; /demo\n").arg(m_erp->port());
+    writeFile("vozugui.ini", QStringLiteral("[winvyx]\ncmdline=-flag 314 -flag 400\nsslCaCertificates=%1\n")
+                                 .arg(m_server.filePath("server.pem")) +
+                                 servers);
+    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 0) << m_output.constData();
+    EXPECT_TRUE(trace().contains("fillSession() clientName='Demo GmbH'")) << qPrintable(trace());
+
+    QFile::remove(path("testaus.txt"));
+    writeFile("vozugui.ini", QStringLiteral("[winvyx]\ncmdline=-flag 314 -flag 400\n") + servers);
+    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 1) << m_output.constData();
+    EXPECT_FALSE(trace().contains("fillSession()")) << qPrintable(trace());
+}
+
+// Qt that cannot start its window system (no display, a platform plug-in
+// that does not load) ends the start with one line that says so, before any
+// crash reporter has a say.
+TEST_F(WinvyxProgram, AWindowSystemThatCannotStartIsNamedInOneLine)
+{
+    const struct
+    {
+        const char* platform;
+        const char* reason;
+    } cases[] = {{"xcb", "could not connect to display"}, {"nosuchplatform", "nosuchplatform"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.platform);
+        m_env = {{QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platform)},
+                 {QStringLiteral("DISPLAY"), QString()},
+                 {QStringLiteral("WAYLAND_DISPLAY"), QString()}};
+        EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 1) << m_output.constData();
+        const QStringList lines = QString::fromLocal8Bit(m_output).split(QLatin1Char('\n')).filter("could not be started");
+        ASSERT_EQ(lines.size(), 1) << m_output.constData();
+        EXPECT_TRUE(lines.first().contains("the window system could not be started")) << m_output.constData();
+        EXPECT_TRUE(lines.first().contains(QLatin1String(c.reason))) << m_output.constData();
+        EXPECT_FALSE(m_output.contains("crash reporter")) << m_output.constData();
+        EXPECT_EQ(m_output.trimmed().count('\n'), 0) << "one line and nothing else: " << m_output.constData();
+    }
 }

@@ -159,8 +159,11 @@ TEST_F(TempDirTest, RedirectedVariablesComeBack)
     ASSERT_TRUE(s3TempDirCreate(&error));
     const QByteArray tmpdir = qgetenv("TMPDIR");
     s3TempDirSetEnvironmentVariables();
-    EXPECT_EQ(qEnvironmentVariable("TMP"), QString(glob_file_tempDir).replace('/', '\\'));
-    EXPECT_EQ(qEnvironmentVariable("TEMP"), qEnvironmentVariable("TMP"));
+    // The platform's form of the path: a program started from here finds the folder.
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+        EXPECT_EQ(qEnvironmentVariable(name), QDir::toNativeSeparators(glob_file_tempDir)) << name;
+        EXPECT_TRUE(QFileInfo(qEnvironmentVariable(name)).isDir()) << name;
+    }
     s3TempDirResetEnvironmentVariables();
     EXPECT_EQ(qgetenv("TMP"), QByteArray("old-tmp"));
     EXPECT_FALSE(qEnvironmentVariableIsSet("TEMP"));

@@ -41,7 +41,7 @@
 namespace {
 
 enum class Peer { Good, GarbageDaemon, NulDaemon, SilentDaemon, RefusedStart, DropAfterDaemon, WrongVersion,
-                  SilentAtInit, StallInInit, MalformedReply, SilentReply };
+                  HalfVersion, SilentAtInit, StallInInit, MalformedReply, SilentReply };
 
 // Reads exactly n bytes in the peer's own thread; empty when the client went away.
 QByteArray readN(QTcpSocket* s, int n)
@@ -176,6 +176,10 @@ private:
         const QByteArray version = readN(s, 30);
         if (m_behaviour == Peer::WrongVersion) {
             writeAll(s, QByteArray(30, 'x'));
+            return;
+        }
+        if (m_behaviour == Peer::HalfVersion) {
+            writeAll(s, version.left(12));
             return;
         }
         writeAll(s, version);
@@ -348,14 +352,16 @@ TEST_F(CommConnection, SetUpFaultsEndTheConnectWithAText)
     auto msg = [](int number) { return QString(s3GetMessageText(number)); };
     const QString server = QStringLiteral("\n\n%1: 127.0.0.1\n%2: /mandant").arg(msg(3655), msg(9185));
     const QString daemon = msg(3556) + QStringLiteral("\n\n");
+    // A step that waited out the set-up's time says what it saw, then the plain reason.
+    const QString tooSlow = QStringLiteral("\n\n") + msg(10424);
     const struct {
         Peer fault;
         QString text;
     } cases[] = {
-        {Peer::GarbageDaemon, daemon + msg(3756) + QStringLiteral("\nHTTP/1.0 400\r\n")},
+        {Peer::GarbageDaemon, daemon + msg(3756) + QStringLiteral("\nHTTP/1.0 400\r\n") + tooSlow},
         // Every byte that came is shown, a zero byte too.
-        {Peer::NulDaemon, daemon + msg(3756) + QStringLiteral("\nVYX\\000\\001 nein\n")},
-        {Peer::SilentDaemon, daemon + msg(10387)},
+        {Peer::NulDaemon, daemon + msg(3756) + QStringLiteral("\nVYX\\000\\001 nein\n") + tooSlow},
+        {Peer::SilentDaemon, daemon + msg(10387) + tooSlow},
         {Peer::RefusedStart, msg(3556)},
         {Peer::DropAfterDaemon,
          QStringLiteral("%1\n\n%2\n(%3: %4, %5)")
@@ -364,11 +370,11 @@ TEST_F(CommConnection, SetUpFaultsEndTheConnectWithAText)
         {Peer::WrongVersion, QStringLiteral("%1\n%2: %3\n%4: %5")
                                  .arg(msg(3545), msg(3547), QString(30, QLatin1Char('x')), msg(3546),
                                       s3ClientCommunicationVersion()) + server},
-        {Peer::SilentAtInit,
-         msg(3548) + QStringLiteral("\n(the answer to \"communicationInit\" did not begin within 600 ms)")},
+        // A version that stops halfway is a server too slow, not another version.
+        {Peer::HalfVersion, msg(3534) + server + tooSlow},
+        {Peer::SilentAtInit, msg(3534) + tooSlow},
         // A header that stops halfway is bounded like the rest of the message.
-        {Peer::StallInInit,
-         msg(3548) + QStringLiteral("\n(pak_init_recv: the header of the message did not arrive within 600 ms)")},
+        {Peer::StallInInit, msg(3534) + tooSlow},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.fault));
@@ -400,8 +406,9 @@ TEST_F(CommConnection, MalformedReplyEndsOnlyThatConnection)
     do_send_anwendungFinish(&badModel, 12);
     ASSERT_TRUE(waitFor([&] { return !lost.isEmpty(); }));
     EXPECT_EQ(lost.first(), &badCon);
-    EXPECT_EQ(QString(badCon.lostText()),
-              s3GetMessageText(3548) + QStringLiteral("\n(unknown service \"keinDienst\" received)"));
+    // One plain reason for the user; the protocol's own wording is the trace's.
+    EXPECT_EQ(QString(badCon.lostText()), s3GetMessageText(3548) + "\n(" + s3GetMessageText(10423) + ")");
+    EXPECT_EQ(QString(badCon.protocolErrorText()), QStringLiteral("unknown service \"keinDienst\" received"));
     EXPECT_FALSE(badCon.isConnected());
 
     do_send_anwendungFinish(&goodModel, 12);

@@ -12,6 +12,7 @@
 #include "commands/s3commandmanager.h"
 #include "commands/s3commandpage.h"
 #include "commands/s3commandtree.h"
+#include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
 #include "comm/s3connectionlist.h"
@@ -24,6 +25,8 @@
 #include "model/verbindereventmodel.h"
 #include "s3startvalues.h"
 #include "s3windowclasses.h"
+#include "widget/statusline/s3statusline.h"
+#include "widget/statusline/s3statuslinewin.h"
 #include "widget/tree/s3treeitemwin.h"
 #include "widget/tree/s3treeqt.h"
 #include "widget/tree/s3treeview.h"
@@ -319,7 +322,7 @@ protected:
         QString text;
         auto scenario = std::make_unique<erpScenario>();
         ASSERT_TRUE(scenario->parse(commandScript(commands), &text)) << qPrintable(text);
-        m_shared->scenario = std::move(scenario);
+        m_shared->setScenario(std::move(scenario));
         QSet<int> numbers;
         for (int i = 0; i < commands.size(); ++i)
             numbers.insert(i + 2);
@@ -645,7 +648,7 @@ TEST_P(CommandOverview, ARunningCommandShowsTheWaitCursorAndItsTextUntilItsAnswe
                                                "expect close\n"),
                                 &text))
         << qPrintable(text);
-    m_shared->scenario = std::move(scenario);
+    m_shared->setScenario(std::move(scenario));
     m_shared->setPendingScripts({2});
     commandOverviewEventModel* overview = logIn();
     ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
@@ -927,7 +930,7 @@ expect anwendungFinish
 send anwendungFinish
 expect close
 )"), &text)) << qPrintable(text);
-    m_shared->scenario = std::move(scenario);
+    m_shared->setScenario(std::move(scenario));
     m_shared->setPendingScripts({2});
     commandOverviewEventModel* overview = logIn();
     ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
@@ -1046,6 +1049,57 @@ TEST_P(CommandOverview, CommandsShowThePictureTheirRuleGives)
         EXPECT_FALSE(kunden->itemDataRef().pixmap().isNull());
         EXPECT_TRUE(lieferanten->itemDataRef().pixmap().isNull());
     }
+}
+
+// After the login the overview's status line shows who works where, as the
+// login's success path gives it: the user code, the client and the
+// connection id; and the command manager knows the server's password program.
+TEST_P(CommandOverview, TheLoginShowsTheSessionInTheStatusLineAndHandsOnThePasswordProgram)
+{
+    m_shared->config.answers[QStringLiteral("anwendungInit_v4")].append(
+        {QStringLiteral("extraParametersOut"), QStringLiteral("passwordProgram=pwchange;passwordProgramArguments=-u clerk")});
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    s3DocWindow* frame = overview->aktFrame();
+    const auto item = [frame](int number) {
+        if (auto* line = dynamic_cast<s3StatusLine*>(frame->statusLine()))
+            return line->findItem(number) ? QString(line->findItem(number)->text()) : QString();
+        if (auto* line = dynamic_cast<s3StatusLineWin*>(frame->statusLine()))
+            return line->findItem(number) ? QString(line->findItem(number)->m_text) : QString();
+        return QString();
+    };
+    ASSERT_NE(s3ConnectionList::mainConnection(), nullptr);
+    EXPECT_FALSE(glob::session()->userCode().isEmpty());
+    EXPECT_EQ(item(2), QString(glob::session()->userCode()));
+    EXPECT_EQ(item(3), QStringLiteral("Demo GmbH"));
+    EXPECT_EQ(item(4), QString::number(s3ConnectionList::mainConnection()->connectionId()));
+    ASSERT_NE(s3CommandManager::instance(), nullptr);
+    EXPECT_EQ(s3CommandManager::instance()->passwordProgram(), s3String("pwchange -u clerk"));
+}
+
+// The expert command entry starts the automatic run by hand: "Autotest::"
+// and a tree name run that tree in automatic-test mode instead of sending
+// the text to the server as a command.
+TEST_P(CommandOverview, AutotestInTheExpertEntryStartsTheAutomaticRun)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    s3DocWindow* frame = overview->aktFrame();
+    ASSERT_TRUE(waitFor([&] { return frame->isVisible() && frame->eventsOn(); }));
+    const bool hadFileTrace = glob::testFlags()->contains(55);
+    choose(overview, frame, "KommandoExperte");
+    ASSERT_TRUE(waitFor([] { return shownBox("KommandoExperte") != nullptr; })) << qPrintable(g_traced);
+    ASSERT_TRUE(retype(shownBox("KommandoExperte"), "Edit1", QStringLiteral("Autotest::noSuchTree")));
+    ASSERT_TRUE(clickNamed(shownBox("KommandoExperte"), QStringLiteral("ID_OK")));
+    EXPECT_TRUE(waitFor([] { return g_traced.contains("errorString='Kommando-Baum nicht gefunden: noSuchTree'"); }))
+        << qPrintable(g_traced);
+    EXPECT_TRUE(glob::testFlags()->contains(199));
+    EXPECT_FALSE(g_traced.contains("cmd='Autotest::")) << "the text is no command";
+    for (int number : {199, 122, 195})
+        glob::testFlags()->remove(number);
+    if (!hadFileTrace)
+        glob::testFlags()->remove(55);
+    QFile::remove(QStringLiteral("autotest.log"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CommandOverview, ::testing::Values(true, false),

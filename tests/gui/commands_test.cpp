@@ -87,6 +87,13 @@ TEST(CommandPageFile, WritesTheFormatAndReadsItBack)
     ASSERT_TRUE(s3ParseCommandPageBytes(utf16(text), read, error)) << qPrintable(error);
     EXPECT_TRUE(read == page);
     EXPECT_EQ(read.commandCount(), 2);
+    // A folder carries no command: a DATA on it is not kept, so the page writes back as it reads.
+    ASSERT_TRUE(s3ParseCommandPage(s3String("TREENODE TEXT \"Verkauf\" DATA \"X\";\nEND\n"), read, error));
+    ASSERT_EQ(read.items.size(), 1);
+    EXPECT_TRUE(read.items[0].data.isEmpty());
+    s3CommandPage again;
+    ASSERT_TRUE(s3ParseCommandPageBytes(s3CommandPageBytes(read), again, error)) << qPrintable(error);
+    EXPECT_TRUE(again == read);
 
     QTemporaryDir dir;
     const s3String path = dir.filePath("user.ucm");
@@ -162,6 +169,7 @@ TEST(VozuUrlParser, ReadsAddressesAsTheSchemeSays)
         {"vozuurl:x&client=A&client=B", true, "", "A", "x", false},
         {"http://host/?cmd=x", false, "", "", "", false},
         {"vozu url:x", false, "", "", "", false},
+        {"", false, "", "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -176,8 +184,10 @@ TEST(VozuUrlParser, ReadsAddressesAsTheSchemeSays)
     }
     s3VozuUrlData data;
     s3String error;
-    s3VozuUrlParser::parse(s3String("http://x"), data, error);
-    EXPECT_EQ(error, s3String("Invalid protocol. Allowed protocols: vozuurl."));
+    for (const char* url : {"http://x", ""}) {
+        s3VozuUrlParser::parse(s3String(url), data, error);
+        EXPECT_EQ(error, s3String("Invalid protocol. Allowed protocols: vozuurl.")) << url;
+    }
 }
 
 // Links: the first handler that knows the address decides; a link meant for
@@ -201,7 +211,9 @@ TEST(BrowserLinks, HandlersClassifyAddresses)
         {"vyx:cmd=KUNDE&client=Demo", 1, 1, "KUNDE"},
         {"vyx:ddeserver=VYX&cmd=A%20B", 1, 1, "A B"},
         {"vyx:LIEFERANT&ddeserver=VYX", 1, 1, "LIEFERANT"},
-        {"vyx:xcmd=a&cmd=b", 1, 1, "xcmd=a&cmd=b"},
+        {"vyx:xcmd=a&cmd=b", 1, 1, "b"},
+        {"vyx:cmd=a&xclient=B&client=Other", 4, 1, "a"},
+        {"vyx:xcmd=a", 1, 1, "xcmd=a"},
         {"vyx:selection=%PARAM", 1, 3, "42"},
         {"vyx:cmd=X&client=demo", 4, 1, "X"},
         {"vyx:cmd=X&ddeserver=OTHER", 3, 1, "X"},

@@ -6,6 +6,7 @@
 
 #include "s3servicefunctions.h"
 #include "widget/table/s3inputhandlertable.h"
+#include "table_support.h"
 #include "widget/table/s3table.h"
 
 #include <QVector>
@@ -14,49 +15,23 @@
 
 namespace {
 
-// Two columns: text and check box; records what the handler asks of it.
-class SmallTable : public s3Table
-{
-public:
-    explicit SmallTable(s3IWidget* parent) : s3Table(parent) {}
-    int rowCount() const override { return rows; }
-    int columnCount() const override { return 2; }
-    int columnCellType(int column) const override { return column == 1 ? CellCheckBox : CellEditText; }
-    s3String cellText(const s3TableCell& c) const override { return c.m_logicalColumnIndex == 1 ? checks.value(c.m_rowIndex) : s3String(); }
-    void setCellText(const s3TableCell& c, const s3String& text) override
+// Two columns, text and check box, three rows with labels to click.
+struct SmallTable : GridLook {
+    explicit SmallTable(s3IWidget* parent) : GridLook(parent)
     {
-        if (c.m_logicalColumnIndex == 1)
-            checks[c.m_rowIndex] = text;
+        addColumns({s3CellEditText, s3CellCheckBox});
+        setRowCount(3, false);
+        showLabelColumn(false, false);
     }
-    void processClick(const s3TableClick& click, bool delayed) override
-    {
-        log << QStringLiteral("click %1%2").arg(click.m_cell.m_rowIndex).arg(delayed ? "+" : "");
-    }
-    void doDrop(const s3TableCell& c, const s3String& text) override
-    {
-        log << QStringLiteral("drop %1 %2").arg(c.m_rowIndex).arg(text);
-    }
-    int rows = 3;
-    QVector<s3String> checks = QVector<s3String>(3);
-    QStringList log;
-
-protected:
-    s3TableCell currentCellImpl() const override { return s3TableCell(const_cast<SmallTable*>(this), row, column); }
-    void setCurrentCellImpl(int r, int c) override
-    {
-        row = r;
-        column = c;
-    }
-
-public:
-    int row = 0;
-    int column = 1;
+    s3String text(int row, int column) { return cellText(s3TableCell(this, row, column)); }
+    void setText(int row, int column, const char* text) { setCellText(s3TableCell(this, row, column), s3String(text)); }
 };
 
+// A click on the label of a row: it marks that row alone.
 s3TableClick clickOn(s3Table* table, int row)
 {
     s3TableClick click;
-    click.m_cell = s3TableCell(table, row, 0);
+    click.m_cell = s3TableCell(table, row, s3TableCell::LabelColumn);
     return click;
 }
 
@@ -66,33 +41,46 @@ TEST(TableInput, KeptInputIsGivenAgainOnceInItsPrecedenceAndCheckCellsToggle)
     s3DocWindow* frame = makeBoundFrame(Look::Qt, screen);
     auto* table = new SmallTable(frame);
     table->setName(s3String("tab"));
+    s3ChildInfo info;
+    info.m_name = s3String("tab");
+    info.m_eventModel = screen;
+    table->setChildInfo(info);
     auto* handler = new s3InputHandlerTable(table);
+    table->setCurrentCell(0, 1);
     handler->saveValue();
     // The table has the focus: its input is what the window keeps.
     frame->setNewFocus(table);
+    screen->events.clear();
 
     // A check-box cell toggles; a text that is neither true nor false becomes true.
-    table->checks[0] = s3String("egal");
+    table->setText(0, 1, "egal");
     handler->cellActivated();
-    EXPECT_EQ(table->checks[0], s3BoolText(true));
+    EXPECT_EQ(table->text(0, 1), s3BoolText(true));
     handler->cellActivated();
-    EXPECT_EQ(table->checks[0], s3BoolText(false));
-    EXPECT_EQ(screen->events, QStringList({"Checked:", "Checked:"}));
+    EXPECT_EQ(table->text(0, 1), s3BoolText(false));
+    EXPECT_EQ(screen->events, QStringList({"Checked:tab", "Checked:tab"}));
 
+    // Kept input on the text cell of row 0: a typed or dropped text, a click
+    // on a row label (it marks that row alone) and an activation (a click on
+    // the cell).
+    table->setCurrentCell(0, 0);
+    handler->saveValue();
     struct Case {
         const char* what;
         bool text, click, activation, discard;
-        QStringList tableLog;
-        QStringList events;
+        const char* cellText;
+        QStringList marks;
+        bool clickEvent;
     } cases[] = {
-        {"a later click replaces an earlier one", false, true, false, false, {"click 2+"}, {}},
-        {"text comes first", true, true, true, false, {"drop 0 abc"}, {}},
-        {"then the click", false, true, true, false, {"click 2+"}, {}},
-        {"an activation alone", false, false, true, false, {}, {"Checked:+"}},
-        {"a discarding restart drops all", true, true, true, true, {}, {}},
+        {"a later click replaces an earlier one", false, true, false, false, "", {"unmark all", "marks 2-2 1"}, false},
+        {"text comes first", true, true, true, false, "abc", {}, false},
+        {"then the click", false, true, true, false, "", {"unmark all", "marks 2-2 1"}, false},
+        {"an activation alone", false, false, true, false, "", {}, true},
+        {"a discarding restart drops all", true, true, true, true, "", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        table->setText(0, 0, "");
         table->log.clear();
         screen->events.clear();
         frame->stopEvents();
@@ -107,24 +95,26 @@ TEST(TableInput, KeptInputIsGivenAgainOnceInItsPrecedenceAndCheckCellsToggle)
             handler->cellActivated();
         EXPECT_TRUE(table->log.isEmpty() && screen->events.isEmpty()) << "nothing while the window waits";
         frame->startEvents(c.discard);
-        EXPECT_EQ(table->log, c.tableLog);
-        EXPECT_EQ(screen->events, c.events);
+        EXPECT_EQ(table->text(0, 0), s3String(c.cellText));
+        EXPECT_EQ(table->log, c.marks);
+        EXPECT_EQ(screen->events.contains(QStringLiteral("Click:tab+")), c.clickEvent) << screen->events.join(QLatin1Char(' ')).toStdString();
         // What was not given again stays for the next restart, unless restored.
         handler->restoreValue();
     }
 
     // After a failed call the check cell gets its accepted text back.
-    table->checks[1] = s3BoolText(true);
-    table->row = 1;
+    table->setText(1, 1, "");
+    table->setCellText(s3TableCell(table, 1, 1), s3BoolText(true));
+    table->setCurrentCell(1, 1);
     handler->saveValue();
     handler->cellActivated();
-    EXPECT_EQ(table->checks[1], s3BoolText(false));
+    EXPECT_EQ(table->text(1, 1), s3BoolText(false));
     handler->restoreValue();
-    EXPECT_EQ(table->checks[1], s3BoolText(true));
+    EXPECT_EQ(table->text(1, 1), s3BoolText(true));
 
     // An empty table never changes.
     EXPECT_TRUE(handler->mayChange(false));
-    table->rows = 0;
+    table->setRowCount(0, false);
     EXPECT_FALSE(handler->mayChange(false));
     delete frame;
 }

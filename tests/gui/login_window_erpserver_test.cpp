@@ -13,6 +13,7 @@
 #include "model/s3loginwindow.h"
 #include "model/verbindereventmodel.h"
 #include "menu/s3menu.h"
+#include "s3shortcut.h"
 #include "s3startvalues.h"
 
 #include <erpserver.h>
@@ -38,6 +39,7 @@
 #include <QTest>
 
 #include "testsupport.h"
+#include "trickleproxy.h"
 
 #include "widget/label/s3messagetext.h"
 
@@ -112,8 +114,10 @@ protected:
         static bool* opened = nullptr;
         opened = &m_overviewOpened;
         // The pictures show the texts a clerk reads (the program loads them at start).
-        if (!qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS"))
-            s3LoadMessageDictionary(nullptr);
+        if (!qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS")) {
+            s3String error;
+            ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+        }
         s3SetCommandOverviewOpener([](const s3CommandSettings&, s3EventModel*& model, s3String&) {
             *opened = true;
             model = nullptr;
@@ -306,4 +310,105 @@ TEST_F(LoginWindow, ARefusedLoginIsToldInTheSessionsLanguageInABoxThatFitsIt)
     }
     s3SetLanguage(language, s3String());
     s3UnloadMessageDictionary();
+}
+
+// A server that keeps sending, one byte now and then, cannot hold the login:
+// the set-up and the login end within the stall time as a whole, with a plain
+// reason in the window. And whatever the connection does, the window's Cancel
+// ends it at once and gives the fields back.
+TEST_F(LoginWindow, ATricklingServerEndsTheLoginInTimeAndCancelEndsItAtOnce)
+{
+    TrickleProxy slow(m_server->port(), 20);
+    ASSERT_NE(slow.port(), 0);
+    QFile ini(m_dir.filePath(QStringLiteral("slow.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[servers]\ndefault=Slow\n1=Slow; 127.0.0.1; %1; 0; /demo\n").arg(slow.port()).toUtf8());
+    ini.close();
+    s3Settings::setMainIniOverride(s3String(ini.fileName()));
+    s3CommHandlerSocketThread::setSetUpTimeoutMs(1500);
+
+    QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{"E"}, s3Literal("clerk"), kPassword);
+    login->setQuitOnDelete(false);
+    ASSERT_NE(login->loginWindow(), nullptr) << qPrintable(login->pendingErrorText());
+    QWidget* window = login->loginWindow()->qWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* message = dynamic_cast<s3MessageText*>(s3IWidgetOf(named<QWidget>(window, "loginMessage")));
+    auto* logon = named<QPushButton>(window, "ExecuteLogon");
+    ASSERT_TRUE(message && logon);
+    QTest::mouseClick(logon, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return login->failedLogins() == 1; }, 15000)) << qPrintable(g_traced);
+    EXPECT_TRUE(message->text().endsWith(s3GetMessageText(10424))) << qPrintable(message->text());
+    screenshot(login->loginWindow(), "login_window.too_slow.png");
+    ASSERT_TRUE(clickNamed(shownBox("guilogin::loginFailed"), QStringLiteral("ID_OK")));
+    ASSERT_TRUE(waitFor([&] { return login->loginWindow()->eventsOn(); }));
+
+    // A long stall time: only Cancel ends this one, by a click while the login runs.
+    s3CommHandlerSocketThread::setSetUpTimeoutMs(60000);
+    auto* password = named<QLineEdit>(window, "passwort");
+    auto* cancel = named<QPushButton>(window, "FileCancelClose");
+    ASSERT_TRUE(password && cancel);
+    QTest::keyClicks(password, kPassword);
+    QTest::mouseClick(logon, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return login->loginRunning() && slow.connections() == 2; })) << qPrintable(g_traced);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !login->loginRunning() && login->loginWindow()->eventsOn(); }, 3000))
+        << qPrintable(g_traced);
+    EXPECT_EQ(s3ConnectionList::count(), 0);
+    EXPECT_TRUE(waitFor([&] { return slow.closedByClient() == 2; }, 3000)) << "the connection is cut, not left";
+    EXPECT_EQ(login->failedLogins(), 1) << "a cancelled login is no failed one";
+    EXPECT_EQ(shownBox("guilogin::loginFailed"), nullptr);
+    EXPECT_TRUE(QPointer<QWidget>(window)) << "the window stays";
+}
+
+// Another language in the window: the key names follow it and the window is
+// built anew in it, with what was typed and the server chosen.
+TEST_F(LoginWindow, ALanguageChangeRebuildsTheWindowInItAndRefreshesTheKeyNames)
+{
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+    const s3String before = s3CurrentLanguage();
+    s3SetLanguage(s3Literal("D"), s3String());
+    s3InitShortcutKeyData();
+    QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{"D", "E"}, s3String(), s3String());
+    login->setQuitOnDelete(false);
+    ASSERT_NE(login->loginWindow(), nullptr) << qPrintable(login->pendingErrorText());
+    QPointer<QWidget> german = login->loginWindow()->qWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(german));
+    const QString germanTitle = german->windowTitle();
+    QTest::keyClicks(named<QLineEdit>(german, "username"), QStringLiteral("clerk"));
+    QTest::keyClick(named<QComboBox>(german, "server"), Qt::Key_Right);
+    const auto keyName = [](int key) {
+        for (const s3ShortcutKeyData& row : s3ShortcutKeyData::g_keyDataList)
+            if (row.m_key == key && !row.m_keypad)
+                return QString(row.displayText());
+        return QString();
+    };
+    const QString germanInsert = keyName(Qt::Key_Insert);
+
+    auto* language = named<QComboBox>(german, "language");
+    ASSERT_NE(language, nullptr);
+    QTest::keyClick(language, Qt::Key_Right);
+    ASSERT_TRUE(waitFor([&] { return german.isNull() && login->loginWindow() != nullptr; })) << qPrintable(g_traced);
+    QWidget* english = login->loginWindow()->qWidget();
+    EXPECT_EQ(s3CurrentLanguage(), "E");
+    EXPECT_NE(english->windowTitle(), germanTitle);
+    EXPECT_EQ(english->windowTitle(), s3GetMessageText(9361));
+    EXPECT_EQ(named<QLineEdit>(english, "username")->text(), "clerk");
+    EXPECT_EQ(named<QComboBox>(english, "server")->currentText(), "Andere");
+    EXPECT_EQ(named<QComboBox>(english, "language")->currentIndex(), 1);
+    EXPECT_EQ(keyName(Qt::Key_Insert), s3GetMessageText(4242));
+    EXPECT_NE(keyName(Qt::Key_Insert), germanInsert);
+    EXPECT_TRUE(english->isVisible());
+    // The new window's Options menu is ready as the first one was.
+    s3Menu* menu = login->loginWindow()->windowMenu();
+    ASSERT_NE(menu, nullptr);
+    s3Action* settings = menu->findAction(s3Literal("FileSettings"));
+    EXPECT_TRUE(settings != nullptr && !settings->isEnabled());
+    EXPECT_NE(menu->findAction(s3String(QStringLiteral("LoginFont:") + QApplication::font().family())), nullptr);
+
+    delete login->loginWindow();
+    // The key names go back to the texts the other tests see.
+    s3UnloadMessageDictionary();
+    s3SetLanguage(before, s3String());
+    s3InitShortcutKeyData();
 }

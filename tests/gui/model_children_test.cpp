@@ -9,6 +9,7 @@
 #include "s3windowfunctions.h"
 #include "widget/s3pane.h"
 #include "widget/s3widgetdataitem.h"
+#include "table_support.h"
 #include "widget/table/s3table.h"
 
 #include <core/s3assert.h>
@@ -34,27 +35,14 @@ public:
     QList<bool> readOnly;
 };
 
-// A table of rows only: inserts and removals are counted, cells kept apart.
-class RowTable : public s3Table
-{
-public:
-    int rowCount() const override { return rows; }
-    bool insertRow(int row, const s3String&) override
+// A table of five text columns: inserts and removals are counted, cell
+// values logged as "value@column".
+struct RowTable : GridLook {
+    RowTable() : GridLook(nullptr)
     {
-        inserts << row;
-        ++rows;
-        return true;
+        addColumns({s3CellEditText, s3CellEditText, s3CellEditText, s3CellEditText, s3CellEditText});
     }
-    void removeRows(int row, int count) override
-    {
-        removals << QPair<int, int>(row, count);
-        rows = count == -1 ? row : rows - count;
-    }
-    void setWidgetData(const s3WidgetDataItem& data) override { cells << data.value() + QLatin1Char('@') + QString::number(data.column()); }
-    int rows = 0;
-    QList<int> inserts;
-    QList<QPair<int, int>> removals;
-    QStringList cells;
+    QStringList inserts() const { return log.filter(QStringLiteral("insert ")); }
 };
 
 class TableModel : public s3EventModel
@@ -224,7 +212,7 @@ TEST(s3EventModelChildren, ValuesAndReadOnlyStatesFollowTheRowSubScreen)
 {
     TableModel model;
     RowTable table;
-    table.rows = 5;
+    table.setRowCount(5, false);
     model.setTable(&table);
     model.setGotoRowIndex(2);
     Field header;
@@ -249,13 +237,13 @@ TEST(s3EventModelChildren, ValuesAndReadOnlyStatesFollowTheRowSubScreen)
         SCOPED_TRACE(c.what);
         header.values.clear();
         rowField.values.clear();
-        table.cells.clear();
+        table.log.clear();
         const s3WidgetDataItem data(s3Literal("v"), s3String(), QColor(), QColor(), false, c.row);
         model.setChildText(itemChild(40, "", false, nullptr).m_s3Item, data);
         model.setChildText(itemChild(40, "", true, nullptr).m_s3Item, data);
         EXPECT_EQ(header.values, c.header);
         EXPECT_EQ(rowField.values, c.rowField);
-        EXPECT_EQ(table.cells, c.cells);
+        EXPECT_EQ(table.log, c.cells);
         header.readOnly.clear();
         rowField.readOnly.clear();
         model.setItemReadOnly(itemChild(40, "H", false, nullptr).m_s3Item, true, c.row);
@@ -264,13 +252,13 @@ TEST(s3EventModelChildren, ValuesAndReadOnlyStatesFollowTheRowSubScreen)
         EXPECT_EQ(rowField.readOnly.size(), c.rowField.size());
     }
     // Item id 0 with a row writes into the table, not into a child.
-    table.cells.clear();
+    table.log.clear();
     s3WidgetDataItem cell(s3Literal("z"), s3String(), QColor(), QColor(), false, 1);
     cell.setColumn(4);
     model.setChildText(itemChild(0, "", false, nullptr).m_s3Item, cell);
-    EXPECT_EQ(table.cells, QStringList{"z@4"});
+    EXPECT_EQ(table.log, QStringList{"z@4"});
     // The row shown never passes the table's end.
-    table.rows = 2;
+    table.setRowCount(2, false);
     EXPECT_EQ(model.gotoRowIndex(), 1);
     model.setChildReadOnly(s3Item(), s3ChildNameKey(), true, -1); // nothing to do
     model.unregisterColumnChild([&] {
@@ -288,15 +276,15 @@ TEST(s3EventModelChildren, RowsAreFilledUpAndRemovalsEndTheSubScreenOfARemovedRo
 {
     TableModel model;
     RowTable table;
-    table.rows = 2;
+    table.setRowCount(2, false);
     model.setTable(&table);
     EXPECT_TRUE(model.insertRow(&table, 5));
-    EXPECT_EQ(table.inserts, (QList<int>{-1, -1, -1, 5}));
-    EXPECT_EQ(table.rows, 6);
+    EXPECT_EQ(table.inserts(), QStringList({"insert -1", "insert -1", "insert -1", "insert 5"}));
+    EXPECT_EQ(table.rowCount(), 6);
     EXPECT_FALSE(model.insertRow(nullptr, 0));
     // A row far past the end is refused instead of filling millions of rows.
     EXPECT_FALSE(model.insertRow(&table, 10000000));
-    EXPECT_EQ(table.rows, 6);
+    EXPECT_EQ(table.rowCount(), 6);
 
     struct Case
     {
@@ -306,7 +294,7 @@ TEST(s3EventModelChildren, RowsAreFilledUpAndRemovalsEndTheSubScreenOfARemovedRo
     for (const Case& c : {Case{7, 4, -1, false}, Case{7, 4, 2, true}, Case{5, 4, 2, false}, Case{3, 4, -1, true}})
     {
         SCOPED_TRACE(QStringLiteral("shown %1 remove %2+%3").arg(c.shown).arg(c.row).arg(c.count).toStdString());
-        table.rows = 10;
+        table.setRowCount(10, false);
         model.setGotoRowIndex(c.shown);
         model.setGotoRowActive(true);
         model.removeRows(&table, c.row, c.count);

@@ -13,6 +13,7 @@
 #include "widget/edit/s3lineeditwin.h"
 #include "frame/s3statuslineinterface.h"
 #include "widget/table/s3inputhandlertable.h"
+#include "table_support.h"
 #include "widget/table/s3table.h"
 
 #include <QMimeData>
@@ -23,43 +24,16 @@
 namespace {
 
 // Four columns of 20 pixels, rows of 10: text, check box, file name, and a
-// text column whose row 1 is read-only. Records drops and row marks.
-class GridTable : public s3Table
-{
-public:
-    explicit GridTable(s3IWidget* parent) : s3Table(parent) {}
-    int rowCount() const override { return 3; }
-    int columnCount() const override { return 4; }
-    int columnCellType(int column) const override
+// text column whose row 1 is read-only; three rows.
+struct GridTable : GridLook {
+    explicit GridTable(s3IWidget* parent, bool editable = true) : GridLook(parent, editable)
     {
-        static const int types[] = {CellEditText, CellCheckBox, CellFileName, CellEditText};
-        return column >= 0 && column < 4 ? types[column] : CellNone;
+        addColumns({s3CellEditText, s3CellCheckBox, s3CellFileName, s3CellEditText});
+        setRowCount(3, false);
+        setCellReadOnly(s3TableCell(this, 1, 3), true);
+        showLabelColumn(false, false);
     }
-    bool isCellReadOnly(const s3TableCell& c) const override { return c.m_logicalColumnIndex == 3 && c.m_rowIndex == 1; }
-    bool isEditable() const override { return editable; }
-    s3TableCell cellAt(const QPoint& p) const override
-    {
-        const int row = p.y() / 10, column = p.x() / 20;
-        if (row >= rowCount() || column >= columnCount())
-            return s3TableCell();
-        return s3TableCell(const_cast<GridTable*>(this), row, column);
-    }
-    bool canMoveColumn(int target, int moved, s3String& message) const override
-    {
-        message = s3String("move %1 to %2").arg(moved).arg(target);
-        return target != moved;
-    }
-    void doDrop(const s3TableCell& c, const s3String& text) override
-    {
-        log << QStringLiteral("drop %1,%2 %3").arg(c.m_rowIndex).arg(c.m_logicalColumnIndex).arg(text);
-    }
-    void setRowMarks(int first, int last, bool mark, bool flag, bool update) override
-    {
-        log << QStringLiteral("marks %1-%2 %3%4%5").arg(first).arg(last).arg(mark).arg(flag).arg(update);
-    }
-    void clearRowMarks() override { log << QStringLiteral("clear"); }
-    bool editable = true;
-    QStringList log;
+    s3String text(int row, int column) { return cellText(s3TableCell(this, row, column)); }
 };
 
 class StatusRecorder : public s3StatusLineInterface
@@ -181,9 +155,11 @@ TEST(ModelDrop, TheBaseAnswersByActionPhaseAndTargetWithItsMessage)
         {"a window is no field", "DRAG_CELL", "a", "", 3, none, &windowChild, &source, false, {}},
         {"nor is nothing", "DRAG_OBJECT", "a", "", 3, none, nullptr, &none, false, {}},
         {"a column onto its own table", "DRAG_COLUMN", "", "", 3, s3TableCell(table, -2, 3), nullptr, &source, true,
-         s3String("move 0 to 3")},
+         s3GetMessageText(8842)},
         {"... ending nowhere", "DRAG_COLUMN", "", "", 3, s3TableCell(table, -2, -2), nullptr, &source, true,
-         s3String("move 0 to -1")},
+         s3GetMessageText(8843)},
+        {"... onto its own place", "DRAG_COLUMN", "", "", 3, s3TableCell(table, -2, 1), nullptr, &source, false,
+         s3GetMessageText(7794)},
         {"a column from another table", "DRAG_COLUMN", "", "", 3, s3TableCell(other, -2, 1), nullptr, &source, false, {}},
         {"lines are the screens' own", "DRAG_LINES", "a", "", 3, s3TableCell(table, 1, 0), nullptr, &source, false, {}},
     };
@@ -196,9 +172,10 @@ TEST(ModelDrop, TheBaseAnswersByActionPhaseAndTargetWithItsMessage)
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(message, c.message);
     }
-    table->editable = false;
+    auto* locked = new GridTable(frame, false);
+    const s3TableCell lockedCell(locked, 0, 0);
     s3String message;
-    EXPECT_FALSE(screen->canDrop(nullptr, &source, delivered("DRAG_CELL", "a", "", none, 2), message))
+    EXPECT_FALSE(screen->canDrop(nullptr, &lockedCell, delivered("DRAG_CELL", "a", "", none, 2), message))
         << "a table that is not editable takes no cell";
 
     const s3TableCell cell(table, 1, 0);
@@ -206,12 +183,13 @@ TEST(ModelDrop, TheBaseAnswersByActionPhaseAndTargetWithItsMessage)
     EXPECT_FALSE(screen->dropContent(fieldInfo, &cell, delivered("DRAG_OBJECT", "a", "", none, 4)));
 
     table->log.clear();
-    screen->markRows(table, 2, 5, true, false);
+    screen->markRows(table, 1, 2, true, false);
     screen->markRows(table, 0, 1, false, true);
+    screen->markRows(table, 0, 5, true, false); // past the rows: refused
     screen->clearRowMarks(table);
     screen->markRows(nullptr, 0, 1, true, true);
     screen->clearRowMarks(nullptr);
-    EXPECT_EQ(table->log, QStringList({"marks 2-5 101", "marks 0-1 010", "clear"}));
+    EXPECT_EQ(table->log, QStringList({"marks 1-2 1", "unmark all", "marks 0-1 0", "unmark all"}));
     (void)field;
     delete frame;
 }
@@ -314,23 +292,27 @@ TEST_P(DropOnScreen, ACellDroppedOnAnotherCellIsTheTablesUnlessTheCellRefuses)
         Qt::DropAction result;
         QStringList log;
     } cases[] = {
-        {"the next row", QPoint(5, 15), "x", Qt::CopyAction, {"drop 1,0 x"}},
-        {"the cell it came from", QPoint(5, 5), "x", Qt::IgnoreAction, {}},
-        {"a read-only cell", QPoint(65, 15), "x", Qt::IgnoreAction, {}},
-        {"a check-box column", QPoint(25, 25), "x", Qt::IgnoreAction, {}},
-        {"below the rows", QPoint(5, 35), "x", Qt::IgnoreAction, {}},
+        {"the next row", QPoint(5, 15), "x", Qt::CopyAction, {"x", "", "", "", "", ""}},
+        {"the cell it came from", QPoint(5, 5), "y", Qt::IgnoreAction, {"x", "", "", "", "", ""}},
+        {"a read-only cell", QPoint(65, 15), "y", Qt::IgnoreAction, {"x", "", "", "", "", ""}},
+        {"a check-box column", QPoint(25, 25), "y", Qt::IgnoreAction, {"x", "", "", "", "", ""}},
+        {"below the rows", QPoint(5, 35), "y", Qt::IgnoreAction, {"x", "", "", "", "", ""}},
+    };
+    // The texts of rows 1 and 2 in the text columns 0 and 3, and what was
+    // dropped elsewhere.
+    const auto texts = [this] {
+        return QStringList{table->text(1, 0), table->text(1, 3), table->text(2, 0), table->text(2, 3),
+                           table->text(0, 0), table->text(2, 1)};
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        table->log.clear();
         EXPECT_EQ(drag("DRAG_CELL", c.text, target, c.at), c.result);
-        EXPECT_EQ(table->log, c.log);
+        EXPECT_EQ(texts(), c.log);
     }
     screen->takeObjects = true;
-    table->log.clear();
     drag("DRAG_OBJECT", "Kunde", target, QPoint(5, 25));
     EXPECT_EQ(screen->taken, QStringList({"Tabelle Kunde"}));
-    EXPECT_TRUE(table->log.isEmpty()) << "the screen took it";
+    EXPECT_TRUE(table->text(2, 0).isEmpty()) << "the screen took it";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, DropOnScreen, ::testing::Values(Look::Qt, Look::Native), lookParam);

@@ -6,6 +6,7 @@
 #include "model/s3eventmodel.h"
 #include "widget/s3pane.h"
 #include "widget/s3widgetdataitem.h"
+#include "table_support.h"
 #include "widget/table/s3table.h"
 
 #include <core/s3testausproxy.h>
@@ -36,17 +37,25 @@ public:
     QStringList values;
 };
 
-class ColumnTable : public s3Table
+// Three columns, the third bound to a scope the screen lacks; counts how
+// often it shows its row count.
+class ColumnTable : public GridLook
 {
 public:
+    ColumnTable() : GridLook(nullptr)
+    {
+        addColumns({s3CellEditText, s3CellEditText});
+        s3ChildInfo info;
+        appendColumn(info, s3String("elsewhere"), s3CellEditText, Qt::AlignLeft, 10, 20, s3String("c2"), false, false,
+                     false, false);
+        stash(s3String());
+    }
     bool isStashed() const override { return stashed; }
     s3IWidget* parentIWidget() const override { return parent; }
-    bool isColumnHidden(int column) const override { return hidden.contains(column); }
     void updateRowCountDisplay() override { ++rowCountShown; }
     bool stashed = false;
     int rowCountShown = 0;
     s3IWidget* parent = nullptr;
-    QSet<int> hidden;
 };
 
 class TableModel : public s3EventModel
@@ -83,7 +92,6 @@ TEST(s3EventModelHooksTest, HiddenChildrenFollowTheStashOfThemselvesTheirParents
     StashWidget pane;
     ColumnTable table;
     table.parent = &pane;
-    table.hidden = {2};
     TableModel model;
 
     s3ChildInfo fieldChild;

@@ -12,27 +12,30 @@
 #include <core/s3testflagset.h>
 
 #include <QCoreApplication>
+#include "table_support.h"
+
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
 namespace {
-class GridTable : public s3Table
+// Four columns of which the second is locked, so the focus starts there; the
+// current cell stands in the last column until something moves it.
+class GridTable : public GridLook
 {
 public:
-    int rowCount() const override { return rows; }
-    int columnCount() const override { return 4; }
-    int firstFocusColumn() const override { return 1; }
+    GridTable() : GridLook(nullptr)
+    {
+        addColumns({s3CellEditText, s3CellEditText, s3CellEditText, s3CellEditText});
+        setColumnLocked(1, true);
+        placeCurrent(0, 3);
+    }
+    void setRows(int rows) { setRowCount(rows, false); }
     bool hasFocus() const override { return focused; }
     void setFocus(Qt::FocusReason) override { focused = true; }
+    s3TableCell cell() const { return currentCell(); }
 
-    int rows = 0;
     bool focused = false;
-    s3TableCell cell{this, 0, 3};
-
-protected:
-    s3TableCell currentCellImpl() const override { return cell; }
-    void setCurrentCellImpl(int row, int column) override { cell = s3TableCell(this, row, column); }
 };
 
 class ListTree : public s3Tree
@@ -151,10 +154,10 @@ TEST(s3EventModelModalEndTest, GoToRowChecksTheRowAndMovesTheFocus)
         ListTree tree;
         table.setEventModel(screen);
         other.setEventModel(screen);
-        table.rows = c.rows;
+        table.setRows(c.rows);
         tree.rows = c.rows;
         GridTable* target = c.panes == SecondTable ? &other : &table;
-        target->rows = c.rows;
+        target->setRows(c.rows);
         if (c.panes == TableOnly)
             screen->setPanes(&table, nullptr, nullptr);
         else if (c.panes == SecondTable)
@@ -185,14 +188,14 @@ TEST(s3EventModelModalEndTest, GoToRowChecksTheRowAndMovesTheFocus)
         }
         else
         {
-            EXPECT_EQ(target->cell.m_rowIndex, c.row);
-            EXPECT_EQ(target->cell.m_logicalColumnIndex, c.column);
+            EXPECT_EQ(target->cell().m_rowIndex, c.row);
+            EXPECT_EQ(target->cell().m_logicalColumnIndex, c.column);
             EXPECT_EQ(target->focused, c.focused);
         }
         if (c.panes == SecondTable)
         {
             // The first table is only a bystander when there is a second one.
-            EXPECT_EQ(table.cell.m_rowIndex, 0);
+            EXPECT_EQ(table.cell().m_rowIndex, 0);
             EXPECT_FALSE(table.focused);
         }
         EXPECT_EQ(screen->aktFrame(), screenFrame); // the screen's own window is never closed
@@ -205,12 +208,12 @@ TEST(s3EventModelModalEndTest, GoToRowFromAZoomWindowOnlyEndsTheDialog)
     auto* screen = new ScreenModel;
     new s3DocWindow(screen, s3DocWindow::ZoomWindow);
     GridTable table;
-    table.rows = 5;
+    table.setRows(5);
     screen->setPanes(&table, nullptr, nullptr);
     QPointer<s3DocWindow> dialogFrame(gotoRowDialog(QStringLiteral("2")));
     screen->modalEnd(dialogFrame);
     EXPECT_TRUE(dialogFrame.isNull());
-    EXPECT_EQ(table.cell.m_rowIndex, 0);
+    EXPECT_EQ(table.cell().m_rowIndex, 0);
     EXPECT_EQ(screen->starts, 1);
     s3EndDialog(screen);
 }

@@ -8,6 +8,7 @@
 #include "menu/s3menuwin.h"
 #include "model/s3eventmodel.h"
 #include "s3windowclasses.h"
+#include "table_support.h"
 #include "widget/table/s3table.h"
 
 #include <core/s3messagedictionary.h>
@@ -25,25 +26,21 @@
 #include <gtest/gtest.h>
 
 namespace {
-// A table whose answers the test sets; the column operations are recorded.
-class FlagTable : public s3Table
+// A table of four columns and three rows with its label column; the second
+// column is locked; row marking by labels as the test sets it.
+class FlagTable : public GridLook
 {
 public:
-    explicit FlagTable(s3IWidget* parent) : s3Table(parent) {}
-    int rowCount() const override { return rows; }
-    int columnCount() const override { return 4; }
-    bool isRowMarkingEnabled() const override { return marking; }
-    bool isLabelRowMarking() const override { return marking; }
-    bool isColumnShown(int column) const override { return column == locked; }
-    bool hasShownColumn() const override { return locked >= 0; }
-    void resizeColumnWidth(int column, bool reset, Qt::KeyboardModifiers) override
+    explicit FlagTable(s3IWidget* parent) : GridLook(parent)
     {
-        resized << QStringLiteral("%1:%2").arg(column).arg(reset);
+        addColumns({s3CellEditText, s3CellEditText, s3CellEditText, s3CellEditText});
+        setRowCount(3, false);
+        showLabelColumn(false, false);
+        setColumnLocked(1, true);
+        setMarking(false);
     }
-    int rows = 0;
-    bool marking = false;
-    int locked = -1;
-    QStringList resized;
+    void setMarking(bool on) { setLabelRowMarking(on); }
+    QStringList widths() const { return log.filter(QStringLiteral("width ")); }
 };
 
 class TablesModel : public MenuModel
@@ -143,8 +140,6 @@ TEST(s3EventModelWindowMenu, TableActionsFollowTheFocusTableAndItsCurrentCell)
         top->addItem(record, s3String(QString::fromLatin1(name)), {}, s3String());
     }
     auto& table = *new FlagTable(frame);
-    table.rows = 3;
-    table.locked = 1;
     model->setTables(&table, nullptr);
     const auto enabled = [&](const char* name) { return top->findAction(s3String(QString::fromLatin1(name)))->isEnabled(); };
 
@@ -167,7 +162,7 @@ TEST(s3EventModelWindowMenu, TableActionsFollowTheFocusTableAndItsCurrentCell)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        table.marking = c.marking;
+        table.setMarking(c.marking);
         if (c.focus)
             frame->processFocusIn(&table);
         model->s3EventModel::updateMenuActions();
@@ -210,8 +205,9 @@ TEST(s3EventModelWindowMenu, TableActionsFollowTheFocusTableAndItsCurrentCell)
         model->s3EventModel::recvEvent(event);
     }
     EXPECT_EQ(model->help, (QStringList{"0.9.0.3", "0.9.0", ""}));
-    EXPECT_EQ(second.resized, QStringList{"-1:1"}) << "the second table takes the menu's actions";
-    EXPECT_TRUE(table.resized.isEmpty()) << "a column action needs a table";
+    EXPECT_EQ(second.widths(), QStringList({"width 0 20", "width 1 20", "width 2 20", "width 3 20"}))
+        << "the second table takes the menu's actions: every column back at its first width";
+    EXPECT_TRUE(table.widths().isEmpty()) << "a column action needs a table";
     model->setTables(nullptr, nullptr);
     delete frame; // with its menu, tables and model
 }

@@ -198,6 +198,22 @@ TEST(ShellApplication, TraceTextAndErrorReportTextOfTheApplication)
     connection* closed = s3ConnectionList::createConnection();
     open->setConnected(true);
     EXPECT_EQ(s3AppErrorReportText(), "ServerConnections = 1\n\n");
+    {
+        // The open screens of the window menu follow, the newest first.
+        s3EventModel customers, orders;
+        s3DocWindow customersFrame(nullptr), ordersFrame(nullptr);
+        customersFrame.setTitle(s3String("Kunden"));
+        ordersFrame.setTitle(s3String("Aufträge"));
+        customers.registerFrame(&customersFrame);
+        orders.registerFrame(&ordersFrame);
+        customers.registerWindowMenu(false);
+        orders.registerWindowMenu(false);
+        EXPECT_EQ(s3AppErrorReportText(), "ServerConnections = 1\n\nmask1 = Aufträge\nmask2 = Kunden\n");
+        orders.unregisterWindowMenu();
+        customers.unregisterWindowMenu();
+        orders.unregisterFrame(&ordersFrame);
+        customers.unregisterFrame(&customersFrame);
+    }
     open->setConnected(false);
     s3ConnectionList::closeConnectionAndWindows(open, true);
     s3ConnectionList::closeConnectionAndWindows(closed, true);

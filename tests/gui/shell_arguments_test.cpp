@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -131,12 +133,25 @@ TEST(ShellArguments, EarlyFlagsAreOnlyThoseNeededBeforeTheApplication)
 
 TEST(ShellArguments, PasswordLeavesTheProcessCommandLine)
 {
-    char program[] = "winvyx", option[] = "-password", value[] = "geheim", other[] = "-username", user[] = "anna",
-         joined[] = "--password=x1";
-    std::vector<char*> argv{program, other, user, option, value, joined};
-    s3HideSecretArguments(int(argv.size()), argv.data());
-    EXPECT_STREQ(value, "******");
-    EXPECT_STREQ(joined, "--password=**");
-    EXPECT_STREQ(user, "anna");
-    EXPECT_STREQ(option, "-password");
+    // The words and the environment one after the other, as the system hands them over.
+    for (const QByteArray password : {QByteArray("geheim"), QByteArray("ein-sehr-langes-Kennwort")}) {
+        SCOPED_TRACE(password.constData());
+        static const char head[] = "winvyx\0-username\0anna\0-password\0";
+        static const char tail[] = "\0--password=x1\0HOME=/home/anna\0";
+        QByteArray block = QByteArray(head, sizeof head - 1) + password + QByteArray(tail, sizeof tail - 1);
+        const int argEnd = block.indexOf("HOME=");
+        std::vector<char*> argv;
+        for (int at = 0; at < argEnd; at += int(std::strlen(block.data() + at)) + 1)
+            argv.push_back(block.data() + at);
+        char* envp[] = {block.data() + argEnd, nullptr};
+        s3HideSecretArguments(int(argv.size()), argv.data(), envp);
+        // What the process list reads: the text up to the first zero, the
+        // block's last argument byte not zero.
+        EXPECT_STREQ(block.constData(), "winvyx -username anna -password ******** --password=********");
+        EXPECT_NE(block.at(argEnd - 1), '\0');
+        EXPECT_FALSE(block.contains(password)) << "nothing of it stays behind the text";
+        EXPECT_STREQ(envp[0], "HOME=/home/anna") << "the environment moved, unchanged";
+        EXPECT_NE(envp[0], block.data() + argEnd);
+        std::free(envp[0]);
+    }
 }

@@ -76,7 +76,7 @@ TEST_P(Calendar, DatesAsTextBeforeAndAfterTheFirstShow)
     c->show();
     EXPECT_EQ(c->dateText(), s3String("20240131"));
     EXPECT_GT(c->sizeHint().width(), 2 * c->margin().width());
-    for (const char* bad : {"2024-01-3", "20240230", "2024013", "", "abcdefgh", "202401311"}) {
+    for (const char* bad : {"2024-01-3", "20240230", "2024013", "", "abcdefgh", "202401311", "+2401010", " 2401010"}) {
         SCOPED_TRACE(bad);
         c->setDateText(s3String(bad));
         EXPECT_EQ(c->dateText(), s3String("20240131"));

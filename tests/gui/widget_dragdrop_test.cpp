@@ -4,6 +4,7 @@
 #include "scripteddrag.h"
 #include "testsupport.h"
 #include "widget_support.h"
+#include "table_support.h"
 
 #include "widget/dragdrop/s3dragcontent.h"
 #include "widget/dragdrop/s3dragsource.h"
@@ -61,9 +62,7 @@ qint64 ownPid()
     return QCoreApplication::applicationPid();
 }
 
-struct TestTable : s3Table {
-    explicit TestTable(s3IWidget* parent) : s3Table(parent) {}
-};
+using TestTable = GridLook;
 
 } // namespace
 

@@ -120,6 +120,10 @@ TEST(EditorFiles, WritesUtf16WithMarkAndCrLfAndReadsEveryMarkAndThe8BitPage)
         {"UTF-32LE with its mark", "ff fe 00 00 61 00 00 00", QStringLiteral("a")},
         {"Windows-1252 without a mark", "e4 80 0d 0a 9c", QStringLiteral("\u00e4\u20ac\n\u0153")},
         {"a lone CR stays", "61 0d 62", QStringLiteral("a\rb")},
+        {"CRs before a LF go with it", "61 0d 0d 0a 62 0d 0d", QStringLiteral("a\nb\r\r")},
+        {"the editor's own file of a text that begins with U+0000", "ff fe 00 00 61 00 0d 00 0a 00",
+         QStringLiteral("%1a\n").arg(QChar(0))},
+        {"the same of a text that ends with U+0000", "ff fe 00 00 0d 00 0a 00", QStringLiteral("%1\n").arg(QChar(0))},
     };
     for (const Read& r : read) {
         SCOPED_TRACE(r.what);

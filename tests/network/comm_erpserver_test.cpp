@@ -19,6 +19,8 @@
 #include <core/s3session.h>
 #include <core/s3testflagset.h>
 
+#include <QApplication>
+#include <QWidget>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDir>
@@ -114,6 +116,16 @@ protected:
         return ok;
     }
 
+    // Reads the answer of the call the scenario nested its requests in, closes,
+    // and checks that the scenario ran to its end without a mismatch.
+    void finishThenClose(WaitingModel& model)
+    {
+        EXPECT_TRUE(R_anwendungFinish(&model));
+        do_send_socket_close(&model, 13);
+        EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+        EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join("\n"));
+    }
+
     QTemporaryDir m_dir;
     std::shared_ptr<erpShared> m_shared;
     std::unique_ptr<erpServer> m_server;
@@ -164,8 +176,9 @@ TEST_F(CommErpServer, ServerFaultsEndTheConnectionNotTheClient)
         QString text;
     } cases[] = {
         {"fault drop\n", lost},
-        {"fault malformed testOut\n", lost + "\n(testOut: vpk_get_typeinfo: type == read_type type=4 read_type=127)"},
-        {"fault wrong-name\n", lost + "\n(unknown service \"noSuchService\" received)"},
+        // One plain reason for the user; the protocol's own wording goes to the trace.
+        {"fault malformed testOut\n", lost + "\n(" + s3GetMessageText(10423) + ")"},
+        {"fault wrong-name\n", lost + "\n(" + s3GetMessageText(10423) + ")"},
     };
     for (const auto& f : cases) {
         const char* fault = f.fault;
@@ -605,4 +618,62 @@ TEST_F(CommErpServer, ShellOpensAClientFileUnderTheClientDirectory)
     qunsetenv("WINVYX_TESTPROG_OUT");
     EXPECT_TRUE(recorded.contains(("arg=" + document + "\n").toUtf8())) << recorded.constData();
     EXPECT_TRUE(recorded.contains("DVEDEP=Otp-shell-3\n")) << recorded.constData();
+}
+
+// A screen the client cannot build is answered "not ok" at once; the box with
+// the layout's error comes after that answer, so the server never waits on a
+// person reading it.
+TEST_F(CommErpServer, AScreenThatCannotBeBuiltIsRefusedBeforeItsBoxShows)
+{
+    start("expect anwendungFinish\n"
+          "  send showScreen id=\"1|0|false|keine-maske.lay||false\"\n"
+          "  expect showScreen ok=false\n"
+          "send anwendungFinish\n"
+          "expect close\n");
+    glob::testFlags()->remove(199); // a real box, which waits for its click
+    connection con(12);
+    WaitingModel model(&con);
+    s3String text;
+    ASSERT_TRUE(connectTo(&model, &text)) << qPrintable(text);
+    bool boxShown = false;
+    bool answeredWhileShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr || boxShown)
+            return;
+        boxShown = true;
+        answeredWhileShown = waitFor([&] { return model.ends.contains(12); }, 5000);
+        box->close();
+    });
+    watch.start(20);
+    do_send_anwendungFinish(&model, 12);
+    ASSERT_TRUE(waitFor([&] { return boxShown && model.ends.contains(12); }, 15000));
+    EXPECT_TRUE(answeredWhileShown) << "the server waited for the box";
+    finishThenClose(model);
+}
+
+// In automatic-test mode a box is a trace line and nobody clicks: the two
+// questions the automatic test knows are answered as preset (No to the exit
+// question, Yes to the other), any other box as cancelled.
+TEST_F(CommErpServer, AutomaticTestModeAnswersThePresetQuestions)
+{
+    const QString script = QStringLiteral("expect anwendungFinish\n"
+                                          "  send dialogBox buttons=BU_YES_NO_CANCEL inhalt=\"%1\"\n"
+                                          "  expect dialogBox termButton=0\n"
+                                          "  send dialogBox buttons=BU_YES_NO inhalt=\"%2\"\n"
+                                          "  expect dialogBox termButton=1\n"
+                                          "  send dialogBox buttons=BU_YES_NO inhalt=\"%1\"\n"
+                                          "  expect dialogBox termButton=-1\n"
+                                          "send anwendungFinish\n"
+                                          "expect close\n")
+                               .arg(s3GetMessageText(2378), s3GetMessageText(6888));
+    start(script.toUtf8().constData());
+    connection con(13);
+    WaitingModel model(&con);
+    s3String text;
+    ASSERT_TRUE(connectTo(&model, &text)) << qPrintable(text);
+    do_send_anwendungFinish(&model, 12);
+    ASSERT_TRUE(waitFor([&] { return model.ends.contains(12); }));
+    finishThenClose(model);
 }

@@ -104,9 +104,10 @@ protected:
     void start(const QString& scenario)
     {
         QString error;
-        m_shared->scenario = std::make_unique<erpScenario>();
-        m_shared->scenario->folder = m_dir.path();
-        ASSERT_TRUE(m_shared->scenario->parse(scenario, &error)) << qPrintable(error);
+        auto parsed = std::make_shared<erpScenario>();
+        parsed->folder = m_dir.path();
+        ASSERT_TRUE(parsed->parse(scenario, &error)) << qPrintable(error);
+        m_shared->setScenario(std::move(parsed));
         m_server = std::make_unique<erpServer>(m_shared);
         ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
     }

@@ -267,8 +267,8 @@ TEST_P(ServerProgram, AnUnknownButtonSetEndsOnlyThatRequest)
 TEST_P(ServerProgram, WindowsTheServerOpenedCloseCleanlyWhenItsConnectionDrops)
 {
     QString error;
-    m_shared->scenario = std::make_unique<erpScenario>();
-    ASSERT_TRUE(m_shared->scenario->parse(
+    auto scenario = std::make_shared<erpScenario>();
+    ASSERT_TRUE(scenario->parse(
         QStringLiteral("expect anwendungFinish\n"
                        "  send lg_makeWin title=Liste tempLayoutFileName=listoutput.lay\n"
                        "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
@@ -279,6 +279,7 @@ TEST_P(ServerProgram, WindowsTheServerOpenedCloseCleanlyWhenItsConnectionDrops)
                        "  fault drop\n"),
         &error))
         << qPrintable(error);
+    m_shared->setScenario(std::move(scenario));
     m_server = std::make_unique<erpServer>(m_shared);
     ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
     connection* con = s3ConnectionList::createConnection();

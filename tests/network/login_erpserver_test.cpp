@@ -7,6 +7,7 @@
 #include "comm/s3commhandlersocketthread.h"
 #include "comm/s3connectionlist.h"
 #include "dde/s3ddeserver.h"
+#include "gdi/s3reffont.h"
 #include "model/guilogineventmodel.h"
 #include "model/s3loginwindow.h"
 #include "model/verbindereventmodel.h"
@@ -123,8 +124,9 @@ protected:
     {
         QString error;
         if (scenario) {
-            m_shared->scenario = std::make_unique<erpScenario>();
-            ASSERT_TRUE(m_shared->scenario->parse(QString::fromUtf8(scenario), &error)) << qPrintable(error);
+            auto parsed = std::make_shared<erpScenario>();
+            ASSERT_TRUE(parsed->parse(QString::fromUtf8(scenario), &error)) << qPrintable(error);
+            m_shared->setScenario(std::move(parsed));
         }
         m_server = std::make_unique<erpServer>(m_shared);
         ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
@@ -289,6 +291,71 @@ TEST_F(LoginErpServer, EmptyFieldsUnreachableServerAndSingleSignOnGiveTheirTexts
     ASSERT_TRUE(waitFor([&] { return login->failedLogins() == 2; })) << qPrintable(g_traced);
     EXPECT_TRUE(g_traced.contains(s3GetMessageText(10422))) << qPrintable(g_traced);
     glob::session()->setUseSso(false);
+}
+
+// The server drops the connection or sends what cannot be read in the
+// middle of the login: the login ends with the connect failure text and, when
+// the client knows it, one plain reason; the protocol's own wording stays in
+// the trace, and the window is the user's again.
+TEST_F(LoginErpServer, AConnectionLostDuringTheLoginEndsItWithAPlainReason)
+{
+    const struct
+    {
+        const char* fault;
+        int reason; // 0: none but the failure text
+        const char* ini;
+    } cases[] = {
+        {"fault drop\n", 0, "drop.ini"},
+        {"fault malformed anwendungInit_v4\n", 10423, "malformed.ini"},
+    };
+    int failed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QString error;
+        auto scenario = std::make_shared<erpScenario>();
+        ASSERT_TRUE(scenario->parse(QStringLiteral("expect anwendungInit_v4\n") + QString::fromLatin1(c.fault), &error));
+        m_shared->setScenario(std::move(scenario));
+        m_server = std::make_unique<erpServer>(m_shared);
+        ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
+        writeMainIni(m_server->port(), c.ini);
+        QPointer<guiloginEventModel> login = openLogin(s3Literal("clerk"), s3Literal("Kennwort-1"));
+        login->doAction(s3Literal("ExecuteLogon"));
+        ASSERT_TRUE(waitFor([&] { return login->failedLogins() == 1 && !login->loginRunning(); }))
+            << qPrintable(g_traced);
+        const QString expected =
+            c.reason == 0 ? s3GetMessageText(3534) : s3GetMessageText(3534) + "\n\n" + s3GetMessageText(c.reason);
+        EXPECT_EQ(QString(m_window->fields.value("loginMessage")), expected);
+        EXPECT_TRUE(m_window->eventsOn());
+        EXPECT_EQ(s3ConnectionList::count(), 0);
+        if (c.reason != 0) {
+            EXPECT_TRUE(g_traced.contains("anwendungInit_v4: vpk_get_")) << qPrintable(g_traced);
+        }
+        ++failed;
+        delete m_window;
+        m_server.reset();
+    }
+    EXPECT_EQ(failed, 2);
+}
+
+// The installation's fixed font for multi-line fields is its choice in the
+// client group, read when the login window is built.
+TEST_F(LoginErpServer, TheFixedFontForMultiLineFieldsIsReadWithTheLoginWindow)
+{
+    for (const bool fixed : {true, false}) {
+        SCOPED_TRACE(fixed);
+        forceDlgFontEditMultiFixed = !fixed;
+        const QString path = m_dir.filePath(fixed ? QStringLiteral("fixed.ini") : QStringLiteral("free.ini"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[winvyx]\nforceDlgFontEditMultiFixed=%1\n[servers]\n1=Demo; 127.0.0.1; 1; 0; /demo\n")
+                       .arg(fixed ? 1 : 0)
+                       .toUtf8());
+        file.close();
+        s3Settings::setMainIniOverride(s3String(path));
+        openLogin(s3Literal("clerk"), s3String());
+        EXPECT_EQ(forceDlgFontEditMultiFixed, fixed);
+        delete m_window;
+    }
 }
 
 // What goes over the wire: the login request of the session's first

@@ -190,11 +190,15 @@ TEST(serviceCodecTest, AnAnswerOfTheOtherFormIsAProtocolErrorAtThatField)
                                          endeButtonZnr, endeButtonName, d1, d2, d3, d4, kopf, tab,
                                          englvar, zub, u1, u2, u3, u4, zeilen, felder,
                                          updateAnzZeilen, next, screenID, menu));
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(rowOut, 2);
+    // The text names the field's record; what was read before it is dropped
+    // with the rest, so that a refused message keeps no memory.
     EXPECT_TRUE(client.protocolFailed());
     EXPECT_TRUE(client.protocolErrorText().startsWith(QLatin1String("maskeButton: ")))
         << client.protocolErrorText().toStdString();
+    EXPECT_TRUE(client.protocolErrorText().contains(QLatin1String("typeName=\"ID_2.6\" typeNameExpected=\"ID.5\"")))
+        << client.protocolErrorText().toStdString();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(rowOut, 0);
     EXPECT_FALSE(client.isUsable());
 }
 

@@ -174,6 +174,45 @@ TEST_F(FramingTest, PeerLeavingMidMessageOrStallingEndsTheExchange)
     done.set_value();
 }
 
+// A begun message must bring 64 KiB per stall time: a peer that keeps sending,
+// only a byte now and then, is gone as a silent one is; one that sends steadily
+// gets through, however long the whole message takes.
+TEST_F(FramingTest, ABegunMessageMustProgressBy64KiBPerStallTime)
+{
+    pak_setMaxPaketSize(1 << 20); // one block: no acknowledgement paces the peer
+    std::promise<void> done;
+    TestPeer trickling([&](QTcpSocket* s) {
+        peerWrite(s, peerHeader(100000, "x") + QByteArray(70000, 'y'));
+        // A few seconds at most, so that a reader without the rule ends too.
+        auto stop = done.get_future();
+        for (int i = 0; i < 200 && stop.wait_for(std::chrono::milliseconds(20)) == std::future_status::timeout; ++i)
+            peerWrite(s, "z");
+    });
+    connect(trickling);
+    channel.stallTimeoutMs = 300;
+    ASSERT_GT(pak_init_recv(&channel, &buffer), 0);
+    EXPECT_EQ(pak_recv(&channel, &buffer), 0);
+    EXPECT_EQ(channel.errorText, s3String("pak_recv: the rest of the message \"x\" came slower than 64 KiB in 300 ms"));
+    EXPECT_EQ(channel.errorReason, s3LossTooSlow);
+    done.set_value();
+    s3SocketDelete(channel.socket);
+    trickling.wait();
+
+    const int length = 6 * pak_minimumProgress;
+    TestPeer steady([&](QTcpSocket* s) {
+        const QByteArray message = peerHeader(length, "x") + QByteArray(length - 64, 'y');
+        for (int sent = 0; sent < length; sent += 16 * 1024) {
+            peerWrite(s, message.mid(sent, 16 * 1024));
+            QThread::msleep(100);
+        }
+    });
+    connect(steady);
+    channel.stallTimeoutMs = 1000; // the message takes more than twice that
+    ASSERT_GT(pak_init_recv(&channel, &buffer), 0);
+    EXPECT_EQ(pak_recv(&channel, &buffer), 1) << channel.errorText.toStdString();
+    EXPECT_EQ(buffer.size(), length);
+}
+
 TEST_F(FramingTest, HeaderThatStopsHalfwayEndsTheExchangeWithinTheStallTime)
 {
     // The wait for a message's first byte has no bound; the rest of its header has.

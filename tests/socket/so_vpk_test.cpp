@@ -395,15 +395,16 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// A message holding one string array of `count` strings of `length` characters.
-void stringArrayMessage(s3PacketBuffer& buffer, int count, int length)
+// A message holding one string array of `count` strings of `length` bytes
+// (at most 100) of UTF-8, `unit` repeated.
+void stringArrayMessage(s3PacketBuffer& buffer, int count, int length, const QByteArray& unit = "x")
 {
     buffer.resize(SIZE_PAKET_HEADER);
     vpk_cursor w;
     vpk_init(&w, &buffer);
     vpk_put_int(&w, count, false);
     QByteArray element(1, char(length));
-    element += QByteArray(length, 'x');
+    element += unit.repeated(length / unit.size());
     QByteArray body;
     for (int i = 0; i < count; ++i)
         body += element;
@@ -424,6 +425,60 @@ TEST(vpkMemoryTest, EmptyStringsCostTheirSlotAloneNotAnAllocationEach)
     const size_t used = heapInUse() - before;
     EXPECT_EQ(strings.size(), 1 << 21);
     EXPECT_LE(used, (sizeof(s3String) + 1) * size_t(buffer.size()));
+}
+
+// The charge is what the heap really gives the values, so the budget bounds
+// the memory and not a guess of it; one-byte texts are shared like empty ones.
+TEST(vpkMemoryTest, TextsAreChargedWhatTheyTakeOnTheHeap)
+{
+    const struct
+    {
+        int length;
+        QByteArray unit;
+    } cases[] = {{1, "x"}, {1, "\xff"}, {2, "x"}, {7, "x"}, {23, "x"}, {100, "x"}, {12, "\xc3\xa4"}, {99, "\xe2\x82\xac"}};
+    const int count = 20000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        SCOPED_TRACE(c.unit.toStdString());
+        s3PacketBuffer buffer;
+        stringArrayMessage(buffer, count, c.length, c.unit);
+        vpk_cursor b;
+        vpk_init(&b, &buffer);
+        QVector<s3String> strings;
+        const qint64 budget = b.budget;
+        const size_t before = heapInUse();
+        ASSERT_TRUE(vpk_get_string_array(&b, &strings, false)) << b.errorText.toStdString();
+        const qint64 used = qint64(heapInUse() - before);
+        const qint64 charged = budget - b.budget;
+        EXPECT_EQ(strings.last(), QString::fromUtf8(c.unit.repeated(c.length / c.unit.size())));
+        // The slots' block is rounded up to whole pages.
+        EXPECT_LE(used, charged + 16384);
+        EXPECT_GE(used, charged * 9 / 10);
+        if (c.length == 1) {
+            EXPECT_LE(used, qint64(sizeof(s3String)) * count + 16384);
+        }
+    }
+}
+
+// What one message may take is near its own size: four times it and a fixed
+// allowance, whatever the values.
+TEST(vpkMemoryTest, TheBudgetIsFourTimesTheMessageAndAFixedAllowance)
+{
+    EXPECT_EQ(vpk_budgetFor(0), vpk_budgetAllowance);
+    EXPECT_EQ(vpk_budgetFor(16 << 20), vpk_budgetAllowance + (qint64(64) << 20));
+    EXPECT_LE(vpk_budgetAllowance, qint64(32) << 20);
+    // A message of two-byte texts costs far more than four times its size: it
+    // is refused once it is past the allowance.
+    s3PacketBuffer small, large;
+    stringArrayMessage(small, 100000, 2);
+    stringArrayMessage(large, (5 << 20) / 3, 2);
+    vpk_cursor s, l;
+    vpk_init(&s, &small);
+    vpk_init(&l, &large);
+    QVector<s3String> strings;
+    EXPECT_TRUE(vpk_get_string_array(&s, &strings, false)) << s.errorText.toStdString();
+    EXPECT_FALSE(vpk_get_string_array(&l, &strings, false));
+    EXPECT_TRUE(l.errorText.contains(QLatin1String("memory budget"))) << l.errorText.toStdString();
 }
 
 TEST(vpkMemoryTest, ValuesBeyondTheMessagesBudgetFailTheCursorBeforeAllocating)

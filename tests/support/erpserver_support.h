@@ -28,9 +28,10 @@ inline std::shared_ptr<erpShared> clerkServerState(const QTemporaryDir& dir, QSt
 inline std::unique_ptr<erpServer> startScenarioServer(const std::shared_ptr<erpShared>& shared, const QString& scenario,
                                                       QString* error)
 {
-    shared->scenario = std::make_unique<erpScenario>();
-    if (!shared->scenario->parse(scenario, error))
+    auto parsed = std::make_shared<erpScenario>();
+    if (!parsed->parse(scenario, error))
         return nullptr;
+    shared->setScenario(std::move(parsed));
     auto server = std::make_unique<erpServer>(shared);
     if (!server->listen(0, error))
         return nullptr;

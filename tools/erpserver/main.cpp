@@ -146,12 +146,13 @@ int main(int argc, char** argv)
         return usage(QStringLiteral("--port needs a number from 0 to 65535"));
     const QString reportFile = parser.value(reportOpt);
     if (parser.isSet(scenarioOpt)) {
-        shared->scenario.reset(new erpScenario);
-        if (!shared->scenario->load(parser.value(scenarioOpt), &error))
+        auto scenario = std::make_shared<erpScenario>();
+        if (!scenario->load(parser.value(scenarioOpt), &error))
             return usage(error);
         QSet<int> numbers;
-        for (int n : shared->scenario->connections.keys())
+        for (int n : scenario->connections.keys())
             numbers.insert(n);
+        shared->setScenario(std::move(scenario));
         shared->setPendingScripts(numbers);
         erpShared* raw = shared.get();
         shared->onScriptsDone = [raw, reportFile] {

@@ -23,7 +23,11 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QVector>
 #include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -156,6 +160,47 @@ const char* typeName(QtMsgType type)
     }
 }
 
+// Until the application object stands, Qt's fatal message (no display, a
+// platform plug-in that does not load) ends the start with one line on
+// stderr: nothing of the program has run yet, so there is nothing for the
+// crash reporter to report. The first warning of the platform layer names
+// what failed; Qt's own fatal text says only that it failed.
+QtMessageHandler g_beforeStart = nullptr;
+QString g_platformWarning;
+// The platform layer's messages of the start, said only once it has started.
+struct StartMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QVector<StartMessage> g_startMessages;
+
+void startMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QString firstLine = message.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (type == QtFatalMsg) {
+        const QString reason = g_platformWarning.isEmpty() ? firstLine : g_platformWarning;
+        const QByteArray line = QStringLiteral("%1: the window system could not be started: %2\n")
+                                    .arg(QCoreApplication::applicationName().isEmpty()
+                                             ? QStringLiteral("winvyx")
+                                             : QCoreApplication::applicationName(),
+                                         reason)
+                                    .toLocal8Bit();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (context.category != nullptr && qstrncmp(context.category, "qt.qpa", 6) == 0) {
+        if (g_platformWarning.isEmpty() && !firstLine.isEmpty())
+            g_platformWarning = firstLine;
+        g_startMessages.append({type, QByteArray(context.category), message});
+        return;
+    }
+    if (g_beforeStart != nullptr)
+        g_beforeStart(type, context, message);
+}
+
 } // namespace
 
 void qMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -192,7 +237,18 @@ s3Application* s3Application::create(int& argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    g_beforeStart = qInstallMessageHandler(startMessageHandler);
     auto* application = new s3Application(argc, argv, arguments);
+    // From here on the program's own handler speaks, after what stood before.
+    if (g_previousHandler == startMessageHandler)
+        g_previousHandler = g_beforeStart;
+    else
+        qInstallMessageHandler(g_beforeStart);
+    for (const StartMessage& m : qAsConst(g_startMessages)) {
+        const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
+        qt_message_output(m.type, context, m.text);
+    }
+    g_startMessages.clear();
     s3SetProgramArguments(arguments);
     return application;
 }

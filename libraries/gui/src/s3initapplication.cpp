@@ -20,6 +20,8 @@
 #include "s3startvalues.h"
 #include "s3windowclasses.h"
 
+#include <socket/socket.h>
+
 #include <core/s3appidentity.h>
 #include <core/s3assert.h>
 #include <core/s3basicbox.h>
@@ -139,10 +141,9 @@ bool s3OpenStartupTestWidget(const s3StartOptions&, bool& failed)
 
 s3String s3AppErrorReportText()
 {
-    // Connected, and the socket never failed.
+    // Connected, and the socket never failed; then the open screens of the window menu.
     const int count = s3ConnectionList::openConnectionCount();
-    // The window menu's list of open screens arrives with the main windows.
-    return s3Literal("ServerConnections = %1\n\n").arg(count);
+    return s3Literal("ServerConnections = %1\n\n").arg(count) + s3EventModel::windowMenuModelsText();
 }
 
 s3String s3WindowTraceText(const s3EventModel* model)
@@ -274,6 +275,12 @@ bool s3InitApplication(s3Application* application)
     // 15.
     values->startDir = QDir::currentPath();
     s3SetGuiDir(values->startDir);
+    // The certificate authorities of an installation with a private CA, for
+    // every TLS connection the client makes.
+    const s3String caFile = s3Settings(2, s3Literal("winvyx")).read(s3Literal("sslCaCertificates"), s3String());
+    s3String caError;
+    if (!caFile.isEmpty() && !s3SocketSetCaCertificatesFile(caFile, &caError))
+        return fail(caError);
     // Single sign-on for this installation: the main ini's switch, or the
     // feature a developer turns on to try it.
     session->setUseSso(s3Settings(2, s3Literal("winvyx")).readBool(s3Literal("useSSO"), false)

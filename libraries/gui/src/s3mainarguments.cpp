@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstring>
+#include <unistd.h>
+
 namespace {
 
 bool isBlank(char c)
@@ -116,17 +119,69 @@ QSet<int> s3EarlyTestFlags(const QList<QByteArray>& words)
 
 void s3HideSecretArguments(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        char* word = argv[i];
-        const QByteArray text(word);
-        char* value = nullptr;
-        if ((text == "-password" || text == "--password") && i + 1 < argc)
-            value = argv[++i];
-        else if (text.startsWith("-password=") || text.startsWith("--password="))
-            value = word + text.indexOf('=') + 1;
-        for (; value && *value; ++value)
-            *value = '*';
+    s3HideSecretArguments(argc, argv, environ);
+}
+
+void s3HideSecretArguments(int argc, char** argv, char** envp)
+{
+    // The words as the process list shows them: every password value as the
+    // fixed mask the trace shows, so that nothing tells its length.
+    static const char mask[] = "********";
+    QByteArray shown;
+    bool secret = false;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray text(argv[i]);
+        if (i > 0)
+            shown += ' ';
+        const bool option = text == "-password" || text == "--password";
+        if (option && i + 1 < argc) {
+            shown += text + ' ' + mask;
+            ++i;
+            secret = true;
+        } else if (text.startsWith("-password=") || text.startsWith("--password=")) {
+            shown += text.left(text.indexOf('=') + 1) + mask;
+            secret = true;
+        } else {
+            shown += text;
+        }
     }
+    if (!secret || argc <= 0)
+        return;
+    // The words lie one after the other, the environment right behind them:
+    // the whole block takes the shown text, ended by a zero. Environment
+    // strings in the block move to the heap first.
+    char* const begin = argv[0];
+    char* end = begin;
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i] != end) {
+            // Words apart (not the process's own vector): each value is masked in its own room.
+            for (int j = 1; j < argc; ++j) {
+                const QByteArray text(argv[j]);
+                char* value = nullptr;
+                if ((text == "-password" || text == "--password") && j + 1 < argc)
+                    value = argv[++j];
+                else if (text.startsWith("-password=") || text.startsWith("--password="))
+                    value = argv[j] + text.indexOf('=') + 1;
+                for (; value && *value; ++value)
+                    *value = '*';
+            }
+            return;
+        }
+        end += std::strlen(argv[i]) + 1;
+    }
+    char* const argEnd = end;
+    for (char** e = envp; e != nullptr && *e != nullptr && *e == end; ++e)
+        end += std::strlen(*e) + 1;
+    for (char** e = envp; e != nullptr && *e != nullptr; ++e)
+        if (*e >= argEnd && *e < end)
+            *e = strdup(*e);
+    shown.truncate(int(end - begin) - 1);
+    std::memset(begin, 0, size_t(end - begin));
+    std::memcpy(begin, shown.constData(), size_t(shown.size()));
+    // With the block's last byte not zero the system shows the text up to its
+    // first zero (as setproctitle has it), not the zeros that follow.
+    if (begin + shown.size() < argEnd - 1)
+        argEnd[-1] = ' ';
 }
 
 s3ArgumentVector::s3ArgumentVector(const QList<QByteArray>& words) : m_words(words)

@@ -35,10 +35,13 @@ QList<QByteArray> s3CompleteArguments(const QList<QByteArray>& words, const QByt
 // (509, 512, 513, 514; "--enable-webgl-software-rendering" is 512).
 QSet<int> s3EarlyTestFlags(const QList<QByteArray>& words);
 
-// Overwrites the value of every "-password" (and "-password=...") in the
-// process's own argument area with '*', once the words were copied, so that
-// other processes of the machine no longer read it from the command line.
+// Rewrites the process's own argument area, once the words were copied, so
+// that the command line other processes of the machine read shows every
+// "-password" (and "-password=...") value as the fixed mask "********": not
+// its characters, nor its length.
 void s3HideSecretArguments(int argc, char** argv);
+// The same over the given environment (the process's own: environ).
+void s3HideSecretArguments(int argc, char** argv, char** envp);
 
 // The built words as argc/argv for the application object; the storage lives
 // as long as this object (for the whole run).

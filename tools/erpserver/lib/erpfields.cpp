@@ -167,6 +167,21 @@ namespace {
     }
 ERP_RECORD_ARRAY_SET(LBCI, S3_FIELDS_LBCI)
 ERP_RECORD_ARRAY_SET(LBII, S3_FIELDS_LBII)
+
+// One record: its fields joined by "|" in wire order.
+template <class T>
+bool setRecord(T& v, const QString& text, QString* error, bool (*setArray)(QVector<T>&, const QString&, QString*))
+{
+    QVector<T> one;
+    if (text.contains(QLatin1Char(';')) || !setArray(one, text, error) || one.size() != 1) {
+        if (error->isEmpty())
+            *error = QStringLiteral("\"%1\" is no single record").arg(text);
+        return false;
+    }
+    v = one.first();
+    return true;
+}
+ERP_RECORD_ARRAY_SET(SSI, S3_FIELDS_SSI)
 } // namespace
 
 bool erpFieldSet(QVector<LBCI>& v, const QString& text, QString* error)
@@ -177,6 +192,26 @@ bool erpFieldSet(QVector<LBCI>& v, const QString& text, QString* error)
 bool erpFieldSet(QVector<LBII>& v, const QString& text, QString* error)
 {
     return setRecords(v, text, error);
+}
+
+bool erpFieldSet(SSI& v, const QString& text, QString* error)
+{
+    return setRecord<SSI>(v, text, error, setRecords);
+}
+
+bool erpFieldSet(s3SoVariantHash& v, const QString& text, QString* error)
+{
+    s3SoVariantHash out;
+    for (const QString& item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            *error = QStringLiteral("\"%1\" is no key=text pair").arg(item);
+            return false;
+        }
+        out.insert(s3String(item.left(eq).trimmed()), V().setText(s3String(item.mid(eq + 1))));
+    }
+    v = out;
+    return true;
 }
 
 bool erpFieldTextsEqual(const QString& got, const QString& want)

@@ -68,7 +68,7 @@ bool erpFieldIsSecret(const QString& name)
 // Value texts: ints in decimal, bools "true"/"false", strings as they are, arrays
 // of ints or strings joined by ",", byte arrays as "hex:" and two lowercase digits
 // per byte (longer ones than ErpBytesShown only as a summary). Records and maps
-// show a summary and cannot be set.
+// show a summary; records cannot be set, maps only as texts.
 enum { ErpBytesShown = 256 };
 QString erpFieldText(int v);
 QString erpFieldText(bool v);
@@ -99,6 +99,11 @@ bool erpFieldSet(QByteArray& v, const QString& text, QString* error);
 // fields by "|" in wire order ("Nr|true;Name|false"; "4711,Meier|true|false").
 bool erpFieldSet(QVector<LBCI>& v, const QString& text, QString* error);
 bool erpFieldSet(QVector<LBII>& v, const QString& text, QString* error);
+// A screen's identity, its fields joined by "|" in wire order
+// ("1|0|false|kunde.lay||false": number, priority, as dialog, file, copy, test).
+bool erpFieldSet(SSI& v, const QString& text, QString* error);
+// A map of texts: "key=text" pairs joined by ";" ("passwordProgram=pwchange;x=1").
+bool erpFieldSet(s3SoVariantHash& v, const QString& text, QString* error);
 // Two texts of one value: byte texts compare without blanks and letter case.
 bool erpFieldTextsEqual(const QString& got, const QString& want);
 // The text of a named field; empty when the field is missing.

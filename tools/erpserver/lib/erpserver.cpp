@@ -104,6 +104,18 @@ void erpShared::setPendingScripts(const QSet<int>& numbers)
     m_pending = numbers;
 }
 
+std::shared_ptr<const erpScenario> erpShared::scenario()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_scenario;
+}
+
+void erpShared::setScenario(std::shared_ptr<const erpScenario> scenario)
+{
+    QMutexLocker lock(&m_mutex);
+    m_scenario = std::move(scenario);
+}
+
 erpServer::erpServer(std::shared_ptr<erpShared> shared) : m_shared(std::move(shared)) {}
 
 erpServer::~erpServer() = default;

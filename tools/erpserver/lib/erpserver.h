@@ -22,11 +22,15 @@ class erpShared
 public:
     erpConfig config;
     erpUsersFile users;
-    // Null: every connection is served from the configuration (demo).
-    std::unique_ptr<erpScenario> scenario;
     QSslCertificate certificate;
     QSslKey key;
     bool useTls = false;
+
+    // Null: every connection is served from the configuration (demo). A session
+    // keeps the scenario it started with, so a new one may replace it while the
+    // sessions of an earlier server still play theirs.
+    std::shared_ptr<const erpScenario> scenario();
+    void setScenario(std::shared_ptr<const erpScenario> scenario);
 
     void log(int connection, const QString& text);
     // A mismatch against the scenario, or a connection the scenario scripted that went wrong.
@@ -50,6 +54,7 @@ public:
 
 private:
     QMutex m_mutex;
+    std::shared_ptr<const erpScenario> m_scenario;
     QStringList m_failures;
     QSet<int> m_pending;
     QHash<QString, QString> m_passnrs; // passnr -> user

@@ -49,10 +49,12 @@ erpSession::~erpSession() = default;
 
 void erpSession::run()
 {
+    // Held for the whole session: the steps point into it.
+    const std::shared_ptr<const erpScenario> scenario = m_shared->scenario();
     const QVector<erpStep>* steps = nullptr;
-    if (m_shared->scenario) {
-        auto it = m_shared->scenario->connections.constFind(m_number);
-        if (it != m_shared->scenario->connections.constEnd())
+    if (scenario) {
+        auto it = scenario->connections.constFind(m_number);
+        if (it != scenario->connections.constEnd())
             steps = &it.value();
     }
     try {

@@ -237,8 +237,8 @@ void s3TempDirSetEnvironmentVariables()
 {
     for (const char* name : {"TMP", "TEMP", "TMPDIR"})
         redirected().append(s3EnvVar(s3String(name)));
-    // The variables keep the Windows form of the path, as programs there read it.
-    const s3String value = localstr::toBackslashes(glob_file_tempDir);
+    // The platform's own form of the path: a program started from here reads it.
+    const s3String value = QDir::toNativeSeparators(glob_file_tempDir);
     for (s3EnvVar& v : redirected()) {
         v.set(value);
         trace(s3Literal("s3TempDirSetEnvironmentVariables() %1 = \"%2\"  -->  \"%3\"")

@@ -4,6 +4,7 @@
 #include "dde/ddeconversation.h"
 
 #include <core/s3assert.h>
+#include <core/s3messagedictionary.h>
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -118,6 +119,12 @@ void connection::stopThread()
     m_thread = nullptr;
     // A read the thread waits in and a connect in progress are both cut.
     thread->stopAndJoin();
+}
+
+s3String connection::lossReasonText() const
+{
+    const int reason = protocolFailed() ? protocolFailReason() : int(m_lossReason);
+    return reason != s3LossNone ? s3GetMessageText(reason) : s3String();
 }
 
 bool connection::isAlive(const connection* con)

@@ -11,6 +11,7 @@
 #include <core/s3file.h>
 
 #include <QPointer>
+#include <QDeadlineTimer>
 #include <QTextStream>
 #include <QVector>
 
@@ -100,6 +101,25 @@ public:
     // after a connection was deleted).
     static bool isAlive(const connection* con);
 
+    // The set-up and the login as a whole end within the stall time: the socket
+    // thread sets the bound when the set-up begins, and keeps every wait of the
+    // calls within it while the main thread says the login runs.
+    void setSetUpDeadline(const QDeadlineTimer& deadline) { m_setUpDeadlineMs = deadline.deadline(); }
+    QDeadlineTimer setUpDeadline() const
+    {
+        QDeadlineTimer deadline;
+        deadline.setDeadline(m_setUpDeadlineMs);
+        return deadline;
+    }
+    void setLoginRunning(bool running) { m_loginRunning = running; }
+    bool loginRunning() const { return m_loginRunning; }
+
+    // Why the socket thread lost the connection (s3LossReason; 0: the socket's
+    // own error); a protocol failure of the main thread has its reason apart.
+    void setLossReason(int reason) { m_lossReason = reason; }
+    // The plain reason the user hears for the loss, or an empty text.
+    s3String lossReasonText() const;
+
 private:
     quint64 m_serial;
     int m_connectionId;
@@ -108,6 +128,9 @@ private:
     std::atomic<bool> m_requiresSingleUserMode{false};
     s3SocketThread* m_thread = nullptr;
     std::atomic<bool> m_socketError{false};
+    std::atomic<qint64> m_setUpDeadlineMs{0};
+    std::atomic<bool> m_loginRunning{false};
+    std::atomic<int> m_lossReason{0};
     s3String m_lostText;
     bool m_zubEventTrace = false;
     bool m_zubTrace = false;

@@ -26,6 +26,8 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QTimer>
+
 namespace {
 
 s3EventModel* modelOf(s3DocWindow* frame)
@@ -131,15 +133,27 @@ s3EventModel* s3ClientServiceHost::SERVER_DO_dialogBox(s3ServiceEndpoint* con, s
                                                  request.inhalt, buttonSet, s3IconForButtonSet(buttonSet), false,
                                                  nullptr),
                                     parent);
-    simpleEventModel* box = nullptr;
-    if (glob::testFlags()->contains(199) && s3AsSimpleEventModel(modelOf(frame), box)) {
-        // Automatic tests answer two known questions without a click.
+    // Automatic tests answer two known questions without a click.
+    int preset = 0;
+    if (glob::testFlags()->contains(199)) {
         if (buttonSet == BU_YES_NO_CANCEL && request.inhalt == s3GetMessageText(2378))
-            box->setResult(ID_NO);
+            preset = ID_NO;
         else if (buttonSet == BU_YES_NO && request.inhalt == s3GetMessageText(6888))
-            box->setResult(ID_YES);
+            preset = ID_YES;
     }
-    return modelOf(frame);
+    if (preset == 0)
+        return modelOf(frame);
+    simpleEventModel* box = nullptr;
+    if (s3AsSimpleEventModel(modelOf(frame), box)) {
+        box->setResult(preset);
+        return box;
+    }
+    // The automatic test's box is a trace line and no window: its answer is
+    // the preset, given as soon as the request is open.
+    box = new simpleEventModel;
+    box->setResult(preset);
+    QTimer::singleShot(0, box, [box] { box->finish(); });
+    return box;
 }
 
 void s3ClientServiceHost::SERVER_RETURN_dialogBox(s3EventModel* model, s3Answer_dialogBox& answer)

@@ -33,12 +33,13 @@ void push(connection* con, s3EventModel* model, int requestCode, const s3String&
     traceStack(con, "push");
 }
 
-// The text of a broken connection: the socket's last error, or what the server's
-// message did wrong.
+// The text of a broken connection: the socket's last error, or in plain words
+// what the server did wrong (the protocol's own wording is in the trace).
 s3String brokenConnectionText(const connection* con)
 {
-    if (con->protocolFailed())
-        return s3GetMessageText(3548) + s3Literal("\n(") + con->protocolErrorText() + s3Literal(")");
+    const s3String reason = con->lossReasonText();
+    if (!reason.isEmpty())
+        return s3GetMessageText(3548) + s3Literal("\n(") + reason + s3Literal(")");
     return s3SocketErrorText();
 }
 } // namespace

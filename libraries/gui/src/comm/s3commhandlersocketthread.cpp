@@ -28,6 +28,12 @@ void trace(bool on, const s3String& text)
 }
 } // namespace
 
+s3String s3CommHandlerSocketThread::setUpTooLongText()
+{
+    return s3Literal("the connection set-up and the login did not end within %1 ms")
+        .arg(QString::number(g_setUpTimeoutMs.load()));
+}
+
 void s3CommHandlerSocketThread::setSetUpTimeoutMs(int ms)
 {
     g_setUpTimeoutMs = ms;
@@ -93,6 +99,11 @@ void s3CommHandlerSocketThread::doConnect(connection* con)
     s3String mandantDirServer;
     SERVER_RECV_socket_connect(con, portNr, serverName, useSsl, mandantDirServer);
     s3String resultString;
+    // The set-up and the login after it end within the stall time, however
+    // slowly the server sends.
+    const QDeadlineTimer deadline(g_setUpTimeoutMs.load());
+    con->setSetUpDeadline(deadline);
+    so_setThreadDeadline(deadline);
     if (!m_socketThread->beginOpening()) {
         m_broken = true;
         return;
@@ -108,7 +119,17 @@ void s3CommHandlerSocketThread::doConnect(connection* con)
     if (initOk) {
         m_channel.stallTimeoutMs = g_setUpTimeoutMs;
         initOk = setUpConnection(con, serverName, mandantDirServer, resultString);
+        if (!initOk && deadline.hasExpired()) {
+            // Whatever step ran out of time says what it saw; the reason follows once.
+            s3TestausProxy::instance()->write(s3Literal("s3CommHandlerSocketThread::doConnect() %1").arg(setUpTooLongText()));
+            const s3String reason = s3GetMessageText(s3LossTooSlow);
+            if (resultString.isEmpty())
+                resultString = s3GetMessageText(3534);
+            if (!resultString.endsWith(reason))
+                resultString += s3Literal("\n\n") + reason;
+        }
     }
+    so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
     if (initOk) {
         con->setConnected(true);
         QObject::connect(m_channel.socket, &QAbstractSocket::disconnected, this,
@@ -145,17 +166,29 @@ void s3CommHandlerSocketThread::doPacket(connection* con)
         handleSocketError(con);
         return;
     }
-    if (!pak_send(&m_channel, sendName, &con->packet()) || pak_init_recv(&m_channel, &con->packet()) <= 0) {
+    // While the login runs, its exchanges stay within the bound of the set-up.
+    const bool bounded = con->loginRunning();
+    so_setThreadDeadline(bounded ? con->setUpDeadline() : QDeadlineTimer(QDeadlineTimer::Forever));
+    const auto failed = [&] {
+        if (bounded && so_threadDeadline().hasExpired()) {
+            m_channel.errorText = setUpTooLongText();
+            m_channel.errorReason = s3LossTooSlow;
+        }
+        so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
         handleSocketError(con);
+    };
+    if (!pak_send(&m_channel, sendName, &con->packet()) || pak_init_recv(&m_channel, &con->packet()) <= 0) {
+        failed();
         return;
     }
     const s3String recvName = pak_getServiceName(&m_channel);
     con->setServiceName(recvName);
     const bool pc = !s3SoServiceIsUX(recvName);
     if (!updateOpenCalls(con, recvName, false) || pak_recv(&m_channel, &con->packet()) <= 0) {
-        handleSocketError(con);
+        failed();
         return;
     }
+    so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
     postAppMessage(con, pc ? APP_SERVICE_PC_BEG : APP_SERVICE_UX_END);
 }
 
@@ -168,8 +201,11 @@ bool s3CommHandlerSocketThread::exchangePacket(connection* con)
     // The first block of an answer has no bound of its own; the set-up has one.
     if (!so_wait_for_data(m_channel.socket, g_setUpTimeoutMs)) {
         if (m_channel.socket->state() == QAbstractSocket::ConnectedState)
+        {
             m_channel.errorText = s3Literal("the answer to \"%1\" did not begin within %2 ms")
                                       .arg(con->serviceName(), QString::number(g_setUpTimeoutMs.load()));
+            m_channel.errorReason = s3LossTooSlow;
+        }
         return false;
     }
     return pak_init_recv(&m_channel, &con->packet()) > 0 && pak_recv(&m_channel, &con->packet()) > 0;
@@ -184,6 +220,10 @@ void s3CommHandlerSocketThread::handleSocketError(connection* con)
     if (con == nullptr || m_broken)
         return;
     m_broken = true;
+    if (!m_channel.errorText.isEmpty())
+        s3TestausProxy::instance()->write(
+            s3Literal("s3CommHandlerSocketThread::handleSocketError() %1").arg(m_channel.errorText));
+    con->setLossReason(m_channel.errorReason);
     deleteSocket();
     con->setConnected(false);
     con->setSocketError();
@@ -226,15 +266,21 @@ bool s3CommHandlerSocketThread::setUpConnection(connection* con, const s3String&
     // setting says later.
     m_channel.maxPaketSize = pak_getMaxPaketSize();
     CLIENT_SEND_communicationInit(con, m_channel.maxPaketSize, requestAvailable);
+    // The user hears one plain reason; the protocol's own wording goes to the trace.
     if (!exchangePacket(con)) {
-        resultText = m_channel.errorText.isEmpty()
-                         ? s3SocketErrorText()
-                         : s3GetMessageText(3548) + s3Literal("\n(") + m_channel.errorText + s3Literal(")");
+        if (m_channel.errorText.isEmpty()) {
+            resultText = s3SocketErrorText();
+        } else {
+            s3TestausProxy::instance()->write(
+                s3Literal("s3CommHandlerSocketThread::setUpConnection() %1").arg(m_channel.errorText));
+            resultText = s3GetMessageText(3534) + s3Literal("\n\n") +
+                         s3GetMessageText(m_channel.errorReason != s3LossNone ? m_channel.errorReason : s3LossUnreadable);
+        }
         return false;
     }
     QVector<s3String> names;
     if (!CLIENT_RECV_communicationInit(con, names)) {
-        resultText = con->protocolErrorText();
+        resultText = s3GetMessageText(3534) + s3Literal("\n\n") + con->lossReasonText();
         return false;
     }
     if (requestAvailable)

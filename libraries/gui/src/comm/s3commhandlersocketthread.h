@@ -35,10 +35,13 @@ public:
 
     bool isBroken() const { return m_broken; }
 
-    // Longest wait in milliseconds for any answer during the set-up and for the
-    // rest of a message that has begun (20000 until set); tests shorten it.
+    // The stall time in milliseconds (20000 until set; tests shorten it): the
+    // bound of the set-up and the login as a whole, and the time in which a
+    // begun message must bring 64 KiB (pak_minimumProgress).
     static void setSetUpTimeoutMs(int ms);
     static int setUpTimeoutMs();
+    // The reason given when the set-up and the login took longer.
+    static s3String setUpTooLongText();
 
 signals:
     void signalAppMessage(connection* con, int type, quint64 threadSerial);

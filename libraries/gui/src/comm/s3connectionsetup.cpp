@@ -158,8 +158,15 @@ bool s3CheckServerVersion(QTcpSocket* socket, s3String& errorText)
     const QByteArray erpBytes = erpId.toUtf8();
     so_send_bytearray(socket, erpBytes);
     trace(s3String(fn) + s3Literal("() send client Vozu ERP ID clientErpId=%1").arg(erpId));
-    const s3String serverErpId = s3String(QString::fromUtf8(receiveBytes(socket, erpId.size())));
+    const QByteArray erpReply = receiveBytes(socket, erpBytes.size());
+    const s3String serverErpId = s3String(QString::fromUtf8(erpReply));
     trace(s3String(fn) + s3Literal("() received server Vozu ERP ID serverErpId=%1").arg(serverErpId));
+    // A field cut off by a stall or a close says nothing about the server's
+    // system or version: the connection failed, and the caller names why.
+    if (erpReply.size() < erpBytes.size()) {
+        errorText = s3GetMessageText(3534);
+        return false;
+    }
     if (serverErpId != erpId) {
         errorText = s3Literal("%1\n\n%2\n(%3: %4, %5)\n\n%6: '%7'")
                         .arg(s3GetMessageText(3544), s3GetMessageText(3986), s3GetMessageText(3537),
@@ -170,9 +177,14 @@ bool s3CheckServerVersion(QTcpSocket* socket, s3String& errorText)
     const s3String clientVersion = s3ClientCommunicationVersion();
     so_send_bytearray(socket, clientVersion.toUtf8());
     trace(s3String(fn) + s3Literal("() send client version clientCommunicationVersion=%1").arg(clientVersion), true);
-    const s3String serverVersion = s3String(QString::fromUtf8(receiveBytes(socket, 30)));
+    const QByteArray versionReply = receiveBytes(socket, 30);
+    const s3String serverVersion = s3String(QString::fromUtf8(versionReply));
     trace(s3String(fn) + s3Literal("() received server version serverCommunicationVersion=%1").arg(serverVersion),
           true);
+    if (versionReply.size() < 30) {
+        errorText = s3GetMessageText(3534);
+        return false;
+    }
     if (!s3CommVersionCompatible(serverVersion, clientVersion)) {
         errorText = s3Literal("%1\n%2: %3\n%4: %5")
                         .arg(s3GetMessageText(3545), s3GetMessageText(3547), serverVersion,

@@ -129,6 +129,8 @@ void s3SetCommandOverviewHooks(std::unique_ptr<s3CommandOverviewHooks> h) { g_ho
 commandOverviewEventModel::commandOverviewEventModel(const s3CommandSettings& settings) : m_settings(settings)
 {
     g_overview = this;
+    // The expert command entry is offered as the user's right says.
+    s3SetExpertModeAllowed(m_settings.darfExpertenModus);
     if (flag(123))
         trace(s3Literal("commandOverviewEventModel::commandOverviewEventModel(this=%1)").arg(s3String::hex(this)));
     m_imageRules.load(s3String());
@@ -191,6 +193,8 @@ s3String commandOverviewEventModel::layoutText() const
             {{10472, "KommandosDateiEinlesen", nullptr},
              {10473, "KommandosSpeichern", "CTRL+S"},
              {10474, "KommandosSpeichernUnter", nullptr},
+             {0, nullptr, nullptr},
+             {10497, "KommandoExperte", nullptr},
              {0, nullptr, nullptr},
              {10475, "FileCancelClose", "CTRL+W"}});
     addMenu(t, 10476, "Bearbeiten",
@@ -596,7 +600,7 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
         if (flag(128))
             trace(s3Literal("commandOverviewEventModel: unbekannte Message actionName='%1'").arg(action));
         s3Event copy = event;
-        s3EventModel::recvEvent(copy);
+        s3EventModelHistory::recvEvent(copy);
     }
 }
 
@@ -803,8 +807,28 @@ void commandOverviewEventModel::modalEnd(s3DocWindow* frame)
         s3EventModel::modalEnd(frame);
         openFindDialog();
         return;
+    } else if (name == QLatin1String("KommandoExperte")) {
+        startAutomaticRunByHand(frame);
     }
-    s3EventModel::modalEnd(frame);
+    s3EventModelHistory::modalEnd(frame);
+}
+
+void commandOverviewEventModel::startAutomaticRunByHand(s3DocWindow* frame)
+{
+    const QLatin1String prefix("Autotest::");
+    s3String text;
+    if (!s3ReadStringDialogText(frame, text) || !text.startsWith(prefix))
+        return;
+    s3String tree = text.mid(prefix.size());
+    if (tree.isEmpty())
+        tree = s3Literal("standardKommandos");
+    for (int number : {199, 122, 195})
+        glob::testFlags()->insert(number);
+    s3TestausProxy::instance()->setFileName(s3Literal("autotest.log"));
+    trace(s3Literal("commandOverviewEventModel::modalEnd() the automatic run of '%1' starts").arg(tree));
+    // Without its name the entry is not run as a command.
+    frame->setDialogName(s3String());
+    startAutoCommand(tree);
 }
 
 void commandOverviewEventModel::endServiceUX(int requestCode)

@@ -9,7 +9,7 @@
 #include "commands/s3commandimages.h"
 #include "commands/s3commandpage.h"
 #include "model/s3commandsettings.h"
-#include "model/s3eventmodel.h"
+#include "model/s3eventmodelhistory.h"
 
 #include <QMap>
 #include <QPointer>
@@ -35,7 +35,7 @@ public:
 };
 void s3SetCommandOverviewHooks(std::unique_ptr<s3CommandOverviewHooks> hooks);
 
-class commandOverviewEventModel : public s3EventModel
+class commandOverviewEventModel : public s3EventModelHistory
 {
     Q_OBJECT
 public:
@@ -56,6 +56,9 @@ public:
     void initWidgets() override;
     void recvEvent(s3Event& event) override;
     void modalEnd(s3DocWindow* frame) override;
+    // The expert command entry ended with "Autotest::" and a tree name: the
+    // automatic run of that tree starts, in automatic-test mode.
+    void startAutomaticRunByHand(s3DocWindow* frame);
     void endServiceUX(int requestCode) override;
     // Cut, paste and delete only while an editable page's tree has the focus.
     void updateMenuActions() override;

@@ -16,11 +16,12 @@ void trace(const s3String& text)
 
 bool s3BrowserURLHandler::extractKey(s3String& text, const s3String& key, s3String& value)
 {
+    // The first occurrence that starts a pair: "xcmd=a&cmd=b" holds the key "cmd" with "b".
     const s3String search = key + s3Literal("=");
-    const int at = text.indexOf(search);
+    int at = text.indexOf(search);
+    while (at > 0 && text.at(at - 1) != QLatin1Char('?') && text.at(at - 1) != QLatin1Char('&'))
+        at = text.indexOf(search, at + 1);
     if (at < 0)
-        return false;
-    if (at > 0 && text.at(at - 1) != QLatin1Char('?') && text.at(at - 1) != QLatin1Char('&'))
         return false;
     const int valueStart = at + search.size();
     const int amp = text.indexOf(QLatin1Char('&'), valueStart);

@@ -50,6 +50,8 @@ public:
     verbinderEventModel* requestUserFileAction(s3EventModel* model, const s3String& actionName);
     bool doKommandoVorhanden(s3CallbackEventModel* callback, const s3String& identifier, const s3String& command);
     void setPasswordProgram(const s3String& program, const s3String& arguments);
+    // The line the "%" command "vozu-passwordProgram" runs; empty while none is known.
+    const s3String& passwordProgram() const { return m_passwordProgram; }
 
     // The screen editor's port: the fixed one when set, else the base and the
     // terminal session's offset (s3screeneditor.h).

@@ -25,7 +25,9 @@ void collect(const s3LayoutElement& element, QVector<s3CommandItem>& into, s3Str
         s3CommandItem item;
         item.isNode = c.kind == K::TreeNode;
         item.text = c.text(A::TEXT);
-        item.data = c.text(A::DATA);
+        // A folder carries no command: a DATA on it is neither kept nor written back.
+        if (!item.isNode)
+            item.data = c.text(A::DATA);
         item.help = c.text(A::HELP);
         item.helpCust = c.text(A::HELPCUST);
         collect(c, item.children, nullptr);

@@ -24,12 +24,14 @@ bool s3VozuUrlParser::parse(const s3String& url, s3VozuUrlData& data, s3String& 
 {
     errorText.clear();
     const QUrl reader(url, QUrl::TolerantMode);
+    const s3String wrongScheme = s3Literal("Invalid protocol. Allowed protocols: vozuurl.");
     if (!reader.isValid()) {
-        errorText = reader.errorString();
+        // The reader gives no reason for an empty address: it has no scheme either.
+        errorText = reader.errorString().isEmpty() ? wrongScheme : s3String(reader.errorString());
         return false;
     }
     if (reader.scheme() != kScheme) {
-        errorText = s3Literal("Invalid protocol. Allowed protocols: vozuurl.");
+        errorText = wrongScheme;
         return false;
     }
     QString text = reader.toString();

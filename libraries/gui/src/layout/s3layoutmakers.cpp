@@ -13,6 +13,7 @@
 #include "widget/splitter/s3splittermakers.h"
 #include "widget/statusline/s3statuslinemakers.h"
 #include "widget/toolbar/s3toolbarmakers.h"
+#include "widget/table/s3tablemakers.h"
 #include "widget/tree/s3treemakers.h"
 
 #include <array>
@@ -56,7 +57,7 @@ constexpr s3KindMakers kMakers[] = {
     {K::ListBox, CELL(ListBox)},
     {K::ListColumn, nullptr, nullptr},               // read by the ListBox makers
     {K::ListItem, nullptr, nullptr},                 // read by the ListBox makers
-    {K::Table, s3MakePlaceholder, s3MakePlaceholder},   // placeholder: tables
+    {K::Table, s3MakeQtTableCell, s3MakePlaceholder},   // placeholder: the native table
     {K::ColumnEdit, nullptr, nullptr},               // read by the Table makers
     {K::ColumnButton, nullptr, nullptr},             // read by the Table makers
     {K::ColumnCheckBox, nullptr, nullptr},           // read by the Table makers

@@ -3,9 +3,11 @@
 #include "dialog/s3messagebox.h"
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
+#include "gdi/s3reffont.h"
 #include "menu/s3menu.h"
 #include "model/s3loginwindow.h"
 #include "model/verbindereventmodel.h"
+#include "s3shortcut.h"
 #include "s3startvalues.h"
 #include "widget/button/s3pushbutton.h"
 
@@ -89,6 +91,9 @@ guiloginEventModel::guiloginEventModel(const QStringList& languages, const s3Str
     // window would pass through the message ring of error reports.
     setAlwaysQt();
     pak_setMaxPaketSize(qMax(128, s3Settings(2, s3Literal("general")).readInt(s3Literal("maxPaketSize"), 8192)));
+    // The installation's choice of the fixed font for multi-line fields.
+    forceDlgFontEditMultiFixed =
+        s3Settings(2, s3Literal("winvyx")).readBool(s3Literal("forceDlgFontEditMultiFixed"), false);
     m_ownTestFlags = glob::testFlags()->toText();
     m_ownServerFlags = glob::serverFlags()->toText();
 
@@ -105,6 +110,7 @@ guiloginEventModel::guiloginEventModel(const QStringList& languages, const s3Str
     const QStringList context =
         useLogin() && !glob::session()->useSso() ? QStringList{QStringLiteral("useLogin")} : QStringList();
     setScreenContextConfig(s3ScreenContext(s3String(context.join(QLatin1Char(' ')))));
+    m_context = context;
     m_window = s3CreateLoginWindow(this, kLayout, layoutVariables());
     if (m_window == nullptr) {
         trace(s3Literal("guiloginEventModel() the login window could not be built: %1").arg(pendingErrorText()));
@@ -137,6 +143,39 @@ guiloginEventModel::guiloginEventModel(const QStringList& languages, const s3Str
     trace(s3Literal("guiloginEventModel() servers=%1 languages='%2' user='%3' password %4")
               .arg(m_servers.entries().size())
               .arg(m_languages.join(QString()), userName, password.isEmpty() ? QStringLiteral("empty") : QStringLiteral("present")));
+}
+
+void guiloginEventModel::rebuildWindow()
+{
+    s3LoginWindow* old = m_window;
+    s3LoginWindow* fresh = s3CreateLoginWindow(this, kLayout, layoutVariables());
+    if (fresh == nullptr) {
+        trace(s3Literal("rebuildWindow() the login window could not be built: %1").arg(pendingErrorText()));
+        return;
+    }
+    fresh->setDialogName(s3Literal("guilogin"));
+    // The new window stands in for the old one: same server, same fields, same place.
+    unregisterFrame(old);
+    unregisterFrame(fresh);
+    registerFrame(fresh);
+    m_window = fresh;
+    prepareOptionsMenu();
+    showPasswordItem();
+    fresh->setChoices(s3Literal("server"), m_servers.names(), old->choice(s3Literal("server")));
+    QStringList names;
+    for (const QString& letter : qAsConst(m_languages))
+        names.append(s3LanguageName(letter));
+    fresh->setChoices(s3Literal("language"), names, m_languages.indexOf(s3CurrentLanguage()));
+    for (const char* field : {"username", "passwort", "loginMessage"})
+        fresh->setFieldText(s3String(field), old->fieldText(s3String(field)));
+    fresh->setContext(m_context);
+    fresh->setFrameGeometry(old->screenFrameGeometry());
+    fresh->showWindow();
+    fresh->setFocusTo(fresh->fieldText(s3Literal("username")).isEmpty() ? s3Literal("username")
+                                                                         : s3Literal("passwort"));
+    fresh->invalidateDialogControl();
+    delete old;
+    trace(s3Literal("rebuildWindow() language '%1'").arg(s3CurrentLanguage()));
 }
 
 guiloginEventModel::~guiloginEventModel()
@@ -198,9 +237,7 @@ void guiloginEventModel::applyServerEntry(int index)
     const s3Settings group(2, entry.name);
     m_passwordProgram = group.read(s3Literal("passwordProgram"), s3String()).trimmed();
     m_passwordProgramArguments = group.read(s3Literal("passwordProgramArguments"), s3String());
-    if (s3Menu* menu = m_window ? m_window->windowMenu() : nullptr)
-        if (s3Action* item = menu->findAction(s3Literal("ChangePassword")))
-            menu->setItemDisabled(item->id(), m_passwordProgram.isEmpty());
+    showPasswordItem();
     glob::themeConfig()->init();
     // The entry's theme reaches what is already built: button icons and
     // the window's tool bars.
@@ -264,6 +301,13 @@ void guiloginEventModel::prepareOptionsMenu()
     }
 }
 
+void guiloginEventModel::showPasswordItem()
+{
+    if (s3Menu* menu = m_window ? m_window->windowMenu() : nullptr)
+        if (s3Action* item = menu->findAction(s3Literal("ChangePassword")))
+            menu->setItemDisabled(item->id(), m_passwordProgram.isEmpty());
+}
+
 void guiloginEventModel::chooseFont(const s3String& family)
 {
     if (family.isEmpty())
@@ -317,13 +361,25 @@ void guiloginEventModel::doAction(const s3String& name)
         if (!m_loginRunning)
             startLogin();
     } else if (name == QLatin1String("FileCancelClose")) {
+        // While a login runs, Cancel ends its connection at once, whatever the
+        // server does, and the fields are the user's again; else the program ends.
+        if (m_loginRunning && !m_connector.isNull()) {
+            trace(s3Literal("doAction() the login is cancelled"));
+            m_connector->cancel();
+            return;
+        }
         s3ImmediateExit(0);
     } else if (name == QLatin1String("server")) {
         applyServerEntry(m_window->choice(s3Literal("server")));
     } else if (name == QLatin1String("language")) {
         const s3String letter = m_languages.value(m_window->choice(s3Literal("language")));
-        if (!letter.isEmpty() && s3SetLanguage(letter, s3String()))
+        if (!letter.isEmpty() && letter != s3CurrentLanguage() && s3SetLanguage(letter, s3String())) {
             s3Settings(5, s3Literal("Session")).writeString(s3Literal("Language"), letter);
+            // Key names and the window's texts in the new language; the window
+            // goes once the choice that asked for it has returned.
+            s3InitShortcutKeyData();
+            QMetaObject::invokeMethod(this, &guiloginEventModel::rebuildWindow, Qt::QueuedConnection);
+        }
     } else if (name == QLatin1String("FileSettings")) {
         // The options dialog arrives with its window; until then the item is grey.
     } else if (name == QLatin1String("ChangePassword")) {
@@ -374,6 +430,7 @@ bool guiloginEventModel::startLogin()
     m_loginRunning = true;
     m_window->setFieldText(s3Literal("loginMessage"), s3String());
     auto* connector = new verbinderEventModel(this);
+    m_connector = connector;
     connect(connector, &verbinderEventModel::connectResult, this, &guiloginEventModel::slotConnectResult,
             Qt::QueuedConnection);
     s3LoginParameters parameters;

@@ -9,9 +9,12 @@
 
 #include <core/s3string.h>
 
+#include <QPointer>
 #include <QStringList>
 
 class s3LoginWindow;
+
+class verbinderEventModel;
 
 class guiloginEventModel : public s3EventModel
 {
@@ -59,13 +62,19 @@ private:
     void applyServerEntry(int index);
     // The Options menu: the font list filled, the items that cannot act yet grey.
     void prepareOptionsMenu();
+    // "Change password" only where the chosen entry names the program that does it.
+    void showPasswordItem();
     void chooseFont(const s3String& family);
     void changePassword();
     bool startLogin();
     void retryAfterFailure();
+    // The window anew in the current language, standing in for the old one.
+    void rebuildWindow();
     bool useLogin() const;
 
     s3LoginWindow* m_window = nullptr;
+    // The screen context words the window was built with.
+    QStringList m_context;
     s3ServerList m_servers;
     QStringList m_languages;
     s3String m_ownTestFlags;
@@ -77,6 +86,8 @@ private:
     bool m_automaticLogin = false;
     int m_failedLogins = 0;
     bool m_loginRunning = false;
+    // The running login, which Cancel ends at once.
+    QPointer<verbinderEventModel> m_connector;
     bool m_ending = false;
     // The password program of the chosen entry's group ("passwordProgram"
     // and "passwordProgramArguments"); empty: the entry names none.

@@ -292,7 +292,7 @@ public:
     virtual bool canDrop(const s3ChildInfo* target, const s3TableCell* cell, const s3DragContent& content,
                          s3String& message);
     // True when the model took the drop itself; the base takes dragged lines
-    // (and does nothing more with them).
+    // (and does nothing more with them) and moves a table's own dragged column.
     virtual bool dropContent(const s3ChildInfo* target, const s3TableCell* cell, const s3DragContent& content);
     virtual void markRows(s3Table* table, int firstRow, int lastRow, bool mark, bool flag);
     void setTableRowMarks(s3Table* table, int firstRow, int lastRow, bool mark, bool flag, bool update);

@@ -172,7 +172,7 @@ void s3EventModel::recvEvent(s3Event& event)
         s3StopWatch watch;
         watch.start();
         if (action == QLatin1String("TableColOrderResetAll"))
-            table->resetColumnOrder();
+            table->resetColumnOrderAndLocks();
         else
         {
             const bool all = action.endsWith(QLatin1String("All"));
@@ -187,7 +187,7 @@ void s3EventModel::recvEvent(s3Event& event)
     {
         s3Table* table = event.widget() != nullptr ? event.widget()->toTable() : nullptr;
         if (table != nullptr && table->isLabelRowMarking())
-            s3SetClipboardText(table->markedRowsText());
+            s3SetClipboardText(table->markedRowsContent(nullptr));
     }
     else if (action == QLatin1String("TabelleZeileGeheZu"))
     {
@@ -603,7 +603,7 @@ void s3EventModel::updateMenuActions()
         const bool canMarkRows = table != nullptr && table->rowCount() >= 1 && table->isRowMarkingEnabled();
         readOnly(MarkRow, !canMarkRows);
         setText(MarkRow, table != nullptr && table->isRowMarked(row) ? 5172 : 3774);
-        const bool columnLocked = column >= 0 && table != nullptr && table->isColumnShown(column);
+        const bool columnLocked = column >= 0 && table != nullptr && table->isColumnLocked(column);
         readOnly(MarkColumn, !(column >= 0 && table != nullptr && !columnLocked));
         setText(MarkColumn, column >= 0 && table != nullptr && table->isColumnMarked(column) ? 4029 : 3965);
         bool canMove = false;
@@ -618,8 +618,8 @@ void s3EventModel::updateMenuActions()
         readOnly(MoveColumn, !canMove);
         readOnly(LockColumn, !canMarkRows);
         setText(LockColumn, columnLocked ? 4785 : 4784);
-        readOnly(ResetOrder, !((m_table.m_widget != nullptr && m_table.m_widget->hasShownColumn()) ||
-                               (m_table2.m_widget != nullptr && m_table2.m_widget->hasShownColumn())));
+        readOnly(ResetOrder, !((m_table.m_widget != nullptr && m_table.m_widget->hasLockedOrMovedColumn()) ||
+                               (m_table2.m_widget != nullptr && m_table2.m_widget->hasLockedOrMovedColumn())));
         bool canSort = canMarkRows;
         if (canSort)
         {

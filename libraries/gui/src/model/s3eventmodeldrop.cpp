@@ -15,7 +15,7 @@ namespace {
 // date and file name.
 bool takesInput(int cellType)
 {
-    return cellType == s3Table::CellEditText || (cellType >= s3Table::CellComboBox && cellType <= s3Table::CellFileName);
+    return s3IsTextEditableCellType(cellType);
 }
 
 bool isDataCell(const s3TableCell& cell)
@@ -89,8 +89,16 @@ bool s3EventModel::canDrop(const s3ChildInfo* target, const s3TableCell* cell, c
     return false;
 }
 
-bool s3EventModel::dropContent(const s3ChildInfo*, const s3TableCell*, const s3DragContent& content)
+bool s3EventModel::dropContent(const s3ChildInfo*, const s3TableCell* cell, const s3DragContent& content)
 {
+    // A column dragged within its own table moves there, before the column
+    // under the drop (to the end past the last one), by the table's rules.
+    if (content.dragAction() == s3Literal("DRAG_COLUMN") && cell && cell->m_table &&
+        content.isFromWidget(cell->m_table)) {
+        const int column = cell->m_logicalColumnIndex >= 0 ? cell->m_logicalColumnIndex : -1;
+        cell->m_table->moveColumn(column, content.logicalColumnIndex(), true);
+        return true;
+    }
     return content.dragAction() == s3Literal("DRAG_LINES");
 }
 
@@ -108,5 +116,5 @@ void s3EventModel::setTableRowMarks(s3Table* table, int firstRow, int lastRow, b
 void s3EventModel::clearRowMarks(s3Table* table)
 {
     if (table)
-        table->clearRowMarks();
+        table->unmarkAllRows();
 }

@@ -1,5 +1,6 @@
 #include "model/s3loginwindow.h"
 
+#include "event/s3event.h"
 #include "frame/s3layoutsize.h"
 #include "frame/s3stash.h"
 #include "layout/s3dialogfactory.h"
@@ -130,21 +131,23 @@ public:
     void connectActions()
     {
         QPointer<s3LayoutLoginWindow> self(this);
-        const auto act = [self](const s3String& name) {
-            if (self.isNull() || !self->eventsOn())
+        // A live control (FUNCTION "GUI_CTL": Cancel) acts also while the login runs.
+        const auto act = [self](const s3String& name, bool live) {
+            if (self.isNull() || (!live && !self->eventsOn()))
                 return;
             if (auto* login = qobject_cast<guiloginEventModel*>(self->eventModel()))
                 login->doAction(name);
         };
         for (QPushButton* button : qWidget()->findChildren<QPushButton*>()) {
             const s3String name(button->objectName());
+            const bool live = s3IsGuiCtlChild(s3IWidgetOf(button));
             // Queued: the action may end the window and the button with it.
-            connect(button, &QPushButton::clicked, this, [act, name] { act(name); }, Qt::QueuedConnection);
+            connect(button, &QPushButton::clicked, this, [act, name, live] { act(name, live); }, Qt::QueuedConnection);
         }
         for (const char* name : {"server", "language"}) {
             if (auto* combo = qobject_cast<QComboBox*>(widget(s3String(name))))
                 connect(combo, QOverload<int>::of(&QComboBox::activated), this,
-                        [act, name](int) { act(s3String(name)); });
+                        [act, name](int) { act(s3String(name), false); });
         }
         // Return in a field presses the default button.
         for (QLineEdit* edit : qWidget()->findChildren<QLineEdit*>())

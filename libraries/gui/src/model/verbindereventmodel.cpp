@@ -1,12 +1,14 @@
 #include "model/verbindereventmodel.h"
 
 #include "commands/commandovervieweventmodel.h"
+#include "commands/s3commandmanager.h"
 #include "comm/connection.h"
 #include "comm/s3connectionlist.h"
 #include "comm/s3connectionsetup.h"
 #include "dde/s3ddeserver.h"
 #include "dialog/s3messagebox.h"
 #include "frame/s3docwindow.h"
+#include "model/s3sessionstatusline.h"
 #include "s3application.h"
 #include "s3servicefunctions.h"
 #include "s3startvalues.h"
@@ -229,6 +231,8 @@ void verbinderEventModel::sendAppInit()
 {
     m_state = AppInit;
     connection* con = getConnection();
+    // The login ends within the stall time of the set-up it follows.
+    con->setLoginRunning(true);
     const bool start = m_kind == Login;
     if (s3ServerFunctionAvailable(s3Literal("anwendungInit_v4"))) {
         s3Request_anwendungInit_v4 request;
@@ -249,6 +253,8 @@ void verbinderEventModel::sendAppInit()
 
 void verbinderEventModel::readAppInitAnswer()
 {
+    if (connection* con = getConnection())
+        con->setLoginRunning(false);
     s3LoginAnswer out;
     bool read = false;
     if (m_appInitV4) {
@@ -348,6 +354,15 @@ void verbinderEventModel::fillSession(const s3LoginAnswer& answer)
         extraFlag(extra, "isObjectSelectionExportOfSearchResultsAllowed", true));
     if (extra.contains(s3Literal("germanLanguageHasSubDirectory")))
         s3SetGermanLanguageHasSubDirectory(extraFlag(extra, "germanLanguageHasSubDirectory", false));
+    // The password program: the server's, else the server entry's own.
+    if (extra.contains(s3Literal("passwordProgram"))) {
+        m_passwordProgram = extraText(extra, "passwordProgram");
+        m_passwordProgramArguments = extraText(extra, "passwordProgramArguments");
+    } else {
+        s3Settings entry(2, m_login.entry.name);
+        m_passwordProgram = entry.read(s3Literal("passwordProgram"), s3String());
+        m_passwordProgramArguments = entry.read(s3Literal("passwordProgramArguments"), s3String());
+    }
 
     m_commandSettings.darfExpertenModus = answer.darfExpertenModus;
     m_commandSettings.darfFileInsertKommandos = answer.darfFileInsertKommandos;
@@ -413,6 +428,9 @@ void verbinderEventModel::openOverview()
         fail(errorText);
         return;
     }
+    if (s3CommandManager* commands = s3CommandManager::instance())
+        commands->setPasswordProgram(m_passwordProgram, m_passwordProgramArguments);
+    s3ShowSessionInStatusLine(getConnection(), overview);
     emit connectResult(true, s3String());
     if (!m_daemonNotice.isEmpty())
         s3InfoBox(overview, s3Literal("login::daemonNotice"), m_daemonNotice, false);
@@ -604,6 +622,19 @@ void verbinderEventModel::finishRequest(bool ok)
     sendFinish();
 }
 
+void verbinderEventModel::cancel()
+{
+    if (m_state == Ended)
+        return;
+    trace(s3Literal("cancel() state=%1").arg(int(m_state)));
+    connection* con = getConnection();
+    leaveConnection();
+    if (con != nullptr && s3ConnectionList::contains(con))
+        s3ConnectionList::closeConnectionAndWindows(con, false);
+    m_failureText.clear();
+    endRequest(false, s3String());
+}
+
 void verbinderEventModel::sendFinish()
 {
     connection* con = getConnection();
@@ -669,11 +700,18 @@ bool verbinderEventModel::connectionKilled()
     case UserFile:
     case Request:
     case Finish:
-    case Close:
+    case Close: {
+        // The user hears why, in plain words, when the connection knows it.
+        s3String text = m_failureText;
+        if (text.isEmpty()) {
+            text = s3GetMessageText(3534);
+            if (connection* con = getConnection(); con != nullptr && !con->lossReasonText().isEmpty())
+                text += s3Literal("\n\n") + con->lossReasonText();
+        }
         leaveConnection();
-        endRequest(m_state == Finish || m_state == Close ? m_endOk : false,
-                   m_failureText.isEmpty() ? s3GetMessageText(3534) : m_failureText);
+        endRequest(m_state == Finish || m_state == Close ? m_endOk : false, text);
         return true;
+    }
     default:
         return false;
     }

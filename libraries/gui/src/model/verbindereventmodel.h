@@ -59,6 +59,10 @@ public:
     // end of the model; with ok false the action name first turns into its
     // error variant.
     void finishRequest(bool ok);
+    // Ends the request at once in any state: its connection is cut (a read,
+    // connect or handshake in progress included) and the end reports false
+    // with an empty text.
+    void cancel();
 
     Kind kind() const { return m_kind; }
     State state() const { return m_state; }
@@ -115,6 +119,9 @@ private:
     QStringList m_help;
     bool m_showExternHelp = false;
     bool m_showsRunning = false;
+    // Kind 1: the password program the command manager learns after the login.
+    s3String m_passwordProgram;
+    s3String m_passwordProgramArguments;
 };
 
 // Opens the command overview from the login's settings and makes it the quit

@@ -3,16 +3,21 @@
 #include "comm/connection.h"
 #include "frame/s3docwindow.h"
 #include "layout/s3dialogfactory.h"
+#include "model/s3enddialog.h"
 #include "model/s3eventmodel.h"
 
+#include <core/s3basicbox.h>
 #include <core/s3file.h>
 #include <core/s3language.h>
 #include <core/s3pathutil.h>
 #include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -104,16 +109,27 @@ s3EventModel* s3ScreenFactory::createScreen(connection* con, s3EventModel*, cons
     s3String copyError;
     if (s3CopyFile(source, copy, true, &copyError))
         source = copy;
-    s3DialogFactory factory(source, s3DialogFactory::EndModelOnFailure |
-                                        (source == copy ? s3DialogFactory::DeleteFile : 0),
-                            nullptr);
+    s3DialogFactory factory(source, source == copy ? s3DialogFactory::DeleteFile : 0, nullptr);
     factory.setSourceName(fileName);
     if (request.id.showAsDialog())
         factory.setWindowFlags(Qt::WindowFlags(0x3000));
     factory.setItemInfos(request.headerItemInfos, request.tableItemInfos);
-    s3DocWindow* frame = factory.createDialogOrEnd(model);
-    if (frame == nullptr)
+    s3DocWindow* frame = factory.createDialog(model);
+    if (frame == nullptr) {
+        // The server hears "not ok" at once; a box with the layout's error
+        // comes once that answer is on its way, not while the server waits.
+        // In automatic-test mode the box is a trace line that waits for nobody.
+        const s3String text = model->pendingErrorText();
+        model->setPendingErrorText(s3String());
+        s3EndDialog(model);
+        if (text.isEmpty())
+            return nullptr;
+        if (glob::testFlags()->contains(199))
+            s3ShowCriticalMessage(text);
+        else
+            QTimer::singleShot(0, qApp, [text] { s3ShowCriticalMessage(text); });
         return nullptr;
+    }
 
     if (!request.id.screenTest() && !request.properties.titleSuffix().isEmpty())
         frame->setTitle(frame->mainTitle() + s3Literal(" - ") + request.properties.titleSuffix(), nullptr);

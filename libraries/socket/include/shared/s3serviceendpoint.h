@@ -3,6 +3,7 @@
 #include <shared/s3callnesting.h>
 
 #include <socket/s3packetbuffer.h>
+#include <socket/socket.h>
 
 #include <core/s3string.h>
 
@@ -39,9 +40,11 @@ public:
     // A protocol error of the peer (malformed values, an unknown name, an answer
     // out of turn): the first text is kept and the connection handling ends the
     // connection with it.
-    void failProtocol(const s3String& text);
+    // The text is the trace's; the user hears the plain reason (s3LossReason).
+    void failProtocol(const s3String& text, int reason = s3LossUnreadable);
     bool protocolFailed() const { return m_failed; }
     const s3String& protocolErrorText() const { return m_errorText; }
+    int protocolFailReason() const { return m_failReason; }
 
     // Sends and receives alternate strictly. Two in a row on a connected endpoint
     // is a fault of this program's own code: a fatal assertion (709).
@@ -65,6 +68,7 @@ private:
     std::atomic<bool> m_connected{false};
     bool m_failed = false;
     s3String m_errorText;
+    int m_failReason = s3LossNone;
     // -1 before the first stub, else whether the last stub sent.
     int m_lastSend = -1;
     s3String m_lastServiceName;

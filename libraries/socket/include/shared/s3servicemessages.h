@@ -241,7 +241,11 @@ struct s3ServiceCodec
         vpk_init(&b, &ep->packet());
         if (message.unpack(&b))
             return true;
-        ep->failProtocol(Svc::serviceName() + s3Literal(": ") + b.errorText);
+        ep->failProtocol(Svc::serviceName() + s3Literal(": ") + b.errorText,
+                         b.overBudget ? s3LossTooLarge : s3LossUnreadable);
+        // A refused message gives back at once what its values took so far.
+        message = Message();
+        vpk_releaseMemory();
         return false;
     }
     template <class Message>

@@ -9,6 +9,7 @@
 
 #include <core/s3string.h>
 
+#include <QElapsedTimer>
 #include <QSet>
 
 class QTcpSocket;
@@ -23,17 +24,27 @@ struct pakChannel
     s3String serviceName;
     // Why the last exchange failed on the protocol level (a refused length, a
     // wrong acknowledgement, a stalled peer); socket failures leave their text in
-    // s3SocketErrorText. Cleared when an exchange starts.
+    // s3SocketErrorText. Cleared when an exchange starts. errorReason is the
+    // plain reason the user hears (s3LossReason), errorText goes to the trace.
     s3String errorText;
-    // Longest wait in milliseconds for the rest of a message or an acknowledgement
-    // once the message has begun; 0 waits until the connection fails.
+    int errorReason = 0;
+    // The stall time in milliseconds: once a message has begun (either way, its
+    // acknowledgements included), every stall time must bring at least
+    // pak_minimumProgress bytes of it, or its rest; a peer silent that long or
+    // trickling slower ends the exchange. 0 waits until the connection fails.
     int stallTimeoutMs = 0;
+    // The current window of that rule: since when, and the bytes it brought.
+    QElapsedTimer progressWindow;
+    int progressBytes = 0;
     // Block size of this connection once fixed (the value announced to the server
     // in communicationInit), so a later change of the process-wide value cannot
     // leave both sides waiting for acknowledgements at different points; 0 follows
     // the process-wide value.
     int maxPaketSize = 0;
 };
+
+// What a begun message must bring per stall time: 64 KiB.
+enum { pak_minimumProgress = 64 * 1024 };
 
 // The block size, process-wide, 8192 until set; at least 128.
 void pak_setMaxPaketSize(int maxPaketSize);

@@ -40,20 +40,38 @@ struct vpk_cursor
     // Bytes of memory the values read from this message may still take: every
     // element read is charged its memory cost, not its wire size.
     qint64 budget = 0;
+    // The first error was a charge beyond the budget.
+    bool overBudget = false;
 };
 
 // Starts at the values; the memory budget follows from the message's size.
 void vpk_init(vpk_cursor* b, s3PacketBuffer* ba);
-// What reading one message of `messageSize` bytes may allocate in all: a fixed
-// base and 32 times its size, more than the densest real value needs (a string
-// of one character).
+// What reading one message of `messageSize` bytes may allocate in all: four
+// times its size and a fixed allowance (vpk_budgetAllowance), which holds a
+// table of short values of any size the framing lets through.
 qint64 vpk_budgetFor(int messageSize);
+constexpr qint64 vpk_budgetAllowance = qint64(32) << 20;
 // Charges `bytes` of memory against the budget before they are allocated; a
 // charge beyond it fails the cursor.
 bool vpk_charge(vpk_cursor* b, qint64 bytes, const char* function);
+// What the heap takes for a block of `bytes`: glibc's chunk, the size and
+// its header rounded up to 16 bytes, 32 at the least.
+constexpr qint64 vpk_heapBlock(qint64 bytes) { return bytes + 8 <= 32 ? 32 : (bytes + 8 + 15) & ~qint64(15); }
 // The memory cost of one string of `utf8Length` bytes read from the wire,
-// beyond the object that holds it.
-inline qint64 vpk_stringCost(int utf8Length) { return utf8Length > 0 ? 32 + 2 * qint64(utf8Length) : 0; }
+// beyond the object that holds it: its heap block of header and UTF-16
+// characters. Empty texts and texts of one byte are shared, and cost nothing.
+constexpr qint64 vpk_stringCost(int utf8Length)
+{
+    return utf8Length > 1 ? vpk_heapBlock(qint64(sizeof(QArrayData)) + 2 * (qint64(utf8Length) + 1)) : 0;
+}
+// The same for a byte array of `length` bytes (with its closing zero).
+constexpr qint64 vpk_bytesCost(int length)
+{
+    return length > 0 ? vpk_heapBlock(qint64(sizeof(QArrayData)) + qint64(length) + 1) : 0;
+}
+// After a message was refused: hands the heap's free pages back to the system,
+// so that what its values took is resident no longer.
+void vpk_releaseMemory();
 inline bool vpk_ok(const vpk_cursor* b) { return !b->failed; }
 // Bytes not yet read.
 inline int vpk_remaining(const vpk_cursor* b) { return b->ba->size() - b->cur_adr; }

@@ -7,6 +7,7 @@
 #include <core/s3string.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QtGlobal>
 
 class QTcpSocket;
@@ -23,7 +24,8 @@ void s3SetSocketOptionKeepAlive(QTcpSocket* socket);
 void s3SetSocketOptionLowDelay(QTcpSocket* socket);
 
 // Adds the certificate authorities of a PEM file to those every TLS connect
-// trusts (the client's "sslCaCertificates" setting); an empty path drops them.
+// trusts (the client's "sslCaCertificates" setting): the server connections
+// and Qt's default for every other TLS connection; an empty path drops them.
 // False with errorText when the file holds no certificate.
 bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText = nullptr);
 
@@ -37,13 +39,30 @@ bool so_send_char(QTcpSocket* socket, char c);
 // Reads at least `atleast` and at most `valsize` bytes; waits in steps of 500 ms.
 // Returns the count read, 0 when the connection was lost (or nothing came within
 // timeoutMs), 1 to atleast-1 when timeoutMs passed after part of the data, -1 on a
-// read error. timeoutMs 0 waits without limit.
+// read error. timeoutMs bounds the whole call, however the bytes trickle in;
+// 0 waits without limit.
 int so_receive(QTcpSocket* socket, char* buffer, int valsize, int atleast, int timeoutMs);
 bool so_receive_bytearray(QTcpSocket* socket, QByteArray& bytes);
 // Waits until data can be read, the peer has gone or timeoutMs passed (0: no
 // bound); false only when the time passed (or the socket is no longer open).
 bool so_wait_for_data(QTcpSocket* socket, int timeoutMs);
 bool so_receive_char(QTcpSocket* socket, char& c);
+
+// A bound on every wait of the socket calls of this thread, over the timeouts
+// they are given: the connection set-up and the login as a whole. A call whose
+// wait reaches it behaves as if its own time had passed. Forever (the default)
+// sets no bound.
+void so_setThreadDeadline(QDeadlineTimer deadline);
+QDeadlineTimer so_threadDeadline();
+
+// Why a connection failed, as the user hears it: the dictionary number of one
+// plain reason. The protocol's own wording of the fault goes to the trace.
+enum s3LossReason {
+    s3LossNone = 0,
+    s3LossUnreadable = 10423, // a message that cannot be read
+    s3LossTooSlow = 10424,    // silent or trickling too long
+    s3LossTooLarge = 10425,   // a message past what the client accepts
+};
 
 // The text for a broken connection: message 3548 and the last socket error text.
 s3String s3SocketErrorText();

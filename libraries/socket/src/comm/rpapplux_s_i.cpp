@@ -30,8 +30,10 @@ bool vpk_get_s3SoVariantHash(vpk_cursor* b, s3SoVariantHash* map, bool withHeade
     int count = 0;
     if (!vpk_get_int(b, &count, false) ||
         !vpk_check_count(b, count, 1 + V::minWireSize, "vpk_get_s3SoVariantHash") ||
-        // A hash node holds its key, its value and the links between nodes.
-        !vpk_charge(b, qint64(sizeof(s3String) + sizeof(V) + 32) * count, "vpk_get_s3SoVariantHash"))
+        // A hash node holds its link, hash, key and value in a block of its own;
+        // the bucket table takes a pointer per node, twice while it grows.
+        !vpk_charge(b, (vpk_heapBlock(qint64(2 * sizeof(void*) + sizeof(s3String) + sizeof(V))) + 2 * qint64(sizeof(void*))) * count,
+                    "vpk_get_s3SoVariantHash"))
         return false;
     map->clear();
     for (int i = 0; i < count; ++i) {

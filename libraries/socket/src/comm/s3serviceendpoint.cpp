@@ -19,12 +19,13 @@ void s3ServiceEndpoint::resetPacket()
     m_packet.resize(SIZE_PAKET_HEADER);
 }
 
-void s3ServiceEndpoint::failProtocol(const s3String& text)
+void s3ServiceEndpoint::failProtocol(const s3String& text, int reason)
 {
     if (m_failed)
         return;
     m_failed = true;
     m_errorText = text;
+    m_failReason = reason;
     s3TestausProxy::instance()->write(s3Literal("s3ServiceEndpoint::failProtocol %1").arg(text));
 }
 

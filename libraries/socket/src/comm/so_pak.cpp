@@ -66,6 +66,46 @@ s3String readName(const char* header)
     const int len = zero ? int(static_cast<const char*>(zero) - name) : int(NameField);
     return QString::fromUtf8(name, len);
 }
+
+// The minimum rate of a begun message: a window of one stall time starts with
+// the message and starts anew each time it has brought pak_minimumProgress bytes.
+void addProgress(pakChannel* channel, int bytes)
+{
+    channel->progressBytes += bytes;
+    if (channel->progressBytes >= pak_minimumProgress) {
+        channel->progressWindow.restart();
+        channel->progressBytes = 0;
+    }
+}
+
+void startProgress(pakChannel* channel, int bytes)
+{
+    channel->progressWindow.start();
+    channel->progressBytes = 0;
+    addProgress(channel, bytes);
+}
+
+// What is left of the window as a socket time-out: 0 for no bound, -1 when it
+// has run out.
+int progressLeftMs(const pakChannel* channel)
+{
+    if (channel->stallTimeoutMs <= 0)
+        return 0;
+    const qint64 left = channel->stallTimeoutMs - channel->progressWindow.elapsed();
+    return left > 0 ? int(left) : -1;
+}
+
+// Why a begun message ended unfinished while its peer was still there.
+s3String tooSlowText(const pakChannel* channel, const char* function, const char* what)
+{
+    if (channel->progressBytes == 0)
+        return s3Literal("%1: %2 \"%3\" did not arrive within %4 ms")
+            .arg(QString::fromLatin1(function), QString::fromLatin1(what), channel->serviceName,
+                 QString::number(channel->stallTimeoutMs));
+    return s3Literal("%1: %2 \"%3\" came slower than %4 KiB in %5 ms")
+        .arg(QString::fromLatin1(function), QString::fromLatin1(what), channel->serviceName,
+             QString::number(pak_minimumProgress / 1024), QString::number(channel->stallTimeoutMs));
+}
 } // namespace
 
 void pak_setMaxPaketSize(int size)
@@ -140,7 +180,8 @@ bool pak_recv_ack(pakChannel* channel)
     if (traceOn())
         s3TestausProxy::instance()->write(s3String("? pak_recv_ack()"), true);
     char bytes[AckLength];
-    const int r = so_receive(channel->socket, bytes, AckLength, AckLength, channel->stallTimeoutMs);
+    const int left = progressLeftMs(channel);
+    const int r = left < 0 ? 0 : so_receive(channel->socket, bytes, AckLength, AckLength, left);
     if (traceOn())
         s3TestausProxy::instance()->write(s3String("! pak_recv_ack()"), true);
     if (r != AckLength || std::memcmp(bytes, ack, AckLength) != 0) {
@@ -148,6 +189,7 @@ bool pak_recv_ack(pakChannel* channel)
                                  ? s3Literal("pak_recv_ack: the peer did not acknowledge the block, it sent '%1'")
                                        .arg(pak_dumpBytes(bytes, AckLength))
                                  : s3String("pak_recv_ack: no acknowledgement of the block arrived");
+        channel->errorReason = r == AckLength ? s3LossUnreadable : s3LossTooSlow;
         return false;
     }
     return true;
@@ -158,15 +200,24 @@ bool pak_send(pakChannel* channel, const s3String& serviceName, s3PacketBuffer* 
     const int paketLength = buffer->size();
     ASSERT(1111, paketLength >= SIZE_PAKET_HEADER, soKeyValue("paketLength", paketLength));
     channel->errorText.clear();
+    channel->errorReason = s3LossNone;
     channel->serviceName = serviceName;
     pak_put_header(buffer->data(), serviceName, paketLength);
+    startProgress(channel, 0);
     int sent = 0;
     while (sent < paketLength) {
         const int max = blockSize(channel);
         const int block = qMin(paketLength - sent, max);
-        if (!so_send(channel->socket, buffer->constData() + sent, block, channel->stallTimeoutMs))
+        const int left = progressLeftMs(channel);
+        if (left < 0 || !so_send(channel->socket, buffer->constData() + sent, block, left)) {
+            if (left < 0 || channel->socket->state() == QAbstractSocket::ConnectedState) {
+                channel->errorText = tooSlowText(channel, "pak_send", "the message");
+                channel->errorReason = s3LossTooSlow;
+            }
             return false;
+        }
         sent += block;
+        addProgress(channel, block);
         if (traceOn()) {
             // The header is not shown: it is in the pairs.
             const int skip = sent == block ? SIZE_PAKET_HEADER : 0;
@@ -185,22 +236,28 @@ int pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer)
 {
     const int max = blockSize(channel);
     channel->errorText.clear();
+    channel->errorReason = s3LossNone;
     buffer->resize(max);
     channel->paketLength = 0;
     // Waiting for the next message has no bound; once its first byte is here the
-    // rest of the header is due within the stall time like the rest of the message.
+    // rest of the header is due like the rest of the message.
     int r = so_receive(channel->socket, buffer->data(), max, 1, 0);
-    if (r > 0 && r < SIZE_PAKET_HEADER) {
-        const int missing = SIZE_PAKET_HEADER - r;
-        const int more = so_receive(channel->socket, buffer->data() + r, max - r, missing, channel->stallTimeoutMs);
-        if (more >= missing) {
+    if (r > 0)
+        startProgress(channel, r);
+    while (r > 0 && r < SIZE_PAKET_HEADER) {
+        const int left = progressLeftMs(channel);
+        const int more = left < 0 ? 0 : so_receive(channel->socket, buffer->data() + r, max - r, 1, left);
+        if (more > 0) {
             r += more;
-        } else {
-            if (more >= 0 && channel->socket->state() == QAbstractSocket::ConnectedState)
-                channel->errorText = s3Literal("pak_init_recv: the header of the message did not arrive within %1 ms")
-                                         .arg(QString::number(channel->stallTimeoutMs));
-            r = qMin(more, 0);
+            addProgress(channel, more);
+            continue;
         }
+        if (more == 0 && channel->socket->state() == QAbstractSocket::ConnectedState) {
+            channel->errorText = s3Literal("pak_init_recv: the header of the message did not arrive within %1 ms")
+                                     .arg(QString::number(channel->stallTimeoutMs));
+            channel->errorReason = s3LossTooSlow;
+        }
+        r = qMin(more, 0);
     }
     if (r > 0) {
         ASSERT(709, SIZE_PAKET_HEADER <= static_cast<size_t>(r), soKeyValue("len_recv", r));
@@ -216,6 +273,7 @@ int pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer)
                                            "the %3 accepted")
                                      .arg(channel->serviceName, QString::number(channel->paketLength),
                                           QString::number(pak_getMaxMessageLength()));
+            channel->errorReason = s3LossTooLarge;
             buffer->resize(0);
             r = -1;
         } else if (channel->paketLength >= r) {
@@ -225,6 +283,7 @@ int pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer)
                                            "the %3 received")
                                      .arg(channel->serviceName, QString::number(channel->paketLength),
                                           QString::number(r));
+            channel->errorReason = s3LossUnreadable;
             buffer->resize(0);
             r = -1;
         }
@@ -245,18 +304,21 @@ int pak_recv(pakChannel* channel, s3PacketBuffer* buffer)
     int inBlock = done == max ? 0 : done;
     while (done < total) {
         const int want = qMin(total - done, max - inBlock);
-        const int r = so_receive(channel->socket, buffer->data() + done, want, want, channel->stallTimeoutMs);
+        const int left = progressLeftMs(channel);
+        const int r = left < 0 ? 0 : so_receive(channel->socket, buffer->data() + done, want, 1, left);
         if (r <= 0) {
             channel->paketLength = 0;
-            if (r == 0 && channel->stallTimeoutMs > 0 && channel->socket->state() == QAbstractSocket::ConnectedState)
-                channel->errorText = s3Literal("pak_recv: the rest of the message \"%1\" did not arrive within %2 ms")
-                                         .arg(channel->serviceName, QString::number(channel->stallTimeoutMs));
+            if (r == 0 && channel->stallTimeoutMs > 0 && channel->socket->state() == QAbstractSocket::ConnectedState) {
+                channel->errorText = tooSlowText(channel, "pak_recv", "the rest of the message");
+                channel->errorReason = s3LossTooSlow;
+            }
             if (traceOn())
                 s3TestausProxy::instance()->write(s3String("pak_recv():") + soKeyValue("len_recv", r), true);
             return r;
         }
         done += r;
         inBlock += r;
+        addProgress(channel, r);
         if (traceOn())
             traceBlock("pak_recv",
                        soKeyValue("len_recv", r) + soKeyValue("len_done", done) + soKeyValue("paketLength", total) +

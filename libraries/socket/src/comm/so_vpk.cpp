@@ -11,27 +11,41 @@
 #include <climits>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 void vpk_init(vpk_cursor* b, s3PacketBuffer* ba)
 {
     b->ba = ba;
     b->cur_adr = SIZE_PAKET_HEADER;
     b->failed = false;
+    b->overBudget = false;
     b->errorText.clear();
     b->budget = vpk_budgetFor(ba ? ba->size() : 0);
 }
 
 qint64 vpk_budgetFor(int messageSize)
 {
-    return (qint64(4) << 20) + 32 * qint64(qMax(messageSize, 0));
+    return vpk_budgetAllowance + 4 * qint64(qMax(messageSize, 0));
+}
+
+void vpk_releaseMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 bool vpk_charge(vpk_cursor* b, qint64 bytes, const char* function)
 {
     if (b->failed)
         return false;
-    if (bytes > b->budget)
+    if (bytes > b->budget) {
+        b->overBudget = true;
         return vpk_fail(b, function, "the values of the message fit in its memory budget",
                         soKeyValue("bytes", bytes) + soKeyValue("budget", b->budget));
+    }
     b->budget -= bytes;
     return true;
 }
@@ -84,8 +98,26 @@ bool vpk_read(vpk_cursor* b, char* dest, int len)
     return true;
 }
 
+namespace {
+// The texts of one byte, shared by every value that holds one: a flag ("J",
+// "N", "0") costs its slot alone, as an empty text does. A byte of 0x80 and
+// above is no UTF-8 on its own and reads as U+FFFD.
+const s3String& oneByteText(uchar c)
+{
+    static const QVector<s3String> texts = [] {
+        QVector<s3String> t(129);
+        for (int i = 0; i < 128; ++i)
+            t[i] = QString(QChar(ushort(i)));
+        t[128] = QString(QChar(QChar::ReplacementCharacter));
+        return t;
+    }();
+    return texts[c < 0x80 ? c : 128];
+}
+} // namespace
+
 // UTF-8 as QString::fromUtf8 decodes it, but an ASCII text (nearly all of them)
-// goes straight into dest's storage, which a reused record already has.
+// goes straight into dest's storage, which a reused record already has; a new
+// block is sized exactly, as vpk_stringCost charges it.
 void vpk_detail::decodeText(s3String& dest, const char* bytes, int len)
 {
     if (len == 0) {
@@ -98,6 +130,10 @@ void vpk_detail::decodeText(s3String& dest, const char* bytes, int len)
         return;
     }
     const uchar* in = reinterpret_cast<const uchar*>(bytes);
+    if (len == 1) {
+        dest = oneByteText(in[0]);
+        return;
+    }
     uchar any = 0;
     for (int i = 0; i < len; ++i)
         any |= in[i];
@@ -105,7 +141,10 @@ void vpk_detail::decodeText(s3String& dest, const char* bytes, int len)
         dest = QString::fromUtf8(bytes, len);
         return;
     }
-    dest.resize(len);
+    if (dest.isDetached() && dest.capacity() >= len)
+        dest.resize(len);
+    else
+        dest = QString(len, Qt::Uninitialized);
     ushort* out = reinterpret_cast<ushort*>(dest.data());
     for (int i = 0; i < len; ++i)
         out[i] = in[i];
@@ -344,8 +383,13 @@ static void putBytes(vpk_cursor* b, const char* tag, const QByteArray& value, bo
 static bool getBytes(vpk_cursor* b, const char* tag, QByteArray* value, bool withHeader, const char* function)
 {
     int count = 0;
-    if (!getArrayHeader(b, tag, withHeader, &count, 1, 1, function))
+    if (!getArrayHeader(b, tag, withHeader, &count, 1, 0, function) ||
+        !vpk_charge(b, vpk_bytesCost(count), function))
         return false;
+    if (count == 0) {
+        value->clear(); // an empty key takes no block of its own
+        return true;
+    }
     *value = QByteArray(count, Qt::Uninitialized);
     return vpk_read(b, value->data(), count);
 }

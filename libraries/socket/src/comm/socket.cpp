@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -28,6 +29,9 @@
 
 namespace {
 enum { ConnectWaitMs = 20000, DisconnectWaitMs = 20000, ReadStepMs = 500 };
+
+// The set-up's and login's bound of the socket thread (so_setThreadDeadline).
+thread_local QDeadlineTimer threadDeadline(QDeadlineTimer::Forever);
 
 // One text for all socket threads, read by the main thread for the error box.
 QMutex lastErrorMutex;
@@ -91,7 +95,8 @@ OpenResult waitOpened(QTcpSocket* socket, QSslSocket* ssl)
             if (state == QAbstractSocket::UnconnectedState)
                 loop.quit();
         });
-        timer.start(ConnectWaitMs);
+        timer.start(threadDeadline.isForever() ? int(ConnectWaitMs)
+                                               : int(qBound<qint64>(0, threadDeadline.remainingTime(), ConnectWaitMs)));
         loop.exec();
         if (!opened() && !failed())
             return timedOut ? TimedOut : Cancelled;
@@ -119,10 +124,22 @@ int plainDescriptor(QTcpSocket* socket)
     return int(socket->socketDescriptor());
 }
 
-// What is left of timeoutMs (0: no bound) as a poll time, at least 0; -1 waits on.
+// What is left of timeoutMs (0: no bound) and of the thread's deadline as a
+// poll time, at least 0; -1 waits on.
 int remainingMs(const QElapsedTimer& watch, int timeoutMs)
 {
-    return timeoutMs > 0 ? int(qMax<qint64>(0, timeoutMs - watch.elapsed())) : -1;
+    qint64 left = timeoutMs > 0 ? qMax<qint64>(0, timeoutMs - watch.elapsed()) : -1;
+    if (!threadDeadline.isForever()) {
+        const qint64 toDeadline = qMax<qint64>(0, threadDeadline.remainingTime());
+        left = left < 0 ? toDeadline : qMin(left, toDeadline);
+    }
+    return int(qMin<qint64>(left, INT_MAX));
+}
+
+// Whether the call's own time or the thread's deadline has run out.
+bool timeIsUp(const QElapsedTimer& watch, int timeoutMs)
+{
+    return (timeoutMs > 0 && watch.elapsed() >= timeoutMs) || threadDeadline.hasExpired();
 }
 
 // Waits until the descriptor is ready for `events` or waitMs passed (-1: no
@@ -173,6 +190,10 @@ bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText)
     }
     QMutexLocker lock(&caMutex);
     caCertificates = list;
+    // Every other TLS connection of the process (HTTP requests) trusts them too.
+    QSslConfiguration defaults = QSslConfiguration::defaultConfiguration();
+    defaults.setCaCertificates(list.isEmpty() ? QSslConfiguration::systemCaCertificates() : list);
+    QSslConfiguration::setDefaultConfiguration(defaults);
     return true;
 }
 
@@ -329,7 +350,7 @@ bool so_send(QTcpSocket* socket, const char* buffer, int bufLen, int timeoutMs)
     QElapsedTimer watch;
     watch.start();
     // Whatever went through the socket's own buffer leaves first, to keep the order.
-    while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(ReadStepMs)) {
+    while (socket->bytesToWrite() > 0 && !timeIsUp(watch, timeoutMs) && socket->waitForBytesWritten(ReadStepMs)) {
     }
     const int fd = plainDescriptor(socket);
     qint64 total = 0;
@@ -395,15 +416,27 @@ bool so_send_char(QTcpSocket* socket, char c)
     return so_send(socket, &c, 1);
 }
 
+void so_setThreadDeadline(QDeadlineTimer deadline)
+{
+    threadDeadline = deadline;
+}
+
+QDeadlineTimer so_threadDeadline()
+{
+    return threadDeadline;
+}
+
 bool so_wait_for_data(QTcpSocket* socket, int timeoutMs)
 {
     ASSERT(1111, socket != nullptr);
     if (socket->bytesAvailable() > 0)
         return true;
+    QElapsedTimer watch;
+    watch.start();
     const int fd = plainDescriptor(socket);
     if (fd < 0)
-        return socket->waitForReadyRead(timeoutMs > 0 ? timeoutMs : -1);
-    return pollDescriptor(fd, POLLIN, timeoutMs > 0 ? timeoutMs : -1);
+        return socket->waitForReadyRead(remainingMs(watch, timeoutMs));
+    return pollDescriptor(fd, POLLIN, remainingMs(watch, timeoutMs));
 }
 
 int so_receive(QTcpSocket* socket, char* buffer, int valsize, int atleast, int timeoutMs)
@@ -451,8 +484,6 @@ int so_receive(QTcpSocket* socket, char* buffer, int valsize, int atleast, int t
             if (n < 0)
                 setLastError(s3SocketErrorMessage(socket, s3GetMessageText(3756)));
         }
-        if (timeoutMs > 0 && n == 0 && watch.elapsed() >= timeoutMs)
-            break;
         if (n < 0) {
             if (tracing)
                 trace("so_receive", s3Literal("(socket=%1) ERROR: errorString='%2'").arg(socketText(socket), s3SocketLastErrorText()));
@@ -464,6 +495,10 @@ int so_receive(QTcpSocket* socket, char* buffer, int valsize, int atleast, int t
             trace("so_receive", s3Literal("(socket=%1)      : nLoop=%2 bytesRead=%3 totalBytesRead=%4")
                                     .arg(socketText(socket), QString::number(nLoop), QString::number(n),
                                          QString::number(total)));
+        // The bound holds for the whole call: a peer sending a byte now and then
+        // does not stretch it.
+        if (total < atleast && timeIsUp(watch, timeoutMs))
+            break;
     }
     if (total <= 0 && tracing)
         trace("so_receive", s3Literal("(socket=%1)     : nLoop=%2 totalBytesRead=%3")

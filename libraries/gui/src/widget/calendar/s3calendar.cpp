@@ -12,6 +12,8 @@
 #include <QResizeEvent>
 #include <QTextCharFormat>
 
+#include <algorithm>
+
 namespace {
 const char* const kDateFormat = "yyyyMMdd";
 } // namespace
@@ -23,7 +25,9 @@ s3String s3DateToText(const QDate& date)
 
 QDate s3DateFromText(const s3String& text)
 {
-    if (text.size() != int(qstrlen(kDateFormat)))
+    // Eight digits and nothing else: the date reader alone would take a sign in a year.
+    if (text.size() != int(qstrlen(kDateFormat)) ||
+        !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
         return QDate();
     return QDate::fromString(text, QLatin1String(kDateFormat));
 }

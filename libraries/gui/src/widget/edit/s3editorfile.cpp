@@ -37,8 +37,9 @@ s3String openError(const s3String& fileName, const s3String& reason)
     return s3GetMessageText(7040).arg(fileName) + "\n" + reason;
 }
 
-// Copies UTF-16 characters, every CR that a LF follows left out; answers
-// the end of what was written. Runs between CRs are copied whole.
+// Copies UTF-16 characters, every run of CRs that a LF follows left out, so
+// that no CR LF is left ("a\r\r\nb" is two lines, as the editor shows it);
+// answers the end of what was written. Runs between CRs are copied whole.
 ushort* copyWithoutCrBeforeLf(const ushort* in, const ushort* end, ushort* out)
 {
     while (in < end) {
@@ -48,12 +49,32 @@ ushort* copyWithoutCrBeforeLf(const ushort* in, const ushort* end, ushort* out)
         in = cr;
         if (in == end)
             break;
-        if (in + 1 < end && in[1] == '\n')
-            ++in; // the LF follows alone
-        else
-            *out++ = *in++;
+        const ushort* afterCrs = std::find_if(in, end, [](ushort c) { return c != '\r'; });
+        if (afterCrs == end || *afterCrs != '\n') {
+            std::memmove(out, in, size_t(afterCrs - in) * sizeof(ushort));
+            out += afterCrs - in;
+        }
+        in = afterCrs; // the LF follows alone
     }
     return out;
+}
+
+// Whether the bytes behind a UTF-32LE mark are UTF-32LE: whole code points,
+// none past U+10FFFF and no surrogate. The editors' own files begin with the
+// same four bytes when their text begins with U+0000; they end with the
+// UTF-16 line end 0D 00 0A 00, which as UTF-32 would be the unassigned
+// U+A000D, so such a file is taken as theirs.
+bool isUtf32LE(const QByteArray& bytes)
+{
+    if (bytes.size() % 4 != 0 || (bytes.size() > 4 && bytes.endsWith(QByteArray("\x0d\x00\x0a\x00", 4))))
+        return false;
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    for (int i = 4; i < bytes.size(); i += 4) {
+        const quint32 u = quint32(p[i]) | quint32(p[i + 1]) << 8 | quint32(p[i + 2]) << 16 | quint32(p[i + 3]) << 24;
+        if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
+            return false;
+    }
+    return true;
 }
 
 void dropCrBeforeLf(QString& text)
@@ -77,8 +98,9 @@ void s3SetEditorEightBitCodePage(const QByteArray& codecName)
 
 s3EditorFileEncoding s3DetectEditorFileEncoding(const QByteArray& bytes)
 {
-    // The four-byte marks first: FF FE 00 00 also begins like UTF-16LE.
-    if (startsWith(bytes, {0xFF, 0xFE, 0x00, 0x00}))
+    // The four-byte marks first: FF FE 00 00 also begins like UTF-16LE, and it
+    // is UTF-16LE when what follows is no UTF-32LE.
+    if (startsWith(bytes, {0xFF, 0xFE, 0x00, 0x00}) && isUtf32LE(bytes))
         return s3EditorFileEncoding::Utf32LE;
     if (startsWith(bytes, {0x00, 0x00, 0xFE, 0xFF}))
         return s3EditorFileEncoding::Utf32BE;
@@ -221,6 +243,7 @@ bool s3ReadEditorFile(const s3String& fileName, s3String& content, s3String& err
     }
     s3String text;
     bool notText = false;
+    // Four bytes tell UTF-16LE for sure; FF FE 00 00 needs the whole file.
     const QByteArray mark = file.peek(4);
     if (s3DetectEditorFileEncoding(mark) == s3EditorFileEncoding::Utf16LE && QSysInfo::ByteOrder == QSysInfo::LittleEndian
         && file.size() < qint64(1) << 31) {

@@ -5,6 +5,7 @@
 #include "gdi/s3reffont.h"
 #include "gdi/s3reffontdescriptor.h"
 #include "model/s3eventmodel.h"
+#include "event/s3contextmenurequest.h"
 #include "widget/dragdrop/s3dragcontent.h"
 #include "s3servicefunctions.h"
 #include "widget/table/s3table.h"
@@ -19,15 +20,7 @@ s3RefFontDescriptor* tableFont()
 
 bool takesText(int cellType)
 {
-    switch (cellType) {
-    case s3Table::CellEditText:
-    case s3Table::CellComboBox:
-    case s3Table::CellDbObject:
-    case s3Table::CellDbObjectLine:
-    case s3Table::CellDate:
-    case s3Table::CellFileName: return true;
-    default: return false;
-    }
+    return s3IsTextEditableCellType(cellType);
 }
 
 } // namespace
@@ -80,7 +73,7 @@ bool s3InputHandlerTable::isEditReadOnly() const
 
 bool s3InputHandlerTable::hasChangedColumnOrder() const
 {
-    return m_table && m_table->hasShownColumn();
+    return m_table && m_table->hasLockedOrMovedColumn();
 }
 
 void s3InputHandlerTable::saveValue()
@@ -134,7 +127,7 @@ bool s3InputHandlerTable::dropAllowed(s3DragContent& content)
     if (!m_table)
         return false;
     const s3TableCell target =
-        content.dropPhase() == 2 ? s3TableCell(m_table, 0, 0) : m_table->cellAt(content.pos());
+        content.dropPhase() == 2 ? s3TableCell(m_table, 0, 0) : m_table->cellAtPoint(content.pos());
     if (!target.m_table)
         return false;
     return checkDrop(m_childInfo, true, content, &target);
@@ -145,13 +138,13 @@ bool s3InputHandlerTable::doDrop(const s3DragContent& content)
     s3DragContent copy = content;
     if (!m_table || !dropAllowed(copy))
         return false;
-    const s3TableCell target = m_table->cellAt(content.pos());
+    const s3TableCell target = m_table->cellAtPoint(content.pos());
     if (!target.m_table)
         return false;
     if (s3EventModel* model = eventModel(); model && model->dropContent(m_childInfo, &target, content))
         return true;
     s3String text = content.text();
-    if (m_table->columnCellType(target.m_logicalColumnIndex) == s3Table::CellFileName && !content.fileName().isEmpty())
+    if (m_table->columnCellType(target.m_logicalColumnIndex) == s3CellFileName && !content.fileName().isEmpty())
         text = content.fileName();
     m_table->doDrop(target, text);
     return true;
@@ -164,7 +157,7 @@ void s3InputHandlerTable::restoreValue()
     m_queuedActivation = false;
     clearQueuedText();
     m_queuedClick = s3TableClick();
-    if (m_table && m_table->columnCellType(m_columnIndex) == s3Table::CellCheckBox)
+    if (m_table && m_table->columnCellType(m_columnIndex) == s3CellCheckBox)
         m_table->setCellText(cell(), m_oldText);
 }
 
@@ -213,11 +206,110 @@ void s3InputHandlerTable::processActivation(bool delayed)
         return;
     }
     const s3TableCell here = cell();
-    if (m_table->columnCellType(here.m_logicalColumnIndex) == s3Table::CellCheckBox) {
-        const bool wasTrue = m_table->cellText(here) == s3BoolText(true);
+    if (m_table->columnCellType(here.m_logicalColumnIndex) == s3CellCheckBox) {
+        const bool wasTrue = s3IsTrueText(m_table->cellText(here));
         m_table->setCellText(here, s3BoolText(!wasTrue));
         s3ProcessChecked(m_table, delayed);
         return;
     }
     s3ProcessClick(m_table, delayed);
+}
+
+bool s3InputHandlerTable::contextMenuHandler(QContextMenuEvent* event)
+{
+    if (!m_table)
+        return false;
+    m_table->doContextMenuEvent(event);
+    return true;
+}
+
+void s3InputHandlerTable::initContextMenu(s3ContextMenu* menu)
+{
+    s3ContextMenuRequest request;
+    if (!m_table) {
+        doInitContextMenu(menu, request);
+        return;
+    }
+    request.m_columnWidths = true;
+    request.m_copyMarkedRows = m_table->isLabelRowMarking();
+    request.m_rowAppend = m_table->canAppendRows();
+    const s3TableCell cell = m_table->contextMenuCell();
+    const int column = cell.column();
+    if (cell.isValid()) {
+        if (const s3TableColumn* description = m_table->column(column)) {
+            request.m_screenInfo = true;
+            request.m_tableCell = true;
+            request.m_singleColumnWidths = true;
+            request.m_rowEditing = request.m_rowAppend;
+            request.m_rowAppend = false;
+            switch (description->cellType()) {
+            case s3CellNone:
+                request.m_tableCell = false;
+                request.m_screenInfo = false;
+                request.m_rowAppend = request.m_rowEditing;
+                request.m_rowEditing = false;
+                break;
+            case s3CellSelection:
+                request.m_contextCommands = request.m_findAccept = request.m_objectCommands = true;
+                request.m_screenInfo = false;
+                break;
+            case s3CellEditText:
+            case s3CellComboBox: request.m_edit = request.m_contextCommands = request.m_fieldEvents = true; break;
+            case s3CellButton:
+            case s3CellIconButton: request.m_contextCommands = request.m_buttonEvents = true; break;
+            case s3CellCheckBox:
+            case s3CellSelectButton: request.m_contextCommands = request.m_fieldEvents = true; break;
+            case s3CellDbObject:
+                request.m_edit = request.m_objectReference = request.m_openSelection = true;
+                request.m_contextCommands = request.m_fieldEvents = true;
+                break;
+            case s3CellDbObjectLine:
+            case s3CellDate:
+            case s3CellFileName:
+                request.m_edit = request.m_openSelection = request.m_contextCommands = request.m_fieldEvents = true;
+                break;
+            case s3CellReserve:
+            case s3CellDocument:
+                request.m_documentDelete = true;
+                request.m_documentLocked = m_table->cellText(cell).isEmpty();
+                if (description->isDocument()) {
+                    request.m_documentExtras = description->serverName().startsWith(QLatin1String("ART"));
+                    request.m_contextCommands = request.m_buttonEvents = true;
+                }
+                break;
+            default:
+                if (description->cellType() == 1)
+                    request.m_screenInfo = false;
+                break;
+            }
+        }
+        if (m_table->isRowMarkingEnabled()) {
+            request.m_rowMarking = true;
+            request.m_rowMarked = m_table->isRowMarked(cell.row());
+        }
+    } else if (cell.isHeading() && m_table->column(column)) {
+        request.m_tableHeading = true;
+        request.m_singleColumnWidths = true;
+    }
+    if (request.m_tableCell || request.m_tableHeading) {
+        s3String message;
+        s3EventModel* model = eventModel();
+        request.m_sortable = !model || model->isSortAllowed(m_table, message);
+        if (m_table->isColumnLocked(column))
+            request.m_columnLocked = true;
+        else
+            request.m_columnUnlocked = true;
+        request.m_columnMarked = m_table->isColumnMarked(column);
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            if (m_table->isColumnMarked(c)) {
+                request.m_columnMovable = m_table->canMoveColumn(column, c, message);
+                break;
+            }
+    }
+    doInitContextMenu(menu, request);
+}
+
+void s3InputHandlerTable::pressCell()
+{
+    cellActivated();
 }

@@ -32,6 +32,9 @@ public:
     // table takes the text (a file-name cell the file's name).
     bool dropAllowed(s3DragContent& content) override;
     bool doDrop(const s3DragContent& content) override;
+    // The table's own context menu: the cell under the mouse decides.
+    bool contextMenuHandler(QContextMenuEvent* event) override;
+    void initContextMenu(s3ContextMenu* menu) override;
 
     // A click the table reports.
     virtual void tableClick(const s3TableClick& click);
@@ -42,6 +45,9 @@ public:
     void rowZoom();
     // A cell was activated (a check-box cell clicked, the native grid's own).
     void cellActivated();
+    // Presses the button or toggles the check box of the current cell, or
+    // keeps the press while the window waits for the server.
+    void pressCell();
 
     s3Table* table() const { return m_table; }
     s3TableCell cell() const;

@@ -1,0 +1,753 @@
+#include "widget/table/s3tablemodel.h"
+
+#include "s3servicefunctions.h"
+#include "widget/s3widgetdataitem.h"
+#include "widget/table/s3tableqt.h"
+#include "widget/table/s3tableview.h"
+
+#include <core/s3color.h>
+#include <core/s3testausproxy.h>
+
+#include <QApplication>
+#include <QPalette>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTipRole = Qt::UserRole;
+const QChar kBullet(0x25CF);
+
+} // namespace
+
+void s3MandatoryCounter::setCount(int count)
+{
+    if (m_target) {
+        if (m_count == 0 && count > 0)
+            m_target->setMandatoryIndicatorOnNoteBookPage(true);
+        else if (m_count >= 1 && count <= 0)
+            m_target->setMandatoryIndicatorOnNoteBookPage(false);
+    }
+    m_count = qMax(count, 0);
+}
+
+s3TableModel::s3TableModel(s3TableQt* table) : QAbstractTableModel(table), m_table(table), m_mandatory(table) {}
+
+s3TableModel::~s3TableModel() = default;
+
+void s3TableModel::setColumns(const std::vector<s3TableColumn>* columns)
+{
+    m_columns = columns;
+    columnsChanged();
+}
+
+void s3TableModel::columnsChanged()
+{
+    const size_t count = m_columns ? m_columns->size() : 0;
+    if (count <= m_data.size())
+        return;
+    // Columns come before rows; a late one still gets an empty cell per row.
+    const int first = int(m_data.size());
+    beginInsertColumns(QModelIndex(), first, int(count) - 1);
+    m_data.resize(count);
+    for (size_t c = size_t(first); c < count; ++c) {
+        m_data[c].texts.resize(m_length);
+        m_data[c].flags.fill(Protected, m_length);
+    }
+    endInsertColumns();
+}
+
+void s3TableModel::reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int s3TableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_announced;
+}
+
+int s3TableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_data.size());
+}
+
+void s3TableModel::announceHeldRows()
+{
+    if (m_announced >= m_rowCount)
+        return;
+    beginInsertRows(QModelIndex(), m_announced, m_rowCount - 1);
+    m_announced = m_rowCount;
+    endInsertRows();
+}
+
+// --- Attributes ---
+
+const s3TableModel::CellAttributes* s3TableModel::cellAttributes(int row, int column) const
+{
+    if (column < 0 || size_t(column) >= m_data.size() || row < 0 || row >= m_data[size_t(column)].attributes.size())
+        return nullptr;
+    const quint32 index = m_data[size_t(column)].attributes[row];
+    return index ? &m_cellPool[index - 1] : nullptr;
+}
+
+s3TableModel::CellAttributes& s3TableModel::cellAttributesForWrite(int row, int column)
+{
+    // Once a column has attributes its index array covers every row.
+    Column& col = m_data[size_t(column)];
+    if (col.attributes.isEmpty())
+        col.attributes.resize(m_length);
+    quint32& index = col.attributes[row];
+    if (!index) {
+        if (!m_freeCells.empty()) {
+            index = m_freeCells.back();
+            m_freeCells.pop_back();
+            m_cellPool[index - 1] = CellAttributes();
+        } else {
+            m_cellPool.emplace_back();
+            index = quint32(m_cellPool.size());
+        }
+    }
+    return m_cellPool[index - 1];
+}
+
+void s3TableModel::releaseCellAttributes(int row, int column)
+{
+    Column& col = m_data[size_t(column)];
+    if (!col.attributes.isEmpty() && col.attributes[row]) {
+        m_cellPool[col.attributes[row] - 1] = CellAttributes();
+        m_freeCells.push_back(col.attributes[row]);
+        col.attributes[row] = 0;
+    }
+}
+
+const s3TableModel::RowAttributes* s3TableModel::rowAttributes(int row) const
+{
+    if (row < 0 || row >= m_rowAttributes.size())
+        return nullptr;
+    const quint32 index = m_rowAttributes[row];
+    return index ? &m_rowPool[index - 1] : nullptr;
+}
+
+s3TableModel::RowAttributes& s3TableModel::rowAttributesForWrite(int row)
+{
+    if (m_rowAttributes.isEmpty())
+        m_rowAttributes.resize(m_length);
+    quint32& index = m_rowAttributes[row];
+    if (!index) {
+        m_rowPool.emplace_back();
+        index = quint32(m_rowPool.size());
+    }
+    return m_rowPool[index - 1];
+}
+
+// --- Reading ---
+
+QString s3TableModel::cellText(int row, int column) const
+{
+    const s3TableColumn* d = description(column);
+    return d ? columnCellText(row, column, *d) : QString();
+}
+
+QString s3TableModel::columnCellText(int row, int column, const s3TableColumn& d) const
+{
+    if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
+        return QString();
+    const QString& text = m_data[size_t(column)].texts[row];
+    return d.isCheckBox() ? s3BoolText(s3IsTrueText(text)) : text;
+}
+
+QStringList s3TableModel::cellColumnValues(const QModelIndex& index) const
+{
+    const CellAttributes* a = cellAttributes(index.row(), index.column());
+    return a ? a->columnValues : QStringList();
+}
+
+s3String s3TableModel::rowLabelText(int row) const
+{
+    const RowAttributes* a = rowAttributes(row);
+    return a ? s3String(a->label) : s3String();
+}
+
+bool s3TableModel::isRowMarked(int row) const
+{
+    return row >= 0 && row < m_rowCount && (m_rowFlags[row] & Marked);
+}
+
+QVector<int> s3TableModel::markedRows() const
+{
+    QVector<int> rows;
+    for (int r = 0; r < m_rowCount; ++r)
+        if (m_rowFlags[r] & Marked)
+            rows.append(r);
+    return rows;
+}
+
+bool s3TableModel::isCellProtected(int row, int column) const
+{
+    if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
+        return true;
+    return m_data[size_t(column)].flags[row] & Protected;
+}
+
+bool s3TableModel::isCellMandatory(int row, int column) const
+{
+    if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
+        return true;
+    return m_data[size_t(column)].flags[row] & Mandatory;
+}
+
+Qt::ItemFlags s3TableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!index.isValid())
+        return f;
+    const s3TableColumn* d = description(index.column());
+    if (m_forceEditable || (d && d->isTextEditable() && !m_table->isCellReadOnly(s3TableCell(m_table, index.row(), index.column()))))
+        f |= Qt::ItemIsEditable;
+    if (m_cellsDisabled)
+        f &= ~Qt::ItemIsEnabled;
+    return f;
+}
+
+QVariant s3TableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rowCount)
+        return QVariant();
+    const int row = index.row();
+    const int column = index.column();
+    const s3TableColumn* d = description(column);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        if (!d || d->isSelectButton())
+            return QVariant();
+        // The painted cell never tells the password, not even its length;
+        // the editor gets the real text, so that leaving it changes nothing.
+        if (d->isPassword() && role == Qt::DisplayRole)
+            return QString(qMin(d->maxChar(), 10), kBullet);
+        const QString& text = m_data[size_t(column)].texts[row];
+        if (d->isCheckBox())
+            return s3IsTrueText(text);
+        return text;
+    }
+    case Qt::ToolTipRole: return QString(m_table->cellToolTip(s3TableCell(m_table, row, column)));
+    // The view paints in the cell font already; only another one is told.
+    case Qt::FontRole: return m_cellFontIsViewFont ? QVariant() : QVariant(m_cellFont);
+    case Qt::TextAlignmentRole: return d ? QVariant(int(d->m_alignment)) : QVariant();
+    case Qt::BackgroundRole: return background(index);
+    case Qt::ForegroundRole: return foreground(index);
+    case kTipRole: {
+        const CellAttributes* a = cellAttributes(row, column);
+        return a ? a->tip : QString();
+    }
+    default: return QVariant();
+    }
+}
+
+// The view's whole-row selection paints the current row in the highlight
+// colours; a focused current cell keeps a tip-coloured background.
+s3TableView* s3TableModel::rowSelectingView(int row, int column) const
+{
+    s3TableView* view = m_table->view();
+    if (!view || view->selectionBehavior() != QAbstractItemView::SelectRows || view->currentIndex().row() != row)
+        return nullptr;
+    return m_table->viewOfColumn(column);
+}
+
+QVariant s3TableModel::background(const QModelIndex& index) const
+{
+    const int row = index.row();
+    const int column = index.column();
+    if (s3TableView* view = rowSelectingView(row, column)) {
+        if (view->hasFocus() && view->currentIndex() == index)
+            return QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
+        return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    }
+    const s3TableColumn* d = description(column);
+    if (d && !d->isButtonLike())
+        if (const CellAttributes* a = cellAttributes(row, column); a && a->backgroundColour.isValid())
+            return a->backgroundColour;
+    const bool readOnly = m_table->isCellReadOnly(s3TableCell(m_table, row, column));
+    if (const RowAttributes* a = rowAttributes(row); a && a->backgroundColour.isValid())
+        return readOnly ? s3ShiftColor(a->backgroundColour, 32) : a->backgroundColour;
+    const QColor& colour = m_table->colourSet().rowBackground(!readOnly, row % 2 == 1);
+    if (!colour.isValid())
+        return QVariant();
+    // Every cell of a kind of row shares one brush.
+    QBrush& brush = m_rowBrushes[(readOnly ? 2 : 0) + row % 2];
+    if (brush.style() != Qt::SolidPattern || brush.color() != colour)
+        brush = QBrush(colour);
+    return brush;
+}
+
+QVariant s3TableModel::foreground(const QModelIndex& index) const
+{
+    const int row = index.row();
+    const int column = index.column();
+    const s3TableColumn* d = description(column);
+    if (s3TableView* view = rowSelectingView(row, column))
+        if (!(view->hasFocus() && view->currentIndex() == index) && !(d && d->isComboBox()))
+            return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
+    if (!d)
+        return QVariant();
+    if (!d->isComboBox()) {
+        if (const CellAttributes* a = cellAttributes(row, column); a && a->textColour.isValid())
+            return a->textColour;
+        if (d->hasValueColor()) {
+            const QColor colour = s3NegativeNumberColor(m_data[size_t(column)].texts[row]);
+            if (colour.isValid())
+                return colour;
+        }
+        if (const RowAttributes* a = rowAttributes(row); a && a->textColour.isValid())
+            return a->textColour;
+    }
+    // The view's palette holds the table's text colour in every group: the
+    // cell needs no colour of its own then.
+    const QColor& colour = m_table->colourSet().text;
+    if (const s3TableView* view = m_table->viewOfColumn(column)) {
+        const QPalette& palette = view->palette();
+        if (palette.color(QPalette::Active, QPalette::Text) == colour &&
+            palette.color(QPalette::Inactive, QPalette::Text) == colour &&
+            palette.color(QPalette::Disabled, QPalette::Text) == colour)
+            return QVariant();
+    }
+    return colour;
+}
+
+QVariant s3TableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    const s3TableColourSet& colours = m_table->colourSet();
+    if (orientation == Qt::Horizontal) {
+        const s3TableColumn* d = description(section);
+        switch (role) {
+        case Qt::DisplayRole: return QString(m_table->columnTitle(section));
+        case Qt::ToolTipRole: return QString(m_table->cellToolTip(s3TableCell(m_table, s3TableCell::HeadingRow, section)));
+        case Qt::FontRole: return m_headingFont;
+        case Qt::TextAlignmentRole: return d ? QVariant(int(d->m_headingAlignment)) : QVariant();
+        case Qt::BackgroundRole:
+            return d && d->m_marked ? QPalette().color(QPalette::Highlight) : colours.headings;
+        case Qt::ForegroundRole:
+            return d && d->m_marked ? QPalette().color(QPalette::HighlightedText) : colours.headingsText;
+        default: return QVariant();
+        }
+    }
+    switch (role) {
+    case Qt::DisplayRole: return QString(m_table->rowLabelText(section));
+    case Qt::ToolTipRole: return QString(m_table->cellToolTip(s3TableCell(m_table, section, s3TableCell::LabelColumn)));
+    case Qt::FontRole: return m_labelFont;
+    case Qt::TextAlignmentRole: return m_labelAlignment | Qt::AlignVCenter;
+    case Qt::BackgroundRole: return isRowMarked(section) ? QPalette().color(QPalette::Highlight) : colours.labels;
+    case Qt::ForegroundRole:
+        return isRowMarked(section) ? QPalette().color(QPalette::HighlightedText) : colours.labelsText;
+    default: return QVariant();
+    }
+}
+
+// --- Writing ---
+
+bool s3TableModel::storeCellText(int row, int column, const QString& text)
+{
+    const s3TableColumn* d = description(column);
+    if (!d)
+        return false;
+    // A text within the column's length is stored as it came, shared.
+    const QString* stored = &text;
+    QString cut;
+    if (!d->isCheckBox()) {
+        if (d->maxChar() < 1)
+            return false;
+        if (text.size() > d->maxChar()) {
+            cut = text.left(d->maxChar());
+            stored = &cut;
+        }
+    }
+    QString* texts = m_data[size_t(column)].texts.data();
+    const auto same = [](const QString& a, const QString& b) {
+        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    };
+    if (same(texts[row], *stored))
+        return false;
+    // Lists repeat a column's value from row to row (currencies, states):
+    // such a value shares the row above's string.
+    if (row > 0 && same(texts[row - 1], *stored))
+        texts[row] = texts[row - 1];
+    else
+        texts[row] = *stored;
+    return true;
+}
+
+bool s3TableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() >= m_rowCount || !description(index.column()))
+        return false;
+    if (role == Qt::EditRole) {
+        QString text;
+        if (value.type() == QVariant::Bool)
+            text = s3BoolText(value.toBool());
+        else if (value.type() == QVariant::String)
+            text = value.toString();
+        else
+            return false;
+        storeCellText(index.row(), index.column(), text);
+        emit dataChanged(index, index, {Qt::EditRole});
+        return true;
+    }
+    if (role == Qt::ToolTipRole) {
+        emit dataChanged(index, index, {Qt::ToolTipRole, kTipRole});
+        return true;
+    }
+    return false;
+}
+
+void s3TableModel::traceRefused(const s3WidgetDataItem& item, const char* reason) const
+{
+    s3TestausProxy::instance()->write(s3String("s3TableModel::setWidgetData") + s3String("() ") + s3String(reason) +
+                                      s3FormatKeyValue("rowIndex", item.row()) +
+                                      s3FormatKeyValue("logicalColumnIndex", item.column()) +
+                                      s3FormatKeyValue("rowCount", m_rowCount) +
+                                      s3FormatKeyValue("columnCount", int(m_data.size())));
+}
+
+void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
+{
+    const int row = item.row();
+    const int column = item.column();
+    const bool custom = m_table->colourSet().useCustomColor();
+    if (column < -1 || column >= int(m_data.size())) {
+        traceRefused(item, "column outside the table");
+        return;
+    }
+    if (row < 0 || row > m_rowCount) {
+        traceRefused(item, "row outside the table");
+        return;
+    }
+    if (column == -1) {
+        if (!custom || (s3IsTransparentColor(item.textColor()) && s3IsTransparentColor(item.bkgndColor())))
+            return;
+        if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
+            return;
+        bool changed = false;
+        const RowAttributes* existing = rowAttributes(row);
+        const auto setColour = [&](QColor RowAttributes::*member, const QColor& colour) {
+            if (s3IsTransparentColor(colour))
+                return;
+            if (!existing && !colour.isValid())
+                return;
+            RowAttributes& a = rowAttributesForWrite(row);
+            existing = &a;
+            if (a.*member != colour) {
+                a.*member = colour;
+                changed = true;
+            }
+        };
+        setColour(&RowAttributes::textColour, item.textColor());
+        setColour(&RowAttributes::backgroundColour, item.bkgndColor());
+        if (changed)
+            repaintRow(row);
+        return;
+    }
+    if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
+        return;
+    const QString& value = item.value();
+    bool multiLine = false;
+    for (const QChar c : value)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            multiLine = true;
+            break;
+        }
+    bool changed = multiLine ? storeCellText(row, column, item.singleLineValue()) : storeCellText(row, column, value);
+    const CellAttributes* existing = cellAttributes(row, column);
+    if (custom) {
+        const auto setColour = [&](QColor CellAttributes::*member, const QColor& colour) {
+            if (s3IsTransparentColor(colour) || (!existing && !colour.isValid()))
+                return;
+            CellAttributes& a = cellAttributesForWrite(row, column);
+            existing = &a;
+            if (a.*member != colour) {
+                a.*member = colour;
+                changed = true;
+            }
+        };
+        setColour(&CellAttributes::textColour, item.textColor());
+        setColour(&CellAttributes::backgroundColour, item.bkgndColor());
+    }
+    if (existing || !item.tipText().isEmpty() || !item.columnValues().isEmpty()) {
+        CellAttributes& a = cellAttributesForWrite(row, column);
+        a.tip = item.tipText();
+        a.columnValues = item.columnValues();
+    }
+    // No cell is mandatory while the count is 0: nothing to clear then.
+    const s3TableColumn* d = description(column);
+    if (d && d->isTextEditable() && (item.isMandatory() || m_mandatory.count() > 0)) {
+        quint8& flags = m_data[size_t(column)].flags[row];
+        const bool mandatory = item.isMandatory();
+        if (bool(flags & Mandatory) != mandatory) {
+            flags = mandatory ? quint8(flags | Mandatory) : quint8(flags & ~Mandatory);
+            changed = true;
+            if (mandatory)
+                m_mandatory.increment();
+            else
+                m_mandatory.decrement();
+        }
+    }
+    if (changed)
+        repaintCell(row, column);
+}
+
+void s3TableModel::setCellText(const s3TableCell& cell, const s3String& text)
+{
+    const int row = cell.row();
+    if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
+        return;
+    if (!isRowIndexValid(row) || !description(cell.column()))
+        return;
+    if (storeCellText(row, cell.column(), text))
+        repaintCell(row, cell.column());
+}
+
+void s3TableModel::setCellProtected(const s3TableCell& cell, bool on)
+{
+    if (!isRowIndexValid(cell.row()) || cell.column() < 0 || size_t(cell.column()) >= m_data.size())
+        return;
+    quint8& flags = m_data[size_t(cell.column())].flags[cell.row()];
+    if (bool(flags & Protected) == on)
+        return;
+    flags = on ? quint8(flags | Protected) : quint8(flags & ~Protected);
+    repaintCell(cell.row(), cell.column());
+}
+
+void s3TableModel::setRowsMarked(const s3Range& rows, bool marked)
+{
+    if (rows.min() < 0 || rows.max() >= m_rowCount)
+        return;
+    for (int r = rows.min(); r <= rows.max(); ++r)
+        m_rowFlags[r] = marked ? quint8(m_rowFlags[r] | Marked) : quint8(m_rowFlags[r] & ~Marked);
+}
+
+void s3TableModel::clearRowMarks()
+{
+    for (quint8& f : m_rowFlags)
+        f &= ~Marked;
+}
+
+// --- Rows ---
+
+void s3TableModel::insertDataRows(int at, int count)
+{
+    // Rows appended one at a time, as the server sends them, take spare
+    // empty rows at the end of the arrays; the arrays grow by half when
+    // those run out.
+    if (at == m_rowCount && m_rowCount + count <= m_length) {
+        m_rowCount += count;
+        return;
+    }
+    if (at == m_rowCount) {
+        const int length = std::max(m_rowCount + count, m_length + std::max(m_length / 2, 64));
+        const auto grow = [length, this](auto& vector, auto value) {
+            vector.reserve(length);
+            vector.insert(vector.end(), length - m_length, value);
+        };
+        for (Column& col : m_data) {
+            grow(col.texts, QString());
+            grow(col.flags, quint8(Protected));
+            if (!col.attributes.isEmpty())
+                grow(col.attributes, quint32(0));
+        }
+        grow(m_rowFlags, quint8(0));
+        if (!m_rowAttributes.isEmpty())
+            grow(m_rowAttributes, quint32(0));
+        m_length = length;
+        m_rowCount += count;
+        return;
+    }
+    for (Column& col : m_data) {
+        col.texts.insert(at, count, QString());
+        col.flags.insert(at, count, Protected);
+        if (!col.attributes.isEmpty())
+            col.attributes.insert(at, count, 0);
+    }
+    m_rowFlags.insert(at, count, 0);
+    if (!m_rowAttributes.isEmpty())
+        m_rowAttributes.insert(at, count, 0);
+    m_length += count;
+    m_rowCount += count;
+}
+
+void s3TableModel::eraseDataRows(int first, int count)
+{
+    for (size_t c = 0; c < m_data.size(); ++c) {
+        Column& col = m_data[c];
+        for (int r = first; r < first + count && !col.attributes.isEmpty(); ++r)
+            releaseCellAttributes(r, int(c));
+        col.texts.remove(first, count);
+        col.flags.remove(first, count);
+        if (!col.attributes.isEmpty())
+            col.attributes.remove(first, count);
+    }
+    m_rowFlags.remove(first, count);
+    if (!m_rowAttributes.isEmpty())
+        m_rowAttributes.remove(first, count);
+    m_length -= count;
+    m_rowCount -= count;
+}
+
+int s3TableModel::countMandatory(int first, int count) const
+{
+    int mandatory = 0;
+    for (const Column& col : m_data)
+        for (int r = first; r < first + count; ++r)
+            if (col.flags[r] & Mandatory)
+                ++mandatory;
+    return mandatory;
+}
+
+bool s3TableModel::insertRow(int row, const s3String& labelText)
+{
+    if (row < 0 || row > m_rowCount)
+        row = m_rowCount;
+    const bool append = row == m_rowCount;
+    if (!append) {
+        announceHeldRows();
+        beginInsertRows(QModelIndex(), row, row);
+    }
+    insertDataRows(row, 1);
+    if (!labelText.isEmpty())
+        rowAttributesForWrite(row).label = labelText;
+    if (!append) {
+        m_announced = m_rowCount;
+        endInsertRows();
+    } else if (!m_announcePosted) {
+        m_announcePosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_announcePosted = false;
+                announceHeldRows();
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
+bool s3TableModel::setRowCount(int count)
+{
+    if (count < 0)
+        return false;
+    if (count > m_rowCount) {
+        announceHeldRows();
+        beginInsertRows(QModelIndex(), m_rowCount, count - 1);
+        insertDataRows(m_rowCount, count - m_rowCount);
+        m_announced = m_rowCount;
+        endInsertRows();
+    } else if (count < m_rowCount) {
+        removeRows(count, m_rowCount - count);
+    }
+    return true;
+}
+
+void s3TableModel::removeRows(int first, int count)
+{
+    if (first < 0 || count < 1 || first + count > m_rowCount)
+        return;
+    announceHeldRows();
+    m_mandatory.setCount(m_mandatory.count() - countMandatory(first, count));
+    beginRemoveRows(QModelIndex(), first, first + count - 1);
+    eraseDataRows(first, count);
+    m_announced = m_rowCount;
+    endRemoveRows();
+}
+
+void s3TableModel::resetData()
+{
+    m_mandatory.reset();
+    beginResetModel();
+    for (Column& col : m_data) {
+        col.texts.clear();
+        col.flags.clear();
+        col.attributes.clear();
+    }
+    m_rowFlags.clear();
+    m_rowAttributes.clear();
+    m_cellPool.clear();
+    m_freeCells.clear();
+    m_rowPool.clear();
+    m_rowCount = 0;
+    m_length = 0;
+    m_announced = 0;
+    endResetModel();
+}
+
+void s3TableModel::swapRows(int a, int b)
+{
+    if (a == b || !isRowIndexValid(a) || !isRowIndexValid(b))
+        return;
+    for (Column& col : m_data) {
+        std::swap(col.texts[a], col.texts[b]);
+        std::swap(col.flags[a], col.flags[b]);
+        if (!col.attributes.isEmpty())
+            std::swap(col.attributes[a], col.attributes[b]);
+    }
+    std::swap(m_rowFlags[a], m_rowFlags[b]);
+    if (!m_rowAttributes.isEmpty())
+        std::swap(m_rowAttributes[a], m_rowAttributes[b]);
+    repaintRow(a);
+    repaintRow(b);
+}
+
+void s3TableModel::moveRow(int from, int to)
+{
+    if (to == from || to < 0 || to > m_rowCount || !isRowIndexValid(from) || to == from + 1)
+        return;
+    announceHeldRows();
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to);
+    const auto rotate = [from, to](auto& vector) {
+        if (vector.isEmpty())
+            return;
+        if (from < to)
+            std::rotate(vector.begin() + from, vector.begin() + from + 1, vector.begin() + to);
+        else
+            std::rotate(vector.begin() + to, vector.begin() + from, vector.begin() + from + 1);
+    };
+    for (Column& col : m_data) {
+        rotate(col.texts);
+        rotate(col.flags);
+        rotate(col.attributes);
+    }
+    rotate(m_rowFlags);
+    rotate(m_rowAttributes);
+    endMoveRows();
+}
+
+// --- Painting ---
+
+void s3TableModel::setRedraw(bool on)
+{
+    if (!on) {
+        ++m_redrawOff;
+        return;
+    }
+    if (m_redrawOff > 0 && --m_redrawOff == 0)
+        if (s3TableView* view = m_table->view())
+            view->viewport()->update();
+}
+
+void s3TableModel::repaintCell(int row, int column)
+{
+    // Rows off the screen are painted when they come into view.
+    if (m_redrawOff > 0 || row >= m_announced)
+        return;
+    s3TableView* view = m_table->viewOfColumn(column);
+    if (view && view->isRowOnScreen(row))
+        view->updateCell(index(row, column));
+}
+
+void s3TableModel::repaintRow(int row)
+{
+    if (m_redrawOff > 0 || row >= m_announced)
+        return;
+    for (int c = 0; c < int(m_data.size()); ++c)
+        repaintCell(row, c);
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+// The item model of the Qt-look table. It holds the cells column by column:
+// per column one array of texts (equal texts of neighbouring rows share one
+// string) and one array of flag bytes; colours, tips and choice lists are kept
+// apart and only for the cells that have them. Nothing is computed for rows
+// that are not on the screen. Rows appended at the end reach the view in runs
+// (announceHeldRows), so that filling a large table is one insertion for the
+// view. Values from the server that do not fit (a row past the end, a column
+// past the table) are traced and dropped.
+#include "widget/table/s3tablecell.h"
+#include "widget/table/s3tablecolumn.h"
+
+#include <core/s3range.h>
+#include <core/s3string.h>
+
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+#include <QVector>
+
+#include <vector>
+
+class s3IWidget;
+class s3TableQt;
+class s3TableView;
+class s3WidgetDataItem;
+
+// Switches a widget's mandatory indicator at the crossings of 0 and 1.
+class s3MandatoryCounter
+{
+public:
+    explicit s3MandatoryCounter(s3IWidget* target) : m_target(target) {}
+    void increment() { setCount(m_count + 1); }
+    void decrement() { setCount(m_count - 1); }
+    void reset() { setCount(0); }
+    void setCount(int count);
+    int count() const { return m_count; }
+
+private:
+    s3IWidget* m_target;
+    int m_count = 0;
+};
+
+class s3TableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // The cell flags: protected (the default) and mandatory.
+    enum CellFlag : quint8 { Protected = 1, Mandatory = 2 };
+
+    explicit s3TableModel(s3TableQt* table);
+    ~s3TableModel() override;
+
+    s3TableQt* table() const { return m_table; }
+    // The table's column list; the model follows its growth.
+    void setColumns(const std::vector<s3TableColumn>* columns);
+    void columnsChanged();
+    // The view's own font tells whether cells need the font given to them.
+    void setCellFont(const QFont& font, const QFont& viewFont)
+    {
+        m_cellFont = font;
+        m_cellFontIsViewFont = font == viewFont;
+    }
+    void setHorizontalHeaderFont(const QFont& font) { m_headingFont = font; }
+    void setVerticalHeaderFont(const QFont& font) { m_labelFont = font; }
+    void setLabelAlignment(int alignment) { m_labelAlignment = alignment; }
+    // 1: the labels are the rows' label texts; 4: row numbers.
+    void setLabelMode(int mode) { m_labelMode = mode; }
+    void reset();
+
+    // The Qt model interface: the rows the view knows.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Every row, the held ones included.
+    int rows() const { return m_rowCount; }
+    bool isRowIndexValid(int row) const { return row >= 0 && row < m_rowCount; }
+    // The appended rows the view has not heard of yet reach it now.
+    void announceHeldRows();
+
+    bool setRowCount(int count);
+    bool insertRow(int row, const s3String& labelText);
+    void removeRows(int first, int count);
+    void resetData();
+    void swapRows(int a, int b);
+    void moveRow(int from, int to);
+    // A value record of the server: a cell, or a whole row's colours.
+    void setWidgetData(const s3WidgetDataItem& item);
+    void setCellText(const s3TableCell& cell, const s3String& text);
+    QString cellText(int row, int column) const;
+    QString columnCellText(int row, int column, const s3TableColumn& description) const;
+    QStringList cellColumnValues(const QModelIndex& index) const;
+
+    // Row marks.
+    void setRowsMarked(const s3Range& rows, bool marked);
+    void clearRowMarks();
+    bool isRowMarked(int row) const;
+    QVector<int> markedRows() const;
+    s3String rowLabelText(int row) const;
+    // The protected and mandatory flags; a missing cell counts as protected.
+    void setCellProtected(const s3TableCell& cell, bool on);
+    bool isCellProtected(int row, int column) const;
+    bool isCellMandatory(int row, int column) const;
+
+    void setForceEditable(bool on) { m_forceEditable = on; }
+    void setCellsDisabled(bool on) { m_cellsDisabled = on; }
+    // Painting of single cells off and on (nested); on again repaints once.
+    void setRedraw(bool on);
+    int mandatoryCount() const { return m_mandatory.count(); }
+
+private:
+    struct CellAttributes {
+        QColor textColour;
+        QColor backgroundColour;
+        QString tip;
+        QStringList columnValues;
+    };
+    struct RowAttributes {
+        QString label;
+        QColor textColour;
+        QColor backgroundColour;
+    };
+    struct Column {
+        QVector<QString> texts;
+        QVector<quint8> flags;
+        // Index + 1 into the cell attributes, 0 for none; empty until the
+        // column's first cell gets attributes.
+        QVector<quint32> attributes;
+    };
+    enum RowFlag : quint8 { Marked = 1 };
+
+    void traceRefused(const s3WidgetDataItem& item, const char* reason) const;
+    const CellAttributes* cellAttributes(int row, int column) const;
+    CellAttributes& cellAttributesForWrite(int row, int column);
+    const RowAttributes* rowAttributes(int row) const;
+    RowAttributes& rowAttributesForWrite(int row);
+    void releaseCellAttributes(int row, int column);
+    bool storeCellText(int row, int column, const QString& text);
+    void repaintCell(int row, int column);
+    void repaintRow(int row);
+    void insertDataRows(int at, int count);
+    void eraseDataRows(int first, int count);
+    int countMandatory(int first, int count) const;
+    s3TableView* rowSelectingView(int row, int column) const;
+    QVariant background(const QModelIndex& index) const;
+    QVariant foreground(const QModelIndex& index) const;
+    const s3TableColumn* description(int column) const
+    {
+        return m_columns && column >= 0 && size_t(column) < m_columns->size() ? &(*m_columns)[size_t(column)] : nullptr;
+    }
+
+    s3TableQt* m_table;
+    const std::vector<s3TableColumn>* m_columns = nullptr;
+    std::vector<Column> m_data;
+    QVector<quint8> m_rowFlags;
+    QVector<quint32> m_rowAttributes;
+    std::vector<CellAttributes> m_cellPool;
+    std::vector<quint32> m_freeCells;
+    std::vector<RowAttributes> m_rowPool;
+    int m_rowCount = 0;
+    // The length of every per-row array: the rows and, behind them, spare
+    // empty rows for the next appended ones.
+    int m_length = 0;
+    int m_announced = 0;
+    bool m_announcePosted = false;
+    mutable QBrush m_rowBrushes[4];
+    QFont m_cellFont;
+    bool m_cellFontIsViewFont = false;
+    QFont m_headingFont;
+    QFont m_labelFont;
+    int m_labelAlignment = 0;
+    int m_labelMode = 1;
+    bool m_forceEditable = false;
+    bool m_cellsDisabled = false;
+    int m_redrawOff = 0;
+    s3MandatoryCounter m_mandatory;
+};

@@ -1,0 +1,304 @@
+// Column widths: fitting columns to their texts and sharing the visible width
+// among all columns.
+#include "widget/table/s3table.h"
+
+#include "model/s3eventmodel.h"
+#include "widget/table/s3tabletrace.h"
+
+#include <core/s3stopwatch.h>
+#include <core/s3useroptions.h>
+
+#include <QFontMetrics>
+
+using s3TableTrace::flagOn;
+using s3TableTrace::trace;
+
+namespace {
+
+// The widest line of a text.
+int textWidth(const QFontMetrics& metrics, const QString& text)
+{
+    int widest = 0;
+    for (const QStringRef& line : text.splitRef(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line.toString()));
+    return widest;
+}
+
+} // namespace
+
+void s3Table::applyColumnWidths()
+{
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnWidth(c, m_columns[size_t(c)].m_width);
+}
+
+int s3Table::headingTextWidth(int logicalColumn, int maxLength) const
+{
+    const s3TableColumn* c = column(logicalColumn);
+    if (!c)
+        return 0;
+    QString text = c->title();
+    text.remove(QLatin1Char('\r'));
+    if (maxLength > 0)
+        text = text.left(maxLength);
+    if (text.isEmpty())
+        text = QStringLiteral(" ");
+    return textWidth(QFontMetrics(headingFont()), text);
+}
+
+int s3Table::cellTextWidth(int logicalColumn, int firstRow, int lastRow) const
+{
+    const s3TableColumn* c = column(logicalColumn);
+    if (!c || c->maxChar() == 0)
+        return 0;
+    const int from = qMax(firstRow, 0);
+    const int to = lastRow < 0 ? lastRowIndex() : qMin(lastRow, lastRowIndex());
+    const QFontMetrics metrics(cellFont());
+    int widest = 0;
+    for (int row = from; row <= to; ++row) {
+        const s3String text = c->isPassword() ? s3String() : cellTextForColumn(row, logicalColumn, *c);
+        if (text.isBlank())
+            continue;
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    }
+    return widest;
+}
+
+bool s3Table::computeColumnWidths(int logicalColumn, int& widthHeadingExcluded, int& widthHeadingIncluded) const
+{
+    const s3TableColumn* c = column(logicalColumn);
+    if (!c)
+        return false;
+    const int p = cellPadding();
+    int w = 0;
+    if (c->isCheckBox() || c->isButtonLike()) {
+        w = m_defaultLabelWidth - p;
+    } else {
+        w = cellTextWidth(logicalColumn, 0, -1);
+        if (m_comboBoxRow >= 0 && m_comboBoxRow < rowCount()) {
+            const int comboWidth = cellTextWidth(logicalColumn, m_comboBoxRow, m_comboBoxRow) + m_comboBoxButtonWidth;
+            w = qMax(w, comboWidth);
+        }
+        w += c->m_extraWidth;
+    }
+    w = qMax(w, headingTextWidth(logicalColumn, 3));
+    widthHeadingExcluded = w + p;
+    const int h = headingTextWidth(logicalColumn, 0);
+    widthHeadingIncluded = h > w ? h + p : widthHeadingExcluded;
+    if (rowCount() == 0)
+        widthHeadingExcluded = widthHeadingIncluded;
+    return true;
+}
+
+bool s3Table::columnWidthHook(int logicalColumn, int& widthHeadingExcluded, int& widthHeadingIncluded) const
+{
+    if (s3EventModel* model = eventModel()) {
+        int excluded = 0, included = 0;
+        if (model->columnWidthHint(logicalColumn, excluded, included)) {
+            widthHeadingExcluded = excluded;
+            widthHeadingIncluded = included;
+            return true;
+        }
+    }
+    return computeColumnWidths(logicalColumn, widthHeadingExcluded, widthHeadingIncluded);
+}
+
+void s3Table::resizeColumnWidth(int logicalColumn, bool resetDefaultWidth, Qt::KeyboardModifiers modifiers)
+{
+    const bool traced = flagOn(420);
+    if (traced)
+        trace(s3String("s3Table::resizeColumnWidth") + s3String("(%1)").arg(s3FormatKeyValue("logicalColumnIndex", logicalColumn) +
+                                                                           s3FormatKeyValue("resetDefaultWidth", resetDefaultWidth)));
+    if (logicalColumn < -1 || logicalColumn >= columnCount())
+        return;
+    const int first = logicalColumn < 0 ? 0 : logicalColumn;
+    const int last = logicalColumn < 0 ? columnCount() - 1 : logicalColumn;
+    bool includeHeading = false;
+    if (!resetDefaultWidth) {
+        includeHeading = glob::userOptions()->useHeadingInGetMinColWidth;
+        if ((modifiers & Qt::ShiftModifier) && (modifiers & Qt::ControlModifier))
+            includeHeading = !includeHeading;
+    }
+    if (traced)
+        trace(s3String("s3Table::resizeColumnWidth") + s3String("()") + s3FormatKeyValue("includeHeading", includeHeading));
+    setRedraw(false);
+    for (int c = first; c <= last; ++c) {
+        const s3TableColumn& col = m_columns[size_t(c)];
+        if (col.m_hidden)
+            continue;
+        if (!resetDefaultWidth && (col.m_adjustable || col.isCheckBox() || col.isButtonLike())) {
+            int excluded = 0, included = 0;
+            if (columnWidthHook(c, excluded, included))
+                setColumnWidth(c, includeHeading ? included : excluded);
+        } else {
+            setColumnWidth(c, col.m_width);
+        }
+        if (traced)
+            trace(s3String("   [%1] = %2").arg(QString::number(c), QString::number(columnWidth(c))));
+    }
+    setRedraw(true);
+}
+
+void s3Table::resizeColumnByDoubleClick(int logicalColumn, Qt::KeyboardModifiers modifiers)
+{
+    if ((modifiers & Qt::AltModifier) || !column(logicalColumn))
+        logicalColumn = -1;
+    const bool reset = (modifiers & Qt::ShiftModifier) && !(modifiers & Qt::ControlModifier);
+    resizeColumnWidth(logicalColumn, reset, modifiers);
+}
+
+void s3Table::autoAdjustColumns(bool adjustEditable, bool resetEditable, bool newMode)
+{
+    if (flagOn(291))
+        return;
+    const bool traced = flagOn(420);
+    s3StopWatch watch;
+    watch.start();
+    int widthRemaining = contentsWidth() - labelWidth() - verticalScrollBarWidth();
+    int requiredDefault = 0, requiredExcluded = 0, requiredIncluded = 0;
+    if (traced)
+        trace(s3String("s3Table::autoAdjustColumns") +
+              s3String("(%1)").arg(s3FormatKeyValue("newMode", newMode) + s3FormatKeyValue("resetEditable", resetEditable) +
+                                   s3FormatKeyValue("adjustEditable", adjustEditable) +
+                                   s3FormatKeyValue("contentsWidth()", contentsWidth()) +
+                                   s3FormatKeyValue("labelWidth()", labelWidth()) +
+                                   s3FormatKeyValue("widthRemaining", widthRemaining)));
+    for (int c = 0; c < columnCount(); ++c) {
+        s3TableColumn& col = m_columns[size_t(c)];
+        col.m_done = true;
+        col.m_widthAdjusted = 0;
+        if (col.m_hidden) {
+            if (traced)
+                trace(s3String("   [%1] stashed").arg(c));
+            continue;
+        }
+        bool adjust = true;
+        bool reset = false;
+        const bool editable = !col.m_readOnly && (!col.m_readOnlyOutsideEditModes || newMode);
+        if (col.isTextEditable() && editable) {
+            adjust = adjustEditable;
+            reset = resetEditable;
+        }
+        if (adjust) {
+            if (!col.m_adjustable && !col.isCheckBox() && !col.isButtonLike()) {
+                reset = true;
+            } else {
+                int excluded = 0, included = 0;
+                if (columnWidthHook(c, excluded, included)) {
+                    col.m_widthHeadingExcluded = excluded;
+                    col.m_widthHeadingIncluded = included;
+                    if (col.m_width < excluded) {
+                        col.m_widthAdjusted = excluded;
+                        widthRemaining -= excluded;
+                    } else {
+                        col.m_done = false;
+                        requiredDefault += col.m_width;
+                        requiredExcluded += excluded;
+                        requiredIncluded += included;
+                    }
+                }
+                reset = false;
+            }
+        }
+        if (reset) {
+            col.m_widthAdjusted = col.m_width;
+            widthRemaining -= col.m_width;
+        } else if (!adjust) {
+            widthRemaining -= columnWidth(c);
+        }
+        if (traced)
+            trace(s3String("   [%1]%2").arg(QString::number(c),
+                                             s3FormatKeyValue("type", QString(col.cellTypeName())) +
+                                                 s3FormatKeyValue("title", QString(col.title())) +
+                                                 s3FormatKeyValue("widthDefault", col.m_width) +
+                                                 s3FormatKeyValue("widthHeadingExcluded", col.m_widthHeadingExcluded) +
+                                                 s3FormatKeyValue("widthHeadingIncluded", col.m_widthHeadingIncluded) +
+                                                 s3FormatKeyValue("reset", reset) + s3FormatKeyValue("adjust", adjust)));
+    }
+    const bool includeHeading = glob::userOptions()->useHeadingInGetMinColWidth;
+    int remainingColumns = 0;
+    int widthTotal = 0;
+    if (traced)
+        trace(s3String("s3Table::autoAdjustColumns") +
+              s3String("() #2%1").arg(s3FormatKeyValue("widthRequiredDefault", requiredDefault) +
+                                     s3FormatKeyValue("widthRequiredHeadingExcluded", requiredExcluded) +
+                                     s3FormatKeyValue("widthRequiredHeadingIncluded", requiredIncluded) +
+                                     s3FormatKeyValue("widthRemaining", widthRemaining) +
+                                     s3FormatKeyValue("includeHeading", includeHeading)));
+    for (s3TableColumn& col : m_columns) {
+        if (col.m_done)
+            continue;
+        col.m_done = true;
+        if (requiredDefault < widthRemaining) {
+            col.m_widthAdjusted = col.m_width;
+        } else if (requiredIncluded < widthRemaining) {
+            col.m_widthAdjusted = col.m_widthHeadingIncluded;
+            if (col.m_widthAdjusted < col.m_width) {
+                col.m_done = false;
+                ++remainingColumns;
+            }
+        } else if (requiredExcluded < widthRemaining && !includeHeading) {
+            col.m_widthAdjusted = col.m_widthHeadingExcluded;
+            if (col.m_widthAdjusted < col.m_widthHeadingIncluded) {
+                col.m_done = false;
+                ++remainingColumns;
+            }
+        } else {
+            col.m_widthAdjusted = includeHeading ? col.m_widthHeadingIncluded : col.m_widthHeadingExcluded;
+        }
+        widthTotal += col.m_widthAdjusted;
+    }
+    const bool expandToDefault = requiredIncluded < widthRemaining;
+    widthRemaining -= widthTotal;
+    bool again = remainingColumns > 0;
+    while (again && remainingColumns > 0) {
+        again = false;
+        const int widthToAdd = widthRemaining / remainingColumns;
+        if (traced)
+            trace(s3String("s3Table::autoAdjustColumns") +
+                  s3String("()%1").arg(s3FormatKeyValue("widthToAdd", widthToAdd) + s3FormatKeyValue("widthRemaining", widthRemaining) +
+                                       s3FormatKeyValue("nColsRemaining", remainingColumns) +
+                                       s3FormatKeyValue("expandToDefault", expandToDefault)));
+        if (widthToAdd <= 0)
+            break;
+        for (s3TableColumn& col : m_columns) {
+            if (col.m_done)
+                continue;
+            const int limit = expandToDefault ? col.m_width : col.m_widthHeadingIncluded;
+            if (col.m_widthAdjusted + widthToAdd > limit) {
+                widthRemaining -= limit - col.m_widthAdjusted;
+                col.m_widthAdjusted = limit;
+                col.m_done = true;
+                --remainingColumns;
+                again = true;
+            } else {
+                col.m_widthAdjusted += widthToAdd;
+                widthRemaining -= widthToAdd;
+            }
+        }
+    }
+    if (flagOn(203))
+        trace(s3String("s3Table::autoAdjustColumns") + s3String("() t = %1 ms").arg(watch.elapsed()));
+    setRedraw(false);
+    for (int c = 0; c < columnCount(); ++c)
+        if (m_columns[size_t(c)].m_widthAdjusted > 0)
+            setColumnWidth(c, m_columns[size_t(c)].m_widthAdjusted);
+    setRedraw(true);
+    if (traced) {
+        trace(s3String("s3Table::autoAdjustColumns") + s3String("() End"));
+        int total = 0;
+        for (int c = 0; c < columnCount(); ++c) {
+            total += columnWidth(c);
+            trace(s3String("   [%1] = %2").arg(QString::number(c), QString::number(columnWidth(c))));
+        }
+        trace(s3FormatKeyValue("widthTotal", total) + s3FormatKeyValue("widthRemaining", widthRemaining));
+    }
+}
+
+int s3Table::preferredWidth() const
+{
+    int width = labelWidth() + verticalScrollBarWidth();
+    for (const s3TableColumn& c : m_columns)
+        width += c.m_width;
+    return width;
+}

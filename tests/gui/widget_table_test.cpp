@@ -1,0 +1,618 @@
+// The table's shared rules on the real table of each look: header clicks and
+// the sort keys they note, column groups with their moves, marks and locks,
+// widths fitted to the texts and shared out, the user's column order through
+// the user's column file, rows and their order, tips, and what the table
+// makes of server values that do not fit.
+#include "table_fixture.h"
+
+#include "frame/s3findcriteria.h"
+#include "widget/table/s3columnconfiguration.h"
+#include "widget/table/s3tableheaderview.h"
+#include "widget/table/s3tablemakers.h"
+#include "widget/table/s3tablemodel.h"
+
+#include <core/s3columnconfig.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3settings.h>
+#include <core/s3testausproxy.h>
+#include <core/s3useroptions.h>
+
+#include <QAbstractItemModelTester>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+struct Keys {
+    int col[3];
+    bool asc[3];
+    bool operator==(const Keys& o) const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (col[k] != o.col[k] || (col[k] >= 0 && asc[k] != o.asc[k]))
+                return false;
+        return true;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Keys& k)
+{
+    for (int i = 0; i < 3; ++i)
+        os << "(" << k.col[i] << (k.asc[i] ? "+" : "-") << ")";
+    return os;
+}
+
+Keys keysOf(const s3Table* table)
+{
+    Keys k;
+    table->sortKeys(k.col[0], k.asc[0], k.col[1], k.asc[1], k.col[2], k.asc[2]);
+    return k;
+}
+
+// The trace lines written while alive.
+struct TraceLines {
+    TraceLines()
+    {
+        all().clear();
+        s3TestausProxy::instance()->setCallback([](const s3String& piece, bool endOfLine) {
+            current() += piece;
+            if (endOfLine) {
+                all() << current();
+                current().clear();
+            }
+        });
+    }
+    ~TraceLines() { s3TestausProxy::instance()->setCallback(nullptr); }
+    QStringList filter(const char* word) const { return all().filter(QLatin1String(word)); }
+    static QStringList& all()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static QString& current()
+    {
+        static QString line;
+        return line;
+    }
+};
+
+class TableRules : public TableLooks
+{
+protected:
+    void clickHeading(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QHeaderView* header = view()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 3, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+        QApplication::processEvents();
+    }
+    QVector<int> visualOrder() const
+    {
+        QVector<int> order;
+        for (int v = 0; v < table->columnCount(); ++v)
+            order << table->logicalColumnIndex(v);
+        return order;
+    }
+};
+
+TEST_P(TableRules, HeadingClicksAskTheScreenToSortByUpToThreeKeys)
+{
+    sendRows({{"B", "2", false, "Nord", ""}, {"A", "1", true, "Sued", ""}});
+    // The screen notes the key the click asked for, as a database screen does
+    // before it sends the sort request.
+    QStringList asked;
+    screen->onEvent = [&](s3Event& event) {
+        if (!event.isActionType())
+            return;
+        const bool more = event.actionName() == QLatin1String("TabelleSpalteSortierenZusaetzlich");
+        if (more || event.actionName() == QLatin1String("TabelleSpalteSortieren")) {
+            asked << QStringLiteral("%1%2").arg(more ? "+" : "").arg(event.columnIndex());
+            table->merkSort(event.columnIndex(), more);
+        }
+    };
+    focusTable();
+    clickHeading(Quantity);
+    clickHeading(Quantity);
+    clickHeading(Article, Qt::ControlModifier);
+    clickHeading(Store, Qt::ControlModifier);
+    clickHeading(Pin, Qt::ControlModifier); // a fourth key: refused, the keys stay
+    clickHeading(Store, Qt::ControlModifier);
+    EXPECT_EQ(asked, QStringList({"1", "1", "+0", "+3", "+4", "+3"}));
+    EXPECT_EQ(keysOf(table), (Keys{{Quantity, Article, Store}, {false, true, false}}));
+    // Alt marks the column instead; a lone row never sorts.
+    clickHeading(Delivered, Qt::AltModifier);
+    EXPECT_TRUE(table->isColumnMarked(Delivered));
+    table->removeRows(1, 1);
+    clickHeading(Article);
+    EXPECT_EQ(asked.size(), 6);
+    // The sort request of the keys as the table remembers them, step by step.
+    struct Step {
+        int column;
+        bool zusatz;
+        bool noted;
+        Keys keys;
+    } steps[] = {
+        {4, false, true, {{4, -1, -1}, {true, true, true}}},
+        {4, false, true, {{4, -1, -1}, {false, true, true}}},
+        {2, true, true, {{4, 2, -1}, {false, true, true}}},
+        {2, true, true, {{4, 2, -1}, {false, false, true}}},
+        {3, true, true, {{4, 2, 3}, {false, false, true}}},
+        {1, true, false, {{4, 2, 3}, {false, false, true}}},
+        {2, false, true, {{2, -1, -1}, {true, true, true}}},
+        // A freed key starts ascending again when it is added next.
+        {3, true, true, {{2, 3, -1}, {true, true, true}}},
+    };
+    table->resetSortKeys();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(QStringLiteral("%1%2").arg(s.zusatz ? "+" : "").arg(s.column).toStdString());
+        EXPECT_EQ(table->merkSort(s.column, s.zusatz), s.noted);
+        EXPECT_EQ(keysOf(table), s.keys);
+    }
+    // Opening an editor drops them all.
+    table->setCurrentCell(0, Article);
+    table->doEditCurrentCell();
+    EXPECT_EQ(keysOf(table), (Keys{{-1, -1, -1}, {true, true, true}}));
+}
+
+// A table of article, two select buttons behind it, quantity and a select
+// button, delivered: the groups [0,2], [3,4], [5].
+const char* groupsLayout()
+{
+    return "DIALOG NAME \"gruppen\" TEXT \"Gruppen\";\n"
+           "TABLE NAME \"t\" EDITABLE DIM 50 6;\n"
+           "  EDIT NAME \"artikel\" TEXT \"Artikel\" DIM 10 1;\n"
+           "  BUTTON NAME \"wahl1\" TEXT \"\" CELLTYPE \"selectButton\";\n"
+           "  BUTTON NAME \"wahl2\" TEXT \"\" CELLTYPE \"selectButton\";\n"
+           "  EDIT NAME \"menge\" TEXT \"Menge\" DIM 6 1;\n"
+           "  BUTTON NAME \"wahl3\" TEXT \"\" CELLTYPE \"18\";\n"
+           "  CHECKBOX NAME \"geliefert\" TEXT \"Geliefert\";\n"
+           "END\n"
+           "END\n";
+}
+
+TEST_P(TableRules, ColumnsMoveByWholeGroupsAndTheirOrderComesBackFromTheUsersFile)
+{
+    QString error;
+    auto* screenOfGroups = new RecordingModel;
+    s3DocWindow* groups = buildLayout(QString::fromLatin1(groupsLayout()), GetParam(), &error, {}, screenOfGroups);
+    ASSERT_NE(groups, nullptr) << error.toStdString();
+    s3Table* t = s3IWidget::toTable(widgetNamed(groups, QStringLiteral("t")));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->columnGroup(1).min(), 0);
+    EXPECT_EQ(t->columnGroup(1).max(), 2);
+    EXPECT_EQ(t->columnGroup(4).min(), 3);
+    EXPECT_EQ(QVector<int>({t->columnGroupNumber(0), t->columnGroupNumber(1), t->columnGroupNumber(3), t->columnGroupNumber(5)}),
+              QVector<int>({1, 0, 2, 3}));
+
+    struct Check {
+        int insert, move;
+        bool allowed;
+        int message;
+    } checks[] = {
+        {-2, 3, false, 7795}, {6, 3, false, 7795}, {0, 6, false, 7796}, {0, 0, false, 7794},
+        {3, 0, false, 7794},  {5, 3, false, 7794}, {1, 3, true, 8842},  {0, 3, true, 8842},  {-1, 0, true, 8843},
+        {-1, 5, false, 7794},
+    };
+    for (const Check& c : checks) {
+        SCOPED_TRACE(QStringLiteral("%1 before %2").arg(c.move).arg(c.insert).toStdString());
+        s3String message;
+        EXPECT_EQ(t->canMoveColumn(c.insert, c.move, message), c.allowed);
+        EXPECT_EQ(message, s3GetMessageText(c.message));
+    }
+    const auto order = [t] {
+        QVector<int> o;
+        for (int v = 0; v < t->columnCount(); ++v)
+            o << t->logicalColumnIndex(v);
+        return o;
+    };
+    // The quantity group goes before the article group, select button along.
+    screenOfGroups->events.clear();
+    EXPECT_TRUE(t->moveColumn(0, 3, true));
+    EXPECT_EQ(order(), QVector<int>({3, 4, 0, 1, 2, 5}));
+    EXPECT_FALSE(t->moveColumn(42, 3, true)) << "a column number from outside changes nothing";
+    EXPECT_EQ(order(), QVector<int>({3, 4, 0, 1, 2, 5}));
+    // Marking, then moving the marked column to the end.
+    t->markColumn(0);
+    EXPECT_TRUE(t->isColumnMarked(2)) << "the mark covers the whole group";
+    t->markColumn(3);
+    EXPECT_FALSE(t->isColumnMarked(0)) << "one group is marked at a time";
+    EXPECT_TRUE(t->isColumnMarked(4));
+    EXPECT_TRUE(t->moveMarkedColumn(999));
+    EXPECT_EQ(order(), QVector<int>({0, 1, 2, 3, 4, 5}));
+    EXPECT_FALSE(t->isColumnMarked(3)) << "a moved column loses its mark";
+    t->markColumn(3);
+    t->markColumn(3);
+    EXPECT_FALSE(t->isColumnMarked(3)) << "marking the marked column again unmarks it";
+
+    // The order goes into the user's column file and comes back into a new
+    // table of the same layout; a damaged entry gives the default order.
+    const bool useOrder = glob::userOptions()->useColumnOrder;
+    glob::userOptions()->useColumnOrder = true;
+    s3ColumnConfig::instance()->clear();
+    t->moveColumn(-1, 0, false);
+    const QVector<int> moved = order();
+    s3StoreColumnConfiguration(t, s3String("gruppen.t"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("userfile.ini"));
+    {
+        s3Settings settings(file, 0, "user");
+        s3ColumnConfig::instance()->save(settings);
+    }
+    s3ColumnConfig::instance()->clear();
+    {
+        s3Settings settings(file, 0, "user");
+        s3ColumnConfig::instance()->load(settings);
+    }
+    s3DocWindow* again = buildLayout(QString::fromLatin1(groupsLayout()), GetParam(), &error);
+    s3Table* t2 = s3IWidget::toTable(widgetNamed(again, QStringLiteral("t")));
+    ASSERT_NE(t2, nullptr);
+    EXPECT_TRUE(s3RestoreColumnConfiguration(t2, s3String("gruppen.t")));
+    QVector<int> restored;
+    for (int v = 0; v < t2->columnCount(); ++v)
+        restored << t2->logicalColumnIndex(v);
+    EXPECT_EQ(restored, moved);
+
+    struct Text {
+        const char* what;
+        const char* text;
+        bool fits;
+    } texts[] = {
+        {"a name that is no longer the column's", "kunde,4,1", false},
+        {"an index past the columns", "menge,99,1", false},
+        {"a position past the columns", "menge,4,9", false},
+        {"an entry cut short", "menge,4", false},
+        {"no number", "menge,vier,1", false},
+        {"the default order", "", true},
+        {"blanks and doubled commas", " menge , 4 ,, 1 ", true},
+    };
+    for (const Text& c : texts) {
+        SCOPED_TRACE(c.what);
+        s3ColumnConfiguration(t2).reset();
+        const QVector<int> before = [&] {
+            QVector<int> o;
+            for (int v = 0; v < t2->columnCount(); ++v)
+                o << t2->logicalColumnIndex(v);
+            return o;
+        }();
+        EXPECT_EQ(s3ColumnConfiguration(t2).readFrom(s3String(c.text)), c.fits);
+        QVector<int> after;
+        for (int v = 0; v < t2->columnCount(); ++v)
+            after << t2->logicalColumnIndex(v);
+        if (!c.fits) {
+            EXPECT_EQ(after, before) << "a text that does not fit changes nothing";
+        }
+    }
+    s3String written;
+    s3ColumnConfiguration(t2).writeTo(written);
+    EXPECT_EQ(written, s3String("menge,4,1"));
+    s3ColumnConfiguration(t2).reset();
+    for (int v = 0; v < t2->columnCount(); ++v)
+        EXPECT_EQ(t2->logicalColumnIndex(v), v) << "a reset puts every column back, those without a name too";
+    glob::userOptions()->useColumnOrder = useOrder;
+    s3ColumnConfig::instance()->clear();
+    delete again;
+    delete groups;
+}
+
+TEST_P(TableRules, WidthsFitTheTextsAndTheVisibleWidthIsSharedOut)
+{
+    sendRows({{"Sechskantschraube M12 x 80", "1200", true, "Nord", "4711"},
+              {"Mutter", "7", false, "Sued", "0815"}});
+    table->resizeColumnWidth(-1, false, Qt::NoModifier);
+    const QFontMetrics cells(table->cellFont());
+    const QFontMetrics headings(table->headingFont());
+    const int pad = table->cellPadding();
+    EXPECT_EQ(table->columnWidth(Article), cells.horizontalAdvance(QStringLiteral("Sechskantschraube M12 x 80")) + pad);
+    EXPECT_EQ(table->columnWidth(Quantity), qMax(cells.horizontalAdvance(QStringLiteral("1200")),
+                                                 headings.horizontalAdvance(QStringLiteral("Men"))) + pad);
+    // Shift+Ctrl takes the whole heading as well; a reset gives the first widths.
+    table->resizeColumnWidth(Quantity, false, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(table->columnWidth(Quantity), headings.horizontalAdvance(QStringLiteral("Menge")) + pad);
+    const int first = table->column(Quantity)->m_width;
+    table->resizeColumnWidth(-1, true, Qt::NoModifier);
+    EXPECT_EQ(table->columnWidth(Quantity), first);
+    table->resizeColumnWidth(-2, false, Qt::NoModifier);
+    table->resizeColumnWidth(table->columnCount(), false, Qt::NoModifier);
+    EXPECT_EQ(table->columnWidth(Quantity), first) << "a column outside the table changes nothing";
+    // The PIN column's width says nothing of the PIN.
+    EXPECT_EQ(table->cellTextWidth(Pin, 0, -1), 0);
+}
+
+// A screen that knows its columns' widths, as the object selection does.
+class WidthScreen : public RecordingModel
+{
+public:
+    bool columnWidthHint(int column, int& excluded, int& included) override
+    {
+        if (column < 0 || column >= excludedWidths.size())
+            return false;
+        excluded = excludedWidths[column];
+        included = includedWidths[column];
+        return true;
+    }
+    QVector<int> excludedWidths;
+    QVector<int> includedWidths;
+};
+
+TEST_P(TableRules, TheAutomaticAdjustmentGivesTheRestToTheColumnsStillOpen)
+{
+    const char* layout = "DIALOG NAME \"w\" TEXT \"Breiten\";\n"
+                         "TABLE NAME \"t\" DIM 40 5;\n"
+                         "  EDIT NAME \"a\" TEXT \"A\" READONLY; EDIT NAME \"b\" TEXT \"B\" READONLY; EDIT NAME \"c\" TEXT \"C\" READONLY;\n"
+                         "END\nEND\n";
+    auto* widths = new WidthScreen;
+    widths->excludedWidths = {50, 50, 50};
+    widths->includedWidths = {80, 80, 80};
+    QString error;
+    s3DocWindow* w = buildLayout(QString::fromLatin1(layout), GetParam(), &error, {}, widths);
+    ASSERT_NE(w, nullptr) << error.toStdString();
+    s3Table* t = s3IWidget::toTable(widgetNamed(w, QStringLiteral("t")));
+    for (int c = 0; c < 3; ++c)
+        const_cast<s3TableColumn*>(t->column(c))->m_width = 100;
+    // 250 pixels to share: the widths with headings fit (240), each grows by 3.
+    t->resize(250 + t->verticalScrollBarWidth() + (t->width() - t->contentsWidth()), 100);
+    ASSERT_EQ(t->contentsWidth() - t->labelWidth() - t->verticalScrollBarWidth(), 250);
+    t->autoAdjustColumns(true, false, false);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(t->columnWidth(c), 83) << "column " << c;
+    // Enough room for the first widths: every column gets exactly that.
+    t->resize(400, 100);
+    t->autoAdjustColumns(true, false, false);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(t->columnWidth(c), 100) << "column " << c;
+    delete w;
+}
+
+// What Qt's own model checker finds wrong in the Qt look's model while the
+// rows change.
+class ModelContract
+{
+public:
+    explicit ModelContract(s3Table* table)
+    {
+        if (auto* qt = dynamic_cast<s3TableQt*>(table)) {
+            s_failures.clear();
+            m_previous = qInstallMessageHandler(&ModelContract::collect);
+            m_tester = std::make_unique<QAbstractItemModelTester>(
+                qt->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        }
+    }
+    ~ModelContract()
+    {
+        m_tester.reset();
+        if (m_previous)
+            qInstallMessageHandler(m_previous);
+    }
+    QStringList failures() const { return s_failures; }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext& context, const QString& text)
+    {
+        if (context.category && QByteArray(context.category).startsWith("qt.modeltest"))
+            s_failures << text;
+    }
+    static inline QStringList s_failures;
+    QtMessageHandler m_previous = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+TEST_P(TableRules, RowsMoveAndReorderAsTheServerAsksAndABadOrderIsRefusedWhole)
+{
+    ModelContract contract(table);
+    sendRows({{"A", "", false, "", ""}, {"B", "", false, "", ""}, {"C", "", false, "", ""},
+              {"D", "", false, "", ""}, {"E", "", false, "", ""}, {"F", "", false, "", ""}});
+    const auto articles = [this] {
+        QString s;
+        for (int r = 0; r < table->rowCount(); ++r)
+            s += text(r, Article);
+        return s;
+    };
+    table->moveRows({1, 2}, 5);
+    EXPECT_EQ(articles(), QStringLiteral("ADEBCF"));
+    table->moveRows({4, 5}, 1);
+    EXPECT_EQ(articles(), QStringLiteral("ACFDEB"));
+    table->moveRow(0, 6);
+    EXPECT_EQ(articles(), QStringLiteral("CFDEBA"));
+    EXPECT_TRUE(table->applyNewRowOrder({5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(articles(), QStringLiteral("ABEDFC"));
+    TraceLines trace;
+    EXPECT_FALSE(table->applyNewRowOrder({0, 1, 1, 2, 3, 4})) << "no permutation";
+    EXPECT_FALSE(table->applyNewRowOrder({0, 1, 2})) << "too short";
+    EXPECT_FALSE(table->applyNewRowOrder({0, 1, 2, 3, 4, 9})) << "a row that is not there";
+    EXPECT_EQ(articles(), QStringLiteral("ABEDFC"));
+    EXPECT_EQ(trace.filter("applyNewRowOrder").size(), 3);
+    table->removeRows(2, -1);
+    EXPECT_EQ(articles(), QStringLiteral("AB"));
+    table->removeRows(5, 1);
+    table->removeRows(0, 0);
+    EXPECT_EQ(articles(), QStringLiteral("AB"));
+    table->removeRows(0, 2);
+    EXPECT_EQ(table->rowCount(), 0);
+
+    // Rows the server appends one by one, more than the arrays first hold,
+    // then fewer rows as the server asks, and all of them gone.
+    for (int r = 0; r < 150; ++r)
+        send(r, Article, QStringLiteral("Artikel %1").arg(r));
+    EXPECT_EQ(table->rowCount(), 150);
+    EXPECT_EQ(text(149, Article), s3String("Artikel 149"));
+    table->insertRow(75, s3String());
+    EXPECT_EQ(text(76, Article), s3String("Artikel 75"));
+    table->setRowCount(40, false);
+    send(40, Article, QStringLiteral("neu"));
+    EXPECT_EQ(text(40, Article), s3String("neu"));
+    EXPECT_EQ(text(39, Article), s3String("Artikel 39"));
+    table->removeRows(0, -1);
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_TRUE(contract.failures().isEmpty()) << contract.failures().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(TableRules, ServerValuesThatDoNotFitAreTracedAndLeaveTheTableWhole)
+{
+    sendRows({{"Schraube", "10", false, "Nord", "4711"}});
+    TraceLines trace;
+    const int rows = table->rowCount();
+    send(0, 17, QStringLiteral("past the columns"));
+    send(0, -7, QStringLiteral("before the columns"));
+    send(5, Article, QStringLiteral("past the rows"));
+    send(-3, Article, QStringLiteral("before the rows"));
+    send(0, Quantity, QStringLiteral("9"), QColor(), QColor()); // no colour: the defaults
+    EXPECT_FALSE(table->insertRow(rows + 3, s3String()));
+    table->moveRow(0, 9);
+    table->setRowMarks(0, 12, true, false, false);
+    EXPECT_FALSE(table->moveColumn(3, 77, true));
+    EXPECT_EQ(table->rowCount(), rows);
+    EXPECT_EQ(text(0, Article), s3String("Schraube"));
+    EXPECT_EQ(text(0, Quantity), s3String("9"));
+    EXPECT_GE(trace.filter("refused").size() + trace.filter("outside the table").size(), 6)
+        << TraceLines::all().join(QLatin1Char('\n')).toStdString();
+    // The row right after the last one appends, as the server fills tables.
+    send(rows, Article, QStringLiteral("Mutter"));
+    EXPECT_EQ(table->rowCount(), rows + 1);
+
+    // A layout column of a cell type no table knows shows text and takes none.
+    const char* layout = "DIALOG NAME \"x\";\nTABLE NAME \"t\" EDITABLE;\n"
+                         "  EDIT NAME \"a\" TEXT \"A\" CELLTYPE \"selectButton\";\n"
+                         "  EDIT NAME \"b\" TEXT \"B\" CELLTYPE \"99\";\n"
+                         "END\nEND\n";
+    QString error;
+    s3DocWindow* odd = buildLayout(QString::fromLatin1(layout), GetParam(), &error);
+    ASSERT_NE(odd, nullptr) << error.toStdString();
+    s3Table* t = s3IWidget::toTable(widgetNamed(odd, QStringLiteral("t")));
+    EXPECT_EQ(t->columnCellType(0), s3CellSelectButton);
+    EXPECT_EQ(t->columnCellType(1), s3CellEditText);
+    s3ChildInfo info;
+    EXPECT_EQ(t->appendColumn(info, s3String(), 99, Qt::AlignLeft, 10, 20, s3String("C"), false, false, false, false), 2);
+    EXPECT_EQ(t->columnCellType(2), s3CellNone) << "a type no table knows shows texts only";
+    EXPECT_EQ(TraceLines::all().filter(QStringLiteral("unknown cell type")).size(), 1);
+    delete odd;
+}
+
+TEST_P(TableRules, TypingSurvivesRowsTheServerSendsWhileTheEditorIsOpen)
+{
+    sendRows({{"Schraube", "10", false, "Nord", ""}, {"Mutter", "20", false, "Sued", ""}});
+    focusTable();
+    table->setCurrentCell(1, Article);
+    key(Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    type(QStringLiteral("Gewindestange"));
+    // The server appends rows, inserts one above and writes the edited cell.
+    sendRows({{"Scheibe", "30", false, "Hafen", ""}, {"Winkel", "40", false, "Nord", ""}});
+    table->insertRow(0, s3String());
+    unprotect(0);
+    send(2, Article, QStringLiteral("Mutter M8"));
+    QApplication::processEvents();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("Gewindestange"));
+    EXPECT_EQ(current().row(), 2) << "the edited row moved down with the row inserted above";
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(2, Article), s3String("Gewindestange"));
+    EXPECT_EQ(table->rowCount(), 5);
+}
+
+TEST_P(TableRules, ADroppedTextIsEnteredAsTypedOrKeptWhileTheWindowWaits)
+{
+    sendRows({{"Schraube", "10", false, "Nord", ""}});
+    screen->setNumberCharAllowed(false);
+    const s3TableCell cell(table, 0, Article);
+    struct Case {
+        const char* dropped;
+        const char* cellText;
+    } cases[] = {
+        {"M8#verzinkt", "M8 verzinkt"}, // a "#" the field may not hold becomes a blank
+        {"", "M8 verzinkt"},            // an empty drop changes nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        table->doDrop(cell, s3String(c.dropped));
+        EXPECT_EQ(text(0, Article), s3String(c.cellText));
+    }
+    // While the window waits for the server the drop is kept, then entered.
+    frame->stopEvents();
+    table->doDrop(cell, s3String("Mutter"));
+    EXPECT_EQ(text(0, Article), s3String("M8 verzinkt"));
+    frame->startEvents(false);
+    EXPECT_EQ(text(0, Article), s3String("Mutter"));
+}
+
+TEST_P(TableRules, TipsShowCutTextsRowNumbersAndHeadingsButNeverThePin)
+{
+    sendRows({{"Sechskantschraube M12 verzinkt", "10", false, "Nord", "4711"}});
+    table->showLabelColumn(true, false);
+    table->setColumnHeadingTip(Quantity, s3String("Menge in Stueck"));
+    QApplication::processEvents();
+    struct Case {
+        s3TableCell cell;
+        QString tip;
+    } cases[] = {
+        {s3TableCell(table, 0, Article), QStringLiteral("Sechskantschraube M12 verzinkt")},
+        {s3TableCell(table, 0, Quantity), QString()},
+        {s3TableCell(table, 0, s3TableCell::LabelColumn), s3GetMessageText(4722).arg(1)},
+        {s3TableCell(table, s3TableCell::HeadingRow, Quantity), QStringLiteral("Menge in Stueck")},
+        {s3TableCell(table, s3TableCell::HeadingRow, Article), QStringLiteral("Artikel")},
+        {s3TableCell(table, 0, Pin), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell.toString().toStdString());
+        EXPECT_EQ(table->cellToolTip(c.cell), s3String(c.tip));
+    }
+    // The painted PIN is bullets whatever it holds, and so is its tip role.
+    const QModelIndex pin = view()->model()->index(0, Pin);
+    EXPECT_EQ(pin.data(Qt::DisplayRole).toString(), QString(10, QChar(0x25CF)));
+    EXPECT_FALSE(pin.data(Qt::ToolTipRole).toString().contains(QStringLiteral("4711")));
+    s3FindCriteria criteria;
+    criteria.pattern = s3String("4711");
+    EXPECT_FALSE(table->findCellFrom(criteria).isValid()) << "the search never finds a PIN";
+}
+
+TEST_P(TableRules, TheSearchWalksTheShownColumnsInTheirOrderAndWraps)
+{
+    sendRows({{"Schraube", "10", false, "Nord", ""},
+              {"Mutter", "20", false, "Sued", ""},
+              {"Scheibe", "30", false, "Nord", ""}});
+    s3FindCriteria nord;
+    nord.pattern = s3String("nord");
+    struct Case {
+        const char* what;
+        int startRow, startColumn, endRow, endColumn;
+        bool forward, wrap;
+        int row, column;
+    } cases[] = {
+        {"from the start", 0, -1, 2, 4, true, false, 0, Store},
+        {"after the first hit", 0, Store, 2, 4, true, false, 2, Store},
+        {"past the last, without wrap", 2, Store, 2, 4, true, false, -1, -1},
+        {"past the last, with wrap", 2, Store, 2, Store, true, true, 0, Store},
+        {"backwards from the end", 2, 4, 0, 0, false, false, 2, Store},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const s3TableCell found = table->findCell(c.startRow, c.startColumn, c.endRow, c.endColumn, nord, c.forward, c.wrap);
+        EXPECT_EQ(found.row(), c.row);
+        EXPECT_EQ(found.column(), c.column);
+    }
+    // A whole word only: "Nord" is no word of "Nordost".
+    send(1, Store, QStringLiteral("Nordost"));
+    nord.wholeWord = true;
+    EXPECT_FALSE(table->findCell(1, -1, 1, 4, nord, true, false).isValid());
+    // The headings search by what 2; a column stashed by its SCOPE is never searched.
+    s3FindCriteria heading;
+    heading.what = s3FindCriteria::Caption;
+    heading.pattern = s3String("Lager");
+    EXPECT_EQ(table->findCellFrom(heading).column(), Store);
+    nord.wholeWord = false;
+    EXPECT_TRUE(table->stash(s3String("ohneLager")));
+    EXPECT_TRUE(table->isColumnHidden(Store));
+    EXPECT_FALSE(table->findCellFrom(nord).isValid());
+    EXPECT_FALSE(table->findCellFrom(heading).isValid());
+    EXPECT_FALSE(table->stash(s3String("ohneLager"))) << "a second pass changes nothing";
+    EXPECT_TRUE(table->stash(s3String()));
+    EXPECT_EQ(table->columnWidth(Store), table->column(Store)->m_width) << "shown again at its first width";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, TableRules, ::testing::Values(Look::Qt, Look::Native), tableLookName);
+
+} // namespace
