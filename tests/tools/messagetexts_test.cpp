@@ -73,7 +73,9 @@ QStringList argumentsAt(const QString& text, int open)
 QList<int> numbersIn(const QString& expression)
 {
     QList<int> numbers;
-    auto it = kNumber.globalMatch(expression);
+    // In "a == 1 ? 390 : 391" only the branches are message numbers.
+    const int choice = expression.indexOf(QLatin1Char('?'));
+    auto it = kNumber.globalMatch(choice < 0 ? expression : expression.mid(choice + 1));
     while (it.hasNext())
         numbers << it.next().captured(1).toInt();
     return numbers;
