@@ -1,19 +1,13 @@
 // The client program winvyx.
 #include "s3main.h"
 
-#ifdef WINVYX_WITH_WEBVIEW
-#include "s3webengineview.h"
-
-#include <QCoreApplication>
-#endif
+#include "widget/s3webviewmaker.h"
 
 int main(int argc, char** argv)
 {
 #ifdef WINVYX_WITH_WEBVIEW
-    // Web views share the program's OpenGL contexts, which must be said before
-    // the application object exists; the views themselves come on first need.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    s3RegisterWebView();
+    // The browser engine comes with the first web view, not before the login window.
+    s3SetWebViewLoader(&s3LoadWebViewModule);
 #endif
     return s3Main(argc, argv);
 }

@@ -3,6 +3,8 @@
 // through its clean-up with 0; three refused logins end it with 1; a missing
 // grid library stops the start with 1. No file the program writes holds a
 // byte of the password, in UTF-8 or UTF-16LE.
+#include "program_support.h"
+
 #include <erpserver.h>
 
 #include <QDir>
@@ -64,15 +66,7 @@ protected:
     int run(const QString& program, const QString& password, const QString& user = QStringLiteral("demo"))
     {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), path("home"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("home/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("home/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("home/.cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("tmp"));
-        env.insert(QStringLiteral("TMPDIR"), path("tmp"));
-        env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), path("reg"));
+        QProcessEnvironment env = programEnvironment(m_root.path(), QStringLiteral("offscreen"));
         for (auto it = m_env.cbegin(); it != m_env.cend(); ++it) {
             if (it.value().isNull())
                 env.remove(it.key());

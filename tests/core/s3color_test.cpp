@@ -48,8 +48,8 @@ TEST(Color, ColorRefsAndTextsConvertBothWays)
     EXPECT_EQ(s3ColorToString(QColor(1, 2, 3, 4)), s3String("#04010203"));
     EXPECT_EQ(s3ColorToColorRef(QColor()), 0xFFFFFFFFu);
     EXPECT_EQ(s3ColorToColorRef(QColor(0x12, 0x34, 0x56, 7)), 0x00563412u);
-    EXPECT_EQ(s3ColorToColorRef(s3TransparentColor()), 0u) << "alpha is dropped";
-    EXPECT_EQ(s3ColorToColorRef(s3ColorFromColorRef(0xFFFFFFFE)), 0u);
+    EXPECT_EQ(s3ColorToColorRef(s3TransparentColor()), 0xFFFFFFFEu) << "never black";
+    EXPECT_EQ(s3ColorToColorRef(s3ColorFromColorRef(0xFFFFFFFE)), 0xFFFFFFFEu);
     EXPECT_TRUE(s3IsTransparentColor(QColor(0, 0, 0, 0)));
     EXPECT_FALSE(s3IsTransparentColor(QColor(0, 0, 0)));
     EXPECT_FALSE(s3IsTransparentColor(QColor()));

@@ -6,7 +6,7 @@
 // closing with a modified page asks first, the dialogs of an entry's
 // properties, the page title and the search, and the window in English.
 #include "filedialog_support.h"
-#include "frame_support.h"
+#include "overview_support.h"
 
 #include "commands/commandovervieweventmodel.h"
 #include "commands/s3commandmanager.h"
@@ -64,9 +64,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Kennwort-1");
-
-QString g_traced;
+QString& g_traced = overviewTrace();
 
 // A server that takes each command on the connection of its number (the
 // login is connection 1), each sent with the star of a command the user chose.
@@ -105,18 +103,6 @@ void choose(commandOverviewEventModel* overview, s3DocWindow* frame, const char*
     overview->recvEvent(event);
 }
 
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir source(from);
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 // The entry of a page's tree with that text, searched in display order.
 s3TreeItem* entry(s3CommandTree* tree, const QString& text)
@@ -195,117 +181,9 @@ bool chooseByKeys(s3CommandTree* tree, s3TreeItem* item)
     return tree->currentItem() == item;
 }
 
-class CommandOverview : public ::testing::TestWithParam<bool>
+class CommandOverview : public OverviewServerTest
 {
 protected:
-    bool native() const { return GetParam(); }
-
-    void SetUp() override
-    {
-        m_language = s3CurrentLanguage();
-        s3InstallClientServiceHost();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(5000);
-        s3String error;
-        ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
-        ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
-        // The resource library with the tool bar's pictures, unless it is registered already.
-        m_imagesRegistered = QDir(QStringLiteral(":/corporate/corporate")).exists();
-        if (!m_imagesRegistered) {
-            ASSERT_TRUE(s3InitClientImages(error)) << qPrintable(error);
-        }
-        glob::session()->clear();
-        glob::session()->setUserCode(s3String());
-        if (!native())
-            glob::testFlags()->insert(491);
-        // The server writes the saved page into its folder: a copy of the demo's.
-        const QString folder = m_dir.filePath(QStringLiteral("demo"));
-        ASSERT_TRUE(copyTree(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo"), folder));
-        QFile::remove(QDir(folder).filePath(QStringLiteral("userpages/saved.ucm")));
-        QString text;
-        const QString users = m_dir.filePath(QStringLiteral("users"));
-        ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), kPassword, &text)) << qPrintable(text);
-        m_shared = std::make_shared<erpShared>();
-        ASSERT_TRUE(m_shared->users.load(users, &text)) << qPrintable(text);
-        ASSERT_TRUE(m_shared->config.load(QDir(folder).filePath(QStringLiteral("server.ini")), &text))
-            << qPrintable(text);
-        m_singleClick = glob::userOptions()->useTreeOpenSingleClick;
-        m_server = std::make_unique<erpServer>(m_shared);
-        ASSERT_TRUE(m_server->listen(0, &text)) << qPrintable(text);
-        QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n")
-                      .arg(m_server->port())
-                      .toUtf8());
-        ini.close();
-        s3Settings::setMainIniOverride(s3String(ini.fileName()));
-        bool fatal = false;
-        ASSERT_TRUE(s3Settings::initLocalSettingsDir(s3String(m_dir.filePath("local")), &fatal, &error));
-        g_traced.clear();
-        s3TestausProxy::instance()->setCallback([](const s3String& line, bool end) {
-            g_traced += line;
-            if (end)
-                g_traced += QLatin1Char('\n');
-        });
-        s3InstallCommandOverviewOpener();
-    }
-
-    void TearDown() override
-    {
-        s3TestausProxy::instance()->setCallback(nullptr);
-        glob::userOptions()->useTreeOpenSingleClick = m_singleClick;
-        if (guiloginEventModel* login = guiloginEventModel::instance())
-            delete login->loginWindow();
-        // The windows go before their controllers, so that no widget reaches back into a deleted one.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows.append(w);
-        for (const QPointer<QWidget>& w : windows)
-            if (auto* frame = w ? dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)) : nullptr)
-                if (frame->eventModel() != nullptr && frame->eventModel() != guiloginEventModel::instance())
-                    delete frame;
-        delete commandOverviewEventModel::instance();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        s3ConnectionList::closeAllConnections();
-        s3CommandManager::setInstance(nullptr);
-        s3SetCommandOverviewOpener(nullptr);
-        s3Settings::setMainIniOverride(s3String());
-        *glob::startValues() = s3StartValues();
-        glob::session()->clear();
-        glob::testFlags()->remove(491);
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
-        s3SetServiceHost(nullptr);
-        s3UnloadMessageDictionary();
-        if (!m_imagesRegistered)
-            s3CleanupClientImages();
-        s3TempDirRemove();
-        s3SetLanguage(m_language, s3String());
-    }
-
-    // Logs in through the login window, by keys; the overview it opens.
-    commandOverviewEventModel* logIn(const QStringList& languages = {"D"})
-    {
-        QPointer<guiloginEventModel> login = new guiloginEventModel(languages, s3String(), s3String());
-        login->setQuitOnDelete(false);
-        if (login->loginWindow() == nullptr)
-            return nullptr;
-        QWidget* window = login->loginWindow()->qWidget();
-        auto* user = window->findChild<QLineEdit*>(QStringLiteral("username"));
-        auto* password = window->findChild<QLineEdit*>(QStringLiteral("passwort"));
-        if (!QTest::qWaitForWindowExposed(window) || user == nullptr || password == nullptr)
-            return nullptr;
-        QTest::keyClicks(user, QStringLiteral("clerk"));
-        QTest::keyClicks(password, kPassword);
-        QTest::keyClick(password, Qt::Key_Return);
-        commandOverviewEventModel* overview = nullptr;
-        waitFor([&] {
-            overview = commandOverviewEventModel::instance();
-            return overview != nullptr && overview->aktFrame() != nullptr && !overview->isUserPagePending();
-        });
-        if (overview != nullptr)
-            overview->setQuitOnDelete(false);
-        return overview;
-    }
-
     // The server expects exactly these commands, in this order, after the login.
     void expectCommands(const QStringList& commands)
     {
@@ -319,12 +197,6 @@ protected:
         m_shared->setPendingScripts(numbers);
     }
 
-    QTemporaryDir m_dir;
-    std::shared_ptr<erpShared> m_shared;
-    std::unique_ptr<erpServer> m_server;
-    bool m_imagesRegistered = false;
-    bool m_singleClick = true;
-    s3String m_language;
 };
 
 } // namespace

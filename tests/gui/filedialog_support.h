@@ -36,6 +36,39 @@ struct SeenFileDialog {
     bool done = false;  // the person is through with it
 };
 
+// The person at a shown dialog: notes what it shows, then types the name and
+// accepts, or cancels with Escape for an empty name.
+inline void answerShownFileDialog(QFileDialog* d, const QString& typed, SeenFileDialog& seen)
+{
+    seen.shown = true;
+    seen.filters = d->nameFilters();
+    seen.selectedFilter = d->selectedNameFilter();
+    seen.folder = d->directory().absolutePath();
+    seen.title = d->windowTitle();
+    seen.confirmsOverwrite = !d->testOption(QFileDialog::DontConfirmOverwrite);
+    seen.background = d->palette().color(QPalette::Window);
+    auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (typed.isEmpty() || !edit) {
+        QTest::keyClick(d, Qt::Key_Escape);
+        return;
+    }
+    auto* list = d->findChild<QListView*>(QStringLiteral("listView"));
+    waitFor([&] { return list && list->model()->rowCount(list->rootIndex()) > 0; });
+    // The person types into the name field, which has the focus.
+    QApplication::setActiveWindow(d);
+    edit->setFocus();
+    waitFor([&] { return edit->hasFocus(); }, 2000);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, typed);
+    auto* box = d->findChild<QDialogButtonBox*>();
+    QPushButton* accept = nullptr;
+    for (QAbstractButton* b : box ? box->buttons() : QList<QAbstractButton*>())
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
+            accept = qobject_cast<QPushButton*>(b);
+    waitFor([&] { return accept && accept->isEnabled(); });
+    QTest::mouseClick(accept, Qt::LeftButton);
+}
+
 // What was seen outlives the test; an empty name cancels. A dialog that does
 // not open within waitMs is taken as none.
 inline std::shared_ptr<SeenFileDialog> answerFileDialog(const QString& typed, int waitMs = 10000)
@@ -50,33 +83,30 @@ inline std::shared_ptr<SeenFileDialog> answerFileDialog(const QString& typed, in
         QFileDialog* d = nullptr;
         if (!waitFor([&] { return (d = shownFileDialog()) != nullptr; }, waitMs))
             return;
-        seen.shown = true;
-        seen.filters = d->nameFilters();
-        seen.selectedFilter = d->selectedNameFilter();
-        seen.folder = d->directory().absolutePath();
-        seen.title = d->windowTitle();
-        seen.confirmsOverwrite = !d->testOption(QFileDialog::DontConfirmOverwrite);
-        seen.background = d->palette().color(QPalette::Window);
-        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (typed.isEmpty() || !edit) {
-            QTest::keyClick(d, Qt::Key_Escape);
-            return;
-        }
-        auto* list = d->findChild<QListView*>(QStringLiteral("listView"));
-        waitFor([&] { return list && list->model()->rowCount(list->rootIndex()) > 0; });
-        // The person types into the name field, which has the focus.
-        QApplication::setActiveWindow(d);
-        edit->setFocus();
-        waitFor([&] { return edit->hasFocus(); }, 2000);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, typed);
-        auto* box = d->findChild<QDialogButtonBox*>();
-        QPushButton* accept = nullptr;
-        for (QAbstractButton* b : box ? box->buttons() : QList<QAbstractButton*>())
-            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
-                accept = qobject_cast<QPushButton*>(b);
-        waitFor([&] { return accept && accept->isEnabled(); });
-        QTest::mouseClick(accept, Qt::LeftButton);
+        answerShownFileDialog(d, typed, seen);
     });
+    return shared;
+}
+
+// The same for a dialog that opens later, from what the program receives
+// (a download): the person looks for it now and then, without waiting in
+// between, so the dialog's own loop runs meanwhile.
+inline std::shared_ptr<SeenFileDialog> answerLaterFileDialog(const QString& typed, int waitMs = 30000)
+{
+    auto shared = std::make_shared<SeenFileDialog>();
+    auto* timer = new QTimer;
+    timer->setInterval(50);
+    QDeadlineTimer deadline(waitMs);
+    QObject::connect(timer, &QTimer::timeout, [shared, typed, timer, deadline] {
+        QFileDialog* d = shownFileDialog();
+        if (d == nullptr && !deadline.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (d != nullptr)
+            answerShownFileDialog(d, typed, *shared);
+        shared->done = true;
+    });
+    timer->start();
     return shared;
 }

@@ -112,8 +112,11 @@ TEST(FindReplaceBar, EscapeWithAModifierStaysAndOptionChangesUnderHighlightingCo
         EXPECT_EQ(s.second, std::make_pair(QStringLiteral("Rabatt"), caseFlag)) << s.first;
 
     QTest::keyClick(find, Qt::Key_Escape, Qt::ShiftModifier);
-    QTest::qWait(300);
+    // A key typed after it arrives after it: once it is in, the Escape was handled.
+    QTest::keyClick(find, Qt::Key_X);
+    ASSERT_TRUE(waitFor([&] { return find->text() == QLatin1String("Rabattx"); }));
     EXPECT_TRUE(w.bar->isVisible()) << "Escape with a modifier is not the bar's";
+    QTest::keyClick(find, Qt::Key_Backspace);
     heard.clear();
     QTest::keyClick(find, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return w.bar->isHidden(); }));

@@ -3,6 +3,7 @@
 #include "gdi/s3brushcache.h"
 #include "system.h"
 
+#include <core/s3color.h>
 #include <core/s3colorgradient.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
@@ -75,6 +76,28 @@ TEST_F(BrushCacheTest, OneBrushPerColourAndInvalidColoursAreNotCounted)
     for (int i = 0; i < 2000; ++i)
         s3GetBrush(QColor());
     EXPECT_EQ(s3BrushCacheSize(), 32);
+}
+
+// The colour that changes nothing reaches a device context as nothing, not
+// as black: its brush paints nothing and its text keeps the context's colour.
+TEST_F(BrushCacheTest, TheTransparentColourPaintsNothing)
+{
+    Canvas canvas(60, 20);
+    const RECT all{0, 0, 60, 20};
+    FillRect(canvas.dc, &all, s3GetBrush(s3TransparentColor()));
+    EXPECT_EQ(canvas.at(10, 10), RGB(255, 255, 255)) << "the white stays";
+    EXPECT_EQ(s3BrushCacheSize(), 0);
+    SetTextColor(canvas.dc, RGB(0, 0, 200));
+    ASSERT_TRUE(s3DrawText(canvas.dc, all, "MMMM", s3TransparentColor(), false, true));
+    bool blue = false, black = false;
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 20; ++y) {
+            const COLORREF c = canvas.at(x, y);
+            blue = blue || (GetBValue(c) > 150 && GetRValue(c) < 80);
+            black = black || (GetBValue(c) < 60 && GetRValue(c) < 60 && GetGValue(c) < 60);
+        }
+    EXPECT_TRUE(blue) << "the text in the context's own colour";
+    EXPECT_FALSE(black);
 }
 
 TEST_F(BrushCacheTest, SweepsKeepBrushesForOneRoundAndHonourSizeAndFlag213)

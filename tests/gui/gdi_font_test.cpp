@@ -156,21 +156,23 @@ TEST(GdiFont, StockFonts)
 
 TEST(GdiFont, CharacterUnitsAndTextSizes)
 {
+    // "M" 10 pixels wide, an average of 7.25 pixels, lines 16 apart.
+    const s3CharacterUnits units{16, 725, 10};
+    const struct {
+        int chars, pixels;
+    } widths[] = {{0, 0}, {-2, 0}, {1, 10}, {3, 30}, {4, 37}, {10, 80}};
+    for (const auto& w : widths)
+        EXPECT_EQ(units.charsToPixels(w.chars), w.pixels) << w.chars << " characters";
+    EXPECT_EQ(units.pixelSizeToCharSize(QSize(80, 32)), QSize(9, 2)) << "the two rules are no exact inverses";
+    EXPECT_EQ(units.pixelSizeToCharSize(QSize(30, 15)), QSize(3, 0)) << "three widths of M by the plain division";
+    EXPECT_EQ(units.pixelSizeToCharSize(QSize(0, 0)), QSize(0, 0));
+
     const s3Font font = sans(9);
     const s3FontMetrics m(font);
     ASSERT_TRUE(m.valid());
-    const int M = m.widthOfM();
-    const int avg100 = m.horizontalAdvance("abcdefghijklmnopqrstuvwxyz0123456789") * 100 / 36;
-    EXPECT_EQ(m.averageCharWidth(), avg100 / 100);
-    EXPECT_EQ(m.charsToPixels(0), 0);
-    EXPECT_EQ(m.charsToPixels(-2), 0);
-    EXPECT_EQ(m.charsToPixels(3), 3 * M);
-    EXPECT_EQ(m.charsToPixels(4), 3 * M + avg100 / 100);
-    EXPECT_EQ(m.charsToPixels(10), 3 * M + 7 * avg100 / 100);
-    EXPECT_EQ(m.pixelSizeToCharSize(QSize(3 * M, 0)).width(), 3);
-    EXPECT_EQ(m.pixelSizeToCharSize(QSize(3 * M + 1, 0)).width(), 3 + 100 / avg100);
-    EXPECT_EQ(m.pixelSizeToCharSize(QSize(0, 2 * m.lineSpacing() + 1)), QSize(0, 2));
-    EXPECT_EQ(m.sizeOfChars(2), QSize(2 * M, m.lineSpacing()));
+    EXPECT_EQ(m.units().widthOfM, m.horizontalAdvance(QLatin1Char('M')));
+    EXPECT_EQ(m.charsToPixels(10), m.units().charsToPixels(10)) << "a font's metrics count by its own three numbers";
+    EXPECT_EQ(m.sizeOfChars(2), QSize(2 * m.widthOfM(), m.lineSpacing()));
 
     const QSize line = m.size("Kunde");
     EXPECT_GT(line.width(), 0);
@@ -243,8 +245,9 @@ TEST(GdiFont, DescriptorsKeepReplacedReferencesAndMakeBoldVariants)
     dialog.descriptor.setGuiDefaultFont();
     s3RefFont* first = dialog.descriptor.refFont();
     ASSERT_TRUE(first);
-    ASSERT_NE(dialog.descriptor.currentRefFont(), first);
-    EXPECT_TRUE(dialog.descriptor.currentRefFont()->font()->bold());
+    s3RefFont* firstBold = dialog.descriptor.currentRefFont();
+    ASSERT_NE(firstBold, first);
+    EXPECT_TRUE(firstBold->font()->bold());
 
     QFont boldFont = *first->font();
     boldFont.setBold(true);
@@ -252,6 +255,7 @@ TEST(GdiFont, DescriptorsKeepReplacedReferencesAndMakeBoldVariants)
     dialog.descriptor.setRefFont(bold);
     EXPECT_EQ(dialog.descriptor.currentRefFont(), bold) << "a bold font needs no variant";
     EXPECT_TRUE(first->font()->hfont()) << "the replaced reference lives on";
+    EXPECT_TRUE(firstBold->font()->hfont()) << "and so does its bold variant, until the descriptor goes";
     EXPECT_EQ(s3QFontOfDescriptor(&dialog.descriptor, false), QFont(*bold->font()));
     EXPECT_EQ(s3QFontOfDescriptor(nullptr, true).bold(), true);
     delete first;

@@ -90,8 +90,8 @@ TEST(ResourceLibraryTest, StartUpFindsTheIconFolderAndTheTreeHasItsFolders)
     EXPECT_EQ(files(":/icons/icons/v2014/16x16/button").size(), 20);
     EXPECT_EQ(files(":/icons/icons/v2014/16x16/commandoverview").size(), 18);
     EXPECT_EQ(files(":/icons/icons/v2014/16x16/objectsearch").size(), 5);
-    EXPECT_EQ(files(":/toolbar/toolbar/v2014/16x16").size(), 109);
-    EXPECT_EQ(files(":/toolbar/toolbar/v2014/24x24").size(), 109);
+    EXPECT_EQ(files(":/toolbar/toolbar/v2014/16x16").size(), 103);
+    EXPECT_EQ(files(":/toolbar/toolbar/v2014/24x24").size(), 103);
     EXPECT_TRUE(QFile::exists(":/toolbar/toolbar/v2014/24x24/filesave_24x24_active.png"));
     EXPECT_EQ(files(":/toolbar/toolbar/v2015/24x24"), QStringList{"qtlogo_24x24_normal.png"});
     EXPECT_EQ(QImage(":/toolbar/toolbar/template/filesave.png").size(), QSize(128, 24));
@@ -105,7 +105,12 @@ TEST(ResourceLibraryTest, StartUpFindsTheIconFolderAndTheTreeHasItsFolders)
 
     QFile json(":/webfont/webfont/vozu-UI-icon-font.json");
     ASSERT_TRUE(json.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QJsonDocument::fromJson(json.readAll()).object().value("webfonticons").toArray().size(), 81);
+    const QJsonArray icons = QJsonDocument::fromJson(json.readAll()).object().value("webfonticons").toArray();
+    EXPECT_EQ(icons.size(), 79);
+    int toolbar = 0;
+    for (const QJsonValue& icon : icons)
+        toolbar += icon.toObject().value("name").toString().startsWith("toolbar:", Qt::CaseInsensitive);
+    EXPECT_EQ(toolbar, 37);
 
     // Names resolve into the tree; numbers count the icon folder's files.
     EXPECT_EQ(s3ResolveImageName("1"), QDir(":/icons/icons/v2014/16x16").entryInfoList(QDir::Files, QDir::NoSort)
@@ -147,7 +152,7 @@ TEST(WebFontTest, EveryEntryPaintsItsGlyphsInItsColourInEveryVariant)
     s3WebFontReader* reader = s3WebFontReader::instance();
     reader->ensureLoaded();
     EXPECT_EQ(reader->font().family(), QString("vozu-webfont-v17-Patch"));
-    ASSERT_EQ(reader->icons().size(), 81);
+    ASSERT_EQ(reader->icons().size(), 79);
     const QColor colour(200, 30, 120);
     for (auto it = reader->icons().cbegin(); it != reader->icons().cend(); ++it) {
         for (const auto& v : it.value()) {
@@ -261,7 +266,7 @@ TEST(WebFontTest, BrokenFilesAreTracedAndLeaveIconsEmptyOrAsTheyWere)
     EXPECT_FALSE(fresh.setFont(notFont));
     EXPECT_TRUE(lines.join("\n").contains("fontFileName"));
     EXPECT_TRUE(s3WebFontIconPixmap(&fresh, "toolbar:back", Qt::red, QSize()).isNull()) << "no font: no icons";
-    EXPECT_TRUE(fresh.icons().size() == 81) << "the built-in description was read on demand";
+    EXPECT_TRUE(fresh.icons().size() == 79) << "the built-in description was read on demand";
 
     s3WebFontReader other;
     ASSERT_TRUE(other.setFont(QString()));
@@ -277,4 +282,26 @@ TEST(WebFontTest, BrokenFilesAreTracedAndLeaveIconsEmptyOrAsTheyWere)
     EXPECT_EQ(other.descriptionFileName(), s3String(good));
     EXPECT_EQ(other.cacheSize(), 1);
     s3TestausProxy::instance()->setCallback(nullptr);
+}
+
+// A new font empties the cache, and an icon none of whose glyphs the font has
+// is kept for the colour asked only.
+TEST(WebFontTest, TheCacheGoesWithTheFontAndABlankIconIsKeptForItsColourOnly)
+{
+    QTemporaryDir dir;
+    const QString icons = writeFile(
+        dir, "icons.json",
+        description({QJsonObject{{"name", "one"}, {"description", QJsonArray{variant(16, 16, {glyph("0xc011", 14, 1, 1)})}}},
+                     QJsonObject{{"name", "none"}, {"description", QJsonArray{variant(16, 16, {glyph("0x4e2d", 14, 1, 1)})}}}}));
+    s3WebFontReader reader;
+    ASSERT_TRUE(reader.setFont(QString()));
+    reader.setDescription(icons);
+    const s3Pixmap red = s3WebFontIconPixmap(&reader, "none", Qt::red, QSize());
+    const s3Pixmap blue = s3WebFontIconPixmap(&reader, "none", Qt::blue, QSize());
+    EXPECT_EQ(inkOf(red, Qt::red).painted, 0) << "the font lacks the glyph";
+    EXPECT_NE(red.cacheKey(), blue.cacheKey()) << "not one blank for every colour";
+    EXPECT_EQ(reader.cacheSize(), 2);
+    EXPECT_GT(inkOf(s3WebFontIconPixmap(&reader, "one", Qt::red, QSize()), Qt::red).painted, 16);
+    ASSERT_TRUE(reader.setFont(QString()));
+    EXPECT_EQ(reader.cacheSize(), 0) << "icons of the previous font are gone";
 }

@@ -356,14 +356,13 @@ TEST_P(GeneratorBuild, EveryKnownLayoutBuildsWithItsKindsNamesTextsItemsAndCells
     }
 }
 
-// The table holds one row per kind, row i for kind i, and a kind that makes no
-// widget has no maker in either look.
-TEST(GeneratorMakers, TheTableHoldsEveryKindInOrder)
+// The table's order is checked where it is built; here, that a kind made in
+// one look is made in the other too (a missing maker would fail only there).
+TEST(GeneratorMakers, EveryKindIsMadeInBothLooksOrInNeither)
 {
     const s3KindMakers* table = s3LayoutMakerTable();
     for (int i = 0; i < s3LayoutKindCount; ++i) {
         SCOPED_TRACE(s3LayoutKindName(s3LayoutKind(i)));
-        EXPECT_EQ(int(table[i].kind), i);
         EXPECT_EQ(table[i].qt == nullptr, table[i].native == nullptr);
     }
 }

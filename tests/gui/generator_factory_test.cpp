@@ -1,6 +1,7 @@
 // The dialog factory: a layout that fails anywhere leaves no window and a
 // pending error text "line L, column C: what" on its model, and with option 1
 // the model ends with the text shown; the other options and the sources.
+#include "frame_support.h"
 #include "generator_support.h"
 
 #include "dialog/simpleeventmodel.h"
@@ -10,6 +11,8 @@
 #include "s3windowfunctions.h"
 
 #include <core/s3localconfig.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3session.h>
 
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
@@ -22,6 +25,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QTest>
 #include <QTemporaryDir>
 
 namespace {
@@ -32,6 +36,14 @@ s3IWidget* refusingMaker(const s3LayoutElement& e, s3BuildContext& ctx)
 {
     ctx.fail(e, QStringLiteral("group lines refused here"));
     return nullptr;
+}
+
+// A layout file in the folder; empty when it cannot be written.
+QString layoutFile(const QTemporaryDir& dir, const char* name, const char* text)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == qint64(qstrlen(text)) ? path : QString();
 }
 
 int documentWindows()
@@ -154,11 +166,8 @@ TEST_P(GeneratorFactory, AKindALookCannotBuildIsALayoutError)
 TEST_P(GeneratorFactory, AFileIsReadWithItsVariablesDeletedWithOption4AndStartedModallyWithOption8)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("dialog.lay"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kGood);
-    file.close();
+    const QString path = layoutFile(dir, "dialog.lay", kGood);
+    ASSERT_FALSE(path.isEmpty());
 
     // The parent: a window of its own that takes user events.
     auto* parent = new simpleEventModel;
@@ -229,4 +238,55 @@ TEST_P(GeneratorFactory, AScreenOpensWhereItsModelStoredItsPlace)
     }
     s3EventModel::setWidgetSettingsStore(nullptr);
     s3User::instance()->setSettingsDir(serverBefore);
+}
+
+// Windows of layout files carry the note of an out-of-date client in a bar
+// above their cells and have their mnemonics checked under test flag 206; the
+// program's own dialogs, from layout text, do neither.
+TEST_P(GeneratorFactory, AWindowOfALayoutFileShowsTheOutOfDateNoteAndHasItsMnemonicsChecked)
+{
+    const char* const layout = "DIALOG NAME \"auftrag\" TEXT \"Auftrag\" GRID_LAYOUT 2;\n"
+                               "STATIC TEXT \"Kunde:\"; EDIT NAME \"kunde\" DIM 20 1;\n"
+                               "BUTTON NAME \"ok\" TEXT \"&Ok\"; BUTTON NAME \"offen\" TEXT \"&Offen\";\n"
+                               "END\n";
+    QTemporaryDir dir;
+    const QString path = layoutFile(dir, "auftrag.lay", layout);
+    ASSERT_FALSE(path.isEmpty());
+    s3String loadError;
+    ASSERT_TRUE(loadBuiltDictionary(&loadError)) << loadError.toStdString();
+    glob::session()->setGuiVersionOutOfDate(s3String("Version 7.2 ist da.\r\nBitte aktualisieren."));
+    glob::testFlags()->insert(206);
+    const s3String twice = s3GetMessageText(4845).arg(QStringLiteral("O"), QStringLiteral("2"));
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "a layout file" : "layout text");
+        s_traced.clear();
+        auto* model = new simpleEventModel;
+        s3DialogFactory factory(fromFile ? path : QString::fromLatin1(layout), 0, nullptr);
+        s3DocWindow* frame = factory.createDialog(model);
+        ASSERT_NE(frame, nullptr) << factory.errorText().toStdString();
+        s3IWidget* bar = widgetNamed(frame, QStringLiteral("guiVersionMessageBar"));
+        if (!fromFile) {
+            EXPECT_EQ(bar, nullptr);
+            EXPECT_FALSE(s_traced.contains(twice));
+            delete frame;
+            continue;
+        }
+        EXPECT_TRUE(s_traced.contains(twice)) << s_traced.toStdString();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->text(), s3GetMessageText(1257) + s3String(" Version 7.2 ist da.    Bitte aktualisieren."));
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
+        // The first row, across the window's cells.
+        s3IWidget* field = widgetNamed(frame, QStringLiteral("kunde"));
+        const QRect b(shownWidget(bar)->mapTo(shownWidget(frame), QPoint(0, 0)), shownWidget(bar)->size());
+        const QRect f(shownWidget(field)->mapTo(shownWidget(frame), QPoint(0, 0)), shownWidget(field)->size());
+        EXPECT_LE(b.bottom(), f.top());
+        EXPECT_GE(b.right(), f.right());
+        EXPECT_GT(b.height(), 0);
+        screenshot(frame, QStringLiteral("messagebar.%1.png").arg(lookName(GetParam())).toLatin1().constData());
+        delete frame;
+    }
+    glob::testFlags()->remove(206);
+    glob::session()->setGuiVersionOutOfDate(s3String());
+    s3UnloadMessageDictionary();
 }

@@ -3,7 +3,10 @@
 #include "frame_support.h"
 #include "generator_support.h"
 
+#include "event/s3event.h"
+#include "event/s3inputhandlerbase.h"
 #include "layout/s3griddata.h"
+#include "widget/button/s3pushbutton.h"
 #include "widget/button/s3checkbox.h"
 #include "widget/button/s3checkboxwin.h"
 #include "widget/button/s3pushbuttoncolor.h"
@@ -31,6 +34,8 @@
 #include "widget/tree/s3treewin.h"
 
 #include "testsupport.h"
+
+#include <core/s3session.h>
 
 #include <gtest/gtest.h>
 
@@ -273,4 +278,121 @@ TEST_P(GeneratorKinds, MultiLineFieldsOfKinds24And25TakeASemicolonAsALineBreak)
         QApplication::processEvents();
         EXPECT_EQ(field->text().toStdString(), std::string(c.shown));
     }
+}
+
+// Date and object fields have their selection button at their right end, a
+// square of the field's height in the field's cell; its click opens the
+// field's selection. A server button of such a type shows the type's icon
+// unless the layout says NOIMAGE.
+TEST_P(GeneratorKinds, DateAndObjectFieldsHaveASelectionButtonThatOpensTheirSelection)
+{
+    const char* const layout =
+        "DIALOG NAME \"beleg\" TEXT \"Beleg\" GRID_LAYOUT 2;\n"
+        "STATIC TEXT \"Datum:\"; EDIT NAME \"datum\" TYPE \"GD\" DIM 10 1;\n"
+        "STATIC TEXT \"Kunde:\"; EDIT NAME \"kunde\" TYPE \"VL\" DIM 12 1;\n"
+        "STATIC TEXT \"Position:\"; EDIT NAME \"position\" TYPE \"AZM\" DIM 12 1;\n"
+        "STATIC TEXT \"Name:\"; EDIT NAME \"name\" DIM 12 1;\n"
+        "BUTTON NAME \"termin\" TEXT \"Termin\" TYPE \"GD\"; BUTTON NAME \"bild\" TEXT \"Bild\" TYPE \"GD\" NOIMAGE;\n"
+        "END\n";
+    const struct
+    {
+        bool referenceButtons; // the session's verweisAuswahlButton
+        const char* field;
+        int type; // 0: no button
+    } cases[] = {
+        {true, "datum", s3PushButton::Date},          {true, "kunde", s3PushButton::DbObject},
+        {true, "position", s3PushButton::DbObjectLine}, {true, "name", 0},
+        {false, "kunde", 0},                            {false, "datum", s3PushButton::Date},
+    };
+    for (const bool referenceButtons : {true, false}) {
+        glob::session()->setVerweisAuswahlButton(referenceButtons);
+        auto* model = new RecordingModel;
+        QStringList opened;
+        model->onEvent = [&opened](s3Event& e) { opened << e.actionName() + QLatin1Char(':') + e.fieldName(); };
+        QString error;
+        frame = buildLayout(QString::fromLatin1(layout), look(), &error, {}, model);
+        ASSERT_NE(frame, nullptr) << error.toStdString();
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
+        for (const auto& c : cases) {
+            if (c.referenceButtons != referenceButtons)
+                continue;
+            SCOPED_TRACE(c.field);
+            s3IWidget* field = widgetNamed(frame, QString::fromLatin1(c.field));
+            ASSERT_NE(field, nullptr);
+            auto* button = dynamic_cast<s3PushButton*>(widgetNamed(frame, QString::fromLatin1(c.field) + "_selection"));
+            if (c.type == 0) {
+                EXPECT_EQ(button, nullptr);
+                continue;
+            }
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->buttonType(), c.type);
+            EXPECT_EQ(button->isNativeWindows(), look() == Look::Native);
+            const QRect f = rectIn(field, frame);
+            const QRect b = rectIn(button, frame);
+            EXPECT_EQ(b.width(), b.height()) << "a square";
+            EXPECT_EQ(b.height(), f.height());
+            EXPECT_EQ(b.left(), f.right() + 1) << "at the field's right end";
+            EXPECT_EQ(b.top(), f.top());
+            EXPECT_GE(f.width(), 40) << "the field keeps its own width beside it";
+        }
+        if (referenceButtons) {
+            auto* selection = widgetNamed(frame, QStringLiteral("datum_selection"));
+            QTest::mouseClick(inputWidget(selection), Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_TRUE(waitFor([&] { return opened.contains(QStringLiteral("AuswahlOeffnen:datum")); }))
+                << opened.join(' ').toStdString();
+            EXPECT_EQ(dynamic_cast<s3PushButton*>(widgetNamed(frame, QStringLiteral("termin")))->buttonType(),
+                      int(s3PushButton::Date));
+            EXPECT_EQ(dynamic_cast<s3PushButton*>(widgetNamed(frame, QStringLiteral("bild")))->buttonType(),
+                      int(s3PushButton::NoType))
+                << "NOIMAGE";
+            screenshot(frame, QStringLiteral("selectionbuttons.%1.png").arg(lookName(look())).toLatin1().constData());
+        }
+        delete frame;
+        frame = nullptr;
+    }
+    glob::session()->setVerweisAuswahlButton(true);
+}
+
+// What the frame takes from its layout: its help texts, the standard-layout
+// mark, a width that shows its title, and the size View > Default size goes
+// back to; every control's context-menu kind reaches its input handler.
+TEST_P(GeneratorKinds, TheFrameAndItsControlsTakeWhatTheLayoutSaysOfThem)
+{
+    const char* const layout =
+        "DIALOG NAME \"hilfe\" TEXT \"Auftragsbestand aller Filialen des laufenden Geschaeftsjahres\" "
+        "HELP \"9.3\" HELPCUST \"K.7\" STANDARDLAYOUT GRID_LAYOUT 1;\n"
+        "EDIT NAME \"db\" DIM 4 1 CONTEXTTYPE \"DB\"; EDIT NAME \"keins\" DIM 4 1 CONTEXTTYPE NONE; EDIT NAME \"frei\" DIM 4 1;\n"
+        "END\n";
+    // The model's own handling of the window's commands.
+    auto* model = new s3EventModel;
+    QString error;
+    frame = buildLayout(QString::fromLatin1(layout), look(), &error, {}, model);
+    ASSERT_NE(frame, nullptr) << error.toStdString();
+    EXPECT_EQ(frame->helpText(), s3String("9.3"));
+    EXPECT_EQ(frame->helpTextCust(), s3String("K.7"));
+    EXPECT_TRUE(frame->isStandardLayout());
+    const struct
+    {
+        const char* name;
+        const char* kind;
+        bool menu;
+    } controls[] = {{"db", "DB", true}, {"keins", "NONE", false}, {"frei", "", true}};
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        s3InputHandlerBase* handler = widgetNamed(frame, QString::fromLatin1(c.name))->inputHandler();
+        ASSERT_NE(handler, nullptr);
+        EXPECT_EQ(handler->contextMenuName(), s3String(c.kind));
+        EXPECT_EQ(handler->hasContextMenu(), c.menu);
+    }
+
+    // The narrow content would cut the long title: the dialog is as wide as the title needs.
+    const QSize built = frame->frameSize();
+    EXPECT_GE(frame->size().width(), QFontMetrics(QApplication::font()).horizontalAdvance(frame->windowTitle()));
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
+    frame->setFrameSize(built + QSize(150, 90));
+    ASSERT_TRUE(waitFor([&] { return frame->frameSize() == built + QSize(150, 90); }));
+    s3ProcessMenuCommand(frame, s3String("AnsichtDefaultSize"));
+    EXPECT_TRUE(waitFor([&] { return frame->frameSize() == built; })) << "View > Default size";
 }

@@ -134,7 +134,7 @@ TEST(ShellArguments, EarlyFlagsAreOnlyThoseNeededBeforeTheApplication)
 TEST(ShellArguments, PasswordLeavesTheProcessCommandLine)
 {
     // The words and the environment one after the other, as the system hands them over.
-    for (const QByteArray password : {QByteArray("geheim"), QByteArray("ein-sehr-langes-Kennwort")}) {
+    for (const QByteArray& password : {QByteArray("geheim"), QByteArray("ein-sehr-langes-Kennwort")}) {
         SCOPED_TRACE(password.constData());
         static const char head[] = "winvyx\0-username\0anna\0-password\0";
         static const char tail[] = "\0--password=x1\0HOME=/home/anna\0";

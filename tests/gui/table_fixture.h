@@ -4,8 +4,7 @@
 // table of order rows (article, quantity, delivered, store, PIN) and a field
 // after it, built by the generator in the look of the test's parameter for a
 // model that records every event. Rows arrive as the server sends them, cell
-// by cell; the native look's table comes with its own family, so its cases
-// are skipped until then.
+// by cell.
 #include "frame_support.h"
 #include "generator_support.h"
 
@@ -13,14 +12,45 @@
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3table.h"
 #include "widget/table/s3tableqt.h"
+#include "widget/table/s3tablebasewin.h"
 #include "widget/table/s3tableview.h"
+#include "widget/table/s3tablewin.h"
 
 #include <core/s3color.h>
+
+#include <platform/datatable.h>
+#include <platform/qtwindow.h>
 
 #include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+
+// The grid control's library, loaded for a test as the client loads it at
+// its start, and let go again.
+class GridLibrary
+{
+public:
+    GridLibrary()
+    {
+        SetDllDirectoryW(QString::fromUtf8(WINVYX_PROGRAM_DIR).toStdWString().c_str());
+        m_module = LoadLibraryW(L"pvdtblu.dll");
+    }
+    ~GridLibrary()
+    {
+        if (m_module)
+            FreeLibrary(m_module);
+        SetDllDirectoryW(nullptr);
+    }
+    GridLibrary(const GridLibrary&) = delete;
+    GridLibrary& operator=(const GridLibrary&) = delete;
+    bool loaded() const { return m_module != nullptr; }
+
+private:
+    HMODULE m_module = nullptr;
+};
 
 enum OrderColumn { Article = 0, Quantity = 1, Delivered = 2, Store = 3, Pin = 4 };
 
@@ -52,8 +82,10 @@ class TableLooks : public ::testing::TestWithParam<Look>
 protected:
     void SetUp() override
     {
-        if (GetParam() == Look::Native)
-            GTEST_SKIP() << "the native table comes with its own family";
+        if (GetParam() == Look::Native) {
+            grid_ = std::make_unique<GridLibrary>();
+            ASSERT_TRUE(grid_->loaded()) << "the grid's library did not load";
+        }
         s3String error;
         ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
         screen = new RecordingModel;
@@ -80,6 +112,9 @@ protected:
     void TearDown() override
     {
         delete frame;
+        frame = nullptr;
+        QApplication::processEvents();
+        grid_.reset();
         s3UnloadMessageDictionary();
     }
 
@@ -119,16 +154,24 @@ protected:
         s3TableQt* qt = table->toTableQt();
         return qt ? qt->view() : nullptr;
     }
+    // The native look's grid window.
+    HWND grid() const
+    {
+        s3TableWin* win = table->toTableWin();
+        return win && win->dataTable() ? reinterpret_cast<HWND>(win->dataTable()->winId()) : nullptr;
+    }
     // The widget that takes the clerk's keys and clicks.
     QWidget* input() const
     {
         s3TableView* v = view();
-        return v ? static_cast<QWidget*>(v) : shownWidget(table);
+        if (v)
+            return v;
+        return grid() ? QWidgetFromWindow(grid()) : shownWidget(table);
     }
     QWidget* cellArea() const
     {
         s3TableView* v = view();
-        return v ? v->viewport() : shownWidget(table);
+        return v ? v->viewport() : input();
     }
     QPoint cellCentre(int row, int column) const
     {
@@ -159,10 +202,13 @@ protected:
     // The open cell editor's line edit; null when none is open.
     QLineEdit* editor() const
     {
-        s3TableView* v = view();
-        return v ? qobject_cast<QLineEdit*>(v->currentEditor()) : nullptr;
+        if (s3TableView* v = view())
+            return qobject_cast<QLineEdit*>(v->currentEditor());
+        const auto edit = grid() ? reinterpret_cast<HWND>(SendMessageW(grid(), DTM_GETEDITHWND, 0, 0)) : nullptr;
+        return edit ? qobject_cast<QLineEdit*>(QControlFromWindow(edit)) : nullptr;
     }
 
+    std::unique_ptr<GridLibrary> grid_;
     RecordingModel* screen = nullptr;
     s3DocWindow* frame = nullptr;
     s3Table* table = nullptr;

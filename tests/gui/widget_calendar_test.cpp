@@ -9,6 +9,7 @@
 
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QTableView>
 #include <QTest>
@@ -123,4 +124,29 @@ TEST_P(Calendar, TheUsersClickPicksTheDayAndADoubleClickActsAsReturn)
     EXPECT_EQ(c->dateText(), s3String("20240402"));
     EXPECT_TRUE(waitFor([&] { return !model->events.isEmpty(); }, 3000));
     EXPECT_TRUE(model->events.join(' ').contains("ok")) << model->events.join(' ').toStdString();
+}
+
+// The keys move the day as the system's calendar does in both looks: a day,
+// a week, a month, the month's first and last day.
+TEST_P(Calendar, KeysMoveTheDay)
+{
+    s3Calendar* c = makeCalendar();
+    c->setDateText(s3String("20240315"));
+    c->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
+    c->setFocus(Qt::OtherFocusReason);
+    QWidget* calendar = shownCalendar(c);
+    ASSERT_TRUE(waitFor([&] { return calendar->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == calendar; }));
+    const struct {
+        Qt::Key key;
+        const char* day;
+    } steps[] = {{Qt::Key_Right, "20240316"},    {Qt::Key_Down, "20240323"},  {Qt::Key_Left, "20240322"},
+                 {Qt::Key_Up, "20240315"},       {Qt::Key_PageDown, "20240415"}, {Qt::Key_PageUp, "20240315"},
+                 {Qt::Key_End, "20240331"},      {Qt::Key_Home, "20240301"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.day);
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        EXPECT_TRUE(waitFor([&] { return c->dateText() == s3String(s.day); }, 2000)) << c->dateText().toStdString();
+    }
+    screenshot(frame, QStringLiteral("calendar.%1.png").arg(lookName(GetParam())).toLatin1().constData());
 }

@@ -4,6 +4,7 @@
 #include "frame_support.h"
 
 #include "model/s3eventmodel.h"
+#include "model/s3fieldtextwatch.h"
 #include "s3globaloptions.h"
 #include "widget/edit/s3lineedit.h"
 #include "widget/edit/s3lineeditwin.h"
@@ -11,6 +12,8 @@
 #include "widget/edit/s3plaintexteditwin.h"
 #include "widget/edit/s3richtip.h"
 #include "widget/s3widgetdataitem.h"
+
+#include "testsupport.h"
 
 #include <core/s3beeperror.h>
 #include <core/s3color.h>
@@ -27,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -466,6 +470,49 @@ TEST_P(EditFields, APasswordFieldWarnsOfCapsLockWhileItHasTheFocus)
     EXPECT_TRUE(warning->isVisible());
     QTest::keyClick(target, Qt::Key_CapsLock);
     EXPECT_FALSE(warning->isVisible());
+}
+
+// A field over its line limit says so in the status line while it has the
+// focus, from the moment it takes it; the hint goes with the focus.
+TEST_P(EditFields, AFieldOverItsLineLimitSaysSoWhileItHasTheFocus)
+{
+    s3EditInterface* field = makeField(true);
+    s3EditInterface* other = makeField(false, s3EditFieldSpec(), QRect(10, 110, 240, 24));
+    field->setMaxLines(2);
+    field->setText(QStringLiteral("eins\nzwei\ndrei"));
+    other->widget()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return other->widget()->hasFocus(); }));
+    EXPECT_TRUE(statusHint().isEmpty());
+    field->widget()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(waitFor([&] { return statusHint() == s3GetMessageText(4983).arg(3).arg(2); }))
+        << statusHint().toStdString();
+    other->widget()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(waitFor([&] { return statusHint().isEmpty(); })) << statusHint().toStdString();
+}
+
+// The watch a dialog keeps on its entry field: it hears the clerk's typing,
+// hears nothing once its owner went, and either may go first.
+TEST_P(EditFields, AFieldWatchHearsTypingAndEndsWithWhicheverGoesFirst)
+{
+    for (const bool fieldFirst : {true, false}) {
+        SCOPED_TRACE(fieldFirst ? "the field goes first" : "the owner goes first");
+        s3EditInterface* field = makeField(false);
+        auto owner = std::make_unique<QObject>();
+        int heard = 0;
+        ASSERT_TRUE(s3WatchFieldText(field->widget(), owner.get(), [&heard] { ++heard; }));
+        field->widget()->setFocus(Qt::MouseFocusReason);
+        type(field, QStringLiteral("ab"));
+        EXPECT_EQ(heard, 2);
+        if (fieldFirst) {
+            delete field->widget();
+            owner.reset();
+        } else {
+            owner.reset();
+            type(field, QStringLiteral("c"));
+            EXPECT_EQ(heard, 2) << "nobody hears after the owner went";
+            delete field->widget();
+        }
+    }
 }
 
 TEST(EditFieldTexts, TheRichTipLaysOutItsPartsInBothForms)

@@ -98,8 +98,9 @@ TEST_P(Images, StandardIconsComeFromTheThemeOrTheStyle)
         EXPECT_NE(style, webFont) << "without the colour the style's icon";
         EXPECT_EQ(style, s3StandardIcons::icon("IDI_WARNING").pixmap(size, size).toImage());
     }
-    // A name written in lower case is a standard icon, but not in the colour table.
-    EXPECT_EQ(s3BitmapPane::iconForImageName("idi_error").toImage(),
+    // A name written in lower case is the same icon.
+    EXPECT_EQ(s3BitmapPane::iconForImageName("idi_error").toImage(), s3BitmapPane::iconForImageName("IDI_ERROR").toImage());
+    EXPECT_NE(s3BitmapPane::iconForImageName("idi_error").toImage(),
               s3BitmapPane::iconForImageName("IDI_INFORMATION").toImage());
     EXPECT_TRUE(s3BitmapPane::iconForImageName("kunde.png").isNull());
     QPixmap logo(64, 64);

@@ -336,8 +336,16 @@ TEST_P(Labels, AMessageTextIsReadToItsLastLineWithItsScrollBarWhenItOverflows)
             QWidget* text = shownWidget(message->staticText());
             return QRect(text->mapTo(view, QPoint(0, 0)), text->size());
         };
-        waitFor([&] { return barShown() == overflows; }, 2000);
-        QTest::qWait(20);
+        // The text settles where it ends: beside the bar while it overflows, in the pane otherwise.
+        const auto settled = [&] {
+            if (barShown() != overflows)
+                return false;
+            if (!overflows)
+                return view->rect().contains(textRect());
+            QScrollBar* bar = verticalBar();
+            return textRect().right() <= bar->mapTo(view, QPoint(0, 0)).x();
+        };
+        waitFor(settled, 2000);
         ASSERT_EQ(barShown(), overflows);
         if (!overflows) {
             EXPECT_TRUE(view->rect().contains(textRect()));
@@ -365,8 +373,11 @@ TEST_P(Labels, AMessageTextIsReadToItsLastLineWithItsScrollBarWhenItOverflows)
                 QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, downArrow);
         }
         EXPECT_EQ(bar->value(), bar->maximum());
-        QTest::qWait(20);
-        const QRect lastLine(textRect().left(), textRect().bottom() - lineHeight, textRect().width(), lineHeight);
+        const auto lastLineRect = [&] {
+            return QRect(textRect().left(), textRect().bottom() - lineHeight, textRect().width(), lineHeight);
+        };
+        waitFor([&] { return view->rect().contains(lastLineRect()); }, 2000);
+        const QRect lastLine = lastLineRect();
         EXPECT_TRUE(view->rect().contains(lastLine)) << "the last line lies inside the pane";
         const QImage image = view->grab().toImage();
         const QRect band = lastLine.intersected(image.rect());

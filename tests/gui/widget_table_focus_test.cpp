@@ -35,8 +35,10 @@ class ScreenFocus : public ::testing::TestWithParam<Look>
 protected:
     void SetUp() override
     {
-        if (GetParam() == Look::Native)
-            GTEST_SKIP() << "the native table comes with its own family";
+        if (GetParam() == Look::Native) {
+            grid_ = std::make_unique<GridLibrary>();
+            ASSERT_TRUE(grid_->loaded()) << "the grid's library did not load";
+        }
         s3String error;
         ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
         screen = new RecordingModel;
@@ -67,6 +69,9 @@ protected:
     void TearDown() override
     {
         delete frame;
+        frame = nullptr;
+        QApplication::processEvents();
+        grid_.reset();
         s3UnloadMessageDictionary();
     }
     QString currentPage() const
@@ -82,6 +87,7 @@ protected:
         return c;
     }
 
+    std::unique_ptr<GridLibrary> grid_;
     RecordingModel* screen = nullptr;
     s3DocWindow* frame = nullptr;
     s3Table* table = nullptr;

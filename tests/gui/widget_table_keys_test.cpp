@@ -27,14 +27,15 @@ protected:
         table->setCurrentCell(0, Article);
         screen->events.clear();
     }
-    QPoint labelPoint(int row) const
-    {
-        QHeaderView* labels = view()->verticalHeader();
-        return QPoint(labels->width() / 2, labels->sectionViewportPosition(row) + labels->sectionSize(row) / 2);
-    }
     void clickLabel(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::mouseClick(view()->verticalHeader()->viewport(), Qt::LeftButton, modifiers, labelPoint(row));
+        if (view()) {
+            QHeaderView* labels = view()->verticalHeader();
+            const QPoint at(labels->width() / 2, labels->sectionViewportPosition(row) + labels->sectionSize(row) / 2);
+            QTest::mouseClick(labels->viewport(), Qt::LeftButton, modifiers, at);
+        } else {
+            QTest::mouseClick(cellArea(), Qt::LeftButton, modifiers, cellCentre(row, s3TableCell::LabelColumn));
+        }
         QApplication::processEvents();
     }
     QList<int> marked() const

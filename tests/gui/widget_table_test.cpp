@@ -85,9 +85,15 @@ class TableRules : public TableLooks
 protected:
     void clickHeading(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QHeaderView* header = view()->horizontalHeader();
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 3, header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+        if (view()) {
+            QHeaderView* header = view()->horizontalHeader();
+            const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 3, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+        } else {
+            const QRect heading = table->cellRect(s3TableCell(table, s3TableCell::HeadingRow, column));
+            const QPoint at = cellArea()->mapFromGlobal(QPoint(heading.left() + heading.width() / 3, heading.center().y()));
+            QTest::mouseClick(cellArea(), Qt::LeftButton, modifiers, at);
+        }
         QApplication::processEvents();
     }
     QVector<int> visualOrder() const
@@ -320,6 +326,98 @@ TEST_P(TableRules, WidthsFitTheTextsAndTheVisibleWidthIsSharedOut)
     EXPECT_EQ(table->columnWidth(Quantity), first) << "a column outside the table changes nothing";
     // The PIN column's width says nothing of the PIN.
     EXPECT_EQ(table->cellTextWidth(Pin, 0, -1), 0);
+}
+
+TEST_P(TableRules, ALockedColumnStaysInViewAndAHiddenOneTakesNoPlace)
+{
+    sendRows({{"Schraube", "10", false, "Nord", ""}, {"Mutter", "20", true, "Sued", ""}});
+    for (const int c : {Quantity, Delivered, Store, Pin})
+        table->setColumnWidth(c, 400);
+    QApplication::processEvents();
+    const auto rect = [this](int row, int column) { return table->cellRect(s3TableCell(table, row, column)); };
+    // A hidden column leaves no gap: its neighbours meet.
+    ASSERT_TRUE(table->stash(s3String("ohneLager")));
+    QApplication::processEvents();
+    EXPECT_NEAR(rect(0, Pin).left(), rect(0, Delivered).right(), 2);
+    ASSERT_TRUE(table->stash(s3String()));
+
+    // Only the native look locks; the Qt look answers that nothing changed.
+    const bool locks = GetParam() == Look::Native;
+    EXPECT_EQ(table->setColumnLocked(Article, true), locks);
+    EXPECT_EQ(table->isColumnLocked(Article), locks);
+    const QRect first = rect(0, Article);
+    ASSERT_TRUE(table->setFirstVisibleColumn(Store));
+    QApplication::processEvents();
+    if (locks) {
+        EXPECT_EQ(rect(0, Article), first) << "the locked column stays where it was";
+        EXPECT_NEAR(rect(0, Store).left(), first.right(), 2) << "the first scrolling column shown follows it";
+    } else {
+        EXPECT_NEAR(rect(0, Store).left(), first.left(), 2) << "the first column scrolled away";
+    }
+
+    // A click on either pane's cell makes that cell current.
+    for (const int column : locks ? std::vector<int>{Store, Article} : std::vector<int>{Store}) {
+        SCOPED_TRACE(column);
+        QTest::mouseClick(cellArea(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, column));
+        QApplication::processEvents();
+        EXPECT_EQ(table->currentCell().row(), 1);
+        EXPECT_EQ(table->currentCell().column(), column);
+    }
+    EXPECT_EQ(table->setColumnLocked(Article, false), locks);
+    EXPECT_FALSE(table->isColumnLocked(Article));
+}
+
+TEST_P(TableRules, ANegativeNumberShowsRedInItsCellAndWhileItIsTyped)
+{
+    // The quantity as a number field of the server: its negative values show red.
+    const bool wasOn = glob::userOptions()->useValueColor;
+    const std::shared_ptr<void> restore(nullptr, [wasOn](void*) { glob::userOptions()->useValueColor = wasOn; });
+    glob::userOptions()->useValueColor = true;
+    delete frame; // and its screen
+    screen = new RecordingModel;
+    QString buildError;
+    const QString layout = QString::fromLatin1(orderScreenLayout())
+                               .replace(QStringLiteral("EDIT NAME \"menge\""), QStringLiteral("EDIT NAME \"menge\" TYPE \"I\""));
+    frame = buildLayout(layout, GetParam(), &buildError, {}, screen);
+    ASSERT_NE(frame, nullptr) << buildError.toStdString();
+    table = s3IWidget::toTable(widgetNamed(frame, QStringLiteral("positionen")));
+    frame->setFrameGeometry(QRect(80, 80, 640, 360));
+    frame->show();
+    QApplication::setActiveWindow(shownWidget(frame)->window());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
+    sendRows({{"Schraube", "-12", false, "Nord", ""}, {"Mutter", "12", false, "Sued", ""}});
+
+    const auto red = [](const QImage& image, const QRect& r) {
+        for (int y = std::max(0, r.top()); y <= std::min(r.bottom(), image.height() - 1); ++y)
+            for (int x = std::max(0, r.left()); x <= std::min(r.right(), image.width() - 1); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+                    return true;
+            }
+        return false;
+    };
+    const auto cellInFrame = [this](int row) {
+        const QRect r = table->cellRect(s3TableCell(table, row, Quantity));
+        return QRect(shownWidget(frame)->mapFromGlobal(r.topLeft()), r.size());
+    };
+    QImage image = shot(frame);
+    EXPECT_TRUE(red(image, cellInFrame(0))) << "-12 shows red";
+    EXPECT_FALSE(red(image, cellInFrame(1))) << "12 shows in the text colour";
+
+    // Typed over, the minus turns the native editor's text red before the cell
+    // takes it (the grid's editor asks its owner for colours as it paints).
+    focusTable();
+    table->setCurrentCell(1, Quantity);
+    type(QStringLiteral("-5"));
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("-5"));
+    if (GetParam() == Look::Native) {
+        EXPECT_TRUE(red(editor()->grab().toImage(), editor()->rect())) << "the typed -5 shows red";
+    }
+    key(Qt::Key_Return);
+    key(Qt::Key_Up); // off the current cell's highlight
+    image = shot(frame);
+    EXPECT_TRUE(red(image, cellInFrame(1))) << "the kept -5 shows red";
 }
 
 // A screen that knows its columns' widths, as the object selection does.
@@ -561,9 +659,11 @@ TEST_P(TableRules, TipsShowCutTextsRowNumbersAndHeadingsButNeverThePin)
         EXPECT_EQ(table->cellToolTip(c.cell), s3String(c.tip));
     }
     // The painted PIN is bullets whatever it holds, and so is its tip role.
-    const QModelIndex pin = view()->model()->index(0, Pin);
-    EXPECT_EQ(pin.data(Qt::DisplayRole).toString(), QString(10, QChar(0x25CF)));
-    EXPECT_FALSE(pin.data(Qt::ToolTipRole).toString().contains(QStringLiteral("4711")));
+    if (view()) {
+        const QModelIndex pin = view()->model()->index(0, Pin);
+        EXPECT_EQ(pin.data(Qt::DisplayRole).toString(), QString(10, QChar(0x25CF)));
+        EXPECT_FALSE(pin.data(Qt::ToolTipRole).toString().contains(QStringLiteral("4711")));
+    }
     s3FindCriteria criteria;
     criteria.pattern = s3String("4711");
     EXPECT_FALSE(table->findCellFrom(criteria).isValid()) << "the search never finds a PIN";

@@ -757,8 +757,7 @@ TEST(TreeNativeTest, EveryChangeOfAShownRowIsPaintedWhateverStateTheControlWasIn
     auto* area = qobject_cast<QAbstractScrollArea*>(QControlFromWindow(hwnd));
     ASSERT_TRUE(area);
     PaintCounter paints(area->viewport());
-    QTest::qWait(30);
-    ASSERT_GT(paints.count, 0);
+    ASSERT_TRUE(waitFor([&] { return paints.count > 0; }));
     const auto shown = [&](int r, int& children) {
         wchar_t buffer[64] = {0};
         TVITEMW item{};
@@ -811,8 +810,7 @@ TEST(TreeNativeTest, EveryChangeOfAShownRowIsPaintedWhateverStateTheControlWasIn
         SCOPED_TRACE(step.name);
         paints.count = 0;
         step.change();
-        QTest::qWait(30);
-        EXPECT_GT(paints.count, 0) << "painted again";
+        EXPECT_TRUE(waitFor([&] { return paints.count > 0; })) << "painted again";
         int children = -1;
         EXPECT_EQ(shown(step.row, children), QString::fromLatin1(step.text));
         EXPECT_EQ(children, step.children);

@@ -1,7 +1,8 @@
 // Cursors of native windows: Qt shapes with a system cursor share it, the
-// split, hand and drag shapes are made once from the client's own images, shapes without
-// either give no cursor; the native splitter's bar shows its split cursor;
-// the scroll-bar width follows the look of a model's frames.
+// split, hand and drag shapes are made once from the client's own images, the
+// blank shape gives no cursor and a cursor of an image one of that image; the
+// native splitter's bar shows its split cursor; the scroll-bar sizes follow
+// the look.
 #include "frame_support.h"
 
 #include "widget/splitter/s3splitterwin.h"
@@ -11,6 +12,7 @@
 
 #include "testsupport.h"
 
+#include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -81,15 +83,53 @@ TEST(WindowsCursor, ShapesWithoutASystemCursorAreMadeOnceFromTheirImages)
     EXPECT_EQ(made.size(), std::size(cases)) << "each shape has a cursor of its own";
 }
 
-TEST(WindowsCursor, ShapesWithoutCursorGiveNone)
+TEST(WindowsCursor, TheBlankShapeGivesNoneAndACursorOfAnImageItsOwn)
 {
     EXPECT_EQ(s3WindowsCursor::cursorFor(QCursor(Qt::BlankCursor)), nullptr);
     EXPECT_TRUE(s3WindowsCursor::imageQCursor(Qt::BlankCursor).pixmap().isNull());
-    // A pixmap cursor counts by its shape alone.
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::black);
-    EXPECT_EQ(s3WindowsCursor::cursorFor(QCursor(pixmap)), nullptr);
     EXPECT_EQ(s3WindowsCursor::createCursor(QPixmap(), QPoint()), nullptr);
+
+    // A cursor of a pixmap, and one of a bitmap with its mask, shown over a
+    // native window as they were drawn (a null handle would hide the pointer).
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.fillRect(2, 2, 6, 6, Qt::black);
+    }
+    QBitmap bits(16, 16);
+    bits.fill(Qt::color0);
+    QBitmap mask(16, 16);
+    mask.fill(Qt::color0);
+    {
+        QPainter p(&bits);
+        p.fillRect(2, 2, 6, 6, Qt::color1);
+        QPainter m(&mask);
+        m.fillRect(0, 0, 10, 10, Qt::color1);
+    }
+    const struct {
+        const char* what;
+        QCursor cursor;
+        QColor at4; // the pixel at (4, 4)
+    } cases[] = {{"a pixmap", QCursor(pixmap, 3, 4), Qt::black}, {"a bitmap and its mask", QCursor(bits, mask, 3, 4), Qt::black}};
+    auto* frame = makeFrame(Look::Native);
+    QWidget* shown = shownWidget(frame);
+    moveOver(shown, QPoint(20, 20));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HCURSOR handle = s3WindowsCursor::cursorFor(c.cursor);
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(s3WindowsCursor::cursorFor(QCursor(c.cursor)), handle) << "made once";
+        SetCursor(handle);
+        const QCursor taken = shown->cursor();
+        ASSERT_EQ(taken.shape(), Qt::BitmapCursor);
+        EXPECT_EQ(taken.hotSpot(), QPoint(3, 4));
+        const QImage image = taken.pixmap().toImage();
+        EXPECT_EQ(image.pixelColor(4, 4), c.at4);
+        EXPECT_EQ(qAlpha(image.pixel(12, 12)), 0) << "clear outside the drawing";
+    }
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    delete frame;
 }
 
 TEST(WindowsCursor, AMadeCursorKeepsItsPixelsAndHotSpot)
@@ -147,15 +187,17 @@ TEST(WindowsCursor, TheNativeSplitterBarShowsTheSplitCursorAndItsTopLineTheArrow
     delete frame;
 }
 
-TEST(WidgetScrollBarExtent, FollowsTheLookOfTheModelsFrames)
+TEST(WidgetScrollBarExtent, FollowsTheLookOfTheModelsFramesAndOfTheWidget)
 {
     const int style = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     EXPECT_EQ(s3WidgetScrollBarExtent(nullptr), style);
+    EXPECT_EQ(s3WidgetHScrollBarExtent(nullptr), style);
     for (Look look : {Look::Qt, Look::Native}) {
         SCOPED_TRACE(lookName(look));
         auto* model = new RecordingModel;
         s3DocWindow* frame = makeBoundFrame(look, model);
         EXPECT_EQ(s3WidgetScrollBarExtent(model), look == Look::Native ? GetSystemMetrics(SM_CXVSCROLL) : style);
+        EXPECT_EQ(s3WidgetHScrollBarExtent(frame), look == Look::Native ? GetSystemMetrics(SM_CYHSCROLL) : style);
         delete frame;
     }
 }

@@ -65,8 +65,8 @@ TEST_P(DialogParent, ACommandsDialogComesUpCentredOnItsListOutputWindow)
                                  "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
                                  "  send lg_lineout lgEvtModelId=1 line=eins lf=true\n"
                                  "  expect lg_lineout gestoppt=false abbruchGedrueckt=false\n"
-                                 // Time for the clerk to move the list before the server asks.
-                                 "  delay 1000\n"
+                                 // The clerk moves the list before the server asks.
+                                 "  await moved\n"
                                  "  send dialogBox titel=Frage inhalt=\"Liste drucken?\" buttons=BU_OK\n"
                                  "  expect dialogBox termButton=1\n"
                                  "  send lg_endWin lgEvtModelId=1 fensterSchliessen=true\n"
@@ -80,6 +80,7 @@ TEST_P(DialogParent, ACommandsDialogComesUpCentredOnItsListOutputWindow)
     QRect moved = list->screenFrameGeometry();
     moved.moveTopLeft(QPoint(40, 60));
     list->setFrameGeometry(moved);
+    m_shared->release(QStringLiteral("moved"));
 
     s3DocWindow* box = nullptr;
     ASSERT_TRUE(waitFor([&] { return (box = visibleDialog(QStringLiteral("SERVER_DO_dialogBox"))) != nullptr; }));

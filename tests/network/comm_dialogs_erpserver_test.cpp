@@ -219,9 +219,6 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
          QStringLiteral("  expect calendarDialog ok=false datum=\"\"\n")},
     };
     for (const auto& c : cases) {
-        // The native month calendar does not move its day by arrow keys yet.
-        if (GetParam() && c.keys.contains(QStringLiteral("Right")))
-            continue;
         SCOPED_TRACE(c.what);
         WaitingScreen* screen = openScreen(c.request + c.answer);
         s3DocWindow* dialog = nullptr;
@@ -255,9 +252,30 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
     }
 }
 
+namespace {
+// The browser way that notes what it was asked to show.
+struct RecordingWay : s3ActivateBrowser
+{
+    struct Call
+    {
+        s3String clientDirectory;
+        s3String url;
+        bool newWindow;
+    };
+    explicit RecordingWay(QVector<Call>* calls) : s3ActivateBrowser(s3ActivateBrowserID::CONTROL, s3String()), calls(calls) {}
+    void loadURL(const s3String& clientDirectory, const s3String& url, bool newWindow) override
+    {
+        calls->append(Call{clientDirectory, url, newWindow});
+    }
+    s3String adjustUrl(const s3String& url) const override { return url; }
+    QVector<Call>* calls;
+};
+} // namespace
+
 TEST_P(DialogsErpServer, CommandsBrowserAndSessionRequestsAnswerAtOnceWithoutACommandManager)
 {
-    s3BrowserManager::instance()->clearCalls();
+    QVector<RecordingWay::Call> calls;
+    s3BrowserManager::setActivation(std::make_unique<RecordingWay>(&calls));
     const QString history = QStringLiteral("history-%1.txt").arg(GetParam() ? 1 : 0);
     QFile::remove(s3TempFilePath(history));
     WaitingScreen* screen = openScreen(
@@ -283,13 +301,13 @@ TEST_P(DialogsErpServer, CommandsBrowserAndSessionRequestsAnswerAtOnceWithoutACo
     expectServerSatisfied(screen);
     EXPECT_TRUE(glob::session()->isWartung());
     glob::session()->setWartung(false);
-    const QVector<s3BrowserManager::Call>& calls = s3BrowserManager::instance()->calls();
     ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls.at(0).target, int(NEW_BROWSER)) << "a new window comes before the overview";
-    EXPECT_EQ(calls.at(0).baseDir, glob::session()->clientDir());
-    EXPECT_EQ(calls.at(1).target, int(COMMANDOVERVIEW));
-    EXPECT_TRUE(calls.at(1).baseDir.isEmpty());
+    EXPECT_TRUE(calls.at(0).newWindow) << "a new window comes before the overview";
+    EXPECT_EQ(calls.at(0).clientDirectory, glob::session()->clientDir());
+    EXPECT_FALSE(calls.at(1).newWindow) << "without an overview pane the current window shows it";
+    EXPECT_TRUE(calls.at(1).clientDirectory.isEmpty());
+    EXPECT_EQ(calls.at(1).url, s3String("https://example.org/"));
     EXPECT_TRUE(QFile::exists(s3TempFilePath(history))) << "the changed history stays for the server";
     QFile::remove(s3TempFilePath(history));
-    s3BrowserManager::instance()->clearCalls();
+    s3BrowserManager::setActivation(nullptr);
 }

@@ -83,13 +83,13 @@ TEST_P(ServerProgram, AHundredThousandLinesArriveOnceEachThroughStopContinueAndA
     QString steps = QStringLiteral("  send lg_makeWin title=Umsatzliste tempLayoutFileName=listoutput.lay\n"
                                    "  expect lg_makeWin winOk=true lgEvtModelId=1\n");
     steps += lineSteps(1, stopAt);
-    steps += QStringLiteral("  delay 3000\n");
+    steps += QStringLiteral("  await stopped\n");
     // The clerk stopped: the next line reports it, and the program pauses.
     steps += lineSteps(stopAt + 1, stopAt + 1, true);
     steps += QStringLiteral("  send pause evtModelId=1 pauseTitel=\"\" pauseText=\"\"\n"
                             "  expect pause abgebrochen=false\n");
     steps += lineSteps(stopAt + 2, abortAt);
-    steps += QStringLiteral("  delay 3000\n");
+    steps += QStringLiteral("  await aborted\n");
     steps += lineSteps(abortAt + 1, abortAt + 1, false, true);
     steps += QStringLiteral("  send lg_abgebrochen lgEvtModelId=1\n"
                             "  expect lg_abgebrochen abgebrochen=true\n"
@@ -115,6 +115,7 @@ TEST_P(ServerProgram, AHundredThousandLinesArriveOnceEachThroughStopContinueAndA
     // The editor's line count is cheap to ask; its whole text is not.
     ASSERT_TRUE(waitFor([&] { return model->lineCount() > stopAt; }, 180000));
     choose(frame, "FileStopOutput");
+    m_shared->release(QStringLiteral("stopped"));
     ASSERT_TRUE(waitFor([&] { return model->pauseConnection() != nullptr; }));
     EXPECT_TRUE(frame->windowTitle().contains(QLatin1Char('*') + s3GetMessageText(3643) + QLatin1Char('*'))) << qPrintable(frame->windowTitle());
     choose(frame, "FileContinueOutput");
@@ -123,6 +124,7 @@ TEST_P(ServerProgram, AHundredThousandLinesArriveOnceEachThroughStopContinueAndA
     // Abort while the server waits again.
     ASSERT_TRUE(waitFor([&] { return model->lineCount() > abortAt; }, 180000));
     choose(frame, "FileAbort");
+    m_shared->release(QStringLiteral("aborted"));
     expectServerSatisfied(180000);
 
     ASSERT_FALSE(guard.isNull()) << "the window stays after the end";
@@ -144,7 +146,7 @@ TEST_P(ServerProgram, AProgressWindowShowsLateRemembersTheCancelAndClosesWhenThe
 {
     run(QStringLiteral("  send progress_makeWin titel=Buchen inhalt=\"Belege werden gebucht\" abbrechbar=true\n"
                        "  expect progress_makeWin winOk=true progressEvtModelId=1\n"
-                       "  send progress_setText progressEvtModelId=1 inhalt=\"Beleg 1 von 3\" zusatz=false\n"
+                       "  send progress_setText progressEvtModelId=1 inhalt=\"Beleg 1 von 3  \\n\\n\" zusatz=false\n"
                        "  expect progress_setText\n"
                        "  delay 4000\n"
                        "  send progress_abgebrochen progressEvtModelId=1\n"
@@ -162,7 +164,7 @@ TEST_P(ServerProgram, AProgressWindowShowsLateRemembersTheCancelAndClosesWhenThe
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(frame->isVisible()) << "a short operation never flashes a window";
     ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }, 5000)) << "shown two seconds after it was made";
-    EXPECT_EQ(model->text(), s3Literal("Beleg 1 von 3\n")) << "a one-line text keeps the height of two";
+    EXPECT_EQ(model->text(), s3Literal("Beleg 1 von 3\n")) << "blanks and line feeds at the end go; a one-line text keeps the height of two";
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Buchen"));
     QPushButton* cancel = nullptr;
     for (QPushButton* b : frame->qWidget()->findChildren<QPushButton*>())
@@ -266,34 +268,25 @@ TEST_P(ServerProgram, AnUnknownButtonSetEndsOnlyThatRequest)
 
 TEST_P(ServerProgram, WindowsTheServerOpenedCloseCleanlyWhenItsConnectionDrops)
 {
-    QString error;
-    auto scenario = std::make_shared<erpScenario>();
-    ASSERT_TRUE(scenario->parse(
+    const OwnConnection own = runOnOwnConnection(
         QStringLiteral("expect anwendungFinish\n"
                        "  send lg_makeWin title=Liste tempLayoutFileName=listoutput.lay\n"
                        "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
                        "  send lg_lineout lgEvtModelId=1 line=eins lf=true\n"
                        "  expect lg_lineout gestoppt=false abbruchGedrueckt=false\n"
                        "  send readString titel=Frage anfText=Menge vorbel=1 anzz=1 anzc=5 leerErlaubt=false\n"
-                       "  delay 1000\n"
-                       "  fault drop\n"),
-        &error))
-        << qPrintable(error);
-    m_shared->setScenario(std::move(scenario));
-    m_server = std::make_unique<erpServer>(m_shared);
-    ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
-    connection* con = s3ConnectionList::createConnection();
-    QPointer<WaitingScreen> screen = new WaitingScreen(con);
-    QPointer<s3DocWindow> screenFrame = new s3DocWindow(screen, s3DocWindow::NormalWindow, 0, GetParam());
-    screenFrame->show();
-    do_send_socket_connect(screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
-    ASSERT_TRUE(waitFor([&] { return screen->ends.contains(11); }));
-    do_send_anwendungFinish(screen, 12);
+                       "  await asked\n"
+                       "  fault drop\n"));
+    ASSERT_FALSE(HasFailure());
+    connection* con = own.con;
+    QPointer<WaitingScreen> screen = own.screen;
+    QPointer<s3DocWindow> screenFrame = own.frame;
 
     QPointer<zubOutputEventModel> output;
     ASSERT_TRUE(waitFor([&] { return !(output = liveModel<zubOutputEventModel>()).isNull(); }));
     QPointer<s3DocWindow> dialog;
     ASSERT_TRUE(waitFor([&] { return !(dialog = visibleDialog(QStringLiteral("SERVER_DO_readString"))).isNull(); }));
+    m_shared->release(QStringLiteral("asked"));
     // The loss is told in a box over the screen; its OK closes the connection with its windows.
     s3DocWindow* box = nullptr;
     ASSERT_TRUE(waitFor([&] { return (box = visibleDialog(QStringLiteral("APP_KILLTHREAD"))) != nullptr; }));

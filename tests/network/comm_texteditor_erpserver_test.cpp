@@ -7,6 +7,8 @@
 
 #include "server_program_support.h"
 
+#include "comm/s3connectionlist.h"
+#include "event/s3event.h"
 #include "model/s3texteditoreventmodel.h"
 
 #include <core/s3tempdir.h>
@@ -14,9 +16,19 @@
 #include <platform/qtwindow.h>
 
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QTest>
 
 namespace {
+
+QFileDialog* shownFileDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
 
 s3TextEditorEventModel* liveEditor()
 {
@@ -223,6 +235,63 @@ TEST_P(FreeTextEditor, AReadOnlyTextTakesNoKeysAndEscapeCancels)
     expectServerSatisfied();
     EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
     EXPECT_FALSE(QFile::exists(s3TempFilePath(m_text)));
+}
+
+// A client file that cannot be read is said in a box and reported as not
+// inserted; an answer the screen does not know gives it its events back.
+TEST_P(FreeTextEditor, AnUnreadableFileIsSaidAndAnUnknownAnswerGivesTheEventsBack)
+{
+    run(openStep() + QStringLiteral("  expect textEditorDialog ok=false cancel=true\n"));
+    s3TextEditorEventModel* model = openedEditor();
+    ASSERT_NE(model, nullptr);
+    QPointer<s3TextEditorEventModel> guard(model);
+    EXPECT_FALSE(model->insertFile(s3String(m_dir.filePath(QStringLiteral("fehlt.txt"))), false));
+    s3DocWindow* box = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (box = visibleDialog(QStringLiteral("fText:insertFile"))) != nullptr; }));
+    ASSERT_TRUE(clickButton(box, "ID_OK"));
+    ASSERT_TRUE(waitFor([&] { return model->aktFrame()->eventsOn(); }));
+    EXPECT_EQ(editorText(model), s3String(QStringLiteral("Lieferung pr\u00fcfen\n"))) << "nothing inserted";
+
+    model->stopEvents();
+    model->endServiceUX(4711);
+    EXPECT_TRUE(model->aktFrame()->eventsOn());
+    QTest::keyClick(keys(model), Qt::Key_Escape);
+    expectServerSatisfied();
+    EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
+}
+
+// The local file dialog runs a loop of its own: when the connection, and with
+// it the screen, goes meanwhile, the screen is not touched after the dialog.
+TEST_P(FreeTextEditor, TheScreenThatGoesWhileItsFileDialogIsOpenIsLeftAlone)
+{
+    const OwnConnection own =
+        runOnOwnConnection(QStringLiteral("expect anwendungFinish\n") + openStep() + QStringLiteral("  await dialog\n  fault drop\n"));
+    ASSERT_FALSE(HasFailure());
+    s3TextEditorEventModel* model = openedEditor();
+    ASSERT_NE(model, nullptr);
+    QPointer<s3TextEditorEventModel> guard(model);
+
+    // While the dialog is open the server drops the line; the clerk takes the
+    // box that says so, then closes the dialog.
+    bool through = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<QFileDialog> chooser;
+        if (!waitFor([&] { return (chooser = shownFileDialog()) != nullptr; }))
+            return;
+        m_shared->release(QStringLiteral("dialog"));
+        s3DocWindow* box = nullptr;
+        if (waitFor([&] { return (box = visibleDialog(QStringLiteral("APP_KILLTHREAD"))) != nullptr; }) &&
+            !clickButton(box, "ID_OK"))
+            box->qWidget()->close();
+        through = waitFor([&] { return guard.isNull(); });
+        if (chooser)
+            chooser->reject();
+    });
+    s3ProcessMenuCommand(model->editorWidget(), s3String("EditInsertFileLocal"));
+    EXPECT_TRUE(through) << "the screen went with its connection while the dialog was open";
+    EXPECT_TRUE(guard.isNull());
+    delete own.frame.data();
+    s3ConnectionList::closeAllConnections();
 }
 
 TEST(FreeTextEditorNames, NamesLeadingOutOfTheTemporaryFolderOpenNothing)

@@ -224,7 +224,8 @@ TEST_F(LoginErpServer, AutomaticLoginFillsTheSessionAndEndsTheLoginWindow)
     EXPECT_FALSE(glob::testFlags()->contains(201)); // "kontrolle" false
     EXPECT_TRUE(handedOver.darfExpertenModus);
     EXPECT_TRUE(handedOver.zeigeBenutzerKommandos);
-    EXPECT_FALSE(handedOver.showStartPage);
+    EXPECT_TRUE(handedOver.showStartPage);
+    EXPECT_TRUE(handedOver.startPageURL.isEmpty()) << "the server serves no web pages here";
     // The login connection stays as the session's main connection.
     ASSERT_NE(s3ConnectionList::mainConnection(), nullptr);
     EXPECT_EQ(s3ConnectionList::mainConnection()->connectionId(), 1);

@@ -4,6 +4,7 @@
 // waits in its anwendungFinish call while the server's scripted steps run,
 // logged in over loopback in the look the test is run for.
 #include "comm/connection.h"
+#include "comm/s3connectionlist.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
 #include "frame/s3docwindow.h"
@@ -97,6 +98,32 @@ protected:
         ASSERT_TRUE(waitFor([&] { return m_screen->ends.contains(11); }));
         ASSERT_TRUE(m_screen->connected);
         do_send_anwendungFinish(m_screen, 12);
+    }
+    // For scenarios that drop the line: the server plays `script` as it is
+    // (from "expect anwendungFinish" on) for a screen logged in on a
+    // connection of the connection list.
+    struct OwnConnection {
+        connection* con = nullptr;
+        QPointer<WaitingScreen> screen;
+        QPointer<s3DocWindow> frame;
+    };
+    OwnConnection runOnOwnConnection(const QString& script)
+    {
+        OwnConnection own;
+        QString error;
+        auto scenario = std::make_shared<erpScenario>();
+        EXPECT_TRUE(scenario->parse(script, &error)) << qPrintable(error);
+        m_shared->setScenario(std::move(scenario));
+        m_server = std::make_unique<erpServer>(m_shared);
+        EXPECT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
+        own.con = s3ConnectionList::createConnection();
+        own.screen = new WaitingScreen(own.con);
+        own.frame = new s3DocWindow(own.screen, s3DocWindow::NormalWindow, 0, GetParam());
+        own.frame->show();
+        do_send_socket_connect(own.screen, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
+        EXPECT_TRUE(waitFor([&] { return own.screen->ends.contains(11); }));
+        do_send_anwendungFinish(own.screen, 12);
+        return own;
     }
     void expectServerSatisfied(int ms = 20000)
     {

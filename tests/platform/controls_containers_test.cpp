@@ -8,7 +8,10 @@
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
 
+#include "testsupport.h"
+
 #include <QApplication>
+#include <QScrollBar>
 #include <QCalendarWidget>
 #include <QTabBar>
 #include <QTableView>
@@ -180,6 +183,16 @@ TEST(Win32Containers, ScrollInfoShowsTheBarAndScrollingMovesChildren)
     ASSERT_TRUE(GetScrollInfo(host, SB_VERT, &got));
     EXPECT_EQ(got.nMax, 40);
     EXPECT_EQ(got.nPage, 16u);
+    // The bar keeps to the window's right edge when the window changes its size.
+    QWidget* window = QWidgetFromWindow(host);
+    ASSERT_TRUE(window);
+    const auto bar = [window] { return window->findChild<QScrollBar*>(QStringLiteral("winvyx_vscroll")); };
+    ASSERT_TRUE(bar());
+    const int cx = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_EQ(bar()->geometry(), QRect(400 - cx, 0, cx, 300));
+    ASSERT_TRUE(SetWindowPos(host, nullptr, 0, 0, 250, 180, SWP_NOMOVE | SWP_NOZORDER));
+    EXPECT_TRUE(waitFor([&] { return bar()->geometry() == QRect(250 - cx, 0, cx, 180); }))
+        << bar()->geometry().x() << "," << bar()->geometry().width() << "x" << bar()->geometry().height();
     SCROLLINFO hide{sizeof(SCROLLINFO), SIF_RANGE | SIF_POS, 0, 0, 0, 0, 0};
     SetScrollInfo(host, SB_VERT, &hide, TRUE);
     EXPECT_FALSE(GetWindowLongPtrW(host, GWL_STYLE) & WS_VSCROLL) << "nMin = nMax = 0 hides the bar";

@@ -4,6 +4,7 @@
 #include "erpscenario.h"
 #include "erpusersfile.h"
 
+#include <erpserver_support.h>
 #include <testsupport.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 const char* const Session = R"(# one command with one nested server request
@@ -232,6 +236,51 @@ expect close
     EXPECT_EQ(first.ep.openCalls().depth(), 0);
     s3SocketDelete(first.socket);
     EXPECT_EQ(server.verdict(), 0) << server.log.toStdString();
+}
+
+// A test that sets a new scenario on the same server state while a connection
+// of the old one still plays must not pull the old steps from under it.
+TEST(erpServerInProcess, ConnectionKeepsItsScenarioWhenANewOneIsSet)
+{
+    QTemporaryDir dir;
+    QString error;
+    std::shared_ptr<erpShared> shared = clerkServerState(dir, &error);
+    ASSERT_TRUE(shared) << qPrintable(error);
+    std::unique_ptr<erpServer> first = startScenarioServer(shared, QStringLiteral(R"(await go
+expect anwendungInit_v4 start=true
+send anwendungInit_v4 angemeldet=true
+expect close
+)"), &error);
+    ASSERT_TRUE(first) << qPrintable(error);
+    const quint16 port = first->port();
+
+    std::atomic<bool> setUp{false}, done{false}, loggedIn{false};
+    QString clientError;
+    std::thread client([&] {
+        ErpTestClient c;
+        if (!c.connect(port))
+            clientError = c.lastError;
+        else if (!(clientError = c.setUp("clerk", "Kennwort-1")).isEmpty())
+            ;
+        else {
+            c.communicationInit(); // this state offers no services: the answer is empty
+            setUp = true;
+            s3Answer_anwendungInit_v4 answer;
+            loggedIn = logIn(c, loginRequest("Kennwort-1"), &answer) && answer.angemeldet;
+        }
+        done = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return setUp || done; }));
+    EXPECT_TRUE(setUp) << qPrintable(clientError);
+    // The next test's scenario replaces this one while the connection waits.
+    std::unique_ptr<erpServer> second =
+        startScenarioServer(shared, QStringLiteral("expect anwendungFinish\nsend anwendungFinish\n"), &error);
+    ASSERT_TRUE(second) << qPrintable(error);
+    shared->release(QStringLiteral("go"));
+    EXPECT_TRUE(waitFor([&] { return bool(done); }));
+    client.join();
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(shared->failures(), QStringList());
 }
 
 TEST(erpServerEndToEnd, SecretsShowOnlyAsSetInTheReport)
@@ -739,6 +788,8 @@ TEST(erpServerEndToEnd, DemoResourcesLandInTheClientsLanguageFolder)
         server.writeFile("w32lay/processes.acm", "[Prozesse]\n");
         server.writeFile("w32lay/E/standard.acm", "[Standard]\n");
         server.writeFile("w32lay/E/processes.acm", "[Processes]\n");
+        server.writeFile("w32lay/commandoverview.lay", "FRAME;\nEND\n");
+        server.writeFile("w32lay/E/commandoverview.lay", "FRAME;\nEND\n");
         ASSERT_NE(server.start(), 0);
         ErpTestClient c;
         ASSERT_TRUE(c.connect(server.port));

@@ -1,6 +1,7 @@
 // erpserver: the stand-in ERP server with its program-start daemon on one port.
 
 #include "erpserver.h"
+#include "erpweb.h"
 
 #include <socket/so_pak.h>
 
@@ -175,6 +176,13 @@ int main(int argc, char** argv)
     erpServer server(shared);
     if (!server.listen(quint16(port), &error))
         return usage(error);
+    std::unique_ptr<erpWebServer> web;
+    if (!shared->config.webFolder.isEmpty()) {
+        web = std::make_unique<erpWebServer>(shared.get(), shared->config.webFolder);
+        if (!web->listen(0, &error))
+            return usage(error);
+        shared->log(0, QStringLiteral("web pages at %1").arg(web->baseUrl()));
+    }
     std::printf("%u\n", unsigned(server.port()));
     std::fflush(stdout);
     shared->log(0, QStringLiteral("listening on port %1%2").arg(server.port()).arg(shared->useTls ? QStringLiteral(" (TLS)") : QString()));

@@ -1,6 +1,7 @@
 #include "s3initapplication.h"
 
 #include "commands/commandovervieweventmodel.h"
+#include "commands/s3browsermanager.h"
 #include "commands/s3commandmanager.h"
 
 #include "comm/connection.h"
@@ -363,7 +364,8 @@ bool s3InitApplication(s3Application* application)
     // 30.
     if (login)
         login->setQuitOnDelete(true);
-    // 31. The browser settings go to the browser manager once it exists.
+    // 31.
+    s3BrowserManager::initFromMainIni();
     // 32.
     if (values->automaticLogin && login && !login->selectStartServer(options.username, options.password))
         s3ShowWarningMessage(s3Literal("%1 (%2 '%3')").arg(s3GetMessageText(3654), s3GetMessageText(3655), values->server));
@@ -388,7 +390,8 @@ void s3CleanupApplication()
     s3ConnectionList::closeAllConnections();
     s3TempDirRemove();
     // 7. The test console's frame (flag 400) arrives with the test console.
-    // 8.
+    // 8. The browser window the control way opened goes with the way.
+    s3BrowserManager::setActivation(nullptr);
     s3EventModel::endAllModels();
     // 9. The dialog fonts arrive with the font manager.
     // 10.

@@ -1,5 +1,7 @@
 #include "s3windowclasses.h"
 
+#include "widget/table/s3tablebasewin.h"
+
 #include "zapp/s3zapp.h"
 #include "zapp/zcontrol.h"
 
@@ -15,9 +17,7 @@ bool s3LoadGridLibrary(s3String& errorText)
 {
     errorText.clear();
     const s3String library = s3String(s3GridLibraryName);
-    // The native table's own procedure arrives with the table; until then the
-    // layer's generic procedure routes the grid's messages.
-    s3RegisterClassLibrary(s3Literal("DataTableDLL"), library, zGenericWndProc);
+    s3RegisterClassLibrary(s3Literal("DataTableDLL"), library, &s3TableBaseWin::CtrlWndProcDataTable);
     const std::wstring name = library.toStdWString();
     if (GetModuleHandleW(name.c_str()))
         return true;

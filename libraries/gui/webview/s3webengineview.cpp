@@ -1,15 +1,375 @@
 #include "s3webengineview.h"
 
 #include "s3htmleditorpage.h"
+#include "s3inputhandlerwebengineview.h"
+#include "s3webenginedevelopertools.h"
+#include "s3webengineeventfilter.h"
+#include "s3webenginepage.h"
+#include "s3webengineviewscrollbar.h"
 
+#include "dialog/s3windowopeners.h"
+#include "frame/s3docwindow.h"
+#include "model/s3eventmodel.h"
+#include "s3startvalues.h"
+#include "widget/browser/s3browser.h"
+#include "widget/browser/s3webpagerules.h"
+#include "widget/edit/s3findreplacebar.h"
 #include "widget/s3webviewmaker.h"
 #include "widget/s3widgetimpl.h"
 
+#include <core/s3appidentity.h>
+#include <core/s3language.h>
+#include <core/s3session.h>
+#include <core/s3settings.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QToolTip>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+
 template class s3Widget<s3WebViewKind>;
+
+namespace {
+
+bool flag(int number) { return glob::testFlags()->contains(number); }
+void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
+
+bool g_initialized = false;
+
+QPrinter* sharedPrinter()
+{
+    static QPrinter* printer = new QPrinter(QPrinterInfo::defaultPrinter(), QPrinter::ScreenResolution);
+    return printer;
+}
+
+} // namespace
+
+void s3WebEngineUrlRequestInterceptor::setBusinessAppServerUrl(const s3String& url)
+{
+    QMutexLocker lock(&m_mutex);
+    m_businessAppServerUrl = url;
+}
+
+void s3WebEngineUrlRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
+{
+    s3String server;
+    {
+        QMutexLocker lock(&m_mutex);
+        server = m_businessAppServerUrl;
+    }
+    if (!s3RequestGetsBearerToken(info.requestUrl(), server))
+        return;
+    const s3String token = glob::session()->accessToken();
+    if (token.isEmpty())
+        return;
+    if (flag(121) || flag(314))
+        trace(s3Literal("s3WebEngineUrlRequestInterceptor::interceptRequest() authorizationHeader=(set)"));
+    info.setHttpHeader(QByteArrayLiteral("Authorization"), s3Literal("Bearer %1").arg(token).toLatin1());
+}
+
+namespace {
+s3WebEngineUrlRequestInterceptor* interceptor()
+{
+    static auto* made = new s3WebEngineUrlRequestInterceptor;
+    return made;
+}
+} // namespace
+
+void s3WebEngineView::initialize()
+{
+    s3WebEngineDeveloperTools::init();
+    interceptor()->setBusinessAppServerUrl(glob::session()->businessAppServerUrl());
+    if (g_initialized)
+        return;
+    g_initialized = true;
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    if (profile == nullptr)
+        return;
+    s3Settings local(5, s3Literal("General"));
+    if (local.isLoaded()) {
+        const QString folder = QFileInfo(local.fileName()).absolutePath() + QStringLiteral("/browser_v3");
+        if (flag(121))
+            trace(s3Literal("s3WebEngineView::initialize() defaultProfile -> persistentStoragePath()=%1 "
+                            "defaultProfile -> cachePath()=%2")
+                      .arg(profile->persistentStoragePath(), profile->cachePath()));
+        profile->setPersistentStoragePath(folder);
+        profile->setCachePath(folder);
+        if (flag(121))
+            trace(s3Literal("   --> persistentStoragePath=%1 cachePath=%2").arg(folder, folder));
+    } else {
+        trace(s3Literal("Datei mit den lokalen Einstellungen nicht gefunden: %1").arg(local.errorString()));
+        trace(s3Literal("Fuer die Einstellungen von QWebEngine wird das Default-Verzeichnis verwendet: %1")
+                  .arg(profile->persistentStoragePath()));
+    }
+    if (flag(121))
+        trace(s3Literal("s3WebEngineView::initialize() defaultProfile -> httpAcceptLanguage()=%1   --> %2")
+                  .arg(profile->httpAcceptLanguage(), s3CurrentLocaleName()));
+    profile->setHttpAcceptLanguage(s3CurrentLocaleName());
+    profile->setHttpUserAgent(profile->httpUserAgent() + s3Literal(" vozu-ERP-GUI/") + s3ClientVersion());
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    profile->setRequestInterceptor(interceptor());
+    QT_WARNING_POP
+}
+
+s3WebEngineView::s3WebEngineView(s3IWidget* browserPane) : s3Widget<s3WebViewKind>(browserPane)
+{
+    initialize();
+    new s3WebEngineEventFilter(this);
+    setPage(new s3WebEnginePage(this));
+    setFocusPolicy(Qt::StrongFocus);
+    new s3InputHandlerWebEngineView(this, &m_childInfo);
+    if (!flag(507))
+        new s3WebEngineViewScrollBarManager(this);
+    connect(this, &QWebEngineView::loadFinished, this, &s3WebEngineView::slotLoadFinished);
+    show();
+}
+
+s3WebEngineView::~s3WebEngineView()
+{
+    if (m_childInfo.m_eventModel != nullptr)
+        m_childInfo.m_eventModel->unregisterWidget(this, m_childInfo);
+    delete m_printer;
+}
+
+void s3WebEngineView::setChildInfo(const s3ChildInfo& info)
+{
+    if (m_childInfo.m_eventModel != nullptr)
+        m_childInfo.m_eventModel->unregisterWidget(this, m_childInfo);
+    m_childInfo = info;
+    m_childInfo.m_win = this;
+    m_childInfo.m_parentMenu = nullptr;
+    m_childInfo.m_menu = nullptr;
+    m_childInfo.m_itemId = -1;
+    m_childInfo.m_columnIndex = -1;
+    if (m_childInfo.m_eventModel != nullptr)
+        m_childInfo.m_eventModel->registerWidget(this, m_childInfo);
+    setObjectName(m_childInfo.m_name);
+}
+
+void s3WebEngineView::setTitleTracking(bool on)
+{
+    if (auto* webPage = qobject_cast<s3WebEnginePage*>(page()))
+        webPage->setTitleTracking(on);
+}
+
+bool s3WebEngineView::openUrl(const s3String& text)
+{
+    const QUrl address = QUrl::fromUserInput(text);
+    if (flag(121))
+        trace(s3Literal("s3WebEngineView::openUrl() url=%1, isValid=%2")
+                  .arg(text, s3String::fromBool(QUrl(text, QUrl::TolerantMode).isValid())));
+    if (!address.isValid())
+        return false;
+    if (!isHidden() && address == QUrl(s3AboutBlankUrl()) &&
+        !glob::disabledFeatures()->contains(s3Literal("s3WebEngineViewHideEmptyPage")))
+        hide();
+    load(address);
+    return true;
+}
+
+void s3WebEngineView::slotLoadFinished(bool ok)
+{
+    if (flag(121))
+        trace(s3Literal("s3WebEngineView::slotLoadFinished() %1 %2")
+                  .arg(s3FormatKeyValue(s3Literal("url()"), url().toString()), s3FormatKeyValue(s3Literal("ok"), ok)));
+    if (isHidden() && url() != QUrl(s3AboutBlankUrl()))
+        show();
+}
+
+bool s3WebEngineView::triggerWebAction(const s3String& name)
+{
+    const int action = s3WebActionByName(name);
+    if (action < 0)
+        return false;
+    triggerPageAction(QWebEnginePage::WebAction(action));
+    return true;
+}
+
+bool s3WebEngineView::isEditOperationEnabled(int)
+{
+    return true;
+}
+
+void s3WebEngineView::performEditOperation(int op)
+{
+    const int action = s3WebActionOfEditOperation(op);
+    if (action >= 0)
+        triggerPageAction(QWebEnginePage::WebAction(action));
+}
+
+int s3WebEngineView::zoomFactorPercent() const
+{
+    return s3ZoomPercentOf(zoomFactor());
+}
+
+void s3WebEngineView::setZoomFactorPercent(int percent)
+{
+    const int bounded = s3BoundedZoomPercent(percent);
+    if (flag(121))
+        trace(s3Literal("s3WebEngineView::setZoomFactorPercent() zoomFactorPercent=%1").arg(bounded));
+    setZoomFactor(bounded / 100.0);
+}
+
+void s3WebEngineView::changeZoomFactorPercent(int delta)
+{
+    setZoomFactorPercent(zoomFactorPercent() + delta);
+}
+
+void s3WebEngineView::showZoomFactorToolTip()
+{
+    const QString text = QStringLiteral("%1%").arg(zoomFactorPercent());
+    if (flag(121))
+        trace(s3Literal("s3WebEngineView::showZoomFactorToolTip() toolTipText=%1").arg(text));
+    QToolTip::showText(mapToGlobal(QPoint(30, 50)), text, nullptr, QRect(), 2000);
+}
+
+void s3WebEngineView::find()
+{
+    if (m_findReplaceBar == nullptr) {
+        s3DocWindow* frame = s3DocWindowOfWidget(this);
+        if (frame == nullptr)
+            return;
+        m_findReplaceBar = s3FindReplaceBar::create(frame, this, 1);
+        if (m_findReplaceBar == nullptr)
+            return;
+        frame->addDockWidget(Qt::BottomDockWidgetArea, m_findReplaceBar);
+        connect(m_findReplaceBar, &s3FindReplaceBar::find, this, &s3WebEngineView::slotFind);
+        connect(m_findReplaceBar, &s3FindReplaceBar::searchTextChanged, this,
+                [this](const QString& text, QTextDocument::FindFlags flags) {
+                    findText(QString());
+                    slotFind(text, flags);
+                });
+        connect(m_findReplaceBar, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+            if (!visible)
+                slotFind(QString(), QTextDocument::FindFlags());
+        });
+    }
+    m_findReplaceBar->showFind(selectedText());
+}
+
+void s3WebEngineView::slotFind(const QString& text, QTextDocument::FindFlags flags)
+{
+    QWebEnginePage::FindFlags pageFlags;
+    if (flags & QTextDocument::FindBackward)
+        pageFlags |= QWebEnginePage::FindBackward;
+    if (flags & QTextDocument::FindCaseSensitively)
+        pageFlags |= QWebEnginePage::FindCaseSensitively;
+    findText(text, pageFlags);
+}
+
+void s3WebEngineView::pageSetup()
+{
+    auto* dialog = new QPageSetupDialog(sharedPrinter(), s3DocWindowOfWidget(this));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void s3WebEngineView::print()
+{
+    if (page() == nullptr)
+        return;
+    QPrintDialog dialog(sharedPrinter(), this);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() == QDialog::Accepted)
+        page()->print(sharedPrinter(), [](bool) {});
+}
+
+void s3WebEngineView::printPreview()
+{
+    if (page() == nullptr)
+        return;
+    if (m_printer == nullptr)
+        m_printer = new QPrinter(QPrinter::ScreenResolution);
+    auto* dialog = new QPrintPreviewDialog(m_printer, this);
+    QPointer<QWebEnginePage> shown(page());
+    connect(dialog, &QPrintPreviewDialog::paintRequested, this, [shown](QPrinter* printer) {
+        if (shown.isNull())
+            return;
+        // The preview paints at once: wait for the page's print to finish.
+        QEventLoop loop;
+        shown->print(printer, [&loop](bool) { loop.quit(); });
+        loop.exec();
+    });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title());
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+}
+
+void s3WebEngineView::savePage()
+{
+    triggerPageAction(QWebEnginePage::SavePage);
+}
+
+void s3WebEngineView::back()
+{
+    QWebEngineView::back();
+}
+
+void s3WebEngineView::forward()
+{
+    QWebEngineView::forward();
+}
+
+void s3WebEngineView::stop()
+{
+    QWebEngineView::stop();
+}
+
+void s3WebEngineView::reload(bool bypassCache)
+{
+    triggerPageAction(bypassCache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+}
+
+void s3WebEngineView::viewSource()
+{
+    const QString address = url().toString();
+    if (address.startsWith(QLatin1String("view-source:")))
+        return;
+    s3EventModel* model = nullptr;
+    s3IWidget* pane = nullptr;
+    s3String error;
+    if (!s3OpenBrowserWindow(model, pane, error)) {
+        trace(s3Literal("s3WebEngineView::viewSource() open_browserWindow() failed, %1")
+                  .arg(s3FormatKeyValue(s3Literal("errorString"), error)));
+        return;
+    }
+    model->setChildReadOnlyByName(s3ChildNameKey{s3Literal("AnsichtQuelltext"), false}, true, -1);
+    model->setChildReadOnlyByName(s3ChildNameKey{s3Literal("InspectElement"), false}, true, -1);
+    if (auto* browser = dynamic_cast<s3Browser*>(pane))
+        browser->setUrl(s3Literal("view-source:") + address);
+}
+
+void s3WebEngineView::showPageInfo()
+{
+    s3ShowWebPageInfo(this);
+}
+
+void s3WebEngineView::showInternetOptions()
+{
+    // The system's Internet options are a Windows control panel; this system has none.
+    trace(s3Literal("s3WebEngineView::showInternetOptions() no Internet options on this system"));
+}
+
+static void s3InitBrowserResources()
+{
+    Q_INIT_RESOURCE(browser);
+}
 
 void s3RegisterWebView()
 {
-    s3SetWebViewMaker([](s3IWidget* parent) -> s3IWidget* { return new s3Widget<s3WebViewKind>(parent); });
+    s3InitBrowserResources();
+    s3SetWebViewMaker([](s3IWidget* parent) -> s3IWidget* { return new s3WebEngineView(parent); });
     s3SetHtmlEditorBridgeMaker([](s3IWidget* view, QObject* parent) -> s3HtmlEditorBridge* {
         auto* web = qobject_cast<QWebEngineView*>(view->qWidget());
         return web != nullptr ? new s3HtmlEditorPage(web, parent) : nullptr;

@@ -2,6 +2,7 @@
 
 #include "erpservices.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -43,6 +44,8 @@ bool erpConfig::load(const QString& iniFile, QString* error)
     answers.clear();
     steps.clear();
     folder = QFileInfo(iniFile).absolutePath();
+    const QString web = ini.value(QStringLiteral("web/folder")).toString();
+    webFolder = web.isEmpty() ? QString() : QDir(folder).absoluteFilePath(web);
     for (const QString& group : ini.childGroups()) {
         if (group.startsWith(QLatin1String("steps."))) {
             ini.beginGroup(group);

@@ -12,6 +12,8 @@
 //   [communicationInit] offered: the client-to-server services on offer
 //   [answer.login] answer fields of both login forms (anwendungInit, _v4)
 //   [answer.<service>] answer fields of any other client request
+//   [web]        folder: the folder of the web pages served over HTTP
+//                (relative to this file); none: no web pages
 //   [steps.<service>] or [steps.<service>.<context>]: steps in scenario form
 //                (keys in order) that the server plays inside that request
 //                before it answers; <context> is the request's "context" with
@@ -31,6 +33,8 @@ public:
     QHash<QString, QString> steps;
     // The folder of the configuration file; steps name their files relative to it.
     QString folder;
+    // The absolute folder of the web pages; empty: none served.
+    QString webFolder;
 
     bool load(const QString& iniFile, QString* error);
 };

@@ -208,7 +208,19 @@ bool erpFieldSet(s3SoVariantHash& v, const QString& text, QString* error)
             *error = QStringLiteral("\"%1\" is no key=text pair").arg(item);
             return false;
         }
-        out.insert(s3String(item.left(eq).trimmed()), V().setText(s3String(item.mid(eq + 1))));
+        V value;
+        value.setText(s3String(item.mid(eq + 1)));
+        // "key=text|number|flag" gives the value its number and flag as well.
+        const QStringList parts = item.mid(eq + 1).split(QLatin1Char('|'));
+        int number = 0;
+        bool flag = false;
+        QString ignored;
+        if (parts.size() == 3 && erpFieldSet(number, parts.at(1), &ignored) && erpFieldSet(flag, parts.at(2), &ignored)) {
+            value.setText(s3String(parts.at(0)));
+            value.setNumber(number);
+            value.setFlag(flag);
+        }
+        out.insert(s3String(item.left(eq).trimmed()), value);
     }
     v = out;
     return true;

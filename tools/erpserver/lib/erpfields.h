@@ -102,7 +102,9 @@ bool erpFieldSet(QVector<LBII>& v, const QString& text, QString* error);
 // A screen's identity, its fields joined by "|" in wire order
 // ("1|0|false|kunde.lay||false": number, priority, as dialog, file, copy, test).
 bool erpFieldSet(SSI& v, const QString& text, QString* error);
-// A map of texts: "key=text" pairs joined by ";" ("passwordProgram=pwchange;x=1").
+// A map of values: "key=text" pairs joined by ";" ("passwordProgram=pwchange;x=1");
+// "key=text|number|flag" sets the value's number and flag too
+// ("commandOverviewLayoutFile=commandoverview.lay|0|true").
 bool erpFieldSet(s3SoVariantHash& v, const QString& text, QString* error);
 // Two texts of one value: byte texts compare without blanks and letter case.
 bool erpFieldTextsEqual(const QString& got, const QString& want);

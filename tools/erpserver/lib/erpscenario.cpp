@@ -194,6 +194,9 @@ bool erpScenario::parse(const QString& text, QString* error)
             step.milliseconds = w[1].toInt(&ok);
             if (!ok || step.milliseconds < 0 || step.milliseconds > 600000)
                 return fail(QStringLiteral("\"delay\" needs milliseconds (0 to 600000)"));
+        } else if (verb == QLatin1String("await") && w.size() == 2) {
+            step.kind = erpStep::Await;
+            step.service = w[1];
         } else {
             return fail(QStringLiteral("unknown step \"%1\"").arg(lines[n].trimmed()));
         }
@@ -229,6 +232,7 @@ bool erpScenario::parse(const QString& text, QString* error)
                 break;
             case erpStep::FaultDrop:
             case erpStep::Delay:
+            case erpStep::Await:
                 break;
             }
         }

@@ -15,6 +15,7 @@ struct erpStep
         FaultMalformed, // a message of the service whose values cannot be read
         FaultDrop,      // the server drops the connection
         Delay,          // the server waits before its next step
+        Await,          // the server waits until the program it runs in releases a name
         Transfer,       // a whole block file transfer, driven by the server
     };
     Kind kind = Expect;
@@ -24,6 +25,7 @@ struct erpStep
     erpFieldValues fields;
     // Transfer: values to check in the client's answer to the request.
     erpFieldValues checks;
+    // Await: the name waited for.
     // Transfer: the server's file that is sent, or written with what arrives.
     QString path;
     // Transfer: the most blocks to move (-1 all), to break off in the middle.

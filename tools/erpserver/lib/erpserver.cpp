@@ -2,6 +2,7 @@
 
 #include "erpsession.h"
 
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -32,6 +33,23 @@ void erpShared::fail(int connection, const QString& text)
     log(connection, QStringLiteral("MISMATCH ") + text);
     QMutexLocker lock(&m_mutex);
     m_failures << QStringLiteral("connection %1: %2").arg(connection).arg(text);
+}
+
+void erpShared::release(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    m_released.insert(name);
+    m_releasedChanged.wakeAll();
+}
+
+bool erpShared::awaitRelease(const QString& name, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    QMutexLocker lock(&m_mutex);
+    while (!m_released.contains(name))
+        if (!m_releasedChanged.wait(&m_mutex, deadline))
+            return m_released.contains(name);
+    return true;
 }
 
 void erpShared::scriptDone(int connection)
@@ -102,6 +120,18 @@ void erpShared::setPendingScripts(const QSet<int>& numbers)
 {
     QMutexLocker lock(&m_mutex);
     m_pending = numbers;
+}
+
+void erpShared::setWebBase(const QString& base)
+{
+    QMutexLocker lock(&m_mutex);
+    m_webBase = base;
+}
+
+QString erpShared::webBase()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_webBase;
 }
 
 std::shared_ptr<const erpScenario> erpShared::scenario()

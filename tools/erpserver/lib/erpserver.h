@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpServer>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -46,19 +47,31 @@ public:
     QString issueOneTimePassword(const QString& user);
     QString takeOneTimePassword(const QString& password);
 
+    // The address of the server's web pages ("http://127.0.0.1:<port>"), empty
+    // while none are served; answer values name it as "{webBase}".
+    void setWebBase(const QString& base);
+    QString webBase();
+
     // Called once, in any thread, when every scripted connection has ended.
     std::function<void()> onScriptsDone;
     QStringList failures();
     QSet<int> pendingScripts();
     void setPendingScripts(const QSet<int>& numbers);
+    // A test in the same program lets an "await NAME" step go on; a name
+    // released before anyone waits stays released. False after the time.
+    void release(const QString& name);
+    bool awaitRelease(const QString& name, int milliseconds);
 
 private:
     QMutex m_mutex;
+    QSet<QString> m_released;
+    QWaitCondition m_releasedChanged;
     std::shared_ptr<const erpScenario> m_scenario;
     QStringList m_failures;
     QSet<int> m_pending;
     QHash<QString, QString> m_passnrs; // passnr -> user
     QHash<QString, QString> m_oneTime; // one-time password -> user
+    QString m_webBase;
 };
 
 // Listens on 127.0.0.1 and ::1 and serves every accepted connection in a

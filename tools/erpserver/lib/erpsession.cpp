@@ -346,6 +346,11 @@ bool erpSession::communicationInit()
 erpFieldValues erpSession::answerFor(const QString& service, const erpFieldValues& request)
 {
     erpFieldValues values = m_shared->config.answers.value(service);
+    // A value that names the web pages while none are served is left empty.
+    const QString webBase = m_shared->webBase();
+    for (auto& value : values)
+        if (value.second.contains(QLatin1String("{webBase}")))
+            value.second = webBase.isEmpty() ? QString() : value.second.replace(QLatin1String("{webBase}"), webBase);
     if (service == QLatin1String("getOneTimePasswd") && !m_user.isEmpty())
         values.append(qMakePair(QStringLiteral("einmalPasswd"), m_shared->issueOneTimePassword(m_user)));
     if (!isLogin(service))
@@ -559,6 +564,12 @@ void erpSession::runScript(const QVector<erpStep>& steps)
             return;
         case erpStep::Delay:
             QThread::msleep(ulong(step.milliseconds));
+            break;
+        case erpStep::Await:
+            if (!m_shared->awaitRelease(step.service, 600000)) {
+                mismatch(QStringLiteral("\"%1\" was never released").arg(step.service));
+                return;
+            }
             break;
         case erpStep::Transfer:
             if (!runTransfer(step, &error)) {

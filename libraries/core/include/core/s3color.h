@@ -38,8 +38,8 @@ const QColor& s3TransparentColor();
 bool s3IsTransparentColor(const QColor& color);
 
 QColor s3ColorFromColorRef(COLORREF color);
-// -1 for an invalid colour; otherwise red, green and blue (alpha is dropped,
-// so the transparent colour gives black: callers skip it before they convert).
+// -1 for an invalid colour, -2 for the transparent one; otherwise red, green
+// and blue (alpha is dropped).
 COLORREF s3ColorToColorRef(const QColor& color);
 QColor s3SysColor(int index);
 

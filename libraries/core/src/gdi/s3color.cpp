@@ -129,6 +129,9 @@ COLORREF s3ColorToColorRef(const QColor& color)
 {
     if (!color.isValid())
         return s3NoColorRef;
+    // The colour that changes nothing must not reach a device context as black.
+    if (s3IsTransparentColor(color))
+        return s3TransparentColorRef;
     return COLORREF(color.red()) | (COLORREF(color.green()) << 8) | (COLORREF(color.blue()) << 16);
 }
 

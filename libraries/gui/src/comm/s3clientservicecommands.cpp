@@ -16,13 +16,13 @@
 void s3ClientServiceHost::SERVER_DO_callBrowser(s3ServiceEndpoint*, s3EventModel*,
                                                 const s3Request_callBrowser& request, s3Answer_callBrowser&)
 {
-    int target = CURRENT_BROWSER;
+    s3BrowserLoadTarget target = CURRENT_BROWSER;
     if (request.newWindow)
         target = NEW_BROWSER;
     else if (request.showInCommandOverview)
         target = COMMANDOVERVIEW;
     const s3String base = request.vyxDatei ? glob::session()->clientDir() : s3String();
-    s3BrowserManager::instance()->load(base, request.URL, target);
+    s3BrowserManager::load(base, request.URL, target);
 }
 
 void s3ClientServiceHost::SERVER_DO_execVYXKommando(s3ServiceEndpoint*, s3EventModel*,

@@ -18,12 +18,16 @@
 #include "widget/tree/s3tree.h"
 #include "widget/filedialog/s3filedialog.h"
 #include "widget/tree/s3treeitem.h"
+#include "widget/browser/s3browser.h"
+#include "widget/splitter/s3splitterwin.h"
+#include "frame/s3stash.h"
 
 #include <core/s3beeperror.h>
 #include <core/s3commandhistory.h>
 #include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3pathutil.h>
+#include <core/s3session.h>
 #include <core/s3settings.h>
 #include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
@@ -118,11 +122,6 @@ void s3CommandOverviewHooks::openCommandPipe(commandOverviewEventModel*)
 
 void s3CommandOverviewHooks::closeCommandPipe(commandOverviewEventModel*) {}
 
-void s3CommandOverviewHooks::loadStartPage(commandOverviewEventModel*, const s3String& url)
-{
-    trace(s3Literal("commandOverviewEventModel::loadStartPage() no browser pane in this program yet: '%1'").arg(url));
-}
-
 void s3SetCommandOverviewHooks(std::unique_ptr<s3CommandOverviewHooks> h) { g_hooks = std::move(h); }
 
 commandOverviewEventModel::commandOverviewEventModel(const s3CommandSettings& settings) : m_settings(settings)
@@ -132,8 +131,13 @@ commandOverviewEventModel::commandOverviewEventModel(const s3CommandSettings& se
     s3SetExpertModeAllowed(m_settings.darfExpertenModus);
     if (flag(123))
         trace(s3Literal("commandOverviewEventModel::commandOverviewEventModel(this=%1)").arg(s3String::hex(this)));
+    // The overview is the home of the window list.
+    unregisterWindowMenu();
+    registerWindowMenu(true);
     m_imageRules.load(s3String());
     m_showBrowser = !flag(298) && m_settings.showStartPage && !m_settings.startPageURL.isEmpty();
+    if (m_showBrowser)
+        setScreenContextUser(s3ScreenContext(s3Literal("showBrowser")));
     setLayoutFile(m_showBrowser ? s3Literal("kommando.lay-withBrowser") : s3Literal("kommando.lay"), true);
     // The test console's frame keeps the program alive under flag 400; without
     // a console the overview is the last window and ends the program.
@@ -212,7 +216,34 @@ s3String commandOverviewEventModel::layoutText() const
              {10486, "EditFindNext", "F3"},
              {-1, "EditFindPrev", "SHIFT+F3"}});
     addMenu(t, 10487, "Ordner", {{10488, "OrdnerAufklappen", nullptr}, {10489, "OrdnerZuklappen", nullptr}});
-    addMenu(t, 10490, "Hilfe", {{10491, "HelpContents", nullptr}, {10492, "HelpField", "F1"}});
+    // The start page's menu; the window without its browser part loses it.
+    t.add(QStringLiteral("  MENU")).addQuoted(QStringLiteral("TEXT"), s3GetMessageText(10501));
+    t.addQuoted(QStringLiteral("NAME"), QStringLiteral("Ansicht")).endStatement();
+    for (const MenuItem& item : std::initializer_list<MenuItem>{{10502, "ViewStartPage", nullptr},
+                                                                 {0, nullptr, nullptr},
+                                                                 {10503, "ViewPrev", "ALT+LEFT"},
+                                                                 {10504, "ViewNext", "ALT+RIGHT"},
+                                                                 {10505, "ViewRefresh", "F5"},
+                                                                 {10506, "ViewStop", nullptr},
+                                                                 {0, nullptr, nullptr}}) {
+        if (item.text == 0) {
+            t.add(QStringLiteral("    HBREAK;\n"));
+            continue;
+        }
+        t.add(QStringLiteral("    ITEM")).addQuoted(QStringLiteral("TEXT"), s3GetMessageText(item.text));
+        if (item.shortcut != nullptr)
+            t.addQuoted(QStringLiteral("SHORTCUT"), QString::fromLatin1(item.shortcut));
+        t.addQuoted(QStringLiteral("NAME"), QString::fromLatin1(item.name)).endStatement();
+    }
+    addMenu(t, 10508, "AnsichtSchrift",
+            {{10509, "AnsichtSchriftSehrGross", nullptr},
+             {10510, "AnsichtSchriftGroesser", nullptr},
+             {10511, "AnsichtSchriftMittel", nullptr},
+             {10512, "AnsichtSchriftKleiner", nullptr},
+             {10513, "AnsichtSchriftSehrKlein", nullptr}});
+    t.add(QStringLiteral("  END\n"));
+    addMenu(t, 10490, "Hilfe",
+            {{10491, "HelpContents", nullptr}, {10492, "HelpField", "F1"}, {10507, "VisitVozuMarketPlace", nullptr}});
     t.add(QStringLiteral("END\n"));
     t.add(QStringLiteral("TOOLBAR FILL_HORIZONTAL HINDENT NONE;\n"));
     const auto button = [&t](const char* resource, const char* name, int message) {
@@ -224,8 +255,13 @@ s3String commandOverviewEventModel::layoutText() const
     t.add(QStringLiteral("  TOOLBUTTONSEP;\n"));
     button("toolbar:copy", "EditCopy", 10480);
     button("toolbar:search", "EditFindNext", 10486);
+    t.add(QStringLiteral("  TOOLBUTTONSEP;\n"));
+    button("toolbar:startpage", "ViewStartPage", 10502);
+    button("toolbar:marketplace", "VisitVozuMarketPlace", 10507);
     t.add(QStringLiteral("END\n"));
     t.add(QStringLiteral("PANE NAME \"paneCentralWidget\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\n"));
+    // The pages beside the start page; without it the browser part is hidden.
+    t.add(QStringLiteral("SPLIT_V NAME \"splitMain\" FILL_BOTH;\n"));
     t.add(QStringLiteral("  NOTEBOOK NAME \"noteBook\" FILL_BOTH;\n"));
     bool first = true;
     for (const QString& page : m_pages) {
@@ -239,12 +275,17 @@ s3String commandOverviewEventModel::layoutText() const
         t.add(QStringLiteral("      END\n    END\n"));
         first = false;
     }
-    t.add(QStringLiteral("  END\nEND\nSTATUSLINE;\nEND\n"));
+    t.add(QStringLiteral("  END\n"));
+    t.add(QStringLiteral("  PANE NAME \"paneBrowser\" GRID_LAYOUT 1 FILL_BOTH NOMARGINS;\n"));
+    t.add(QStringLiteral("    BROWSER NAME \"browser\" DIM 60 26 FILL_BOTH;\n"));
+    t.add(QStringLiteral("  END\nEND\nEND\nSTATUSLINE;\nEND\n"));
     return t;
 }
 
 void commandOverviewEventModel::initWidgets()
 {
+    s3SetExpertModeAllowed(m_settings.darfExpertenModus);
+    browserEventModel::initWidgets();
     s3DocWindow* frame = aktFrame();
     if (frame != nullptr) {
         for (QObject* object : frame->qObject()->findChildren<QObject*>()) {
@@ -279,14 +320,65 @@ void commandOverviewEventModel::initWidgets()
     for (int i = 1; i <= m_settings.groupPageCount(); ++i)
         loadCommandPage(groupPageName(i), m_settings.groupPageFile(i), !m_settings.darfEditArbeitsgruppenKommandos,
                         true);
+    // The layout shows exactly these pages (and the browser part when asked).
+    setScreenContextUser(s3ScreenContext(screenContextUser().toString() + s3Literal(" ") + m_pages.join(QLatin1Char(' '))));
+    if (s3NoteBook* book = noteBook()) {
+        // The pages follow the context from now on; a server's layout names them by SCOPE.
+        if (frame != nullptr)
+            frame->addToStash(book);
+        book->stash(screenContext().toString());
+    }
     if (m_pages.isEmpty()) {
         s3ErrorBox(this, s3Literal("commandOverviewEventModel::exit"),
                    s3GetMessageText(3763) + s3Literal(" !\n\n") + s3GetMessageText(3764), false);
         return;
     }
-    if (m_showBrowser)
-        hooks()->loadStartPage(this, m_settings.startPageURL);
+    if (marketplaceUrl().isEmpty())
+        for (bool tableItem : {false, true})
+            deleteChildren(s3ChildNameKey{s3Literal("VisitVozuMarketPlace"), tableItem});
+    if (!m_showBrowser) {
+        hideBrowserPane();
+        for (bool tableItem : {false, true})
+            deleteChildren(s3ChildNameKey{s3Literal("Ansicht"), tableItem});
+        for (bool tableItem : {false, true})
+            deleteChildren(s3ChildNameKey{s3Literal("ViewStartPage"), tableItem});
+    }
+    const s3Session* session = glob::session();
+    if (session->useSso() || session->businessAppServerUrl().isEmpty() || session->businessAppServerLoginDone())
+        loadStartPage();
     hooks()->openCommandPipe(this);
+}
+
+void commandOverviewEventModel::loadStartPage()
+{
+    // A window without its browser part makes no view for it.
+    s3Browser* pane = m_showBrowser ? findBrowser() : nullptr;
+    if (pane == nullptr)
+        return;
+    if (m_settings.startPageURL.isEmpty()) {
+        if (useNativeWindows())
+            pane->ensureBrowserView();
+        return;
+    }
+    if (flag(121))
+        trace(s3Literal("commandOverviewEventModel::loadStartPage() %1")
+                  .arg(s3FormatKeyValue(s3Literal("startPageURL"), m_settings.startPageURL)));
+    pane->setUrl(m_settings.startPageURL);
+}
+
+void commandOverviewEventModel::hideBrowserPane()
+{
+    s3DocWindow* frame = aktFrame();
+    if (frame == nullptr)
+        return;
+    s3IWidget* pane = s3FrameWidgetNamed(frame, QStringLiteral("paneBrowser"));
+    s3IWidget* split = s3FrameWidgetNamed(frame, QStringLiteral("splitMain"));
+    if (pane == nullptr)
+        return;
+    if (split != nullptr && split->toSplitterWin() != nullptr)
+        split->toSplitterWin()->setHiddenPane(pane);
+    else
+        s3SetStashed(pane, true);
 }
 
 bool commandOverviewEventModel::loadCommandPage(const s3String& pageName, const s3String& path, bool readOnly,
@@ -490,7 +582,7 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
         text += s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal(" ?");
         s3WarningBox(this, s3Literal("Kommando::exitQuery"), text, BU_NO_YES);
     } else if (action == QLatin1String("VisitVozuMarketPlace")) {
-        trace(s3Literal("commandOverviewEventModel::recvEvent() marketplace '%1'").arg(marketplaceUrl()));
+        shellOpen(marketplaceUrl(), s3String());
     } else if (action == QLatin1String("Properties")) {
         editCommandProperties(tree);
     } else if (action == QLatin1String("SeitenUeberschrift")) {
@@ -565,18 +657,22 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
             refuse();
     } else if (action == QLatin1String("EditFind")) {
         m_currentTree = tree;
-        if (tree != nullptr)
+        s3Event copy = event;
+        // Find in the start page when it has the focus.
+        if (s3BrowserOfWidget(event.widget()) != nullptr)
+            browserEventModel::recvEvent(copy);
+        else if (tree != nullptr)
             openFindDialog();
     } else if (action == QLatin1String("EditFindNext") || action == QLatin1String("EditFindPrev")) {
         m_currentTree = tree;
         findNext(action == QLatin1String("EditFindPrev"));
     } else if (action == QLatin1String("ViewStartPage")) {
-        hooks()->loadStartPage(this, m_settings.startPageURL);
+        loadStartPage();
     } else {
         if (flag(128))
             trace(s3Literal("commandOverviewEventModel: unbekannte Message actionName='%1'").arg(action));
         s3Event copy = event;
-        s3EventModelHistory::recvEvent(copy);
+        browserEventModel::recvEvent(copy);
     }
 }
 
@@ -733,7 +829,7 @@ void commandOverviewEventModel::modalEnd(s3DocWindow* frame)
     if (name == QLatin1String("commandOverviewEventModel::exit")) {
         endModel();
     } else if (name == QLatin1String("Kommando::exitQuery") && result == ID_YES) {
-        s3EventModel::modalEnd(frame);
+        browserEventModel::modalEnd(frame);
         if (!modifiedPagesQuery(true))
             requestTerminateUserFiles();
         return;
@@ -759,18 +855,18 @@ void commandOverviewEventModel::modalEnd(s3DocWindow* frame)
         if (s3ReadStringDialogFieldText(frame, s3Literal("EditPattern"), pattern)) {
             m_findPattern = pattern;
             s3ReadStringDialogFieldChecked(frame, s3Literal("CheckBoxCompareBoth"), m_findCompareBoth);
-            s3EventModel::modalEnd(frame);
+            browserEventModel::modalEnd(frame);
             findNext(false);
             return;
         }
     } else if (name == QLatin1String("findCmdError")) {
-        s3EventModel::modalEnd(frame);
+        browserEventModel::modalEnd(frame);
         openFindDialog();
         return;
     } else if (name == QLatin1String("KommandoExperte")) {
         startAutomaticRunByHand(frame);
     }
-    s3EventModelHistory::modalEnd(frame);
+    browserEventModel::modalEnd(frame);
 }
 
 void commandOverviewEventModel::startAutomaticRunByHand(s3DocWindow* frame)
@@ -911,11 +1007,16 @@ void commandOverviewEventModel::updateMenuActions()
     for (const auto& entry : m_trees)
         if (focus != nullptr && entry.second->tree() == focus)
             tree = entry.second.get();
-    // Editing a page needs its tree in front and a page that may change.
-    if (tree != nullptr && !tree->isReadOnly())
+    // Editing a page needs its tree in front and a page that may change; the
+    // start page edits what it shows itself.
+    if (s3BrowserOfWidget(focus) != nullptr) {
+        for (const char* name : edits)
+            setMenuActionReadOnly(menu, s3String(QString::fromLatin1(name)), false);
+    } else if (tree != nullptr && !tree->isReadOnly()) {
         for (const char* name : {"EditCut", "EditPaste", "EditDelete"})
             setMenuActionReadOnly(menu, s3String(QString::fromLatin1(name)), false);
-    s3EventModel::updateMenuActions();
+    }
+    browserEventModel::updateMenuActions();
 }
 
 bool commandOverviewEventModel::saveUserCommandsPage(const s3String& path)
@@ -1084,15 +1185,28 @@ void commandOverviewEventModel::slotDoAutoCommand(const s3String& treeName, bool
     requestTerminateUserFiles();
 }
 
-s3String commandOverviewEventModel::marketplaceUrl() const { return hooks()->marketplaceUrl(); }
+s3String commandOverviewEventModel::marketplaceUrl() const
+{
+    if (!useNativeWindows())
+        return s3String();
+    return s3Settings(2, s3Literal("WWW")).read(s3Literal("marketplaceUrl"), s3String());
+}
 
 bool s3OpenCommandOverview(const s3CommandSettings& settings, s3EventModel*& model, s3String& errorText)
 {
     auto* overview = new commandOverviewEventModel(settings);
     if (s3CommandManager::instance() == nullptr)
         s3CommandManager::setInstance(new s3CommandManager);
-    s3DialogFactory factory(overview->layoutText(), 0, nullptr);
-    factory.setSourceName(s3Literal("kommando.lay"));
+    // The server's layout of the window, delivered with the resources; a
+    // server that delivers none gets the client's own.
+    const s3String file = s3TempFilePath(s3Literal("var/") + settings.layoutDir + s3Literal("/") +
+                                         s3CurrentLanguageDir() + settings.layoutFile);
+    const bool fromServer = !settings.layoutFile.isEmpty() && QFileInfo(file).isFile();
+    if (flag(123))
+        trace(s3Literal("s3OpenCommandOverview() layout %1").arg(fromServer ? file : s3Literal("(built in)")));
+    s3DialogFactory factory(fromServer ? file : overview->layoutText(), 0, nullptr);
+    if (!fromServer)
+        factory.setSourceName(s3Literal("kommando.lay"));
     s3DocWindow* frame = factory.createDialog(overview);
     if (frame == nullptr) {
         errorText = factory.errorText();

@@ -8,8 +8,8 @@
 // the window asks about modified pages before the session ends.
 #include "commands/s3commandimages.h"
 #include "commands/s3commandpage.h"
+#include "model/browsereventmodel.h"
 #include "model/s3commandsettings.h"
-#include "model/s3eventmodelhistory.h"
 
 #include <QMap>
 #include <QPointer>
@@ -20,8 +20,8 @@
 class s3CommandTree;
 class s3TreeItem;
 
-// The places of the command pipe, the start page and the marketplace: their
-// channel and browser pane arrive later, so these only trace for now.
+// The place of the command pipe: its channel arrives later, so it only
+// traces for now.
 class s3CommandOverviewHooks
 {
 public:
@@ -29,13 +29,10 @@ public:
     // Opens the command pipe; its commands come back through slotDoCommand.
     virtual void openCommandPipe(class commandOverviewEventModel* overview);
     virtual void closeCommandPipe(class commandOverviewEventModel* overview);
-    virtual void loadStartPage(class commandOverviewEventModel* overview, const s3String& url);
-    // The marketplace's address; empty: no marketplace entry.
-    virtual s3String marketplaceUrl() const { return s3String(); }
 };
 void s3SetCommandOverviewHooks(std::unique_ptr<s3CommandOverviewHooks> hooks);
 
-class commandOverviewEventModel : public s3EventModelHistory
+class commandOverviewEventModel : public browserEventModel
 {
     Q_OBJECT
 public:
@@ -86,7 +83,15 @@ public:
     const s3CommandSettings& settings() const { return m_settings; }
     void startAutoCommand(const s3String& treeName);
     void continueAutoCommand(bool repeat);
+    // The marketplace's address (native look only, main ini file, group "WWW",
+    // key "marketplaceUrl"); empty: no marketplace entry.
     s3String marketplaceUrl() const;
+    // Whether the window shows its browser pane with the start page.
+    bool showBrowser() const { return m_showBrowser; }
+    // Loads the start page into the browser pane (again).
+    void loadStartPage();
+    // The window without its browser part: the pane hidden in its splitter.
+    void hideBrowserPane();
     // The notebook's tabs, one per page in notebook order; null without window.
     class QTabBar* tabBar() const;
     // The window's notebook of pages, in either look.

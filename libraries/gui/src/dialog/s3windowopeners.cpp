@@ -5,6 +5,7 @@
 #include "layout/s3dialogfactory.h"
 #include "layout/s3griddata.h"
 #include "layout/s3layoutgenerator.h"
+#include "model/browsereventmodel.h"
 #include "widget/image/s3bitmappane.h"
 
 #include <core/s3file.h>
@@ -86,7 +87,7 @@ bool s3OpenBrowserWindow(s3EventModel*& model, s3IWidget*& pane, s3String& error
     pane = nullptr;
     error.clear();
     const s3String file = s3Literal("w32lay/") + s3CurrentLanguageDir() + s3Literal("browser.lay");
-    auto* browser = new s3EventModel;
+    auto* browser = new browserEventModel;
     s3EventModel* built = browser;
     s3DocWindow* frame = nullptr;
     if (s3CopyLayoutFileToTmpDir(file, true)) {
@@ -111,6 +112,7 @@ bool s3OpenBrowserWindow(s3EventModel*& model, s3IWidget*& pane, s3String& error
         return false;
     }
     model = built;
+    built->initWidgets();
     frame->show();
     return true;
 }

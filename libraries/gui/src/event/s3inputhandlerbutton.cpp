@@ -12,6 +12,7 @@
 #include "widget/button/s3pushbuttonlink.h"
 #include "widget/button/s3pushbuttonlinkwin.h"
 #include "widget/image/s3bitmappane.h"
+#include "widget/s3controlsupport.h"
 #include "widget/s3iwidget.h"
 
 #include <core/s3imagenames.h>
@@ -68,6 +69,22 @@ void s3InputHandlerPushButton::click()
         return;
     }
     s3ProcessClick(m_IWidget, false);
+}
+
+s3InputHandlerSelectionButton::s3InputHandlerSelectionButton(s3IWidget* button, s3IWidget* field)
+    : s3InputHandlerPushButton(button, s3ScreenFontDescriptor(), false, false, nullptr),
+      m_field(field ? field->qObject() : nullptr)
+{
+    // The button stands for its field: it has no menu of its own.
+    setContextMenuName(s3String("NONE"));
+}
+
+s3InputHandlerSelectionButton::~s3InputHandlerSelectionButton() = default;
+
+void s3InputHandlerSelectionButton::click()
+{
+    if (s3IWidget* field = s3IWidgetOf(m_field.data()))
+        s3ProcessMenuCommand(field, s3String("AuswahlOeffnen"));
 }
 
 bool s3InputHandlerPushButton::eventsRestarted(bool discard)

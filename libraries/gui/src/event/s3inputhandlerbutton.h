@@ -7,6 +7,8 @@
 // state the window accepted, so a refused or failed change can be put back.
 #include "event/s3inputhandlerbase.h"
 
+#include <QPointer>
+
 class s3CheckBox;
 class s3BitmapPane;
 
@@ -64,6 +66,20 @@ public:
     ~s3InputHandlerPushButtonLink() override;
     s3String text() const override;
     void initContextMenu(s3ContextMenu* menu) override;
+};
+
+// The selection button beside an object, object-line or date field: its click
+// opens the field's selection, as the field's context entry does.
+class s3InputHandlerSelectionButton : public s3InputHandlerPushButton
+{
+    Q_OBJECT
+public:
+    s3InputHandlerSelectionButton(s3IWidget* button, s3IWidget* field);
+    ~s3InputHandlerSelectionButton() override;
+    void click() override;
+
+private:
+    QPointer<QObject> m_field;
 };
 
 class s3InputHandlerCheckBox : public s3InputHandlerBase

@@ -32,6 +32,10 @@ s3DocWindow* makeFrame(const s3LayoutElement& e, s3BuildContext& ctx, bool nativ
     const s3String title = e.text(A::TEXT);
     frame->setWindowTitle(title.isEmpty() ? s3String(QApplication::applicationDisplayName()) : title);
     frame->setName(e.name());
+    frame->setHelpText(e.text(A::HELP));
+    frame->setHelpTextCust(e.text(A::HELPCUST));
+    // The screen editor is called for the standard layout or the individual one.
+    frame->setStandardLayout(e.has(A::STANDARDLAYOUT));
     const QColor color = s3ElementColor(e);
     if (color.isValid())
         frame->setBackgroundColor(color);

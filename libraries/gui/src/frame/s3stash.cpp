@@ -19,6 +19,19 @@ bool s3ScopeMatches(const s3String& scope, const s3ScreenContext& context)
     return context.contains(word);
 }
 
+namespace {
+
+// A widget placed with another in its cell (a field's selection button)
+// shows and hides with it.
+void showWithLinked(s3IWidget* widget, bool shown)
+{
+    widget->setVisible(shown);
+    if (s3IWidget* linked = s3LayoutDataOf(widget)->linked)
+        linked->setVisible(shown);
+}
+
+} // namespace
+
 bool s3StashByScope(s3IWidget* widget, const s3String& context)
 {
     s3GridData* data = s3LayoutDataOf(widget);
@@ -28,11 +41,11 @@ bool s3StashByScope(s3IWidget* widget, const s3String& context)
     bool changed = false;
     if (matches && data->stashed) {
         data->stashed = false;
-        widget->show();
+        showWithLinked(widget, true);
         changed = true;
     } else if (!matches && !data->stashed) {
         data->stashed = true;
-        widget->hide();
+        showWithLinked(widget, false);
         changed = true;
     }
     if (changed && glob::testFlags()->contains(377))
@@ -53,11 +66,11 @@ bool s3SetStashed(s3IWidget* widget, bool hidden)
         return true;
     data->hidden = hidden;
     if (hidden) {
-        widget->hide();
+        showWithLinked(widget, false);
         s3UpdateParentLayouts(widget, false);
     } else {
         s3UpdateParentLayouts(widget, false);
-        widget->show();
+        showWithLinked(widget, true);
     }
     return true;
 }

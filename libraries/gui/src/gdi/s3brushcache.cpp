@@ -104,6 +104,9 @@ HBRUSH s3GetBrush(const QColor& color)
         ++g_callCounter;
     if (!color.isValid())
         return nullptr;
+    // The colour that changes nothing paints nothing.
+    if (s3IsTransparentColor(color))
+        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     const COLORREF ref = s3ColorToColorRef(color);
     QHash<COLORREF, BrushData*>& cache = brushCache();
     HBRUSH handle = nullptr;
@@ -258,7 +261,8 @@ bool s3DrawTextTabbed(HDC hdc, const RECT& rect, const QString& text, const QCol
         return false;
     COLORREF oldColor = 0;
     int oldMode = 0;
-    if (color.isValid())
+    const bool coloured = color.isValid() && !s3IsTransparentColor(color);
+    if (coloured)
         oldColor = SetTextColor(hdc, s3ColorToColorRef(color));
     if (transparent)
         oldMode = SetBkMode(hdc, TRANSPARENT);
@@ -276,7 +280,7 @@ bool s3DrawTextTabbed(HDC hdc, const RECT& rect, const QString& text, const QCol
         const int y = (rect.top + rect.bottom - m.cy) / 2;
         drawn = TabbedTextOutW(hdc, rect.left, y, w.c_str(), int(w.size()), tabs.size(), tabs.constData(), rect.left) != 0;
     }
-    if (color.isValid())
+    if (coloured)
         SetTextColor(hdc, oldColor);
     if (transparent)
         SetBkMode(hdc, oldMode);

@@ -131,14 +131,13 @@ const s3FontMetrics::Measures& s3FontMetrics::measured() const
     return m_measures;
 }
 
-int s3FontMetrics::charsToPixels(int chars) const
+int s3CharacterUnits::charsToPixels(int chars) const
 {
     if (chars < 1)
         return 0;
-    const Measures& m = measured();
     if (chars <= 3)
-        return chars * m.widthOfM;
-    return 3 * m.widthOfM + ((chars - 3) * m.averageCharWidth100) / 100;
+        return chars * widthOfM;
+    return 3 * widthOfM + ((chars - 3) * averageCharWidth100) / 100;
 }
 
 QSize s3FontMetrics::charSizeToPixels(const QSize& chars) const
@@ -146,16 +145,15 @@ QSize s3FontMetrics::charSizeToPixels(const QSize& chars) const
     return QSize(charsToPixels(chars.width()), linesToPixels(chars.height()));
 }
 
-QSize s3FontMetrics::pixelSizeToCharSize(const QSize& pixels) const
+QSize s3CharacterUnits::pixelSizeToCharSize(const QSize& pixels) const
 {
     const int w = pixels.width();
-    const int widthOfM = measured().widthOfM;
     int chars = 0;
     if (w > 3 * widthOfM)
         chars = pixelsToAverageChars(w - 3 * widthOfM) + 3;
     else if (w > 0)
         chars = w / widthOfM;
-    return QSize(chars, pixelsToLines(pixels.height()));
+    return QSize(chars, pixels.height() / lineSpacing);
 }
 
 QSize s3FontMetrics::textSizeQt(const s3String& text, Qt::LayoutDirection direction) const

@@ -15,6 +15,21 @@
 class s3Font;
 class s3IWidget;
 
+// The three numbers all layout in characters rests on, and the rules that
+// turn characters into pixels and back. All divisions truncate.
+struct s3CharacterUnits
+{
+    int lineSpacing = 0;
+    int averageCharWidth100 = 0; // the average of "a-z0-9" in hundredths of a pixel
+    int widthOfM = 0;
+
+    // The first three characters count with the width of "M", every further
+    // one with the average width; the fraction is cut once, on the sum.
+    int charsToPixels(int chars) const;
+    int pixelsToAverageChars(int pixels) const { return (pixels * 100) / averageCharWidth100; }
+    QSize pixelSizeToCharSize(const QSize& pixels) const;
+};
+
 class s3FontMetrics : public QFontMetrics
 {
 public:
@@ -31,13 +46,12 @@ public:
     int pixelsToLines(int pixels) const { return pixels / measured().lineSpacing; }
     int averageCharWidth() const { return measured().averageCharWidth100 / 100; }
     int widthOfM() const { return measured().widthOfM; }
-    int pixelsToAverageChars(int pixels) const { return (pixels * 100) / measured().averageCharWidth100; }
-    // The first three characters count with the width of "M", every further
-    // one with the average width; the fraction is cut once, on the sum.
-    int charsToPixels(int chars) const;
+    const s3CharacterUnits& units() const { return measured(); }
+    int pixelsToAverageChars(int pixels) const { return measured().pixelsToAverageChars(pixels); }
+    int charsToPixels(int chars) const { return measured().charsToPixels(chars); }
     QSize sizeOfChars(int chars) const { return QSize(charsToPixels(chars), linesToPixels(1)); }
     QSize charSizeToPixels(const QSize& chars) const;
-    QSize pixelSizeToCharSize(const QSize& pixels) const;
+    QSize pixelSizeToCharSize(const QSize& pixels) const { return measured().pixelSizeToCharSize(pixels); }
 
     QSize textSizeQt(const s3String& text, Qt::LayoutDirection direction) const;
     // Through Qt for a Qt-look widget, through GDI otherwise.
@@ -50,12 +64,9 @@ public:
     static s3String elidedText(const QFont& font, const s3String& text, int width);
 
 private:
-    struct Measures
+    struct Measures : s3CharacterUnits
     {
         bool done = false;
-        int lineSpacing = 0;
-        int averageCharWidth100 = 0;
-        int widthOfM = 0;
     };
     const Measures& measured() const;
 

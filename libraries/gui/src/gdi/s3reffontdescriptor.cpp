@@ -41,6 +41,7 @@ s3RefFontDescriptor::~s3RefFontDescriptor()
         *m_slot = nullptr;
     }
     delete m_boldRefFont;
+    qDeleteAll(m_retiredBoldRefFonts);
 }
 
 s3RefFontDescriptor* s3RefFontDescriptor::find(const s3String& alias)
@@ -92,6 +93,10 @@ void s3RefFontDescriptor::setRefFont(s3RefFont* ref)
     *m_slot = ref; // the previous reference lives on: widgets may still point at it
     if (m_toolTipFont)
         QToolTip::setFont(s3QFontOfRefFont(ref));
+    // Widgets may still point at the bold variant too: it is kept until the
+    // descriptor goes, as the configured references are.
+    if (m_boldRefFont)
+        m_retiredBoldRefFonts.append(m_boldRefFont);
     m_boldRefFont = nullptr;
     if (m_boldVariant && ref) {
         QFont bold = *ref->font();

@@ -5,6 +5,8 @@
 // still point at it.
 #include <core/s3string.h>
 
+#include <QList>
+
 class s3RefFont;
 
 class s3RefFontDescriptor
@@ -44,6 +46,7 @@ private:
     s3String m_aliasPrefix;
     s3RefFont** m_slot;
     s3RefFont* m_boldRefFont = nullptr;
+    QList<s3RefFont*> m_retiredBoldRefFonts; // owned
     bool m_fixedPitch;
     bool m_fixedDefault;
     bool m_boldVariant;

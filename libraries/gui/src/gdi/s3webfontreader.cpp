@@ -222,6 +222,8 @@ bool s3WebFontReader::setFont(const s3String& fontFileName)
     }
     m_font = font;
     m_fontFileName = name;
+    // The icons painted so far show the glyphs of the previous font.
+    m_cache.clear();
     return true;
 }
 
@@ -293,6 +295,9 @@ s3Pixmap s3WebFontIconPixmap(s3WebFontReader* reader, const s3String& name, QCol
     s3Pixmap result{size};
     result.fill(Qt::transparent);
     const double factor = double(size.width()) / best.width();
+    // Only an icon drawn from glyphs that all bring their own colours looks
+    // the same in every colour; an empty one (the font lacks every glyph) does not.
+    bool drawn = false;
     bool ownColours = true;
     {
         QPainter painter(&result);
@@ -302,9 +307,10 @@ s3Pixmap s3WebFontIconPixmap(s3WebFontReader* reader, const s3String& name, QCol
             if (part.isNull())
                 continue;
             painter.drawPixmap(glyph.pos, part);
+            drawn = true;
             ownColours = ownColours && glyph.color.isValid();
         }
     }
-    reader->m_cache.insert(s3WebFontIconKey(name, size, ownColours ? QColor() : color), result);
+    reader->m_cache.insert(s3WebFontIconKey(name, size, drawn && ownColours ? QColor() : color), result);
     return result;
 }

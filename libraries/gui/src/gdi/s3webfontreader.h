@@ -102,5 +102,6 @@ private:
 
 // The icon's pixmap in the size (null: 16 x 16) and colour (invalid: black);
 // null when it cannot be drawn. Cached by name, size and colour, and once for
-// every colour when all its glyphs bring their own.
+// every colour when all its glyphs bring their own; a change of font or
+// description empties the cache.
 s3Pixmap s3WebFontIconPixmap(s3WebFontReader* reader, const s3String& name, QColor color, QSize size);

@@ -131,9 +131,13 @@ void GridLayout::collect(const QVector<s3IWidget*>& children, bool flushCache, G
     for (Cell& cell : grid.cells) {
         cell.preferred = preferredSize(cell.widget, flushCache);
         cell.size = cell.preferred;
-        if (cell.data)
+        if (cell.data) {
             cell.size += QSize(cell.data->margins.left() + cell.data->margins.right(),
                                cell.data->margins.top() + cell.data->margins.bottom());
+            // A widget placed with this one takes its width beside it in the cell.
+            if (const s3GridData* linked = s3LayoutDataOf(cell.data->linked); linked && linked->hidden && linked->layoutSize.isValid())
+                cell.size.rwidth() += linked->layoutSize.width();
+        }
         grid.rows = qMax(grid.rows, cell.row + cell.vSpan);
     }
     grid.widths.fill(0, m_columns);
@@ -360,20 +364,22 @@ Placement placementIn(const s3GridData* data, const QSize& want, const QRect& ce
 {
     Placement out;
     QRect rect = cell;
+    // A linked widget takes its width off the cell and then stands right
+    // beside its widget (left of it with mode 1), wherever the widget's
+    // alignment puts it in the rest.
+    int w2 = 0, h2 = 0;
+    bool atLeft = false;
     if (data && data->linked) {
         const s3GridData* linkedData = data->linked->layoutData();
         if (linkedData && linkedData->hidden && linkedData->layoutSize.isValid()) {
-            const int w2 = qMin(linkedData->layoutSize.width(), rect.width());
-            const int h2 = qMin(linkedData->layoutSize.height(), rect.height());
-            const bool atLeft = (mode == 1) != (data->linkMode == 1);
+            w2 = qMin(linkedData->layoutSize.width(), rect.width());
+            h2 = qMin(linkedData->layoutSize.height(), rect.height());
+            atLeft = (mode == 1) != (data->linkMode == 1);
             out.linked = data->linked;
-            if (atLeft) {
-                out.linkedRect = QRect(rect.x(), rect.y() + (rect.height() - h2) / 2, w2, h2);
+            if (atLeft)
                 rect.setLeft(rect.left() + w2);
-            } else {
-                out.linkedRect = QRect(rect.right() + 1 - w2, rect.y() + (rect.height() - h2) / 2, w2, h2);
+            else
                 rect.setRight(rect.right() - w2);
-            }
         }
     }
     if (!data) {
@@ -405,6 +411,8 @@ Placement placementIn(const s3GridData* data, const QSize& want, const QRect& ce
     place(rect.x(), qMax(0, rect.width()), want.width(), data->hAlign, rightToLeft, x, w);
     place(rect.y(), qMax(0, rect.height()), want.height(), data->vAlign, false, y, h);
     out.widget = QRect(x, y, w, h);
+    if (out.linked)
+        out.linkedRect = QRect(atLeft ? x - w2 : x + w, y + (h - h2) / 2, w2, h2);
     return out;
 }
 

@@ -7,6 +7,8 @@
 #include "model/s3eventmodel.h"
 
 #include <core/s3assert.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3session.h>
 #include <core/s3testflagset.h>
 
 #include <QFile>
@@ -83,6 +85,8 @@ s3DocWindow* s3DialogFactory::createDialog(s3EventModel* model)
         generator.setWindowFlags(m_windowFlags);
         generator.setFrameMaker(m_frameMaker);
         generator.setItemInfos(m_headerInfos, m_tableInfos);
+        if (source.origin() == s3LayoutSource::File)
+            generator.setMessageBar(s3OutOfDateClientNote());
         if (generator.buildFrames(document)) {
             generator.release();
             frame = generator.mainFrame();
@@ -102,6 +106,9 @@ s3DocWindow* s3DialogFactory::createDialog(s3EventModel* model)
     }
     if (!restored)
         s3CenterWindow(frame, m_modalParent.data());
+    // The mnemonic check of test flag 206 runs on windows of layout files.
+    if (source.origin() == s3LayoutSource::File && glob::testFlags()->contains(206))
+        model->checkMnemonics();
     if ((m_options & StartModal) && !m_modalParent.isNull())
         model->startModal(m_modalParent.data(), true);
     return frame;
@@ -113,6 +120,15 @@ s3DocWindow* s3DialogFactory::createDialogOrEnd(s3EventModel*& model)
     if (frame == nullptr && (m_options & EndModelOnFailure))
         model = nullptr;
     return frame;
+}
+
+s3String s3OutOfDateClientNote()
+{
+    const s3String text = glob::session()->guiVersionOutOfDate();
+    if (text.isEmpty())
+        return s3String();
+    QStringList lines = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return s3GetMessageText(1257) + QLatin1Char(' ') + lines.join(QStringLiteral("    "));
 }
 
 void s3CenterWindow(s3DocWindow* frame, s3EventModel* parent)

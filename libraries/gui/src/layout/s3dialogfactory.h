@@ -77,6 +77,11 @@ private:
     s3String m_errorText;
 };
 
+// The note that windows of layout files show in a bar while the server says the
+// client is out of date: message 1257 and the server's lines joined by four
+// blanks; empty while the client is current.
+s3String s3OutOfDateClientNote();
+
 // Places a new window: centred over the parent model's current frame when it
 // has one, else on the desktop's work area.
 void s3CenterWindow(s3DocWindow* frame, s3EventModel* parent);

@@ -158,12 +158,12 @@ s3LayoutText s3DialogLayouts::listBox(const QString& title, const QStringList& h
         .addQuoted(QStringLiteral("CONTEXTTYPE"), QStringLiteral("NONE"))
         .endStatement();
     text.add(QStringLiteral("TOOLBUTTON"))
-        .addQuoted(QStringLiteral("RESOURCE"), QStringLiteral("toolbar:previous"))
+        .addQuoted(QStringLiteral("RESOURCE"), QStringLiteral("toolbar:up"))
         .addQuoted(QStringLiteral("NAME"), QStringLiteral("FindListBoxItemPrev"))
         .add(QStringLiteral(" ICONONLY"))
         .endStatement();
     text.add(QStringLiteral("TOOLBUTTON"))
-        .addQuoted(QStringLiteral("RESOURCE"), QStringLiteral("toolbar:next"))
+        .addQuoted(QStringLiteral("RESOURCE"), QStringLiteral("toolbar:down"))
         .addQuoted(QStringLiteral("NAME"), QStringLiteral("FindListBoxItemNext"))
         .add(QStringLiteral(" ICONONLY"))
         .endStatement();

@@ -1,8 +1,10 @@
 #include "layout/s3layoutgenerator.h"
 
 #include "event/s3func.h"
+#include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
 #include "frame/s3stash.h"
+#include "gdi/s3reffont.h"
 #include "layout/gridlayout.h"
 #include "layout/s3layoutelement.h"
 #include "layout/s3layoutmakers.h"
@@ -10,6 +12,7 @@
 #include "widget/s3pane.h"
 
 #include <core/s3session.h>
+#include <core/s3themeconfig.h>
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -176,8 +179,9 @@ bool s3LayoutGenerator::buildFrameContent(const s3LayoutElement& fe, s3DocWindow
             if (m_ctx.failed())
                 return false;
         }
+        addMessageBar(content);
         content->show();
-        return true;
+        return !m_ctx.failed();
     }
 
     // The native window holds its cells itself; menu, tool bars and status
@@ -213,7 +217,61 @@ bool s3LayoutGenerator::buildFrameContent(const s3LayoutElement& fe, s3DocWindow
             data->row = child.row + shift;
         lastRow = qMax(lastRow, child.row + shift + qMax(1, child.vSpan) - 1);
     }
-    return true;
+    addMessageBar(frame);
+    return !m_ctx.failed();
+}
+
+void s3LayoutGenerator::addMessageBar(s3IWidget* container)
+{
+    GridLayout* grid = container->gridLayout();
+    if (m_messageBar.isEmpty() || grid == nullptr)
+        return;
+    // The bar takes the first row of the cells, below the window's menu and
+    // tool bars: the cells from there move down by one row.
+    QVector<s3GridData*> cells;
+    int first = -1;
+    for (s3IWidget* child : container->children()) {
+        s3GridData* data = child->layoutData();
+        if (data == nullptr || data->row < 0 || isWindowPart(data->kind))
+            continue;
+        cells.append(data);
+        first = first < 0 ? data->row : qMin(first, data->row);
+    }
+    if (first < 0)
+        first = 0;
+    s3LayoutElement bar(s3LayoutKind::MessageText);
+    for (auto [attr, text] : {std::make_pair(s3LayoutAttr::NAME, s3String("guiVersionMessageBar")),
+                              std::make_pair(s3LayoutAttr::TEXT, m_messageBar)}) {
+        s3LayoutAttribute a;
+        a.attr = attr;
+        a.valueKind = s3LayoutAttribute::Text;
+        a.text = text;
+        bar.attributes.push_back(a);
+    }
+    s3LayoutAttribute fill;
+    fill.attr = s3LayoutAttr::FILL_HORIZONTAL;
+    bar.attributes.push_back(fill);
+    bar.row = first;
+    bar.gridColumn = 0;
+    bar.span = grid->columns();
+    s3BuildContext::Scope scope(m_ctx, container);
+    s3IWidget* made = buildElement(bar);
+    if (made == nullptr)
+        return;
+    for (s3GridData* data : cells)
+        if (data->row >= first)
+            ++data->row;
+    s3GridData* data = made->layoutData();
+    data->row = first;
+    data->column = 0;
+    data->hSpan = grid->columns();
+    // The bar stands out in the theme's warning colour, its text too.
+    const QColor warning = s3ThemeColor(colorFieldMandatory);
+    if (warning.isValid()) {
+        made->setBackgroundColor(warning);
+        for (s3IWidget* part : made->children())
+            part->setBackgroundColor(warning);
+    }
 }
 
 s3IWidget* s3LayoutGenerator::buildElement(const s3LayoutElement& e)
@@ -264,17 +322,26 @@ void s3LayoutGenerator::applyCommon(s3IWidget* w, const s3LayoutElement& e)
         if (m_ctx.model() && pane->childInfo()->m_eventModel == nullptr && (!e.name().isEmpty() || e.has(s3LayoutAttr::ID)))
             pane->setChildInfo(m_ctx.childInfo(e));
     }
+    // The context-menu kind goes to the control's input handler; a control
+    // whose layout names none keeps its handler's own.
+    if (e.has(s3LayoutAttr::CONTEXTTYPE))
+        if (s3InputHandlerBase* handler = w->inputHandler())
+            handler->setContextMenuName(e.text(s3LayoutAttr::CONTEXTTYPE));
     if (m_collectInto)
         m_madeInto.append(QPointer<QObject>(w->qObject()));
     if (!data->scope.isEmpty() && m_ctx.model()) {
-        // Bound to the screen's context: hidden now unless it matches.
+        // Bound to the screen's context: hidden now unless it matches, and
+        // shown or hidden again whenever the context changes.
         if (!s3ScopeMatches(data->scope, m_ctx.model()->screenContext()))
             data->stashed = true;
+        if (m_ctx.frame() != nullptr)
+            m_ctx.frame()->addToStash(w);
     }
-    if (data->invisible || data->stashed || data->hidden)
-        w->hide();
-    else
-        w->show();
+    const bool shown = !(data->invisible || data->stashed || data->hidden);
+    w->setVisible(shown);
+    // A widget placed with this one in its cell (a field's selection button) goes with it.
+    if (data->linked)
+        data->linked->setVisible(shown);
 }
 
 bool s3LayoutGenerator::buildInto(const s3LayoutElement& elements, s3IWidget* container)
@@ -315,11 +382,16 @@ void s3LayoutGenerator::finishFrame(s3DocWindow* frame, const s3LayoutElement& f
     for (const auto& step : m_ctx.m_finishSteps)
         step();
     m_ctx.m_finishSteps.clear();
-    Q_UNUSED(fe);
-    s3AdjustFrameToLayout(frame);
+    // A dialog is at least as wide as its title needs.
+    int titleWidth = 0;
+    if (fe.kind == s3LayoutKind::FrameDialog)
+        titleWidth = s3TitleWidthInChars(frame->windowTitle()) * m_ctx.metrics().averageWidth100 / 100;
+    s3AdjustFrameToLayout(frame, titleWidth);
+    // View > Default size goes back to the size the layout gave.
+    frame->storeDefaultSize();
 }
 
-void s3AdjustFrameToLayout(s3DocWindow* frame)
+void s3AdjustFrameToLayout(s3DocWindow* frame, int minimumWidth)
 {
     if (!frame)
         return;
@@ -342,6 +414,7 @@ void s3AdjustFrameToLayout(s3DocWindow* frame)
     // usual title bar and frame (8, 40, 8, 8) until the window system says.
     const QSize own = (frame->frameSize() - frame->size()).expandedTo(QSize(0, 0));
     const QSize border = frame->isVisible() ? own : own.expandedTo(QSize(16, 48));
+    client.setWidth(qMax(client.width(), minimumWidth));
     client = client.boundedTo(area.size() - border).expandedTo(QSize(1, 1));
     if (frame->isNativeWindows()) {
         const QRect outer = frame->frameGeometry();

@@ -35,6 +35,9 @@ public:
     void setFrameMaker(s3FrameMaker maker) { m_ctx.m_frameMaker = maker; }
     bool nativeWindows() const { return m_ctx.nativeWindows(); }
     void setItemInfos(const QVector<II>& header, const QVector<II>& table) { m_ctx.setItemInfos(header, table); }
+    // A text shown in a bar above the cells of every frame (the note of an
+    // out-of-date client); empty for none.
+    void setMessageBar(const s3String& text) { m_messageBar = text; }
 
     // Builds every frame of a layout document (DIALOG and FRAME blocks): the
     // first without SUBMASK is the main window, the others its zoom and
@@ -70,6 +73,7 @@ private:
     bool buildFrameContent(const s3LayoutElement& frameElement, s3DocWindow* frame);
     void finishFrame(s3DocWindow* frame, const s3LayoutElement& frameElement);
     void applyCommon(s3IWidget* widget, const s3LayoutElement& element);
+    void addMessageBar(s3IWidget* container);
     void destroyBuilt();
 
     s3BuildContext m_ctx;
@@ -79,8 +83,9 @@ private:
     QList<QPointer<QObject>> m_madeInto;
     bool m_collectInto = false;
     bool m_released = false;
+    s3String m_messageBar;
 };
 
-// Lays the frame's content out again and sizes the frame to it, at most the
-// work area less the frame's borders.
-void s3AdjustFrameToLayout(s3DocWindow* frame);
+// Lays the frame's content out again and sizes the frame to it, at least
+// minimumWidth wide and at most the work area less the frame's borders.
+void s3AdjustFrameToLayout(s3DocWindow* frame, int minimumWidth = 0);

@@ -57,7 +57,7 @@ constexpr s3KindMakers kMakers[] = {
     {K::ListBox, CELL(ListBox)},
     {K::ListColumn, nullptr, nullptr},               // read by the ListBox makers
     {K::ListItem, nullptr, nullptr},                 // read by the ListBox makers
-    {K::Table, s3MakeQtTableCell, s3MakePlaceholder},   // placeholder: the native table
+    {K::Table, s3MakeQtTableCell, s3MakeNativeTableCell},
     {K::ColumnEdit, nullptr, nullptr},               // read by the Table makers
     {K::ColumnButton, nullptr, nullptr},             // read by the Table makers
     {K::ColumnCheckBox, nullptr, nullptr},           // read by the Table makers

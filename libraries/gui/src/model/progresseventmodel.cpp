@@ -118,9 +118,8 @@ void progressEventModel::setText(const s3String& text, bool append)
             return;
         m_text = text;
     }
-    while (m_text.endsWith(QLatin1Char(' ')))
-        m_text.chop(1);
-    while (m_text.endsWith(QLatin1Char('\n')))
+    // Blanks and line feeds at the end go together: "abc  \n\n" keeps "abc".
+    while (m_text.endsWith(QLatin1Char(' ')) || m_text.endsWith(QLatin1Char('\n')))
         m_text.chop(1);
     // A one-line text takes the height of two lines, so the window does not jump.
     if (m_text.lineCount() == 1)

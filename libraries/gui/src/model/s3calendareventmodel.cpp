@@ -3,10 +3,9 @@
 #include "frame/s3docwindow.h"
 #include "layout/maskparser.h"
 #include "layout/s3layoutgenerator.h"
+#include "widget/calendar/s3calendar.h"
 #include "widget/s3iwidget.h"
 
-#include <QCalendarWidget>
-#include <QDate>
 
 s3CalendarEventModel::s3CalendarEventModel() = default;
 
@@ -28,14 +27,21 @@ void s3CalendarEventModel::initCalendar(const s3String& dateText)
     if (!parser.readPane(pane) || !generator.buildInto(pane, holder))
         return;
     s3AdjustFrameToLayout(frame);
-    auto* calendar = holder->qObject()->findChild<QCalendarWidget*>();
-    m_calendar = calendar;
+    // The date and the focus go through the pane in either look: the native
+    // calendar is a window of its own with its own day.
+    auto* calendar = dynamic_cast<s3Calendar*>(s3FrameWidgetNamed(frame, QStringLiteral("calendar")));
     if (calendar == nullptr)
         return;
-    const QDate date = QDate::fromString(dateText, QStringLiteral("yyyyMMdd"));
-    if (date.isValid())
-        calendar->setSelectedDate(date);
+    m_calendar = calendar->qObject();
+    calendar->prepareCalendar();
+    if (s3DateFromText(dateText).isValid())
+        calendar->setDateText(dateText);
     calendar->setFocus(Qt::OtherFocusReason);
+}
+
+s3Calendar* s3CalendarEventModel::calendar() const
+{
+    return dynamic_cast<s3Calendar*>(s3IWidgetOf(m_calendar.data()));
 }
 
 bool s3CalendarEventModel::dateText(s3String& text) const
@@ -48,12 +54,12 @@ bool s3CalendarEventModel::dateText(s3String& text) const
 
 bool s3CalendarEventModel::buttonPressed(const s3String& name)
 {
-    auto* calendar = qobject_cast<QCalendarWidget*>(m_calendar.data());
-    if (calendar != nullptr && name == QLatin1String("buttonToday")) {
-        calendar->setSelectedDate(QDate::currentDate());
-        calendar->setFocus(Qt::OtherFocusReason);
+    s3Calendar* pane = calendar();
+    if (pane != nullptr && name == QLatin1String("buttonToday")) {
+        pane->selectToday();
+        pane->setFocus(Qt::OtherFocusReason);
     }
-    if (calendar != nullptr)
-        m_chosen = calendar->selectedDate().toString(QStringLiteral("yyyyMMdd"));
+    if (pane != nullptr)
+        m_chosen = pane->dateText();
     return simpleEventModel::buttonPressed(name);
 }

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+class s3Calendar;
+
 class s3CalendarEventModel : public simpleEventModel
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     bool buttonPressed(const s3String& name) override;
 
 private:
-    QPointer<QObject> m_calendar; // the calendar's Qt widget
+    s3Calendar* calendar() const;
+
+    QPointer<QObject> m_calendar; // the calendar pane
     s3String m_chosen;
 };

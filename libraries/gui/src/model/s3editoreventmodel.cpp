@@ -14,6 +14,8 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QPointer>
+
 namespace {
 
 const char kMarginDialog[] = "ftext::formatRand";
@@ -198,9 +200,13 @@ void s3EditorEventModel::fileSaveLocal()
         return;
     stopEvents();
     s3DocWindow* frame = aktFrame();
+    // The dialog runs an event loop of its own: the server may end the screen meanwhile.
+    QPointer<s3EditorEventModel> self(this);
     const s3String name = s3FileDialog::getSaveFileName(frame != nullptr ? frame->qWidget() : nullptr,
                                                         s3GetMessageText(3647), true, m_saveFileName, s3String(),
                                                         s3String(), {});
+    if (!self)
+        return;
     startEvents(false);
     if (name.isEmpty())
         return;

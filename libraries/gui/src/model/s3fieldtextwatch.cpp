@@ -1,6 +1,7 @@
 #include "model/s3fieldtextwatch.h"
 
 #include "widget/s3widget.h"
+#include "zapp/s3zapp.h"
 #include "zapp/zcontrol.h"
 
 #include <QLineEdit>
@@ -8,19 +9,22 @@
 
 namespace {
 
-// Follows a native entry field's changes; it leaves the field's list with its owner.
+// Follows a native entry field's changes while its owner lives. The notice
+// lives in the field's parent and goes when the field's window goes; the watch
+// keeps the field's handle, never issued twice, so it takes the notice back
+// only from a field that still exists.
 class NativeChangeWatch : public QObject
 {
 public:
     NativeChangeWatch(zEditBase* edit, std::function<void()> changed, QObject* owner)
-        : QObject(owner), m_edit(edit), m_changed(std::move(changed))
+        : QObject(owner), m_field(edit->winHWnd()), m_changed(std::move(changed))
     {
-        m_edit->addChangeNotify(this, &NativeChangeWatch::onChange);
+        edit->addChangeNotify(this, &NativeChangeWatch::onChange);
     }
     ~NativeChangeWatch() override
     {
-        if (m_edit)
-            m_edit->removeChangeNotify(this, &NativeChangeWatch::onChange);
+        if (auto* edit = dynamic_cast<zEditBase*>(zWindowMapGet(m_field)))
+            edit->removeChangeNotify(this, &NativeChangeWatch::onChange);
     }
     LRESULT onChange(const s3NativeMessage&)
     {
@@ -29,7 +33,7 @@ public:
     }
 
 private:
-    zEditBase* m_edit;
+    HWND m_field;
     std::function<void()> m_changed;
 };
 

@@ -141,7 +141,7 @@ void s3HtmlEditorEventModel::initWidgets()
         return;
     }
     if (m_browser != nullptr) {
-        if (s3IWidget* view = m_browser->ensureBrowserView()) {
+        if (s3IWidget* view = m_browser->ensureBrowserView() ? m_browser->browserView() : nullptr) {
             view->setFocus(Qt::OtherFocusReason);
             m_page = s3MakeHtmlEditorBridge(view, this);
             if (m_page != nullptr) {

@@ -20,6 +20,7 @@
 #include <core/s3testflagset.h>
 
 #include <QFile>
+#include <QPointer>
 
 namespace {
 
@@ -148,14 +149,12 @@ bool s3TextEditorEventModel::insertFile(const s3String& fileName, bool temporary
     s3String error;
     if (path.isEmpty())
         error = s3Literal("%1: not a file of the temporary folder").arg(fileName);
-    if (error.isEmpty() && readFile(path, true, error)) {
-        // the text is in
-    } else {
-        s3ErrorBox(this, s3Literal("fText:insertFile"), error, true);
-    }
+    const bool read = error.isEmpty() && readFile(path, true, error);
     if (temporary && !path.isEmpty())
         QFile::remove(path);
-    return true;
+    if (!read)
+        s3ErrorBox(this, s3Literal("fText:insertFile"), error, true);
+    return read;
 }
 
 void s3TextEditorEventModel::fileSave()
@@ -203,8 +202,12 @@ void s3TextEditorEventModel::insertFileLocal()
         return;
     stopEvents();
     s3DocWindow* frame = aktFrame();
+    // The dialog runs an event loop of its own: the server may end the screen meanwhile.
+    QPointer<s3TextEditorEventModel> self(this);
     const s3String name = s3FileDialog::getOpenFileName(frame != nullptr ? frame->qWidget() : nullptr,
                                                         s3GetMessageText(3650), s3String(), s3String(), s3String(), {});
+    if (!self)
+        return;
     startEvents(false);
     if (name.isEmpty())
         return;
@@ -299,6 +302,8 @@ void s3TextEditorEventModel::endServiceUX(int requestCode)
     default:
         if (flag(128))
             trace(s3Literal("s3TextEditorEventModel::endServiceUX() unknown request %1").arg(requestCode));
+        // The call that ended took the window's events: they come back.
+        startEvents(false);
         break;
     }
 }

@@ -1,6 +1,7 @@
 #include "model/verbindereventmodel.h"
 
 #include "commands/commandovervieweventmodel.h"
+#include "commands/s3browsermanager.h"
 #include "commands/s3commandmanager.h"
 #include "comm/connection.h"
 #include "comm/s3connectionlist.h"
@@ -106,8 +107,7 @@ void fillAppInitRequest(Request& request, connection* con, bool start, bool nati
     request.excelDir = s3GetDefaultProgram(s3Literal(".xls"));
     request.start = start;
     request.isWartung = session->isWartung();
-    // No embedded browser control until the browser panes arrive.
-    request.browserMitLinks = false;
+    request.browserMitLinks = s3BrowserManager::usesBrowserControl();
     request.verwToolTips = glob::userOptions()->useDBObjectToolTips;
     QVector<int> serverFlags = glob::serverFlags()->values().toVector();
     if (glob::experimentalFeatures()->contains(s3Literal("htmlFreeTextEditor")))
@@ -321,7 +321,9 @@ void verbinderEventModel::fillSession(const s3LoginAnswer& answer)
     s3SetUseWideChars(answer.chineseDouble);
     g_numberCharAllowed = answer.numberCharAllowed;
     g_hasExternHelp = answer.hasExternHelp;
-    // The browser manager takes "useStdBrowser" and "browserProgFile" once it exists.
+    if (answer.useStdBrowser || !answer.browserProgFile.isEmpty())
+        s3BrowserManager::initWWWBrowser(answer.useStdBrowser, answer.browserProgFile,
+                                         s3GetMessageText(4303) + s3Literal(", ") + s3GetMessageText(4304));
     const s3SoVariantHash& extra = answer.extraParametersOut;
     if (extraFlag(extra, "canFetchErrorReports", false))
         s3ErrorReportSetFetchable();

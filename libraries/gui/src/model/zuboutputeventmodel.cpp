@@ -8,6 +8,7 @@
 #include "menu/s3menu.h"
 #include "widget/s3iwidget.h"
 #include "widget/s3widgetdataitem.h"
+#include "zapp/s3windowscursor.h"
 
 #include <core/s3assert.h>
 #include <core/s3color.h>
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QStyle>
 #include <QTextCodec>
 #include <QWidget>
 
@@ -242,8 +242,7 @@ void zubOutputEventModel::setSizeInChars(const QSize& chars, bool keepHeight)
     if (frame->isMinimized())
         frame->qWidget()->showNormal();
     QSize size = font->charSizeToPixels(QSize(chars.width() + 1, chars.height() + 1));
-    const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    size += QSize(scrollBar, scrollBar);
+    size += QSize(s3WidgetScrollBarExtent(this), s3WidgetHScrollBarExtent(editorPane));
     // Whatever the frame holds around the editor: menu, tool bar, status line, borders.
     const QSize around = frame->frameGeometry().size() - editorPane->geometry().size();
     size += around.expandedTo(QSize(0, 0));

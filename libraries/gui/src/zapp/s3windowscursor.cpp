@@ -1,6 +1,7 @@
 #include "zapp/s3windowscursor.h"
 
 #include "model/s3eventmodel.h"
+#include "widget/s3iwidget.h"
 #include "s3application.h"
 
 #include <platform/wingdi.h>
@@ -136,13 +137,53 @@ public:
         cursor->m_owned = owned;
         m_cursors[shape] = std::move(cursor);
     }
+    // Cursors of the program's own images, by the image's cache key.
+    HCURSOR findImage(qint64 key) const
+    {
+        auto it = m_images.find(key);
+        return it == m_images.end() ? nullptr : it->second->m_handle;
+    }
+    void addImage(qint64 key, HCURSOR handle)
+    {
+        auto cursor = std::make_unique<s3WindowsCursor>();
+        cursor->m_handle = handle;
+        cursor->m_owned = true;
+        m_images[key] = std::move(cursor);
+    }
 
 private:
     // The window layer's own cursor records must outlive the owned handles:
     // they are made first, so they go last.
     s3WindowsCursorCache() { LoadCursorW(nullptr, IDC_ARROW); }
     std::unordered_map<int, std::unique_ptr<s3WindowsCursor>> m_cursors;
+    std::unordered_map<qint64, std::unique_ptr<s3WindowsCursor>> m_images;
 };
+
+namespace {
+
+// A cursor of an image: its own pixmap, or a bitmap (set bits black, clear
+// ones white) with its mask, as Qt draws it.
+QPixmap imageOf(const QCursor& cursor)
+{
+    if (!cursor.pixmap().isNull())
+        return cursor.pixmap();
+    const QBitmap bitmap = cursor.bitmap(Qt::ReturnByValue);
+    if (bitmap.isNull())
+        return QPixmap();
+    const QBitmap mask = cursor.mask(Qt::ReturnByValue);
+    const QImage bits = bitmap.toImage().convertToFormat(QImage::Format_Mono);
+    const QImage shown = mask.isNull() ? QImage() : mask.toImage().convertToFormat(QImage::Format_Mono);
+    QImage image(bits.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool set = bits.pixelIndex(x, y) == 1;
+            const bool opaque = shown.isNull() || shown.pixelIndex(x, y) == 1;
+            image.setPixel(x, y, !opaque ? 0u : set ? 0xff000000u : 0xffffffffu);
+        }
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
 
 s3WindowsCursor::~s3WindowsCursor()
 {
@@ -154,6 +195,19 @@ HCURSOR s3WindowsCursor::cursorFor(const QCursor& cursor)
 {
     const Qt::CursorShape shape = cursor.shape();
     s3WindowsCursorCache& cache = s3WindowsCursorCache::instance();
+    // A cursor of the program's own image has no shape to share: it is made
+    // from the image once, not left null (a null cursor hides the pointer).
+    if (shape == Qt::BitmapCursor) {
+        const qint64 key = !cursor.pixmap().isNull() ? cursor.pixmap().cacheKey()
+                                                      : cursor.bitmap(Qt::ReturnByValue).cacheKey();
+        if (HCURSOR known = cache.findImage(key))
+            return known;
+        const QPixmap image = imageOf(cursor);
+        HCURSOR handle = image.isNull() ? nullptr : createCursor(image, cursor.hotSpot());
+        if (handle)
+            cache.addImage(key, handle);
+        return handle;
+    }
     if (HCURSOR known = cache.find(shape))
         return known;
     bool owned = false;
@@ -230,5 +284,12 @@ int s3WidgetScrollBarExtent(const s3EventModel* model)
 {
     if (model && model->useNativeWindows())
         return GetSystemMetrics(SM_CXVSCROLL);
+    return s3StyleScrollBarExtent();
+}
+
+int s3WidgetHScrollBarExtent(const s3IWidget* widget)
+{
+    if (widget && widget->isNativeWindows())
+        return GetSystemMetrics(SM_CYHSCROLL);
     return s3StyleScrollBarExtent();
 }

@@ -10,6 +10,7 @@
 #include <QPoint>
 
 class s3EventModel;
+class s3IWidget;
 
 class s3WindowsCursor
 {
@@ -19,8 +20,9 @@ public:
     s3WindowsCursor(const s3WindowsCursor&) = delete;
     s3WindowsCursor& operator=(const s3WindowsCursor&) = delete;
 
-    // The handle for the cursor's shape (its own pixmap does not count); null
-    // when none can be made, which is tried again on the next call.
+    // The handle for the cursor's shape, or for a cursor of an image the
+    // handle made from that image; null when none can be made, which is tried
+    // again on the next call.
     static HCURSOR cursorFor(const QCursor& cursor);
     // The shared system cursor of a shape; null for a shape Windows has none of.
     static HCURSOR systemCursor(Qt::CursorShape shape);
@@ -40,3 +42,6 @@ private:
 // The width of a vertical scroll bar on the screens of a model: the system
 // metric for native frames, the style's otherwise (also without a model).
 int s3WidgetScrollBarExtent(const s3EventModel* model);
+// The height of a horizontal scroll bar of a widget: the system metric for a
+// native widget, the style's otherwise (also without a widget).
+int s3WidgetHScrollBarExtent(const s3IWidget* widget);

@@ -202,6 +202,8 @@ LRESULT zAppDispatch(const s3NativeMessage& msg, zWindow* window)
     if (!window)
         return 0;
     LRESULT result = 0;
+    if (msg.message == WM_SETFOCUS || msg.message == WM_KILLFOCUS)
+        window->focusFlagChanged(msg.message == WM_SETFOCUS);
     switch (msg.message) {
     case WM_MOVE: window->onMove(msg); break;
     case WM_SIZE: window->onSize(msg); break;

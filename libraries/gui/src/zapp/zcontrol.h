@@ -14,6 +14,8 @@ class zControl : public zWindow
 public:
     zControl() { m_style |= WS_CHILD; }
     void focusChanged(bool on) override { m_hasFocus = on; }
+    // The handlers of WM_SETFOCUS and WM_KILLFOCUS already see the new state.
+    void focusFlagChanged(bool on) override { m_hasFocus = on; }
     bool hasFocus() const override { return m_hasFocus; }
 
     virtual void create();

@@ -86,6 +86,9 @@ public:
     virtual void onSize(const s3NativeMessage&) { forgetGeometry(); }
     virtual void onMove(const s3NativeMessage&) { forgetGeometry(); }
     virtual void focusChanged(bool) {}
+    // The focus arrives or leaves (WM_SETFOCUS, WM_KILLFOCUS), told before
+    // any handler sees the message.
+    virtual void focusFlagChanged(bool) {}
     virtual LRESULT paintBackground(const s3NativeMessage& msg);
     virtual LRESULT defaultProc(const s3NativeMessage& msg);
     virtual bool hasFocus() const;

@@ -89,3 +89,15 @@ constexpr UINT BF_RIGHT = 0x0004;
 constexpr UINT BF_BOTTOM = 0x0008;
 constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
 BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags);
+
+// The scroll bar control, class "ScrollBar": a bar of its own window, for
+// controls that place their bars themselves. The user's use of it reaches
+// the parent as WM_HSCROLL / WM_VSCROLL with lParam the bar's window; the
+// bar then shows the position the parent left in it.
+#define WC_SCROLLBARW L"ScrollBar"
+constexpr DWORD SBS_HORZ = 0x0000;
+constexpr DWORD SBS_VERT = 0x0001;
+constexpr UINT SBM_SETPOS = 0x00E0;
+constexpr UINT SBM_GETPOS = 0x00E1;
+constexpr UINT SBM_SETSCROLLINFO = 0x00E9; // lParam: SCROLLINFO → the new position
+constexpr UINT SBM_GETSCROLLINFO = 0x00EA; // lParam: SCROLLINFO to fill → TRUE

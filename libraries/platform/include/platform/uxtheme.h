@@ -32,6 +32,12 @@ constexpr int CBS_CHECKEDHOT = 6;
 constexpr int CBS_CHECKEDPRESSED = 7;
 constexpr int CBS_CHECKEDDISABLED = 8;
 
+// Parts and states of the class "HEADER" (a list's or grid's column heading).
+constexpr int HP_HEADERITEM = 1;
+constexpr int HIS_NORMAL = 1;
+constexpr int HIS_HOT = 2;
+constexpr int HIS_PRESSED = 3;
+
 // 0 (S_OK) when the window exists.
 HRESULT SetWindowTheme(HWND hwnd, LPCWSTR subAppName, LPCWSTR subIdList);
 BOOL IsThemeActive();
@@ -40,8 +46,9 @@ DWORD GetThemeAppProperties();
 // STAP_ALLOW_CONTROLS on or off switches the controls' visual styles.
 void SetThemeAppProperties(DWORD flags);
 
-// A theme of one of the classes in a ";"-separated list ("BUTTON" is the one
-// there is); null when visual styles are off or no class is known.
+// A theme of one of the classes in a ";"-separated list ("BUTTON" and
+// "HEADER" are the ones there are); null when visual styles are off or no
+// class is known.
 HTHEME OpenThemeData(HWND hwnd, LPCWSTR classList);
 HRESULT CloseThemeData(HTHEME theme);
 HRESULT DrawThemeBackground(HTHEME theme, HDC hdc, int part, int state, const RECT* rect, const RECT* clip);

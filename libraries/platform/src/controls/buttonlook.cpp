@@ -1,6 +1,6 @@
-// How buttons look: the classic frame controls (DrawFrameControl) and the
-// visual styles of the class "BUTTON", which draw in the look of the
-// application's Qt style.
+// How buttons and headings look: the classic frame controls
+// (DrawFrameControl) and the visual styles of the classes "BUTTON" and
+// "HEADER", which draw in the look of the application's Qt style.
 #include "gdi/gdi.h"
 #include "user/window.h"
 
@@ -12,13 +12,15 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 
 namespace {
 
 DWORD g_themeProperties = STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT;
 
-// The one theme there is: the class "BUTTON". A handle is a small number.
+// The themes there are: the classes "BUTTON" and "HEADER". A handle is a small number.
 HTHEME const kButtonTheme = reinterpret_cast<HTHEME>(quintptr(0x00400004));
+HTHEME const kHeaderTheme = reinterpret_cast<HTHEME>(quintptr(0x00400008));
 
 QColor sys(int index)
 {
@@ -149,20 +151,49 @@ HTHEME OpenThemeData(HWND, LPCWSTR classList)
 {
     if (!IsAppThemed() || !classList)
         return nullptr;
-    for (const QString& name : w32::textOf(classList).split(QLatin1Char(';')))
+    for (const QString& name : w32::textOf(classList).split(QLatin1Char(';'))) {
         if (name.trimmed().compare(QLatin1String("BUTTON"), Qt::CaseInsensitive) == 0)
             return kButtonTheme;
+        if (name.trimmed().compare(QLatin1String("HEADER"), Qt::CaseInsensitive) == 0)
+            return kHeaderTheme;
+    }
     return nullptr;
 }
 
 HRESULT CloseThemeData(HTHEME theme)
 {
-    return theme == kButtonTheme ? 0 : HRESULT(0x80070057u);
+    return theme == kButtonTheme || theme == kHeaderTheme ? 0 : HRESULT(0x80070057u);
 }
+
+namespace {
+
+// A heading as the Qt style draws a header view's section.
+HRESULT drawHeaderItem(HDC hdc, int state, const QRect& r)
+{
+    QStyle* style = QApplication::style();
+    const bool painted = gdi::paintOn(hdc, [&](QPainter& p) {
+        QStyleOptionHeader option;
+        option.palette = QApplication::palette();
+        option.rect = r;
+        option.state = QStyle::State_Enabled | QStyle::State_Horizontal | QStyle::State_Raised;
+        if (state == HIS_HOT)
+            option.state |= QStyle::State_MouseOver;
+        if (state == HIS_PRESSED)
+            option.state |= QStyle::State_Sunken;
+        option.orientation = Qt::Horizontal;
+        option.position = QStyleOptionHeader::Middle;
+        style->drawControl(QStyle::CE_HeaderSection, &option, &p);
+    });
+    return painted || gdi::canPaint(hdc) ? 0 : HRESULT(0x80004005u);
+}
+
+} // namespace
 
 HRESULT DrawThemeBackground(HTHEME theme, HDC hdc, int part, int state, const RECT* rect, const RECT*)
 {
     QStyle* style = QApplication::style();
+    if (theme == kHeaderTheme && rect && style && part == HP_HEADERITEM)
+        return drawHeaderItem(hdc, state, qrect(*rect));
     if (theme != kButtonTheme || !rect || !style || (part != BP_CHECKBOX && part != BP_PUSHBUTTON))
         return HRESULT(0x80070057u);
     const QRect r = qrect(*rect);
@@ -193,13 +224,14 @@ HRESULT DrawThemeBackground(HTHEME theme, HDC hdc, int part, int state, const RE
 HRESULT DrawThemeText(HTHEME theme, HDC hdc, int part, int state, LPCWSTR text, int length, DWORD flags, DWORD,
                       const RECT* rect)
 {
-    if (theme != kButtonTheme || !rect || !text)
+    if ((theme != kButtonTheme && theme != kHeaderTheme) || !rect || !text)
         return HRESULT(0x80070057u);
     const bool disabled = (part == BP_CHECKBOX && (state == CBS_UNCHECKEDDISABLED || state == CBS_CHECKEDDISABLED))
                           || (part == BP_PUSHBUTTON && state == PBS_DISABLED);
     const QPalette palette = QApplication::palette();
     const QColor color = palette.color(disabled ? QPalette::Disabled : QPalette::Active,
-                                       part == BP_PUSHBUTTON ? QPalette::ButtonText : QPalette::WindowText);
+                                       part == BP_PUSHBUTTON || theme == kHeaderTheme ? QPalette::ButtonText
+                                                                                      : QPalette::WindowText);
     const COLORREF old = SetTextColor(hdc, RGB(BYTE(color.red()), BYTE(color.green()), BYTE(color.blue())));
     RECT r = *rect;
     const int height = DrawTextW(hdc, text, length, &r, flags);

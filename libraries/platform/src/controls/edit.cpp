@@ -342,7 +342,12 @@ QWidget* EditState::qtControl(HWND)
     line->lower();
     if (focused)
         line->setFocus(Qt::OtherFocusReason);
-    QObject::connect(line, &QLineEdit::textChanged, line, [h = hwnd] { notifyChange(h); });
+    // A new text is painted anew, and its paint asks the owner for the colours
+    // again: an owner may colour by what the field holds.
+    QObject::connect(line, &QLineEdit::textChanged, line, [h = hwnd] {
+        InvalidateRect(h, nullptr, FALSE);
+        notifyChange(h);
+    });
     // It shows the colours the field showed at once; a change of them comes
     // at the window's next paint.
     const QPointer<QLineEdit> made = line;

@@ -44,6 +44,34 @@ void notifyPicked(HWND hwnd, const QDate& date)
     }
 }
 
+// Where a navigation key takes the selected day; invalid for other keys.
+QDate dayAfterKey(const QDate& from, WPARAM key)
+{
+    switch (key) {
+    case VK_LEFT: return from.addDays(-1);
+    case VK_RIGHT: return from.addDays(1);
+    case VK_UP: return from.addDays(-7);
+    case VK_DOWN: return from.addDays(7);
+    case VK_PRIOR: return from.addMonths(-1);
+    case VK_NEXT: return from.addMonths(1);
+    case VK_HOME: return QDate(from.year(), from.month(), 1);
+    case VK_END: return QDate(from.year(), from.month(), from.daysInMonth());
+    default: return QDate();
+    }
+}
+
+// A user's move through the days is told as a change of the selection.
+void notifyChanged(HWND hwnd, const QDate& date)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !rec->parent)
+        return;
+    NMSELCHANGE change{};
+    change.nmhdr = NMHDR{hwnd, UINT_PTR(rec->id), MCN_SELCHANGE};
+    change.stSelStart = change.stSelEnd = systemTime(date);
+    SendMessageW(rec->parent, WM_NOTIFY, WPARAM(rec->id), reinterpret_cast<LPARAM>(&change));
+}
+
 void applyColors(MonthCalState* state)
 {
     QCalendarWidget* calendar = state->calendar();
@@ -73,6 +101,11 @@ LRESULT MonthCalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     auto* state = controlOf<MonthCalState>(hwnd);
     QCalendarWidget* calendar = state ? state->calendar() : nullptr;
     LRESULT result = 0;
+    const auto byDefault = [&] {
+        if (commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLORSTATIC, result))
+            return result;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    };
     switch (message) {
     case WM_CREATE: {
         auto* widget = new QCalendarWidget;
@@ -128,10 +161,20 @@ LRESULT MonthCalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return LRESULT(before);
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    default:
-        if (commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLORSTATIC, result))
-            return result;
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_KEYDOWN: {
+        // The arrows move by a day or a week, page up and down by a month,
+        // Home and End to the month's ends, as the system's calendar does.
+        const QDate to = calendar ? dayAfterKey(calendar->selectedDate(), wParam) : QDate();
+        if (!to.isValid() || to < calendar->minimumDate() || to > calendar->maximumDate())
+            return byDefault();
+        {
+            const QSignalBlocker block(calendar);
+            calendar->setSelectedDate(to);
+        }
+        notifyChanged(hwnd, to);
+        return 0;
+    }
+    default: return byDefault();
     }
 }
 

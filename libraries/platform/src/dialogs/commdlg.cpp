@@ -13,6 +13,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegExp>
 #include <cwchar>
 
@@ -154,26 +155,32 @@ BOOL runFileDialog(OPENFILENAMEW* ofn, bool save)
         g_lastError = ofn && ofn->lStructSize < sizeof(OPENFILENAMEW) ? CDERR_STRUCTSIZE : CDERR_INITIALIZATION;
         return FALSE;
     }
-    QFileDialog dialog(ownerWidget(ofn->hwndOwner));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setWindowTitle(ofn->lpstrTitle ? QString::fromWCharArray(ofn->lpstrTitle)
-                                          : save ? QStringLiteral("Save As") : QStringLiteral("Open"));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(!save && (ofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The owner may go while the dialog runs, and the dialog with it (as an
+    // owned window goes with its owner): then nothing was chosen.
+    QPointer<QFileDialog> dialog = new QFileDialog(ownerWidget(ofn->hwndOwner));
+    struct Gone {
+        QPointer<QFileDialog>& dialog;
+        ~Gone() { delete dialog.data(); }
+    } gone{dialog};
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setWindowTitle(ofn->lpstrTitle ? QString::fromWCharArray(ofn->lpstrTitle)
+                                           : save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(!save && (ofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (save && !(ofn->Flags & OFN_OVERWRITEPROMPT))
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
     if (ofn->lpstrDefExt)
-        dialog.setDefaultSuffix(QString::fromWCharArray(ofn->lpstrDefExt));
+        dialog->setDefaultSuffix(QString::fromWCharArray(ofn->lpstrDefExt));
 
     const QList<Filter> filters = filtersOf(ofn->lpstrFilter);
     QStringList qtFilters;
     for (const Filter& f : filters)
         qtFilters.append(QStringLiteral("%1 (%2)").arg(f.name, qtPatterns(f.patterns)));
     if (!qtFilters.isEmpty()) {
-        dialog.setNameFilters(qtFilters);
+        dialog->setNameFilters(qtFilters);
         const int index = int(ofn->nFilterIndex) - 1;
-        dialog.selectNameFilter(qtFilters.value(index >= 0 && index < qtFilters.size() ? index : 0));
+        dialog->selectNameFilter(qtFilters.value(index >= 0 && index < qtFilters.size() ? index : 0));
     }
 
     // A preset name with a folder opens there; a bare name in the initial folder.
@@ -183,18 +190,18 @@ BOOL runFileDialog(OPENFILENAMEW* ofn, bool save)
     if (folder.isEmpty() && ofn->lpstrInitialDir)
         folder = QString::fromWCharArray(ofn->lpstrInitialDir);
     if (!folder.isEmpty())
-        dialog.setDirectory(folder);
+        dialog->setDirectory(folder);
     if (!preset.isEmpty())
-        dialog.selectFile(presetInfo.fileName());
+        dialog->selectFile(presetInfo.fileName());
 
     int result;
     {
-        HookFrame frame(ofn, &dialog);
-        result = runDialog(&dialog);
+        HookFrame frame(ofn, dialog);
+        result = runDialog(dialog);
     }
-    if (result != QDialog::Accepted)
+    if (dialog.isNull() || result != QDialog::Accepted)
         return FALSE;
-    const QString path = dialog.selectedFiles().value(0);
+    const QString path = dialog->selectedFiles().value(0);
     if (path.isEmpty())
         return FALSE;
     if (path.size() >= int(ofn->nMaxFile)) {
@@ -206,7 +213,7 @@ BOOL runFileDialog(OPENFILENAMEW* ofn, bool save)
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     ofn->nFileOffset = WORD(slash + 1);
     ofn->nFileExtension = WORD(dot > slash ? dot + 1 : 0);
-    const int chosen = qtFilters.indexOf(dialog.selectedNameFilter());
+    const int chosen = qtFilters.indexOf(dialog->selectedNameFilter());
     if (chosen >= 0)
         ofn->nFilterIndex = DWORD(chosen + 1);
     return TRUE;

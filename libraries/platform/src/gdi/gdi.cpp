@@ -60,6 +60,7 @@ struct Context {
     HWND hwnd = nullptr;
     bool repaintAsked = false;
     QPainter* painter = nullptr;
+    bool borrowed = false; // GetDC's context over the window's paint under way
     std::unique_ptr<QPainter> ownPainter;
     bool memory = false;
     QSize size;
@@ -341,6 +342,17 @@ HDC GetDC(HWND hwnd)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
+    // A window inside its paint gives a context that draws on that paint: a
+    // control that leaves a part of its picture to its owner (a grid's cell)
+    // lets the owner draw there while it paints.
+    if (w32::WindowRecord* rec = w32::find(hwnd); rec && rec->paintDC) {
+        Context* paint = context(rec->paintDC);
+        if (paint && paint->painter && paint->painter->isActive()) {
+            HDC dc = gdi::createPaintDC(paint->painter, hwnd, paint->size);
+            context(dc)->borrowed = true;
+            return dc;
+        }
+    }
     return gdi::createAttributeDC(hwnd);
 }
 
@@ -352,7 +364,7 @@ HDC GetWindowDC(HWND hwnd)
 int ReleaseDC(HWND, HDC hdc)
 {
     Context* dc = context(hdc);
-    if (!dc || dc->painter || dc->memory)
+    if (!dc || (dc->painter && !dc->borrowed) || dc->memory)
         return 0;
     gdi::destroyDC(hdc);
     return 1;

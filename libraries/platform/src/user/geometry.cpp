@@ -450,6 +450,20 @@ BOOL ValidateRect(HWND hwnd, const RECT*)
     return rec ? TRUE : FALSE;
 }
 
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL)
+{
+    WindowRecord* rec = find(hwnd);
+    const bool pending = rec && rec->updatePending;
+    if (rect) {
+        *rect = RECT{0, 0, 0, 0};
+        if (pending && rec->paintDC)
+            *rect = RECT{rec->paintRect.left(), rec->paintRect.top(), rec->paintRect.right() + 1, rec->paintRect.bottom() + 1};
+        else if (pending)
+            GetClientRect(hwnd, rect);
+    }
+    return pending ? TRUE : FALSE;
+}
+
 BOOL UpdateWindow(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);

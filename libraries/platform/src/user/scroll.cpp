@@ -55,8 +55,11 @@ void placeBars(QWidget* window)
         h->setGeometry(0, window->height() - cy, window->width() - (both ? cx : 0), cy);
 }
 
+// Lays the bars along the window's edges again after every resize. Its own
+// meta-object lets a window tell it from the bars, its other children.
 class BarPlacer : public QObject
 {
+    Q_OBJECT
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -242,3 +245,5 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags)
         }
     }) ? TRUE : FALSE;
 }
+
+#include "scroll.moc"

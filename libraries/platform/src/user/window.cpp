@@ -89,6 +89,7 @@ ClassRegistry& classes()
             {"SysTreeView32", TreeViewProc, CS_DBLCLKS, IDC_ARROW, 0},
             {"SysTabControl32", TabControlProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
             {"SysMonthCal32", MonthCalProc, CS_DBLCLKS, IDC_ARROW, 0},
+            {"ScrollBar", ScrollBarProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW, 0},
         };
         for (const SystemClass& s : system) {
             auto cls = std::make_shared<ClassRecord>();

@@ -157,6 +157,8 @@ LRESULT MonthCalProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StatusBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolTipProc(HWND, UINT, WPARAM, LPARAM);
+// The scroll bar control "ScrollBar".
+LRESULT ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
 
 // The theme class SetWindowTheme gave a window ("Explorer"), empty for none.
 QString windowTheme(HWND hwnd);

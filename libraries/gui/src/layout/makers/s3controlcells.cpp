@@ -1,5 +1,6 @@
 #include "layout/makers/s3controlcells.h"
 
+#include "event/s3func.h"
 #include "frame/s3docwindow.h"
 #include "gdi/s3fontmetrics.h"
 #include "layout/gridlayout.h"
@@ -22,6 +23,8 @@
 #include "widget/calendar/s3calendarmakers.h"
 #include "widget/s3makersupport.h"
 #include "widget/splitter/s3splittermakers.h"
+
+#include <core/s3session.h>
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -160,6 +163,21 @@ s3IWidget* textCell(FamilyMaker maker, const s3LayoutElement& e, s3BuildContext&
     return w ? place(w, recordOf(e, ctx, textSize(ctx, w, e.text(A::TEXT)))) : nullptr;
 }
 
+// The special button a server field type asks for: date, object line, and
+// object while the session shows selection buttons of references; 0 for none.
+int selectionButtonType(const s3String& type)
+{
+    if (type.isEmpty())
+        return s3PushButton::NoType;
+    if (s3IsDateFieldType(type))
+        return s3PushButton::Date;
+    if (s3IsDbObjectLineFieldType(type))
+        return s3PushButton::DbObjectLine;
+    if (s3IsDbObjectFieldType(type) && glob::session()->verweisAuswahlButton())
+        return s3PushButton::DbObject;
+    return s3PushButton::NoType;
+}
+
 s3IWidget* editCell(FamilyMaker maker, const s3LayoutElement& e, s3BuildContext& ctx)
 {
     s3IWidget* w = made(maker, e, ctx);
@@ -167,7 +185,22 @@ s3IWidget* editCell(FamilyMaker maker, const s3LayoutElement& e, s3BuildContext&
         return nullptr;
     const bool multi = s3EditElementIsMultiLine(e);
     const int height = multi ? ctx.fontMetrics().lineSpacing() * 3 + 8 : NaturalSizes::get().edit;
-    return place(w, recordOf(e, ctx, QSize(ctx.metrics().charsToPixels(10), height), !multi));
+    place(w, recordOf(e, ctx, QSize(ctx.metrics().charsToPixels(10), height), !multi));
+    // A date or object field has its selection button at its right end: a
+    // square of the field's height that the field's cell places with it.
+    const int type = multi ? s3PushButton::NoType : selectionButtonType(e.text(A::TYPE));
+    if (type != s3PushButton::NoType) {
+        s3IWidget* button = ctx.nativeWindows() ? s3MakeNativeSelectionButton(w, type) : s3MakeQtSelectionButton(w, type);
+        auto record = std::make_unique<s3GridData>();
+        record->hidden = true;
+        const int side = w->layoutData()->heightHint;
+        record->layoutSize = QSize(side, side);
+        button->resize(side, side);
+        button->setLayoutData(record.release());
+        button->show();
+        w->layoutData()->linked = button;
+    }
+    return w;
 }
 
 s3IWidget* buttonCell(FamilyMaker maker, const s3LayoutElement& e, s3BuildContext& ctx)
@@ -177,6 +210,11 @@ s3IWidget* buttonCell(FamilyMaker maker, const s3LayoutElement& e, s3BuildContex
         return nullptr;
     const QSize natural = (textSize(ctx, e.text(A::TEXT)) + QSize(24, 0))
                               .expandedTo(QSize(ctx.metrics().charsToPixels(6), NaturalSizes::get().button));
+    // A server button of a date or object type shows that type's icon unless
+    // the layout says NOIMAGE.
+    if (!e.has(A::NOIMAGE))
+        if (auto* push = dynamic_cast<s3PushButton*>(w); push && push->buttonType() == s3PushButton::NoType)
+            push->setButtonType(selectionButtonType(e.text(A::TYPE)));
     // SELECTED makes it the button that Return presses, once the window is complete.
     if (e.has(A::SELECTED) && ctx.frame()) {
         QPointer<QObject> frame(ctx.frame()->qObject());

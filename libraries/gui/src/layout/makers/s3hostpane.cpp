@@ -38,6 +38,13 @@ void s3HostPane::setHosted(QWidget* widget)
     widget->show();
 }
 
+QWidget* s3HostPane::takeHosted()
+{
+    QWidget* widget = m_hosted.data();
+    m_hosted = nullptr;
+    return widget;
+}
+
 QSize s3HostPane::layoutSizeHint(int width, int height, bool)
 {
     QSize size = m_preferred.isValid() ? m_preferred : (m_hosted ? m_hosted->sizeHint() : QSize(0, 0));

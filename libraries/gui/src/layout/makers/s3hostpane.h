@@ -25,6 +25,8 @@ public:
         return widget;
     }
     QWidget* hosted() const { return m_hosted.data(); }
+    // Lets go of the hosted widget without deleting it (the caller places it anew).
+    QWidget* takeHosted();
     // The preferred size: the hosted widget's size hint, or a fixed one.
     QSize layoutSizeHint(int width, int height, bool flag) override;
     void setPreferredSize(const QSize& size) { m_preferred = size; }

@@ -1,44 +1,361 @@
 #include "widget/browser/s3browser.h"
 
+#include "commands/s3browserurlhandler.h"
+#include "commands/s3pageorigin.h"
+#include "commands/s3vozuurlparser.h"
+#include "dialog/s3messagebox.h"
+#include "event/s3event.h"
+#include "event/s3inputhandlerbase.h"
+#include "frame/s3docwindow.h"
+#include "system.h"
 #include "layout/s3buildcontext.h"
 #include "layout/s3griddata.h"
 #include "layout/s3layoutelement.h"
+#include "widget/browser/s3webpagerules.h"
 #include "widget/s3webviewmaker.h"
+#include "widget/s3widgetdataitem.h"
+
+#include <core/s3messagedictionary.h>
+#include <core/s3settings.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+#include <core/s3timer.h>
+
+#include <platform/winuser.h>
 
 #include <QLabel>
-#include <QVariant>
 
-s3Browser::s3Browser(s3IWidget* parent) : s3HostPane(parent) {}
+namespace {
 
-s3Browser::~s3Browser() = default;
+bool flag(int number) { return glob::testFlags()->contains(number); }
+void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
 
-s3IWidget* s3Browser::ensureBrowserView()
+} // namespace
+
+s3BrowserView::~s3BrowserView() = default;
+
+s3String s3AboutBlankUrl()
+{
+    return s3Literal("about:blank");
+}
+
+int s3WindowLoadDelay()
+{
+    static const int delay = s3Settings(4, s3Literal("general")).readInt(s3Literal("windowLoadDelay"), 1500);
+    return delay;
+}
+
+s3Browser::s3Browser(s3IWidget* parent) : s3HostPane(parent)
+{
+    new s3InputHandlerPane(this);
+    // A native pane is shown and painted through its window's messages.
+    if (isNativeWindows()) {
+        addMessageHandler(this, &s3Browser::paintMessage, WM_PAINT);
+        addMessageHandler(this, &s3Browser::paintMessage, WM_SHOWWINDOW);
+    }
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    // Every new pane works with the patterns as they are configured now.
+    s3BrowserPatternHandler::instance()->loadPatterns();
+}
+
+s3Browser::~s3Browser()
+{
+    if (isNativeWindows()) {
+        removeMessageHandler(this, &s3Browser::paintMessage, WM_PAINT);
+        removeMessageHandler(this, &s3Browser::paintMessage, WM_SHOWWINDOW);
+    }
+}
+
+s3MessageResult s3Browser::paintMessage(const s3NativeMessage&)
+{
+    // After the message: the window is shown by then.
+    QMetaObject::invokeMethod(this, [this] { loadContent(false); }, Qt::QueuedConnection);
+    return 0;
+}
+
+s3String s3Browser::unavailableText() const
+{
+    return s3GetMessageText(10500);
+}
+
+void s3Browser::setUrl(const s3String& url)
+{
+    m_nextUrlToLoad = url;
+    loadContent(true);
+}
+
+void s3Browser::setTitleTracking(bool on)
+{
+    m_titleTracking = on;
+    if (m_view != nullptr)
+        m_view->setTitleTracking(on);
+}
+
+void s3Browser::setWidgetData(const s3WidgetDataItem& data)
+{
+    setTipText(data.tipText());
+    const s3String value = data.singleLineValue();
+    setUrl(value.isEmpty() ? s3AboutBlankUrl() : value);
+}
+
+bool s3Browser::ensureBrowserView()
 {
     if (m_view != nullptr)
-        return m_view;
-    m_view = s3MakeWebView(this);
+        return true;
+    if (m_nextUrlToLoad == s3AboutBlankUrl())
+        return false;
+    s3IWidget* made = s3MakeWebView(this);
+    m_view = made != nullptr ? dynamic_cast<s3BrowserView*>(made) : nullptr;
     if (m_view == nullptr) {
+        delete made;
         if (hosted() == nullptr) {
-            auto* note = new QLabel(QStringLiteral("(no web view in this program)"));
+            // No engine in this program, or it could not start: the pane says
+            // so, and the rest of the window works on.
+            auto* note = new QLabel(unavailableText());
+            note->setObjectName(QStringLiteral("browserUnavailable"));
             note->setAlignment(Qt::AlignCenter);
+            note->setWordWrap(true);
             host(note);
+            trace(s3Literal("s3Browser::ensureBrowserView() no web view: %1").arg(s3WebViewUnavailableReason()));
         }
-        return nullptr;
+        return false;
     }
-    host(m_view->qWidget());
-    return m_view;
+    host(made->qWidget());
+    m_view->setChildInfo(*childInfo());
+    m_view->setTitleTracking(m_titleTracking);
+    made->setName(name() + s3Literal("_webEngineView"));
+    if (s3DocWindow* frame = s3DocWindowOfWidget(this))
+        frame->invalidateDialogControl();
+    if (flag(121))
+        trace(s3Literal("s3Browser::ensureBrowserView()"));
+    return true;
 }
 
-void s3Browser::setUrl(const QUrl& url)
+int s3Browser::loadDelay() const
 {
-    // The view's own "url" property loads the page; the pane needs no link to the engine.
-    if (s3IWidget* view = ensureBrowserView())
-        view->qWidget()->setProperty("url", url);
+    return s3BrowserLoadDelay(childInfo()->m_name, s3WindowLoadDelay());
 }
 
-QUrl s3Browser::url() const
+void s3Browser::loadContent(bool urlChanged)
 {
-    return m_view != nullptr ? m_view->qWidget()->property("url").toUrl() : QUrl();
+    if (m_nextUrlToLoad.isEmpty())
+        return;
+    if (!isVisible()) {
+        if (loadDelay() > 0 && m_view != nullptr)
+            m_view->openUrl(s3AboutBlankUrl());
+        return;
+    }
+    if (!urlChanged && loadDelay() != 0)
+        loadContentDelayed();
+    else
+        loadContentNow();
+}
+
+void s3Browser::loadContentNow()
+{
+    if (flag(121))
+        trace(s3Literal("s3Browser::loadContentNow() %1").arg(s3FormatKeyValue(s3Literal("m_nextUrlToLoad"), m_nextUrlToLoad)));
+    if (!ensureBrowserView())
+        return;
+    m_view->openUrl(m_nextUrlToLoad);
+    m_nextUrlToLoad.clear();
+}
+
+void s3Browser::loadContentDelayed()
+{
+    if (flag(121))
+        trace(s3Literal("s3Browser::loadContentDelayed() %1")
+                  .arg(s3FormatKeyValue(s3Literal("m_nextUrlToLoad"), m_nextUrlToLoad)));
+    if (m_loadTimer == nullptr) {
+        m_loadTimer = new s3Timer(this);
+        m_loadTimer->setInterval(loadDelay());
+        m_loadTimer->setSingleShot(true);
+        connect(m_loadTimer, &QTimer::timeout, this, [this] {
+            if (isVisible())
+                loadContentNow();
+        });
+    }
+    m_loadTimer->start();
+}
+
+void s3Browser::showEvent(QShowEvent* event)
+{
+    loadContent(false);
+    s3HostPane::showEvent(event);
+}
+
+void s3Browser::paintEvent(QPaintEvent* event)
+{
+    loadContent(false);
+    s3HostPane::paintEvent(event);
+}
+
+void s3Browser::sizeChanged(int width, int height)
+{
+    s3HostPane::sizeChanged(width, height);
+    if (QWidget* shown = hosted())
+        shown->resize(width, height);
+}
+
+bool s3Browser::hasFocus() const
+{
+    const s3DocWindow* frame = s3DocWindowOfWidget(const_cast<s3Browser*>(this));
+    return frame != nullptr && m_view != nullptr && frame->newFocus() == m_view->viewWidget();
+}
+
+bool s3Browser::handleUrl(const s3String& url, const s3String& parameters, const s3LinkSource& source)
+{
+    s3BrowserProtocolHandler protocolHandler;
+    s3VozuUrlParser schemeHandler;
+    s3BrowserURLHandler* handlers[] = {&protocolHandler, s3BrowserPatternHandler::instance(), &schemeHandler};
+    for (s3BrowserURLHandler* handler : handlers) {
+        int actionType = s3BrowserURLHandler::NoAction;
+        s3String parameter;
+        s3String errorText;
+        const int answer = handler->getAction(url, parameters, actionType, parameter, errorText);
+        if (answer == s3BrowserURLHandler::NotMine)
+            continue;
+        if (answer == s3BrowserURLHandler::Run) {
+            s3CommandOrigin origin = s3CommandOrigin::OtherCaller;
+            if (!s3LinkCommandOrigin(s3SessionPageOriginRules(), source, origin)) {
+                // Written whatever the flags: a page that tries is worth knowing about.
+                trace(s3Literal("s3Browser::handleUrl() refused: the page %1 may not run client commands: %2")
+                          .arg(source.mainFrame ? s3OriginText(source.page) : s3Literal("(a sub-frame)"), url));
+                return true;
+            }
+            executeAction(actionType, parameter, origin);
+            return true;
+        }
+        if (answer == s3BrowserURLHandler::NothingAsked)
+            return true;
+        if (answer == s3BrowserURLHandler::OtherClient)
+            s3ErrorBox(s3GetEventModelOfWidget(this), s3Literal("s3BrowserURLHandler_wrong_clientname"), errorText,
+                       false);
+        return false;
+    }
+    return false;
+}
+
+void s3Browser::executeAction(int actionType, const s3String& parameter, s3CommandOrigin origin)
+{
+    s3CommandManager* manager = s3CommandManager::instance();
+    switch (actionType) {
+    case s3BrowserURLHandler::Command:
+        if (manager != nullptr)
+            manager->doKommandoNoResult(s3GetEventModelOfWidget(this), parameter, parameter, origin);
+        break;
+    case s3BrowserURLHandler::Help:
+        if (manager != nullptr) {
+            const s3String chapter = parameter.percentDecoded();
+            if (flag(121))
+                trace(s3Literal("s3Browser::executeAction() Hilfekapitel: %1").arg(chapter));
+            manager->requestHelp(s3GetEventModelOfWidget(this), s3Literal("HELP_CONTEXT_EGAL"), chapter, s3String(),
+                                 s3String(), s3String(), false);
+        }
+        break;
+    case s3BrowserURLHandler::Selection:
+        if (s3DocWindow* frame = s3DocWindowOfWidget(this)) {
+            emit fulltextSearchFinished(parameter);
+            if (frame->modalObject() != nullptr)
+                frame->tryClose();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void s3Browser::saveAs()
+{
+    if (m_view != nullptr)
+        m_view->savePage();
+}
+
+void s3Browser::pageSetup()
+{
+    if (m_view != nullptr)
+        m_view->pageSetup();
+}
+
+void s3Browser::print()
+{
+    if (m_view != nullptr)
+        m_view->print();
+}
+
+void s3Browser::printPreview()
+{
+    if (m_view != nullptr)
+        m_view->printPreview();
+}
+
+void s3Browser::showProperties()
+{
+    if (m_view != nullptr)
+        m_view->showPageInfo();
+}
+
+void s3Browser::find()
+{
+    if (m_view != nullptr)
+        m_view->find();
+}
+
+void s3Browser::back()
+{
+    if (m_view != nullptr)
+        m_view->back();
+}
+
+void s3Browser::forward()
+{
+    if (m_view != nullptr)
+        m_view->forward();
+}
+
+void s3Browser::stop()
+{
+    if (m_view != nullptr)
+        m_view->stop();
+}
+
+void s3Browser::reload(bool noCache)
+{
+    if (m_view != nullptr)
+        m_view->reload(noCache);
+}
+
+void s3Browser::setFontSize(const s3String& actionName)
+{
+    const int percent = s3FontSizePercent(actionName);
+    if (percent > 0 && m_view != nullptr)
+        m_view->setZoomFactorPercent(percent);
+}
+
+void s3Browser::viewSource()
+{
+    if (m_view != nullptr)
+        m_view->viewSource();
+}
+
+void s3Browser::internetOptions()
+{
+    if (m_view != nullptr)
+        m_view->showInternetOptions();
+}
+
+bool s3Browser::triggerPageAction(const s3String& name)
+{
+    return m_view != nullptr && m_view->triggerWebAction(name);
+}
+
+s3Browser* s3BrowserOfWidget(s3IWidget* widget)
+{
+    for (s3IWidget* w = widget; w != nullptr; w = w->parentIWidget())
+        if (auto* pane = dynamic_cast<s3Browser*>(w))
+            return pane;
+    return nullptr;
 }
 
 s3Browser* s3FindBrowser(QObject* root)
@@ -62,8 +379,9 @@ s3IWidget* s3MakeBrowserPane(const s3LayoutElement& e, s3BuildContext& ctx)
         data->heightHint = 200;
     pane->resize(data->widthHint, data->heightHint);
     pane->setLayoutData(data.release());
+    pane->setTitleTracking(e.has(s3LayoutAttr::TITLETRACKING));
     const s3String url = e.text(s3LayoutAttr::URL);
     if (!url.isEmpty())
-        pane->setUrl(QUrl(url));
+        pane->setUrl(url);
     return pane;
 }

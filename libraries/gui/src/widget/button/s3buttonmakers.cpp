@@ -1,5 +1,6 @@
 #include "widget/button/s3buttonmakers.h"
 
+#include "event/s3inputhandlerbutton.h"
 #include "layout/s3layoutelement.h"
 #include "widget/button/s3checkboxwin.h"
 #include "widget/button/s3pushbuttoncolor.h"
@@ -54,7 +55,34 @@ s3IWidget* makeCheckBox(const s3LayoutElement& e, s3IWidget* parent)
     return box;
 }
 
+template <class Button>
+Button* makeSelectionButton(s3IWidget* field, int type)
+{
+    auto* button = new Button(field->parentIWidget(), QRect(), s3String(), false, false, false);
+    new s3InputHandlerSelectionButton(button, field);
+    button->setName(field->name() + QLatin1String("_selection"));
+    button->setButtonType(type);
+    // Without the theme's button icons the button says what it does as Windows does.
+    if (s3PushButton::buttonTypeIcon(type, s3PushButton::iconSize()).isNull())
+        button->setText(s3String("..."));
+    // Tab goes from field to field: the button is for the mouse.
+    button->qWidget()->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
 } // namespace
+
+s3IWidget* s3MakeQtSelectionButton(s3IWidget* field, int type)
+{
+    return makeSelectionButton<s3PushButton>(field, type);
+}
+
+s3IWidget* s3MakeNativeSelectionButton(s3IWidget* field, int type)
+{
+    s3PushButtonWin* button = makeSelectionButton<s3PushButtonWin>(field, type);
+    button->changeStyle(WS_TABSTOP, false);
+    return button;
+}
 
 s3IWidget* s3MakeQtButton(const s3LayoutElement& element, s3IWidget* parent)
 {

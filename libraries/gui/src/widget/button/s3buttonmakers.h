@@ -15,5 +15,9 @@ s3IWidget* s3MakeQtDocButton(const s3LayoutElement& element, s3IWidget* parent);
 s3IWidget* s3MakeNativeDocButton(const s3LayoutElement& element, s3IWidget* parent);
 s3IWidget* s3MakeQtLinkButton(const s3LayoutElement& element, s3IWidget* parent);
 s3IWidget* s3MakeNativeLinkButton(const s3LayoutElement& element, s3IWidget* parent);
+// The selection button of a field (type: s3PushButton::ButtonType), beside it
+// under its parent; its click opens the field's selection.
+s3IWidget* s3MakeQtSelectionButton(s3IWidget* field, int type);
+s3IWidget* s3MakeNativeSelectionButton(s3IWidget* field, int type);
 s3IWidget* s3MakeQtCheckBox(const s3LayoutElement& element, s3IWidget* parent);
 s3IWidget* s3MakeNativeCheckBox(const s3LayoutElement& element, s3IWidget* parent);

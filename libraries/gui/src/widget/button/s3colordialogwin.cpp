@@ -39,7 +39,7 @@ bool s3ColorDialogWin::exec(bool fullOpen, bool allowFullOpen)
     CHOOSECOLORW cc{};
     cc.lStructSize = sizeof cc;
     cc.hwndOwner = owner;
-    cc.rgbResult = m_color.isValid() ? s3ColorToColorRef(m_color) : RGB(0, 0, 0);
+    cc.rgbResult = m_color.isValid() && !s3IsTransparentColor(m_color) ? s3ColorToColorRef(m_color) : RGB(0, 0, 0);
     cc.lpCustColors = m_custom;
     cc.Flags = CC_RGBINIT | CC_ENABLEHOOK | CC_ANYCOLOR;
     if (fullOpen)

@@ -51,8 +51,8 @@ ushort* copyWithoutCrBeforeLf(const ushort* in, const ushort* end, ushort* out)
             break;
         const ushort* afterCrs = std::find_if(in, end, [](ushort c) { return c != '\r'; });
         if (afterCrs == end || *afterCrs != '\n') {
-            std::memmove(out, in, size_t(afterCrs - in) * sizeof(ushort));
-            out += afterCrs - in;
+            // The run holds only CRs, so it is written, not moved.
+            out = std::fill_n(out, afterCrs - in, ushort('\r'));
         }
         in = afterCrs; // the LF follows alone
     }

@@ -331,6 +331,8 @@ void s3EditorWin::setTextColor(const QColor& color)
     CHARFORMATW format{};
     format.cbSize = sizeof format;
     format.dwMask = CFM_COLOR;
+    if (s3IsTransparentColor(color))
+        return; // the colour that changes nothing
     if (color.isValid())
         format.crTextColor = s3ColorToColorRef(color);
     else

@@ -5,6 +5,7 @@
 #include "widget/s3iwidget.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QFileInfo>
 
 namespace {
@@ -17,16 +18,20 @@ s3String choose(Mode mode, QWidget* parent, const s3String& caption, bool confir
     filters.append(s3AllFilesFilter());
     s3IWidget* widget = s3IWidgetOf(parent);
     if (s3EventModel::s3UseQtDialog(widget)) {
-        s3FileDialog dialog(parent, caption, presetFile, startDirectory, defaultSuffix, filters);
+        // The window may go while the dialog runs, and its child dialog with it.
+        QPointer<s3FileDialog> dialog = new s3FileDialog(parent, caption, presetFile, startDirectory, defaultSuffix, filters);
         if (mode == Mode::Open) {
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog->setAcceptMode(QFileDialog::AcceptOpen);
+            dialog->setFileMode(QFileDialog::ExistingFile);
         } else {
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setFileMode(QFileDialog::AnyFile);
-            dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+            dialog->setAcceptMode(QFileDialog::AcceptSave);
+            dialog->setFileMode(QFileDialog::AnyFile);
+            dialog->setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
         }
-        return dialog.runModal() ? dialog.selectedFile() : s3String();
+        const bool accepted = dialog->runModal();
+        const s3String name = accepted && dialog ? dialog->selectedFile() : s3String();
+        delete dialog.data();
+        return name;
     }
     if (mode == Mode::Open) {
         s3FileOpenDialogWin dialog(widget, caption, presetFile, startDirectory, defaultSuffix, filters);
@@ -71,12 +76,15 @@ QString s3FileDialog::qtFilter(const s3FileFilter& filter)
 
 bool s3FileDialog::runModal()
 {
+    // Ends also when the dialog goes with its window; then nothing was chosen.
+    QPointer<s3FileDialog> self(this);
     QEventLoop loop;
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     open();
     if (isVisible())
         loop.exec();
-    return result() == QDialog::Accepted;
+    return self && result() == QDialog::Accepted;
 }
 
 s3String s3FileDialog::selectedFile() const

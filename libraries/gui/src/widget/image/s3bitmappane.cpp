@@ -87,10 +87,12 @@ bool s3BitmapPane::resizeToImage(const QSize& maximum)
     return true;
 }
 
-s3Pixmap s3BitmapPane::iconForImageName(const s3String& imageName)
+s3Pixmap s3BitmapPane::iconForImageName(const s3String& name)
 {
-    if (!imageName.startsWith(QLatin1String("IDI_"), Qt::CaseInsensitive))
+    if (!name.startsWith(QLatin1String("IDI_"), Qt::CaseInsensitive))
         return s3Pixmap();
+    // The prefix is taken in any letter case, so is the rest: "idi_error" is the error icon.
+    const s3String imageName = name.toUpper();
     int size = s3ThemeNumber(sizeMessageBoxIcon);
     if (size < 1)
         size = s3MessageBoxIconSize();

@@ -59,7 +59,8 @@ LRESULT s3StaticTextWin::ctlColorStatic(const s3NativeMessage& msg)
     if (!m_transparent || reinterpret_cast<HWND>(msg.lParam) != winHWnd())
         return 0;
     if (HDC dc = reinterpret_cast<HDC>(msg.wParam)) {
-        SetTextColor(dc, s3ColorToColorRef(textColor()));
+        if (!s3IsTransparentColor(textColor()))
+            SetTextColor(dc, s3ColorToColorRef(textColor()));
         SetBkMode(dc, TRANSPARENT);
     }
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));

@@ -84,7 +84,12 @@ QSize s3SplitterWin::layoutSizeHint(int width, int height, bool flag)
 
 void s3SplitterWin::setHiddenPane(s3IWidget* pane)
 {
+    // The hidden pane is out of sight, not only out of the layout.
+    if (m_hiddenPane != nullptr && m_hiddenPane != pane)
+        m_hiddenPane->show();
     m_hiddenPane = pane;
+    if (pane != nullptr)
+        pane->hide();
     layoutPanes();
 }
 

@@ -606,6 +606,16 @@ QFont s3Table::labelFont() const
 
 // --- Edit operations on the current cell ---
 
+void s3Table::clipboardKey(int op, bool autoRepeat)
+{
+    if (op != s3EditCopy && isCellReadOnly(currentCell())) {
+        if (!autoRepeat)
+            s3ProcessReadOnlyEdited(this, false);
+    } else if (isEditOperationEnabled(op)) {
+        performEditOperation(op);
+    }
+}
+
 bool s3Table::isEditOperationEnabled(int op)
 {
     const s3InputHandlerBase* handler = inputHandler();

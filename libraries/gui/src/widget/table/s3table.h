@@ -262,6 +262,10 @@ public:
     // --- The widget interface ---
     bool isEditOperationEnabled(int op) override;
     void performEditOperation(int op) override;
+    // A clipboard key (s3EditCopy, s3EditCut, s3EditPaste) on the current
+    // cell, as the edit menu does; cutting or pasting into a read-only cell
+    // reports ReadOnlyEdited instead (once per press, not per repeat).
+    void clipboardKey(int op, bool autoRepeat);
 
     // Points the native grid's access position at a visual column and row;
     // every move of it goes through here, so that cells know when theirs is

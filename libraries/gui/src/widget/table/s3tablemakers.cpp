@@ -8,6 +8,7 @@
 #include "widget/edit/s3editfieldspec.h"
 #include "widget/s3makersupport.h"
 #include "widget/table/s3tableqt.h"
+#include "widget/table/s3tablewin.h"
 
 #include <core/s3session.h>
 
@@ -116,9 +117,11 @@ bool s3AppendLayoutColumns(s3Table* table, const s3LayoutElement& element, s3Bui
     return true;
 }
 
-s3IWidget* s3MakeQtTableCell(const s3LayoutElement& element, s3BuildContext& ctx)
+namespace {
+
+// A new table of either look, named, registered, with its columns, sized.
+s3IWidget* placeInCell(s3Table* table, const s3LayoutElement& element, s3BuildContext& ctx)
 {
-    auto* table = new s3TableQt(ctx.parent(), ctx.initialGeometry(element), element.has(s3LayoutAttr::EDITABLE));
     table->setName(element.name());
     if (ctx.model()) {
         s3ChildInfo info = ctx.childInfo(element);
@@ -137,4 +140,16 @@ s3IWidget* s3MakeQtTableCell(const s3LayoutElement& element, s3BuildContext& ctx
     table->resize(data->widthHint, data->heightHint);
     table->setLayoutData(data.release());
     return table;
+}
+
+} // namespace
+
+s3IWidget* s3MakeQtTableCell(const s3LayoutElement& element, s3BuildContext& ctx)
+{
+    return placeInCell(new s3TableQt(ctx.parent(), ctx.initialGeometry(element), element.has(s3LayoutAttr::EDITABLE)), element, ctx);
+}
+
+s3IWidget* s3MakeNativeTableCell(const s3LayoutElement& element, s3BuildContext& ctx)
+{
+    return placeInCell(new s3TableWin(ctx.parent(), ctx.initialGeometry(element), element.has(s3LayoutAttr::EDITABLE)), element, ctx);
 }

@@ -22,3 +22,4 @@ bool s3AppendLayoutColumns(s3Table* table, const s3LayoutElement& element, s3Bui
 // The generator's makers: the table in its cell, sized by its DIM (else its
 // columns' widths by about ten rows).
 s3IWidget* s3MakeQtTableCell(const s3LayoutElement& element, s3BuildContext& ctx);
+s3IWidget* s3MakeNativeTableCell(const s3LayoutElement& element, s3BuildContext& ctx);

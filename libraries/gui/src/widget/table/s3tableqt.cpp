@@ -660,12 +660,7 @@ void s3TableQt::onTableKeyPressed(QKeyEvent* event, bool& processed)
         const int op = event->matches(QKeySequence::Copy) ? s3EditCopy
                        : event->matches(QKeySequence::Cut) ? s3EditCut
                                                             : s3EditPaste;
-        if (op != s3EditCopy && isCellReadOnly(current)) {
-            if (!event->isAutoRepeat())
-                s3ProcessReadOnlyEdited(this, false);
-        } else if (isEditOperationEnabled(op)) {
-            performEditOperation(op);
-        }
+        clipboardKey(op, event->isAutoRepeat());
         processed = true;
         return;
     }

@@ -352,6 +352,12 @@ void s3TreeWin::setSelectionWin(s3TreeItemWin* item, bool routeEvents)
                 trace(s3String("s3TreeWin::setSelectionWin")
                       + s3String("() %1").arg(s3FormatKeyValue("routeEvents", routeEvents) + s3FormatKeyValue("item -> data()", QString(item->dataText()))
                                              + s3FormatKeyValue("item -> text(false)", QString(item->text(false))) + s3FormatKeyValue("item -> isNode()", item->isNode())));
+            // A row inside a collapsed node shows first: opening its parents
+            // for it is the program's doing, no user's expansion.
+            for (s3TreeItemWin* parent = parentItem(item); parent; parent = parentItem(parent))
+                if (!parent->isExpanded())
+                    parent->setExpanded(true);
+            setItemEventsOn(routeEvents);
             if (item->handle())
                 send(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item->handle()));
         }

@@ -1,0 +1,229 @@
+#include "commands/s3activatebrowser.h"
+
+#include "dialog/s3messagebox.h"
+#include "dialog/s3windowopeners.h"
+#include "frame/s3docwindow.h"
+#include "model/browsereventmodel.h"
+#include "widget/browser/s3browser.h"
+
+#include <core/s3assert.h>
+#include <core/s3executeprogram.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3pathutil.h>
+#include <core/s3stringtokenizer.h>
+#include <core/s3systemqueries.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+bool flag(int number) { return glob::testFlags()->contains(number); }
+void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
+
+void traceLoad(const char* function, const void* self, const s3String& clientDirectory, const s3String& url,
+               bool newWindow)
+{
+    if (flag(121))
+        trace(s3Literal("%1(this=%2,%3)")
+                  .arg(QLatin1String(function), s3String::hex(self),
+                       s3FormatKeyValue(s3Literal("newWindow"), newWindow) + s3Literal(" ") +
+                           s3FormatKeyValue(s3Literal("URL"), url) + s3Literal(" ") +
+                           s3FormatKeyValue(s3Literal("clientDirectory"), clientDirectory)));
+}
+
+s3String withBackslashesTurned(s3String url)
+{
+    url.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return url;
+}
+
+} // namespace
+
+void s3BrowserError(const s3String& text)
+{
+    s3ErrorBox(nullptr, s3Literal("browserError"), text, false);
+}
+
+bool s3IsFileUrl(const s3String& url)
+{
+    return url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+void s3InsertFileUrlSlashes(s3String& url, int n)
+{
+    if (n <= 0 || !s3IsFileUrl(url))
+        return;
+    int count = 0;
+    while (5 + count < url.size() && (url.at(5 + count) == QLatin1Char('/') || url.at(5 + count) == QLatin1Char('\\')))
+        ++count;
+    if (count > n)
+        return;
+    if (count == n && url.indexOf(QLatin1Char(':'), 5) == 5 + count + 1)
+        return;
+    url.insert(5, QString(n, QLatin1Char('/')));
+}
+
+s3ActivateBrowser::s3ActivateBrowser(s3ActivateBrowserID id, const s3String& fileName)
+    : m_browserId(id), m_fileName(fileName)
+{
+}
+
+s3ActivateBrowser::~s3ActivateBrowser() = default;
+
+s3String s3ActivateBrowser::bauURL(const s3String& clientDirectory, const s3String& url) const
+{
+    const s3String t = url.unquoted();
+    s3StringTokenizer tokens(t, s3Literal(" \t\n"));
+    const s3String first = tokens.nextToken();
+    const int hash = first.indexOf(QLatin1Char('#'));
+    const s3String path = hash < 0 ? first : s3String(first.left(hash));
+    const s3String anchor = hash < 0 ? s3String() : s3String(first.mid(hash));
+    s3String result;
+    if (s3IsUrl(t)) {
+        result = t;
+    } else if (!path.isEmpty() && QFileInfo(path).isAbsolute()) {
+        result = s3Literal("file:") + t;
+    } else if (clientDirectory.isEmpty()) {
+        result = t;
+    } else {
+        const s3String full = s3ClientFilePath(path, clientDirectory);
+        if (QFileInfo(full).isFile() || t.startsWith(QLatin1String("help/"), Qt::CaseInsensitive))
+            result = s3Literal("file:") + full + anchor;
+        else
+            result = url;
+    }
+    result = adjustUrl(result);
+    if (flag(121))
+        trace(s3Literal("s3ActivateBrowser::bauURL(this=%1) = %2").arg(s3String::hex(this), result));
+    return result;
+}
+
+s3ActivateBrowserControl::s3ActivateBrowserControl() : s3ActivateBrowser(s3ActivateBrowserID::CONTROL, s3String())
+{
+    if (flag(121))
+        trace(s3Literal("s3ActivateBrowserControl::s3ActivateBrowserControl(this=%1)").arg(s3String::hex(this)));
+}
+
+s3ActivateBrowserControl::~s3ActivateBrowserControl()
+{
+    if (!m_browserModel.isNull())
+        delete m_browserModel->aktFrame();
+}
+
+s3String s3ActivateBrowserControl::adjustUrl(const s3String& url) const
+{
+    return withBackslashesTurned(url);
+}
+
+void s3ActivateBrowserControl::loadURL(const s3String& clientDirectory, const s3String& url, bool newWindow)
+{
+    traceLoad("s3ActivateBrowserControl::loadURL", this, clientDirectory, url, newWindow);
+    s3Browser* pane = nullptr;
+    if (!newWindow && !m_browserModel.isNull())
+        pane = m_browserModel->findBrowser();
+    if (pane == nullptr) {
+        if (flag(121))
+            trace(s3Literal("s3ActivateBrowserControl::loadURL(this=%1) Browserfenster wird geoeffnet")
+                      .arg(s3String::hex(this)));
+        s3EventModel* model = nullptr;
+        s3IWidget* widget = nullptr;
+        s3String error;
+        if (!s3OpenBrowserWindow(model, widget, error)) {
+            if (!error.isEmpty())
+                s3BrowserError(error);
+            return;
+        }
+        m_browserModel = qobject_cast<browserEventModel*>(model);
+        pane = dynamic_cast<s3Browser*>(widget);
+        if (flag(199) && !m_browserModel.isNull()) {
+            m_browserModel->endModel();
+            return;
+        }
+    }
+    if (pane == nullptr || m_browserModel.isNull())
+        return;
+    pane->setUrl(bauURL(clientDirectory, url));
+    s3SetForegroundWindow(m_browserModel->aktFrame());
+}
+
+QStringList s3ActivateBrowserCommandLine::arguments(const s3String& url, bool newWindow)
+{
+    QStringList arguments;
+    if (newWindow)
+        arguments << QStringLiteral("-new-window");
+    arguments << url;
+    return arguments;
+}
+
+s3String s3ActivateBrowserCommandLine::adjustUrl(const s3String& url) const
+{
+    s3String adjusted = url;
+    if (m_browserId == s3ActivateBrowserID::FIREFOX || m_browserId == s3ActivateBrowserID::SEAMONKEY)
+        s3InsertFileUrlSlashes(adjusted, 3);
+    else if (m_browserId == s3ActivateBrowserID::CHROME)
+        s3InsertFileUrlSlashes(adjusted, 2);
+    return adjusted;
+}
+
+void s3ActivateBrowserCommandLine::loadURL(const s3String& clientDirectory, const s3String& url, bool newWindow)
+{
+    traceLoad("s3ActivateBrowserCommandLine::loadURL", this, clientDirectory, url, newWindow);
+    if (m_fileName.isEmpty())
+        return;
+    // The address is one argument of its own: no quote in it can add a switch.
+    s3String error;
+    if (!s3ExecuteProgramDetached(m_fileName, arguments(bauURL(clientDirectory, url), newWindow), &error))
+        s3BrowserError(s3GetMessageText(3674) + s3Literal("\n(") + m_fileName + s3Literal(")\n(") + m_foundIn +
+                       s3Literal(")"));
+}
+
+void s3ActivateBrowserDefaultProgram::loadURL(const s3String& clientDirectory, const s3String& url, bool newWindow)
+{
+    traceLoad("s3ActivateBrowserDefaultProgram::loadURL", this, clientDirectory, url, newWindow);
+    const QUrl address(bauURL(clientDirectory, url), QUrl::TolerantMode);
+    if (address.isLocalFile() && !QFileInfo::exists(address.toLocalFile())) {
+        s3BrowserError(s3GetMessageText(25) + s3Literal("\n\n") +
+                       QDir::toNativeSeparators(address.toLocalFile()));
+        return;
+    }
+    if (!QDesktopServices::openUrl(address))
+        s3BrowserError(s3GetMessageText(10749) + s3Literal("\n(") + m_fileName + s3Literal(")"));
+}
+
+s3ActivateBrowserDDE::s3ActivateBrowserDDE(s3ActivateBrowserID browserID, const s3String& fileName)
+    : s3ActivateBrowser(browserID, fileName)
+{
+    ASSERT(1111, browserID == s3ActivateBrowserID::IEXPLORER);
+}
+
+s3String s3ActivateBrowserDDE::adjustUrl(const s3String& url) const
+{
+    s3String adjusted = url;
+    if ((s3IsFileUrl(adjusted) || !s3IsUrl(adjusted)) && !flag(166)) {
+        const int hash = adjusted.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            adjusted.truncate(hash);
+    }
+    return withBackslashesTurned(adjusted);
+}
+
+void s3ActivateBrowserDDE::loadURL(const s3String& clientDirectory, const s3String& url, bool newWindow)
+{
+    traceLoad("s3ActivateBrowserDDE::loadURL", this, clientDirectory, url, newWindow);
+    if (m_fileName.isEmpty())
+        return;
+    // The limit holds for what goes out: the built address can be longer than the given one.
+    const s3String address = bauURL(clientDirectory, url);
+    if (address.size() > kMaxDdeUrl) {
+        s3BrowserError(s3GetMessageText(18) + s3Literal("\n(") + address + s3Literal(")"));
+        return;
+    }
+    // The DDE library of this client offers no client conversations with
+    // other programs: no browser answers on "IEXPLORE".
+    s3BrowserError(s3GetMessageText(3675));
+}

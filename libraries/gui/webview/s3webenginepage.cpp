@@ -1,0 +1,473 @@
+#include "s3webenginepage.h"
+
+#include "s3downloaddialog.h"
+#include "s3webenginedevelopertools.h"
+
+#include "commands/s3pageorigin.h"
+#include "dialog/s3messagebox.h"
+#include "dialog/s3readstringdialog.h"
+#include "dialog/s3windowopeners.h"
+#include "dialog/simpleeventmodel.h"
+#include "event/s3inputhandlerbase.h"
+#include "frame/s3docwindow.h"
+#include "gdi/s3webfontreader.h"
+#include "layout/s3layouttext.h"
+#include "model/s3eventmodel.h"
+#include "widget/browser/s3browser.h"
+#include "widget/browser/s3webpagerules.h"
+#include "widget/filedialog/s3filedialog.h"
+#include "zapp/zframewinex.h"
+
+#include <core/s3messagedictionary.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <QAuthenticator>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QWebEngineDownloadItem>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QSplitter>
+
+namespace {
+
+bool flag(int number) { return glob::testFlags()->contains(number); }
+
+void trace(const char* function, const s3String& values)
+{
+    if (flag(121))
+        s3TestausProxy::instance()->write(s3Literal("s3WebEnginePage::%1()%2").arg(QLatin1String(function), values),
+                                          true);
+}
+
+s3String keys(std::initializer_list<std::pair<const char*, QVariant>> pairs)
+{
+    s3String text;
+    for (const auto& pair : pairs)
+        text += s3Literal(" ") + s3FormatKeyValue(s3String(QString::fromLatin1(pair.first)), pair.second);
+    return text;
+}
+
+QPointer<s3WebEnginePage> g_lastActive;
+
+const s3String& crashTemplate()
+{
+    static const s3String text = [] {
+        QFile file(QStringLiteral(":/browser/browsercrash.html"));
+        return file.open(QIODevice::ReadOnly) ? s3String(QString::fromUtf8(file.readAll())) : s3String();
+    }();
+    return text;
+}
+
+s3String& crashImage()
+{
+    static s3String image;
+    return image;
+}
+
+} // namespace
+
+s3WebEnginePage::s3WebEnginePage(QWidget* view) : QWebEnginePage(view)
+{
+    if (view != nullptr)
+        m_browser = dynamic_cast<s3Browser*>(view->parentWidget());
+    if (m_browser == nullptr && view != nullptr)
+        if (auto* widget = dynamic_cast<s3IWidget*>(view))
+            m_browser = dynamic_cast<s3Browser*>(widget->parentIWidget());
+    connect(this, &QWebEnginePage::linkHovered, this, &s3WebEnginePage::slotLinkHovered);
+    connect(this, &QWebEnginePage::urlChanged, this, &s3WebEnginePage::slotUrlChanged);
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, &s3WebEnginePage::slotFeaturePermissionRequested);
+    connect(this, &QWebEnginePage::fullScreenRequested, this, &s3WebEnginePage::slotFullScreenRequested);
+    connect(this, &QWebEnginePage::authenticationRequired, this, &s3WebEnginePage::slotAuthenticationRequired);
+    connect(this, &QWebEnginePage::loadFinished, this, &s3WebEnginePage::slotLoadFinished);
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, &s3WebEnginePage::slotRenderProcessTerminated);
+    connect(profile(), &QWebEngineProfile::downloadRequested, this, &s3WebEnginePage::slotDownloadRequested);
+    if (QWebEngineSettings* s = settings()) {
+        // The client's pages need no plug-ins; the PDF viewer is a setting of its own.
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+        s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+        // A page may start another program's protocol only when the person clicks a link.
+        s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
+    }
+}
+
+s3WebEnginePage::~s3WebEnginePage() = default;
+
+s3WebEnginePage* s3WebEnginePage::lastActive()
+{
+    return g_lastActive.data();
+}
+
+void s3WebEnginePage::setActive()
+{
+    g_lastActive = this;
+}
+
+bool s3WebEnginePage::testAttribute(QWebEngineSettings::WebAttribute attribute) const
+{
+    return settings() != nullptr && settings()->testAttribute(attribute);
+}
+
+void s3WebEnginePage::setAttribute(QWebEngineSettings::WebAttribute attribute, bool on)
+{
+    if (settings() != nullptr)
+        settings()->setAttribute(attribute, on);
+}
+
+void s3WebEnginePage::setTitleTracking(bool on)
+{
+    disconnect(m_titleConnection);
+    if (on)
+        m_titleConnection = connect(this, &QWebEnginePage::titleChanged, this, &s3WebEnginePage::slotTitleChanged);
+}
+
+void s3WebEnginePage::scrollTo(const QPointF& position)
+{
+    const QPoint p = position.toPoint();
+    runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(p.x()).arg(p.y()), 1);
+}
+
+bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    bool accepted = true;
+    if (m_browser != nullptr) {
+        s3LinkSource source;
+        source.page = this->url();
+        source.mainFrame = isMainFrame;
+        source.clientLoad = type == NavigationTypeTyped;
+        if (m_browser->filterNavigation(url, isMainFrame) ||
+            m_browser->handleUrl(QString::fromUtf8(url.toEncoded(QUrl::FullyEncoded)), url.query(), source))
+            accepted = false;
+    }
+    if (accepted)
+        accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    else
+        setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    trace("acceptNavigationRequest", keys({{"url", url.toString()}, {"type", int(type)}, {"isMainFrame", isMainFrame},
+                                           {"accepted", accepted}}));
+    return accepted;
+}
+
+QWebEnginePage* s3WebEnginePage::createWindow(WebWindowType)
+{
+    s3EventModel* model = nullptr;
+    s3IWidget* pane = nullptr;
+    s3String error;
+    if (!s3OpenBrowserWindow(model, pane, error)) {
+        s3TestausProxy::instance()->write(s3Literal("s3WebEnginePage::createNewWindow() open_browserWindow() failed, %1")
+                                              .arg(s3FormatKeyValue(s3Literal("errorString"), error)));
+        return nullptr;
+    }
+    auto* browser = dynamic_cast<s3Browser*>(pane);
+    if (browser == nullptr || !browser->ensureBrowserView())
+        return nullptr;
+    return browser->qObject()->findChild<s3WebEnginePage*>();
+}
+
+s3String s3WebEnginePage::dialogTitle(const QUrl& securityOrigin) const
+{
+    const QString host = securityOrigin.host().isEmpty() ? url().host() : securityOrigin.host();
+    return host.isEmpty() ? s3String() : s3String(host);
+}
+
+void s3WebEnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
+{
+    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3DocWindow* box = s3MessageBox(model, s3Literal("javaScriptAlert"), dialogTitle(securityOrigin), msg, BU_OK,
+                                    s3IconForButtonSet(BU_OK), true);
+    if (box != nullptr)
+        box->waitForFinished();
+}
+
+bool s3WebEnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
+{
+    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3DocWindow* box = s3MessageBox(model, s3Literal("javaScriptConfirm"), dialogTitle(securityOrigin), msg,
+                                    BU_OK_CANCEL, s3IconForButtonSet(BU_OK_CANCEL), true);
+    if (box == nullptr)
+        return false;
+    QPointer<s3EventModel> answer(box->eventModel());
+    box->waitForFinished();
+    return !answer.isNull() && s3SimpleDialogResult(answer) == ID_OK;
+}
+
+bool s3WebEnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                                       QString* result)
+{
+    if (result == nullptr)
+        return false;
+    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3DocWindow* box = s3ReadStringDialog(model, s3Literal("javaScriptPrompt"), dialogTitle(securityOrigin), msg,
+                                          defaultValue, 1, 0, 3000, true, true, false, true, false, nullptr);
+    if (box == nullptr)
+        return false;
+    QPointer<s3EventModel> answer(box->eventModel());
+    box->waitForFinished();
+    s3String text;
+    if (answer.isNull() || s3SimpleDialogResult(answer) != ID_OK || !s3ReadStringDialogModelText(answer, text))
+        return false;
+    *result = text;
+    return true;
+}
+
+void s3WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                               int lineNumber, const QString& sourceID)
+{
+    if (flag(505))
+        s3TestausProxy::instance()->write(
+            s3Literal("s3WebEnginePage::javaScriptConsoleMessage()%1")
+                .arg(keys({{"level", int(level)}, {"message", message}, {"lineNumber", lineNumber}, {"sourceID", sourceID}})),
+            true);
+}
+
+void s3WebEnginePage::triggerAction(WebAction action, bool checked)
+{
+    if (action == InspectElement && s3WebEngineDeveloperTools::isEnabled() && m_developerTools.isNull()) {
+        openDeveloperTools();
+        return;
+    }
+    QWebEnginePage::triggerAction(action, checked);
+}
+
+void s3WebEnginePage::openDeveloperTools()
+{
+    if (m_browser == nullptr || !m_developerTools.isNull())
+        return;
+    m_developerTools = new s3WebEngineDeveloperTools(this);
+    auto* view = qobject_cast<QWidget*>(parent());
+    auto* splitter = qobject_cast<QSplitter*>(m_browser->hosted());
+    if (splitter == nullptr && view != nullptr && m_browser->hosted() == view) {
+        // The page above its inspector in the pane.
+        m_browser->takeHosted();
+        splitter = new QSplitter(Qt::Vertical);
+        splitter->setChildrenCollapsible(false);
+        splitter->addWidget(view);
+        m_browser->host(splitter);
+        view->show();
+    }
+    if (splitter == nullptr) {
+        delete m_developerTools.data();
+        return;
+    }
+    splitter->addWidget(m_developerTools);
+    m_developerTools->start();
+}
+
+void s3WebEnginePage::slotFeaturePermissionRequested(const QUrl& origin, Feature feature)
+{
+    if (flag(121))
+        s3TestausProxy::instance()->write(s3Literal("s3WebEnginePage::slotFeaturePermissionRequested()%1 feature=%2)")
+                                              .arg(keys({{"origin", origin.toString()}}))
+                                              .arg(int(feature)),
+                                          true);
+    // Without the switch the page hears "no" at once instead of waiting for ever.
+    if (!flag(503)) {
+        setFeaturePermission(origin, feature, PermissionDeniedByUser);
+        return;
+    }
+    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3DocWindow* box = s3MessageBox(
+        model, s3String(), s3Literal("Permission - %1").arg(origin.toString()),
+        s3Literal("Would you like to allow %1 for this webpage?").arg(s3PermissionFeatureName(int(feature))),
+        BU_YES_NO, s3IconForButtonSet(BU_YES_NO), true);
+    if (box == nullptr || box->eventModel() == nullptr) {
+        setFeaturePermission(origin, feature, PermissionDeniedByUser);
+        return;
+    }
+    QPointer<s3EventModel> answer(box->eventModel());
+    connect(answer.data(), &s3EventModel::finished, this, [this, origin, feature, answer] {
+        const int result = answer.isNull() ? -1 : s3SimpleDialogResult(answer);
+        const PermissionPolicy policy = result == ID_YES  ? PermissionGrantedByUser
+                                        : result == ID_NO ? PermissionDeniedByUser
+                                                          : PermissionUnknown;
+        QCoreApplication::processEvents();
+        setFeaturePermission(origin, feature, policy);
+    });
+}
+
+void s3WebEnginePage::slotFullScreenRequested(QWebEngineFullScreenRequest request)
+{
+    trace("slotFullScreenRequested", s3Literal(" toggleOn=%1").arg(s3String::fromBool(request.toggleOn())));
+    if (m_browser != nullptr)
+        s3SetFullScreen(m_browser, request.toggleOn());
+    request.accept();
+}
+
+void s3WebEnginePage::slotAuthenticationRequired(const QUrl& requestUrl, QAuthenticator* authenticator)
+{
+    trace("slotAuthenticationRequired", keys({{"url", requestUrl.toString()}}));
+    if (authenticator == nullptr)
+        return;
+    s3LayoutText t;
+    t.add(QStringLiteral("PANE ID 0")).addQuoted(QStringLiteral("NAME"), QString());
+    t.add(QStringLiteral(" GRID_LAYOUT 2 FILL_BOTH NOVERTSPACING NOAUTOSCROLL")).endStatement();
+    t.add(QStringLiteral("STATIC HSPAN END VINDENT 10"))
+        .addQuoted(QStringLiteral("TEXT"), s3GetMessageText(10879).arg(requestUrl.host(QUrl::FullyDecoded)) +
+                                               s3Literal("\n") + s3GetMessageText(10882))
+        .endStatement();
+    t.add(QStringLiteral("STATIC VINDENT 15")).addQuoted(QStringLiteral("TEXT"), s3GetMessageText(10883)).endStatement();
+    t.add(QStringLiteral("EDIT DIM 0 1 FILL_HORIZONTAL VINDENT 15")).addQuoted(QStringLiteral("NAME"), QStringLiteral("user"));
+    t.endStatement(true);
+    t.add(QStringLiteral("STATIC VINDENT 3")).addQuoted(QStringLiteral("TEXT"), s3GetMessageText(685)).endStatement();
+    t.add(QStringLiteral("EDIT DIM 0 1 FILL_HORIZONTAL VINDENT 3")).addQuoted(QStringLiteral("NAME"), QStringLiteral("password"));
+    t.add(QStringLiteral(" PASSWORD")).endStatement(true);
+    t.addNewLine();
+    t.add(QStringLiteral("GRIDSPACE VINDENT 10")).endStatement();
+    t.add(QStringLiteral("END\n"));
+    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3DocWindow* dialog = s3ReadMultiStringDialog(model, s3Literal("Authentication Dialog"), s3GetMessageText(10884),
+                                                  t, true, true, false, nullptr);
+    s3String user, password;
+    bool given = false;
+    if (dialog != nullptr) {
+        s3ReadStringDialogTrackField(dialog, s3Literal("user"));
+        s3ReadStringDialogTrackField(dialog, s3Literal("password"));
+        QPointer<s3DocWindow> window(dialog);
+        dialog->waitForFinished();
+        given = !window.isNull() && s3ReadStringDialogFieldText(window, s3Literal("user"), user) &&
+                s3ReadStringDialogFieldText(window, s3Literal("password"), password);
+    }
+    if (given) {
+        authenticator->setUser(user);
+        authenticator->setPassword(password);
+    } else {
+        *authenticator = QAuthenticator();
+    }
+}
+
+void s3WebEnginePage::slotLoadFinished(bool ok)
+{
+    trace("slotLoadFinished", keys({{"ok", ok}, {"requestedUrl()", requestedUrl().toString()}, {"url()", url().toString()},
+                                    {"errorPageEnabled", testAttribute(QWebEngineSettings::ErrorPageEnabled)}}));
+    if (!ok && !testAttribute(QWebEngineSettings::ErrorPageEnabled)) {
+        setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+        return;
+    }
+    const bool errorPage = !ok || isCrashPage();
+    auto* view = qobject_cast<QWidget*>(parent());
+    if (errorPage == m_errorPage || view == nullptr)
+        return;
+    view->setContextMenuPolicy(errorPage ? Qt::NoContextMenu : Qt::CustomContextMenu);
+    if (s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr)
+        for (const char* name : {"FileSaveAs", "FileProperties", "AnsichtQuelltext"})
+            model->setChildReadOnlyByName(s3ChildNameKey{s3String(QString::fromLatin1(name)), false}, errorPage, -1);
+    m_errorPage = errorPage;
+}
+
+void s3WebEnginePage::slotRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode)
+{
+    if (status == NormalTerminationStatus && exitCode == 0)
+        return;
+    trace("slotRenderProcessTerminated",
+          keys({{"url", url().toString()}, {"terminationStatus", int(status)}, {"exitCode", exitCode}}));
+    showCrashPage();
+}
+
+void s3WebEnginePage::showCrashPage()
+{
+    s3String& image = crashImage();
+    if (image.isEmpty() && settings() != nullptr) {
+        const int side = 2 * settings()->fontSize(QWebEngineSettings::DefaultFontSize);
+        const s3Pixmap picture =
+            s3WebFontIconPixmap(s3WebFontReader::instance(), s3Literal("aborted"), QColor(255, 0, 0), QSize(side, side));
+        if (!picture.isNull()) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+            image = s3Literal("data:image/png;base64,%1").arg(QString::fromLatin1(png.toBase64()));
+        }
+    }
+    const s3String html = s3CrashPageHtml(crashTemplate(), url().toString(), QFont().family(), image,
+                                          s3GetMessageText(1463), s3GetMessageText(1470), s3GetMessageText(1490));
+    // Not from inside the engine's report; and in no page's origin but its own.
+    QMetaObject::invokeMethod(
+        this, [this, html] { setHtml(html, QUrl(s3AboutBlankUrl())); }, Qt::QueuedConnection);
+}
+
+bool s3WebEnginePage::isCrashPage() const
+{
+    return s3IsCrashPageUrl(requestedUrl().toString());
+}
+
+void s3WebEnginePage::slotLinkHovered(const QString& link)
+{
+    trace("slotLinkHovered", keys({{"url", link}}));
+    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    if (model == nullptr)
+        return;
+    if (link.isEmpty())
+        model->setStatusMessage(model->statusMessage(), false);
+    else
+        model->setStatusMessage(link, false);
+}
+
+void s3WebEnginePage::slotTitleChanged(const QString& title)
+{
+    trace("slotTitleChanged", keys({{"title", title}}));
+    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    if (model != nullptr && model->aktFrame() != nullptr)
+        model->aktFrame()->setTitle(title + s3Literal(" - ") + s3GetMessageText(4921));
+}
+
+void s3WebEnginePage::slotUrlChanged(const QUrl& address)
+{
+    trace("slotUrlChanged", keys({{"url", address.toString()}}));
+    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    if (history() == nullptr || model == nullptr)
+        return;
+    model->setChildReadOnlyByName(s3ChildNameKey{s3Literal("ViewPrev"), false}, !history()->canGoBack(), -1);
+    model->setChildReadOnlyByName(s3ChildNameKey{s3Literal("ViewNext"), false}, !history()->canGoForward(), -1);
+}
+
+void s3WebEnginePage::slotDownloadRequested(QWebEngineDownloadItem* item)
+{
+    if (item == nullptr || parent() == nullptr)
+        return;
+    // Every page hears every download of the profile: the page that asked
+    // takes it; one without such a page goes to the page used last, and failing
+    // that to the first that hears it, so that no download is left waiting.
+    auto* owner = qobject_cast<s3WebEnginePage*>(item->page());
+    s3WebEnginePage* taker = owner != nullptr ? owner : lastActive();
+    if (taker != nullptr ? taker != this : item->property("s3Taken").toBool())
+        return;
+    item->setProperty("s3Taken", true);
+    trace("slotDownloadRequested", keys({{"hasFocus", m_browser != nullptr && m_browser->hasFocus()}}) +
+                                       s3Literal(" view()=%1").arg(s3String::hex(parent())));
+    saveAs(item);
+}
+
+void s3WebEnginePage::saveAs(QWebEngineDownloadItem* item)
+{
+    if (item == nullptr)
+        return;
+    const QString path = QDir(item->downloadDirectory()).filePath(item->downloadFileName());
+    trace("saveAs", keys({{"downloadItem -> path()", path}}));
+    const bool savesPage = item->savePageFormat() == QWebEngineDownloadItem::CompleteHtmlSaveFormat ||
+                           item->savePageFormat() == QWebEngineDownloadItem::MimeHtmlSaveFormat;
+    if (savesPage)
+        item->setSavePageFormat(QWebEngineDownloadItem::SingleHtmlSaveFormat);
+    const s3String proposed = s3DownloadProposedPath(path, savesPage);
+    trace("saveAs", s3Literal("  ") + keys({{"downloadPath", proposed}}));
+    QWidget* parentWidget = m_browser != nullptr ? m_browser->qWidget() : nullptr;
+    const s3String chosen = s3FileDialog::getSaveFileName(parentWidget, s3GetMessageText(3647), true, proposed,
+                                                          s3String(), s3String(), s3FileFilterList());
+    trace("saveAs", s3Literal("--> %1").arg(keys({{"fileName", chosen}})));
+    if (chosen.isEmpty()) {
+        item->cancel();
+        return;
+    }
+    const QFileInfo target(chosen);
+    item->setDownloadDirectory(target.absolutePath());
+    item->setDownloadFileName(target.fileName());
+    if (item->savePageFormat() == QWebEngineDownloadItem::UnknownSaveFormat)
+        s3OpenDownloadDialog(item);
+    item->accept();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// The page behind every web engine view: what happens when it wants to
+// navigate (the link goes to the pane's URL handlers first), open a window,
+// authenticate, use a device, go full screen, download a file or show a
+// script dialog, and how it follows load, title, address and crash reports.
+// A script's dialog names the page's host, so that no page can pass for the
+// client's own boxes; a device or location request is answered at once.
+#include "model/s3childinfo.h"
+
+#include <core/s3string.h>
+
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+
+class QAuthenticator;
+class QWebEngineDownloadItem;
+class QWebEngineFullScreenRequest;
+class s3Browser;
+#include "s3webenginedevelopertools.h"
+
+class s3WebEnginePage : public QWebEnginePage
+{
+    Q_OBJECT
+public:
+    explicit s3WebEnginePage(QWidget* view);
+    ~s3WebEnginePage() override;
+
+    s3Browser* browser() const { return m_browser; }
+    bool testAttribute(QWebEngineSettings::WebAttribute attribute) const;
+    void setAttribute(QWebEngineSettings::WebAttribute attribute, bool on);
+    void setTitleTracking(bool on);
+    // Scrolls the page to the position, rounded to whole pixels.
+    void scrollTo(const QPointF& position);
+    void showCrashPage();
+    bool isCrashPage() const;
+    bool isErrorPage() const { return m_errorPage; }
+    // Asks for the target of a download and starts or cancels it.
+    void saveAs(QWebEngineDownloadItem* item);
+    s3WebEngineDeveloperTools* developerTools() const { return m_developerTools.data(); }
+
+    void triggerAction(WebAction action, bool checked = false) override;
+
+    // The page whose view had the focus last: it takes a download that no
+    // page of its own claims.
+    static s3WebEnginePage* lastActive();
+    void setActive();
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                          QString* result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                  const QString& sourceID) override;
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+private:
+    void slotLinkHovered(const QString& url);
+    void slotUrlChanged(const QUrl& url);
+    void slotTitleChanged(const QString& title);
+    void slotFeaturePermissionRequested(const QUrl& origin, Feature feature);
+    void slotFullScreenRequested(QWebEngineFullScreenRequest request);
+    void slotAuthenticationRequired(const QUrl& requestUrl, QAuthenticator* authenticator);
+    void slotLoadFinished(bool ok);
+    void slotRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode);
+    void slotDownloadRequested(QWebEngineDownloadItem* item);
+    void openDeveloperTools();
+    // The title of a script's dialog: the page's host.
+    s3String dialogTitle(const QUrl& securityOrigin) const;
+
+    s3Browser* m_browser = nullptr;
+    QPointer<s3WebEngineDeveloperTools> m_developerTools;
+    bool m_errorPage = false;
+    QMetaObject::Connection m_titleConnection;
+};

@@ -1,0 +1,281 @@
+#include "cellstore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pvdt {
+
+namespace {
+
+// Texts that no cell names any more are dropped once they are this many
+// units and more than the texts in use.
+constexpr size_t kCompactAt = size_t(1) << 20;
+
+int unitsOf(const char16_t* text, int maxLength)
+{
+    int n = 0;
+    while (text && n < maxLength && text[n])
+        ++n;
+    return n;
+}
+
+} // namespace
+
+CellStore::CellStore()
+{
+    clearAll();
+}
+
+void CellStore::clearAll()
+{
+    m_columns.clear();
+    m_stride = 0;
+    clearRows();
+    m_colourTable.assign(1, DTCOLORS{DT_NOCOLOR, DT_NOCOLOR, DT_NOCOLOR, DT_NOCOLOR});
+    m_colourIndex.clear();
+    m_colourIndex.emplace(ColourKey{(std::uint64_t(DT_NOCOLOR) << 32) | DT_NOCOLOR, (std::uint64_t(DT_NOCOLOR) << 32) | DT_NOCOLOR}, 0);
+}
+
+void CellStore::insertColumn(int before)
+{
+    // A new slot in every row: the cells move to a wider stride once.
+    const std::uint32_t stride = m_stride + 1;
+    const size_t perBlock = size_t(1) << kSlotShift;
+    for (std::unique_ptr<Cell[]>& block : m_cells) {
+        auto wider = std::make_unique<Cell[]>(perBlock * stride);
+        for (size_t r = 0; r < perBlock; ++r)
+            std::copy_n(block.get() + r * m_stride, m_stride, wider.get() + r * stride);
+        block = std::move(wider);
+    }
+    Column column;
+    column.slot = m_stride;
+    m_stride = stride;
+    before = std::clamp(before, 0, columnCount());
+    m_columns.insert(m_columns.begin() + before, std::move(column));
+}
+
+void CellStore::moveColumn(int from, int before)
+{
+    if (from < 0 || from >= columnCount() || before < 0 || before > columnCount() || before == from || before == from + 1)
+        return;
+    Column moved = std::move(m_columns[size_t(from)]);
+    m_columns.erase(m_columns.begin() + from);
+    if (before > from)
+        --before;
+    m_columns.insert(m_columns.begin() + before, std::move(moved));
+}
+
+void CellStore::setColumnType(int visual, int type)
+{
+    Column& c = column(visual);
+    if (c.type == type)
+        return;
+    // Cells change their kind: a text's place is no value, and no value a place.
+    for (const Row& r : m_rows) {
+        Cell& cell = slotCell(r.slot, c.slot);
+        if (!c.checkBox())
+            m_garbage += cell.length;
+        cell.text = 0;
+        cell.length = 0;
+    }
+    c.type = type;
+    if (type == DTT_CHECKBOX)
+        c.dataLength = 4;
+}
+
+std::uint32_t CellStore::newRowSlot()
+{
+    if (!m_freeSlots.empty()) {
+        const std::uint32_t slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+        return slot;
+    }
+    const std::uint32_t slot = m_slotsUsed++;
+    if ((slot >> kSlotShift) >= m_cells.size())
+        m_cells.push_back(std::make_unique<Cell[]>((size_t(1) << kSlotShift) * std::max<std::uint32_t>(1, m_stride)));
+    return slot;
+}
+
+void CellStore::freeRowSlot(Row& row)
+{
+    for (const Column& c : m_columns) {
+        Cell& cell = slotCell(row.slot, c.slot);
+        if (!c.checkBox())
+            m_garbage += cell.length;
+        cell = Cell();
+        if (!m_lists.empty())
+            m_lists.erase((std::uint64_t(row.slot) << 32) | c.slot);
+    }
+    m_garbage += row.labelLength;
+    m_freeSlots.push_back(row.slot);
+}
+
+void CellStore::insertRows(int before, int count)
+{
+    if (count <= 0)
+        return;
+    before = std::clamp(before, 0, rowCount());
+    std::vector<Row> added(static_cast<size_t>(count));
+    for (Row& r : added)
+        r.slot = newRowSlot();
+    m_rows.insert(m_rows.begin() + before, added.begin(), added.end());
+}
+
+void CellStore::deleteRows(int first, int count)
+{
+    first = std::clamp(first, 0, rowCount());
+    count = std::clamp(count, 0, rowCount() - first);
+    for (int i = first; i < first + count; ++i)
+        freeRowSlot(m_rows[size_t(i)]);
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + first + count);
+    if (m_rows.empty())
+        clearRows();
+}
+
+void CellStore::moveRow(int from, int before)
+{
+    if (from < 0 || from >= rowCount() || before < 0 || before > rowCount() || before == from || before == from + 1)
+        return;
+    const Row moved = m_rows[size_t(from)];
+    if (before > from)
+        std::move(m_rows.begin() + from + 1, m_rows.begin() + before, m_rows.begin() + from);
+    else
+        std::move_backward(m_rows.begin() + before, m_rows.begin() + from, m_rows.begin() + from + 1);
+    m_rows[size_t(before > from ? before - 1 : before)] = moved;
+}
+
+void CellStore::swapRows(int a, int b)
+{
+    std::swap(m_rows[size_t(a)], m_rows[size_t(b)]);
+}
+
+void CellStore::clearRows()
+{
+    m_rows.clear();
+    m_cells.clear();
+    m_slotsUsed = 0;
+    m_freeSlots.clear();
+    m_texts.clear();
+    m_textEnd = 1;
+    m_textUnits = 0;
+    m_garbage = 0;
+    m_lists.clear();
+}
+
+QStringView CellStore::text(const Cell& cell) const
+{
+    return cell.length ? QStringView(textAt(cell.text), cell.length) : QStringView();
+}
+
+QStringView CellStore::label(const Row& row) const
+{
+    return row.labelLength ? QStringView(textAt(row.label), row.labelLength) : QStringView();
+}
+
+std::uint32_t CellStore::placeText(std::uint32_t old, std::uint16_t oldLength, const char16_t* text, int length)
+{
+    if (length == 0) {
+        m_garbage += oldLength;
+        return 0;
+    }
+    if (length <= oldLength) {
+        std::memcpy(const_cast<char16_t*>(textAt(old)), text, size_t(length) * sizeof(char16_t));
+        m_garbage += size_t(oldLength - length);
+        return old;
+    }
+    m_garbage += oldLength;
+    // A text lies within one block: one that does not fit in the rest of the
+    // last block starts the next.
+    constexpr std::uint32_t blockUnits = 1u << kTextShift;
+    if ((m_textEnd & (blockUnits - 1)) + std::uint32_t(length) > blockUnits)
+        m_textEnd = (m_textEnd | (blockUnits - 1)) + 1;
+    while ((m_textEnd >> kTextShift) >= m_texts.size())
+        m_texts.push_back(std::unique_ptr<char16_t[]>(new char16_t[blockUnits])); // written before it is read
+    const std::uint32_t place = m_textEnd;
+    std::memcpy(const_cast<char16_t*>(textAt(place)), text, size_t(length) * sizeof(char16_t));
+    m_textEnd += std::uint32_t(length);
+    m_textUnits += size_t(length);
+    return place;
+}
+
+void CellStore::setText(int rowIndex, int visual, const char16_t* text, int maxLength)
+{
+    const int length = unitsOf(text, std::min(maxLength, DT_MAXCELLLEN));
+    Cell& c = cell(rowIndex, visual);
+    c.text = placeText(c.text, c.length, text, length);
+    c.length = std::uint16_t(length);
+    if (m_garbage > kCompactAt && m_garbage > m_textUnits / 2)
+        compactTexts();
+}
+
+void CellStore::setLabel(int rowIndex, const char16_t* text)
+{
+    const int length = unitsOf(text, DT_MAXCELLLEN);
+    Row& r = row(rowIndex);
+    r.label = placeText(r.label, r.labelLength, text, length);
+    r.labelLength = std::uint16_t(length);
+    if (m_garbage > kCompactAt && m_garbage > m_textUnits / 2)
+        compactTexts();
+}
+
+void CellStore::compactTexts()
+{
+    // The kept texts go into fresh blocks, in row order.
+    std::vector<std::unique_ptr<char16_t[]>> old;
+    old.swap(m_texts);
+    m_textEnd = 1;
+    m_textUnits = 0;
+    m_garbage = 0;
+    const auto move = [&](std::uint32_t& place, std::uint16_t length) {
+        if (!length)
+            return;
+        const char16_t* from = old[place >> kTextShift].get() + (place & 0xFFFF);
+        place = placeText(0, 0, from, length);
+    };
+    for (Row& r : m_rows) {
+        move(r.label, r.labelLength);
+        for (const Column& c : m_columns)
+            if (!c.checkBox()) {
+                Cell& cell = slotCell(r.slot, c.slot);
+                move(cell.text, cell.length);
+            }
+    }
+}
+
+QString CellStore::cellList(int rowIndex, int visual) const
+{
+    if (m_lists.empty())
+        return QString();
+    auto it = m_lists.find((std::uint64_t(row(rowIndex).slot) << 32) | column(visual).slot);
+    return it == m_lists.end() ? QString() : it->second;
+}
+
+void CellStore::setCellList(int rowIndex, int visual, const QString& list)
+{
+    const std::uint64_t key = (std::uint64_t(row(rowIndex).slot) << 32) | column(visual).slot;
+    if (list.isEmpty())
+        m_lists.erase(key);
+    else
+        m_lists[key] = list;
+}
+
+std::uint32_t CellStore::colourIndex(const DTCOLORS& c)
+{
+    const ColourKey key{(std::uint64_t(c.background) << 32) | c.text, (std::uint64_t(c.selBackground) << 32) | c.selText};
+    auto it = m_colourIndex.find(key);
+    if (it != m_colourIndex.end())
+        return it->second;
+    const auto index = std::uint32_t(m_colourTable.size());
+    m_colourTable.push_back(c);
+    m_colourIndex.emplace(key, index);
+    return index;
+}
+
+size_t CellStore::bytes() const
+{
+    return m_cells.size() * (size_t(1) << kSlotShift) * m_stride * sizeof(Cell) + m_rows.capacity() * sizeof(Row)
+           + m_texts.size() * (size_t(1) << kTextShift) * sizeof(char16_t) + m_columns.capacity() * sizeof(Column)
+           + m_colourTable.capacity() * sizeof(DTCOLORS);
+}
+
+} // namespace pvdt

@@ -1,0 +1,145 @@
+#pragma once
+
+// What a grid holds, kept compact for large tables: no object per cell. The
+// cells of all rows lie in blocks of row slots, a row's cells at its slot (a
+// row keeps its slot while rows are inserted, moved and deleted around it);
+// texts lie in blocks of UTF-16 units, a cell naming its text's place and
+// length; colour records are kept once and named by number. A cell costs 12
+// bytes and its text's units. Blocks never move: a growing table copies
+// nothing it holds already.
+#include <platform/datatable.h>
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace pvdt {
+
+struct Cell {
+    std::uint32_t text = 0; // place of the text in the store, or a check box's value
+    std::uint16_t length = 0;
+    std::uint16_t style = DTCELL_EDITABLE;
+    std::uint32_t colours = 0; // 0: no colour record
+};
+
+struct Column {
+    std::uint32_t slot = 0; // where its cells lie in each row
+    int type = DTT_TEXT;
+    int dataLength = 0; // bytes of a cell in a row buffer
+    QString heading;
+    int width = 80;
+    DWORD style = 0;
+    std::uint32_t colours = 0;
+    std::uint32_t headingColours = 0;
+    std::uint16_t headingStyle = DTCELL_EDITABLE;
+    bool checkBox() const { return type == DTT_CHECKBOX; }
+    // The most UTF-16 units a text cell holds.
+    int maxChars() const { return dataLength > 2 ? (dataLength - 2) / 2 : 0; }
+};
+
+struct Row {
+    std::uint32_t slot = 0;
+    std::uint32_t label = 0;
+    std::uint16_t labelLength = 0;
+    std::uint16_t labelStyle = DTCELL_EDITABLE;
+    std::uint32_t colours = 0;
+    std::uint32_t labelColours = 0;
+    LPARAM bookmark = 0;
+};
+
+class CellStore
+{
+public:
+    CellStore();
+
+    // Columns in visual order.
+    int columnCount() const { return int(m_columns.size()); }
+    Column& column(int visual) { return m_columns[size_t(visual)]; }
+    const Column& column(int visual) const { return m_columns[size_t(visual)]; }
+    // A new text column before `before` (the column count: last).
+    void insertColumn(int before);
+    // The column at `from` stands before the one that was at `before` (the
+    // column count: last).
+    void moveColumn(int from, int before);
+    void setColumnType(int visual, int type);
+
+    // Rows from the top.
+    int rowCount() const { return int(m_rows.size()); }
+    Row& row(int index) { return m_rows[size_t(index)]; }
+    const Row& row(int index) const { return m_rows[size_t(index)]; }
+    // `count` empty rows before `before` (the row count: last).
+    void insertRows(int before, int count);
+    void deleteRows(int first, int count);
+    void moveRow(int from, int before);
+    void swapRows(int a, int b);
+    void clearRows();
+    void clearAll();
+
+    Cell& cell(int row, int visual) { return slotCell(m_rows[size_t(row)].slot, m_columns[size_t(visual)].slot); }
+    const Cell& cell(int row, int visual) const
+    {
+        return const_cast<CellStore*>(this)->slotCell(m_rows[size_t(row)].slot, m_columns[size_t(visual)].slot);
+    }
+    QStringView text(const Cell& cell) const;
+    QStringView label(const Row& row) const;
+    // Writes a text, cut to `maxLength` units.
+    void setText(int row, int visual, const char16_t* text, int maxLength);
+    void setLabel(int row, const char16_t* text);
+    std::int32_t value(int row, int visual) const { return std::int32_t(cell(row, visual).text); }
+    void setValue(int row, int visual, std::int32_t value) { cell(row, visual).text = std::uint32_t(value); }
+
+    // A data cell's list of choices (rare: kept apart from the cells).
+    QString cellList(int row, int visual) const;
+    void setCellList(int row, int visual, const QString& list);
+
+    // Colour records: 0 is the record without colours.
+    const DTCOLORS& colours(std::uint32_t index) const { return m_colourTable[index]; }
+    std::uint32_t colourIndex(const DTCOLORS& colours);
+
+    // Memory the store holds, in bytes (the arrays' capacities).
+    size_t bytes() const;
+
+private:
+    static constexpr std::uint32_t kSlotShift = 10; // row slots per cell block: 1024
+    static constexpr std::uint32_t kTextShift = 16; // units per text block: 65536
+    Cell& slotCell(std::uint32_t rowSlot, std::uint32_t columnSlot)
+    {
+        return m_cells[rowSlot >> kSlotShift][size_t(rowSlot & ((1u << kSlotShift) - 1)) * m_stride + columnSlot];
+    }
+    const char16_t* textAt(std::uint32_t place) const { return m_texts[place >> kTextShift].get() + (place & 0xFFFF); }
+    std::uint32_t newRowSlot();
+    void freeRowSlot(Row& row);
+    // Places a text in the text array; the place of an old one of the same
+    // or a greater length is used again.
+    std::uint32_t placeText(std::uint32_t old, std::uint16_t oldLength, const char16_t* text, int length);
+    void compactTexts();
+
+    struct ColourKey {
+        std::uint64_t a;
+        std::uint64_t b;
+        bool operator==(const ColourKey& o) const { return a == o.a && b == o.b; }
+    };
+    struct ColourKeyHash {
+        size_t operator()(const ColourKey& k) const { return size_t(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+    };
+
+    std::vector<Column> m_columns;
+    std::vector<Row> m_rows;
+    std::vector<std::unique_ptr<Cell[]>> m_cells; // blocks of row slots
+    std::uint32_t m_stride = 0;     // cells per row slot
+    std::uint32_t m_slotsUsed = 0;  // row slots handed out
+    std::vector<std::uint32_t> m_freeSlots;
+    std::vector<std::unique_ptr<char16_t[]>> m_texts; // blocks of units; place 0 is never a text
+    std::uint32_t m_textEnd = 1;    // the next free place
+    size_t m_textUnits = 0;         // units placed
+    size_t m_garbage = 0;           // units no cell names any more
+    std::vector<DTCOLORS> m_colourTable;
+    std::unordered_map<ColourKey, std::uint32_t, ColourKeyHash> m_colourIndex;
+    std::unordered_map<std::uint64_t, QString> m_lists; // (row slot, column slot)
+};
+
+} // namespace pvdt

@@ -1,0 +1,112 @@
+// The program itself against the stand-in server with its web pages, on a
+// display: the browser engine is not in the process while the login window
+// is up, and once the clerk is logged in the command overview loads it and
+// shows the start page.
+#include "program_support.h"
+
+#include <erpserver.h>
+#include <erpweb.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPassword = QStringLiteral("Fj0rd-Kennwort-77");
+
+class WinvyxWebPages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* folder : {"data", "home", "tmp", "local", "reg"})
+            ASSERT_TRUE(QDir(m_root.path()).mkpath(QString::fromLatin1(folder)));
+        for (const char* file : {"msg.dat", "messages.dic"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_DATA_DIR "/") + QString::fromLatin1(file),
+                                    path("data/") + QString::fromLatin1(file)));
+        QString error;
+        ASSERT_TRUE(erpUsersFile::addUser(m_server.filePath("users"), QStringLiteral("demo"), kPassword, &error));
+        m_shared = std::make_shared<erpShared>();
+        ASSERT_TRUE(m_shared->users.load(m_server.filePath("users"), &error)) << qPrintable(error);
+        ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error))
+            << qPrintable(error);
+        m_web = std::make_unique<erpWebServer>(m_shared.get(), m_shared->config.webFolder);
+        ASSERT_TRUE(m_web->listen(0, &error)) << qPrintable(error);
+        m_erp = std::make_unique<erpServer>(m_shared);
+        ASSERT_TRUE(m_erp->listen(0, &error)) << qPrintable(error);
+        QFile ini(path("vozugui.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n").arg(m_erp->port()).toUtf8());
+    }
+    void TearDown() override
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(10000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QString path(const QString& name) const { return m_root.filePath(name); }
+    QString trace() const
+    {
+        QFile file(path("testaus.txt"));
+        return file.open(QIODevice::ReadOnly) ? QTextCodec::codecForName("UTF-16LE")->toUnicode(file.readAll()) : QString();
+    }
+    // The program's mapped files that belong to the browser engine.
+    int engineMappings() const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
+        if (!maps.open(QIODevice::ReadOnly))
+            return -1;
+        return maps.readAll().count("WebEngine");
+    }
+    void start(const QStringList& extra)
+    {
+        QProcessEnvironment env = programEnvironment(m_root.path(), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(m_root.path());
+        m_process.setProgram(QStringLiteral(WINVYX_PATH));
+        m_process.setArguments(QStringList{"-ini", path("vozugui.ini"), "-dir", m_root.path(), "-localdata",
+                                           path("local"), "-flag", "55", "-flag", "121", "-flag", "314", "-username", "demo"} +
+                               extra);
+        m_process.start();
+    }
+
+    QTemporaryDir m_root;
+    QTemporaryDir m_server;
+    std::shared_ptr<erpShared> m_shared;
+    std::unique_ptr<erpWebServer> m_web;
+    std::unique_ptr<erpServer> m_erp;
+    QProcess m_process;
+};
+
+} // namespace
+
+TEST_F(WinvyxWebPages, TheLoginWindowRunsWithoutTheEngineAndTheStartPageBringsIt)
+{
+    start({});
+    ASSERT_TRUE(m_process.waitForStarted(10000));
+    // The login window waits for the clerk: its process has no engine.
+    ASSERT_TRUE(waitFor([&] { return trace().contains(QLatin1String("guiloginEventModel")); }, 30000)) << qPrintable(trace());
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(engineMappings(), 0);
+    m_process.terminate();
+    m_process.waitForFinished(10000);
+
+    // Logged in by its options, the overview shows the server's start page.
+    start({"-password", kPassword});
+    ASSERT_TRUE(m_process.waitForStarted(10000));
+    const QString loaded = QStringLiteral("url()=\"%1/start.html\"  ok=true").arg(m_web->baseUrl());
+    ASSERT_TRUE(waitFor([&] { return trace().contains(loaded); }, 60000)) << qPrintable(trace());
+    EXPECT_GT(engineMappings(), 0);
+    EXPECT_FALSE(trace().contains(QLatin1String("no browser engine"))) << qPrintable(trace());
+}

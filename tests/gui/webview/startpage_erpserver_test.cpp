@@ -1,0 +1,315 @@
+// The command overview's start page as a clerk meets it after logging in to
+// the stand-in server, whose web pages come over HTTP on loopback, in both
+// looks: the page shows, a click on its link sends the command to the server,
+// the same link on a page of a foreign origin runs nothing, files download
+// into the chosen place, a download is cancelled by its dialog's Cancel and
+// goes on when its dialog is closed, and scrolling a long page adds nothing
+// to the page.
+#include "filedialog_support.h"
+#include "generator_support.h"
+#include "overview_support.h"
+#include "htmleditor_support.h"
+#include "widget_support.h"
+
+#include "commands/commandovervieweventmodel.h"
+#include "commands/s3commandmanager.h"
+#include "comm/s3commhandlermainthread.h"
+#include "comm/s3commhandlersocketthread.h"
+#include "comm/s3connectionlist.h"
+#include "frame/s3docwindow.h"
+#include "gdi/s3clientimages.h"
+#include "model/guilogineventmodel.h"
+#include "model/s3loginwindow.h"
+#include "model/verbindereventmodel.h"
+#include "s3downloaddialog.h"
+#include "s3startvalues.h"
+#include "s3webengineview.h"
+#include "s3webengineviewscrollbar.h"
+#include "widget/browser/s3browser.h"
+#include "widget/s3webviewmaker.h"
+
+#include <erpserver.h>
+#include <erpweb.h>
+
+#include <core/s3language.h>
+#include <core/s3session.h>
+#include <core/s3settings.h>
+#include <core/s3tempdir.h>
+#include <core/s3testausproxy.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineDownloadItem>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString& g_traced = overviewTrace();
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+
+s3DocWindow* downloadDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)))
+            if (frame->isVisible() && qobject_cast<s3DownloadDialogEventModel*>(frame->eventModel()) != nullptr)
+                return frame;
+    return nullptr;
+}
+
+class StartPage : public OverviewServerTest
+{
+protected:
+    void SetUp() override
+    {
+        s3RegisterWebView();
+        OverviewServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QString text;
+        m_web = std::make_unique<erpWebServer>(m_shared.get(), m_shared->config.webFolder);
+        ASSERT_TRUE(m_web->listen(0, &text)) << qPrintable(text);
+    }
+    void TearDown() override
+    {
+        OverviewServerTest::TearDown();
+        s3SetWebViewMaker(nullptr);
+    }
+
+    QWebEngineView* view(commandOverviewEventModel* overview) const
+    {
+        s3Browser* pane = overview != nullptr ? overview->findBrowser() : nullptr;
+        return pane != nullptr && pane->browserView() != nullptr ? qobject_cast<QWebEngineView*>(pane->browserView()->qWidget())
+                                                                 : nullptr;
+    }
+
+    // Waits until the view shows the page of that address, laid out.
+    bool shows(QWebEngineView* v, const QString& address)
+    {
+        // The address changes when the page is asked for; the document when it has come.
+        return v != nullptr && waitFor([&] {
+                   return v->url().toString() == address &&
+                          evaluate(v->page(), QStringLiteral("document.readyState == 'complete' ? document.URL : ''")) ==
+                              QVariant(address);
+               }, 60000);
+    }
+
+    // Where the page shows the element with that id; (-1, -1) for nowhere.
+    QPoint centreOf(QWebEngineView* v, const char* id)
+    {
+        const QVariantList centre =
+            evaluate(v->page(), QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
+                                               "return [r.left+r.width/2, r.top+r.height/2];})()")
+                                    .arg(QLatin1String(id)))
+                .toList();
+        if (centre.size() != 2)
+            return QPoint(-1, -1);
+        return QPoint(qRound(centre.at(0).toDouble() * v->zoomFactor()), qRound(centre.at(1).toDouble() * v->zoomFactor()));
+    }
+    // A person's click there.
+    bool clickAt(QWebEngineView* v, const QPoint& at)
+    {
+        QWidget* target = v->focusProxy();
+        if (at.x() < 0 || target == nullptr)
+            return false;
+        v->window()->activateWindow();
+        QTest::mouseMove(target, at);
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        return true;
+    }
+    bool click(QWebEngineView* v, const char* id) { return clickAt(v, centreOf(v, id)); }
+
+    QString address(const char* path) const { return m_web->baseUrl() + QLatin1String(path); }
+
+    std::unique_ptr<erpWebServer> m_web;
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Looks, StartPage, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
+
+TEST_P(StartPage, ShowsAfterLoginAndItsLinkRunsACommandWhichAForeignPageCannot)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr);
+    ASSERT_TRUE(overview->showBrowser());
+    QWebEngineView* page = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (page = view(overview)) != nullptr; }, 30000)) << qPrintable(g_traced);
+    ASSERT_TRUE(shows(page, address("/start.html"))) << qPrintable(page->url().toString());
+    EXPECT_EQ(page->title(), QStringLiteral("Demo GmbH \u2013 Start"));
+    EXPECT_TRUE(page->isVisible());
+    screenshot(overview->aktFrame(), native() ? "commandoverview-startpage.native.png" : "commandoverview-startpage.qt.png");
+
+    // The server's own page: its link sends the command on a connection of its own.
+    QString text;
+    auto scenario = std::make_unique<erpScenario>();
+    ASSERT_TRUE(scenario->parse(QStringLiteral("connection 2\n"
+                                               "expect anwendungInit_v4\nsend anwendungInit_v4\n"
+                                               "expect komInterpret kommando=\"*ZEIGE KUNDE 4711\"\n"
+                                               "send komInterpret ok=true\n"
+                                               "expect anwendungFinish\nsend anwendungFinish\nexpect close\n"),
+                                &text))
+        << qPrintable(text);
+    m_shared->setScenario(std::move(scenario));
+    m_shared->setPendingScripts({2});
+    ASSERT_TRUE(click(page, "customer"));
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }, 30000)) << qPrintable(g_traced);
+    EXPECT_EQ(m_shared->failures(), QStringList());
+    EXPECT_EQ(page->url().toString(), address("/start.html")) << "a command link is no page to go to";
+
+    // The same link on a page of another origin (the same machine by another name).
+    const QString foreign = QStringLiteral("http://localhost:%1/foreign.html").arg(m_web->serverPort());
+    page->load(QUrl(foreign));
+    ASSERT_TRUE(shows(page, foreign));
+    g_traced.clear();
+    ASSERT_TRUE(click(page, "customer"));
+    ASSERT_TRUE(waitFor([&] { return g_traced.contains(QLatin1String("may not run client commands")); }, 10000));
+    EXPECT_TRUE(g_traced.contains(QStringLiteral("http://localhost:%1").arg(m_web->serverPort()))) << qPrintable(g_traced);
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(m_shared->failures(), QStringList()) << "no connection was opened for it";
+    EXPECT_EQ(s3ConnectionList::openConnectionCount(), 1) << qPrintable(g_traced);
+}
+
+TEST_P(StartPage, DownloadsAreSavedCancelledAndGoOnWhenTheirDialogCloses)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr);
+    QWebEngineView* page = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (page = view(overview)) != nullptr; }, 30000));
+    ASSERT_TRUE(shows(page, address("/start.html")));
+    const QString folder = m_dir.filePath(QStringLiteral("downloads"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    // A small file: saved where the clerk says; the dialog then offers to open it.
+    const QString prices = QDir(folder).filePath(QStringLiteral("preise.csv"));
+    const QPoint pricelist = centreOf(page, "pricelist");
+    const QPoint catalogue = centreOf(page, "catalogue");
+    auto seen = answerLaterFileDialog(prices);
+    ASSERT_TRUE(clickAt(page, pricelist));
+    ASSERT_TRUE(waitFor([&] { return seen->done; }, 30000));
+    s3DocWindow* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = downloadDialog()) != nullptr; }, 30000));
+    auto* model = qobject_cast<s3DownloadDialogEventModel*>(dialog->eventModel());
+    ASSERT_TRUE(waitFor([&] { return model->screenContext().contains(QStringLiteral("ok")); }, 30000));
+    ASSERT_NE(model->progressBar(), nullptr) << "the clerk sees the progress in either look";
+    EXPECT_TRUE(model->progressBar()->isVisible());
+    EXPECT_EQ(model->progressBar()->value(), 100);
+    EXPECT_EQ(readAll(prices), readAll(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/web/files/preisliste.csv")));
+    EXPECT_TRUE(widgetNamed(dialog, QStringLiteral("openFile"))->isVisible());
+    EXPECT_FALSE(widgetNamed(dialog, QStringLiteral("ID_CANCEL"))->isVisible());
+    screenshot(dialog, native() ? "download-done.native.png" : "download-done.qt.png");
+    delete dialog;
+
+    // A slow one whose dialog is closed: the file still arrives whole.
+    const QString whole = QDir(folder).filePath(QStringLiteral("katalog.bin"));
+    seen = answerLaterFileDialog(whole);
+    ASSERT_TRUE(clickAt(page, catalogue));
+    ASSERT_TRUE(waitFor([&] { return seen->done && (dialog = downloadDialog()) != nullptr; }, 30000));
+    QPointer<QWebEngineDownloadItem> item(qobject_cast<s3DownloadDialogEventModel*>(dialog->eventModel())->download());
+    ASSERT_FALSE(item.isNull());
+    EXPECT_EQ(item->state(), QWebEngineDownloadItem::DownloadInProgress);
+    QPointer<s3DocWindow> closing(dialog);
+    dialog->activateWindow();
+    QTest::keyClick(inputWidget(dialog), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return closing.isNull() || !closing->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return !item.isNull() && item->state() == QWebEngineDownloadItem::DownloadCompleted; }, 60000));
+    EXPECT_EQ(QFileInfo(whole).size(), 524288);
+
+    // The same file again, at a crawl, cancelled in its dialog: while it runs
+    // only Cancel is offered, and once cancelled nothing stays.
+    const QString cancelled = QDir(folder).filePath(QStringLiteral("abgebrochen.bin"));
+    evaluate(page->page(), QStringLiteral("document.getElementById('catalogue').href += '0'"));
+    seen = answerLaterFileDialog(cancelled);
+    ASSERT_TRUE(clickAt(page, catalogue));
+    ASSERT_TRUE(waitFor([&] { return seen->done && (dialog = downloadDialog()) != nullptr; }, 30000));
+    item = qobject_cast<s3DownloadDialogEventModel*>(dialog->eventModel())->download();
+    ASSERT_EQ(item->state(), QWebEngineDownloadItem::DownloadInProgress);
+    EXPECT_TRUE(widgetNamed(dialog, QStringLiteral("ID_CANCEL"))->isVisible());
+    EXPECT_FALSE(widgetNamed(dialog, QStringLiteral("openFile"))->isVisible());
+    EXPECT_LT(qobject_cast<s3DownloadDialogEventModel*>(dialog->eventModel())->progressBar()->value(), 100);
+    screenshot(dialog, native() ? "download-running.native.png" : "download-running.qt.png");
+    closing = dialog;
+    ASSERT_TRUE(clickNamed(dialog, QStringLiteral("ID_CANCEL")));
+    ASSERT_TRUE(waitFor([&] { return !item.isNull() && item->state() == QWebEngineDownloadItem::DownloadCancelled; }));
+    EXPECT_TRUE(waitFor([&] { return closing.isNull() || !closing->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return !QFile::exists(cancelled); }));
+}
+
+TEST_P(StartPage, ScrollingALongPageAddsNoElementToIt)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr);
+    QWebEngineView* page = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (page = view(overview)) != nullptr; }, 30000));
+    ASSERT_TRUE(shows(page, address("/start.html")));
+    ASSERT_TRUE(click(page, "long"));
+    ASSERT_TRUE(shows(page, address("/long.html")));
+    const QString count = QStringLiteral("document.getElementsByTagName('style').length");
+    QScrollBar* bar = page->findChild<QScrollBar*>(QStringLiteral("webVerticalScrollBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(waitFor([&] { return bar->isVisible() && evaluate(page->page(), count).toInt() == 1; }, 10000))
+        << "the overlaid bar shows, and the page has the one style element of its bars";
+    // A person pages down with the bar, and scrolls with the wheel over the page.
+    for (int i = 0; i < 6; ++i)
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+    QWidget* content = page->focusProxy();
+    for (int i = 0; i < 6; ++i) {
+        QWheelEvent wheel(QPointF(50, 50), QPointF(content->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(content, &wheel);
+    }
+    ASSERT_TRUE(waitFor([&] { return page->page()->scrollPosition().y() > 500 && bar->value() > 500; }, 10000))
+        << page->page()->scrollPosition().y();
+    EXPECT_EQ(evaluate(page->page(), count).toInt(), 1);
+    EXPECT_EQ(evaluate(page->page(), QStringLiteral("document.querySelectorAll('#vozugui-scrollbar-style').length")).toInt(), 1);
+}
+
+// A page that asks for a device hears "no" at once unless the permission
+// questions are switched on (it would otherwise wait for ever), and Ctrl with
+// the wheel over the page zooms it in steps of ten per cent.
+TEST_P(StartPage, APermissionRequestIsAnsweredAndCtrlWheelZooms)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr);
+    QWebEngineView* page = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (page = view(overview)) != nullptr; }, 30000));
+    ASSERT_TRUE(shows(page, address("/start.html")));
+    evaluate(page->page(), QStringLiteral("window.geo = 'waiting'; navigator.geolocation.getCurrentPosition("
+                                          "function() { window.geo = 'granted'; },"
+                                          "function(e) { window.geo = 'error ' + e.code; }); 0"));
+    EXPECT_TRUE(waitFor([&] { return evaluate(page->page(), QStringLiteral("window.geo")) != QVariant(QStringLiteral("waiting")); },
+                        10000));
+    EXPECT_EQ(evaluate(page->page(), QStringLiteral("window.geo")).toString(), QStringLiteral("error 1"))
+        << "permission denied";
+
+    struct Case {
+        int delta;
+        double zoom;
+    };
+    const Case cases[] = {{120, 1.1}, {120, 1.2}, {-120, 1.1}, {-120, 1.0}};
+    QWidget* content = page->focusProxy();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        QWheelEvent wheel(QPointF(50, 50), QPointF(content->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, c.delta),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(content, &wheel);
+        EXPECT_NEAR(page->zoomFactor(), c.zoom, 0.001);
+    }
+    EXPECT_EQ(page->page()->scrollPosition().y(), 0) << "a zooming wheel does not scroll";
+}

@@ -1,0 +1,160 @@
+// What only the native look has: the grid's notifications as the table hears
+// them, in their order, for the clerk's click, second click (the delayed
+// editor), Escape, double click on a heading's edge, Tab at the table's end
+// and a paint; the names and context of failed grid calls; the rows' records
+// of cell tips behind the grid's bookmarks.
+#include "table_fixture.h"
+
+#include "widget/table/s3tablerowdatawin.h"
+
+#include <core/s3exception.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+class NativeTable : public TableLooks
+{
+protected:
+    void SetUp() override
+    {
+        TableLooks::SetUp();
+        if (HasFatalFailure())
+            return;
+        sendRows({{"Schraube", "10", false, "Nord", "4711"}, {"Mutter", "20", true, "Sued", "0815"}});
+        focusTable();
+        table->setCurrentCell(0, Article);
+        native = table->toTableWin();
+        ASSERT_NE(native, nullptr);
+        static_cast<s3IWidget*>(native)->addMessageHandler(this, &NativeTable::heard, WM_COMMAND);
+    }
+    void TearDown() override
+    {
+        if (native)
+            static_cast<s3IWidget*>(native)->removeMessageHandler(this, &NativeTable::heard, WM_COMMAND);
+        TableLooks::TearDown();
+    }
+    s3MessageResult heard(const s3NativeMessage& msg)
+    {
+        if (reinterpret_cast<HWND>(msg.lParam) == grid())
+            codes.push_back(HIWORD(msg.wParam));
+        return 0;
+    }
+    // What the table heard since the last look; the paints that came between
+    // (the event loop runs while a press waits to see a drag) left out.
+    std::vector<WORD> take(bool paints = false)
+    {
+        std::vector<WORD> out;
+        for (WORD code : codes)
+            if (paints || code != DTN_PAINTCELL)
+                out.push_back(code);
+        codes.clear();
+        return out;
+    }
+
+    s3TableWin* native = nullptr;
+    std::vector<WORD> codes;
+};
+
+TEST_P(NativeTable, TheGridsNotificationsReachTheTableInOneOrder)
+{
+    // A click on another cell: pressed, made current, done.
+    QTest::mouseClick(cellArea(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, Article));
+    EXPECT_EQ(take(), (std::vector<WORD>{DTN_LFCLICK, DTN_CURCELLCHANGE, DTN_CLICKDONE}));
+    EXPECT_EQ(current().row(), 1);
+
+    // A second click on it: the editor opens a double-click time later.
+    QTest::mouseClick(cellArea(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, Article));
+    ASSERT_TRUE(waitFor([&] { return editor() != nullptr; }));
+    EXPECT_EQ(take(), (std::vector<WORD>{DTN_LFCLICK, DTN_CLICKDONE, DTN_BEFOREBEGINEDIT, DTN_BEGINEDIT}));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(take(), (std::vector<WORD>{DTN_KEYDN, DTN_ABORTEDIT}));
+    EXPECT_EQ(text(1, Article), s3String("Mutter"));
+
+    // A double click on a heading's right edge fits the column to its texts.
+    table->setColumnWidth(Article, 30);
+    QApplication::processEvents();
+    const QRect heading = table->cellRect(s3TableCell(table, s3TableCell::HeadingRow, Article));
+    const QPoint edge = cellArea()->mapFromGlobal(QPoint(heading.right(), heading.center().y()));
+    codes.clear();
+    QTest::mouseDClick(cellArea(), Qt::LeftButton, Qt::NoModifier, edge);
+    const std::vector<WORD> doubled = take();
+    ASSERT_FALSE(doubled.empty());
+    EXPECT_EQ(doubled.back(), DTN_LFDBLCLK);
+    EXPECT_GT(table->columnWidth(Article), 30);
+
+    // Tab at the last cell: the table takes it from the grid and the window
+    // moves on to its next field.
+    table->setCurrentCell(1, table->lastFocusColumn());
+    codes.clear();
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(waitFor([&] { return note->hasFocus(); }));
+    const std::vector<WORD> tab = take();
+    ASSERT_GE(tab.size(), 2u);
+    EXPECT_EQ(tab[0], DTN_DTKEYDN);
+    EXPECT_EQ(tab[1], DTN_KILLFOCUS);
+
+    // A paint offers the corner, the headings, then each row's label and cells.
+    table->showLabelColumn(true, false);
+    QApplication::processEvents();
+    codes.clear();
+    input()->repaint();
+    const std::vector<WORD> painted = take(true);
+    const int shown = 1 + table->columnCount() + table->rowCount() * (1 + table->columnCount());
+    EXPECT_EQ(int(painted.size()), shown);
+    EXPECT_EQ(std::count(painted.begin(), painted.end(), DTN_PAINTCELL), shown);
+}
+
+TEST_P(NativeTable, AFailedGridCallNamesItsCodeTheOperationTheCellAndTheTable)
+{
+    const struct {
+        LRESULT code;
+        const char* name;
+    } names[] = {{DTE_OKAY, "DTE_OKAY"}, {DTE_NOMEMLOCK, "DTE_NOMEMLOCK"}, {-14, "-14"}, {DTE_ROWOUTOFRANGE, "DTE_ROWOUTOFRANGE"}};
+    for (const auto& n : names)
+        EXPECT_EQ(s3TableWin::dteName(n.code), s3String(n.name));
+    // Results of 0 and above pass, DTE_CELLFLAGGED too.
+    EXPECT_NO_THROW(native->dtAssert(DTE_CELLFLAGGED, "anything", 0, 0, 1));
+    EXPECT_NO_THROW(native->dtAssert(4711, "a width", 0, 0, 1));
+    try {
+        native->dtAssert(DTE_ROWNUM, "removeRowImpl() DTM_DELETEROW", 1, 0, 77);
+        ADD_FAILURE() << "a negative result is a failed check";
+    } catch (const s3Exception& e) {
+        const QString text = e.message();
+        EXPECT_TRUE(text.contains(QStringLiteral("dtAssert('removeRowImpl() DTM_DELETEROW', line=77)"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("error=\"DTE_ROWNUM\" rowIndex=1 logicalColumnIndex=0 rowCount()=2 columnCount()=5")))
+            << text.toStdString();
+    }
+    // A row or column the server names outside the table is its mistake: the
+    // value is dropped, the table goes on.
+    send(0, 42, QStringLiteral("weit draussen"));
+    send(9, Article, QStringLiteral("weit unten"));
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(text(0, Article), s3String("Schraube"));
+}
+
+TEST_P(NativeTable, CellTipsLiveInRowRecordsThatMoveWithTheirRows)
+{
+    const int before = s3TableRowDataWin::count();
+    const auto tip = [&](int row, int column) { return native->cellData(row, column, Qt::UserRole); };
+    EXPECT_FALSE(tip(0, Article).isValid()) << "a row without tips has no record";
+    EXPECT_EQ(s3TableRowDataWin::count(), before);
+    s3WidgetDataItem item(s3String("Mutter M8"), s3String("Stahl, verzinkt"), s3TransparentColor(), s3TransparentColor(), false, 1);
+    item.setColumn(Article);
+    screen->setTableData(table, item);
+    EXPECT_EQ(s3TableRowDataWin::count(), before + 1);
+    EXPECT_EQ(tip(1, Article).toString(), QStringLiteral("Stahl, verzinkt"));
+    EXPECT_EQ(tip(1, Quantity).toString(), QString()) << "another cell of the row has no tip";
+    // A row inserted above: the record stays with its row.
+    table->insertRow(0, s3String());
+    EXPECT_FALSE(tip(1, Article).isValid());
+    EXPECT_EQ(tip(2, Article).toString(), QStringLiteral("Stahl, verzinkt"));
+    // Removing the row frees its record.
+    table->removeRows(2, 1);
+    EXPECT_EQ(s3TableRowDataWin::count(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(NativeLook, NativeTable, ::testing::Values(Look::Native), tableLookName);
+
+} // namespace
