@@ -4,6 +4,7 @@
 // the per-request connections.
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
+#include "comm/s3clientservicehost.h"
 #include "comm/s3commhandlersocketthread.h"
 #include "comm/s3connectionlist.h"
 #include "dde/s3ddeserver.h"
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "testsupport.h"
 
@@ -336,6 +338,45 @@ TEST_F(LoginErpServer, AConnectionLostDuringTheLoginEndsItWithAPlainReason)
         m_server.reset();
     }
     EXPECT_EQ(failed, 2);
+}
+
+// The login's first request goes out while the connect answer is still being
+// read; when the connection is lost before that read ends, the login still
+// ends as failed and the window is the user's again.
+TEST_F(LoginErpServer, AConnectionLostBeforeTheConnectAnswerIsReadEndsTheLogin)
+{
+    // Holds the main thread right after the request is handed to the socket
+    // thread, until that thread has lost it: the order a loaded machine gives.
+    struct HoldingHost : s3ClientServiceHost
+    {
+        void beginServiceUX(s3ServiceEndpoint* endpoint, s3EventModel* model, int requestCode) override
+        {
+            s3ClientServiceHost::beginServiceUX(endpoint, model, requestCode);
+            auto* con = static_cast<connection*>(endpoint);
+            if (con->serviceName() != s3Literal("anwendungInit_v4"))
+                return;
+            // No events may run here: the loss must wait behind the connect answer.
+            const QDeadlineTimer bound(10000);
+            while (!con->socketError() && !bound.hasExpired())
+                QThread::yieldCurrentThread();
+            EXPECT_TRUE(con->socketError());
+        }
+    };
+    static HoldingHost host;
+    s3SetServiceHost(&host);
+    QString error;
+    auto scenario = std::make_shared<erpScenario>();
+    ASSERT_TRUE(scenario->parse(QStringLiteral("expect anwendungInit_v4\nfault drop\n"), &error));
+    m_shared->setScenario(std::move(scenario));
+    m_server = std::make_unique<erpServer>(m_shared);
+    ASSERT_TRUE(m_server->listen(0, &error)) << qPrintable(error);
+    writeMainIni(m_server->port(), "held.ini");
+    QPointer<guiloginEventModel> login = openLogin(s3Literal("clerk"), s3Literal("Kennwort-1"));
+    login->doAction(s3Literal("ExecuteLogon"));
+    ASSERT_TRUE(waitFor([&] { return login->failedLogins() == 1 && !login->loginRunning(); }))
+        << qPrintable(g_traced);
+    EXPECT_EQ(QString(m_window->fields.value("loginMessage")), s3GetMessageText(3534));
+    EXPECT_TRUE(m_window->eventsOn());
 }
 
 // The installation's fixed font for multi-line fields is its choice in the

@@ -161,7 +161,8 @@ public:
     s3EventModel* SERVER_DO_pause(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_pause& request) override;
     void SERVER_RETURN_pause(s3EventModel* model, s3Answer_pause& answer) override;
 
-private:
+protected:
+    // Made by install(); a test may derive a host that watches the calls.
     s3ClientServiceHost() = default;
 };
 

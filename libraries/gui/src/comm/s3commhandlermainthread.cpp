@@ -142,8 +142,15 @@ void s3CommHandlerMainThread::slotAppMessage(connection* con, int type, quint64 
     case APP_CONNECT_END:
     case APP_CLOSE_END:
         endEntry(con, true);
-        if (connection::isAlive(con) && !con->isConnected())
-            con->stopThread();
+        if (connection::isAlive(con) && !con->isConnected() && con->thread() != nullptr &&
+            con->thread()->serial() == threadSerial) {
+            // The answer's reader may have sent at once and the thread lost that
+            // request meanwhile: its own message would find the thread gone.
+            if (con->socketError())
+                killThread(con);
+            else
+                con->stopThread();
+        }
         freeIfUnused(con);
         break;
     case APP_SERVICE_UX_END:
