@@ -17,6 +17,8 @@
 #include "widget/table/s3table.h"
 #include "widget/table/s3tableqt.h"
 #include "widget/table/s3tableview.h"
+#include "widget/table/s3tablebasewin.h"
+#include "widget/table/s3tablewin.h"
 
 #include <erpdatabase.h>
 #include <erpserver.h>
@@ -63,9 +65,8 @@ public:
     s3String commandError;
 };
 
-// The native look's table is built after the Qt look's: until it is, the
-// cases that edit or read a screen's table run in the Qt look only. Its
-// developer sets this to true.
+// The cases that edit or read a screen's table run in the Qt look only until
+// a hit of the object selection opens its record in the native look too.
 constexpr bool kNativeScreenTableArrived = false;
 
 class RecordScreenTest : public ::testing::TestWithParam<Look>
@@ -259,15 +260,14 @@ protected:
     std::vector<std::unique_ptr<Session>> m_sessions;
 };
 
-// Cases that read or edit a screen's table: the Qt look until the native
-// look's table is built.
+// Cases that read or edit a screen's table.
 class TableScreenTest : public RecordScreenTest
 {
 protected:
     void SetUp() override
     {
         if (GetParam() == Look::Native && !kNativeScreenTableArrived)
-            GTEST_SKIP() << "the native look's table is not built yet";
+            GTEST_SKIP() << "a hit does not open its record in the native look yet";
         RecordScreenTest::SetUp();
     }
 
@@ -275,7 +275,11 @@ protected:
     static QWidget* cellArea(s3Table* table)
     {
         s3TableQt* qt = table->toTableQt();
-        return qt ? qt->view()->viewport() : shownWidget(table);
+        if (qt)
+            return qt->view()->viewport();
+        s3TableWin* win = table->toTableWin();
+        return win && win->dataTable() ? QWidgetFromWindow(reinterpret_cast<HWND>(win->dataTable()->winId()))
+                                       : shownWidget(table);
     }
     static void clickCell(s3Table* table, int row, int column)
     {
