@@ -471,8 +471,9 @@ TEST_P(CommandOverview, TheWindowShowsItsTitleToolBarTreeAndStatusLineInPlace)
     const QRect bookRect(book->mapTo(window, QPoint(0, 0)), book->size());
     EXPECT_NEAR(treeRect.left() - bookRect.left(), bookRect.right() - treeRect.right(), 2);
     EXPECT_LE(treeRect.left() - bookRect.left(), 4) << "no grey column beside the tree";
-    // And the notebook is as far from the window's left edge as from its right.
-    EXPECT_NEAR(bookRect.left(), window->width() - 1 - bookRect.right(), 2);
+    // And the notebook keeps the window's margin on the left; on the right
+    // stands the split with the start page's part.
+    EXPECT_LE(bookRect.left(), 6);
     // The window is never made smaller than its first size: nothing clips.
     EXPECT_GE(frame->minimumFrameSize().width(), frame->frameSize().width() - 8);
     EXPECT_GE(frame->minimumFrameSize().height(), frame->frameSize().height() - 8);
