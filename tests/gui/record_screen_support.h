@@ -127,6 +127,10 @@ protected:
         glob::session()->setServerHostName(m_oldHost);
         m_records.reset();
         m_server.reset();
+        // The server's session threads end with their connections: none may
+        // still run when the test program ends.
+        if (m_shared)
+            EXPECT_TRUE(waitFor([this] { return m_shared->runningSessions == 0; }));
         glob::session()->setClientDir(m_oldClientDir);
         glob::testFlags()->remove(m_lookFlag);
         s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);

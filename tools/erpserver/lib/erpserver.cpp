@@ -175,8 +175,12 @@ void erpServer::accept(qintptr descriptor)
 {
     const int number = ++m_next;
     std::shared_ptr<erpShared> shared = m_shared;
+    ++shared->runningSessions;
     std::thread([shared, descriptor, number] {
-        erpSession session(shared.get(), descriptor, number);
-        session.run();
+        {
+            erpSession session(shared.get(), descriptor, number);
+            session.run();
+        }
+        --shared->runningSessions;
     }).detach();
 }

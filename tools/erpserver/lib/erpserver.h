@@ -60,6 +60,10 @@ public:
 
     // Called once, in any thread, when every scripted connection has ended.
     std::function<void()> onScriptsDone;
+
+    // Session threads still running; tests wait for none before their process
+    // ends, because a detached thread must not outlive the program's statics.
+    std::atomic<int> runningSessions{0};
     QStringList failures();
     QSet<int> pendingScripts();
     void setPendingScripts(const QSet<int>& numbers);
