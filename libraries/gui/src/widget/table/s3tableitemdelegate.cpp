@@ -210,11 +210,11 @@ QWidget* s3TableItemDelegate::createLineEditor(QWidget* parent, const QStyleOpti
     const s3TableColumn* column = m_table->column(index.column());
     if (!column)
         return nullptr;
-    s3EditFieldSpec spec;
-    spec.m_password = column->isPassword();
-    spec.m_alignment = int(column->m_alignment & Qt::AlignHorizontal_Mask);
-    spec.m_valueColor = column->hasValueColor();
-    auto* edit = new s3LineEdit(nullptr, QRect(), spec);
+    s3EditFieldSpec description;
+    description.m_password = column->isPassword();
+    description.m_alignment = int(column->m_alignment & Qt::AlignHorizontal_Mask);
+    description.m_valueColor = column->hasValueColor();
+    auto* edit = new s3LineEdit(nullptr, QRect(), description);
     edit->setParent(parent);
     edit->setMaxLength(column->maxChar());
     edit->QLineEdit::setAlignment(column->m_alignment);
