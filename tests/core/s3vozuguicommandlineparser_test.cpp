@@ -7,6 +7,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -176,6 +181,41 @@ TEST_F(ClientOptionsTest, AValueBeginningWithADashIsTakenWhenWrittenWithEquals)
     // Written apart, a word with a dash is the next option: the value is missing.
     s3StartOptions apart;
     EXPECT_EQ(parse({"-password", "-x"}, apart).error, QStringLiteral("Missing value after '-password'."));
+}
+
+// The automatic login's password through an inherited pipe: its first line is
+// the password, the descriptor is closed afterwards, and a descriptor that
+// gives nothing is an error, never a login with an empty password.
+TEST_F(ClientOptionsTest, ThePasswordComesThroughAnInheritedDescriptor)
+{
+    const struct {
+        const char* written;
+        const char* password; // null: the option fails
+    } cases[] = {{"ge heim\n", "ge heim"}, {"geheim\r\nrest\n", "geheim"}, {"ohne Zeilenende", "ohne Zeilenende"}, {"", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ASSERT_EQ(::write(ends[1], c.written, strlen(c.written)), ssize_t(strlen(c.written)));
+        ::close(ends[1]);
+        s3StartOptions o;
+        const Parsed p = parse({"-passwordfd", QString::number(ends[0])}, o);
+        if (c.password) {
+            ASSERT_EQ(p.result, 0) << p.error.toStdString();
+            EXPECT_TRUE(o.hasPassword);
+            EXPECT_EQ(o.password, QString::fromUtf8(c.password));
+        } else {
+            EXPECT_EQ(p.result, 1);
+            EXPECT_FALSE(o.hasPassword);
+        }
+        EXPECT_EQ(::fcntl(ends[0], F_GETFD), -1) << "the descriptor is closed";
+    }
+    for (const char* bad : {"x", "1", "987"}) {
+        s3StartOptions o;
+        const Parsed p = parse({"-passwordfd", bad}, o);
+        EXPECT_EQ(p.result, 1) << bad;
+        EXPECT_EQ(p.error, QStringLiteral("-passwordfd: No password can be read from descriptor \"%1\"").arg(bad));
+    }
 }
 
 TEST_F(ClientOptionsTest, FailedCheckKeepsEarlierRowsAndEarlyErrorsTouchNothing)

@@ -24,12 +24,19 @@
 #include "model/s3loginwindow.h"
 #include "model/verbindereventmodel.h"
 #include "s3startvalues.h"
+#include "s3windowclasses.h"
 #include "widget/statusline/s3statusline.h"
 #include "widget/statusline/s3statuslinewin.h"
 #include "widget/tree/s3treeitemwin.h"
 #include "widget/tree/s3treeqt.h"
 #include "widget/tree/s3treeview.h"
 #include "widget/tree/s3treewin.h"
+#include "widget/toolbar/s3toolbar.h"
+#include "widget/toolbar/s3toolbarwin.h"
+#include "frame/s3statuslineinterface.h"
+#include "widget/statusline/s3statusline.h"
+#include "widget/statusline/s3statuslinewin.h"
+#include "layout/s3griddata.h"
 
 #include <erpserver.h>
 
@@ -414,6 +421,127 @@ bool retype(s3DocWindow* dialog, const char* name, const QString& text)
 
 } // namespace
 
+namespace {
+
+// Where a widget of the overview lies in its window, as a person sees it.
+QRect shownRect(s3IWidget* w, QWidget* window)
+{
+    QWidget* shown = shownWidget(w);
+    return QRect(shown->mapTo(window, QPoint(0, 0)), shown->size());
+}
+
+} // namespace
+
+// The window as a clerk meets it: its title (also after a dialog over it),
+// the tool bar as a strip under the menu, the tree inside its page with even
+// margins, the status line at the bottom edge.
+TEST_P(CommandOverview, TheWindowShowsItsTitleToolBarTreeAndStatusLineInPlace)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    s3DocWindow* frame = overview->aktFrame();
+    ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }));
+    QWidget* window = shownWidget(frame)->window();
+    const QString title = s3GetMessageText(10470);
+    EXPECT_EQ(window->windowTitle(), title);
+
+    s3IWidget* bar = nullptr;
+    s3ToolBarWin::forEachBarOf(frame, [&](s3ToolBarWin* b) { bar = b; });
+    s3ToolBar::forEachBarOf(frame, [&](s3ToolBar* b) { bar = b; });
+    ASSERT_NE(bar, nullptr);
+    s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
+    ASSERT_NE(standard, nullptr);
+    ASSERT_TRUE(waitFor([&] { return shownWidget(bar)->isVisible() && shownWidget(standard->tree())->isVisible(); }));
+    QCoreApplication::processEvents();
+    const QRect barRect = shownRect(bar, window);
+    const QRect treeRect = shownRect(standard->tree(), window);
+    EXPECT_GE(barRect.height(), 20) << "the bar shows its pictures";
+    EXPECT_LE(barRect.left(), 0) << "from edge";
+    EXPECT_GE(barRect.right(), window->width() - 1) << "to edge";
+    EXPECT_LE(barRect.bottom(), treeRect.top());
+    // The status line closes the window: nothing below it.
+    ASSERT_NE(frame->statusLine(), nullptr);
+    s3IWidget* status = s3IWidgetOf(frame->statusLine()->statusLineObject());
+    ASSERT_NE(status, nullptr);
+    EXPECT_NEAR(shownRect(status, window).bottom(), window->height() - 1, 1);
+    // The tree fills its page: as far from the notebook's left edge as from its right.
+    auto* tabs = overview->tabBar();
+    ASSERT_NE(tabs, nullptr);
+    QWidget* book = tabs->parentWidget();
+    const QRect bookRect(book->mapTo(window, QPoint(0, 0)), book->size());
+    EXPECT_NEAR(treeRect.left() - bookRect.left(), bookRect.right() - treeRect.right(), 2);
+    EXPECT_LE(treeRect.left() - bookRect.left(), 4) << "no grey column beside the tree";
+    // And the notebook is as far from the window's left edge as from its right.
+    EXPECT_NEAR(bookRect.left(), window->width() - 1 - bookRect.right(), 2);
+    // The window is never made smaller than its first size: nothing clips.
+    EXPECT_GE(frame->minimumFrameSize().width(), frame->frameSize().width() - 8);
+    EXPECT_GE(frame->minimumFrameSize().height(), frame->frameSize().height() - 8);
+
+    // A dialog over the window and its end leave the title as it was.
+    choose(overview, frame, "Properties");
+    ASSERT_TRUE(waitFor([] { return shownBox("KommandoEigenschaften") != nullptr; })) << qPrintable(g_traced);
+    ASSERT_TRUE(clickNamed(shownBox("KommandoEigenschaften"), QStringLiteral("ID_OK")));
+    ASSERT_TRUE(waitFor([&] { return shownBox("KommandoEigenschaften") == nullptr && frame->eventsOn(); }));
+    EXPECT_EQ(window->windowTitle(), title);
+}
+
+namespace {
+
+// The text of a status item as the window's status line holds it, in either look.
+QString statusItemText(s3DocWindow* frame, int id)
+{
+    if (auto* qt = dynamic_cast<s3StatusLine*>(frame->statusLine()))
+        return qt->findItem(id) != nullptr ? qt->findItem(id)->text() : QString();
+    if (auto* native = dynamic_cast<s3StatusLineWin*>(frame->statusLine()))
+        return native->findItem(id) != nullptr ? QString(native->findItem(id)->m_text) : QString();
+    return QString();
+}
+
+} // namespace
+
+// A command chosen in the overview shows that it runs: the wait cursor over
+// the window and the command in the status line while the server has it, the
+// arrow and the old status text once it has answered.
+TEST_P(CommandOverview, ARunningCommandShowsTheWaitCursorAndItsTextUntilItsAnswer)
+{
+    QString text;
+    auto scenario = std::make_unique<erpScenario>();
+    ASSERT_TRUE(scenario->parse(QStringLiteral("connection 2\n"
+                                               "expect anwendungInit_v4\n"
+                                               "send anwendungInit_v4\n"
+                                               "expect komInterpret kommando=\"*KUNDE\"\n"
+                                               "delay 1500\n"
+                                               "send komInterpret ok=true\n"
+                                               "expect anwendungFinish\n"
+                                               "send anwendungFinish\n"
+                                               "expect close\n"),
+                                &text))
+        << qPrintable(text);
+    m_shared->setScenario(std::move(scenario));
+    m_shared->setPendingScripts({2});
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    s3DocWindow* frame = overview->aktFrame();
+    ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }));
+    QWidget* window = shownWidget(frame)->window();
+    s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
+    ASSERT_NE(standard, nullptr);
+    s3TreeItem* kunden = entry(standard, QStringLiteral("Kunden"));
+    ASSERT_NE(kunden, nullptr);
+    ASSERT_TRUE(chooseByKeys(standard, kunden));
+    QTest::keyClick(keyWidget(standard), Qt::Key_Return);
+
+    ASSERT_TRUE(waitFor([&] { return overview->waitCursor() != nullptr; })) << qPrintable(g_traced);
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor) << "the window stays usable while it waits";
+    EXPECT_EQ(statusItemText(frame, 1), s3GetMessageText(10546).arg(QStringLiteral("KUNDE")));
+
+    ASSERT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty() && overview->waitCursor() == nullptr; }))
+        << qPrintable(g_traced + m_shared->failures().join('\n'));
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(statusItemText(frame, 1).isEmpty()) << qPrintable(statusItemText(frame, 1));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join('\n'));
+}
+
 TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
 {
     commandOverviewEventModel* overview = logIn();
@@ -434,6 +562,15 @@ TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
     ASSERT_TRUE(waitFor([] { return shownBox("KommandoEigenschaften") != nullptr; })) << qPrintable(g_traced);
     s3DocWindow* dialog = shownBox("KommandoEigenschaften");
     ASSERT_NE(field(dialog, "EditHelp"), nullptr);
+    // Every field starts under the one above it; the dialog is no wider than the overview.
+    const auto left = [](QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)).x(); };
+    for (const char* name : {"EditCmd", "EditHelp", "EditHelpCust"})
+        EXPECT_EQ(left(field(dialog, name)), left(field(dialog, "EditName"))) << name;
+    EXPECT_LE(dialog->frameSize().width(), frame->frameSize().width());
+    // ... and its fields give up the width: each ends inside the dialog.
+    for (const char* name : {"EditName", "EditCmd", "EditHelp", "EditHelpCust"})
+        EXPECT_LT(left(field(dialog, name)) + field(dialog, name)->width(), field(dialog, name)->window()->width())
+            << name;
     screenshot(dialog, native() ? "command_properties.native.png" : "command_properties.qt.png");
     ASSERT_TRUE(retype(dialog, "EditName", QStringLiteral("Kunde 4712")));
     ASSERT_TRUE(retype(dialog, "EditCmd", QStringLiteral("KUNDE 4712")));
@@ -552,6 +689,12 @@ TEST_P(CommandOverview, OnlyAnEditablePageInFrontOffersCutPasteAndDelete)
             EXPECT_EQ(action->isEnabled(), page.editable);
         }
         EXPECT_TRUE(menu->findAction(s3Literal("EditCopy"))->isEnabled());
+        // What adds to the page or retitles it follows the page in front too.
+        for (const char* name : {"NeuOrdner", "NeuKommando", "SeitenUeberschrift"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(menu->findAction(s3String(QString::fromLatin1(name)))->isEnabled(), page.editable);
+        }
+        EXPECT_TRUE(menu->findAction(s3Literal("Properties"))->isEnabled()) << "shown read-only where it cannot change";
         if (page.editable) {
             ASSERT_TRUE(waitFor([] { return shownBox("KommandoAusschneiden") != nullptr; })) << qPrintable(g_traced);
             ASSERT_TRUE(clickNamed(shownBox("KommandoAusschneiden"), QStringLiteral("ID_NO")));
@@ -832,3 +975,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, CommandOverview, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
 INSTANTIATE_TEST_SUITE_P(Looks, CommandOverviewClicks, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
+
+

@@ -1,10 +1,23 @@
 #include "dialog/s3messagebox.h"
 
+#include "frame_support.h"
+#include "layout/s3layouttext.h"
+#include "widget/label/s3messagetext.h"
+#include "widget/label/s3statictext.h"
+
+#include <core/s3language.h>
+#include <core/s3messagedictionary.h>
 #include <core/s3recentevents.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QAbstractButton>
+#include <QScreen>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(s3MessageBoxTest, ButtonSetsAndTheirIcons)
 {
@@ -48,3 +61,137 @@ TEST(s3MessageBoxTest, AutomaticTestModeTracesTheBoxByItsDialogName)
     // The error report's journal names the box too.
     EXPECT_TRUE(s3RecentServicesText().contains("s3MessageBox"));
 }
+
+namespace {
+
+// A message box as a clerk meets it, in each look: sized to its text, its
+// buttons in the session's language, centred and evenly spaced, a dialog
+// frame without minimise and maximise.
+class MessageBoxLook : public ::testing::TestWithParam<Look>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Look::Qt)
+            glob::testFlags()->insert(491);
+        s3String error;
+        ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+        m_language = s3CurrentLanguage();
+    }
+    void TearDown() override
+    {
+        s3SetLanguage(m_language, s3String());
+        s3UnloadMessageDictionary();
+    }
+    s3String m_language;
+    ProgramStyle m_style;
+};
+
+std::string lookParamName(const ::testing::TestParamInfo<Look>& info) { return lookName(info.param); }
+
+// The buttons of the box, left to right as shown.
+std::vector<s3IWidget*> boxButtons(s3DocWindow* box)
+{
+    std::vector<s3IWidget*> buttons;
+    for (const char* name : {"ID_OK", "ID_CANCEL", "ID_YES", "ID_NO"})
+        for (QObject* object : box->qObject()->findChildren<QObject*>(QString::fromLatin1(name)))
+            if (s3IWidget* w = s3IWidgetOf(object))
+                buttons.push_back(w);
+    std::sort(buttons.begin(), buttons.end(),
+              [](s3IWidget* a, s3IWidget* b) { return shownWidget(a)->x() < shownWidget(b)->x(); });
+    return buttons;
+}
+
+QRect inWindow(s3IWidget* button)
+{
+    const QWidget* w = shownWidget(button);
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+TEST_P(MessageBoxLook, EachButtonSetFitsItsTextAndSpeaksTheSessionsLanguage)
+{
+    const struct {
+        const char* name;
+        int set;
+        std::vector<int> ids; // left to right
+    } sets[] = {{"ok", BU_OK, {1}},           {"yesno", BU_YES_NO, {3, 4}},          {"noyes", BU_NO_YES, {4, 3}},
+                {"yesnocancel", BU_YES_NO_CANCEL, {3, 4, 2}}, {"noyescancel", BU_NO_YES_CANCEL, {4, 3, 2}},
+                {"okcancel", BU_OK_CANCEL, {1, 2}}, {"cancelok", BU_CANCEL_OK, {2, 1}}};
+    for (const char* language : {"D", "E"}) {
+        ASSERT_TRUE(s3SetLanguage(s3String(language), s3String()));
+        // Two lines of the commands question, as the command overview asks it.
+        const s3String text = s3GetMessageText(3771) + s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal(" ?");
+        for (const auto& s : sets) {
+            SCOPED_TRACE(std::string(language) + " " + s.name);
+            s3DocWindow* box = s3MessageBox(nullptr, s3String("Frage"), s3String(), text, s.set,
+                                            s3IconForButtonSet(s.set), false);
+            ASSERT_NE(box, nullptr);
+            QWidget* window = shownWidget(box)->window();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+            // A dialog's frame: title and close, no minimise or maximise.
+            const Qt::WindowFlags flags = window->windowFlags();
+            EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << "the window manager adds nothing of its own";
+            EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+            EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+
+            // The whole text shows without a scroll bar.
+            auto* message = dynamic_cast<s3MessageText*>(s3IWidgetOf(box->qObject()->findChild<QObject*>("messageText")));
+            ASSERT_NE(message, nullptr);
+            EXPECT_TRUE(message->scrollArea() == nullptr || !message->scrollArea()->isVisible())
+                << "two lines never scroll";
+            const QWidget* shownText = shownWidget(message->staticText());
+            const QFontMetrics metrics(shownText->font());
+            EXPECT_GE(shownText->height(), metrics.boundingRect(QRect(0, 0, shownText->width(), 10000),
+                                                                Qt::TextWordWrap, text).height());
+
+            // The buttons in the session's language, centred, evenly spaced.
+            const std::vector<s3IWidget*> buttons = boxButtons(box);
+            ASSERT_EQ(buttons.size(), s.ids.size());
+            for (size_t i = 0; i < buttons.size(); ++i) {
+                auto* button = qobject_cast<QAbstractButton*>(clickTarget(buttons[i]));
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(button->text(), s3LayoutText::buttonText(s.ids[i]));
+            }
+            const int left = inWindow(buttons.front()).left();
+            const int right = window->width() - 1 - inWindow(buttons.back()).right();
+            // Within the pixels that the free width's division leaves over.
+            const int rounding = int(buttons.size()) + 1;
+            EXPECT_NEAR(left, right, rounding) << "centred";
+            for (size_t i = 1; i + 1 < buttons.size(); ++i)
+                EXPECT_NEAR(inWindow(buttons[i]).left() - inWindow(buttons[i - 1]).right(),
+                            inWindow(buttons[i + 1]).left() - inWindow(buttons[i]).right(), rounding)
+                    << "evenly spaced";
+            if (std::string(language) == "E")
+                screenshot(box, QStringLiteral("messagebox.%1.%2.png").arg(QLatin1String(s.name), lookName(GetParam()))
+                                    .toLatin1()
+                                    .constData());
+            delete box;
+        }
+    }
+    // The English texts are the English buttons.
+    EXPECT_EQ(s3LayoutText::buttonText(3), QStringLiteral("&Yes"));
+}
+
+TEST_P(MessageBoxLook, ALongTextScrollsOnlyPastWhatTheScreenHolds)
+{
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines << QStringLiteral("Zeile %1 der Liste offener Posten").arg(i);
+    s3DocWindow* box = s3MessageBox(nullptr, s3String("Lang"), s3String(), s3String(lines.join('\n')), BU_OK,
+                                    s3Literal("IDI_INFORMATION"), false);
+    ASSERT_NE(box, nullptr);
+    QWidget* window = shownWidget(box)->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(box->frameSize().height(), work.height());
+    auto* message = dynamic_cast<s3MessageText*>(s3IWidgetOf(box->qObject()->findChild<QObject*>("messageText")));
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(message->scrollArea(), nullptr);
+    EXPECT_TRUE(message->scrollArea()->isVisible());
+    delete box;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, MessageBoxLook, ::testing::Values(Look::Qt, Look::Native), lookParamName);

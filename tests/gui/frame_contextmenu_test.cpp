@@ -307,14 +307,11 @@ TEST_P(ContextMenu, ARightClickOpensTheMenuAndTheChosenEntryRuns)
 
 namespace {
 
-// What a clerk sees: the context menu open over a field. With
-// WINVYX_SCREENSHOTS set (under a real display), the screen around the
-// window is saved there while the menu is open.
+// What a clerk sees: the context menu open over a field, taken while the
+// menu is open. With WINVYX_SCREENSHOTS set the picture is saved there.
 TEST_P(ContextMenu, TheMenuOverAFieldAsAClerkSeesIt)
 {
     const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "no screenshot folder";
     window->frame->setTitle(s3String("Kunde"));
     auto* label = new s3Widget<s3StaticTextKind>(window->frame);
     if (GetParam() == Look::Native)
@@ -332,7 +329,8 @@ TEST_P(ContextMenu, TheMenuOverAFieldAsAClerkSeesIt)
     s3PopupMenu::setShowHook([&](QMenu* menu) {
         QTimer::singleShot(200, menu, [&, menu] {
             const QRect area = shown->frameGeometry().united(menu->geometry()).adjusted(-4, -4, 4, 4);
-            saved = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(file);
+            const QImage picture = screenArea(area, {shown, menu});
+            saved = !picture.isNull() && (dir.isEmpty() || picture.save(file));
             menu->close();
         });
     });

@@ -11,6 +11,7 @@
 
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,43 @@ TEST(NativeFieldTips, AFieldsTipIsAskedForWhenTheMouseRestsOnIt)
     // A click takes the tip away.
     QTest::mouseClick(inputWidget(article), Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
     EXPECT_TRUE(waitFor([&] { return !window->toolTipWindow()->isVisible(); }));
+
+    // So does a move or a new size of the window: the tip never stays behind
+    // where its field was.
+    const struct {
+        const char* what;
+        QPoint shift;
+        QSize grow;
+    } changes[] = {{"moved", QPoint(40, 30), QSize()}, {"resized", QPoint(), QSize(60, 40)}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        QWidget* target = inputWidget(article);
+        QMouseEvent rest(QEvent::MouseMove, QPointF(22, 12), QPointF(target->mapToGlobal(QPoint(22, 12))), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCursor::setPos(target->mapToGlobal(QPoint(22, 12)));
+        QApplication::sendEvent(target, &rest);
+        ASSERT_TRUE(waitFor([&] { return window->toolTipWindow()->isVisible(); }));
+        const QRect before = frame->screenFrameGeometry();
+        frame->setFrameGeometry(QRect(before.topLeft() + change.shift, before.size() + change.grow));
+        EXPECT_TRUE(waitFor([&] { return !window->toolTipWindow()->isVisible(); }));
+    }
     frame.reset();
     s3UnregisterWindowClasses();
+}
+
+// In the Qt look a field's tip is Qt's: it goes when its window moves or
+// changes its size, as the native tip does.
+TEST(QtFieldTips, ATipGoesWhenItsWindowMovesOrChangesItsSize)
+{
+    for (bool move : {true, false}) {
+        SCOPED_TRACE(move ? "moved" : "resized");
+        std::unique_ptr<s3DocWindow> frame(makeBoundFrame(Look::Qt, new RecordingModel));
+        QWidget* shown = shownWidget(frame.get())->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        QToolTip::showText(shown->mapToGlobal(QPoint(30, 30)), QStringLiteral("Kundennummer (Debitor)"), shown);
+        ASSERT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
+        const QRect before = frame->screenFrameGeometry();
+        frame->setFrameGeometry(move ? before.translated(40, 30) : before.adjusted(0, 0, 60, 40));
+        EXPECT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));
+    }
 }

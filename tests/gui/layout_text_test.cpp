@@ -56,10 +56,10 @@ TEST(s3LayoutTextTest, ButtonPaneIsSpacedAlignedAndColouredAsAsked)
 {
     const int ok[4] = {1, -1, -1, -1};
     EXPECT_EQ(s3LayoutText().addButtonPane(1, ok, 1, Qt::AlignHCenter, true, QColor()),
-              "PANE ID 0 NAME \"buttonPane\" GRID_LAYOUT 1 HSPAN END FILL_HORIZONTAL NOAUTOSCROLL;\n"
-              "PANE ID 0 NAME \"paneButtons\" GRID_LAYOUT 3 NOAUTOSCROLL FILL_HORIZONTAL;\n"
+              "PANE ID 0 NAME \"buttonPane\" GRID_LAYOUT 1 HSPAN END FILL_HORIZONTAL NOAUTOSCROLL NORIGHTMARGIN;\n"
+              "PANE ID 0 NAME \"paneButtons\" GRID_LAYOUT 3 NOAUTOSCROLL FILL_HORIZONTAL NORIGHTMARGIN;\n"
               "GRIDSPACE FILL_HORIZONTAL;\n"
-              "BUTTON NOIMAGE ID 1 NAME \"ID_OK\" TEXT \"OK\" DIM 10 1 SELECTED;\n"
+              "BUTTON NOIMAGE ID 1 NAME \"ID_OK\" TEXT \"OK\" DIM 10 1 HINDENT NONE SELECTED;\n"
               "GRIDSPACE FILL_HORIZONTAL;\n"
               "END\nEND\nNEWLINE;\n");
     const int yesNo[4] = {3, 4, -1, -1};
@@ -110,10 +110,10 @@ TEST(s3LayoutTextTest, StandardIconsScreenTextIsExactAndParses)
                     "NEWLINE;\n"
                     "GRIDSPACE VINDENT 15;\n"
                     "NEWLINE;\n"
-                    "PANE ID 0 NAME \"buttonPane\" GRID_LAYOUT 1 HSPAN END FILL_HORIZONTAL NOAUTOSCROLL;\n"
-                    "PANE ID 0 NAME \"paneButtons\" GRID_LAYOUT 3 NOAUTOSCROLL FILL_HORIZONTAL;\n"
+                    "PANE ID 0 NAME \"buttonPane\" GRID_LAYOUT 1 HSPAN END FILL_HORIZONTAL NOAUTOSCROLL NORIGHTMARGIN;\n"
+                    "PANE ID 0 NAME \"paneButtons\" GRID_LAYOUT 3 NOAUTOSCROLL FILL_HORIZONTAL NORIGHTMARGIN;\n"
                     "GRIDSPACE FILL_HORIZONTAL;\n"
-                    "BUTTON NOIMAGE ID 1 NAME \"ID_OK\" TEXT \"OK\" DIM 10 1 SELECTED;\n"
+                    "BUTTON NOIMAGE ID 1 NAME \"ID_OK\" TEXT \"OK\" DIM 10 1 HINDENT NONE SELECTED;\n"
                     "GRIDSPACE FILL_HORIZONTAL;\n"
                     "END\nEND\nNEWLINE;\n"
                     "END\nEND\nEND\n");
@@ -157,8 +157,9 @@ TEST(s3DialogLayoutsTest, BuiltInDialogTextsParseIntoTheirWindows)
          "    Pane \"paneContainerAll\" @0,0\n"
          "      Image \"IDI_QUESTION\" @0,0\n"
          "      MessageText \"messageText\" @0,1\n"
+         "      GridSpace @0,2\n"
          "      GridSpace @1,0\n"
-         "      Pane \"buttonPane\" @2,0+2\n"
+         "      Pane \"buttonPane\" @2,0+3\n"
          "        Pane \"paneButtons\" @0,0\n"
          "          GridSpace @0,0\n"
          "          Button \"ID_YES\" @0,1\n"
@@ -255,11 +256,11 @@ TEST(s3DialogLayoutsTest, ProgressWindowTextMatchesTheWriterCalls)
               "\":/images/vozu-loader.gif\" NAME \"progressIcon\";\n"
               "GRIDSPACE VINDENT 7;\n"
               "NEWLINE;\n"
-              "PANE ID 0 NAME \"buttonPane\" GRID_LAYOUT 1 HSPAN END FILL_HORIZONTAL NOAUTOSCROLL;\n"
-              "PANE ID 0 NAME \"paneButtons\" GRID_LAYOUT 3 NOAUTOSCROLL FILL_HORIZONTAL;\n"
+              "PANE ID 0 NAME \"buttonPane\" GRID_LAYOUT 1 HSPAN END FILL_HORIZONTAL NOAUTOSCROLL NORIGHTMARGIN;\n"
+              "PANE ID 0 NAME \"paneButtons\" GRID_LAYOUT 3 NOAUTOSCROLL FILL_HORIZONTAL NORIGHTMARGIN;\n"
               "GRIDSPACE FILL_HORIZONTAL;\n") +
               "BUTTON NOIMAGE ID 2 NAME \"ID_CANCEL\" TEXT " + s3LayoutText::quoted(s3LayoutText::buttonText(2)) +
-                  " DIM 10 1 SELECTED;\n"
+                  " DIM 10 1 HINDENT NONE SELECTED;\n"
               "GRIDSPACE FILL_HORIZONTAL;\n"
               "END\nEND\nNEWLINE;\n"
               "GRIDSPACE VINDENT 8;\n"

@@ -12,6 +12,7 @@
 #include "model/guilogineventmodel.h"
 #include "model/s3loginwindow.h"
 #include "model/verbindereventmodel.h"
+#include "menu/s3menu.h"
 #include "s3shortcut.h"
 #include "s3startvalues.h"
 
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,6 +196,8 @@ TEST_F(LoginWindow, AWrongPasswordShowsItsTextAndTheRightOneGetsIn)
     ASSERT_TRUE(waitFor([&] { return shownBox("guilogin::loginFailed") != nullptr; })) << qPrintable(g_traced);
     EXPECT_EQ(login->failedLogins(), 1);
     EXPECT_TRUE(message->text().startsWith(s3GetMessageText(3556))) << qPrintable(message->text());
+    // The window keeps its own title while its box asks the clerk.
+    EXPECT_TRUE(window->windowTitle().startsWith(s3GetMessageText(9361))) << qPrintable(window->windowTitle());
     screenshot(login->loginWindow(), "login_window.refused.png");
     screenshot(shownBox("guilogin::loginFailed"), "login_window.box.png");
 
@@ -218,6 +222,94 @@ TEST_F(LoginWindow, AWrongPasswordShowsItsTextAndTheRightOneGetsIn)
     };
     EXPECT_FALSE(g_traced.contains(kWrong)) << leaking(kWrong);
     EXPECT_FALSE(g_traced.contains(kPassword)) << leaking(kPassword);
+}
+
+// The Options menu offers what can act now: the settings dialog is not there
+// yet, a password change only where the server entry names its program, and
+// the font list sets the dialog font at once and keeps it in the settings.
+TEST_F(LoginWindow, TheOptionsMenuOffersWhatCanActAndTheFontListSetsTheDialogFont)
+{
+    QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("[Andere]\npasswordProgram=/bin/true\n");
+    ini.close();
+    QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{"E"}, s3String(), s3String());
+    login->setQuitOnDelete(false);
+    ASSERT_NE(login->loginWindow(), nullptr) << qPrintable(login->pendingErrorText());
+    QWidget* window = login->loginWindow()->qWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    s3Menu* menu = login->loginWindow()->windowMenu();
+    ASSERT_NE(menu, nullptr);
+    const auto enabled = [&](const char* name) {
+        s3Action* action = menu->findAction(s3String(QString::fromLatin1(name)));
+        return action != nullptr && action->isEnabled();
+    };
+    EXPECT_FALSE(enabled("FileSettings"));
+    auto* server = named<QComboBox>(window, "server");
+    ASSERT_NE(server, nullptr);
+    EXPECT_FALSE(enabled("ChangePassword")) << "the demo entry names no password program";
+    QTest::keyClick(server, Qt::Key_Right);
+    ASSERT_EQ(server->currentText(), "Andere");
+    EXPECT_TRUE(enabled("ChangePassword"));
+    QTest::keyClick(server, Qt::Key_Left);
+    EXPECT_FALSE(enabled("ChangePassword"));
+
+    // Every family of the list is installed; the program's own is checked.
+    const QFont before = QApplication::font();
+    QList<s3Action*> fonts;
+    for (s3Action* action : menu->actionsById())
+        if (action->actionName().startsWith(QLatin1String("LoginFont:")))
+            fonts << action;
+    ASSERT_FALSE(fonts.isEmpty());
+    QString other;
+    for (s3Action* action : fonts) {
+        const QString family = action->actionName().mid(10);
+        EXPECT_TRUE(QFontDatabase().families().contains(family, Qt::CaseInsensitive) || family == before.family())
+            << qPrintable(family);
+        EXPECT_EQ(action->isChecked(), family == before.family()) << qPrintable(family);
+        if (family != before.family())
+            other = family;
+    }
+    if (!other.isEmpty()) {
+        menu->findAction(s3String(QStringLiteral("LoginFont:") + other))->trigger();
+        EXPECT_EQ(named<QLineEdit>(window, "username")->font().family(), other);
+        EXPECT_EQ(s3Settings(5, s3Literal("font.screen.general")).read(s3Literal("family"), s3String()), other);
+        EXPECT_TRUE(menu->findAction(s3String(QStringLiteral("LoginFont:") + other))->isChecked());
+    }
+    QApplication::setFont(before);
+}
+
+// A refused login is told in the session's language, whole, in a box sized
+// to its text: the server names the dictionary's message, the client says it.
+TEST_F(LoginWindow, ARefusedLoginIsToldInTheSessionsLanguageInABoxThatFitsIt)
+{
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+    const s3String language = s3CurrentLanguage();
+    for (const char* letter : {"D", "E"}) {
+        SCOPED_TRACE(letter);
+        ASSERT_TRUE(s3SetLanguage(s3String(letter), s3String()));
+        QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{letter}, s3String(), s3String());
+        login->setQuitOnDelete(false);
+        ASSERT_NE(login->loginWindow(), nullptr) << qPrintable(login->pendingErrorText());
+        QWidget* window = login->loginWindow()->qWidget();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QTest::keyClicks(named<QLineEdit>(window, "username"), QStringLiteral("clerk"));
+        QTest::keyClicks(named<QLineEdit>(window, "passwort"), kWrong);
+        QTest::mouseClick(named<QPushButton>(window, "ExecuteLogon"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return shownBox("guilogin::loginFailed") != nullptr; })) << qPrintable(g_traced);
+        s3DocWindow* box = shownBox("guilogin::loginFailed");
+        auto* message = dynamic_cast<s3MessageText*>(s3IWidgetOf(named<QWidget>(box->qWidget(), "messageText")));
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->text(), s3GetMessageText(3556) + s3Literal("\n\n") + s3GetMessageText(10545));
+        EXPECT_TRUE(message->scrollArea() == nullptr || !message->scrollArea()->isVisible()) << "the whole text shows";
+        ASSERT_TRUE(clickNamed(box, QStringLiteral("ID_OK")));
+        ASSERT_TRUE(waitFor([&] { return shownBox("guilogin::loginFailed") == nullptr; }));
+        delete login->loginWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    s3SetLanguage(language, s3String());
+    s3UnloadMessageDictionary();
 }
 
 // A server that keeps sending, one byte now and then, cannot hold the login:
@@ -307,6 +399,12 @@ TEST_F(LoginWindow, ALanguageChangeRebuildsTheWindowInItAndRefreshesTheKeyNames)
     EXPECT_EQ(keyName(Qt::Key_Insert), s3GetMessageText(4242));
     EXPECT_NE(keyName(Qt::Key_Insert), germanInsert);
     EXPECT_TRUE(english->isVisible());
+    // The new window's Options menu is ready as the first one was.
+    s3Menu* menu = login->loginWindow()->windowMenu();
+    ASSERT_NE(menu, nullptr);
+    s3Action* settings = menu->findAction(s3Literal("FileSettings"));
+    EXPECT_TRUE(settings != nullptr && !settings->isEnabled());
+    EXPECT_NE(menu->findAction(s3String(QStringLiteral("LoginFont:") + QApplication::font().family())), nullptr);
 
     delete login->loginWindow();
     // The key names go back to the texts the other tests see.

@@ -17,6 +17,7 @@
 #include "model/s3loginwindow.h"
 #include "model/verbindereventmodel.h"
 #include "s3startvalues.h"
+#include "s3windowclasses.h"
 
 #include <erpserver.h>
 
@@ -67,6 +68,8 @@ protected:
     void SetUp() override
     {
         m_language = s3CurrentLanguage();
+        // The common controls of the native look, as the program registers them at start.
+        s3RegisterWindowClasses();
         s3InstallClientServiceHost();
         s3CommHandlerSocketThread::setSetUpTimeoutMs(5000);
         s3String error;
@@ -143,6 +146,7 @@ protected:
             s3CleanupClientImages();
         s3TempDirRemove();
         s3SetLanguage(m_language, s3String());
+        s3UnregisterWindowClasses();
     }
 
     // Logs in through the login window, by keys; the overview it opens.

@@ -294,13 +294,11 @@ TEST_P(ToolBarInput, ALaterThemeRecoloursTheShownBar)
 }
 
 // What a clerk sees: the window with its menu bar, the tool bar's drop-down
-// open below its button, and the status line. With WINVYX_SCREENSHOTS set
-// (under a real display) the screen around the window is saved there.
+// open below its button, and the status line, taken while the drop-down is
+// open. With WINVYX_SCREENSHOTS set the picture is saved there.
 TEST_P(ToolBarInput, TheOpenDropDownAsAClerkSeesIt)
 {
     const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "no screenshot folder";
     frame->setStatusText(1, s3String("Auftrag 4711"));
     frame->showStatusMessage(s3String("Ansicht wählen"));
     menu->setItemChecked(idOf("ViewLarge"), true);
@@ -311,7 +309,8 @@ TEST_P(ToolBarInput, TheOpenDropDownAsAClerkSeesIt)
     bool saved = false;
     const auto grab = [&](QWidget* popup) {
         const QRect area = shown->frameGeometry().united(popup->geometry()).adjusted(-4, -4, 4, 4);
-        saved = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(file);
+        const QImage picture = screenArea(area, {shown, popup});
+        saved = !picture.isNull() && (dir.isEmpty() || picture.save(file));
     };
     const QRect button = buttonRect("EditFind");
     const QPoint arrow(button.right() - 3, button.center().y());
@@ -325,7 +324,13 @@ TEST_P(ToolBarInput, TheOpenDropDownAsAClerkSeesIt)
         QTest::mouseRelease(input(), Qt::LeftButton, {}, arrow);
     } else {
         QTimer::singleShot(300, [&] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
+            // The open drop-down: the active popup, or on a platform without
+            // popup grabs the one menu shown.
+            QWidget* popup = QApplication::activePopupWidget();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (popup == nullptr && qobject_cast<QMenu*>(w) && w->isVisible())
+                    popup = w;
+            if (popup) {
                 grab(popup);
                 popup->close();
             }
@@ -378,7 +383,10 @@ TEST(ToolBarInputNative, TextButtonsShareANarrowBarAndGreyButtonsAreDrawnByTheBa
     s3ToolBarWin* bar = nullptr;
     s3ToolBarWin::forEachBarOf(frame, [&](s3ToolBarWin* b) { bar = b; });
     ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(waitFor([&] { return bar->controlWidget()->width() == bar->width() && bar->width() < 420; }));
+    // The bar is as wide as the window, edge to edge, and its control as wide as the bar.
+    ASSERT_TRUE(waitFor([&] {
+        return bar->controlWidget()->width() == bar->width() && bar->width() == shownWidget(frame)->width();
+    }));
     QList<int> widths;
     for (int i = 0; i < bar->buttonCount(); ++i)
         widths << bar->itemRect(i).width();

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -201,6 +202,22 @@ inline void screenshot(s3IWidget* frame, const char* name)
                     .toImage();
     }
     image.save(QDir(dir).filePath(QString::fromLatin1(name)));
+}
+
+// What a person sees of an area of the screen (global coordinates) that
+// holds the given windows: the screen itself under a display; on the
+// offscreen platform, which has no screen to grab, the windows painted at
+// their places, later ones over earlier ones.
+inline QImage screenArea(const QRect& area, const std::vector<QWidget*>& windows)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    QImage image(area.size(), QImage::Format_ARGB32);
+    image.fill(QColor(Qt::darkGray));
+    QPainter painter(&image);
+    for (QWidget* w : windows)
+        painter.drawPixmap(w->geometry().topLeft() - area.topLeft(), w->grab());
+    return image;
 }
 
 inline QImage shot(s3IWidget* w)

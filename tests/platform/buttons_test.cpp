@@ -376,7 +376,33 @@ LRESULT faceHost(HWND h, UINT m, WPARAM w, LPARAM l)
     }
     if (m == WM_COMMAND)
         g_clicked.emplace_back(w, reinterpret_cast<HWND>(l));
-    return ownerHost(h, m, w, l);
+    const LRESULT result = ownerHost(h, m, w, l);
+    // What the owner draws whole carries its caption, so that a person sees
+    // which button the coloured face is.
+    HDC dc = nullptr;
+    HWND item = nullptr;
+    RECT face{};
+    if (m == WM_DRAWITEM) {
+        const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+        dc = d->hDC;
+        item = d->hwndItem;
+        face = d->rcItem;
+    } else if (m == WM_NOTIFY && (g_customDrawAnswer & CDRF_SKIPDEFAULT)) {
+        const auto* n = reinterpret_cast<const NMCUSTOMDRAW*>(l);
+        if (n->hdr.code == NM_CUSTOMDRAW) {
+            dc = n->hdc;
+            item = n->hdr.hwndFrom;
+            face = n->rc;
+        }
+    }
+    if (dc) {
+        wchar_t caption[64] = L"";
+        GetWindowTextW(item, caption, 64);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 255, 255));
+        DrawTextW(dc, caption, -1, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    return result;
 }
 
 HWND makeFaceHost(bool show = true)
@@ -466,7 +492,9 @@ TEST(Win32Buttons, AButtonPaintsItselfAsItsQtButtonWouldAndMakesOneOnRequest)
         {"disabled group box", L"Optionen", BS_GROUPBOX | WS_DISABLED, BST_UNCHECKED, true, false, false, false, true, CDRF_DODEFAULT},
         {"untitled group box", L"", BS_GROUPBOX, BST_UNCHECKED, false, false, false, false, true, CDRF_DODEFAULT},
     };
-    const QRect area(20, 20, 120, 40);
+    // Wide enough for every caption and high enough for a group box's frame
+    // below its title: a person reads each row of the picture.
+    const QRect area(20, 20, 150, 52);
     QImage strip(area.width(), area.height() * int(cases.size()), QImage::Format_ARGB32);
     QPainter stripPainter(&strip);
     int row = 0;

@@ -315,7 +315,7 @@ TEST(Win32CommonDialogs, TheFindDialogsShowEveryLabelAndButtonWholeWithoutOverla
         bool replace;
         int controls;
     };
-    const Case cases[] = {{"find", false, 8}, {"replace", true, 10}};
+    const Case cases[] = {{"find", false, 9}, {"replace", true, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HWND host = makeHost();
@@ -337,6 +337,7 @@ TEST(Win32CommonDialogs, TheFindDialogsShowEveryLabelAndButtonWholeWithoutOverla
         GetClientRect(dialog, &client);
         const QRect area(0, 0, client.right, client.bottom);
         std::vector<QRect> placed;
+        std::vector<QRect> groups;
         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             QWidget* control = QControlFromWindow(child);
             ASSERT_TRUE(control);
@@ -344,8 +345,16 @@ TEST(Win32CommonDialogs, TheFindDialogsShowEveryLabelAndButtonWholeWithoutOverla
             const QRect r(shown->mapTo(window, QPoint(0, 0)), shown->size());
             SCOPED_TRACE(control->metaObject()->className());
             EXPECT_TRUE(area.contains(r)) << "inside the dialog";
-            for (const QRect& other : placed)
-                EXPECT_FALSE(other.intersects(r)) << "no two controls overlap";
+            // A group box holds the controls of its group; nothing else overlaps.
+            const bool group = (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+            if (group)
+                groups.push_back(r);
+            for (const QRect& other : placed) {
+                const bool grouped = std::any_of(groups.begin(), groups.end(), [&](const QRect& g) {
+                    return (g == r && g.contains(other)) || (g == other && g.contains(r));
+                });
+                EXPECT_TRUE(grouped || !other.intersects(r)) << "no two controls overlap";
+            }
             placed.push_back(r);
             if (auto* button = qobject_cast<QAbstractButton*>(control)) {
                 SCOPED_TRACE(button->text().toStdString());
@@ -357,6 +366,15 @@ TEST(Win32CommonDialogs, TheFindDialogsShowEveryLabelAndButtonWholeWithoutOverla
             }
         }
         EXPECT_EQ(int(placed.size()), c.controls);
+        if (!c.replace) {
+            // Up and Down stand together in their group.
+            ASSERT_EQ(groups.size(), 1u);
+            for (int id : {FR_ID_UP, FR_ID_DOWN}) {
+                QWidget* radio = QWidgetFromWindow(GetDlgItem(dialog, id));
+                ASSERT_TRUE(radio);
+                EXPECT_TRUE(groups[0].contains(QRect(radio->mapTo(window, QPoint(0, 0)), radio->size()))) << id;
+            }
+        }
         const QString out = qEnvironmentVariable("WINVYX_SCREENSHOTS");
         if (!out.isEmpty())
             window->grab().save(QDir(out).filePath(QStringLiteral("%1dialog.native.png").arg(QLatin1String(c.name))));

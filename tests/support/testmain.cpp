@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,24 @@ private:
     s3TestFlagSet m_serverFlags;
     s3AppIdentity m_identity;
 };
+// Under a display without a window manager (xvfb-run) no window is made
+// active when it shows, and a window that is not active gets no keys: the
+// tests run there as they do on the offscreen platform, with each window
+// shown made active as a window manager would.
+class ActivateShownWindows : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = widget->windowType();
+            if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog))
+                widget->activateWindow();
+        }
+        return false;
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +88,9 @@ int main(int argc, char** argv)
     // Death tests fork; "threadsafe" re-executes the binary, which is safe with Qt threads.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QApplication app(argc, argv);
+    ActivateShownWindows activator;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        app.installEventFilter(&activator);
     const int status = RUN_ALL_TESTS();
     // The run's temporary folder goes with it, as the program's does at its end.
     s3TempDirRemove();

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 namespace {
 const char* const Session = R"(# one command with one nested server request
@@ -412,14 +413,21 @@ TEST(erpServerEndToEnd, DemoServesSeveralConnectionsAndSurvivesBadInput)
     EXPECT_EQ(a2.benutzerZeichen, "CLERK");
 
     // A wrong application credential is an answer, not a dropped connection.
-    ErpTestClient third;
-    ASSERT_TRUE(third.connect(server.port));
-    ASSERT_EQ(third.setUp("clerk", "Secret-1"), QString());
-    EXPECT_FALSE(third.communicationInit().isEmpty());
-    s3Answer_anwendungInit_v4 a3;
-    ASSERT_TRUE(logIn(third, loginRequest("not-it"), &a3));
-    EXPECT_FALSE(a3.angemeldet);
-    EXPECT_EQ(a3.errMsg, s3String("Benutzer oder Kennwort falsch"));
+    // Its text is in the client's language.
+    for (const auto& refusal : {std::make_pair("D", "Benutzer oder Kennwort falsch"),
+                                std::make_pair("E", "Wrong user name or password")}) {
+        SCOPED_TRACE(refusal.first);
+        ErpTestClient third;
+        ASSERT_TRUE(third.connect(server.port));
+        ASSERT_EQ(third.setUp("clerk", "Secret-1"), QString());
+        EXPECT_FALSE(third.communicationInit().isEmpty());
+        s3Request_anwendungInit_v4 wrong = loginRequest("not-it");
+        wrong.sprachePC = refusal.first;
+        s3Answer_anwendungInit_v4 a3;
+        ASSERT_TRUE(logIn(third, wrong, &a3));
+        EXPECT_FALSE(a3.angemeldet);
+        EXPECT_EQ(a3.errMsg, s3String(refusal.second));
+    }
 
     // A server request name from the client breaks the nesting: that connection ends, the server goes on.
     second.ep.resetPacket();

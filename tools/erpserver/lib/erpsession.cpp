@@ -378,7 +378,10 @@ erpFieldValues erpSession::answerFor(const QString& service, const erpFieldValue
     }
     values.append(qMakePair(QStringLiteral("angemeldet"), erpFieldText(ok)));
     if (!ok) {
-        values.append(qMakePair(QStringLiteral("errMsg"), QStringLiteral("Benutzer oder Kennwort falsch")));
+        // The refusal speaks the client's language, as the rest of the session does.
+        values.append(qMakePair(QStringLiteral("errMsg"), m_language == QLatin1String("D")
+                                                              ? QStringLiteral("Benutzer oder Kennwort falsch")
+                                                              : QStringLiteral("Wrong user name or password")));
         m_shared->log(m_number, QStringLiteral("application login of \"%1\" refused").arg(user));
         return values;
     }

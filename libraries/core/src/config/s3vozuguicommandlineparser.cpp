@@ -6,6 +6,7 @@
 #include <core/s3vozuguicommandlineparser.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMultiHash>
@@ -14,6 +15,25 @@ namespace {
 bool fileExists(const QString& path)
 {
     return s3FileInfo(s3String(path)).isFile();
+}
+
+// The first line of what the descriptor holds, then the descriptor is closed.
+bool readPasswordFromDescriptor(int descriptor, s3String& password)
+{
+    // Standard output and error carry no password.
+    if (descriptor < 0 || descriptor == 1 || descriptor == 2)
+        return false;
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return false;
+    QByteArray line = file.readLine(4096);
+    file.close();
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    password = s3String(QString::fromUtf8(line));
+    return !password.isEmpty();
 }
 
 bool dirExists(const QString& path)
@@ -127,6 +147,9 @@ int s3VozuGuiCommandLineParser::parse(const QStringList& arguments, s3StartOptio
     const QCommandLineOption noscrollbars = hidden("noscrollbars");
     const QCommandLineOption datum = hidden("datum", "datum");
     const QCommandLineOption errorreport = hidden("errorreport", "force");
+    // The automatic login's password from an inherited descriptor: unlike
+    // "-password" it never shows in the process list.
+    const QCommandLineOption passwordfd = hidden("passwordfd", "descriptor");
     // Read by Qt, the web engine or main itself; declared so that they are accepted.
     hidden("platform", "platform");
     hidden("style", "style");
@@ -364,6 +387,16 @@ int s3VozuGuiCommandLineParser::parse(const QStringList& arguments, s3StartOptio
     if (isSet(password)) {
         o.hasPassword = true;
         o.password = value(password);
+    }
+    if (isSet(passwordfd)) {
+        bool numeric = false;
+        const int descriptor = value(passwordfd).toInt(&numeric);
+        s3String secret;
+        if (!numeric || !readPasswordFromDescriptor(descriptor, secret))
+            return fail(s3Literal("-%1: No password can be read from descriptor \"%2\"").arg(nameOf(passwordfd),
+                                                                                           value(passwordfd)));
+        o.hasPassword = true;
+        o.password = secret;
     }
     if (isSet(log))
         o.logName = value(log);

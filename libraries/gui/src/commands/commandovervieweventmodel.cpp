@@ -9,6 +9,7 @@
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
 #include "layout/s3dialogfactory.h"
+#include "layout/s3griddata.h"
 #include "layout/s3layouttext.h"
 #include "model/verbindereventmodel.h"
 #include "s3startvalues.h"
@@ -259,19 +260,21 @@ s3String commandOverviewEventModel::layoutText() const
     button("toolbar:startpage", "ViewStartPage", 10502);
     button("toolbar:marketplace", "VisitVozuMarketPlace", 10507);
     t.add(QStringLiteral("END\n"));
-    t.add(QStringLiteral("PANE NAME \"paneCentralWidget\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\n"));
+    // The notebook's indent on the left and the window's margin on the right are one width.
+    t.add(QStringLiteral("PANE NAME \"paneCentralWidget\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL NORIGHTMARGIN;\n"));
     // The pages beside the start page; without it the browser part is hidden.
     t.add(QStringLiteral("SPLIT_V NAME \"splitMain\" FILL_BOTH;\n"));
-    t.add(QStringLiteral("  NOTEBOOK NAME \"noteBook\" FILL_BOTH;\n"));
+    t.add(QStringLiteral("  NOTEBOOK NAME \"noteBook\" FILL_BOTH HINDENT NORMAL;\n"));
     bool first = true;
     for (const QString& page : m_pages) {
         t.add(QStringLiteral("    PAGE")).addQuoted(QStringLiteral("NAME"), page);
-        t.addQuoted(QStringLiteral("TEXT"), defaultTitle(page)).add(QStringLiteral(" GRID_LAYOUT 1"));
+        // The tree fills its page: no margin of the page's, no indent of its own.
+        t.addQuoted(QStringLiteral("TEXT"), defaultTitle(page)).add(QStringLiteral(" GRID_LAYOUT 1 NOMARGINS"));
         if (first)
             t.add(QStringLiteral(" SELECTED"));
         t.endStatement();
         t.add(QStringLiteral("      TREE")).addQuoted(QStringLiteral("NAME"), treeNameForPage(page));
-        t.add(QStringLiteral(" DIM 70 26 FILL_BOTH LINESATROOT")).endStatement();
+        t.add(QStringLiteral(" DIM 70 26 FILL_BOTH HINDENT NONE LINESATROOT")).endStatement();
         t.add(QStringLiteral("      END\n    END\n"));
         first = false;
     }
@@ -308,6 +311,27 @@ void commandOverviewEventModel::initWidgets()
                 m_trees[name] = std::make_unique<s3CommandTree>(name, tree);
             }
         }
+    }
+    // The pages' trees scroll: a window smaller than the pages want takes the
+    // room from them, never from the status line below. The window's first
+    // size is its least, so that menu, tabs and status line never clip.
+    for (const auto& entry : m_trees)
+        if (s3GridData* data = s3LayoutDataOf(entry.second->tree()))
+            data->shrinks = true;
+    for (s3IWidget* w = noteBook(); w != nullptr && w != frame; w = w->parentIWidget())
+        if (s3GridData* data = s3LayoutDataOf(w))
+            data->shrinks = true;
+    s3IWidget* book = noteBook();
+    for (s3IWidget* w = book ? book->parentIWidget() : nullptr; w != nullptr; w = w->parentIWidget()) {
+        s3DoLayoutOf(w, true);
+        if (w == frame)
+            break;
+    }
+    if (frame != nullptr) {
+        QSize size;
+        if (!frame->defaultSize(size))
+            frame->storeDefaultSize();
+        frame->applyDefaultSizeAsMinimum();
     }
     const s3String dir = m_settings.layoutDir + s3Literal("/") + s3CurrentLanguageDir();
     if (m_settings.zeigeStandardKommandos && m_settings.loadPageFiles)
@@ -723,14 +747,30 @@ void commandOverviewEventModel::editCommandProperties(s3CommandTree* tree)
         caption(t, "", 1764);
         field(t, "DIM 50 1 ENLARGE HSPAN 2 FILL_HORIZONTAL MAXCHAR 2999", "EditCmd", data.data);
     }
-    caption(t, " HSPAN 2 VINDENT 10", 6342);
-    field(t, "DIM 25 1 ENLARGE MAXCHAR 80 FILL_HORIZONTAL VINDENT 10", "EditHelp", data.help);
-    caption(t, " HSPAN 2", 6341);
-    field(t, "DIM 25 1 ENLARGE MAXCHAR 80 FILL_HORIZONTAL", "EditHelpCust", data.helpCust);
+    // Every field starts in the second column, under the one above it.
+    caption(t, " VINDENT 10", 6342);
+    field(t, "DIM 25 1 ENLARGE MAXCHAR 80 HSPAN 2 FILL_HORIZONTAL VINDENT 10", "EditHelp", data.help);
+    caption(t, "", 6341);
+    field(t, "DIM 25 1 ENLARGE MAXCHAR 80 HSPAN 2 FILL_HORIZONTAL", "EditHelpCust", data.helpCust);
     t.addNewLine();
     t.add(QStringLiteral("GRIDSPACE VINDENT 4;\nEND\n"));
     s3DocWindow* dialog = s3ReadMultiStringDialog(this, s3Literal("KommandoEigenschaften"), s3GetMessageText(3987), t,
                                                   true, false, readOnly, nullptr);
+    // No wider than the overview it belongs to: its fields give up the width.
+    if (s3DocWindow* frame = aktFrame(); dialog != nullptr && frame != nullptr &&
+                                         dialog->frameSize().width() > frame->frameSize().width()) {
+        // The fields scroll their text: they give up width, never the right edge.
+        for (const char* name : {"EditParentFolder", "EditName", "EditCmd", "EditHelp", "EditHelpCust"})
+            for (QObject* object : dialog->qObject()->findChildren<QObject*>(QLatin1String(name)))
+                for (s3IWidget* w = s3IWidgetOf(object); w != nullptr && w != dialog; w = w->parentIWidget())
+                    if (s3GridData* data = s3LayoutDataOf(w))
+                        data->shrinks = true;
+        const QRect over = frame->screenFrameGeometry();
+        QRect outer = dialog->screenFrameGeometry();
+        outer.setWidth(over.width());
+        outer.moveLeft(over.left());
+        dialog->setFrameGeometry(outer);
+    }
     if (dialog == nullptr || readOnly)
         return;
     s3ReadStringDialogTrackField(dialog, s3Literal("EditName"));
@@ -1016,6 +1056,12 @@ void commandOverviewEventModel::updateMenuActions()
         for (const char* name : {"EditCut", "EditPaste", "EditDelete"})
             setMenuActionReadOnly(menu, s3String(QString::fromLatin1(name)), false);
     }
+    // New entries and the page title change the page in front: a read-only
+    // page offers none of them. Its entries' properties show read-only.
+    const s3CommandTree* front = pageTree(currentPageName());
+    const bool editable = front != nullptr && !front->isReadOnly();
+    for (const char* name : {"NeuOrdner", "NeuKommando", "SeitenUeberschrift"})
+        setMenuActionReadOnly(menu, s3String(QString::fromLatin1(name)), !editable);
     browserEventModel::updateMenuActions();
 }
 

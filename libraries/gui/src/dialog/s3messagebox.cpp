@@ -7,7 +7,10 @@
 #include "gdi/s3reffont.h"
 #include "gdi/s3reffontdescriptor.h"
 #include "layout/s3dialogfactory.h"
+#include "layout/s3griddata.h"
+#include "layout/s3layoutgenerator.h"
 #include "layout/s3dialoglayouts.h"
+#include "widget/label/s3messagetext.h"
 
 #include <core/s3recentevents.h>
 #include <core/s3standardicons.h>
@@ -63,6 +66,30 @@ QSize messageExtent(const s3String& text)
     return QSize(chars, qBound(1, wrapped, maxLines));
 }
 
+// The box grows until its whole text shows in the text's own font (which the
+// extent in characters only estimates): up to 60 % of the work area wide and
+// as high as the work area holds beside icon and buttons; beyond that the
+// text scrolls.
+void fitToText(s3DocWindow* frame)
+{
+    auto* message = dynamic_cast<s3MessageText*>(s3FrameWidgetNamed(frame, QStringLiteral("messageText")));
+    s3GridData* data = s3LayoutDataOf(message);
+    if (data == nullptr)
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize area = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    const QSize extent = message->textExtent(qMax(40, area.width() * 6 / 10));
+    if (!extent.isValid())
+        return;
+    const QSize wanted(extent.width(), qMin(extent.height(), area.height() - 200));
+    if (wanted.width() <= data->widthHint && wanted.height() <= data->heightHint)
+        return;
+    data->widthHint = qMax(data->widthHint, wanted.width());
+    data->heightHint = qMax(data->heightHint, wanted.height());
+    data->resetCache();
+    s3AdjustFrameToLayout(frame);
+}
+
 } // namespace
 
 s3DocWindow* s3MessageBox(s3EventModel* parent, const s3String& dialogName, const s3String& title, const s3String& text,
@@ -89,6 +116,7 @@ s3DocWindow* s3MessageBox(s3EventModel* parent, const s3String& dialogName, cons
     if (frame == nullptr)
         return nullptr;
     s3ConnectDialogButtons(frame, model);
+    fitToText(frame);
     s3ShowDialog(frame, dialogName, placeBeside);
     return frame;
 }

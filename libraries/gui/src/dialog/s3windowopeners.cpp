@@ -72,7 +72,7 @@ s3DocWindow* s3OpenImageContainer(s3EventModel* model, const s3String& image, co
     if (frame == nullptr)
         return nullptr;
     if (!title.isEmpty())
-        frame->setWindowTitle(title);
+        frame->setTitle(title, nullptr);
     frame->setExitOnEscape(true);
     s3SetPaneImage(s3FrameWidgetNamed(frame, QStringLiteral("imageContainer")), image);
     s3AdjustFrameToLayout(frame);

@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -149,6 +150,13 @@ s3String s3DefaultWindowTitle()
     return s3GetMessageText(890);
 }
 
+Qt::WindowFlags s3DialogWindowFlags(Qt::WindowFlags requested)
+{
+    const Qt::WindowFlags flags = requested | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                  Qt::WindowCloseButtonHint;
+    return flags & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+}
+
 bool s3SetForegroundWindow(s3DocWindow* window)
 {
     return window && window->setForegroundWindow(false);
@@ -197,7 +205,7 @@ void s3DocWindow::construct(const QRect& geometry, const s3String& title, Qt::Wi
         create();
     }
     if (flags != Qt::WindowFlags())
-        setWindowFlags(flags | QWidget::windowType() | Qt::WindowCloseButtonHint);
+        setWindowFlags(s3DialogWindowFlags(flags | QWidget::windowType()));
     setTitle(title.isEmpty() ? s3DefaultWindowTitle() : title, nullptr);
     if (geometry.isValid())
         setFrameGeometry(geometry);
@@ -1737,6 +1745,12 @@ void s3DocWindow::setVisible(bool visible)
 bool s3DocWindow::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        // A tip shown over the window would stay behind where the window was.
+        if (QToolTip::isVisible() && !isMinimized())
+            QToolTip::hideText();
+        break;
     case QEvent::WindowActivate: activate(true); break;
     case QEvent::WindowDeactivate: activate(false); break;
     case QEvent::WindowStateChange: {

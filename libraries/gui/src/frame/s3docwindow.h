@@ -384,6 +384,10 @@ private:
 // The title of a window made without one: the white-label title, else
 // message 890.
 s3String s3DefaultWindowTitle();
+// The frame of a dialog from the flags its builder asks for: title and close
+// button, never minimise or maximise, as dialogs are on Windows, whatever a
+// window manager would add by itself.
+Qt::WindowFlags s3DialogWindowFlags(Qt::WindowFlags requested);
 // The window's setForegroundWindow without force; false for null.
 bool s3SetForegroundWindow(s3DocWindow* window);
 // The first widget of the window with this object name; null for a null window.

@@ -5,7 +5,6 @@
 #include "layout/s3layoutelement.h"
 #include "widget/s3makersupport.h"
 
-#include <QApplication>
 
 namespace {
 
@@ -28,9 +27,11 @@ s3DocWindow* makeFrame(const s3LayoutElement& e, s3BuildContext& ctx, bool nativ
                          : native         ? new s3DocWindowWin(nullptr, kind, sub)
                                           : new s3DocWindow(nullptr, kind, sub, false);
     if (ctx.windowFlags() != Qt::WindowFlags())
-        frame->setWindowFlags(ctx.windowFlags() | Qt::Window | Qt::WindowCloseButtonHint);
+        frame->setWindowFlags(s3DialogWindowFlags(ctx.windowFlags() | Qt::Window));
+    // The layout's title is the window's own title part: it stays when the
+    // busy marker comes and goes.
     const s3String title = e.text(A::TEXT);
-    frame->setWindowTitle(title.isEmpty() ? s3String(QApplication::applicationDisplayName()) : title);
+    frame->setTitle(title.isEmpty() ? s3DefaultWindowTitle() : title, nullptr);
     frame->setName(e.name());
     frame->setHelpText(e.text(A::HELP));
     frame->setHelpTextCust(e.text(A::HELPCUST));

@@ -80,6 +80,18 @@ void s3DocWindowWin::relayToolTipMessage(s3IWidget* widget, const s3NativeMessag
         m_toolTipWin->relayEvent(msg.hWnd, msg.message, msg.wParam, msg.lParam);
 }
 
+void s3DocWindowWin::setCursor(const QCursor& cursor)
+{
+    s3DocWindow::setCursor(cursor);
+    QWidget* shown = winId() != 0 ? QWidgetFromWindow(reinterpret_cast<HWND>(winId())) : nullptr;
+    if (shown == nullptr)
+        return;
+    if (cursor.shape() == Qt::ArrowCursor)
+        shown->unsetCursor();
+    else
+        shown->setCursor(cursor);
+}
+
 bool s3DocWindowWin::addToolTipTool(s3IWidget* widget)
 {
     if (!m_toolTipWin && winId() != 0)
@@ -108,7 +120,14 @@ LRESULT s3DocWindowWin::defaultProc(const s3NativeMessage& msg)
     if (nativeMessage(&m, &result))
         return result;
     switch (msg.message) {
+    case WM_MOVE:
     case WM_SIZE:
+        // A tip shown for a field stays with the field: the window moved or
+        // changed its size, so the tip goes until the mouse rests again.
+        if (m_toolTipWin && m_toolTipWin->isVisible())
+            m_toolTipWin->pop();
+        if (msg.message == WM_MOVE)
+            break;
         if (msg.wParam == SIZE_MINIMIZED)
             onMinimize();
         else if (msg.wParam == SIZE_MAXIMIZED && flag(222))

@@ -26,6 +26,9 @@ public:
 
     bool setForegroundWindow(bool force) override;
     bool executeStashAndUnstash() override;
+    // The window on the screen shows the cursor (the model's wait cursor);
+    // the arrow is no cursor of its own.
+    void setCursor(const QCursor& cursor) override;
     // The frame's messages: whatever the frame's handlers left.
     LRESULT defaultProc(const s3NativeMessage& msg) override;
     // WM_ACTIVATE: popups of the Qt side close; then the window's activation.

@@ -453,6 +453,14 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
     const QVector<int>& xs = solution.xs;
     const QVector<int>& ys = solution.ys;
 
+    // The rows that hold cells: a window part in the first or last of them
+    // reaches the top or bottom edge.
+    int firstRow = grid.rows;
+    int lastRow = -1;
+    for (const Cell& cell : grid.cells) {
+        firstRow = qMin(firstRow, cell.row);
+        lastRow = qMax(lastRow, cell.row + cell.vSpan - 1);
+    }
     for (Cell& cell : grid.cells) {
         const int right = cell.data && cell.data->spanToRightEdge ? qMax(area.right() + 1, xs[cell.column + cell.hSpan])
                                                                    : xs[cell.column + cell.hSpan];
@@ -460,6 +468,15 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
                    ys[cell.row + cell.vSpan] - m_rowSpacing - ys[cell.row]);
         if (rtl)
             rect.moveLeft(area.left() + area.right() - rect.right());
+        if (cell.data && cell.data->edgeToEdge) {
+            const QRect whole = area.marginsAdded(m_margins);
+            rect.setLeft(whole.left());
+            rect.setRight(whole.right());
+            if (cell.row == firstRow)
+                rect.setTop(whole.top());
+            if (cell.row + cell.vSpan - 1 == lastRow)
+                rect.setBottom(whole.bottom());
+        }
         const Placement p = placementIn(cell.data, cell.preferred, rect, rtl ? 1 : 0, rtl);
         if (p.linked)
             moveTo(p.linked, p.linkedRect, cell.linkedPlaced, cell.linkedKnown);

@@ -51,7 +51,11 @@ s3LayoutText s3DialogLayouts::messageBox(const QString& title, const QString& me
     s3LayoutText text;
     text.beginDialog(QStringLiteral("DialogBox"), title, QStringLiteral("GRID_LAYOUT 1 NOMARGINS"), false);
     text.addColor(dialogColor).endStatement();
-    writeContainerAll(text, 2);
+    // The box is symmetric: the panes give up their right margin, the text
+    // keeps as much room on its right as the icon has on its left, and the
+    // buttons are centred in the whole width.
+    text.beginPane(0, QStringLiteral("paneCentralWidget"), 1, QStringLiteral("FILL_BOTH NOAUTOSCROLL NORIGHTMARGIN"));
+    text.beginPane(0, QStringLiteral("paneContainerAll"), 3, QStringLiteral("FILL_BOTH NOAUTOSCROLL NORIGHTMARGIN"));
     text.addImage(iconName, icon);
     text.add(QStringLiteral("MESSAGETEXT"))
         .addQuoted(QStringLiteral("NAME"), QStringLiteral("messageText"))
@@ -59,6 +63,7 @@ s3LayoutText s3DialogLayouts::messageBox(const QString& title, const QString& me
         .add(QStringLiteral(" FILL_BOTH HINDENT 30 VINDENT 15"))
         .addKeywordNumbers(QStringLiteral("DIM"), textWidth, textLines)
         .endStatement();
+    text.add(QStringLiteral("GRIDSPACE HINDENT 30")).endStatement();
     text.addNewLine();
     text.add(QStringLiteral("GRIDSPACE VINDENT 10")).endStatement(true);
     QList<int> ids = buttonIds(buttonSet);

@@ -63,6 +63,9 @@ public:
     // The widget scrolls its content: where the container is too small, its
     // cell gives up space first (down to nothing) instead of overflowing.
     bool shrinks = false;
+    // A native window's menu strip, tool bar or status line: its row reaches
+    // the window's edges past the grid's margins, as the Qt window's parts do.
+    bool edgeToEdge = false;
     QMargins margins; // left = HINDENT, top = VINDENT
     // state
     bool exclude = false;   // excludeFromGridLayout

@@ -202,6 +202,7 @@ bool s3LayoutGenerator::buildFrameContent(const s3LayoutElement& fe, s3DocWindow
                 data->row = lastRow + 1;
                 data->column = 0;
                 data->hSpan = columns;
+                data->edgeToEdge = true;
                 lastRow = data->row;
             }
             restart = lastRow + 1;

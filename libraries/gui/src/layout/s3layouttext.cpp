@@ -122,21 +122,23 @@ QString s3LayoutText::buttonName(int id)
 
 QString s3LayoutText::buttonText(int id)
 {
+    // Every text in the session's language; the fallbacks serve a dictionary
+    // of an older installation that lacks the button texts.
     switch (id) {
     case 1:
         return QStringLiteral("OK");
     case 2:
         return s3GetMessageText(4581);
     case 3:
-        return QStringLiteral("&Ja");
+        return s3GetMessageTextOr(10540, s3Literal("&Ja"), s3Literal("&Yes"));
     case 4:
-        return QStringLiteral("&Nein");
+        return s3GetMessageTextOr(10541, s3Literal("&Nein"), s3Literal("&No"));
     case 5:
-        return QStringLiteral("&Wiederholen");
+        return s3GetMessageTextOr(10542, s3Literal("&Wiederholen"), s3Literal("&Retry"));
     case 6:
-        return QStringLiteral("&Ignorieren");
+        return s3GetMessageTextOr(10543, s3Literal("&Ignorieren"), s3Literal("&Ignore"));
     case 7:
-        return QStringLiteral("Ab&brechen");
+        return s3GetMessageTextOr(10544, s3Literal("Ab&brechen"), s3Literal("&Abort"));
     default:
         return QString();
     }
@@ -150,7 +152,10 @@ s3LayoutText& s3LayoutText::addButtonPane(int count, const int ids[4], int selec
         if (ids[i] >= 1 && ids[i] <= 7)
             buttons.append(ids[i]);
     }
+    // Evenly spaced buttons are centred: the panes keep no margin on one side only.
     QString outer = QStringLiteral("HSPAN END FILL_HORIZONTAL NOAUTOSCROLL");
+    if (equalSpacing)
+        outer += QStringLiteral(" NORIGHTMARGIN");
     if (background.isValid()) {
         outer += QStringLiteral(" VINDENT 5");
         outer += QStringLiteral(" COLOR %1 %2 %3").arg(background.red()).arg(background.green()).arg(background.blue());
@@ -167,7 +172,8 @@ s3LayoutText& s3LayoutText::addButtonPane(int count, const int ids[4], int selec
     else
         align = QStringLiteral("LEFT");
     const int columns = equalSpacing ? 2 * buttons.size() + 1 : buttons.size();
-    beginPane(0, QStringLiteral("paneButtons"), columns, QStringLiteral("NOAUTOSCROLL ") + align);
+    beginPane(0, QStringLiteral("paneButtons"), columns,
+              QStringLiteral("NOAUTOSCROLL ") + align + (equalSpacing ? QStringLiteral(" NORIGHTMARGIN") : QString()));
     for (int id : buttons) {
         if (equalSpacing)
             add(QStringLiteral("GRIDSPACE FILL_HORIZONTAL;\n"));
@@ -176,6 +182,9 @@ s3LayoutText& s3LayoutText::addButtonPane(int count, const int ids[4], int selec
         addQuoted(QStringLiteral("NAME"), buttonName(id));
         addQuoted(QStringLiteral("TEXT"), buttonText(id));
         addKeywordNumbers(QStringLiteral("DIM"), 10, 1);
+        // Only the spaces part evenly spaced buttons: no indent of their own.
+        if (equalSpacing)
+            add(QStringLiteral(" HINDENT NONE"));
         if (id == selectedId)
             add(QStringLiteral(" SELECTED"));
         endStatement();

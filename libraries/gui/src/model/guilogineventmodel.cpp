@@ -4,6 +4,7 @@
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
 #include "gdi/s3reffont.h"
+#include "menu/s3menu.h"
 #include "model/s3loginwindow.h"
 #include "model/verbindereventmodel.h"
 #include "s3shortcut.h"
@@ -15,6 +16,7 @@
 #include <core/s3appidentity.h>
 #include <core/s3assert.h>
 #include <core/s3basicbox.h>
+#include <core/s3executeprogram.h>
 #include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3session.h>
@@ -24,6 +26,8 @@
 #include <core/s3themeconfig.h>
 #include <core/s3user.h>
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QPointer>
 
 namespace {
@@ -113,6 +117,7 @@ guiloginEventModel::guiloginEventModel(const QStringList& languages, const s3Str
         return;
     }
     m_window->setDialogName(s3Literal("guilogin"));
+    prepareOptionsMenu();
 
     s3Settings local(5, s3Literal("Session"));
     int index = m_servers.indexOf(glob::startValues()->server);
@@ -154,6 +159,8 @@ void guiloginEventModel::rebuildWindow()
     unregisterFrame(fresh);
     registerFrame(fresh);
     m_window = fresh;
+    prepareOptionsMenu();
+    showPasswordItem();
     fresh->setChoices(s3Literal("server"), m_servers.names(), old->choice(s3Literal("server")));
     QStringList names;
     for (const QString& letter : qAsConst(m_languages))
@@ -226,6 +233,11 @@ void guiloginEventModel::applyServerEntry(int index)
     serverFlags->clear();
     serverFlags->addFromText(m_ownServerFlags);
     serverFlags->addFromText(entry.serverFlags);
+    // "Change password" only where the entry names the program that does it.
+    const s3Settings group(2, entry.name);
+    m_passwordProgram = group.read(s3Literal("passwordProgram"), s3String()).trimmed();
+    m_passwordProgramArguments = group.read(s3Literal("passwordProgramArguments"), s3String());
+    showPasswordItem();
     glob::themeConfig()->init();
     // The entry's theme reaches what is already built: button icons and
     // the window's tool bars.
@@ -233,6 +245,93 @@ void guiloginEventModel::applyServerEntry(int index)
     if (m_window)
         m_window->updateToolBarsWin();
     trace(s3Literal("applyServerEntry() '%1'").arg(entry.name));
+}
+
+namespace {
+
+// The families the font menu offers: the main settings' [login] "fonts"
+// (";"-separated), else the program's own and the usual dialog fonts; only
+// those installed, each once.
+QStringList loginFontFamilies()
+{
+    const s3String configured = s3Settings(2, s3Literal("login")).read(s3Literal("fonts"), s3String());
+    QStringList wanted = configured.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (wanted.isEmpty())
+        wanted = QStringList{QApplication::font().family(), QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"),
+                             QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")};
+    const QStringList installed = QFontDatabase().families();
+    QStringList families;
+    for (const QString& name : qAsConst(wanted)) {
+        const QString family = name.trimmed();
+        const bool known = family == QApplication::font().family() || installed.contains(family, Qt::CaseInsensitive);
+        if (!family.isEmpty() && known && !families.contains(family, Qt::CaseInsensitive))
+            families.append(family);
+    }
+    return families;
+}
+
+s3Menu* subMenuNamed(s3Menu* menu, const QString& name)
+{
+    for (s3Menu* sub : menu->findChildren<s3Menu*>())
+        if (sub->childInfo().name() == name)
+            return sub;
+    return nullptr;
+}
+
+} // namespace
+
+void guiloginEventModel::prepareOptionsMenu()
+{
+    s3Menu* menu = m_window ? m_window->windowMenu() : nullptr;
+    if (menu == nullptr)
+        return;
+    // The options dialog is not in this program yet.
+    if (s3Action* settings = menu->findAction(s3Literal("FileSettings")))
+        menu->setItemDisabled(settings->id(), true);
+    s3Menu* fonts = subMenuNamed(menu, QStringLiteral("LoginFontMenu"));
+    if (fonts == nullptr)
+        return;
+    const QString current = QApplication::font().family();
+    for (const QString& family : loginFontFamilies()) {
+        s3ChildInfo item;
+        item.m_name = s3Literal("LoginFont:") + family;
+        item.m_eventModel = this;
+        if (s3Action* action = fonts->addItem(item, s3String(family), QStringList(), s3String()))
+            menu->setItemChecked(action->id(), family.compare(current, Qt::CaseInsensitive) == 0);
+    }
+}
+
+void guiloginEventModel::showPasswordItem()
+{
+    if (s3Menu* menu = m_window ? m_window->windowMenu() : nullptr)
+        if (s3Action* item = menu->findAction(s3Literal("ChangePassword")))
+            menu->setItemDisabled(item->id(), m_passwordProgram.isEmpty());
+}
+
+void guiloginEventModel::chooseFont(const s3String& family)
+{
+    if (family.isEmpty())
+        return;
+    // The dialog font: stored where its settings live, and in force at once
+    // for the login window and every window after it.
+    s3Settings(5, s3Literal("font.screen.general")).writeString(s3Literal("family"), family);
+    QFont font = QApplication::font();
+    font.setFamily(family);
+    QApplication::setFont(font);
+    if (s3Menu* menu = m_window ? m_window->windowMenu() : nullptr)
+        for (s3Action* action : menu->actionsById())
+            if (action->actionName().startsWith(QLatin1String("LoginFont:")))
+                menu->setItemChecked(action->id(), action->actionName().mid(10) == family);
+    trace(s3Literal("chooseFont('%1')").arg(family));
+}
+
+void guiloginEventModel::changePassword()
+{
+    if (m_passwordProgram.isEmpty())
+        return;
+    s3String error;
+    if (!s3ExecuteProgram(m_passwordProgram, m_passwordProgramArguments, s3String(), false, &error))
+        s3ErrorBox(this, s3Literal("guilogin::passwordProgram"), s3GetMessageText(868) + s3Literal("\n") + error, true);
 }
 
 bool guiloginEventModel::selectStartServer(const s3String& user, const s3String& password)
@@ -281,10 +380,12 @@ void guiloginEventModel::doAction(const s3String& name)
             s3InitShortcutKeyData();
             QMetaObject::invokeMethod(this, &guiloginEventModel::rebuildWindow, Qt::QueuedConnection);
         }
-    } else if (name == QLatin1String("FileSettings") || name == QLatin1String("ChangePassword")
-               || name.startsWith(QLatin1String("LoginFont:"))) {
-        // The options dialog, the password program and the font menu arrive
-        // with the windows they open.
+    } else if (name == QLatin1String("FileSettings")) {
+        // The options dialog arrives with its window; until then the item is grey.
+    } else if (name == QLatin1String("ChangePassword")) {
+        changePassword();
+    } else if (name.startsWith(QLatin1String("LoginFont:"))) {
+        chooseFont(name.mid(10));
     } else {
         ASSERT_FAIL(99999, s3Literal("unknown event '%1' of the login window").arg(name));
     }

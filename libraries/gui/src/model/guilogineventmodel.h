@@ -60,6 +60,12 @@ public slots:
 private:
     void selectServer(int index);
     void applyServerEntry(int index);
+    // The Options menu: the font list filled, the items that cannot act yet grey.
+    void prepareOptionsMenu();
+    // "Change password" only where the chosen entry names the program that does it.
+    void showPasswordItem();
+    void chooseFont(const s3String& family);
+    void changePassword();
     bool startLogin();
     void retryAfterFailure();
     // The window anew in the current language, standing in for the old one.
@@ -83,4 +89,8 @@ private:
     // The running login, which Cancel ends at once.
     QPointer<verbinderEventModel> m_connector;
     bool m_ending = false;
+    // The password program of the chosen entry's group ("passwordProgram"
+    // and "passwordProgramArguments"); empty: the entry names none.
+    s3String m_passwordProgram;
+    s3String m_passwordProgramArguments;
 };

@@ -76,9 +76,12 @@ void s3EventModel::updateWaitCursor(int mode)
     // Both looks' frames are widgets on the screen: the cursor is set on them.
     if (m_waitCursorCount < 1)
     {
-        for (s3DocWindow* frame : allFrames())
+        for (s3DocWindow* frame : allFrames()) {
+            // The arrow again, also where the window on the screen is not the frame's widget.
+            frame->setCursor(QCursor(Qt::ArrowCursor));
             if (QWidget* widget = frame->qWidget())
                 widget->unsetCursor();
+        }
         return;
     }
     m_cursor = QCursor(isAktFrameEventsOn() ? Qt::BusyCursor : Qt::WaitCursor);

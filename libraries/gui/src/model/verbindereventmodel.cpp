@@ -127,7 +127,26 @@ bool s3LoggedInOnce() { return g_loggedInOnce; }
 
 verbinderEventModel::verbinderEventModel(s3EventModel* requestingModel) : m_requestingModel(requestingModel) {}
 
-verbinderEventModel::~verbinderEventModel() = default;
+verbinderEventModel::~verbinderEventModel()
+{
+    showRunning(false);
+}
+
+void verbinderEventModel::showRunning(bool running)
+{
+    if (running == m_showsRunning)
+        return;
+    m_showsRunning = running;
+    s3EventModel* model = m_requestingModel.data();
+    if (model == nullptr || model == this)
+        return;
+    model->updateWaitCursor(running ? 1 : 2);
+    // The command without the server's "*" in front, as the clerk chose it.
+    if (m_kind == Command || m_kind == ModalCommand)
+        model->setStatusMessage(running ? s3GetMessageText(10546).arg(m_command.mid(m_command.startsWith(QLatin1Char('*'))))
+                                        : s3String(),
+                                false);
+}
 
 bool verbinderEventModel::startLogin(const s3LoginParameters& parameters)
 {
@@ -200,6 +219,7 @@ bool verbinderEventModel::startConnection(Kind kind, bool reuse, const s3String&
         con->setAufruferNummer(callerNumber);
     setConnection(con);
     m_state = Connect;
+    showRunning(true);
     const s3Session* session = glob::session();
     trace(s3Literal("startConnection() kind=%1 caller='%2'").arg(int(kind)).arg(con->aufruferNummer()));
     do_send_socket_connect(this, CodeConnect, session->portNr(), session->serverHostName(), session->useSsl(),
@@ -525,6 +545,7 @@ void verbinderEventModel::endServiceUX(int requestCode)
         int fnr = 0;
         s3String errStr;
         R_komInterpret(this, ok, fnr, errStr);
+        showRunning(false);
         s3String text;
         if (!ok) {
             text = m_command + s3Literal(":\n");
@@ -636,6 +657,7 @@ void verbinderEventModel::sendClose()
 
 void verbinderEventModel::endRequest(bool ok, const s3String& text)
 {
+    showRunning(false);
     m_state = Ended;
     if (m_kind == OneTimePassword && !ok && DDEServer::exists())
         DDEServer::instance()->finishSystemRequest(s3Literal("ONETIMEPASSWD"), false, s3String());
@@ -657,6 +679,7 @@ void verbinderEventModel::endModelLater()
         return;
     m_ending = true;
     m_state = Ended;
+    showRunning(false);
     // The command overview ends once its session-ending user-file request has ended.
     const s3String action = m_actionName.endsWith(QLatin1String("Error")) ? m_actionName.chopped(5) : m_actionName;
     if (m_kind == UserFileAction && !m_requestingModel.isNull()

@@ -94,6 +94,9 @@ private:
     void sendClose();
     void leaveConnection();
     void endModelLater();
+    // The requesting window shows that its request runs: the wait cursor
+    // while it waits, and for a command its text in the status line.
+    void showRunning(bool running);
 
     QPointer<s3EventModel> m_requestingModel;
     Kind m_kind = NoRequest;
@@ -115,6 +118,7 @@ private:
     s3String m_actionName;
     QStringList m_help;
     bool m_showExternHelp = false;
+    bool m_showsRunning = false;
     // Kind 1: the password program the command manager learns after the login.
     s3String m_passwordProgram;
     s3String m_passwordProgramArguments;

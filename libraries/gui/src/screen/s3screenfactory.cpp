@@ -171,7 +171,7 @@ s3EventModel* s3ScreenFactory::createScreen(connection* con, s3EventModel*, cons
         screen->initScreenMode(initialMode(request.mode), request.permissions, request.flags);
 
     if (!request.id.screenTest() && !request.properties.titleSuffix().isEmpty())
-        frame->setWindowTitle(frame->windowTitle() + s3Literal(" - ") + request.properties.titleSuffix());
+        frame->setTitle(frame->mainTitle() + s3Literal(" - ") + request.properties.titleSuffix(), nullptr);
     // The dynamic panes: description i replaces "childPane<i>" inside
     // "parentPane<i>"; a selection that only selects has no second one.
     const bool onlySelect = request.properties.typeOfDynamicScreen() == QLatin1String("OBJEKTWAHL_NURSEL");

@@ -239,6 +239,8 @@ void zWindow::setWindowFlags(Qt::WindowFlags flags)
         style &= ~WS_POPUP;
     m_style = style;
     applyStyle();
+    // The new frame shows only once the window hears of it.
+    frameChanged();
 }
 
 zWindow* zWindow::parentWindow() const

@@ -170,6 +170,7 @@ HWND openDialog(FINDREPLACEW* fr, bool replace)
     const wchar_t* const replaceLabel = L"Re&place with:";
     const wchar_t* const wholeText = L"Match &whole word only";
     const wchar_t* const caseText = L"Match &case";
+    const wchar_t* const directionText = L"Direction";
     const wchar_t* const upText = L"&Up";
     const wchar_t* const downText = L"&Down";
     const wchar_t* const buttonTexts[] = {L"&Find Next", L"&Replace", L"Replace &All", L"Cancel"};
@@ -186,9 +187,13 @@ HWND openDialog(FINDREPLACEW* fr, bool replace)
     const int labelWidth = std::max(m.width(findLabel), replace ? m.width(replaceLabel) : 0) + 4;
     const int editX = margin + labelWidth + gap;
     int optionsWidth = box + std::max(m.width(wholeText), m.width(caseText)) + 4;
-    const int radioWidth = box + std::max(m.width(upText), m.width(downText)) + 4;
+    // The direction's two radio buttons side by side in their group, as Windows shows them.
+    const int upWidth = box + m.width(upText) + 4;
+    const int downWidth = box + m.width(downText) + 4;
+    const int groupPadding = 10;
+    const int groupWidth = std::max(groupPadding + upWidth + gap + downWidth + groupPadding, m.width(directionText) + 24);
     if (!replace)
-        optionsWidth += gap * 2 + radioWidth;
+        optionsWidth += gap * 2 + groupWidth;
     const int editWidth = std::max(170, optionsWidth - labelWidth - gap);
     int buttonWidth = 75;
     for (const wchar_t* text : buttonTexts)
@@ -217,15 +222,21 @@ HWND openDialog(FINDREPLACEW* fr, bool replace)
                                       FR_ID_MATCHCASE, margin, y + checkHeight + 4, checkWidth, checkHeight);
     SendMessageW(whole, BM_SETCHECK, (fr->Flags & FR_WHOLEWORD) ? BST_CHECKED : 0, 0);
     SendMessageW(matchCase, BM_SETCHECK, (fr->Flags & FR_MATCHCASE) ? BST_CHECKED : 0, 0);
+    int optionsBottom = y + 2 * checkHeight + 4;
     if (!replace) {
-        const int radioX = margin + checkWidth + gap * 2;
-        HWND up = addDialogControl(dialog, L"Button", upText, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, FR_ID_UP, radioX, y,
-                                   radioWidth, checkHeight);
-        HWND down = addDialogControl(dialog, L"Button", downText, BS_AUTORADIOBUTTON, FR_ID_DOWN, radioX, y + checkHeight + 4,
-                                     radioWidth, checkHeight);
+        const int groupX = margin + checkWidth + gap * 2;
+        const int groupY = y - 4;
+        const int radioY = groupY + m.lineHeight + 4;
+        const int groupHeight = radioY - groupY + checkHeight + 6;
+        addDialogControl(dialog, L"Button", directionText, BS_GROUPBOX, -1, groupX, groupY, groupWidth, groupHeight);
+        const int upX = groupX + groupPadding;
+        HWND up = addDialogControl(dialog, L"Button", upText, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, FR_ID_UP, upX,
+                                   radioY, upWidth, checkHeight);
+        HWND down = addDialogControl(dialog, L"Button", downText, BS_AUTORADIOBUTTON, FR_ID_DOWN, upX + upWidth + gap,
+                                     radioY, downWidth, checkHeight);
         SendMessageW((fr->Flags & FR_DOWN) ? down : up, BM_SETCHECK, BST_CHECKED, 0);
+        optionsBottom = std::max(optionsBottom, groupY + groupHeight);
     }
-    const int optionsBottom = y + 2 * checkHeight + 4;
 
     int by = margin - 1;
     addDialogControl(dialog, L"Button", buttonTexts[0], BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, buttonX, by,

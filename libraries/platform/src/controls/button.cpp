@@ -495,7 +495,7 @@ void paintFace(QPainter& p, HWND hwnd, const ButtonState& s, QWidget* shown, con
     WindowRecord* rec = find(hwnd);
     const bool push = !isCheckType(s.type) && !isRadioType(s.type);
     QPalette palette = shown->palette();
-    putCtlColors(palette, colours, push);
+    putCtlColors(palette, colours, true);
     QWidget* window = shown->window();
     const bool enabled = shown->isEnabled() && !(rec->style & WS_DISABLED);
     const bool active = (!shown->isVisible() || window->isActiveWindow()) && !QApplication::activePopupWidget();

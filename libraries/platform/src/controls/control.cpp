@@ -6,6 +6,7 @@
 #include <platform/qtwindow.h>
 #include <platform/wingdi.h>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QStringList>
@@ -62,28 +63,30 @@ CtlColors askCtlColor(HWND hwnd, UINT message, bool askSelf)
 
 namespace {
 
-// The palette roles a colour answer colours. A push button paints with the
-// button and window roles only: the others (an entry field's base) would
-// give it a palette of its own for colours it never shows.
-const std::vector<QPalette::ColorRole>& ctlColorRoles(bool pushButton, bool text)
+// The palette roles a colour answer colours. A button paints with the button
+// and window roles only: the others (an entry field's base) would give it a
+// palette of its own for colours it never shows, and the base is the white
+// square of a check box or radio button, which the answer leaves white as
+// Windows does.
+const std::vector<QPalette::ColorRole>& ctlColorRoles(bool button, bool text)
 {
     static const std::vector<QPalette::ColorRole> allText{QPalette::WindowText, QPalette::Text, QPalette::ButtonText};
     static const std::vector<QPalette::ColorRole> allBack{QPalette::Window, QPalette::Base, QPalette::Button};
     static const std::vector<QPalette::ColorRole> buttonText{QPalette::WindowText, QPalette::ButtonText};
     static const std::vector<QPalette::ColorRole> buttonBack{QPalette::Window, QPalette::Button};
-    return text ? (pushButton ? buttonText : allText) : (pushButton ? buttonBack : allBack);
+    return text ? (button ? buttonText : allText) : (button ? buttonBack : allBack);
 }
 
 } // namespace
 
-void putCtlColors(QPalette& palette, const CtlColors& colors, bool pushButton)
+void putCtlColors(QPalette& palette, const CtlColors& colors, bool button)
 {
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         if (colors.text.isValid())
-            for (QPalette::ColorRole role : ctlColorRoles(pushButton, true))
+            for (QPalette::ColorRole role : ctlColorRoles(button, true))
                 palette.setColor(group, role, colors.text);
         if (colors.back.isValid())
-            for (QPalette::ColorRole role : ctlColorRoles(pushButton, false))
+            for (QPalette::ColorRole role : ctlColorRoles(button, false))
                 palette.setColor(group, role, colors.back);
     }
 }
@@ -111,7 +114,8 @@ void applyCtlColor(HWND hwnd, UINT message, QWidget* control, bool askSelf)
     // The answer colours an enabled control; a disabled one keeps the
     // system's disabled look, as with Windows. Most paints find the colours
     // in place already: they are compared first, which costs no palette copy.
-    const bool pushButton = message == WM_CTLCOLORBTN;
+    // Check boxes and radio buttons ask as static texts do, but paint as buttons.
+    const bool pushButton = message == WM_CTLCOLORBTN || qobject_cast<QAbstractButton*>(control) != nullptr;
     const std::vector<QPalette::ColorRole>& textRoles = ctlColorRoles(pushButton, true);
     const std::vector<QPalette::ColorRole>& backRoles = ctlColorRoles(pushButton, false);
     const QPalette& current = control->palette();

@@ -80,8 +80,8 @@ struct CtlColors {
 };
 CtlColors askCtlColor(HWND hwnd, UINT message, bool askSelf = false);
 // Puts a colour answer into a palette's active and inactive groups, in the
-// roles a control shows it with (a push button's fewer than others').
-void putCtlColors(QPalette& palette, const CtlColors& colors, bool pushButton);
+// roles a control shows it with (a button's fewer than others').
+void putCtlColors(QPalette& palette, const CtlColors& colors, bool button);
 
 // Messages that every system control treats alike (fonts, enabling, input
 // pass-through, painting with the parent's colours). True when handled.

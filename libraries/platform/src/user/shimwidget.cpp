@@ -647,7 +647,9 @@ void ShimWidget::paintEvent(QPaintEvent* event)
             painter.fillRect(QRect(all.right(), 0, 1, all.height()), pal.color(QPalette::Light));
             frameRect(painter, all.adjusted(1, 1, -1, -1), pal.color(QPalette::Shadow));
         } else {
-            frameRect(painter, all, pal.color(QPalette::WindowText));
+            // The system's window frame colour, as Windows draws a border.
+            const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+            frameRect(painter, all, QColor(GetRValue(frame), GetGValue(frame), GetBValue(frame)));
         }
     }
 }

@@ -290,7 +290,9 @@ WindowRecord* findInTable(HWND hwnd)
 int borderWidth(DWORD style, DWORD exStyle)
 {
     int width = 0;
-    if (style & WS_BORDER && !(style & WS_CHILD && (style & WS_CAPTION) == WS_CAPTION))
+    // A window with a caption has the window system's frame (a top-level
+    // window's is the window manager's): no border line of its own.
+    if (style & WS_BORDER && (style & WS_CAPTION) != WS_CAPTION)
         width += 1;
     if (exStyle & WS_EX_CLIENTEDGE)
         width += 2;
@@ -331,6 +333,19 @@ void applyBorder(WindowRecord* rec)
 {
     if (!rec || !rec->widget)
         return;
+    // A top-level window's frame is the window system's: its caption and
+    // buttons follow the style, as with Windows after SWP_FRAMECHANGED.
+    if (!(rec->style & WS_CHILD) && rec->widget->isWindow()) {
+        const Qt::WindowFlags flags = topLevelFlags(rec->style, rec->exStyle);
+        if (rec->widget->windowFlags() != flags) {
+            const bool shown = rec->widget->isVisible();
+            const QRect geometry = rec->widget->geometry();
+            rec->widget->setWindowFlags(flags);
+            rec->widget->setGeometry(geometry);
+            if (shown)
+                rec->widget->show();
+        }
+    }
     const QMargins before = rec->widget->contentsMargins();
     const QMargins after = clientMargins(rec);
     rec->widget->setContentsMargins(after);

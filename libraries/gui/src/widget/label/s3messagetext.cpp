@@ -12,28 +12,63 @@
 
 namespace {
 
-// The height the native control needs to show the whole text at a width,
-// measured with its own font as it wraps at word ends.
-int nativeTextHeight(s3StaticText* text, int width)
+// The rectangle the native control's text takes in its own font: wrapped at
+// word ends within a width, or (width 0, no wrapping) its longest line.
+QSize nativeTextSize(s3StaticText* text, int width, UINT flags)
 {
     const HWND hwnd = reinterpret_cast<HWND>(text->winId());
-    if (!hwnd || width < 1)
-        return 0;
+    if (!hwnd)
+        return QSize();
     const std::wstring shown = text->text().toStdWString();
     HDC dc = GetDC(hwnd);
     if (!dc)
-        return 0;
+        return QSize();
     const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
     const HGDIOBJ before = font ? SelectObject(dc, font) : nullptr;
     RECT r{0, 0, width, 0};
-    DrawTextW(dc, shown.c_str(), int(shown.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    DrawTextW(dc, shown.c_str(), int(shown.size()), &r, DT_CALCRECT | DT_NOPREFIX | flags);
     if (before)
         SelectObject(dc, before);
     ReleaseDC(hwnd, dc);
-    return r.bottom - r.top;
+    return QSize(r.right - r.left, r.bottom - r.top);
 }
 
+// The height the native control needs to show the whole text at a width.
+int nativeTextHeight(s3StaticText* text, int width)
+{
+    return width < 1 ? 0 : qMax(0, nativeTextSize(text, width, DT_WORDBREAK).height());
+}
+
+// The width of the native control's longest line, unwrapped.
+int nativeTextWidth(s3StaticText* text) { return qMax(0, nativeTextSize(text, 0, 0).width()); }
+
 } // namespace
+
+QSize s3MessageText::textExtent(int maxWidth) const
+{
+    if (!m_staticText || maxWidth < 1)
+        return QSize();
+    if (isNativeWindows()) {
+        const int width = qMin(nativeTextWidth(m_staticText) + 1, maxWidth);
+        return QSize(width, nativeTextHeight(m_staticText, width));
+    }
+    const QLabel* label = m_staticText;
+    // Measured in the font it will paint with, which the style's polish may set.
+    label->ensurePolished();
+    const QMargins margins = label->contentsMargins();
+    const int extra = margins.left() + margins.right() + 2 * (label->margin() + label->frameWidth());
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : m_staticText->text().split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    // The label lays its text out with margins of its own: it takes the width
+    // at which it wraps no more than at the widest allowed.
+    const int least = label->heightForWidth(maxWidth);
+    int width = qMin(widest + extra + 1, maxWidth);
+    while (width < maxWidth && label->heightForWidth(width) > least)
+        width = qMin(width + 4, maxWidth);
+    return QSize(width, label->heightForWidth(width));
+}
 
 s3MessageText::s3MessageText(s3IWidget* parent) : s3Pane(parent)
 {

@@ -18,6 +18,9 @@ public:
     void setAlignment(Qt::Alignment alignment);
     s3StaticText* staticText() const { return m_staticText; }
     s3IWidget* scrollArea() const { return m_scrollArea; }
+    // The size the whole text needs in the text's own font: as wide as its
+    // longest line, at most maxWidth, and as high as it wraps at that width.
+    QSize textExtent(int maxWidth) const;
 
     void sizeChanged(int width, int height) override;
     void setWidgetData(const s3WidgetDataItem& data) override;

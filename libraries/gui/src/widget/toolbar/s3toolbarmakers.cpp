@@ -190,8 +190,11 @@ s3IWidget* s3MakeNativeToolBar(const s3LayoutElement& element, s3BuildContext& c
             return joined ? nullptr : bar;
     }
     bar->updateSize();
+    // The size the bar took for itself: a window not shown yet keeps its own
+    // geometry for later, and its height would read as 0.
+    const int height = qMax(bar->sizeHint().height(), bar->height());
     if (joined) {
-        bar->layoutData()->heightHint = bar->height();
+        bar->layoutData()->heightHint = height;
         return nullptr;
     }
     auto data = ctx.layoutRecord(element);
@@ -199,7 +202,8 @@ s3IWidget* s3MakeNativeToolBar(const s3LayoutElement& element, s3BuildContext& c
     data->grabH = true;
     data->margins = QMargins();
     data->widthHint = 0;
-    data->heightHint = bar->height();
+    data->heightHint = height;
     bar->setLayoutData(data.release());
     return bar;
 }
+
