@@ -97,7 +97,7 @@ protected:
         s3SetWebViewMaker([](s3IWidget* parent) -> s3IWidget* { return new RecordingView(parent); });
         g_calls.clear();
         g_traced.clear();
-        s3TestausProxy::instance()->setCallback([](const s3String& line, bool) { g_traced += line + '\n'; });
+        s3TestausProxy::instance()->setCallback([](const s3String& line, bool) { g_traced += line + QLatin1Char('\n'); });
         const QString path = m_dir.filePath(QStringLiteral("w32lay/") + s3CurrentLanguageDir() + "browser.lay");
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);

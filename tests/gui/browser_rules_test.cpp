@@ -94,12 +94,15 @@ TEST(PageOrigin, OnlyTheSessionsOwnPagesRunCommandsAndOnlyItsServersStartProgram
         s3CommandOrigin origin = s3CommandOrigin::UserInput;
         const bool allowed = s3LinkCommandOrigin(rules, source, origin);
         EXPECT_EQ(allowed, c.verdict != Refused);
-        if (c.verdict == AllPrograms)
+        if (c.verdict == AllPrograms) {
             EXPECT_EQ(origin, s3CommandOrigin::SameUserCaller);
-        if (c.verdict == CommandsOnly)
+        }
+        if (c.verdict == CommandsOnly) {
             EXPECT_EQ(origin, s3CommandOrigin::OtherCaller);
-        if (c.verdict == ServerOnly)
+        }
+        if (c.verdict == ServerOnly) {
             EXPECT_EQ(origin, s3CommandOrigin::Server);
+        }
     }
 }
 
@@ -268,9 +271,10 @@ TEST_F(BrowserManager, AChoiceThatFailsKeepsTheWayThatWorks)
         traced().clear();
         EXPECT_EQ(s3BrowserManager::initWWWBrowser(c.useDefault, s3String(c.file), s3Literal("(login)")), c.chosen);
         EXPECT_EQ(s3BrowserManager::activation(), control) << "the working way stays, the same object";
-        if (c.box != nullptr)
+        if (c.box != nullptr) {
             EXPECT_TRUE(traced().contains(QLatin1String("browserError")) && traced().contains(QLatin1String(c.box)))
                 << qPrintable(traced());
+        }
     }
     ASSERT_TRUE(s3BrowserManager::initWWWBrowser(false, s3Literal("firefox"), ini));
     EXPECT_EQ(s3BrowserManager::activation()->browserId(), s3ActivateBrowserID::FIREFOX);

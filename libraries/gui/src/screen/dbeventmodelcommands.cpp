@@ -318,7 +318,7 @@ bool dbEventModel::dispatchByFunction(s3Event& event)
             openDocumentLink(event.fieldText());
         } else if (type == QLatin1String("URL") || type == QLatin1String("URL0") || type == QLatin1String("URL1") ||
                    type == QLatin1String("URL2")) {
-            s3BrowserManager::instance()->load(s3String(), event.fieldText().withSemicolons(), CURRENT_BROWSER);
+            s3BrowserManager::load(s3String(), event.fieldText().withSemicolons(), CURRENT_BROWSER);
         } else {
             sendMaskeButton(event.type(), fieldKind, event.itemIndex(), field.item(), event.fieldName(), field);
         }
