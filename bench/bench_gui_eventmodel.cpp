@@ -1,11 +1,14 @@
 // The event model's costs on its hot paths: a child looked up by name on a
-// screen of 1,000 children beside a plain QHash lookup, and the menu update of
-// every focus change on a window of 111 menu items (the table actions and a
-// window list of other open windows) beside setting the same enabled states
-// directly on the actions.
+// screen of 1,000 children beside a plain QHash lookup, and the menu work of a
+// focus change on a window of 111 menu items: the focus moves between a table
+// and a field, so that the table actions change, the server's screen sets the
+// states of the other items by name (a third of them change each time), and
+// the model updates its menu (the table actions and a window list of other
+// open windows); beside setting the same states directly on the actions.
 #include "frame/s3docwindow.h"
 #include "menu/s3menu.h"
 #include "model/s3eventmodel.h"
+#include "widget/s3widget.h"
 #include "widget/table/s3tableqt.h"
 
 #include <QApplication>
@@ -107,6 +110,9 @@ struct Screen {
     s3Menu* top = new s3Menu(frame);
     std::vector<std::unique_ptr<s3EventModel>> others;
     std::vector<s3DocWindow*> otherFrames;
+    std::vector<s3String> otherItems;
+    s3Table* grid = nullptr;
+    s3IWidget* field = nullptr;
 
     Screen()
     {
@@ -126,9 +132,13 @@ struct Screen {
         windows->setChildInfo(record(s3Literal("Fenster")), top);
         s3Menu* rest = top->addSubMenu(s3Literal("Bearbeiten"));
         rest->setChildInfo(record(s3Literal("Bearbeiten")), top);
-        for (; items < kItems - kOtherWindows; ++items)
-            rest->addItem(record(s3Literal("Item%1").arg(items)), s3Literal("Eintrag %1").arg(items), {}, s3String());
-        model->setTable(benchTable(frame));
+        for (; items < kItems - kOtherWindows; ++items) {
+            otherItems.push_back(s3Literal("Item%1").arg(items));
+            rest->addItem(record(otherItems.back()), s3Literal("Eintrag %1").arg(items), {}, s3String());
+        }
+        grid = benchTable(frame);
+        model->setTable(grid);
+        field = new s3Widget<s3LineEditKind>(frame);
         for (int i = 0; i < kOtherWindows; ++i)
         {
             auto* other = new s3EventModel;
@@ -157,32 +167,60 @@ struct Screen {
     }
 };
 
-void UpdateMenuActions111(benchmark::State& state)
+// Whether the other item i is enabled in round r: a third of them change each round.
+bool enabledIn(size_t i, long round)
+{
+    return i % 3 != 0 || round % 2 == 0;
+}
+
+// One focus change of round r as the model sees it.
+void focusChange(Screen& screen, long round)
+{
+    screen.frame->setNewFocus(round % 2 == 0 ? static_cast<s3IWidget*>(screen.grid) : screen.field);
+    for (size_t i = 0; i < screen.otherItems.size(); ++i)
+        screen.model->setChildReadOnlyByName(s3ChildNameKey{screen.otherItems[i], false}, !enabledIn(i, round), -1);
+    screen.model->updateMenuActions();
+}
+
+void FocusChangeMenuUpdate111(benchmark::State& state)
 {
     Screen screen;
+    long round = 0;
     for (auto _ : state)
-        screen.model->updateMenuActions();
+        focusChange(screen, ++round);
 }
-BENCHMARK(UpdateMenuActions111)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FocusChangeMenuUpdate111)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-// The same enabled states and texts set straight on the actions, found once.
+// The states and texts every action of the menu has after a focus change of
+// an even and of an odd round, taken from the model's own work, then set
+// straight on the actions, found once.
 void DirectEnablement111(benchmark::State& state)
 {
     Screen screen;
-    std::vector<QAction*> actions;
-    for (const char* name : kTableActions)
-        actions.push_back(screen.top->findAction(s3String(QString::fromLatin1(name))));
-    const QString texts[] = {QStringLiteral("Zeile markieren"), QStringLiteral("Spalte markieren"),
-                             QStringLiteral("Spalte fixieren")};
-    for (auto _ : state)
+    const QList<QAction*> actions = screen.top->findChildren<QAction*>();
+    struct Phase
     {
-        for (size_t i = 0; i < actions.size(); ++i)
-            actions[i]->setEnabled(i != 3);
-        for (int i = 0; i < 3; ++i)
-            actions[1 + i]->setText(texts[i]);
+        std::vector<bool> enabled;
+        std::vector<QString> texts;
+    } phases[2];
+    for (int p = 0; p < 2; ++p) {
+        focusChange(screen, p);
+        for (QAction* action : actions) {
+            phases[p].enabled.push_back(action->isEnabled());
+            phases[p].texts.push_back(action->text());
+        }
     }
+    long round = 0;
+    for (auto _ : state) {
+        const Phase& phase = phases[++round % 2];
+        for (int i = 0; i < actions.size(); ++i) {
+            actions[i]->setEnabled(phase.enabled[size_t(i)]);
+            actions[i]->setText(phase.texts[size_t(i)]);
+        }
+    }
+    state.counters["actions"] = double(actions.size());
 }
-BENCHMARK(DirectEnablement111)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DirectEnablement111)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 } // namespace
 
@@ -191,8 +229,8 @@ int main(int argc, char** argv)
     return runGuiBenchmarks(argc, argv, [](const RatioReporter& reporter) {
         reporter.printPlainRatio("Child lookup by name among 1,000 children over a QHash lookup (goal <= 2x)",
                                  "ChildLookupByName1000", "QHashLookupByName1000");
-        reporter.printPlainRatio("Menu update of a focus change on 111 items over setting the same states directly "
+        reporter.printPlainRatio("Menu work of a focus change on 111 items over setting the same states directly "
                                  "(goal <= 2x)",
-                                 "UpdateMenuActions111", "DirectEnablement111");
+                                 "FocusChangeMenuUpdate111/min_time:0.500", "DirectEnablement111/min_time:0.500");
     });
 }

@@ -4,7 +4,7 @@
 // resources and user-file services, the end of the session) beside the same
 // exchange done directly on a socket with the protocol library, in a plain
 // std::thread, writing the pushed resource files itself. The closing note
-// gives the ratio of the medians.
+// gives the median, mean and 99th percentile of each and their ratios.
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3connectionlist.h"
@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTcpSocket>
+
+#include "samples.h"
 
 #include <benchmark/benchmark.h>
 
@@ -234,14 +236,6 @@ void BM_LoginRawProtocol(benchmark::State& state)
 }
 BENCHMARK(BM_LoginRawProtocol)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -251,10 +245,7 @@ int main(int argc, char** argv)
     s3TempDirCreate(&error);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (!g_client.empty() && !g_raw.empty()) {
-        std::printf("note: login round trip, medians: client %.2f ms, raw protocol %.2f ms, ratio %.2f\n",
-                    median(g_client), median(g_raw), median(g_client) / median(g_raw));
-    }
+    printSampleRatio("note: login round trip, client over raw protocol", g_client, g_raw, "ms");
     s3ConnectionList::closeAllConnections();
     s3TempDirRemove();
     return 0;

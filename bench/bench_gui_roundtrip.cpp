@@ -13,6 +13,7 @@
 // The closing note gives the ratios.
 #include "ratioreporter.h"
 #include "rawsocket.h"
+#include "samples.h"
 
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
@@ -359,16 +360,9 @@ struct Client
 };
 
 // The samples of each measurement and its anchor, taken in turn so that both
-// see the same load of the machine; the note compares their medians.
+// see the same load of the machine; the note compares their medians, means
+// and 99th percentiles.
 std::map<std::string, std::vector<double>> g_samples;
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 template <class F>
 double timedUs(F work, bool* ok)
@@ -399,7 +393,7 @@ void inTurns(benchmark::State& state, const std::string& name, M measured, A anc
         }
         mine.push_back(us);
     }
-    state.counters["anchor_us"] = median(theirs);
+    state.counters["anchor_us"] = summarize(theirs).median;
 }
 
 void BM_ConnectionSetUp(benchmark::State& state)
@@ -590,8 +584,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nnote: a connection against plain sockets with low delay on both ends, medians of samples "
-                "taken in turns\n");
+    std::printf("\nnote: a connection against plain sockets with low delay on both ends, samples taken in turns\n");
     const struct
     {
         const char* name;
@@ -599,11 +592,8 @@ int main(int argc, char** argv)
     } pairs[] = {{"set-up", "connection set-up"},
                  {"call", "call round trip vs two thread hand-offs and a plain ping-pong (goal <= 1.2x)"},
                  {"idle call", "call on a connection idle for 20 ms vs the same anchor after 20 ms"}};
-    for (const auto& p : pairs) {
-        const double mine = median(g_samples[p.name]), theirs = median(g_samples[std::string(p.name) + " anchor"]);
-        if (mine > 0 && theirs > 0)
-            std::printf("%s: %.1f us over %.1f us, ratio %.2fx\n", p.text, mine, theirs, mine / theirs);
-    }
+    for (const auto& p : pairs)
+        printSampleRatio(p.text, g_samples[p.name], g_samples[std::string(p.name) + " anchor"], "us");
     const double copy = reporter.time("BM_FileToClient/min_time:2.000/real_time");
     const double plainCopy = reporter.time("BM_PlainFileToClient/min_time:2.000/real_time");
     const double commit = reporter.time("BM_SaveFileCommit/iterations:5/real_time");

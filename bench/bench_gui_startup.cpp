@@ -1,125 +1,176 @@
-// Cold start to a shown first window, whole process from outside: the
-// client's start-up (every step up to its real login window, built from its
-// layout, then its clean-up) beside a plain Qt Widgets program that shows a
-// form of the same fields. The two run in
-// turn and the closing note gives the median of each and their ratio.
+// The shipped program as a whole process, timed from outside: winvyx starts,
+// shows its login window, logs in automatically against the stand-in server
+// (in this process), opens the command overview, finds nothing to run in its
+// automatic-test mode, ends the session and cleans up. Beside it a minimal
+// Qt Widgets program that shows a form of the login window's fields and ends
+// when it is first exposed. The two run in turn; the closing note gives the
+// median, mean and 99th percentile of each run's wall time and of its
+// processor time (user and system), and their ratios.
+#include "inprocessserver.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include "samples.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
 
-QTemporaryDir& folder()
+const char* const kUser = "demo";
+const char* const kPassword = "Start-Kennwort-1";
+
+// The stand-in server, the program's folder (dictionary, settings, home and
+// temporary folders) and the arguments of an automatic login.
+struct Setting
 {
-    static QTemporaryDir dir;
-    static const bool prepared = [] {
-        QDir root(dir.path());
-        for (const char* sub : {"data", "home", "tmp", "reg"})
+    Setting()
+    {
+        QDir root(folder.path());
+        for (const char* sub : {"data", "home", "tmp", "local", "reg"})
             root.mkpath(QString::fromLatin1(sub));
         for (const char* file : {"msg.dat", "messages.dic"})
             QFile::copy(QStringLiteral(WINVYX_DATA_DIR "/") + QString::fromLatin1(file),
-                        root.filePath(QStringLiteral("data/") + QString::fromLatin1(file)));
-        QFile ini(root.filePath(QStringLiteral("vozugui.ini")));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[version]\nformat=2\n[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; 4711; 0; /demo\n");
-        return true;
-    }();
-    Q_UNUSED(prepared);
-    return dir;
+                        path("data/") + QString::fromLatin1(file));
+        write("vozugui.ini", QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n")
+                                 .arg(server.server->port()));
+        write("autotest.ini", QString());
+        clientArguments = QStringList{QStringLiteral("-ini"),      path("vozugui.ini"), QStringLiteral("-dir"),
+                                      folder.path(),               QStringLiteral("-localdata"), path("local"),
+                                      QStringLiteral("-errorlog"), path("error.log"),    QStringLiteral("-username"),
+                                      QString::fromLatin1(kUser),  QStringLiteral("-password"),
+                                      QString::fromLatin1(kPassword),
+                                      QStringLiteral("-autotest"), path("autotest.ini")};
+    }
+    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+    void write(const char* name, const QString& text) const
+    {
+        QFile file(path(name));
+        if (!file.open(QIODevice::WriteOnly))
+            fail(file.errorString());
+        file.write(text.toUtf8());
+    }
+    [[noreturn]] static void fail(const QString& error)
+    {
+        std::fprintf(stderr, "start-up benchmark: %s\n", qPrintable(error));
+        std::exit(1);
+    }
+
+    InProcessServer server{kUser, kPassword};
+    QTemporaryDir folder;
+    QStringList clientArguments;
+};
+
+Setting& setting()
+{
+    static Setting* s = new Setting;
+    return *s;
 }
 
-// Wall milliseconds of one run; -1 when it failed.
-double runOnce(const QString& program, const QStringList& arguments)
+double childCpuMs()
 {
-    const QString root = folder().path();
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct Run
+{
+    bool ok = false;
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// One whole run of the program; the event loop turns meanwhile, as the server
+// answers in this thread.
+Run runOnce(const QString& program, const QStringList& arguments)
+{
+    const QString root = setting().folder.path();
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/home/.cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), root + QStringLiteral("/reg"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(root);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QEventLoop loop;
+    QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    const double cpuBefore = childCpuMs();
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e6;
+    loop.exec();
+    Run run;
+    run.wallMs = double(timer.nsecsElapsed()) / 1e6;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        return run;
+    }
+    run.cpuMs = childCpuMs() - cpuBefore;
+    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return run;
 }
 
-std::vector<double> g_client;
-std::vector<double> g_minimal;
+std::vector<double> g_clientWall, g_clientCpu, g_minimalWall, g_minimalCpu;
 
-const QStringList& clientArguments()
-{
-    static const QStringList arguments{QStringLiteral("-ini"), folder().filePath(QStringLiteral("vozugui.ini"))};
-    return arguments;
-}
-
-void BM_FirstWindowOfTheClient(benchmark::State& state)
+void BM_ShippedProgramStartsLogsInAndEnds(benchmark::State& state)
 {
     for (auto _ : state) {
-        const double ms = runOnce(QStringLiteral(FIRSTWINDOW_PATH), clientArguments());
-        if (ms < 0) {
-            state.SkipWithError("the client's start-up failed");
+        const Run client = runOnce(QStringLiteral(WINVYX_PATH), setting().clientArguments);
+        if (!client.ok) {
+            state.SkipWithError("the program did not end with 0");
             return;
         }
-        g_client.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-        // The yardstick runs right after, so both see the same machine.
-        const double yardstick = runOnce(QStringLiteral(MINIMALWINDOW_PATH), QStringList());
-        if (yardstick >= 0)
-            g_minimal.push_back(yardstick);
-    }
-}
-BENCHMARK(BM_FirstWindowOfTheClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
-
-void BM_FirstWindowOfAMinimalQtProgram(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const double ms = runOnce(QStringLiteral(MINIMALWINDOW_PATH), QStringList());
-        if (ms < 0) {
+        state.SetIterationTime(client.wallMs / 1000.0);
+        // The minimal program runs right after, so both see the same machine.
+        const Run minimal = runOnce(QStringLiteral(MINIMALWINDOW_PATH), QStringList());
+        if (!minimal.ok) {
             state.SkipWithError("the minimal program failed");
             return;
         }
-        state.SetIterationTime(ms / 1000.0);
+        g_clientWall.push_back(client.wallMs);
+        g_clientCpu.push_back(client.cpuMs);
+        g_minimalWall.push_back(minimal.wallMs);
+        g_minimalCpu.push_back(minimal.cpuMs);
     }
 }
-BENCHMARK(BM_FirstWindowOfAMinimalQtProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+BENCHMARK(BM_ShippedProgramStartsLogsInAndEnds)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    setting();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (!g_client.empty() && !g_minimal.empty()) {
-        const double client = median(g_client);
-        const double minimal = median(g_minimal);
-        std::printf("note: first window, median of %zu paired runs: client %.1f ms, minimal Qt program %.1f ms, "
-                    "ratio %.2f (goal at most 2)\n",
-                    g_client.size(), client, minimal, client / minimal);
-    }
+    std::printf("\nnote: winvyx, whole process from start through automatic login to its end, over a minimal Qt "
+                "program that shows a form and ends at its first exposure (runs in turn)\n");
+    printSampleRatio("wall time", g_clientWall, g_minimalWall, "ms");
+    printSampleRatio("processor time (user and system)", g_clientCpu, g_minimalCpu, "ms");
     return 0;
 }

@@ -1,7 +1,9 @@
 // Filling a tree of 100,000 entries (1,000 folders of 99 commands, every
 // folder expanded) as a screen does, cell by cell through setWidgetData, in
 // the Qt look and in the native look, beside the same tree made of
-// QStandardItems in a QTreeView. Each run ends with the tree laid out and
+// QStandardItems in a QTreeView: inserted one at a time into the shown view,
+// and built the idiomatic batched way (each folder's rows appended at once,
+// the model complete before the view shows it). Each run ends with the tree laid out and
 // painted once. Every variant first fills once untimed and the allocator
 // keeps freed memory, so that all of them reuse warm memory.
 #include "widget/list/s3listboxwin.h"
@@ -111,6 +113,44 @@ void FillStandardItemModel(benchmark::State& benchState)
 }
 BENCHMARK(FillStandardItemModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void FillStandardItemModelBatched(benchmark::State& benchState)
+{
+    measure(benchState, [](benchmark::State* state) {
+        pause(state);
+        auto* top = new QWidget;
+        top->resize(500, 600);
+        top->show();
+        QApplication::processEvents();
+        resume(state);
+        auto* model = new QStandardItemModel(top);
+        QList<QStandardItem*> folders;
+        folders.reserve(kFolders);
+        for (int f = 0; f < kFolders; ++f) {
+            auto* folder = new QStandardItem(QStringLiteral("Ordner %1").arg(f));
+            QList<QStandardItem*> commands;
+            commands.reserve(kPerFolder);
+            for (int c = 0; c < kPerFolder; ++c)
+                commands.append(new QStandardItem(QStringLiteral("Befehl %1.%2").arg(f).arg(c)));
+            folder->appendRows(commands);
+            folders.append(folder);
+        }
+        model->invisibleRootItem()->appendRows(folders);
+        auto* view = new QTreeView(top);
+        view->setGeometry(0, 0, 480, 580);
+        view->setHeaderHidden(true);
+        view->setModel(model);
+        view->expandAll();
+        view->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(model->rowCount());
+        pause(state);
+        delete top;
+        QApplication::processEvents();
+        resume(state);
+    });
+}
+BENCHMARK(FillStandardItemModelBatched)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A list box of 100,000 rows of three columns, filled as the list dialog
 // does and then shown, beside the same rows in a QListWidget.
 constexpr int kListRows = 100000;
@@ -194,6 +234,10 @@ int main(int argc, char** argv)
                              "FillTreeQtLook/iterations:3", "FillStandardItemModel/iterations:3");
     reporter.printPlainRatio("Tree of 100,000 entries, native look over QStandardItemModel in a QTreeView (goal <= 1.5x)",
                              "FillTreeNativeLook/iterations:3", "FillStandardItemModel/iterations:3");
+    reporter.printPlainRatio("Tree of 100,000 entries, Qt look over the batched QStandardItemModel",
+                             "FillTreeQtLook/iterations:3", "FillStandardItemModelBatched/iterations:3");
+    reporter.printPlainRatio("Tree of 100,000 entries, native look over the batched QStandardItemModel",
+                             "FillTreeNativeLook/iterations:3", "FillStandardItemModelBatched/iterations:3");
     reporter.printPlainRatio("List box of 100,000 rows, Qt look over QListWidget", "FillListBoxQtLook/iterations:3",
                              "FillListWidget/iterations:3");
     reporter.printPlainRatio("List box of 100,000 rows, native look over QListWidget", "FillListBoxNativeLook/iterations:3",

@@ -1,14 +1,20 @@
-// The widget layer's costs: painting a frame of 200 widgets of mixed kinds in
-// the native look beside the same frame in the Qt look, and calls through the
-// widget interface and the joint template beside the same QWidget calls.
+// The widget layer's costs: building and painting a frame of 200 widgets of
+// mixed kinds in the native look and in the Qt look, each beside the same
+// frame made of plain Qt widgets, and calls through the widget interface and
+// the joint template beside the same QWidget calls.
 #include "frame/s3docwindow.h"
 #include "widget/s3widget.h"
 
 #include <platform/qtwindow.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "guibenchmain.h"
 
@@ -47,24 +53,61 @@ s3DocWindow* frameOf200(bool native)
     return frame;
 }
 
+// The anchor: the same kinds, texts and places as plain Qt widgets in a plain window.
+QWidget* plainFrameOf200()
+{
+    auto* frame = new QWidget;
+    frame->setGeometry(0, 0, 1000, 800);
+    for (int i = 0; i < 200; ++i) {
+        const QString text = QStringLiteral("Feld %1").arg(i);
+        QWidget* w = nullptr;
+        switch (i % 6) {
+        case 0: w = new QLabel(text, frame); break;
+        case 1: w = new QLineEdit(text, frame); break;
+        case 2: w = new QPushButton(text, frame); break;
+        case 3: w = new QCheckBox(text, frame); break;
+        case 4: {
+            auto* combo = new QComboBox(frame);
+            combo->addItem(text);
+            w = combo;
+            break;
+        }
+        default: {
+            auto* pane = new QFrame(frame);
+            pane->setFrameShape(QFrame::Panel);
+            w = pane;
+            break;
+        }
+        }
+        w->setGeometry((i % 8) * 120, (i / 8) * 30, 110, 24);
+        w->show();
+    }
+    frame->show();
+    return frame;
+}
+
 QWidget* screenWidget(s3DocWindow* frame)
 {
     return frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId())) : frame;
 }
 
-void paintFrame(benchmark::State& state, bool native)
+// Paints the shown widget into one reused image, as a window's backing store
+// is: the frames measure the painting, not a fresh pixmap each time.
+void paintWidget(benchmark::State& state, QWidget* widget)
 {
-    s3DocWindow* frame = frameOf200(native);
-    QWidget* widget = screenWidget(frame);
     QApplication::processEvents();
-    // One reused image, as a window's backing store is: the frames measure the
-    // painting, not a fresh pixmap each time.
     QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
     widget->render(&image);
     for (auto _ : state) {
         widget->render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
+}
+
+void paintFrame(benchmark::State& state, bool native)
+{
+    s3DocWindow* frame = frameOf200(native);
+    paintWidget(state, screenWidget(frame));
     delete frame;
     QApplication::processEvents();
 }
@@ -80,6 +123,15 @@ void PaintFrame200Native(benchmark::State& state)
     paintFrame(state, true);
 }
 BENCHMARK(PaintFrame200Native)->Unit(benchmark::kMillisecond);
+
+void PaintFrame200PlainQt(benchmark::State& state)
+{
+    QWidget* frame = plainFrameOf200();
+    paintWidget(state, frame);
+    delete frame;
+    QApplication::processEvents();
+}
+BENCHMARK(PaintFrame200PlainQt)->Unit(benchmark::kMillisecond);
 
 void BuildFrame200(benchmark::State& state, bool native)
 {
@@ -102,6 +154,17 @@ void BuildFrame200Native(benchmark::State& state)
     BuildFrame200(state, true);
 }
 BENCHMARK(BuildFrame200Native)->Unit(benchmark::kMillisecond);
+
+void BuildFrame200PlainQt(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QWidget* frame = plainFrameOf200();
+        benchmark::DoNotOptimize(frame);
+        delete frame;
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BuildFrame200PlainQt)->Unit(benchmark::kMillisecond);
 
 // The calls a controller makes most, on a shown label: through the widget
 // interface of a joint widget in the Qt look, and straight on a QLabel.
@@ -148,7 +211,15 @@ BENCHMARK(CallsOnQWidget);
 int main(int argc, char** argv)
 {
     return runGuiBenchmarks(argc, argv, [](const RatioReporter& reporter) {
-        reporter.printRatio("Frame of 200 widgets of mixed kinds, painted", "PaintFrame200Native", "PaintFrame200Qt");
+        std::printf("\nnote: every ratio over the same frame made of plain Qt widgets\n");
+        reporter.printPlainRatio("Frame of 200 widgets of mixed kinds built, native look (goal <= 1.5x)",
+                                 "BuildFrame200Native", "BuildFrame200PlainQt");
+        reporter.printPlainRatio("Frame of 200 widgets of mixed kinds built, Qt look", "BuildFrame200Qt",
+                                 "BuildFrame200PlainQt");
+        reporter.printPlainRatio("Frame of 200 widgets of mixed kinds painted, native look (goal <= 1.3x)",
+                                 "PaintFrame200Native", "PaintFrame200PlainQt");
+        reporter.printPlainRatio("Frame of 200 widgets of mixed kinds painted, Qt look", "PaintFrame200Qt",
+                                 "PaintFrame200PlainQt");
         reporter.printPlainRatio("Interface calls through the joint template over QWidget calls", "CallsThroughTheInterface",
                                  "CallsOnQWidget");
     });

@@ -3,6 +3,8 @@
 // the same byte format on the same rows, and a plain copy of the same bytes.
 // Every benchmark first checks that the packer and the lean codec write identical
 // bytes and read back the rows they came from.
+#include "ratioreporter.h"
+
 #include <shared/rpapplux_s_i.h>
 
 #include <benchmark/benchmark.h>
@@ -367,4 +369,14 @@ BENCHMARK(BM_LeanPackScreenUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackScreenUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeanUnpackScreenUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyScreenUpdate)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nnote: the packer over the lean codec of the same bytes, into buffers reused from the last run\n");
+    reporter.printPlainRatio("pack 10,000 rows of 20 fields", "BM_PackScreenUpdate", "BM_LeanPackScreenUpdate");
+    reporter.printPlainRatio("unpack 10,000 rows of 20 fields", "BM_UnpackScreenUpdate", "BM_LeanUnpackScreenUpdate");
+    return 0;
+}

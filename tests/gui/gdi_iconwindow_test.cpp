@@ -16,6 +16,7 @@
 #include <platform/winuser.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -44,8 +45,12 @@ struct IconSheet {
     {
         s3WebFontReader* reader = s3WebFontReader::instance();
         reader->ensureLoaded();
+        // The font's own icons: entries the reader made for a bare glyph code
+        // (named 0x and eight hex digits) by an earlier request are not among them.
+        static const QRegularExpression codeName(QStringLiteral("^0x[0-9a-f]{8}$"));
         for (const s3String& name : reader->icons().keys())
-            fontNames << name;
+            if (!codeName.match(name).hasMatch())
+                fontNames << name;
         fontNames.sort();
         for (const QString& name : fontNames)
             fontIcons << s3WebFontIconPixmap(reader, name, kInk, QSize(24, 24));

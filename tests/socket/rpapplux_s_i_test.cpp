@@ -148,8 +148,10 @@ TEST(recordArrayTest, ResizesToTheCountAndBoundsIt)
     vpk_put_IRI_array(&p, {IRI(1, 1), IRI(2, 2), IRI(3, 3)}, true);
     PackBuffer r(p.body());
     QVector<IRI> v(5, IRI(9, 9));
+    const IRI* buffer = v.constData();
     EXPECT_TRUE(vpk_get_IRI_array(&r, &v, true));
     EXPECT_EQ(v, (QVector<IRI>{IRI(1, 1), IRI(2, 2), IRI(3, 3)}));
+    EXPECT_EQ(v.constData(), buffer) << "an array read into again keeps its buffer";
 
     // Count 50 with room for fewer than 50 minimal records (two bytes each).
     PackBuffer big(fromHex("32") + QByteArray(99, '\0'));
@@ -159,6 +161,7 @@ TEST(recordArrayTest, ResizesToTheCountAndBoundsIt)
     PackBuffer fits(fromHex("32") + QByteArray(100, '\0'));
     EXPECT_TRUE(vpk_get_IRI_array(&fits, &none, false));
     EXPECT_EQ(none.size(), 50);
+    EXPECT_EQ(none.capacity(), 50) << "a new array is sized exactly";
 }
 
 TEST(variantHashTest, UnpackingReplacesEntriesAndKeepsTheLastOfADuplicateKey)

@@ -161,11 +161,6 @@ void s3CommHandlerSocketThread::doPacket(connection* con)
 {
     if (con == nullptr || m_broken)
         return;
-    const s3String sendName = con->serviceName();
-    if (!updateOpenCalls(con, sendName, true)) {
-        handleSocketError(con);
-        return;
-    }
     // While the login runs, its exchanges stay within the bound of the set-up.
     const bool bounded = con->loginRunning();
     so_setThreadDeadline(bounded ? con->setUpDeadline() : QDeadlineTimer(QDeadlineTimer::Forever));
@@ -177,19 +172,48 @@ void s3CommHandlerSocketThread::doPacket(connection* con)
         so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
         handleSocketError(con);
     };
-    if (!pak_send(&m_channel, sendName, &con->packet()) || pak_init_recv(&m_channel, &con->packet()) <= 0) {
-        failed();
-        return;
-    }
-    const s3String recvName = pak_getServiceName(&m_channel);
-    con->setServiceName(recvName);
-    const bool pc = !s3SoServiceIsUX(recvName);
-    if (!updateOpenCalls(con, recvName, false) || pak_recv(&m_channel, &con->packet()) <= 0) {
-        failed();
-        return;
-    }
+    bool pc = false;
+    do {
+        const s3String sendName = con->serviceName();
+        if (!updateOpenCalls(con, sendName, true)) {
+            failed();
+            return;
+        }
+        if (!pak_send(&m_channel, sendName, &con->packet()) || pak_init_recv(&m_channel, &con->packet()) <= 0) {
+            failed();
+            return;
+        }
+        const s3String recvName = pak_getServiceName(&m_channel);
+        con->setServiceName(recvName);
+        pc = !s3SoServiceIsUX(recvName);
+        if (!updateOpenCalls(con, recvName, false) || pak_recv(&m_channel, &con->packet()) <= 0) {
+            failed();
+            return;
+        }
+    } while (pc && answerFileBlock(con));
     so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
+    if (m_broken)
+        return;
     postAppMessage(con, pc ? APP_SERVICE_PC_BEG : APP_SERVICE_UX_END);
+}
+
+// The blocks of a file to the client are answered here while they cannot be
+// its last: writing one is all they ask, so a whole run of them passes without
+// a hand-off to the main thread each. The last block (the file's commit and
+// cache entry) and every other request go to the main thread. False when the
+// request is left to it; true when answered here, the answer in the packet.
+bool s3CommHandlerSocketThread::answerFileBlock(connection* con)
+{
+    static const s3String pushFile = s3Service_pushFile::serviceName();
+    if (con->serviceName() != pushFile || !con->fileTransference().blockCannotEnd(con->packet().size()))
+        return false;
+    handle_pushFile(con, nullptr);
+    if (con->protocolFailed()) {
+        handleSocketError(con);
+        return false;
+    }
+    con->setServiceName(pushFile);
+    return true;
 }
 
 bool s3CommHandlerSocketThread::exchangePacket(connection* con)

@@ -50,6 +50,7 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    bool answerFileBlock(connection* con);
     void slotSocketDisconnected();
     void deleteSocket();
 

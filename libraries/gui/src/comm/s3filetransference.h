@@ -35,6 +35,13 @@ public:
     // the block has arrived, a source to be deleted goes now.
     void confirmDelivered();
     bool receiving() const { return m_saveFile != nullptr; }
+    // A message of `messageLength` bytes cannot carry the last block of the copy
+    // to the client: writing its block neither commits the file nor enters it
+    // in the cache.
+    bool blockCannotEnd(int messageLength) const
+    {
+        return m_saveFile != nullptr && m_position + messageLength < m_fileSize;
+    }
 
     static s3String clientFilePath(const s3String& name);
     // Inside the temporary folder for a local-temporary name; such a name that

@@ -215,7 +215,7 @@ bool vpk_get_record_array(vpk_cursor* b, QVector<T>* v, bool withHeader, const c
     if (!vpk_get_int(b, &count, false) || !vpk_check_count(b, count, T::minWireSize, elementTag) ||
         !vpk_charge(b, qint64(sizeof(T)) * count, elementTag))
         return false;
-    *v = QVector<T>(count);
+    vpk_size_array(v, count);
     T* e = v->data();
     for (int i = 0; i < count; ++i)
         if (!e[i].unpackFields(b))

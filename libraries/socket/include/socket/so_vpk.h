@@ -82,6 +82,18 @@ bool vpk_fail(vpk_cursor* b, const char* function, const char* condition,
 // minBytes long, must fit in the rest of the message: checked before anything
 // is sized to it.
 bool vpk_check_count(vpk_cursor* b, int count, int minBytes, const char* function);
+// Sizes an array for the `count` values about to be read into it. An array the
+// caller reads into again keeps its room (and its elements' buffers); one too
+// small is made exactly as large, as growing may take twice the room.
+template <class T>
+void vpk_size_array(QVector<T>* v, int count)
+{
+    if (count > v->capacity() || !v->isDetached()) {
+        *v = QVector<T>();
+        v->reserve(count);
+    }
+    v->resize(count);
+}
 
 // The paths every screen update takes hundreds of thousands of times (one-byte
 // tags, small ints and bools, a well-formed message) are inline; anything else

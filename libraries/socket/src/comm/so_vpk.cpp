@@ -363,8 +363,7 @@ bool vpk_get_int_array(vpk_cursor* b, QVector<int>* value, bool withHeader)
     int count = 0;
     if (!getArrayHeader(b, "I", withHeader, &count, 4, sizeof(int), "vpk_get_int_array"))
         return false;
-    // Sized exactly: growing by resize may take twice the room.
-    *value = QVector<int>(count);
+    vpk_size_array(value, count);
     const uchar* p = reinterpret_cast<const uchar*>(b->ba->constData() + b->cur_adr);
     int* out = value->data();
     for (int i = 0; i < count; ++i, p += 4)
@@ -427,7 +426,7 @@ bool vpk_get_string_array(vpk_cursor* b, QVector<s3String>* value, bool withHead
     int count = 0;
     if (!getArrayHeader(b, "S", withHeader, &count, 1, sizeof(s3String), "vpk_get_string_array"))
         return false;
-    *value = QVector<s3String>(count);
+    vpk_size_array(value, count);
     for (s3String& s : *value)
         if (!vpk_get_string(b, &s, false))
             return false;
@@ -447,7 +446,7 @@ bool vpk_get_dbKey_array(vpk_cursor* b, QVector<QByteArray>* value, bool withHea
     int count = 0;
     if (!getArrayHeader(b, "DK", withHeader, &count, 1, sizeof(QByteArray), "vpk_get_dbKey_array"))
         return false;
-    *value = QVector<QByteArray>(count);
+    vpk_size_array(value, count);
     for (QByteArray& key : *value)
         if (!vpk_get_dbKey(b, &key, false))
             return false;

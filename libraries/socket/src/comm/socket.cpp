@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -124,6 +125,42 @@ int plainDescriptor(QTcpSocket* socket)
     return int(socket->socketDescriptor());
 }
 
+// A plain socket the client opened waits in its reads and writes, each wait
+// bounded by the socket's own time-out: a receive is one system call, not a
+// poll and a read. Sockets opened elsewhere (the stand-in server's) stay
+// non-blocking and are polled.
+const char kBlocking[] = "winvyxBlocking";
+const char kReceiveBound[] = "winvyxReceiveBoundMs";
+const char kSendBound[] = "winvyxSendBoundMs";
+
+bool isBlocking(const QTcpSocket* socket)
+{
+    return socket->property(kBlocking).toBool();
+}
+
+void makeBlocking(QTcpSocket* socket)
+{
+    const int fd = plainDescriptor(socket);
+    const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return;
+    socket->setProperty(kBlocking, true);
+    // A new socket waits without bound.
+    socket->setProperty(kReceiveBound, 0);
+    socket->setProperty(kSendBound, 0);
+}
+
+// Gives the socket the time-out `ms` (0: none) for its receives or sends,
+// unless it has it already.
+void setBound(QTcpSocket* socket, int fd, int option, const char* property, int ms)
+{
+    if (socket->property(property).toInt() == ms)
+        return;
+    const timeval bound{ms / 1000, (ms % 1000) * 1000};
+    if (::setsockopt(fd, SOL_SOCKET, option, &bound, sizeof bound) == 0)
+        socket->setProperty(property, ms);
+}
+
 // What is left of timeoutMs (0: no bound) and of the thread's deadline as a
 // poll time, at least 0; -1 waits on.
 int remainingMs(const QElapsedTimer& watch, int timeoutMs)
@@ -140,6 +177,17 @@ int remainingMs(const QElapsedTimer& watch, int timeoutMs)
 bool timeIsUp(const QElapsedTimer& watch, int timeoutMs)
 {
     return (timeoutMs > 0 && watch.elapsed() >= timeoutMs) || threadDeadline.hasExpired();
+}
+
+// The bound of the next blocking wait: the whole timeoutMs for the first, what
+// is left of it and of the thread's deadline (at least 1 ms) for a later one or
+// under a deadline; 0 when nothing bounds it.
+int boundOfWait(const QElapsedTimer& watch, int timeoutMs, int nLoop)
+{
+    if (nLoop == 1 && threadDeadline.isForever())
+        return qMax(timeoutMs, 0);
+    const int left = remainingMs(watch, timeoutMs);
+    return left < 0 ? 0 : qMax(left, 1);
 }
 
 // Waits until the descriptor is ready for `events` or waitMs passed (-1: no
@@ -287,6 +335,8 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
     }
     s3SetSocketOptionLowDelay(socket);
     s3SetSocketOptionKeepAlive(socket);
+    if (!ssl)
+        makeBlocking(socket);
     return socket;
 }
 
@@ -353,12 +403,32 @@ bool so_send(QTcpSocket* socket, const char* buffer, int bufLen, int timeoutMs)
     while (socket->bytesToWrite() > 0 && !timeIsUp(watch, timeoutMs) && socket->waitForBytesWritten(ReadStepMs)) {
     }
     const int fd = plainDescriptor(socket);
+    const bool blocking = fd >= 0 && isBlocking(socket);
     qint64 total = 0;
     int nLoop = 0;
     while (total < bufLen) {
         ++nLoop;
         qint64 sent;
-        if (fd >= 0) {
+        if (fd >= 0 && blocking) {
+            if (nLoop > 1 && timeIsUp(watch, timeoutMs)) {
+                sent = -1;
+                errno = ETIMEDOUT;
+            } else {
+                setBound(socket, fd, SO_SNDTIMEO, kSendBound, boundOfWait(watch, timeoutMs, nLoop));
+                sent = ::send(fd, buffer + total, size_t(bufLen - total), MSG_NOSIGNAL);
+            }
+            if (sent < 0 && errno == EINTR)
+                continue;
+            // The peer read too slowly for the whole stall bound.
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                errno = ETIMEDOUT;
+            if (sent < 0) {
+                const int error = errno;
+                setLastError(descriptorErrorText(error));
+                if (isConnectionLost(error))
+                    noticeLostConnection(socket);
+            }
+        } else if (fd >= 0) {
             sent = ::send(fd, buffer + total, size_t(bufLen - total), MSG_NOSIGNAL);
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
                 // The peer reads too slowly: wait for room, within the stall bound.
@@ -459,7 +529,22 @@ int so_receive(QTcpSocket* socket, char* buffer, int valsize, int atleast, int t
         // Bytes the socket took in while its thread ran its event loop come first.
         const bool buffered = socket->bytesAvailable() > 0;
         const int fd = buffered ? -1 : plainDescriptor(socket);
-        if (fd >= 0) {
+        if (fd >= 0 && isBlocking(socket)) {
+            if (nLoop > 1 && timeIsUp(watch, timeoutMs))
+                break;
+            setBound(socket, fd, SO_RCVTIMEO, kReceiveBound, boundOfWait(watch, timeoutMs, nLoop));
+            // Where exactly the wanted count will do, the system waits for all of it.
+            n = ::recv(fd, buffer + total, size_t(valsize - total), valsize == atleast ? MSG_WAITALL : 0);
+            if (n == 0 || (n < 0 && isConnectionLost(errno))) {
+                noticeLostConnection(socket);
+                total = 0;
+                break;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                n = 0;
+            else if (n < 0)
+                setLastError(descriptorErrorText(errno));
+        } else if (fd >= 0) {
             const int waitMs = remainingMs(watch, timeoutMs);
             if (pollDescriptor(fd, POLLIN, waitMs)) {
                 n = ::recv(fd, buffer + total, size_t(valsize - total), 0);
