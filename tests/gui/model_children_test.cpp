@@ -7,6 +7,7 @@
 #include "frame/s3statuslineinterface.h"
 #include "model/s3eventmodel.h"
 #include "s3windowfunctions.h"
+#include "widget/list/s3listbox.h"
 #include "widget/s3pane.h"
 #include "widget/s3widgetdataitem.h"
 #include "table_support.h"
@@ -206,6 +207,32 @@ TEST(s3EventModelChildren, LookupsSkipWhatTheCallerAsksAndItemsSpanTypesAndIds)
     }
     delete frameB;
     delete frameA; // the last frame takes the model along
+}
+
+// A model may end before its window (a parent model that finishes, a test's
+// own model): the window's widgets let go of it and later leave without
+// reaching the freed model.
+TEST(s3EventModelChildren, WidgetsOfAWindowLetGoOfAModelThatEndsFirst)
+{
+    auto* model = new s3EventModel;
+    auto* window = new s3DocWindow(model);
+    auto* pane = new s3Pane(window);
+    auto* list = new s3ListBox(window, QRect(0, 0, 100, 60), false, false, false);
+    s3ChildInfo info = named("pane", pane);
+    info.m_eventModel = model;
+    pane->setChildInfo(info);
+    s3ChildInfo listInfo = named("list", list);
+    listInfo.m_eventModel = model;
+    list->setChildInfo(listInfo);
+    s3EventModel::NameRange range;
+    ASSERT_TRUE(model->getS3NameChildIterPair(s3ChildNameKey{s3String(QStringLiteral("pane")), false}, range));
+    ASSERT_TRUE(pane->childInfo()->m_eventModel == model);
+
+    delete model;
+    EXPECT_EQ(window->eventModel(), nullptr);
+    EXPECT_TRUE(pane->childInfo()->m_eventModel == nullptr);
+    EXPECT_TRUE(list->childInfo().m_eventModel == nullptr);
+    delete window; // its panes leave; a read of the freed model stops the sanitizer build here
 }
 
 TEST(s3EventModelChildren, ValuesAndReadOnlyStatesFollowTheRowSubScreen)

@@ -1,11 +1,26 @@
 #include "model/s3childinfo.h"
 
+#include "model/s3eventmodel.h"
+
 namespace {
 const QChar kRowSeparator(0x18);
 const int kDoTable = 25;
 
 bool packed(const s3ChildInfo& child) { return child.m_function == kDoTable && child.m_nameIsTableItem; }
 } // namespace
+
+s3ModelRef::s3ModelRef(s3EventModel* model) : m_model(model) {}
+
+s3ModelRef& s3ModelRef::operator=(s3EventModel* model)
+{
+    m_model = model;
+    return *this;
+}
+
+s3ModelRef::operator s3EventModel*() const
+{
+    return static_cast<s3EventModel*>(m_model.data());
+}
 
 bool s3Item::operator<(const s3Item& other) const
 {

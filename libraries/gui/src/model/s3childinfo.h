@@ -6,6 +6,7 @@
 #include <core/s3string.h>
 
 #include <QHash>
+#include <QPointer>
 #include <QtGlobal>
 
 class s3IWidget;
@@ -48,6 +49,23 @@ inline uint qHash(const s3ChildNameKey& key, uint seed = 0)
     return qHash(static_cast<const QString&>(key.m_name), seed) ^ uint(key.m_isTableItem);
 }
 
+// A weak reference to an event model: a model may end before the widgets,
+// columns and menus that hold its records (a window kept past its screen,
+// a parent model that finishes), and they must then not reach it. Reads as
+// the model's pointer, null once the model has ended.
+class s3ModelRef
+{
+public:
+    s3ModelRef() = default;
+    s3ModelRef(s3EventModel* model);
+    s3ModelRef& operator=(s3EventModel* model);
+    operator s3EventModel*() const;
+    s3EventModel* operator->() const { return *this; }
+
+private:
+    QPointer<QObject> m_model;
+};
+
 struct s3ChildInfo
 {
     qint32 m_function = 0;
@@ -58,7 +76,7 @@ struct s3ChildInfo
     s3Menu* m_parentMenu = nullptr;
     s3Menu* m_menu = nullptr;
     qint32 m_itemId = -1;
-    s3EventModel* m_eventModel = nullptr;
+    s3ModelRef m_eventModel;
     s3String m_name2;
     qint32 m_columnIndex = -1;
     bool m_columnFlag = false;
