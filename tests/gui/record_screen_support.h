@@ -6,6 +6,7 @@
 // (as the command overview does) and finds the screen the server opens.
 #include "frame_support.h"
 #include "generator_support.h"
+#include "grid_library.h"
 
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
@@ -65,10 +66,6 @@ public:
     s3String commandError;
 };
 
-// The cases that edit or read a screen's table run in the Qt look only until
-// a hit of the object selection opens its record in the native look too.
-constexpr bool kNativeScreenTableArrived = false;
-
 class RecordScreenTest : public ::testing::TestWithParam<Look>
 {
 protected:
@@ -83,6 +80,12 @@ protected:
         ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
         ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
         m_lookFlag = GetParam() == Look::Native ? 492 : 491;
+        // The native tables are windows of the grid's library, loaded as at
+        // the client's start.
+        if (GetParam() == Look::Native) {
+            m_grid = std::make_unique<GridLibrary>();
+            ASSERT_TRUE(m_grid->loaded());
+        }
         glob::testFlags()->insert(m_lookFlag);
         m_oldClientDir = glob::session()->clientDir();
         glob::session()->setClientDir(s3String(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/client")));
@@ -136,6 +139,7 @@ protected:
         s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
         s3SetServiceHost(nullptr);
         s3TempDirRemove();
+        m_grid.reset();
     }
 
     // The test's own look at the records, as the server keeps them.
@@ -254,6 +258,7 @@ protected:
     }
 
     int m_lookFlag = 0;
+    std::unique_ptr<GridLibrary> m_grid;
     QTemporaryDir m_dir;
     s3String m_oldClientDir;
     s3String m_oldHost;
@@ -268,13 +273,6 @@ protected:
 class TableScreenTest : public RecordScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        if (GetParam() == Look::Native && !kNativeScreenTableArrived)
-            GTEST_SKIP() << "a hit does not open its record in the native look yet";
-        RecordScreenTest::SetUp();
-    }
-
     // The widget under the clerk's mouse at a cell.
     static QWidget* cellArea(s3Table* table)
     {
