@@ -26,10 +26,13 @@ protected:
                 return c;
         return -1;
     }
-    // The search under way has ended and its hits are in the table.
+    // The search under way has ended, its hits are in the table and the keys
+    // the window held back meanwhile have reached the table.
     static bool searchEnded(dbObjektwahlEventModel* screen, int ms = 60000)
     {
-        return waitFor([&] { return !screen->isSearching() && screen->isAktFrameEventsOn(); }, ms);
+        return waitFor([&] {
+            return !screen->isSearching() && screen->isAktFrameEventsOn() && screen->aktFrame()->heldInputCount() == 0;
+        }, ms);
     }
     static bool pressInResults(dbObjektwahlEventModel* screen, int key,
                                Qt::KeyboardModifiers modifiers = {})
