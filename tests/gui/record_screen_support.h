@@ -34,6 +34,8 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
@@ -132,8 +134,9 @@ protected:
         m_server.reset();
         // The server's session threads end with their connections: none may
         // still run when the test program ends.
-        if (m_shared)
+        if (m_shared) {
             EXPECT_TRUE(waitFor([this] { return m_shared->runningSessions == 0; }));
+        }
         glob::session()->setClientDir(m_oldClientDir);
         glob::testFlags()->remove(m_lookFlag);
         s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
@@ -230,6 +233,17 @@ protected:
             return false;
         QTest::mouseClick(inputWidget(w), Qt::LeftButton);
         return true;
+    }
+
+    // The picture of a screen's whole window: a window the server placed
+    // partly off the screen is moved into its top left corner first.
+    static void picture(s3EventModel* screen, const char* name)
+    {
+        s3DocWindow* frame = screen->aktFrame();
+        QRect place = frame->frameGeometry();
+        place.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+        frame->setFrameGeometry(place);
+        screenshot(frame, name);
     }
 
     // A message box of that dialog name shown now, or null.

@@ -100,8 +100,7 @@ TEST_P(ObjectSelection, APatternFindsTheMatchingCustomersAndAHitOpensAsItsRecord
     for (int row = 0; row < results->rowCount(); ++row)
         EXPECT_TRUE(cell(results, row, name).startsWith(QStringLiteral("Berg")))
             << qPrintable(cell(results, row, name));
-    screenshot(screen->aktFrame(),
-               GetParam() == Look::Qt ? "selection.qt.png" : "selection.native.png");
+    picture(screen, GetParam() == Look::Qt ? "selection.qt.png" : "selection.native.png");
 
     // The clerk opens the second hit to change it.
     clickCell(results, 1, name);
