@@ -1,5 +1,13 @@
 #include "ddefixture.h"
 
+#include <QDir>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using DdeConversationTest = DdeTest;
@@ -132,6 +140,30 @@ TEST_F(DdeConversationTest, ServerListNamesEveryRunningServer)
     s3String second;
     EXPECT_TRUE(GetDdeServerList(s3String("Second"), s3String("TEST"), second));
     EXPECT_EQ(second, s3String("Second, TEST"));
+}
+
+TEST_F(DdeConversationTest, ProcessOfAnotherUserCannotReachAServer)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs a second user";
+    auto peer = startPeer({QStringLiteral("WinvyxPeer")});
+    const QDir folder(runtime() + QStringLiteral("/winvyx-dde"));
+    const QStringList sockets = folder.entryList(QDir::System);
+    ASSERT_EQ(sockets.size(), 1);
+    const QByteArray path = QFile::encodeName(folder.filePath(sockets[0]));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        ::_exit(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 //   request "DIE": the process ends at once, mid-conversation;
 //   request anything else: "echo:<item>" in the asked format;
 //   execute "REFUSE": not processed; "QUIT": ends the program.
-#include <dde/ddecore.h>
+// With "--ask <service> <topic> <request|execute|poke> <item> [text|unicode]" it
+// is a client instead: it asks once, prints "answer:<data>", "taken", "none" or
+// "noconv", and ends.
+#include <dde/ddeconversation.h>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -76,12 +79,53 @@ private:
     s3String m_answer;
 };
 
+class PrintingCallBack : public s3DdeCallBack
+{
+public:
+    explicit PrintingCallBack(bool request) : m_request(request) {}
+    int call(const DDECompleteDcliEvt& event) override
+    {
+        if (!event.hasData())
+            say(QStringLiteral("none"));
+        else
+            say(m_request ? QStringLiteral("answer:") + event.data() : QStringLiteral("taken"));
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return 0;
+    }
+
+private:
+    bool m_request;
+};
+
+int ask(const QStringList& args)
+{
+    if (args.size() < 4)
+        return 2;
+    DDEConversation conversation{s3String(args[0]), s3String(args[1])};
+    if (!conversation.hasLiveHandle()) {
+        say(QStringLiteral("noconv"));
+        return 1;
+    }
+    const s3String item(args[3]);
+    if (args[2] == QLatin1String("request"))
+        new s3RequestTrans(new PrintingCallBack(true), &conversation, item,
+                           args.value(4) == QLatin1String("text") ? CF_TEXT : CF_UNICODETEXT);
+    else if (args[2] == QLatin1String("execute"))
+        new s3ExecuteTrans(new PrintingCallBack(false), &conversation, item);
+    else
+        new s3PokeTrans(new PrintingCallBack(false), &conversation, item, s3String(args.value(4)));
+    say(QStringLiteral("asked"));
+    return qApp->exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     DDECore core;
+    if (app.arguments().value(1) == QLatin1String("--ask"))
+        return ask(app.arguments().mid(2));
     PeerTopic topic;
     std::vector<std::unique_ptr<DDEServerName>> names;
     for (const QString& name : app.arguments().mid(1))
