@@ -8,9 +8,13 @@
 // With "--ask <service> <topic> <request|execute|poke> <item> [text|unicode]" it
 // is a client instead: it asks once, prints "answer:<data>", "taken", "none" or
 // "noconv", and ends.
+// With "--echo <socket>" it answers every read on a local socket with the same
+// bytes: the bare round trip the DDE one is weighed against.
 #include <dde/ddeconversation.h>
 
 #include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -124,6 +128,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     DDECore core;
+    if (app.arguments().value(1) == QLatin1String("--echo")) {
+        QLocalServer server;
+        QLocalServer::removeServer(app.arguments().value(2));
+        server.setSocketOptions(QLocalServer::UserAccessOption);
+        if (!server.listen(app.arguments().value(2)))
+            return 1;
+        QObject::connect(&server, &QLocalServer::newConnection, [&] {
+            QLocalSocket* socket = server.nextPendingConnection();
+            QObject::connect(socket, &QLocalSocket::readyRead, [socket] { socket->write(socket->readAll()); });
+        });
+        say(QStringLiteral("ready"));
+        return app.exec();
+    }
     if (app.arguments().value(1) == QLatin1String("--ask"))
         return ask(app.arguments().mid(2));
     PeerTopic topic;

@@ -4,6 +4,8 @@
 // local socket of the session, and the client runs each line as a command. A
 // wait thread serves up to four writers at once; lines reach the main thread
 // only through the queued signal dataReceived.
+#include "s3pipemessage.h"
+
 #include <core/s3string.h>
 
 #include <QObject>
@@ -15,18 +17,6 @@
 
 class s3CmdPipe;
 
-// What one message of a writer holds: its command lines in order, and the
-// lines refused (with the reason) that are not run.
-struct s3PipeMessage {
-    QStringList lines;
-    QStringList refused;
-    int noOperations = 0;
-};
-// Splits one message (at most maxMessage bytes): UTF-8, else the local 8-bit
-// encoding; bytes after a NUL ignored; CR dropped, lines at LF, trimmed, empty
-// ones and "CommandPipeNoOperation" skipped. A line with control characters,
-// or undecodable text, is refused.
-s3PipeMessage s3SplitPipeMessage(const QByteArray& message);
 
 class s3PipeServer
 {
