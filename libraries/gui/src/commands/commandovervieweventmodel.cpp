@@ -1,4 +1,5 @@
 #include "commands/commandovervieweventmodel.h"
+#include "s3cmdpipe.h"
 
 #include "commands/s3commandmanager.h"
 #include "commands/s3commandtree.h"
@@ -116,12 +117,20 @@ bool isAutostartFolder(const QString& text)
 
 } // namespace
 
-void s3CommandOverviewHooks::openCommandPipe(commandOverviewEventModel*)
+void s3CommandOverviewHooks::openCommandPipe(commandOverviewEventModel* overview)
 {
-    trace(s3Literal("commandOverviewEventModel::initWidgets() no command pipe in this program yet"));
+    s3CmdPipe* pipe = s3TheCmdPipe();
+    pipe->open();
+    QObject::connect(pipe, &s3CmdPipe::dataReceived, overview, &commandOverviewEventModel::slotDoCommand,
+                     Qt::QueuedConnection);
 }
 
-void s3CommandOverviewHooks::closeCommandPipe(commandOverviewEventModel*) {}
+void s3CommandOverviewHooks::closeCommandPipe(commandOverviewEventModel* overview)
+{
+    s3CmdPipe* pipe = s3TheCmdPipe();
+    QObject::disconnect(pipe, &s3CmdPipe::dataReceived, overview, &commandOverviewEventModel::slotDoCommand);
+    pipe->close();
+}
 
 void s3SetCommandOverviewHooks(std::unique_ptr<s3CommandOverviewHooks> h) { g_hooks = std::move(h); }
 
