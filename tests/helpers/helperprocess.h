@@ -4,6 +4,7 @@
 // journal, its mail to an outbox folder, both inside the test's own folder.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -67,3 +68,50 @@ inline QByteArray readTestFile(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Parses a mail with Python's own e-mail package, so that a mistake in our
+// composer cannot hide behind a reader of our own.
+inline QJsonObject parseWithPython(const QString& emlFile)
+{
+    static const char* script = R"(
+import email, email.policy, json, sys
+m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)
+body = m.get_body(preferencelist=('html', 'plain'))
+print(json.dumps({
+  'subject': str(m['subject']), 'to': str(m['to'] or ''), 'cc': str(m['cc'] or ''), 'bcc': str(m['bcc'] or ''),
+  'from': str(m['from'] or ''), 'replyto': str(m['reply-to'] or ''), 'priority': str(m['x-priority'] or ''),
+  'receipt': str(m['disposition-notification-to'] or ''),
+  'type': body.get_content_type(), 'body': body.get_content(), 'unsent': str(m['x-unsent'] or ''),
+  'defects': len(m.defects),
+  'attachments': [{'name': a.get_filename(), 'hex': a.get_content().hex() if isinstance(a.get_content(), bytes)
+                   else a.get_content().encode('utf-8').hex()} for a in m.iter_attachments()]}))
+)";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), emlFile});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    const QByteArray out = python.readAllStandardOutput();
+    EXPECT_EQ(0, python.exitCode()) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(out).object();
+}
+
+// The lines of the program's own category, without their prefix; the
+// toolkit's own warnings may stand between them.
+inline QString ownLogLines(const QString& path, const QString& category)
+{
+    QString own;
+    const QString prefix = category + QStringLiteral(": ");
+    for (const QString& line : QString::fromUtf8(readTestFile(path)).split(QStringLiteral("\r\n")))
+        if (line.startsWith(prefix))
+            own += line.mid(prefix.size()) + QStringLiteral("\r\n");
+    return own;
+}
+
+inline QStringList outboxFiles(const QTemporaryDir& dir)
+{
+    QDir outbox(dir.filePath(QStringLiteral("outbox")));
+    QStringList files;
+    for (const QString& name : outbox.entryList({QStringLiteral("*.eml")}, QDir::Files))
+        files << outbox.filePath(name);
+    return files;
+}
+

@@ -9,49 +9,6 @@
 
 namespace {
 
-// Parses a mail with Python's own e-mail package, so that a mistake in our
-// composer cannot hide behind a reader of our own.
-QJsonObject parseWithPython(const QString& emlFile)
-{
-    static const char* script = R"(
-import email, email.policy, json, sys
-m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)
-body = m.get_body(preferencelist=('html', 'plain'))
-print(json.dumps({
-  'subject': str(m['subject']), 'to': str(m['to'] or ''), 'cc': str(m['cc'] or ''), 'bcc': str(m['bcc'] or ''),
-  'type': body.get_content_type(), 'body': body.get_content(), 'unsent': str(m['x-unsent'] or ''),
-  'defects': len(m.defects),
-  'attachments': [{'name': a.get_filename(), 'hex': a.get_content().hex() if isinstance(a.get_content(), bytes)
-                   else a.get_content().encode('utf-8').hex()} for a in m.iter_attachments()]}))
-)";
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), emlFile});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    const QByteArray out = python.readAllStandardOutput();
-    EXPECT_EQ(0, python.exitCode()) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(out).object();
-}
-
-// The lines of the program's own category, without their prefix; the
-// toolkit's own warnings may stand between them.
-QString ownLogLines(const QString& path)
-{
-    QString own;
-    for (const QString& line : QString::fromUtf8(readTestFile(path)).split(QStringLiteral("\r\n")))
-        if (line.startsWith(QLatin1String("gui.mapimailer: ")))
-            own += line.mid(16) + QStringLiteral("\r\n");
-    return own;
-}
-
-QStringList outboxFiles(const QTemporaryDir& dir)
-{
-    QDir outbox(dir.filePath(QStringLiteral("outbox")));
-    QStringList files;
-    for (const QString& name : outbox.entryList({QStringLiteral("*.eml")}, QDir::Files))
-        files << outbox.filePath(name);
-    return files;
-}
-
 TEST(MapiMailer, CyrillicSubjectBodyAndThreeAttachmentsArriveUnchanged)
 {
     QTemporaryDir dir;
@@ -98,7 +55,7 @@ TEST(MapiMailer, CyrillicSubjectBodyAndThreeAttachmentsArriveUnchanged)
         EXPECT_EQ(expected[i].second.toHex(), attachments[i].toObject()["hex"].toString().toLatin1());
     }
     const QString log = QString::fromUtf8(readTestFile(dir.filePath("mapimailer.log")));
-    const QString own = ownLogLines(dir.filePath("mapimailer.log"));
+    const QString own = ownLogLines(dir.filePath("mapimailer.log"), "gui.mapimailer");
     EXPECT_TRUE(own.startsWith(QStringLiteral("Reading parameter from file ") + jobFile + "\r\n")) << own.toStdString();
     EXPECT_TRUE(own.contains(QStringLiteral("Adding BCC Recipient [archiv@example.com]\r\n")));
     EXPECT_TRUE(own.contains(QStringLiteral("Set Subject [") + subject + "]\r\n"));
@@ -146,7 +103,7 @@ TEST(MapiMailer, ReportsEachFailureWithItsBoxAndExitCode)
         }
         EXPECT_EQ(c.mails, outboxFiles(dir).size());
         // Without the debug switch the program's own lines stay out of the log.
-        const QString own = ownLogLines(dir.filePath("mapimailer.log"));
+        const QString own = ownLogLines(dir.filePath("mapimailer.log"), "gui.mapimailer");
         QString tail = c.logTail;
         tail.replace("JOB", jobFile);
         EXPECT_TRUE(tail.isEmpty() ? own.isEmpty() : own.endsWith(tail)) << own.toStdString();
