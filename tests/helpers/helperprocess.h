@@ -115,3 +115,17 @@ inline QStringList outboxFiles(const QTemporaryDir& dir)
     return files;
 }
 
+
+// The one mail a successful run left in the outbox, parsed; empty on failure.
+inline QJsonObject onlyMailOf(const HelperRun& run, const QTemporaryDir& dir)
+{
+    EXPECT_EQ(0, run.exitCode) << run.output.toStdString();
+    EXPECT_TRUE(run.boxes.isEmpty());
+    const QStringList mails = outboxFiles(dir);
+    EXPECT_EQ(1, mails.size());
+    if (run.exitCode != 0 || mails.size() != 1)
+        return QJsonObject();
+    const QJsonObject mail = parseWithPython(mails.first());
+    EXPECT_EQ(0, mail["defects"].toInt());
+    return mail;
+}

@@ -32,12 +32,8 @@ TEST(MapiMailer, CyrillicSubjectBodyAndThreeAttachmentsArriveUnchanged)
 
     // Started from another folder: the attachments are found beside the job.
     const HelperRun run = runHelper(MAPIMAILER_PATH, {jobFile}, dir, QDir::rootPath());
-    ASSERT_EQ(0, run.exitCode) << run.output.toStdString();
-    EXPECT_TRUE(run.boxes.isEmpty());
-    const QStringList mails = outboxFiles(dir);
-    ASSERT_EQ(1, mails.size());
-    const QJsonObject mail = parseWithPython(mails.first());
-    EXPECT_EQ(0, mail["defects"].toInt());
+    const QJsonObject mail = onlyMailOf(run, dir);
+    ASSERT_FALSE(mail.isEmpty());
     EXPECT_EQ(subject, mail["subject"].toString());
     EXPECT_EQ(QStringLiteral("Иван Петров <ivan@example.com>"), mail["to"].toString());
     EXPECT_EQ(QStringLiteral("buh@example.com"), mail["cc"].toString());
@@ -114,11 +110,8 @@ TEST(MapiMailer, ADraftKeepsItsBlindCopiesAndOpensUnsent)
 {
     QTemporaryDir dir;
     const QString jobFile = writeTestFile(dir, "job.aml", "[VODIDIDU]\nTO1=a@example.com\nBCC1=b@example.com\n");
-    const HelperRun run = runHelper(MAPIMAILER_PATH, {jobFile}, dir);
-    ASSERT_EQ(0, run.exitCode);
-    const QStringList mails = outboxFiles(dir);
-    ASSERT_EQ(1, mails.size());
-    const QJsonObject mail = parseWithPython(mails.first());
+    const QJsonObject mail = onlyMailOf(runHelper(MAPIMAILER_PATH, {jobFile}, dir), dir);
+    ASSERT_FALSE(mail.isEmpty());
     EXPECT_EQ(QStringLiteral("(no subject)"), mail["subject"].toString());
     EXPECT_EQ(QStringLiteral("b@example.com"), mail["bcc"].toString());
     EXPECT_EQ(QStringLiteral("1"), mail["unsent"].toString());

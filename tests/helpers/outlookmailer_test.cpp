@@ -35,12 +35,8 @@ TEST(OutlookMailer, HtmlBodyGoesInsideTheSignedDocumentWithSenderRecipientsAndAt
         "SUBJECT=" + subject.toUtf8() + "\nBODY=<p>Добрый день,</p>;<p>счёт во вложении.</p>\n"
         "ATTACHMENT1=a.bin\nATTACHMENT2=Договор.pdf\nATTACHMENT3=c.txt\n");
     const HelperRun run = runHelper(OUTLOOKMAILER_PATH, {job}, dir, WINVYX_BUILD_DIR, withProfile(dir, kProfile));
-    ASSERT_EQ(0, run.exitCode) << run.output.toStdString();
-    EXPECT_TRUE(run.boxes.isEmpty());
-    const QStringList mails = outboxFiles(dir);
-    ASSERT_EQ(1, mails.size());
-    const QJsonObject mail = parseWithPython(mails.first());
-    EXPECT_EQ(0, mail["defects"].toInt());
+    const QJsonObject mail = onlyMailOf(run, dir);
+    ASSERT_FALSE(mail.isEmpty());
     EXPECT_EQ(subject, mail["subject"].toString());
     EXPECT_EQ(QStringLiteral("vertrieb@example.com"), mail["from"].toString());
     EXPECT_EQ(QStringLiteral("max.muster@example.com"), mail["to"].toString());
