@@ -150,7 +150,7 @@ TEST_P(ScreenActions, TypedValuesAndAShortcutReachTheServerOnceAndTheWindowMenuL
     // The platform activates each new window later, on its own; a click on the
     // bar while those activations still arrive lands on an inactive frame. The
     // frame's own request goes the same queued way, so it comes last.
-    QTest::qWaitForWindowActive(shownWidget(m_others.back()->frame)->window());
+    [[maybe_unused]] const bool lastOtherActive = QTest::qWaitForWindowActive(shownWidget(m_others.back()->frame)->window());
     shownWidget(m_frame)->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(shownWidget(m_frame)->window()));
     m_screen->registerWindowMenu(false);
