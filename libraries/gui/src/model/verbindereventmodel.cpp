@@ -11,6 +11,7 @@
 #include "dialog/s3messagebox.h"
 #include "frame/s3docwindow.h"
 #include "model/guilogineventmodel.h"
+#include "model/s3businessappserverconnector.h"
 #include "model/s3sessionstatusline.h"
 #include "s3application.h"
 #include "s3servicefunctions.h"
@@ -495,9 +496,11 @@ void verbinderEventModel::fillSession(const s3LoginAnswer& answer)
               .arg(getConnection()->connectionId())
               .arg(session->version(), session->ddeServerName(),
                    session->passwdNr().isEmpty() ? QStringLiteral("empty") : QStringLiteral("present")));
-    if (!session->useSso() && !session->businessAppServerUrl().isEmpty())
-        trace(s3Literal("fillSession() the form login at '%1' comes with the browser panes; not done")
-                  .arg(session->businessAppServerUrl()));
+    if (!session->useSso() && !session->businessAppServerUrl().isEmpty()) {
+        // It runs beside the rest of the login and ends on its own.
+        trace(s3Literal("fillSession() form login at '%1'").arg(session->businessAppServerUrl()));
+        (new s3BusinessAppServerConnector)->loginBusinessAppServer();
+    }
 }
 
 void verbinderEventModel::sendResources()
