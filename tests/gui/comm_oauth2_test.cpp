@@ -51,7 +51,7 @@ protected:
     // Discovery; the error text (empty when it went well).
     QString discover(const QString& issuer)
     {
-        s3OAuth2Config::instance().setProvider(issuer, QLatin1String(TestIdentityProvider::kClientId), s3String(),
+        s3OAuth2Config::instance().setProvider(issuer, s3String(TestIdentityProvider::kClientId), s3String(),
                                                s3String());
         s3OAuth2 oauth2;
         int calls = 0;
@@ -322,7 +322,7 @@ TEST_F(OAuth2, RefusesWhatAWrongOrHostileProviderAnswers)
                                              .toJson()
                                        : c.body;
         const Tokens out = exchange(QUrl(QStringLiteral("http://127.0.0.1/oidc-callback?")
-                                         + QString::fromLatin1(c.redirectQuery).arg(QString::fromLatin1(config.state))));
+                                         + QString::fromLatin1(c.redirectQuery).replace(QLatin1String("%1"), QString::fromLatin1(config.state))));
         EXPECT_EQ(out.calls, 1);
         EXPECT_EQ(out.error, c.expected);
         EXPECT_EQ(out.access.isEmpty(), !c.expected.isEmpty());

@@ -14,6 +14,7 @@
 
 #include "comm/s3oauth2.h"
 #include "widget/browser/s3browser.h"
+#include "s3webengineview.h"
 #include "widget/s3webviewmaker.h"
 
 #include <core/s3messagedictionary.h>
@@ -40,7 +41,8 @@ protected:
         OverviewServerTest::SetUp();
         if (HasFatalFailure())
             return;
-        const QString why = m_provider.start();
+        // A refresh lifetime of 62 s: the overview renews after 1 s.
+        const QString why = m_provider.start({QStringLiteral("--refresh-expires-in"), QStringLiteral("62")});
         if (!why.isEmpty())
             GTEST_SKIP() << qPrintable(why);
         QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
@@ -153,9 +155,9 @@ TEST_P(SsoLogin, SignsInAtTheProvidersPageAndRevokesAtTheEndWithoutASecretInAnyT
     ASSERT_NE(view, nullptr) << qPrintable(g_traced);
     EXPECT_TRUE(guiloginEventModel::instance()->ssoPageShown());
     EXPECT_FALSE(loginWindow()->findChild<QWidget*>(QStringLiteral("server"))->isVisible()) << "the page takes the fields' place";
-    const QUrlQuery asked(view->page()->requestedUrl());
-    const QString state = asked.queryItemValue(QStringLiteral("state"));
-    const QString nonce = asked.queryItemValue(QStringLiteral("nonce"));
+    const QString state = QString::fromLatin1(s3OAuth2Config::instance().state);
+    const QString nonce = QString::fromLatin1(s3OAuth2Config::instance().nonce);
+    const QString verifier = QString::fromLatin1(s3OAuth2Config::instance().codeVerifier);
     ASSERT_FALSE(state.isEmpty());
     screenshot(guiloginEventModel::instance()->loginWindow(), native() ? "login-sso-provider.native.png" : "login-sso-provider.qt.png");
 
@@ -170,20 +172,30 @@ TEST_P(SsoLogin, SignsInAtTheProvidersPageAndRevokesAtTheEndWithoutASecretInAnyT
     }, 60000)) << qPrintable(g_traced);
     overview->setQuitOnDelete(false);
     const s3String access = glob::session()->accessToken();
-    const s3String refresh = glob::session()->refreshToken();
+    const s3String firstRefresh = glob::session()->refreshToken();
     ASSERT_FALSE(access.isEmpty());
-    ASSERT_FALSE(refresh.isEmpty());
+    ASSERT_FALSE(firstRefresh.isEmpty());
+    EXPECT_EQ(glob::session()->refreshTokenLifetime(), 62);
+
+    // The renewal timer: new tokens after a second, the next renewal planned.
+    EXPECT_TRUE(overview->renewTimerRunning());
+    ASSERT_TRUE(waitFor([&] { return glob::session()->accessToken() != access; }, 20000)) << qPrintable(g_traced);
+    ASSERT_TRUE(waitFor([&] { return overview->renewTimerRunning(); }, 10000));
+    const s3String renewed = glob::session()->accessToken();
+    EXPECT_EQ(TestIdentityProvider::userOf(m_provider.issuer(), renewed), QLatin1String(TestIdentityProvider::kUser));
     EXPECT_TRUE(glob::session()->loginName().isEmpty());
     EXPECT_EQ(m_shared->failures(), QStringList());
 
     // The end revokes the refresh token; the window goes once the provider has answered.
     QPointer<commandOverviewEventModel> ending(overview);
+    const s3String refresh = glob::session()->refreshToken();
     overview->endModel();
     ASSERT_TRUE(waitFor([&] { return ending.isNull() || ending->aktFrame() == nullptr; }, 30000)) << qPrintable(g_traced);
     EXPECT_TRUE(refreshWith(refresh).startsWith(QLatin1String("invalid_grant")));
 
     // No secret in any trace line, nor in any file the run wrote.
-    const QStringList secrets{access, refresh, state, nonce, QLatin1String(TestIdentityProvider::kPassword)};
+    const QStringList secrets{access, renewed, firstRefresh, refresh, state, nonce, verifier,
+                              QLatin1String(TestIdentityProvider::kPassword)};
     for (const QString& secret : secrets)
         EXPECT_FALSE(g_traced.contains(secret)) << "a secret in the traces";
     EXPECT_TRUE(g_traced.contains(QLatin1String("s3OAuth2::"))) << "the single sign-on was traced";

@@ -150,7 +150,8 @@ void s3HttpClient::onFinished()
     const s3String errorText =
         m_timedOut ? s3Literal("timeout after %1 s").arg(m_timeout.interval() / 1000) : error ? reply->errorString() : QString();
     const QByteArray body = reply->readAll();
-    const QUrl target = reply->header(QNetworkRequest::LocationHeader).toUrl();
+    // The raw header: a relative address is resolved here (Qt's parsed header takes absolute ones only).
+    const QUrl target = QUrl::fromEncoded(reply->rawHeader("Location").trimmed());
     const s3String location = target.isEmpty() ? QString() : reply->url().resolved(target).toString();
     QList<QNetworkCookie> cookies;
     for (QNetworkCookie cookie : reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>()) {

@@ -227,7 +227,8 @@ void s3OAuth2::requestRefreshAccessToken(const s3String& refreshToken)
     }
     send(Refresh, config.tokenEndpoint,
          {QStringLiteral("grant_type=refresh_token"), QStringLiteral("refresh_token=") + refreshToken,
-          QStringLiteral("client_id=") + config.clientId, QStringLiteral("scope=") + config.scopes});
+          QStringLiteral("client_id=") + config.clientId,
+          QStringLiteral("scope=") + (config.grantedScopes.isEmpty() ? config.scopes : config.grantedScopes)});
 }
 
 void s3OAuth2::revokeRefreshToken(const s3String& refreshToken)
@@ -377,6 +378,7 @@ void s3OAuth2::endTokens(int status, const QJsonObject& json, const s3String& fa
         emit finishedRequestTokens(status, s3String(), 0, s3String(), -1, s3String(), failure);
         return;
     }
+    config.grantedScopes = json.value(QLatin1String("scope")).toString();
     emit finishedRequestTokens(status, access, expiresIn, refresh, refreshExpiresIn, userName, s3String());
 }
 

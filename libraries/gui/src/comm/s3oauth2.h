@@ -28,6 +28,9 @@ struct s3OAuth2Config
     QUrl authorizationEndpoint;
     QUrl tokenEndpoint;
     QUrl revocationEndpoint;
+    // What the provider granted (its "scope" beside the tokens): a renewal
+    // asks for no more, or the provider refuses it.
+    s3String grantedScopes;
     QByteArray codeVerifier;
     QByteArray state;
     QByteArray nonce;

@@ -40,7 +40,7 @@ QString htmlDecoded(QString text)
 QHash<QString, QString> attributes(const QString& tag)
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(([A-Za-z_:][-A-Za-z0-9_:.]*)\s*(?:=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))?)"));
+        QString::fromLatin1("([A-Za-z_:][-A-Za-z0-9_:.]*)\\s*(?:=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+)))?"));
     QHash<QString, QString> out;
     auto it = pattern.globalMatch(tag);
     it.next(); // the tag's name
