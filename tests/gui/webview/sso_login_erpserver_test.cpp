@@ -196,8 +196,11 @@ TEST_P(SsoLogin, SignsInAtTheProvidersPageAndRevokesAtTheEndWithoutASecretInAnyT
     // No secret in any trace line, nor in any file the run wrote.
     const QStringList secrets{access, renewed, firstRefresh, refresh, state, nonce, verifier,
                               QLatin1String(TestIdentityProvider::kPassword)};
-    for (const QString& secret : secrets)
-        EXPECT_FALSE(g_traced.contains(secret)) << "a secret in the traces";
+    for (int i = 0; i < secrets.size(); ++i)
+        for (const QString& line : g_traced.split(QLatin1Char('\n')))
+            EXPECT_FALSE(line.contains(secrets.at(i)))
+                << "secret " << i << " in the trace line: "
+                << qPrintable(QString(line).replace(secrets.at(i), QStringLiteral("<secret>")));
     EXPECT_TRUE(g_traced.contains(QLatin1String("s3OAuth2::"))) << "the single sign-on was traced";
     int files = 0;
     for (const QString& root : {m_dir.path(), QString(glob_file_tempDir)}) {
@@ -229,11 +232,14 @@ TEST_P(SsoLogin, CancelAndTheProvidersRefusalLeadBackToTheFields)
     EXPECT_EQ(commandOverviewEventModel::instance(), nullptr);
 
     // Again, and this time the clerk turns the provider down on its page.
+    // A new sign-in page, not the one the cancelled login left behind.
+    const QUrl cancelled = view->url();
     auto* logon = loginWindow()->findChild<QPushButton*>(QStringLiteral("ExecuteLogon"));
     QTest::mouseClick(logon, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] {
         view = ssoView();
-        return view != nullptr && guiloginEventModel::instance()->ssoPageShown()
+        return view != nullptr && guiloginEventModel::instance()->ssoPageShown() && view->url() != cancelled
+            && view->url().path().startsWith(QLatin1String("/interaction/"))
             && evaluate(view->page(), QStringLiteral("!!document.getElementById('abort')")).toBool();
     }, 60000));
     evaluate(view->page(), QStringLiteral("document.getElementById('abort').click(); true"));

@@ -470,8 +470,8 @@ void guiloginEventModel::leaveSsoPage()
 {
     if (!m_context.removeAll(QStringLiteral("sso")))
         return;
-    if (s3Browser* pane = m_window ? m_window->browserPane(s3Literal("ssoBrowser")) : nullptr)
-        pane->setNavigationFilter(nullptr);
+    // The filter stays: it takes nothing once its login has ended, and the
+    // pane's traces keep the page's secret queries out.
     if (m_window != nullptr)
         m_window->setContext(m_context);
     trace(s3Literal("leaveSsoPage()"));
@@ -495,7 +495,9 @@ void guiloginEventModel::slotConnectResult(bool ok, s3String text)
         return;
     }
     if (text.isEmpty()) {
-        startEvents(false);
+        // The provider's page left the window's events on.
+        if (!isAktFrameEventsOn())
+            startEvents(false);
         return;
     }
     ++m_failedLogins;
@@ -506,7 +508,8 @@ void guiloginEventModel::slotConnectResult(bool ok, s3String text)
     }
     // The window is the user's again, with the text for the next try; the
     // box over it keeps its events off until it is confirmed.
-    startEvents(false);
+    if (!isAktFrameEventsOn())
+        startEvents(false);
     if (m_window != nullptr)
         m_window->setFieldText(s3Literal("loginMessage"), text);
     if (s3ErrorBox(this, s3Literal("guilogin::loginFailed"), text, true) == nullptr)
