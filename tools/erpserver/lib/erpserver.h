@@ -58,6 +58,11 @@ public:
     // A fault for tests: the next request of an open screen ends its connection.
     std::atomic<bool> dropScreenConnection{false};
 
+    // Single sign-on: the user an identity provider's access token stands
+    // for, asked in the session's thread; empty refuses the login. Null: the
+    // server takes no single sign-on logins.
+    std::function<QString(const QString& accessToken)> ssoUser;
+
     // Called once, in any thread, when every scripted connection has ended.
     std::function<void()> onScriptsDone;
 

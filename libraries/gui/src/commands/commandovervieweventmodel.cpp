@@ -4,6 +4,7 @@
 #include "commands/s3commandmanager.h"
 #include "commands/s3commandtree.h"
 #include "comm/s3connectionlist.h"
+#include "comm/s3oauth2.h"
 #include "dialog/s3messagebox.h"
 #include "dialog/s3readstringdialog.h"
 #include "dialog/simpleeventmodel.h"
@@ -29,11 +30,13 @@
 #include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3pathutil.h>
+#include <core/s3runnable.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
 #include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
+#include <core/s3timer.h>
 #include <core/s3user.h>
 
 #include <platform/qtwindow.h>
@@ -160,6 +163,7 @@ commandOverviewEventModel::~commandOverviewEventModel()
 {
     if (flag(123))
         trace(s3Literal("commandOverviewEventModel::~commandOverviewEventModel(this=%1)").arg(s3String::hex(this)));
+    cancelRenewTimer();
     hooks()->closeCommandPipe(this);
     m_trees.clear();
     if (g_overview == this)
@@ -298,6 +302,8 @@ void commandOverviewEventModel::initWidgets()
 {
     s3SetExpertModeAllowed(m_settings.darfExpertenModus);
     browserEventModel::initWidgets();
+    if (glob::session()->useSso())
+        startRenewOAuth2TokensTimer();
     s3DocWindow* frame = aktFrame();
     if (frame != nullptr) {
         for (QObject* object : frame->qObject()->findChildren<QObject*>()) {
@@ -1279,3 +1285,98 @@ bool s3OpenCommandOverview(const s3CommandSettings& settings, s3EventModel*& mod
 }
 
 void s3InstallCommandOverviewOpener() { s3SetCommandOverviewOpener(&s3OpenCommandOverview); }
+
+int commandOverviewEventModel::renewIntervalSeconds(int refreshLifetimeSeconds)
+{
+    return refreshLifetimeSeconds / 2 - 30;
+}
+
+void commandOverviewEventModel::startRenewOAuth2TokensTimer()
+{
+    cancelRenewTimer();
+    const int seconds = renewIntervalSeconds(glob::session()->refreshTokenLifetime());
+    if (flag(314))
+        trace(s3Literal("commandOverviewEventModel::startRenewOAuth2TokensTimer() renewTokensIntervalInSeconds=%1")
+                  .arg(seconds));
+    if (seconds <= 0)
+        return;
+    m_renewTimer = s3Timer::singleShot(seconds * 1000, new s3Runnable<commandOverviewEventModel>(
+                                                           this, &commandOverviewEventModel::renewOAuth2Tokens));
+}
+
+void commandOverviewEventModel::renewOAuth2Tokens()
+{
+    if (flag(314))
+        trace(s3Literal("commandOverviewEventModel::renewOAuth2Tokens()"));
+    delete m_oauth2.data();
+    m_oauth2 = new s3OAuth2;
+    connect(m_oauth2, &s3OAuth2::finishedRequestRefreshAccessToken, this,
+            &commandOverviewEventModel::slotFinishedRenewOAuth2Tokens);
+    m_oauth2->requestRefreshAccessToken(glob::session()->refreshToken());
+}
+
+void commandOverviewEventModel::slotFinishedRenewOAuth2Tokens(int statusCode, s3String accessToken, int expiresIn,
+                                                              s3String newRefreshToken, int newRefreshExpiresIn,
+                                                              s3String errorString)
+{
+    if (flag(314)) {
+        // The tokens themselves never reach a trace.
+        trace(s3Literal("commandOverviewEventModel::slotFinishedRenewOAuth2Tokens()"));
+        trace(s3Literal("statusCode=%1").arg(statusCode));
+        trace(s3Literal("accessToken %1").arg(accessToken.isEmpty() ? s3String("empty") : s3String("present")));
+        trace(s3Literal("expiresIn=%1").arg(expiresIn));
+        trace(s3Literal("newRefreshToken %1").arg(newRefreshToken.isEmpty() ? s3String("empty") : s3String("present")));
+        trace(s3Literal("newRefreshExpiresIn=%1").arg(newRefreshExpiresIn));
+        if (!errorString.isEmpty())
+            trace(s3Literal("errorString=%1").arg(errorString));
+    }
+    if (m_oauth2.isNull())
+        return;
+    m_oauth2->deleteLater();
+    m_oauth2.clear();
+    if (!accessToken.isEmpty()) {
+        glob::session()->setAccessToken(accessToken, expiresIn);
+        glob::session()->setRefreshToken(newRefreshToken, newRefreshExpiresIn);
+    }
+    startRenewOAuth2TokensTimer();
+}
+
+void commandOverviewEventModel::cancelRenewTimer()
+{
+    if (m_renewTimer == nullptr)
+        return;
+    m_renewTimer->stopAndDelete();
+    m_renewTimer = nullptr;
+}
+
+bool commandOverviewEventModel::endModel()
+{
+    if (flag(540))
+        trace(s3Literal("commandOverviewEventModel::exit()"));
+    if (!glob::session()->useSso())
+        return browserEventModel::endModel();
+    if (m_revoking)
+        return true;
+    // The window stays until the provider has answered the revoke.
+    m_revoking = true;
+    cancelRenewTimer();
+    delete m_oauth2.data();
+    m_oauth2 = new s3OAuth2;
+    connect(m_oauth2, &s3OAuth2::finishedRevokeRefreshToken, this,
+            &commandOverviewEventModel::slotFinishedRevokeRefreshToken);
+    m_oauth2->revokeRefreshToken(glob::session()->refreshToken());
+    return true;
+}
+
+void commandOverviewEventModel::slotFinishedRevokeRefreshToken(int statusCode, s3String errorString)
+{
+    if (!errorString.isEmpty())
+        trace(s3Literal("commandOverviewEventModel::slotFinishedRevokeRefreshToken() statusCode=%1 errorString=%2")
+                  .arg(statusCode)
+                  .arg(errorString));
+    if (!m_oauth2.isNull())
+        m_oauth2->deleteLater();
+    m_oauth2.clear();
+    // A failed revoke does not keep the window open.
+    browserEventModel::endModel();
+}

@@ -9,7 +9,9 @@
 #include "model/verbindereventmodel.h"
 #include "s3shortcut.h"
 #include "s3startvalues.h"
+#include "widget/browser/s3browser.h"
 #include "widget/button/s3pushbutton.h"
+#include "comm/s3oauth2.h"
 
 #include <socket/so_pak.h>
 
@@ -238,6 +240,11 @@ void guiloginEventModel::applyServerEntry(int index)
     m_passwordProgram = group.read(s3Literal("passwordProgram"), s3String()).trimmed();
     m_passwordProgramArguments = group.read(s3Literal("passwordProgramArguments"), s3String());
     showPasswordItem();
+    // The entry's identity provider; its end points are discovered at the login.
+    s3OAuth2Config::instance().setProvider(group.read(s3Literal("ssoIssuer"), s3String()),
+                                           group.read(s3Literal("ssoClientId"), s3String()),
+                                           group.read(s3Literal("ssoScopes"), s3String()),
+                                           group.read(s3Literal("ssoRedirectUri"), s3String()));
     glob::themeConfig()->init();
     // The entry's theme reaches what is already built: button icons and
     // the window's tool bars.
@@ -441,9 +448,39 @@ bool guiloginEventModel::startLogin()
     return true;
 }
 
+bool guiloginEventModel::showSsoPage(const QUrl& url, std::function<bool(const QUrl&)> filter)
+{
+    s3Browser* pane = m_window ? m_window->browserPane(s3Literal("ssoBrowser")) : nullptr;
+    if (pane == nullptr)
+        return false;
+    // Sub-frames load what they like; only the page itself can be the redirect.
+    pane->setNavigationFilter([filter](const QUrl& target, bool mainFrame) { return mainFrame && filter(target); });
+    if (!m_context.contains(QStringLiteral("sso")))
+        m_context.append(QStringLiteral("sso"));
+    m_window->setContext(m_context);
+    // The page is the user's to fill: the window takes input again.
+    startEvents(false);
+    pane->ensureBrowserView();
+    pane->setUrl(url.toString(QUrl::FullyEncoded));
+    trace(s3Literal("showSsoPage() %1").arg(url.toString(QUrl::RemoveQuery)));
+    return true;
+}
+
+void guiloginEventModel::leaveSsoPage()
+{
+    if (!m_context.removeAll(QStringLiteral("sso")))
+        return;
+    // The filter stays: it takes nothing once its login has ended, and the
+    // pane's traces keep the page's secret queries out.
+    if (m_window != nullptr)
+        m_window->setContext(m_context);
+    trace(s3Literal("leaveSsoPage()"));
+}
+
 void guiloginEventModel::slotConnectResult(bool ok, s3String text)
 {
     m_loginRunning = false;
+    leaveSsoPage();
     if (ok) {
         s3Settings local(5, s3Literal("Session"));
         const int index = m_window ? m_window->choice(s3Literal("server")) : -1;
@@ -458,7 +495,9 @@ void guiloginEventModel::slotConnectResult(bool ok, s3String text)
         return;
     }
     if (text.isEmpty()) {
-        startEvents(false);
+        // The provider's page left the window's events on.
+        if (!isAktFrameEventsOn())
+            startEvents(false);
         return;
     }
     ++m_failedLogins;
@@ -469,7 +508,8 @@ void guiloginEventModel::slotConnectResult(bool ok, s3String text)
     }
     // The window is the user's again, with the text for the next try; the
     // box over it keeps its events off until it is confirmed.
-    startEvents(false);
+    if (!isAktFrameEventsOn())
+        startEvents(false);
     if (m_window != nullptr)
         m_window->setFieldText(s3Literal("loginMessage"), text);
     if (s3ErrorBox(this, s3Literal("guilogin::loginFailed"), text, true) == nullptr)
