@@ -274,6 +274,18 @@ TEST(ChartData, FaultsOfTheFileGiveTheirErrorTexts)
         EXPECT_EQ(data.typeName, "NONE") << "a failed file leaves the chart reset";
     }
 
+    // 5000 series beside one of 5000 points would be a table of 25 million
+    // cells: a small file must not take the memory of one.
+    QString wide = "CHARTTYPE;LINES\nSTARTVALUES;long\n";
+    for (int p = 0; p < 5000; ++p)
+        wide += "VALUE;1\n";
+    for (int s = 0; s < 5000; ++s)
+        wide += "STARTVALUES;s\n";
+    s3ChartData data;
+    QString error;
+    EXPECT_FALSE(s3ReadChartData(wide, data, error));
+    EXPECT_EQ(error, msg(4385) + "\n" + msg(4386));
+
     // An existing picture is taken.
     const QString picture = dir.path() + "/logo.png";
     QFile file(picture);

@@ -761,7 +761,9 @@ bool erpScreens::Impl::onFeldedit(QString* why)
     a.rowOut = -1;
     if (s != nullptr && s->chart) {
         // A dragged bar: the change text names the month, the old and the new value.
-        shared()->log(m_wire->sessionNumber(), QStringLiteral("chart changed %1").arg(QString(r.inhalt)));
+        const QString change = r.inhalt;
+        shared()->log(m_wire->sessionNumber(), QStringLiteral("chart changed %1").arg(change));
+        shared()->addChartChange(change);
         a.ok = true;
     } else if (s != nullptr) {
         QString message, shown;

@@ -1,5 +1,6 @@
 #include "widget/chart/s3chartcontrol.h"
 
+#include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QGuiApplication>
 #include <QGraphicsSimpleTextItem>
@@ -316,9 +317,18 @@ void s3ChartControl::rebuild()
             return s3ChartColor(d.colors.at(s));
         return QColor();
     };
+    // Point labels, for the kinds that name their points.
     QStringList categories;
-    for (int p = 0; p < P; ++p)
-        categories << (p < d.axisX.labels.size() ? d.axisX.labels.at(p) : QString::number(p + 1));
+    auto makeCategories = [&] {
+        categories.clear();
+        categories.reserve(P);
+        for (int p = 0; p < P; ++p)
+            categories << (p < d.axisX.labels.size() ? d.axisX.labels.at(p) : QString::number(p + 1));
+    };
+    // Long series without labels get a plain value axis.
+    constexpr int kMostCategories = 500;
+    if (d.gallery != Lines || !d.axisX.labels.isEmpty() || P <= kMostCategories)
+        makeCategories();
 
     auto valueAxis = [&](const s3ChartAxis& a) {
         auto* axis = new QValueAxis;
@@ -533,15 +543,17 @@ void s3ChartControl::rebuild()
     default: {
         if (S == 0)
             break;
-        auto* x = new QBarCategoryAxis;
-        x->append(categories);
-        x->setTitleText(d.axisX.title);
-        x->setLabelsAngle(-d.axisX.angle);
-        auto* xValues = d.gallery == Bubble || d.gallery == Scatter ? valueAxis(d.axisX) : nullptr;
+        const bool plainX = d.gallery == Bubble || d.gallery == Scatter || categories.isEmpty();
+        QValueAxis* xValues = plainX ? valueAxis(d.axisX) : nullptr;
+        QAbstractAxis* xAxis = xValues;
+        if (!plainX) {
+            auto* x = new QBarCategoryAxis;
+            x->append(categories);
+            x->setTitleText(d.axisX.title);
+            x->setLabelsAngle(-d.axisX.angle);
+            xAxis = x;
+        }
         auto* y = valueAxis(d.axisY);
-        QAbstractAxis* xAxis = xValues ? static_cast<QAbstractAxis*>(xValues) : x;
-        if (xValues)
-            delete x;
         if (polar) {
             static_cast<QPolarChart*>(chart)->addAxis(xAxis, QPolarChart::PolarOrientationAngular);
             static_cast<QPolarChart*>(chart)->addAxis(y, QPolarChart::PolarOrientationRadial);
@@ -562,15 +574,18 @@ void s3ChartControl::rebuild()
             else
                 line = new QLineSeries;
             line->setName(seriesName(s));
+            QVector<QPointF> points;
+            points.reserve(kind == Step ? 2 * P : P);
             for (int p = 0; p < P; ++p) {
                 const double v = d.value(s, p);
                 if (!shown(v))
                     continue;
                 const double xv = d.gallery == Bubble ? d.xValues.value(p) : p;
-                if (kind == Step && line->count() > 0)
-                    line->append(xv, line->at(line->count() - 1).y());
-                line->append(xv, v);
+                if (kind == Step && !points.isEmpty())
+                    points.append(QPointF(xv, points.last().y()));
+                points.append(QPointF(xv, v));
             }
+            line->replace(points);
             const QColor color = seriesColor(s, 0);
             if (color.isValid())
                 line->setColor(color);
@@ -648,6 +663,9 @@ void s3ChartControl::rebuild()
     QChart* old = m_view->chart();
     m_view->setChart(chart);
     delete old;
+    // Hit tests and conversions may follow at once (a drag goes on over the new chart).
+    if (chart->layout())
+        chart->layout()->activate();
     QObject::connect(chart, &QChart::plotAreaChanged, m_view, [view = m_view.data()] { view->layoutGantt(); });
     m_view->layoutGantt();
 }
@@ -658,10 +676,11 @@ int s3ChartControl::hitTest(const QPoint& pixel, int* series, int* point) const
     using namespace s3ChartKind;
     QChart* chart = m_view->chart();
     const s3ChartData& d = m_data;
-    const QPointF pos = m_view->mapToScene(pixel);
+    const QPointF scenePos = m_view->mapToScene(pixel);
+    const QPointF pos = chart->mapFromScene(scenePos);
     if (d.gallery == Gantt) {
         for (int i = m_view->bars.size() - 1; i >= 0; --i)
-            if (m_view->bars[i]->isVisible() && m_view->bars[i]->sceneBoundingRect().adjusted(0, -1, 0, 1).contains(pos)) {
+            if (m_view->bars[i]->isVisible() && m_view->bars[i]->sceneBoundingRect().adjusted(0, -1, 0, 1).contains(scenePos)) {
                 *series = m_view->barCells[i].first;
                 *point = m_view->barCells[i].second;
                 return s3ChartEvent::HitPoint;
@@ -733,7 +752,7 @@ bool s3ChartControl::pixelToValue(const QPoint& pixel, double* x, double* y) con
     QChart* chart = m_view->chart();
     if (chart->series().isEmpty())
         return false;
-    const QPointF pos = m_view->mapToScene(pixel);
+    const QPointF pos = chart->mapFromScene(m_view->mapToScene(pixel));
     const QPointF v = chart->mapToValue(pos, chart->series().first());
     if (m_data.gallery == s3ChartKind::Gantt) {
         // The control's X is the row (from 1), its Y the value along the bars.
@@ -752,7 +771,7 @@ bool s3ChartControl::valueToPixel(double x, double y, QPoint* pixel) const
     if (chart->series().isEmpty())
         return false;
     const QPointF v = m_data.gallery == s3ChartKind::Gantt ? QPointF(y, x) : QPointF(x, y);
-    *pixel = m_view->mapFromScene(chart->mapToPosition(v, chart->series().first()));
+    *pixel = m_view->mapFromScene(chart->mapToScene(chart->mapToPosition(v, chart->series().first())));
     return true;
 }
 

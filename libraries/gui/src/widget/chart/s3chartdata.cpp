@@ -35,6 +35,7 @@ constexpr ToolbarOption kToolbarOptions[] = {{"NOCHARTTYPE", 0x733A}, {"NOCOLOR"
 
 constexpr int kTipLength = 300;
 constexpr int kMaxColorEntries = 32767;
+constexpr qint64 kMaxTableCells = 16 * 1024 * 1024;
 constexpr std::uint32_t kPaletteFlag = 0x01000000;
 
 QString msg(int number)
@@ -503,8 +504,10 @@ bool Reader::finish()
     int most = 0;
     for (const s3ChartSeriesInfo& s : d.series)
         most = std::max(most, s.pointCount);
+    // Many series of many points would make tables far beyond any chart (and
+    // beyond memory); they count as tables that do not fit.
     if (d.pointTips.size() != d.points.size() || d.pointData.size() != d.points.size() ||
-        d.pointIds.size() != d.points.size())
+        d.pointIds.size() != d.points.size() || qint64(seriesCount) * most > kMaxTableCells)
         return fail(msg(4385) + QLatin1Char('\n') + msg(4386));
 
     auto pointOf = [&](int s, int p) -> const s3ChartPointInfo* {
