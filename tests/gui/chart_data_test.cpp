@@ -191,6 +191,7 @@ TEST(ChartData, TypeNamesInAnyCaseAndTheirTables)
     EXPECT_EQ(gantt.colors, QVector<std::uint32_t>(3, 0x01000001u));
     EXPECT_EQ(gantt.pointIds, QStringList({"", "x", "", "", ""}));
 
+    EXPECT_TRUE(read("CHARTTYPE;PIE\nSTARTVALUES;A\nVALUE;1").pointLegend);
     const s3ChartData bubble = read("CHARTTYPE;BUBBLE\nSTARTVALUES;B\nVALUE;1;2;NULL\nVALUE;3;4;5");
     EXPECT_EQ(bubble.xValues, QVector<double>({1, 3}));
     EXPECT_EQ(bubble.value(0, 1), 4);
@@ -212,7 +213,7 @@ TEST(ChartData, TypeNamesInAnyCaseAndTheirTables)
     const s3ChartData pie = read("CHARTTYPE;PIE\nSTARTVALUES;A\nVALUE;1;COLOR;1\nVALUE;2;RGBCOLOR;0;0;255");
     EXPECT_TRUE(pie.colorsPerPoint);
     EXPECT_EQ(pie.colors, QVector<std::uint32_t>({0x01000001u, 0xFF0000u}));
-    EXPECT_TRUE(pie.pointLegend);
+    EXPECT_FALSE(pie.pointLegend) << "point colours show no legend";
     EXPECT_FALSE(pie.seriesLegendOn);
 
     QString many = "CHARTTYPE;BAR\n";

@@ -53,7 +53,8 @@ const Kind kKinds[] = {
     {"radar", "CHARTTYPE;RADAR\nSTARTVALUES;A\nVALUE;3\nVALUE;7\nVALUE;4\nVALUE;9\nVALUE;6\n"},
     {"bubble", "CHARTTYPE;BUBBLE\nSTARTVALUES;A\nVALUE;1;3;2\nVALUE;2;7;4\nVALUE;3;4;1\n"},
     {"ohlc", "CHARTTYPE;OPENHIGHLOWCLOSE\nSTARTVALUES;A\nVALUE;10;14;8;12\nVALUE;12;15;11;11\nVALUE;11;16;10;15\n"},
-    {"candlestick", "CHARTTYPE;CANDLESTICK\nSTARTVALUES;A\nVALUE;10;14;8;12\nVALUE;12;15;11;11\n"},
+    {"candlestick", "CHARTTYPE;CANDLESTICK\nSTARTVALUES;Tief\nVALUE;8\nVALUE;11\nSTARTVALUES;Eröffnung\nVALUE;10\nVALUE;12\n"
+                    "STARTVALUES;Schluss\nVALUE;12\nVALUE;11\nSTARTVALUES;Hoch\nVALUE;14\nVALUE;15\n"},
     {"surface", "CHARTTYPE;SURFACE\nSTARTVALUES;A\nVALUE;1\nVALUE;3\nVALUE;2\nSTARTVALUES;B\nVALUE;2\nVALUE;4\nVALUE;3\n"
                 "STARTVALUES;C\nVALUE;1\nVALUE;2\nVALUE;5\n"},
     {"cube", "CHARTTYPE;CUBE\nSTARTVALUES;A\nVALUE;3\nVALUE;7\nVALUE;4\nSTARTVALUES;B\nVALUE;5\nVALUE;2\nVALUE;6\n"},
@@ -111,11 +112,17 @@ protected:
         EXPECT_TRUE(control->valueToPixel(x, y, &pixel));
         return pixel;
     }
+    // A move with the left button held (QTest's move carries no buttons).
+    void moveTo(const QPoint& at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport(), &move);
+    }
     void drag(const QPoint& from, const QPoint& to)
     {
         QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(viewport(), (from + to) / 2);
-        QTest::mouseMove(viewport(), to);
+        moveTo((from + to) / 2);
+        moveTo(to);
         QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, to);
     }
 
@@ -134,17 +141,19 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, ChartPane, ::testing::Values(Look::Qt, Look:
 TEST_P(ChartPane, EveryKindDrawsItsData)
 {
     ASSERT_NE(control, nullptr);
+    // What an empty chart shows in colour (the look's frame and axes).
+    const int empty = colouredPixels(shownPicture());
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         fill(kind.file);
         const QImage picture = shownPicture();
-        EXPECT_GT(colouredPixels(picture), 150) << "the data shows in colour";
+        EXPECT_GT(colouredPixels(picture), empty + 25) << "the data shows in colour";
         screenshot(frame, QStringLiteral("chart-%1-%2.png").arg(kind.name, lookName(GetParam())).toLatin1());
     }
     // An empty chart after a reset shows no data.
     EXPECT_TRUE(chart->resetChart(-2));
     QCoreApplication::processEvents();
-    EXPECT_LT(colouredPixels(shownPicture()), 150);
+    EXPECT_EQ(colouredPixels(shownPicture()), empty);
 }
 
 TEST_P(ChartPane, ADraggedPointReachesTheScreenAsItsChangeText)
@@ -165,7 +174,7 @@ TEST_P(ChartPane, ADraggedPointReachesTheScreenAsItsChangeText)
     // A click without a move, and a press off every point, send nothing.
     model->events.clear();
     const QPoint still = pixelOf(3, 60);
-    drag(still, still);
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, still);
     drag(pixelOf(2.5, 95), pixelOf(2.5, 10));
     EXPECT_TRUE(model->events.isEmpty()) << model->events.join(' ').toStdString();
 }
@@ -182,14 +191,14 @@ TEST_P(ChartPane, AGanttBarKeepsItsLengthAndLandsInTheRowItIsDroppedOn)
     ASSERT_EQ(fields.size(), 7) << texts.first().toStdString();
     EXPECT_EQ(fields.mid(0, 5), QStringList({"b", "B", "5", "12", "A"}));
     EXPECT_NEAR(fields[5].toDouble(), 8, 0.3);
-    EXPECT_NEAR(fields[6].toDouble() - fields[5].toDouble(), 7, 1e-6) << "the bar keeps its length";
+    EXPECT_NEAR(fields[6].toDouble() - fields[5].toDouble(), 7, 1e-3) << "the bar keeps its length (six digits)";
 
     // Escape during a drag ends it: nothing is sent and the preview is gone.
     model->events.clear();
     texts.clear();
     const QPoint a = pixelOf(1, 4);
     QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, a);
-    QTest::mouseMove(viewport(), a + QPoint(30, 0));
+    moveTo(a + QPoint(30, 0));
     EXPECT_TRUE(chart->isDragging());
     EXPECT_NE(control->value(0, 0), s3ChartNoValue) << "the preview shows";
     QTest::keyClick(inputWidget(chart), Qt::Key_Escape);

@@ -7,6 +7,8 @@
 #include "widget/chart/s3chart.h"
 #include "widget/chart/s3chartcontrol.h"
 
+#include <QMouseEvent>
+#include <QTest>
 #include <QtCharts/QChartView>
 
 namespace {
@@ -46,8 +48,11 @@ TEST_P(SalesChart, TheOrdersByMonthShowAndADraggedBarReachesTheServer)
     ASSERT_TRUE(control->valueToPixel(0, old, &top));
     const QPoint from = top + QPoint(0, 4);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(viewport, from - QPoint(0, 20));
-    QTest::mouseMove(viewport, from - QPoint(0, 40));
+    for (const QPoint& at : {from - QPoint(0, 20), from - QPoint(0, 40)}) {
+        // A move with the left button held (QTest's move carries no buttons).
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from - QPoint(0, 40));
     ASSERT_TRUE(waitFor([&] { return !shared()->chartChanges().isEmpty(); }));
     const QStringList fields = shared()->chartChanges().first().split(';');

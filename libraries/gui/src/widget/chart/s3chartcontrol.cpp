@@ -404,7 +404,12 @@ void s3ChartControl::rebuild()
         stack->setCurrentWidget(m_view);
     }
 
-    switch (d.gallery) {
+    // Price charts need their four price series; with fewer they draw as lines.
+    const bool prices = (d.gallery == HighLowClose || d.gallery == OpenHighLowClose || d.gallery == Candlestick) && S >= 4;
+    const int drawn = prices || (d.gallery != HighLowClose && d.gallery != OpenHighLowClose && d.gallery != Candlestick)
+                          ? d.gallery
+                          : int(Lines);
+    switch (drawn) {
     case Pie:
     case Doughnut: {
         auto* pie = new QPieSeries;
@@ -543,7 +548,8 @@ void s3ChartControl::rebuild()
     default: {
         if (S == 0)
             break;
-        const bool plainX = d.gallery == Bubble || d.gallery == Scatter || categories.isEmpty();
+        const bool plainX = d.gallery == Bubble || d.gallery == Scatter || d.gallery == Area ||
+                            d.gallery == CurveArea || categories.isEmpty();
         QValueAxis* xValues = plainX ? valueAxis(d.axisX) : nullptr;
         QAbstractAxis* xAxis = xValues;
         if (!plainX) {
@@ -596,7 +602,7 @@ void s3ChartControl::rebuild()
             }
             line->setPointsVisible(d.marker != 0 || (s < d.series.size() && !d.series.at(s).marker.isEmpty()));
             if (kind == Area || kind == CurveArea) {
-                auto* area = new QAreaSeries(line);
+                auto* area = new QAreaSeries(static_cast<QLineSeries*>(line));
                 area->setName(seriesName(s));
                 if (color.isValid())
                     area->setColor(color);
