@@ -59,7 +59,7 @@ void ChartFromFile100k(benchmark::State& state)
         control->Release();
     }
 }
-BENCHMARK(ChartFromFile100k)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ChartFromFile100k)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void DirectLineSeries100k(benchmark::State& state)
 {
@@ -85,7 +85,7 @@ void DirectLineSeries100k(benchmark::State& state)
         paint(&view);
     }
 }
-BENCHMARK(DirectLineSeries100k)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(DirectLineSeries100k)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 
@@ -93,6 +93,6 @@ int main(int argc, char** argv)
 {
     return runGuiBenchmarks(argc, argv, [](const RatioReporter& r) {
         r.printPlainRatio("100,000 points: from the chart data file over a direct QLineSeries chart (goal <= 1.3x)",
-                          "ChartFromFile100k", "DirectLineSeries100k");
+                          "ChartFromFile100k/repeats:5", "DirectLineSeries100k/repeats:5");
     });
 }

@@ -28,6 +28,7 @@ TEST_P(SalesChart, TheOrdersByMonthShowAndADraggedBarReachesTheServer)
     QVector<erpDatabase::Month> months;
     ASSERT_TRUE(records().ordersByMonth(&months));
     ASSERT_GE(months.size(), 12);
+    months = months.mid(months.size() - 12); // the last twelve show
     Session* session = nullptr;
     dbEventModel* screen = open("UMSATZ", &session);
     ASSERT_NE(screen, nullptr);

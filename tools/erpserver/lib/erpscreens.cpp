@@ -397,10 +397,12 @@ QString erpScreens::Impl::chartData()
     QVector<erpDatabase::Month> months;
     if (!m_db->ordersByMonth(&months))
         return QString();
+    // The last twelve months, as a sales overview shows them.
+    months = months.mid(std::max(0, int(months.size()) - 12));
     QStringList lines;
     lines << QStringLiteral("CHARTTYPE;BAR") << QStringLiteral("TITLECHART;") + tr("Aufträge nach Monat", "Orders by month")
           << QStringLiteral("TITLEY;") + tr("Umsatz in Tsd. EUR", "Sales in thousand EUR")
-          << QStringLiteral("DECIMALSY;0") << QStringLiteral("ANGLEX;-45") << QStringLiteral("3D;NO")
+          << QStringLiteral("DECIMALSY;0") << QStringLiteral("3D;NO")
           << QStringLiteral("CHANGEVALUES;ONEDIMENSION");
     QString labels = QStringLiteral("MARKERX");
     for (const erpDatabase::Month& m : months)

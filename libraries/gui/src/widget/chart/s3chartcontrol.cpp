@@ -622,6 +622,21 @@ void s3ChartControl::rebuild()
     }
     }
 
+    // Axis labels in the size of a form's text, so month labels fit.
+    for (QAbstractAxis* axis : chart->axes()) {
+        QFont font = axis->labelsFont();
+        font.setPointSize(8);
+        axis->setLabelsFont(font);
+        QFont titleFont = axis->titleFont();
+        titleFont.setPointSize(8);
+        axis->setTitleFont(titleFont);
+    }
+    chart->legend()->setFont([&] {
+        QFont font = chart->legend()->font();
+        font.setPointSize(8);
+        return font;
+    }());
+
     // Constant lines and stripes over the value axes.
     const auto axes = chart->axes();
     QValueAxis* yAxis = nullptr;

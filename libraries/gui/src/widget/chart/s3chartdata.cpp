@@ -84,8 +84,9 @@ private:
 
 double toNumber(const QString& text)
 {
+    static const QLocale c = QLocale::c();
     bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
+    const double value = c.toDouble(text, &ok);
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
@@ -168,13 +169,17 @@ private:
 
 bool Reader::read(const QString& text)
 {
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
+    int start = 0;
+    for (int i = 0; start <= text.size(); ++i) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const int next = end + 1;
+        if (end > start && text.at(end - 1) == QLatin1Char('\r'))
+            --end;
         m_lineNo = i + 1;
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        m_line = Fields::trimSpaces(line);
+        m_line = Fields::trimSpaces(text.mid(start, end - start));
+        start = next;
         if (m_line.isEmpty() || m_line.startsWith(QLatin1Char('#')))
             continue;
         if (!readLine(m_line))
@@ -215,6 +220,12 @@ bool Reader::readLine(const QString& line)
     }
     if (d.typeName == QLatin1String("NONE"))
         return fail(msg(4441));
+
+    // Point lines are most of a file: they come first.
+    if (keyword == QLatin1String("VALUE"))
+        return readPoint(fields);
+    if (keyword == QLatin1String("STARTVALUES"))
+        return readSeries(fields);
 
     auto is = [&](const char* name) { return keyword == QLatin1String(name); };
     auto isAxis = [&](const char* stem) {
@@ -382,10 +393,6 @@ bool Reader::readLine(const QString& line)
                 return false;
         }
         d.stripes << stripe;
-    } else if (is("STARTVALUES")) {
-        return readSeries(fields);
-    } else if (is("VALUE")) {
-        return readPoint(fields);
     } else {
         return lineError(msg(4384), keyword);
     }
