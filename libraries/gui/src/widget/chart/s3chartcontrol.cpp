@@ -681,6 +681,9 @@ void s3ChartControl::rebuild()
                 marker->setVisible(false);
     }
 
+    // Smoothing thousands of points shows nothing but costs the most of a paint.
+    constexpr int kMostSmoothedPoints = 10000;
+    m_view->setRenderHint(QPainter::Antialiasing, qint64(S) * P <= kMostSmoothedPoints);
     QChart* old = m_view->chart();
     m_view->setChart(chart);
     delete old;

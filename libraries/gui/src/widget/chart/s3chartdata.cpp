@@ -169,6 +169,12 @@ private:
 
 bool Reader::read(const QString& text)
 {
+    // A file is mostly point lines: room for one point per line at once.
+    const int lines = text.count(QLatin1Char('\n')) + 1;
+    d.points.reserve(lines);
+    d.pointTips.reserve(lines);
+    d.pointData.reserve(lines);
+    d.pointIds.reserve(lines);
     int start = 0;
     for (int i = 0; start <= text.size(); ++i) {
         int end = text.indexOf(QLatin1Char('\n'), start);

@@ -69,6 +69,8 @@ struct s3ChartPointInfo {
     bool hasColor = false;
 };
 
+Q_DECLARE_TYPEINFO(s3ChartPointInfo, Q_PRIMITIVE_TYPE);
+
 struct s3ChartConstantLine {
     double value = 0;
     int axis = 0;           // 2 the X axis, 0 the Y axis
