@@ -66,6 +66,10 @@ public:
     // Called once, in any thread, when every scripted connection has ended.
     std::function<void()> onScriptsDone;
 
+    // The change texts of dragged chart points, as the sales chart received them.
+    void addChartChange(const QString& text);
+    QStringList chartChanges();
+
     // Session threads still running; tests wait for none before their process
     // ends, because a detached thread must not outlive the program's statics.
     std::atomic<int> runningSessions{0};
@@ -87,6 +91,7 @@ private:
     QHash<QString, QString> m_passnrs; // passnr -> user
     QHash<QString, QString> m_oneTime; // one-time password -> user
     QString m_webBase;
+    QStringList m_chartChanges;
 };
 
 // Listens on 127.0.0.1 and ::1 and serves every accepted connection in a
