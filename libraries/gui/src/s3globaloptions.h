@@ -5,6 +5,8 @@
 // start-up; components read the switch they need.
 #include <core/s3string.h>
 
+#include <QColor>
+
 struct s3GlobalOptions
 {
     bool use3DLook = true;
@@ -38,7 +40,18 @@ namespace glob {
 s3GlobalOptions* globalOptions();
 }
 
-// Reads or writes the switches and the spacing values (scope 5); both
-// directions hand "useBeepError" to the error beep.
+// Reads or writes the switches and the spacing values (scope 5); reading also
+// takes five start values of the user's options. A damaged value gives the
+// default with a trace. Both directions hand the switches on.
 void s3TransferGlobalOptions(bool write);
 void s3LoadGlobalOptions();
+// Hands the switches to the readers that keep a copy (error beep, Enter key, edit fonts).
+void s3ApplyGlobalOptions();
+
+// One colour of the second table background palette (index 1 to 11, light or
+// dark); false for an index outside. Displays of few colours get paler pairs.
+bool s3TableBkgndColor2Pair(int index, QColor& color, bool light);
+// The user's second table background (index 1 when asked for the default); an
+// index outside the palette is a Windows colour value for the light colour,
+// and the dark colour is left as it was.
+void s3TableBkgndColor2(bool useDefault, QColor& light, QColor& dark);
