@@ -79,7 +79,9 @@ TEST_F(FontManager, AliasesComeFromTheMostSpecificSectionOfTheMainFileBeforeTheC
     ASSERT_EQ(s3PredefinedFonts().size(), 1);
     EXPECT_EQ(s3PredefinedFonts()[0].name(), s3String("SERIF"));
 
-    write("vozugui.ini", "[fontAliasWin]\nSANS=fontSans\nMISSING=fontMissing\nMONO_FIXED=fontMono\nEMPTY=\n"
+    // The main file as another installation has it (a file is read once per program run).
+    s3Settings::setMainIniOverride(s3String(m_dir.filePath("other.ini")));
+    write("other.ini", "[fontAliasWin]\nSANS=fontSans\nMISSING=fontMissing\nMONO_FIXED=fontMono\nEMPTY=\n"
                          "[fontSans]\nfaceName=DejaVu Sans\nmenuItemTitle=Normal\npointSize=11\ncolor=0 0 128\n"
                          "[fontMissing]\nfaceName=Nicht Installiert Sans\n"
                          "[fontMono]\nfaceName=DejaVu Sans Mono\npointSize=10\n");

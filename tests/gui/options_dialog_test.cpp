@@ -201,7 +201,7 @@ std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
 INSTANTIATE_TEST_SUITE_P(BothLooks, OptionsDialog, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 // Coupled boxes: a click on one may change the other, so they do not simply flip.
-const QStringList kCoupled{"useToolBarSmallIcons", "USEDECIMAL2COMMA", "USEDECIMAL2POINT",
+const QStringList kCoupled{"useToolBarSmallIcons", "useToolBarLargeIcons", "useSyncObjSelTableHScroll", "USEDECIMAL2COMMA", "USEDECIMAL2POINT",
                            "useAutoAdjustColWidthEditableDoNothing", "useAutoAdjustColWidthEditableDoAdjust",
                            "useAutoAdjustColWidthEditableDoReset", "gotoCol1OnInsert"};
 
@@ -236,6 +236,8 @@ TEST_P(OptionsDialog, EveryOptionSetByTheClerkHoldsOverARestartAndTheClientFollo
     press("ID_OK");
     ASSERT_TRUE(waitFor([&] { return m_frame.isNull() || !m_frame->isVisible(); }, 3000));
     EXPECT_NE(localFile(), QByteArray()) << "the switches went to the local file";
+    open();
+    EXPECT_EQ(noteBook()->currentPage()->name(), page) << "the dialog opens on the page it was left on";
 
     end();
     start();
@@ -248,16 +250,20 @@ TEST_P(OptionsDialog, EveryOptionSetByTheClerkHoldsOverARestartAndTheClientFollo
         SCOPED_TRACE(n.field);
         EXPECT_EQ(s3DialogFieldValue(widget(n.field)), QString::number(n.value));
     }
-    EXPECT_EQ(noteBook()->currentPage()->name(), page) << "the dialog opens on the page it was left on";
 
     // The client follows the values read at the new start.
     const s3GlobalOptions& o = *glob::globalOptions();
     EXPECT_EQ(o.horzIntercontrol, 11);
     s3CommandHistory* history = s3CommandHistory::instance();
-    history->clear();
-    for (int i = 0; i < 10; ++i)
-        history->prepend(s3String::number(i), s3String::number(i), false);
-    EXPECT_EQ(history->entries().size(), 7) << "the command history keeps as many as set";
+    ASSERT_FALSE(glob::userOptions()->useCmdHistory);
+    for (bool on : {false, true}) {
+        glob::userOptions()->useCmdHistory = on;
+        history->clear(); // forgets the limit too: the user's options give it again
+        glob::userOptions()->applyHistoryLimits();
+        for (int i = 0; i < 10; ++i)
+            history->prepend(s3String::number(i), s3String::number(i), false);
+        EXPECT_EQ(history->entries().size(), on ? 7 : 0) << "the command history is kept as set, as long as set";
+    }
     history->clear();
     EXPECT_EQ(s3BeepError(), o.useBeepError) << "no beep once it is switched off";
     EXPECT_EQ(glob::userOptions()->useEnter2Tab, o.useEnter2Tab) << "the keypad's Enter follows the switch";

@@ -345,9 +345,17 @@ void s3OptionsEventModel::prepareDialog()
     if (!userSettingsAvailable())
         words << QStringLiteral("notLoggedIn");
     setScreenContextUser(s3ScreenContext(s3String(words.join(QLatin1Char(' ')))));
+    // The user's pages name their condition in the layout ("-notLoggedIn").
+    frame->addToStash(book);
     frame->executeStashAndUnstash();
+    selectRememberedPage();
+}
+
+void s3OptionsEventModel::selectRememberedPage()
+{
+    s3NoteBook* book = noteBook();
     const s3String page = glob::userOptions()->lastPage();
-    if (!page.isEmpty())
+    if (book != nullptr && !page.isEmpty())
         if (s3NoteBookPage* remembered = book->pageByName(page))
             book->selectPage(remembered, false, false);
 }
@@ -453,5 +461,7 @@ s3DocWindow* s3OpenOptionsDialog(s3EventModel* parentModel)
     model->initWidgets();
     s3ConnectDialogButtons(frame, model);
     s3ShowDialog(frame, s3Literal("optionen"), nullptr);
+    // The Qt look's tab widget turns to its first page when it is shown.
+    model->selectRememberedPage();
     return frame;
 }

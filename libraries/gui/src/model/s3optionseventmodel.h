@@ -30,6 +30,8 @@ public:
     bool transfer(int mode);
     // Whether the last transfer changed a global switch.
     bool globalChanged() const { return m_changed; }
+    // The page the dialog was left on last time, when it still exists.
+    void selectRememberedPage();
 
 private:
     s3IWidget* field(const char* name) const;
