@@ -250,6 +250,13 @@ TEST_P(OptionsDialog, EveryOptionSetByTheClerkHoldsOverARestartAndTheClientFollo
         SCOPED_TRACE(n.field);
         EXPECT_EQ(s3DialogFieldValue(widget(n.field)), QString::number(n.value));
     }
+    // Each page as a clerk sees it.
+    if (!qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS"))
+        for (int i = 0; i < noteBook()->pageCount(); ++i) {
+            s3NoteBookPage* p = noteBook()->page(i);
+            noteBook()->selectPage(p, false, false);
+            screenshot(m_frame, (std::string("options_") + lookName(GetParam()) + "_" + p->name().toStdString() + ".png").c_str());
+        }
 
     // The client follows the values read at the new start.
     const s3GlobalOptions& o = *glob::globalOptions();

@@ -6,6 +6,9 @@
 #include <core/s3string.h>
 
 #include <QColor>
+#include <QVector>
+
+class s3Settings;
 
 struct s3GlobalOptions
 {
@@ -39,6 +42,31 @@ struct s3GlobalOptions
 namespace glob {
 s3GlobalOptions* globalOptions();
 }
+
+// One switch: its key in the local file, its field in the options dialog,
+// and the value the dialog's reset shows (and a missing key gives).
+struct s3GlobalSwitch {
+    const char* key;
+    const char* field;
+    bool s3GlobalOptions::*member;
+    bool reset;
+};
+struct s3GlobalSpacing {
+    const char* key;
+    const char* field;
+    int s3GlobalOptions::*member;
+    int reset;
+};
+// In the dialog's order; the reset of large tool-bar buttons follows test flag 401.
+QVector<s3GlobalSwitch> s3GlobalSwitches();
+QVector<s3GlobalSpacing> s3GlobalSpacings();
+
+// Values a person may have edited by hand: a missing key gives the default, a
+// value that is no boolean (or no number in range) the default and a trace
+// naming the reader, group, key and text.
+bool s3ReadCheckedBool(const s3Settings& settings, const s3String& key, bool def, const char* reader);
+int s3ReadCheckedInt(const s3Settings& settings, const s3String& key, int def, int lowest, int highest,
+                     const char* reader);
 
 // Reads or writes the switches and the spacing values (scope 5); reading also
 // takes five start values of the user's options. A damaged value gives the

@@ -3,6 +3,7 @@
 #include "gdi/s3predefinedfont.h"
 #include "gdi/s3reffont.h"
 #include "gdi/s3reffontdescriptor.h"
+#include "s3globaloptions.h"
 
 #include <core/s3color.h>
 #include <core/s3language.h>
@@ -58,35 +59,12 @@ s3String fileKey(const s3Settings& s, const char* key)
 // that names the group and key, so that the fault can be found in the file.
 int readNumber(const s3Settings& s, const char* key, int def, int lowest, int highest)
 {
-    const s3String k = fileKey(s, key);
-    if (!s.contains(k))
-        return def;
-    const s3String text = s.read(k, s3String()).trimmed();
-    bool ok = false;
-    const int value = text.toInt(&ok, 0);
-    if (ok && value >= lowest && value <= highest)
-        return value;
-    trace(s3Literal("s3ReadFont() [%1] %2='%3' is damaged, default %4 used").arg(s.group(), k, text).arg(def));
-    return def;
+    return s3ReadCheckedInt(s, fileKey(s, key), def, lowest, highest, "s3ReadFont()");
 }
 
 bool readFlag(const s3Settings& s, const char* key, bool def)
 {
-    const s3String k = fileKey(s, key);
-    if (!s.contains(k))
-        return def;
-    const s3String text = s.read(k, s3String()).trimmed();
-    bool isNumber = false;
-    const int number = text.toInt(&isNumber, 0);
-    if (isNumber)
-        return number != 0;
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    trace(s3Literal("s3ReadFont() [%1] %2='%3' is damaged, default %4 used")
-              .arg(s.group(), k, text, s3String::fromBool(def)));
-    return def;
+    return s3ReadCheckedBool(s, fileKey(s, key), def, "s3ReadFont()");
 }
 
 QColor readColour(const s3Settings& s, const char* key, const QColor& def)

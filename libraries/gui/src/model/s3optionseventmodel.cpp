@@ -171,53 +171,24 @@ bool s3OptionsEventModel::transfer(int mode)
     m_changed = false;
     s3GlobalOptions& o = *glob::globalOptions();
     const bool flag401 = flag(401);
+    for (const s3GlobalSwitch& s : s3GlobalSwitches())
+        transferCheckBox(s.field, o.*s.member, s.reset, mode);
+    if (mode == Apply)
+        s3ApplyGlobalOptions();
+    s3SetUseBeepError(o.useBeepError);
+
     struct Switch {
         const char* field;
         bool* value;
         bool reset;
     };
-    const Switch switches[] = {
-        {"USE3DLOOK", &o.use3DLook, true},
-        {"USEMASKPOS", &o.useMaskPos, true},
-        {"USEMSGMOVEAWAY", &o.useMsgMoveAway, false},
-        {"USEBEEPERROR", &o.useBeepError, true},
-        {"MAYSERVERSETPOS", &o.mayServerSetPos, true},
-        {"SHOWJAVASCRIPTERRORS", &o.showJavaScriptErrors, false},
-        {"ENABLEWEBENGINEDEVELOPERTOOLS", &o.enableWebEngineDeveloperTools, false},
-        {"useToolBarLargeButtons", &o.useToolBarLargeButtons, flag401},
-        {"useToolBarLargeIcons", &o.useToolBarLargeIcons, false},
-        {"useToolBarSmallIcons", &o.useToolBarSmallIcons, false},
-        {"useToolBarHotIcons", &o.useToolBarHotIcons, true},
-        {"useToolBarCollapsed", &o.useToolBarCollapsed, false},
-        {"useToolBarToolTips", &o.useToolBarToolTips, true},
-        {"useToolBarDlgFont", &o.useToolBarDlgFont, true},
-        {"useToolBarLogo", &o.useToolBarLogo, true},
-        {"USEFONTSINGLEEDIT", &o.useFontSingleEdit, false},
-        {"USEFONTMULTIEDIT", &o.useFontMultiEdit, false},
-        {"USEFONTTABLEEDIT", &o.useFontTableEdit, false},
-        {"USEENTER2TAB", &o.useEnter2Tab, false},
-        {"USEDECIMAL2POINT", &o.useDecimal2Point, false},
-        {"USEDECIMAL2COMMA", &o.useDecimal2Comma, false},
-    };
-    for (const Switch& s : switches)
-        transferCheckBox(s.field, *s.value, s.reset, mode);
-    if (mode == Apply)
-        s3ApplyGlobalOptions();
-    s3SetUseBeepError(o.useBeepError);
-
     struct Number {
         const char* field;
         int* value;
         int reset;
     };
-    const Number spacings[] = {
-        {"HORZSPACING", &o.horzIntercontrol, 8},
-        {"VERTSPACING", &o.vertIntercontrol, 2},
-        {"HORZENLARGE", &o.horzEnlargeControl, 8},
-        {"VERTENLARGE", &o.vertIntracontrol, 5},
-    };
-    for (const Number& n : spacings)
-        if (!transferNumber(n.field, *n.value, n.reset, mode))
+    for (const s3GlobalSpacing& n : s3GlobalSpacings())
+        if (!transferNumber(n.field, o.*n.member, n.reset, mode))
             return false;
 
     if (userSettingsAvailable()) {
@@ -460,6 +431,7 @@ s3DocWindow* s3OpenOptionsDialog(s3EventModel* parentModel)
         return nullptr;
     model->initWidgets();
     s3ConnectDialogButtons(frame, model);
+    s3CenterWindow(frame, parentModel);
     s3ShowDialog(frame, s3Literal("optionen"), nullptr);
     // The Qt look's tab widget turns to its first page when it is shown.
     model->selectRememberedPage();
