@@ -6,6 +6,7 @@
 #include "widget_support.h"
 
 #include "dialog/s3dialogbuttons.h"
+#include "gdi/s3commonstyle.h"
 #include "gdi/s3fontmanager.h"
 #include "gdi/s3reffont.h"
 #include "gdi/s3reffontdescriptor.h"
@@ -45,6 +46,8 @@ class OptionsDialog : public ::testing::TestWithParam<Look>
 protected:
     void SetUp() override
     {
+        // The style the program installs at start, so the pictures show what a clerk sees.
+        QApplication::setStyle(new s3CommonStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
         m_flags = std::make_unique<TestFlagsScope>(std::initializer_list<int>{GetParam() == Look::Native ? 492 : 491});
         bool fatal = false;
         s3String error;
@@ -64,6 +67,7 @@ protected:
         *glob::globalOptions() = s3GlobalOptions();
         glob::userOptions()->setDefaults();
         s3ApplyGlobalOptions();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
 
     // A new start of the program: the values as the files give them.
@@ -238,6 +242,7 @@ TEST_P(OptionsDialog, EveryOptionSetByTheClerkHoldsOverARestartAndTheClientFollo
     EXPECT_NE(localFile(), QByteArray()) << "the switches went to the local file";
     open();
     EXPECT_EQ(noteBook()->currentPage()->name(), page) << "the dialog opens on the page it was left on";
+    EXPECT_EQ(s3DialogFieldValue(widget("vozuLocalIni")), localPath());
 
     end();
     start();

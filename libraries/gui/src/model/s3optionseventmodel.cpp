@@ -26,6 +26,7 @@
 #include <core/s3user.h>
 #include <core/s3useroptions.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -271,7 +272,7 @@ bool s3OptionsEventModel::transfer(int mode)
 
 void s3OptionsEventModel::fillInfoFields()
 {
-    transferText("vozuLocalIni", s3Settings::localFileName());
+    transferText("vozuLocalIni", QDir(s3Settings::localSettingsDir()).filePath(s3Settings::localFileName()));
     const s3String dde = glob::session()->ddeServerName();
     transferText("ddeserverName1", dde);
     transferText("ddeserverName2", dde.isEmpty() ? s3String() : dde + s3Literal("2"));
