@@ -273,9 +273,8 @@ bool s3OptionsEventModel::transfer(int mode)
 void s3OptionsEventModel::fillInfoFields()
 {
     transferText("vozuLocalIni", QDir(s3Settings::localSettingsDir()).filePath(s3Settings::localFileName()));
-    const s3String dde = glob::session()->ddeServerName();
-    transferText("ddeserverName1", dde);
-    transferText("ddeserverName2", dde.isEmpty() ? s3String() : dde + s3Literal("2"));
+    // The session keeps one DDE server name so far; the second field stays empty.
+    transferText("ddeserverName1", glob::session()->ddeServerName());
     if (s3CommandManager* manager = s3CommandManager::instance()) {
         if (!flag(430))
             transferText("sessionName", s3String(qEnvironmentVariable("SESSIONNAME")));
