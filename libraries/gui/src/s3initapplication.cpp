@@ -16,6 +16,7 @@
 #include "model/s3enddialog.h"
 #include "model/s3eventmodel.h"
 #include "s3application.h"
+#include "gdi/s3fontmanager.h"
 #include "s3globaloptions.h"
 #include "s3servicefunctions.h"
 #include "s3startvalues.h"
@@ -322,8 +323,9 @@ bool s3InitApplication(s3Application* application)
     }
     // 21.
     const QStringList languages = initLanguage(options);
-    // 22. The font manager's aliases come with the options dialog's fonts.
+    // 22.
     s3LoadGlobalOptions();
+    s3InitFonts(false);
     // 23.
     s3String imageError;
     if (!s3InitClientImages(imageError))

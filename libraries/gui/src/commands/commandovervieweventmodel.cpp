@@ -1,5 +1,6 @@
 #include "commands/commandovervieweventmodel.h"
 #include "s3cmdpipe.h"
+#include "model/s3optionseventmodel.h"
 
 #include "commands/s3commandmanager.h"
 #include "commands/s3commandtree.h"
@@ -212,6 +213,8 @@ s3String commandOverviewEventModel::layoutText() const
              {10474, "KommandosSpeichernUnter", nullptr},
              {0, nullptr, nullptr},
              {10497, "KommandoExperte", nullptr},
+             {0, nullptr, nullptr},
+             {10514, "OptionsSettings", "ALT+F7"},
              {0, nullptr, nullptr},
              {10475, "FileCancelClose", "CTRL+W"}});
     addMenu(t, 10476, "Bearbeiten",
@@ -620,6 +623,8 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
             text += s3Literal("\n") + s3ConnectionList::connectionLines();
         text += s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal(" ?");
         s3WarningBox(this, s3Literal("Kommando::exitQuery"), text, BU_NO_YES);
+    } else if (action == QLatin1String("OptionsSettings")) {
+        s3OpenOptionsDialog(this);
     } else if (action == QLatin1String("VisitVozuMarketPlace")) {
         shellOpen(marketplaceUrl(), s3String());
     } else if (action == QLatin1String("Properties")) {

@@ -3,9 +3,12 @@
 #include "dialog/s3messagebox.h"
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
+#include "gdi/s3fontmanager.h"
 #include "gdi/s3reffont.h"
+#include "gdi/s3reffontdescriptor.h"
 #include "menu/s3menu.h"
 #include "model/s3loginwindow.h"
+#include "model/s3optionseventmodel.h"
 #include "model/verbindereventmodel.h"
 #include "s3shortcut.h"
 #include "s3startvalues.h"
@@ -292,9 +295,6 @@ void guiloginEventModel::prepareOptionsMenu()
     s3Menu* menu = m_window ? m_window->windowMenu() : nullptr;
     if (menu == nullptr)
         return;
-    // The options dialog is not in this program yet.
-    if (s3Action* settings = menu->findAction(s3Literal("FileSettings")))
-        menu->setItemDisabled(settings->id(), true);
     s3Menu* fonts = subMenuNamed(menu, QStringLiteral("LoginFontMenu"));
     if (fonts == nullptr)
         return;
@@ -321,7 +321,10 @@ void guiloginEventModel::chooseFont(const s3String& family)
         return;
     // The dialog font: stored where its settings live, and in force at once
     // for the login window and every window after it.
-    s3Settings(5, s3Literal("font.screen.general")).writeString(s3Literal("family"), family);
+    if (s3RefFontDescriptor* dialog = s3RefFontDescriptor::find(s3Literal("font_dlg")))
+        dialog->setFontName(family);
+    else
+        s3WriteFontFamily(s3Literal("font.screen.general"), family);
     QFont font = QApplication::font();
     font.setFamily(family);
     QApplication::setFont(font);
@@ -388,7 +391,7 @@ void guiloginEventModel::doAction(const s3String& name)
             QMetaObject::invokeMethod(this, &guiloginEventModel::rebuildWindow, Qt::QueuedConnection);
         }
     } else if (name == QLatin1String("FileSettings")) {
-        // The options dialog arrives with its window; until then the item is grey.
+        s3OpenOptionsDialog(this);
     } else if (name == QLatin1String("ChangePassword")) {
         changePassword();
     } else if (name.startsWith(QLatin1String("LoginFont:"))) {
