@@ -9,6 +9,7 @@
 #include "model/verbindereventmodel.h"
 #include "s3shortcut.h"
 #include "s3startvalues.h"
+#include "testaus/s3squishhelper.h"
 #include "widget/button/s3pushbutton.h"
 
 #include <socket/so_pak.h>
@@ -117,6 +118,7 @@ guiloginEventModel::guiloginEventModel(const QStringList& languages, const s3Str
         return;
     }
     m_window->setDialogName(s3Literal("guilogin"));
+    s3AttachSquishHelper(m_window->qWidget());
     prepareOptionsMenu();
 
     s3Settings local(5, s3Literal("Session"));
@@ -154,6 +156,7 @@ void guiloginEventModel::rebuildWindow()
         return;
     }
     fresh->setDialogName(s3Literal("guilogin"));
+    s3AttachSquishHelper(fresh->qWidget());
     // The new window stands in for the old one: same server, same fields, same place.
     unregisterFrame(old);
     unregisterFrame(fresh);
