@@ -12,6 +12,7 @@
 #include "model/verbindereventmodel.h"
 #include "s3shortcut.h"
 #include "s3startvalues.h"
+#include "testaus/s3squishhelper.h"
 #include "widget/browser/s3browser.h"
 #include "widget/button/s3pushbutton.h"
 #include "comm/s3oauth2.h"
@@ -122,6 +123,7 @@ guiloginEventModel::guiloginEventModel(const QStringList& languages, const s3Str
         return;
     }
     m_window->setDialogName(s3Literal("guilogin"));
+    s3AttachSquishHelper(m_window->qWidget());
     prepareOptionsMenu();
 
     s3Settings local(5, s3Literal("Session"));
@@ -159,6 +161,7 @@ void guiloginEventModel::rebuildWindow()
         return;
     }
     fresh->setDialogName(s3Literal("guilogin"));
+    s3AttachSquishHelper(fresh->qWidget());
     // The new window stands in for the old one: same server, same fields, same place.
     unregisterFrame(old);
     unregisterFrame(fresh);

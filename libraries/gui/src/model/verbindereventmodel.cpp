@@ -16,6 +16,7 @@
 #include "s3application.h"
 #include "s3servicefunctions.h"
 #include "s3startvalues.h"
+#include "testaus/testauseventmodel.h"
 
 #include <shared/s3servicemessages.h>
 #include <shared/s3services.h>
@@ -36,6 +37,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 // The login answer in one form for both services (anwendungInit and
 // anwendungInit_v4); the work-group pages and the extra values as the newer form has them.
@@ -571,8 +573,10 @@ void verbinderEventModel::sendRequest()
         break;
     case UserFileAction: {
         if (m_actionName == QLatin1String("winvyx::serverStressTest")) {
-            // Logged in; the request and its connection stay open for the test.
+            // Logged in; the request and its connection stay open for the test,
+            // which hears of it through its console command once this reply is done.
             m_state = Main;
+            QTimer::singleShot(0, qApp, [] { s3TestDoAutotestCommand(s3Literal("winvyx::serverStressTest")); });
             return;
         }
         const bool userCommands = m_actionName.startsWith(QLatin1String("userCmds::"));
