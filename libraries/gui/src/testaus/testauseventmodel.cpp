@@ -351,6 +351,16 @@ void testausEventModel::initWidgets()
     updateQMainWindowSwitch();
 }
 
+void testausEventModel::frameClosing()
+{
+    // The console window's widgets trace as they go: none of those lines may
+    // reach an editor that is half destroyed. Its dialogs closing keep it.
+    s3DocWindow* editorFrame = editorWidget() != nullptr ? s3DocWindowOfWidget(editorWidget()) : nullptr;
+    if (editorFrame != nullptr && editorFrame->isClosing())
+        forgetEditors();
+    s3EditorEventModel::frameClosing();
+}
+
 void testausEventModel::appendTrace(const s3String& text, bool endOfLine)
 {
     if (editor() != nullptr)

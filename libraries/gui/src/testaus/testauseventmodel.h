@@ -29,6 +29,7 @@ public:
     void recvEvent(s3Event& event) override;
     void initWidgets() override;
     void modalEnd(s3DocWindow* frame) override;
+    void frameClosing() override;
 
     // The crash and exception tests, which run at once even in autotest mode;
     // false for any other name.
