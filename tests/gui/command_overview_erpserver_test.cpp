@@ -595,6 +595,24 @@ TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
 
 }
 
+// The server delivers the options dialog's layout with its others; the File
+// menu's Settings opens it over the overview.
+TEST_P(CommandOverview, SettingsOpenTheOptionsDialogFromTheServersLayout)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    const QString delivered = s3TempFilePath(s3Literal("var/w32lay/") + s3CurrentLanguageDir() + s3Literal("optionen.lay"));
+    ASSERT_TRUE(QFileInfo(delivered).isFile()) << qPrintable(delivered);
+    choose(overview, overview->aktFrame(), "OptionsSettings");
+    ASSERT_TRUE(waitFor([] { return shownBox("optionen") != nullptr; })) << qPrintable(g_traced);
+    s3DocWindow* dialog = shownBox("optionen");
+    EXPECT_EQ(dialog->isNativeWindows(), native());
+    EXPECT_NE(field(dialog, "USEBEEPERROR"), nullptr);
+    EXPECT_NE(field(dialog, "vozuLocalIni"), nullptr);
+    ASSERT_TRUE(clickNamed(dialog, QStringLiteral("ID_CANCEL")));
+    ASSERT_TRUE(waitFor([] { return shownBox("optionen") == nullptr; }));
+}
+
 TEST_P(CommandOverview, TheFindDialogFindsEntriesByTextOrCommandAndReopensWhenNothingIsFound)
 {
     commandOverviewEventModel* overview = logIn();

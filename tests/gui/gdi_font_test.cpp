@@ -258,7 +258,7 @@ TEST(GdiFont, DescriptorsKeepReplacedReferencesAndMakeBoldVariants)
     EXPECT_TRUE(firstBold->font()->hfont()) << "and so does its bold variant, until the descriptor goes";
     EXPECT_EQ(s3QFontOfDescriptor(&dialog.descriptor, false), QFont(*bold->font()));
     EXPECT_EQ(s3QFontOfDescriptor(nullptr, true).bold(), true);
-    delete first;
+    // The replaced reference is the descriptor's to free, when it goes.
 
     EXPECT_EQ(dialog.descriptor.defaultFontName(), s3String("GUI_DEFAULT"));
     Descriptor empty("", "");

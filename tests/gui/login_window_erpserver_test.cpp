@@ -244,7 +244,7 @@ TEST_F(LoginWindow, TheOptionsMenuOffersWhatCanActAndTheFontListSetsTheDialogFon
         s3Action* action = menu->findAction(s3String(QString::fromLatin1(name)));
         return action != nullptr && action->isEnabled();
     };
-    EXPECT_FALSE(enabled("FileSettings"));
+    EXPECT_TRUE(enabled("FileSettings"));
     auto* server = named<QComboBox>(window, "server");
     ASSERT_NE(server, nullptr);
     EXPECT_FALSE(enabled("ChangePassword")) << "the demo entry names no password program";
@@ -277,6 +277,14 @@ TEST_F(LoginWindow, TheOptionsMenuOffersWhatCanActAndTheFontListSetsTheDialogFon
         EXPECT_TRUE(menu->findAction(s3String(QStringLiteral("LoginFont:") + other))->isChecked());
     }
     QApplication::setFont(before);
+
+    // Settings opens the options dialog; before a login it holds the installation's switches only.
+    menu->findAction(s3Literal("FileSettings"))->trigger();
+    ASSERT_TRUE(waitFor([] { return shownBox("optionen") != nullptr; }, 5000));
+    s3DocWindow* options = shownBox("optionen");
+    EXPECT_NE(s3FrameWidgetNamed(options, QStringLiteral("USEBEEPERROR")), nullptr);
+    EXPECT_TRUE(options->eventModel()->screenContext().contains(QStringLiteral("notLoggedIn")));
+    delete options;
 }
 
 // A refused login is told in the session's language, whole, in a box sized
@@ -403,7 +411,7 @@ TEST_F(LoginWindow, ALanguageChangeRebuildsTheWindowInItAndRefreshesTheKeyNames)
     s3Menu* menu = login->loginWindow()->windowMenu();
     ASSERT_NE(menu, nullptr);
     s3Action* settings = menu->findAction(s3Literal("FileSettings"));
-    EXPECT_TRUE(settings != nullptr && !settings->isEnabled());
+    EXPECT_TRUE(settings != nullptr && settings->isEnabled());
     EXPECT_NE(menu->findAction(s3String(QStringLiteral("LoginFont:") + QApplication::font().family())), nullptr);
 
     delete login->loginWindow();

@@ -6,6 +6,7 @@
 // (as the command overview does) and finds the screen the server opens.
 #include "frame_support.h"
 #include "generator_support.h"
+#include "grid_library.h"
 
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
@@ -33,6 +34,8 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
@@ -65,10 +68,6 @@ public:
     s3String commandError;
 };
 
-// The cases that edit or read a screen's table run in the Qt look only until
-// a hit of the object selection opens its record in the native look too.
-constexpr bool kNativeScreenTableArrived = false;
-
 class RecordScreenTest : public ::testing::TestWithParam<Look>
 {
 protected:
@@ -83,6 +82,12 @@ protected:
         ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
         ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
         m_lookFlag = GetParam() == Look::Native ? 492 : 491;
+        // The native tables are windows of the grid's library, loaded as at
+        // the client's start.
+        if (GetParam() == Look::Native) {
+            m_grid = std::make_unique<GridLibrary>();
+            ASSERT_TRUE(m_grid->loaded());
+        }
         glob::testFlags()->insert(m_lookFlag);
         m_oldClientDir = glob::session()->clientDir();
         glob::session()->setClientDir(s3String(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/client")));
@@ -129,13 +134,15 @@ protected:
         m_server.reset();
         // The server's session threads end with their connections: none may
         // still run when the test program ends.
-        if (m_shared)
+        if (m_shared) {
             EXPECT_TRUE(waitFor([this] { return m_shared->runningSessions == 0; }));
+        }
         glob::session()->setClientDir(m_oldClientDir);
         glob::testFlags()->remove(m_lookFlag);
         s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
         s3SetServiceHost(nullptr);
         s3TempDirRemove();
+        m_grid.reset();
     }
 
     // The test's own look at the records, as the server keeps them.
@@ -228,6 +235,17 @@ protected:
         return true;
     }
 
+    // The picture of a screen's whole window: a window the server placed
+    // partly off the screen is moved into its top left corner first.
+    static void picture(s3EventModel* screen, const char* name)
+    {
+        s3DocWindow* frame = screen->aktFrame();
+        QRect place = frame->frameGeometry();
+        place.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+        frame->setFrameGeometry(place);
+        screenshot(frame, name);
+    }
+
     // A message box of that dialog name shown now, or null.
     static s3DocWindow* shownBox(const char* dialogName)
     {
@@ -254,6 +272,7 @@ protected:
     }
 
     int m_lookFlag = 0;
+    std::unique_ptr<GridLibrary> m_grid;
     QTemporaryDir m_dir;
     s3String m_oldClientDir;
     s3String m_oldHost;
@@ -268,13 +287,6 @@ protected:
 class TableScreenTest : public RecordScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        if (GetParam() == Look::Native && !kNativeScreenTableArrived)
-            GTEST_SKIP() << "a hit does not open its record in the native look yet";
-        RecordScreenTest::SetUp();
-    }
-
     // The widget under the clerk's mouse at a cell.
     static QWidget* cellArea(s3Table* table)
     {

@@ -147,7 +147,12 @@ TEST_P(ScreenActions, TypedValuesAndAShortcutReachTheServerOnceAndTheWindowMenuL
     // Other windows open: the window menu lists them, numbered.
     for (const char* title : {"Kunde 4711", "Artikelstamm", "Lager"})
         m_others.push_back(std::make_unique<OtherWindow>(GetParam(), QString::fromUtf8(title)));
-    QApplication::setActiveWindow(shownWidget(m_frame)->window());
+    // The platform activates each new window later, on its own; a click on the
+    // bar while those activations still arrive lands on an inactive frame. The
+    // frame's own request goes the same queued way, so it comes last.
+    [[maybe_unused]] const bool lastOtherActive = QTest::qWaitForWindowActive(shownWidget(m_others.back()->frame)->window());
+    shownWidget(m_frame)->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shownWidget(m_frame)->window()));
     m_screen->registerWindowMenu(false);
     m_screen->updateMenuActions();
     s3Menu* top = m_frame->windowMenu();

@@ -57,7 +57,7 @@ TEST_P(OrderRows, RowsAddedChangedAndDeletedAreInTheDatabaseAfterTheSave)
     ASSERT_EQ(table->rowCount(), before.rows.size()) << "every row of the order is shown";
     for (int row = 0; row < before.rows.size(); ++row)
         EXPECT_EQ(cell(table, row, Article), before.rows[row].value(RowArticle));
-    screenshot(screen->aktFrame(), GetParam() == Look::Qt ? "order.qt.png" : "order.native.png");
+    picture(screen, GetParam() == Look::Qt ? "order.qt.png" : "order.native.png");
 
     // A quantity changed: the server computes the row's amount.
     ASSERT_TRUE(typeIntoCell(screen, table, 0, Quantity, QStringLiteral("7")));

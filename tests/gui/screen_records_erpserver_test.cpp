@@ -123,9 +123,6 @@ TEST_P(RecordScreens, ClosingAChangedRecordAsks)
 
 TEST_P(RecordScreens, ASecondSessionFindsTheRecordLockedAndShowsIt)
 {
-    // The order screen holds a table: in the native look it does not open yet.
-    if (GetParam() == Look::Native && !kNativeScreenTableArrived)
-        GTEST_SKIP() << "an order screen with its table does not open in the native look yet";
     Session* first = nullptr;
     dbEventModel* editing = open("AUFTRAG 50005 AENDERN", &first);
     ASSERT_NE(editing, nullptr);

@@ -26,10 +26,13 @@ protected:
                 return c;
         return -1;
     }
-    // The search under way has ended and its hits are in the table.
+    // The search under way has ended, its hits are in the table and the keys
+    // the window held back meanwhile have reached the table.
     static bool searchEnded(dbObjektwahlEventModel* screen, int ms = 60000)
     {
-        return waitFor([&] { return !screen->isSearching() && screen->isAktFrameEventsOn(); }, ms);
+        return waitFor([&] {
+            return !screen->isSearching() && screen->isAktFrameEventsOn() && screen->aktFrame()->heldInputCount() == 0;
+        }, ms);
     }
     static bool pressInResults(dbObjektwahlEventModel* screen, int key,
                                Qt::KeyboardModifiers modifiers = {})
@@ -97,8 +100,7 @@ TEST_P(ObjectSelection, APatternFindsTheMatchingCustomersAndAHitOpensAsItsRecord
     for (int row = 0; row < results->rowCount(); ++row)
         EXPECT_TRUE(cell(results, row, name).startsWith(QStringLiteral("Berg")))
             << qPrintable(cell(results, row, name));
-    screenshot(screen->aktFrame(),
-               GetParam() == Look::Qt ? "selection.qt.png" : "selection.native.png");
+    picture(screen, GetParam() == Look::Qt ? "selection.qt.png" : "selection.native.png");
 
     // The clerk opens the second hit to change it.
     clickCell(results, 1, name);

@@ -6,6 +6,7 @@
 // model that records every event. Rows arrive as the server sends them, cell
 // by cell.
 #include "frame_support.h"
+#include "grid_library.h"
 #include "generator_support.h"
 
 #include "s3servicefunctions.h"
@@ -27,30 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// The grid control's library, loaded for a test as the client loads it at
-// its start, and let go again.
-class GridLibrary
-{
-public:
-    GridLibrary()
-    {
-        SetDllDirectoryW(QString::fromUtf8(WINVYX_PROGRAM_DIR).toStdWString().c_str());
-        m_module = LoadLibraryW(L"pvdtblu.dll");
-    }
-    ~GridLibrary()
-    {
-        if (m_module)
-            FreeLibrary(m_module);
-        SetDllDirectoryW(nullptr);
-    }
-    GridLibrary(const GridLibrary&) = delete;
-    GridLibrary& operator=(const GridLibrary&) = delete;
-    bool loaded() const { return m_module != nullptr; }
-
-private:
-    HMODULE m_module = nullptr;
-};
 
 enum OrderColumn { Article = 0, Quantity = 1, Delivered = 2, Store = 3, Pin = 4 };
 

@@ -292,7 +292,8 @@ TEST_F(LoginErpServer, EmptyFieldsUnreachableServerAndSingleSignOnGiveTheirTexts
     glob::session()->setUseSso(true);
     login->doAction(s3Literal("ExecuteLogon"));
     ASSERT_TRUE(waitFor([&] { return login->failedLogins() == 2; })) << qPrintable(g_traced);
-    EXPECT_TRUE(g_traced.contains(s3GetMessageText(10422))) << qPrintable(g_traced);
+    // An entry that names no identity provider: the login says so.
+    EXPECT_TRUE(g_traced.contains(s3GetMessageText(10446))) << qPrintable(g_traced);
     glob::session()->setUseSso(false);
 }
 

@@ -16,10 +16,13 @@
 #include "model/s3enddialog.h"
 #include "model/s3eventmodel.h"
 #include "s3application.h"
+#include "gdi/s3fontmanager.h"
 #include "s3globaloptions.h"
 #include "s3servicefunctions.h"
 #include "s3startvalues.h"
 #include "s3windowclasses.h"
+#include "s3windowfunctions.h"
+#include "testaus/testauseventmodel.h"
 
 #include <socket/socket.h>
 
@@ -94,6 +97,31 @@ QStringList initLanguage(const s3StartOptions& options)
     }
     s3InitLanguage(options.language, stored, iniLanguage, QLocale::system());
     return s3LanguageCandidates(options.language, stored, iniLanguage, QLocale::system());
+}
+
+// The command manager's way to the console: "ShowScreen:::" and "TestausgabeZeigen".
+void openTestConsoleCommand(const s3String& screen)
+{
+    if (screen.isEmpty()) {
+        s3ShowTestausWindow(true);
+        return;
+    }
+    trace(s3Literal("ShowScreen:::%1: Masken lesen gibt es in diesem Programm nicht").arg(screen));
+}
+
+// The start-up console takes three quarters of the work area, inside its left and right edges.
+void placeStartupConsole(s3DocWindow* frame)
+{
+    if (frame == nullptr)
+        return;
+    const QRect area = s3GetWorkArea();
+    const int width = qMax(frame->width(), qRound(qRound(area.width() * 3.0) / 4.0));
+    const int height = qMax(frame->height(), qRound(qRound(area.height() * 3.0) / 4.0));
+    frame->resize(width, height);
+    const int left = qBound(area.left(), frame->x(), qMax(area.left(), area.right() - width + 1));
+    frame->move(left, frame->y());
+    frame->show();
+    trace(s3Literal("tempDir = '%1'").arg(s3TempFilePath(s3String())));
 }
 
 } // namespace
@@ -322,8 +350,9 @@ bool s3InitApplication(s3Application* application)
     }
     // 21.
     const QStringList languages = initLanguage(options);
-    // 22. The font manager's aliases come with the options dialog's fonts.
+    // 22.
     s3LoadGlobalOptions();
+    s3InitFonts(false);
     // 23.
     s3String imageError;
     if (!s3InitClientImages(imageError))
@@ -333,7 +362,14 @@ bool s3InitApplication(s3Application* application)
     if ((screen ? screen->depth() : 32) < 16)
         glob::themeConfig()->setUse256Colors();
     glob::themeConfig()->init();
-    // 25. The test console (flag 400) arrives with the test screens.
+    // 25.
+    s3SetTestConsoleOpener(openTestConsoleCommand);
+    testausEventModel* console = nullptr;
+    if (flag(400) && s3ShowTestausWindow(false) != nullptr) {
+        console = s3TestausConsolePtr().data();
+        if (!options.openAllScreens)
+            placeStartupConsole(console->aktFrame());
+    }
     // 26. The first window.
     bool testFailed = false;
     const bool testSelected =
@@ -355,6 +391,9 @@ bool s3InitApplication(s3Application* application)
     if (s3CommHandlerMainThread::instance() == nullptr)
         return false;
     s3InstallClientServiceHost();
+    // 28.
+    if (flag(271) && s3TestausConsolePtr() == nullptr)
+        s3ShowTestausWindow(true);
     // 29. The arguments as the error report shows them: secrets masked.
     if (flag(400) || flag(202)) {
         const QStringList arguments = s3MaskSecretArguments(application->arguments());
@@ -362,7 +401,9 @@ bool s3InitApplication(s3Application* application)
             trace(s3Literal("arg%1=%2").arg(i).arg(arguments.at(i)));
     }
     // 30.
-    if (login)
+    if (console != nullptr && s3TestausConsolePtr() == console)
+        console->setQuitOnDelete(true);
+    else if (login)
         login->setQuitOnDelete(true);
     // 31.
     s3BrowserManager::initFromMainIni();

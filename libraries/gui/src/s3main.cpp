@@ -1,6 +1,7 @@
 #include "s3main.h"
 
 #include "dde/s3ddeserver.h"
+#include "dde/s3vozuurlhandoff.h"
 #include "s3application.h"
 #include "s3initapplication.h"
 #include "s3mainarguments.h"
@@ -62,7 +63,9 @@ int s3Main(int argc, char** argv)
     if (application != nullptr) {
         QGuiApplication::setQuitOnLastWindowClosed(false);
         s3SetHostName(QHostInfo::localHostName());
-        if (s3InitApplication(application))
+        if (s3HandVozuUrlToRunningClient(all))
+            result = 0;
+        else if (s3InitApplication(application))
             result = application->exec();
         s3CleanupApplication();
         delete application;

@@ -150,7 +150,7 @@ bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType ty
         accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     else
         setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    trace("acceptNavigationRequest", keys({{"url", url.toString()}, {"type", int(type)}, {"isMainFrame", isMainFrame},
+    trace("acceptNavigationRequest", keys({{"url", tracedUrl(url)}, {"type", int(type)}, {"isMainFrame", isMainFrame},
                                            {"accepted", accepted}}));
     return accepted;
 }
@@ -302,7 +302,7 @@ void s3WebEnginePage::slotFullScreenRequested(QWebEngineFullScreenRequest reques
 
 void s3WebEnginePage::slotAuthenticationRequired(const QUrl& requestUrl, QAuthenticator* authenticator)
 {
-    trace("slotAuthenticationRequired", keys({{"url", requestUrl.toString()}}));
+    trace("slotAuthenticationRequired", keys({{"url", tracedUrl(requestUrl)}}));
     if (authenticator == nullptr)
         return;
     s3LayoutText t;
@@ -344,7 +344,7 @@ void s3WebEnginePage::slotAuthenticationRequired(const QUrl& requestUrl, QAuthen
 
 void s3WebEnginePage::slotLoadFinished(bool ok)
 {
-    trace("slotLoadFinished", keys({{"ok", ok}, {"requestedUrl()", requestedUrl().toString()}, {"url()", url().toString()},
+    trace("slotLoadFinished", keys({{"ok", ok}, {"requestedUrl()", tracedUrl(requestedUrl())}, {"url()", tracedUrl(url())},
                                     {"errorPageEnabled", testAttribute(QWebEngineSettings::ErrorPageEnabled)}}));
     if (!ok && !testAttribute(QWebEngineSettings::ErrorPageEnabled)) {
         setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
@@ -399,7 +399,7 @@ bool s3WebEnginePage::isCrashPage() const
 
 void s3WebEnginePage::slotLinkHovered(const QString& link)
 {
-    trace("slotLinkHovered", keys({{"url", link}}));
+    trace("slotLinkHovered", keys({{"url", tracedUrl(QUrl(link))}}));
     s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
     if (model == nullptr)
         return;
@@ -419,7 +419,7 @@ void s3WebEnginePage::slotTitleChanged(const QString& title)
 
 void s3WebEnginePage::slotUrlChanged(const QUrl& address)
 {
-    trace("slotUrlChanged", keys({{"url", address.toString()}}));
+    trace("slotUrlChanged", keys({{"url", tracedUrl(address)}}));
     s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
     if (history() == nullptr || model == nullptr)
         return;
@@ -470,4 +470,9 @@ void s3WebEnginePage::saveAs(QWebEngineDownloadItem* item)
     if (item->savePageFormat() == QWebEngineDownloadItem::UnknownSaveFormat)
         s3OpenDownloadDialog(item);
     item->accept();
+}
+
+QString s3WebEnginePage::tracedUrl(const QUrl& url) const
+{
+    return m_browser != nullptr ? QString(m_browser->tracedUrl(url.toString())) : url.toString();
 }

@@ -28,6 +28,9 @@ public:
     ~s3WebEnginePage() override;
 
     s3Browser* browser() const { return m_browser; }
+    // An address as traces show it: without its query on a page whose
+    // addresses carry secrets (the single sign-on page).
+    QString tracedUrl(const QUrl& url) const;
     bool testAttribute(QWebEngineSettings::WebAttribute attribute) const;
     void setAttribute(QWebEngineSettings::WebAttribute attribute, bool on);
     void setTitleTracking(bool on);

@@ -9,6 +9,7 @@
 
 #include "dialog/s3windowopeners.h"
 #include "frame/s3docwindow.h"
+#include "model/s3businessappserverconnector.h"
 #include "model/s3eventmodel.h"
 #include "s3startvalues.h"
 #include "widget/browser/s3browser.h"
@@ -33,6 +34,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QToolTip>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 
@@ -162,12 +164,18 @@ void s3WebEngineView::setTitleTracking(bool on)
         webPage->setTitleTracking(on);
 }
 
+QString s3WebEngineView::tracedUrl(const QString& text) const
+{
+    auto* webPage = qobject_cast<s3WebEnginePage*>(page());
+    return webPage != nullptr ? webPage->tracedUrl(QUrl(text)) : text;
+}
+
 bool s3WebEngineView::openUrl(const s3String& text)
 {
     const QUrl address = QUrl::fromUserInput(text);
     if (flag(121))
         trace(s3Literal("s3WebEngineView::openUrl() url=%1, isValid=%2")
-                  .arg(text, s3String::fromBool(QUrl(text, QUrl::TolerantMode).isValid())));
+                  .arg(tracedUrl(text), s3String::fromBool(QUrl(text, QUrl::TolerantMode).isValid())));
     if (!address.isValid())
         return false;
     if (!isHidden() && address == QUrl(s3AboutBlankUrl()) &&
@@ -181,7 +189,7 @@ void s3WebEngineView::slotLoadFinished(bool ok)
 {
     if (flag(121))
         trace(s3Literal("s3WebEngineView::slotLoadFinished() %1 %2")
-                  .arg(s3FormatKeyValue(s3Literal("url()"), url().toString()), s3FormatKeyValue(s3Literal("ok"), ok)));
+                  .arg(s3FormatKeyValue(s3Literal("url()"), tracedUrl(url().toString())), s3FormatKeyValue(s3Literal("ok"), ok)));
     if (isHidden() && url() != QUrl(s3AboutBlankUrl()))
         show();
 }
@@ -370,6 +378,12 @@ void s3RegisterWebView()
 {
     s3InitBrowserResources();
     s3SetWebViewMaker([](s3IWidget* parent) -> s3IWidget* { return new s3WebEngineView(parent); });
+    // The business application server's session cookies reach every web view.
+    s3SetWebCookieSink([](const QList<QNetworkCookie>& cookies, const QUrl& origin) {
+        s3WebEngineView::initialize();
+        for (const QNetworkCookie& cookie : cookies)
+            QWebEngineProfile::defaultProfile()->cookieStore()->setCookie(cookie, origin);
+    });
     s3SetHtmlEditorBridgeMaker([](s3IWidget* view, QObject* parent) -> s3HtmlEditorBridge* {
         auto* web = qobject_cast<QWebEngineView*>(view->qWidget());
         return web != nullptr ? new s3HtmlEditorPage(web, parent) : nullptr;

@@ -79,6 +79,7 @@ public:
     void showInternetOptions() override;
 
 private:
+    QString tracedUrl(const QString& text) const;
     void slotLoadFinished(bool ok);
     void slotFind(const QString& text, QTextDocument::FindFlags flags);
 

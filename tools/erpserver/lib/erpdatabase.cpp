@@ -325,6 +325,21 @@ bool erpDatabase::open(int customers, QString* error)
     return ok;
 }
 
+bool erpDatabase::ordersByMonth(QVector<Month>* months)
+{
+    months->clear();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("SELECT substr(o.date, 1, 7) AS month, COUNT(DISTINCT o.number), "
+                               "SUM(r.quantity * r.price_cents) FROM sales_order o "
+                               "JOIN order_row r ON r.order_number = o.number GROUP BY month ORDER BY month"))) {
+        m_error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        months->append(Month{q.value(0).toString(), q.value(1).toInt(), q.value(2).toLongLong()});
+    return true;
+}
+
 bool erpDatabase::create(int customers)
 {
     const char* const schema[] = {

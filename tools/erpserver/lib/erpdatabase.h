@@ -76,6 +76,15 @@ public:
     // Article data for an order row: description and price in cents.
     bool article(const QString& number, QString* name, qint64* priceCents);
     bool customerName(qint64 number, QString* name);
+    // The orders by month ("2024-01"), oldest first: the month, the number of
+    // orders and their total in cents.
+    struct Month
+    {
+        QString month;
+        int orders = 0;
+        qint64 cents = 0;
+    };
+    bool ordersByMonth(QVector<Month>* months);
 
     // Amounts travel as text with two decimals ("1234.50"); false for text
     // that is no amount.

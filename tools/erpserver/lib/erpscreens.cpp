@@ -23,6 +23,8 @@ constexpr int PushedBatchRows = 64;
 constexpr int MaxPortion = 256;
 // The criteria table of a selection: one row of lower bounds, one of upper ones.
 constexpr int CriteriaRows = 2;
+// The screen number of the sales chart.
+constexpr int ChartScreenNumber = 900;
 
 QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -103,6 +105,8 @@ struct erpScreens::Screen
     erpCriteria searching;
     // The object picked by the accept of a selection in pick mode.
     qint64 picked = 0;
+    // The sales chart: the orders by month, filled when the screen starts.
+    bool chart = false;
 
     bool editable() const { return mode == 1 || mode == 4; }
     int rowCount() const { return selection ? CriteriaRows : edit.rows.size(); }
@@ -145,6 +149,9 @@ private:
     Screen* screenOf(const s3String& context);
 
     bool openRecord(const erpKindDef& kind, qint64 number, int mode, bool* done, QString* why);
+    bool openChart(QString* why);
+    // The chart data file of the orders by month.
+    QString chartData();
     bool openSelection(const erpKindDef& kind, bool pick, qint64* picked, QString* why);
     bool showScreen(Screen* screen, const s3Request_showScreen& request, QString* why);
     // Takes the record's lock for editing; false after telling the clerk who holds it.
@@ -261,6 +268,18 @@ int erpScreens::Impl::runCommand(const QString& command, QString* why)
     if (text.startsWith(QLatin1Char('*')))
         text.remove(0, 1);
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString first = words.value(0).toUpper();
+    if ((first == QLatin1String("UMSATZ") || first == QLatin1String("SALES")) && !shared()->databasePath.isEmpty()) {
+        if (db(why) == nullptr) {
+            shared()->log(m_wire->sessionNumber(), *why);
+            return 0;
+        }
+        if (!openChart(why))
+            return -1;
+        s3Answer_komInterpret done;
+        done.ok = true;
+        return answer<s3Service_komInterpret>(done, why) ? 1 : -1;
+    }
     const erpKindDef* kind = words.isEmpty() ? nullptr : erpKindByCommand(words.first());
     if (kind == nullptr || shared()->databasePath.isEmpty())
         return 0;
@@ -355,6 +374,46 @@ bool erpScreens::Impl::openRecord(const erpKindDef& kind, qint64 number, int mod
     const bool ok = showScreen(&screen, request, why);
     unlock(&screen);
     return ok;
+}
+
+bool erpScreens::Impl::openChart(QString* why)
+{
+    Screen screen;
+    screen.context = QStringLiteral("UMSATZ:%1").arg(++m_nextContext);
+    screen.kind = &erpKindOf(erpKind::Order);
+    screen.mode = 3;
+    screen.chart = true;
+    s3Request_showScreen request;
+    request.id.setNumber(ChartScreenNumber).setScreenFileName(QStringLiteral("umsatz.lay"));
+    request.context.setAnwContext(screen.context);
+    request.permissions.setShowAllowed(true).setSwitchCommandAllowed(true);
+    request.mode.setIsShow(true);
+    request.flags.setEmptyState(true);
+    return showScreen(&screen, request, why);
+}
+
+QString erpScreens::Impl::chartData()
+{
+    QVector<erpDatabase::Month> months;
+    if (!m_db->ordersByMonth(&months))
+        return QString();
+    // The last twelve months, as a sales overview shows them.
+    months = months.mid(std::max(0, int(months.size()) - 12));
+    QStringList lines;
+    lines << QStringLiteral("CHARTTYPE;BAR") << QStringLiteral("TITLECHART;") + tr("Aufträge nach Monat", "Orders by month")
+          << QStringLiteral("TITLEY;") + tr("Umsatz in Tsd. EUR", "Sales in thousand EUR")
+          << QStringLiteral("DECIMALSY;0") << QStringLiteral("3D;NO")
+          << QStringLiteral("CHANGEVALUES;ONEDIMENSION");
+    QString labels = QStringLiteral("MARKERX");
+    for (const erpDatabase::Month& m : months)
+        labels += QLatin1Char(';') + m.month.mid(5, 2) + QLatin1Char('/') + m.month.mid(2, 2);
+    lines << labels << QStringLiteral("STARTVALUES;") + tr("Umsatz", "Sales") + QStringLiteral(";ID;umsatz;RGBCOLOR;47;95;159");
+    for (const erpDatabase::Month& m : months)
+        lines << QStringLiteral("VALUE;%1;ID;%2;TIP;%3\\n%4")
+                     .arg(QString::number(double(m.cents) / 100000.0, 'f', 1), m.month,
+                          tr("%1 Aufträge", "%1 orders").arg(m.orders),
+                          erpDatabase::centsText(m.cents) + QStringLiteral(" EUR"));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString erpScreens::Impl::selectionPane(const erpKindDef& kind, int number) const
@@ -568,6 +627,19 @@ bool erpScreens::Impl::onInit(QString* why)
         return false;
     s3Answer_maskeInit a;
     a.nextCursorPos = cursor(-1, -1);
+    Screen* chartScreen = screenOf(r.anwKontext);
+    if (chartScreen && chartScreen->chart) {
+        // The chart is filled inside the screen's start, as a server does.
+        s3Request_ChartFromFile fill;
+        fill.itemName = QStringLiteral("umsatzChart");
+        fill.chartData = chartData();
+        s3Answer_ChartFromFile filled;
+        if (!call<s3Service_ChartFromFile>(fill, &filled, why))
+            return false;
+        shared()->log(m_wire->sessionNumber(), QStringLiteral("chart %1 %2").arg(filled.ok ? QStringLiteral("filled") : QStringLiteral("not filled"), filled.errText));
+        a.uebNeu = tr("Umsatz", "Sales");
+        return answer<s3Service_maskeInit>(a, why);
+    }
     if (Screen* s = screenOf(r.anwKontext)) {
         a.append = true;
         if (s->selection)
@@ -689,7 +761,13 @@ bool erpScreens::Impl::onFeldedit(QString* why)
     noUpdates(a, s ? s->rowCount() : 0);
     a.ok = false;
     a.rowOut = -1;
-    if (s != nullptr) {
+    if (s != nullptr && s->chart) {
+        // A dragged bar: the change text names the month, the old and the new value.
+        const QString change = r.inhalt;
+        shared()->log(m_wire->sessionNumber(), QStringLiteral("chart changed %1").arg(change));
+        shared()->addChartChange(change);
+        a.ok = true;
+    } else if (s != nullptr) {
         QString message, shown;
         bool rowsChanged = false, headerChanged = false;
         a.ok = applyEdit(s, r.row, r.s3ID, r.inhalt, &message, &rowsChanged, &headerChanged, &shown);

@@ -128,6 +128,18 @@ void erpShared::setWebBase(const QString& base)
     m_webBase = base;
 }
 
+void erpShared::addChartChange(const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_chartChanges << text;
+}
+
+QStringList erpShared::chartChanges()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_chartChanges;
+}
+
 QString erpShared::webBase()
 {
     QMutexLocker lock(&m_mutex);

@@ -58,8 +58,17 @@ public:
     // A fault for tests: the next request of an open screen ends its connection.
     std::atomic<bool> dropScreenConnection{false};
 
+    // Single sign-on: the user an identity provider's access token stands
+    // for, asked in the session's thread; empty refuses the login. Null: the
+    // server takes no single sign-on logins.
+    std::function<QString(const QString& accessToken)> ssoUser;
+
     // Called once, in any thread, when every scripted connection has ended.
     std::function<void()> onScriptsDone;
+
+    // The change texts of dragged chart points, as the sales chart received them.
+    void addChartChange(const QString& text);
+    QStringList chartChanges();
 
     // Session threads still running; tests wait for none before their process
     // ends, because a detached thread must not outlive the program's statics.
@@ -82,6 +91,7 @@ private:
     QHash<QString, QString> m_passnrs; // passnr -> user
     QHash<QString, QString> m_oneTime; // one-time password -> user
     QString m_webBase;
+    QStringList m_chartChanges;
 };
 
 // Listens on 127.0.0.1 and ::1 and serves every accepted connection in a

@@ -40,6 +40,19 @@ S3_SERVICES_PC_IMMEDIATE(ERP_SERVICE_FIELDS)
 S3_SERVICES_PC_MODAL(ERP_SERVICE_FIELDS_MODAL)
 
 namespace {
+// The access token of a single sign-on login: the rendered fields name only
+// the keys of the extra values, the session's check needs the token itself.
+template <class R>
+auto accessToken(const R& request, int) -> decltype(request.extraParametersIn, QString())
+{
+    return request.extraParametersIn.value(s3String("access_token")).text();
+}
+template <class R>
+QString accessToken(const R&, long)
+{
+    return QString();
+}
+
 template <class Svc>
 bool readRequest(s3ServiceEndpoint* ep, erpFieldValues* fields)
 {
@@ -47,6 +60,9 @@ bool readRequest(s3ServiceEndpoint* ep, erpFieldValues* fields)
     if (!s3ServiceCodec<Svc>::recvRequest(ep, request))
         return false;
     *fields = erpRender(request);
+    const QString token = accessToken(request, 0);
+    if (!token.isEmpty())
+        fields->append(qMakePair(QString::fromLatin1(erpAccessTokenField), token));
     return true;
 }
 
@@ -83,7 +99,7 @@ bool writeRequest(s3ServiceEndpoint* ep, const erpFieldValues& values, QString* 
 template <class Message>
 bool fieldSecret(const QString& field)
 {
-    return erpFieldIsSecret<Message>(field);
+    return field == QLatin1String(erpAccessTokenField) || erpFieldIsSecret<Message>(field);
 }
 
 template <class Message>

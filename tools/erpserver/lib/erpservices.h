@@ -23,6 +23,9 @@ struct erpServiceOps
     bool (*checkServer)(const erpFieldValues& values, QString* error) = nullptr;
 };
 
+// The field a login's single sign-on access token is read into (a secret).
+constexpr const char erpAccessTokenField[] = "access_token";
+
 // Null for a name that is no service.
 const erpServiceOps* erpServiceOpsFor(const QString& serviceName);
 

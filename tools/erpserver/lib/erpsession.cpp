@@ -363,7 +363,11 @@ erpFieldValues erpSession::answerFor(const QString& service, const erpFieldValue
         // Only a one-time password identifies the user of a nameless daemon
         // login, and on the session's later connections its password number.
         QString owner;
-        if (user.isEmpty()) {
+        const QString token = erpFieldValue(request, QString::fromLatin1(erpAccessTokenField));
+        if (user.isEmpty() && erpFieldValue(request, QStringLiteral("isOauth2")) == QLatin1String("true")
+            && !token.isEmpty() && m_shared->ssoUser)
+            owner = m_shared->ssoUser(token);
+        if (user.isEmpty() && owner.isEmpty()) {
             owner = m_shared->takeOneTimePassword(credential);
             if (owner.isEmpty())
                 owner = m_shared->passnrUser(credential);

@@ -201,6 +201,7 @@ public:
     void addString(int id, const s3String& key, const s3String& defaultValue, const bool* option);
     // Colour keys are read with "256" appended from now on; nothing clears it.
     void setUse256Colors() { m_use256Colors = true; }
+    bool use256Colors() const { return m_use256Colors; }
 
     s3String sectionName() const { return m_sectionName; }
     // The effective colour, with the fallbacks to related ids; invalid means "not themed".

@@ -33,8 +33,8 @@ void s3UserOptions::setDefaults()
     saveIntervallObjectHistory = 20;
     useUserNameInTitle = false;
     useMandantInTitle = false;
-    useEnter2Tab = false;
-    mayServerSetPos = true;
+    // useEnter2Tab and mayServerSetPos are the installation's switches: a new
+    // user starts with what the local file said, not with the built-in values.
     useObjectInfoInTitle = true;
     useColumnOrder = true;
     useTableToolTips = true;
@@ -160,8 +160,9 @@ void s3UserOptions::transfer(s3Settings& file, bool save)
     file.transferBool(useTableBkgndColor2InObjSel, save, s3String("useTableBkgndColor2InObjSel"), flag401);
     file.transferString(tableBkgndColorEdit2, save, s3String("tableBkgndColorEdit2"), s3String("1"));
     file.beginGroup(s3String("options"));
-    file.transferBool(useEnter2Tab, save, s3String("useEnter2Tab"), false);
-    file.transferBool(mayServerSetPos, save, s3String("MAYSERVERSETPOS"), true);
+    // Switches of the installation: a user's file without them keeps what the local file said.
+    file.transferBool(useEnter2Tab, save, s3String("useEnter2Tab"), useEnter2Tab);
+    file.transferBool(mayServerSetPos, save, s3String("MAYSERVERSETPOS"), mayServerSetPos);
     if (!save)
         applyHistoryLimits();
     setChanged(false);

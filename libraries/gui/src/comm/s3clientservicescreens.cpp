@@ -8,12 +8,17 @@
 #include "comm/connection.h"
 #include "comm/s3eventmodellist.h"
 #include "screen/dbobjektwahleventmodel.h"
+#include "widget/chart/s3chart.h"
 #include "widget/s3widgetdataitem.h"
 
 #include <core/s3beeperror.h>
 #include <core/s3color.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <shared/s3services.h>
 
@@ -171,12 +176,41 @@ void s3ClientServiceHost::SERVER_DO_ChartFromFile(s3ServiceEndpoint*, s3EventMod
 {
     answer.ok = false;
     answer.errText.clear();
-    if (model == nullptr || !model->useNativeWindows())
+    if (glob::testFlags()->contains(183))
+        s3TestausProxy::instance()->write(s3String("SERVER_DO_ChartFromFile") +
+                                          s3String("() parentEventModel=%1 itemName=%2 tab=%3\n%4")
+                                              .arg(s3String::hex(static_cast<const void*>(model)), request.itemName,
+                                                   s3String(request.tab ? "true" : "false"), request.chartData));
+    // Our chart control draws in both looks, so Qt-look screens get their charts too.
+    if (model == nullptr)
         return;
-    // Chart panes hold no chart control yet: a child of the name is found, but none fills.
+    // The server names a chart data file or sends its text.
+    QString text = request.chartData;
+    if (!text.contains(QLatin1Char('\n')) && QFileInfo(text).isFile()) {
+        QFile file(text);
+        if (file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.readAll());
+    }
+    // Every chart pane among the children of the name takes the data.
     s3EventModel::NameRange range;
     const bool found = model->getS3NameChildIterPair(s3ChildNameKey{request.itemName, request.tab}, range) &&
                        range.first != range.second;
+    bool chartFound = false;
+    for (auto it = range.first; found && it != range.second; ++it)
+        if (auto* chart = dynamic_cast<s3Chart*>(it->second.m_win)) {
+            chartFound = true;
+            QString error;
+            if (chart->fillChartFromFile(text, model->gotoRowIndex(), error))
+                answer.ok = true;
+            else if (!answer.ok)
+                answer.errText = error;
+        }
+    if (answer.ok) {
+        answer.errText.clear();
+        return;
+    }
+    if (chartFound)
+        return;
     answer.errText = s3GetMessageText(found ? 4377 : 4376).arg(request.itemName) + s3Literal(" (") +
                      s3GetMessageText(request.tab ? 1009 : 1967) + s3Literal(")");
 }

@@ -1,36 +1,63 @@
 #pragma once
 
-// One HTTP GET at a time for the client's own local helpers (the screen
-// editor): the outcome arrives once through finished, in the main thread.
+// One HTTP request at a time with its own network access manager and cookie
+// jar: the screen editor link, the identity provider and the business
+// application server's form login. The outcome arrives once through
+// finished, queued, in the main thread; the receiver releases the client.
 #include <core/s3string.h>
 
+#include <QList>
+#include <QNetworkCookie>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+#include <QUrl>
 
 class QNetworkAccessManager;
+class QNetworkCookieJar;
 class QNetworkReply;
+class QNetworkRequest;
 
 class s3HttpClient : public QObject
 {
     Q_OBJECT
 public:
-    explicit s3HttpClient(QObject* parent = nullptr);
+    s3HttpClient();
     ~s3HttpClient() override;
 
-    // Starts a GET of the address (parsed tolerantly); a reply that has not
-    // ended after timeoutMs counts as an error. False when a request runs
-    // already or the address is no http address.
-    bool get(const QString& address, int timeoutMs = 30000);
+    // noProxy: the request goes straight to its host (the loopback helpers);
+    // otherwise the system's proxy configuration holds. authorization is
+    // the "Authorization" header's value, none when empty.
+    void get(const QUrl& url, bool noProxy, const s3String& authorization);
+    // A form-urlencoded POST; each parameter is split at its first "=".
+    void post(const QUrl& url, const QStringList& params, bool noProxy, const s3String& authorization);
+    QUrl lastUrl() const { return m_lastUrl; }
+    QNetworkCookieJar* cookieJar() const;
     bool isRunning() const { return m_reply != nullptr; }
+    // A request that has not ended by then counts as a transport error.
+    void setTimeout(int milliseconds) { m_timeout.setInterval(milliseconds); }
+
+    // The percent-encoded form body of the parameters, as post sends it.
+    static QByteArray formBody(const QStringList& params);
 
 signals:
-    // error: no reply at all (refused, time-out, broken); errorText says why.
-    void finished(s3HttpClient* client, int statusCode, const QByteArray& content, const QString& location,
-                  const QStringList& cookies, bool error, const s3String& errorText);
+    // error: a transport error or the time-out (an HTTP error status is an
+    // answer: statusCode tells it). location: the resolved "Location".
+    void finished(s3HttpClient* client, int statusCode, s3String content, s3String location,
+                  QList<QNetworkCookie> cookies, bool error, s3String errorText);
 
 private:
+    QNetworkRequest prepare(const QUrl& url, bool noProxy, const s3String& authorization);
+    void start(QNetworkReply* reply, const char* method);
+    void abortRunning();
     void onFinished();
+    void onTimeout();
 
     QNetworkAccessManager* m_manager;
+    QNetworkCookieJar* m_jar;
     QNetworkReply* m_reply = nullptr;
+    QTimer m_timeout;
+    QUrl m_lastUrl;
+    bool m_timedOut = false;
 };
+

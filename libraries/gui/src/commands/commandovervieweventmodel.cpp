@@ -1,8 +1,11 @@
 #include "commands/commandovervieweventmodel.h"
+#include "s3cmdpipe.h"
+#include "model/s3optionseventmodel.h"
 
 #include "commands/s3commandmanager.h"
 #include "commands/s3commandtree.h"
 #include "comm/s3connectionlist.h"
+#include "comm/s3oauth2.h"
 #include "dialog/s3messagebox.h"
 #include "dialog/s3readstringdialog.h"
 #include "dialog/simpleeventmodel.h"
@@ -28,11 +31,13 @@
 #include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3pathutil.h>
+#include <core/s3runnable.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
 #include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
+#include <core/s3timer.h>
 #include <core/s3user.h>
 
 #include <platform/qtwindow.h>
@@ -116,12 +121,20 @@ bool isAutostartFolder(const QString& text)
 
 } // namespace
 
-void s3CommandOverviewHooks::openCommandPipe(commandOverviewEventModel*)
+void s3CommandOverviewHooks::openCommandPipe(commandOverviewEventModel* overview)
 {
-    trace(s3Literal("commandOverviewEventModel::initWidgets() no command pipe in this program yet"));
+    s3CmdPipe* pipe = s3TheCmdPipe();
+    pipe->open();
+    QObject::connect(pipe, &s3CmdPipe::dataReceived, overview, &commandOverviewEventModel::slotDoCommand,
+                     Qt::QueuedConnection);
 }
 
-void s3CommandOverviewHooks::closeCommandPipe(commandOverviewEventModel*) {}
+void s3CommandOverviewHooks::closeCommandPipe(commandOverviewEventModel* overview)
+{
+    s3CmdPipe* pipe = s3TheCmdPipe();
+    QObject::disconnect(pipe, &s3CmdPipe::dataReceived, overview, &commandOverviewEventModel::slotDoCommand);
+    pipe->close();
+}
 
 void s3SetCommandOverviewHooks(std::unique_ptr<s3CommandOverviewHooks> h) { g_hooks = std::move(h); }
 
@@ -151,6 +164,7 @@ commandOverviewEventModel::~commandOverviewEventModel()
 {
     if (flag(123))
         trace(s3Literal("commandOverviewEventModel::~commandOverviewEventModel(this=%1)").arg(s3String::hex(this)));
+    cancelRenewTimer();
     hooks()->closeCommandPipe(this);
     m_trees.clear();
     if (g_overview == this)
@@ -199,6 +213,8 @@ s3String commandOverviewEventModel::layoutText() const
              {10474, "KommandosSpeichernUnter", nullptr},
              {0, nullptr, nullptr},
              {10497, "KommandoExperte", nullptr},
+             {0, nullptr, nullptr},
+             {10514, "OptionsSettings", "ALT+F7"},
              {0, nullptr, nullptr},
              {10475, "FileCancelClose", "CTRL+W"}});
     addMenu(t, 10476, "Bearbeiten",
@@ -289,6 +305,8 @@ void commandOverviewEventModel::initWidgets()
 {
     s3SetExpertModeAllowed(m_settings.darfExpertenModus);
     browserEventModel::initWidgets();
+    if (glob::session()->useSso())
+        startRenewOAuth2TokensTimer();
     s3DocWindow* frame = aktFrame();
     if (frame != nullptr) {
         for (QObject* object : frame->qObject()->findChildren<QObject*>()) {
@@ -605,6 +623,8 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
             text += s3Literal("\n") + s3ConnectionList::connectionLines();
         text += s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal(" ?");
         s3WarningBox(this, s3Literal("Kommando::exitQuery"), text, BU_NO_YES);
+    } else if (action == QLatin1String("OptionsSettings")) {
+        s3OpenOptionsDialog(this);
     } else if (action == QLatin1String("VisitVozuMarketPlace")) {
         shellOpen(marketplaceUrl(), s3String());
     } else if (action == QLatin1String("Properties")) {
@@ -1270,3 +1290,98 @@ bool s3OpenCommandOverview(const s3CommandSettings& settings, s3EventModel*& mod
 }
 
 void s3InstallCommandOverviewOpener() { s3SetCommandOverviewOpener(&s3OpenCommandOverview); }
+
+int commandOverviewEventModel::renewIntervalSeconds(int refreshLifetimeSeconds)
+{
+    return refreshLifetimeSeconds / 2 - 30;
+}
+
+void commandOverviewEventModel::startRenewOAuth2TokensTimer()
+{
+    cancelRenewTimer();
+    const int seconds = renewIntervalSeconds(glob::session()->refreshTokenLifetime());
+    if (flag(314))
+        trace(s3Literal("commandOverviewEventModel::startRenewOAuth2TokensTimer() renewTokensIntervalInSeconds=%1")
+                  .arg(seconds));
+    if (seconds <= 0)
+        return;
+    m_renewTimer = s3Timer::singleShot(seconds * 1000, new s3Runnable<commandOverviewEventModel>(
+                                                           this, &commandOverviewEventModel::renewOAuth2Tokens));
+}
+
+void commandOverviewEventModel::renewOAuth2Tokens()
+{
+    if (flag(314))
+        trace(s3Literal("commandOverviewEventModel::renewOAuth2Tokens()"));
+    delete m_oauth2.data();
+    m_oauth2 = new s3OAuth2;
+    connect(m_oauth2, &s3OAuth2::finishedRequestRefreshAccessToken, this,
+            &commandOverviewEventModel::slotFinishedRenewOAuth2Tokens);
+    m_oauth2->requestRefreshAccessToken(glob::session()->refreshToken());
+}
+
+void commandOverviewEventModel::slotFinishedRenewOAuth2Tokens(int statusCode, s3String accessToken, int expiresIn,
+                                                              s3String newRefreshToken, int newRefreshExpiresIn,
+                                                              s3String errorString)
+{
+    if (flag(314)) {
+        // The tokens themselves never reach a trace.
+        trace(s3Literal("commandOverviewEventModel::slotFinishedRenewOAuth2Tokens()"));
+        trace(s3Literal("statusCode=%1").arg(statusCode));
+        trace(s3Literal("accessToken %1").arg(accessToken.isEmpty() ? s3String("empty") : s3String("present")));
+        trace(s3Literal("expiresIn=%1").arg(expiresIn));
+        trace(s3Literal("newRefreshToken %1").arg(newRefreshToken.isEmpty() ? s3String("empty") : s3String("present")));
+        trace(s3Literal("newRefreshExpiresIn=%1").arg(newRefreshExpiresIn));
+        if (!errorString.isEmpty())
+            trace(s3Literal("errorString=%1").arg(errorString));
+    }
+    if (m_oauth2.isNull())
+        return;
+    m_oauth2->deleteLater();
+    m_oauth2.clear();
+    if (!accessToken.isEmpty()) {
+        glob::session()->setAccessToken(accessToken, expiresIn);
+        glob::session()->setRefreshToken(newRefreshToken, newRefreshExpiresIn);
+    }
+    startRenewOAuth2TokensTimer();
+}
+
+void commandOverviewEventModel::cancelRenewTimer()
+{
+    if (m_renewTimer == nullptr)
+        return;
+    m_renewTimer->stopAndDelete();
+    m_renewTimer = nullptr;
+}
+
+bool commandOverviewEventModel::endModel()
+{
+    if (flag(540))
+        trace(s3Literal("commandOverviewEventModel::exit()"));
+    if (!glob::session()->useSso())
+        return browserEventModel::endModel();
+    if (m_revoking)
+        return true;
+    // The window stays until the provider has answered the revoke.
+    m_revoking = true;
+    cancelRenewTimer();
+    delete m_oauth2.data();
+    m_oauth2 = new s3OAuth2;
+    connect(m_oauth2, &s3OAuth2::finishedRevokeRefreshToken, this,
+            &commandOverviewEventModel::slotFinishedRevokeRefreshToken);
+    m_oauth2->revokeRefreshToken(glob::session()->refreshToken());
+    return true;
+}
+
+void commandOverviewEventModel::slotFinishedRevokeRefreshToken(int statusCode, s3String errorString)
+{
+    if (!errorString.isEmpty())
+        trace(s3Literal("commandOverviewEventModel::slotFinishedRevokeRefreshToken() statusCode=%1 errorString=%2")
+                  .arg(statusCode)
+                  .arg(errorString));
+    if (!m_oauth2.isNull())
+        m_oauth2->deleteLater();
+    m_oauth2.clear();
+    // A failed revoke does not keep the window open.
+    browserEventModel::endModel();
+}

@@ -97,11 +97,26 @@ public:
     // The window's notebook of pages, in either look.
     class s3NoteBook* noteBook() const;
 
+    // With single sign-on the end revokes the refresh token first and ends
+    // the controller when the provider has answered (a failed revoke too).
+    bool endModel() override;
+    // The renewal timer's interval in seconds: half the refresh token's
+    // lifetime less 30 s; none (0 or less) for a short or unknown lifetime.
+    static int renewIntervalSeconds(int refreshLifetimeSeconds);
+    void startRenewOAuth2TokensTimer();
+    void renewOAuth2Tokens();
+    bool renewTimerRunning() const { return m_renewTimer != nullptr; }
+
 public slots:
     void slotDoCommand(const s3String& command);
     void slotDoAutoCommand(const s3String& treeName, bool first, bool repeat);
 
 private:
+    void slotFinishedRenewOAuth2Tokens(int statusCode, s3String accessToken, int expiresIn, s3String newRefreshToken,
+                                       int newRefreshExpiresIn, s3String errorString);
+    void slotFinishedRevokeRefreshToken(int statusCode, s3String errorString);
+    void cancelRenewTimer();
+
     s3CommandTree* eventTree(const s3Event& event) const;
     s3String currentPageName() const;
     void selectPage(const s3String& pageName);
@@ -125,6 +140,10 @@ private:
     bool writePage(s3CommandTree* tree, const s3String& path);
 
     s3CommandSettings m_settings;
+    // The running renewal or revoke, and the pending renewal's timer.
+    QPointer<class s3OAuth2> m_oauth2;
+    class s3Timer* m_renewTimer = nullptr;
+    bool m_revoking = false;
     s3CommandImageRules m_imageRules;
     QStringList m_pages;
     std::map<s3String, std::unique_ptr<s3CommandTree>> m_trees;

@@ -19,6 +19,7 @@
 #include <core/s3testflagset.h>
 
 #include <QFile>
+#include <QUrl>
 #include <QRegularExpression>
 
 #include <memory>
@@ -98,11 +99,18 @@ bool s3CommandManager::callScreenEditor(s3HttpClient* client, const s3String& re
     const s3String address = s3ScreenEditorUrl(screenEditorPort(), requestPart, priority, standard);
     if (flag(123))
         trace(s3Literal("s3CommandManager::callScreenEditor() %1").arg(address));
-    connect(client, &s3HttpClient::finished, this, &s3CommandManager::slotScreenEditorFinished);
-    if (!client->get(address)) {
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("http")) {
         client->deleteLater();
         return false;
     }
+    connect(client, &s3HttpClient::finished, this,
+            [this](s3HttpClient* from, int status, s3String content, s3String location, QList<QNetworkCookie>,
+                   bool error, s3String errorText) {
+                slotScreenEditorFinished(from, status, content.toUtf8(), location, QStringList(), error, errorText);
+            });
+    // The editor listens on this machine: no proxy stands between.
+    client->get(url, true, s3String());
     return true;
 }
 

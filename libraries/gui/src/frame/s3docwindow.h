@@ -246,6 +246,8 @@ public:
     void simpleSetFocus(s3IWidget* widget, Qt::FocusReason reason = Qt::OtherFocusReason);
     void requestFocus(s3IWidget* widget, Qt::FocusReason reason);
     void requestOtherFocus(s3IWidget* widget) { requestFocus(widget, Qt::OtherFocusReason); }
+    // True from the start of the window's destruction on.
+    bool isClosing() const { return m_closing; }
     // The widget that has the focus in the window's account; null while closing.
     s3IWidget* newFocus() const { return m_closing ? nullptr : m_newFocus.get(); }
     s3IWidget* oldFocus() const { return m_oldFocus.get(); }

@@ -1,6 +1,12 @@
 #include "gdi/s3reffontdescriptor.h"
 
+#include "dialog/s3messagebox.h"
+#include "gdi/s3fontmanager.h"
 #include "gdi/s3predefinedfont.h"
+#include "widget/edit/s3choosefont.h"
+
+#include <core/s3assert.h>
+#include <core/s3messagedictionary.h>
 #include "gdi/s3reffont.h"
 
 #include <core/s3language.h>
@@ -42,6 +48,8 @@ s3RefFontDescriptor::~s3RefFontDescriptor()
     }
     delete m_boldRefFont;
     qDeleteAll(m_retiredBoldRefFonts);
+    m_retiredRefFonts.removeAll(nullptr);
+    qDeleteAll(m_retiredRefFonts);
 }
 
 s3RefFontDescriptor* s3RefFontDescriptor::find(const s3String& alias)
@@ -90,7 +98,10 @@ void s3RefFontDescriptor::setRefFont(s3RefFont* ref)
 {
     if (!m_slot)
         return;
-    *m_slot = ref; // the previous reference lives on: widgets may still point at it
+    // The previous reference lives on until the descriptor goes: widgets may still point at it.
+    if (*m_slot != nullptr && *m_slot != ref && !m_retiredRefFonts.contains(*m_slot))
+        m_retiredRefFonts.append(*m_slot);
+    *m_slot = ref;
     if (m_toolTipFont)
         QToolTip::setFont(s3QFontOfRefFont(ref));
     // Widgets may still point at the bold variant too: it is kept until the
@@ -123,4 +134,30 @@ void s3RefFontDescriptor::setDockTitleFont()
 {
     g_dockTitle = this;
     setRefFont(new s3RefFont(new s3Font(QApplication::font("QDockWidgetTitle")), s3String(), Qt::black));
+}
+
+void s3RefFontDescriptor::setFontName(const s3String& name)
+{
+    s3WriteFontFamily(settingsKey(), name);
+    if (s3RefFont* ref = s3ReadFont(this))
+        setRefFont(ref);
+}
+
+bool s3RefFontDescriptor::selectFont(s3EventModel* parentEventModel, const s3String& title)
+{
+    ASSERT(1111, parentEventModel != nullptr);
+    s3RefFont* chosen = s3ChooseFont(parentEventModel, refFont(), m_fixedPitch, title);
+    if (chosen == nullptr)
+        return false;
+    if (m_fixedPitch && !chosen->isFixedPitch()) {
+        delete chosen;
+        s3ErrorBox(parentEventModel, s3Literal("selectFont"),
+                   s3GetMessageText(3683) + s3Literal("\n\n") + s3GetMessageText(3684) + s3Literal(",\n") +
+                       s3GetMessageText(3685) + s3Literal("."),
+                   false);
+        return false;
+    }
+    s3SaveRefFont(settingsKey(), chosen);
+    setRefFont(chosen);
+    return true;
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 
+class s3EventModel;
 class s3RefFont;
 
 class s3RefFontDescriptor
@@ -34,6 +35,11 @@ public:
     void setGuiDefaultFont();
     void setDockTitleFont();
     void setToolTipFont(bool toolTipFont) { m_toolTipFont = toolTipFont; }
+    // Stores the family (or alias) name as the descriptor's font and reads it anew.
+    void setFontName(const s3String& name);
+    // The user chooses the font in the font dialog; it is stored and in force at once.
+    // False when cancelled or refused (a proportional font where fixed pitch is needed).
+    bool selectFont(s3EventModel* parentEventModel, const s3String& title);
 
     // The live descriptor of an alias; null when none exists.
     static s3RefFontDescriptor* find(const s3String& alias);
@@ -47,6 +53,7 @@ private:
     s3RefFont** m_slot;
     s3RefFont* m_boldRefFont = nullptr;
     QList<s3RefFont*> m_retiredBoldRefFonts; // owned
+    QList<s3RefFont*> m_retiredRefFonts;     // owned
     bool m_fixedPitch;
     bool m_fixedDefault;
     bool m_boldVariant;

@@ -5,6 +5,7 @@
 #include "layout/makers/s3hostpane.h"
 #include "menu/s3menumakers.h"
 #include "widget/browser/s3browser.h"
+#include "widget/chart/s3chart.h"
 #include "widget/calendar/s3calendarmakers.h"
 #include "widget/edit/s3editormakers.h"
 #include "widget/notebook/s3notebookmakers.h"
@@ -52,7 +53,7 @@ constexpr s3KindMakers kMakers[] = {
     {K::ImageAnimated, CELL(ImageAnimated)},
     {K::ProgressBar, CELL(ProgressBar)},
     {K::Browser, s3MakeBrowserPane, s3MakeBrowserPane}, // browser panes: the view comes on first need
-    {K::Chart, s3MakePlaceholder, s3MakePlaceholder},   // placeholder: charts
+    {K::Chart, s3MakeChartPane, s3MakeChartPane},       // chart panes with their control
     {K::Calendar, s3QtCellCalendar, s3NativeCellCalendar},
     {K::ListBox, CELL(ListBox)},
     {K::ListColumn, nullptr, nullptr},               // read by the ListBox makers

@@ -3,13 +3,19 @@
 #include "dialog/s3messagebox.h"
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
+#include "gdi/s3fontmanager.h"
 #include "gdi/s3reffont.h"
+#include "gdi/s3reffontdescriptor.h"
 #include "menu/s3menu.h"
 #include "model/s3loginwindow.h"
+#include "model/s3optionseventmodel.h"
 #include "model/verbindereventmodel.h"
 #include "s3shortcut.h"
 #include "s3startvalues.h"
+#include "testaus/s3squishhelper.h"
+#include "widget/browser/s3browser.h"
 #include "widget/button/s3pushbutton.h"
+#include "comm/s3oauth2.h"
 
 #include <socket/so_pak.h>
 
@@ -117,6 +123,7 @@ guiloginEventModel::guiloginEventModel(const QStringList& languages, const s3Str
         return;
     }
     m_window->setDialogName(s3Literal("guilogin"));
+    s3AttachSquishHelper(m_window->qWidget());
     prepareOptionsMenu();
 
     s3Settings local(5, s3Literal("Session"));
@@ -154,6 +161,7 @@ void guiloginEventModel::rebuildWindow()
         return;
     }
     fresh->setDialogName(s3Literal("guilogin"));
+    s3AttachSquishHelper(fresh->qWidget());
     // The new window stands in for the old one: same server, same fields, same place.
     unregisterFrame(old);
     unregisterFrame(fresh);
@@ -238,6 +246,11 @@ void guiloginEventModel::applyServerEntry(int index)
     m_passwordProgram = group.read(s3Literal("passwordProgram"), s3String()).trimmed();
     m_passwordProgramArguments = group.read(s3Literal("passwordProgramArguments"), s3String());
     showPasswordItem();
+    // The entry's identity provider; its end points are discovered at the login.
+    s3OAuth2Config::instance().setProvider(group.read(s3Literal("ssoIssuer"), s3String()),
+                                           group.read(s3Literal("ssoClientId"), s3String()),
+                                           group.read(s3Literal("ssoScopes"), s3String()),
+                                           group.read(s3Literal("ssoRedirectUri"), s3String()));
     glob::themeConfig()->init();
     // The entry's theme reaches what is already built: button icons and
     // the window's tool bars.
@@ -285,9 +298,6 @@ void guiloginEventModel::prepareOptionsMenu()
     s3Menu* menu = m_window ? m_window->windowMenu() : nullptr;
     if (menu == nullptr)
         return;
-    // The options dialog is not in this program yet.
-    if (s3Action* settings = menu->findAction(s3Literal("FileSettings")))
-        menu->setItemDisabled(settings->id(), true);
     s3Menu* fonts = subMenuNamed(menu, QStringLiteral("LoginFontMenu"));
     if (fonts == nullptr)
         return;
@@ -314,7 +324,10 @@ void guiloginEventModel::chooseFont(const s3String& family)
         return;
     // The dialog font: stored where its settings live, and in force at once
     // for the login window and every window after it.
-    s3Settings(5, s3Literal("font.screen.general")).writeString(s3Literal("family"), family);
+    if (s3RefFontDescriptor* dialog = s3RefFontDescriptor::find(s3Literal("font_dlg")))
+        dialog->setFontName(family);
+    else
+        s3WriteFontFamily(s3Literal("font.screen.general"), family);
     QFont font = QApplication::font();
     font.setFamily(family);
     QApplication::setFont(font);
@@ -381,7 +394,7 @@ void guiloginEventModel::doAction(const s3String& name)
             QMetaObject::invokeMethod(this, &guiloginEventModel::rebuildWindow, Qt::QueuedConnection);
         }
     } else if (name == QLatin1String("FileSettings")) {
-        // The options dialog arrives with its window; until then the item is grey.
+        s3OpenOptionsDialog(this);
     } else if (name == QLatin1String("ChangePassword")) {
         changePassword();
     } else if (name.startsWith(QLatin1String("LoginFont:"))) {
@@ -441,9 +454,39 @@ bool guiloginEventModel::startLogin()
     return true;
 }
 
+bool guiloginEventModel::showSsoPage(const QUrl& url, std::function<bool(const QUrl&)> filter)
+{
+    s3Browser* pane = m_window ? m_window->browserPane(s3Literal("ssoBrowser")) : nullptr;
+    if (pane == nullptr)
+        return false;
+    // Sub-frames load what they like; only the page itself can be the redirect.
+    pane->setNavigationFilter([filter](const QUrl& target, bool mainFrame) { return mainFrame && filter(target); });
+    if (!m_context.contains(QStringLiteral("sso")))
+        m_context.append(QStringLiteral("sso"));
+    m_window->setContext(m_context);
+    // The page is the user's to fill: the window takes input again.
+    startEvents(false);
+    pane->ensureBrowserView();
+    pane->setUrl(url.toString(QUrl::FullyEncoded));
+    trace(s3Literal("showSsoPage() %1").arg(url.toString(QUrl::RemoveQuery)));
+    return true;
+}
+
+void guiloginEventModel::leaveSsoPage()
+{
+    if (!m_context.removeAll(QStringLiteral("sso")))
+        return;
+    // The filter stays: it takes nothing once its login has ended, and the
+    // pane's traces keep the page's secret queries out.
+    if (m_window != nullptr)
+        m_window->setContext(m_context);
+    trace(s3Literal("leaveSsoPage()"));
+}
+
 void guiloginEventModel::slotConnectResult(bool ok, s3String text)
 {
     m_loginRunning = false;
+    leaveSsoPage();
     if (ok) {
         s3Settings local(5, s3Literal("Session"));
         const int index = m_window ? m_window->choice(s3Literal("server")) : -1;
@@ -458,7 +501,9 @@ void guiloginEventModel::slotConnectResult(bool ok, s3String text)
         return;
     }
     if (text.isEmpty()) {
-        startEvents(false);
+        // The provider's page left the window's events on.
+        if (!isAktFrameEventsOn())
+            startEvents(false);
         return;
     }
     ++m_failedLogins;
@@ -469,7 +514,8 @@ void guiloginEventModel::slotConnectResult(bool ok, s3String text)
     }
     // The window is the user's again, with the text for the next try; the
     // box over it keeps its events off until it is confirmed.
-    startEvents(false);
+    if (!isAktFrameEventsOn())
+        startEvents(false);
     if (m_window != nullptr)
         m_window->setFieldText(s3Literal("loginMessage"), text);
     if (s3ErrorBox(this, s3Literal("guilogin::loginFailed"), text, true) == nullptr)

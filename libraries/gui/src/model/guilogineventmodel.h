@@ -11,6 +11,9 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
+
+#include <functional>
 
 class s3LoginWindow;
 
@@ -53,6 +56,15 @@ public:
 
     // The window's texts ${1} to ${12} for ":/layouts/login.lay".
     static QStringList layoutVariables();
+
+    // Single sign-on: the identity provider's page in the window's browser
+    // pane (the context "sso"); every address the page is about to load
+    // goes to the filter first, and one it takes is not loaded. False when
+    // the window has no pane for it.
+    bool showSsoPage(const QUrl& url, std::function<bool(const QUrl&)> filter);
+    // Back to the fields; the pane keeps its page and cookies.
+    void leaveSsoPage();
+    bool ssoPageShown() const { return m_context.contains(QStringLiteral("sso")); }
 
 public slots:
     void slotConnectResult(bool ok, s3String text);

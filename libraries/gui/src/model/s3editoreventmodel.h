@@ -51,6 +51,7 @@ public:
     void setEditorFocus();
 
     s3String saveFileName() const { return m_saveFileName; }
+    void setSaveFileName(const s3String& name) { m_saveFileName = name; }
 
 protected:
     s3EditorWin* editorWin() const { return m_editorWin; }

@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include "widget/browser/s3browser.h"
+
 #include <QPointer>
 #include <QPushButton>
 
@@ -102,6 +104,8 @@ public:
             s3AdjustFrameToLayout(this);
         }
     }
+
+    s3Browser* browserPane(const s3String& name) const override { return qobject_cast<s3Browser*>(widget(name)); }
 
     void showWindow() override
     {

@@ -11,6 +11,7 @@
 
 #include <QStringList>
 
+class s3Browser;
 class s3EventModel;
 
 class s3LoginWindow : public s3DocWindow
@@ -32,6 +33,12 @@ public:
     virtual void setFocusTo(const s3String& name) = 0;
     // Shows or hides the parts bound to a screen context word ("useLogin", "sso").
     virtual void setContext(const QStringList& words) = 0;
+    // The browser pane of that name, null when the window has none.
+    virtual s3Browser* browserPane(const s3String& name) const
+    {
+        Q_UNUSED(name);
+        return nullptr;
+    }
     virtual void showWindow() = 0;
 };
 

@@ -3,16 +3,20 @@
 #include "commands/commandovervieweventmodel.h"
 #include "commands/s3browsermanager.h"
 #include "commands/s3commandmanager.h"
+#include "comm/s3oauth2.h"
 #include "comm/connection.h"
 #include "comm/s3connectionlist.h"
 #include "comm/s3connectionsetup.h"
 #include "dde/s3ddeserver.h"
 #include "dialog/s3messagebox.h"
 #include "frame/s3docwindow.h"
+#include "model/guilogineventmodel.h"
+#include "model/s3businessappserverconnector.h"
 #include "model/s3sessionstatusline.h"
 #include "s3application.h"
 #include "s3servicefunctions.h"
 #include "s3startvalues.h"
+#include "testaus/testauseventmodel.h"
 
 #include <shared/s3servicemessages.h>
 #include <shared/s3services.h>
@@ -33,6 +37,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 // The login answer in one form for both services (anwendungInit and
 // anwendungInit_v4); the work-group pages and the extra values as the newer form has them.
@@ -157,12 +162,89 @@ bool verbinderEventModel::startLogin(const s3LoginParameters& parameters)
               .arg(parameters.entry.port)
               .arg(s3String::fromBool(parameters.entry.tls), glob::session()->loginName(),
                    glob::session()->password().isEmpty() ? QStringLiteral("empty") : QStringLiteral("present")));
-    // Single sign-on arrives with the browser pane it needs.
     if (parameters.useSso) {
-        endRequest(false, s3GetMessageText(10422));
-        return false;
+        startSso();
+        return true;
     }
     return startConnection(Login, false, s3String());
+}
+
+namespace {
+
+s3String ssoFailureText(const s3String& reason) { return s3GetMessageText(3534) + s3String("\n\n") + reason; }
+
+} // namespace
+
+void verbinderEventModel::startSso()
+{
+    m_state = Connect;
+    showRunning(true);
+    m_oauth2 = new s3OAuth2(this);
+    connect(m_oauth2, &s3OAuth2::finishedFetchConfiguration, this, &verbinderEventModel::ssoConfigured);
+    connect(m_oauth2, &s3OAuth2::finishedRequestTokens, this,
+            [this](int status, s3String access, int expiresIn, s3String refresh, int refreshExpiresIn, s3String,
+                   s3String error) { ssoTokens(status, access, expiresIn, refresh, refreshExpiresIn, error); });
+    m_oauth2->fetchConfiguration();
+}
+
+void verbinderEventModel::ssoConfigured(int statusCode, const s3String& errorString)
+{
+    if (m_state == Ended || m_oauth2.isNull())
+        return;
+    trace(s3Literal("ssoConfigured() status=%1%2").arg(statusCode).arg(errorString.isEmpty() ? s3String() : s3String(" ") + errorString));
+    if (!errorString.isEmpty()) {
+        endRequest(false, ssoFailureText(errorString));
+        return;
+    }
+    auto* login = qobject_cast<guiloginEventModel*>(m_requestingModel.data());
+    QPointer<verbinderEventModel> self(this);
+    const bool shown = login != nullptr && login->showSsoPage(m_oauth2->authorizationUrl(), [self](const QUrl& url) {
+        return !self.isNull() && self->ssoRedirect(url);
+    });
+    if (!shown)
+        endRequest(false, ssoFailureText(s3GetMessageText(10422)));
+}
+
+bool verbinderEventModel::ssoRedirect(const QUrl& url)
+{
+    if (m_state == Ended || m_oauth2.isNull() || !m_oauth2->isRedirect(url))
+        return false;
+    // The page's navigation is refused; the code goes to the token end point.
+    if (auto* login = qobject_cast<guiloginEventModel*>(m_requestingModel.data())) {
+        login->leaveSsoPage();
+        login->stopEvents();
+    }
+    QPointer<s3OAuth2> oauth2 = m_oauth2;
+    QMetaObject::invokeMethod(
+        this, [oauth2, url] {
+            if (!oauth2.isNull())
+                oauth2->requestTokens(url);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void verbinderEventModel::ssoTokens(int statusCode, const s3String& accessToken, int expiresIn,
+                                    const s3String& refreshToken, int refreshExpiresIn, const s3String& errorString)
+{
+    if (m_state == Ended)
+        return;
+    trace(s3Literal("ssoTokens() status=%1 access token %2 expiresIn=%3 refresh token %4 refreshExpiresIn=%5")
+              .arg(statusCode)
+              .arg(accessToken.isEmpty() ? QStringLiteral("empty") : QStringLiteral("present"))
+              .arg(expiresIn)
+              .arg(refreshToken.isEmpty() ? QStringLiteral("empty") : QStringLiteral("present"))
+              .arg(refreshExpiresIn));
+    if (!m_oauth2.isNull())
+        m_oauth2->deleteLater();
+    if (!errorString.isEmpty()) {
+        endRequest(false, ssoFailureText(errorString));
+        return;
+    }
+    s3Session* session = glob::session();
+    session->setAccessToken(accessToken, expiresIn);
+    session->setRefreshToken(refreshToken, refreshExpiresIn);
+    startConnection(Login, false, s3String());
 }
 
 bool verbinderEventModel::requestCommand(const s3String& command, bool reuse, const s3String& identifier,
@@ -222,9 +304,38 @@ bool verbinderEventModel::startConnection(Kind kind, bool reuse, const s3String&
     showRunning(true);
     const s3Session* session = glob::session();
     trace(s3Literal("startConnection() kind=%1 caller='%2'").arg(int(kind)).arg(con->aufruferNummer()));
+    if (kind != Login && session->useSso() && session->accessTokenExpired() && !session->refreshToken().isEmpty()) {
+        // A token at its end is renewed first; a failed renewal leaves the
+        // old one for the server to judge.
+        m_oauth2 = new s3OAuth2(this);
+        connect(m_oauth2, &s3OAuth2::finishedRequestRefreshAccessToken, this,
+                [this](int status, s3String access, int expiresIn, s3String refresh, int refreshExpiresIn,
+                       s3String error) {
+                    trace(s3Literal("refresh before the request: status=%1 access token %2%3")
+                              .arg(status)
+                              .arg(access.isEmpty() ? QStringLiteral("empty") : QStringLiteral("present"))
+                              .arg(error.isEmpty() ? s3String() : s3String(" ") + error));
+                    if (!access.isEmpty()) {
+                        glob::session()->setAccessToken(access, expiresIn);
+                        glob::session()->setRefreshToken(refresh, refreshExpiresIn);
+                    }
+                    if (!m_oauth2.isNull())
+                        m_oauth2->deleteLater();
+                    if (m_state == Connect)
+                        sendConnect();
+                });
+        m_oauth2->requestRefreshAccessToken(session->refreshToken());
+        return true;
+    }
+    sendConnect();
+    return true;
+}
+
+void verbinderEventModel::sendConnect()
+{
+    const s3Session* session = glob::session();
     do_send_socket_connect(this, CodeConnect, session->portNr(), session->serverHostName(), session->useSsl(),
                            session->clientDir());
-    return true;
 }
 
 void verbinderEventModel::sendAppInit()
@@ -387,9 +498,11 @@ void verbinderEventModel::fillSession(const s3LoginAnswer& answer)
               .arg(getConnection()->connectionId())
               .arg(session->version(), session->ddeServerName(),
                    session->passwdNr().isEmpty() ? QStringLiteral("empty") : QStringLiteral("present")));
-    if (!session->useSso() && !session->businessAppServerUrl().isEmpty())
-        trace(s3Literal("fillSession() the form login at '%1' comes with the browser panes; not done")
-                  .arg(session->businessAppServerUrl()));
+    if (!session->useSso() && !session->businessAppServerUrl().isEmpty()) {
+        // It runs beside the rest of the login and ends on its own.
+        trace(s3Literal("fillSession() form login at '%1'").arg(session->businessAppServerUrl()));
+        (new s3BusinessAppServerConnector)->loginBusinessAppServer();
+    }
 }
 
 void verbinderEventModel::sendResources()
@@ -460,8 +573,10 @@ void verbinderEventModel::sendRequest()
         break;
     case UserFileAction: {
         if (m_actionName == QLatin1String("winvyx::serverStressTest")) {
-            // Logged in; the request and its connection stay open for the test.
+            // Logged in; the request and its connection stay open for the test,
+            // which hears of it through its console command once this reply is done.
             m_state = Main;
+            QTimer::singleShot(0, qApp, [] { s3TestDoAutotestCommand(s3Literal("winvyx::serverStressTest")); });
             return;
         }
         const bool userCommands = m_actionName.startsWith(QLatin1String("userCmds::"));

@@ -12,6 +12,9 @@
 #include <core/s3string.h>
 
 #include <QPointer>
+#include <QUrl>
+
+class s3OAuth2;
 
 // What the session login needs beyond the session's connect values.
 struct s3LoginParameters
@@ -98,6 +101,15 @@ private:
     // while it waits, and for a command its text in the status line.
     void showRunning(bool running);
 
+    // Single sign-on before the login: discovery, the provider's page, the tokens.
+    void startSso();
+    void ssoConfigured(int statusCode, const s3String& errorString);
+    bool ssoRedirect(const QUrl& url);
+    void ssoTokens(int statusCode, const s3String& accessToken, int expiresIn, const s3String& refreshToken,
+                   int refreshExpiresIn, const s3String& errorString);
+    void sendConnect();
+
+    QPointer<s3OAuth2> m_oauth2;
     QPointer<s3EventModel> m_requestingModel;
     Kind m_kind = NoRequest;
     State m_state = Idle;

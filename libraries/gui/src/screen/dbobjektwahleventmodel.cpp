@@ -17,6 +17,8 @@
 #include "widget/s3iwidget.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3table.h"
+#include "widget/table/s3tablebasewin.h"
+#include "widget/table/s3tablewin.h"
 
 #include <core/s3color.h>
 #include <core/s3imageloaderset.h>
@@ -133,7 +135,11 @@ void dbObjektwahlEventModel::installKeyHooks(s3Table* t)
         if (hooked == t->qWidget())
             return;
     m_hooked.append(t->qWidget());
-    s3WatchWidgetKeys(t, this, [this, t](const s3KeyCombination& key) {
+    // The native table's keys reach its grid window, not the table around it.
+    s3IWidget* keys = t;
+    if (s3TableWin* win = t->toTableWin(); win && win->dataTable())
+        keys = win->dataTable();
+    s3WatchWidgetKeys(keys, this, [this, t](const s3KeyCombination& key) {
         // Down or Page Down on the last row fetches the next portion, Ctrl+End all of them;
         // the key goes on to the table.
         if (t != resultTable())

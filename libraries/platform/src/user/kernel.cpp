@@ -178,6 +178,21 @@ __attribute__((weak)) BOOL FreeLibrary(HMODULE module)
     return TRUE;
 }
 
+__attribute__((weak)) FARPROC GetProcAddress(HMODULE module, LPCSTR name)
+{
+    const int i = indexOf(module);
+    QMutexLocker locker(&g_lock);
+    const int slot = i - kBuiltInCount;
+    if (!name || i < kBuiltInCount || slot >= int(g_loaded.size()) || g_loaded[size_t(slot)].references <= 0) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    void* entry = dlsym(g_loaded[size_t(slot)].library, name);
+    if (!entry)
+        SetLastError(ERROR_PROC_NOT_FOUND);
+    return reinterpret_cast<FARPROC>(entry);
+}
+
 __attribute__((weak)) BOOL SetDllDirectoryW(LPCWSTR path)
 {
     QMutexLocker locker(&g_lock);

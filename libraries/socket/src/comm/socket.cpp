@@ -509,6 +509,27 @@ bool so_wait_for_data(QTcpSocket* socket, int timeoutMs)
     return pollDescriptor(fd, POLLIN, remainingMs(watch, timeoutMs));
 }
 
+namespace {
+
+// One receive from a plain descriptor: the bytes read, 0 when the wait brought
+// none, negative on an error (the last error set); *lost when the peer is gone.
+qint64 receiveFromDescriptor(QTcpSocket* socket, int fd, char* at, int room, int flags, bool* lost)
+{
+    const qint64 n = ::recv(fd, at, size_t(room), flags);
+    if (n == 0 || (n < 0 && isConnectionLost(errno))) {
+        noticeLostConnection(socket);
+        *lost = true;
+        return 0;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return 0;
+    if (n < 0)
+        setLastError(descriptorErrorText(errno));
+    return n;
+}
+
+} // namespace
+
 int so_receive(QTcpSocket* socket, char* buffer, int valsize, int atleast, int timeoutMs)
 {
     ASSERT(1111, socket != nullptr);
@@ -534,29 +555,22 @@ int so_receive(QTcpSocket* socket, char* buffer, int valsize, int atleast, int t
                 break;
             setBound(socket, fd, SO_RCVTIMEO, kReceiveBound, boundOfWait(watch, timeoutMs, nLoop));
             // Where exactly the wanted count will do, the system waits for all of it.
-            n = ::recv(fd, buffer + total, size_t(valsize - total), valsize == atleast ? MSG_WAITALL : 0);
-            if (n == 0 || (n < 0 && isConnectionLost(errno))) {
-                noticeLostConnection(socket);
+            bool lost = false;
+            n = receiveFromDescriptor(socket, fd, buffer + total, valsize - total,
+                                      valsize == atleast ? MSG_WAITALL : 0, &lost);
+            if (lost) {
                 total = 0;
                 break;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-                n = 0;
-            else if (n < 0)
-                setLastError(descriptorErrorText(errno));
         } else if (fd >= 0) {
             const int waitMs = remainingMs(watch, timeoutMs);
             if (pollDescriptor(fd, POLLIN, waitMs)) {
-                n = ::recv(fd, buffer + total, size_t(valsize - total), 0);
-                if (n == 0 || (n < 0 && isConnectionLost(errno))) {
-                    noticeLostConnection(socket);
+                bool lost = false;
+                n = receiveFromDescriptor(socket, fd, buffer + total, valsize - total, 0, &lost);
+                if (lost) {
                     total = 0;
                     break;
                 }
-                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-                    n = 0;
-                else if (n < 0)
-                    setLastError(descriptorErrorText(errno));
             }
         } else {
             const bool arrived = !buffered && socket->waitForReadyRead(ReadStepMs);

@@ -155,7 +155,7 @@ void s3Browser::loadContent(bool urlChanged)
 void s3Browser::loadContentNow()
 {
     if (flag(121))
-        trace(s3Literal("s3Browser::loadContentNow() %1").arg(s3FormatKeyValue(s3Literal("m_nextUrlToLoad"), m_nextUrlToLoad)));
+        trace(s3Literal("s3Browser::loadContentNow() %1").arg(s3FormatKeyValue(s3Literal("m_nextUrlToLoad"), tracedUrl(m_nextUrlToLoad))));
     if (!ensureBrowserView())
         return;
     m_view->openUrl(m_nextUrlToLoad);
@@ -166,7 +166,7 @@ void s3Browser::loadContentDelayed()
 {
     if (flag(121))
         trace(s3Literal("s3Browser::loadContentDelayed() %1")
-                  .arg(s3FormatKeyValue(s3Literal("m_nextUrlToLoad"), m_nextUrlToLoad)));
+                  .arg(s3FormatKeyValue(s3Literal("m_nextUrlToLoad"), tracedUrl(m_nextUrlToLoad))));
     if (m_loadTimer == nullptr) {
         m_loadTimer = new s3Timer(this);
         m_loadTimer->setInterval(loadDelay());
@@ -384,4 +384,11 @@ s3IWidget* s3MakeBrowserPane(const s3LayoutElement& e, s3BuildContext& ctx)
     if (!url.isEmpty())
         pane->setUrl(url);
     return pane;
+}
+
+s3String s3Browser::tracedUrl(const QString& url) const
+{
+    if (!hasNavigationFilter())
+        return url;
+    return QUrl(url).toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
 }

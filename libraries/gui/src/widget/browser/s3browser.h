@@ -51,6 +51,10 @@ public:
     // redirect with its code here.
     using NavigationFilter = std::function<bool(const QUrl& url, bool mainFrame)>;
     void setNavigationFilter(NavigationFilter filter) { m_navigationFilter = std::move(filter); }
+    // With a filter the page's addresses carry secrets in their queries
+    // (state, nonce, code): traces show them without.
+    bool hasNavigationFilter() const { return bool(m_navigationFilter); }
+    s3String tracedUrl(const QString& url) const;
     bool filterNavigation(const QUrl& url, bool mainFrame) const
     {
         return m_navigationFilter && m_navigationFilter(url, mainFrame);

@@ -1,13 +1,21 @@
 #pragma once
 
-// The chart pane of a layout chart item, so far without its chart control:
-// it takes part in the screen like every pane (its input handler, its record
-// with the screen's model) and turns a dragged point into a change text that
-// the window sends as a ChartChanged event. Loading chart data needs the
-// control; until it is hosted the pane shows no chart and holds no points.
-#include "widget/s3pane.h"
+// The chart pane of a layout chart item. It hosts the chart control (created
+// by class id through the control host, s3ChartContainer), fills it from the
+// chart data file the server sends, and turns a point (or, in a Gantt chart,
+// a bar) that the user drags into a change text that the window sends as a
+// ChartChanged event. Without the control the pane stays empty and every
+// fill answers with the message built when it was missing.
+#include "layout/makers/s3hostpane.h"
 
-class s3Chart : public s3Pane
+#include <cstdint>
+
+class s3ChartContainer;
+class s3ChartControl;
+struct s3LayoutElement;
+class s3BuildContext;
+
+class s3Chart : public s3HostPane
 {
     Q_OBJECT
 public:
@@ -15,19 +23,66 @@ public:
     s3Chart(s3IWidget* parent, const QRect& geometry);
     ~s3Chart() override;
 
+    // Clears the chart unless it shows the data loaded for `row`; -2 always clears.
+    bool resetChart(int row);
+    // Reads a chart data file and shows it; false with `errorText` on a fault.
+    bool fillChartFromFile(const QString& text, int row, QString& errorText);
+    // The control's automation object; null when it could not be created.
+    s3ChartControl* chartControl() const { return m_chart; }
+    QString errorText() const { return m_errorText; }
+
     // What the chart's input handler reports as the pane's value.
     s3String changeText() const { return m_changeText; }
 
+    int changeMode() const { return m_changeMode; }
     bool isDragging() const { return m_dragging; }
     void setDragging(bool on) { m_dragging = on; }
-    // The texts of one point; empty while no data is loaded.
+    bool contextMenuAllowed() const { return m_contextMenuAllowed; }
+    // The two values of the control's point; none each without a control.
+    void pointValues(int series, int point, double* start, double* value) const;
+    // The texts of one point (control numbering); empty where none was given.
+    s3String pointTip(int series, int point) const;
+    s3String pointData(int series, int point) const;
     s3String pointId(int series, int point) const;
     s3String seriesId(int series) const;
+    // Runs the point's data text as a command.
+    void pointDoubleClicked(int series, int point);
+    // The Gantt bar shown where a dragged bar would land.
+    void showDragPreview(int row, double startValue, double value);
+    void hideDragPreview();
     // A drag of a point ended: a real change becomes the change text and the
     // window tells the screen.
     void doDrop(int series, int point, double oldStart, double oldValue, int toRow, double newStart, double newValue);
+    // Gantt bars about ten pixels thick.
+    void updateVolume();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    // Escape ends a drag before the key goes on to the screen.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    s3String m_changeText;
+    bool isGantt() const;
+    // The data's series and point of the control's (swapped in Gantt charts),
+    // and the flat index of the point; -1 when there is none.
+    int flatPoint(int series, int point) const;
+    int limitRow(int row) const;
+    void buildErrorText();
+
+    s3ChartContainer* m_container = nullptr;
+    s3ChartControl* m_chart = nullptr;
+    QString m_errorText;
+    QVector<int> m_seriesStart;
+    QStringList m_seriesIds, m_pointTips, m_pointData, m_pointIds;
+    int m_loadedRow = -2;
+    int m_changeMode = 0;
     bool m_dragging = false;
+    int m_previewRow = -1;
+    s3String m_changeText;
+    bool m_contextMenuAllowed = true;
+    // The user's 3D choice per chart type, kept while the pane lives.
+    std::uint32_t m_threeDTypes = 0x2 | 0x10;
 };
+
+// The generator's maker of chart panes (both looks).
+s3IWidget* s3MakeChartPane(const s3LayoutElement& element, s3BuildContext& ctx);

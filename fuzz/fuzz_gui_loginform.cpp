@@ -1,0 +1,21 @@
+// The business application server's login page over arbitrary text: the
+// form reader ends without a crash, and a form it finds has an address and
+// only named fields in "name=value" form.
+#include "model/s3businessappserverconnector.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString html = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
+    s3LoginForm form;
+    if (!s3ParseLoginForm(html, QUrl(QStringLiteral("https://app.example/login")), form))
+        return 0;
+    if (!form.action.isValid() && !form.action.isEmpty())
+        return 0;
+    for (const QString& field : form.hidden)
+        if (!field.contains(QLatin1Char('=')) || field.startsWith(QLatin1Char('=')))
+            std::abort();
+    return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <core/s3string.h>
+
+#include <QHash>
+#include <QString>
+
+class QTextCodec;
+
+// The ini-style input files of the helper programs, read once and whole.
+// Lookups read one section, chosen at construction; section names and keys
+// match without regard to case, values keep theirs. A file that cannot be
+// read leaves every lookup at its default.
+class ParameterFile
+{
+public:
+    ParameterFile(const s3String& fileName, const s3String& section);
+
+    s3String fileName() const { return m_fileName; }
+    bool contains(const s3String& key) const;
+    s3String value(const s3String& key, const s3String& defaultValue = s3String()) const;
+    // C base rule: "0x" hexadecimal, a leading "0" octal; no number gives 0.
+    int toInt(const s3String& key, int defaultValue) const;
+    bool toBool(const s3String& key, bool defaultValue) const;
+
+    // Parses text already in memory (the reading step of the constructor).
+    void parse(const QByteArray& data);
+
+private:
+    s3String m_fileName;
+    s3String m_section;
+    QHash<QString, QHash<QString, QString>> m_sections;
+};
+
+// The codec of a helper's text input: a byte-order mark, else UTF-8 when
+// valid, else the 8-bit code page of the system (Windows-1252 where the
+// locale itself is UTF-8).
+QTextCodec* helperCodecForText(const QByteArray& data);
+// The lines of a text, split at LF or CR LF.
+QStringList helperTextLines(const QString& text);

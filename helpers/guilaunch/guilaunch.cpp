@@ -1,0 +1,276 @@
+#include "guilaunch.h"
+#include "guilaunchddeclient.h"
+
+#include "commands/s3vozuurlparser.h"
+
+#include <core/s3dir.h>
+#include <core/s3qtsetup.h>
+#include <helpers/helperlog.h>
+#include <helpers/parameterfile.h>
+
+#include <QCommandLineOption>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <exception>
+
+namespace {
+
+const QString kCommandFileOption = QStringLiteral("f");
+const QString kDebugOption = QStringLiteral("d");
+
+bool readable(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
+} // namespace
+
+GuilaunchCommandLineParser::GuilaunchCommandLineParser()
+{
+    addPositionalArgument(QStringLiteral("cmdFile"), QStringLiteral("Absolute path to the command file"),
+                          QStringLiteral("/ cmdFile /"));
+    addPositionalArgument(QStringLiteral("command"), QStringLiteral("Command to execute"));
+    addPositionalArgument(QStringLiteral("client"), QStringLiteral("Name of the client"), QStringLiteral("[client]"));
+    addPositionalArgument(QStringLiteral("ddeserver"), QStringLiteral("Name of the DDE-Server"),
+                          QStringLiteral("[ddeserver]"));
+    addPositionalArgument(QStringLiteral("path"), QStringLiteral("Absolute path to the folder with winvyx.exe / vozugui.exe"),
+                          QStringLiteral("[path]"));
+    addPositionalArgument(QStringLiteral("password"), QStringLiteral("Password of the client"),
+                          QStringLiteral("[password]"));
+}
+
+GuilaunchCommandLineParser::~GuilaunchCommandLineParser() = default;
+
+int GuilaunchCommandLineParser::parse(const QStringList& arguments, GuilaunchSettings& settings, s3String& errorText)
+{
+    addOption(QCommandLineOption(kCommandFileOption, QStringLiteral("Path to the command file"),
+                                 QStringLiteral("cmdFile")));
+    addOption(QCommandLineOption(kDebugOption, QStringLiteral("Enable debug output")));
+    const int result = s3CommandLineParser::parse(arguments, errorText);
+    if (result != Ok)
+        return result;
+    if (isSet(kDebugOption))
+        settings.debug = true;
+    if (isSet(kCommandFileOption)) {
+        const QString file = value(kCommandFileOption);
+        if (!QFileInfo(file).isFile()) {
+            errorText = QStringLiteral("-%1 %2: File does not exist").arg(kCommandFileOption, file);
+            return Error;
+        }
+        if (!readable(file)) {
+            errorText = QStringLiteral("-%1 %2: Can't read file").arg(kCommandFileOption, file);
+            return Error;
+        }
+        settings.commandFile = file;
+        return Ok;
+    }
+    const QStringList positional = positionalArguments();
+    if (positional.isEmpty()) {
+        errorText.clear();
+        return Error;
+    }
+    if (positional.size() == 1) {
+        const QString argument = positional.first();
+        const QFileInfo info(argument);
+        if (!info.exists()) {
+            settings.cmd = argument;
+            return Ok;
+        }
+        if (info.isRelative()) {
+            errorText = QStringLiteral("%1: Expected a file with an absolute path").arg(argument);
+            return Error;
+        }
+        if (!info.isFile() || !readable(argument)) {
+            errorText = QStringLiteral("%1: Can't read file").arg(argument);
+            return Error;
+        }
+        settings.commandFile = argument;
+        return Ok;
+    }
+    settings.cmd = positional.value(0);
+    settings.client = positional.value(1);
+    settings.ddeserver = positional.value(2);
+    settings.path2exe = positional.value(3);
+    settings.password = positional.value(4);
+    return Ok;
+}
+
+int loadSettings(GuilaunchSettings& settings, s3String& errorText)
+{
+    if (!settings.commandFile.isEmpty() && !readCommandFile(settings.commandFile, settings, errorText))
+        return ExitSettings;
+    if (!resolveUrlCommand(settings, errorText))
+        return ExitSettings;
+    applyDefaults(settings);
+    qualifyServerName(settings);
+    return ExitPassed;
+}
+
+bool readCommandFile(const s3String& path, GuilaunchSettings& settings, s3String& errorText)
+{
+    if (!readable(path)) {
+        errorText = QStringLiteral("Can't open file: %1").arg(path);
+        return false;
+    }
+    const ParameterFile file(path, s3String());
+    const s3String serverKey = file.contains("ddeserver") ? s3String("ddeserver") : s3String("dde");
+    settings.ddeserver = file.value(serverKey, settings.ddeserver);
+    settings.client = file.value("client", settings.client);
+    settings.cmd = file.value("cmd", settings.cmd);
+    settings.path2exe = file.value("path2exe", settings.path2exe);
+    settings.password = file.value("password", settings.password);
+    settings.debug = file.toBool("debug", settings.debug);
+    return true;
+}
+
+bool resolveUrlCommand(GuilaunchSettings& settings, s3String& errorText)
+{
+    const QUrl url(settings.cmd, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("vozuurl")) {
+        s3VozuUrlData data;
+        if (!s3VozuUrlParser::parse(settings.cmd, data, errorText))
+            return false;
+        // A link decides what the client does, never which program runs: the
+        // folder of the client program is not taken from it.
+        settings.ddeserver = data.ddeServer;
+        settings.client = data.client;
+        settings.cmd = data.cmd;
+        settings.path2exe.clear();
+        settings.password = data.password;
+        settings.debug = data.debug;
+    } else if (scheme == QLatin1String("vyx") || scheme == QLatin1String("vozucmd")) {
+        settings.cmd = QUrl::fromPercentEncoding(url.toString(QUrl::RemoveScheme).toUtf8());
+    } else {
+        return true;
+    }
+    // A command from a link must not start local programs through the client.
+    if (settings.cmd.startsWith(QLatin1Char('%'))) {
+        errorText = QStringLiteral("Commands that start programs are not accepted from links: %1").arg(settings.cmd);
+        return false;
+    }
+    return true;
+}
+
+s3String iniFilePath()
+{
+    return s3Dir(s3ProgramDir()).filePath("guilaunch.ini");
+}
+
+void applyDefaults(GuilaunchSettings& settings)
+{
+    if (!settings.ddeserver.isEmpty() && !settings.client.isEmpty())
+        return;
+    const ParameterFile ini(iniFilePath(), "default");
+    if (settings.ddeserver.isEmpty())
+        settings.ddeserver = ini.value("ddeserver", "vozu-VYX");
+    if (settings.client.isEmpty())
+        settings.client = ini.value("client", s3String());
+}
+
+void qualifyServerName(GuilaunchSettings& settings)
+{
+    // The name must end with "_" and the client, not merely with the client's
+    // text: "vozu-VYX_1100" is not the server of client 100.
+    if (!settings.client.isEmpty() && !settings.ddeserver.endsWith(QLatin1Char('_') + settings.client))
+        settings.ddeserver += QLatin1Char('_') + settings.client;
+}
+
+int passCommand(const GuilaunchSettings& settings, s3String& errorText)
+{
+    try {
+        GuilaunchDdeClient dde(settings.ddeserver, settings.client);
+        if (dde.isServerRunning()) {
+            s3String serverClient;
+            if (!dde.checkClient(serverClient)) {
+                errorText = QStringLiteral("Client mismatch with DDE-Server \"%1\".\n\nDDE-Server expected client "
+                                           "\"%2\", but client is \"%3\".")
+                                .arg(settings.ddeserver, serverClient, settings.client);
+                return ExitClientMismatch;
+            }
+            if (dde.executeCommand(settings.cmd))
+                return ExitPassed;
+            errorText = QStringLiteral("Couldn't execute command \"%1\" on DDE-Server \"%2\".")
+                            .arg(settings.cmd, settings.ddeserver);
+            return ExitExecuteFailed;
+        }
+        if (!settings.path2exe.isEmpty())
+            return startClient(settings, errorText);
+        errorText = QStringLiteral("Can't communicate with DDE-Server \"%1\".\n\nDDE-Server is not running.")
+                        .arg(settings.ddeserver);
+        return ExitServerNotRunning;
+    } catch (const std::exception& e) {
+        errorText = QString::fromLocal8Bit(e.what());
+        return ExitExecuteFailed;
+    }
+}
+
+int startClient(const GuilaunchSettings& settings, s3String& errorText)
+{
+    const QString folder = QDir(QDir::fromNativeSeparators(settings.path2exe)).absolutePath();
+    QString program;
+    for (const char* name : {"vozugui.exe", "winvyx.exe"}) {
+        const QString candidate = QDir(folder).filePath(QString::fromLatin1(name));
+        if (QFileInfo(candidate).isFile()) {
+            program = candidate;
+            break;
+        }
+    }
+    if (program.isEmpty()) {
+        errorText = QStringLiteral("Can't communicate with DDE-Server \"%1\".\n\nManual start of Vozu ERP GUI failed: "
+                                   "No Vozu ERP GUI found in directory %2.")
+                        .arg(settings.ddeserver, folder);
+        return ExitNoGuiFound;
+    }
+    QStringList arguments{QStringLiteral("-command"), settings.cmd};
+    if (!settings.password.isEmpty())
+        arguments << QStringLiteral("-password") << settings.password;
+    const QString shown = maskedArguments(arguments, settings.password).join(QLatin1Char(' '));
+    if (!QProcess::startDetached(program, arguments, folder)) {
+        errorText = QStringLiteral("Can't communicate with DDE-Server \"%1\".\n\nManual start of Vozu ERP GUI failed: "
+                                   "Could't execute command: %2 %3")
+                        .arg(settings.ddeserver, program, shown);
+        return ExitGuiNotStarted;
+    }
+    logDebug() << QStringLiteral("Started GUI: %1 %2").arg(program, shown);
+    return ExitPassed;
+}
+
+QStringList maskedArguments(const QStringList& arguments, const s3String& password)
+{
+    // Whole arguments are masked where a password stands: after "-password",
+    // as a "PASSWORD=" parameter of a link, and the fifth positional value.
+    static const QRegularExpression urlPassword(QStringLiteral("([?&]PASSWORD=)[^&]*"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    int positional = 0;
+    bool nextIsPassword = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString argument = arguments.at(i);
+        if (nextIsPassword) {
+            out << QStringLiteral("****");
+            nextIsPassword = false;
+            continue;
+        }
+        if (argument == QLatin1String("-password") || argument == QLatin1String("--password")) {
+            nextIsPassword = true;
+            out << argument;
+            continue;
+        }
+        if (i > 0 && !argument.startsWith(QLatin1Char('-')))
+            ++positional;
+        if (positional == 5 && !password.isEmpty() && argument == password) {
+            out << QStringLiteral("****");
+            continue;
+        }
+        argument.replace(urlPassword, QStringLiteral("\\1****"));
+        out << argument;
+    }
+    return out;
+}

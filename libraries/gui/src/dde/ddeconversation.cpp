@@ -1,3 +1,0 @@
-#include "dde/ddeconversation.h"
-
-DDEConversation::~DDEConversation() = default;

@@ -1,0 +1,44 @@
+#include "s3pipemessage.h"
+
+#include <core/s3textencoding.h>
+
+#include <QTextCodec>
+
+#include <algorithm>
+
+s3PipeMessage s3SplitPipeMessage(const QByteArray& message)
+{
+    s3PipeMessage out;
+    const int end = message.indexOf('\0');
+    const QByteArray bytes = end < 0 ? message : message.left(end);
+    QString text;
+    if (s3FindInvalidUtf8(bytes.constData(), bytes.size(), true) == nullptr) {
+        text = QString::fromUtf8(bytes);
+    } else {
+        QTextCodec* local = QTextCodec::codecForLocale();
+        QTextCodec::ConverterState state;
+        text = local->toUnicode(bytes.constData(), bytes.size(), &state);
+        if (state.invalidChars > 0) {
+            out.refused << QStringLiteral("undecodable text");
+            return out;
+        }
+    }
+    text.remove(QLatin1Char('\r'));
+    for (const QString& part : text.split(QLatin1Char('\n'))) {
+        const QString line = part.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line == QLatin1String("CommandPipeNoOperation")) {
+            ++out.noOperations;
+            continue;
+        }
+        const bool control = std::any_of(line.begin(), line.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control && c != QLatin1Char('\t');
+        });
+        if (control)
+            out.refused << QStringLiteral("control characters in '%1'").arg(line.toHtmlEscaped());
+        else
+            out.lines << line;
+    }
+    return out;
+}

@@ -1,0 +1,125 @@
+// The command pipe of a logged-in client: other programs of the user write
+// command lines into the session's socket and the overview runs them in order.
+#include "overview_support.h"
+
+#include "s3cmdpipe.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A writer as another program is one: a message socket to the pipe.
+int connectWriter(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+class CommandPipeTest : public OverviewServerTest
+{
+protected:
+    void SetUp() override
+    {
+        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        OverviewServerTest::SetUp();
+        glob::testFlags()->insert(238);
+    }
+    void TearDown() override
+    {
+        glob::testFlags()->remove(238);
+        OverviewServerTest::TearDown();
+        qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+    }
+    QStringList ranCommands() const
+    {
+        QStringList out;
+        for (const QString& line : overviewTrace().split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("commandOverviewEventModel::slotDoCommand(\"")))
+                out << line.mid(42, line.size() - 44);
+        return out;
+    }
+
+    QTemporaryDir m_runtime;
+    QByteArray m_savedRuntime;
+};
+
+TEST_P(CommandPipeTest, LinesRunInOrderAndBadMessagesAreRefused)
+{
+    ASSERT_NE(logIn(), nullptr) << overviewTrace().toStdString();
+    s3CmdPipe* pipe = s3TheCmdPipe();
+    ASSERT_TRUE(waitFor([&] { return pipe->isReady(); }));
+    EXPECT_TRUE(pipe->name().startsWith(QLatin1String("\\\\.\\pipe\\vozugui-cmdpipe-"))) << pipe->name().toStdString();
+    const int writer = connectWriter(pipe->socketPath());
+    ASSERT_GE(writer, 0);
+    const QString done = m_dir.filePath(QStringLiteral("done"));
+    struct Case {
+        const char* label;
+        QByteArray message;
+        QStringList commands;
+    };
+    const QByteArray exact = "%/usr/bin/true exact" + QByteArray(1024 - 20, ' ');
+    const Case cases[] = {
+        {"two lines", "%/usr/bin/true one\r\n  %/usr/bin/true two  \n",
+         {"%/usr/bin/true one", "%/usr/bin/true two"}},
+        {"no operation and blanks", "CommandPipeNoOperation\n   \n\nCommandPipeNoOperation", {}},
+        {"control characters", "%/usr/bin/true \x1b[2J\n%/usr/bin/true after", {"%/usr/bin/true after"}},
+        {"after a NUL", QByteArray("%/usr/bin/true kept\0%/usr/bin/true cut", 38), {"%/usr/bin/true kept"}},
+        {"exactly the largest message", exact, {"%/usr/bin/true exact"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        overviewTrace().clear();
+        ASSERT_EQ(::send(writer, c.message.constData(), size_t(c.message.size()), 0), c.message.size());
+        const QByteArray marker = "%/usr/bin/touch " + QFile::encodeName(done);
+        QFile::remove(done);
+        ASSERT_EQ(::send(writer, marker.constData(), size_t(marker.size()), 0), marker.size());
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(done); })) << overviewTrace().toStdString();
+        EXPECT_EQ(ranCommands(), c.commands + QStringList{QString::fromUtf8(marker)});
+    }
+
+    // One byte too many: dropped whole, with a trace, and the writer disconnected.
+    overviewTrace().clear();
+    const QByteArray tooLong = "%/usr/bin/true long" + QByteArray(1025 - 19, ' ');
+    ASSERT_EQ(::send(writer, tooLong.constData(), size_t(tooLong.size()), 0), tooLong.size());
+    char byte = 0;
+    EXPECT_EQ(::recv(writer, &byte, 1, 0), 0);
+    EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("message of 1025 bytes refused")); }));
+    EXPECT_TRUE(ranCommands().isEmpty());
+    ::close(writer);
+
+    // A process of another user cannot reach the pipe.
+    if (::getuid() == 0) {
+        const QString path = pipe->socketPath();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            ::_exit(connectWriter(path) >= 0 ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+
+    // Once closed, nothing reaches the client any more.
+    pipe->close();
+    EXPECT_FALSE(pipe->isOpen());
+    EXPECT_LT(connectWriter(pipe->socketPath()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, CommandPipeTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Native"); });
+
+} // namespace

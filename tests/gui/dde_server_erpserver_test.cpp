@@ -1,0 +1,191 @@
+// The client's DDE server after a real login against the stand-in server, asked
+// by a separate program (ddepeer --ask) as guilaunch asks it.
+#include "overview_support.h"
+
+#include "dde/s3ddeserver.h"
+
+#include <dde/ddecore.h>
+
+#include <QProcess>
+
+namespace {
+
+class DdeServerTest : public OverviewServerTest
+{
+protected:
+    void SetUp() override
+    {
+        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        m_core = std::make_unique<DDECore>();
+        m_ddeServer = std::make_unique<DDEServer>();
+        OverviewServerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        glob::testFlags()->remove(111);
+        OverviewServerTest::TearDown();
+        m_ddeServer.reset();
+        m_core.reset();
+        qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+    }
+
+    // Starts the asking program; its output once it has ended.
+    std::unique_ptr<QProcess> startAsk(const QStringList& args)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(WINVYX_DDEPEER), QStringList{QStringLiteral("--ask")} + args);
+        return process;
+    }
+    QString answerOf(QProcess& process)
+    {
+        waitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
+        return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')).filter(
+            QRegularExpression(QStringLiteral("^(answer:|none|taken|noconv)"))).value(0);
+    }
+    QString ask(const QStringList& args)
+    {
+        auto process = startAsk(args);
+        return answerOf(*process);
+    }
+
+    // Logs in; the DDE server starts at the first login of a process only, so a
+    // process that logged in before starts it here as that login would have.
+    bool logInAndServe()
+    {
+        if (logIn() == nullptr)
+            return false;
+        if (glob::session()->ddeServerName().isEmpty()) {
+            glob::session()->setDdeServerName(s3String("VYXDEMO"));
+            glob::session()->setDdeServerClientName(s3String("VYXDEMO_Demo GmbH"));
+            m_ddeServer->start();
+        }
+        return true;
+    }
+
+    QTemporaryDir m_runtime;
+    QByteArray m_savedRuntime;
+    std::unique_ptr<DDECore> m_core;
+    std::unique_ptr<DDEServer> m_ddeServer;
+};
+
+TEST_P(DdeServerTest, AnswersSessionFactsUnderBothNamesAndRunsCommands)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    const QString name1 = glob::session()->ddeServerName();
+    const QString name2 = glob::session()->ddeServerClientName();
+    ASSERT_EQ(name1, QStringLiteral("VYXDEMO"));
+    ASSERT_FALSE(glob::session()->clientName().isEmpty());
+    struct Case {
+        QString service;
+        const char* topic;
+        const char* kind;
+        const char* item;
+        QString answer;
+    };
+    const QString client = QStringLiteral("answer:") + glob::session()->clientName();
+    const Case cases[] = {
+        {name1, "SYSTEM", "request", "CLIENT", client},
+        {name2, "system", "request", "CLIENT", client},
+        {name1, "SYSTEM", "request", "CLIENT text", client}, // the last word is the format
+        {name1, "SYSTEM", "request", "client", QStringLiteral("none")},
+        {name1, "SYSTEM", "request", "USERCODE", QStringLiteral("answer:") + glob::session()->userCode()},
+        {name1, "SYSTEM", "request", "UNICODETEST", QStringLiteral("answer:言語の選択")},
+        {name1, "SYSTEM", "request", "NOSUCHITEM", QStringLiteral("none")},
+        {name1, "SYSTEM", "execute", "CLIENT", QStringLiteral("none")},
+        {name1, "COMMAND", "execute", "", QStringLiteral("none")},
+        {name1, "COMMAND", "execute", "\"\"", QStringLiteral("none")},
+        {name1, "COMMAND", "poke", "X", QStringLiteral("none")},
+        {name1, "NOSUCHTOPIC", "request", "CLIENT", QStringLiteral("noconv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.service, c.topic, c.kind, c.item).toStdString());
+        QStringList args{c.service, c.topic, c.kind};
+        args += QString::fromUtf8(c.item).split(QLatin1Char(' '));
+        if (args.size() == 3)
+            args << QString();
+        EXPECT_EQ(ask(args), c.answer);
+    }
+
+    // A quoted command of the user's own program runs: here a local program.
+    const QString made = m_dir.filePath(QStringLiteral("made-by-dde"));
+    EXPECT_EQ(ask({name1, QStringLiteral("COMMAND"), QStringLiteral("execute"),
+                   QStringLiteral("\"%/usr/bin/touch %1\"").arg(made)}),
+              QStringLiteral("taken"));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(made); }));
+    // A command file: its first line, read past a UTF-8 byte-order mark.
+    const QString second = m_dir.filePath(QStringLiteral("made-by-file"));
+    const QString commands = m_dir.filePath(QStringLiteral("commands.txt"));
+    QFile file(commands);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xef\xbb\xbf%/usr/bin/touch " + second.toUtf8() + "\nsecond line\n");
+    file.close();
+    EXPECT_EQ(ask({name1, QStringLiteral("COMMANDFILE"), QStringLiteral("execute"), commands}),
+              QStringLiteral("taken"));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(second); }));
+}
+
+TEST_P(DdeServerTest, OneTimePasswordIsHeldUntilTheServerHandsItOut)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    glob::testFlags()->insert(111);
+    const QString name1 = glob::session()->ddeServerName();
+    const QString answer = ask({name1, QStringLiteral("SYSTEM"), QStringLiteral("request"),
+                                QStringLiteral("ONETIMEPASSWD")});
+    ASSERT_TRUE(answer.startsWith(QStringLiteral("answer:"))) << answer.toStdString();
+    const QString password = answer.mid(7);
+    EXPECT_FALSE(password.isEmpty());
+    // It is a real one, for the logged-in user, and the trace does not show it.
+    EXPECT_EQ(m_shared->takeOneTimePassword(password), QStringLiteral("clerk"));
+    EXPECT_FALSE(overviewTrace().contains(password));
+
+    // An asker that goes away while its request is held leaves nothing behind
+    // that would keep the next one from its answer.
+    overviewTrace().clear();
+    auto gone = startAsk({name1, QStringLiteral("SYSTEM"), QStringLiteral("request"), QStringLiteral("ONETIMEPASSWD")});
+    EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("return CBR_BLOCK")); }));
+    gone->kill();
+    gone->waitForFinished();
+    EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("End DdeEnableCallback")); }));
+    glob::testFlags()->remove(111);
+    EXPECT_TRUE(ask({name1, QStringLiteral("SYSTEM"), QStringLiteral("request"), QStringLiteral("ONETIMEPASSWD")})
+                    .startsWith(QStringLiteral("answer:")));
+}
+
+#ifdef WINVYX_CLIENT_PROGRAM
+TEST_P(DdeServerTest, SecondStartHandsItsVozuUrlToTheRunningClient)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    const QString made = m_dir.filePath(QStringLiteral("opened-by-link"));
+    struct Case {
+        const char* label;
+        QString address;
+    };
+    const Case cases[] = {
+        {"named client", QStringLiteral("vozuurl:%25/usr/bin/touch%20%1-a?DDE=VYXDEMO").arg(made)},
+        {"first client that runs", QStringLiteral("vozuurl:%25/usr/bin/touch%20%1-b").arg(made)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(WINVYX_CLIENT_PROGRAM), {c.address});
+        ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    }
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(made + QStringLiteral("-a")); }));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(made + QStringLiteral("-b")); }));
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Looks, DdeServerTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Native"); });
+
+} // namespace

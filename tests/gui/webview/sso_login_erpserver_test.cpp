@@ -1,0 +1,252 @@
+// Single sign-on as a clerk meets it, in both looks: the login window shows
+// the identity provider's page (the test provider, oidc-provider under
+// Node), the clerk signs in there by keys, the redirect is caught, the
+// stand-in server takes the login after asking the provider about the
+// token, and the command overview opens; its end revokes the refresh token
+// (which fails afterwards). Cancel and the provider's refusal lead back to
+// the fields. With every trace flag on, no token, state, nonce or password
+// reaches a trace or any file the run wrote.
+#include "generator_support.h"
+#include "htmleditor_support.h"
+#include "oidc_support.h"
+#include "overview_support.h"
+#include "widget_support.h"
+
+#include "comm/s3oauth2.h"
+#include "widget/browser/s3browser.h"
+#include "s3webengineview.h"
+#include "widget/s3webviewmaker.h"
+
+#include <core/s3messagedictionary.h>
+#include <core/s3testflagset.h>
+
+#include <QDirIterator>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QUrlQuery>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString& g_traced = overviewTrace();
+
+class SsoLogin : public OverviewServerTest
+{
+protected:
+    void SetUp() override
+    {
+        s3RegisterWebView();
+        OverviewServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A refresh lifetime of 62 s: the overview renews after 1 s.
+        const QString why = m_provider.start({QStringLiteral("--refresh-expires-in"), QStringLiteral("62")});
+        if (!why.isEmpty())
+            GTEST_SKIP() << qPrintable(why);
+        QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("\n[Demo]\nssoIssuer=%1\nssoClientId=%2\n")
+                      .arg(m_provider.issuer(), QLatin1String(TestIdentityProvider::kClientId))
+                      .toUtf8());
+        ini.close();
+        const QString issuer = m_provider.issuer();
+        m_shared->ssoUser = [issuer](const QString& token) { return TestIdentityProvider::userOf(issuer, token); };
+        glob::session()->setUseSso(true);
+    }
+    void TearDown() override
+    {
+        OverviewServerTest::TearDown();
+        s3OAuth2Config::instance() = s3OAuth2Config();
+        s3SetWebViewMaker(nullptr);
+    }
+
+    QWidget* loginWindow() const
+    {
+        guiloginEventModel* login = guiloginEventModel::instance();
+        return login != nullptr && login->loginWindow() != nullptr ? login->loginWindow()->qWidget() : nullptr;
+    }
+    QWebEngineView* ssoView() const
+    {
+        guiloginEventModel* login = guiloginEventModel::instance();
+        s3Browser* pane = login && login->loginWindow() ? login->loginWindow()->browserPane(s3Literal("ssoBrowser")) : nullptr;
+        return pane != nullptr && pane->browserView() != nullptr ? qobject_cast<QWebEngineView*>(pane->browserView()->qWidget())
+                                                                 : nullptr;
+    }
+    // Opens the login window and presses its login button; the view that
+    // shows the provider's sign-in form, ready for input.
+    QWebEngineView* openProviderPage()
+    {
+        auto* login = new guiloginEventModel({QStringLiteral("D")}, s3String(), s3String());
+        login->setQuitOnDelete(false);
+        QWidget* window = loginWindow();
+        if (window == nullptr || !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        auto* logon = window->findChild<QPushButton*>(QStringLiteral("ExecuteLogon"));
+        if (logon == nullptr)
+            return nullptr;
+        QTest::mouseClick(logon, Qt::LeftButton);
+        QWebEngineView* view = nullptr;
+        const bool ready = waitFor([&] {
+            view = ssoView();
+            return view != nullptr && view->isVisible()
+                && evaluate(view->page(), QStringLiteral("document.readyState == 'complete' && "
+                                                         "!!document.getElementById('login-name')"))
+                       .toBool();
+        }, 60000);
+        return ready ? view : nullptr;
+    }
+    // Types into the page's field as a person does: the field takes the focus, then the keys.
+    void type(QWebEngineView* view, const char* id, const QString& text)
+    {
+        view->window()->activateWindow();
+        view->setFocus();
+        evaluate(view->page(), QStringLiteral("document.getElementById('%1').focus(); true").arg(QLatin1String(id)));
+        QTest::keyClicks(view->focusProxy(), text);
+        waitFor([&] {
+            return evaluate(view->page(), QStringLiteral("document.getElementById('%1').value").arg(QLatin1String(id)))
+                       .toString() == text;
+        }, 10000);
+    }
+    QString loginMessage() const
+    {
+        guiloginEventModel* login = guiloginEventModel::instance();
+        return login && login->loginWindow() ? QString(login->loginWindow()->fieldText(s3Literal("loginMessage"))) : QString();
+    }
+
+    TestIdentityProvider m_provider;
+};
+
+s3String refreshWith(const s3String& token)
+{
+    s3OAuth2 oauth2;
+    s3String error = s3String("no answer");
+    bool done = false;
+    QObject::connect(&oauth2, &s3OAuth2::finishedRequestRefreshAccessToken,
+                     [&](int, s3String, int, s3String, int, s3String text) {
+                         error = text;
+                         done = true;
+                     });
+    oauth2.requestRefreshAccessToken(token);
+    waitFor([&] { return done; }, 20000);
+    return error;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Looks, SsoLogin, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
+
+TEST_P(SsoLogin, SignsInAtTheProvidersPageAndRevokesAtTheEndWithoutASecretInAnyTraceOrFile)
+{
+    // Every trace flag on: the run's traces and files are searched afterwards.
+    const QStringList traceFlags = QStringLiteral("102 103 104 105 110 120 121 122 123 125 141 143 150 152 170 172 178 "
+                                                  "226 227 240 276 281 308 314 318 320 338 371 376 540")
+                                       .split(QLatin1Char(' '));
+    for (const QString& number : traceFlags)
+        glob::testFlags()->insert(number.toInt());
+    const auto flagsOff = qScopeGuard([&] {
+        for (const QString& number : traceFlags)
+            glob::testFlags()->remove(number.toInt());
+    });
+
+    QWebEngineView* view = openProviderPage();
+    ASSERT_NE(view, nullptr) << qPrintable(g_traced);
+    EXPECT_TRUE(guiloginEventModel::instance()->ssoPageShown());
+    EXPECT_FALSE(loginWindow()->findChild<QWidget*>(QStringLiteral("server"))->isVisible()) << "the page takes the fields' place";
+    const QString state = QString::fromLatin1(s3OAuth2Config::instance().state);
+    const QString nonce = QString::fromLatin1(s3OAuth2Config::instance().nonce);
+    const QString verifier = QString::fromLatin1(s3OAuth2Config::instance().codeVerifier);
+    ASSERT_FALSE(state.isEmpty());
+    screenshot(guiloginEventModel::instance()->loginWindow(), native() ? "login-sso-provider.native.png" : "login-sso-provider.qt.png");
+
+    type(view, "login-name", QLatin1String(TestIdentityProvider::kUser));
+    type(view, "password", QLatin1String(TestIdentityProvider::kPassword));
+    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+
+    commandOverviewEventModel* overview = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        overview = commandOverviewEventModel::instance();
+        return overview != nullptr && overview->aktFrame() != nullptr && !overview->isUserPagePending();
+    }, 60000)) << qPrintable(g_traced);
+    overview->setQuitOnDelete(false);
+    const s3String access = glob::session()->accessToken();
+    const s3String firstRefresh = glob::session()->refreshToken();
+    ASSERT_FALSE(access.isEmpty());
+    ASSERT_FALSE(firstRefresh.isEmpty());
+    EXPECT_EQ(glob::session()->refreshTokenLifetime(), 62);
+
+    // The renewal timer: new tokens after a second, the next renewal planned.
+    EXPECT_TRUE(overview->renewTimerRunning());
+    ASSERT_TRUE(waitFor([&] { return glob::session()->accessToken() != access; }, 20000)) << qPrintable(g_traced);
+    ASSERT_TRUE(waitFor([&] { return overview->renewTimerRunning(); }, 10000));
+    const s3String renewed = glob::session()->accessToken();
+    EXPECT_EQ(TestIdentityProvider::userOf(m_provider.issuer(), renewed), QLatin1String(TestIdentityProvider::kUser));
+    EXPECT_TRUE(glob::session()->loginName().isEmpty());
+    EXPECT_EQ(m_shared->failures(), QStringList());
+
+    // The end revokes the refresh token; the window goes once the provider has answered.
+    QPointer<commandOverviewEventModel> ending(overview);
+    const s3String refresh = glob::session()->refreshToken();
+    overview->endModel();
+    ASSERT_TRUE(waitFor([&] { return ending.isNull() || ending->aktFrame() == nullptr; }, 30000)) << qPrintable(g_traced);
+    EXPECT_TRUE(refreshWith(refresh).startsWith(QLatin1String("invalid_grant")));
+
+    // No secret in any trace line, nor in any file the run wrote.
+    const QStringList secrets{access, renewed, firstRefresh, refresh, state, nonce, verifier,
+                              QLatin1String(TestIdentityProvider::kPassword)};
+    for (int i = 0; i < secrets.size(); ++i)
+        for (const QString& line : g_traced.split(QLatin1Char('\n')))
+            EXPECT_FALSE(line.contains(secrets.at(i)))
+                << "secret " << i << " in the trace line: "
+                << qPrintable(QString(line).replace(secrets.at(i), QStringLiteral("<secret>")));
+    EXPECT_TRUE(g_traced.contains(QLatin1String("s3OAuth2::"))) << "the single sign-on was traced";
+    int files = 0;
+    for (const QString& root : {m_dir.path(), QString(glob_file_tempDir)}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+            const QByteArray content = file.readAll();
+            ++files;
+            for (const QString& secret : secrets)
+                EXPECT_FALSE(content.contains(secret.toUtf8())) << qPrintable(file.fileName());
+        }
+    }
+    EXPECT_GT(files, 0);
+}
+
+TEST_P(SsoLogin, CancelAndTheProvidersRefusalLeadBackToTheFields)
+{
+    QWebEngineView* view = openProviderPage();
+    ASSERT_NE(view, nullptr) << qPrintable(g_traced);
+    auto* cancel = loginWindow()->findChild<QPushButton*>(QStringLiteral("FileCancelClose"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !guiloginEventModel::instance()->ssoPageShown(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return !guiloginEventModel::instance()->loginRunning(); }));
+    EXPECT_EQ(loginMessage(), QString()) << "a cancelled page ends with no text";
+    EXPECT_EQ(guiloginEventModel::instance()->failedLogins(), 0);
+    EXPECT_TRUE(loginWindow()->findChild<QWidget*>(QStringLiteral("server"))->isVisible());
+    EXPECT_EQ(commandOverviewEventModel::instance(), nullptr);
+
+    // Again, and this time the clerk turns the provider down on its page.
+    // A new sign-in page, not the one the cancelled login left behind.
+    const QUrl cancelled = view->url();
+    auto* logon = loginWindow()->findChild<QPushButton*>(QStringLiteral("ExecuteLogon"));
+    QTest::mouseClick(logon, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        view = ssoView();
+        return view != nullptr && guiloginEventModel::instance()->ssoPageShown() && view->url() != cancelled
+            && view->url().path().startsWith(QLatin1String("/interaction/"))
+            && evaluate(view->page(), QStringLiteral("!!document.getElementById('abort')")).toBool();
+    }, 60000));
+    evaluate(view->page(), QStringLiteral("document.getElementById('abort').click(); true"));
+    ASSERT_TRUE(waitFor([&] { return guiloginEventModel::instance()->failedLogins() == 1; }, 30000)) << qPrintable(g_traced);
+    const QString text = loginMessage();
+    EXPECT_TRUE(text.startsWith(QString(s3GetMessageText(3534)))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QLatin1String("access_denied"))) << qPrintable(text);
+    EXPECT_FALSE(guiloginEventModel::instance()->ssoPageShown());
+    EXPECT_EQ(commandOverviewEventModel::instance(), nullptr);
+}

@@ -1,0 +1,123 @@
+// AcrobatPrinter run as a process: the reader found through the registry
+// prints the pages (read back with pdftotext); every check failure shows its
+// box and ends with its own code.
+#include "helperprocess.h"
+#include "testsupport.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSettings>
+
+#ifdef ACROBATPRINTER_PATH
+
+namespace {
+
+void writeTwoPagePdf(const QString& path)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(300);
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(20);
+    painter.setFont(font);
+    painter.drawText(300, 400, QStringLiteral("Invoice 4711 first page"));
+    writer.newPage();
+    painter.drawText(300, 400, QStringLiteral("Total due second page"));
+    painter.end();
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(30000));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// A registry whose App Paths entry names the folder of the platform's reader.
+QProcessEnvironment readerInstalled(const QTemporaryDir& dir)
+{
+    const QString folder = dir.filePath(QStringLiteral("registry"));
+    QDir().mkpath(folder);
+    QSettings machine(folder + QStringLiteral("/HKEY_LOCAL_MACHINE.ini"), QSettings::IniFormat);
+    machine.setValue(QStringLiteral("Software/Microsoft/Windows/CurrentVersion/App Paths/AcroRd32.exe/Path"),
+                     QFileInfo(ACROBATPRINTER_PATH).absolutePath());
+    machine.sync();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), folder);
+    env.insert(QStringLiteral("WINVYX_PRINTER_OUTBOX"), dir.filePath(QStringLiteral("printed")));
+    return env;
+}
+
+TEST(AcrobatPrinter, PrintsBothPagesOfAPdfOnTheNamedPrinter)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("invoice.pdf"));
+    writeTwoPagePdf(pdf);
+    writeTestFile(dir, "invoice.log", "an older log");
+    // Relative to the working folder, with a printer name that has blanks.
+    const HelperRun run = runHelper(ACROBATPRINTER_PATH, {"invoice.pdf", "Office Printer 2", "ten", "J"}, dir,
+                                    dir.path(), readerInstalled(dir));
+    ASSERT_EQ(0, run.exitCode) << run.output.toStdString();
+    EXPECT_TRUE(run.boxes.isEmpty());
+    const QString printed = dir.filePath(QStringLiteral("printed/Office Printer 2/invoice.pdf"));
+    const auto pagesOf = [](const QString& path) {
+        QStringList pages = pdfText(path).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        for (QString& page : pages)
+            page = page.simplified();
+        return pages;
+    };
+    const QStringList pages = pagesOf(printed);
+    ASSERT_EQ(2, pages.size()) << pages.join('|').toStdString();
+    EXPECT_EQ(pagesOf(pdf), pages);
+    EXPECT_TRUE(pages[0].startsWith(QStringLiteral("Invoice 4711"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].startsWith(QStringLiteral("Total due second page"))) << pages[1].toStdString();
+    // The debug log beside the file starts afresh and names the reader's call.
+    EXPECT_EQ(QByteArray("Programm call: ") + QFileInfo(ACROBATPRINTER_PATH).absolutePath().toUtf8()
+                  + "/AcroRd32.exe /t /h /s /o " + pdf.toUtf8() + " Office Printer 2\r\n",
+              readTestFile(dir.filePath("invoice.log")));
+}
+
+TEST(AcrobatPrinter, ShowsEachCheckFailureWithItsOwnExitCode)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        QString text;
+    } cases[] = {
+        {"NoArgument", {}, 2, "Too few arguments (min. 1)"},
+        {"FiveArguments", {"a.pdf", "p", "10", "1", "x"}, 2, "Too many arguments (max. 4)"},
+        {"Usage", {"/?"}, 0,
+         "Arguments:\r\nName.pdf (Name of file to be printed)\r\nName.pdf printer\r\n"
+         "Name.pdf printer version (e.g. 10)\r\nName.pdf printer version 1 (debug mode)"},
+        {"Missing", {"gone.pdf"}, 3, "File [gone.pdf] not found."},
+        {"Folder", {"folder.pdf"}, 3, "File [folder.pdf] not found."},
+        {"NotPdf", {"notes.log", "p", "10", "Y"}, 4, "File [notes.log] needs to end with .pdf."},
+        {"BrokenPdf", {"broken.PDF", "p"}, 5, "Printing file DIR/broken.PDF on printer p failed (3)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        writeTestFile(dir, "notes.log", "keep me");
+        writeTestFile(dir, "broken.PDF", "%PDF-1.4 nothing else");
+        QDir(dir.path()).mkpath("folder.pdf");
+        const HelperRun run = runHelper(ACROBATPRINTER_PATH, c.arguments, dir, dir.path(), readerInstalled(dir));
+        EXPECT_EQ(c.exitCode, run.exitCode) << run.output.toStdString();
+        ASSERT_EQ(1, run.boxes.size());
+        QString text = c.text;
+        text.replace("DIR", dir.path());
+        EXPECT_EQ(text + "\r\n\r\nProgram call was: " + ACROBATPRINTER_PATH + " " + c.arguments.join(' '),
+                  run.boxes[0]["text"].toString());
+        EXPECT_EQ(QString("none"), run.boxes[0]["icon"].toString());
+        EXPECT_EQ(QString("acrobatprinter"), run.boxes[0]["title"].toString());
+        // The input itself is never taken for the debug log.
+        EXPECT_EQ(QByteArray("keep me"), readTestFile(dir.filePath("notes.log")));
+    }
+}
+
+} // namespace
+
+#endif

@@ -1,0 +1,131 @@
+#pragma once
+
+// Runs a helper program as a process, unattended: its message boxes go to a
+// journal, its mail to an outbox folder, both inside the test's own folder.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+struct HelperRun {
+    int exitCode = -1000;
+    QList<QJsonObject> boxes;
+    QByteArray output;
+};
+
+inline HelperRun runHelper(const QString& program, const QStringList& arguments, const QTemporaryDir& dir,
+                           const QString& workingFolder = QString(),
+                           const QProcessEnvironment& extra = QProcessEnvironment())
+{
+    const QString journal = dir.filePath(QStringLiteral("boxes.jsonl"));
+    QFile::remove(journal);
+    QDir(dir.path()).mkpath(QStringLiteral("outbox"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("WINVYX_BOX_JOURNAL"), journal);
+    env.insert(QStringLiteral("WINVYX_MAIL_OUTBOX"), dir.filePath(QStringLiteral("outbox")));
+    env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+    for (const QString& key : extra.keys())
+        env.insert(key, extra.value(key));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workingFolder.isEmpty() ? dir.path() : workingFolder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    HelperRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "helper did not end: " << program.toStdString();
+        return run;
+    }
+    run.output = process.readAll();
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2000;
+    QFile file(journal);
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                run.boxes << QJsonDocument::fromJson(line).object();
+    return run;
+}
+
+inline QString writeTestFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+    return path;
+}
+
+inline QByteArray readTestFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Parses a mail with Python's own e-mail package, so that a mistake in our
+// composer cannot hide behind a reader of our own.
+inline QJsonObject parseWithPython(const QString& emlFile)
+{
+    static const char* script = R"(
+import email, email.policy, json, sys
+m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)
+body = m.get_body(preferencelist=('html', 'plain'))
+print(json.dumps({
+  'subject': str(m['subject']), 'to': str(m['to'] or ''), 'cc': str(m['cc'] or ''), 'bcc': str(m['bcc'] or ''),
+  'from': str(m['from'] or ''), 'replyto': str(m['reply-to'] or ''), 'priority': str(m['x-priority'] or ''),
+  'receipt': str(m['disposition-notification-to'] or ''),
+  'type': body.get_content_type(), 'body': body.get_content(), 'unsent': str(m['x-unsent'] or ''),
+  'defects': len(m.defects),
+  'attachments': [{'name': a.get_filename(), 'hex': a.get_content().hex() if isinstance(a.get_content(), bytes)
+                   else a.get_content().encode('utf-8').hex()} for a in m.iter_attachments()]}))
+)";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), emlFile});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    const QByteArray out = python.readAllStandardOutput();
+    EXPECT_EQ(0, python.exitCode()) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(out).object();
+}
+
+// The lines of the program's own category, without their prefix; the
+// toolkit's own warnings may stand between them.
+inline QString ownLogLines(const QString& path, const QString& category)
+{
+    QString own;
+    const QString prefix = category + QStringLiteral(": ");
+    for (const QString& line : QString::fromUtf8(readTestFile(path)).split(QStringLiteral("\r\n")))
+        if (line.startsWith(prefix))
+            own += line.mid(prefix.size()) + QStringLiteral("\r\n");
+    return own;
+}
+
+inline QStringList outboxFiles(const QTemporaryDir& dir)
+{
+    QDir outbox(dir.filePath(QStringLiteral("outbox")));
+    QStringList files;
+    for (const QString& name : outbox.entryList({QStringLiteral("*.eml")}, QDir::Files))
+        files << outbox.filePath(name);
+    return files;
+}
+
+
+// The one mail a successful run left in the outbox, parsed; empty on failure.
+inline QJsonObject onlyMailOf(const HelperRun& run, const QTemporaryDir& dir)
+{
+    EXPECT_EQ(0, run.exitCode) << run.output.toStdString();
+    EXPECT_TRUE(run.boxes.isEmpty());
+    const QStringList mails = outboxFiles(dir);
+    EXPECT_EQ(1, mails.size());
+    if (run.exitCode != 0 || mails.size() != 1)
+        return QJsonObject();
+    const QJsonObject mail = parseWithPython(mails.first());
+    EXPECT_EQ(0, mail["defects"].toInt());
+    return mail;
+}

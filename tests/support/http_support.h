@@ -1,0 +1,96 @@
+#pragma once
+
+// A small HTTP/1.1 server on a free loopback port for the client's HTTP
+// tests: every request goes to the test's handler, which answers with a
+// status, headers and a body (or with nothing, to let a request hang). It
+// closes each connection after its answer.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <functional>
+
+struct TestHttpRequest
+{
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+struct TestHttpAnswer
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    bool hang = false; // no answer at all
+};
+
+class TestHttpServer : public QObject
+{
+public:
+    using Handler = std::function<TestHttpAnswer(const TestHttpRequest&)>;
+
+    explicit TestHttpServer(Handler handler) : m_handler(std::move(handler))
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(port()); }
+    const QList<TestHttpRequest>& requests() const { return m_requests; }
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        socket->setParent(this);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            QByteArray& buffer = m_buffers[socket];
+            buffer += socket->readAll();
+            const int end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            TestHttpRequest request;
+            const QList<QByteArray> lines = buffer.left(end).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            request.method = first.value(0);
+            request.target = first.value(1);
+            for (int i = 1; i < lines.size(); ++i) {
+                const int colon = lines.at(i).indexOf(':');
+                if (colon > 0)
+                    request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
+                                           lines.at(i).mid(colon + 1).trimmed());
+            }
+            const int length = request.headers.value("content-length", "0").toInt();
+            if (buffer.size() < end + 4 + length)
+                return;
+            request.body = buffer.mid(end + 4, length);
+            m_buffers.remove(socket);
+            m_requests.append(request);
+            const TestHttpAnswer answer = m_handler(request);
+            if (answer.hang)
+                return;
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
+            for (const auto& header : answer.headers)
+                out += header.first + ": " + header.second + "\r\n";
+            out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+            out += answer.body;
+            socket->write(out);
+            socket->disconnectFromHost();
+        });
+    }
+
+    QTcpServer m_server;
+    Handler m_handler;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<TestHttpRequest> m_requests;
+};
