@@ -2,8 +2,9 @@
 // what it is asked (the web engine's own view is tested under a display): when
 // the pane makes its view and loads, what the window's commands do with it,
 // the page actions and the one checked text size of the window menu, which
-// links run commands by the page that holds them, and the pane of a program
-// without a browser engine.
+// links run commands by the page that holds them, the pane of a program
+// without a browser engine, and the host of the HTML control over a scripted
+// control with the page's own native windows.
 #include "frame_support.h"
 
 #include "commands/s3commandmanager.h"
@@ -15,15 +16,19 @@
 #include "menu/s3menuwin.h"
 #include "model/browsereventmodel.h"
 #include "widget/browser/s3browser.h"
+#include "widget/browser/s3browsercontainer.h"
+#include "widget/browser/s3subclassiexplorer.h"
 #include "widget/s3pane.h"
 #include "widget/s3webviewmaker.h"
 
 #include <core/s3language.h>
+#include <core/s3messagedictionary.h>
 #include <core/s3session.h>
 #include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <platform/qtwindow.h>
 #include <platform/winmenu.h>
 
 #include <QApplication>
@@ -31,6 +36,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -333,4 +340,285 @@ TEST_P(BrowserPane, WithoutABrowserEngineThePaneSaysSoAndTheWindowWorksOn)
     EXPECT_FALSE(note->text().startsWith(QLatin1String("***"))) << "the dictionary has the text";
     act(model, m_frame, "ViewRefresh");
     EXPECT_TRUE(m_frame->isVisible());
+}
+
+namespace {
+
+// The HTML control as its host meets it: the page's native windows ("Shell
+// Embedding" > "Shell DocObject View" > "Internet Explorer_Server", frames
+// below the page's window), a line edit as the page, and a note of every call
+// in g_calls. TranslateAccelerator answers g_translates.
+int g_frames = 0;
+bool g_translates = false;
+
+void registerPageClasses()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    for (const wchar_t* name : {L"Shell Embedding", L"Shell DocObject View", L"Internet Explorer_Server"}) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = name;
+        RegisterClassW(&wc);
+    }
+}
+
+HWND makeWindow(const wchar_t* className, HWND parent)
+{
+    registerPageClasses();
+    return CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, parent, nullptr, nullptr, nullptr);
+}
+
+HWND makePage(HWND parent)
+{
+    return makeWindow(L"Internet Explorer_Server", makeWindow(L"Shell DocObject View", makeWindow(L"Shell Embedding", parent)));
+}
+
+class ScriptedPageControl : public s3ComObject
+{
+public:
+    explicit ScriptedPageControl(QWidget* parent) : s3ComObject(s3WebBrowserAutomationId(), s3WebBrowserEventsId())
+    {
+        m_server = makePage(WindowFromQWidget(parent));
+        m_embedding = GetParent(GetParent(m_server));
+        for (int i = 0; i < g_frames; ++i)
+            makePage(m_server);
+        m_page = new QLineEdit;
+        QWidgetIntoWindow(m_server, m_page);
+        s_last = this;
+    }
+    QWidget* widget() const override { return QWidgetFromWindow(m_embedding); }
+    HRESULT invoke(const QString& method, const QVariantList& args, QVariant* result) override
+    {
+        QStringList texts;
+        for (const QVariant& arg : args)
+            if (method != QLatin1String("TranslateAccelerator") && method != QLatin1String("SetObjectRects"))
+                texts << arg.toString();
+        if (method != QLatin1String("SetObjectRects"))
+            g_calls << (method + QLatin1Char(' ') + texts.join(QLatin1Char('|'))).trimmed();
+        if (method == QLatin1String("TranslateAccelerator"))
+            *result = g_translates;
+        return S_OK;
+    }
+    HWND server() const { return m_server; }
+    QLineEdit* page() const { return m_page; }
+    static ScriptedPageControl* s_last;
+
+protected:
+    ~ScriptedPageControl() override
+    {
+        if (s_last == this)
+            s_last = nullptr;
+        if (IsWindow(m_embedding))
+            DestroyWindow(m_embedding);
+    }
+
+private:
+    HWND m_embedding = nullptr;
+    HWND m_server = nullptr;
+    QLineEdit* m_page = nullptr;
+};
+
+ScriptedPageControl* ScriptedPageControl::s_last = nullptr;
+
+// Every message a window receives, before its own procedure.
+std::vector<std::pair<UINT, WPARAM>> g_hostMessages;
+WNDPROC g_hostProc = nullptr;
+LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN || message == WM_KEYUP)
+        g_hostMessages.emplace_back(message, wParam);
+    return CallWindowProcW(g_hostProc, hwnd, message, wParam, lParam);
+}
+
+class HtmlControlHost : public BrowserPane
+{
+protected:
+    void SetUp() override
+    {
+        BrowserPane::SetUp();
+        g_frames = 0;
+        g_translates = false;
+        s3ComRegisterClass(s3WebBrowserClassId(), [](QWidget* parent) { return new ScriptedPageControl(parent); });
+    }
+    void TearDown() override
+    {
+        BrowserPane::TearDown();
+        s3ComRegisterClass(s3WebBrowserClassId(), s3ComFactory());
+    }
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, HtmlControlHost, ::testing::Values(Look::Qt, Look::Native), lookParamName);
+
+TEST(HtmlControlRules, EmulationSettingAndPostedData)
+{
+    const struct
+    {
+        int installed, current, set;
+    } cases[] = {
+        {11, 10001, 11000}, {10, 10001, 0}, {11, 11001, 0}, {7, 0, 0},    {11, 0, 11000},
+        {10, 9000, 10000},  {9, 8000, 9000}, {8, 0, 8000},  {8, 8000, 0}, {11, 7000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.installed << " " << c.current);
+        EXPECT_EQ(s3BrowserEmulationValue(c.installed, c.current), c.set);
+    }
+    EXPECT_EQ(s3ParsePostedData("a=1&b=x+y"), s3String("a=1 b=xy"));
+    EXPECT_EQ(s3ParsePostedData("q=%41+b"), s3String("q=%41b")) << "nothing else is decoded";
+    EXPECT_EQ(s3ParsePostedData(QByteArray()), s3String());
+}
+
+TEST_P(HtmlControlHost, NavigatesThroughTheUrlHandlersAndFollowsThePage)
+{
+    browserEventModel* model = open();
+    ASSERT_NE(model, nullptr);
+    s3CommandManager::setInstance(new s3CommandManager);
+    s3Browser* browser = pane("browserContainer");
+    ASSERT_NE(browser, nullptr);
+    browser->setTitleTracking(true);
+    s3BrowserContainer* host = browser->ensureBrowserContainer();
+    ASSERT_NE(host, nullptr);
+    ScriptedPageControl* control = ScriptedPageControl::s_last;
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(IsWindowVisible(host->hostWindow()));
+    EXPECT_TRUE(waitFor([&] { return control->page()->isVisible(); }));
+    g_calls.clear();
+
+    EXPECT_TRUE(host->openUrl(s3String()));
+    EXPECT_TRUE(g_calls.isEmpty()) << "nothing to show before the first page";
+
+    // A first navigation that a URL handler takes leaves an empty page; the
+    // page's own link is cancelled.
+    EXPECT_EQ(control->fire(s3WebBrowserEvent::BeforeNavigate2, {"vyx:cmd=TestausgabeZeigen", 0, "", QByteArray(), ""}), 1);
+    EXPECT_EQ(g_calls, QStringList{"Navigate about:blank||||"});
+    EXPECT_TRUE(host->firstNavigation());
+    g_calls.clear();
+    EXPECT_EQ(control->fire(s3WebBrowserEvent::BeforeNavigate2, {"https://erp.example.com/a.html", 0, "", QByteArray("a=1&b=x+y"), ""}), 0);
+    EXPECT_FALSE(host->firstNavigation());
+    EXPECT_TRUE(host->openUrl(s3String()));
+    EXPECT_EQ(g_calls, QStringList{"Navigate about:blank||||"}) << "an empty address after a page is the empty page";
+
+    // Title, status text and history go to the window while tracked.
+    control->fire(s3WebBrowserEvent::TitleChange, {"Umsatz"});
+    EXPECT_EQ(s3DocWindowOfWidget(browser)->title(), s3String("Umsatz - ") + s3GetMessageText(4921));
+    browser->setTitleTracking(false);
+    control->fire(s3WebBrowserEvent::TitleChange, {"Anders"});
+    EXPECT_EQ(s3DocWindowOfWidget(browser)->title(), s3String("Umsatz - ") + s3GetMessageText(4921));
+
+    // The page commands reach the control as its commands.
+    g_calls.clear();
+    host->print();
+    host->setZoom(150);
+    host->reload(true);
+    host->find();
+    host->back();
+    EXPECT_EQ(g_calls, (QStringList{"ExecWB 6|1|", "ExecWB 63|2|150", "Refresh2 3", "Exec 1", "GoBack"}));
+
+    // A completed navigation subclasses the page's window, once.
+    EXPECT_FALSE(s3IExplorerSubClassMap()->contains(control->server()));
+    control->fire(s3WebBrowserEvent::NavigateComplete2, {"https://erp.example.com/a.html"});
+    EXPECT_TRUE(s3IExplorerSubClassMap()->contains(control->server()));
+    const int held = s3IExplorerSubClassMap()->size();
+    EXPECT_EQ(SubClassIExplorer(host), 1);
+    EXPECT_EQ(s3IExplorerSubClassMap()->size(), held);
+
+    // The pane's end takes the control and its windows along; the map lets go of them.
+    const HWND server = control->server();
+    delete m_frame.data();
+    EXPECT_FALSE(IsWindow(server));
+    EXPECT_FALSE(s3IExplorerSubClassMap()->contains(server));
+}
+
+TEST_P(HtmlControlHost, KeysInThePageReachTheHostButTabAndOpenAndAddressKeysStayOut)
+{
+    browserEventModel* model = open();
+    ASSERT_NE(model, nullptr);
+    s3BrowserContainer* host = pane("browserContainer")->ensureBrowserContainer();
+    ASSERT_NE(host, nullptr);
+    ScriptedPageControl* control = ScriptedPageControl::s_last;
+    control->fire(s3WebBrowserEvent::NavigateComplete2, {"https://erp.example.com/a.html"});
+    g_hostProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(host->hostWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recordingProc)));
+    g_hostMessages.clear();
+    QLineEdit* page = control->page();
+    page->activateWindow();
+    page->setFocus();
+    ASSERT_TRUE(waitFor([&] { return page->hasFocus(); }));
+
+    const struct
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool toHost;
+        bool offered; // to the control's accelerator translation
+        const char* typed;
+    } cases[] = {
+        {"a letter goes to the page and the host", Qt::Key_X, Qt::NoModifier, true, true, "x"},
+        {"Tab stays in the page", Qt::Key_Tab, Qt::NoModifier, false, true, ""},
+        {"Ctrl+O is used up", Qt::Key_O, Qt::ControlModifier, false, false, ""},
+        {"Ctrl+L is used up", Qt::Key_L, Qt::ControlModifier, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->clear();
+        page->setFocus();
+        g_hostMessages.clear();
+        g_calls.clear();
+        QTest::keyPress(page, c.key, c.modifiers);
+        const bool hostSawDown = std::count(g_hostMessages.begin(), g_hostMessages.end(),
+                                            std::make_pair(UINT(WM_KEYDOWN), WPARAM(c.key == Qt::Key_Tab ? VK_TAB : c.key))) != 0;
+        EXPECT_EQ(hostSawDown, c.toHost);
+        EXPECT_EQ(g_calls.contains(QStringLiteral("TranslateAccelerator")), c.offered) << qPrintable(g_calls.join('\n'));
+        QTest::keyRelease(page, c.key, c.modifiers);
+        EXPECT_EQ(page->text(), QString::fromLatin1(c.typed));
+    }
+    // A key the control translates is its own: the page's window never sees it.
+    g_translates = true;
+    page->clear();
+    QTest::keyClick(page, Qt::Key_Y);
+    EXPECT_EQ(page->text(), QString());
+    SetWindowLongPtrW(host->hostWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_hostProc));
+}
+
+TEST(SubClassWndProcMap, FramesCountAndAWindowOutlivingItsMapGetsItsProcedureBack)
+{
+    QWidget top;
+    registerPageClasses();
+    g_hostProc = DefWindowProcW;
+    const HWND parent = CreateWindowExW(0, L"Shell Embedding", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                        nullptr, nullptr, nullptr);
+    const HWND server = makePage(parent);
+    const HWND frameA = makePage(server);
+    const HWND frameB = makePage(server);
+    const HWND embedding = GetParent(GetParent(server));
+    {
+        s3SubClassWndProcMap map(recordingProc, s3Literal("Test"), 260);
+        map.subClassAndInsert(server, &top);
+        map.subClassAndInsert(server, nullptr);
+        WNDPROC old = nullptr;
+        void* data = nullptr;
+        ASSERT_TRUE(map.lookup(server, &old, &data));
+        EXPECT_EQ(old, DefWindowProcW);
+        EXPECT_EQ(data, &top) << "a window is subclassed once";
+        EXPECT_FALSE(map.lookup(frameA, &old, &data));
+        EXPECT_EQ(old, nullptr);
+        EXPECT_EQ(data, nullptr);
+        map.subClassAndInsert(frameA, nullptr);
+        EXPECT_TRUE(map.remove(frameA));
+        EXPECT_FALSE(map.remove(frameA));
+    }
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(server, GWLP_WNDPROC)), DefWindowProcW)
+        << "the map gives the window back as it found it";
+    EXPECT_EQ(s3SubClassIEServerOf(nullptr, embedding), server);
+    EXPECT_EQ(s3SubClassIEServerOf(nullptr, nullptr), nullptr);
+    EXPECT_TRUE(s3IExplorerSubClassMap()->contains(server));
+    EXPECT_NE(s3SubClassIEServerOf(nullptr, GetParent(GetParent(frameB))), nullptr);
+    DestroyWindow(parent);
+    for (HWND hwnd : {server, frameA, frameB})
+        EXPECT_FALSE(s3IExplorerSubClassMap()->contains(hwnd)) << "a destroyed window leaves the map";
 }

@@ -137,7 +137,9 @@ void s3WebEnginePage::scrollTo(const QPointF& position)
 bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     bool accepted = true;
-    if (m_browser != nullptr) {
+    if (m_navigationHook) {
+        accepted = m_navigationHook(url, type, isMainFrame);
+    } else if (m_browser != nullptr) {
         s3LinkSource source;
         source.page = this->url();
         source.mainFrame = isMainFrame;
@@ -157,6 +159,8 @@ bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType ty
 
 QWebEnginePage* s3WebEnginePage::createWindow(WebWindowType)
 {
+    if (m_newWindowHook)
+        return m_newWindowHook();
     s3EventModel* model = nullptr;
     s3IWidget* pane = nullptr;
     s3String error;

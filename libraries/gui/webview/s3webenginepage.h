@@ -11,6 +11,8 @@
 #include <core/s3string.h>
 
 #include <QPointer>
+
+#include <functional>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
@@ -28,6 +30,13 @@ public:
     ~s3WebEnginePage() override;
 
     s3Browser* browser() const { return m_browser; }
+    // A control that shows the page in a host of its own answers the page's
+    // navigations (false: not loaded) and new windows (the new window's page,
+    // null: none) itself, instead of a pane.
+    using NavigationHook = std::function<bool(const QUrl& url, NavigationType type, bool mainFrame)>;
+    void setNavigationHook(NavigationHook hook) { m_navigationHook = std::move(hook); }
+    using NewWindowHook = std::function<QWebEnginePage*()>;
+    void setNewWindowHook(NewWindowHook hook) { m_newWindowHook = std::move(hook); }
     // An address as traces show it: without its query on a page whose
     // addresses carry secrets (the single sign-on page).
     QString tracedUrl(const QUrl& url) const;
@@ -75,6 +84,8 @@ private:
     s3String dialogTitle(const QUrl& securityOrigin) const;
 
     s3Browser* m_browser = nullptr;
+    NavigationHook m_navigationHook;
+    NewWindowHook m_newWindowHook;
     QPointer<s3WebEngineDeveloperTools> m_developerTools;
     bool m_errorPage = false;
     QMetaObject::Connection m_titleConnection;

@@ -1,5 +1,7 @@
 #include "s3webengineview.h"
 
+#include "s3htmlcontrol.h"
+
 #include "s3htmleditorpage.h"
 #include "s3inputhandlerwebengineview.h"
 #include "s3webenginedevelopertools.h"
@@ -377,6 +379,7 @@ static void s3InitBrowserResources()
 void s3RegisterWebView()
 {
     s3InitBrowserResources();
+    s3HtmlControl::registerClass();
     s3SetWebViewMaker([](s3IWidget* parent) -> s3IWidget* { return new s3WebEngineView(parent); });
     // The business application server's session cookies reach every web view.
     s3SetWebCookieSink([](const QList<QNetworkCookie>& cookies, const QUrl& origin) {

@@ -1,5 +1,9 @@
 #include "zapp/s3nativeeventfilter.h"
 
+#include "widget/browser/s3subclassiexplorer.h"
+
+#include <core/s3testflagset.h>
+
 #include <QCoreApplication>
 
 namespace {
@@ -14,7 +18,10 @@ bool s3NativeEventFilter::nativeEventFilter(const QByteArray& eventType, void* m
     if (!message || eventType != "windows_generic_MSG")
         return false;
     auto* msg = static_cast<MSG*>(message);
-    return g_activeDialog && IsDialogMessageW(g_activeDialog, msg);
+    if (g_activeDialog && IsDialogMessageW(g_activeDialog, msg))
+        return true;
+    // The page of a hosted HTML control may translate its accelerators first.
+    return !glob::testFlags()->contains(261) && TranslateBrowserAccelerator(msg);
 }
 
 void s3NativeEventFilter::install()

@@ -17,6 +17,10 @@ QWidget* QControlFromWindow(HWND hwnd);
 // The window a widget belongs to: the widget itself, or the nearest ancestor
 // that shows a window; null when there is none.
 HWND WindowFromQWidget(const QWidget* widget);
+// Puts a Qt widget of the program's own (the page of an ActiveX control)
+// inside a window: it takes the window's client area, and its keys and
+// mouse reach the window's procedure first, as a control's own window would.
+void QWidgetIntoWindow(HWND hwnd, QWidget* content);
 // A font handle's font; the application font for a null or unknown handle.
 QFont QFontFromHFONT(HFONT font);
 COLORREF COLORREFFromQColor(const QColor& color);

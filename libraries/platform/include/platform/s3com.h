@@ -59,7 +59,9 @@ public:
     HRESULT unadvise(DWORD cookie);
     int sinkCount() const { return int(m_sinks.size()); }
     // Raises an event; answers the result the sinks left in the last argument.
-    int fire(int dispId, QVariantList args);
+    int fire(int dispId, QVariantList args) { return fireForValue(dispId, std::move(args)).toInt(); }
+    // The same for a result that is no number (an object the sink hands back).
+    QVariant fireForValue(int dispId, QVariantList args);
 
 protected:
     virtual ~s3ComObject() = default;

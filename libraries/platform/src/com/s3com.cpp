@@ -95,7 +95,7 @@ HRESULT s3ComObject::unadvise(DWORD cookie)
     return m_sinks.erase(cookie) ? S_OK : CONNECT_E_NOCONNECTION;
 }
 
-int s3ComObject::fire(int dispId, QVariantList args)
+QVariant s3ComObject::fireForValue(int dispId, QVariantList args)
 {
     args << 0;
     AddRef(); // a sink may close the host while it handles the event
@@ -103,7 +103,7 @@ int s3ComObject::fire(int dispId, QVariantList args)
     for (const auto& entry : sinks)
         if (m_sinks.count(entry.first))
             entry.second->onEvent(dispId, args);
-    const int result = args.last().toInt();
+    const QVariant result = args.last();
     Release();
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "gdi/gdi.h"
 
+#include <platform/qtwindow.h>
 #include <platform/wingdi.h>
 
 #include <QAbstractEventDispatcher>
@@ -181,6 +182,15 @@ void deliverToQt(QWidget* target, QEvent* event)
     QApplication::sendEvent(target, event);
     --g_delivering;
 }
+
+} // namespace w32
+
+void QWidgetIntoWindow(HWND hwnd, QWidget* content)
+{
+    w32::adoptControl(hwnd, content);
+}
+
+namespace w32 {
 
 void adoptControl(HWND hwnd, QWidget* control)
 {

@@ -12,6 +12,7 @@
 #include "layout/s3griddata.h"
 #include "layout/s3layoutelement.h"
 #include "widget/browser/s3webpagerules.h"
+#include "widget/browser/s3browsercontainer.h"
 #include "widget/s3webviewmaker.h"
 #include "widget/s3widgetdataitem.h"
 
@@ -61,6 +62,8 @@ s3Browser::s3Browser(s3IWidget* parent) : s3HostPane(parent)
 
 s3Browser::~s3Browser()
 {
+    // The control goes before the pane's window, which holds its windows.
+    m_container.reset();
     if (isNativeWindows()) {
         removeMessageHandler(this, &s3Browser::paintMessage, WM_PAINT);
         removeMessageHandler(this, &s3Browser::paintMessage, WM_SHOWWINDOW);
@@ -90,6 +93,8 @@ void s3Browser::setTitleTracking(bool on)
     m_titleTracking = on;
     if (m_view != nullptr)
         m_view->setTitleTracking(on);
+    if (m_container)
+        m_container->setTitleTracking(on);
 }
 
 void s3Browser::setWidgetData(const s3WidgetDataItem& data)
@@ -97,6 +102,18 @@ void s3Browser::setWidgetData(const s3WidgetDataItem& data)
     setTipText(data.tipText());
     const s3String value = data.singleLineValue();
     setUrl(value.isEmpty() ? s3AboutBlankUrl() : value);
+}
+
+s3BrowserContainer* s3Browser::ensureBrowserContainer()
+{
+    if (!m_container) {
+        auto container = std::make_unique<s3BrowserContainer>();
+        if (!container->createContainer(this))
+            return nullptr;
+        container->setTitleTracking(m_titleTracking);
+        m_container = std::move(container);
+    }
+    return m_container.get();
 }
 
 bool s3Browser::ensureBrowserView()
@@ -196,6 +213,8 @@ void s3Browser::sizeChanged(int width, int height)
     s3HostPane::sizeChanged(width, height);
     if (QWidget* shown = hosted())
         shown->resize(width, height);
+    if (m_container)
+        m_container->resize(width, height);
 }
 
 bool s3Browser::hasFocus() const

@@ -16,7 +16,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
+class s3BrowserContainer;
 class s3BuildContext;
 class s3LayoutElement;
 class s3Timer;
@@ -40,6 +42,10 @@ public:
     // The pane's view, null until made (and where no browser engine runs).
     s3BrowserView* view() const { return m_view; }
     s3IWidget* browserView() const { return m_view != nullptr ? m_view->viewWidget() : nullptr; }
+    // The host of the HTML control in this pane, made on first use; null
+    // where no such control can be made.
+    s3BrowserContainer* ensureBrowserContainer();
+    s3BrowserContainer* browserContainer() const { return m_container.get(); }
     // The address still to be loaded.
     const s3String& nextUrlToLoad() const { return m_nextUrlToLoad; }
     QUrl url() const { return m_view != nullptr ? m_view->currentUrl() : QUrl(); }
@@ -102,6 +108,7 @@ private:
     int loadDelay() const;
 
     s3BrowserView* m_view = nullptr;
+    std::unique_ptr<s3BrowserContainer> m_container;
     s3Timer* m_loadTimer = nullptr;
     bool m_titleTracking = false;
     s3String m_nextUrlToLoad;
