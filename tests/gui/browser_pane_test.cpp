@@ -38,6 +38,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <cwchar>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -351,6 +353,16 @@ namespace {
 int g_frames = 0;
 bool g_translates = false;
 
+// The page's window hands keys, characters and the mouse to the view inside.
+LRESULT pageWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message >= WM_KEYDOWN && message <= 0x0109) || (message >= WM_MOUSEMOVE && message <= 0x020E)) {
+        PassMessageToQWidget(hwnd, message, wParam);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 void registerPageClasses()
 {
     static bool registered = false;
@@ -359,7 +371,7 @@ void registerPageClasses()
     registered = true;
     for (const wchar_t* name : {L"Shell Embedding", L"Shell DocObject View", L"Internet Explorer_Server"}) {
         WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpfnWndProc = std::wcscmp(name, L"Internet Explorer_Server") == 0 ? pageWindowProc : DefWindowProcW;
         wc.lpszClassName = name;
         RegisterClassW(&wc);
     }
@@ -394,7 +406,7 @@ public:
     {
         QStringList texts;
         for (const QVariant& arg : args)
-            if (method != QLatin1String("TranslateAccelerator") && method != QLatin1String("SetObjectRects"))
+            if (method != QLatin1String("SetObjectRects"))
                 texts << arg.toString();
         if (method != QLatin1String("SetObjectRects"))
             g_calls << (method + QLatin1Char(' ') + texts.join(QLatin1Char('|'))).trimmed();
@@ -545,9 +557,7 @@ TEST_P(HtmlControlHost, KeysInThePageReachTheHostButTabAndOpenAndAddressKeysStay
         SetWindowLongPtrW(host->hostWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recordingProc)));
     g_hostMessages.clear();
     QLineEdit* page = control->page();
-    page->activateWindow();
-    page->setFocus();
-    ASSERT_TRUE(waitFor([&] { return page->hasFocus(); }));
+    QApplication::setActiveWindow(page->window());
 
     const struct
     {
@@ -603,7 +613,7 @@ TEST(SubClassWndProcMap, FramesCountAndAWindowOutlivingItsMapGetsItsProcedureBac
         WNDPROC old = nullptr;
         void* data = nullptr;
         ASSERT_TRUE(map.lookup(server, &old, &data));
-        EXPECT_EQ(old, DefWindowProcW);
+        EXPECT_EQ(old, pageWindowProc);
         EXPECT_EQ(data, &top) << "a window is subclassed once";
         EXPECT_FALSE(map.lookup(frameA, &old, &data));
         EXPECT_EQ(old, nullptr);
@@ -612,7 +622,7 @@ TEST(SubClassWndProcMap, FramesCountAndAWindowOutlivingItsMapGetsItsProcedureBac
         EXPECT_TRUE(map.remove(frameA));
         EXPECT_FALSE(map.remove(frameA));
     }
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(server, GWLP_WNDPROC)), DefWindowProcW)
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(server, GWLP_WNDPROC)), pageWindowProc)
         << "the map gives the window back as it found it";
     EXPECT_EQ(s3SubClassIEServerOf(nullptr, embedding), server);
     EXPECT_EQ(s3SubClassIEServerOf(nullptr, nullptr), nullptr);

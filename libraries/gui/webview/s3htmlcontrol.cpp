@@ -7,6 +7,8 @@
 #include <platform/qtwindow.h>
 
 #include <QWebEngineHistory>
+
+#include <cwchar>
 #include <QWebEngineHttpRequest>
 
 namespace {
@@ -14,6 +16,16 @@ namespace {
 constexpr HRESULT OLECMDERR_E_NOTSUPPORTED = HRESULT(0x80040100u);
 
 const wchar_t* const kWindowClasses[] = {L"Shell Embedding", L"Shell DocObject View", L"Internet Explorer_Server"};
+
+// The page's window hands keys, characters and the mouse to the view inside.
+LRESULT pageWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message >= WM_KEYDOWN && message <= 0x0109) || (message >= WM_MOUSEMOVE && message <= 0x020E)) {
+        PassMessageToQWidget(hwnd, message, wParam);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
 
 void registerWindowClasses()
 {
@@ -23,7 +35,7 @@ void registerWindowClasses()
     done = true;
     for (const wchar_t* name : kWindowClasses) {
         WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpfnWndProc = std::wcscmp(name, L"Internet Explorer_Server") == 0 ? pageWindowProc : DefWindowProcW;
         wc.lpszClassName = name;
         RegisterClassW(&wc);
     }

@@ -105,14 +105,14 @@ protected:
     QStringList m_filtered;
 };
 
-std::string lookName(const ::testing::TestParamInfo<Look>& info)
+std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
 {
-    return info.param == Look::Native ? "Native" : "Qt";
+    return lookName(info.param);
 }
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, HtmlControl, ::testing::Values(Look::Qt, Look::Native), lookName);
+INSTANTIATE_TEST_SUITE_P(BothLooks, HtmlControl, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(HtmlControl, ShowsARealPageFollowsItsLinksAndHandsItsKeysToTheHost)
 {

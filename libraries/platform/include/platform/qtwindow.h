@@ -21,6 +21,10 @@ HWND WindowFromQWidget(const QWidget* widget);
 // inside a window: it takes the window's client area, and its keys and
 // mouse reach the window's procedure first, as a control's own window would.
 void QWidgetIntoWindow(HWND hwnd, QWidget* content);
+// From that window's procedure: the key, character or mouse message under way
+// goes on to the Qt widget inside (else the window keeps it); whether it was
+// the message under way.
+BOOL PassMessageToQWidget(HWND hwnd, UINT message, WPARAM wParam);
 // A font handle's font; the application font for a null or unknown handle.
 QFont QFontFromHFONT(HFONT font);
 COLORREF COLORREFFromQColor(const QColor& color);

@@ -190,6 +190,11 @@ void QWidgetIntoWindow(HWND hwnd, QWidget* content)
     w32::adoptControl(hwnd, content);
 }
 
+BOOL PassMessageToQWidget(HWND hwnd, UINT message, WPARAM wParam)
+{
+    return w32::passToQt(hwnd, message, wParam) ? TRUE : FALSE;
+}
+
 namespace w32 {
 
 void adoptControl(HWND hwnd, QWidget* control)
