@@ -452,8 +452,12 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
     if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
         return;
     const QString& value = item.value();
-    // indexOf searches many characters at a time: most cells are one line.
-    const bool multiLine = value.indexOf(QLatin1Char('\n')) >= 0 || value.indexOf(QLatin1Char('\r')) >= 0;
+    bool multiLine = false;
+    for (const QChar c : value)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            multiLine = true;
+            break;
+        }
     bool changed = multiLine ? storeCellText(row, column, item.singleLineValue()) : storeCellText(row, column, value);
     const CellAttributes* existing = cellAttributes(row, column);
     if (custom) {
