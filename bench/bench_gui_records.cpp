@@ -496,6 +496,23 @@ BENCHMARK(BM_SelectionPlainTableView)->Unit(benchmark::kMillisecond)->UseManualT
 
 // --- A field change ---
 
+// The clerk is in the name field with all but the last letter typed, types
+// it and leaves with Tab; the milliseconds until `answered`, or -1.
+double typeLastLetterAndLeave(QLineEdit* name, int n, const std::function<bool()>& answered)
+{
+    name->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    name->setText(QStringLiteral("Keller Bau AG "));
+    name->end(false);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(name, (n % 2) ? Qt::Key_X : Qt::Key_Y);
+    QTest::keyClick(name, Qt::Key_Tab);
+    if (!waitUntil(answered, 20000))
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 void BM_FieldChangeThroughTheClient(benchmark::State& state)
 {
     server();
@@ -517,21 +534,13 @@ void BM_FieldChangeThroughTheClient(benchmark::State& state)
     QObject::connect(screen, &dbEventModel::cycleEnded, name, [&cycles] { ++cycles; });
     int n = 0;
     for (auto _ : state) {
-        // The clerk is in the field with all but the last letter typed.
-        name->setFocus(Qt::OtherFocusReason);
-        QCoreApplication::processEvents();
-        name->setText(QStringLiteral("Keller Bau AG "));
-        name->end(false);
         const int before = cycles;
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClick(name, (n++ % 2) ? Qt::Key_X : Qt::Key_Y);
-        QTest::keyClick(name, Qt::Key_Tab);
-        if (!waitUntil([&] { return cycles > before && screen->isAktFrameEventsOn(); }, 20000)) {
+        const double ms =
+            typeLastLetterAndLeave(name, n++, [&] { return cycles > before && screen->isAktFrameEventsOn(); });
+        if (ms < 0) {
             state.SkipWithError("no answer");
             return;
         }
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
         g_changeClient.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -640,20 +649,12 @@ void BM_FieldChangePlainForm(benchmark::State& state)
     }
     int n = 0;
     for (auto _ : state) {
-        name->setFocus(Qt::OtherFocusReason);
-        QCoreApplication::processEvents();
-        name->setText(QStringLiteral("Keller Bau AG "));
-        name->end(false);
         const int before = applied;
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClick(name, (n++ % 2) ? Qt::Key_X : Qt::Key_Y);
-        QTest::keyClick(name, Qt::Key_Tab);
-        if (!waitUntil([&] { return applied > before || failed; }, 20000) || failed) {
+        const double ms = typeLastLetterAndLeave(name, n++, [&] { return applied > before || failed; });
+        if (ms < 0 || failed) {
             state.SkipWithError("the plain form got no answer");
             return;
         }
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
         g_changePlain.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
