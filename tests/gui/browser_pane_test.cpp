@@ -39,7 +39,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <cwchar>
+#include <algorithm>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -353,33 +353,9 @@ namespace {
 int g_frames = 0;
 bool g_translates = false;
 
-// The page's window hands keys, characters and the mouse to the view inside.
-LRESULT pageWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if ((message >= WM_KEYDOWN && message <= 0x0109) || (message >= WM_MOUSEMOVE && message <= 0x020E)) {
-        PassMessageToQWidget(hwnd, message, wParam);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-void registerPageClasses()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    for (const wchar_t* name : {L"Shell Embedding", L"Shell DocObject View", L"Internet Explorer_Server"}) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = std::wcscmp(name, L"Internet Explorer_Server") == 0 ? pageWindowProc : DefWindowProcW;
-        wc.lpszClassName = name;
-        RegisterClassW(&wc);
-    }
-}
-
 HWND makeWindow(const wchar_t* className, HWND parent)
 {
-    registerPageClasses();
+    s3RegisterIExplorerWindowClasses();
     return CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, parent, nullptr, nullptr, nullptr);
 }
 
@@ -583,7 +559,13 @@ TEST_P(HtmlControlHost, KeysInThePageReachTheHostButTabAndOpenAndAddressKeysStay
         const bool hostSawDown = std::count(g_hostMessages.begin(), g_hostMessages.end(),
                                             std::make_pair(UINT(WM_KEYDOWN), WPARAM(c.key == Qt::Key_Tab ? VK_TAB : c.key))) != 0;
         EXPECT_EQ(hostSawDown, c.toHost);
-        EXPECT_EQ(g_calls.contains(QStringLiteral("TranslateAccelerator")), c.offered) << qPrintable(g_calls.join('\n'));
+        // The key's own press, addressed to the page's window (Ctrl's own press is offered too).
+        const QString offer = QStringLiteral("TranslateAccelerator %1|%2|%3|")
+                                  .arg(quintptr(control->server()))
+                                  .arg(WM_KEYDOWN)
+                                  .arg(c.key == Qt::Key_Tab ? VK_TAB : int(c.key));
+        const bool offered = std::any_of(g_calls.begin(), g_calls.end(), [&](const QString& call) { return call.startsWith(offer); });
+        EXPECT_EQ(offered, c.offered) << qPrintable(g_calls.join('\n'));
         QTest::keyRelease(page, c.key, c.modifiers);
         EXPECT_EQ(page->text(), QString::fromLatin1(c.typed));
     }
@@ -598,7 +580,7 @@ TEST_P(HtmlControlHost, KeysInThePageReachTheHostButTabAndOpenAndAddressKeysStay
 TEST(SubClassWndProcMap, FramesCountAndAWindowOutlivingItsMapGetsItsProcedureBack)
 {
     QWidget top;
-    registerPageClasses();
+    s3RegisterIExplorerWindowClasses();
     g_hostProc = DefWindowProcW;
     const HWND parent = CreateWindowExW(0, L"Shell Embedding", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                                         nullptr, nullptr, nullptr);
@@ -606,6 +588,8 @@ TEST(SubClassWndProcMap, FramesCountAndAWindowOutlivingItsMapGetsItsProcedureBac
     const HWND frameA = makePage(server);
     const HWND frameB = makePage(server);
     const HWND embedding = GetParent(GetParent(server));
+    const auto pageProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(server, GCLP_WNDPROC));
+    ASSERT_NE(pageProc, nullptr);
     {
         s3SubClassWndProcMap map(recordingProc, s3Literal("Test"), 260);
         map.subClassAndInsert(server, &top);
@@ -613,7 +597,7 @@ TEST(SubClassWndProcMap, FramesCountAndAWindowOutlivingItsMapGetsItsProcedureBac
         WNDPROC old = nullptr;
         void* data = nullptr;
         ASSERT_TRUE(map.lookup(server, &old, &data));
-        EXPECT_EQ(old, pageWindowProc);
+        EXPECT_EQ(old, pageProc);
         EXPECT_EQ(data, &top) << "a window is subclassed once";
         EXPECT_FALSE(map.lookup(frameA, &old, &data));
         EXPECT_EQ(old, nullptr);
@@ -622,7 +606,7 @@ TEST(SubClassWndProcMap, FramesCountAndAWindowOutlivingItsMapGetsItsProcedureBac
         EXPECT_TRUE(map.remove(frameA));
         EXPECT_FALSE(map.remove(frameA));
     }
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(server, GWLP_WNDPROC)), pageWindowProc)
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(server, GWLP_WNDPROC)), pageProc)
         << "the map gives the window back as it found it";
     EXPECT_EQ(s3SubClassIEServerOf(nullptr, embedding), server);
     EXPECT_EQ(s3SubClassIEServerOf(nullptr, nullptr), nullptr);

@@ -3,12 +3,11 @@
 #include "s3webenginepage.h"
 #include "s3webengineview.h"
 #include "widget/browser/s3browsercontainer.h"
+#include "widget/browser/s3subclassiexplorer.h"
 
 #include <platform/qtwindow.h>
 
 #include <QWebEngineHistory>
-
-#include <cwchar>
 #include <QWebEngineHttpRequest>
 
 namespace {
@@ -16,30 +15,6 @@ namespace {
 constexpr HRESULT OLECMDERR_E_NOTSUPPORTED = HRESULT(0x80040100u);
 
 const wchar_t* const kWindowClasses[] = {L"Shell Embedding", L"Shell DocObject View", L"Internet Explorer_Server"};
-
-// The page's window hands keys, characters and the mouse to the view inside.
-LRESULT pageWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if ((message >= WM_KEYDOWN && message <= 0x0109) || (message >= WM_MOUSEMOVE && message <= 0x020E)) {
-        PassMessageToQWidget(hwnd, message, wParam);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-void registerWindowClasses()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    for (const wchar_t* name : kWindowClasses) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = std::wcscmp(name, L"Internet Explorer_Server") == 0 ? pageWindowProc : DefWindowProcW;
-        wc.lpszClassName = name;
-        RegisterClassW(&wc);
-    }
-}
 
 HWND makeWindow(int index, HWND parent)
 {
@@ -68,7 +43,7 @@ void s3HtmlControl::registerClass()
 
 s3HtmlControl::s3HtmlControl(QWidget* parent) : s3ComObject(s3WebBrowserAutomationId(), s3WebBrowserEventsId())
 {
-    registerWindowClasses();
+    s3RegisterIExplorerWindowClasses();
     const HWND host = WindowFromQWidget(parent);
     if (!host)
         return;

@@ -7,8 +7,12 @@
 #include <core/s3testflagset.h>
 #include <core/s3windowmessagename.h>
 
+#include <platform/qtwindow.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <cwchar>
 
 namespace {
 
@@ -43,6 +47,19 @@ HWND findChild(HWND parent, HWND after, const wchar_t* className)
 }
 
 s3SubClassWndProcMap* g_map = nullptr;
+
+// The last key and the last mouse message numbers.
+constexpr UINT kKeyLast = 0x0109;
+constexpr UINT kMouseLast = 0x020E;
+
+LRESULT pageWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message >= WM_KEYDOWN && message <= kKeyLast) || (message >= WM_MOUSEMOVE && message <= kMouseLast)) {
+        PassMessageToQWidget(hwnd, message, wParam);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
 
 } // namespace
 
@@ -214,4 +231,18 @@ bool TranslateBrowserAccelerator(const MSG* msg)
                   .arg(msg->wParam)
                   .arg(long(r)));
     return r == S_OK;
+}
+
+void s3RegisterIExplorerWindowClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const wchar_t* name : {L"Shell Embedding", L"Shell DocObject View", L"Internet Explorer_Server"}) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = std::wcscmp(name, L"Internet Explorer_Server") == 0 ? pageWindowProc : DefWindowProcW;
+        wc.lpszClassName = name;
+        RegisterClassW(&wc);
+    }
 }

@@ -57,3 +57,8 @@ LRESULT CtrlWndProcIExplorer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 // Offers a message for a page window to its control before dispatch; true
 // when it is used up.
 bool TranslateBrowserAccelerator(const MSG* msg);
+
+// Registers (once) the window classes an HTML control makes its page of; the
+// page's own window hands keys, characters and the mouse on to the Qt widget
+// that shows the page inside it.
+void s3RegisterIExplorerWindowClasses();
