@@ -106,7 +106,7 @@ void openTestConsoleCommand(const s3String& screen)
         s3ShowTestausWindow(true);
         return;
     }
-    trace(s3Literal("ShowScreen:::%1: Masken lesen gibt es in diesem Programm nicht").arg(screen));
+    s3TestShowScreen(screen);
 }
 
 // The start-up console takes three quarters of the work area, inside its left and right edges.
