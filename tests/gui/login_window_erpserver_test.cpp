@@ -454,6 +454,7 @@ TEST_F(LoginWindow, ALanguageOfAnotherScriptReadsItsOwnFonts)
 
     delete login->loginWindow();
     s3SetLanguage(before, s3String());
-    s3InitFonts(true);
+    // The other tests see no configured fonts, as before.
+    s3ExitFonts();
     s3InitShortcutKeyData();
 }
