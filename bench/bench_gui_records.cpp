@@ -8,8 +8,11 @@
 //   same rows (with their keys) into a plain QTableView over a minimal model;
 // - the round trip of a field change on a customer screen: a key typed and
 //   the field left, the server's check, the screen updated and taking input
-//   again; beside the same two requests (the change, then the update of the
-//   header fields the answer asks for) sent bare by a plain client.
+//   again; beside a plain form of line edits on the same plain client, where
+//   the same key and Tab send the same two requests (the change, then the
+//   update of the header fields the answer asks for) and the answer fills the
+//   fields. The same two requests sent bare from the plain client's thread,
+//   without keys or fields, are given too.
 // The closing notes give the figures and ratios (goals: 1.3x and 1.2x).
 #include "inprocessserver.h"
 #include "ratioreporter.h"
@@ -374,7 +377,7 @@ struct Figures
     std::vector<double> first, all, heap;
 };
 Figures g_client, g_plain;
-std::vector<double> g_changeClient, g_changePlain;
+std::vector<double> g_changeClient, g_changePlain, g_changeBare;
 
 double median(std::vector<double> values)
 {
@@ -428,7 +431,7 @@ void BM_SelectionThroughTheClient(benchmark::State& state)
     state.counters["first_ms"] = median(g_client.first);
     state.counters["heap_MB"] = median(g_client.heap);
 }
-BENCHMARK(BM_SelectionThroughTheClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_SelectionThroughTheClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_SelectionPlainTableView(benchmark::State& state)
 {
@@ -489,9 +492,26 @@ void BM_SelectionPlainTableView(benchmark::State& state)
     state.counters["first_ms"] = median(g_plain.first);
     state.counters["heap_MB"] = median(g_plain.heap);
 }
-BENCHMARK(BM_SelectionPlainTableView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SelectionPlainTableView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // --- A field change ---
+
+// The clerk is in the name field with all but the last letter typed, types
+// it and leaves with Tab; the milliseconds until `answered`, or -1.
+double typeLastLetterAndLeave(QLineEdit* name, int n, const std::function<bool()>& answered)
+{
+    name->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    name->setText(QStringLiteral("Keller Bau AG "));
+    name->end(false);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(name, (n % 2) ? Qt::Key_X : Qt::Key_Y);
+    QTest::keyClick(name, Qt::Key_Tab);
+    if (!waitUntil(answered, 20000))
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 void BM_FieldChangeThroughTheClient(benchmark::State& state)
 {
@@ -514,45 +534,141 @@ void BM_FieldChangeThroughTheClient(benchmark::State& state)
     QObject::connect(screen, &dbEventModel::cycleEnded, name, [&cycles] { ++cycles; });
     int n = 0;
     for (auto _ : state) {
-        // The clerk is in the field with all but the last letter typed.
-        name->setFocus(Qt::OtherFocusReason);
-        QCoreApplication::processEvents();
-        name->setText(QStringLiteral("Keller Bau AG "));
-        name->end(false);
         const int before = cycles;
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClick(name, (n++ % 2) ? Qt::Key_X : Qt::Key_Y);
-        QTest::keyClick(name, Qt::Key_Tab);
-        if (!waitUntil([&] { return cycles > before && screen->isAktFrameEventsOn(); }, 20000)) {
+        const double ms =
+            typeLastLetterAndLeave(name, n++, [&] { return cycles > before && screen->isAktFrameEventsOn(); });
+        if (ms < 0) {
             state.SkipWithError("no answer");
             return;
         }
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
         g_changeClient.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
 }
 BENCHMARK(BM_FieldChangeThroughTheClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
 
+// The plain client's side of a field change: the change, then the header
+// fields if the answer asks for them; their contents in `fields`.
+struct PlainChange
+{
+    PlainClient* client = nullptr;
+    QVector<IIT> header;
+    bool run(const QString& text, ID_2* field, QVector<ID_2>* fields)
+    {
+        s3Request_maskeFeldedit_v2 change;
+        change.anwKontext = client->context();
+        change.row = 0;
+        change.s3ID = erpIds::CustName;
+        change.s3Type = s3Literal("T");
+        change.inhalt = s3String(text);
+        s3Answer_maskeFeldedit_v2 checked;
+        if (!client->call<s3Service_maskeFeldedit_v2>(change, checked) || !checked.ok)
+            return false;
+        if (field)
+            *field = checked.inhaltNeu;
+        if (checked.updateKopfInhalt || checked.updateKopfSchutz) {
+            s3Request_maskeUpdateZeilen_v2 update;
+            update.anwKontext = client->context();
+            update.updateAktZeile = 0;
+            update.updateS3Items = header;
+            update.doInhalt = checked.updateKopfInhalt;
+            update.doSchutz = checked.updateKopfSchutz;
+            s3Answer_maskeUpdateZeilen_v2 answer;
+            if (!client->call<s3Service_maskeUpdateZeilen_v2>(update, answer))
+                return false;
+            if (fields)
+                *fields = answer.alleInhalte;
+        }
+        return true;
+    }
+};
+
+PlainChange& plainChange(Worker** worker)
+{
+    static Worker* w = new Worker;
+    static PlainChange* change = nullptr;
+    *worker = w;
+    if (change == nullptr) {
+        change = new PlainChange;
+        change->client = new PlainClient;
+        if (!w->run([] { return change->client->open("KUNDE 10002 AENDERN"); }))
+            change->client = nullptr;
+        if (const erpKindDef* kind = erpKindByCommand(QStringLiteral("KUNDE")))
+            for (const erpFieldDef& f : kind->header) {
+                IIT item;
+                item.setS3ID(f.s3ID).setS3Type(s3String(f.type));
+                change->header.append(item);
+            }
+    }
+    return *change;
+}
+
+void BM_FieldChangePlainForm(benchmark::State& state)
+{
+    server();
+    Worker* worker = nullptr;
+    PlainChange& change = plainChange(&worker);
+    if (change.client == nullptr) {
+        state.SkipWithError("the plain client could not open the customer");
+        return;
+    }
+    // A plain form: the name, a field after it, and one line edit per header field.
+    static QWidget* form = nullptr;
+    static QLineEdit* name = nullptr;
+    static QVector<QLineEdit*> fields;
+    static int applied = 0;
+    static bool failed = false;
+    if (form == nullptr) {
+        form = new QWidget;
+        form->resize(700, 450);
+        name = new QLineEdit(form);
+        name->setGeometry(10, 10, 300, 24);
+        auto* next = new QLineEdit(form);
+        next->setGeometry(10, 40, 300, 24);
+        for (int i = 0; i < change.header.size(); ++i) {
+            auto* f = new QLineEdit(form);
+            f->setGeometry(320, 10 + 30 * i, 300, 24);
+            fields.append(f);
+        }
+        // Leaving the name sends the change and fills the fields from the answer.
+        QObject::connect(name, &QLineEdit::editingFinished, name, [worker, &change] {
+            const QString text = name->text();
+            ID_2 field;
+            QVector<ID_2> contents;
+            if (!worker->run([&] { return change.run(text, &field, &contents); })) {
+                failed = true;
+                return;
+            }
+            name->setText(field.value());
+            for (int i = 0; i < contents.size() && i < fields.size(); ++i)
+                fields[i]->setText(contents.at(i).value());
+            ++applied;
+        });
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    int n = 0;
+    for (auto _ : state) {
+        const int before = applied;
+        const double ms = typeLastLetterAndLeave(name, n++, [&] { return applied > before || failed; });
+        if (ms < 0 || failed) {
+            state.SkipWithError("the plain form got no answer");
+            return;
+        }
+        g_changePlain.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_FieldChangePlainForm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
+
 void BM_FieldChangeBare(benchmark::State& state)
 {
     server();
-    static Worker* worker = new Worker;
-    static PlainClient* client = nullptr;
-    if (client == nullptr) {
-        client = new PlainClient;
-        if (!worker->run([] { return client->open("KUNDE 10002 AENDERN"); })) {
-            state.SkipWithError("the plain client could not open the customer");
-            return;
-        }
-    }
-    const erpKindDef* kind = erpKindByCommand(QStringLiteral("KUNDE"));
-    QVector<IIT> header;
-    for (const erpFieldDef& f : kind->header) {
-        IIT item;
-        item.setS3ID(f.s3ID).setS3Type(s3String(f.type));
-        header.append(item);
+    Worker* worker = nullptr;
+    PlainChange& change = plainChange(&worker);
+    if (change.client == nullptr) {
+        state.SkipWithError("the plain client could not open the customer");
+        return;
     }
     int n = 0;
     for (auto _ : state) {
@@ -561,26 +677,8 @@ void BM_FieldChangeBare(benchmark::State& state)
         const bool ok = worker->run([&] {
             QElapsedTimer timer;
             timer.start();
-            s3Request_maskeFeldedit_v2 change;
-            change.anwKontext = client->context();
-            change.row = 0;
-            change.s3ID = erpIds::CustName;
-            change.s3Type = s3Literal("T");
-            change.inhalt = s3String(text);
-            s3Answer_maskeFeldedit_v2 checked;
-            if (!client->call<s3Service_maskeFeldedit_v2>(change, checked) || !checked.ok)
+            if (!change.run(text, nullptr, nullptr))
                 return false;
-            if (checked.updateKopfInhalt || checked.updateKopfSchutz) {
-                s3Request_maskeUpdateZeilen_v2 update;
-                update.anwKontext = client->context();
-                update.updateAktZeile = 0;
-                update.updateS3Items = header;
-                update.doInhalt = checked.updateKopfInhalt;
-                update.doSchutz = checked.updateKopfSchutz;
-                s3Answer_maskeUpdateZeilen_v2 fields;
-                if (!client->call<s3Service_maskeUpdateZeilen_v2>(update, fields))
-                    return false;
-            }
             ms = double(timer.nsecsElapsed()) / 1e6;
             return true;
         });
@@ -588,7 +686,7 @@ void BM_FieldChangeBare(benchmark::State& state)
             state.SkipWithError("the bare round trip failed");
             return;
         }
-        g_changePlain.push_back(ms);
+        g_changeBare.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
 }
@@ -631,7 +729,10 @@ int main(int argc, char** argv)
     if (!g_client.heap.empty() && !g_plain.heap.empty())
         std::printf("note: heap held by the 100,000 loaded rows: client %.1f MB, plain %.1f MB\n",
                     median(g_client.heap), median(g_plain.heap));
-    note("field change round trip", g_changeClient, g_changePlain, 1.2);
+    note("field change round trip, beside a plain form", g_changeClient, g_changePlain, 1.2);
+    if (!g_changeBare.empty())
+        std::printf("note: the same two requests bare from the plain client's thread: min %.3f / median %.3f ms\n",
+                    minimum(g_changeBare), median(g_changeBare));
     s3ConnectionList::closeAllConnections();
     s3TempDirRemove();
     return 0;

@@ -20,6 +20,14 @@ if(TARGET winvyx)
   install(FILES ${PROJECT_SOURCE_DIR}/app/winvyx.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${PROJECT_BINARY_DIR}/resources/artwork/corporate/corporate/icon256/vozu-256x256-8.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps RENAME winvyx.png)
+  # The HTML editor's page with the editor it loads, for an editor address of
+  # the form file:///usr/lib/winvyx/htmleditor/editor.html.
+  if(TARGET winvyx_htmleditor)
+    install(FILES ${WINVYX_HTMLEDITOR_DIR}/editor.html ${WINVYX_HTMLEDITOR_DIR}/editor.js
+            DESTINATION ${WINVYX_INSTALL_DIR}/htmleditor)
+    install(DIRECTORY ${WINVYX_HTMLEDITOR_DIR}/node_modules/ckeditor4
+            DESTINATION ${WINVYX_INSTALL_DIR}/htmleditor/node_modules)
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME winvyx)

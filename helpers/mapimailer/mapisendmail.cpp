@@ -1,6 +1,11 @@
 #include "mapisendmail.h"
 
 #include <platform/registry.h>
+#include <platform/sysinfoapi.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <QByteArray>
 #include <QProcessEnvironment>
@@ -14,6 +19,13 @@
 namespace {
 
 constexpr wchar_t kStubLibrary[] = L"mapi32.dll";
+
+QString systemFolder()
+{
+    wchar_t buffer[260] = {};
+    const UINT length = GetSystemDirectoryW(buffer, 260);
+    return length > 0 && length < 260 ? QString::fromWCharArray(buffer, int(length)) : QString();
+}
 
 std::wstring wide(const QString& text)
 {
@@ -40,29 +52,180 @@ QString expandEnvironment(const QString& text)
     return out;
 }
 
+constexpr int kMaxPath = 260;
+constexpr UINT kFileNotFound = 2;
+constexpr UINT kUnknownComponent = 1611;
+constexpr int kInstallModeDefault = 0;
+constexpr int kInstallModeExisting = -1;
+
+using MsiProvideQualifiedComponent = UINT (*)(LPCWSTR component, LPCWSTR qualifier, DWORD installMode, LPWSTR path,
+                                              DWORD* capacity);
+
+QString mailKeyPath(const QString& root)
+{
+    return root + QStringLiteral("\\Software\\Clients\\Mail");
+}
+
+// A "Default" value of a registry stand-in key, the key's unnamed value.
+QString keyDefault(QSettings& key)
+{
+    return key.value(QStringLiteral("Default")).toString();
+}
+
+// A DWORD of the key; fallback when it is missing or no number.
+int dwordValue(QSettings& key, const QString& name, int fallback)
+{
+    bool ok = false;
+    const int value = key.value(name).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+// "mapisvc.inf" on the search path: the program's folder, the current one,
+// the system folder and PATH.
+bool mapiServiceFileFound()
+{
+    QStringList folders{QCoreApplication::applicationDirPath(), QDir::currentPath(), systemFolder()};
+    folders += qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& folder : folders)
+        if (!folder.isEmpty() && QFileInfo(QDir(folder).filePath(QStringLiteral("mapisvc.inf"))).isFile())
+            return true;
+    return false;
+}
+
+// The terminal services test; this platform has no terminal server of its own.
+bool isTerminalServer()
+{
+    return false;
+}
+
+UINT provideQualifiedComponent(MsiProvideQualifiedComponent provide, const QString& component, DWORD lcid,
+                               QString& path, bool allowInstall)
+{
+    if (!provide)
+        return kUnknownComponent;
+    const auto ask = [&](const QString& qualifier, int mode) {
+        wchar_t buffer[kMaxPath] = {};
+        DWORD capacity = kMaxPath;
+        const UINT answer = provide(wide(component).c_str(), wide(qualifier).c_str(), DWORD(mode), buffer, &capacity);
+        path = QString::fromWCharArray(buffer);
+        return answer;
+    };
+    const QString withSystem = QStringLiteral("%1\\NT").arg(lcid);
+    UINT answer = ask(withSystem, kInstallModeExisting);
+    if (answer == kFileNotFound || answer == kUnknownComponent) {
+        if (allowInstall && answer == kFileNotFound) {
+            answer = ask(withSystem, kInstallModeDefault);
+        } else {
+            answer = ask(QString::number(lcid), kInstallModeExisting);
+            if (allowInstall && answer == kFileNotFound)
+                answer = ask(QString::number(lcid), kInstallModeDefault);
+        }
+    }
+    return answer;
+}
+
+} // namespace
+
+bool findMsMapiApp(QString* clientName)
+{
+    const auto apps = RegOpenKeySettings(
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows Messaging Subsystem\\MSMapiApps"));
+    if (!apps)
+        return false;
+    for (const QString& module : apps->childKeys()) {
+        if (module.size() >= 256)
+            return false;
+        if (GetModuleHandleW(wide(module).c_str()) != nullptr) {
+            if (clientName)
+                *clientName = apps->value(module).toString().left(kMaxPath - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<QSettings> openMailClientKey(const QString& root)
+{
+    const auto mail = RegOpenKeySettings(mailKeyPath(root));
+    if (!mail)
+        return nullptr;
+    QString client;
+    if (findMsMapiApp(&client)) {
+        if (client.isEmpty())
+            return nullptr;
+    } else {
+        client = keyDefault(*mail).left(kMaxPath - 1);
+    }
+    if (client.isEmpty())
+        return nullptr;
+    auto key = RegOpenKeySettings(mailKeyPath(root) + QLatin1Char('\\') + client);
+    if ((!key || key->allKeys().isEmpty()) && root == QLatin1String("HKEY_CURRENT_USER"))
+        key = RegOpenKeySettings(mailKeyPath(QStringLiteral("HKEY_LOCAL_MACHINE")) + QLatin1Char('\\') + client);
+    if (!key || key->allKeys().isEmpty())
+        return nullptr;
+    return key;
+}
+
+bool provideComponentPath(const QString& component, const QStringList& lcids, QString& path, bool allowInstall)
+{
+    path.clear();
+    HMODULE msi = LoadLibraryW(L"MSI.DLL");
+    if (!msi)
+        return false;
+    auto provide = reinterpret_cast<MsiProvideQualifiedComponent>(GetProcAddress(msi, "MsiProvideQualifiedComponentW"));
+    bool found = false;
+    if (lcids.isEmpty()) {
+        // No language identifiers of its own on this platform: English (1033) stands for them.
+        found = provideQualifiedComponent(provide, component, 1033, path, allowInstall) != kUnknownComponent;
+    } else {
+        const auto policy = RegOpenKeySettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Policy\\") + lcids.first());
+        const auto plain = RegOpenKeySettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\") + lcids.first());
+        for (int i = 1; i < lcids.size() && !found; ++i) {
+            bool ok = false;
+            DWORD lcid = policy ? DWORD(policy->value(lcids.at(i)).toUInt(&ok)) : 0;
+            if (!ok && plain)
+                lcid = DWORD(plain->value(lcids.at(i)).toUInt(&ok));
+            if (ok)
+                found = provideQualifiedComponent(provide, component, lcid, path, allowInstall) != kUnknownComponent;
+        }
+    }
+    FreeLibrary(msi);
+    return found;
+}
+
 QString readMailClientDllPath(const QString& root, bool& supportUtf8)
 {
     supportUtf8 = false;
-    const QString mailKey = root + QStringLiteral("\\Software\\Clients\\Mail");
-    const auto mail = RegOpenKeySettings(mailKey);
-    if (!mail)
-        return QString();
-    const QString client = mail->value(QStringLiteral("Default")).toString();
-    if (client.isEmpty())
-        return QString();
-    auto key = RegOpenKeySettings(mailKey + QLatin1Char('\\') + client);
-    if ((!key || key->childKeys().isEmpty()) && root == QLatin1String("HKEY_CURRENT_USER"))
-        key = RegOpenKeySettings(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Clients\\Mail\\") + client);
+    const auto key = openMailClientKey(root);
     if (!key)
         return QString();
-    supportUtf8 = key->value(QStringLiteral("SupportUTF8")).toInt() != 0;
-    QString path = key->value(QStringLiteral("DLLPath")).toString();
-    if (path.contains(QLatin1Char('%')))
-        path = expandEnvironment(path);
-    if (path.size() >= 260)
-        return QString();
+    supportUtf8 = dwordValue(*key, QStringLiteral("SupportUTF8"), 0) != 0;
+    const bool installOnTerminalServer = dwordValue(*key, QStringLiteral("MSIInstallOnWTS"), 1) != 0;
+    // Each value is read only when the one before it was there.
+    QString path;
+    bool provided = false;
+    if (key->contains(QStringLiteral("MSIApplicationLCID")) && key->contains(QStringLiteral("MSIOfficeLCID"))
+        && key->contains(QStringLiteral("MSIComponentID"))) {
+        const QStringList application = key->value(QStringLiteral("MSIApplicationLCID")).toStringList();
+        const QStringList office = key->value(QStringLiteral("MSIOfficeLCID")).toStringList();
+        const QString component = key->value(QStringLiteral("MSIComponentID")).toString().left(39);
+        const bool allowInstall = installOnTerminalServer || !isTerminalServer();
+        provided = (!application.isEmpty() && provideComponentPath(component, application, path, allowInstall))
+                   || (!office.isEmpty() && provideComponentPath(component, office, path, allowInstall))
+                   || provideComponentPath(component, QStringList(), path, allowInstall);
+    }
+    if (!provided) {
+        path = key->value(QStringLiteral("DLLPath")).toString().left(kMaxPath - 1);
+        if (path.contains(QLatin1Char('%'))) {
+            path = expandEnvironment(path);
+            if (path.isEmpty() || path.size() >= kMaxPath)
+                path.clear();
+        }
+    }
     return path;
 }
+
+namespace {
 
 // 8-bit copies that own their texts; a text that the code page cannot hold
 // makes the conversion fail, so no mail goes out with '?' in place of letters.
@@ -155,11 +318,21 @@ HMODULE loadPrivateMapi(bool& supportUtf8)
     QString path = readMailClientDllPath(QStringLiteral("HKEY_CURRENT_USER"), supportUtf8);
     if (path.isEmpty())
         path = readMailClientDllPath(QStringLiteral("HKEY_LOCAL_MACHINE"), supportUtf8);
-    // The stub is no private library; a client without a library of its own
-    // has none here either.
-    if (path.isEmpty() || path.compare(QLatin1String("mapi32.dll"), Qt::CaseInsensitive) == 0
-        || path.compare(QLatin1String("mapi32x.dll"), Qt::CaseInsensitive) == 0)
+    if (path.isEmpty())
+        path = QStringLiteral("mapi32x.dll");
+    // The stub is no private library.
+    if (path.compare(QLatin1String("mapi32.dll"), Qt::CaseInsensitive) == 0)
         return nullptr;
+    if (path.compare(QLatin1String("mapi32x.dll"), Qt::CaseInsensitive) == 0) {
+        // The stub's own copy in the system folder, where MAPI is installed at all.
+        if (!mapiServiceFileFound() && !findMsMapiApp(nullptr))
+            return nullptr;
+        const QString folder = systemFolder();
+        if (folder.isEmpty() || folder.size() + 12 >= kMaxPath)
+            return nullptr;
+        // This platform's loader takes the library by its name, from its own folders only.
+        return LoadLibraryW(L"mapi32x.dll");
+    }
     // The loader takes bare library names only: a registry value cannot make
     // the helper load code from another folder.
     return LoadLibraryW(wide(path).c_str());

@@ -1,6 +1,7 @@
 # Installs the build into a staging folder and checks the tree a desktop needs:
 # the program with its libraries and dictionary in one folder, its starter, the
-# desktop entry (valid, and the handler of vozuurl links) and the icon.
+# desktop entry (valid, and the handler of vozuurl links), the icon and the
+# HTML editor's page.
 # cmake -DBUILD=<build folder> -DSTAGE=<empty folder> -P checkinstall.cmake
 file(REMOVE_RECURSE ${STAGE})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${STAGE}/usr RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -13,6 +14,14 @@ foreach(f bin/winvyx lib/winvyx/winvyx lib/winvyx/libpvdtblu.so lib/winvyx/libvo
     message(FATAL_ERROR "missing from the installed tree: ${f}")
   endif()
 endforeach()
+# The HTML editor's page and its editor, where the build made them.
+if(EXISTS ${BUILD}/htmleditor/editor.html)
+  foreach(f editor.html editor.js node_modules/ckeditor4/ckeditor.js)
+    if(NOT EXISTS ${STAGE}/usr/lib/winvyx/htmleditor/${f})
+      message(FATAL_ERROR "missing from the installed tree: lib/winvyx/htmleditor/${f}")
+    endif()
+  endforeach()
+endif()
 execute_process(COMMAND desktop-file-validate ${STAGE}/usr/share/applications/winvyx.desktop
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "")

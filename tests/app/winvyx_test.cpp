@@ -16,6 +16,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTextCodec>
+#include <QUrl>
 
 #include "testsupport.h"
 
@@ -137,8 +138,15 @@ protected:
 
 TEST_F(WinvyxProgram, AutomaticLoginFillsTheSessionAndEndsThroughTheCleanUp)
 {
+    // The font manager's traces, and an alias section for it to find.
+    writeFile("vozugui.ini", QStringLiteral("[winvyx]\ncmdline=-flag 314 -flag 400 -flag 143\n[servers]\ndefault=Demo\n"
+                                            "1=Demo; 127.0.0.1; %1; 0; /demo\n[fontAlias]\nSANS=fontSans\n"
+                                            "[fontSans]\nfaceName=DejaVu Sans\n")
+                                 .arg(m_erp->port()));
     EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 0) << m_output.constData();
     const QString text = trace();
+    // The fonts are read at start and once more when the test console opens.
+    EXPECT_EQ(text.count(QStringLiteral("s3InitPredefinedFontList() aliasSection='fontAlias'")), 2) << qPrintable(text);
     EXPECT_TRUE(text.contains("verbinderEventModel::fillSession() clientName='Demo GmbH' clientId='100' "
                               "userCode='DEMO' connectionId=1 version='2017r4n16p03' ddeServerName='VYXDEMO'"))
         << qPrintable(text);
@@ -253,4 +261,29 @@ TEST_F(WinvyxProgram, AWindowSystemThatCannotStartIsNamedInOneLine)
         EXPECT_FALSE(m_output.contains("crash reporter")) << m_output.constData();
         EXPECT_EQ(m_output.trimmed().count('\n'), 0) << "one line and nothing else: " << m_output.constData();
     }
+}
+
+// A vozuurl link opened while no client runs starts one, which runs the
+// link's command once the clerk is logged in (the command overview runs it).
+TEST_F(WinvyxProgram, ALinkOpenedWhileNoClientRunsRunsItsCommandAfterTheLogin)
+{
+    const QString done = path("tmp/linked");
+    const QString command = QStringLiteral("%/usr/bin/touch ") + done;
+    QProcess process;
+    process.setProcessEnvironment(programEnvironment(m_root.path(), QStringLiteral("offscreen")));
+    process.setWorkingDirectory(m_root.path());
+    process.setProgram(QStringLiteral(WINVYX_PATH));
+    process.setArguments({"-ini", path("vozugui.ini"), "-dir", m_root.path(), "-localdata", path("local"),
+                          "-errorlog", path("error.log"), "-username", "demo", "-password", kPassword,
+                          QStringLiteral("vozuurl:") + QString::fromLatin1(QUrl::toPercentEncoding(command)) +
+                              QStringLiteral("?DEBUG=1")});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(10000)) << qPrintable(process.errorString());
+    const bool ran = waitFor([&] { return QFile::exists(done) || process.state() == QProcess::NotRunning; }, 60000);
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    EXPECT_TRUE(ran && QFile::exists(done)) << process.readAll().constData() << qPrintable(trace());
 }

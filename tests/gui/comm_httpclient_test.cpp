@@ -1,11 +1,15 @@
 // The HTTP client against a real loopback server: the headers it sends, the
 // form body of a POST, a redirect that ends the request with its resolved
 // address, cookies reported and kept, an HTTP error as an answer, a
-// transport error and a time-out, each reported once.
+// transport error and a time-out, each reported once; https trusts a site's
+// own certificate authority only when the client is told of it.
 #include "comm/s3httpclient.h"
 
 #include "http_support.h"
 #include "testsupport.h"
+#include "tls_support.h"
+
+#include <socket/socket.h>
 
 #include <QNetworkCookieJar>
 
@@ -170,4 +174,37 @@ TEST(HttpClient, ASecondRequestReplacesTheRunningOneWithoutItsEnd)
     });
     EXPECT_EQ(out.calls, 1);
     EXPECT_EQ(out.content, QStringLiteral("fast"));
+}
+
+// A site with a certificate authority of its own: its https server is
+// trusted once the authority is named (the "sslCaCertificates" setting goes
+// through s3SocketSetCaCertificatesFile at start), and refused without it.
+TEST(HttpClient, HttpsTrustsTheSitesOwnAuthorityOnlyWhenItIsNamed)
+{
+    TestCertificates certificates;
+    for (const QString& error : {certificates.makeAuthority(), certificates.makeSigned("server", "localhost")})
+        ASSERT_EQ(error, QString());
+    TestHttpServer server([](const TestHttpRequest&) { return TestHttpAnswer{200, {}, "vertraut", false}; },
+                          certificates.file("server.pem"), certificates.file("server.key"));
+    const struct
+    {
+        const char* what;
+        const char* authority;
+        bool trusted;
+    } cases[] = {
+        {"not named", nullptr, false},
+        {"named", "ca.pem", true},
+        {"no longer named", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(s3SocketSetCaCertificatesFile(c.authority ? s3String(certificates.file(c.authority)) : s3String()));
+        s3HttpClient client;
+        const Outcome out = run(client, [&] { client.get(QUrl(QString::fromLatin1(server.base() + "/")), true, s3String()); });
+        EXPECT_EQ(out.calls, 1);
+        EXPECT_EQ(out.error, !c.trusted) << qPrintable(out.errorText);
+        EXPECT_EQ(out.status, c.trusted ? 200 : 0);
+        EXPECT_EQ(out.content, c.trusted ? QStringLiteral("vertraut") : QString());
+    }
+    EXPECT_EQ(server.requests().size(), 1) << "an untrusted server hears no request";
 }

@@ -8,7 +8,7 @@
 
 #include "frame_support.h"
 #include "http_support.h"
-#include "oidc_support.h"
+#include "oidc_signin.h"
 #include "testsupport.h"
 
 #include <core/s3messagedictionary.h>
@@ -105,49 +105,6 @@ protected:
         waitFor([&] { return calls > 0; }, 20000);
         return out;
     }
-
-    // One request of the form-filling client; its status and where it points.
-    static QPair<int, QString> step(s3HttpClient& client, const QUrl& url, const QStringList& form = {},
-                                    QString* content = nullptr)
-    {
-        int calls = 0;
-        QPair<int, QString> out(-1, QString());
-        auto connection = QObject::connect(&client, &s3HttpClient::finished,
-                                           [&](s3HttpClient*, int status, s3String body, s3String location,
-                                               QList<QNetworkCookie>, bool, s3String) {
-                                               ++calls;
-                                               out = qMakePair(status, QString(location));
-                                               if (content != nullptr)
-                                                   *content = body;
-                                           });
-        if (form.isEmpty())
-            client.get(url, true, s3String());
-        else
-            client.post(url, form, true, s3String());
-        waitFor([&] { return calls > 0; }, 20000);
-        QObject::disconnect(connection);
-        return out;
-    }
-
-    // Signs in at the provider's page as a person would, over HTTP; the
-    // address the provider finally sends the browser to.
-    QUrl signIn(const QUrl& authorization, const char* password = TestIdentityProvider::kPassword)
-    {
-        s3HttpClient browser;
-        QPair<int, QString> at = step(browser, authorization);
-        EXPECT_EQ(at.first, 303);
-        QString page;
-        const QUrl form(at.second);
-        at = step(browser, form, {}, &page);
-        EXPECT_EQ(at.first, 200);
-        EXPECT_TRUE(page.contains(QLatin1String("type=\"password\""))) << qPrintable(page);
-        at = step(browser, QUrl(form.toString() + QStringLiteral("/login")),
-                  {QStringLiteral("login=") + QLatin1String(TestIdentityProvider::kUser),
-                   QStringLiteral("password=") + QLatin1String(password)});
-        for (int hops = 0; hops < 5 && at.first == 303 && !s3OAuth2().isRedirect(QUrl(at.second)); ++hops)
-            at = step(browser, QUrl(at.second));
-        return QUrl(at.second);
-    }
 };
 
 } // namespace
@@ -181,7 +138,7 @@ TEST_F(OAuth2, LogsInAtTheProviderRenewsAndRevokes)
     EXPECT_EQ(query.queryItemValue(QStringLiteral("code_challenge")).toLatin1(), challenge);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("state")).toLatin1(), config.state);
 
-    const QUrl redirect = signIn(authorization);
+    const QUrl redirect = oidc::signIn(authorization);
     ASSERT_TRUE(oauth2.isRedirect(redirect)) << qPrintable(redirect.toString());
     const Tokens tokens = exchange(redirect);
     ASSERT_EQ(tokens.error, QString());
@@ -224,7 +181,7 @@ TEST_F(OAuth2, AWrongPasswordAtTheProviderBringsNoRedirect)
         GTEST_SKIP() << qPrintable(why);
     ASSERT_EQ(discover(provider.issuer()), QString());
     s3OAuth2 oauth2;
-    EXPECT_FALSE(oauth2.isRedirect(signIn(oauth2.authorizationUrl(), "wrong")));
+    EXPECT_FALSE(oauth2.isRedirect(oidc::signIn(oauth2.authorizationUrl(), "wrong")));
 }
 
 TEST_F(OAuth2, RefusesWhatAWrongOrHostileProviderAnswers)

@@ -2,7 +2,10 @@
 // command lines into the session's socket and the overview runs them in order.
 #include "overview_support.h"
 
+#include "dialog/s3dialogbuttons.h"
+#include "model/s3optionseventmodel.h"
 #include "s3cmdpipe.h"
+#include "s3servicefunctions.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -29,6 +32,21 @@ int connectWriter(const QString& path)
 class CommandPipeTest : public OverviewServerTest
 {
 protected:
+    // The options dialog's two fields about the pipe, as it shows them.
+    QStringList optionsPipeFields()
+    {
+        QPointer<s3DocWindow> frame = s3OpenOptionsDialog(nullptr);
+        if (frame.isNull())
+            return {};
+        QStringList shown;
+        for (const char* name : {"cmdPipeName", "isCmdPipeRunning"})
+            if (s3IWidget* w = s3FrameWidgetNamed(frame, QString::fromLatin1(name)))
+                shown << s3DialogFieldValue(w);
+        delete frame.data();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return shown;
+    }
+
     void SetUp() override
     {
         m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
@@ -61,6 +79,7 @@ TEST_P(CommandPipeTest, LinesRunInOrderAndBadMessagesAreRefused)
     s3CmdPipe* pipe = s3TheCmdPipe();
     ASSERT_TRUE(waitFor([&] { return pipe->isReady(); }));
     EXPECT_TRUE(pipe->name().startsWith(QLatin1String("\\\\.\\pipe\\vozugui-cmdpipe-"))) << pipe->name().toStdString();
+    EXPECT_EQ(optionsPipeFields(), (QStringList{pipe->name(), s3BoolText(true)}));
     const int writer = connectWriter(pipe->socketPath());
     ASSERT_GE(writer, 0);
     const QString done = m_dir.filePath(QStringLiteral("done"));
@@ -116,6 +135,7 @@ TEST_P(CommandPipeTest, LinesRunInOrderAndBadMessagesAreRefused)
     // Once closed, nothing reaches the client any more.
     pipe->close();
     EXPECT_FALSE(pipe->isOpen());
+    EXPECT_EQ(optionsPipeFields(), (QStringList{pipe->name(), s3BoolText(false)}));
     EXPECT_LT(connectWriter(pipe->socketPath()), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "layout/s3layouttext.h"
 #include "widget/label/s3messagetext.h"
 #include "widget/label/s3statictext.h"
+#include "look_fixture.h"
 
 #include <core/s3language.h>
 #include <core/s3messagedictionary.h>
@@ -67,27 +68,25 @@ namespace {
 // A message box as a clerk meets it, in each look: sized to its text, its
 // buttons in the session's language, centred and evenly spaced, a dialog
 // frame without minimise and maximise.
-class MessageBoxLook : public ::testing::TestWithParam<Look>
+class MessageBoxLook : public LookTest
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Look::Qt)
-            glob::testFlags()->insert(491);
-        s3String error;
-        ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+        LookTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_language = s3CurrentLanguage();
     }
     void TearDown() override
     {
         s3SetLanguage(m_language, s3String());
-        s3UnloadMessageDictionary();
+        LookTest::TearDown();
     }
     s3String m_language;
     ProgramStyle m_style;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info) { return lookName(info.param); }
 
 // The buttons of the box, left to right as shown.
 std::vector<s3IWidget*> boxButtons(s3DocWindow* box)
@@ -194,4 +193,4 @@ TEST_P(MessageBoxLook, ALongTextScrollsOnlyPastWhatTheScreenHolds)
     delete box;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, MessageBoxLook, ::testing::Values(Look::Qt, Look::Native), lookParamName);
+INSTANTIATE_TEST_SUITE_P(BothLooks, MessageBoxLook, ::testing::Values(Look::Qt, Look::Native), lookTestName);

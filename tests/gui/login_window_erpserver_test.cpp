@@ -9,6 +9,9 @@
 #include "comm/s3connectionlist.h"
 #include "frame/s3docwindow.h"
 #include "gdi/s3clientimages.h"
+#include "gdi/s3fontmanager.h"
+#include "gdi/s3reffont.h"
+#include "gdi/s3reffontdescriptor.h"
 #include "model/guilogineventmodel.h"
 #include "model/s3loginwindow.h"
 #include "model/verbindereventmodel.h"
@@ -418,5 +421,40 @@ TEST_F(LoginWindow, ALanguageChangeRebuildsTheWindowInItAndRefreshesTheKeyNames)
     // The key names go back to the texts the other tests see.
     s3UnloadMessageDictionary();
     s3SetLanguage(before, s3String());
+    s3InitShortcutKeyData();
+}
+
+// A language of another script has fonts of its own: choosing it in the window
+// reads them, and the dialog font is the one set for that script.
+TEST_F(LoginWindow, ALanguageOfAnotherScriptReadsItsOwnFonts)
+{
+    const s3String before = s3CurrentLanguage();
+    s3SetLanguage(s3Literal("D"), s3String());
+    {
+        QFile local(s3Settings::localSettingsDir() + QLatin1Char('/') + s3Settings::localFileName());
+        ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+        local.write("[font.screen.general]\nfamily=DejaVu Sans\npointSize=10\n"
+                    "[font.screen.general.Cyrillic]\nfamily=DejaVu Serif\npointSize=11\n");
+    }
+    s3InitFonts(true);
+    const auto dialogFamily = [] {
+        const s3RefFontDescriptor* d = s3RefFontDescriptor::find(s3Literal("font_dlg"));
+        return d != nullptr && d->refFont() != nullptr ? QString(d->refFont()->font()->family()) : QString();
+    };
+    EXPECT_EQ(dialogFamily(), QStringLiteral("DejaVu Sans"));
+    QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{"D", "R"}, s3String(), s3String());
+    login->setQuitOnDelete(false);
+    ASSERT_NE(login->loginWindow(), nullptr) << qPrintable(login->pendingErrorText());
+    QPointer<QWidget> first = login->loginWindow()->qWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    QTest::keyClick(named<QComboBox>(first, "language"), Qt::Key_Right);
+    ASSERT_TRUE(waitFor([&] { return first.isNull() && login->loginWindow() != nullptr; })) << qPrintable(g_traced);
+    EXPECT_EQ(s3CurrentLanguage(), "R");
+    EXPECT_EQ(dialogFamily(), QStringLiteral("DejaVu Serif"));
+
+    delete login->loginWindow();
+    s3SetLanguage(before, s3String());
+    // The other tests see no configured fonts, as before.
+    s3ExitFonts();
     s3InitShortcutKeyData();
 }

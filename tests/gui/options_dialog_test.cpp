@@ -13,6 +13,7 @@
 #include "model/s3optionseventmodel.h"
 #include "s3application.h"
 #include "s3globaloptions.h"
+#include "s3visualstyles.h"
 #include "widget/button/s3checkbox.h"
 #include "widget/notebook/s3notebook.h"
 #include "widget/notebook/s3notebookbase.h"
@@ -28,6 +29,8 @@
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <platform/uxtheme.h>
 
 #include <QFile>
 #include <QKeyEvent>
@@ -394,6 +397,41 @@ TEST_P(OptionsDialog, WithoutTheUsersSettingsOnlyTheInstallationsSwitchesShowAnd
     EXPECT_TRUE(glob::globalOptions()->useEnter2Tab);
     EXPECT_FALSE(glob::userOptions()->isChanged());
     EXPECT_TRUE(s3Settings(5, s3Literal("options")).readBool(s3Literal("useEnter2Tab"), false));
+}
+
+// The Qt look has no 3D switch: the window-position switch moves into its row.
+// The look's visual-style flag follows the desktop when the switches are read
+// and when they are applied.
+TEST_P(OptionsDialog, TheAppearanceSwitchesAreLaidOutForTheLookAndApplyTakesTheVisualStyles)
+{
+    open();
+    // The four share one pane: their tops in it give their rows.
+    showPageOf(widget(QStringLiteral("USEMASKPOS")));
+    const auto top = [&](const char* name) { return widget(QString::fromLatin1(name))->geometry().y(); };
+    if (GetParam() == Look::Qt) {
+        EXPECT_TRUE(stashed("USE3DLOOK"));
+        EXPECT_EQ(top("USEMASKPOS"), top("USEMSGMOVEAWAY"));
+    } else {
+        EXPECT_FALSE(stashed("USE3DLOOK"));
+        EXPECT_LT(top("USEMASKPOS"), top("USE3DLOOK"));
+        EXPECT_EQ(top("USE3DLOOK"), top("USEMSGMOVEAWAY"));
+    }
+    EXPECT_LT(top("USEMSGMOVEAWAY"), top("USEBEEPERROR"));
+    screenshot(m_frame, (std::string("options_") + lookName(GetParam()) + "_general.png").c_str());
+
+    const DWORD themed = GetThemeAppProperties();
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        SetThemeAppProperties(on ? themed : 0);
+        press("ID_APPLY");
+        EXPECT_EQ(s3VisualStylesActive(), on);
+        SetThemeAppProperties(on ? 0 : themed);
+        start();
+        EXPECT_EQ(s3VisualStylesActive(), !on) << "read again at the next start";
+    }
+    SetThemeAppProperties(themed);
+    s3LoadGlobalOptions();
+    EXPECT_TRUE(s3VisualStylesActive());
 }
 
 // Hand-edited values that make no sense: the default, with a trace naming them.

@@ -6,6 +6,7 @@
 #include "frame/s3docwindow.h"
 #include "testsupport.h"
 #include "widget_support.h"
+#include "look_fixture.h"
 
 #include <core/s3messagedictionary.h>
 #include <core/s3testausproxy.h>
@@ -20,15 +21,14 @@ namespace {
 
 // The test screens read their layouts from "w32lay-test" below the current
 // directory: the project's own, in each look.
-class TestScreens : public ::testing::TestWithParam<Look>
+class TestScreens : public LookTest
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Look::Qt)
-            glob::testFlags()->insert(491);
-        s3String error;
-        ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+        LookTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
         s3TestausProxy::instance()->setCallback([](const s3String& text, bool) { traced() += text + "\n"; });
@@ -40,9 +40,8 @@ protected:
         QDir::setCurrent(m_previous);
         for (s3DocWindow* frame : m_frames)
             delete frame;
-        glob::testFlags()->remove(491);
         glob::testFlags()->remove(199);
-        s3UnloadMessageDictionary();
+        LookTest::TearDown();
     }
     static QString& traced()
     {
@@ -66,8 +65,6 @@ protected:
     std::vector<QPointer<s3DocWindow>> m_frames;
     std::string m_picture;
 };
-
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info) { return lookName(info.param); }
 
 } // namespace
 
@@ -137,4 +134,4 @@ TEST_P(TestScreens, ListAndInformationBoxesOfTheTests)
     screenshot(box, picture("informationbox"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, TestScreens, ::testing::Values(Look::Native, Look::Qt), lookParamName);
+INSTANTIATE_TEST_SUITE_P(Looks, TestScreens, ::testing::Values(Look::Native, Look::Qt), lookTestName);

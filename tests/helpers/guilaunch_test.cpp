@@ -127,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"LinkCommandDecoded", {"-", "vozu-VYX"}, {"vozucmd:Hello%20World"}, "", 0, {"Hello World"}, "", ""},
         LaunchCase{"DefaultsFromIni", {"7", "other_7"}, {"-d", "Cmd"}, "[default]\nddeserver=other\nclient=7\n", 0,
                    {"Cmd"}, "", ""},
+        LaunchCase{"ClientAnsweredAs8BitText", {"100/ansi", "vozu-VYX_100"}, {"Hello", "100"}, "", 0, {"Hello"}, "",
+                   ""},
+        LaunchCase{"ExecuteNotAnsweredInTime", {"slow", "vozu-VYX"}, {"Hello"}, "", 5, {},
+                   "Couldn't execute command \"Hello\" on DDE-Server \"vozu-VYX\".", ""},
         LaunchCase{"ClientMismatch", {"200", "vozu-VYX_100"}, {"Hello", "100"}, "", 4, {},
                    "Client mismatch with DDE-Server \"vozu-VYX_100\".\n\nDDE-Server expected client \"200\", but "
                    "client is \"100\".\n\nProgram call:\n",

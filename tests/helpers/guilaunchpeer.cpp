@@ -1,8 +1,9 @@
 // A running client as guilaunch sees it: registers the DDE service names given
 // after the client name, answers the item CLIENT on the topic SYSTEM with that
-// name (none for "-"), and prints one line "exec:<command>" for each command on
-// the topic COMMAND. It prints "ready" once registered; "slow" as the client
-// name makes every command take 16 s.
+// name (none for "-"; a name ending in "/ansi" is answered without that ending
+// as 8-bit text, CF_TEXT), and prints one line "exec:<command>" for each command
+// on the topic COMMAND. It prints "ready" once registered; "slow" as the client
+// name makes every command take 20 s, longer than guilaunch waits.
 #include <dde/ddecore.h>
 
 #include <QCoreApplication>
@@ -29,6 +30,11 @@ public:
     {
         if (event.item().compare(QLatin1String("CLIENT"), Qt::CaseInsensitive) != 0 || m_client == "-")
             return 0;
+        if (m_client.endsWith(QLatin1String("/ansi"))) {
+            DDERequestDservEvt ansi = event;
+            ansi.setFormat(CF_TEXT);
+            return ansi.createReply(m_client.chopped(5));
+        }
         return event.createReply(m_client);
     }
 
@@ -44,7 +50,7 @@ public:
     DWORD execute(const DDEExecuteDservEvt& event) override
     {
         if (m_slow)
-            QThread::msleep(16000);
+            QThread::msleep(20000);
         say(QStringLiteral("exec:") + event.command());
         return DDE_FACK;
     }

@@ -25,11 +25,13 @@
 #include <core/s3user.h>
 
 #include <QFile>
+#include <QMutex>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "oidc_signin.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,7 @@ protected:
         for (int flag : {199, 201, 314})
             glob::testFlags()->remove(flag);
         s3SetServiceHost(nullptr);
+        s3OAuth2Config::instance() = s3OAuth2Config();
         s3TempDirRemove();
     }
 
@@ -467,6 +470,72 @@ TEST_F(LoginErpServer, RequestsRunOnConnectionsOfTheirOwn)
     ASSERT_TRUE(waitFor([&] { return helpModel.isNull(); })) << qPrintable(g_traced);
     EXPECT_FALSE(help.done);
     EXPECT_TRUE(waitFor([&] { return s3ConnectionList::count() == 0; }));
+}
+
+// With single sign-on a request connection logs in with the session's access
+// token. A token at its end is renewed at the provider first; a renewal the
+// provider refuses leaves the old token for the server to judge.
+TEST_F(LoginErpServer, ASingleSignOnRequestRenewsATokenAtItsEndFirst)
+{
+    TestIdentityProvider provider;
+    const QString why = provider.start();
+    if (!why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    const oidc::LoginTokens login = oidc::logIn(provider);
+    ASSERT_EQ(login.error, QString());
+    ASSERT_FALSE(login.refresh.isEmpty());
+    // The tokens the server was shown, each checked at the provider.
+    QMutex lock;
+    QStringList shown;
+    const QString issuer = provider.issuer();
+    m_shared->ssoUser = [&lock, &shown, issuer](const QString& token) {
+        QMutexLocker locked(&lock);
+        shown << token;
+        return TestIdentityProvider::userOf(issuer, token);
+    };
+    serve();
+    glob::session()->setServerHostName(s3Literal("127.0.0.1"));
+    glob::session()->setPortNr(m_server->port());
+    glob::session()->setClientDir(s3Literal("/demo"));
+    glob::session()->setUseSso(true);
+
+    struct Case
+    {
+        const char* what;
+        int lifetime; // of the access token the session holds
+        QString refresh;
+        bool renewed;
+    };
+    // The forged refresh token comes before the real one, which the renewal uses up.
+    const Case cases[] = {
+        {"minutes left", 300, login.refresh, false},
+        {"at its end, the renewal refused", 0, QStringLiteral("forged-refresh-token"), false},
+        {"at its end", 0, login.refresh, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        glob::session()->setAccessToken(login.access, c.lifetime);
+        glob::session()->setRefreshToken(c.refresh, 3600);
+        bool done = false;
+        bool ok = false;
+        QPointer<verbinderEventModel> request = new verbinderEventModel(nullptr);
+        QObject::connect(request, &verbinderEventModel::connectResult, [&](bool result, s3String) {
+            done = true;
+            ok = result;
+        });
+        ASSERT_TRUE(request->requestModalCommand(s3Literal("*ZEIGE KUNDE"), s3Literal("4711::1::1")));
+        ASSERT_TRUE(waitFor([&] { return done && request.isNull(); }, 30000)) << qPrintable(g_traced);
+        EXPECT_TRUE(ok) << "the server took the token it was shown";
+        QMutexLocker locked(&lock);
+        ASSERT_FALSE(shown.isEmpty());
+        const QString sent = shown.takeLast();
+        EXPECT_EQ(sent != login.access, c.renewed);
+        EXPECT_EQ(QString(glob::session()->accessToken()), sent);
+        EXPECT_EQ(glob::session()->refreshToken() != c.refresh, c.renewed);
+        EXPECT_EQ(glob::session()->accessTokenExpired(), !c.renewed && c.lifetime == 0);
+        ASSERT_TRUE(waitFor([] { return s3ConnectionList::count() == 0; }));
+    }
+    EXPECT_FALSE(g_traced.contains(login.access));
 }
 
 // "-password" alone is the launcher's one-time password: the daemon login

@@ -147,6 +147,12 @@ TEST(Win32Look, DropDownComboBoxesAreOneLineHighAndTheirListTakesTheRest)
     const int row = qobject_cast<QComboBox*>(QControlFromWindow(combo))->view()->sizeHintForRow(0);
     EXPECT_LE(popup->height(), 250 - closed + row);
     EXPECT_GE(popup->height(), 250 - closed - 2 * row);
+    EXPECT_EQ(popup->font().toString(), QControlFromWindow(combo)->font().toString()) << "the list writes in the box's font";
+    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(QWidgetFromWindow(host)->grab().save(QDir(dir).filePath(QStringLiteral("native-combo-closed.png"))));
+        EXPECT_TRUE(popup->grab().save(QDir(dir).filePath(QStringLiteral("native-combo-open-list.png"))));
+    }
     SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
     EXPECT_FALSE(popup->isVisible());
     // As with Windows, the end of the choice comes before the close.

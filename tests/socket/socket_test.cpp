@@ -3,6 +3,7 @@
 #include "sockettestpeer.h"
 #include "sockettestsupport.h"
 #include "testsupport.h"
+#include "tls_support.h"
 
 #include <core/s3exception.h>
 #include <core/s3messagedictionary.h>
@@ -188,42 +189,22 @@ class tlsTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        dir = new QTemporaryDir;
-        const QString d = dir->path() + "/";
-        QFile ext(d + "ext.cnf");
-        ext.open(QIODevice::WriteOnly);
-        ext.write("[good]\nsubjectAltName=DNS:localhost\n[wrong]\nsubjectAltName=DNS:wrong.example\n");
-        ext.close();
-        const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-        auto run = [&](const QStringList& args) {
-            QProcess p;
-            p.setWorkingDirectory(d);
-            p.start("openssl", args);
-            p.waitForFinished(30000);
-            ASSERT_EQ(p.exitCode(), 0) << args.join(' ').toStdString() << p.readAllStandardError().toStdString();
-        };
-        run(QStringList{"req", "-x509"} + ec +
-            QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=winvyx test CA"});
-        for (const QString name : {"good", "wrong"}) {
-            run(QStringList{"req"} + ec +
-                QStringList{"-keyout", name + ".key", "-out", name + ".csr", "-subj",
-                            "/O=winvyx test/CN=" + QString(name == "good" ? "localhost" : "wrong.example")});
-            run({"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-                 "-out", name + ".pem", "-days", "2", "-extfile", "ext.cnf", "-extensions", name});
-        }
-        run(QStringList{"req", "-x509"} + ec +
-            QStringList{"-keyout", "self.key", "-out", "self.pem", "-days", "2", "-subj", "/CN=localhost",
-                        "-addext", "subjectAltName=DNS:localhost"});
+        certificates = new TestCertificates;
+        for (const QString& error : {certificates->makeAuthority(), certificates->makeSigned("good", "localhost"),
+                                     certificates->makeSigned("wrong", "wrong.example"),
+                                     certificates->makeSelfSigned("self", "localhost")})
+            ASSERT_EQ(error, QString());
     }
     static void TearDownTestSuite()
     {
         s3SocketSetCaCertificatesFile(s3String());
-        delete dir;
+        delete certificates;
+        certificates = nullptr;
     }
-    static QString file(const char* name) { return dir->path() + "/" + name; }
-    static QTemporaryDir* dir;
+    static QString file(const char* name) { return certificates->file(QLatin1String(name)); }
+    static TestCertificates* certificates;
 };
-QTemporaryDir* tlsTest::dir = nullptr;
+TestCertificates* tlsTest::certificates = nullptr;
 
 TEST_F(tlsTest, TrustedCertificateConnects)
 {
@@ -276,6 +257,6 @@ TEST_F(tlsTest, UntrustedOrWrongNameIsRefused)
 TEST_F(tlsTest, CaFileWithoutCertificatesIsRefused)
 {
     s3String error;
-    EXPECT_FALSE(s3SocketSetCaCertificatesFile(file("ext.cnf"), &error));
+    EXPECT_FALSE(s3SocketSetCaCertificatesFile(file("good.cnf"), &error));
     EXPECT_TRUE(error.contains(QLatin1String("sslCaCertificates")));
 }

@@ -3,12 +3,17 @@
 // A small HTTP/1.1 server on a free loopback port for the client's HTTP
 // tests: every request goes to the test's handler, which answers with a
 // status, headers and a body (or with nothing, to let a request hang). It
-// closes each connection after its answer.
+// closes each connection after its answer. Given a certificate and its key
+// it speaks https as "localhost".
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QFile>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -30,13 +35,49 @@ struct TestHttpAnswer
     bool hang = false; // no answer at all
 };
 
+// Takes connections plain, or with TLS once it has a certificate.
+class TestHttpListener : public QTcpServer
+{
+public:
+    QSslCertificate certificate;
+    QSslKey key;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (certificate.isNull()) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(certificate);
+        socket->setPrivateKey(key);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+};
+
 class TestHttpServer : public QObject
 {
 public:
     using Handler = std::function<TestHttpAnswer(const TestHttpRequest&)>;
 
-    explicit TestHttpServer(Handler handler) : m_handler(std::move(handler))
+    // The key is an EC key in PEM, as TestCertificates makes it.
+    explicit TestHttpServer(Handler handler, const QString& certificateFile = QString(), const QString& keyFile = QString())
+        : m_handler(std::move(handler))
     {
+        if (!certificateFile.isEmpty()) {
+            QFile certificate(certificateFile);
+            QFile key(keyFile);
+            if (certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)) {
+                m_server.certificate = QSslCertificate(certificate.readAll(), QSsl::Pem);
+                m_server.key = QSslKey(key.readAll(), QSsl::Ec, QSsl::Pem);
+            }
+        }
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection())
                 serve(socket);
@@ -44,7 +85,10 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
     }
     quint16 port() const { return m_server.serverPort(); }
-    QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(port()); }
+    QByteArray base() const
+    {
+        return (m_server.certificate.isNull() ? "http://127.0.0.1:" : "https://localhost:") + QByteArray::number(port());
+    }
     const QList<TestHttpRequest>& requests() const { return m_requests; }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
@@ -89,7 +133,7 @@ private:
         });
     }
 
-    QTcpServer m_server;
+    TestHttpListener m_server;
     Handler m_handler;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<TestHttpRequest> m_requests;

@@ -9,6 +9,7 @@
 #include <core/s3useroptions.h>
 
 #include "gdi/s3reffont.h"
+#include "s3visualstyles.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ void s3TransferGlobalOptions(bool write)
         user->useValueColor = s3ReadCheckedBool(settings, s3Literal("useValueColor"), true, reader);
         user->useUserNameInTitle = s3ReadCheckedBool(settings, s3Literal("useUserNameInTitle"), false, reader);
         user->useMandantInTitle = s3ReadCheckedBool(settings, s3Literal("useMandantInTitle"), false, reader);
+        s3SetVisualStylesActive(s3IsThemeActive());
     }
     settings.beginGroup(s3Literal("font_dlg"));
     // Spacing is a count of pixels between controls: a negative or huge value

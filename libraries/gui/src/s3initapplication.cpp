@@ -7,6 +7,7 @@
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3connectionlist.h"
+#include "dde/s3vozuurlhandoff.h"
 #include "frame/s3docwindow.h"
 #include "gdi/s3clientimages.h"
 #include "gdi/s3commonstyle.h"
@@ -106,7 +107,7 @@ void openTestConsoleCommand(const s3String& screen)
         s3ShowTestausWindow(true);
         return;
     }
-    trace(s3Literal("ShowScreen:::%1: Masken lesen gibt es in diesem Programm nicht").arg(screen));
+    s3TestShowScreen(screen);
 }
 
 // The start-up console takes three quarters of the work area, inside its left and right edges.
@@ -232,7 +233,10 @@ bool s3InitApplication(s3Application* application)
     s3StartOptions options;
     s3String parseError;
     s3VozuGuiCommandLineParser parser;
-    const int parseResult = parser.parse(application->arguments(), options, parseError);
+    // A link of the system's scheme that no running client took is this start's own.
+    QStringList words = application->arguments();
+    const s3String linkCommand = s3TakeVozuUrlCommand(words);
+    const int parseResult = parser.parse(words, options, parseError);
 
     // 3. The options take effect at once, also after a parse error.
     s3Session* session = glob::session();
@@ -247,7 +251,7 @@ bool s3InitApplication(s3Application* application)
     values->server = options.server;
     values->userCommandsFile = options.userCommandsFile;
     values->ddeServerName = options.ddeServerName;
-    values->command = options.command;
+    values->command = options.command.isEmpty() ? linkCommand : options.command;
     values->automaticLogin = options.hasPassword;
     guiloginEventModel::setLanguageIniFile(options.languageIniFile);
 
@@ -369,6 +373,8 @@ bool s3InitApplication(s3Application* application)
         console = s3TestausConsolePtr().data();
         if (!options.openAllScreens)
             placeStartupConsole(console->aktFrame());
+        // The console traces what the fonts are read from: read them again with it watching.
+        s3InitFonts(true);
     }
     // 26. The first window.
     bool testFailed = false;

@@ -7,6 +7,20 @@ bool s3IsThemeActive()
     return IsThemeActive() && IsAppThemed();
 }
 
+namespace {
+bool g_visualStylesActive = true;
+}
+
+void s3SetVisualStylesActive(bool active)
+{
+    g_visualStylesActive = active;
+}
+
+bool s3VisualStylesActive()
+{
+    return g_visualStylesActive;
+}
+
 HTHEME s3OpenThemeData(const s3IWidget* widget, const s3String& className)
 {
     HWND hwnd = reinterpret_cast<HWND>(s3WinIdOf(widget));

@@ -11,6 +11,10 @@ class s3IWidget;
 
 // Visual styles are on for the desktop and for this program.
 bool s3IsThemeActive();
+// The look's copy of whether visual styles are on, taken when the global
+// switches are read and again when the options dialog applies them.
+void s3SetVisualStylesActive(bool active);
+bool s3VisualStylesActive();
 // The theme of a class ("BUTTON") for the widget's window; null when none.
 HTHEME s3OpenThemeData(const s3IWidget* widget, const s3String& className);
 void s3CloseThemeData(HTHEME theme);

@@ -173,6 +173,10 @@ commandOverviewEventModel::~commandOverviewEventModel()
 
 commandOverviewEventModel* commandOverviewEventModel::instance() { return g_overview; }
 
+s3String commandOverviewEventModel::cmdPipeName() { return s3TheCmdPipe()->name(); }
+
+bool commandOverviewEventModel::isCmdPipeReady() { return s3TheCmdPipe()->isReady(); }
+
 s3String commandOverviewEventModel::treeNameForPage(const s3String& pageName)
 {
     if (!pageName.startsWith(QLatin1String("page")) || pageName.size() == 4)

@@ -41,6 +41,9 @@ public:
 
     // The one command overview, null while none exists.
     static commandOverviewEventModel* instance();
+    // The command pipe's full name and whether its server takes writers.
+    static s3String cmdPipeName();
+    static bool isCmdPipeReady();
 
     // "pageStandardKommandos" → "standardKommandos"; empty without the prefix.
     static s3String treeNameForPage(const s3String& pageName);

@@ -74,3 +74,20 @@ bool s3HandVozuUrlToRunningClient(const QList<QByteArray>& words)
     trace(s3String("s3HandVozuUrlToRunningClient") + s3String("() to '%1': %2").arg(service, taken ? "taken" : "not taken"));
     return taken;
 }
+
+s3String s3TakeVozuUrlCommand(QStringList& arguments)
+{
+    s3String command;
+    for (int i = arguments.size() - 1; i >= 1; --i) {
+        if (!arguments.at(i).startsWith(QLatin1String("vozuurl:"), Qt::CaseInsensitive))
+            continue;
+        s3VozuUrlData data;
+        s3String error;
+        if (s3VozuUrlParser::parse(s3String(arguments.at(i)), data, error) && !data.cmd.isEmpty())
+            command = data.cmd;
+        else
+            trace(s3String("s3TakeVozuUrlCommand") + s3String("() address refused: %1").arg(error));
+        arguments.removeAt(i);
+    }
+    return command;
+}

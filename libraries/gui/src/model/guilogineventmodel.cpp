@@ -391,6 +391,8 @@ void guiloginEventModel::doAction(const s3String& name)
             // Key names and the window's texts in the new language; the window
             // goes once the choice that asked for it has returned.
             s3InitShortcutKeyData();
+            // Another script may have fonts and aliases of its own.
+            s3InitFonts(false);
             QMetaObject::invokeMethod(this, &guiloginEventModel::rebuildWindow, Qt::QueuedConnection);
         }
     } else if (name == QLatin1String("FileSettings")) {

@@ -1,5 +1,6 @@
 #include "model/s3optionseventmodel.h"
 
+#include "commands/commandovervieweventmodel.h"
 #include "commands/s3commandmanager.h"
 #include "dialog/s3dialogbuttons.h"
 #include "dialog/s3messagebox.h"
@@ -10,6 +11,7 @@
 #include "layout/s3griddata.h"
 #include "s3globaloptions.h"
 #include "s3servicefunctions.h"
+#include "s3visualstyles.h"
 #include "widget/button/s3checkbox.h"
 #include "widget/button/s3pushbuttoncolor.h"
 #include "widget/notebook/s3notebook.h"
@@ -174,8 +176,10 @@ bool s3OptionsEventModel::transfer(int mode)
     const bool flag401 = flag(401);
     for (const s3GlobalSwitch& s : s3GlobalSwitches())
         transferCheckBox(s.field, o.*s.member, s.reset, mode);
-    if (mode == Apply)
+    if (mode == Apply) {
+        s3SetVisualStylesActive(s3IsThemeActive());
         s3ApplyGlobalOptions();
+    }
     s3SetUseBeepError(o.useBeepError);
 
     struct Switch {
@@ -273,6 +277,10 @@ bool s3OptionsEventModel::transfer(int mode)
 void s3OptionsEventModel::fillInfoFields()
 {
     transferText("vozuLocalIni", QDir(s3Settings::localSettingsDir()).filePath(s3Settings::localFileName()));
+    if (commandOverviewEventModel::instance() != nullptr) {
+        transferText("cmdPipeName", commandOverviewEventModel::cmdPipeName());
+        transferText("isCmdPipeRunning", s3BoolText(commandOverviewEventModel::isCmdPipeReady()));
+    }
     // The session keeps one DDE server name so far; the second field stays empty.
     transferText("ddeserverName1", glob::session()->ddeServerName());
     if (s3CommandManager* manager = s3CommandManager::instance()) {
@@ -312,6 +320,13 @@ void s3OptionsEventModel::prepareDialog()
             continue;
         data->scope = condition;
         frame->addToStash(w);
+    }
+    // Where the Qt look hides the 3D switch, the window-position switch takes its row.
+    if (fields.contains(QStringLiteral("USE3DLOOK"))) {
+        s3GridData* look = s3LayoutDataOf(s3FrameWidgetNamed(frame, QStringLiteral("USE3DLOOK")));
+        s3GridData* maskPos = s3LayoutDataOf(s3FrameWidgetNamed(frame, QStringLiteral("USEMASKPOS")));
+        if (look != nullptr && maskPos != nullptr && look->row >= 1 && maskPos->row == 0)
+            maskPos->row = look->row;
     }
     if (!userSettingsAvailable())
         words << QStringLiteral("notLoggedIn");

@@ -58,8 +58,11 @@ public:
     void notifyLabelWidthChanged(s3Table* table) override;
 
     // A pushed batch of the running search (dbObjektwahlAddSearchResults):
-    // whether the server goes on.
+    // whether the server goes on. The rows reach the table right after the
+    // answer has left, so that the server sends its next batch meanwhile.
     bool addSearchResults(const QVector<DSR>& results);
+    // The pushed batches not yet in the table go in now.
+    void fillHeldBatches();
 
     // --- What tests and the status line read ---
     bool isSearching() const { return m_searching; }
@@ -143,6 +146,8 @@ private:
     bool m_searching = false;
     bool m_stopRequested = false;
     bool m_fillFailed = false;
+    QVector<QVector<DSR>> m_heldBatches;
+    bool m_heldFillPosted = false;
     bool m_syncGuard = false;
     std::unique_ptr<s3ImageLoaderSet> m_icons;
     s3StopWatch m_searchWatch;

@@ -52,6 +52,8 @@ void dbObjektwahlEventModel::endServiceUX(int code)
         return;
     if (flag(125))
         trace(s3Literal("dbObjektwahlEventModel::endServiceUX(%1)").arg(code));
+    // The batches pushed before this answer come before it.
+    fillHeldBatches();
     switch (code) {
     case 20004: {
         markReplyArrived();
@@ -203,9 +205,24 @@ void dbObjektwahlEventModel::stopSearch()
 
 bool dbObjektwahlEventModel::addSearchResults(const QVector<DSR>& results)
 {
-    if (!m_fillFailed)
-        m_fillFailed = !doFillTable2(results);
+    if (!m_fillFailed && !results.isEmpty()) {
+        m_heldBatches.append(results);
+        if (!m_heldFillPosted) {
+            m_heldFillPosted = true;
+            QMetaObject::invokeMethod(this, [this] { fillHeldBatches(); }, Qt::QueuedConnection);
+        }
+    }
     return !m_fillFailed && !abgebrochen();
+}
+
+void dbObjektwahlEventModel::fillHeldBatches()
+{
+    m_heldFillPosted = false;
+    while (!m_heldBatches.isEmpty()) {
+        const QVector<DSR> batch = m_heldBatches.takeFirst();
+        if (!m_fillFailed)
+            m_fillFailed = !doFillTable2(batch);
+    }
 }
 
 bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
@@ -383,6 +400,7 @@ void dbObjektwahlEventModel::showNewResults()
 
 void dbObjektwahlEventModel::clearResults(bool focusDefault)
 {
+    m_heldBatches.clear();
     if (s3Table* t = resultTable()) {
         t->removeAllRows();
         t->setRowSelection(-1);

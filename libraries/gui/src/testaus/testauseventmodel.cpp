@@ -32,20 +32,30 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
+bool flag(int number)
+{
+    return glob::testFlags()->contains(number);
+}
 
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text, true); }
+void trace(const s3String& text)
+{
+    s3TestausProxy::instance()->write(text, true);
+}
 
-bool testMode() { return flag(199) || flag(400); }
+bool testMode()
+{
+    return flag(199) || flag(400);
+}
 
 // The commands that raise their test at once, even in autotest mode.
-const char* const kNoWaitCommands[] = {"DebugStackTrace",          "DebugNullPointer",         "DebugDevideByZero",
-                                       "DebugThrowBadAlloc",       "DebugQFatal",              "DebugExceptionFremdDLL_2",
-                                       "DebugExceptionFremdDLL_3", "DebugTryCatch",            "DebugDynamicCast"};
+const char* const kNoWaitCommands[] = {
+    "DebugStackTrace",          "DebugNullPointer", "DebugDevideByZero",
+    "DebugThrowBadAlloc",       "DebugQFatal",      "DebugExceptionFremdDLL_2",
+    "DebugExceptionFremdDLL_3", "DebugTryCatch",    "DebugDynamicCast"};
 
 // The popups of the test menus, removed outside test mode.
-const char* const kTestMenus[] = {"Screens", "Dialogs", "Controls", "Resources", "Language",
-                                  "Internet", "Debug",   "Qt"};
+const char* const kTestMenus[] = {"Screens",  "Dialogs",  "Controls", "Resources",
+                                  "Language", "Internet", "Debug",    "Qt"};
 
 struct ImageCommand
 {
@@ -61,9 +71,12 @@ struct LayoutCommand
 };
 
 const LayoutCommand kLayoutCommands[] = {
-    {"ScreenGridLayout_1", "gridlayouttest.lay"}, {"ScreenGridLayout_2", "gridlayouttest2.lay"},
-    {"ScreenGridLayout_3", "gridlayouttest3.lay"}, {"ScreenColorTest", "colortest.lay"},
-    {"WidgetTest2", "widgettest2.lay"},           {"ScreenXX", "xx.lay"},
+    {"ScreenGridLayout_1", "gridlayouttest.lay"},
+    {"ScreenGridLayout_2", "gridlayouttest2.lay"},
+    {"ScreenGridLayout_3", "gridlayouttest3.lay"},
+    {"ScreenColorTest", "colortest.lay"},
+    {"WidgetTest2", "widgettest2.lay"},
+    {"ScreenXX", "xx.lay"},
     {"ResourceIcons", "icontest.lay"},
 };
 
@@ -75,11 +88,15 @@ const ImageCommand kImageCommands[] = {
     {"ScreenImagePNG256", "icons-test/test-256.png", "png 256 Farben"},
     {"ScreenImageBMP", "icons-test/test.bmp", "bmp 32-bit Farbtiefe"},
     {"ScreenImageBMP256", "icons-test/test-256.bmp", "bmp 256 Farben"},
-    {"ScreenImageTIFF", "icons-test/zeichnung_monochrome.tiff", "tiff Konstruktionszeichnung mit 1-bit Farbtiefe"},
+    {"ScreenImageTIFF", "icons-test/zeichnung_monochrome.tiff",
+     "tiff Konstruktionszeichnung mit 1-bit Farbtiefe"},
     {"ScreenImagePSD", "icons-test/test.psd", "psd (von Qt nicht unterstützt)"},
-    {"ScreenImageXPMBMP", "icons-test/test-xpm.bmp", "xpm mit Endung bmp (falsche, von Qt unterstützte Endung)"},
-    {"ScreenImageJPGAVI", "icons-test/test-jpg.avi", "jpg mit Endung avi (falsche, nicht von Qt unterstützte Endung))"},
-    {"ScreenImagePNGInvalid", "icons-test/test-kaputt.png", "ungültige png-Datei (Header ok, Datei abgeschnitten)"},
+    {"ScreenImageXPMBMP", "icons-test/test-xpm.bmp",
+     "xpm mit Endung bmp (falsche, von Qt unterstützte Endung)"},
+    {"ScreenImageJPGAVI", "icons-test/test-jpg.avi",
+     "jpg mit Endung avi (falsche, nicht von Qt unterstützte Endung))"},
+    {"ScreenImagePNGInvalid", "icons-test/test-kaputt.png",
+     "ungültige png-Datei (Header ok, Datei abgeschnitten)"},
     {"ScreenImagePNGMissing", "icons-test/gintsnicht.png", "nicht existierende png-Datei"},
 };
 
@@ -114,7 +131,8 @@ struct InputCommand
 // Input dialogs whose default text is fixed or empty; the others offer a
 // remembered input and are opened in doCommand.
 const InputCommand kInputCommands[] = {
-    {"ReadStringMultiLine", "ReadStringMultiLine", "Gib einen String ein:", "lese\n\nString\n\n", 2, 30, 60},
+    {"ReadStringMultiLine", "ReadStringMultiLine", "Gib einen String ein:", "lese\n\nString\n\n", 2,
+     30, 60},
     {"ServerStart", "ServerStart", "duvide Belastungstest",
      "Wieviele Server starten (Verbindungen werden nicht geschlossen) ?", 1, 0, 5},
     {"ServerStress", "ServerStress", "duvide Belastungstest",
@@ -122,8 +140,8 @@ const InputCommand kInputCommands[] = {
     {"LangMsgText", "SPRACHE_MSGTEXT", "Text aus Dictionary ausgeben", "Textnummer:", 1, 30, 300},
     {"DebugLimitText", "DebugLimitText", "Korrekte Behandlung überlanger Texte prüfen",
      "Versuche Zeichen einzufügen oder zu löschen:", 1, 50, 20},
-    {"DebugOneExceptionMessageText", "DebugOneExceptionMessageText", "Windows Exception-Meldungstext anzeigen",
-     "ExceptionCode (vgl. ntstatus.h):", 1, 50, 20},
+    {"DebugOneExceptionMessageText", "DebugOneExceptionMessageText",
+     "Windows Exception-Meldungstext anzeigen", "ExceptionCode (vgl. ntstatus.h):", 1, 50, 20},
 };
 
 s3String inputDefault(const char* command)
@@ -145,12 +163,22 @@ int decimalOrZero(const s3String& text)
 }
 
 // The padding the console's tables give each code: four columns.
-s3String codeColumn(int code) { return s3String::number(code).leftJustified(4, QLatin1Char(' ')); }
+s3String codeColumn(int code)
+{
+    return s3String::number(code).leftJustified(4, QLatin1Char(' '));
+}
 
-QChar latin1(int code) { return QChar(ushort(code)); }
+QChar latin1(int code)
+{
+    return QChar(ushort(code));
+}
 
 // The dialog-specific part of one modal end; the inherited handling follows unless done says so.
-enum class After { Inherited, Done };
+enum class After
+{
+    Inherited,
+    Done
+};
 
 } // namespace
 
@@ -177,7 +205,10 @@ void s3TestausReceiveTrace(const s3String& text, bool endOfLine)
     console->appendTrace(text, endOfLine);
 }
 
-void s3TestausInstallReceiver() { s3TestausProxy::instance()->setCallback(s3TestausReceiveTrace); }
+void s3TestausInstallReceiver()
+{
+    s3TestausProxy::instance()->setCallback(s3TestausReceiveTrace);
+}
 
 s3String s3TestausLayoutText(bool testMode)
 {
@@ -207,7 +238,8 @@ s3String s3TestausLayoutText(bool testMode)
             skipDepth = 1;
             continue;
         }
-        if (t.startsWith(QLatin1String("TOOLBUTTON ")) && t.contains(QLatin1String("NAME \"QMainWindowSwitch\"")))
+        if (t.startsWith(QLatin1String("TOOLBUTTON ")) &&
+            t.contains(QLatin1String("NAME \"QMainWindowSwitch\"")))
             continue;
         kept.append(line);
     }
@@ -228,7 +260,8 @@ s3DocWindow* s3ShowTestausWindow(bool show)
     s3TestausInstallReceiver();
     auto* model = new testausEventModel;
     s3EventModel* built = model;
-    s3DialogFactory factory(s3TestausLayoutText(testMode()), s3DialogFactory::EndModelOnFailure, nullptr);
+    s3DialogFactory factory(s3TestausLayoutText(testMode()), s3DialogFactory::EndModelOnFailure,
+                            nullptr);
     factory.setSourceName(s3Literal("testoutput.lay"));
     s3DocWindow* frame = factory.createDialogOrEnd(built);
     if (frame == nullptr)
@@ -301,12 +334,13 @@ QStringList s3TestCaseTable(bool upper)
 
 s3String s3TestLongMessageText()
 {
-    const QString paragraph = QStringLiteral("Dies ist eine Ok-Box mit einem ganz langen Text. "
-                                             "Die Größe der Messagebox wird durch die WorkArea begrenzt. "
-                                             "Zu lange Zeilen werden bei Bedarf am rechten Rand umbrochen. "
-                                             "Wenn der Text dann immer noch nicht auf den Bildschirm passt, "
-                                             "wird automatisch ein vertikaler Scrollbar eingeblendet "
-                                             "und der Meldungtext erhält einen Rahmen.\n\n");
+    const QString paragraph =
+        QStringLiteral("Dies ist eine Ok-Box mit einem ganz langen Text. "
+                       "Die Größe der Messagebox wird durch die WorkArea begrenzt. "
+                       "Zu lange Zeilen werden bei Bedarf am rechten Rand umbrochen. "
+                       "Wenn der Text dann immer noch nicht auf den Bildschirm passt, "
+                       "wird automatisch ein vertikaler Scrollbar eingeblendet "
+                       "und der Meldungtext erhält einen Rahmen.\n\n");
     QString text;
     for (int i = 1; i <= 50; ++i)
         text += QString::number(i) + QLatin1Char('\n') + paragraph;
@@ -322,7 +356,10 @@ testausEventModel::testausEventModel()
     m_stopWatch.start();
 }
 
-testausEventModel::~testausEventModel() { endStressTestConnections(); }
+testausEventModel::~testausEventModel()
+{
+    endStressTestConnections();
+}
 
 bool testausEventModel::canClose(s3DocWindow* frame)
 {
@@ -355,7 +392,8 @@ void testausEventModel::frameClosing()
 {
     // The console window's widgets trace as they go: none of those lines may
     // reach an editor that is half destroyed. Its dialogs closing keep it.
-    s3DocWindow* editorFrame = editorWidget() != nullptr ? s3DocWindowOfWidget(editorWidget()) : nullptr;
+    s3DocWindow* editorFrame =
+        editorWidget() != nullptr ? s3DocWindowOfWidget(editorWidget()) : nullptr;
     if (editorFrame != nullptr && editorFrame->isClosing())
         forgetEditors();
     s3EditorEventModel::frameClosing();
@@ -380,12 +418,12 @@ void testausEventModel::updateQMainWindowSwitch()
         }
 }
 
-void testausEventModel::readStringDialog(const s3String& dialogName, const s3String& title, const s3String& prompt,
-                                         const s3String& text, int lines, int width, int maxChars)
+void testausEventModel::readStringDialog(const s3String& dialogName, const s3String& title,
+                                         const s3String& prompt, const s3String& text, int lines,
+                                         int width, int maxChars)
 {
-    s3DocWindow* dialog =
-        s3ReadStringDialog(this, dialogName, title, prompt, text, lines, width, maxChars, true, true, false, false,
-                           false, nullptr);
+    s3DocWindow* dialog = s3ReadStringDialog(this, dialogName, title, prompt, text, lines, width,
+                                             maxChars, true, true, false, false, false, nullptr);
     if (dialog != nullptr)
         s3ReadStringDialogTrackField(dialog, s3Literal("Edit1"));
 }
@@ -404,15 +442,18 @@ bool testausEventModel::doCommandNoWait(const s3String& name)
     if (name == QLatin1String("DebugDynamicCast")) {
         simpleEventModel* simple = nullptr;
         if (!s3AsSimpleEventModel(this, simple))
-            s3InfoBox(this, name, s3Literal("s3dynamic_cast: Test eines fehlerhaften Cast erfolgreich beendet."),
-                      false);
+            s3InfoBox(
+                this, name,
+                s3Literal("s3dynamic_cast: Test eines fehlerhaften Cast erfolgreich beendet."),
+                false);
         return true;
     }
     for (const char* command : kNoWaitCommands)
         if (name == QLatin1String(command)) {
             // The crash cases end the client through its crash handler; from the
             // console they are refused, so the console keeps the client alive.
-            trace(s3Literal("%1: nicht ausgefuehrt, der Test wuerde das Programm beenden").arg(name));
+            trace(
+                s3Literal("%1: nicht ausgefuehrt, der Test wuerde das Programm beenden").arg(name));
             return true;
         }
     return false;
@@ -429,54 +470,71 @@ bool testausEventModel::doCommand(const s3String& name)
         }
     for (const ImageCommand& c : kImageCommands)
         if (name == QLatin1String(c.name)) {
-            s3OpenImageContainer(this, s3String(QString::fromUtf8(c.image)), s3String(QString::fromUtf8(c.title)));
+            s3OpenImageContainer(this, s3String(QString::fromUtf8(c.image)),
+                                 s3String(QString::fromUtf8(c.title)));
             return true;
         }
     for (const QuestionCommand& c : kQuestionCommands)
         if (name == QLatin1String(c.name)) {
             const s3String text(QString::fromUtf8(c.text));
-            c.warning ? s3WarningBox(this, name, text, c.buttonSet) : s3QuestionBox(this, name, text, c.buttonSet);
+            c.warning ? s3WarningBox(this, name, text, c.buttonSet)
+                      : s3QuestionBox(this, name, text, c.buttonSet);
             return true;
         }
     for (const InputCommand& c : kInputCommands)
         if (name == QLatin1String(c.command)) {
-            readStringDialog(s3String(QString::fromUtf8(c.dialogName)), s3String(QString::fromUtf8(c.title)),
-                             s3String(QString::fromUtf8(c.prompt)), inputDefault(c.command), c.lines, c.width,
-                             c.maxChars);
+            readStringDialog(s3String(QString::fromUtf8(c.dialogName)),
+                             s3String(QString::fromUtf8(c.title)),
+                             s3String(QString::fromUtf8(c.prompt)), inputDefault(c.command),
+                             c.lines, c.width, c.maxChars);
             return true;
         }
-    if (name == QLatin1String("FileTestFlags")) {
+    if (name == QLatin1String("ScreenReadAllBatch") ||
+        name == QLatin1String("ScreenReadAllBatchClose")) {
+        // A second chain of steps would advance the same batch twice.
+        if (batchRunning())
+            trace(s3Literal("%1: die Masken werden schon gelesen").arg(name));
+        else
+            doAllMasks(name);
+    } else if (name == QLatin1String("FileTestFlags")) {
         s3OpenFlagsDialog(this);
     } else if (name == QLatin1String("ScreenRead")) {
-        readStringDialog(name, s3Literal("Einlesen eines Dialoges"),
-                         s3Literal("Eingabe in der Form <Dateiname>[, <n-te SubMaske>] (z:Zeilenlupe, 0: Submaske "
-                                   "Nr. 0, ...)"),
-                         m_screenFile, 1, 30, 300);
+        readStringDialog(
+            name, s3Literal("Einlesen eines Dialoges"),
+            s3Literal(
+                "Eingabe in der Form <Dateiname>[, <n-te SubMaske>] (z:Zeilenlupe, 0: Submaske "
+                "Nr. 0, ...)"),
+            m_screenFile, 1, 30, 300);
     } else if (name == QLatin1String("ScreenReadMultiTime")) {
-        readStringDialog(name, s3Literal("Eine Maske n-mal öffnen"), s3Literal("Eingabe in der Form <Name>, <Anzahl>"),
-                         m_multiTime, 1, 50, 300);
+        readStringDialog(name, s3Literal("Eine Maske n-mal öffnen"),
+                         s3Literal("Eingabe in der Form <Name>, <Anzahl>"), m_multiTime, 1, 50,
+                         300);
     } else if (name == QLatin1String("ScreenReadMultiLang")) {
-        readStringDialog(name, s3Literal("Eine Maske in mehreren Sprachen öffnen"),
-                         s3Literal("Eingabe in der Form <Dateiname>[ <Sprache1> <Sprache2> ...]\n\n") +
-                             s3Literal("  default = alle, '.' = aktuelle\n") +
-                             s3Literal("  Sprache = Sprachkürzel, ISO-Kennung oder Sprachname in beliebiger "
-                                       "Übersetzung\n"),
-                         m_multiLanguage, 1, 50, 300);
+        readStringDialog(
+            name, s3Literal("Eine Maske in mehreren Sprachen öffnen"),
+            s3Literal("Eingabe in der Form <Dateiname>[ <Sprache1> <Sprache2> ...]\n\n") +
+                s3Literal("  default = alle, '.' = aktuelle\n") +
+                s3Literal("  Sprache = Sprachkürzel, ISO-Kennung oder Sprachname in beliebiger "
+                          "Übersetzung\n"),
+            m_multiLanguage, 1, 50, 300);
     } else if (name == QLatin1String("ReadStringHostName")) {
-        readStringDialog(name, s3String(), s3Literal("Gib neuen Hostnamen an:"), m_hostName, 1, 0, 20);
+        readStringDialog(name, s3String(), s3Literal("Gib neuen Hostnamen an:"), m_hostName, 1, 0,
+                         20);
     } else if (name == QLatin1String("ControlChartFromFile")) {
-        readStringDialog(s3Literal("CHART_TEST"), s3Literal("Diagramm-Test"),
-                         s3Literal("Dateiname (Beispieldateien sind CHART.*.REF in $HOMESRC/std/test):"), m_chartFile,
-                         1, 30, 300);
+        readStringDialog(
+            s3Literal("CHART_TEST"), s3Literal("Diagramm-Test"),
+            s3Literal("Dateiname (Beispieldateien sind CHART.*.REF in $HOMESRC/std/test):"),
+            m_chartFile, 1, 30, 300);
     } else if (name == QLatin1String("InternetHttpGet")) {
         readStringDialog(name, s3Literal("HTTP-GET"), s3Literal("URL"), m_httpText, 1, 80, 300);
     } else if (name == QLatin1String("InternetHttpPost")) {
-        readStringDialog(name, s3Literal("HTTP-POST"),
-                         s3Literal("URL und Parameter ('<URL> <name1>=<value2> <name2>=<value2> ...')"), m_httpText, 1,
-                         80, 300);
+        readStringDialog(
+            name, s3Literal("HTTP-POST"),
+            s3Literal("URL und Parameter ('<URL> <name1>=<value2> <name2>=<value2> ...')"),
+            m_httpText, 1, 80, 300);
     } else if (name == QLatin1String("ComDlgCalendar")) {
-        s3CalendarDialog(this, s3Literal("s3CalendarDialog"), s3Literal("s3CalendarDialog"), s3String(), false,
-                         nullptr);
+        s3CalendarDialog(this, s3Literal("s3CalendarDialog"), s3Literal("s3CalendarDialog"),
+                         s3String(), false, nullptr);
     } else if (name == QLatin1String("WidgetTest")) {
         s3EventModel* model = test_openLayoutFile(s3Literal("widgettest.lay"), nullptr, s3String());
         if (model != nullptr && model->aktFrame() != nullptr)
@@ -496,7 +554,8 @@ bool testausEventModel::doCommand(const s3String& name)
     } else if (name == QLatin1String("LangFont")) {
         for (const QString& line : s3TestCharacterTable())
             trace(s3String(line));
-    } else if (name == QLatin1String("LangFontToUpper") || name == QLatin1String("LangFontToLower")) {
+    } else if (name == QLatin1String("LangFontToUpper") ||
+               name == QLatin1String("LangFontToLower")) {
         for (const QString& line : s3TestCaseTable(name == QLatin1String("LangFontToUpper")))
             trace(s3String(line));
     } else if (name == QLatin1String("ResourceManyThreads")) {
@@ -551,7 +610,8 @@ void testausEventModel::modalEnd(s3DocWindow* frame)
             trace(s3Literal("Modal End: Name = \"%1\", str = \"%2\"").arg(name, date));
         else
             trace(s3Literal("Modal End ABBRUCH"));
-    } else if (name == QLatin1String("ReadStringMultiLine") || name == QLatin1String("ReadStringHostName")) {
+    } else if (name == QLatin1String("ReadStringMultiLine") ||
+               name == QLatin1String("ReadStringHostName")) {
         if (hasText) {
             if (name == QLatin1String("ReadStringHostName"))
                 m_hostName = text;
@@ -568,18 +628,31 @@ void testausEventModel::modalEnd(s3DocWindow* frame)
         } else {
             trace(s3Literal("Modal End ABBRUCH"));
         }
-    } else if (name == QLatin1String("ScreenRead") || name == QLatin1String("ScreenReadMultiTime") ||
-               name == QLatin1String("ScreenReadMultiLang") || name == QLatin1String("CHART_TEST") ||
-               name == QLatin1String("InternetHttpGet") || name == QLatin1String("InternetHttpPost")) {
-        // The input is remembered; the screen, chart and HTTP tests are not part of this console yet.
+    } else if (name == QLatin1String("ScreenRead")) {
         if (hasText) {
-            s3String& field = name == QLatin1String("ScreenRead")            ? m_screenFile
-                              : name == QLatin1String("ScreenReadMultiTime") ? m_multiTime
-                              : name == QLatin1String("ScreenReadMultiLang") ? m_multiLanguage
-                              : name == QLatin1String("CHART_TEST")          ? m_chartFile
-                                                                             : m_httpText;
-            field = text;
+            m_screenFile = text;
+            s3EditorEventModel::modalEnd(frame);
+            s3TestShowScreen(m_screenFile);
+            return;
+        }
+    } else if (name == QLatin1String("ScreenReadMultiTime")) {
+        if (hasText) {
+            m_multiTime = text;
+            doOneMaskMultiple(m_multiTime);
+        }
+    } else if (name == QLatin1String("ScreenReadMultiLang") ||
+               name == QLatin1String("CHART_TEST")) {
+        // The input is remembered; the language comparison and the chart file are not part of this
+        // console yet.
+        if (hasText) {
+            (name == QLatin1String("CHART_TEST") ? m_chartFile : m_multiLanguage) = text;
             trace(s3Literal("Modal End: Name = \"%1\", str = \"%2\"").arg(name, text));
+        }
+    } else if (name == QLatin1String("InternetHttpGet") ||
+               name == QLatin1String("InternetHttpPost")) {
+        if (hasText) {
+            m_httpText = text;
+            httpRequestTest(name);
         }
     } else if (name == QLatin1String("ServerStress")) {
         if (hasText)
@@ -596,13 +669,15 @@ void testausEventModel::modalEnd(s3DocWindow* frame)
         }
     } else if (name == QLatin1String("SPRACHE_MSGTEXT_RESULT")) {
         simpleEventModel* simple = nullptr;
-        const int result = s3AsSimpleEventModel(frame->eventModel(), simple) ? simple->result() : -1;
+        const int result =
+            s3AsSimpleEventModel(frame->eventModel(), simple) ? simple->result() : -1;
         s3EditorEventModel::modalEnd(frame);
         if (result == ID_YES)
             s3TestShowDictionaryText(this, ++m_dictionaryNumber);
         else
-            readStringDialog(s3Literal("SPRACHE_MSGTEXT"), s3Literal("Text aus Dictionary ausgeben"),
-                             s3Literal("Textnummer:"), s3String(), 1, 0, 30);
+            readStringDialog(s3Literal("SPRACHE_MSGTEXT"),
+                             s3Literal("Text aus Dictionary ausgeben"), s3Literal("Textnummer:"),
+                             s3String(), 1, 0, 30);
         return;
     } else if (name == QLatin1String("DebugOneExceptionMessageText")) {
         bool ok = false;
@@ -619,11 +694,56 @@ void testausEventModel::modalEnd(s3DocWindow* frame)
         s3EditorEventModel::modalEnd(frame);
 }
 
+// --- HTTP request test --------------------------------------------------------
+
+void testausEventModel::httpRequestTest(const s3String& dialogName)
+{
+    const bool post = dialogName == QLatin1String("InternetHttpPost");
+    QStringList words;
+    if (post) {
+        words = m_httpText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            return;
+    }
+    auto* client = new s3HttpClient;
+    connect(client, &s3HttpClient::finished, this, &testausEventModel::slotFinishedHttpRequest);
+    if (post) {
+        trace(s3Literal("httpClient -> post(%1)\n").arg(m_httpText));
+        const QString url = words.takeFirst();
+        client->post(QUrl(url, QUrl::TolerantMode), words, false, s3String());
+    } else {
+        trace(s3Literal("httpClient -> get(%1)\n").arg(m_httpText));
+        client->get(QUrl(m_httpText, QUrl::TolerantMode), false, s3String());
+    }
+}
+
+void testausEventModel::slotFinishedHttpRequest(s3HttpClient* client, int statusCode,
+                                                s3String content, s3String location,
+                                                QList<QNetworkCookie> cookies, bool error,
+                                                s3String errorText)
+{
+    if (client != nullptr)
+        client->deleteLater();
+    trace(s3Literal("testausEventModel::slotFinishedHttpRequest() error=%1 errorString=%2\n")
+              .arg(error ? QStringLiteral("true") : QStringLiteral("false"), errorText));
+    if (error)
+        return;
+    trace(s3Literal("Status code: %1").arg(statusCode));
+    trace(s3Literal("location: %1").arg(location));
+    trace(s3Literal("cookies: Anzahl=%1").arg(cookies.size()));
+    // The values are secrets of the session: only their length shows.
+    for (const QNetworkCookie& cookie : cookies)
+        trace(s3Literal("   name=%1 value=%2")
+                  .arg(QString::fromLatin1(cookie.name()),
+                       QString(QString::fromLatin1(cookie.value()).size(), QLatin1Char('*'))));
+    trace(s3Literal("--- content START ---\n%1\n--- content END ---\n").arg(content));
+}
+
 // --- Server stress test -------------------------------------------------------
 
 bool testausEventModel::stressTestRunning() const
 {
-    if (m_stressRemaining > 0)
+    if (m_stressRemaining > 0 || m_stressPending > 0)
         return true;
     for (const QPointer<verbinderEventModel>& model : m_stressModels)
         if (model != nullptr)
@@ -634,18 +754,22 @@ bool testausEventModel::stressTestRunning() const
 void testausEventModel::serverStressTest(int passes, int count, bool start)
 {
     if (start) {
-        if (m_stressRemaining > 0) {
+        if (m_stressRemaining > 0 || m_stressPending > 0) {
             // The waiting connections would report into the new test and miscount it.
-            trace(s3Literal("Belastungstest laeuft noch: %1 Verbindungen ausstehend").arg(m_stressRemaining));
+            trace(s3Literal("Belastungstest laeuft noch: %1 Verbindungen ausstehend")
+                      .arg(m_stressRemaining + m_stressPending));
             return;
         }
         m_stressRemaining = m_stressTotal = count;
         m_stressPasses = passes;
         m_stopWatch.start(true);
     } else {
-        if (m_stressTotal == 0)
+        if (m_stressTotal == 0 || m_stressPending == 0)
             return; // a report of a test that has already ended
-        trace(s3Literal("%1   Dauer = %2 ms").arg(m_stressTotal - m_stressRemaining).arg(m_stopWatch.elapsed(true)));
+        --m_stressPending;
+        trace(s3Literal("%1   Dauer = %2 ms")
+                  .arg(m_stressTotal - m_stressRemaining)
+                  .arg(m_stopWatch.elapsed(true)));
     }
     bool failed = false;
     if (m_stressRemaining > 0) {
@@ -660,6 +784,7 @@ void testausEventModel::serverStressTest(int passes, int count, bool start)
         }
         if (model != nullptr) {
             --m_stressRemaining;
+            ++m_stressPending;
             m_stressModels.append(model);
             return;
         }
@@ -702,5 +827,6 @@ void testausEventModel::slotStressTestConnectResult(bool ok, s3String resultText
     trace(s3Literal("Anwendungsserver konnte nicht gestartet werden:\n%1\n").arg(resultText));
     endStressTestConnections();
     m_stressRemaining = 0;
+    m_stressPending = 0;
     m_stressTotal = 0;
 }

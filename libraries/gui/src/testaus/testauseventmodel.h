@@ -5,17 +5,21 @@
 // and developers. One console per process; nothing it runs may end the
 // client: a failed test is a line in the console.
 
+#include "comm/s3httpclient.h"
 #include "model/s3editoreventmodel.h"
 
 #include <core/s3stopwatch.h>
 #include <core/s3string.h>
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 #include <QVector>
 
 class s3DocWindow;
+class s3StopWatch;
 class verbinderEventModel;
 
 class testausEventModel : public s3EditorEventModel
@@ -46,6 +50,16 @@ public:
     void endStressTestConnections();
     bool stressTestRunning() const;
 
+    // The screen batch: each call reads one numbered screen of the client's
+    // "masken/" folder and queues the next on the console itself, so that no
+    // step outlives it; a start while a batch runs is ignored.
+    Q_INVOKABLE void doAllMasks(const s3String& command);
+    bool batchRunning() const { return m_maskIndex >= 0; }
+    // Opens, times and closes one screen; run -1 in the batch.
+    bool doOneMask(const s3String& fileName, int run, qint64& duration);
+    // "<name>[, <count>]": the screen opened count times, with a summary.
+    void doOneMaskMultiple(const s3String& text);
+
     // The remembered inputs of the console's dialogs.
     const s3String& hostNameText() const { return m_hostName; }
     int listSelection() const { return m_listSelection; }
@@ -53,11 +67,15 @@ public:
 
 private slots:
     void slotStressTestConnectResult(bool ok, s3String resultText);
+    void slotFinishedHttpRequest(s3HttpClient* client, int statusCode, s3String content,
+                                 s3String location, QList<QNetworkCookie> cookies, bool error,
+                                 s3String errorText);
 
 private:
     void readStringDialog(const s3String& dialogName, const s3String& title, const s3String& prompt,
                           const s3String& text, int lines, int width, int maxChars);
     void traceModalEnd(s3DocWindow* frame);
+    void httpRequestTest(const s3String& dialogName);
 
     s3String m_screenFile = s3Literal("w32lay/image.lay");
     s3String m_multiTime = s3Literal("mask.2.d.lay, 10");
@@ -67,8 +85,27 @@ private:
     s3String m_httpText;
     int m_listSelection = 6;
     int m_dictionaryNumber = -1;
+    QList<QFileInfo> m_maskFiles;
+    int m_maskIndex = -1;
+    int m_maskCount = 0;
+    int m_maskErrors = 0;
+    int m_maxMaskWidth = 0;
+    s3String m_maxMaskWidthFile;
+    s3String m_maxMaskWidthTitle;
+    int m_maxMaskHeight = 0;
+    s3String m_maxMaskHeightFile;
+    s3String m_maxMaskHeightTitle;
+    struct MaskSize
+    {
+        int width;
+        int height;
+        s3String fileName;
+        s3String title;
+    };
+    QVector<MaskSize> m_tooLargeMasks;
     QVector<QPointer<verbinderEventModel>> m_stressModels;
     int m_stressRemaining = 0;
+    int m_stressPending = 0; // connections opened that have not reported back
     int m_stressTotal = 0;
     int m_stressPasses = 0;
     s3StopWatch m_stopWatch;
@@ -91,6 +128,18 @@ void s3TestausInstallReceiver();
 // The console's layout; without test mode only "Datei", "Bearbeiten" and no
 // "QMainWindow" button.
 s3String s3TestausLayoutText(bool testMode);
+
+// The largest window a screen may have: 1680 x 1010.
+QSize s3MaxClientAreaSize();
+// Builds the window of the screen "masken/<language folder><fileName>" of the
+// client directory from a copy in the temporary folder; the watch restarts
+// after the copy. Null with the reason in errorText ("" when only the window
+// failed).
+s3DocWindow* s3TestOpenMaskLayout(const s3String& fileName, s3StopWatch& watch,
+                                  s3String& errorText);
+// "<file>[, <sub-screen>]" (a number or "z" for the zoom window), relative to
+// the client directory: opened, timed and left open.
+void s3TestShowScreen(const s3String& screen);
 
 // The console's character and case tables, as trace lines.
 QStringList s3TestCharacterTable();

@@ -132,12 +132,35 @@ private:
 class ComboWidget : public QComboBox
 {
 public:
-    explicit ComboWidget(HWND hwnd) : m_hwnd(hwnd)
+    explicit ComboWidget(HWND hwnd) : m_hwnd(hwnd) {}
+    // The list with its owner-draw rows and key handling, made when first
+    // needed: most boxes of a form are never opened, and the list costs more
+    // to make than the box.
+    QAbstractItemView* list()
     {
-        view()->installEventFilter(this);
-        view()->viewport()->installEventFilter(this);
-        setItemDelegate(new OwnerDrawDelegate(hwnd, this));
+        if (!m_listReady) {
+            m_listReady = true;
+            view()->installEventFilter(this);
+            view()->viewport()->installEventFilter(this);
+            setItemDelegate(new OwnerDrawDelegate(m_hwnd, this));
+            adoptInnerWidgets(m_hwnd, view()->window());
+            view()->window()->setFont(font());
+            // The list keeps the manner it always had: that of a list made
+            // under the application's style, before the box was editable.
+            QStyleOptionComboBox option;
+            option.initFrom(this);
+            option.editable = false;
+            if (QApplication::style()->styleHint(QStyle::SH_ComboBox_Popup, &option, this)) {
+                view()->setMouseTracking(true);
+                if (!isEditable())
+                    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            }
+        }
+        return view();
     }
+    bool listOpen() const { return m_listReady && view()->isVisible(); }
+    // Set up and placed: from now on Qt answers changes of style and font.
+    void settle() { m_new = false; }
     // Opened by the user or by CB_SHOWDROPDOWN: told first.
     void showPopup() override
     {
@@ -146,6 +169,7 @@ public:
         if (!s)
             return;
         m_choosing = false;
+        list();
         // The list shows as many whole rows as its height holds, at least one;
         // CB_SETMINVISIBLE asks for a number of rows.
         const int row = std::max(1, view()->sizeHintForRow(0) > 0 ? view()->sizeHintForRow(0) : fontMetrics().height());
@@ -161,7 +185,9 @@ public:
     // CBN_CLOSEUP, as Windows orders them.
     void hidePopup() override
     {
-        const bool wasOpen = view()->isVisible();
+        if (!m_listReady)
+            return;
+        const bool wasOpen = listOpen();
         const bool choice = m_choosing;
         m_choosing = false;
         const int chosen = view()->currentIndex().row();
@@ -189,6 +215,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (!m_listReady)
+            return QComboBox::eventFilter(watched, event);
         // Qt's list would close on Return and Escape already when they are
         // offered as shortcuts, before the key comes. With Windows the box
         // gets the key while its list is still open, and the box's procedure
@@ -238,11 +266,22 @@ protected:
     // box the pointer merely passes over keeps its selection.
     void wheelEvent(QWheelEvent* event) override
     {
-        if (!hasFocus() && !view()->isVisible()) {
+        if (!hasFocus() && !listOpen()) {
             event->ignore();
             return;
         }
         QComboBox::wheelEvent(event);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        // Qt's answer to a change of style or font makes the list at once.
+        // A new box has nothing else to redo: the list takes delegate and font
+        // when it is made.
+        if (m_new && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)) {
+            QWidget::changeEvent(event);
+            return;
+        }
+        QComboBox::changeEvent(event);
     }
     void paintEvent(QPaintEvent* event) override
     {
@@ -282,7 +321,22 @@ private:
 
     HWND m_hwnd;
     bool m_choosing = false;
+    bool m_listReady = false;
+    bool m_new = true;
 };
+
+// Whether the box's list is open, without making a list that never was.
+bool listOpen(QComboBox* combo)
+{
+    auto* box = dynamic_cast<ComboWidget*>(combo);
+    return box ? box->listOpen() : combo->view()->isVisible();
+}
+
+QAbstractItemView* listOf(QComboBox* combo)
+{
+    auto* box = dynamic_cast<ComboWidget*>(combo);
+    return box ? box->list() : combo->view();
+}
 
 bool dropsDown(const WindowRecord* rec)
 {
@@ -323,10 +377,13 @@ void create(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
     auto* combo = new ComboWidget(hwnd);
-    combo->setEditable((rec->style & 3) != CBS_DROPDOWNLIST);
+    combo->setStyle(listBelowStyle());
+    // An entry field of its own, as setEditable would give it, without
+    // making the list on the way.
+    if ((rec->style & 3) != CBS_DROPDOWNLIST)
+        combo->setLineEdit(new QLineEdit(combo));
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setFrame(false);
-    combo->setStyle(listBelowStyle());
     QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), combo, [hwnd](int) {
         auto* s = controlOf<ComboState>(hwnd);
         if (s && !s->silent)
@@ -335,6 +392,7 @@ void create(HWND hwnd)
     if (QLineEdit* edit = combo->lineEdit())
         QObject::connect(edit, &QLineEdit::textEdited, edit, [hwnd](const QString&) { notifyParent(hwnd, CBN_EDITCHANGE); });
     installControl(hwnd, std::make_unique<ComboState>(), combo);
+    combo->settle();
 }
 
 } // namespace
@@ -423,18 +481,18 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return CB_ERR;
         if (index == -1)
             return s->fieldHeight > 0 ? s->fieldHeight : combo->fontMetrics().height() + 2;
-        return s->itemHeight > 0 ? s->itemHeight : std::max(1, combo->view()->sizeHintForRow(0));
+        return s->itemHeight > 0 ? s->itemHeight : std::max(1, listOf(combo)->sizeHintForRow(0));
     case WM_KEYDOWN:
         // In the open list Return chooses the row the keys reached and
         // Escape keeps the old one; either closes the list.
-        if ((wParam == WPARAM(VK_RETURN) || wParam == WPARAM(VK_ESCAPE)) && combo && combo->view()->isVisible()) {
+        if ((wParam == WPARAM(VK_RETURN) || wParam == WPARAM(VK_ESCAPE)) && combo && listOpen(combo)) {
             if (auto* box = dynamic_cast<ComboWidget*>(combo))
                 box->closeList(wParam == WPARAM(VK_RETURN));
             return 0;
         }
         // F4 opens and closes the list, as Alt+Up and Alt+Down do.
         if (wParam == WPARAM(VK_F4) && combo && dropsDown(rec)) {
-            if (combo->view()->isVisible())
+            if (listOpen(combo))
                 combo->hidePopup();
             else
                 combo->showPopup();
@@ -492,7 +550,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     case CB_GETDROPPEDSTATE:
-        return combo && combo->view()->isVisible() ? TRUE : FALSE;
+        return combo && listOpen(combo) ? TRUE : FALSE;
     case CB_GETITEMDATA:
         return valid ? LRESULT(combo->itemData(index).toLongLong()) : CB_ERR;
     case CB_SETITEMDATA:
@@ -574,7 +632,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         // An open list keeps Return and Escape: they choose or close.
         const auto* msg = reinterpret_cast<const MSG*>(lParam);
         if (msg && msg->message == WM_KEYDOWN && (msg->wParam == WPARAM(VK_RETURN) || msg->wParam == WPARAM(VK_ESCAPE))
-            && combo && combo->view()->isVisible())
+            && combo && listOpen(combo))
             code |= DLGC_WANTMESSAGE;
         return code;
     }
@@ -588,7 +646,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYDOWN:
         // Alt+Up and Alt+Down open and close the list.
         if (combo && (wParam == WPARAM(VK_UP) || wParam == WPARAM(VK_DOWN)) && dropsDown(rec)) {
-            if (combo->view()->isVisible())
+            if (listOpen(combo))
                 combo->hidePopup();
             else
                 combo->showPopup();

@@ -237,11 +237,13 @@ void completeTransaction(HCONV h, DWORD id, const ddewire::Frame* result)
         return;
     const Pending p = conv->pending.value(id);
     HDDEDATA data = 0;
+    // A server may answer a request in another format than the one asked for.
+    const UINT format = result && p.type == XTYP_REQUEST && result->hasData && result->format ? result->format : p.format;
     if (result && p.type == XTYP_REQUEST && result->hasData)
-        data = makeData(conv->instance, result->data, p.format, p.item);
+        data = makeData(conv->instance, result->data, format, p.item);
     else if (result && p.type != XTYP_REQUEST && (result->result & DDE_FACK))
         data = TRUE;
-    call(conv, XTYP_XACT_COMPLETE, p.format, conv->topic, p.item, data, id, result ? result->result : 0);
+    call(conv, XTYP_XACT_COMPLETE, format, conv->topic, p.item, data, id, result ? result->result : 0);
     if (data > TRUE)
         registry().data.remove(data);
     conv = findConversation(h);
@@ -281,6 +283,7 @@ void sendResult(Conversation* conv, const ddewire::Frame& request, HDDEDATA answ
         if (answer != 0 && it != registry().data.end()) {
             result.hasData = true;
             result.data = it->bytes;
+            result.format = it->format;
             result.result = DDE_FACK;
             registry().data.erase(it);
         }
@@ -871,7 +874,7 @@ HDDEDATA DdeClientTransaction(const BYTE* pData, DWORD cbData, HCONV hConv, HSZ 
     if (pdwResult)
         *pdwResult = result.result;
     if (wType == XTYP_REQUEST && result.hasData)
-        return makeData(conv->instance, result.data, wFmt, hszItem);
+        return makeData(conv->instance, result.data, result.format ? UINT(result.format) : wFmt, hszItem);
     if (wType != XTYP_REQUEST && (result.result & DDE_FACK))
         return TRUE;
     setError(conv->instance, DMLERR_NOTPROCESSED);

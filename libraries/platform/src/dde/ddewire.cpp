@@ -114,6 +114,9 @@ QByteArray encode(const Frame& frame)
         putU32(payload, frame.id);
         putU32(payload, frame.result);
         putBytes(payload, frame.hasData, frame.data);
+        // The answer's own format, which may differ from the one asked for.
+        if (frame.hasData)
+            putU32(payload, frame.format);
         break;
     }
     QByteArray out;
@@ -145,7 +148,8 @@ bool decodePayload(const QByteArray& payload, Frame* frame)
              && in.bytes(&frame->hasData, &frame->data);
         break;
     case Kind::Result:
-        ok = in.u32(&frame->id) && in.u32(&frame->result) && in.bytes(&frame->hasData, &frame->data);
+        ok = in.u32(&frame->id) && in.u32(&frame->result) && in.bytes(&frame->hasData, &frame->data)
+             && (!frame->hasData || in.u32(&frame->format));
         break;
     default:
         return false;

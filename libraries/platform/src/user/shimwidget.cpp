@@ -191,13 +191,21 @@ void adoptControl(HWND hwnd, QWidget* control)
     control->setGeometry(rec->widget->contentsRect());
     control->installEventFilter(rec->widget);
     keepFocusFromClicks(control);
-    for (QWidget* inner : control->findChildren<QWidget*>()) {
+    adoptInnerWidgets(hwnd, control);
+    control->show();
+}
+
+void adoptInnerWidgets(HWND hwnd, QWidget* part)
+{
+    WindowRecord* rec = w32::find(hwnd);
+    if (!rec || !rec->widget || !part)
+        return;
+    for (QWidget* inner : part->findChildren<QWidget*>()) {
         if (!inner->isWindow()) {
             inner->installEventFilter(rec->widget);
             keepFocusFromClicks(inner);
         }
     }
-    control->show();
 }
 
 ShimWidget::ShimWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), m_hwnd(hwnd)

@@ -182,6 +182,9 @@ bool passToQt(HWND hwnd, UINT message, WPARAM wParam = 0);
 void deliverToQt(QWidget* target, QEvent* event);
 // Installs the translator on a control's widget and its inner widgets.
 void adoptControl(HWND hwnd, QWidget* control);
+// The same for the inner widgets of a part a control makes later (a combo
+// box's list, made when first opened).
+void adoptInnerWidgets(HWND hwnd, QWidget* part);
 
 int vkFromQtKey(int key, Qt::KeyboardModifiers modifiers);
 int qtKeyFromVk(int vk);

@@ -6,6 +6,10 @@
 #include <QLibraryInfo>
 #include <QRegularExpression>
 
+#include <QFile>
+
+#include <elf.h>
+
 #include <cstring>
 #include <cwchar>
 
@@ -21,6 +25,51 @@ struct Block {
     wchar_t productName[MaxText];
 };
 
+// A program of this system carries its version as "FileVersion=..." lines in
+// the section ".winvyx_version" of its file; empty when it has none.
+QString embeddedVersion(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 31))
+        return QString();
+    // Mapped, not read: the libraries asked about are large.
+    const uchar* mapped = file.map(0, file.size());
+    if (!mapped)
+        return QString();
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(file.size()));
+    Elf64_Ehdr header;
+    if (size_t(bytes.size()) < sizeof header)
+        return QString();
+    std::memcpy(&header, bytes.constData(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
+        || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum)
+        return QString();
+    const auto section = [&](int index, Elf64_Shdr& out) {
+        const quint64 at = header.e_shoff + quint64(index) * sizeof(Elf64_Shdr);
+        if (at + sizeof(Elf64_Shdr) > quint64(bytes.size()))
+            return false;
+        std::memcpy(&out, bytes.constData() + at, sizeof out);
+        return out.sh_type == SHT_NOBITS || out.sh_offset + out.sh_size <= quint64(bytes.size());
+    };
+    Elf64_Shdr names;
+    if (!section(header.e_shstrndx, names))
+        return QString();
+    for (int i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr s;
+        if (!section(i, s) || s.sh_type != SHT_PROGBITS || s.sh_name >= names.sh_size)
+            continue;
+        const QByteArray name(bytes.constData() + names.sh_offset + s.sh_name,
+                              int(qstrnlen(bytes.constData() + names.sh_offset + s.sh_name, size_t(names.sh_size - s.sh_name))));
+        if (name != ".winvyx_version")
+            continue;
+        const QByteArray text = bytes.mid(int(s.sh_offset), int(s.sh_size));
+        for (const QByteArray& line : text.split('\n'))
+            if (line.startsWith("FileVersion="))
+                return QString::fromLatin1(line.mid(12));
+    }
+    return QString();
+}
+
 QString versionOf(const QString& name)
 {
     QString path = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -34,6 +83,9 @@ QString versionOf(const QString& name)
     const QFileInfo info(path);
     if (!info.exists())
         return QString();
+    const QString embedded = embeddedVersion(info.absoluteFilePath());
+    if (!embedded.isEmpty())
+        return embedded;
     const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
     static const QRegularExpression so(QStringLiteral("\\.so\\.(\\d+(?:\\.\\d+){1,3})$"));
     const QRegularExpressionMatch v = so.match(target);

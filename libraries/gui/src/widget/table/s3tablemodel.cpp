@@ -729,24 +729,31 @@ void s3TableModel::setRedraw(bool on)
         ++m_redrawOff;
         return;
     }
-    if (m_redrawOff > 0 && --m_redrawOff == 0)
+    if (m_redrawOff > 0 && --m_redrawOff == 0 && m_repaintOwed) {
+        m_repaintOwed = false;
         if (s3TableView* view = m_table->view())
             view->viewport()->update();
+    }
 }
 
 void s3TableModel::repaintCell(int row, int column)
 {
-    // Rows off the screen are painted when they come into view.
-    if (m_redrawOff > 0 || row >= m_announced)
+    // Rows off the screen are painted when they come into view; while
+    // painting is off, a cell on the screen owes one repaint for all.
+    if (row >= m_announced)
         return;
     s3TableView* view = m_table->viewOfColumn(column);
-    if (view && view->isRowOnScreen(row))
+    if (!view || !view->isRowOnScreen(row))
+        return;
+    if (m_redrawOff > 0)
+        m_repaintOwed = true;
+    else
         view->updateCell(index(row, column));
 }
 
 void s3TableModel::repaintRow(int row)
 {
-    if (m_redrawOff > 0 || row >= m_announced)
+    if (row >= m_announced)
         return;
     for (int c = 0; c < int(m_data.size()); ++c)
         repaintCell(row, c);

@@ -180,5 +180,6 @@ private:
     bool m_forceEditable = false;
     bool m_cellsDisabled = false;
     int m_redrawOff = 0;
+    bool m_repaintOwed = false;
     s3MandatoryCounter m_mandatory;
 };

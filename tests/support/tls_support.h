@@ -1,0 +1,65 @@
+#pragma once
+
+// Certificates made for one test run with openssl in a temporary folder: a
+// certificate authority of the test's own, server certificates it signs,
+// and self-signed ones it does not.
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class TestCertificates
+{
+public:
+    // The folder's file of that name ("ca.pem", "<name>.pem", "<name>.key").
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+    // The authority "ca.pem" with its key; empty when it went well, else openssl's complaint.
+    QString makeAuthority()
+    {
+        return run(QStringList{"req", "-x509"} + keyArgs("ca")
+                   + QStringList{"-out", "ca.pem", "-days", "2", "-subj", "/CN=winvyx test CA"});
+    }
+
+    // "<name>.pem" and "<name>.key" for the host, signed by the authority.
+    QString makeSigned(const QString& name, const QString& host)
+    {
+        QFile ext(file(name + ".cnf"));
+        if (!ext.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write ") + ext.fileName();
+        ext.write(QStringLiteral("[san]\nsubjectAltName=DNS:%1\n").arg(host).toUtf8());
+        ext.close();
+        QString error = run(QStringList{"req"} + keyArgs(name)
+                            + QStringList{"-out", name + ".csr", "-subj", "/O=winvyx test/CN=" + host});
+        if (error.isEmpty())
+            error = run({"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                         "-out", name + ".pem", "-days", "2", "-extfile", name + ".cnf", "-extensions", "san"});
+        return error;
+    }
+
+    // "<name>.pem" and "<name>.key" for the host, signed by no authority.
+    QString makeSelfSigned(const QString& name, const QString& host)
+    {
+        return run(QStringList{"req", "-x509"} + keyArgs(name)
+                   + QStringList{"-out", name + ".pem", "-days", "2", "-subj", "/CN=" + host, "-addext",
+                                 "subjectAltName=DNS:" + host});
+    }
+
+private:
+    static QStringList keyArgs(const QString& name)
+    {
+        return {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", name + ".key"};
+    }
+    QString run(const QStringList& args)
+    {
+        QProcess openssl;
+        openssl.setWorkingDirectory(m_dir.path());
+        openssl.start(QStringLiteral("openssl"), args);
+        if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+            return QStringLiteral("openssl %1: %2").arg(args.join(' '), QString::fromLocal8Bit(openssl.readAllStandardError()));
+        return QString();
+    }
+
+    QTemporaryDir m_dir;
+};
