@@ -23,10 +23,10 @@ inline QPlainTextEdit* editorOf(testausEventModel* console)
 }
 
 // Waits until the console shows text, and gives all of it.
-inline QString shownText(testausEventModel* console, const QString& waitFor_)
+inline QString shownText(testausEventModel* console, const QString& waitFor_, int timeoutMs = 5000)
 {
     QPlainTextEdit* editor = editorOf(console);
-    waitFor([&] { return editor->toPlainText().contains(waitFor_); }, 5000);
+    waitFor([&] { return editor->toPlainText().contains(waitFor_); }, timeoutMs);
     return editor->toPlainText();
 }
 

@@ -37,6 +37,10 @@ protected:
     testausEventModel* m_console = nullptr;
 };
 
+// Every connection logs in at the stand-in server one after the other: on a
+// busy machine twenty of them take far longer than one screen does.
+constexpr int kPassesMs = 60000;
+
 } // namespace
 
 TEST_P(ConsoleServerTest, StressPassesCloseTheirConnectionsAndAServerStartKeepsThem)
@@ -44,7 +48,7 @@ TEST_P(ConsoleServerTest, StressPassesCloseTheirConnectionsAndAServerStartKeepsT
     ASSERT_NE(m_console, nullptr);
     choose(m_console, "ServerStress");
     answer("ServerStress", QStringLiteral("2"));
-    QString text = shownText(m_console, "Durchlauf Nr.:1 ");
+    QString text = shownText(m_console, "Durchlauf Nr.:1 ", kPassesMs);
     // Two passes of ten connections, numbered 1 to 10 in each, summaries numbered 2 and then 1.
     EXPECT_EQ(count(text, "^\\d+   Dauer = \\d+ ms$"), 20) << text.toStdString();
     EXPECT_EQ(count(text, "^10   Dauer = \\d+ ms$"), 2);
@@ -62,7 +66,7 @@ TEST_P(ConsoleServerTest, StressPassesCloseTheirConnectionsAndAServerStartKeepsT
     answer("ServerStart", QStringLiteral("3"));
     // A second start while connections are pending would count their reports twice: refused.
     m_console->serverStressTest(0, 3, true);
-    text = shownText(m_console, "Durchlauf Nr.:0 ");
+    text = shownText(m_console, "Durchlauf Nr.:0 ", kPassesMs);
     EXPECT_TRUE(text.contains("Belastungstest laeuft noch")) << text.toStdString();
     EXPECT_EQ(count(text, "^\\d+   Dauer = \\d+ ms$"), 3) << text.toStdString();
     EXPECT_EQ(count(text, "^3   Dauer"), 1);
@@ -77,7 +81,7 @@ TEST_P(ConsoleServerTest, StressPassesCloseTheirConnectionsAndAServerStartKeepsT
     editorOf(m_console)->clear();
     m_console->serverStressTest(0, 1, true);
     m_console->serverStressTest(0, 1, true);
-    text = shownText(m_console, "Durchlauf Nr.:0 ");
+    text = shownText(m_console, "Durchlauf Nr.:0 ", kPassesMs);
     EXPECT_TRUE(text.contains("Belastungstest laeuft noch: 1 Verbindungen ausstehend"))
         << text.toStdString();
     EXPECT_EQ(count(text, "^\\d+   Dauer = \\d+ ms$"), 1) << text.toStdString();
