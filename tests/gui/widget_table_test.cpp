@@ -129,6 +129,18 @@ TEST_P(TableRules, HeadingClicksAskTheScreenToSortByUpToThreeKeys)
     clickHeading(Store, Qt::ControlModifier);
     EXPECT_EQ(asked, QStringList({"1", "1", "+0", "+3", "+4", "+3"}));
     EXPECT_EQ(keysOf(table), (Keys{{Quantity, Article, Store}, {false, true, false}}));
+    // Where the headings show the keys as arrows, a short heading ("Menge")
+    // still shows whole beside its arrow.
+    if (view()) {
+        QHeaderView* header = view()->horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        const int arrow = qMax(metrics.lineSpacing() - 1, 16) / 4 * 4;
+        for (const int c : {Quantity, Article, Store}) {
+            SCOPED_TRACE(c);
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            EXPECT_GE(header->sectionSize(c), metrics.horizontalAdvance(table->columnTitle(c)) + arrow + 3 * margin);
+        }
+    }
     // Alt marks the column instead; a lone row never sorts.
     clickHeading(Delivered, Qt::AltModifier);
     EXPECT_TRUE(table->isColumnMarked(Delivered));

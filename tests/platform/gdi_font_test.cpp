@@ -224,6 +224,36 @@ TEST(GdiFont, DrawTextAnswersEachFontRectangleAndFormatOnItsOwn)
     ReleaseDC(nullptr, screen);
 }
 
+// A check box's caption "&Aktiv" in a rectangle as wide as "Aktiv":
+// the mnemonic's "&" takes no room, so the caption shows whole, not cut.
+TEST(GdiFont, AMnemonicTakesNoRoomWhenTheTextIsCutWithAnEllipsis)
+{
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 240, 40);
+    HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
+    const LOGFONTW lf = logFont(L"DejaVu Sans", -12);
+    HFONT font = CreateFontIndirectW(&lf);
+    const UINT line = DT_SINGLELINE | DT_VCENTER;
+    for (const wchar_t* caption : {L"&Aktiv", L"Ganzes &Wort", L"Groß/&klein"}) {
+        SCOPED_TRACE(QString::fromWCharArray(caption).toStdString());
+        QString shown = QString::fromWCharArray(caption);
+        shown.remove(QLatin1Char('&'));
+        const int width = QFontMetrics(QFontFromHFONT(font)).horizontalAdvance(shown);
+        const Ink whole = drawn(mem, font, caption, RECT{0, 0, 240, 40}, line);
+        // (two pixels for a last letter whose ink reaches past its advance)
+        const Ink fitted = drawn(mem, font, caption, RECT{0, 0, width + 2, 40}, line | DT_END_ELLIPSIS);
+        EXPECT_EQ(fitted.picture, whole.picture);
+        const Ink cut = drawn(mem, font, caption, RECT{0, 0, width - 8, 40}, line | DT_END_ELLIPSIS);
+        EXPECT_NE(cut.picture, whole.picture) << "a narrower rectangle still cuts it";
+    }
+    SelectObject(mem, oldBitmap);
+    DeleteObject(font);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST(GdiFont, InstalledFamiliesAreEnumeratedByCharset)
 {
     HDC dc = GetDC(nullptr);

@@ -207,7 +207,7 @@ void s3CommonStyle::drawItemText(QPainter* painter, const QRect& rect, int flags
     QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, caption->styledCaption(), textRole);
 }
 
-void s3CommonStyle::drawGroupLine(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+void s3CommonStyle::drawGroupLine(const QStyleOption* option, QPainter* painter, const QWidget* widget)
 {
     const auto* line = dynamic_cast<const s3StyledGroupLine*>(widget);
     const QRect r = option->rect;

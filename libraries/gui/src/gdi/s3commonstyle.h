@@ -31,9 +31,12 @@ public:
     void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
                       const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
 
+    // A group line (s3StyledGroupLine) in the theme's colours; the line calls
+    // it itself under other styles.
+    static void drawGroupLine(const QStyleOption* option, QPainter* painter, const QWidget* widget);
+
 private:
     void drawPushButtonLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
-    void drawGroupLine(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     void drawTabMandatoryMarker(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     void drawSplitterTopLine(QPainter* painter, const QWidget* widget) const;
     bool drawToolBarPanel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;

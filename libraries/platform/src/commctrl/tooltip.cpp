@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace w32 {
 
 namespace {
@@ -278,6 +280,18 @@ LRESULT ToolTipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (info)
             fillInfo(tip->tools[size_t(tip->current)], info);
         return TRUE;
+    case TTM_GETTEXTW: {
+        // wParam: the buffer's size in characters; the text shown now for the
+        // shown tool, else the tool's own or its owner's answer.
+        const int i = info ? findTool(*tip, info->hwnd, info->uId) : -1;
+        if (!info || !info->lpszText || info->lpszText == LPSTR_TEXTCALLBACKW || wParam == 0)
+            return 0;
+        const QString text = i < 0 ? QString() : i == tip->current ? tip->shownText : textOf(hwnd, tip->tools[size_t(i)]);
+        const int n = std::min(int(wParam) - 1, int(text.size()));
+        text.left(n).toWCharArray(info->lpszText);
+        info->lpszText[n] = 0;
+        return 0;
+    }
     case TTM_GETTOOLCOUNT: return LRESULT(tip->tools.size());
     case TTM_SETMAXTIPWIDTH: {
         const int old = tip->maxWidth;

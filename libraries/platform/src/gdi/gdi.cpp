@@ -1100,25 +1100,36 @@ struct TextMeasure {
     int width = 0;
 };
 
+// "&&" shows one "&", a single "&" marks the mnemonic and takes no room.
+QString withoutMnemonics(QString s)
+{
+    s.replace(QLatin1String("&&"), QString(QChar(1)));
+    return s.remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+}
+
 TextMeasure measureText(const QFont& font, const QString& s, const QSize& size, UINT format)
 {
     const QFontMetrics fm(font);
     const int flags = drawTextFlags(format);
     TextMeasure m;
     m.shown = s;
-    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
-        m.shown = fm.elidedText(s, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, size.width());
+    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
+        // A mnemonic's "&" takes no room, so it cuts no caption short; a cut
+        // caption keeps its other "&"s as text.
+        const bool prefix = !(format & DT_NOPREFIX);
+        const QString visible = prefix ? withoutMnemonics(s) : s;
+        if (fm.horizontalAdvance(visible) > size.width()) {
+            m.shown = fm.elidedText(visible, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight,
+                                    size.width());
+            if (prefix)
+                m.shown.replace(QLatin1String("&"), QLatin1String("&&"));
+        }
+    }
     m.bound = fm.boundingRect(QRect(QPoint(), size.width() > 0 ? size : QSize(100000, 100000)), flags, m.shown);
     m.width = m.bound.width();
     if ((format & DT_CALCRECT) && (format & DT_SINGLELINE)) {
         // One line measures as GetTextExtentPoint32W does: advances, not the inked box.
-        QString measured = m.shown;
-        if (!(format & DT_NOPREFIX)) {
-            // "&&" shows one "&", a single "&" marks the mnemonic and takes no room.
-            measured.replace(QLatin1String("&&"), QString(QChar(1)));
-            measured.remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
-        }
-        m.width = fm.horizontalAdvance(measured);
+        m.width = fm.horizontalAdvance((format & DT_NOPREFIX) ? m.shown : withoutMnemonics(m.shown));
     }
     return m;
 }

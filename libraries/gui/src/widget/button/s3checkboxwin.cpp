@@ -8,6 +8,9 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QFontMetrics>
+#include <QRegularExpression>
+
 #include <platform/commctrl.h>
 #include <platform/wingdi.h>
 
@@ -153,6 +156,18 @@ void s3CheckBoxWin::eraseBackground(HDC hdc, const RECT& rect)
         return;
     if (HBRUSH brush = s3GetBrush(backgroundColor()))
         FillRect(hdc, &rect, brush);
+}
+
+QSize s3CheckBoxWin::layoutSizeHint(int width, int height, bool flag)
+{
+    QSize size = s3CheckBox::layoutSizeHint(width, height, flag);
+    if (width != -1)
+        return size;
+    QString caption = s3Widget::text();
+    caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    const int needed = indicatorWidth(true) + QFontMetrics(font()).horizontalAdvance(caption) + 4;
+    size.setWidth(qMax(size.width(), needed));
+    return size;
 }
 
 void s3CheckBoxWin::drawControl(HDC hdc, const RECT& rect, bool hot, bool pressed)

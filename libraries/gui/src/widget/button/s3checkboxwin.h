@@ -25,6 +25,8 @@ public:
     void setPaintParentBackground(bool on) { m_paintParentBackground = on; }
 
     bool canDelayNativeCreation() const override { return true; }
+    // Room for the indicator and the whole caption where the layout gives no width.
+    QSize layoutSizeHint(int width, int height, bool flag) override;
     void readOnlyChanged() override;
     LRESULT defaultProc(const s3NativeMessage& msg) override;
     LRESULT paintBackground(const s3NativeMessage& msg) override;

@@ -1,11 +1,14 @@
 #include "widget/label/s3groupline.h"
 
+#include "gdi/s3commonstyle.h"
 #include "gdi/s3font.h"
 #include "gdi/s3reffont.h"
 #include "gdi/s3reffontdescriptor.h"
 #include "widget/s3controlsupport.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QStyleOptionFrame>
 
 s3GroupLine::s3GroupLine(s3IWidget* parent, const QRect& geometry, bool bar, int rightMargin)
     : s3Pane(parent), m_isBar(bar)
@@ -63,4 +66,16 @@ void s3GroupLine::onParentSizeChanged(int width)
     const int w = std::max(p - g.left() - m_rightMargin, minimumWidth());
     if (w != g.width())
         setGeometry(QRect(g.left(), g.top(), w, g.height()));
+}
+
+void s3GroupLine::paintEvent(QPaintEvent* event)
+{
+    if (dynamic_cast<const s3CommonStyle*>(QWidget::style())) {
+        s3Pane::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    s3CommonStyle::drawGroupLine(&option, &painter, this);
 }

@@ -3,7 +3,7 @@
 // The group line of the Qt look, and what group lines of both looks share: a
 // horizontal line with an optional title near its left end, or a filled bar
 // with the title on it, that separates the groups of a screen's fields. It can
-// follow its pane's width, less a right margin. The program's style draws it.
+// follow its pane's width, less a right margin.
 #include "gdi/s3styledwidgets.h"
 #include "widget/s3pane.h"
 
@@ -36,6 +36,9 @@ public:
 
 protected:
     void onParentSizeChanged(int width);
+    // The program's style draws the line as the frame; under any other style
+    // the line draws itself the same way, so that it never shows as a gap.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_isBar;

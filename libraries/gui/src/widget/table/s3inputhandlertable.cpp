@@ -10,6 +10,8 @@
 #include "s3servicefunctions.h"
 #include "widget/table/s3table.h"
 
+#include <QContextMenuEvent>
+
 namespace {
 
 s3RefFontDescriptor* tableFont()
@@ -221,6 +223,14 @@ bool s3InputHandlerTable::contextMenuHandler(QContextMenuEvent* event)
         return false;
     m_table->doContextMenuEvent(event);
     return true;
+}
+
+void s3InputHandlerTable::showContextMenuByKeyboard()
+{
+    if (!m_table)
+        return;
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint());
+    m_table->doContextMenuEvent(&event);
 }
 
 void s3InputHandlerTable::initContextMenu(s3ContextMenu* menu)

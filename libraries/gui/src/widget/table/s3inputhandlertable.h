@@ -34,6 +34,8 @@ public:
     bool doDrop(const s3DragContent& content) override;
     // The table's own context menu: the cell under the mouse decides.
     bool contextMenuHandler(QContextMenuEvent* event) override;
+    // Shift+F10: the table's keyboard menu, below the current cell.
+    void showContextMenuByKeyboard() override;
     void initContextMenu(s3ContextMenu* menu) override;
 
     // A click the table reports.

@@ -324,13 +324,18 @@ bool s3TableVerticalHeaderView::endResize(const QPoint& point)
     return true;
 }
 
+QPoint s3TableVerticalHeaderView::fromCorner(const QPoint& pos) const
+{
+    return m_cornerButton ? mapFromGlobal(m_cornerButton->mapToGlobal(pos)) : pos;
+}
+
 bool s3TableVerticalHeaderView::press(QMouseEvent* event, bool corner)
 {
     m_pressedSection = -1;
     setResizeActive(false);
     if (event->buttons() != Qt::LeftButton)
         return false;
-    const QPoint pos = corner ? mapFrom(m_cornerButton, event->pos()) : event->pos();
+    const QPoint pos = corner ? fromCorner(event->pos()) : event->pos();
     if (!corner && isOnResizeGrip(pos)) {
         setResizeActive(true);
         return true;
@@ -353,7 +358,7 @@ bool s3TableVerticalHeaderView::move(QMouseEvent* event, bool corner)
     if (event->buttons() != Qt::LeftButton)
         return false;
     if (m_resizeActive) {
-        setColumnResizeRule(corner ? mapFrom(m_cornerButton, event->pos()) : event->pos());
+        setColumnResizeRule(corner ? fromCorner(event->pos()) : event->pos());
         return true;
     }
     // Pressing a label and moving marks that row before it is dragged.
@@ -366,7 +371,7 @@ bool s3TableVerticalHeaderView::release(QMouseEvent* event, bool corner)
 {
     if (event->button() != Qt::LeftButton || event->buttons() != Qt::NoButton)
         return false;
-    if (endResize(corner ? mapFrom(m_cornerButton, event->pos()) : event->pos()))
+    if (endResize(corner ? fromCorner(event->pos()) : event->pos()))
         return true;
     if (corner) {
         if (m_pressedSection != -4)

@@ -113,6 +113,9 @@ private:
     bool isOnResizeGrip(const QPoint& point) const;
     bool endResize(const QPoint& point);
     bool press(QMouseEvent* event, bool corner);
+    // A point of the corner button in the header's coordinates: the button is
+    // the view's child beside the header, not the header's.
+    QPoint fromCorner(const QPoint& pos) const;
     bool move(QMouseEvent* event, bool corner);
     bool release(QMouseEvent* event, bool corner);
 

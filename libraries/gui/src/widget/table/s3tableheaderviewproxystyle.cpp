@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kHeaderMargin = 4;
+
 bool isCornerButton(const QWidget* widget)
 {
     const auto* button = qobject_cast<const QAbstractButton*>(widget);
@@ -46,7 +48,7 @@ void s3TableHeaderViewProxyStyle::polish(QWidget* widget)
 int s3TableHeaderViewProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
     if (metric == PM_HeaderMargin)
-        return 4;
+        return kHeaderMargin;
     return s3CommonStyle::pixelMetric(metric, option, widget);
 }
 
@@ -115,6 +117,23 @@ QString s3TableHeaderViewProxyStyle::sortIndicatorIconName(const QWidget* header
     return QString();
 }
 
+int s3TableHeaderViewProxyStyle::sortIconSize(const QFontMetrics& metrics)
+{
+    return qMax(metrics.lineSpacing() - 1, 16) / 4 * 4;
+}
+
+int s3TableHeaderViewProxyStyle::sortIconArea(const QFontMetrics& metrics)
+{
+    return sortIconSize(metrics) + 2 * kHeaderMargin;
+}
+
+int s3TableHeaderViewProxyStyle::sortedSectionWidth(const QFont& font, const QString& text)
+{
+    // The label keeps its margin at the left, the arrow its area at the right.
+    const QFontMetrics metrics(font);
+    return kHeaderMargin + metrics.horizontalAdvance(text) + 1 + sortIconArea(metrics);
+}
+
 void s3TableHeaderViewProxyStyle::drawHorizontalHeader(const QStyleOptionHeader* option, QPainter* painter,
                                                        const QWidget* header) const
 {
@@ -130,9 +149,10 @@ void s3TableHeaderViewProxyStyle::drawHorizontalHeader(const QStyleOptionHeader*
     QRect iconRect;
     int h = 0, s = 0;
     if (!iconName.isEmpty()) {
-        h = QFontMetrics(painter->font()).lineSpacing();
-        s = qMax(h - 1, 16) / 4 * 4;
-        const int area = s + 2 * pixelMetric(PM_HeaderMargin, option, header);
+        const QFontMetrics metrics(painter->font());
+        h = metrics.lineSpacing();
+        s = sortIconSize(metrics);
+        const int area = sortIconArea(metrics);
         if (option->direction == Qt::RightToLeft) {
             iconRect = QRect(option->rect.left(), option->rect.top(), area, option->rect.height());
             textRect.setLeft(qMax(textRect.left(), iconRect.right() + 1));

@@ -24,6 +24,12 @@ public:
     // The icon of a heading: "sortupcolumn" or "sortdowncolumn" with the key's
     // number 0 to 2; empty for a column that is no sort key.
     static QString sortIndicatorIconName(const QWidget* header, int section);
+    // The width a heading's section needs to show its whole text beside its
+    // sort arrow, in the header's font.
+    static int sortedSectionWidth(const QFont& font, const QString& text);
+    // The side of the sort arrow and the room it takes at the heading's edge.
+    static int sortIconSize(const QFontMetrics& metrics);
+    static int sortIconArea(const QFontMetrics& metrics);
 
 private:
     void drawHeaderArea(ControlElement element, const QStyleOption* option, QPainter* painter,

@@ -10,6 +10,7 @@
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3inputhandlertable.h"
 #include "widget/table/s3tableheaderview.h"
+#include "widget/table/s3tableheaderviewproxystyle.h"
 #include "widget/table/s3tableitemdelegate.h"
 #include "widget/table/s3tablemodel.h"
 #include "widget/table/s3tabletrace.h"
@@ -492,8 +493,22 @@ int s3TableQt::firstVisibleColumn() const
 
 void s3TableQt::updateHeadings()
 {
-    if (m_view)
-        m_view->horizontalHeader()->viewport()->update();
+    if (!m_view)
+        return;
+    // A sort key's arrow takes room at the right of its heading: a narrow
+    // column grows so that its whole heading still shows beside the arrow.
+    int cols[3];
+    bool asc[3];
+    sortKeys(cols[0], asc[0], cols[1], asc[1], cols[2], asc[2]);
+    const QFont font = m_view->horizontalHeader()->font();
+    for (const int c : cols) {
+        if (!column(c) || isColumnHidden(c))
+            continue;
+        const int needed = s3TableHeaderViewProxyStyle::sortedSectionWidth(font, columnTitle(c));
+        if (columnWidth(c) < needed)
+            setColumnWidth(c, needed);
+    }
+    m_view->horizontalHeader()->viewport()->update();
 }
 
 // --- Label column and row marks ---

@@ -408,8 +408,15 @@ void s3TableWin::doHeaderClick(const s3TableClick& click)
         return;
     const s3TableCell& cell = click.cell();
     if (cell.isCorner()) {
-        if (!startLineDrag(s3TableCell::HeadingRow))
-            markCorner(!isCornerMarked());
+        if (startLineDrag(s3TableCell::HeadingRow))
+            return;
+        // The corner marks every row, and unmarks them again, as in the Qt look.
+        const bool on = !isCornerMarked();
+        if (on && rowCount() > 0)
+            requestRowMarks(0, rowCount() - 1, true, true);
+        else if (!on)
+            unmarkAllRows();
+        markCorner(on);
         return;
     }
     if (cell.isLabel() && startLineDrag(cell.row()))
