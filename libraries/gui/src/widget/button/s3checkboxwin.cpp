@@ -5,11 +5,11 @@
 #include "s3visualstyles.h"
 #include "widget/s3pane.h"
 
+#include <core/s3systemqueries.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
 #include <QFontMetrics>
-#include <QRegularExpression>
 
 #include <platform/commctrl.h>
 #include <platform/wingdi.h>
@@ -163,8 +163,8 @@ QSize s3CheckBoxWin::layoutSizeHint(int width, int height, bool flag)
     QSize size = s3CheckBox::layoutSizeHint(width, height, flag);
     if (width != -1)
         return size;
-    QString caption = s3Widget::text();
-    caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    s3String caption = s3Widget::text();
+    s3RemoveMnemonics(caption);
     const int needed = indicatorWidth(true) + QFontMetrics(font()).horizontalAdvance(caption) + 4;
     size.setWidth(qMax(size.width(), needed));
     return size;
