@@ -1,6 +1,6 @@
 // The business application server's login page over arbitrary text: the
 // form reader ends without a crash, and a form it finds has an address and
-// only named fields in "name=value" form.
+// only named fields, each posted under its own whole name.
 #include "model/s3businessappserverconnector.h"
 
 #include <cstdint>
@@ -14,8 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (!form.action.isValid() && !form.action.isEmpty())
         return 0;
-    for (const QString& field : form.hidden)
-        if (!field.contains(QLatin1Char('=')) || field.startsWith(QLatin1Char('=')))
+    for (const auto& field : form.hidden) {
+        if (field.first.isEmpty())
             std::abort();
+        const QByteArray body = s3HttpClient::formBody(s3FormFields{field});
+        if (QUrl::fromPercentEncoding(body.left(body.indexOf('='))) != field.first)
+            std::abort();
+    }
     return 0;
 }

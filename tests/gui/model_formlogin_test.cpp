@@ -28,7 +28,7 @@ TEST(FormLogin, ReadsTheFirstFormWithItsHiddenFieldsAndFields)
     s3LoginForm form;
     ASSERT_TRUE(s3ParseLoginForm(QString::fromUtf8(kForm), QUrl(QStringLiteral("https://app.example/login")), form));
     EXPECT_EQ(form.action, QUrl(QStringLiteral("https://app.example/login/do?lang=de")));
-    EXPECT_EQ(form.hidden, (QStringList{QStringLiteral("csrf=t&1"), QStringLiteral("next=/home")}));
+    EXPECT_EQ(form.hidden, (s3FormFields{{QStringLiteral("csrf"), QStringLiteral("t&1")}, {QStringLiteral("next"), QStringLiteral("/home")}}));
     EXPECT_EQ(form.userField, QStringLiteral("username")) << "the field named username before the first text field";
     EXPECT_EQ(form.passwordField, QStringLiteral("pw"));
     ASSERT_TRUE(s3ParseLoginForm(QStringLiteral("<FORM><INPUT NAME=login><input type=password name=p></form>"),
@@ -36,6 +36,12 @@ TEST(FormLogin, ReadsTheFirstFormWithItsHiddenFieldsAndFields)
     EXPECT_EQ(form.action, QUrl(QStringLiteral("https://app.example/a"))) << "no action: the page itself";
     EXPECT_EQ(form.userField, QStringLiteral("login"));
     EXPECT_FALSE(s3ParseLoginForm(QStringLiteral("<p>no form</p>"), QUrl(), form));
+
+    // A hidden field's name may hold "=": it is posted under that whole name.
+    ASSERT_TRUE(s3ParseLoginForm(QStringLiteral("<form><input type=hidden name==user value=a=b><input type=password name=p></form>"),
+                                 QUrl(QStringLiteral("https://app.example/a")), form));
+    ASSERT_EQ(form.hidden, (s3FormFields{{QStringLiteral("=user"), QStringLiteral("a=b")}}));
+    EXPECT_EQ(s3HttpClient::formBody(form.hidden), QByteArray("%3Duser=a%3Db"));
 }
 
 TEST(FormLogin, LogsInFollowsRedirectsAndEndsOnce)

@@ -64,16 +64,25 @@ s3HttpClient::~s3HttpClient() { abortRunning(); }
 
 QNetworkCookieJar* s3HttpClient::cookieJar() const { return m_jar; }
 
-QByteArray s3HttpClient::formBody(const QStringList& params)
+static s3FormFields splitFields(const QStringList& params)
 {
-    QByteArray body;
+    s3FormFields fields;
     for (const QString& param : params) {
         const int at = param.indexOf(QLatin1Char('='));
-        const QString name = at < 0 ? param : param.left(at);
-        const QString value = at < 0 ? QString() : param.mid(at + 1);
+        fields << qMakePair(at < 0 ? param : param.left(at), at < 0 ? QString() : param.mid(at + 1));
+    }
+    return fields;
+}
+
+QByteArray s3HttpClient::formBody(const QStringList& params) { return formBody(splitFields(params)); }
+
+QByteArray s3HttpClient::formBody(const s3FormFields& fields)
+{
+    QByteArray body;
+    for (const auto& field : fields) {
         if (!body.isEmpty())
             body += '&';
-        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+        body += QUrl::toPercentEncoding(field.first) + '=' + QUrl::toPercentEncoding(field.second);
     }
     return body;
 }
@@ -102,9 +111,14 @@ void s3HttpClient::get(const QUrl& url, bool noProxy, const s3String& authorizat
 
 void s3HttpClient::post(const QUrl& url, const QStringList& params, bool noProxy, const s3String& authorization)
 {
+    post(url, splitFields(params), noProxy, authorization);
+}
+
+void s3HttpClient::post(const QUrl& url, const s3FormFields& fields, bool noProxy, const s3String& authorization)
+{
     QNetworkRequest request = prepare(url, noProxy, authorization);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    start(m_manager->post(request, formBody(params)), "POST");
+    start(m_manager->post(request, formBody(fields)), "POST");
 }
 
 void s3HttpClient::start(QNetworkReply* reply, const char* method)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QNetworkCookie>
 #include <QObject>
+#include <QPair>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -17,6 +18,9 @@ class QNetworkAccessManager;
 class QNetworkCookieJar;
 class QNetworkReply;
 class QNetworkRequest;
+
+// Form fields as name and value, in order: a name may hold "=" itself.
+using s3FormFields = QList<QPair<QString, QString>>;
 
 class s3HttpClient : public QObject
 {
@@ -31,6 +35,7 @@ public:
     void get(const QUrl& url, bool noProxy, const s3String& authorization);
     // A form-urlencoded POST; each parameter is split at its first "=".
     void post(const QUrl& url, const QStringList& params, bool noProxy, const s3String& authorization);
+    void post(const QUrl& url, const s3FormFields& fields, bool noProxy, const s3String& authorization);
     QUrl lastUrl() const { return m_lastUrl; }
     QNetworkCookieJar* cookieJar() const;
     bool isRunning() const { return m_reply != nullptr; }
@@ -39,6 +44,7 @@ public:
 
     // The percent-encoded form body of the parameters, as post sends it.
     static QByteArray formBody(const QStringList& params);
+    static QByteArray formBody(const s3FormFields& fields);
 
 signals:
     // error: a transport error or the time-out (an HTTP error status is an

@@ -81,7 +81,7 @@ bool s3ParseLoginForm(const QString& html, const QUrl& page, s3LoginForm& form)
         if (name.isEmpty())
             continue;
         if (type == QLatin1String("hidden"))
-            form.hidden << name + QLatin1Char('=') + a.value(QStringLiteral("value"));
+            form.hidden << qMakePair(name, a.value(QStringLiteral("value")));
         else if (type == QLatin1String("password") && form.passwordField.isEmpty())
             form.passwordField = name;
         else if ((type == QLatin1String("text") || type == QLatin1String("email")) && firstText.isEmpty())
@@ -112,7 +112,7 @@ void s3BusinessAppServerConnector::loginBusinessAppServer()
     request(url, {});
 }
 
-void s3BusinessAppServerConnector::request(const QUrl& url, const QStringList& params)
+void s3BusinessAppServerConnector::request(const QUrl& url, const s3FormFields& fields)
 {
     // The password goes to this server only over TLS (or on this machine).
     if (!s3OAuth2SecureUrl(url)) {
@@ -120,10 +120,10 @@ void s3BusinessAppServerConnector::request(const QUrl& url, const QStringList& p
                                   Qt::QueuedConnection);
         return;
     }
-    if (params.isEmpty())
+    if (fields.isEmpty())
         m_client->get(url, false, s3String());
     else
-        m_client->post(url, params, false, s3String());
+        m_client->post(url, fields, false, s3String());
 }
 
 void s3BusinessAppServerConnector::onFinished(s3HttpClient*, int statusCode, s3String content, s3String location,
@@ -152,13 +152,13 @@ void s3BusinessAppServerConnector::onFinished(s3HttpClient*, int statusCode, s3S
             finish(false, s3Literal("no login form (status %1)").arg(statusCode));
             return;
         }
-        QStringList params = form.hidden;
+        s3FormFields fields = form.hidden;
         if (!form.userField.isEmpty())
-            params << form.userField + QLatin1Char('=') + glob::session()->loginName();
-        params << form.passwordField + QLatin1Char('=') + glob::session()->password();
+            fields << qMakePair(form.userField, QString(glob::session()->loginName()));
+        fields << qMakePair(form.passwordField, QString(glob::session()->password()));
         m_step = FormPost;
         m_redirects = 0;
-        request(form.action, params);
+        request(form.action, fields);
         return;
     }
     case FormPost: {
@@ -177,7 +177,7 @@ void s3BusinessAppServerConnector::onFinished(s3HttpClient*, int statusCode, s3S
         const s3String language = s3CurrentLocaleName();
         QUrl target = m_origin;
         target.setPath(path);
-        request(target, {QStringLiteral("language=") + language});
+        request(target, {qMakePair(QStringLiteral("language"), QString(language))});
         return;
     }
     case Language:

@@ -7,6 +7,8 @@
 // cookies go into the web views' store. It ends once, successful or not:
 // the command overview then loads its start page, or, when there is none
 // yet, the session notes that the form login is over. It deletes itself.
+#include "comm/s3httpclient.h"
+
 #include <core/s3string.h>
 
 #include <QList>
@@ -25,13 +27,13 @@ using s3WebCookieSink = std::function<void(const QList<QNetworkCookie>& cookies,
 void s3SetWebCookieSink(s3WebCookieSink sink);
 
 // The first HTML form of a page: its action (resolved against the page's
-// address; the page itself when empty), its hidden fields in order ("name=value"),
+// address; the page itself when empty), its hidden fields in order (name, value),
 // the name of its user field ("username", else the first text field) and of
 // its first password field. False when the page has no form.
 struct s3LoginForm
 {
     QUrl action;
-    QStringList hidden;
+    s3FormFields hidden;
     QString userField;
     QString passwordField;
 };
@@ -52,7 +54,7 @@ public:
 
 private:
     enum Step { LoginPage, FormPost, Language };
-    void request(const QUrl& url, const QStringList& params);
+    void request(const QUrl& url, const s3FormFields& fields);
     void onFinished(s3HttpClient* client, int statusCode, s3String content, s3String location,
                     QList<QNetworkCookie> cookies, bool error, s3String errorText);
     void finish(bool ok, const s3String& why);
