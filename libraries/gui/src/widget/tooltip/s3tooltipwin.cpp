@@ -51,6 +51,7 @@ s3ToolTipWin::s3ToolTipWin(s3IWidget* owner, bool guardPosition) : s3Widget<s3Ge
 {
     setNativeWindows();
     zWindow::setStyle((zWindow::style() | WS_POPUP | WS_BORDER) & ~WS_CHILD);
+    s3EnsureControlClassRoute(s3String("tooltips_class32"));
     setClassName(s3String("tooltips_class32"));
     zGenericControl::create(owner);
     send(TTM_SETMAXTIPWIDTH, 0, 32767);
