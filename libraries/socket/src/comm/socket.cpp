@@ -34,19 +34,29 @@ enum { ConnectWaitMs = 20000, DisconnectWaitMs = 20000, ReadStepMs = 500 };
 // The set-up's and login's bound of the socket thread (so_setThreadDeadline).
 thread_local QDeadlineTimer threadDeadline(QDeadlineTimer::Forever);
 
-// One text for all socket threads, read by the main thread for the error box.
-QMutex lastErrorMutex;
-s3String lastErrorText;
+// What the socket threads share. A socket thread may still finish its work
+// while the program ends, so this lives until the very end, never destroyed.
+struct SocketShared
+{
+    // One text for all socket threads, read by the main thread for the error box.
+    QMutex lastErrorMutex;
+    s3String lastErrorText;
+    // The certificate authorities a TLS connect trusts beyond the defaults; empty
+    // while no file was given, so the TLS library's own set stays untouched.
+    QMutex caMutex;
+    QList<QSslCertificate> caCertificates;
+};
 
-// The certificate authorities a TLS connect trusts beyond the defaults; empty
-// while no file was given, so the TLS library's own set stays untouched.
-QMutex caMutex;
-QList<QSslCertificate> caCertificates;
+SocketShared& shared()
+{
+    static SocketShared* const instance = new SocketShared;
+    return *instance;
+}
 
 void setLastError(const s3String& text)
 {
-    QMutexLocker lock(&lastErrorMutex);
-    lastErrorText = text;
+    QMutexLocker lock(&shared().lastErrorMutex);
+    shared().lastErrorText = text;
 }
 
 bool traceOn()
@@ -236,8 +246,8 @@ bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText)
         }
         list = QSslConfiguration::systemCaCertificates() + fromFile;
     }
-    QMutexLocker lock(&caMutex);
-    caCertificates = list;
+    QMutexLocker lock(&shared().caMutex);
+    shared().caCertificates = list;
     // Every other TLS connection of the process (HTTP requests) trusts them too.
     QSslConfiguration defaults = QSslConfiguration::defaultConfiguration();
     defaults.setCaCertificates(list.isEmpty() ? QSslConfiguration::systemCaCertificates() : list);
@@ -279,10 +289,10 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
     if (ssl) {
         ssl->setPeerVerifyMode(QSslSocket::VerifyPeer);
         {
-            QMutexLocker lock(&caMutex);
-            if (!caCertificates.isEmpty()) {
+            QMutexLocker lock(&shared().caMutex);
+            if (!shared().caCertificates.isEmpty()) {
                 QSslConfiguration conf = ssl->sslConfiguration();
-                conf.setCaCertificates(caCertificates);
+                conf.setCaCertificates(shared().caCertificates);
                 ssl->setSslConfiguration(conf);
             }
         }
@@ -374,10 +384,10 @@ void s3SocketDelete(QTcpSocket*& socket)
     if (socket->state() != QAbstractSocket::UnconnectedState && !socket->waitForDisconnected(DisconnectWaitMs)) {
         const s3String text = s3SocketErrorMessage(socket, s3GetMessageText(5258));
         {
-            QMutexLocker lock(&lastErrorMutex);
-            if (!lastErrorText.isEmpty())
-                lastErrorText += s3Literal("\n\n");
-            lastErrorText += text;
+            QMutexLocker lock(&shared().lastErrorMutex);
+            if (!shared().lastErrorText.isEmpty())
+                shared().lastErrorText += s3Literal("\n\n");
+            shared().lastErrorText += text;
         }
         if (traceOn())
             trace("s3SocketDelete", s3Literal("(socket=%1) ERROR: errorString='%2'")
@@ -627,8 +637,8 @@ bool so_receive_char(QTcpSocket* socket, char& c)
 
 s3String s3SocketLastErrorText()
 {
-    QMutexLocker lock(&lastErrorMutex);
-    return lastErrorText;
+    QMutexLocker lock(&shared().lastErrorMutex);
+    return shared().lastErrorText;
 }
 
 s3String s3SocketErrorText()
