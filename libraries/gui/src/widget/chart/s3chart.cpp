@@ -155,8 +155,9 @@ bool s3Chart::fillChartFromFile(const QString& text, int row, QString& errorText
     m_pointIds = data.pointIds;
     m_changeMode = data.changeMode;
     m_contextMenuAllowed = data.contextMenu;
-    m_chart->load(data);
+    // The tool bar before the chart: showing it later would lay the chart out twice.
     setupToolbar(data);
+    m_chart->load(data);
     m_typeBit = data.typeBit;
     m_applied = shownOptions();
     updateVolume();

@@ -723,6 +723,8 @@ void s3ChartControl::rebuild()
         }
     };
 
+    QVector<QPair<QXYSeries*, QVector<QPointF>>> pending; // points of the line kinds, given last
+
     QWidget* threeD = nullptr;
     if (isThreeD(d) && openGlRenders()) {
         using namespace QtDataVisualization;
@@ -999,6 +1001,8 @@ void s3ChartControl::rebuild()
             }
         }
         const int shownSeries = d.gallery == Bubble ? 0 : S;
+        QRectF bounds;
+        bool anyBound = false;
         for (int s = 0; s < shownSeries; ++s) {
             const QString type = s < d.series.size() ? d.series.at(s).typeName : QString();
             const s3ChartTypeInfo* own = type.isEmpty() ? nullptr : s3FindChartType(type);
@@ -1022,7 +1026,19 @@ void s3ChartControl::rebuild()
                     points.append(QPointF(xv, points.last().y()));
                 points.append(QPointF(xv, v));
             }
-            line->replace(points);
+            // The points come once the chart has its size and its axes their
+            // ranges: each change before would lay out every point again.
+            for (const QPointF& at : points) {
+                if (!anyBound) {
+                    bounds = QRectF(at, QSizeF(0, 0));
+                    anyBound = true;
+                }
+                bounds.setLeft(std::min(bounds.left(), at.x()));
+                bounds.setRight(std::max(bounds.right(), at.x()));
+                bounds.setTop(std::min(bounds.top(), at.y()));
+                bounds.setBottom(std::max(bounds.bottom(), at.y()));
+            }
+            pending.append(qMakePair(line, points));
             const QColor color = seriesColor(s, 0);
             if (color.isValid())
                 line->setColor(color);
@@ -1053,6 +1069,11 @@ void s3ChartControl::rebuild()
                 line->attachAxis(xAxis);
                 line->attachAxis(y);
             }
+        }
+        if (anyBound) {
+            if (xValues)
+                xValues->setRange(bounds.left(), bounds.right() > bounds.left() ? bounds.right() : bounds.left() + 1);
+            y->setRange(bounds.top(), bounds.bottom() > bounds.top() ? bounds.bottom() : bounds.top() + 1);
         }
         if (xValues)
             fixRange(xValues, d.axisX);
@@ -1137,12 +1158,18 @@ void s3ChartControl::rebuild()
     // Smoothing thousands of points shows nothing but costs the most of a paint.
     constexpr int kMostSmoothedPoints = 10000;
     m_view->setRenderHint(QPainter::Antialiasing, qint64(S) * P <= kMostSmoothedPoints);
+    // The view at its final size first: each new size lays out every point again.
+    if (QLayout* column = widget()->layout())
+        column->activate();
+    m_stack->activate();
     QChart* old = m_view->chart();
     m_view->setChart(chart);
     delete old;
     // Hit tests and conversions may follow at once (a drag goes on over the new chart).
     if (chart->layout())
         chart->layout()->activate();
+    for (auto& series : pending)
+        series.first->replace(series.second);
     QObject::connect(chart, &QChart::plotAreaChanged, m_view, [view = m_view.data()] { view->layoutGantt(); });
     m_view->layoutGantt();
     fillDataGrid();
