@@ -33,6 +33,16 @@ namespace {
 std::vector<std::pair<UINT, WPARAM>> g_hostKeys;
 WNDPROC g_hostProc = nullptr;
 
+int g_pageTabs = 0;
+WNDPROC g_pageProc = nullptr;
+
+LRESULT countingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN && wParam == VK_TAB)
+        ++g_pageTabs;
+    return CallWindowProcW(g_pageProc, hwnd, message, wParam, lParam);
+}
+
 LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_KEYDOWN)
@@ -175,6 +185,10 @@ TEST_P(HtmlControl, TabInThePageMovesOnByOneField)
     auto focused = [&] { return evaluate(view->page(), QStringLiteral("document.activeElement.id")).toString(); };
     ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("a"); }));
     QWidget* typed = view->focusProxy() ? view->focusProxy() : view;
+    // The page's window sees each Tab once, whatever windows lie round it.
+    g_pageTabs = 0;
+    g_pageProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control->serverWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProc)));
     // Each Tab, and each Shift+Tab, is offered once: one field on or back.
     const struct {
         Qt::KeyboardModifiers modifiers;
@@ -187,4 +201,6 @@ TEST_P(HtmlControl, TabInThePageMovesOnByOneField)
         QTest::qWait(150); // a second Tab, if one came, lands by now
         EXPECT_EQ(focused(), QLatin1String(step.lands));
     }
+    SetWindowLongPtrW(control->serverWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
+    EXPECT_EQ(g_pageTabs, 3) << "one key-down per Tab";
 }
