@@ -1042,11 +1042,6 @@ void s3ChartControl::rebuild()
             const QColor color = seriesColor(s, 0);
             if (color.isValid())
                 line->setColor(color);
-            if (s < d.series.size() && d.series.at(s).lineWidth > 0) {
-                QPen pen = line->pen();
-                pen.setWidth(d.series.at(s).lineWidth);
-                line->setPen(pen);
-            }
             line->setPointsVisible(d.marker != 0 || (s < d.series.size() && !d.series.at(s).marker.isEmpty()));
             if (kind == Area || kind == CurveArea) {
                 auto* area = new QAreaSeries(static_cast<QLineSeries*>(line));
@@ -1068,6 +1063,12 @@ void s3ChartControl::rebuild()
                 chart->addSeries(line);
                 line->attachAxis(xAxis);
                 line->attachAxis(y);
+                // After the theme gave the series its colour: a pen set before keeps black.
+                if (s < d.series.size() && d.series.at(s).lineWidth > 0) {
+                    QPen pen = line->pen();
+                    pen.setWidth(d.series.at(s).lineWidth);
+                    line->setPen(pen);
+                }
             }
         }
         if (anyBound) {
