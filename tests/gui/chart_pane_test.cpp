@@ -8,9 +8,17 @@
 #include "widget/chart/s3chart.h"
 #include "widget/chart/s3chartcontrol.h"
 
+#include <core/s3messagedictionary.h>
+
+#include <QMenu>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
+#include <QtCharts/QXYSeries>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +85,8 @@ class ChartPane : public ::testing::TestWithParam<Look>
 protected:
     void SetUp() override
     {
+        s3String error;
+        ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
         model = new RecordingModel;
         model->onEvent = [this](s3Event& event) { texts << event.fieldText(); };
         frame = makeBoundFrame(GetParam(), model, QRect(100, 100, 560, 400));
@@ -86,7 +96,11 @@ protected:
         frame->invalidateDialogControl();
         control = chart->chartControl();
     }
-    void TearDown() override { delete frame; }
+    void TearDown() override
+    {
+        delete frame;
+        s3UnloadMessageDictionary();
+    }
 
     void fill(const char* file)
     {
@@ -106,6 +120,64 @@ protected:
         return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     }
     QWidget* viewport() const { return control->widget()->findChild<QtCharts::QChartView*>()->viewport(); }
+    QtCharts::QChart* qchart() const { return control->widget()->findChild<QtCharts::QChartView*>()->chart(); }
+    // The tool bar button of a command, as a person sees it.
+    QWidget* button(int command) const
+    {
+        QAction* action = control->buttonAction(command);
+        return action ? control->toolbar()->widgetForAction(action) : nullptr;
+    }
+    bool buttonShows(int command) const
+    {
+        QWidget* b = button(command);
+        return control->toolbar()->isVisible() && b && b->isVisible();
+    }
+    void click(int command)
+    {
+        QWidget* b = button(command);
+        ASSERT_TRUE(b && b->isVisible() && b->isEnabled()) << std::hex << command;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Clicks the tool bar button of a menu and in the menu the entry of a
+    // message's text, or below 100 the entry of that index.
+    void choose(int command, int entry)
+    {
+        click(command);
+        QMenu* menu = control->openMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QList<QAction*> actions = menu->actions();
+        for (int i = 0; i < actions.size(); ++i)
+            if (entry < 100 ? i == entry : actions[i]->text() == s3GetMessageText(entry)) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(actions[i]).center());
+                QCoreApplication::processEvents();
+                return;
+            }
+        FAIL() << "no entry " << entry;
+    }
+    void pick(QMenu* menu, int text)
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        for (QAction* action : menu->actions())
+            if (action->text() == s3GetMessageText(text)) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                return;
+            }
+        FAIL() << "no entry " << text;
+    }
+    // A right click into the chart, and in its context menu the menu of a
+    // text, and there the entry of another.
+    void chooseInContextMenu(int menuText, int entryText)
+    {
+        QTest::mouseClick(viewport(), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+        QMenu* context = control->openMenu();
+        ASSERT_NE(context, nullptr);
+        pick(context, menuText);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (menu = control->openMenu()) != nullptr && menu != context; }));
+        pick(menu, entryText);
+        QCoreApplication::processEvents();
+    }
     QPoint pixelOf(double x, double y) const
     {
         QPoint pixel;
@@ -250,9 +322,242 @@ TEST_P(ChartPane, AFillForTheShownRowKeepsTheChart)
     EXPECT_FALSE(chart->resetChart(4)) << "the row's data stays";
     EXPECT_EQ(control->data().typeName, "LINES");
     EXPECT_TRUE(chart->resetChart(5));
-    EXPECT_EQ(control->data().typeName, "NONE");
+    // Another row: nothing of the chart stays, series, axes, options or tool bar.
+    const s3ChartData& d = control->data();
+    EXPECT_EQ(d.typeName, "NONE");
+    EXPECT_TRUE(d.series.isEmpty());
+    EXPECT_EQ(d.tablePoints, 0);
+    EXPECT_TRUE(d.axisY.title.isEmpty());
+    EXPECT_FALSE(d.axisY.minMaxSet);
+    EXPECT_TRUE(d.axisX.labels.isEmpty());
+    EXPECT_TRUE(d.constants.isEmpty());
+    EXPECT_FALSE(d.valueDragging);
+    EXPECT_FALSE(d.seriesLegendOn);
+    EXPECT_FALSE(control->toolbar()->isVisible());
+    EXPECT_TRUE(qchart()->series().isEmpty());
+    EXPECT_TRUE(chart->pointId(0, 1).isEmpty());
     // A failed fill leaves the chart reset.
     ASSERT_TRUE(chart->fillChartFromFile(kLines, 4, error));
     EXPECT_FALSE(chart->fillChartFromFile("CHARTTYPE;LINES\nVALUE;1;FARBE;2", 4, error));
     EXPECT_EQ(control->data().typeName, "NONE");
+}
+
+namespace {
+
+// What the chart shows of the options that the pane keeps per chart type.
+struct Shown {
+    int threeD;
+    bool horizontal, clustered, pointLabels, pointLegend, seriesLegend;
+    int gridX;
+    bool toolbar;
+};
+
+Shown shownOf(const s3ChartControl* c)
+{
+    const s3ChartData& d = c->data();
+    return {d.threeD, d.horizontal, d.clustered, d.pointLabels, d.pointLegend, d.seriesLegendOn, d.gridX,
+            c->property("Toolbar").toBool()};
+}
+
+void expectShown(const Shown& is, const Shown& want)
+{
+    EXPECT_EQ(is.threeD, want.threeD) << "3D";
+    EXPECT_EQ(is.horizontal, want.horizontal) << "horizontal";
+    EXPECT_EQ(is.clustered, want.clustered) << "clustered";
+    EXPECT_EQ(is.pointLabels, want.pointLabels) << "point labels";
+    EXPECT_EQ(is.pointLegend, want.pointLegend) << "point legend";
+    EXPECT_EQ(is.seriesLegend, want.seriesLegend) << "series legend";
+    EXPECT_EQ(is.gridX, want.gridX) << "X grid";
+    EXPECT_EQ(is.toolbar, want.toolbar) << "tool bar";
+}
+
+const char* const kBars = "CHARTTYPE;BAR\nMARKERX;Q1;Q2;Q3;Q4\nSTARTVALUES;2025\nVALUE;12\nVALUE;18\nVALUE;9\nVALUE;22\n"
+                          "STARTVALUES;2026\nVALUE;15\nVALUE;21\nVALUE;14\nVALUE;25\n";
+const char* const kPie = "CHARTTYPE;PIE\nMARKERX;Nord;Süd;West;Ost\nSTARTVALUES;A\nVALUE;40\nVALUE;25\nVALUE;20\nVALUE;15\n";
+const char* const kTwoLines = "CHARTTYPE;LINES\nSTARTVALUES;A\nVALUE;3\nVALUE;7\nSTARTVALUES;B\nVALUE;4\nVALUE;2\n";
+
+} // namespace
+
+TEST_P(ChartPane, EachChartTypeShowsItsOwnDisplayOptions)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        Shown shown;
+    } cases[] = {
+        {"bars", kBars, {1, false, false, false, false, true, 0, true}},
+        {"pie", kPie, {1, false, false, true, true, false, 0, true}},
+        {"gantt", kGantt, {0, true, true, false, false, false, 1, true}},
+        {"lines", kTwoLines, {0, false, false, false, false, true, 0, true}},
+        {"the file's own", "CHARTTYPE;LINES\nLEGEND;NONE\n3D;YES\nCLUSTERED\nTOOLBAR;NONE\nSTARTVALUES;A\nVALUE;3\n"
+                           "STARTVALUES;B\nVALUE;4\n",
+         {1, false, true, false, false, false, 0, false}},
+        {"a series of its own type", "CHARTTYPE;LINES\n3D;YES\nSTARTVALUES;A;CHARTTYPE;BAR\nVALUE;3\nSTARTVALUES;B\nVALUE;4\n",
+         {0, false, false, false, false, true, 0, true}},
+        {"pie in colours", "CHARTTYPE;PIE\nSTARTVALUES;A\nVALUE;40;COLOR;2\nVALUE;25;COLOR;3\n",
+         {1, false, false, true, false, false, 0, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(c.file);
+        expectShown(shownOf(control), c.shown);
+        EXPECT_EQ(control->widget()->findChild<QToolBar*>()->isVisible(), c.shown.toolbar);
+    }
+    // A reset chart has no type and no tool bar.
+    EXPECT_TRUE(chart->resetChart(-2));
+    EXPECT_FALSE(control->toolbar()->isVisible());
+}
+
+TEST_P(ChartPane, WhatTheUserChangesInTheToolBarHoldsForTheNextChartOfItsType)
+{
+    fill(kBars);
+    click(s3ChartCommand::ThreeDButton); // 3D off
+    choose(s3ChartCommand::Tools, 4682); // X grid lines on
+    choose(s3ChartCommand::Tools, 4681); // values at the bars on
+    EXPECT_EQ(control->data().threeD, 0);
+    EXPECT_EQ(control->data().gridX, 1);
+    EXPECT_TRUE(control->data().pointLabels);
+    // A file's LEGEND;NONE holds for that file only.
+    fill("CHARTTYPE;LINES\nLEGEND;NONE\nSTARTVALUES;A\nVALUE;3\nSTARTVALUES;B\nVALUE;4\n");
+    EXPECT_FALSE(control->data().seriesLegendOn);
+    fill(kTwoLines);
+    EXPECT_TRUE(control->data().seriesLegendOn);
+    // The pie keeps its own.
+    fill(kPie);
+    expectShown(shownOf(control), {1, false, false, true, true, false, 0, true});
+    fill(kBars);
+    expectShown(shownOf(control), {0, false, false, true, false, true, 1, true});
+    // A file's 3D;YES wins over the remembered choice, and is not remembered itself.
+    fill((QByteArray(kBars) + "3D;YES\n").constData());
+    EXPECT_EQ(control->data().threeD, 1);
+    fill(kBars);
+    EXPECT_EQ(control->data().threeD, 0);
+}
+
+TEST_P(ChartPane, TheToolBarOffersWhatTheFileLeavesAndItsCommandsWork)
+{
+    using namespace s3ChartCommand;
+    struct Case {
+        const char* lines; // after the chart's own
+        QVector<int> shown, hidden;
+        bool options;
+    } cases[] = {
+        {"", {Gallery, Color, ThreeDButton, Cluster, Zoom, Tools, DataEditor}, {Options, Copy}, false},
+        {"TOOLBAR;NOCHARTTYPE\nTOOLBAR;NOCOLOR\nTOOLBAR;NODATAEDITOR\n", {ThreeDButton, Cluster, Zoom, Tools},
+         {Gallery, Color, DataEditor}, false},
+        {"TOOLBAR;NOCLUSTER\nTOOLBAR;NOZOOM\nTOOLBAR;NOTOOLS\nOPTIONS\n", {Gallery, Color, DataEditor},
+         {Cluster, Zoom, Tools}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        fill((QByteArray(kBars) + c.lines).constData());
+        for (int command : c.shown)
+            EXPECT_TRUE(buttonShows(command)) << std::hex << command;
+        for (int command : c.hidden)
+            EXPECT_FALSE(buttonShows(command)) << std::hex << command;
+        EXPECT_EQ(control->commandEnabled(Options), c.options);
+        EXPECT_FALSE(button(DataEditor)->isEnabled()) << "the data editor is not offered";
+    }
+
+    // The context menu offers the options only when the file does, and nothing under CONTEXTMENU;NONE.
+    for (const char* lines : {"", "OPTIONS\n", "CONTEXTMENU;NONE\n"}) {
+        SCOPED_TRACE(lines);
+        fill((QByteArray(kBars) + lines).constData());
+        QTest::mouseClick(viewport(), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+        QMenu* menu = control->openMenu();
+        if (QByteArray(lines).startsWith("CONTEXTMENU")) {
+            EXPECT_EQ(menu, nullptr);
+            continue;
+        }
+        ASSERT_NE(menu, nullptr);
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        EXPECT_EQ(texts.contains(s3GetMessageText(4677)), QByteArray(lines).startsWith("OPTIONS"));
+        EXPECT_TRUE(texts.contains(s3GetMessageText(4670)));
+        menu->close();
+    }
+
+    fill(kBars);
+    // The chart type: another type from the menu draws at once.
+    choose(Gallery, 4686);
+    EXPECT_EQ(control->data().gallery, s3ChartKind::Lines);
+    EXPECT_EQ(qchart()->series().first()->type(), QtCharts::QAbstractSeries::SeriesTypeLine);
+    // The colour goes to the series of the point clicked last.
+    QPoint second;
+    ASSERT_TRUE(control->valueToPixel(2, 14, &second));
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, second);
+    choose(Color, 2);
+    EXPECT_EQ(control->data().colors.value(1), 0x01000002u);
+    auto* line = qobject_cast<QtCharts::QXYSeries*>(qchart()->series().value(1));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->color(), s3ChartColor(0x01000002));
+    // The zoom: a rectangle dragged over the plot shows that part alone, until the zoom is switched off.
+    auto* y = qobject_cast<QtCharts::QValueAxis*>(qchart()->axes(Qt::Vertical).first());
+    const double wholeRange = y->max() - y->min();
+    click(Zoom);
+    EXPECT_TRUE(control->zooming());
+    QPoint from, to;
+    ASSERT_TRUE(control->valueToPixel(0.5, 20, &from));
+    ASSERT_TRUE(control->valueToPixel(2.5, 10, &to));
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    moveTo(to);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_LT(y->max() - y->min(), wholeRange * 0.6);
+    EXPECT_TRUE(model->events.filter("ChartChanged").isEmpty()) << "a zoom drags no point";
+    click(Zoom);
+    EXPECT_FALSE(control->zooming());
+    EXPECT_NEAR(y->max() - y->min(), wholeRange, 1e-6);
+}
+
+TEST_P(ChartPane, TheDisplayOptionsAndBubbleSizesShowInThePicture)
+{
+    // Bubbles of sizes 1, 4 and 16 at one height: each covers more of the plot than the one before.
+    fill("CHARTTYPE;BUBBLE\nMINMAXX;0;4\nMINMAXY;0;10\nSTARTVALUES;A\nVALUE;1;5;1\nVALUE;2;5;4\nVALUE;3;5;16\n");
+    screenshot(frame, QStringLiteral("chart-bubbles-%1.png").arg(lookName(GetParam())).toLatin1());
+    QImage picture = shownPicture();
+    const QPoint offset = control->widget()->findChild<QtCharts::QChartView*>()->mapTo(control->widget(), QPoint(0, 0));
+    int before = 0;
+    for (int p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        QPoint at;
+        ASSERT_TRUE(control->valueToPixel(p, 5, &at));
+        const int covered = colouredPixels(picture.copy(QRect(at + offset - QPoint(30, 30), QSize(60, 60))));
+        EXPECT_GT(covered, before * 2) << "its area follows its size";
+        before = covered;
+    }
+    int series = -1, point = -1;
+    QPoint edge;
+    ASSERT_TRUE(control->valueToPixel(3, 5, &edge));
+    EXPECT_EQ(control->hitTest(edge + QPoint(18, 0), &series, &point), s3ChartEvent::HitPoint) << "the big bubble's rim";
+    EXPECT_EQ(point, 2);
+
+    // Each option of the bar chart, switched on by the user, changes what shows.
+    fill((QByteArray(kBars) + "OPTIONS\n").constData());
+    struct Step {
+        const char* name;
+        int menu, entry;
+    } steps[] = {
+        {"grid", s3ChartCommand::Tools, 4682},   {"bands", s3ChartCommand::Tools, 4683},
+        {"labels", s3ChartCommand::Tools, 4681}, {"shadow", s3ChartCommand::Tools, 4684},
+        {"horizontal", s3ChartCommand::Options, 4685}, // its button hidden: from the context menu
+    };
+    picture = shownPicture();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.menu == s3ChartCommand::Options)
+            chooseInContextMenu(4677, step.entry);
+        else
+            choose(step.menu, step.entry);
+        const QImage now = shownPicture();
+        EXPECT_NE(now, picture);
+        picture = now;
+        screenshot(frame, QStringLiteral("chart-bar-%1-%2.png").arg(step.name, lookName(GetParam())).toLatin1());
+    }
+    // Horizontal bars still answer for their points: Q2 of 2026 (21).
+    QPoint bar;
+    ASSERT_TRUE(control->valueToPixel(1, 18, &bar));
+    EXPECT_EQ(control->hitTest(bar + QPoint(0, -4), &series, &point), s3ChartEvent::HitPoint);
+    EXPECT_EQ(series, 1);
+    EXPECT_EQ(point, 1);
 }

@@ -33,6 +33,16 @@ namespace {
 std::vector<std::pair<UINT, WPARAM>> g_hostKeys;
 WNDPROC g_hostProc = nullptr;
 
+int g_pageTabs = 0;
+WNDPROC g_pageProc = nullptr;
+
+LRESULT countingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN && wParam == VK_TAB)
+        ++g_pageTabs;
+    return CallWindowProcW(g_pageProc, hwnd, message, wParam, lParam);
+}
+
 LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_KEYDOWN)
@@ -158,4 +168,39 @@ TEST_P(HtmlControl, ShowsARealPageFollowsItsLinksAndHandsItsKeysToTheHost)
     delete m_frame.data();
     EXPECT_FALSE(IsWindow(server));
     EXPECT_FALSE(s3IExplorerSubClassMap()->contains(server));
+}
+
+TEST_P(HtmlControl, TabInThePageMovesOnByOneField)
+{
+    write("form.html", "<html><body><input id='a'><input id='b'><input id='c'><input id='d'></body></html>");
+    s3BrowserContainer* host = m_pane->ensureBrowserContainer();
+    ASSERT_NE(host, nullptr);
+    auto* control = dynamic_cast<s3HtmlControl*>(host->webBrowser());
+    ASSERT_NE(control, nullptr);
+    s3WebEngineView* view = control->view();
+    ASSERT_TRUE(host->openUrl(address("form.html")));
+    ASSERT_TRUE(shows(view, address("form.html")));
+    ASSERT_TRUE(waitFor([&] { return s3IExplorerSubClassMap()->contains(control->serverWindow()); }));
+    click(view, "a");
+    auto focused = [&] { return evaluate(view->page(), QStringLiteral("document.activeElement.id")).toString(); };
+    ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("a"); }));
+    QWidget* typed = view->focusProxy() ? view->focusProxy() : view;
+    // The page's window sees each Tab once, whatever windows lie round it.
+    g_pageTabs = 0;
+    g_pageProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control->serverWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProc)));
+    // Each Tab, and each Shift+Tab, is offered once: one field on or back.
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        const char* lands;
+    } steps[] = {{Qt::NoModifier, "b"}, {Qt::NoModifier, "c"}, {Qt::ShiftModifier, "b"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.lands);
+        QTest::keyClick(typed, step.modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, step.modifiers);
+        EXPECT_TRUE(waitFor([&] { return focused() == QLatin1String(step.lands); })) << focused().toStdString();
+        QTest::qWait(150); // a second Tab, if one came, lands by now
+        EXPECT_EQ(focused(), QLatin1String(step.lands));
+    }
+    SetWindowLongPtrW(control->serverWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
+    EXPECT_EQ(g_pageTabs, 3) << "one key-down per Tab";
 }

@@ -238,6 +238,9 @@ protected:
     void showObjectInIdentField();
     void updateEineZeile(int rowIndex, bool stopEvents);
     void initUpdateTableRowSubScreen(int rowIndex, bool resetChartsAlways);
+    // Resets the charts registered under the header or the table items; a
+    // chart that already shows `row` keeps it (-2 resets every one).
+    void resetCharts(bool tableItems, int row);
     void gotoNeighbourRow(bool forward);
     void applyRowMarks();
     void collectUpdateItems(bool table);

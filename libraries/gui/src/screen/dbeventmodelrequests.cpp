@@ -68,6 +68,7 @@ bool dbEventModel::beginRequest(bool droppedWhenClosing, bool clearStatus, bool 
 void dbEventModel::sendMaskeInit()
 {
     clearStatusMessage();
+    resetCharts(false, -2);
     resetSortKeys();
     if (flag(170))
         m_sendRecvWatch.start(false);

@@ -9,6 +9,7 @@
 #include "dialog/s3messagebox.h"
 #include "event/s3func.h"
 #include "frame/s3docwindow.h"
+#include "widget/chart/s3chart.h"
 #include "widget/combo/s3combobox.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3table.h"
@@ -474,12 +475,15 @@ void dbEventModel::updateEineZeile(int rowIndex, bool stop)
         startEvents(false);
 }
 
-void dbEventModel::initUpdateTableRowSubScreen(int rowIndex, bool)
+void dbEventModel::initUpdateTableRowSubScreen(int rowIndex, bool resetChartsAlways)
 {
     if (rowIndex < 0)
         return;
     setGotoRowIndex(rowIndex);
     setGotoRowActive(true);
+    // A chart of another row must not stand beside this row's fields; the
+    // server fills it again for the row. Our chart draws in both looks.
+    resetCharts(true, resetChartsAlways ? -2 : rowIndex);
     if (s3Table* t = table())
         t->setCurrentRow(rowIndex);
 }
@@ -573,4 +577,20 @@ void dbEventModel::writeTableDump()
                                                     t->cellText(cell));
         }
     appendDump("vozugui-table.txt", text);
+}
+
+void dbEventModel::resetCharts(bool tableItems, int row)
+{
+    ItemRange range;
+    s3Item all;
+    all.m_isTableItem = tableItems;
+    if (!getS3ItemChildIterPair(all, range))
+        return;
+    QVector<s3Chart*> charts;
+    for (auto it = range.first; it != range.second; ++it)
+        if (auto* chart = dynamic_cast<s3Chart*>(it->second.m_win))
+            if (!charts.contains(chart))
+                charts << chart;
+    for (s3Chart* chart : charts)
+        chart->resetChart(row);
 }

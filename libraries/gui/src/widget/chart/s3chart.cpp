@@ -25,6 +25,7 @@
 namespace {
 
 constexpr double kNoValue = s3ChartNoValue;
+constexpr std::uint32_t kBar = 0x2, kPie = 0x10, kGantt = 0x80000;
 constexpr int kThemeColorChart = 49;
 
 // Numbers in the shortest of plain and exponent notation, six digits.
@@ -35,7 +36,9 @@ s3String number(double value)
 
 } // namespace
 
-s3Chart::s3Chart(s3IWidget* parent, const QRect& geometry) : s3HostPane(parent)
+s3Chart::s3Chart(s3IWidget* parent, const QRect& geometry)
+    : s3HostPane(parent),
+      m_typeOptions{kBar | kPie, kGantt, kGantt, kPie, kPie, ~(kGantt | kPie), 0, kGantt, 0}
 {
     setGeometry(geometry);
     new s3InputHandlerChart(this);
@@ -60,6 +63,7 @@ s3Chart::s3Chart(s3IWidget* parent, const QRect& geometry) : s3HostPane(parent)
 
 s3Chart::~s3Chart()
 {
+    rememberTypeOptions();
     takeHosted();
     delete m_container;
 }
@@ -111,7 +115,10 @@ bool s3Chart::resetChart(int row)
         return false;
     if (row == m_loadedRow && row != -2)
         return false;
+    rememberTypeOptions();
+    m_typeBit = 0;
     m_chart->clear();
+    m_chart->setToolbarVisible(false);
     m_chart->putProperty(QStringLiteral("MouseCapture"), false);
     m_seriesStart.clear();
     m_seriesIds.clear();
@@ -138,9 +145,7 @@ bool s3Chart::fillChartFromFile(const QString& text, int row, QString& errorText
     s3ChartData data;
     if (!s3ReadChartData(text, data, errorText))
         return false;
-    // The 3D view as the user last left it for this type, unless the file says.
-    if (data.threeD < 0)
-        data.threeD = (m_threeDTypes & data.typeBit) ? 1 : 0;
+    applyTypeOptions(data);
     for (const s3ChartSeriesInfo& s : data.series) {
         m_seriesStart << s.firstPoint;
         m_seriesIds << s.id;
@@ -150,10 +155,94 @@ bool s3Chart::fillChartFromFile(const QString& text, int row, QString& errorText
     m_pointIds = data.pointIds;
     m_changeMode = data.changeMode;
     m_contextMenuAllowed = data.contextMenu;
+    // The tool bar before the chart: showing it later would lay the chart out twice.
+    setupToolbar(data);
     m_chart->load(data);
+    m_typeBit = data.typeBit;
+    m_applied = shownOptions();
     updateVolume();
     m_loadedRow = row;
     return true;
+}
+
+void s3Chart::applyTypeOptions(s3ChartData& data) const
+{
+    const std::uint32_t bit = data.typeBit;
+    auto on = [bit](std::uint32_t mask) { return (mask & bit) != 0; };
+    const TypeOptions& o = m_typeOptions;
+    // The file's 3D and CLUSTERED lines come after its type and win.
+    if (data.threeD < 0)
+        data.threeD = on(o.threeD) ? 1 : 0;
+    data.clustered = data.clustered || on(o.clustered);
+    data.horizontal = on(o.horizontal);
+    data.pointLabels = on(o.pointLabels);
+    data.gridX = (on(o.gridBands) ? 2 : 0) + (on(o.gridLines) ? 1 : 0);
+    data.shadow = on(o.shadow);
+    // A series drawn as a type of its own rules out the 3D view.
+    for (const s3ChartSeriesInfo& series : data.series)
+        if (const s3ChartTypeInfo* own = series.typeName.isEmpty() ? nullptr : s3FindChartType(series.typeName))
+            if (own->bit != data.typeBit)
+                data.threeD = 0;
+    // Points in colours of their own name themselves: no legend then.
+    if (!data.pointColorsGiven) {
+        data.pointLegend = data.legend && on(o.pointLegend);
+        data.seriesLegendOn = data.legend && data.seriesLegend.size() >= 2 && on(o.seriesLegend);
+    }
+}
+
+s3Chart::Options s3Chart::shownOptions() const
+{
+    Options o;
+    if (!m_chart)
+        return o;
+    const s3ChartData& d = m_chart->data();
+    o.threeD = d.threeD == 1;
+    o.clustered = d.clustered;
+    o.pointLabels = d.pointLabels;
+    o.pointLegend = d.pointLegend;
+    o.seriesLegend = d.seriesLegendOn;
+    o.shadow = d.shadow;
+    o.gridX = d.gridX;
+    return o;
+}
+
+void s3Chart::rememberTypeOptions()
+{
+    if (!m_chart || m_typeBit == 0)
+        return;
+    // Only what the user changed: a file's LEGEND;NONE or 3D;NO holds for that file alone.
+    const Options now = shownOptions();
+    auto keep = [this](std::uint32_t& mask, bool was, bool is) {
+        if (was != is)
+            mask = is ? (mask | m_typeBit) : (mask & ~m_typeBit);
+    };
+    TypeOptions& o = m_typeOptions;
+    keep(o.threeD, m_applied.threeD, now.threeD);
+    keep(o.clustered, m_applied.clustered, now.clustered);
+    keep(o.pointLabels, m_applied.pointLabels, now.pointLabels);
+    keep(o.pointLegend, m_applied.pointLegend, now.pointLegend);
+    keep(o.seriesLegend, m_applied.seriesLegend, now.seriesLegend);
+    keep(o.shadow, m_applied.shadow, now.shadow);
+    keep(o.gridLines, m_applied.gridX & 1, now.gridX & 1);
+    keep(o.gridBands, m_applied.gridX & 2, now.gridX & 2);
+    m_applied = now;
+}
+
+void s3Chart::setupToolbar(const s3ChartData& data)
+{
+    using namespace s3ChartCommand;
+    s3ChartControl* c = m_chart;
+    // The options and the data editor stay off unless the file offers the options.
+    c->setCommandEnabled(s3ChartCommand::Options, data.options);
+    c->setCommandEnabled(DataEditor, false);
+    c->setButtonCommand(ThreeDButton, ThreeD);
+    for (int hidden : {int(Copy), int(s3ChartCommand::Options), int(Print)})
+        c->setButtonVisible(hidden, false);
+    for (int shown : {int(Gallery), int(Color), int(DataEditor), int(Cluster), int(Zoom), int(Tools)})
+        c->setButtonVisible(shown, !data.hiddenCommands.contains(shown));
+    c->setCommandStyle(SeriesLegend, 3);
+    // The tool bar shows with a chart, unless the file hides it.
+    c->setToolbarVisible(data.toolbar && data.typeBit != 0);
 }
 
 void s3Chart::pointValues(int series, int point, double* start, double* value) const

@@ -12,6 +12,7 @@
 
 class s3ChartContainer;
 class s3ChartControl;
+struct s3ChartData;
 struct s3LayoutElement;
 class s3BuildContext;
 
@@ -63,6 +64,19 @@ protected:
 
 private:
     bool isGantt() const;
+    // The display options of the loaded chart as its control shows them.
+    struct Options {
+        bool threeD = false, clustered = false, pointLabels = false, pointLegend = false, seriesLegend = false,
+             shadow = false;
+        int gridX = 0;
+    };
+    Options shownOptions() const;
+    // Gives a chart read from a file the display options remembered for its type.
+    void applyTypeOptions(s3ChartData& data) const;
+    // Keeps what the user changed in the control since the chart was loaded
+    // as the choice for charts of its type.
+    void rememberTypeOptions();
+    void setupToolbar(const s3ChartData& data);
     // The data's series and point of the control's (swapped in Gantt charts),
     // and the flat index of the point; -1 when there is none.
     int flatPoint(int series, int point) const;
@@ -80,8 +94,15 @@ private:
     int m_previewRow = -1;
     s3String m_changeText;
     bool m_contextMenuAllowed = true;
-    // The user's 3D choice per chart type, kept while the pane lives.
-    std::uint32_t m_threeDTypes = 0x2 | 0x10;
+    // The display options per chart type, kept while the pane lives: each
+    // mask holds the type bits of the types that show the option.
+    struct TypeOptions {
+        std::uint32_t threeD, horizontal, clustered, pointLabels, pointLegend, seriesLegend, gridBands, gridLines,
+            shadow;
+    };
+    TypeOptions m_typeOptions;
+    std::uint32_t m_typeBit = 0;
+    Options m_applied; // as loaded, to tell the user's changes
 };
 
 // The generator's maker of chart panes (both looks).

@@ -1,5 +1,6 @@
 #include "widget/chart/s3chartcontrol.h"
 
+#include <QClipboard>
 #include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QGuiApplication>
@@ -9,6 +10,9 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QStackedLayout>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QToolTip>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -27,13 +31,19 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <QtCharts/QBarSeries>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QHorizontalPercentBarSeries>
+#include <QtCharts/QHorizontalStackedBarSeries>
 #include <QtDataVisualization/Q3DBars>
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DSurface>
 #include <QtDataVisualization/QBar3DSeries>
 #include <QtDataVisualization/QSurface3DSeries>
 
+#include <core/s3messagedictionary.h>
+
 #include <cmath>
+#include <functional>
 
 using namespace QtCharts;
 
@@ -61,6 +71,28 @@ bool openGlRenders()
         return surface.isValid() && context.makeCurrent(&surface);
     }();
     return renders;
+}
+
+// A bubble's diameter in pixels: its area follows its size (control series 1)
+// against the largest of the chart.
+double bubbleDiameter(const s3ChartData& d, int point)
+{
+    double largest = 0;
+    for (int p = 0; p < d.tablePoints; ++p)
+        if (shown(d.value(1, p)))
+            largest = std::max(largest, std::abs(d.value(1, p)));
+    const double size = d.value(1, point);
+    if (largest <= 0 || !shown(size))
+        return 6;
+    return 6 + 42 * std::sqrt(std::abs(size) / largest);
+}
+
+// Whether the chart's X axis runs down the side: Gantt rows, horizontal bars.
+bool across(const s3ChartData& d)
+{
+    using namespace s3ChartKind;
+    const bool bars = d.gallery == Bar || d.gallery == Cube || d.gallery == Pyramid || d.gallery == Pareto;
+    return d.gallery == Gantt || (d.horizontal && bars);
 }
 
 bool isThreeD(const s3ChartData& d)
@@ -117,14 +149,23 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* e) override
     {
+        if (m_control->m_zooming)
+            return QChartView::mousePressEvent(e);
         if (e->button() == Qt::LeftButton)
             m_control->mouseEvent(s3ChartEvent::LButtonDown, e->pos());
         else if (e->button() == Qt::RightButton)
             m_control->mouseEvent(s3ChartEvent::RButtonDown, e->pos());
     }
-    void mouseMoveEvent(QMouseEvent* e) override { m_control->mouseEvent(s3ChartEvent::MouseMoving, e->pos()); }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (m_control->m_zooming)
+            return QChartView::mouseMoveEvent(e);
+        m_control->mouseEvent(s3ChartEvent::MouseMoving, e->pos());
+    }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
+        if (m_control->m_zooming)
+            return QChartView::mouseReleaseEvent(e);
         if (e->button() == Qt::LeftButton)
             m_control->mouseEvent(s3ChartEvent::LButtonUp, e->pos());
     }
@@ -183,17 +224,34 @@ s3ChartControl::s3ChartControl(QWidget* parent) : s3ComObject(s3ChartAutomationI
 {
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("chartControl"));
-    auto* stack = new QStackedLayout(box);
-    stack->setContentsMargins(0, 0, 0, 0);
-    m_view = new s3ChartView(this, box);
-    stack->addWidget(m_view);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_toolbar = new QToolBar(box);
+    m_toolbar->setObjectName(QStringLiteral("chartToolbar"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolbar->setIconSize(QSize(16, 16));
+    // In the size of the chart's own texts: the tool bar serves the chart, not the window.
+    QFont small = m_toolbar->font();
+    small.setPointSize(8);
+    m_toolbar->setFont(small);
+    m_toolbar->hide();
+    column->addWidget(m_toolbar);
+    auto* shown = new QWidget(box);
+    m_stack = new QStackedLayout(shown);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(shown, 1);
+    m_view = new s3ChartView(this, shown);
+    m_stack->addWidget(m_view);
+    buildToolbar();
     rebuild();
 }
 
 s3ChartControl::~s3ChartControl()
 {
-    if (m_view)
-        delete m_view->parentWidget();
+    delete m_menu.data();
+    if (m_toolbar)
+        delete m_toolbar->parentWidget();
 }
 
 void s3ChartControl::registerClass()
@@ -207,7 +265,7 @@ void s3ChartControl::registerClass()
 
 QWidget* s3ChartControl::widget() const
 {
-    return m_view ? m_view->parentWidget() : nullptr;
+    return m_toolbar ? m_toolbar->parentWidget() : nullptr;
 }
 
 QVariant s3ChartControl::property(const QString& name) const
@@ -232,6 +290,9 @@ void s3ChartControl::load(const s3ChartData& data)
 {
     m_data = data;
     m_dragSeries = m_dragPoint = -1;
+    m_selectedSeries = 0;
+    if (m_zooming)
+        runCommand(s3ChartCommand::Zoom);
     // What the chart shows stays readable as the control's properties.
     s3ComObject::putProperty(QStringLiteral("Gallery"), data.gallery);
     s3ComObject::putProperty(QStringLiteral("Title"), data.title);
@@ -279,6 +340,309 @@ void s3ChartControl::setVolume(int volume)
     m_view->layoutGantt();
 }
 
+namespace {
+
+// The texts of the tool bar's buttons and of its menus' entries.
+enum Text : int {
+    TextGallery = 4670, TextColor, TextThreeD, TextCluster, TextZoom, TextTools, TextData, TextOptions, TextCopy,
+    TextSeriesLegend, TextPointLegend, TextPointLabels, TextGridX, TextBandsX, TextShadow, TextHorizontal,
+    TextLines, TextBar, TextCurve, TextArea, TextStep, TextScatter, TextPie, TextDoughnut, TextRadar, TextPareto,
+};
+
+QString text(int number)
+{
+    return s3GetMessageText(number);
+}
+
+// The chart types the user may switch to in the tool bar: those that show
+// any series of values.
+struct GalleryChoice {
+    const char* type;
+    int text;
+};
+const GalleryChoice kGalleryChoices[] = {
+    {"LINES", TextLines}, {"BAR", TextBar},         {"CURVE", TextCurve}, {"AREA", TextArea},   {"STEP", TextStep},
+    {"SCATTER", TextScatter}, {"PIE", TextPie}, {"DOUGHNUT", TextDoughnut}, {"RADAR", TextRadar}, {"PARETO", TextPareto},
+};
+
+QIcon swatch(const QColor& color)
+{
+    QPixmap pixmap(14, 14);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+void s3ChartControl::buildToolbar()
+{
+    struct Button {
+        int command;
+        int text;
+        bool checkable;
+    };
+    // In the order the buttons stand; the copy and print commands have none
+    // until a host shows them.
+    const Button buttons[] = {
+        {s3ChartCommand::Gallery, TextGallery, false}, {s3ChartCommand::Color, TextColor, false},
+        {s3ChartCommand::ThreeDButton, TextThreeD, true}, {s3ChartCommand::Cluster, TextCluster, true},
+        {s3ChartCommand::Zoom, TextZoom, true},          {s3ChartCommand::Tools, TextTools, false},
+        {s3ChartCommand::DataEditor, TextData, true},    {s3ChartCommand::Options, TextOptions, false},
+        {s3ChartCommand::Copy, TextCopy, false},
+    };
+    for (const Button& b : buttons) {
+        QAction* action = m_toolbar->addAction(text(b.text));
+        action->setCheckable(b.checkable);
+        action->setObjectName(QStringLiteral("chartCommand%1").arg(b.command, 0, 16));
+        Command& c = m_commands[b.command];
+        c.action = action;
+        c.runs = b.command == s3ChartCommand::ThreeDButton ? s3ChartCommand::ThreeD : b.command;
+        const int command = b.command;
+        QObject::connect(action, &QAction::triggered, m_toolbar, [this, command] {
+            const auto it = m_commands.find(command);
+            if (it != m_commands.end())
+                runCommand(it->second.runs);
+        });
+    }
+}
+
+void s3ChartControl::setToolbarVisible(bool on)
+{
+    m_toolbarOn = on;
+    s3ComObject::putProperty(QStringLiteral("Toolbar"), on);
+    m_toolbar->setVisible(on);
+}
+
+void s3ChartControl::setCommandEnabled(int command, bool on)
+{
+    Command& c = m_commands[command];
+    c.enabled = on;
+    s3ComObject::putProperty(QStringLiteral("Command.%1.Enabled").arg(command, 0, 16), on);
+    // A button runs the command it carries: its state follows that command.
+    for (auto& entry : m_commands)
+        if (entry.second.action && entry.second.runs == command)
+            entry.second.action->setEnabled(on);
+}
+
+void s3ChartControl::setButtonVisible(int command, bool on)
+{
+    Command& c = m_commands[command];
+    c.visible = on;
+    s3ComObject::putProperty(QStringLiteral("Command.%1.Visible").arg(command, 0, 16), on);
+    if (c.action)
+        c.action->setVisible(on);
+}
+
+void s3ChartControl::setButtonCommand(int button, int command)
+{
+    Command& c = m_commands[button];
+    c.runs = command;
+    s3ComObject::putProperty(QStringLiteral("Command.%1.Runs").arg(button, 0, 16), command);
+    if (c.action)
+        c.action->setEnabled(commandEnabled(command));
+}
+
+void s3ChartControl::setCommandStyle(int command, int style)
+{
+    s3ComObject::putProperty(QStringLiteral("Command.%1.Style").arg(command, 0, 16), style);
+}
+
+bool s3ChartControl::commandEnabled(int command) const
+{
+    const auto it = m_commands.find(command);
+    return it == m_commands.end() || it->second.enabled;
+}
+
+QAction* s3ChartControl::buttonAction(int command) const
+{
+    const auto it = m_commands.find(command);
+    return it == m_commands.end() ? nullptr : it->second.action;
+}
+
+QMenu* s3ChartControl::openMenu() const
+{
+    return m_menu && m_menu->isVisible() ? m_menu.data() : nullptr;
+}
+
+bool s3ChartControl::runCommand(int command)
+{
+    if (!commandEnabled(command))
+        return false;
+    s3ChartData& d = m_data;
+    switch (command) {
+    case s3ChartCommand::ThreeD:
+        d.threeD = d.threeD == 1 ? 0 : 1;
+        break;
+    case s3ChartCommand::Cluster:
+        d.clustered = !d.clustered;
+        break;
+    case s3ChartCommand::Zoom:
+        m_zooming = !m_zooming;
+        m_view->setRubberBand(m_zooming ? QChartView::RectangleRubberBand : QChartView::NoRubberBand);
+        if (!m_zooming)
+            m_view->chart()->zoomReset();
+        if (QAction* a = buttonAction(s3ChartCommand::Zoom))
+            a->setChecked(m_zooming);
+        return true;
+    case s3ChartCommand::DataEditor:
+        if (!m_grid) {
+            m_grid = new QTableWidget(widget());
+            m_grid->setObjectName(QStringLiteral("chartData"));
+            m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            static_cast<QVBoxLayout*>(widget()->layout())->addWidget(m_grid);
+        }
+        m_grid->setVisible(!m_grid->isVisible());
+        fillDataGrid();
+        if (QAction* a = buttonAction(s3ChartCommand::DataEditor))
+            a->setChecked(m_grid->isVisible());
+        return true;
+    case s3ChartCommand::Copy:
+        QGuiApplication::clipboard()->setImage(m_view->grab().toImage());
+        return true;
+    case s3ChartCommand::Gallery:
+    case s3ChartCommand::Color:
+    case s3ChartCommand::Tools:
+    case s3ChartCommand::Options:
+        showMenu(command);
+        return true;
+    default:
+        return false;
+    }
+    rebuild();
+    return true;
+}
+
+void s3ChartControl::showMenu(int command)
+{
+    delete m_menu.data();
+    m_menu = new QMenu(widget());
+    m_menu->setObjectName(QStringLiteral("chartMenu%1").arg(command, 0, 16));
+    m_menu->setAttribute(Qt::WA_DeleteOnClose);
+    s3ChartData& d = m_data;
+    auto toggle = [this](int label, bool on, std::function<void(bool)> set) {
+        QAction* a = m_menu->addAction(text(label));
+        a->setCheckable(true);
+        a->setChecked(on);
+        QObject::connect(a, &QAction::toggled, m_toolbar, [this, set](bool checked) {
+            set(checked);
+            rebuild();
+        });
+    };
+    switch (command) {
+    case s3ChartCommand::Gallery:
+        for (const GalleryChoice& choice : kGalleryChoices) {
+            const s3ChartTypeInfo* type = s3FindChartType(QLatin1String(choice.type));
+            QAction* a = m_menu->addAction(text(choice.text));
+            a->setCheckable(true);
+            a->setChecked(d.typeBit == type->bit);
+            QObject::connect(a, &QAction::triggered, m_toolbar, [this, type] { setGallery(*type); });
+        }
+        break;
+    case s3ChartCommand::Color:
+        for (int i = 0; i < 16; ++i) {
+            const std::uint32_t color = 0x01000000u | std::uint32_t(i);
+            QAction* a = m_menu->addAction(swatch(s3ChartColor(color)), QString());
+            QObject::connect(a, &QAction::triggered, m_toolbar, [this, color] {
+                // The colour goes to the series whose point was clicked last.
+                s3ChartData& data = m_data;
+                if (data.colorsPerPoint || data.gallery == s3ChartKind::Gantt)
+                    return;
+                data.colors.resize(std::max(int(data.colors.size()), data.tableSeries));
+                if (m_selectedSeries < data.colors.size())
+                    data.colors[m_selectedSeries] = color;
+                data.seriesColorsGiven = true;
+                rebuild();
+            });
+        }
+        break;
+    case s3ChartCommand::Tools:
+        toggle(TextSeriesLegend, d.seriesLegendOn, [this](bool on) { m_data.seriesLegendOn = on; });
+        toggle(TextPointLegend, d.pointLegend, [this](bool on) { m_data.pointLegend = on; });
+        toggle(TextPointLabels, d.pointLabels, [this](bool on) { m_data.pointLabels = on; });
+        toggle(TextGridX, d.gridX & 1, [this](bool on) { m_data.gridX = (m_data.gridX & 2) | (on ? 1 : 0); });
+        toggle(TextBandsX, d.gridX & 2, [this](bool on) { m_data.gridX = (m_data.gridX & 1) | (on ? 2 : 0); });
+        toggle(TextShadow, d.shadow, [this](bool on) { m_data.shadow = on; });
+        break;
+    case s3ChartCommand::Options:
+        toggle(TextThreeD, d.threeD == 1, [this](bool on) { m_data.threeD = on ? 1 : 0; });
+        toggle(TextCluster, d.clustered, [this](bool on) { m_data.clustered = on; });
+        toggle(TextHorizontal, d.horizontal, [this](bool on) { m_data.horizontal = on; });
+        break;
+    default:
+        break;
+    }
+    QWidget* button = nullptr;
+    if (QAction* a = buttonAction(command))
+        button = m_toolbar->widgetForAction(a);
+    const QPoint at = button && button->isVisible() ? button->mapToGlobal(QPoint(0, button->height()))
+                                                    : m_view->mapToGlobal(QPoint(0, 0));
+    m_menu->popup(at);
+}
+
+void s3ChartControl::showContextMenu(const QPoint& pixel)
+{
+    delete m_menu.data();
+    m_menu = new QMenu(widget());
+    m_menu->setObjectName(QStringLiteral("chartContextMenu"));
+    m_menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menus of the tool bar that the chart offers, the options among them once enabled.
+    const struct {
+        int command, text;
+    } entries[] = {{s3ChartCommand::Gallery, TextGallery},
+                   {s3ChartCommand::Color, TextColor},
+                   {s3ChartCommand::Tools, TextTools},
+                   {s3ChartCommand::Options, TextOptions}};
+    for (const auto& e : entries) {
+        const auto it = m_commands.find(e.command);
+        const bool offered = it != m_commands.end() && it->second.enabled &&
+                             (it->second.visible || e.command == s3ChartCommand::Options);
+        if (!offered || !m_toolbarOn)
+            continue;
+        const int command = e.command;
+        QObject::connect(m_menu->addAction(text(e.text)), &QAction::triggered, m_toolbar,
+                         [this, command] { QMetaObject::invokeMethod(m_toolbar, [this, command] { showMenu(command); }, Qt::QueuedConnection); });
+    }
+    if (m_menu->isEmpty()) {
+        delete m_menu.data();
+        return;
+    }
+    m_menu->popup(m_view->viewport()->mapToGlobal(pixel));
+}
+
+void s3ChartControl::setGallery(const s3ChartTypeInfo& type)
+{
+    if (m_data.typeBit == type.bit)
+        return;
+    m_data.gallery = type.gallery;
+    m_data.typeBit = type.bit;
+    m_data.typeName = QLatin1String(type.name);
+    s3ComObject::putProperty(QStringLiteral("Gallery"), type.gallery);
+    rebuild();
+    fire(s3ChartEvent::ChangeType, {short(type.gallery)});
+}
+
+void s3ChartControl::fillDataGrid()
+{
+    if (!m_grid || !m_grid->isVisible())
+        return;
+    const s3ChartData& d = m_data;
+    m_grid->clear();
+    m_grid->setRowCount(d.tableSeries);
+    m_grid->setColumnCount(d.tablePoints);
+    QStringList rows, columns;
+    for (int s = 0; s < d.tableSeries; ++s)
+        rows << (s < d.series.size() ? d.series.at(s).name : QString::number(s + 1));
+    for (int p = 0; p < d.tablePoints; ++p)
+        columns << (p < d.axisX.labels.size() ? d.axisX.labels.at(p) : QString::number(p + 1));
+    m_grid->setVerticalHeaderLabels(rows);
+    m_grid->setHorizontalHeaderLabels(columns);
+    for (int s = 0; s < d.tableSeries; ++s)
+        for (int p = 0; p < d.tablePoints; ++p) {
+            const double v = d.value(s, p);
+            m_grid->setItem(s, p, new QTableWidgetItem(shown(v) ? QString::number(v, 'g', 6) : QString()));
+        }
+}
+
 void s3ChartControl::rebuild()
 {
     using namespace s3ChartKind;
@@ -290,6 +654,11 @@ void s3ChartControl::rebuild()
     const QColor back = d.hasBackColor ? s3ChartColor(d.backColor) : m_background;
     chart->setBackgroundBrush(back);
     chart->setBackgroundRoundness(m_native ? 0 : 4);
+    chart->setDropShadowEnabled(d.shadow);
+    if (QAction* a = buttonAction(s3ChartCommand::ThreeDButton))
+        a->setChecked(d.threeD == 1);
+    if (QAction* a = buttonAction(s3ChartCommand::Cluster))
+        a->setChecked(d.clustered);
     chart->setTitle(QString(d.title).replace(QLatin1String("\r\n"), QLatin1String("<br>")));
     QFont titleFont = chart->titleFont();
     titleFont.setBold(true);
@@ -354,6 +723,8 @@ void s3ChartControl::rebuild()
         }
     };
 
+    QVector<QPair<QXYSeries*, QVector<QPointF>>> pending; // points of the line kinds, given last
+
     QWidget* threeD = nullptr;
     if (isThreeD(d) && openGlRenders()) {
         using namespace QtDataVisualization;
@@ -393,7 +764,7 @@ void s3ChartControl::rebuild()
         }
         threeD->setObjectName(QStringLiteral("chart3D"));
     }
-    auto* stack = static_cast<QStackedLayout*>(widget()->layout());
+    QStackedLayout* stack = m_stack;
     if (m_surface)
         delete m_surface.data();
     m_surface = threeD;
@@ -421,7 +792,8 @@ void s3ChartControl::rebuild()
             if (!shown(v) || v <= 0)
                 continue;
             QPieSlice* slice = pie->append(categories.at(p), v);
-            slice->setLabelVisible(!d.pointLegend);
+            // The label names the slice, beside it and in the point legend.
+            slice->setLabelVisible(d.pointLabels);
             slice->setLabel(categories.at(p));
             const QColor color = seriesColor(0, p);
             if (color.isValid())
@@ -436,29 +808,39 @@ void s3ChartControl::rebuild()
     case Pareto: {
         if (S == 0)
             break;
-        QAbstractBarSeries* bars = d.stacking == 1   ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
-                                   : d.stacking == 2 ? static_cast<QAbstractBarSeries*>(new QPercentBarSeries)
-                                                     : static_cast<QAbstractBarSeries*>(new QBarSeries);
+        QAbstractBarSeries* bars = nullptr;
+        if (d.horizontal)
+            bars = d.stacking == 1   ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+                   : d.stacking == 2 ? static_cast<QAbstractBarSeries*>(new QHorizontalPercentBarSeries)
+                                     : static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries);
+        else
+            bars = d.stacking == 1   ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
+                   : d.stacking == 2 ? static_cast<QAbstractBarSeries*>(new QPercentBarSeries)
+                                     : static_cast<QAbstractBarSeries*>(new QBarSeries);
         for (int s = 0; s < S; ++s) {
             auto* set = new QBarSet(seriesName(s));
+            QList<qreal> values;
+            values.reserve(P);
             for (int p = 0; p < P; ++p)
-                *set << (shown(d.value(s, p)) ? d.value(s, p) : 0);
+                values << (shown(d.value(s, p)) ? d.value(s, p) : 0);
+            set->append(values);
             const QColor color = seriesColor(s, 0);
             if (color.isValid())
                 set->setColor(color);
             bars->append(set);
         }
         chart->addSeries(bars);
+        bars->setLabelsVisible(d.pointLabels);
         auto* x = new QBarCategoryAxis;
         x->append(categories);
         x->setTitleText(d.axisX.title);
         x->setLabelsAngle(-d.axisX.angle);
         auto* y = valueAxis(d.axisY);
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
+        chart->addAxis(x, d.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+        chart->addAxis(y, d.horizontal ? Qt::AlignBottom : Qt::AlignLeft);
         bars->attachAxis(x);
         bars->attachAxis(y);
-        if (d.gallery == Pareto && S > 0) {
+        if (d.gallery == Pareto && S > 0 && !d.horizontal) {
             auto* sum = new QLineSeries;
             sum->setName(seriesName(0));
             double total = 0;
@@ -514,15 +896,16 @@ void s3ChartControl::rebuild()
         anchor->setPen(Qt::NoPen);
         chart->addSeries(anchor);
         auto* x = valueAxis(d.axisY);
+        // The rows are the control's X axis: its grid lines run between them.
         auto* y = new QCategoryAxis;
-        y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        y->setStartValue(0.5);
         for (int s = 0; s < P; ++s)
             y->append(s < d.axisX.labels.size() && !d.axisX.labels.at(s).isEmpty() ? d.axisX.labels.at(s)
                                                                                     : QString::number(s + 1),
-                      s + 1);
+                      s + 1.5);
         y->setRange(0.5, rows + 0.5);
         y->setReverse(true);
-        y->setGridLineVisible(false);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         anchor->attachAxis(x);
@@ -567,7 +950,59 @@ void s3ChartControl::rebuild()
             chart->addAxis(xAxis, Qt::AlignBottom);
             chart->addAxis(y, Qt::AlignLeft);
         }
-        const int shownSeries = d.gallery == Bubble ? 1 : S;
+        if (d.gallery == Bubble) {
+            // Each bubble a marker of its own, its area in proportion to its size.
+            QColor first;
+            for (int p = 0; p < P; ++p) {
+                const double v = d.value(0, p);
+                if (!shown(v))
+                    continue;
+                auto* bubble = new QScatterSeries;
+                bubble->setName(seriesName(0));
+                bubble->setMarkerSize(bubbleDiameter(d, p));
+                bubble->append(d.xValues.value(p), v);
+                chart->addSeries(bubble);
+                bubble->attachAxis(xAxis);
+                bubble->attachAxis(y);
+                QColor color = d.colorsPerPoint ? seriesColor(0, p) : seriesColor(0, 0);
+                if (!color.isValid())
+                    color = first.isValid() ? first : bubble->color();
+                if (!first.isValid())
+                    first = color;
+                color.setAlpha(200);
+                bubble->setColor(color);
+                bubble->setBorderColor(color.darker(130));
+                if (d.pointLabels) {
+                    bubble->setPointLabelsFormat(QStringLiteral("@yPoint"));
+                    bubble->setPointLabelsVisible(true);
+                }
+            }
+            const auto markers = chart->legend()->markers();
+            for (int i = 1; i < markers.size(); ++i)
+                markers.at(i)->setVisible(false);
+            // Axes shared by one-point series find no range of their own:
+            // the bubbles' centres with room for the bubbles round them.
+            double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+            bool any = false;
+            for (int p = 0; p < P; ++p) {
+                const double x = d.xValues.value(p), v = d.value(0, p);
+                if (!shown(v) || !shown(x))
+                    continue;
+                x0 = any ? std::min(x0, x) : x;
+                x1 = any ? std::max(x1, x) : x;
+                y0 = any ? std::min(y0, v) : v;
+                y1 = any ? std::max(y1, v) : v;
+                any = true;
+            }
+            if (any) {
+                const double padX = x1 > x0 ? (x1 - x0) * 0.2 : 1, padY = y1 > y0 ? (y1 - y0) * 0.2 : 1;
+                xValues->setRange(x0 - padX, x1 + padX);
+                y->setRange(y0 - padY, y1 + padY);
+            }
+        }
+        const int shownSeries = d.gallery == Bubble ? 0 : S;
+        QRectF bounds;
+        bool anyBound = false;
         for (int s = 0; s < shownSeries; ++s) {
             const QString type = s < d.series.size() ? d.series.at(s).typeName : QString();
             const s3ChartTypeInfo* own = type.isEmpty() ? nullptr : s3FindChartType(type);
@@ -591,15 +1026,22 @@ void s3ChartControl::rebuild()
                     points.append(QPointF(xv, points.last().y()));
                 points.append(QPointF(xv, v));
             }
-            line->replace(points);
+            // The points come once the chart has its size and its axes their
+            // ranges: each change before would lay out every point again.
+            for (const QPointF& at : points) {
+                if (!anyBound) {
+                    bounds = QRectF(at, QSizeF(0, 0));
+                    anyBound = true;
+                }
+                bounds.setLeft(std::min(bounds.left(), at.x()));
+                bounds.setRight(std::max(bounds.right(), at.x()));
+                bounds.setTop(std::min(bounds.top(), at.y()));
+                bounds.setBottom(std::max(bounds.bottom(), at.y()));
+            }
+            pending.append(qMakePair(line, points));
             const QColor color = seriesColor(s, 0);
             if (color.isValid())
                 line->setColor(color);
-            if (s < d.series.size() && d.series.at(s).lineWidth > 0) {
-                QPen pen = line->pen();
-                pen.setWidth(d.series.at(s).lineWidth);
-                line->setPen(pen);
-            }
             line->setPointsVisible(d.marker != 0 || (s < d.series.size() && !d.series.at(s).marker.isEmpty()));
             if (kind == Area || kind == CurveArea) {
                 auto* area = new QAreaSeries(static_cast<QLineSeries*>(line));
@@ -609,17 +1051,50 @@ void s3ChartControl::rebuild()
                 chart->addSeries(area);
                 area->attachAxis(xAxis);
                 area->attachAxis(y);
+                if (d.pointLabels) {
+                    area->setPointLabelsFormat(QStringLiteral("@yPoint"));
+                    area->setPointLabelsVisible(true);
+                }
             } else {
+                if (d.pointLabels) {
+                    line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+                    line->setPointLabelsVisible(true);
+                }
                 chart->addSeries(line);
                 line->attachAxis(xAxis);
                 line->attachAxis(y);
+                // After the theme gave the series its colour: a pen set before keeps black.
+                if (s < d.series.size() && d.series.at(s).lineWidth > 0) {
+                    QPen pen = line->pen();
+                    pen.setWidth(d.series.at(s).lineWidth);
+                    line->setPen(pen);
+                }
             }
+        }
+        if (anyBound) {
+            if (xValues)
+                xValues->setRange(bounds.left(), bounds.right() > bounds.left() ? bounds.right() : bounds.left() + 1);
+            y->setRange(bounds.top(), bounds.bottom() > bounds.top() ? bounds.bottom() : bounds.top() + 1);
         }
         if (xValues)
             fixRange(xValues, d.axisX);
         fixRange(y, d.axisY);
         break;
     }
+    }
+
+    // The grid of the control's X axis: lines at its categories (between the
+    // rows of a Gantt chart), alternate bands, or both; its minor grid asks
+    // for the lines too.
+    const bool barKind = drawn == Bar || drawn == Cube || drawn == Pyramid || drawn == Pareto;
+    const bool xDown = drawn == Gantt || (d.horizontal && barKind);
+    if (QAbstractAxis* x = polar ? nullptr : chart->axes(xDown ? Qt::Vertical : Qt::Horizontal).value(0)) {
+        x->setGridLineVisible((d.gridX & 1) || d.axisX.minorGrid);
+        x->setShadesVisible(d.gridX & 2);
+        if (d.gridX & 2) {
+            x->setShadesPen(Qt::NoPen);
+            x->setShadesBrush(m_native ? QColor(0xe8, 0xe8, 0xf0) : QColor(0xee, 0xf2, 0xf8));
+        }
     }
 
     // Axis labels in the size of a form's text, so month labels fit.
@@ -684,14 +1159,21 @@ void s3ChartControl::rebuild()
     // Smoothing thousands of points shows nothing but costs the most of a paint.
     constexpr int kMostSmoothedPoints = 10000;
     m_view->setRenderHint(QPainter::Antialiasing, qint64(S) * P <= kMostSmoothedPoints);
+    // The view at its final size first: each new size lays out every point again.
+    if (QLayout* column = widget()->layout())
+        column->activate();
+    m_stack->activate();
     QChart* old = m_view->chart();
     m_view->setChart(chart);
     delete old;
     // Hit tests and conversions may follow at once (a drag goes on over the new chart).
     if (chart->layout())
         chart->layout()->activate();
+    for (auto& series : pending)
+        series.first->replace(series.second);
     QObject::connect(chart, &QChart::plotAreaChanged, m_view, [view = m_view.data()] { view->layoutGantt(); });
     m_view->layoutGantt();
+    fillDataGrid();
 }
 
 int s3ChartControl::hitTest(const QPoint& pixel, int* series, int* point) const
@@ -740,19 +1222,28 @@ int s3ChartControl::hitTest(const QPoint& pixel, int* series, int* point) const
     }
     const bool bars = qobject_cast<QAbstractBarSeries*>(anchor) != nullptr;
     double best = 8;
-    for (int s = 0; s < d.tableSeries; ++s)
+    const int hitSeries = d.gallery == Bubble ? std::min(1, d.tableSeries) : d.tableSeries; // bubbles: 1 holds the sizes
+    for (int s = 0; s < hitSeries; ++s)
         for (int p = 0; p < d.tablePoints; ++p) {
             const double v = d.value(s, p);
             if (!shown(v))
                 continue;
             if (bars) {
-                const double slot = chart->mapToPosition(QPointF(1, 0), anchor).x() - chart->mapToPosition(QPointF(0, 0), anchor).x();
-                const double group = slot * 0.5, width = group / std::max(1, d.tableSeries);
-                const double left = chart->mapToPosition(QPointF(p, 0), anchor).x() - group / 2 + s * width;
-                const double top = chart->mapToPosition(QPointF(p, v), anchor).y();
-                const double base = chart->mapToPosition(QPointF(p, 0), anchor).y();
-                if (pos.x() >= left && pos.x() < left + width && pos.y() >= std::min(top, base) - 2 &&
-                    pos.y() <= std::max(top, base) + 2) {
+                // Horizontal bars: the same sums with the two directions swapped.
+                const bool across = d.horizontal;
+                auto at = [&](double category, double value) {
+                    const QPointF pixel = chart->mapToPosition(across ? QPointF(value, category) : QPointF(category, value), anchor);
+                    return across ? QPointF(pixel.y(), pixel.x()) : pixel;
+                };
+                const QPointF here = across ? QPointF(pos.y(), pos.x()) : pos;
+                const double slot = at(1, 0).x() - at(0, 0).x();
+                const double group = std::abs(slot) * 0.5, width = group / std::max(1, d.tableSeries);
+                // Across, the first series lies lowest in its group (the rows count upwards).
+                const double left = across ? at(p, 0).x() + group / 2 - (s + 1) * width : at(p, 0).x() - group / 2 + s * width;
+                const double top = at(p, v).y();
+                const double base = at(p, 0).y();
+                if (here.x() >= left && here.x() < left + width && here.y() >= std::min(top, base) - 2 &&
+                    here.y() <= std::max(top, base) + 2) {
                     *series = s;
                     *point = p;
                     return s3ChartEvent::HitPoint;
@@ -762,6 +1253,11 @@ int s3ChartControl::hitTest(const QPoint& pixel, int* series, int* point) const
             const double x = d.gallery == Bubble ? d.xValues.value(p) : p;
             const QPointF at = chart->mapToPosition(QPointF(x, v), anchor);
             const double distance = std::hypot(at.x() - pos.x(), at.y() - pos.y());
+            if (d.gallery == Bubble && distance < bubbleDiameter(d, p) / 2) {
+                *series = s;
+                *point = p;
+                return s3ChartEvent::HitPoint;
+            }
             if (distance < best) {
                 best = distance;
                 *series = s;
@@ -778,8 +1274,8 @@ bool s3ChartControl::pixelToValue(const QPoint& pixel, double* x, double* y) con
         return false;
     const QPointF pos = chart->mapFromScene(m_view->mapToScene(pixel));
     const QPointF v = chart->mapToValue(pos, chart->series().first());
-    if (m_data.gallery == s3ChartKind::Gantt) {
-        // The control's X is the row (from 1), its Y the value along the bars.
+    if (across(m_data)) {
+        // The control's X is the row (from 1) or category, its Y the value along the bars.
         *x = v.y();
         *y = v.x();
     } else {
@@ -794,7 +1290,7 @@ bool s3ChartControl::valueToPixel(double x, double y, QPoint* pixel) const
     QChart* chart = m_view->chart();
     if (chart->series().isEmpty())
         return false;
-    const QPointF v = m_data.gallery == s3ChartKind::Gantt ? QPointF(y, x) : QPointF(x, y);
+    const QPointF v = across(m_data) ? QPointF(y, x) : QPointF(x, y);
     *pixel = m_view->mapFromScene(chart->mapToScene(chart->mapToPosition(v, chart->series().first())));
     return true;
 }
@@ -806,10 +1302,16 @@ void s3ChartControl::mouseEvent(int dispId, const QPoint& pixel)
     const short x = short(pixel.x()), y = short(pixel.y());
     switch (dispId) {
     case s3ChartEvent::LButtonDblClk:
-    case s3ChartEvent::RButtonDown:
         fire(dispId, {x, y, short(series), point});
         break;
+    case s3ChartEvent::RButtonDown:
+        // The control's own context menu, unless the host took the click.
+        if (fire(dispId, {x, y, short(series), point}) == 0)
+            showContextMenu(pixel);
+        break;
     case s3ChartEvent::LButtonDown:
+        if (series >= 0)
+            m_selectedSeries = series;
         m_dragSeries = series;
         m_dragPoint = point;
         fire(dispId, {x, y});

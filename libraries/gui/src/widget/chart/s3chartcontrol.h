@@ -10,6 +10,7 @@
 
 #include <platform/s3com.h>
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,6 +27,18 @@ enum : int { LButtonDblClk = 1, RButtonDown = 2, ChangeValue = 3, ChangeType = 1
              LButtonUp = 23, MouseMoving = 25, GetTip = 31 };
 constexpr int HitPoint = 4; // a hit test resting on a data point
 }
+
+// The control's commands; most have a button in its tool bar.
+namespace s3ChartCommand {
+enum : int { Copy = 0x7300, ThreeDButton = 0x7302, ThreeD = 0x7303, Print = 0x7306, Cluster = 0x7307, Zoom = 0x7308,
+             Options = 0x730B, DataEditor = 0x7311, SeriesLegend = 0x7318, Tools = 0x7319, Color = 0x731B,
+             Gallery = 0x733A };
+}
+
+class QAction;
+class QStackedLayout;
+class QTableWidget;
+class QToolBar;
 
 class s3ChartControl : public s3ComObject
 {
@@ -74,12 +87,51 @@ public:
 
     QVariant property(const QString& name) const;
 
+    // The tool bar: shown at all, and per command whether it runs, whether
+    // its button shows, which command its button runs and its style value.
+    void setToolbarVisible(bool on);
+    void setCommandEnabled(int command, bool on);
+    void setButtonVisible(int command, bool on);
+    void setButtonCommand(int button, int command);
+    void setCommandStyle(int command, int style);
+    bool commandEnabled(int command) const;
+    QToolBar* toolbar() const { return m_toolbar; }
+    // The tool bar action of a button; null for a command without one.
+    QAction* buttonAction(int command) const;
+    // The menu that the last command with a menu opened; null when none is open.
+    QMenu* openMenu() const;
+    // Runs a command as a click on its button does; false when it is disabled.
+    bool runCommand(int command);
+    // Whether dragging the mouse zooms into the chart (the zoom command).
+    bool zooming() const { return m_zooming; }
+    // The value grid that the data editor command shows; null until then.
+    QTableWidget* dataGrid() const { return m_grid; }
+
 protected:
     ~s3ChartControl() override;
 
 private:
     void rebuild();
+    void buildToolbar();
+    void showMenu(int command);
+    void showContextMenu(const QPoint& pixel);
+    void setGallery(const s3ChartTypeInfo& type);
+    void fillDataGrid();
     friend class s3ChartView;
+
+    struct Command {
+        QAction* action = nullptr;
+        int runs = 0; // the command its button runs
+        bool enabled = true, visible = true;
+    };
+    std::map<int, Command> m_commands;
+    QToolBar* m_toolbar = nullptr;
+    QStackedLayout* m_stack = nullptr;
+    QTableWidget* m_grid = nullptr;
+    QPointer<QMenu> m_menu;
+    bool m_toolbarOn = false;
+    bool m_zooming = false;
+    int m_selectedSeries = 0;
 
     s3ChartData m_data;
     QPointer<s3ChartView> m_view;

@@ -48,21 +48,23 @@ QString msg(int number)
 class Fields
 {
 public:
-    explicit Fields(const QString& line) : m_line(line) {}
+    explicit Fields(const QStringRef& line) : m_text(line) {}
     bool atEnd()
     {
         skipSeparators();
-        return m_pos >= m_line.size();
+        return m_pos >= m_text.size();
     }
-    QString next()
+    QString next() { return nextRef().toString(); }
+    // The next field without a copy; valid while the line is.
+    QStringRef nextRef()
     {
         skipSeparators();
         const int start = m_pos;
-        while (m_pos < m_line.size() && m_line.at(m_pos) != QLatin1Char(';'))
+        while (m_pos < m_text.size() && m_text.at(m_pos) != QLatin1Char(';'))
             ++m_pos;
-        return trimSpaces(m_line.mid(start, m_pos - start));
+        return trimSpaces(m_text.mid(start, m_pos - start));
     }
-    static QString trimSpaces(const QString& text)
+    static QStringRef trimSpaces(const QStringRef& text)
     {
         int begin = 0, end = text.size();
         while (begin < end && text.at(begin) == QLatin1Char(' '))
@@ -75,19 +77,24 @@ public:
 private:
     void skipSeparators()
     {
-        while (m_pos < m_line.size() && m_line.at(m_pos) == QLatin1Char(';'))
+        while (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char(';'))
             ++m_pos;
     }
-    const QString& m_line;
+    QStringRef m_text;
     int m_pos = 0;
 };
 
-double toNumber(const QString& text)
+double toNumber(const QStringRef& text)
 {
     static const QLocale c = QLocale::c();
     bool ok = false;
     const double value = c.toDouble(text, &ok);
     return ok && std::isfinite(value) ? value : 0.0;
+}
+
+double toNumber(const QString& text)
+{
+    return toNumber(QStringRef(&text));
 }
 
 int toSmall(const QString& text)
@@ -105,7 +112,7 @@ long long toCInteger(const QString& text)
     return std::strtoll(bytes.constData(), nullptr, 0);
 }
 
-double toValue(const QString& text)
+double toValue(const QStringRef& text)
 {
     return text == QLatin1String("NULL") ? s3ChartNoValue : toNumber(text);
 }
@@ -123,7 +130,9 @@ public:
     bool read(const QString& text);
 
 private:
-    bool readLine(const QString& line);
+    bool readLine(const QStringRef& line);
+    // The line being read, for the error texts.
+    QString lineText() const { return m_lineRef.toString(); }
     bool fail(const QString& text)
     {
         m_error = text;
@@ -163,7 +172,7 @@ private:
 
     s3ChartData& d;
     QString& m_error;
-    QString m_line;
+    QStringRef m_lineRef;
     int m_lineNo = 0;
 };
 
@@ -184,11 +193,11 @@ bool Reader::read(const QString& text)
         if (end > start && text.at(end - 1) == QLatin1Char('\r'))
             --end;
         m_lineNo = i + 1;
-        m_line = Fields::trimSpaces(text.mid(start, end - start));
+        m_lineRef = Fields::trimSpaces(text.midRef(start, end - start));
         start = next;
-        if (m_line.isEmpty() || m_line.startsWith(QLatin1Char('#')))
+        if (m_lineRef.isEmpty() || m_lineRef.startsWith(QLatin1Char('#')))
             continue;
-        if (!readLine(m_line))
+        if (!readLine(m_lineRef))
             return false;
     }
     return finish();
@@ -201,16 +210,20 @@ bool Reader::readColor(const QString& name, Fields& fields, std::uint32_t& color
     for (int i = 0; i < (rgb ? 3 : 1); ++i) {
         parts[i] = toCInteger(fields.next());
         if (parts[i] < 0 || parts[i] > 255)
-            return lineError(name + QLatin1String(": ") + msg(4460), m_line);
+            return lineError(name + QLatin1String(": ") + msg(4460), lineText());
     }
     color = rgb ? std::uint32_t(parts[0] + parts[1] * 256 + parts[2] * 65536) : std::uint32_t(parts[0]) | kPaletteFlag;
     return true;
 }
 
-bool Reader::readLine(const QString& line)
+bool Reader::readLine(const QStringRef& line)
 {
     Fields fields(line);
-    const QString keyword = fields.next();
+    const QStringRef keywordRef = fields.nextRef();
+    // Point lines are most of a file: they go first, without a copy.
+    if (keywordRef == QLatin1String("VALUE") && d.typeName != QLatin1String("NONE"))
+        return readPoint(fields);
+    const QString keyword = keywordRef.toString();
     const QLatin1String k0("CHARTTYPE");
     if (keyword == k0) {
         if (d.typeName != QLatin1String("NONE"))
@@ -227,9 +240,6 @@ bool Reader::readLine(const QString& line)
     if (d.typeName == QLatin1String("NONE"))
         return fail(msg(4441));
 
-    // Point lines are most of a file: they come first.
-    if (keyword == QLatin1String("VALUE"))
-        return readPoint(fields);
     if (keyword == QLatin1String("STARTVALUES"))
         return readSeries(fields);
 
@@ -271,7 +281,7 @@ bool Reader::readLine(const QString& line)
     } else if (isAxis("ANGLE")) {
         const int angle = toSmall(fields.next());
         if (angle < -90 || angle > 90)
-            return lineError(msg(4442), m_line);
+            return lineError(msg(4442), lineText());
         axis(keyword).angle = angle;
     } else if (isAxis("MINMAX")) {
         const double min = toNumber(fields.next());
@@ -318,7 +328,7 @@ bool Reader::readLine(const QString& line)
         if (isGantt())
             d.changeMode = all ? 2 : 1;
         else if (all)
-            return lineError(msg(4576), m_line);
+            return lineError(msg(4576), lineText());
         else
             d.valueDragging = true;
     } else if (is("CONTEXTMENU")) {
@@ -408,7 +418,7 @@ bool Reader::readLine(const QString& line)
 bool Reader::readSeries(Fields& fields)
 {
     if (d.gallery == s3ChartKind::Bubble && !d.series.isEmpty())
-        return lineError(msg(4662), m_line);
+        return lineError(msg(4662), lineText());
     finishSeries();
     s3ChartSeriesInfo series;
     series.name = fields.next();
@@ -426,7 +436,7 @@ bool Reader::readSeries(Fields& fields)
             series.typeName = type;
         } else if (isColorName(name)) {
             if (d.pointColorsGiven)
-                return lineError(msg(4499), m_line);
+                return lineError(msg(4499), lineText());
             if (!readColor(name, fields, series.color))
                 return false;
             series.hasColor = true;
@@ -461,24 +471,24 @@ bool Reader::readPoint(Fields& fields)
     s3ChartPointInfo point;
     switch (d.gallery) {
     case s3ChartKind::Gantt:
-        point.start = toValue(fields.next());
-        point.value = toValue(fields.next());
+        point.start = toValue(fields.nextRef());
+        point.value = toValue(fields.nextRef());
         break;
     case s3ChartKind::Bubble:
-        point.x = toValue(fields.next());
-        point.value = toValue(fields.next());
-        point.y1 = toValue(fields.next());
+        point.x = toValue(fields.nextRef());
+        point.value = toValue(fields.nextRef());
+        point.y1 = toValue(fields.nextRef());
         if (point.y1 == s3ChartNoValue)
             point.y1 = 0;
         break;
     case s3ChartKind::OpenHighLowClose:
-        point.value = toValue(fields.next());
-        point.y1 = toValue(fields.next());
-        point.y2 = toValue(fields.next());
-        point.y3 = toValue(fields.next());
+        point.value = toValue(fields.nextRef());
+        point.y1 = toValue(fields.nextRef());
+        point.y2 = toValue(fields.nextRef());
+        point.y3 = toValue(fields.nextRef());
         break;
     default:
-        point.value = toValue(fields.next());
+        point.value = toValue(fields.nextRef());
         break;
     }
     QString tip, data, id;
@@ -488,7 +498,7 @@ bool Reader::readPoint(Fields& fields)
             continue;
         if (isColorName(name)) {
             if (d.seriesColorsGiven)
-                return lineError(msg(4500), m_line);
+                return lineError(msg(4500), lineText());
             if (!readColor(name, fields, point.color))
                 return false;
             point.hasColor = true;

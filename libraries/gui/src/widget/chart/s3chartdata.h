@@ -121,6 +121,12 @@ struct s3ChartData {
     QStringList seriesLegend;      // series legend texts (two or more series)
     bool pointLegend = false, seriesLegendOn = false;
 
+    // The display options that the chart pane keeps per chart type.
+    bool horizontal = false;  // bars lie along the X direction, the categories down the side
+    bool pointLabels = false; // each point (bar, slice) shows its value or name
+    int gridX = 0;            // grid of the X axis: 1 lines at the categories, 2 alternate bands
+    bool shadow = false;      // the chart casts a shadow
+
     double value(int s, int p) const { return values.value(s * tablePoints + p, s3ChartNoValue); }
     double startValue(int s, int p) const { return startValues.value(s * tablePoints + p, s3ChartNoValue); }
 };
