@@ -29,7 +29,19 @@ inline void chooseFromMenu(testausEventModel* console, const char* name)
     ASSERT_NE(bar, nullptr);
     frame->activateWindow();
     ASSERT_TRUE(waitFor([&] { return bar->isVisible() && bar->actionGeometry(popup->menuAction()).width() > 0; }));
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(popup->menuAction()).center());
+    const QRect title = bar->actionGeometry(popup->menuAction());
+    if (bar->rect().contains(title)) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
+    } else {
+        // A title beyond the bar's width: Alt and its mnemonic open the menu.
+        QWidget* window = bar->window();
+        window->activateWindow();
+        ASSERT_TRUE(waitFor([window] { return window->isActiveWindow(); }));
+        const QString text = popup->title();
+        const int amp = text.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << name;
+        QTest::keyClick(window, text.at(amp + 1).toLower().toLatin1(), Qt::AltModifier);
+    }
     ASSERT_TRUE(waitFor([popup] { return popup->isVisible(); })) << name;
     const QRect item = popup->actionGeometry(action);
     if (popup->rect().contains(item)) {

@@ -47,6 +47,9 @@ QWidget* shownWindow(const QString& title)
     return nullptr;
 }
 
+// The shown chart test windows, oldest first.
+QList<s3DocWindow*> chartWindows();
+
 s3DocWindow* shownFrame(const QString& title)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -54,6 +57,16 @@ s3DocWindow* shownFrame(const QString& title)
             if (frame->isVisible() && frame->windowTitle() == title)
                 return frame;
     return nullptr;
+}
+
+QList<s3DocWindow*> chartWindows()
+{
+    QList<s3DocWindow*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (s3DocWindow* frame = s3IWidget::toDocWindow(s3IWidgetOf(w)))
+            if (frame->isVisible() && frame->windowTitle() == "s3ChartContainer - Test" && !windows.contains(frame))
+                windows.append(frame);
+    return windows;
 }
 
 // The console opened in test mode over the project's test layouts, in each
@@ -69,7 +82,6 @@ protected:
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
         glob::testFlags()->insert(400);
-        glob::testFlags()->insert(199);
         ASSERT_NE(s3ShowTestausWindow(true), nullptr);
         console = s3TestausConsolePtr().data();
         ASSERT_NE(console, nullptr);
@@ -87,8 +99,7 @@ protected:
             }
         if (testausEventModel* c = s3TestausConsolePtr().data())
             delete c->aktFrame();
-        for (int flag : {199, 400})
-            glob::testFlags()->remove(flag);
+        glob::testFlags()->remove(400);
         QDir::setCurrent(m_previous);
         LookTest::TearDown();
     }
@@ -169,8 +180,13 @@ TEST_P(DeveloperWindows, AnimatedImagePlaysTheTypedFileAndIgnoresOtherReturns)
     EXPECT_EQ(model->imageEdit()->text(), s3String(":/images/vozu-loader.gif"));
 
     // Return in the field loads what it shows.
+    s3DocWindow* frame = model->aktFrame();
+    QWidget* window = shownWidget(frame)->window();
+    window->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
     QWidget* edit = clickTarget(model->imageEdit());
     QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == model->imageEdit(); }));
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return model->imagePane()->movie()->fileName() == ":/images/vozu-loader.gif"; }));
     EXPECT_TRUE(model->imagePane()->movie()->isValid());
@@ -370,12 +386,8 @@ TEST_P(DeveloperWindows, GanttSampleAndChartFileOpenTheirTestWindows)
 
     // A second run opens a second window with the same chart.
     chooseFromMenu(console, "ControlChart");
-    ASSERT_TRUE(waitFor([&] {
-        int windows = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows += w->isVisible() && w->windowTitle() == "s3ChartContainer - Test";
-        return windows == 2;
-    }));
+    ASSERT_TRUE(waitFor([&] { return chartWindows().size() == 2; }));
+    EXPECT_EQ(s3TestChartPane(chartWindows().at(1))->chartControl()->data().values, d.values);
 
     // A chart file: a missing one shows the box over an empty window, a
     // UTF-16 one with a byte-order mark fills the chart.
@@ -393,16 +405,19 @@ TEST_P(DeveloperWindows, GanttSampleAndChartFileOpenTheirTestWindows)
     QTextStream stream(&out);
     stream.setCodec("UTF-16LE");
     stream.setGenerateByteOrderMark(true);
-    stream << "CHARTTYPE;BAR\nTITLECHART;Umsätze\nSTARTVALUES;Nord\nVALUE;1\nVALUE;3\n";
+    stream << QStringLiteral("CHARTTYPE;BAR\nTITLECHART;Umsätze\nSTARTVALUES;Nord\nVALUE;1\nVALUE;3\n");
     stream.flush();
     out.close();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowTitle() == "s3ChartContainer - Test")
-            w->setWindowTitle("alt");
+    const QList<s3DocWindow*> before = chartWindows();
     chooseFromMenu(console, "ControlChartFromFile");
     answer("CHART_TEST", file);
     s3DocWindow* filled = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (filled = shownFrame("s3ChartContainer - Test")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] {
+        for (s3DocWindow* w : chartWindows())
+            if (!before.contains(w))
+                filled = w;
+        return filled != nullptr;
+    }));
     ASSERT_NE(s3TestChartPane(filled), nullptr);
     EXPECT_TRUE(waitFor([&] { return s3TestChartPane(filled)->chartControl()->data().title == "Umsätze"; }));
     EXPECT_EQ(visibleDialog("CHART_TEST_ERROR"), nullptr);
@@ -532,5 +547,8 @@ TEST_P(DeveloperWindows, FontImageViewerDrawsZoomsAndColoursTheIcon)
     // Closing frees the viewer.
     QPointer<QWidget> alive(viewer);
     viewer->close();
-    EXPECT_TRUE(waitFor([&] { return alive.isNull(); }));
+    EXPECT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return alive.isNull();
+    }));
 }
