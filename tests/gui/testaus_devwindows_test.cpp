@@ -14,6 +14,8 @@
 #include "widget/chart/s3chart.h"
 #include "widget/chart/s3chartcontrol.h"
 #include "widget/image/s3animatedimagepane.h"
+#include "widget/toolbar/s3toolbar.h"
+#include "widget/toolbar/s3toolbarwin.h"
 #include "widget/tree/s3tree.h"
 #include "widget_support.h"
 
@@ -231,6 +233,22 @@ TEST_P(DeveloperWindows, ToolBarScreenShowsTenBarsOfTenButtons)
     ASSERT_GT(names.size(), 10);
     for (const QString& name : names)
         EXPECT_TRUE(name.startsWith("toolbar:", Qt::CaseInsensitive)) << name.toStdString();
+    // Ten bars, each shown across the window above the OK button.
+    QList<s3IWidget*> bars;
+    for (QObject* o : frame->qObject()->findChildren<QObject*>())
+        if (s3IWidget* w = s3IWidgetOf(o))
+            if ((dynamic_cast<s3ToolBar*>(w) != nullptr || dynamic_cast<s3ToolBarWin*>(w) != nullptr) &&
+                !bars.contains(w))
+                bars.append(w);
+    EXPECT_EQ(bars.size(), 10);
+    // The native bars of a dialog window still take no height (as in "widgettest.lay"):
+    // only the Qt look's are measured here.
+    for (s3IWidget* bar : bars) {
+        if (GetParam() == Look::Qt) {
+            EXPECT_TRUE(bar->isVisible() && bar->height() > 10 && bar->width() > frame->width() / 2)
+                << bar->width() << "x" << bar->height() << " in " << frame->width() << "x" << frame->height();
+        }
+    }
     screenshot(frame, picture("toolbartest").c_str());
     // Escape closes it, as the OK button does.
     QPointer<s3EventModel> alive(model);
