@@ -8,6 +8,7 @@
 #include "console_menu_support.h"
 #include "console_support.h"
 #include "dialog_support.h"
+#include "filedialog_support.h"
 #include "frame/s3docwindow.h"
 #include "look_fixture.h"
 #include "testsupport.h"
@@ -184,18 +185,31 @@ TEST_P(DeveloperWindows, AnimatedImagePlaysTheTypedFileAndIgnoresOtherReturns)
     // Return in the field loads what it shows.
     s3DocWindow* frame = model->aktFrame();
     QWidget* window = shownWidget(frame)->window();
-    window->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
     QWidget* edit = clickTarget(model->imageEdit());
-    QTest::mouseClick(edit, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == model->imageEdit(); }));
+    const auto clickIntoField = [&] {
+        window->activateWindow();
+        EXPECT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return frame->newFocus() == model->imageEdit(); }));
+    };
+    clickIntoField();
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return model->imagePane()->movie()->fileName() == ":/images/vozu-loader.gif"; }));
     EXPECT_TRUE(model->imagePane()->movie()->isValid());
     EXPECT_GT(model->imagePane()->movieSize().width(), 0);
     screenshot(model->aktFrame(), picture("animatedimage").c_str());
 
+    // The file chooser cancelled leaves field and pane as they were.
+    auto cancelled = answerFileDialog(QString());
+    ASSERT_TRUE(clickNamed(frame, "openButton"));
+    ASSERT_TRUE(waitFor([&] { return cancelled->done; }));
+    EXPECT_TRUE(cancelled->shown);
+    EXPECT_EQ(cancelled->title, "Open images");
+    EXPECT_EQ(model->imageEdit()->text(), s3String(":/images/vozu-loader.gif"));
+    EXPECT_EQ(model->imagePane()->movie()->fileName(), ":/images/vozu-loader.gif");
+
     // A file that is no movie replaces the one shown; it does not end anything.
+    clickIntoField();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, "gibtsnicht.gif");
     QTest::keyClick(edit, Qt::Key_Return);
@@ -561,6 +575,18 @@ TEST_P(DeveloperWindows, FontImageViewerDrawsZoomsAndColoursTheIcon)
     typeInto(name, "toolbar:0x10");
     QTest::mouseClick(update, Qt::LeftButton);
     EXPECT_EQ(viewer->plainScene()->pixmap().toImage(), hex);
+
+    // The 100 % picture saved as PNG, exactly as drawn.
+    QTemporaryDir dir;
+    const QString png = dir.filePath("icon.png");
+    auto saved = answerFileDialog(png);
+    QTest::mouseClick(child<QPushButton>(viewer, "Save pixmap as PNG"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return saved->done; }));
+    EXPECT_EQ(saved->title, "Save Pixmap as PNG");
+    EXPECT_TRUE(saved->confirmsOverwrite);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(png); }));
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_ARGB32),
+              viewer->plainScene()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32));
 
     // Closing frees the viewer.
     QPointer<QWidget> alive(viewer);
