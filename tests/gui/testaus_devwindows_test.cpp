@@ -255,14 +255,9 @@ TEST_P(DeveloperWindows, ToolBarScreenShowsTenBarsOfTenButtons)
                 !bars.contains(w))
                 bars.append(w);
     EXPECT_EQ(bars.size(), 10);
-    // The native bars of a dialog window still take no height (as in "widgettest.lay"):
-    // only the Qt look's are measured here.
-    for (s3IWidget* bar : bars) {
-        if (GetParam() == Look::Qt) {
-            EXPECT_TRUE(bar->isVisible() && bar->height() > 10 && bar->width() > frame->width() / 2)
-                << bar->width() << "x" << bar->height() << " in " << frame->width() << "x" << frame->height();
-        }
-    }
+    for (s3IWidget* bar : bars)
+        EXPECT_TRUE(bar->isVisible() && bar->height() > 10 && bar->width() > frame->width() / 2)
+            << bar->width() << "x" << bar->height() << " in " << frame->width() << "x" << frame->height();
     screenshot(frame, picture("toolbartest").c_str());
     // Escape closes it, as the OK button does.
     QPointer<s3EventModel> alive(model);
