@@ -365,6 +365,17 @@ void s3WebEngineView::showPageInfo()
     s3ShowWebPageInfo(this);
 }
 
+bool s3WebEngineView::runScript(const QString& script, std::function<void(const QVariant&)> done)
+{
+    if (page() == nullptr)
+        return false;
+    page()->runJavaScript(script, [done](const QVariant& result) {
+        if (done)
+            done(result);
+    });
+    return true;
+}
+
 void s3WebEngineView::showInternetOptions()
 {
     // The system's Internet options are a Windows control panel; this system has none.

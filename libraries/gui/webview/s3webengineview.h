@@ -77,6 +77,7 @@ public:
     void viewSource() override;
     void showPageInfo() override;
     void showInternetOptions() override;
+    bool runScript(const QString& script, std::function<void(const QVariant&)> done) override;
 
 private:
     QString tracedUrl(const QString& text) const;

@@ -492,7 +492,11 @@ void s3EventModel::setChildTextByName(const s3ChildNameKey& key, const s3WidgetD
 
 void s3EventModel::setChildData(const s3ChildInfo& child, const s3WidgetDataItem& data)
 {
-    if (child.m_win != nullptr)
+    // A tree's item property keeps the tree as its widget: its cells go to the
+    // tree's column, as a table column's go to the table's.
+    s3IWidget* tree = m_tree.m_widget;
+    const bool treeProperty = tree != nullptr && child.m_win == tree && child.m_columnIndex >= 0;
+    if (child.m_win != nullptr && !treeProperty)
     {
         const bool applies = data.row() >= 0 ? child.isTableItem() && data.row() == gotoRowIndex()
                                              : !child.isTableItem();
@@ -502,8 +506,9 @@ void s3EventModel::setChildData(const s3ChildInfo& child, const s3WidgetDataItem
     }
     if (isMenuItem(child) || child.m_columnIndex < 0)
         return;
-    s3IWidget* target = m_table.m_widget != nullptr ? static_cast<s3IWidget*>(m_table.m_widget)
-                                                    : static_cast<s3IWidget*>(m_tree.m_widget);
+    s3IWidget* target = treeProperty                 ? tree
+                        : m_table.m_widget != nullptr ? static_cast<s3IWidget*>(m_table.m_widget)
+                                                      : tree;
     if (target == nullptr)
         return;
     s3WidgetDataItem copy = data;

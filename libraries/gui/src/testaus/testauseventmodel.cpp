@@ -17,7 +17,9 @@
 #include "testaus/s3flagsdialog.h"
 #include "testaus/s3testdumps.h"
 #include "testaus/s3testscreens.h"
+#include "testaus/s3testchart.h"
 #include "testaus/s3testthreads.h"
+#include "testaus/s3testwidgetcommands.h"
 #include "widget/edit/s3editor.h"
 
 #include <core/s3messagedictionary.h>
@@ -463,6 +465,8 @@ bool testausEventModel::doCommand(const s3String& name)
 {
     if (name.isEmpty())
         return false;
+    if (s3TestOpenDeveloperWindow(this, name))
+        return true;
     for (const LayoutCommand& c : kLayoutCommands)
         if (name == QLatin1String(c.name)) {
             test_openLayoutFile(s3String(QString::fromLatin1(c.file)), nullptr, s3String());
@@ -640,13 +644,18 @@ void testausEventModel::modalEnd(s3DocWindow* frame)
             m_multiTime = text;
             doOneMaskMultiple(m_multiTime);
         }
-    } else if (name == QLatin1String("ScreenReadMultiLang") ||
-               name == QLatin1String("CHART_TEST")) {
-        // The input is remembered; the language comparison and the chart file are not part of this
-        // console yet.
+    } else if (name == QLatin1String("ScreenReadMultiLang")) {
+        // The input is remembered; the language comparison is not part of this console yet.
         if (hasText) {
-            (name == QLatin1String("CHART_TEST") ? m_chartFile : m_multiLanguage) = text;
+            m_multiLanguage = text;
             trace(s3Literal("Modal End: Name = \"%1\", str = \"%2\"").arg(name, text));
+        }
+    } else if (name == QLatin1String("CHART_TEST")) {
+        if (hasText) {
+            m_chartFile = text;
+            s3EditorEventModel::modalEnd(frame);
+            s3TestChartFromFile(this, m_chartFile);
+            return;
         }
     } else if (name == QLatin1String("InternetHttpGet") ||
                name == QLatin1String("InternetHttpPost")) {

@@ -6,6 +6,9 @@
 #include <core/s3string.h>
 
 #include <QUrl>
+#include <QVariant>
+
+#include <functional>
 
 class s3IWidget;
 struct s3ChildInfo;
@@ -38,4 +41,12 @@ public:
     virtual void setZoomFactorPercent(int percent) = 0;
     virtual void viewSource() = 0;
     virtual void showInternetOptions() = 0;
+    // Runs a script on the shown page; its result reaches done later in the
+    // main thread. False where the view runs no scripts.
+    virtual bool runScript(const QString& script, std::function<void(const QVariant&)> done)
+    {
+        Q_UNUSED(script);
+        Q_UNUSED(done);
+        return false;
+    }
 };

@@ -177,8 +177,16 @@ void s3Tree::itemDataChanged(s3TreeItem*)
 void s3Tree::setChildInfo(const s3ChildInfo& childInfo)
 {
     adoptChildInfo(childInfo);
-    if (s3EventModel* model = this->childInfo()->m_eventModel)
-        model->registerTree(this, *this->childInfo());
+    s3EventModel* model = this->childInfo()->m_eventModel;
+    if (model == nullptr)
+        return;
+    model->registerTree(this, *this->childInfo());
+    for (int column = 0; column < m_columnNames.size(); ++column)
+        if (!m_columnNames.at(column).isEmpty()) {
+            s3ChildInfo property = *this->childInfo();
+            property.m_name = m_columnNames.at(column);
+            registerItemProperty(property, column);
+        }
 }
 
 bool s3Tree::dumpAll(const s3String& fileName)

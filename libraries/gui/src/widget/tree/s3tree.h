@@ -49,7 +49,13 @@ public:
     // The size of the entries' icons, from the tree's configured font.
     QSize iconSize();
 
-    void appendTreeInfo(s3TreeInfo kind) { m_treeInfo.append(kind); }
+    // A column of the layout: its kind, and its name, under which the controller
+    // sets the column's cells by name once the tree is registered.
+    void appendTreeInfo(s3TreeInfo kind, const s3String& name = s3String())
+    {
+        m_treeInfo.append(kind);
+        m_columnNames.append(name);
+    }
     int treeInfoSize() const { return m_treeInfo.size(); }
     // none for a position outside the list.
     s3TreeInfo treeInfo(int logicalColumn) const;
@@ -120,6 +126,7 @@ private:
     bool m_offerSaveCommandsAs = false;
     QSize m_iconSize;
     QList<s3TreeInfo> m_treeInfo;
+    QList<s3String> m_columnNames;
     QList<s3WidgetDataItem> m_keptCells;
 };
 

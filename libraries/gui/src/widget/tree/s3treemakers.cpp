@@ -17,7 +17,7 @@ s3IWidget* columns(s3Tree* tree, const s3LayoutElement& element)
         s3TreeInfo kind = s3TreeInfo::none;
         if (!s3TreeInfoOfColumnName(child.name(), kind))
             kind = s3TreeInfo::none;
-        tree->appendTreeInfo(kind);
+        tree->appendTreeInfo(kind, child.name());
     }
     return tree;
 }
