@@ -214,7 +214,7 @@ bool s3TableQt::insertRowImpl(int rowIndex, const s3String& labelText, bool)
 
 void s3TableQt::removeRowsImpl(int firstRowIndex, int count)
 {
-    m_model->removeRows(firstRowIndex, count);
+    m_model->removeRowRange(firstRowIndex, count);
     recordCurrentIndex();
 }
 
