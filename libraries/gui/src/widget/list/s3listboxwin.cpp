@@ -23,7 +23,7 @@ s3ListBoxWin::s3ListBoxWin(s3IWidget* parent, const QRect& geometry, bool multiS
 {
     setMultiSelection(multiSelection);
     new s3InputHandlerBase(this, s3RefFontDescriptor::find(s3String("font_dlg")), readOnly, readOnlyChange);
-    static_cast<s3IWidget*>(this)->setGeometry(geometry);
+    s3AsIWidget(this)->setGeometry(geometry);
     DWORD bits = WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED;
     if (multiSelection)
         bits |= LBS_MULTIPLESEL;
