@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr quint32 cppExceptionCode = 0xE06D7363;
 constexpr quint32 accessViolation = 0xC0000005;
 const int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 const char* const reportingFile = "libraries/core/src/trace";

@@ -104,7 +104,8 @@ public:
 
 private:
     quint32 m_data1 = 0;
-    quint32 m_data2 = 0;
+    // Kept with the callback's other arguments though no handler reads it yet.
+    [[maybe_unused]] quint32 m_data2 = 0;
     quint32 m_handle1 = 0;
     quint32 m_handle2 = 0;
     quint32 m_dataHandle = 0;

@@ -54,6 +54,7 @@ public:
     bool requestCommand(const s3String& command, bool reuse, const s3String& identifier, s3String& newIdentifier);
     bool requestUserFileAction(const s3String& actionName);
     bool requestOneTimePassword();
+    using s3EventModel::requestHelp;
     bool requestHelp(const s3String& anwKontext, const s3String& type, const s3String& mask, const s3String& stdHelp,
                      const s3String& customHelp, bool showExternHelp);
     bool requestModalCommand(const s3String& command, const s3String& identity);

@@ -7,7 +7,7 @@
 
 #include <QMargins>
 
-class s3ChildInfo;
+struct s3ChildInfo;
 class s3IWidget;
 class s3InputHandlerBase;
 class s3RefFontDescriptor;

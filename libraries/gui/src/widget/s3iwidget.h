@@ -325,3 +325,8 @@ void s3UpdateNoteBookPageMandatoryIndicator(s3IWidget* widget);
 // missing widget or native window.
 bool s3MapFromGlobal(const s3IWidget* w, QPoint& point);
 bool s3MapToGlobal(const s3IWidget* w, QPoint& point);
+
+// A widget's own s3IWidget side, where a Qt base has functions of the same
+// names. Constructors call through it: clang takes a call on a cast "this"
+// for one on the still unfinished interface.
+inline s3IWidget* s3AsIWidget(s3IWidget* widget) { return widget; }

@@ -96,6 +96,12 @@ public:
     // style and title set before. A widget disabled by itself gets a disabled
     // window; one disabled through a Qt ancestor does not, as a native child
     // takes its parent's state from the parent window.
+    // create, text and setText override the native half's virtual ones for
+    // some kinds only, so the template cannot mark them.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
     void create()
     {
         if (!m_nativeWindows)
@@ -104,6 +110,9 @@ public:
         if (QWidget::testAttribute(Qt::WA_ForceDisabled))
             zWindow::setEnabled(false);
     }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
     // Visibility and window state.
     void setVisible(bool visible) override
@@ -271,6 +280,10 @@ public:
     // Text, title and window flags. The native text is the native half's:
     // empty for panes and frames, the kept text of a text pane, else the
     // window's text (or its title before the window exists).
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
     s3String text() const { return m_nativeWindows ? s3String(Z::text()) : s3String(Q::text()); }
     void setText(const s3String& text)
     {
@@ -279,6 +292,9 @@ public:
         else
             Q::setText(text);
     }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     s3String windowTitle() const { return m_nativeWindows ? zWindow::windowTitle() : s3String(QWidget::windowTitle()); }
     void setWindowTitle(const s3String& title)
     {

@@ -131,7 +131,7 @@ void s3Calendar::selectToday()
 s3CalendarBase::s3CalendarBase(s3IWidget* parent, const QRect& geometry, Native) : s3Widget<s3CalendarKind>(parent)
 {
     attachInputHandler();
-    static_cast<s3IWidget*>(this)->setGeometry(geometry);
+    s3AsIWidget(this)->setGeometry(geometry);
 }
 
 s3CalendarBase::s3CalendarBase(s3IWidget* parent, const QRect& geometry) : s3Widget<s3CalendarKind>(parent)
@@ -149,8 +149,8 @@ s3CalendarBase::s3CalendarBase(s3IWidget* parent, const QRect& geometry) : s3Wid
         proxy->installEventFilter(this);
     for (QAbstractSpinBox* spin : findChildren<QAbstractSpinBox*>())
         spin->installEventFilter(this);
-    static_cast<s3IWidget*>(this)->setGeometry(geometry);
-    static_cast<s3IWidget*>(this)->show();
+    s3AsIWidget(this)->setGeometry(geometry);
+    s3AsIWidget(this)->show();
     QObject::connect(this, &QCalendarWidget::currentPageChanged, this, [this](int y, int m) { followMonth(y, m); });
     QObject::connect(this, &QCalendarWidget::activated, this, [this](const QDate&) { activate(); });
 }

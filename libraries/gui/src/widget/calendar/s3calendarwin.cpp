@@ -10,7 +10,7 @@ s3CalendarWin::s3CalendarWin(s3IWidget* parent) : s3Calendar(parent)
         zWindow::setStyle(zWindow::style() | WS_BORDER);
     const QColor back = s3ThemeColor(s3ThemeColorId::colorCalendar);
     if (back.isValid())
-        static_cast<s3IWidget*>(this)->setBackgroundColor(back);
+        s3AsIWidget(this)->setBackgroundColor(back);
 }
 
 s3CalendarBase* s3CalendarWin::makeCalendar()
@@ -61,7 +61,7 @@ s3CalendarBaseWin::s3CalendarBaseWin(s3IWidget* parent, const QRect& geometry)
             if (part >= 0)
                 zWindow::sendMessage(MCM_SETCOLOR, WPARAM(part), LPARAM(ref));
     }
-    static_cast<s3IWidget*>(this)->show();
+    s3AsIWidget(this)->show();
 }
 
 QSize s3CalendarBaseWin::minimumSizeHint() const

@@ -13,7 +13,7 @@
 class s3ChartContainer;
 class s3ChartControl;
 struct s3ChartData;
-struct s3LayoutElement;
+class s3LayoutElement;
 class s3BuildContext;
 
 class s3Chart : public s3HostPane

@@ -57,7 +57,7 @@ s3ComboBox::s3ComboBox(s3IWidget* parent, const QRect& geometry, int maxVisibleI
     : s3Widget<s3ComboBoxKind>(parent), m_hasIcons(hasIcons)
 {
     m_popup = new s3ComboBoxPopup(this);
-    static_cast<s3IWidget*>(this)->setGeometry(geometry);
+    s3AsIWidget(this)->setGeometry(geometry);
     setInsertPolicy(QComboBox::NoInsert);
     setMinimumWidth(geometry.width());
     if (maxVisibleItems > 0)
@@ -79,7 +79,7 @@ s3ComboBox::s3ComboBox(s3IWidget* parent, const QRect& geometry, int maxVisibleI
     readOnlyChanged();
     installEventFilter(this);
     auto* model = new s3ComboBoxModel(this);
-    model->setTextColor(static_cast<s3IWidget*>(this)->textColor());
+    model->setTextColor(s3AsIWidget(this)->textColor());
     setModel(model);
     m_popup->setModel(model);
     if (traceOn(310))

@@ -44,7 +44,7 @@ s3ComboBoxWin::s3ComboBoxWin(s3IWidget* parent, const QRect& geometry, int maxVi
         font = s3RefFontDescriptor::find(s3String("font_dlg"));
     if (maxVisibleItems < 1)
         maxVisibleItems = QComboBox::maxVisibleItems();
-    static_cast<s3IWidget*>(this)->setGeometry(geometry);
+    s3AsIWidget(this)->setGeometry(geometry);
     create();
     if (winHWnd())
         send(CB_SETMINVISIBLE, WPARAM(maxVisibleItems));

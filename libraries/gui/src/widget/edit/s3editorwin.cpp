@@ -109,7 +109,7 @@ s3EditorWin::s3EditorWin(s3IWidget* parent, const QRect& geometry, bool readOnly
     zWindow::setStyle(zWindow::style() | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL
                       | ES_NOHIDESEL | ES_WANTRETURN);
     if (!geometry.isNull())
-        static_cast<s3IWidget*>(this)->setGeometry(geometry);
+        s3AsIWidget(this)->setGeometry(geometry);
     QWidget::setFocusPolicy(Qt::StrongFocus);
     setClassName(s3String::fromWCharArray(RICHEDIT_CLASSW));
     create(); // when the widget runs natively

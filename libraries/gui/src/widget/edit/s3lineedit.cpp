@@ -24,7 +24,7 @@ s3LineEdit::s3LineEdit(s3IWidget* parent, const QRect& geometry, const s3EditFie
 {
     QLineEdit::setAlignment(Qt::Alignment(description.m_alignment));
     if (!geometry.isNull())
-        static_cast<s3IWidget*>(this)->setGeometry(geometry);
+        s3AsIWidget(this)->setGeometry(geometry);
     setTotalTextMargins(3, 0, 3, 0);
     // The QLineEdit paints its own base: a background colour goes into the
     // palette only.

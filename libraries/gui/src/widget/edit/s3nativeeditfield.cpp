@@ -15,9 +15,9 @@ s3NativeEditField::s3NativeEditField(s3IWidget* parent, const QRect& geometry, c
 {
     zWindow::setStyle(zWindow::style() | style);
     if (!geometry.isNull())
-        static_cast<s3IWidget*>(this)->setGeometry(geometry);
+        s3AsIWidget(this)->setGeometry(geometry);
     QWidget::setFocusPolicy(Qt::StrongFocus);
-    static_cast<s3IWidget*>(this)->setCursor(QCursor(Qt::IBeamCursor));
+    s3AsIWidget(this)->setCursor(QCursor(Qt::IBeamCursor));
     if (multiLine)
         setStatusInfoEnabled(true, s3String());
     if (!s3DeferWidgetCreation(this))

@@ -26,7 +26,7 @@ s3PlainTextEdit::s3PlainTextEdit(s3IWidget* parent, const QRect& geometry,
     : s3EditCommon<s3PlainTextEditBase>(parent, description)
 {
     if (!geometry.isNull())
-        static_cast<s3IWidget*>(this)->setGeometry(geometry);
+        s3AsIWidget(this)->setGeometry(geometry);
     setTabChangesFocus(true);
     setStatusInfoEnabled(true, s3String());
     setFillBackground(false);

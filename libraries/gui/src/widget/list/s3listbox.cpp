@@ -65,7 +65,7 @@ s3ListBox::s3ListBox(s3IWidget* parent) : s3Widget<s3TreeListKind>(parent), m_fo
 s3ListBox::s3ListBox(s3IWidget* parent, const QRect& geometry, bool multiSelection, bool readOnly, bool readOnlyChange)
     : s3Widget<s3TreeListKind>(parent), m_font(s3GeneralScreenFont()), m_multiSelection(multiSelection)
 {
-    static_cast<s3IWidget*>(this)->setGeometry(geometry);
+    s3AsIWidget(this)->setGeometry(geometry);
     setHeaderHidden(true);
     setAllColumnsShowFocus(true);
     if (multiSelection)

@@ -23,7 +23,7 @@ s3ListBoxWin::s3ListBoxWin(s3IWidget* parent, const QRect& geometry, bool multiS
 {
     setMultiSelection(multiSelection);
     new s3InputHandlerBase(this, s3RefFontDescriptor::find(s3String("font_dlg")), readOnly, readOnlyChange);
-    static_cast<s3IWidget*>(this)->setGeometry(geometry);
+    s3AsIWidget(this)->setGeometry(geometry);
     DWORD bits = WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED;
     if (multiSelection)
         bits |= LBS_MULTIPLESEL;
@@ -34,13 +34,13 @@ s3ListBoxWin::s3ListBoxWin(s3IWidget* parent, const QRect& geometry, bool multiS
     readOnlyChanged();
     send(LB_SETITEMHEIGHT, 0, s3ListItemHeight(font(), multiSelection));
     registerDrawItem(this, &s3ListBoxWin::drawItem);
-    setupNotify(this, &s3ListBoxWin::selectionChanged, LBN_SELCHANGE);
+    setupNotify(this, &s3ListBoxWin::onSelectionChanged, LBN_SELCHANGE);
 }
 
 s3ListBoxWin::~s3ListBoxWin()
 {
     unregisterDrawItem(this, &s3ListBoxWin::drawItem);
-    removeNotify(this, &s3ListBoxWin::selectionChanged, LBN_SELCHANGE);
+    removeNotify(this, &s3ListBoxWin::onSelectionChanged, LBN_SELCHANGE);
 }
 
 LRESULT s3ListBoxWin::send(UINT message, WPARAM wParam, LPARAM lParam) const
@@ -194,7 +194,7 @@ void s3ListBoxWin::updateHorizontalExtent()
     send(LB_SETHORIZONTALEXTENT, WPARAM(extent));
 }
 
-s3MessageResult s3ListBoxWin::selectionChanged(const s3NativeMessage&)
+s3MessageResult s3ListBoxWin::onSelectionChanged(const s3NativeMessage&)
 {
     emit currentItemChanged();
     return 0;

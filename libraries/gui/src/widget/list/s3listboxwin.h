@@ -41,7 +41,7 @@ public:
 
 private:
     s3MessageResult drawItem(const s3NativeMessage& msg);
-    s3MessageResult selectionChanged(const s3NativeMessage& msg);
+    s3MessageResult onSelectionChanged(const s3NativeMessage& msg);
     void loadRows();
     // The user's selections in the control go back into the stored rows.
     void readBackSelection();

@@ -35,7 +35,7 @@ s3NoteBookWin::s3NoteBookWin(s3IWidget* parent, const QRect& geometry, const s3S
 {
     create();
     setNoteBookBase(new s3NoteBookBaseWin(this));
-    static_cast<s3IWidget*>(this)->show();
+    s3AsIWidget(this)->show();
     if (s3DocWindow* window = s3DocWindowOfWidget(this))
         window->addNoteBook(this);
 }

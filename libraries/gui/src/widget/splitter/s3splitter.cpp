@@ -34,7 +34,7 @@ int extentOf(const s3IWidget* w, Qt::Orientation orientation)
 s3Splitter::s3Splitter(s3IWidget* parent, const QRect& geometry, bool horizontal, bool topLine)
     : s3Widget<s3SplitterKind>(parent), m_topLine(topLine)
 {
-    static_cast<s3IWidget*>(this)->setGeometry(geometry);
+    s3AsIWidget(this)->setGeometry(geometry);
     setOrientation(horizontal ? Qt::Horizontal : Qt::Vertical);
     setHandleWidth(barWidth());
     if (topLine) {

@@ -15,7 +15,7 @@ s3SplitterWin::s3SplitterWin(s3IWidget* parent, const QRect& geometry, bool hori
       m_topMargin(topLine ? GetSystemMetrics(SM_CYEDGE) : 0),
       m_cursor(horizontal ? Qt::SplitHCursor : Qt::SplitVCursor)
 {
-    static_cast<s3IWidget*>(this)->setGeometry(geometry);
+    s3AsIWidget(this)->setGeometry(geometry);
     create();
     new s3InputHandlerSplitterWin(this);
     if (s3DocWindow* window = s3DocWindowOfWidget(this))

@@ -63,6 +63,7 @@ public:
     // A second item of one id is an internal error.
     void addItem(const s3StatusItem& item);
     s3StatusItemWidget* findItem(int id) const;
+    using s3Widget<s3StatusBarKind>::setText;
     void setText(int id, const s3String& text);
     void setPixmap(int id, const s3Pixmap& pixmap);
     void setColors(const QColor& text, const QColor& background);

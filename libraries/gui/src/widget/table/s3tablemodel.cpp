@@ -643,12 +643,12 @@ bool s3TableModel::setRowCount(int count)
         m_announced = m_rowCount;
         endInsertRows();
     } else if (count < m_rowCount) {
-        removeRows(count, m_rowCount - count);
+        removeRowRange(count, m_rowCount - count);
     }
     return true;
 }
 
-void s3TableModel::removeRows(int first, int count)
+void s3TableModel::removeRowRange(int first, int count)
 {
     if (first < 0 || count < 1 || first + count > m_rowCount)
         return;

@@ -87,7 +87,7 @@ public:
 
     bool setRowCount(int count);
     bool insertRow(int row, const s3String& labelText);
-    void removeRows(int first, int count);
+    void removeRowRange(int first, int count);
     void resetData();
     void swapRows(int a, int b);
     void moveRow(int from, int to);

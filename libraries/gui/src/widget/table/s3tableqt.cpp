@@ -53,7 +53,7 @@ void s3TableQt::setLockedColumnsEnabled(bool on)
 s3TableQt::s3TableQt(s3IWidget* parent, const QRect& geometry, bool editable) : s3Table(parent, editable)
 {
     if (!geometry.isNull())
-        static_cast<s3IWidget*>(this)->setGeometry(geometry);
+        s3AsIWidget(this)->setGeometry(geometry);
     m_model = new s3TableModel(this);
     m_model->setColumns(&columns());
     m_view = new s3TableView(this);
@@ -214,7 +214,7 @@ bool s3TableQt::insertRowImpl(int rowIndex, const s3String& labelText, bool)
 
 void s3TableQt::removeRowsImpl(int firstRowIndex, int count)
 {
-    m_model->removeRows(firstRowIndex, count);
+    m_model->removeRowRange(firstRowIndex, count);
     recordCurrentIndex();
 }
 

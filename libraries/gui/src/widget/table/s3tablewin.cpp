@@ -73,7 +73,7 @@ COLORREF colourRef(const QColor& colour)
 s3TableWin::s3TableWin(s3IWidget* parent, const QRect& geometry, bool editable) : s3Table(parent, editable)
 {
     if (!geometry.isNull())
-        static_cast<s3IWidget*>(this)->setGeometry(geometry);
+        s3AsIWidget(this)->setGeometry(geometry);
     create();
     initRowMarkRegion(-1);
     if (!winId())

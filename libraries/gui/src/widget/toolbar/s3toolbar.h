@@ -18,7 +18,7 @@
 
 class QMenu;
 class s3Action;
-class s3ChildInfo;
+struct s3ChildInfo;
 class s3ToolBarLogoPane;
 class s3ToolButton;
 

@@ -97,7 +97,7 @@ s3String s3TreeDumpStatement(const s3TreeItemData& data, int depth)
 s3Tree::s3Tree(s3IWidget* parent, const QRect& geometry) : s3Pane(parent)
 {
     setFocusPolicy(Qt::TabFocus);
-    static_cast<s3IWidget*>(this)->setGeometry(geometry);
+    s3AsIWidget(this)->setGeometry(geometry);
 }
 
 s3Tree::~s3Tree()
