@@ -299,8 +299,9 @@ void s3WebEnginePage::slotFeaturePermissionRequested(const QUrl& origin, Feature
 void s3WebEnginePage::slotFullScreenRequested(QWebEngineFullScreenRequest request)
 {
     trace("slotFullScreenRequested", s3Literal(" toggleOn=%1").arg(s3String::fromBool(request.toggleOn())));
+    // The widget that shows the pane: in the native look its window's, not the pane's own Qt side.
     if (m_browser != nullptr)
-        s3SetFullScreen(m_browser, request.toggleOn());
+        s3SetFullScreen(m_browser->hostWidget(), request.toggleOn());
     request.accept();
 }
 
