@@ -33,6 +33,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 #include <QSplitter>
 
 namespace {
@@ -170,9 +171,11 @@ QWebEnginePage* s3WebEnginePage::createWindow(WebWindowType)
         return nullptr;
     }
     auto* browser = dynamic_cast<s3Browser*>(pane);
-    if (browser == nullptr || !browser->ensureBrowserView())
+    if (browser == nullptr || !browser->ensureBrowserView() || browser->browserView() == nullptr)
         return nullptr;
-    return browser->qObject()->findChild<s3WebEnginePage*>();
+    // The view, not the pane's children: in the native look the view lives in the pane's window.
+    auto* view = qobject_cast<QWebEngineView*>(browser->browserView()->qWidget());
+    return view != nullptr ? view->page() : nullptr;
 }
 
 s3String s3WebEnginePage::dialogTitle(const QUrl& securityOrigin) const

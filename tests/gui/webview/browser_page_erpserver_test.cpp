@@ -108,6 +108,8 @@ protected:
     QWebEngineView* openExtras()
     {
         m_overview = logIn();
+        // The client's own layouts (the browser window's) come from the demo's client folder.
+        glob::session()->setClientDir(s3String(m_dir.filePath(QStringLiteral("demo/client"))));
         QWebEngineView* page = nullptr;
         if (m_overview == nullptr || !waitFor([&] { return (page = view(m_overview)) != nullptr; }, 30000) ||
             !shows(page, address("/start.html")) || !click(page, "extras") || !shows(page, address("/extras.html")))
