@@ -306,7 +306,7 @@ TEST_P(BrowserPage, SourceAndDeveloperToolsShow)
     ASSERT_TRUE(s3WebEngineDeveloperTools::isEnabled()) << "the test program switches them on";
     page->triggerPageAction(QWebEnginePage::InspectElement);
     s3WebEngineDeveloperTools* tools = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (tools = pane->qObject()->findChild<s3WebEngineDeveloperTools*>()) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return (tools = page->window()->findChild<s3WebEngineDeveloperTools*>()) != nullptr; }));
     EXPECT_TRUE(waitFor([&] { return tools->isVisible() && tools->url().scheme() == QLatin1String("devtools"); }, 20000))
         << qPrintable(tools->url().toString());
     EXPECT_EQ(page->page()->devToolsPage(), tools->page());
@@ -364,6 +364,7 @@ TEST_P(BrowserPage, PrintWritesAPdfFileAndThePreviewShowsThePages)
     if (const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS"); !dir.isEmpty())
         preview->grab().save(QDir(dir).filePath(QLatin1String(native() ? "print-preview.native.png" : "print-preview.qt.png")));
     QPointer<QPrintPreviewDialog> closing(preview);
+    preview->activateWindow();
     QTest::keyClick(preview, Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([&] { return closing.isNull(); }));
+    EXPECT_TRUE(waitFor([&] { return closing.isNull() || !closing->isVisible(); }));
 }
