@@ -228,6 +228,9 @@ TEST_P(BrowserPage, FullScreenIsTakenOnTheClickAndLeftWithEscape)
     s3Browser* pane = m_overview->findBrowser();
     ASSERT_NE(pane, nullptr);
     QWidget* frameWindow = shownWidget(m_overview->aktFrame());
+    QWidget* shown = pane->hostWidget();
+    const QRect place = shown->geometry();
+    ASSERT_GT(place.width() * place.height(), 0);
     ASSERT_TRUE(click(page, "full"));
     ASSERT_TRUE(waitFor([&] { return page->window()->isFullScreen() && page->window() != frameWindow; }, 10000))
         << qPrintable(g_traced);
@@ -242,6 +245,8 @@ TEST_P(BrowserPage, FullScreenIsTakenOnTheClickAndLeftWithEscape)
         return evaluate(page->page(), QStringLiteral("document.fullscreenElement == null")).toBool();
     }));
     EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(shown->geometry(), place) << "the pane is back in its place, at its size";
+    EXPECT_EQ(page->size(), place.size());
     screenshot(m_overview->aktFrame(), native() ? "fullscreen-left.native.png" : "fullscreen-left.qt.png");
 }
 
