@@ -33,6 +33,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 #include <QSplitter>
 
 namespace {
@@ -170,9 +171,11 @@ QWebEnginePage* s3WebEnginePage::createWindow(WebWindowType)
         return nullptr;
     }
     auto* browser = dynamic_cast<s3Browser*>(pane);
-    if (browser == nullptr || !browser->ensureBrowserView())
+    if (browser == nullptr || !browser->ensureBrowserView() || browser->browserView() == nullptr)
         return nullptr;
-    return browser->qObject()->findChild<s3WebEnginePage*>();
+    // The view, not the pane's children: in the native look the view lives in the pane's window.
+    auto* view = qobject_cast<QWebEngineView*>(browser->browserView()->qWidget());
+    return view != nullptr ? view->page() : nullptr;
 }
 
 s3String s3WebEnginePage::dialogTitle(const QUrl& securityOrigin) const
@@ -299,8 +302,9 @@ void s3WebEnginePage::slotFeaturePermissionRequested(const QUrl& origin, Feature
 void s3WebEnginePage::slotFullScreenRequested(QWebEngineFullScreenRequest request)
 {
     trace("slotFullScreenRequested", s3Literal(" toggleOn=%1").arg(s3String::fromBool(request.toggleOn())));
+    // The widget that shows the pane: in the native look its window's, not the pane's own Qt side.
     if (m_browser != nullptr)
-        s3SetFullScreen(m_browser, request.toggleOn());
+        s3SetFullScreen(m_browser->hostWidget(), request.toggleOn());
     request.accept();
 }
 

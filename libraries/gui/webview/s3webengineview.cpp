@@ -33,12 +33,17 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QToolTip>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
+
+#include <functional>
+#include <memory>
+#include <utility>
 
 template class s3Widget<s3WebViewKind>;
 
@@ -290,8 +295,18 @@ void s3WebEngineView::print()
         return;
     QPrintDialog dialog(sharedPrinter(), this);
     dialog.setWindowModality(Qt::WindowModal);
-    if (dialog.exec() == QDialog::Accepted)
-        page()->print(sharedPrinter(), [](bool) {});
+    if (dialog.exec() != QDialog::Accepted || page() == nullptr)
+        return;
+    m_printing = true;
+    QPointer<s3WebEngineView> self(this);
+    page()->print(sharedPrinter(), [self](bool) {
+        if (self.isNull())
+            return;
+        self->m_printing = false;
+        const QList<std::function<void()>> waiting = std::exchange(self->m_afterPrint, {});
+        for (const auto& run : waiting)
+            run();
+    });
 }
 
 void s3WebEngineView::printPreview()
@@ -302,13 +317,40 @@ void s3WebEngineView::printPreview()
         m_printer = new QPrinter(QPrinter::ScreenResolution);
     auto* dialog = new QPrintPreviewDialog(m_printer, this);
     QPointer<QWebEnginePage> shown(page());
-    connect(dialog, &QPrintPreviewDialog::paintRequested, this, [shown](QPrinter* printer) {
+    auto painting = std::make_shared<bool>(false);
+    QPointer<QPrintPreviewDialog> preview(dialog);
+    // Paints the preview afresh from the event loop.
+    const auto repaint = [preview] {
+        if (!preview.isNull())
+            if (auto* pages = preview->findChild<QPrintPreviewWidget*>())
+                QMetaObject::invokeMethod(pages, &QPrintPreviewWidget::updatePreview, Qt::QueuedConnection);
+    };
+    connect(dialog, &QPrintPreviewDialog::paintRequested, this, [this, shown, painting, repaint](QPrinter* printer) {
         if (shown.isNull())
             return;
-        // The preview paints at once: wait for the page's print to finish.
+        // The page prints one job at a time: a request while a print or
+        // another preview runs is painted afresh once that one is through.
+        if (m_printing || *painting) {
+            m_afterPrint.append(repaint);
+            return;
+        }
+        // The preview paints at once: wait for the page's print to finish,
+        // unless it answered already (a page that cannot print answers at once).
+        *painting = true;
+        m_printing = true;
+        bool done = false;
         QEventLoop loop;
-        shown->print(printer, [&loop](bool) { loop.quit(); });
-        loop.exec();
+        shown->print(printer, [&loop, &done](bool) {
+            done = true;
+            loop.quit();
+        });
+        if (!done)
+            loop.exec();
+        *painting = false;
+        m_printing = false;
+        const QList<std::function<void()>> waiting = std::exchange(m_afterPrint, {});
+        for (const auto& run : waiting)
+            run();
     });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title());

@@ -11,7 +11,10 @@
 #include "widget/browser/s3browserview.h"
 #include "widget/s3widget.h"
 
+#include <QList>
 #include <QMutex>
+
+#include <functional>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
@@ -87,6 +90,9 @@ private:
     s3FindReplaceBar* m_findReplaceBar = nullptr;
     s3ChildInfo m_childInfo;
     QPrinter* m_printer = nullptr;
+    // A print of the page runs (the page prints one job at a time); what waits for its end.
+    bool m_printing = false;
+    QList<std::function<void()>> m_afterPrint;
 };
 
 // Makes web views available through s3MakeWebView, and the HTML free-text

@@ -7,8 +7,7 @@
 // to the page.
 #include "filedialog_support.h"
 #include "generator_support.h"
-#include "overview_support.h"
-#include "htmleditor_support.h"
+#include "startpage_support.h"
 #include "widget_support.h"
 
 #include "commands/commandovervieweventmodel.h"
@@ -71,73 +70,6 @@ s3DocWindow* downloadDialog()
                 return frame;
     return nullptr;
 }
-
-class StartPage : public OverviewServerTest
-{
-protected:
-    void SetUp() override
-    {
-        s3RegisterWebView();
-        OverviewServerTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        QString text;
-        m_web = std::make_unique<erpWebServer>(m_shared.get(), m_shared->config.webFolder);
-        ASSERT_TRUE(m_web->listen(0, &text)) << qPrintable(text);
-    }
-    void TearDown() override
-    {
-        OverviewServerTest::TearDown();
-        s3SetWebViewMaker(nullptr);
-    }
-
-    QWebEngineView* view(commandOverviewEventModel* overview) const
-    {
-        s3Browser* pane = overview != nullptr ? overview->findBrowser() : nullptr;
-        return pane != nullptr && pane->browserView() != nullptr ? qobject_cast<QWebEngineView*>(pane->browserView()->qWidget())
-                                                                 : nullptr;
-    }
-
-    // Waits until the view shows the page of that address, laid out.
-    bool shows(QWebEngineView* v, const QString& address)
-    {
-        // The address changes when the page is asked for; the document when it has come.
-        return v != nullptr && waitFor([&] {
-                   return v->url().toString() == address &&
-                          evaluate(v->page(), QStringLiteral("document.readyState == 'complete' ? document.URL : ''")) ==
-                              QVariant(address);
-               }, 60000);
-    }
-
-    // Where the page shows the element with that id; (-1, -1) for nowhere.
-    QPoint centreOf(QWebEngineView* v, const char* id)
-    {
-        const QVariantList centre =
-            evaluate(v->page(), QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
-                                               "return [r.left+r.width/2, r.top+r.height/2];})()")
-                                    .arg(QLatin1String(id)))
-                .toList();
-        if (centre.size() != 2)
-            return QPoint(-1, -1);
-        return QPoint(qRound(centre.at(0).toDouble() * v->zoomFactor()), qRound(centre.at(1).toDouble() * v->zoomFactor()));
-    }
-    // A person's click there.
-    bool clickAt(QWebEngineView* v, const QPoint& at)
-    {
-        QWidget* target = v->focusProxy();
-        if (at.x() < 0 || target == nullptr)
-            return false;
-        v->window()->activateWindow();
-        QTest::mouseMove(target, at);
-        QTest::mouseClick(target, Qt::LeftButton, {}, at);
-        return true;
-    }
-    bool click(QWebEngineView* v, const char* id) { return clickAt(v, centreOf(v, id)); }
-
-    QString address(const char* path) const { return m_web->baseUrl() + QLatin1String(path); }
-
-    std::unique_ptr<erpWebServer> m_web;
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "s3webengineview.h"
 
 #include "frame/s3docwindow.h"
+#include "s3globaloptions.h"
 #include "widget/s3webviewmaker.h"
 
 #include <core/s3tempdir.h>
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ::testing::InitGoogleTest(&argc, argv);
     glob::testFlags()->insert(191);
+    // Read by the first web view: the pages' tests open the tools.
+    glob::globalOptions()->enableWebEngineDeveloperTools = true;
     QApplication app(argc, argv);
     const int status = RUN_ALL_TESTS();
     s3TempDirRemove();

@@ -114,6 +114,13 @@ private:
         }
         const QUrl url(QString::fromLatin1(request.target));
         const QUrlQuery query(url);
+        if (url.path().startsWith(QLatin1String("/private/")) && !authorized(request)) {
+            m_shared->log(0, QStringLiteral("web %1 %2 -> 401")
+                                 .arg(QString::fromLatin1(request.method), QString::fromLatin1(request.target)));
+            answer(401, "text/html; charset=utf-8", QByteArrayLiteral("<html><body>Anmeldung erforderlich</body></html>\n"),
+                   "WWW-Authenticate: Basic realm=\"Demo GmbH\", charset=\"UTF-8\"\r\n");
+            return;
+        }
         m_pace = qBound(0, query.queryItemValue(QStringLiteral("pace")).toInt(), 10000);
         QByteArray body;
         QString path;
@@ -146,12 +153,23 @@ private:
         answer(200, erpWebContentType(path), request.method == "HEAD" ? QByteArray() : body, extra, body.size());
     }
 
+    // The server's users may read the private pages (HTTP basic authentication).
+    bool authorized(const erpHttpRequest& request) const
+    {
+        const QByteArray header = request.headers.value("authorization");
+        if (!header.startsWith("Basic "))
+            return false;
+        const QString pair = QString::fromUtf8(QByteArray::fromBase64(header.mid(6).trimmed()));
+        const int colon = pair.indexOf(QLatin1Char(':'));
+        return colon > 0 && m_shared->users.verify(pair.left(colon), pair.mid(colon + 1));
+    }
+
     void answer(int status, const QByteArray& type, const QByteArray& body, const QByteArray& extra = QByteArray(),
                 qint64 length = -1)
     {
         m_answered = true;
         static const QHash<int, QByteArray> reasons{
-            {200, "OK"}, {400, "Bad Request"}, {404, "Not Found"}, {405, "Method Not Allowed"}};
+            {200, "OK"}, {400, "Bad Request"}, {401, "Unauthorized"}, {404, "Not Found"}, {405, "Method Not Allowed"}};
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasons.value(status) + "\r\n";
         head += "Content-Type: " + type + "\r\n";
         head += "Content-Length: " + QByteArray::number(length < 0 ? body.size() : length) + "\r\n";

@@ -196,15 +196,19 @@ void s3SetFullScreen(QWidget* w, bool on)
         return;
     QWidget* parent = w->parentWidget();
     if (on) {
-        w->setProperty("s3NormalSize", w->normalGeometry().size());
+        // A child widget has no normal geometry of a window: its place in the parent is what comes back.
+        w->setProperty("s3NormalGeometry", w->isWindow() ? w->normalGeometry() : w->geometry());
+        w->setProperty("s3WasChild", !w->isWindow());
         w->setParent(parent, Qt::Tool);
         w->showFullScreen();
     } else {
-        const QSize normal = w->property("s3NormalSize").toSize();
+        const QRect normal = w->property("s3NormalGeometry").toRect();
         w->setParent(parent, Qt::WindowFlags());
         w->showNormal();
-        if (normal.isValid())
-            w->resize(normal);
+        if (!normal.isEmpty() && w->property("s3WasChild").toBool())
+            w->setGeometry(normal);
+        else if (!normal.isEmpty())
+            w->resize(normal.size());
     }
     if (parent && parent->window()) {
         if (on)

@@ -1,0 +1,375 @@
+// What a page of the stand-in server asks of the clerk in the browser pane,
+// in both looks: its script's questions (alert, confirm, prompt) come as the
+// client's own boxes titled with the page's host and answered by keys; a
+// protected page asks for the server's user and password, which no trace and
+// no file of the browser's storage holds; full screen is taken and left with
+// Escape; new windows open as browser windows; the page's source, its
+// developer tools, its print to a PDF file and its print preview show.
+#include "startpage_support.h"
+
+#include "dialog_support.h"
+#include "generator_support.h"
+#include "widget_support.h"
+
+#include "frame/s3docwindow.h"
+#include "menu/s3menu.h"
+#include "model/s3eventmodel.h"
+#include "s3webenginedevelopertools.h"
+
+#include <core/s3testflagset.h>
+
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QSplitter>
+#include <QTimer>
+#include <QWebEngineProfile>
+
+#include <functional>
+
+namespace {
+
+QString& g_traced = overviewTrace();
+
+// Runs the action on the dialog of that name once it shows, as a person
+// answering it; done once the person is through.
+struct Answer {
+    bool done = false;
+    QString title;
+};
+
+std::shared_ptr<Answer> answerWhenShown(const QString& dialogName, std::function<void(s3DocWindow*)> action)
+{
+    auto answer = std::make_shared<Answer>();
+    auto* timer = new QTimer;
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, dialogName, action] {
+        s3DocWindow* dialog = visibleDialog(dialogName);
+        if (dialog == nullptr)
+            return;
+        timer->stop();
+        // The person's keys go to the dialog in front.
+        shownWidget(dialog)->activateWindow();
+        waitFor([&] { return shownWidget(dialog)->isActiveWindow(); }, 3000);
+        timer->deleteLater();
+        answer->title = dialog->title();
+        action(dialog);
+        answer->done = true;
+    });
+    timer->start();
+    return answer;
+}
+
+// The first shown top-level widget of the type.
+template <class T>
+T* shownTopLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(w); found != nullptr && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+// The browser window, other than the overview's, whose view shows that address.
+s3DocWindow* browserWindowShowing(const QString& address, QWebEngineView** shownView = nullptr)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)))
+            if (frame->isVisible() && frame->eventModel() != commandOverviewEventModel::instance())
+                if (s3Browser* pane = s3FindBrowser(frame->qObject()))
+                    if (pane->browserView() != nullptr)
+                        if (auto* v = qobject_cast<QWebEngineView*>(pane->browserView()->qWidget());
+                            v != nullptr && v->url().toString() == address) {
+                            if (shownView != nullptr)
+                                *shownView = v;
+                            return frame;
+                        }
+    return nullptr;
+}
+
+// A person types into the dialog's field of that name.
+void typeInto(s3DocWindow* dialog, const char* field, const QString& text)
+{
+    s3IWidget* w = widgetNamed(dialog, QString::fromLatin1(field));
+    if (w == nullptr)
+        return;
+    QWidget* input = inputWidget(w);
+    QTest::mouseClick(input, Qt::LeftButton);
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(input, text);
+}
+
+class BrowserPage : public StartPage
+{
+protected:
+    // The overview's page after the clerk followed the start page's link to the extras.
+    QWebEngineView* openExtras()
+    {
+        m_overview = logIn();
+        // The client's own layouts (the browser window's) come from the demo's client folder.
+        glob::session()->setClientDir(s3String(m_dir.filePath(QStringLiteral("demo/client"))));
+        QWebEngineView* page = nullptr;
+        if (m_overview == nullptr || !waitFor([&] { return (page = view(m_overview)) != nullptr; }, 30000) ||
+            !shows(page, address("/start.html")) || !click(page, "extras") || !shows(page, address("/extras.html")))
+            return nullptr;
+        return page;
+    }
+
+    commandOverviewEventModel* m_overview = nullptr;
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Looks, BrowserPage, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
+
+TEST_P(BrowserPage, ScriptDialogsAreTheClientsBoxesUnderThePagesHostAnsweredByKeys)
+{
+    QWebEngineView* page = openExtras();
+    ASSERT_NE(page, nullptr) << qPrintable(g_traced);
+    struct Case {
+        const char* button;
+        const char* dialog;
+        QString typed; // into the prompt's field
+        Qt::Key key;
+        QVariant answer; // what the page's script got
+    };
+    const Case cases[] = {
+        {"alert", "javaScriptAlert", {}, Qt::Key_Return, QStringLiteral("seen")},
+        {"confirm", "javaScriptConfirm", {}, Qt::Key_Return, QStringLiteral("yes")},
+        {"confirm", "javaScriptConfirm", {}, Qt::Key_Escape, QStringLiteral("no")},
+        {"prompt", "javaScriptPrompt", QStringLiteral("12"), Qt::Key_Return, QStringLiteral("12")},
+        {"prompt", "javaScriptPrompt", QStringLiteral("12"), Qt::Key_Escape, QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.key == Qt::Key_Escape ? " escaped" : " answered"));
+        evaluate(page->page(), QStringLiteral("window.answer = 'waiting'; 0"));
+        auto answered = answerWhenShown(QString::fromLatin1(c.dialog), [&](s3DocWindow* dialog) {
+            if (!c.typed.isEmpty())
+                typeInto(dialog, "Edit1", c.typed);
+            if (std::string(c.button) == "confirm" && c.key == Qt::Key_Return)
+                screenshot(dialog, native() ? "script-confirm.native.png" : "script-confirm.qt.png");
+            QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : inputWidget(dialog),
+                            c.key);
+        });
+        ASSERT_TRUE(click(page, c.button));
+        ASSERT_TRUE(waitFor([&] { return answered->done; }, 20000)) << qPrintable(g_traced);
+        EXPECT_EQ(answered->title, QStringLiteral("127.0.0.1")) << "no page passes for the client's own boxes";
+        EXPECT_TRUE(waitFor([&] { return evaluate(page->page(), QStringLiteral("window.answer")) == c.answer; }))
+            << qPrintable(evaluate(page->page(), QStringLiteral("String(window.answer)")).toString());
+    }
+}
+
+// The private report asks for a user of the server: Escape leaves the refusal
+// shown, the right user and password the report; neither reaches the trace
+// nor the browser's storage in the clear.
+TEST_P(BrowserPage, AProtectedPageAsksForCredentialsThatAreNeitherTracedNorStored)
+{
+    glob::testFlags()->insert(121);
+    QWebEngineView* page = openExtras();
+    ASSERT_NE(page, nullptr) << qPrintable(g_traced);
+    const QString report = address("/private/bericht.html");
+    struct Case {
+        QString user;
+        QString password;
+        Qt::Key key;
+        const char* shown; // a text of the page then shown
+    };
+    const Case cases[] = {
+        {QStringLiteral("clerk"), kPassword, Qt::Key_Escape, "Anmeldung erforderlich"},
+        {QStringLiteral("clerk"), kPassword, Qt::Key_Return, "Umsatz im November"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        // Each round from a page of its own address, so that the click lands on the new document.
+        const QString start = address("/extras.html?round=") + QString::number(++round);
+        auto answered = answerWhenShown(QStringLiteral("Authentication Dialog"), [&](s3DocWindow* dialog) {
+            typeInto(dialog, "user", c.user);
+            typeInto(dialog, "password", c.password);
+            if (c.key == Qt::Key_Return)
+                screenshot(dialog, native() ? "credentials.native.png" : "credentials.qt.png");
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+        });
+        page->load(QUrl(start));
+        ASSERT_TRUE(shows(page, start));
+        ASSERT_TRUE(click(page, "private"));
+        ASSERT_TRUE(waitFor([&] { return answered->done; }, 20000)) << qPrintable(g_traced);
+        EXPECT_TRUE(waitFor([&] {
+            return page->url().toString() == report &&
+                   evaluate(page->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
+                       .toString()
+                       .contains(QLatin1String(c.shown));
+        }, 20000))
+            << qPrintable(evaluate(page->page(), QStringLiteral("document.body ? document.body.innerText : ''")).toString());
+    }
+    glob::testFlags()->remove(121);
+    EXPECT_FALSE(g_traced.contains(kPassword)) << "the password was traced";
+    EXPECT_TRUE(g_traced.contains(QLatin1String("slotAuthenticationRequired")));
+    page->page()->profile()->clearHttpCache();
+    QDirIterator files(m_dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    const QByteArray secret = kPassword.toUtf8();
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.size() < 64 * 1024 * 1024 && file.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(file.readAll().contains(secret)) << qPrintable(file.fileName());
+        }
+    }
+}
+
+// A page's button asks for full screen: the pane fills the screen; Escape
+// brings it back into the overview's window.
+TEST_P(BrowserPage, FullScreenIsTakenOnTheClickAndLeftWithEscape)
+{
+    QWebEngineView* page = openExtras();
+    ASSERT_NE(page, nullptr) << qPrintable(g_traced);
+    s3Browser* pane = m_overview->findBrowser();
+    ASSERT_NE(pane, nullptr);
+    QWidget* frameWindow = shownWidget(m_overview->aktFrame());
+    QWidget* shown = pane->hostWidget();
+    const QRect place = shown->geometry();
+    ASSERT_GT(place.width() * place.height(), 0);
+    ASSERT_TRUE(click(page, "full"));
+    ASSERT_TRUE(waitFor([&] { return page->window()->isFullScreen() && page->window() != frameWindow; }, 10000))
+        << qPrintable(g_traced);
+    EXPECT_TRUE(waitFor([&] { return page->isVisible() && page->width() >= page->window()->width() - 4; }));
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(page->page(), QStringLiteral("document.fullscreenElement != null")).toBool();
+    }));
+    page->window()->activateWindow();
+    QTest::keyClick(page->focusProxy(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return page->window() == frameWindow && frameWindow->isVisible(); }, 10000));
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(page->page(), QStringLiteral("document.fullscreenElement == null")).toBool();
+    }));
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(shown->geometry(), place) << "the pane is back in its place, at its size";
+    EXPECT_EQ(page->size(), place.size());
+    screenshot(m_overview->aktFrame(), native() ? "fullscreen-left.native.png" : "fullscreen-left.qt.png");
+}
+
+// A link with a target and a script's window.open each open a browser window
+// of their own with the page; the overview keeps its page.
+TEST_P(BrowserPage, NewWindowsOpenAsBrowserWindows)
+{
+    QWebEngineView* page = openExtras();
+    ASSERT_NE(page, nullptr) << qPrintable(g_traced);
+    const QString news = address("/news.html");
+    for (const char* opener : {"blank", "open"}) {
+        SCOPED_TRACE(opener);
+        ASSERT_TRUE(click(page, opener));
+        s3DocWindow* window = nullptr;
+        QWebEngineView* opened = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (window = browserWindowShowing(news, &opened)) != nullptr; }, 20000))
+            << qPrintable(g_traced);
+        ASSERT_TRUE(shows(opened, news));
+        EXPECT_EQ(opened->title(), QStringLiteral("Neuigkeiten"));
+        EXPECT_TRUE(opened->isVisible());
+        EXPECT_EQ(page->url().toString(), address("/extras.html"));
+        if (std::string(opener) == "open")
+            screenshot(window, native() ? "new-window.native.png" : "new-window.qt.png");
+        QPointer<s3DocWindow> closing(window);
+        delete window;
+        ASSERT_TRUE(waitFor([&] { return closing.isNull() && browserWindowShowing(news) == nullptr; }));
+    }
+}
+
+// The page's source opens in a browser window of its own, where neither the
+// source nor the developer tools can be asked for again; the developer tools
+// show below the page.
+TEST_P(BrowserPage, SourceAndDeveloperToolsShow)
+{
+    QWebEngineView* page = openExtras();
+    ASSERT_NE(page, nullptr) << qPrintable(g_traced);
+    s3Browser* pane = m_overview->findBrowser();
+    ASSERT_NE(pane, nullptr);
+
+    pane->viewSource();
+    const QString source = QStringLiteral("view-source:") + address("/extras.html");
+    s3DocWindow* window = nullptr;
+    QWebEngineView* shown = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (window = browserWindowShowing(source, &shown)) != nullptr; }, 20000))
+        << qPrintable(g_traced);
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(shown->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
+            .toString()
+            .contains(QLatin1String("requestFullscreen"));
+    }, 20000));
+    for (const char* name : {"AnsichtQuelltext", "InspectElement"}) {
+        SCOPED_TRACE(name);
+        const s3Menu* menu = window->eventModel()->aktFrameWindowMenu();
+        const s3Action* action = menu != nullptr ? menu->findAction(s3String(QString::fromLatin1(name))) : nullptr;
+        if (action != nullptr) {
+            EXPECT_FALSE(action->isEnabled());
+        }
+    }
+    screenshot(window, native() ? "view-source.native.png" : "view-source.qt.png");
+    delete window;
+
+    ASSERT_TRUE(s3WebEngineDeveloperTools::isEnabled()) << "the test program switches them on";
+    page->triggerPageAction(QWebEnginePage::InspectElement);
+    s3WebEngineDeveloperTools* tools = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (tools = page->window()->findChild<s3WebEngineDeveloperTools*>()) != nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return tools->isVisible() && tools->url().scheme() == QLatin1String("devtools"); }, 20000))
+        << qPrintable(tools->url().toString());
+    EXPECT_EQ(page->page()->devToolsPage(), tools->page());
+    auto* splitter = qobject_cast<QSplitter*>(tools->parentWidget());
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->indexOf(page), 0) << "the page above its tools";
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_GT(page->height(), 0);
+    screenshot(m_overview->aktFrame(), native() ? "developer-tools.native.png" : "developer-tools.qt.png");
+}
+
+// Print goes through the print dialog to a PDF file that the person names;
+// the preview shows the page's pages.
+TEST_P(BrowserPage, PrintWritesAPdfFileAndThePreviewShowsThePages)
+{
+    QWebEngineView* page = openExtras();
+    ASSERT_NE(page, nullptr) << qPrintable(g_traced);
+    s3Browser* pane = m_overview->findBrowser();
+    ASSERT_NE(pane, nullptr);
+    const QString pdf = m_dir.filePath(QStringLiteral("extras.pdf"));
+
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        QPrintDialog* dialog = nullptr;
+        if (!waitFor([&] { return (dialog = shownTopLevel<QPrintDialog>()) != nullptr; }, 20000))
+            return;
+        // The person names the file to print into and presses Return.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (name != nullptr && name->isEnabled()) {
+            name->selectAll();
+            QTest::keyClicks(name, pdf);
+        } else {
+            dialog->printer()->setOutputFileName(pdf);
+        }
+        QTest::keyClick(dialog, Qt::Key_Return);
+        answered = true;
+    });
+    pane->print();
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(waitFor([&] {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) && file.size() > 1000 && file.readAll().trimmed().endsWith("%%EOF");
+    }, 30000));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+
+    pane->printPreview();
+    QPrintPreviewDialog* preview = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (preview = shownTopLevel<QPrintPreviewDialog>()) != nullptr; }, 20000));
+    auto* pages = preview->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(waitFor([&] { return pages->pageCount() >= 1; }, 20000));
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Extras"));
+    if (const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS"); !dir.isEmpty())
+        preview->grab().save(QDir(dir).filePath(QLatin1String(native() ? "print-preview.native.png" : "print-preview.qt.png")));
+    QPointer<QPrintPreviewDialog> closing(preview);
+    preview->activateWindow();
+    QTest::keyClick(preview, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return closing.isNull() || !closing->isVisible(); }));
+}
