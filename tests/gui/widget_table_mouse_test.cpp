@@ -293,8 +293,6 @@ TEST_P(TableMouse, ADoubleClickOnAHeadingsEdgeFitsTheColumnToItsTexts)
 
 TEST_P(TableMouse, TheRestingMouseShowsTheWholeTextOfACutCellOnly)
 {
-    if (GetParam() == Look::Native)
-        GTEST_SKIP() << "the native grid's resting-mouse tip does not show yet for a cut cell";
     // The clerk's options as they start: table tips on.
     const bool tips = glob::userOptions()->useTableToolTips;
     glob::userOptions()->useTableToolTips = true;
@@ -319,6 +317,18 @@ TEST_P(TableMouse, TheRestingMouseShowsTheWholeTextOfACutCellOnly)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(shownTip(centreOf(row, c.column)), c.tip);
     }
+    // The tip went, the mouse left over the table's border and came back to
+    // the cut cell: its tip shows again.
+    const QPoint cut = centreOf(row, Article);
+    ASSERT_EQ(shownTip(cut), QStringLiteral("Sechskantschraube M12 verzinkt"));
+    if (view()) {
+        QToolTip::hideText();
+    } else {
+        table->toTableWin()->dataTable()->tipWindow()->pop();
+        const QPoint border = input()->mapToGlobal(QPoint(0, input()->height() / 2));
+        SendMessageW(grid(), WM_NCMOUSEMOVE, 18 /* HTBORDER */, MAKELPARAM(WORD(border.x()), WORD(border.y())));
+    }
+    EXPECT_EQ(shownTip(cut), QStringLiteral("Sechskantschraube M12 verzinkt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TableMouse, ::testing::Values(Look::Native, Look::Qt), tableLookName);

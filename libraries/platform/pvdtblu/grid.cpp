@@ -407,8 +407,17 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
         auto* rect = reinterpret_cast<RECT*>(lParam);
         if (!rect)
             return DTE_NULLPOINTER;
-        if (cellRect(m_accessRow, m_accessColumn, m_accessPane, *rect))
+        if (cellRect(m_accessRow, m_accessColumn, m_accessPane, *rect)) {
+            // A data cell's own area: the grid lines at its right and bottom
+            // stay the grid's, so what a caller draws there leaves them whole.
+            if (validRow(m_accessRow) && validColumn(m_accessColumn)) {
+                if ((m_style & DTS_VGRID) && rect->right > rect->left + 1)
+                    rect->right -= 1;
+                if ((m_style & DTS_HGRID) && rect->bottom > rect->top + 1)
+                    rect->bottom -= 1;
+            }
             return DTE_OKAY;
+        }
         *rect = RECT{0, 0, 0, 0};
         return DTE_CELLADDR;
     }

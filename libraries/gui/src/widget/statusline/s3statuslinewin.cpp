@@ -37,6 +37,7 @@ s3StatusLineWin::s3StatusLineWin(s3IWidget* parent, const QRect& rect) : s3Widge
 {
     zWindow::setStyle(zWindow::style() | SBARS_SIZEGRIP | CCS_NORESIZE);
     s3Widget<s3GenericControlKind>::setGeometry(rect);
+    s3EnsureControlClassRoute(s3String("msctls_statusbar32"));
     setClassName(s3String("msctls_statusbar32"));
     zGenericControl::create(parent);
     // The control never sees presses: no part reacts to the mouse.

@@ -218,7 +218,7 @@ LRESULT s3TableBaseWin::dispatch(const s3NativeMessage& msg)
     case WM_PAINT: return paint(msg);
     case WM_NCMOUSEMOVE:
         if (m_tableWin)
-            m_tableWin->trackMouseCell(s3NativeMessage(msg.hWnd, WM_NCMOUSEMOVE, 1, 0));
+            m_tableWin->trackMouseCell(msg);
         break;
     case WM_KEYDOWN: {
         const LRESULT swallowed = keyDown(msg);

@@ -48,6 +48,21 @@ void trace(const char* name, const s3String& text)
     s3TestausProxy::instance()->write(s3String(name) + text);
 }
 
+// The keys held with the click or key the grid reports on: the window
+// layer's state of the input in hand, not what the keyboard holds by the
+// time the grid's notification arrives.
+Qt::KeyboardModifiers heldModifiers()
+{
+    Qt::KeyboardModifiers held;
+    if (GetKeyState(VK_SHIFT) < 0)
+        held |= Qt::ShiftModifier;
+    if (GetKeyState(VK_CONTROL) < 0)
+        held |= Qt::ControlModifier;
+    if (GetKeyState(VK_MENU) < 0)
+        held |= Qt::AltModifier;
+    return held;
+}
+
 COLORREF colourRef(const QColor& colour)
 {
     return colour.isValid() ? s3ColorToColorRef(colour) : DT_NOCOLOR;
@@ -365,7 +380,7 @@ void s3TableWin::command(const s3NativeMessage& msg)
         if (traced(162))
             trace("s3TableWin::command", s3String("(this=%1) DTM_GETCLICKPOS pos=%2").arg(s3String::hex(this)).arg(pos));
         if (pos == DTCP_BEYOND || pos == DTCP_COLBORDER) {
-            const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+            const Qt::KeyboardModifiers modifiers = heldModifiers();
             int column = cell.column();
             if ((modifiers & Qt::AltModifier) || column < 0 || column >= columnCount())
                 column = -1;
@@ -416,7 +431,7 @@ void s3TableWin::command(const s3NativeMessage& msg)
         if (traced(162))
             trace("s3TableWin::command", s3String("(this=%1) DTM_GETCLICKPOS pos=%2").arg(s3String::hex(this)).arg(pos));
         if (pos == DTCP_HEADING || pos == DTCP_LABEL) {
-            headerCellClicked(cell, QGuiApplication::queryKeyboardModifiers());
+            headerCellClicked(cell, heldModifiers());
             sendDTMessage(DTM_NOTIFYRESULTS, 0, 1);
         }
         if (pos != DTCP_CELL)
@@ -519,7 +534,7 @@ void s3TableWin::keyDown(bool inEditor, int key)
         const s3TableCell cell = currentCell();
         if (!cell.isValid())
             return;
-        const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+        const bool shift = heldModifiers() & Qt::ShiftModifier;
         const bool atEnd = shift ? cell.row() == 0 && cell.column() == firstFocusColumn()
                                  : cell.row() == lastRowIndex() && cell.column() == lastFocusColumn();
         if (!atEnd)

@@ -356,10 +356,13 @@ bool s3TableWin::dragAutoScroll(const QPoint& point)
 
 void s3TableWin::trackMouseCell(const s3NativeMessage& msg)
 {
-    if (msg.wParam != 0 || !m_dataTable)
+    // Over the border or a scroll bar the mouse is on no cell: coming back to
+    // the cell it left shows that cell's tip again.
+    const bool outside = msg.message == WM_NCMOUSEMOVE;
+    if ((!outside && msg.wParam != 0) || !m_dataTable)
         return;
     const QPoint inGrid(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
-    const s3TableCell cell = msg.message == WM_NCMOUSEMOVE ? s3TableCell() : cellAtPoint(inGrid + QPoint(m_gridMargins[0], m_gridMargins[1]));
+    const s3TableCell cell = outside ? s3TableCell() : cellAtPoint(inGrid + QPoint(m_gridMargins[0], m_gridMargins[1]));
     if (cell.row() == m_hoverCell.row() && cell.column() == m_hoverCell.column())
         return;
     m_hoverCell = cell;

@@ -60,6 +60,7 @@ bool flag(int number)
 s3ToolBarBase::s3ToolBarBase(s3IWidget* parent, unsigned int styles) : s3Widget<s3GenericControlKind>(parent)
 {
     zWindow::setStyle(zWindow::style() | styles);
+    s3EnsureControlClassRoute(s3String("ToolbarWindow32"));
     setClassName(s3String("ToolbarWindow32"));
     zGenericControl::create(parent);
 }

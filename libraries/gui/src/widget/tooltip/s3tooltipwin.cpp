@@ -51,6 +51,7 @@ s3ToolTipWin::s3ToolTipWin(s3IWidget* owner, bool guardPosition) : s3Widget<s3Ge
 {
     setNativeWindows();
     zWindow::setStyle((zWindow::style() | WS_POPUP | WS_BORDER) & ~WS_CHILD);
+    s3EnsureControlClassRoute(s3String("tooltips_class32"));
     setClassName(s3String("tooltips_class32"));
     zGenericControl::create(owner);
     send(TTM_SETMAXTIPWIDTH, 0, 32767);
@@ -70,9 +71,15 @@ bool s3ToolTipWin::addTool(s3IWidget* tool, bool subclass, const s3String& text,
 {
     if (!s3AddToolTip(winHWnd(), tool, subclass, text, centreTip, owner))
         return false;
-    // Registered, shown or not: the caller learns that it is a tool now.
-    if (showNow)
-        relayEvent(windowOf(tool), WM_MOUSEMOVE, 0, 0);
+    // Registered, shown or not: the caller learns that it is a tool now. The
+    // tip starts as if the mouse had just moved where it rests.
+    if (showNow) {
+        const HWND toolWindow = windowOf(tool);
+        POINT at{0, 0};
+        GetCursorPos(&at);
+        ScreenToClient(toolWindow, &at);
+        relayEvent(toolWindow, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(at.x), WORD(at.y)));
+    }
     return true;
 }
 
@@ -91,7 +98,9 @@ bool s3ToolTipWin::hasTool(s3IWidget* tool, s3IWidget* owner)
 
 void s3ToolTipWin::relayEvent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG msg{hwnd, message == WM_MOUSEWHEEL ? WM_RBUTTONDOWN : message, wParam, lParam, 0, POINT{0, 0}};
+    POINT at{0, 0};
+    GetCursorPos(&at);
+    MSG msg{hwnd, message == WM_MOUSEWHEEL ? WM_RBUTTONDOWN : message, wParam, lParam, 0, at};
     send(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
