@@ -25,6 +25,8 @@
 #include "screen/dbobjektwahleventmodel.h"
 #include "widget/s3iwidget.h"
 #include "widget/table/s3table.h"
+#include "widget/table/s3tableqt.h"
+#include "widget/table/s3tableview.h"
 
 #include <erpdatabase.h>
 #include <erprecordkinds.h>
@@ -41,6 +43,7 @@
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
@@ -393,6 +396,37 @@ double minimum(const std::vector<double>& values)
 
 // --- The object selection ---
 
+// The time from `timer`'s start until the view's first paint with rows in
+// it: when the clerk sees the first rows. Both selections measure it alike.
+class FirstRowsShown : public QObject
+{
+public:
+    FirstRowsShown(QAbstractItemView* view, const QElapsedTimer& timer) : m_view(view), m_timer(timer)
+    {
+        if (m_view)
+            m_view->viewport()->installEventFilter(this);
+    }
+    ~FirstRowsShown() override
+    {
+        if (m_view)
+            m_view->viewport()->removeEventFilter(this);
+    }
+    double ms() const { return m_ms; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (m_ms == 0 && event->type() == QEvent::Paint && m_view->model() && m_view->model()->rowCount() > 0)
+            m_ms = double(m_timer.nsecsElapsed()) / 1e6;
+        return false;
+    }
+
+private:
+    QPointer<QAbstractItemView> m_view;
+    const QElapsedTimer& m_timer;
+    double m_ms = 0;
+};
+
 void BM_SelectionThroughTheClient(benchmark::State& state)
 {
     server();
@@ -408,17 +442,12 @@ void BM_SelectionThroughTheClient(benchmark::State& state)
         malloc_trim(0);
         const double heap = heapBytes();
         QElapsedTimer timer;
+        FirstRowsShown shown(results->toTableQt() ? results->toTableQt()->view() : nullptr, timer);
         timer.start();
         screen->startSearch(true);
-        double first = 0;
-        const bool done = waitUntil([&] {
-            if (first == 0 && results->rowCount() > 0) {
-                QCoreApplication::processEvents();
-                first = double(timer.nsecsElapsed()) / 1e6;
-            }
-            return !screen->isSearching() && results->rowCount() >= kCustomers;
-        });
+        const bool done = waitUntil([&] { return !screen->isSearching() && results->rowCount() >= kCustomers; });
         const double all = double(timer.nsecsElapsed()) / 1e6;
+        const double first = shown.ms();
         if (!done || results->rowCount() != kCustomers) {
             state.SkipWithError("not every customer arrived");
             return;
@@ -460,26 +489,18 @@ void BM_SelectionPlainTableView(benchmark::State& state)
         malloc_trim(0);
         const double heap = heapBytes();
         QElapsedTimer timer;
+        FirstRowsShown shown(view, timer);
         timer.start();
-        double first = 0;
         const bool ok = worker->run([&] {
             return client->searchAll([&](QVector<DSR>&& batch) {
                 // Each batch goes to the view in its thread, as a plain program does.
                 auto shared = std::make_shared<QVector<DSR>>(std::move(batch));
-                QMetaObject::invokeMethod(
-                    model,
-                    [&, shared] {
-                        model->append(*shared);
-                        if (first == 0 && model->rowCount() > 0) {
-                            QCoreApplication::processEvents();
-                            first = double(timer.nsecsElapsed()) / 1e6;
-                        }
-                    },
-                    Qt::QueuedConnection);
+                QMetaObject::invokeMethod(model, [shared] { model->append(*shared); }, Qt::QueuedConnection);
             });
         });
         QCoreApplication::processEvents();
         const double all = double(timer.nsecsElapsed()) / 1e6;
+        const double first = shown.ms();
         if (!ok || model->rowCount() != kCustomers) {
             state.SkipWithError("not every customer arrived");
             return;

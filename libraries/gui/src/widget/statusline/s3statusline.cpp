@@ -55,6 +55,7 @@ s3StatusItemWidget* s3StatusLine::findItem(int id) const
 
 void s3StatusLine::setText(int id, const s3String& text)
 {
+    if (qEnvironmentVariableIsSet("DBGSTATUS")) fprintf(stderr, "DBG setText %d '%s'\n", id, qPrintable(text));
     switch (id) {
     case 0: showMessage(text); return;
     case 8:
@@ -68,15 +69,19 @@ void s3StatusLine::setText(int id, const s3String& text)
     s3StatusItemWidget* item = findItem(id);
     if (!item)
         return;
+    // A label that is given its own content again still lays the whole
+    // window out anew and repaints: an unchanged item is left alone.
     if (text.trimmed().isEmpty()) {
-        item->clear();
+        if (!item->text().isEmpty() || !item->pixmap(Qt::ReturnByValue).isNull())
+            item->clear();
         return;
     }
     QString oneLine = text;
     oneLine.replace(QLatin1String("\r\n"), QLatin1String(";"));
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(';'));
     oneLine.replace(QLatin1Char('\r'), QLatin1Char(';'));
-    item->setText(oneLine);
+    if (item->text() != oneLine)
+        item->setText(oneLine);
     if (!item->isVisible())
         item->show();
 }
@@ -88,8 +93,11 @@ void s3StatusLine::setPixmap(int id, const s3Pixmap& pixmap)
     s3StatusItemWidget* item = findItem(id);
     if (!item)
         return;
-    item->setAlignment(Qt::AlignCenter);
-    item->setPixmap(pixmap);
+    if (item->alignment() != Qt::AlignCenter)
+        item->setAlignment(Qt::AlignCenter);
+    const QPixmap shown = item->pixmap(Qt::ReturnByValue);
+    if (shown.isNull() || shown.cacheKey() != pixmap.cacheKey())
+        item->setPixmap(pixmap);
     if (!item->isVisible())
         item->show();
 }
@@ -102,6 +110,7 @@ void s3StatusLine::setColors(const QColor& text, const QColor& background)
 
 void s3StatusLine::setItemColors(int id, const QColor& text, const QColor& background)
 {
+    if (qEnvironmentVariableIsSet("DBGSTATUS")) fprintf(stderr, "DBG colors %d\n", id);
     s3StatusItemWidget* item = findItem(id);
     if (!item)
         return;

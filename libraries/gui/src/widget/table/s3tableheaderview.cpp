@@ -303,6 +303,22 @@ void s3TableVerticalHeaderView::setHeaderWidth(int width)
     emit geometriesChanged();
 }
 
+QSize s3TableVerticalHeaderView::sizeHint() const
+{
+    // The view asks for this after every change of the row count, and Qt
+    // measures the labels of up to 200 rows for it; a label column of fixed
+    // width needs only its width and the height of one row.
+    if (minimumWidth() != maximumWidth() || count() == 0)
+        return s3TableHeaderView::sizeHint();
+    int height = defaultSectionSize();
+    for (int i = 0; i < count(); ++i)
+        if (!isSectionHidden(i)) {
+            height = sectionSizeFromContents(i).height();
+            break;
+        }
+    return QSize(minimumWidth(), height);
+}
+
 bool s3TableVerticalHeaderView::isOnResizeGrip(const QPoint& point) const
 {
     const int m = gripMargin();

@@ -98,6 +98,7 @@ public:
     // The fixed width of the label column; the view lays out again.
     void setHeaderWidth(int width);
     QAbstractButton* cornerButton() const { return m_cornerButton; }
+    QSize sizeHint() const override;
 
 signals:
     void widthChanged(int newWidth);

@@ -9,6 +9,7 @@
 #include <core/s3useroptions.h>
 
 #include <QFontMetrics>
+#include <QHash>
 
 using s3TableTrace::flagOn;
 using s3TableTrace::trace;
@@ -53,13 +54,21 @@ int s3Table::cellTextWidth(int logicalColumn, int firstRow, int lastRow) const
         return 0;
     const int from = qMax(firstRow, 0);
     const int to = lastRow < 0 ? lastRowIndex() : qMin(lastRow, lastRowIndex());
+    if (c->isPassword())
+        return 0;
     const QFontMetrics metrics(cellFont());
+    // Columns of many rows repeat their texts (places, kinds, states): each
+    // text is shaped once.
+    QHash<QString, int> measured;
     int widest = 0;
     for (int row = from; row <= to; ++row) {
-        const s3String text = c->isPassword() ? s3String() : cellTextForColumn(row, logicalColumn, *c);
+        const s3String text = cellTextForColumn(row, logicalColumn, *c);
         if (text.isBlank())
             continue;
-        widest = qMax(widest, metrics.horizontalAdvance(text));
+        auto known = measured.constFind(text);
+        if (known == measured.cend())
+            known = measured.insert(text, metrics.horizontalAdvance(text));
+        widest = qMax(widest, *known);
     }
     return widest;
 }
