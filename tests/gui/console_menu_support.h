@@ -21,6 +21,9 @@ inline void clickMenuEntry(testausEventModel* console, const char* name)
         if (top->menu() != nullptr && top->menu()->actions().contains(action))
             title = top;
     ASSERT_NE(title, nullptr) << name;
+    // A person widens a window whose menu titles do not all show.
+    if (bar->actionGeometry(title).isEmpty() || bar->actionGeometry(title).right() > bar->width())
+        window->resize(bar->sizeHint().width() + 40, window->height());
     window->activateWindow();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
     QMenu* popup = title->menu();

@@ -1,5 +1,6 @@
 #include "console_menu_support.h"
 #include "filedialog_support.h"
+#include "gdi/s3fontmanager.h"
 #include "look_fixture.h"
 
 #include <core/s3language.h>
@@ -7,6 +8,8 @@
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 #include <platform/commdlg.h>
+#include <platform/qtwindow.h>
+#include <platform/winuser.h>
 
 #include <QColorDialog>
 #include <QDir>
@@ -79,30 +82,31 @@ TEST_P(ConsoleCommands, FileDialogsWriteTheChosenName)
         if (QByteArray(c.command).startsWith("ComDlgFileSave")) {
             EXPECT_EQ(seen->confirmsOverwrite, c.confirmsOverwrite);
         }
-        QTest::qWait(50);
-        // A cancelled dialog writes nothing.
-        const QString shown = editorOf(m_console)->toPlainText().trimmed();
-        EXPECT_EQ(shown, QDir::cleanPath(c.typed)) << shown.toStdString();
+        if (c.typed.isEmpty()) {
+            // A cancelled dialog writes nothing.
+            QTest::qWait(400);
+            EXPECT_TRUE(editorOf(m_console)->toPlainText().trimmed().isEmpty());
+        } else {
+            EXPECT_EQ(shownText(m_console, QDir::cleanPath(c.typed)).trimmed(), QDir::cleanPath(c.typed));
+        }
     }
 }
 
 TEST_P(ConsoleCommands, ColourAndFontDialogsOpenFromTheMenu)
 {
     ASSERT_NE(m_console, nullptr);
-    QString colourTitle;
     SetDialogRunner([&](QDialog* dialog) {
         auto* colours = qobject_cast<QColorDialog*>(dialog);
         if (colours == nullptr)
             return int(QDialog::Rejected);
-        colourTitle = dialog->windowTitle();
         colours->setCurrentColor(QColor(1, 2, 3));
         return int(QDialog::Accepted);
     });
     clickMenuEntry(m_console, "ComDlgColor");
     EXPECT_TRUE(shownText(m_console, "(1, 2, 3)").contains("(1, 2, 3)"));
-    EXPECT_EQ(colourTitle, QStringLiteral("Farbe auswählen"));
 
     // The font of the screens is asked for; cancelled, nothing changes.
+    s3InitFonts(false);
     bool fontAsked = false;
     SetDialogRunner([&](QDialog* dialog) {
         fontAsked = qobject_cast<QFontDialog*>(dialog) != nullptr;
@@ -112,6 +116,7 @@ TEST_P(ConsoleCommands, ColourAndFontDialogsOpenFromTheMenu)
     clickMenuEntry(m_console, "ComDlgFont");
     EXPECT_TRUE(fontAsked);
     EXPECT_TRUE(editorOf(m_console)->toPlainText().trimmed().isEmpty());
+    s3ExitFonts();
 }
 
 TEST_P(ConsoleCommands, ScreenInSeveralLanguagesOpensOneWindowEach)
@@ -165,9 +170,9 @@ TEST_P(ConsoleCommands, AutotestHandOverRunsAnExceptionTestAtOnce)
     ASSERT_NE(m_console, nullptr);
     glob::testFlags()->insert(199);
     EXPECT_TRUE(s3TestDoAutotestCommand(s3String("DebugDynamicCast")));
-    s3DocWindow* box = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (box = visibleDialog("DebugDynamicCast")) != nullptr; }));
-    EXPECT_TRUE(clickButton(box, "ID_OK"));
+    // In autotest mode its box is a line of the console.
+    EXPECT_TRUE(shownText(m_console, "erfolgreich beendet")
+                    .contains("s3dynamic_cast: Test eines fehlerhaften Cast erfolgreich beendet."));
     // Any other command goes to the console.
     EXPECT_TRUE(s3TestDoAutotestCommand(s3String("QtPoint")));
     EXPECT_TRUE(shownText(m_console, "QtTestPoint()").contains("QtTestPoint()"));

@@ -167,11 +167,11 @@ TEST_P(QtTestWindows, DropWindowListsTheFormatsOfADragAndShowsWhatADropDelivers)
     // Formats without their own rule show their first bytes; the system's own
     // record shows its drag; white-space text shows its bytes.
     auto* other = new QMimeData;
-    other->setData("application/x-raw", QByteArray("\x0a\xff\x00", 3));
-    other->setData("text/plain", " \t ");
     s3DragContent lines(s3String("DRAG_LINES"), Qt::CopyAction, s3String("Zeile"), s3String());
     lines.setData(s3String("Kunde 4711"));
     lines.toMimeData(other);
+    other->setData("application/x-raw", QByteArray("\x0a\xff\x00", 3));
+    other->setData("text/plain", " \t ");
     dragOnto(area, other);
     EXPECT_EQ(tableRow(window->formatsTable(), "application/x-raw").value(1), QStringLiteral("0A FF 00 "));
     EXPECT_EQ(tableRow(window->formatsTable(), "text/plain").value(1), QStringLiteral("20 09 20 "));
