@@ -230,8 +230,12 @@ TEST_P(QtTestWindows, TextViewFormatsZoomsListsAndTakesDrops)
         styles->showPopup();
         QAbstractItemView* list = styles->view();
         ASSERT_TRUE(waitFor([&] { return list->isVisible(); }));
-        const QRect item = list->visualRect(list->model()->index(index, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        // The entry is chosen by the keyboard in the open list.
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return !list->isVisible(); }));
     };
     choose(0);
     ASSERT_NE(editor->textCursor().currentList(), nullptr);
