@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"Latin1Umlauts", "[a]\nK=Gr\xfc\xdf\x65\n", "a", "k", true, "Grüße"},
         LookupCase{"Utf8Umlauts", "[a]\nK=Gr\xc3\xbc\xc3\x9f\x65\n", "a", "k", true, "Grüße"},
         LookupCase{"Utf8WithMark", "\xef\xbb\xbf[a]\nK=Gr\xc3\xbc\xc3\x9f\x65\n", "a", "k", true, "Grüße"},
-        LookupCase{"Utf16WithMark", QByteArray("\xff\xfe[\0a\0]\0\n\0K\0=\0\xfc\0\n\0", 22), "a", "k", true,
+        LookupCase{"Utf16WithMark", QByteArray("\xff\xfe[\0a\0]\0\n\0K\0=\0\xfc\0\n\0", 18), "a", "k", true,
                    "ü"}),
     [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
