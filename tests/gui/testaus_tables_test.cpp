@@ -109,13 +109,13 @@ TEST_P(TableTestWindows, FillTestTimesSevenStepsAndEndsWithTipsAndProtectedColum
         "1000 Zeilen a 100 Spalten mit neuem Text und Tooltips versehen (s3WidgetData)",
         "1000 Zeilen a 100 Spalten mit Schutzattributen versehen",
     };
+    // Other trace lines of the session may stand between them.
     QStringList announced;
     const QStringList lines = shownText(m_console, "t = ").split('\n');
-    for (int i = 0; i + 1 < lines.size(); ++i)
-        if (expected.contains(lines.at(i))) {
-            announced << lines.at(i);
-            EXPECT_TRUE(QRegularExpression("^t = \\d+$").match(lines.at(i + 1)).hasMatch()) << lines.at(i + 1).toStdString();
-        }
+    for (const QString& line : lines)
+        if (expected.contains(line))
+            announced << line;
+    EXPECT_EQ(lines.filter(QRegularExpression("^t = \\d+$")).size(), expected.size()) << text.toStdString();
     EXPECT_EQ(announced, expected) << text.toStdString();
 
     const struct
