@@ -2,6 +2,7 @@
 
 // Choosing a console command as a person does: a click on the menu's title in
 // the console's menu bar, then a click on the item in the menu that opens.
+#include "console_support.h"
 #include "testaus/testauseventmodel.h"
 
 #include "frame/s3docwindow.h"
@@ -55,3 +56,6 @@ inline void chooseFromMenu(testausEventModel* console, const char* name)
     }
     waitFor([popup] { return !popup->isVisible(); });
 }
+
+// The same choice under the name the table, splitter and drag-and-drop tests use.
+inline void clickMenuEntry(testausEventModel* console, const char* name) { chooseFromMenu(console, name); }

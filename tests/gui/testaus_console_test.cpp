@@ -234,12 +234,14 @@ TEST_P(ConsoleTest, ServerStartWithoutLoginReportsEachPass)
     testausEventModel* console = open(true);
     ASSERT_NE(console, nullptr);
     console->serverStressTest(2, 10, true);
-    const QString text = shownText(console, "Durchlauf Nr.:2");
-    EXPECT_TRUE(text.contains("1   Anwendungsserver konnte nicht gestartet werden."))
-        << text.toStdString();
+    // Every pass reports its refused first connection and its summary, numbered 2 and then 1.
+    const QString text = shownText(console, "Durchlauf Nr.:1 ");
+    EXPECT_EQ(text.count("1   Anwendungsserver konnte nicht gestartet werden."), 2) << text.toStdString();
     EXPECT_TRUE(text.contains("Durchlauf Nr.:2   Anwendungsserver 10 mal gestartet . Dauer = 0 s"))
         << text.toStdString();
-    EXPECT_FALSE(text.contains("Durchlauf Nr.:1   ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Durchlauf Nr.:1   Anwendungsserver 10 mal gestartet . Dauer = 0 s"))
+        << text.toStdString();
+    EXPECT_LT(text.indexOf("Durchlauf Nr.:2"), text.indexOf("Durchlauf Nr.:1"));
     EXPECT_FALSE(console->stressTestRunning());
     // A report of a connection after the test has ended counts nowhere.
     EXPECT_TRUE(console->doCommand(s3String("winvyx::serverStressTest")));

@@ -1,4 +1,4 @@
-#include "console_support.h"
+#include "console_menu_support.h"
 #include "record_screen_support.h"
 
 #include <core/s3testausproxy.h>
@@ -85,6 +85,28 @@ TEST_P(ConsoleServerTest, StressPassesCloseTheirConnectionsAndAServerStartKeepsT
     EXPECT_TRUE(text.contains("Belastungstest laeuft noch: 1 Verbindungen ausstehend"))
         << text.toStdString();
     EXPECT_EQ(count(text, "^\\d+   Dauer = \\d+ ms$"), 1) << text.toStdString();
+}
+
+TEST_P(ConsoleServerTest, RefusedConnectionEndsItsPassAndTheRemainingPassesRun)
+{
+    ASSERT_NE(m_console, nullptr);
+    // The server refuses the first connection of the first pass.
+    m_shared->refuseLogins = 1;
+    clickMenuEntry(m_console, "ServerStress");
+    answer("ServerStress", QStringLiteral("2"));
+    const QString text = shownText(m_console, "Durchlauf Nr.:1 ", kPassesMs);
+    EXPECT_EQ(text.count("Anwendungsserver konnte nicht gestartet werden:\n"), 1) << text.toStdString();
+    EXPECT_EQ(
+        count(text, "^Durchlauf Nr.:2   Anwendungsserver 10 mal gestartet \\. Dauer = \\d+ s$"), 1);
+    EXPECT_EQ(
+        count(text, "^Durchlauf Nr.:1   Anwendungsserver 10 mal gestartet \\. Dauer = \\d+ s$"), 1);
+    EXPECT_LT(text.indexOf("konnte nicht gestartet werden:"), text.indexOf("Durchlauf Nr.:2"));
+    // Only the second pass connected: ten connections, numbered 1 to 10.
+    EXPECT_EQ(count(text, "^\\d+   Dauer = \\d+ ms$"), 10) << text.toStdString();
+    EXPECT_EQ(count(text, "^10   Dauer = \\d+ ms$"), 1);
+    EXPECT_EQ(m_shared->refuseLogins, 0);
+    EXPECT_FALSE(m_console->stressTestRunning());
+    EXPECT_TRUE(waitFor([this] { return m_shared->runningSessions == 0; }, 10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ConsoleServerTest, ::testing::Values(Look::Native, Look::Qt),

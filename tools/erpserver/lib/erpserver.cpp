@@ -196,3 +196,11 @@ void erpServer::accept(qintptr descriptor)
         --shared->runningSessions;
     }).detach();
 }
+
+bool erpShared::takeLoginRefusal()
+{
+    for (int left = refuseLogins.load(); left > 0;)
+        if (refuseLogins.compare_exchange_weak(left, left - 1))
+            return true;
+    return false;
+}

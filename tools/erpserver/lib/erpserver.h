@@ -57,6 +57,10 @@ public:
     erpRecordLocks locks;
     // A fault for tests: the next request of an open screen ends its connection.
     std::atomic<bool> dropScreenConnection{false};
+    // A fault for tests: this many of the next application logins are refused.
+    std::atomic<int> refuseLogins{0};
+    // True (and one fewer to go) when the login at hand is one of them.
+    bool takeLoginRefusal();
 
     // Single sign-on: the user an identity provider's access token stands
     // for, asked in the session's thread; empty refuses the login. Null: the

@@ -380,6 +380,8 @@ erpFieldValues erpSession::answerFor(const QString& service, const erpFieldValue
     } else {
         ok = user == m_user && (m_shared->passnrValid(user, credential) || m_shared->users.verify(user, credential));
     }
+    if (ok && m_shared->takeLoginRefusal())
+        ok = false;
     values.append(qMakePair(QStringLiteral("angemeldet"), erpFieldText(ok)));
     if (!ok) {
         // The refusal speaks the client's language, as the rest of the session does.

@@ -1,6 +1,7 @@
 #include "testaus/testauseventmodel.h"
 
 #include "comm/s3connectionlist.h"
+#include "commands/commandovervieweventmodel.h"
 #include "commands/s3commandmanager.h"
 #include "dialog/s3calendardialog.h"
 #include "dialog/s3listboxdialog.h"
@@ -275,14 +276,28 @@ s3DocWindow* s3ShowTestausWindow(bool show)
     return frame;
 }
 
+bool s3TestRunNoWaitCommand(const s3String& command)
+{
+    bool done = false;
+    if (testausEventModel* console = s3TestausConsolePtr().data()) {
+        done = console->doCommandNoWait(command);
+    } else {
+        // The crash tests need no console window.
+        testausEventModel runner;
+        done = runner.doCommandNoWait(command);
+    }
+    // In autotest mode the run ends with the test, as the command overview ends when it exits.
+    if (done && flag(199))
+        if (commandOverviewEventModel* overview = commandOverviewEventModel::instance())
+            overview->requestTerminateUserFiles();
+    return done;
+}
+
 bool s3TestDoAutotestCommand(const s3String& command)
 {
     for (const char* name : kNoWaitCommands)
-        if (command == QLatin1String(name)) {
-            // The crash tests need no console window.
-            testausEventModel runner;
-            return runner.doCommandNoWait(command);
-        }
+        if (command == QLatin1String(name))
+            return s3TestRunNoWaitCommand(command);
     if (s3TestausConsolePtr() == nullptr) {
         glob::testFlags()->insert(199);
         if (s3ShowTestausWindow(false) == nullptr)
@@ -465,7 +480,7 @@ bool testausEventModel::doCommand(const s3String& name)
 {
     if (name.isEmpty())
         return false;
-    if (s3TestOpenDeveloperWindow(this, name))
+    if (s3TestOpenDeveloperWindow(this, name) || doTestWindowCommand(name))
         return true;
     for (const LayoutCommand& c : kLayoutCommands)
         if (name == QLatin1String(c.name)) {
@@ -645,10 +660,11 @@ void testausEventModel::modalEnd(s3DocWindow* frame)
             doOneMaskMultiple(m_multiTime);
         }
     } else if (name == QLatin1String("ScreenReadMultiLang")) {
-        // The input is remembered; the language comparison is not part of this console yet.
         if (hasText) {
             m_multiLanguage = text;
-            trace(s3Literal("Modal End: Name = \"%1\", str = \"%2\"").arg(name, text));
+            s3EditorEventModel::modalEnd(frame);
+            doOneMaskMultiLanguages(m_multiLanguage);
+            return;
         }
     } else if (name == QLatin1String("CHART_TEST")) {
         if (hasText) {
@@ -780,7 +796,6 @@ void testausEventModel::serverStressTest(int passes, int count, bool start)
                   .arg(m_stressTotal - m_stressRemaining)
                   .arg(m_stopWatch.elapsed(true)));
     }
-    bool failed = false;
     if (m_stressRemaining > 0) {
         m_stopWatch.start(false);
         verbinderEventModel* model = nullptr;
@@ -800,8 +815,12 @@ void testausEventModel::serverStressTest(int passes, int count, bool start)
         m_stopWatch.elapsed(true);
         trace(s3Literal("%1   Anwendungsserver konnte nicht gestartet werden.")
                   .arg(m_stressTotal - m_stressRemaining + 1));
-        failed = true;
     }
+    endStressPass();
+}
+
+void testausEventModel::endStressPass()
+{
     trace(s3String(QString(38, QLatin1Char('-'))));
     trace(s3Literal("Durchlauf Nr.:%1   Anwendungsserver %2 mal gestartet . Dauer = %3 s\n")
               .arg(m_stressPasses)
@@ -816,8 +835,21 @@ void testausEventModel::serverStressTest(int passes, int count, bool start)
     m_stressRemaining = 0;
     const int total = m_stressTotal;
     m_stressTotal = 0;
-    if (!failed && --m_stressPasses > 0)
-        serverStressTest(m_stressPasses, total, true);
+    // A refused connection ends only its own pass. The next pass starts from
+    // the event loop: no recursion however many passes fail at once, and no
+    // step outlives the console.
+    if (--m_stressPasses > 0) {
+        m_stressRemaining = total; // holds the test against a second start meanwhile
+        QMetaObject::invokeMethod(
+            this,
+            [this, total] {
+                m_stressRemaining = 0;
+                serverStressTest(m_stressPasses, total, true);
+            },
+            Qt::QueuedConnection);
+    } else {
+        m_stressPasses = 0;
+    }
 }
 
 void testausEventModel::endStressTestConnections()
@@ -835,7 +867,9 @@ void testausEventModel::slotStressTestConnectResult(bool ok, s3String resultText
         return;
     trace(s3Literal("Anwendungsserver konnte nicht gestartet werden:\n%1\n").arg(resultText));
     endStressTestConnections();
-    m_stressRemaining = 0;
+    if (m_stressTotal == 0 || m_stressPending == 0)
+        return; // a connection of a test that has already ended
     m_stressPending = 0;
-    m_stressTotal = 0;
+    m_stopWatch.elapsed(true);
+    endStressPass();
 }

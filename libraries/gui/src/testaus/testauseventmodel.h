@@ -40,6 +40,8 @@ public:
     bool doCommandNoWait(const s3String& name);
     // Every other console command; false for an empty or unknown name.
     bool doCommand(const s3String& name);
+    // The commands that open table, drag-and-drop and text view test windows and the common dialogs.
+    bool doTestWindowCommand(const s3String& name);
     // One trace piece at the end of the console's editor.
     void appendTrace(const s3String& text, bool endOfLine);
     // The "QMainWindowSwitch" entries show test flag 491 (checked) and 492 (disabled).
@@ -48,6 +50,8 @@ public:
     // passes 0: a plain server start of count connections that stay open.
     void serverStressTest(int passes, int count, bool start);
     void endStressTestConnections();
+    // The pass summary; the next pass, while passes remain, starts from the event loop.
+    void endStressPass();
     bool stressTestRunning() const;
 
     // The screen batch: each call reads one numbered screen of the client's
@@ -59,6 +63,9 @@ public:
     bool doOneMask(const s3String& fileName, int run, qint64& duration);
     // "<name>[, <count>]": the screen opened count times, with a summary.
     void doOneMaskMultiple(const s3String& text);
+    // "<file>[ <language> ...]": the screen once per language ("." the current
+    // one, none: all), each window left open.
+    void doOneMaskMultiLanguages(const s3String& text);
 
     // The remembered inputs of the console's dialogs.
     const s3String& hostNameText() const { return m_hostName; }
@@ -109,6 +116,7 @@ private:
     int m_stressTotal = 0;
     int m_stressPasses = 0;
     s3StopWatch m_stopWatch;
+    int m_multiLanguageOffset = 0;
 };
 
 // The one open console; null when there is none.
@@ -122,6 +130,10 @@ s3DocWindow* s3ShowTestausWindow(bool show);
 // The autotest hand-over: a crash test runs at once; any other command opens
 // the console (not shown) and runs there. False when it is unknown.
 bool s3TestDoAutotestCommand(const s3String& command);
+// A crash or exception test of the autotest hand-over, with the console (when
+// open) as the parent of its boxes; in autotest mode (flag 199) it then asks
+// the command overview to end the run. False for any other name.
+bool s3TestRunNoWaitCommand(const s3String& command);
 // The console's trace receiver, registered once when the console first opens.
 void s3TestausReceiveTrace(const s3String& text, bool endOfLine);
 void s3TestausInstallReceiver();
