@@ -97,7 +97,9 @@ public:
     void setCellList(int row, int visual, const QString& list);
 
     // Colour records: 0 is the record without colours.
-    const DTCOLORS& colours(std::uint32_t index) const { return m_colourTable[index]; }
+    // A copy: a paint that lets the table set a new colour meanwhile must not
+    // hold a reference into the table as it grows.
+    DTCOLORS colours(std::uint32_t index) const { return m_colourTable[index]; }
     std::uint32_t colourIndex(const DTCOLORS& colours);
 
     // Memory the store holds, in bytes (the arrays' capacities).

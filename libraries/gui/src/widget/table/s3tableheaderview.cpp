@@ -285,6 +285,7 @@ s3TableVerticalHeaderView::s3TableVerticalHeaderView(s3TableView* view) : s3Tabl
     if (!view)
         return;
     m_cornerButton = view->cornerButton();
+    m_cornerObject = m_cornerButton.data();
     if (m_cornerButton) {
         m_cornerButton->installEventFilter(this);
         m_cornerButton->setStyle(style());
@@ -424,7 +425,8 @@ void s3TableVerticalHeaderView::mouseReleaseEvent(QMouseEvent* event)
 
 bool s3TableVerticalHeaderView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_cornerButton) {
+    // Compared as plain objects: while the button is destroyed it is no button any more.
+    if (!m_cornerButton.isNull() && watched == static_cast<QObject*>(m_cornerObject)) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: return press(static_cast<QMouseEvent*>(event), true);
         case QEvent::MouseMove: return move(static_cast<QMouseEvent*>(event), true);

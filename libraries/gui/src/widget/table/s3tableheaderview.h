@@ -121,4 +121,5 @@ private:
     bool release(QMouseEvent* event, bool corner);
 
     QPointer<QAbstractButton> m_cornerButton;
+    QPointer<QObject> m_cornerObject;
 };
