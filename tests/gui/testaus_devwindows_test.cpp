@@ -28,6 +28,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -93,12 +94,17 @@ protected:
     }
     void TearDown() override
     {
+        // Deleting one window may delete others of the list (a chart's menus go with its frame).
+        QList<QPointer<QWidget>> opened;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (!m_before.contains(w) && w->isVisible()) {
+            if (!m_before.contains(w))
+                opened << w;
+        for (const QPointer<QWidget>& w : opened)
+            if (!w.isNull() && w->isVisible()) {
                 if (s3DocWindow* frame = s3IWidget::toDocWindow(s3IWidgetOf(w)))
                     delete frame;
                 else
-                    delete w;
+                    delete w.data();
             }
         if (testausEventModel* c = s3TestausConsolePtr().data())
             delete c->aktFrame();
