@@ -79,7 +79,24 @@ protected:
         QTest::mouseClick(target, Qt::LeftButton, {}, at);
         return true;
     }
-    bool click(QWebEngineView* v, const char* id) { return clickAt(v, centreOf(v, id)); }
+    // A page that has just loaded may drop a click before its first frame is
+    // ready for input: as a person would, click again until the page heard it
+    // (its element counted the click, or the page moved on).
+    bool click(QWebEngineView* v, const char* id)
+    {
+        evaluate(v->page(), QStringLiteral("(function(){window.s3Clicks=0;document.getElementById('%1')"
+                                           ".addEventListener('click',function(){window.s3Clicks++;});})()")
+                                .arg(QLatin1String(id)));
+        const QUrl before = v->url();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!clickAt(v, centreOf(v, id)))
+                return false;
+            if (waitFor([&] { return v->url() != before || evaluate(v->page(), QStringLiteral("window.s3Clicks||0")).toInt() > 0; },
+                        3000))
+                return true;
+        }
+        return false;
+    }
 
     QString address(const char* path) const { return m_web->baseUrl() + QLatin1String(path); }
 
