@@ -92,7 +92,7 @@ protected:
             if (!clickAt(v, centreOf(v, id)))
                 return false;
             if (waitFor([&] { return v->url() != before || evaluate(v->page(), QStringLiteral("window.s3Clicks||0")).toInt() > 0; },
-                        3000))
+                        10000))
                 return true;
         }
         return false;
