@@ -55,23 +55,132 @@ endfunction()
 # The flags that only switch traces on (no behaviour): the whole-run tests set them all.
 set(WINVYX_TRACE_FLAGS "102 103 104 105 110 120 121 122 123 125 141 143 150 152 170 172 178 226 227 240 276 281 308 314 318 338 371 376 540")
 
-# winvyx_add_fuzzer(<name> SOURCES ... LIBS ...)
-# With WINVYX_FUZZ (clang) a libFuzzer binary; otherwise the same entry point
-# linked to a small driver that replays the seed corpus, run as a CTest test.
+# winvyx_add_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer program (WINVYX_FUZZ, clang).
 function(winvyx_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/asanoptions.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  set(_corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
-  if(WINVYX_FUZZ)
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/asanoptions.cpp)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  else()
-    target_link_libraries(${name} PRIVATE winvyx_fuzzreplay)
-    if(WINVYX_TESTS AND EXISTS ${_corpus})
-      add_test(NAME fuzzreplay.${name} COMMAND ${name} ${_corpus})
-      set_tests_properties(fuzzreplay.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+endfunction()
+
+# Batches. The C++ files of a library or test program compile a batch at a time:
+# one generated file per batch includes its files, so the Qt and GoogleTest
+# headers are read, and their inline code compiled, once per batch instead of
+# once per file. Files in one batch share one translation unit: names in
+# anonymous namespaces and file-level statics must differ across the target;
+# a file that shares one with another file of its target is listed in
+# cmake/compile-alone.txt (or sets SKIP_UNITY_BUILD_INCLUSION). Batch boundaries
+# follow from the file names (a file starts a new batch when its name's hash
+# says so), so a file added or removed changes its own batch only. The
+# generated files name their files relative to themselves, so ccache serves
+# every worktree and clone alike. WINVYX_BATCH_SIZE 1 compiles file by file.
+set(WINVYX_BATCH_SIZE 8 CACHE STRING "Mean number of C++ files compiled together; 1 compiles each alone")
+set(_alone_list ${CMAKE_CURRENT_LIST_DIR}/compile-alone.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_alone_list})
+file(STRINGS ${_alone_list} _alone_files REGEX "^[^#]")
+set(WINVYX_COMPILE_ALONE)
+foreach(_f ${_alone_files})
+  string(STRIP "${_f}" _f)
+  list(APPEND WINVYX_COMPILE_ALONE ${PROJECT_SOURCE_DIR}/${_f})
+endforeach()
+
+function(winvyx_compile_in_batches target)
+  if(WINVYX_BATCH_SIZE LESS 2)
+    return()
+  endif()
+  math(EXPR _cap "2 * ${WINVYX_BATCH_SIZE}")
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_srcdir ${target} SOURCE_DIR)
+  get_target_property(_bindir ${target} BINARY_DIR)
+  set(_outdir ${_bindir}/${target}_batches)
+  set(_files)
+  foreach(_s ${_sources})
+    if(_s MATCHES "\\$<" OR NOT _s MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(_abs ${_s} ABSOLUTE BASE_DIR ${_srcdir})
+    # Alone: files that ask for it, generated files, and files with flags of their own.
+    set(_alone FALSE)
+    foreach(_property SKIP_UNITY_BUILD_INCLUSION GENERATED COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS
+                      INCLUDE_DIRECTORIES)
+      get_source_file_property(_value ${_abs} DIRECTORY ${_srcdir} ${_property})
+      if(_value)
+        set(_alone TRUE)
+      endif()
+    endforeach()
+    if(_abs IN_LIST WINVYX_COMPILE_ALONE)
+      set(_alone TRUE)
+    endif()
+    if(NOT _alone AND NOT _abs MATCHES "^${CMAKE_BINARY_DIR}/")
+      list(APPEND _files ${_abs})
+    endif()
+  endforeach()
+  list(LENGTH _files _count)
+  if(_count LESS 2)
+    return()
+  endif()
+  list(SORT _files)
+  set(_batches)
+  set(_content "")
+  set(_size 0)
+  set(_index 0)
+  foreach(_f ${_files})
+    file(RELATIVE_PATH _name ${PROJECT_SOURCE_DIR} ${_f})
+    string(MD5 _hash "${_name}")
+    string(SUBSTRING ${_hash} 0 6 _hash)
+    math(EXPR _draw "0x${_hash} % ${WINVYX_BATCH_SIZE}")
+    if(_size GREATER 0 AND (_draw EQUAL 0 OR _size EQUAL _cap))
+      _winvyx_write_batch(${_outdir}/batch_${_index}.cpp "${_content}")
+      list(APPEND _batches ${_outdir}/batch_${_index}.cpp)
+      math(EXPR _index "${_index} + 1")
+      set(_content "")
+      set(_size 0)
+    endif()
+    file(RELATIVE_PATH _rel ${_outdir} ${_f})
+    string(APPEND _content "#include \"${_rel}\"\n")
+    math(EXPR _size "${_size} + 1")
+  endforeach()
+  _winvyx_write_batch(${_outdir}/batch_${_index}.cpp "${_content}")
+  list(APPEND _batches ${_outdir}/batch_${_index}.cpp)
+  set_source_files_properties(${_files} DIRECTORY ${_srcdir} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${_batches})
+endfunction()
+
+# Writes a generated file only when its text changed, so that what depends on
+# it is not built again.
+function(winvyx_write_if_changed file text)
+  if(EXISTS ${file})
+    file(READ ${file} _old)
+    if(_old STREQUAL text)
+      return()
     endif()
   endif()
+  file(WRITE ${file} "${text}")
+endfunction()
+
+# GCC does not take a file that a batch includes for a main file: a class of
+# its own that uses its anonymous namespace would be reported as if a header
+# defined it.
+function(_winvyx_write_batch file content)
+  winvyx_write_if_changed(${file} "// Generated by the build: one batch of files compiled together.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored \"-Wsubobject-linkage\"
+#endif
+${content}")
+endfunction()
+
+# Puts every library and program below `dir` in batches.
+function(winvyx_batch_all dir)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t ${_targets})
+    get_target_property(_type ${_t} TYPE)
+    if(_type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY)$")
+      winvyx_compile_in_batches(${_t})
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub ${_subdirs})
+    winvyx_batch_all(${_sub})
+  endforeach()
 endfunction()

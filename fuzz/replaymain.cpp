@@ -1,14 +1,17 @@
 // Replays every file of the folders or files given on the command line through
-// the fuzz entry point: the fuzz targets as regression tests without libFuzzer.
+// the entry point of the fuzz target named first: the fuzz targets as
+// regression tests without libFuzzer.
+#include "fuzztargets.h"
+
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+static int (*entry)(const uint8_t* data, size_t size) = nullptr;
 
 static int replay(const QString& path)
 {
@@ -18,15 +21,24 @@ static int replay(const QString& path)
         return 1;
     }
     const QByteArray bytes = file.readAll();
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    entry(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     return 0;
 }
 
 int main(int argc, char** argv)
 {
+    for (const FuzzTarget* t = kFuzzTargets; argc > 1 && t->name != nullptr; ++t)
+        if (std::strcmp(t->name, argv[1]) == 0)
+            entry = t->entry;
+    if (entry == nullptr) {
+        std::fprintf(stderr, "usage: %s <target> <files or folders>; targets:\n", argv[0]);
+        for (const FuzzTarget* t = kFuzzTargets; t->name != nullptr; ++t)
+            std::fprintf(stderr, "  %s\n", t->name);
+        return 2;
+    }
     int failures = 0;
     int count = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (QFileInfo(arg).isDir()) {
             QDirIterator it(arg, QDir::Files, QDirIterator::Subdirectories);

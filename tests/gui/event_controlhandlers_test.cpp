@@ -96,14 +96,9 @@ protected:
     s3CheckBox* box = nullptr;
 };
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, ControlHandlers, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, ControlHandlers, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(ControlHandlers, ControlsGetTheHandlersOfTheirKind)
 {

@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 // A field, the chart and a field below it; the screen keeps the value text
 // each event carries.
 class ChartInput : public ::testing::TestWithParam<Look>
@@ -62,7 +57,7 @@ protected:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, ChartInput, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, ChartInput, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(ChartInput, KeysAndClicksFollowThePaneRulesAndWaitForTheServer)
 {

@@ -62,11 +62,6 @@ QString describe(const s3PopupMenu& menu)
     return out.join(QLatin1Char(' '));
 }
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 class ContextMenu : public ::testing::TestWithParam<Look>
 {
 protected:
@@ -100,7 +95,7 @@ protected:
     EditHandler* handler = nullptr;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, ContextMenu, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, ContextMenu, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(ContextMenu, TheRequestsGroupsComeInTheirFixedOrder)
 {

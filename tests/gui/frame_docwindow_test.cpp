@@ -38,18 +38,13 @@ QRect workArea()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 class DocWindow : public ::testing::TestWithParam<Look>
 {
 };
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, DocWindow, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, DocWindow, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST(DocWindowTitle, PartsBusyMarkerAndSizeWarningMakeTheTitle)
 {

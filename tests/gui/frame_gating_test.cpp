@@ -72,11 +72,6 @@ protected:
     s3IWidget* okButton = nullptr;
 };
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
 TEST_F(Gate, OneSavedActionIsCarriedOutInItsPrecedence)
@@ -281,7 +276,7 @@ class ModalOverBusyFrame : public ::testing::TestWithParam<Look>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, ModalOverBusyFrame, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, ModalOverBusyFrame, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(ModalOverBusyFrame, TheParentTakesNoInputClosingActivatesItAndMinimisingTakesItAlong)
 {
@@ -332,7 +327,7 @@ class TabOrder : public ::testing::TestWithParam<Look>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, TabOrder, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, TabOrder, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(TabOrder, TabAndShiftTabWrapAroundTheWindowsTabStops)
 {

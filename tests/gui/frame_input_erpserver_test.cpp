@@ -60,14 +60,9 @@ protected:
     s3IWidget* ok_ = nullptr;
 };
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, InputDuringRoundTrip, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, InputDuringRoundTrip, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(InputDuringRoundTrip, KeysTypedWhileTheServerAnswersAreKeptInOrder)
 {

@@ -57,12 +57,7 @@ protected:
     s3IWidget* ok = nullptr;
 };
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
-INSTANTIATE_TEST_SUITE_P(BothLooks, Mnemonics, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, Mnemonics, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(Mnemonics, AltWithACharacterGoesToTheLabelledFieldOrClicksTheButton)
 {
@@ -173,7 +168,7 @@ class ReturnKey : public ::testing::TestWithParam<Look>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, ReturnKey, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, ReturnKey, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(ReturnKey, ReturnClicksTheFocusedOrDefaultButtonAndTheKeypadEnterCanStepLikeTab)
 {
@@ -252,7 +247,7 @@ protected:
     s3IWidget *head = nullptr, *name = nullptr, *ort = nullptr, *iban = nullptr, *saldo = nullptr;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, PageKeys, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, PageKeys, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(PageKeys, PageKeysTurnTheNotebookCyclicallyAndTheFocusGoesIntoThePage)
 {

@@ -339,11 +339,6 @@ protected:
     Look look() const { return GetParam(); }
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, GeneratorBuild, ::testing::Values(Look::Qt, Look::Native), lookParamName);

@@ -79,11 +79,6 @@ protected:
 };
 QString GeneratorFactory::s_traced;
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 const char* const kGood = "DIALOG NAME \"d\" TEXT \"${1}\" GRID_LAYOUT 1;\n"
                           "STATIC NAME \"s\" TEXT \"${2}\";\n"
                           "GROUPLINE TEXT \"Gruppe\";\n"

@@ -84,11 +84,6 @@ protected:
     s3DocWindow* frame = nullptr;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 const GridCase kCases[] = {
     {"spans share a missing width equally",
      "PANE GRID_LAYOUT 3 NOVERTSPACING;\n"

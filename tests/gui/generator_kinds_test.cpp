@@ -136,11 +136,6 @@ protected:
     s3DocWindow* frame = nullptr;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 QRect rectIn(s3IWidget* w, s3IWidget* top)
 {
     const QWidget* shown = shownWidget(w);

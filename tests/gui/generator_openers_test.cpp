@@ -73,11 +73,6 @@ protected:
     int m_windowsBefore = 0;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, WindowOpeners, ::testing::Values(Look::Qt, Look::Native), lookParamName);

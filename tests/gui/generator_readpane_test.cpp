@@ -80,11 +80,6 @@ protected:
     QPointer<s3DocWindow> frame;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, GeneratorReadPane, ::testing::Values(Look::Qt, Look::Native), lookParamName);

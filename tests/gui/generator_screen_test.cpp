@@ -80,11 +80,6 @@ protected:
     RecordingModel* model = new RecordingModel;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 QRect rectIn(s3IWidget* w, s3IWidget* frame)
 {
     const QWidget* shown = shownWidget(w);

@@ -66,11 +66,6 @@ protected:
     s3String m_oldClientDir;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 s3ScreenRequest request(const char* file, const char* dynamicKind)
 {
     s3ScreenRequest r;

@@ -76,11 +76,6 @@ protected:
     s3DocWindow* frame = nullptr;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 // The bars of the window in the order they were made.
 template <class Bar>
 QList<Bar*> barsOf(s3DocWindow* frame)

@@ -92,11 +92,6 @@ struct DictionaryLoaded {
     bool loaded = false;
 };
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
 TEST(ModelDrop, TheBaseAnswersByActionPhaseAndTargetWithItsMessage)
@@ -315,4 +310,4 @@ TEST_P(DropOnScreen, ACellDroppedOnAnotherCellIsTheTablesUnlessTheCellRefuses)
     EXPECT_TRUE(table->text(2, 0).isEmpty()) << "the screen took it";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, DropOnScreen, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, DropOnScreen, ::testing::Values(Look::Qt, Look::Native), lookParamName);

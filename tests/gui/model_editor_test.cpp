@@ -55,14 +55,9 @@ protected:
     QPointer<s3DocWindow> frame;
 };
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, EditorModel, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, EditorModel, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(EditorModel, TheMarginDialogTakesOnlyPositiveNumbersOfFourDigits)
 {

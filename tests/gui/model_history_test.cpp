@@ -79,14 +79,9 @@ protected:
     s3DocWindow* frame = nullptr;
 };
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, HistoryMenu, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, HistoryMenu, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(HistoryMenu, CommandsRunShowAsNumberedItemsReplacedOnEveryUpdate)
 {

@@ -69,11 +69,6 @@ struct OtherWindow {
     ~OtherWindow() { delete frame; }
 };
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 class ScreenActions : public ServerScreenTest<OrderScreen>
 {
 protected:
@@ -116,7 +111,7 @@ protected:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, ScreenActions, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, ScreenActions, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(ScreenActions, TypedValuesAndAShortcutReachTheServerOnceAndTheWindowMenuListsTheOthers)
 {

@@ -135,11 +135,6 @@ protected:
     QStringList fields;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, ToolBarInput, ::testing::Values(Look::Qt, Look::Native), lookParamName);

@@ -19,11 +19,6 @@
 
 namespace {
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 class Calendar : public ::testing::TestWithParam<Look>
 {
 protected:
@@ -66,7 +61,7 @@ protected:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, Calendar, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, Calendar, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(Calendar, DatesAsTextBeforeAndAfterTheFirstShow)
 {

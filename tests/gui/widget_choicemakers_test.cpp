@@ -45,11 +45,6 @@ const s3LayoutElement* find(const s3LayoutElement& root, s3LayoutKind kind)
     return nullptr;
 }
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 class ChoiceMakersTest : public ::testing::TestWithParam<Look>
 {
 };

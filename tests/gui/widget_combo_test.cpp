@@ -53,11 +53,6 @@ public:
     }
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 class ComboTest : public ::testing::TestWithParam<Look>
 {
 public:

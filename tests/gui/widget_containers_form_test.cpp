@@ -28,11 +28,6 @@
 
 namespace {
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 class ContainersForm : public ::testing::TestWithParam<Look>
 {
 protected:
@@ -99,7 +94,7 @@ protected:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, ContainersForm, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, ContainersForm, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(ContainersForm, NotebookCalendarSplitterAndScrollPaneMakeOneForm)
 {

@@ -135,11 +135,6 @@ private:
     bool m_beeps = false;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 struct KeyCase {
     const char* what;
     int maxLength;

@@ -73,11 +73,6 @@ protected:
     QTemporaryDir dir;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, Images, ::testing::Values(Look::Qt, Look::Native), lookParamName);

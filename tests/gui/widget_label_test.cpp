@@ -74,11 +74,6 @@ protected:
     s3DocWindow* frame = nullptr;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, Labels, ::testing::Values(Look::Qt, Look::Native), lookParamName);

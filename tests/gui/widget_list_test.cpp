@@ -35,11 +35,6 @@ public:
     }
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 class ListTest : public ::testing::TestWithParam<Look>
 {
 public:

@@ -38,18 +38,13 @@ bool hasDarkPixel(const QImage& image, const QRect& rect)
     return false;
 }
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 class NoteBook : public NoteBookTest
 {
 };
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, NoteBook, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, NoteBook, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(NoteBook, ClicksAndKeysSelectPagesAndMoveTheFocusIntoThem)
 {

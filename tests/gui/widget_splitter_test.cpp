@@ -32,11 +32,6 @@ void dragTo(QWidget* widget, const QPoint& pos)
     QApplication::sendEvent(widget, &move);
 }
 
-std::string lookParam(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 const char* const kKey = "kunde.lay.SPLIT_V.split1";
 
 class Splitter : public ::testing::TestWithParam<Look>
@@ -122,7 +117,7 @@ private:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLooks, Splitter, ::testing::Values(Look::Qt, Look::Native), lookParam);
+INSTANTIATE_TEST_SUITE_P(BothLooks, Splitter, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 TEST_P(Splitter, ThePositionRoundTripsAndSurvivesBadStoredValues)
 {

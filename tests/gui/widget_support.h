@@ -30,7 +30,10 @@
 #include <QTest>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <string>
 #include <vector>
 
 enum class Look { Qt, Native };
@@ -38,6 +41,12 @@ enum class Look { Qt, Native };
 inline const char* lookName(Look look)
 {
     return look == Look::Native ? "native" : "Qt";
+}
+
+// The name of a test case of either look (INSTANTIATE_TEST_SUITE_P).
+inline std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
+{
+    return lookName(info.param);
 }
 
 // Stands in for the input handler of a widget kind: records native messages,

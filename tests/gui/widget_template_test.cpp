@@ -42,11 +42,6 @@ protected:
     s3DocWindow* frame = nullptr;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, WidgetTemplate, ::testing::Values(Look::Qt, Look::Native), lookParamName);

@@ -86,11 +86,6 @@ QString dumpOf(s3Tree* tree)
     return text;
 }
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 class TreeTest : public ::testing::TestWithParam<Look>
 {
 public:

@@ -3,8 +3,7 @@
 #include <QByteArray>
 
 #include <cstring>
-
-extern char** environ;
+#include <unistd.h> // environ
 
 s3EnvVar::s3EnvVar(const s3String& name) : m_name(name)
 {

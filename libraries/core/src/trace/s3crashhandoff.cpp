@@ -39,8 +39,6 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 constexpr int reporterFd = 3;

@@ -8,10 +8,7 @@
 // the data folder, RoamingAppData to the config folder, ProgramData to
 // WINVYX_PROGRAMDATA_DIR or the first system data folder.
 using KNOWNFOLDERID = QUuid;
-using HRESULT = LONG;
 
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
 constexpr DWORD KF_FLAG_CREATE = 0x8000;
 
 extern const KNOWNFOLDERID FOLDERID_LocalAppData;

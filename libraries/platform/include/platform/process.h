@@ -1,6 +1,6 @@
 #pragma once
 
-#include <platform/windef.h>
+#include <platform/winuser.h>
 
 // Process start, wait and the process list. The stand-in starts the program
 // directly with an argument list split from the command line by the Windows
@@ -31,9 +31,6 @@ struct PROCESS_INFORMATION {
 constexpr DWORD NORMAL_PRIORITY_CLASS = 0x00000020;
 constexpr DWORD CREATE_UNICODE_ENVIRONMENT = 0x00000400;
 constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
-constexpr WORD SW_HIDE = 0;
-constexpr WORD SW_SHOWNORMAL = 1;
-constexpr WORD SW_SHOW = 5;
 constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 258;

@@ -57,6 +57,9 @@ using HANDLE = void*;
 using HGLOBAL = HANDLE;
 using HLOCAL = HANDLE;
 using HRESULT = std::int32_t;
+// The two results every interface returns; the others stay with their interfaces.
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
 using LONGLONG = std::int64_t;
 using ULONGLONG = std::uint64_t;
 using UINT8 = std::uint8_t;
