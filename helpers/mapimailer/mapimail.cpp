@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<wchar_t> wide(const QString& text)
+std::vector<wchar_t> wideBuffer(const QString& text)
 {
     std::vector<wchar_t> out(size_t(text.size()) * 2 + 1, L'\0');
     const int length = text.toWCharArray(out.data());
@@ -76,7 +76,7 @@ unsigned long MapiMail::send(bool sendNow, bool readReceipt, s3String& errorText
     // The records point into these buffers, which live until the call returns.
     std::vector<std::vector<wchar_t>> texts;
     const auto keep = [&texts](const QString& text) {
-        texts.push_back(wide(text));
+        texts.push_back(wideBuffer(text));
         return texts.back().data();
     };
     texts.reserve(size_t(2 + m_attachments.size()

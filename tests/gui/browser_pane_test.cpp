@@ -183,11 +183,6 @@ bool isChecked(s3Menu* menu, const char* name)
     return action->isChecked();
 }
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, BrowserPane, ::testing::Values(Look::Qt, Look::Native), lookParamName);

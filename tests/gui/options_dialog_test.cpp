@@ -200,11 +200,6 @@ protected:
     QPointer<s3DocWindow> m_frame;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 INSTANTIATE_TEST_SUITE_P(BothLooks, OptionsDialog, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 // Coupled boxes: a click on one may change the other, so they do not simply flip.

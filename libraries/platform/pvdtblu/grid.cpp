@@ -9,8 +9,6 @@ namespace pvdt {
 
 namespace {
 
-constexpr UINT_PTR kBarsTimer = 1;
-
 // WPARAM and LPARAM carry signed positions (-5, -4, -2) in their low bits.
 int arg(WPARAM w)
 {

@@ -16,6 +16,9 @@
 
 namespace pvdt {
 
+// The timer that re-places the scroll bars once a geometry change has settled.
+inline constexpr UINT_PTR kBarsTimer = 1;
+
 class Grid
 {
 public:

@@ -12,7 +12,6 @@ namespace pvdt {
 
 namespace {
 
-constexpr UINT_PTR kBarsTimer = 1;
 // How far from a heading's right edge a press sizes the column.
 constexpr int kEdgeGrip = 3;
 

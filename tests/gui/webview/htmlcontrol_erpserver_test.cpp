@@ -115,11 +115,6 @@ protected:
     QStringList m_filtered;
 };
 
-std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
-{
-    return lookName(info.param);
-}
-
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, HtmlControl, ::testing::Values(Look::Qt, Look::Native), lookParamName);
