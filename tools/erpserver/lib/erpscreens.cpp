@@ -25,6 +25,9 @@ constexpr int MaxPortion = 256;
 constexpr int CriteriaRows = 2;
 // The screen number of the sales chart.
 constexpr int ChartScreenNumber = 900;
+// The news screen: the server's news page in its browser pane.
+constexpr int PageScreenNumber = 901;
+constexpr int PageField = 30;
 
 QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -107,6 +110,8 @@ struct erpScreens::Screen
     qint64 picked = 0;
     // The sales chart: the orders by month, filled when the screen starts.
     bool chart = false;
+    // The news screen: the address its browser pane shows.
+    QString page;
 
     bool editable() const { return mode == 1 || mode == 4; }
     int rowCount() const { return selection ? CriteriaRows : edit.rows.size(); }
@@ -150,6 +155,7 @@ private:
 
     bool openRecord(const erpKindDef& kind, qint64 number, int mode, bool* done, QString* why);
     bool openChart(QString* why);
+    bool openPage(QString* why);
     // The chart data file of the orders by month.
     QString chartData();
     bool openSelection(const erpKindDef& kind, bool pick, qint64* picked, QString* why);
@@ -280,6 +286,13 @@ int erpScreens::Impl::runCommand(const QString& command, QString* why)
         done.ok = true;
         return answer<s3Service_komInterpret>(done, why) ? 1 : -1;
     }
+    if ((first == QLatin1String("NEUIGKEITEN") || first == QLatin1String("NEWS")) && !shared()->webBase().isEmpty()) {
+        if (!openPage(why))
+            return -1;
+        s3Answer_komInterpret done;
+        done.ok = true;
+        return answer<s3Service_komInterpret>(done, why) ? 1 : -1;
+    }
     const erpKindDef* kind = words.isEmpty() ? nullptr : erpKindByCommand(words.first());
     if (kind == nullptr || shared()->databasePath.isEmpty())
         return 0;
@@ -385,6 +398,22 @@ bool erpScreens::Impl::openChart(QString* why)
     screen.chart = true;
     s3Request_showScreen request;
     request.id.setNumber(ChartScreenNumber).setScreenFileName(QStringLiteral("umsatz.lay"));
+    request.context.setAnwContext(screen.context);
+    request.permissions.setShowAllowed(true).setSwitchCommandAllowed(true);
+    request.mode.setIsShow(true);
+    request.flags.setEmptyState(true);
+    return showScreen(&screen, request, why);
+}
+
+bool erpScreens::Impl::openPage(QString* why)
+{
+    Screen screen;
+    screen.context = QStringLiteral("NEUIGKEITEN:%1").arg(++m_nextContext);
+    screen.kind = &erpKindOf(erpKind::Order);
+    screen.mode = 3;
+    screen.page = shared()->webBase() + QStringLiteral("/news.html");
+    s3Request_showScreen request;
+    request.id.setNumber(PageScreenNumber).setScreenFileName(QStringLiteral("seiten.lay"));
     request.context.setAnwContext(screen.context);
     request.permissions.setShowAllowed(true).setSwitchCommandAllowed(true);
     request.mode.setIsShow(true);
@@ -536,6 +565,8 @@ ID_2 erpScreens::Impl::valueOf(Screen* s, int row, int s3ID)
         const auto range = s->criteria.ranges.value(s3ID);
         return content(row == 1 ? range.first : range.second, false);
     }
+    if (!s->page.isEmpty())
+        return content(row == 0 && s3ID == PageField ? s->page : QString(), true);
     if (row == 0) {
         const erpFieldDef* f = erpHeaderField(*s->kind, s3ID);
         if (f == nullptr)
@@ -638,6 +669,10 @@ bool erpScreens::Impl::onInit(QString* why)
             return false;
         shared()->log(m_wire->sessionNumber(), QStringLiteral("chart %1 %2").arg(filled.ok ? QStringLiteral("filled") : QStringLiteral("not filled"), filled.errText));
         a.uebNeu = tr("Umsatz", "Sales");
+        return answer<s3Service_maskeInit>(a, why);
+    }
+    if (chartScreen && !chartScreen->page.isEmpty()) {
+        a.uebNeu = tr("Neuigkeiten", "News");
         return answer<s3Service_maskeInit>(a, why);
     }
     if (Screen* s = screenOf(r.anwKontext)) {
