@@ -29,7 +29,9 @@ public:
     explicit s3WebEnginePage(QWidget* view);
     ~s3WebEnginePage() override;
 
-    s3Browser* browser() const { return m_browser; }
+    // The pane the page shows in; a page of the HTML control finds it once
+    // its view sits in the pane's windows.
+    s3Browser* browser() const;
     // A control that shows the page in a host of its own answers the page's
     // navigations (false: not loaded) and new windows (the new window's page,
     // null: none) itself, instead of a pane.
@@ -83,7 +85,7 @@ private:
     // The title of a script's dialog: the page's host.
     s3String dialogTitle(const QUrl& securityOrigin) const;
 
-    s3Browser* m_browser = nullptr;
+    mutable s3Browser* m_browser = nullptr;
     NavigationHook m_navigationHook;
     NewWindowHook m_newWindowHook;
     QPointer<s3WebEngineDeveloperTools> m_developerTools;

@@ -158,6 +158,8 @@ private:
     bool openPage(QString* why);
     // The chart data file of the orders by month.
     QString chartData();
+    // The chart of an order row's zoom window: the row's amount beside the rest of the order.
+    QString rowChartData(const Screen* s, int row) const;
     bool openSelection(const erpKindDef& kind, bool pick, qint64* picked, QString* why);
     bool showScreen(Screen* screen, const s3Request_showScreen& request, QString* why);
     // Takes the record's lock for editing; false after telling the clerk who holds it.
@@ -445,6 +447,31 @@ QString erpScreens::Impl::chartData()
     return lines.join(QLatin1Char('\n'));
 }
 
+QString erpScreens::Impl::rowChartData(const Screen* s, int row) const
+{
+    const QHash<int, QString>& shown = s->edit.rows.at(row - 1);
+    // Amounts as the rows show them: quantity times price.
+    auto amount = [](const QHash<int, QString>& r) {
+        qint64 price = 0;
+        erpDatabase::parseCents(r.value(RowPrice), &price);
+        return r.value(RowQuantity).toLongLong() * price;
+    };
+    const qint64 rowCents = amount(shown);
+    qint64 total = 0;
+    for (const QHash<int, QString>& other : s->edit.rows)
+        total += amount(other);
+    QStringList lines;
+    lines << QStringLiteral("CHARTTYPE;BAR")
+          << QStringLiteral("TITLECHART;") + tr("Position %1: %2", "Row %1: %2").arg(row).arg(shown.value(RowText))
+          << QStringLiteral("TITLEY;EUR") << QStringLiteral("DECIMALSY;2")
+          << QStringLiteral("MARKERX;") + tr("Position %1", "Row %1").arg(row) + QLatin1Char(';') +
+                 tr("übrige Positionen", "other rows")
+          << QStringLiteral("STARTVALUES;") + tr("Betrag", "Amount")
+          << QStringLiteral("VALUE;%1").arg(double(rowCents) / 100.0, 0, 'f', 2)
+          << QStringLiteral("VALUE;%1").arg(double(total - rowCents) / 100.0, 0, 'f', 2);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString erpScreens::Impl::selectionPane(const erpKindDef& kind, int number) const
 {
     // The tables of the selection, described for the panes of the selection's
@@ -611,6 +638,19 @@ bool erpScreens::Impl::onUpdateZeilen(QString* why)
         plain.updateAktZeile = r.updateAktZeile;
         plain.updateS3Items = r.updateS3Items;
         plain.updateZeilen = r.updateZeilen;
+        // One row of an order asked for alone is the row of its zoom
+        // window: its chart is filled first, inside the request.
+        const int row = r.updateAktZeile;
+        if (!s->selection && s->kind->kind == erpKind::Order && s->page.isEmpty() && !s->chart &&
+            r.updateZeilen == QVector<int>{row} && row >= 1 && row <= s->rowCount()) {
+            s3Request_ChartFromFile fill;
+            fill.itemName = QStringLiteral("positionChart");
+            fill.tab = true;
+            fill.chartData = rowChartData(s, row);
+            s3Answer_ChartFromFile filled;
+            if (!call<s3Service_ChartFromFile>(fill, &filled, why))
+                return false;
+        }
         const QVector<ID_2> values = rowsAnswer(s, plain);
         if constexpr (std::is_same<Content, ID>::value)
             a.alleInhalte = toIds(values);
