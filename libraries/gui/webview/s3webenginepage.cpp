@@ -74,15 +74,6 @@ s3String& crashImage()
 
 } // namespace
 
-s3Browser* s3WebEnginePage::browser() const
-{
-    if (m_browser == nullptr)
-        for (QWidget* w = view() != nullptr ? view()->parentWidget() : nullptr; w != nullptr; w = w->parentWidget())
-            if ((m_browser = dynamic_cast<s3Browser*>(s3IWidgetOf(w))) != nullptr)
-                break;
-    return m_browser;
-}
-
 s3WebEnginePage::s3WebEnginePage(QWidget* view) : QWebEnginePage(view)
 {
     if (view != nullptr)

@@ -29,9 +29,8 @@ public:
     explicit s3WebEnginePage(QWidget* view);
     ~s3WebEnginePage() override;
 
-    // The pane the page shows in; a page of the HTML control finds it once
-    // its view sits in the pane's windows.
-    s3Browser* browser() const;
+    // The pane the page shows in; the HTML control's host names it for its page.
+    s3Browser* browser() const { return m_browser; }
     // A control that shows the page in a host of its own answers the page's
     // navigations (false: not loaded) and new windows (the new window's page,
     // null: none) itself, instead of a pane.
@@ -45,6 +44,7 @@ public:
     bool testAttribute(QWebEngineSettings::WebAttribute attribute) const;
     void setAttribute(QWebEngineSettings::WebAttribute attribute, bool on);
     void setTitleTracking(bool on);
+    void setBrowser(s3Browser* pane) { m_browser = pane; }
     // Scrolls the page to the position, rounded to whole pixels.
     void scrollTo(const QPointF& position);
     void showCrashPage();
@@ -85,7 +85,7 @@ private:
     // The title of a script's dialog: the page's host.
     s3String dialogTitle(const QUrl& securityOrigin) const;
 
-    mutable s3Browser* m_browser = nullptr;
+    s3Browser* m_browser = nullptr;
     NavigationHook m_navigationHook;
     NewWindowHook m_newWindowHook;
     QPointer<s3WebEngineDeveloperTools> m_developerTools;

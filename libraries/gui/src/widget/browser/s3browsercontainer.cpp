@@ -420,6 +420,12 @@ void s3BrowserContainer::commandStateChange(int command, bool enable)
                                   !enable, -1);
 }
 
+s3BrowserContainerView::s3BrowserContainerView(s3BrowserContainer* container) : m_container(container)
+{
+    if (s3BrowserView* view = pageView())
+        view->setOwnerPane(container->owner());
+}
+
 s3BrowserView* s3BrowserContainerView::pageView() const
 {
     // The control keeps its page's view below its own window.

@@ -130,7 +130,8 @@ private:
 class s3BrowserContainerView : public s3BrowserView
 {
 public:
-    explicit s3BrowserContainerView(s3BrowserContainer* container) : m_container(container) {}
+    // Tells the control's page which pane it shows in.
+    explicit s3BrowserContainerView(s3BrowserContainer* container);
 
     s3IWidget* viewWidget() override;
     // The pane's window already holds the pane's record; the control's page
