@@ -86,6 +86,7 @@ TEST_P(ObjectSelection, APatternFindsTheMatchingCustomersAndAHitOpensAsItsRecord
 {
     dbObjektwahlEventModel* screen = openSelection();
     ASSERT_NE(screen, nullptr);
+    picture(screen, GetParam() == Look::Qt ? "selection-empty.qt.png" : "selection-empty.native.png");
     ASSERT_TRUE(typeInto(screen, "suchbegriff", QStringLiteral("berg*")));
     ASSERT_TRUE(click(screen, "FindStartSearch"));
     ASSERT_TRUE(searchEnded(screen));
