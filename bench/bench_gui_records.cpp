@@ -526,19 +526,25 @@ BENCHMARK(BM_SelectionPlainTableView)->Unit(benchmark::kMillisecond)->UseManualT
 // --- A field change ---
 
 // The clerk is in the name field with all but the last letter typed, types
-// it and leaves with Tab; the milliseconds until `answered`, or -1.
+// it and leaves with Tab; the milliseconds until `answered` and shown, or -1.
 double typeLastLetterAndLeave(QLineEdit* name, int n, const std::function<bool()>& answered)
 {
     name->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
     name->setText(QStringLiteral("Keller Bau AG "));
     name->end(false);
+    // The start is shown before the clock runs; the answer counts once it is
+    // shown too, in both forms alike (a form that is answered while it still
+    // waits in its event loop would otherwise paint within its time, the
+    // other after it).
+    QCoreApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
     QTest::keyClick(name, (n % 2) ? Qt::Key_X : Qt::Key_Y);
     QTest::keyClick(name, Qt::Key_Tab);
     if (!waitUntil(answered, 20000))
         return -1;
+    QCoreApplication::processEvents();
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
