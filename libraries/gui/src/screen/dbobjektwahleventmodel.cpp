@@ -496,6 +496,10 @@ void dbObjektwahlEventModel::panesReloaded(bool changed)
     }
     if (s3Table* results = resultTable()) {
         results->showLabelColumn(true, true);
+        // It scrolls its rows: in a window smaller than the layout it gives
+        // up height first, so the find bar below stays above the status line.
+        if (s3GridData* data = results->layoutData())
+            data->shrinks = true;
         if (glob::userOptions()->useTableBkgndColor2InObjSel)
             results->colourSet().initEvenRowColors(!results->isNativeWindows());
         installKeyHooks(results);
