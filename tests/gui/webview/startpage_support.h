@@ -79,23 +79,27 @@ protected:
         QTest::mouseClick(target, Qt::LeftButton, {}, at);
         return true;
     }
-    // A page that has just loaded may drop a click before its first frame is
-    // ready for input: as a person would, click again until the page heard it
-    // (its element counted the click, or the page moved on).
+    // Waits until the page has put a frame on the screen: input sent before
+    // that may find no page to land on.
+    bool painted(QWebEngineView* v)
+    {
+        evaluate(v->page(), QStringLiteral("window.s3Painted=false;requestAnimationFrame(function(){"
+                                           "requestAnimationFrame(function(){window.s3Painted=true;});})"));
+        return waitFor([&] { return evaluate(v->page(), QStringLiteral("window.s3Painted===true")).toBool(); }, 60000);
+    }
+    // A person's click on the element with that id, once the page shows;
+    // done once the page heard it (the element counted it, or the page moved on).
     bool click(QWebEngineView* v, const char* id)
     {
+        if (!painted(v))
+            return false;
         evaluate(v->page(), QStringLiteral("(function(){window.s3Clicks=0;document.getElementById('%1')"
                                            ".addEventListener('click',function(){window.s3Clicks++;});})()")
                                 .arg(QLatin1String(id)));
         const QUrl before = v->url();
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!clickAt(v, centreOf(v, id)))
-                return false;
-            if (waitFor([&] { return v->url() != before || evaluate(v->page(), QStringLiteral("window.s3Clicks||0")).toInt() > 0; },
-                        10000))
-                return true;
-        }
-        return false;
+        return clickAt(v, centreOf(v, id)) &&
+               waitFor([&] { return v->url() != before || evaluate(v->page(), QStringLiteral("window.s3Clicks||0")).toInt() > 0; },
+                       60000);
     }
 
     QString address(const char* path) const { return m_web->baseUrl() + QLatin1String(path); }
