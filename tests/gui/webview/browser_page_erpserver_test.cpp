@@ -23,6 +23,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QWebEngineProfile>
@@ -366,6 +367,10 @@ TEST_P(BrowserPage, PrintWritesAPdfFileAndThePreviewShowsThePages)
     ASSERT_NE(pages, nullptr);
     EXPECT_TRUE(waitFor([&] { return pages->pageCount() >= 1; }, 20000));
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("Extras"));
+    // Big enough to read the page: most of the screen's height.
+    const QRect free = preview->screen()->availableGeometry();
+    EXPECT_GE(preview->height(), free.height() / 2);
+    EXPECT_GE(preview->width(), qMin(free.width(), preview->height() / 2));
     if (const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS"); !dir.isEmpty())
         preview->grab().save(QDir(dir).filePath(QLatin1String(native() ? "print-preview.native.png" : "print-preview.qt.png")));
     QPointer<QPrintPreviewDialog> closing(preview);
