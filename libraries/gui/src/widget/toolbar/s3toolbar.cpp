@@ -340,6 +340,7 @@ void s3ToolButton::setCheckedState(bool checked)
 
 void s3ToolButton::restoreDownState()
 {
+    setUpdatesEnabled(true);
     setDown(m_checked);
 }
 
@@ -361,6 +362,18 @@ bool s3ToolButton::event(QEvent* event)
         option.text = displayText(qMax(0, textWidth));
         painter.drawComplexControl(QStyle::CC_ToolButton, option);
         return true;
+    }
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) && menu() == nullptr) {
+        // Qt paints a pressed or released button at once, and a window that
+        // holds a web page then composes all of itself anew before the click
+        // can start anything: the button's look comes with the window's next
+        // frame. Painting is on again before the click runs its command.
+        QPointer<s3ToolButton> self(this);
+        setUpdatesEnabled(false);
+        const bool done = QToolButton::event(event);
+        if (!self.isNull())
+            setUpdatesEnabled(true);
+        return done;
     }
     return QToolButton::event(event);
 }
