@@ -165,6 +165,7 @@ protected:
             menu->close();
         });
         page->window()->activateWindow();
+        waitFor([&] { return page->window()->isActiveWindow(); }, 3000);
         const QPoint empty(page->width() / 2, page->height() * 3 / 4);
         QTest::mouseMove(page->focusProxy(), empty);
         QTest::mouseClick(page->focusProxy(), Qt::RightButton, {}, empty);
@@ -400,10 +401,10 @@ TEST_P(BrowserPage, ThePagesContextMenuOpensTheDeveloperToolsBelowThePage)
     delete window;
 }
 
-// Print, chosen from the page's context menu, goes through the print dialog
-// to a PDF file that the person names; the preview, chosen there too, shows
-// the page's pages big enough to read.
-TEST_P(BrowserPage, ThePagesContextMenuPrintsToAPdfFileAndPreviewsThePages)
+// Ctrl+P in the page goes through the print dialog to a PDF file that the
+// person names; the preview, chosen from the page's context menu, shows the
+// page's pages big enough to read.
+TEST_P(BrowserPage, CtrlPPrintsToAPdfFileAndThePagesContextMenuPreviewsThePages)
 {
     // The preview is offered with its test flag in either look.
     struct PreviewOffered {
@@ -436,10 +437,12 @@ TEST_P(BrowserPage, ThePagesContextMenuPrintsToAPdfFileAndPreviewsThePages)
         *answered = true;
     });
     poll->start();
-    const s3Action* printAction = window->eventModel()->aktFrameWindowMenu()->findAction(s3Literal("FilePrint"));
-    ASSERT_NE(printAction, nullptr);
-    const QString printEntry = QString(printAction->plainText()).remove(QLatin1Char('&'));
-    EXPECT_TRUE(chooseFromPageMenu(page, printEntry).contains(printEntry));
+    // The person clicks into the page and presses the menu's key, Ctrl+P.
+    page->window()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return page->window()->isActiveWindow(); }));
+    QTest::mouseClick(page->focusProxy(), Qt::LeftButton, {}, QPoint(page->width() / 2, page->height() * 3 / 4));
+    ASSERT_TRUE(waitFor([&] { return page->focusProxy()->hasFocus(); }));
+    QTest::keyClick(page->focusProxy(), Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] { return *answered; }, 30000)) << "the print dialog showed";
     ASSERT_TRUE(waitFor([&] {
         QFile file(pdf);
