@@ -22,18 +22,12 @@ QByteArray fromHex(const char* hex);
 
 // Runs the event loop until the condition holds or ms milliseconds have passed;
 // returns the condition. With a condition that never holds it pumps events for ms.
-// The first time it holds is the answer: a condition that runs the event loop
-// itself (a page's script) may not hold a second time (the page moved on).
 inline bool waitFor(const std::function<bool()>& condition, int ms = 10000)
 {
     QDeadlineTimer deadline(ms);
-    for (;;) {
-        if (condition())
-            return true;
-        if (deadline.hasExpired())
-            return false;
+    while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    return condition();
 }
 
 // The test flags a test relies on: exactly these (and 191, assertions throw)

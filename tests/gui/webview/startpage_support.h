@@ -17,7 +17,16 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <functional>
 #include <memory>
+
+// Waits until the condition has held once: a condition that asks the page
+// runs the event loop, and may not hold when asked again (the page moved on).
+inline bool heldOnce(const std::function<bool()>& condition, int ms)
+{
+    bool held = false;
+    return waitFor([&] { return held = held || condition(); }, ms);
+}
 
 class StartPage : public OverviewServerTest
 {
@@ -49,7 +58,7 @@ protected:
     bool shows(QWebEngineView* v, const QString& address)
     {
         // The address changes when the page is asked for; the document when it has come.
-        return v != nullptr && waitFor([&] {
+        return v != nullptr && heldOnce([&] {
                    return v->url().toString() == address &&
                           evaluate(v->page(), QStringLiteral("document.readyState == 'complete' ? document.URL : ''")) ==
                               QVariant(address);
@@ -85,7 +94,7 @@ protected:
     {
         evaluate(v->page(), QStringLiteral("window.s3Painted=false;requestAnimationFrame(function(){"
                                            "requestAnimationFrame(function(){window.s3Painted=true;});})"));
-        return waitFor([&] { return evaluate(v->page(), QStringLiteral("window.s3Painted===true")).toBool(); }, 60000);
+        return heldOnce([&] { return evaluate(v->page(), QStringLiteral("window.s3Painted===true")).toBool(); }, 60000);
     }
     // A person's click on the element with that id, once the page shows;
     // done once the page heard it (the element counted it, or the page moved on).
@@ -98,8 +107,8 @@ protected:
                                 .arg(QLatin1String(id)));
         const QUrl before = v->url();
         return clickAt(v, centreOf(v, id)) &&
-               waitFor([&] { return v->url() != before || evaluate(v->page(), QStringLiteral("window.s3Clicks||0")).toInt() > 0; },
-                       60000);
+               heldOnce([&] { return v->url() != before || evaluate(v->page(), QStringLiteral("window.s3Clicks||0")).toInt() > 0; },
+                        60000);
     }
 
     QString address(const char* path) const { return m_web->baseUrl() + QLatin1String(path); }
