@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <functional>
 #include <memory>
 
 class StartPage : public OverviewServerTest
@@ -50,6 +51,7 @@ protected:
     QPoint centreOf(QWebEngineView* v, const char* id) { return pageCentreOf(v, id); }
     bool clickAt(QWebEngineView* v, const QPoint& at) { return pageClickAt(v, at); }
     bool click(QWebEngineView* v, const char* id) { return pageClick(v, id); }
+    bool painted(QWebEngineView* v) { return pagePainted(v); }
 
     QString address(const char* path) const { return m_web->baseUrl() + QLatin1String(path); }
 

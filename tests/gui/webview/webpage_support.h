@@ -9,11 +9,21 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <functional>
+
+// Waits until the condition has held once: a condition that asks the page
+// runs the event loop, and may not hold when asked again (the page moved on).
+inline bool heldOnce(const std::function<bool()>& condition, int ms)
+{
+    bool held = false;
+    return waitFor([&] { return held = held || condition(); }, ms);
+}
+
 // Waits until the view shows the page of that address, laid out.
 inline bool pageShows(QWebEngineView* v, const QString& address)
 {
     // The address changes when the page is asked for; the document when it has come.
-    return v != nullptr && waitFor([&] {
+    return v != nullptr && heldOnce([&] {
                return v->url().toString() == address &&
                       evaluate(v->page(), QStringLiteral("document.readyState == 'complete' ? document.URL : ''")) ==
                           QVariant(address);
@@ -43,21 +53,25 @@ inline bool pageClickAt(QWebEngineView* v, const QPoint& at)
     QTest::mouseClick(target, Qt::LeftButton, {}, at);
     return true;
 }
-// A page that has just loaded may drop a click before its first frame is
-// ready for input: as a person would, click again until the page heard it
-// (its element counted the click, or the page moved on).
+// Waits until the page has put a frame on the screen: input sent before
+// that may find no page to land on.
+inline bool pagePainted(QWebEngineView* v)
+{
+    evaluate(v->page(), QStringLiteral("window.s3Painted=false;requestAnimationFrame(function(){"
+                                       "requestAnimationFrame(function(){window.s3Painted=true;});})"));
+    return heldOnce([&] { return evaluate(v->page(), QStringLiteral("window.s3Painted===true")).toBool(); }, 60000);
+}
+// A person's click on the element with that id, once the page shows;
+// done once the page heard it (the element counted it, or the page moved on).
 inline bool pageClick(QWebEngineView* v, const char* id)
 {
+    if (!pagePainted(v))
+        return false;
     evaluate(v->page(), QStringLiteral("(function(){window.s3Clicks=0;document.getElementById('%1')"
                                        ".addEventListener('click',function(){window.s3Clicks++;});})()")
                             .arg(QLatin1String(id)));
     const QUrl before = v->url();
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!pageClickAt(v, pageCentreOf(v, id)))
-            return false;
-        if (waitFor([&] { return v->url() != before || evaluate(v->page(), QStringLiteral("window.s3Clicks||0")).toInt() > 0; },
-                    10000))
-            return true;
-    }
-    return false;
+    return pageClickAt(v, pageCentreOf(v, id)) &&
+           heldOnce([&] { return v->url() != before || evaluate(v->page(), QStringLiteral("window.s3Clicks||0")).toInt() > 0; },
+                    60000);
 }
