@@ -5,12 +5,10 @@
 #include "testaus/s3testwidgets.h"
 #include "testaus/testauseventmodel.h"
 
-#include "console_menu_support.h"
 #include "console_support.h"
 #include "dialog_support.h"
 #include "filedialog_support.h"
 #include "frame/s3docwindow.h"
-#include "look_fixture.h"
 #include "testsupport.h"
 #include "widget/chart/s3chart.h"
 #include "widget/chart/s3chartcontrol.h"
@@ -74,62 +72,27 @@ QList<s3DocWindow*> chartWindows()
 }
 
 // The console opened in test mode over the project's test layouts, in each
-// look of the session; every window a test leaves open goes with it.
-class DeveloperWindows : public LookTest
+// look of the session.
+class DeveloperWindows : public ConsoleFixture
 {
 protected:
     void SetUp() override
     {
-        LookTest::SetUp();
+        ConsoleFixture::SetUp();
         if (HasFatalFailure())
             return;
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
-        glob::testFlags()->insert(400);
-        ASSERT_NE(s3ShowTestausWindow(true), nullptr);
-        console = s3TestausConsolePtr().data();
-        ASSERT_NE(console, nullptr);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            m_before.insert(w);
     }
     void TearDown() override
     {
-        // Deleting one window may delete others of the list (a chart's menus go with its frame).
-        QList<QPointer<QWidget>> opened;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!m_before.contains(w))
-                opened << w;
-        for (const QPointer<QWidget>& w : opened)
-            if (!w.isNull() && w->isVisible()) {
-                if (s3DocWindow* frame = s3IWidget::toDocWindow(s3IWidgetOf(w)))
-                    delete frame;
-                else
-                    delete w.data();
-            }
-        if (testausEventModel* c = s3TestausConsolePtr().data())
-            delete c->aktFrame();
-        glob::testFlags()->remove(400);
+        ConsoleFixture::TearDown();
         QDir::setCurrent(m_previous);
-        LookTest::TearDown();
     }
-    std::string picture(const char* stem) const { return std::string(stem) + "-" + lookName(GetParam()) + ".png"; }
-
-    testausEventModel* console = nullptr;
 
 private:
     QString m_previous;
-    QSet<QWidget*> m_before;
 };
-
-// A plain Qt window as a person sees it, where WINVYX_SCREENSHOTS asks for it.
-void screenshotOf(QWidget* window, const char* name)
-{
-    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(300);
-    window->grab().save(QDir(dir).filePath(QString::fromLatin1(name)));
-}
 
 // Escape as a person presses it in the window.
 void pressEscape(s3DocWindow* frame)
@@ -167,7 +130,7 @@ TEST_P(DeveloperWindows, EveryScreenOfTheMenusOpensInTheLookAndClosesWithEscape)
     };
     for (const auto& s : screens) {
         SCOPED_TRACE(s.command);
-        chooseFromMenu(console, s.command);
+        chooseFromMenu(m_console, s.command);
         s3DocWindow* frame = nullptr;
         ASSERT_TRUE(waitFor([&] { return (frame = shownFrame(QString::fromUtf8(s.title))) != nullptr; }));
         EXPECT_EQ(frame->isNativeWindows(), GetParam() == Look::Native);
@@ -385,7 +348,7 @@ TEST(IconScreenLayouts, StandardIconsAndToolBarsAsWritten)
 
 TEST_P(DeveloperWindows, GanttSampleAndChartFileOpenTheirTestWindows)
 {
-    chooseFromMenu(console, "ControlChart");
+    chooseFromMenu(m_console, "ControlChart");
     s3DocWindow* gantt = nullptr;
     ASSERT_TRUE(waitFor([&] { return (gantt = shownFrame("s3ChartContainer - Test")) != nullptr; }));
     EXPECT_TRUE(gantt->isNativeWindows());
@@ -418,7 +381,7 @@ TEST_P(DeveloperWindows, GanttSampleAndChartFileOpenTheirTestWindows)
     screenshot(gantt, picture("chart-gantt").c_str());
 
     // A second run opens a second window with the same chart.
-    chooseFromMenu(console, "ControlChart");
+    chooseFromMenu(m_console, "ControlChart");
     ASSERT_TRUE(waitFor([&] { return chartWindows().size() == 2; }));
     EXPECT_EQ(s3TestChartPane(chartWindows().at(1))->chartControl()->data().values, d.values);
 
@@ -426,7 +389,7 @@ TEST_P(DeveloperWindows, GanttSampleAndChartFileOpenTheirTestWindows)
     // UTF-16 one with a byte-order mark fills the chart.
     QTemporaryDir dir;
     const QString missing = dir.filePath("gibtsnicht.ref");
-    chooseFromMenu(console, "ControlChartFromFile");
+    chooseFromMenu(m_console, "ControlChartFromFile");
     answer("CHART_TEST", missing);
     s3DocWindow* error = nullptr;
     ASSERT_TRUE(waitFor([&] { return (error = visibleDialog("CHART_TEST_ERROR")) != nullptr; }));
@@ -442,7 +405,7 @@ TEST_P(DeveloperWindows, GanttSampleAndChartFileOpenTheirTestWindows)
     stream.flush();
     out.close();
     const QList<s3DocWindow*> before = chartWindows();
-    chooseFromMenu(console, "ControlChartFromFile");
+    chooseFromMenu(m_console, "ControlChartFromFile");
     answer("CHART_TEST", file);
     s3DocWindow* filled = nullptr;
     ASSERT_TRUE(waitFor([&] {
@@ -499,7 +462,7 @@ QColor solidColor(const QImage& image)
 
 TEST_P(DeveloperWindows, FontImageViewerDrawsZoomsAndColoursTheIcon)
 {
-    chooseFromMenu(console, "FontImageViewer");
+    chooseFromMenu(m_console, "FontImageViewer");
     QWidget* window = nullptr;
     ASSERT_TRUE(waitFor([&] { return (window = shownWindow("Font Image Viewer")) != nullptr; }));
     auto* viewer = qobject_cast<s3FontImageViewer*>(window);
