@@ -76,7 +76,9 @@ protected:
     // Clicks into the field, replaces its text by typing, and ends with the key.
     static void typeInto(QWidget* input, const QString& text, Qt::Key end)
     {
-        input->window()->activateWindow();
+        QWidget* window = input->window();
+        window->activateWindow();
+        EXPECT_TRUE(waitFor([window] { return window->isActiveWindow(); }));
         QTest::mouseClick(input, Qt::LeftButton);
         QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(input, Qt::Key_Delete);
@@ -101,15 +103,18 @@ TEST_P(BrowserScreen, ExecuteRunsTheTypedScriptOnTheLoadedPage)
     ASSERT_NE(frame, nullptr);
     m_frame = frame->qObject();
     EXPECT_EQ(frame->isNativeWindows(), GetParam() == Look::Native);
-    ASSERT_NE(model->browserPane(), nullptr);
-    ASSERT_NE(model->browserPane()->browserView(), nullptr);
-    auto* view = qobject_cast<QWebEngineView*>(model->browserPane()->browserView()->qWidget());
-    ASSERT_NE(view, nullptr);
+    s3Browser* pane = model->browserPane();
+    ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
+    // Before any page the click finds nothing to run a script on.
+    ASSERT_TRUE(clickButton(frame, "executeJavascriptButton"));
 
-    // The typed path and Return load the page.
+    // The typed path and Return load the page; the pane's view comes with it.
     const QString path = page("Vorher");
     typeInto(inputWidget(widgetNamed(frame, "urlEdit")), path, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return pane->browserView() != nullptr; }, 30000));
+    auto* view = qobject_cast<QWebEngineView*>(pane->browserView()->qWidget());
+    ASSERT_NE(view, nullptr);
     ASSERT_TRUE(waitFor([&] { return view->url() == QUrl::fromLocalFile(path) && view->title() == "Vorher"; },
                         30000))
         << view->url().toString().toStdString() << " " << view->title().toStdString();
@@ -117,6 +122,10 @@ TEST_P(BrowserScreen, ExecuteRunsTheTypedScriptOnTheLoadedPage)
     // The script typed into the editor runs on the page.
     s3IWidget* editor = widgetNamed(frame, "javascriptEditor");
     ASSERT_NE(editor, nullptr);
+    // The editor says what to do, or, in the native look, that it runs no script.
+    EXPECT_TRUE(editor->text().contains(GetParam() == Look::Qt ? "den Button 'Execute' anklicken"
+                                                               : "geht nur mit QWebEngine"))
+        << editor->text().toStdString();
     typeInto(inputWidget(editor), QStringLiteral("document.title = 'Nachher'; 6 * 7"), Qt::Key_unknown);
     ASSERT_TRUE(clickButton(frame, "executeJavascriptButton"));
     if (GetParam() == Look::Qt) {
@@ -124,8 +133,7 @@ TEST_P(BrowserScreen, ExecuteRunsTheTypedScriptOnTheLoadedPage)
         EXPECT_TRUE(waitFor([&] { return debugLines().join('\n').contains("42"); }, 30000))
             << debugLines().join('\n').toStdString();
     } else {
-        // The native look's editor says that it runs no script; the page stays as it was.
-        EXPECT_TRUE(editor->text().contains("geht nur mit QWebEngine")) << editor->text().toStdString();
+        // The native look's editor runs no script: the page stays as it was.
         QTest::qWait(500);
         EXPECT_EQ(view->title(), "Vorher");
     }
