@@ -13,6 +13,7 @@
 #include "widget/chart/s3chart.h"
 #include "widget/chart/s3chartcontrol.h"
 #include "widget/image/s3animatedimagepane.h"
+#include "widget/image/s3bitmappane.h"
 #include "widget/toolbar/s3toolbar.h"
 #include "widget/toolbar/s3toolbarwin.h"
 #include "widget/tree/s3tree.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -304,11 +306,16 @@ TEST(IconScreenLayouts, StandardIconsAndToolBarsAsWritten)
     const QString standard = s3StandardIconsLayoutText();
     EXPECT_TRUE(standard.startsWith(" DIALOG NAME \"IconBox\" TEXT \"Standard-Icons\" GRID_LAYOUT 1;\n"))
         << standard.left(200).toStdString();
-    for (const char* name : {"IDI_ERROR", "IDI_WARNING", "IDI_INFORMATION", "IDI_QUESTION", "IDI_VOZU"})
+    for (const char* name : {"IDI_ERROR", "IDI_WARNING", "IDI_INFORMATION", "IDI_QUESTION"})
         EXPECT_TRUE(standard.contains(QStringLiteral("STATIC HINDENT 30 VINDENT %2 NAME \"%1\" TEXT \"%1\";\nNEWLINE;\n")
                                           .arg(QString::fromLatin1(name))
                                           .arg(15)))
             << name;
+    // The product's logo is there even before the application has its icon; a large one sits higher.
+    EXPECT_TRUE(standard.contains(
+        QRegularExpression("IMAGE VALIGN TOP TRANSPARENTCOLOR HINDENT 30 VINDENT (10|15) NAME \"IDI_VOZU\"")))
+        << standard.toStdString();
+    EXPECT_FALSE(s3BitmapPane::iconForImageName("IDI_VOZU").isNull());
     EXPECT_TRUE(standard.contains("NEWLINE;\nGRIDSPACE VINDENT 15;\nNEWLINE;\n"));
     EXPECT_TRUE(standard.endsWith("END\nEND\nEND\n"));
 

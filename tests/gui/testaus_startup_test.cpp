@@ -183,8 +183,18 @@ TEST_P(StartupTests, EachTestWindowOptionOpensItsWindowAndTheLastOneClosedEndsTh
         screenshotOf(window, (QStringLiteral("startup") + QLatin1String(c.option) + "-" + lookName(GetParam()) + ".png")
                                .toLatin1()
                                .constData());
-        // Closed from its title bar, the window was the last one: the program ends.
+        // Closed from its title bar as the last window shown, it ends the program; windows
+        // that other tests left open stay out of the way meanwhile.
+        QList<QPointer<QWidget>> others;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window && w->isVisible())
+                others << w;
+        for (const QPointer<QWidget>& w : others)
+            w->hide();
         EXPECT_TRUE(closingEndsTheProgram([window] { window->close(); }));
+        for (const QPointer<QWidget>& w : others)
+            if (!w.isNull())
+                w->show();
         m_opened.deleteAll();
     }
 }
