@@ -144,9 +144,10 @@ TEST_P(StartupTests, EachTestOptionOpensItsScreenAndClosingItEndsTheProgram)
             ASSERT_NE(table, nullptr);
             EXPECT_EQ(table->rowCount(), 10);
         }
-        screenshot(frame, (QStringLiteral("startup") + c.words.first() + "-" + lookName(GetParam()) + ".png")
-                              .toLatin1()
-                              .constData());
+        if (c.words.size() == 1 || c.words.first() == QLatin1String("-test_layoutfile"))
+            screenshot(frame, (QStringLiteral("startup") + c.words.first() + "-" + lookName(GetParam()) + ".png")
+                                  .toLatin1()
+                                  .constData());
         // Closed from its title bar, it ends the program.
         QPointer<QWidget> window(shownWidget(frame)->window());
         EXPECT_TRUE(closingEndsTheProgram([window] { window->close(); }));
