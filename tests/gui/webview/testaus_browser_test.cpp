@@ -48,9 +48,14 @@ protected:
         if (HasFatalFailure())
             return;
         s3RegisterWebView();
-        m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
+        // The screen's layout in a folder of the test's own, which the web
+        // engine's profile, kept below the current folder, also goes into.
         ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("w32lay-test")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/client/w32lay-test/testbrowser.lay"),
+                                m_dir.filePath(QStringLiteral("w32lay-test/testbrowser.lay"))));
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
         debugLines().clear();
         m_handler = qInstallMessageHandler(keepDebugLine);
     }
