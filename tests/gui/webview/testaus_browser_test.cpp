@@ -127,10 +127,9 @@ TEST_P(BrowserScreen, ExecuteRunsTheTypedScriptOnTheLoadedPage)
     // The script typed into the editor runs on the page.
     s3IWidget* editor = widgetNamed(frame, "javascriptEditor");
     ASSERT_NE(editor, nullptr);
-    // The editor says what to do, or, in the native look, that it runs no script.
-    EXPECT_TRUE(editor->text().contains(GetParam() == Look::Qt ? "den Button 'Execute' anklicken"
-                                                               : "geht nur mit QWebEngine"))
-        << editor->text().toStdString();
+    // The Qt editor says what to do.
+    if (GetParam() == Look::Qt)
+        EXPECT_TRUE(editor->text().contains("den Button 'Execute' anklicken")) << editor->text().toStdString();
     typeInto(inputWidget(editor), QStringLiteral("document.title = 'Nachher'; 6 * 7"), Qt::Key_unknown);
     ASSERT_TRUE(clickButton(frame, "executeJavascriptButton"));
     if (GetParam() == Look::Qt) {

@@ -201,8 +201,7 @@ s3IWidget* s3MakeNativeToolBar(const s3LayoutElement& element, s3BuildContext& c
     data->hAlign = s3GridData::Fill;
     data->grabH = true;
     data->margins = QMargins();
-    // The window is made wide enough for the bar's buttons, as a Qt bar asks of its layout.
-    data->widthHint = bar->sizeHint().width();
+    data->widthHint = 0;
     data->heightHint = height;
     bar->setLayoutData(data.release());
     return bar;
