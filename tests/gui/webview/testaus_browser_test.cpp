@@ -48,14 +48,7 @@ protected:
         if (HasFatalFailure())
             return;
         s3RegisterWebView();
-        // The screen's layout in a folder of the test's own, which the web
-        // engine's profile, kept below the current folder, also goes into.
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("w32lay-test")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/client/w32lay-test/testbrowser.lay"),
-                                m_dir.filePath(QStringLiteral("w32lay-test/testbrowser.lay"))));
-        m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
         debugLines().clear();
         m_handler = qInstallMessageHandler(keepDebugLine);
     }
@@ -63,7 +56,6 @@ protected:
     {
         qInstallMessageHandler(m_handler);
         delete m_frame.data();
-        QDir::setCurrent(m_previous);
         s3SetWebViewMaker(nullptr);
         LookTest::TearDown();
     }
@@ -94,7 +86,6 @@ protected:
 
     QPointer<QObject> m_frame;
     QTemporaryDir m_dir;
-    QString m_previous;
     QtMessageHandler m_handler = nullptr;
 };
 
@@ -102,7 +93,12 @@ protected:
 
 TEST_P(BrowserScreen, ExecuteRunsTheTypedScriptOnTheLoadedPage)
 {
+    // The screen's layout is read below the current folder; the web engine's profile, made
+    // with the first page, stays where the other pages' tests keep it.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
     auto* model = dynamic_cast<s3TestBrowserEventModel*>(test_browser());
+    QDir::setCurrent(previous);
     ASSERT_NE(model, nullptr);
     s3DocWindow* frame = model->aktFrame();
     ASSERT_NE(frame, nullptr);
