@@ -165,6 +165,12 @@ void s3WebEngineView::setChildInfo(const s3ChildInfo& info)
     setObjectName(m_childInfo.m_name);
 }
 
+void s3WebEngineView::setOwnerPane(s3Browser* pane)
+{
+    if (auto* webPage = qobject_cast<s3WebEnginePage*>(page()))
+        webPage->setBrowser(pane);
+}
+
 void s3WebEngineView::setTitleTracking(bool on)
 {
     if (auto* webPage = qobject_cast<s3WebEnginePage*>(page()))
