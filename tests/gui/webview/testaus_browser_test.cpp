@@ -124,8 +124,9 @@ TEST_P(BrowserScreen, ExecuteRunsTheTypedScriptOnTheLoadedPage)
     s3IWidget* editor = widgetNamed(frame, "javascriptEditor");
     ASSERT_NE(editor, nullptr);
     // The Qt editor says what to do.
-    if (GetParam() == Look::Qt)
+    if (GetParam() == Look::Qt) {
         EXPECT_TRUE(editor->text().contains("den Button 'Execute' anklicken")) << editor->text().toStdString();
+    }
     typeInto(inputWidget(editor), QStringLiteral("document.title = 'Nachher'; 6 * 7"), Qt::Key_unknown);
     ASSERT_TRUE(clickButton(frame, "executeJavascriptButton"));
     if (GetParam() == Look::Qt) {
