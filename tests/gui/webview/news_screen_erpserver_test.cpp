@@ -103,7 +103,9 @@ TEST_P(NewsScreen, ThePageShowsInTheLooksViewALinkClickOpensTheNextAndTabMovesBy
 
     // Each Tab moves the focus one link on, Shift+Tab one back: the page's
     // window sees each key once.
-    // A click at the top of the page, before its first link, puts the page's focus there.
+    // A click at the top of the page, before its first link, puts the page's focus there
+    // (once the page has a frame: a click before it finds no page to land on).
+    ASSERT_TRUE(pagePainted(view));
     ASSERT_TRUE(pageClickAt(view, QPoint(10, 10)));
     auto focused = [&] { return evaluate(view->page(), QStringLiteral("document.activeElement.id")).toString(); };
     const HWND server = WindowFromQWidget(view->parentWidget());
