@@ -125,7 +125,9 @@ TEST_P(BrowserScreen, ExecuteRunsTheTypedScriptOnTheLoadedPage)
     ASSERT_NE(editor, nullptr);
     // The Qt editor says what to do.
     if (GetParam() == Look::Qt) {
-        EXPECT_TRUE(editor->text().contains("den Button 'Execute' anklicken")) << editor->text().toStdString();
+        // The hint comes with the screen's first events, not always before it shows.
+        EXPECT_TRUE(waitFor([&] { return editor->text().contains("den Button 'Execute' anklicken"); }))
+            << editor->text().toStdString();
     }
     typeInto(inputWidget(editor), QStringLiteral("document.title = 'Nachher'; 6 * 7"), Qt::Key_unknown);
     ASSERT_TRUE(clickButton(frame, "executeJavascriptButton"));
