@@ -377,7 +377,7 @@ private:
 
 struct Figures
 {
-    std::vector<double> first, all, heap;
+    std::vector<double> first, all, heap, paints;
 };
 Figures g_client, g_plain;
 std::vector<double> g_changeClient, g_changePlain, g_changeBare;
@@ -412,11 +412,16 @@ public:
             m_view->viewport()->removeEventFilter(this);
     }
     double ms() const { return m_ms; }
+    // The view's paints while the rows arrived.
+    int paints() const { return m_paints; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (m_ms == 0 && event->type() == QEvent::Paint && m_view->model() && m_view->model()->rowCount() > 0)
+        if (event->type() != QEvent::Paint)
+            return false;
+        ++m_paints;
+        if (m_ms == 0 && m_view->model() && m_view->model()->rowCount() > 0)
             m_ms = double(m_timer.nsecsElapsed()) / 1e6;
         return false;
     }
@@ -425,6 +430,7 @@ private:
     QPointer<QAbstractItemView> m_view;
     const QElapsedTimer& m_timer;
     double m_ms = 0;
+    int m_paints = 0;
 };
 
 void BM_SelectionThroughTheClient(benchmark::State& state)
@@ -455,6 +461,7 @@ void BM_SelectionThroughTheClient(benchmark::State& state)
         g_client.first.push_back(first);
         g_client.all.push_back(all);
         g_client.heap.push_back((heapBytes() - heap) / 1e6);
+        g_client.paints.push_back(shown.paints());
         state.SetIterationTime(all / 1000.0);
     }
     state.counters["first_ms"] = median(g_client.first);
@@ -508,6 +515,7 @@ void BM_SelectionPlainTableView(benchmark::State& state)
         g_plain.first.push_back(first);
         g_plain.all.push_back(all);
         g_plain.heap.push_back((heapBytes() - heap) / 1e6);
+        g_plain.paints.push_back(shown.paints());
         state.SetIterationTime(all / 1000.0);
     }
     state.counters["first_ms"] = median(g_plain.first);
@@ -518,19 +526,25 @@ BENCHMARK(BM_SelectionPlainTableView)->Unit(benchmark::kMillisecond)->UseManualT
 // --- A field change ---
 
 // The clerk is in the name field with all but the last letter typed, types
-// it and leaves with Tab; the milliseconds until `answered`, or -1.
+// it and leaves with Tab; the milliseconds until `answered` and shown, or -1.
 double typeLastLetterAndLeave(QLineEdit* name, int n, const std::function<bool()>& answered)
 {
     name->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
     name->setText(QStringLiteral("Keller Bau AG "));
     name->end(false);
+    // The start is shown before the clock runs; the answer counts once it is
+    // shown too, in both forms alike (a form that is answered while it still
+    // waits in its event loop would otherwise paint within its time, the
+    // other after it).
+    QCoreApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
     QTest::keyClick(name, (n % 2) ? Qt::Key_X : Qt::Key_Y);
     QTest::keyClick(name, Qt::Key_Tab);
     if (!waitUntil(answered, 20000))
         return -1;
+    QCoreApplication::processEvents();
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -750,6 +764,9 @@ int main(int argc, char** argv)
     if (!g_client.heap.empty() && !g_plain.heap.empty())
         std::printf("note: heap held by the 100,000 loaded rows: client %.1f MB, plain %.1f MB\n",
                     median(g_client.heap), median(g_plain.heap));
+    if (!g_client.paints.empty() && !g_plain.paints.empty())
+        std::printf("note: paints of the view while the rows arrived: client %.0f, plain %.0f\n",
+                    median(g_client.paints), median(g_plain.paints));
     note("field change round trip, beside a plain form", g_changeClient, g_changePlain, 1.2);
     if (!g_changeBare.empty())
         std::printf("note: the same two requests bare from the plain client's thread: min %.3f / median %.3f ms\n",

@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const int cells = data.tableSeries * data.tablePoints;
     if (data.values.size() != cells || (!data.startValues.isEmpty() && data.startValues.size() != cells))
         std::abort();
-    if (data.pointTips.size() != data.points.size() || data.pointIds.size() != data.points.size())
-        std::abort();
+    for (const QStringList* texts : {&data.pointTips, &data.pointData, &data.pointIds})
+        if (!texts->isEmpty() && texts->size() != data.points.size())
+            std::abort();
     for (const s3ChartSeriesInfo& s : data.series)
         if (s.firstPoint < 0 || s.pointCount < 0 || s.firstPoint + s.pointCount > data.points.size())
             std::abort();

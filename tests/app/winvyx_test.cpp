@@ -18,6 +18,8 @@
 #include <QTextCodec>
 #include <QUrl>
 
+#include <functional>
+
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +65,10 @@ protected:
     }
 
     // Runs the program to its end in the prepared folder; the event loop runs
-    // meanwhile, because the server accepts in this thread.
-    int run(const QString& program, const QString& password, const QString& user = QStringLiteral("demo"))
+    // meanwhile, because the server accepts in this thread. A program that is
+    // to stay is ended once the condition holds, with -1.
+    int run(const QString& program, const QString& password, const QString& user = QStringLiteral("demo"),
+            const QStringList& extra = {}, const std::function<bool()>& seenEnough = {})
     {
         QProcess process;
         QProcessEnvironment env = programEnvironment(m_root.path(), QStringLiteral("offscreen"));
@@ -83,8 +87,18 @@ protected:
                               path("autotest.ini")});
         if (!user.isEmpty())
             process.setArguments(process.arguments() + QStringList{"-username", user});
+        process.setArguments(process.arguments() + extra);
         process.start();
         EXPECT_TRUE(process.waitForStarted(10000)) << qPrintable(process.errorString());
+        if (seenEnough) {
+            const bool seen = waitFor([&] { return seenEnough() || process.state() == QProcess::NotRunning; }, 60000);
+            const bool running = process.state() == QProcess::Running;
+            process.kill();
+            process.waitForFinished(5000);
+            m_output = process.readAllStandardOutput() + process.readAllStandardError();
+            EXPECT_TRUE(seen && running) << "the program ended early or showed too little" << m_output.constData();
+            return -1;
+        }
         const bool ended = waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000);
         if (!ended) {
             process.kill();
@@ -193,6 +207,36 @@ TEST_F(WinvyxProgram, ThreeRefusedLoginsEndTheProgramWithOne)
     EXPECT_TRUE(text.contains("failed login 3")) << qPrintable(text);
     EXPECT_FALSE(text.contains("fillSession()"));
     EXPECT_EQ(filesWithPassword(), QStringList());
+}
+
+// A test option opens its test screen in place of the login window: the
+// password given logs no one in. A screen that cannot be built ends the start.
+TEST_F(WinvyxProgram, ATestOptionOpensItsScreenInPlaceOfTheLogin)
+{
+    const QStringList words{"-test_table", "-flag", "203"};
+    // The folder has no test layouts: the screen fails, and so does the start.
+    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword, QStringLiteral("demo"), words), 1) << m_output.constData();
+    EXPECT_TRUE(trace().contains("test_openLayoutFile(widgettest-table.lay)")) << qPrintable(trace());
+    EXPECT_FALSE(trace().contains("WINDOW: Tabellen-Test")) << qPrintable(trace());
+    EXPECT_FALSE(trace().contains("fillSession()")) << qPrintable(trace());
+
+    ASSERT_TRUE(QDir(m_root.path()).mkpath("w32lay-test"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/client/w32lay-test/widgettest-table.lay"),
+                            path("w32lay-test/widgettest-table.lay")));
+    QFile::remove(path("testaus.txt"));
+    // The screen opens and the program stays with it; no one logs in meanwhile.
+    // The arguments are traced after the first window opened.
+    run(QStringLiteral(WINVYX_PATH), kPassword, QStringLiteral("demo"), words, [&] {
+        const QString text = trace();
+        return text.contains("test_openLayoutFile(widgettest-table.lay) t = ") && text.contains("-test_table");
+    });
+    // The windows it showed: the test console of the flags and the screen, no login window.
+    QStringList windows;
+    for (const QString& line : trace().split('\n'))
+        if (line.startsWith("WINDOW: "))
+            windows << line.trimmed();
+    EXPECT_EQ(windows, (QStringList{"WINDOW: Testausgabe", "WINDOW: Tabellen-Test"}));
+    EXPECT_FALSE(trace().contains("fillSession()")) << qPrintable(trace());
 }
 
 // A program whose folder lacks the grid library stops its start with the

@@ -1,7 +1,9 @@
-// The demo server's sales chart against the stand-in server with its SQLite
-// records: the screen opens with the orders by month drawn from the chart
-// data file the server sends, and a bar dragged to a new height reaches the
-// server as the chart's change text.
+// The demo server's charts against the stand-in server with its SQLite
+// records: the sales screen opens with the orders by month drawn from the
+// chart data file the server sends, and a bar dragged to a new height reaches
+// the server as the chart's change text; an order row's zoom window shows the
+// chart of the row it shows, and the clerk's display choice outlives the
+// switch to another row.
 #include "record_screen_support.h"
 
 #include "widget/chart/s3chart.h"
@@ -10,6 +12,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QtCharts/QChartView>
+
+using namespace erpIds;
 
 namespace {
 
@@ -65,4 +69,83 @@ TEST_P(SalesChart, TheOrdersByMonthShowAndADraggedBarReachesTheServer)
     ASSERT_TRUE(waitFor([&] { return screen->isAktFrameEventsOn(); }));
     ASSERT_TRUE(click(screen, "FileAbort"));
     EXPECT_TRUE(commandDone(session)) << "closing the chart ends the command";
+}
+
+namespace {
+
+// An order's zoom window with the chart of its row.
+class RowChart : public TableScreenTest
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, RowChart, ::testing::Values(Look::Qt, Look::Native), recordLookName);
+
+} // namespace
+
+TEST_P(RowChart, EachRowShowsItsOwnChartAndTheClerksDisplayChoiceStays)
+{
+    erpRecord order;
+    ASSERT_TRUE(records().read(erpKind::Order, 50003, &order));
+    ASSERT_GE(order.rows.size(), 2);
+    Session* session = nullptr;
+    dbEventModel* screen = open("AUFTRAG 50003", &session);
+    ASSERT_NE(screen, nullptr);
+    s3Table* table = s3IWidget::toTable(field(screen, "positionen"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), order.rows.size());
+
+    // A double-click on the first row opens its zoom window with its chart.
+    table->makeCellVisible(s3TableCell(table, 0, 1));
+    const QRect r = table->cellRect(s3TableCell(table, 0, 1));
+    // As a person makes it: press, release, the double click, release.
+    QWidget* area = cellArea(table);
+    const QPoint at = area->mapFromGlobal(r.center());
+    QTest::mousePress(area, Qt::LeftButton, {}, at, QApplication::doubleClickInterval() + 1);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitFor([&] { return screen->isAktFrameZoomWindow() && screen->isAktFrameEventsOn(); }));
+    auto* chart = dynamic_cast<s3Chart*>(field(screen, "positionChart"));
+    ASSERT_NE(chart, nullptr);
+    s3ChartControl* control = chart->chartControl();
+    auto titled = [&](int row) {
+        return waitFor([&] {
+            return control->data().title.startsWith(QStringLiteral("Position %1:").arg(row)) && screen->isAktFrameEventsOn();
+        });
+    };
+    auto cents = [&](int row) {
+        qint64 price = 0;
+        erpDatabase::parseCents(order.rows[row].value(RowPrice), &price);
+        return order.rows[row].value(RowQuantity).toLongLong() * price;
+    };
+    qint64 total = 0;
+    for (int row = 0; row < order.rows.size(); ++row)
+        total += cents(row);
+    ASSERT_TRUE(titled(1)) << control->data().title.toStdString();
+    ASSERT_GT(cents(0), 0);
+    EXPECT_NEAR(control->value(0, 0), cents(0) / 100.0, 0.005);
+    EXPECT_NEAR(control->value(0, 1), (total - cents(0)) / 100.0, 0.005);
+    EXPECT_EQ(control->data().threeD, 1) << "bars start three-dimensional";
+    picture(screen, GetParam() == Look::Qt ? "order-row-chart.qt.png" : "order-row-chart.native.png");
+
+    // The clerk switches the third dimension off in the chart's tool bar.
+    QAction* threeD = control->buttonAction(s3ChartCommand::ThreeDButton);
+    ASSERT_NE(threeD, nullptr);
+    QWidget* button = control->toolbar()->widgetForAction(threeD);
+    ASSERT_TRUE(button && button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(control->data().threeD, 0);
+
+    // The next row, by the menu's key: its own chart, still flat.
+    auto key = [&](Qt::Key k) { QTest::keyClick(inputWidget(chart), k); };
+    key(Qt::Key_F8);
+    ASSERT_TRUE(titled(2)) << control->data().title.toStdString();
+    EXPECT_NEAR(control->value(0, 0), cents(1) / 100.0, 0.005);
+    EXPECT_NEAR(control->value(0, 1), (total - cents(1)) / 100.0, 0.005);
+    EXPECT_EQ(control->data().threeD, 0) << "the clerk's choice holds for the next bar chart";
+    // And back: the first row's chart again, not the second's left standing.
+    key(Qt::Key_F7);
+    ASSERT_TRUE(titled(1)) << control->data().title.toStdString();
+    EXPECT_NEAR(control->value(0, 0), cents(0) / 100.0, 0.005);
+    EXPECT_EQ(control->data().threeD, 0);
 }

@@ -86,6 +86,12 @@ TEST_P(ObjectSelection, APatternFindsTheMatchingCustomersAndAHitOpensAsItsRecord
 {
     dbObjektwahlEventModel* screen = openSelection();
     ASSERT_NE(screen, nullptr);
+    picture(screen, GetParam() == Look::Qt ? "selection-empty.qt.png" : "selection-empty.native.png");
+    // Before any search the criteria table shows its bounds whole.
+    s3Table* criteria = screen->criteriaTable();
+    ASSERT_NE(criteria, nullptr);
+    ASSERT_GT(criteria->rowCount(), 0);
+    EXPECT_GE(criteria->visibleRowCount(), criteria->rowCount());
     ASSERT_TRUE(typeInto(screen, "suchbegriff", QStringLiteral("berg*")));
     ASSERT_TRUE(click(screen, "FindStartSearch"));
     ASSERT_TRUE(searchEnded(screen));

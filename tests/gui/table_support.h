@@ -77,6 +77,7 @@ public:
     int firstVisibleRow() const override { return rowCount() > 0 ? 0 : -1; }
     void setFirstVisibleRow(int) override {}
     int visibleRowCount() const override { return height() / kCellHeight; }
+    int heightForRows(int rows) const override { return (rows + 1) * kCellHeight; }
     void setRedraw(bool) override {}
 
     s3String cellText(const s3TableCell& cell) const override

@@ -1,7 +1,6 @@
-#include "console_menu_support.h"
+#include "console_support.h"
 #include "filedialog_support.h"
 #include "gdi/s3fontmanager.h"
-#include "look_fixture.h"
 
 #include <core/s3language.h>
 #include <core/s3session.h>
@@ -20,34 +19,22 @@ namespace {
 
 // The console's commands for the common dialogs, the screen in several
 // languages and the autotest hand-over, each chosen as a person does.
-class ConsoleCommands : public LookTest
+class ConsoleCommands : public ConsoleFixture
 {
 protected:
     void SetUp() override
     {
-        LookTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        glob::testFlags()->insert(400);
-        ASSERT_NE(s3ShowTestausWindow(true), nullptr);
-        m_console = s3TestausConsolePtr().data();
+        ConsoleFixture::SetUp();
         ASSERT_TRUE(m_dir.isValid());
     }
     void TearDown() override
     {
         SetDialogRunner({});
-        for (const QPointer<s3DocWindow>& frame : m_frames)
-            delete frame.data();
-        if (testausEventModel* console = s3TestausConsolePtr().data())
-            delete console->aktFrame();
-        glob::testFlags()->remove(400);
         glob::testFlags()->remove(199);
-        LookTest::TearDown();
+        ConsoleFixture::TearDown();
     }
 
-    testausEventModel* m_console = nullptr;
     QTemporaryDir m_dir;
-    std::vector<QPointer<s3DocWindow>> m_frames;
 };
 
 } // namespace
@@ -75,7 +62,7 @@ TEST_P(ConsoleCommands, FileDialogsWriteTheChosenName)
         SCOPED_TRACE(c.command);
         editorOf(m_console)->clear();
         auto seen = answerLaterFileDialog(c.typed);
-        clickMenuEntry(m_console, c.command);
+        chooseFromMenu(m_console, c.command);
         ASSERT_TRUE(waitFor([&] { return seen->done; }));
         EXPECT_TRUE(seen->shown);
         EXPECT_EQ(seen->title, QString::fromUtf8(c.title));
@@ -103,7 +90,7 @@ TEST_P(ConsoleCommands, ColourAndFontDialogsOpenFromTheMenu)
         colours->setCurrentColor(QColor(1, 2, 3));
         return int(QDialog::Accepted);
     });
-    clickMenuEntry(m_console, "ComDlgColor");
+    chooseFromMenu(m_console, "ComDlgColor");
     EXPECT_TRUE(shownText(m_console, "(1, 2, 3)").contains("(1, 2, 3)"));
 
     // The font of the screens is asked for; cancelled, nothing changes.
@@ -114,7 +101,7 @@ TEST_P(ConsoleCommands, ColourAndFontDialogsOpenFromTheMenu)
         return int(QDialog::Rejected);
     });
     editorOf(m_console)->clear();
-    clickMenuEntry(m_console, "ComDlgFont");
+    chooseFromMenu(m_console, "ComDlgFont");
     EXPECT_TRUE(fontAsked);
     EXPECT_TRUE(editorOf(m_console)->toPlainText().trimmed().isEmpty());
     s3ExitFonts();
@@ -134,7 +121,7 @@ TEST_P(ConsoleCommands, ScreenInSeveralLanguagesOpensOneWindowEach)
     }
     glob::session()->setClientDir(s3String(m_dir.path()));
 
-    clickMenuEntry(m_console, "ScreenReadMultiLang");
+    chooseFromMenu(m_console, "ScreenReadMultiLang");
     answer("ScreenReadMultiLang", QStringLiteral("mask.2.d.lay E D F"));
     std::vector<s3DocWindow*> windows;
     ASSERT_TRUE(waitFor([&] {
@@ -145,8 +132,6 @@ TEST_P(ConsoleCommands, ScreenInSeveralLanguagesOpensOneWindowEach)
                     windows.push_back(frame);
         return windows.size() == 2;
     }));
-    for (s3DocWindow* frame : windows)
-        m_frames.push_back(frame);
     // The language without the file is skipped; each title names file, language and font.
     QStringList titles;
     for (s3DocWindow* frame : windows)

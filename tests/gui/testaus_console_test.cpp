@@ -400,24 +400,57 @@ TEST_P(ConsoleTest, BatchInAutotestModeNamesEachScreenAndEndsTheConsole)
 
 TEST_P(ConsoleTest, ClosingTheConsoleDuringTheBatchDropsItsSteps)
 {
+    // Closed by the clerk from its title bar, or deleted as at the program's end.
+    for (bool byTheClerk : {true, false}) {
+        SCOPED_TRACE(byTheClerk ? "closed by the clerk" : "deleted");
+        testausEventModel* console = open(true);
+        ASSERT_NE(console, nullptr);
+        ScreenFolder folder;
+        traceLog().clear();
+        s3TestausProxy::instance()->setCallback(logAndShow);
+        glob::testFlags()->insert(199); // each screen read writes its name
+        const int windowsBefore = screenWindows();
+        EXPECT_TRUE(console->doCommand(s3String("ScreenReadAllBatch")));
+        // The first screen is read at once; the console goes before the next step runs.
+        if (byTheClerk)
+            shownWidget(console->aktFrame())->window()->close();
+        else
+            delete console->aktFrame();
+        EXPECT_TRUE(waitFor([] { return s3TestausConsolePtr().isNull(); }));
+        QTest::qWait(200);
+        s3TestausInstallReceiver();
+        const QString log = traceLog();
+        EXPECT_TRUE(log.contains("mask.10.lay")) << log.toStdString();
+        EXPECT_FALSE(log.contains("mask.100000.lay")) << log.toStdString();
+        EXPECT_FALSE(log.contains("Masken gefunden")) << log.toStdString();
+        EXPECT_EQ(screenWindows(), windowsBefore);
+        glob::testFlags()->remove(199);
+    }
+}
+
+TEST_P(ConsoleTest, ClosingTheConsoleDuringTheThreadTestLetsTheThreadsEndCleanly)
+{
     testausEventModel* console = open(true);
     ASSERT_NE(console, nullptr);
-    ScreenFolder folder;
-    traceLog().clear();
-    s3TestausProxy::instance()->setCallback(logAndShow);
-    glob::testFlags()->insert(199); // each screen read writes its name
-    const int windowsBefore = screenWindows();
-    EXPECT_TRUE(console->doCommand(s3String("ScreenReadAllBatch")));
-    // The first screen is read at once; the console goes before the next step runs.
+    s3TestSetThreadPause(200);
+    chooseFromMenu(console, "ResourceManyThreads");
+    ASSERT_GT(s3TestRunningThreads(), 0);
+    // The clerk's close is refused while a thread still writes.
+    QWidget* window = shownWidget(console->aktFrame())->window();
+    window->close();
+    EXPECT_FALSE(s3TestausConsolePtr().isNull());
+    EXPECT_TRUE(window->isVisible());
+    // Deleted all the same, as at the program's end: the threads write on into nothing.
     delete console->aktFrame();
-    EXPECT_TRUE(waitFor([] { return s3TestausConsolePtr().isNull(); }));
-    QTest::qWait(200);
-    s3TestausInstallReceiver();
-    const QString log = traceLog();
-    EXPECT_TRUE(log.contains("mask.10.lay")) << log.toStdString();
-    EXPECT_FALSE(log.contains("mask.100000.lay")) << log.toStdString();
-    EXPECT_FALSE(log.contains("Masken gefunden")) << log.toStdString();
-    EXPECT_EQ(screenWindows(), windowsBefore);
+    ASSERT_TRUE(waitFor([] { return s3TestausConsolePtr().isNull(); }));
+    ASSERT_TRUE(waitFor([] { return s3TestRunningThreads() == 0; }, 20000));
+    // A console opened afterwards shows none of their late lines.
+    console = open(true);
+    ASSERT_NE(console, nullptr);
+    QTest::qWait(300);
+    EXPECT_FALSE(editorOf(console)->toPlainText().contains(QRegularExpression(QStringLiteral("^[DT]\\d+ \\("),
+                                                                            QRegularExpression::MultilineOption)))
+        << editorOf(console)->toPlainText().toStdString();
 }
 
 TEST_P(ConsoleTest, OneScreenTimedManyTimesOrShownAndNeverAStaleCopy)

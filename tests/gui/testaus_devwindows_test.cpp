@@ -5,16 +5,15 @@
 #include "testaus/s3testwidgets.h"
 #include "testaus/testauseventmodel.h"
 
-#include "console_menu_support.h"
 #include "console_support.h"
 #include "dialog_support.h"
 #include "filedialog_support.h"
 #include "frame/s3docwindow.h"
-#include "look_fixture.h"
 #include "testsupport.h"
 #include "widget/chart/s3chart.h"
 #include "widget/chart/s3chartcontrol.h"
 #include "widget/image/s3animatedimagepane.h"
+#include "widget/image/s3bitmappane.h"
 #include "widget/toolbar/s3toolbar.h"
 #include "widget/toolbar/s3toolbarwin.h"
 #include "widget/tree/s3tree.h"
@@ -30,6 +29,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,62 +74,27 @@ QList<s3DocWindow*> chartWindows()
 }
 
 // The console opened in test mode over the project's test layouts, in each
-// look of the session; every window a test leaves open goes with it.
-class DeveloperWindows : public LookTest
+// look of the session.
+class DeveloperWindows : public ConsoleFixture
 {
 protected:
     void SetUp() override
     {
-        LookTest::SetUp();
+        ConsoleFixture::SetUp();
         if (HasFatalFailure())
             return;
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
-        glob::testFlags()->insert(400);
-        ASSERT_NE(s3ShowTestausWindow(true), nullptr);
-        console = s3TestausConsolePtr().data();
-        ASSERT_NE(console, nullptr);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            m_before.insert(w);
     }
     void TearDown() override
     {
-        // Deleting one window may delete others of the list (a chart's menus go with its frame).
-        QList<QPointer<QWidget>> opened;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!m_before.contains(w))
-                opened << w;
-        for (const QPointer<QWidget>& w : opened)
-            if (!w.isNull() && w->isVisible()) {
-                if (s3DocWindow* frame = s3IWidget::toDocWindow(s3IWidgetOf(w)))
-                    delete frame;
-                else
-                    delete w.data();
-            }
-        if (testausEventModel* c = s3TestausConsolePtr().data())
-            delete c->aktFrame();
-        glob::testFlags()->remove(400);
+        ConsoleFixture::TearDown();
         QDir::setCurrent(m_previous);
-        LookTest::TearDown();
     }
-    std::string picture(const char* stem) const { return std::string(stem) + "-" + lookName(GetParam()) + ".png"; }
-
-    testausEventModel* console = nullptr;
 
 private:
     QString m_previous;
-    QSet<QWidget*> m_before;
 };
-
-// A plain Qt window as a person sees it, where WINVYX_SCREENSHOTS asks for it.
-void screenshotOf(QWidget* window, const char* name)
-{
-    const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(300);
-    window->grab().save(QDir(dir).filePath(QString::fromLatin1(name)));
-}
 
 // Escape as a person presses it in the window.
 void pressEscape(s3DocWindow* frame)
@@ -167,7 +132,7 @@ TEST_P(DeveloperWindows, EveryScreenOfTheMenusOpensInTheLookAndClosesWithEscape)
     };
     for (const auto& s : screens) {
         SCOPED_TRACE(s.command);
-        chooseFromMenu(console, s.command);
+        chooseFromMenu(m_console, s.command);
         s3DocWindow* frame = nullptr;
         ASSERT_TRUE(waitFor([&] { return (frame = shownFrame(QString::fromUtf8(s.title))) != nullptr; }));
         EXPECT_EQ(frame->isNativeWindows(), GetParam() == Look::Native);
@@ -341,11 +306,16 @@ TEST(IconScreenLayouts, StandardIconsAndToolBarsAsWritten)
     const QString standard = s3StandardIconsLayoutText();
     EXPECT_TRUE(standard.startsWith(" DIALOG NAME \"IconBox\" TEXT \"Standard-Icons\" GRID_LAYOUT 1;\n"))
         << standard.left(200).toStdString();
-    for (const char* name : {"IDI_ERROR", "IDI_WARNING", "IDI_INFORMATION", "IDI_QUESTION", "IDI_VOZU"})
+    for (const char* name : {"IDI_ERROR", "IDI_WARNING", "IDI_INFORMATION", "IDI_QUESTION"})
         EXPECT_TRUE(standard.contains(QStringLiteral("STATIC HINDENT 30 VINDENT %2 NAME \"%1\" TEXT \"%1\";\nNEWLINE;\n")
                                           .arg(QString::fromLatin1(name))
                                           .arg(15)))
             << name;
+    // The product's logo is there even before the application has its icon; a large one sits higher.
+    EXPECT_TRUE(standard.contains(
+        QRegularExpression("IMAGE VALIGN TOP TRANSPARENTCOLOR HINDENT 30 VINDENT (10|15) NAME \"IDI_VOZU\"")))
+        << standard.toStdString();
+    EXPECT_FALSE(s3BitmapPane::iconForImageName("IDI_VOZU").isNull());
     EXPECT_TRUE(standard.contains("NEWLINE;\nGRIDSPACE VINDENT 15;\nNEWLINE;\n"));
     EXPECT_TRUE(standard.endsWith("END\nEND\nEND\n"));
 
@@ -385,7 +355,7 @@ TEST(IconScreenLayouts, StandardIconsAndToolBarsAsWritten)
 
 TEST_P(DeveloperWindows, GanttSampleAndChartFileOpenTheirTestWindows)
 {
-    chooseFromMenu(console, "ControlChart");
+    chooseFromMenu(m_console, "ControlChart");
     s3DocWindow* gantt = nullptr;
     ASSERT_TRUE(waitFor([&] { return (gantt = shownFrame("s3ChartContainer - Test")) != nullptr; }));
     EXPECT_TRUE(gantt->isNativeWindows());
@@ -418,7 +388,7 @@ TEST_P(DeveloperWindows, GanttSampleAndChartFileOpenTheirTestWindows)
     screenshot(gantt, picture("chart-gantt").c_str());
 
     // A second run opens a second window with the same chart.
-    chooseFromMenu(console, "ControlChart");
+    chooseFromMenu(m_console, "ControlChart");
     ASSERT_TRUE(waitFor([&] { return chartWindows().size() == 2; }));
     EXPECT_EQ(s3TestChartPane(chartWindows().at(1))->chartControl()->data().values, d.values);
 
@@ -426,7 +396,7 @@ TEST_P(DeveloperWindows, GanttSampleAndChartFileOpenTheirTestWindows)
     // UTF-16 one with a byte-order mark fills the chart.
     QTemporaryDir dir;
     const QString missing = dir.filePath("gibtsnicht.ref");
-    chooseFromMenu(console, "ControlChartFromFile");
+    chooseFromMenu(m_console, "ControlChartFromFile");
     answer("CHART_TEST", missing);
     s3DocWindow* error = nullptr;
     ASSERT_TRUE(waitFor([&] { return (error = visibleDialog("CHART_TEST_ERROR")) != nullptr; }));
@@ -442,7 +412,7 @@ TEST_P(DeveloperWindows, GanttSampleAndChartFileOpenTheirTestWindows)
     stream.flush();
     out.close();
     const QList<s3DocWindow*> before = chartWindows();
-    chooseFromMenu(console, "ControlChartFromFile");
+    chooseFromMenu(m_console, "ControlChartFromFile");
     answer("CHART_TEST", file);
     s3DocWindow* filled = nullptr;
     ASSERT_TRUE(waitFor([&] {
@@ -499,7 +469,7 @@ QColor solidColor(const QImage& image)
 
 TEST_P(DeveloperWindows, FontImageViewerDrawsZoomsAndColoursTheIcon)
 {
-    chooseFromMenu(console, "FontImageViewer");
+    chooseFromMenu(m_console, "FontImageViewer");
     QWidget* window = nullptr;
     ASSERT_TRUE(waitFor([&] { return (window = shownWindow("Font Image Viewer")) != nullptr; }));
     auto* viewer = qobject_cast<s3FontImageViewer*>(window);

@@ -1,8 +1,7 @@
 #include "testaus/s3testdragdrop.h"
 #include "testaus/s3testsplitter.h"
 
-#include "console_menu_support.h"
-#include "look_fixture.h"
+#include "console_support.h"
 #include "scripteddrag.h"
 #include "widget/dragdrop/s3dragcontent.h"
 
@@ -31,27 +30,13 @@ namespace {
 // The developer windows built on plain Qt widgets: they look the same in
 // either look of the session, so each test opens them from the console of
 // the native one and drives them with mouse, keyboard and drags.
-class QtTestWindows : public LookTest
+class QtTestWindows : public ConsoleFixture
 {
 protected:
     void SetUp() override
     {
-        LookTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        glob::testFlags()->insert(400);
-        ASSERT_NE(s3ShowTestausWindow(true), nullptr);
-        m_console = s3TestausConsolePtr().data();
+        ConsoleFixture::SetUp();
         ASSERT_TRUE(m_files.isValid());
-    }
-    void TearDown() override
-    {
-        for (const QPointer<QWidget>& window : m_windows)
-            delete window.data();
-        if (testausEventModel* console = s3TestausConsolePtr().data())
-            delete console->aktFrame();
-        glob::testFlags()->remove(400);
-        LookTest::TearDown();
     }
 
     template <typename Window>
@@ -64,8 +49,6 @@ protected:
                     found = window;
             return found != nullptr;
         });
-        if (found != nullptr)
-            m_windows.push_back(found);
         return found;
     }
     QString file(const QString& name, const QByteArray& content)
@@ -96,18 +79,7 @@ protected:
         qdrag->setMimeData(data);
         return RunDragLoop(qdrag, Qt::CopyAction);
     }
-    static void snap(QWidget* window, const char* name)
-    {
-        const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(300);
-        window->grab().save(QDir(dir).filePath(QString::fromLatin1(name)));
-    }
-
-    testausEventModel* m_console = nullptr;
     QTemporaryDir m_files;
-    std::vector<QPointer<QWidget>> m_windows;
 };
 
 QStringList tableRow(QTableWidget* table, const QString& format)
@@ -123,7 +95,7 @@ QStringList tableRow(QTableWidget* table, const QString& format)
 TEST_P(QtTestWindows, DropWindowListsTheFormatsOfADragAndShowsWhatADropDelivers)
 {
     ASSERT_NE(m_console, nullptr);
-    clickMenuEntry(m_console, "QtDragDrop");
+    chooseFromMenu(m_console, "QtDragDrop");
     testDropWindow* window = opened<testDropWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_GE(window->width(), 640);
@@ -162,7 +134,7 @@ TEST_P(QtTestWindows, DropWindowListsTheFormatsOfADragAndShowsWhatADropDelivers)
     dragOnto(area, pictures);
     EXPECT_EQ(area->pixmap(Qt::ReturnByValue).size(), QSize(8, 6));
     EXPECT_EQ(area->backgroundRole(), QPalette::Dark);
-    snap(window, "dragdrop.png");
+    screenshotOf(window, "dragdrop.png");
 
     // Formats without their own rule show their first bytes; the system's own
     // record shows its drag; white-space text shows its bytes.
@@ -191,7 +163,7 @@ TEST_P(QtTestWindows, DropWindowListsTheFormatsOfADragAndShowsWhatADropDelivers)
 TEST_P(QtTestWindows, TextViewFormatsZoomsListsAndTakesDrops)
 {
     ASSERT_NE(m_console, nullptr);
-    clickMenuEntry(m_console, "QtTextView");
+    chooseFromMenu(m_console, "QtTextView");
     testTextView* view = opened<testTextView>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Qt TextView"));
@@ -242,7 +214,7 @@ TEST_P(QtTestWindows, TextViewFormatsZoomsListsAndTakesDrops)
     EXPECT_EQ(editor->textCursor().currentList()->format().style(), QTextListFormat::ListDisc);
     choose(0);
     EXPECT_EQ(editor->textCursor().currentList(), nullptr);
-    snap(view, "textview.png");
+    screenshotOf(view, "textview.png");
 
     // Dropped images are named by one counter; a dropped text file ends at its NUL byte.
     auto* image = new QMimeData;
@@ -277,7 +249,6 @@ TEST_P(QtTestWindows, SplitterCollapsesItsTreeAndPagesPreviewTogether)
     const QString plain = file("brief.txt", "Sehr geehrte Damen und Herren,\nanbei die Rechnung.\n");
     file("seite.html", "<html><body><h1>Titel</h1><p>Absatz</p></body></html>");
     testSplitter* window = showTestSplitter();
-    m_windows.push_back(window);
     QDir::setCurrent(previous);
     window->resize(900, 600);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -321,7 +292,7 @@ TEST_P(QtTestWindows, SplitterCollapsesItsTreeAndPagesPreviewTogether)
     QApplication::sendEvent(window, &event);
     EXPECT_FALSE(page->preview()->isHidden());
     EXPECT_FALSE(html->preview()->isHidden());
-    snap(window, "splitter.png");
+    screenshotOf(window, "splitter.png");
 
     // Closing a tab frees its page.
     QPointer<TextWithPaginater> closed(page);

@@ -1,6 +1,7 @@
 #include "testaus/s3testscreens.h"
 #include "testaus/testauseventmodel.h"
 
+#include "console_support.h"
 #include "dialog_support.h"
 #include "frame_support.h"
 #include "frame/s3docwindow.h"
@@ -33,13 +34,13 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
         s3TestausProxy::instance()->setCallback([](const s3String& text, bool) { traced() += text + "\n"; });
         traced().clear();
+        m_opened.snapshot();
     }
     void TearDown() override
     {
         s3TestausProxy::instance()->setCallback(nullptr);
         QDir::setCurrent(m_previous);
-        for (s3DocWindow* frame : m_frames)
-            delete frame;
+        m_opened.deleteAll();
         glob::testFlags()->remove(199);
         LookTest::TearDown();
     }
@@ -48,13 +49,7 @@ protected:
         static QString text;
         return text;
     }
-    s3DocWindow* keep(s3EventModel* model)
-    {
-        s3DocWindow* frame = model != nullptr ? model->aktFrame() : nullptr;
-        if (frame != nullptr)
-            m_frames.push_back(frame);
-        return frame;
-    }
+    static s3DocWindow* frameOf(s3EventModel* model) { return model != nullptr ? model->aktFrame() : nullptr; }
     const char* picture(const char* stem)
     {
         m_picture = std::string(stem) + "-" + lookName(GetParam()) + ".png";
@@ -62,7 +57,7 @@ protected:
     }
 
     QString m_previous;
-    std::vector<QPointer<s3DocWindow>> m_frames;
+    OpenedWindows m_opened;
     std::string m_picture;
 };
 
@@ -86,7 +81,7 @@ TEST_P(TestScreens, EveryLayoutOpensInTheSessionsLook)
     for (const auto& s : screens) {
         SCOPED_TRACE(s.file);
         traced().clear();
-        s3DocWindow* frame = keep(test_openLayoutFile(s3String(s.file), nullptr, s3String()));
+        s3DocWindow* frame = frameOf(test_openLayoutFile(s3String(s.file), nullptr, s3String()));
         ASSERT_NE(frame, nullptr) << traced().toStdString();
         EXPECT_TRUE(frame->isVisible());
         EXPECT_EQ(frame->windowTitle(), QString::fromUtf8(s.title));
@@ -102,7 +97,7 @@ TEST_P(TestScreens, EveryLayoutOpensInTheSessionsLook)
 TEST_P(TestScreens, WidgetTestKeepsItsScreenContextAndEventLog)
 {
     s3EventModel* model = test_openLayoutFile(s3String("widgettest.lay"), nullptr, s3String("kontext"));
-    s3DocWindow* frame = keep(model);
+    s3DocWindow* frame = frameOf(model);
     ASSERT_NE(frame, nullptr);
     s3TestDocWindowEventModel* screen = s3TestDocWindowEventModel::cast(model);
     ASSERT_NE(screen, nullptr);
@@ -124,11 +119,11 @@ TEST_P(TestScreens, ListAndInformationBoxesOfTheTests)
     EXPECT_EQ(s3TestListEntries(3), QStringList({"Stammdaten", "Einkauf", "Verkauf"}));
     EXPECT_TRUE(s3TestListEntries(0).isEmpty());
 
-    s3DocWindow* list = keep(test_listBoxDialog(nullptr, s3String("test_listBoxDialog"),
+    s3DocWindow* list = frameOf(test_listBoxDialog(nullptr, s3String("test_listBoxDialog"),
                                                 s3String("test_listBoxDialog"), 20, 1));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->dialogName(), s3String("test_listBoxDialog"));
-    s3DocWindow* box = keep(test_informationBox(nullptr));
+    s3DocWindow* box = frameOf(test_informationBox(nullptr));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->dialogName(), s3String("test_informationBox"));
     screenshot(box, picture("informationbox"));

@@ -1,4 +1,4 @@
-#include "console_menu_support.h"
+#include "console_support.h"
 #include "record_screen_support.h"
 
 #include <core/s3testausproxy.h>
@@ -92,7 +92,7 @@ TEST_P(ConsoleServerTest, RefusedConnectionEndsItsPassAndTheRemainingPassesRun)
     ASSERT_NE(m_console, nullptr);
     // The server refuses the first connection of the first pass.
     m_shared->refuseLogins = 1;
-    clickMenuEntry(m_console, "ServerStress");
+    chooseFromMenu(m_console, "ServerStress");
     answer("ServerStress", QStringLiteral("2"));
     const QString text = shownText(m_console, "Durchlauf Nr.:1 ", kPassesMs);
     EXPECT_EQ(text.count("Anwendungsserver konnte nicht gestartet werden:\n"), 1) << text.toStdString();

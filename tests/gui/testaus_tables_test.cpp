@@ -1,6 +1,6 @@
 #include "testaus/s3testtables.h"
 
-#include "console_menu_support.h"
+#include "console_support.h"
 #include "grid_library.h"
 #include "look_fixture.h"
 #include "testaus/s3testscreens.h"
@@ -25,33 +25,25 @@ namespace {
 
 // The table tests as the console opens them, in each look: bare windows
 // without event model, the session's look chosen by test flag 491.
-class TableTestWindows : public LookTest
+class TableTestWindows : public ConsoleFixture
 {
 protected:
     void SetUp() override
     {
-        LookTest::SetUp();
+        ConsoleFixture::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(m_grid.loaded());
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
-        glob::testFlags()->insert(400);
-        ASSERT_NE(s3ShowTestausWindow(true), nullptr);
-        m_console = s3TestausConsolePtr().data();
     }
     void TearDown() override
     {
-        for (const QPointer<s3DocWindow>& frame : m_frames)
-            delete frame.data();
-        if (testausEventModel* console = s3TestausConsolePtr().data())
-            delete console->aktFrame();
-        glob::testFlags()->remove(400);
         QDir::setCurrent(m_previous);
-        LookTest::TearDown();
+        ConsoleFixture::TearDown();
     }
 
-    // The window the console command opened, kept for the tear-down.
+    // The window the console command opened.
     s3DocWindow* opened(const QString& title)
     {
         s3DocWindow* found = nullptr;
@@ -62,8 +54,6 @@ protected:
                         found = frame;
             return found != nullptr;
         });
-        if (found != nullptr)
-            m_frames.push_back(found);
         return found;
     }
     static s3Table* tableOf(s3DocWindow* frame)
@@ -74,12 +64,8 @@ protected:
                     return table;
         return nullptr;
     }
-    std::string picture(const char* stem) const { return std::string(stem) + "-" + lookName(GetParam()) + ".png"; }
-
     GridLibrary m_grid; // the native table's grid control, as the client loads it
-    testausEventModel* m_console = nullptr;
     QString m_previous;
-    std::vector<QPointer<s3DocWindow>> m_frames;
 };
 
 } // namespace
@@ -87,7 +73,7 @@ protected:
 TEST_P(TableTestWindows, FillTestTimesSevenStepsAndEndsWithTipsAndProtectedColumns)
 {
     ASSERT_NE(m_console, nullptr);
-    clickMenuEntry(m_console, "Controls3Table");
+    chooseFromMenu(m_console, "Controls3Table");
     const bool qt = GetParam() == Look::Qt;
     s3DocWindow* frame = opened(qt ? "s3TableQt - Test" : "s3TableWin - Test");
     ASSERT_NE(frame, nullptr);
@@ -143,7 +129,7 @@ TEST_P(TableTestWindows, FillTestTimesSevenStepsAndEndsWithTipsAndProtectedColum
 TEST_P(TableTestWindows, SwapTestFillsItsLargeTableAndSwapsRowsOnAClick)
 {
     ASSERT_NE(m_console, nullptr);
-    clickMenuEntry(m_console, "ControlDataTableSwapRows");
+    chooseFromMenu(m_console, "ControlDataTableSwapRows");
     s3DocWindow* frame = opened("DataTable SwapRows - Test");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->isNativeWindows(), GetParam() == Look::Native);
@@ -229,7 +215,6 @@ TEST_P(TableTestWindows, SwapWithoutRowsOrTableChangesNothing)
     // An empty table draws no pair (no division by its row count), one row cannot change.
     s3DocWindow* frame = test_tableFill();
     ASSERT_NE(frame, nullptr);
-    m_frames.push_back(frame);
     s3Table* table = tableOf(frame);
     ASSERT_NE(table, nullptr);
     table->setRowCount(0, false);
@@ -252,7 +237,6 @@ TEST_P(TableTestWindows, LayoutScreenShowsTenNumberedTexts)
     ASSERT_NE(model, nullptr) << shownText(m_console, "WINDOW:", 3000).toStdString();
     s3DocWindow* frame = model->aktFrame();
     ASSERT_NE(frame, nullptr);
-    m_frames.push_back(frame);
     s3Table* table = model->table();
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rowCount(), 10);

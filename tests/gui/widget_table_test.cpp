@@ -340,6 +340,35 @@ TEST_P(TableRules, WidthsFitTheTextsAndTheVisibleWidthIsSharedOut)
     EXPECT_EQ(table->cellTextWidth(Pin, 0, -1), 0);
 }
 
+TEST_P(TableRules, AColumnIsAsWideAsItsWidestTextNotItsLongest)
+{
+    // Many texts, the widest shaped among short wide ones and long narrow ones.
+    struct Case {
+        const char* name;
+        std::vector<const char*> texts;
+    };
+    const std::vector<Case> cases = {
+        {"short but wide", {"iiiiiiiiiiiiiiiiiiii", "WWWWWWWWWW", "Mutter", "lllllllllllllllllll"}},
+        {"the same text many times", {"Schraube", "Schraube", "Schraube M12", "Schraube"}},
+        {"kerned pairs", {"AVAVAVAVAV", "To To To To", "WAWAWAWA"}},
+        {"outside the basic plane", {"Mutter", "\xF0\x9D\x90\x80\xF0\x9D\x90\x80\xF0\x9D\x90\x80", "iii"}},
+        {"blank only", {" ", ""}},
+    };
+    const QFontMetrics cells(table->cellFont());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        table->removeAllRows();
+        int widest = 0;
+        int row = 0;
+        for (const char* text : c.texts) {
+            send(row++, Article, QString::fromUtf8(text));
+            if (!QString::fromUtf8(text).trimmed().isEmpty())
+                widest = qMax(widest, cells.horizontalAdvance(QString::fromUtf8(text)));
+        }
+        EXPECT_EQ(table->cellTextWidth(Article, 0, -1), widest);
+    }
+}
+
 TEST_P(TableRules, ALockedColumnStaysInViewAndAHiddenOneTakesNoPlace)
 {
     sendRows({{"Schraube", "10", false, "Nord", ""}, {"Mutter", "20", true, "Sued", ""}});

@@ -73,8 +73,14 @@ protected:
 
 int main(int argc, char** argv)
 {
+    // Pictures are taken of what a person sees on the display (xvfb-run's):
+    // the offscreen platform's screen is 800 x 600, and a window larger than
+    // that would be cut to it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", !qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS") &&
+                                           !qEnvironmentVariableIsEmpty("DISPLAY")
+                                       ? "xcb"
+                                       : "offscreen");
 #ifdef WINVYX_TEST_CRASH_REPORTER
     if (qEnvironmentVariableIsEmpty("WINVYX_CRASH_REPORTER"))
         qputenv("WINVYX_CRASH_REPORTER", WINVYX_TEST_CRASH_REPORTER);

@@ -23,6 +23,13 @@
 #include "s3startvalues.h"
 #include "s3windowclasses.h"
 #include "s3windowfunctions.h"
+#include "testaus/s3fontimageviewer.h"
+#include "testaus/s3testdragdrop.h"
+#include "testaus/s3testicons.h"
+#include "testaus/s3testscreens.h"
+#include "testaus/s3testsplitter.h"
+#include "testaus/s3testtables.h"
+#include "testaus/s3testwidgets.h"
 #include "testaus/testauseventmodel.h"
 
 #include <socket/socket.h>
@@ -155,17 +162,75 @@ bool s3InitQtRuntime(s3String& errorText)
     return true;
 }
 
-bool s3OpenStartupTestScreen(const s3StartOptions&, bool& failed)
+bool s3OpenStartupTestScreen(const s3StartOptions& options, bool& failed)
 {
-    // The test screens arrive with the test console; no test option selects
-    // one before that.
     failed = false;
+    // The first test option set wins, in this order; the options of screens
+    // that this client does not build yet fall through to the login window.
+    using Opener = s3EventModel* (*)(const s3StartOptions&);
+    const struct
+    {
+        bool selected;
+        Opener open;
+    } screens[] = {
+        {options.showIcons, [](const s3StartOptions&) { return test_vozuIcons(false); }},
+        {options.testStandardIcons, [](const s3StartOptions&) { return test_standardIcons(); }},
+        {options.testToolbarIcons, [](const s3StartOptions&) { return test_toolBarIcons(); }},
+        {options.testLayout,
+         [](const s3StartOptions& o) {
+             return test_openLayoutFile(o.testLayoutFile, nullptr, o.testLayoutScreenContext);
+         }},
+        {options.testInformationBox, [](const s3StartOptions&) { return test_informationBox(nullptr); }},
+        {options.testListBoxDialog,
+         [](const s3StartOptions& o) {
+             return test_listBoxDialog(nullptr, s3Literal("test_listBoxDialog"), s3Literal("test_listBoxDialog"),
+                                       o.testListBoxEntries, 1);
+         }},
+        {options.testBitmapPane, [](const s3StartOptions&) { return test_bitmapPane(); }},
+        {options.testAnimatedImagePane, [](const s3StartOptions&) { return test_animatedImagePane(); }},
+        {options.testTable, [](const s3StartOptions&) { return test_table(); }},
+        {options.testTree, [](const s3StartOptions&) { return test_tree(); }},
+        {options.testBrowser,
+         [](const s3StartOptions&) {
+             glob::globalOptions()->enableWebEngineDeveloperTools = true;
+             return test_browser();
+         }},
+    };
+    for (const auto& screen : screens) {
+        if (!screen.selected)
+            continue;
+        s3EventModel* model = screen.open(options);
+        if (model == nullptr)
+            failed = true;
+        else
+            model->setQuitOnDelete(true);
+        return true;
+    }
     return false;
 }
 
-bool s3OpenStartupTestWidget(const s3StartOptions&, bool& failed)
+bool s3OpenStartupTestWidget(const s3StartOptions& options, bool& failed)
 {
     failed = false;
+    using Opener = QWidget* (*)();
+    const struct
+    {
+        bool selected;
+        Opener open;
+    } widgets[] = {
+        {options.testSplitter, [] { return static_cast<QWidget*>(showTestSplitter()); }},
+        {options.testTextView, [] { return static_cast<QWidget*>(showTestTextView()); }},
+        {options.testDragDrop, [] { return static_cast<QWidget*>(showTestDropWindow()); }},
+        {options.testFontImageViewer, [] { return static_cast<QWidget*>(s3OpenFontImageViewer()); }},
+    };
+    for (const auto& widget : widgets) {
+        if (!widget.selected)
+            continue;
+        failed = widget.open() == nullptr;
+        // These windows have no event model to end the program: the last one closed does.
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        return true;
+    }
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "menu/s3popupmenu.h"
 #include "widget/browser/s3webpagerules.h"
 
+#include <core/s3messagedictionary.h>
 #include <core/s3testflagset.h>
 
 #include <QApplication>
@@ -64,8 +65,15 @@ void s3InputHandlerWebEngineView::initContextMenu(s3ContextMenu* menu)
                 continue;
             }
             const s3Action* action = windowMenu != nullptr ? windowMenu->findAction(entry) : nullptr;
-            if (action != nullptr)
+            if (action != nullptr) {
                 menu->addItem(action->plainText(), entry, !action->isEnabled(), false);
+                continue;
+            }
+            // The developer tools are offered whenever they are on, also where
+            // the window's menu does not list them (the native look's menus
+            // come from the layout alone).
+            if (entry == QLatin1String("InspectElement"))
+                menu->addItem(s3GetMessageText(7527), entry, false, false);
         }
     }
     s3InputHandlerBase::initContextMenu(menu);

@@ -140,13 +140,13 @@ bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType ty
     bool accepted = true;
     if (m_navigationHook) {
         accepted = m_navigationHook(url, type, isMainFrame);
-    } else if (m_browser != nullptr) {
+    } else if (browser() != nullptr) {
         s3LinkSource source;
         source.page = this->url();
         source.mainFrame = isMainFrame;
         source.clientLoad = type == NavigationTypeTyped;
-        if (m_browser->filterNavigation(url, isMainFrame) ||
-            m_browser->handleUrl(QString::fromUtf8(url.toEncoded(QUrl::FullyEncoded)), url.query(), source))
+        if (browser()->filterNavigation(url, isMainFrame) ||
+            browser()->handleUrl(QString::fromUtf8(url.toEncoded(QUrl::FullyEncoded)), url.query(), source))
             accepted = false;
     }
     if (accepted)
@@ -186,7 +186,7 @@ s3String s3WebEnginePage::dialogTitle(const QUrl& securityOrigin) const
 
 void s3WebEnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
 {
-    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3EventModel* model = browser() != nullptr ? s3GetEventModelOfWidget(browser()) : nullptr;
     s3DocWindow* box = s3MessageBox(model, s3Literal("javaScriptAlert"), dialogTitle(securityOrigin), msg, BU_OK,
                                     s3IconForButtonSet(BU_OK), true);
     if (box != nullptr)
@@ -195,7 +195,7 @@ void s3WebEnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString&
 
 bool s3WebEnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
 {
-    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3EventModel* model = browser() != nullptr ? s3GetEventModelOfWidget(browser()) : nullptr;
     s3DocWindow* box = s3MessageBox(model, s3Literal("javaScriptConfirm"), dialogTitle(securityOrigin), msg,
                                     BU_OK_CANCEL, s3IconForButtonSet(BU_OK_CANCEL), true);
     if (box == nullptr)
@@ -210,7 +210,7 @@ bool s3WebEnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString
 {
     if (result == nullptr)
         return false;
-    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3EventModel* model = browser() != nullptr ? s3GetEventModelOfWidget(browser()) : nullptr;
     s3DocWindow* box = s3ReadStringDialog(model, s3Literal("javaScriptPrompt"), dialogTitle(securityOrigin), msg,
                                           defaultValue, 1, 0, 3000, true, true, false, true, false, nullptr);
     if (box == nullptr)
@@ -245,18 +245,18 @@ void s3WebEnginePage::triggerAction(WebAction action, bool checked)
 
 void s3WebEnginePage::openDeveloperTools()
 {
-    if (m_browser == nullptr || !m_developerTools.isNull())
+    if (browser() == nullptr || !m_developerTools.isNull())
         return;
     m_developerTools = new s3WebEngineDeveloperTools(this);
     auto* view = qobject_cast<QWidget*>(parent());
-    auto* splitter = qobject_cast<QSplitter*>(m_browser->hosted());
-    if (splitter == nullptr && view != nullptr && m_browser->hosted() == view) {
+    auto* splitter = qobject_cast<QSplitter*>(browser()->hosted());
+    if (splitter == nullptr && view != nullptr && browser()->hosted() == view) {
         // The page above its inspector in the pane.
-        m_browser->takeHosted();
+        browser()->takeHosted();
         splitter = new QSplitter(Qt::Vertical);
         splitter->setChildrenCollapsible(false);
         splitter->addWidget(view);
-        m_browser->host(splitter);
+        browser()->host(splitter);
         view->show();
     }
     if (splitter == nullptr) {
@@ -279,7 +279,7 @@ void s3WebEnginePage::slotFeaturePermissionRequested(const QUrl& origin, Feature
         setFeaturePermission(origin, feature, PermissionDeniedByUser);
         return;
     }
-    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3EventModel* model = browser() != nullptr ? s3GetEventModelOfWidget(browser()) : nullptr;
     s3DocWindow* box = s3MessageBox(
         model, s3String(), s3Literal("Permission - %1").arg(origin.toString()),
         s3Literal("Would you like to allow %1 for this webpage?").arg(s3PermissionFeatureName(int(feature))),
@@ -303,8 +303,8 @@ void s3WebEnginePage::slotFullScreenRequested(QWebEngineFullScreenRequest reques
 {
     trace("slotFullScreenRequested", s3Literal(" toggleOn=%1").arg(s3String::fromBool(request.toggleOn())));
     // The widget that shows the pane: in the native look its window's, not the pane's own Qt side.
-    if (m_browser != nullptr)
-        s3SetFullScreen(m_browser->hostWidget(), request.toggleOn());
+    if (browser() != nullptr)
+        s3SetFullScreen(browser()->hostWidget(), request.toggleOn());
     request.accept();
 }
 
@@ -329,7 +329,7 @@ void s3WebEnginePage::slotAuthenticationRequired(const QUrl& requestUrl, QAuthen
     t.addNewLine();
     t.add(QStringLiteral("GRIDSPACE VINDENT 10")).endStatement();
     t.add(QStringLiteral("END\n"));
-    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3EventModel* model = browser() != nullptr ? s3GetEventModelOfWidget(browser()) : nullptr;
     s3DocWindow* dialog = s3ReadMultiStringDialog(model, s3Literal("Authentication Dialog"), s3GetMessageText(10884),
                                                   t, true, true, false, nullptr);
     s3String user, password;
@@ -363,7 +363,7 @@ void s3WebEnginePage::slotLoadFinished(bool ok)
     if (errorPage == m_errorPage || view == nullptr)
         return;
     view->setContextMenuPolicy(errorPage ? Qt::NoContextMenu : Qt::CustomContextMenu);
-    if (s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr)
+    if (s3EventModel* model = browser() != nullptr ? s3GetEventModelOfWidget(browser()) : nullptr)
         for (const char* name : {"FileSaveAs", "FileProperties", "AnsichtQuelltext"})
             model->setChildReadOnlyByName(s3ChildNameKey{s3String(QString::fromLatin1(name)), false}, errorPage, -1);
     m_errorPage = errorPage;
@@ -408,7 +408,7 @@ bool s3WebEnginePage::isCrashPage() const
 void s3WebEnginePage::slotLinkHovered(const QString& link)
 {
     trace("slotLinkHovered", keys({{"url", tracedUrl(QUrl(link))}}));
-    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3EventModel* model = browser() != nullptr ? s3GetEventModelOfWidget(browser()) : nullptr;
     if (model == nullptr)
         return;
     if (link.isEmpty())
@@ -420,7 +420,7 @@ void s3WebEnginePage::slotLinkHovered(const QString& link)
 void s3WebEnginePage::slotTitleChanged(const QString& title)
 {
     trace("slotTitleChanged", keys({{"title", title}}));
-    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3EventModel* model = browser() != nullptr ? s3GetEventModelOfWidget(browser()) : nullptr;
     if (model != nullptr && model->aktFrame() != nullptr)
         model->aktFrame()->setTitle(title + s3Literal(" - ") + s3GetMessageText(4921));
 }
@@ -428,7 +428,7 @@ void s3WebEnginePage::slotTitleChanged(const QString& title)
 void s3WebEnginePage::slotUrlChanged(const QUrl& address)
 {
     trace("slotUrlChanged", keys({{"url", tracedUrl(address)}}));
-    s3EventModel* model = m_browser != nullptr ? s3GetEventModelOfWidget(m_browser) : nullptr;
+    s3EventModel* model = browser() != nullptr ? s3GetEventModelOfWidget(browser()) : nullptr;
     if (history() == nullptr || model == nullptr)
         return;
     model->setChildReadOnlyByName(s3ChildNameKey{s3Literal("ViewPrev"), false}, !history()->canGoBack(), -1);
@@ -447,7 +447,7 @@ void s3WebEnginePage::slotDownloadRequested(QWebEngineDownloadItem* item)
     if (taker != nullptr ? taker != this : item->property("s3Taken").toBool())
         return;
     item->setProperty("s3Taken", true);
-    trace("slotDownloadRequested", keys({{"hasFocus", m_browser != nullptr && m_browser->hasFocus()}}) +
+    trace("slotDownloadRequested", keys({{"hasFocus", browser() != nullptr && browser()->hasFocus()}}) +
                                        s3Literal(" view()=%1").arg(s3String::hex(parent())));
     saveAs(item);
 }
@@ -464,7 +464,7 @@ void s3WebEnginePage::saveAs(QWebEngineDownloadItem* item)
         item->setSavePageFormat(QWebEngineDownloadItem::SingleHtmlSaveFormat);
     const s3String proposed = s3DownloadProposedPath(path, savesPage);
     trace("saveAs", s3Literal("  ") + keys({{"downloadPath", proposed}}));
-    QWidget* parentWidget = m_browser != nullptr ? m_browser->qWidget() : nullptr;
+    QWidget* parentWidget = browser() != nullptr ? browser()->qWidget() : nullptr;
     const s3String chosen = s3FileDialog::getSaveFileName(parentWidget, s3GetMessageText(3647), true, proposed,
                                                           s3String(), s3String(), s3FileFilterList());
     trace("saveAs", s3Literal("--> %1").arg(keys({{"fileName", chosen}})));
@@ -482,5 +482,5 @@ void s3WebEnginePage::saveAs(QWebEngineDownloadItem* item)
 
 QString s3WebEnginePage::tracedUrl(const QUrl& url) const
 {
-    return m_browser != nullptr ? QString(m_browser->tracedUrl(url.toString())) : url.toString();
+    return browser() != nullptr ? QString(browser()->tracedUrl(url.toString())) : url.toString();
 }

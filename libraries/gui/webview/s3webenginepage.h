@@ -29,6 +29,7 @@ public:
     explicit s3WebEnginePage(QWidget* view);
     ~s3WebEnginePage() override;
 
+    // The pane the page shows in; the HTML control's host names it for its page.
     s3Browser* browser() const { return m_browser; }
     // A control that shows the page in a host of its own answers the page's
     // navigations (false: not loaded) and new windows (the new window's page,
@@ -43,6 +44,7 @@ public:
     bool testAttribute(QWebEngineSettings::WebAttribute attribute) const;
     void setAttribute(QWebEngineSettings::WebAttribute attribute, bool on);
     void setTitleTracking(bool on);
+    void setBrowser(s3Browser* pane) { m_browser = pane; }
     // Scrolls the page to the position, rounded to whole pixels.
     void scrollTo(const QPointF& position);
     void showCrashPage();

@@ -30,12 +30,14 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QToolTip>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -163,6 +165,12 @@ void s3WebEngineView::setChildInfo(const s3ChildInfo& info)
     if (m_childInfo.m_eventModel != nullptr)
         m_childInfo.m_eventModel->registerWidget(this, m_childInfo);
     setObjectName(m_childInfo.m_name);
+}
+
+void s3WebEngineView::setOwnerPane(s3Browser* pane)
+{
+    if (auto* webPage = qobject_cast<s3WebEnginePage*>(page()))
+        webPage->setBrowser(pane);
 }
 
 void s3WebEngineView::setTitleTracking(bool on)
@@ -355,6 +363,18 @@ void s3WebEngineView::printPreview()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title());
     dialog->setWindowModality(Qt::WindowModal);
+    // On its own the dialog opens as small as its tool bar: open it tall
+    // enough to read a whole page, within the screen the view is on.
+    const QScreen* shownOn = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (shownOn != nullptr) {
+        const QRect free = shownOn->availableGeometry();
+        const int height = free.height() * 9 / 10;
+        const int width = qMin(free.width() * 9 / 10, qMax(height * 4 / 5, free.width() / 2));
+        dialog->resize(width, height);
+        dialog->move(free.center() - QPoint(width / 2, height / 2));
+    }
+    if (auto* pages = dialog->findChild<QPrintPreviewWidget*>())
+        pages->fitInView();
     dialog->show();
 }
 

@@ -58,6 +58,7 @@ public:
     void setChildInfo(const s3ChildInfo& info) override;
     const s3ChildInfo& childInfo() const { return m_childInfo; }
     void setTitleTracking(bool on) override;
+    void setOwnerPane(s3Browser* pane) override;
     bool openUrl(const s3String& url) override;
     QUrl currentUrl() const override { return url(); }
 

@@ -763,7 +763,8 @@ LRESULT Grid::readRow(LPARAM lParam) const
             char16_t* out = reinterpret_cast<char16_t*>(buffer + at);
             const QStringView text = m_store.text(m_store.cell(m_accessRow, c));
             const int n = std::min(int(text.size()), column.maxChars());
-            std::memcpy(out, text.utf16(), size_t(n) * sizeof(char16_t));
+            if (n > 0) // an empty text may have no buffer at all
+                std::memcpy(out, text.utf16(), size_t(n) * sizeof(char16_t));
             std::memset(out + n, 0, size_t(column.dataLength) - size_t(n) * sizeof(char16_t));
             at += column.dataLength;
         } else {

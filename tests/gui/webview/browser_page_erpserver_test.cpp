@@ -12,7 +12,9 @@
 #include "widget_support.h"
 
 #include "frame/s3docwindow.h"
+#include "dialog/s3windowopeners.h"
 #include "menu/s3menu.h"
+#include "menu/s3popupmenu.h"
 #include "model/s3eventmodel.h"
 #include "s3webenginedevelopertools.h"
 
@@ -20,9 +22,11 @@
 
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QWebEngineProfile>
@@ -115,6 +119,59 @@ protected:
             !shows(page, address("/start.html")) || !click(page, "extras") || !shows(page, address("/extras.html")))
             return nullptr;
         return page;
+    }
+
+    // The extras page in a browser window of its own, whose menus offer
+    // print, preview and the page's source.
+    QWebEngineView* extrasInABrowserWindow(s3DocWindow** shownIn)
+    {
+        m_overview = logIn();
+        glob::session()->setClientDir(s3String(m_dir.filePath(QStringLiteral("demo/client"))));
+        s3EventModel* model = nullptr;
+        s3IWidget* pane = nullptr;
+        s3String error;
+        if (m_overview == nullptr || !s3OpenBrowserWindow(model, pane, error))
+            return nullptr;
+        const QString extras = address("/extras.html");
+        dynamic_cast<s3Browser*>(pane)->setUrl(extras);
+        QWebEngineView* page = nullptr;
+        if (!waitFor([&] { return (*shownIn = browserWindowShowing(extras, &page)) != nullptr; }, 30000) ||
+            !shows(page, extras) || !painted(page))
+            return nullptr;
+        return page;
+    }
+
+    // A person's right click on an empty spot of the page; of the menu that
+    // shows, the entry whose text begins so is chosen (none when empty).
+    // The entries shown; empty when no menu showed.
+    QStringList chooseFromPageMenu(QWebEngineView* page, const QString& shownEntry)
+    {
+        const QString entry = QString(shownEntry).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0).trimmed();
+        QStringList shown;
+        bool done = false;
+        s3PopupMenu::setShowHook([&](QMenu* menu) {
+            const auto text = [](QAction* action) {
+                return action->isSeparator() ? QStringLiteral("-")
+                                             : action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0).trimmed();
+            };
+            for (QAction* action : menu->actions())
+                shown << text(action);
+            done = true;
+            for (QAction* action : menu->actions())
+                if (!entry.isEmpty() && text(action) == entry) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    return;
+                }
+            menu->close();
+        });
+        page->window()->activateWindow();
+        waitFor([&] { return page->window()->isActiveWindow(); }, 3000);
+        const QPoint empty(page->width() / 2, page->height() * 3 / 4);
+        QTest::mouseMove(page->focusProxy(), empty);
+        QTest::mouseClick(page->focusProxy(), Qt::RightButton, {}, empty);
+        waitFor([&] { return done; }, 30000);
+        s3PopupMenu::setShowHook(nullptr);
+        return shown;
     }
 
     commandOverviewEventModel* m_overview = nullptr;
@@ -276,40 +333,55 @@ TEST_P(BrowserPage, NewWindowsOpenAsBrowserWindows)
     }
 }
 
-// The page's source opens in a browser window of its own, where neither the
-// source nor the developer tools can be asked for again; the developer tools
-// show below the page.
-TEST_P(BrowserPage, SourceAndDeveloperToolsShow)
+// The page's source, chosen from the page's context menu, opens in a
+// browser window of its own, where neither the source nor the developer
+// tools can be asked for again.
+TEST_P(BrowserPage, ThePagesContextMenuShowsItsSource)
 {
-    QWebEngineView* page = openExtras();
-    ASSERT_NE(page, nullptr) << qPrintable(g_traced);
-    s3Browser* pane = m_overview->findBrowser();
-    ASSERT_NE(pane, nullptr);
-
-    pane->viewSource();
-    const QString source = QStringLiteral("view-source:") + address("/extras.html");
     s3DocWindow* window = nullptr;
-    QWebEngineView* shown = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (window = browserWindowShowing(source, &shown)) != nullptr; }, 20000))
+    QWebEngineView* page = extrasInABrowserWindow(&window);
+    ASSERT_NE(page, nullptr) << qPrintable(g_traced);
+    const s3Action* sourceAction = window->eventModel()->aktFrameWindowMenu()->findAction(s3Literal("AnsichtQuelltext"));
+    ASSERT_NE(sourceAction, nullptr) << "the browser window's menu lists the source";
+    const QString sourceEntry = QString(sourceAction->plainText()).remove(QLatin1Char('&'));
+    const QStringList shown = chooseFromPageMenu(page, sourceEntry);
+    ASSERT_TRUE(shown.contains(sourceEntry)) << qPrintable(shown.join(QLatin1Char('|')));
+
+    const QString source = QStringLiteral("view-source:") + address("/extras.html");
+    s3DocWindow* sourceWindow = nullptr;
+    QWebEngineView* shownSource = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sourceWindow = browserWindowShowing(source, &shownSource)) != nullptr; }, 20000))
         << qPrintable(g_traced);
     EXPECT_TRUE(waitFor([&] {
-        return evaluate(shown->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
+        return evaluate(shownSource->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
             .toString()
             .contains(QLatin1String("requestFullscreen"));
     }, 20000));
     for (const char* name : {"AnsichtQuelltext", "InspectElement"}) {
         SCOPED_TRACE(name);
-        const s3Menu* menu = window->eventModel()->aktFrameWindowMenu();
+        const s3Menu* menu = sourceWindow->eventModel()->aktFrameWindowMenu();
         const s3Action* action = menu != nullptr ? menu->findAction(s3String(QString::fromLatin1(name))) : nullptr;
         if (action != nullptr) {
             EXPECT_FALSE(action->isEnabled());
         }
     }
-    screenshot(window, native() ? "view-source.native.png" : "view-source.qt.png");
+    screenshot(sourceWindow, native() ? "view-source.native.png" : "view-source.qt.png");
+    delete sourceWindow;
     delete window;
+}
 
+// The developer tools, chosen from the page's context menu in either look,
+// show below the page.
+TEST_P(BrowserPage, ThePagesContextMenuOpensTheDeveloperToolsBelowThePage)
+{
+    s3DocWindow* window = nullptr;
+    QWebEngineView* page = extrasInABrowserWindow(&window);
+    ASSERT_NE(page, nullptr) << qPrintable(g_traced);
     ASSERT_TRUE(s3WebEngineDeveloperTools::isEnabled()) << "the test program switches them on";
-    page->triggerPageAction(QWebEnginePage::InspectElement);
+    const QString inspect = s3GetMessageText(7527);
+    const QStringList shown = chooseFromPageMenu(page, inspect);
+    ASSERT_TRUE(shown.contains(inspect)) << qPrintable(shown.join(QLatin1Char('|')));
+
     s3WebEngineDeveloperTools* tools = nullptr;
     ASSERT_TRUE(waitFor([&] { return (tools = page->window()->findChild<s3WebEngineDeveloperTools*>()) != nullptr; }));
     EXPECT_TRUE(waitFor([&] { return tools->isVisible() && tools->url().scheme() == QLatin1String("devtools"); }, 20000))
@@ -320,25 +392,40 @@ TEST_P(BrowserPage, SourceAndDeveloperToolsShow)
     EXPECT_EQ(splitter->indexOf(page), 0) << "the page above its tools";
     EXPECT_TRUE(page->isVisible());
     EXPECT_GT(page->height(), 0);
-    screenshot(m_overview->aktFrame(), native() ? "developer-tools.native.png" : "developer-tools.qt.png");
+    // The person sees the tools once their front end has painted.
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(tools->page(), QStringLiteral("document.readyState == 'complete' && document.body != null")).toBool();
+    }, 20000));
+    EXPECT_TRUE(painted(tools));
+    screenshot(window, native() ? "developer-tools.native.png" : "developer-tools.qt.png");
+    delete window;
 }
 
-// Print goes through the print dialog to a PDF file that the person names;
-// the preview shows the page's pages.
-TEST_P(BrowserPage, PrintWritesAPdfFileAndThePreviewShowsThePages)
+// Ctrl+P in the page goes through the print dialog to a PDF file that the
+// person names; the preview, chosen from the page's context menu, shows the
+// page's pages big enough to read.
+TEST_P(BrowserPage, CtrlPPrintsToAPdfFileAndThePagesContextMenuPreviewsThePages)
 {
-    QWebEngineView* page = openExtras();
+    // The preview is offered with its test flag in either look.
+    struct PreviewOffered {
+        PreviewOffered() { glob::testFlags()->insert(504); }
+        ~PreviewOffered() { glob::testFlags()->remove(504); }
+    } previewOffered;
+    s3DocWindow* window = nullptr;
+    QWebEngineView* page = extrasInABrowserWindow(&window);
     ASSERT_NE(page, nullptr) << qPrintable(g_traced);
-    s3Browser* pane = m_overview->findBrowser();
-    ASSERT_NE(pane, nullptr);
     const QString pdf = m_dir.filePath(QStringLiteral("extras.pdf"));
 
-    bool answered = false;
-    QTimer::singleShot(0, [&] {
-        QPrintDialog* dialog = nullptr;
-        if (!waitFor([&] { return (dialog = shownTopLevel<QPrintDialog>()) != nullptr; }, 20000))
+    // The person names the file to print into and presses Return, once the dialog shows.
+    auto answered = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, [poll, answered, pdf] {
+        auto* dialog = shownTopLevel<QPrintDialog>();
+        if (dialog == nullptr)
             return;
-        // The person names the file to print into and presses Return.
+        poll->stop();
+        poll->deleteLater();
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
         if (name != nullptr && name->isEnabled()) {
             name->selectAll();
@@ -347,10 +434,16 @@ TEST_P(BrowserPage, PrintWritesAPdfFileAndThePreviewShowsThePages)
             dialog->printer()->setOutputFileName(pdf);
         }
         QTest::keyClick(dialog, Qt::Key_Return);
-        answered = true;
+        *answered = true;
     });
-    pane->print();
-    ASSERT_TRUE(answered);
+    poll->start();
+    // The person clicks into the page and presses the menu's key, Ctrl+P.
+    page->window()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return page->window()->isActiveWindow(); }));
+    QTest::mouseClick(page->focusProxy(), Qt::LeftButton, {}, QPoint(page->width() / 2, page->height() * 3 / 4));
+    ASSERT_TRUE(waitFor([&] { return page->focusProxy()->hasFocus(); }));
+    QTest::keyClick(page->focusProxy(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return *answered; }, 30000)) << "the print dialog showed";
     ASSERT_TRUE(waitFor([&] {
         QFile file(pdf);
         return file.open(QIODevice::ReadOnly) && file.size() > 1000 && file.readAll().trimmed().endsWith("%%EOF");
@@ -359,17 +452,25 @@ TEST_P(BrowserPage, PrintWritesAPdfFileAndThePreviewShowsThePages)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
 
-    pane->printPreview();
+    const s3Action* previewAction = window->eventModel()->aktFrameWindowMenu()->findAction(s3Literal("FilePrintPreview"));
+    const QString previewEntry = previewAction != nullptr ? QString(previewAction->plainText()).remove(QLatin1Char('&')) : QString();
+    const QStringList shown = chooseFromPageMenu(page, previewEntry);
+    ASSERT_TRUE(!previewEntry.isEmpty() && shown.contains(previewEntry)) << qPrintable(shown.join(QLatin1Char('|')));
     QPrintPreviewDialog* preview = nullptr;
     ASSERT_TRUE(waitFor([&] { return (preview = shownTopLevel<QPrintPreviewDialog>()) != nullptr; }, 20000));
     auto* pages = preview->findChild<QPrintPreviewWidget*>();
     ASSERT_NE(pages, nullptr);
     EXPECT_TRUE(waitFor([&] { return pages->pageCount() >= 1; }, 20000));
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("Extras"));
+    // Big enough to read the page: most of the screen's height.
+    const QRect free = preview->screen()->availableGeometry();
+    EXPECT_GE(preview->height(), free.height() / 2);
+    EXPECT_GE(preview->width(), qMin(free.width(), preview->height() / 2));
     if (const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS"); !dir.isEmpty())
         preview->grab().save(QDir(dir).filePath(QLatin1String(native() ? "print-preview.native.png" : "print-preview.qt.png")));
     QPointer<QPrintPreviewDialog> closing(preview);
     preview->activateWindow();
     QTest::keyClick(preview, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return closing.isNull() || !closing->isVisible(); }));
+    delete window;
 }

@@ -125,6 +125,7 @@ TEST_P(StartPage, DownloadsAreSavedCancelledAndGoOnWhenTheirDialogCloses)
     QWebEngineView* page = nullptr;
     ASSERT_TRUE(waitFor([&] { return (page = view(overview)) != nullptr; }, 30000));
     ASSERT_TRUE(shows(page, address("/start.html")));
+    ASSERT_TRUE(painted(page));
     const QString folder = m_dir.filePath(QStringLiteral("downloads"));
     ASSERT_TRUE(QDir().mkpath(folder));
 

@@ -5,6 +5,7 @@
 // and a person's view of a page: what it shows, where an element is, a click.
 #include "overview_support.h"
 #include "htmleditor_support.h"
+#include "webpage_support.h"
 
 #include "commands/commandovervieweventmodel.h"
 #include "widget/browser/s3browser.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <functional>
 #include <memory>
 
 class StartPage : public OverviewServerTest
@@ -45,58 +47,11 @@ protected:
                                                                  : nullptr;
     }
 
-    // Waits until the view shows the page of that address, laid out.
-    bool shows(QWebEngineView* v, const QString& address)
-    {
-        // The address changes when the page is asked for; the document when it has come.
-        return v != nullptr && waitFor([&] {
-                   return v->url().toString() == address &&
-                          evaluate(v->page(), QStringLiteral("document.readyState == 'complete' ? document.URL : ''")) ==
-                              QVariant(address);
-               }, 60000);
-    }
-
-    // Where the page shows the element with that id; (-1, -1) for nowhere.
-    QPoint centreOf(QWebEngineView* v, const char* id)
-    {
-        const QVariantList centre =
-            evaluate(v->page(), QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
-                                               "return [r.left+r.width/2, r.top+r.height/2];})()")
-                                    .arg(QLatin1String(id)))
-                .toList();
-        if (centre.size() != 2)
-            return QPoint(-1, -1);
-        return QPoint(qRound(centre.at(0).toDouble() * v->zoomFactor()), qRound(centre.at(1).toDouble() * v->zoomFactor()));
-    }
-    // A person's click there.
-    bool clickAt(QWebEngineView* v, const QPoint& at)
-    {
-        QWidget* target = v->focusProxy();
-        if (at.x() < 0 || target == nullptr)
-            return false;
-        v->window()->activateWindow();
-        QTest::mouseMove(target, at);
-        QTest::mouseClick(target, Qt::LeftButton, {}, at);
-        return true;
-    }
-    // A page that has just loaded may drop a click before its first frame is
-    // ready for input: as a person would, click again until the page heard it
-    // (its element counted the click, or the page moved on).
-    bool click(QWebEngineView* v, const char* id)
-    {
-        evaluate(v->page(), QStringLiteral("(function(){window.s3Clicks=0;document.getElementById('%1')"
-                                           ".addEventListener('click',function(){window.s3Clicks++;});})()")
-                                .arg(QLatin1String(id)));
-        const QUrl before = v->url();
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!clickAt(v, centreOf(v, id)))
-                return false;
-            if (waitFor([&] { return v->url() != before || evaluate(v->page(), QStringLiteral("window.s3Clicks||0")).toInt() > 0; },
-                        10000))
-                return true;
-        }
-        return false;
-    }
+    bool shows(QWebEngineView* v, const QString& address) { return pageShows(v, address); }
+    QPoint centreOf(QWebEngineView* v, const char* id) { return pageCentreOf(v, id); }
+    bool clickAt(QWebEngineView* v, const QPoint& at) { return pageClickAt(v, at); }
+    bool click(QWebEngineView* v, const char* id) { return pageClick(v, id); }
+    bool painted(QWebEngineView* v) { return pagePainted(v); }
 
     QString address(const char* path) const { return m_web->baseUrl() + QLatin1String(path); }
 

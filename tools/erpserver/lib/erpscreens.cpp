@@ -25,6 +25,9 @@ constexpr int MaxPortion = 256;
 constexpr int CriteriaRows = 2;
 // The screen number of the sales chart.
 constexpr int ChartScreenNumber = 900;
+// The news screen: the server's news page in its browser pane.
+constexpr int PageScreenNumber = 901;
+constexpr int PageField = 30;
 
 QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -107,6 +110,8 @@ struct erpScreens::Screen
     qint64 picked = 0;
     // The sales chart: the orders by month, filled when the screen starts.
     bool chart = false;
+    // The news screen: the address its browser pane shows.
+    QString page;
 
     bool editable() const { return mode == 1 || mode == 4; }
     int rowCount() const { return selection ? CriteriaRows : edit.rows.size(); }
@@ -150,8 +155,11 @@ private:
 
     bool openRecord(const erpKindDef& kind, qint64 number, int mode, bool* done, QString* why);
     bool openChart(QString* why);
+    bool openPage(QString* why);
     // The chart data file of the orders by month.
     QString chartData();
+    // The chart of an order row's zoom window: the row's amount beside the rest of the order.
+    QString rowChartData(const Screen* s, int row) const;
     bool openSelection(const erpKindDef& kind, bool pick, qint64* picked, QString* why);
     bool showScreen(Screen* screen, const s3Request_showScreen& request, QString* why);
     // Takes the record's lock for editing; false after telling the clerk who holds it.
@@ -280,6 +288,13 @@ int erpScreens::Impl::runCommand(const QString& command, QString* why)
         done.ok = true;
         return answer<s3Service_komInterpret>(done, why) ? 1 : -1;
     }
+    if ((first == QLatin1String("NEUIGKEITEN") || first == QLatin1String("NEWS")) && !shared()->webBase().isEmpty()) {
+        if (!openPage(why))
+            return -1;
+        s3Answer_komInterpret done;
+        done.ok = true;
+        return answer<s3Service_komInterpret>(done, why) ? 1 : -1;
+    }
     const erpKindDef* kind = words.isEmpty() ? nullptr : erpKindByCommand(words.first());
     if (kind == nullptr || shared()->databasePath.isEmpty())
         return 0;
@@ -392,6 +407,22 @@ bool erpScreens::Impl::openChart(QString* why)
     return showScreen(&screen, request, why);
 }
 
+bool erpScreens::Impl::openPage(QString* why)
+{
+    Screen screen;
+    screen.context = QStringLiteral("NEUIGKEITEN:%1").arg(++m_nextContext);
+    screen.kind = &erpKindOf(erpKind::Order);
+    screen.mode = 3;
+    screen.page = shared()->webBase() + QStringLiteral("/news.html");
+    s3Request_showScreen request;
+    request.id.setNumber(PageScreenNumber).setScreenFileName(QStringLiteral("seiten.lay"));
+    request.context.setAnwContext(screen.context);
+    request.permissions.setShowAllowed(true).setSwitchCommandAllowed(true);
+    request.mode.setIsShow(true);
+    request.flags.setEmptyState(true);
+    return showScreen(&screen, request, why);
+}
+
 QString erpScreens::Impl::chartData()
 {
     QVector<erpDatabase::Month> months;
@@ -413,6 +444,31 @@ QString erpScreens::Impl::chartData()
                      .arg(QString::number(double(m.cents) / 100000.0, 'f', 1), m.month,
                           tr("%1 Aufträge", "%1 orders").arg(m.orders),
                           erpDatabase::centsText(m.cents) + QStringLiteral(" EUR"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString erpScreens::Impl::rowChartData(const Screen* s, int row) const
+{
+    const QHash<int, QString>& shown = s->edit.rows.at(row - 1);
+    // Amounts as the rows show them: quantity times price.
+    auto amount = [](const QHash<int, QString>& r) {
+        qint64 price = 0;
+        erpDatabase::parseCents(r.value(RowPrice), &price);
+        return r.value(RowQuantity).toLongLong() * price;
+    };
+    const qint64 rowCents = amount(shown);
+    qint64 total = 0;
+    for (const QHash<int, QString>& other : s->edit.rows)
+        total += amount(other);
+    QStringList lines;
+    lines << QStringLiteral("CHARTTYPE;BAR")
+          << QStringLiteral("TITLECHART;") + tr("Position %1: %2", "Row %1: %2").arg(row).arg(shown.value(RowText))
+          << QStringLiteral("TITLEY;EUR") << QStringLiteral("DECIMALSY;2")
+          << QStringLiteral("MARKERX;") + tr("Position %1", "Row %1").arg(row) + QLatin1Char(';') +
+                 tr("übrige Positionen", "other rows")
+          << QStringLiteral("STARTVALUES;") + tr("Betrag", "Amount")
+          << QStringLiteral("VALUE;%1").arg(double(rowCents) / 100.0, 0, 'f', 2)
+          << QStringLiteral("VALUE;%1").arg(double(total - rowCents) / 100.0, 0, 'f', 2);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -536,6 +592,8 @@ ID_2 erpScreens::Impl::valueOf(Screen* s, int row, int s3ID)
         const auto range = s->criteria.ranges.value(s3ID);
         return content(row == 1 ? range.first : range.second, false);
     }
+    if (!s->page.isEmpty())
+        return content(row == 0 && s3ID == PageField ? s->page : QString(), true);
     if (row == 0) {
         const erpFieldDef* f = erpHeaderField(*s->kind, s3ID);
         if (f == nullptr)
@@ -580,6 +638,19 @@ bool erpScreens::Impl::onUpdateZeilen(QString* why)
         plain.updateAktZeile = r.updateAktZeile;
         plain.updateS3Items = r.updateS3Items;
         plain.updateZeilen = r.updateZeilen;
+        // One row of an order asked for alone is the row of its zoom
+        // window: its chart is filled first, inside the request.
+        const int row = r.updateAktZeile;
+        if (!s->selection && s->kind->kind == erpKind::Order && s->page.isEmpty() && !s->chart &&
+            r.updateZeilen == QVector<int>{row} && row >= 1 && row <= s->rowCount()) {
+            s3Request_ChartFromFile fill;
+            fill.itemName = QStringLiteral("positionChart");
+            fill.tab = true;
+            fill.chartData = rowChartData(s, row);
+            s3Answer_ChartFromFile filled;
+            if (!call<s3Service_ChartFromFile>(fill, &filled, why))
+                return false;
+        }
         const QVector<ID_2> values = rowsAnswer(s, plain);
         if constexpr (std::is_same<Content, ID>::value)
             a.alleInhalte = toIds(values);
@@ -638,6 +709,10 @@ bool erpScreens::Impl::onInit(QString* why)
             return false;
         shared()->log(m_wire->sessionNumber(), QStringLiteral("chart %1 %2").arg(filled.ok ? QStringLiteral("filled") : QStringLiteral("not filled"), filled.errText));
         a.uebNeu = tr("Umsatz", "Sales");
+        return answer<s3Service_maskeInit>(a, why);
+    }
+    if (chartScreen && !chartScreen->page.isEmpty()) {
+        a.uebNeu = tr("Neuigkeiten", "News");
         return answer<s3Service_maskeInit>(a, why);
     }
     if (Screen* s = screenOf(r.anwKontext)) {

@@ -6,6 +6,7 @@
 #include "comm/connection.h"
 #include "dialog/s3messagebox.h"
 #include "frame/s3docwindow.h"
+#include "layout/s3griddata.h"
 #include "model/s3fieldkeywatch.h"
 #include "model/s3fieldtextwatch.h"
 #include "s3servicefunctions.h"
@@ -486,9 +487,19 @@ void dbObjektwahlEventModel::panesReloaded(bool changed)
         // A label column as wide as the result table's keeps the columns of
         // both tables one above the other.
         criteria->showLabelColumn(false, true);
+        // Its bounds are few rows, all shown whole, also beside a horizontal
+        // scroll bar: the result table below gives up the room.
+        // The rows come with the first update, after the window is laid out.
+        const int rows = qMax(criteria->rowCount(), m_updateAnzZeilen);
+        if (s3GridData* data = criteria->layoutData(); data && rows > 0)
+            data->heightHint = qMax(data->heightHint, criteria->heightForRows(rows));
     }
     if (s3Table* results = resultTable()) {
         results->showLabelColumn(true, true);
+        // It scrolls its rows: in a window smaller than the layout it gives
+        // up height first, so the find bar below stays above the status line.
+        if (s3GridData* data = results->layoutData())
+            data->shrinks = true;
         if (glob::userOptions()->useTableBkgndColor2InObjSel)
             results->colourSet().initEvenRowColors(!results->isNativeWindows());
         installKeyHooks(results);

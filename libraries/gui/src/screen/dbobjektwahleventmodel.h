@@ -18,6 +18,7 @@
 #include <shared/dod.h>
 #include <shared/dsr.h>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QVector>
 
@@ -120,6 +121,8 @@ private:
     void lockRangeField();
     bool resultRowsPresent() const;
     void afterScreenAnswer(int code);
+    void holdResultPaints();
+    void releaseResultPaints();
 
     int m_lastFilledRow = -1;
     int m_portionStart = 0;
@@ -155,6 +158,9 @@ private:
     bool m_screenReloaded = false;
     s3String m_statusIcon;
     QList<QPointer<QObject>> m_hooked;
+    // While rows arrive the result table shows them at most this often.
+    QPointer<QWidget> m_paintsHeldOn;
+    QElapsedTimer m_lastPaintRelease;
 };
 
 inline dbObjektwahlEventModel* s3AsObjektwahlEventModel(s3EventModel* model)

@@ -240,6 +240,7 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
     if (take == 0)
         return true;
     m_portionRoom -= take;
+    holdResultPaints();
     // Redraw is off for every batch of more than one row, not only the
     // first: a cell written into rows the view already shows would otherwise
     // repaint one by one.
@@ -278,10 +279,37 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
     }
     if (redrawOff)
         t->setRedraw(true);
+    // The count in the status line follows once a second and when the search
+    // ends: a new text per batch would lay the whole window out and repaint it.
     if (m_refreshTimer.isNull())
         scheduleRefresh();
-    updateSearchStatus(false);
     return ok;
+}
+
+void dbObjektwahlEventModel::holdResultPaints()
+{
+    // Each batch would repaint the table: while a search brings many of them,
+    // the table is repainted at most every few frames, the first rows at once.
+    constexpr int kPaintEveryMs = 100;
+    s3Table* t = resultTable();
+    if (!m_searching || t == nullptr || t->qWidget() == nullptr || !m_paintsHeldOn.isNull())
+        return;
+    if (!m_lastPaintRelease.isValid() || m_lastPaintRelease.elapsed() >= kPaintEveryMs || t->rowCount() == 0) {
+        m_lastPaintRelease.start();
+        return;
+    }
+    m_paintsHeldOn = t->qWidget();
+    m_paintsHeldOn->setUpdatesEnabled(false);
+    QTimer::singleShot(int(kPaintEveryMs - m_lastPaintRelease.elapsed()), this, [this] { releaseResultPaints(); });
+}
+
+void dbObjektwahlEventModel::releaseResultPaints()
+{
+    if (m_paintsHeldOn.isNull())
+        return;
+    m_paintsHeldOn->setUpdatesEnabled(true);
+    m_paintsHeldOn.clear();
+    m_lastPaintRelease.start();
 }
 
 void dbObjektwahlEventModel::scheduleRefresh()
@@ -356,6 +384,7 @@ bool dbObjektwahlEventModel::finishAfterAnswer()
 
 void dbObjektwahlEventModel::endSearch()
 {
+    releaseResultPaints();
     if (m_searching) {
         m_requestedRows = 0;
         m_searching = false;
@@ -401,6 +430,7 @@ void dbObjektwahlEventModel::showNewResults()
 void dbObjektwahlEventModel::clearResults(bool focusDefault)
 {
     m_heldBatches.clear();
+    releaseResultPaints();
     if (s3Table* t = resultTable()) {
         t->removeAllRows();
         t->setRowSelection(-1);

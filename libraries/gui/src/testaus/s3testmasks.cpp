@@ -202,7 +202,12 @@ void testausEventModel::doAllMasks(const s3String& command)
         if (m_maskIndex < m_maskFiles.size()) {
             // Queued on the console: a console closed meanwhile drops the step.
             QMetaObject::invokeMethod(
-                this, [this, command] { doAllMasks(command); }, Qt::QueuedConnection);
+                this,
+                [this, command, run = m_maskRun] {
+                    if (run == m_maskRun)
+                        doAllMasks(command);
+                },
+                Qt::QueuedConnection);
             return;
         }
         m_maskIndex = -1;

@@ -10,6 +10,7 @@
 #include "widget/filedialog/s3filedialog.h"
 #include "widget/image/s3animatedimagepane.h"
 #include "widget/s3widgetdataitem.h"
+#include "widget/tree/s3tree.h"
 
 #include <QDebug>
 #include <iterator>
@@ -110,6 +111,10 @@ s3EventModel* test_tree()
     s3EventModel* model = test_openLayoutFile(s3Literal("widgettest-treescreen.lay"), nullptr, s3String());
     if (model == nullptr || model->aktFrame() == nullptr)
         return model;
+    // The pictures of the entries that bring none; the native tree keeps its
+    // image list from here on, so the entries' own pictures show as well.
+    if (auto* tree = dynamic_cast<s3Tree*>(frameWidget(model, "baum")))
+        tree->setTreeImages(s3Literal("icon:folder_opened"), s3Literal("icon:folder_closed"), s3Literal("icon:text"));
     // Level, status ("+" expanded, "-" collapsed, "=" no children, " " leaf),
     // icon (empty: the tree's default), text and tip of each row.
     static const char* const rows[][5] = {

@@ -384,7 +384,14 @@ bool testausEventModel::canClose(s3DocWindow* frame)
     if (s3TestRunningThreads() > 0 || !s3TestausMutex().tryLock())
         return false;
     s3TestausMutex().unlock();
-    return s3EditorEventModel::canClose(frame);
+    if (!s3EditorEventModel::canClose(frame))
+        return false;
+    // The window only hides now and goes later: a batch must not read on meanwhile.
+    if (m_maskIndex >= 0) {
+        m_maskIndex = -1;
+        ++m_maskRun;
+    }
+    return true;
 }
 
 void testausEventModel::recvEvent(s3Event& event)

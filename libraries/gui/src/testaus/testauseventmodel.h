@@ -94,6 +94,8 @@ private:
     int m_dictionaryNumber = -1;
     QList<QFileInfo> m_maskFiles;
     int m_maskIndex = -1;
+    // Counts the batches; a queued step of an earlier one is dropped.
+    int m_maskRun = 0;
     int m_maskCount = 0;
     int m_maskErrors = 0;
     int m_maxMaskWidth = 0;

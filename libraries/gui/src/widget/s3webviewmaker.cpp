@@ -34,7 +34,7 @@ void s3SetWebViewLoader(s3WebViewLoader loader)
     g_reason.clear();
 }
 
-s3IWidget* s3MakeWebView(s3IWidget* parent)
+bool s3WebViewEngineReady(s3String& reason)
 {
     if (g_maker == nullptr && g_loader != nullptr && !g_loaderTried) {
         g_loaderTried = true;
@@ -46,7 +46,14 @@ s3IWidget* s3MakeWebView(s3IWidget* parent)
     }
     if (g_maker == nullptr && g_reason.isEmpty())
         g_reason = s3Literal("this program has no web views");
-    return g_maker ? g_maker(parent) : nullptr;
+    reason = s3WebViewUnavailableReason();
+    return g_maker != nullptr;
+}
+
+s3IWidget* s3MakeWebView(s3IWidget* parent)
+{
+    s3String reason;
+    return s3WebViewEngineReady(reason) ? g_maker(parent) : nullptr;
 }
 
 s3String s3WebViewUnavailableReason()

@@ -18,6 +18,9 @@ void s3SetWebViewLoader(s3WebViewLoader loader);
 // A web view under the parent: the loader runs once, on the first call
 // without maker; null while no web view can be made.
 s3IWidget* s3MakeWebView(s3IWidget* parent);
+// Whether the browser engine is in (the loader runs once, on the first call
+// without maker); else false with the reason. The HTML control comes with it.
+bool s3WebViewEngineReady(s3String& reason);
 // Why no web view can be made ("" while one can, or none was asked for).
 s3String s3WebViewUnavailableReason();
 

@@ -38,7 +38,7 @@ struct AxObject::Node {
     QString kind;
     QVariantMap properties;
     std::shared_ptr<QJsonObject> profile;
-    std::shared_ptr<Node> owner; // the mail item of a collection or recipient
+    std::weak_ptr<Node> owner; // the mail item of a collection or recipient (weak: it holds its items)
     QList<std::shared_ptr<Node>> items;
     AxObject* signalSource = nullptr; // the mail item's object, for its exception signal
 };

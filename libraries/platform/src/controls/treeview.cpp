@@ -28,25 +28,27 @@ namespace w32 {
 
 namespace {
 
+// The fields run from the widest to the narrowest, so that a tree of a
+// million items carries no padding between them.
 struct Node {
     quintptr handle = 0;
-    bool alive = false;
     Node* parent = nullptr;
     Node* firstChild = nullptr;
     Node* lastChild = nullptr;
     Node* prev = nullptr;
     Node* next = nullptr;
     QString text;
-    bool textCallback = false;
+    LPARAM param = 0;
     int image = 0;         // I_IMAGECALLBACK: asked of the parent
     int selectedImage = 0; // I_IMAGECALLBACK: asked of the parent
     int children = 0;      // cChildren: whether the item shows a button; I_CHILDRENCALLBACK: asked
-    LPARAM param = 0;
     UINT state = 0;
     int textWidth = -1; // measured on demand
     // A text asked of the parent is measured again once the window was asked
     // to paint anew (the parent's way of saying that its texts changed).
     quint32 widthGeneration = 0;
+    bool alive = false;
+    bool textCallback = false;
 };
 
 // The items of one control in chunks of stable addresses. A handle is the

@@ -278,7 +278,9 @@ s3IWidget* imageCell(FamilyMaker maker, const s3LayoutElement& e, s3BuildContext
     } else if (auto* movie = dynamic_cast<s3AnimatedImagePane*>(w)) {
         natural = movie->movieSize().expandedTo(QSize(0, 0));
     }
-    return place(w, recordOf(e, ctx, natural));
+    // An image is never cut by a smaller DIM (as a Qt label's least size keeps it); one
+    // scaled to its pane takes the size given.
+    return place(w, recordOf(e, ctx, natural, !e.has(A::ZOOMTOFIT)));
 }
 
 s3IWidget* progressBarCell(FamilyMaker maker, const s3LayoutElement& e, s3BuildContext& ctx)

@@ -11,6 +11,7 @@
 #include "layout/s3buildcontext.h"
 #include "layout/s3griddata.h"
 #include "layout/s3layoutelement.h"
+#include "screen/dbeventmodel.h"
 #include "widget/browser/s3webpagerules.h"
 #include "widget/browser/s3browsercontainer.h"
 #include "widget/s3webviewmaker.h"
@@ -63,6 +64,8 @@ s3Browser::s3Browser(s3IWidget* parent) : s3HostPane(parent)
 s3Browser::~s3Browser()
 {
     // The control goes before the pane's window, which holds its windows.
+    m_view = nullptr;
+    m_containerView.reset();
     m_container.reset();
     if (isNativeWindows()) {
         removeMessageHandler(this, &s3Browser::paintMessage, WM_PAINT);
@@ -122,20 +125,15 @@ bool s3Browser::ensureBrowserView()
         return true;
     if (m_nextUrlToLoad == s3AboutBlankUrl())
         return false;
+    if (isNativeWindows() && inServerScreen())
+        return ensureContainerView();
     s3IWidget* made = s3MakeWebView(this);
     m_view = made != nullptr ? dynamic_cast<s3BrowserView*>(made) : nullptr;
     if (m_view == nullptr) {
         delete made;
-        if (hosted() == nullptr) {
-            // No engine in this program, or it could not start: the pane says
-            // so, and the rest of the window works on.
-            auto* note = new QLabel(unavailableText());
-            note->setObjectName(QStringLiteral("browserUnavailable"));
-            note->setAlignment(Qt::AlignCenter);
-            note->setWordWrap(true);
-            host(note);
+        if (hosted() == nullptr)
             trace(s3Literal("s3Browser::ensureBrowserView() no web view: %1").arg(s3WebViewUnavailableReason()));
-        }
+        showUnavailable();
         return false;
     }
     host(made->qWidget());
@@ -147,6 +145,50 @@ bool s3Browser::ensureBrowserView()
     if (flag(121))
         trace(s3Literal("s3Browser::ensureBrowserView()"));
     return true;
+}
+
+bool s3Browser::inServerScreen() const
+{
+    // The HTML control does not yet carry full screen, the developer tools or
+    // the hand-over of new windows: the client's own panes (command overview,
+    // browser windows, login) keep the web view.
+    return qobject_cast<dbEventModel*>(s3GetEventModelOfWidget(const_cast<s3Browser*>(this))) != nullptr;
+}
+
+bool s3Browser::ensureContainerView()
+{
+    // The control comes with the web view library, which the first web view loads.
+    s3String reason;
+    s3BrowserContainer* container = s3WebViewEngineReady(reason) ? ensureBrowserContainer() : nullptr;
+    if (container == nullptr) {
+        trace(s3Literal("s3Browser::ensureBrowserView() [Fehler bei CreateInstance] hr=%1 %2")
+                  .arg(s3String::hex(unsigned(E_FAIL), 8, true), reason));
+        showUnavailable();
+        return false;
+    }
+    m_containerView = std::make_unique<s3BrowserContainerView>(container);
+    m_view = m_containerView.get();
+    container->resize(width(), height());
+    if (!flag(182))
+        container->openUrl(s3AboutBlankUrl());
+    if (s3DocWindow* frame = s3DocWindowOfWidget(this))
+        frame->invalidateDialogControl();
+    if (flag(121))
+        trace(s3Literal("s3Browser::ensureBrowserView()"));
+    return true;
+}
+
+void s3Browser::showUnavailable()
+{
+    if (hosted() != nullptr)
+        return;
+    // No engine in this program, or it could not start: the pane says so,
+    // and the rest of the window works on.
+    auto* note = new QLabel(unavailableText());
+    note->setObjectName(QStringLiteral("browserUnavailable"));
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    host(note);
 }
 
 int s3Browser::loadDelay() const

@@ -6,9 +6,11 @@
 // pane of the server item "URL2", after the configured delay when it is shown.
 // Its controller's page commands go to the view, and links that the client's
 // URL handlers recognise become commands, help requests or the end of a
-// full-text search, under the rule of s3pageorigin.h. The view comes through
-// the web view maker (s3webviewmaker.h), so a program that shows no web pages
-// never loads the browser engine; where there is no engine the pane says so.
+// full-text search, under the rule of s3pageorigin.h. In the Qt look the view
+// comes through the web view maker (s3webviewmaker.h); in the native look of
+// a server's screen it is the HTML control in its host (s3BrowserContainer). Either way a program
+// that shows no web pages never loads the browser engine; where there is no
+// engine the pane says so.
 #include "commands/s3commandmanager.h"
 #include "layout/makers/s3hostpane.h"
 #include "widget/browser/s3browserview.h"
@@ -19,6 +21,7 @@
 #include <memory>
 
 class s3BrowserContainer;
+class s3BrowserContainerView;
 class s3BuildContext;
 class s3LayoutElement;
 class s3Timer;
@@ -106,9 +109,15 @@ private:
     void loadContentNow();
     void loadContentDelayed();
     int loadDelay() const;
+    bool ensureContainerView();
+    // Whether the pane belongs to a server's screen, whose native look shows
+    // the page through the HTML control.
+    bool inServerScreen() const;
+    void showUnavailable();
 
     s3BrowserView* m_view = nullptr;
     std::unique_ptr<s3BrowserContainer> m_container;
+    std::unique_ptr<s3BrowserContainerView> m_containerView;
     s3Timer* m_loadTimer = nullptr;
     bool m_titleTracking = false;
     s3String m_nextUrlToLoad;

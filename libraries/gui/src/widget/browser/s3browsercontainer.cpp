@@ -419,3 +419,33 @@ void s3BrowserContainer::commandStateChange(int command, bool enable)
     model->setChildReadOnlyByName(s3ChildNameKey{command == 1 ? s3Literal("ViewNext") : s3Literal("ViewPrev"), false},
                                   !enable, -1);
 }
+
+s3BrowserContainerView::s3BrowserContainerView(s3BrowserContainer* container) : m_container(container)
+{
+    if (s3BrowserView* view = pageView())
+        view->setOwnerPane(container->owner());
+}
+
+s3BrowserView* s3BrowserContainerView::pageView() const
+{
+    // The control keeps its page's view below its own window.
+    QWidget* control = m_container->webBrowser() ? m_container->webBrowser()->widget() : nullptr;
+    if (!control)
+        return nullptr;
+    for (QWidget* child : control->findChildren<QWidget*>())
+        if (auto* view = dynamic_cast<s3BrowserView*>(child))
+            return view;
+    return nullptr;
+}
+
+s3IWidget* s3BrowserContainerView::viewWidget()
+{
+    s3BrowserView* view = pageView();
+    return view ? view->viewWidget() : nullptr;
+}
+
+bool s3BrowserContainerView::runScript(const QString& script, std::function<void(const QVariant&)> done)
+{
+    s3BrowserView* view = pageView();
+    return view && view->runScript(script, std::move(done));
+}

@@ -7,6 +7,8 @@
 // client's URL handlers take never reach the control), carries the page's
 // title, status text and history state to the window, passes the pane's page
 // commands on, and subclasses the page's windows after each navigation.
+#include "widget/browser/s3browserview.h"
+
 #include <core/s3string.h>
 
 #include <platform/s3com.h>
@@ -69,6 +71,8 @@ public:
     s3ComObject* webBrowser() const { return m_webBrowser; }
     HWND hostWindow() const { return m_hwnd; }
     s3Browser* owner() const;
+    // The address of the shown page, empty before the first.
+    QUrl currentUrl() const { return QUrl(locationUrl()); }
     void setTitleTracking(bool on) { m_titleTracking = on; }
     // Lets go of the control; the host window stays until the host goes.
     void closeControl();
@@ -118,4 +122,43 @@ private:
     DWORD m_cookie = 0;
     bool m_firstNavigation = true;
     bool m_titleTracking = false;
+};
+
+// The native-look pane's view: the pane asks its page commands of the view
+// interface, and the host answers them through the control. Scripts and the
+// view's widget are the page's own view inside the control's windows.
+class s3BrowserContainerView : public s3BrowserView
+{
+public:
+    // Tells the control's page which pane it shows in.
+    explicit s3BrowserContainerView(s3BrowserContainer* container);
+
+    s3IWidget* viewWidget() override;
+    // The pane's window already holds the pane's record; the control's page
+    // answers through the host.
+    void setChildInfo(const s3ChildInfo&) override {}
+    void setTitleTracking(bool on) override { m_container->setTitleTracking(on); }
+    bool openUrl(const s3String& url) override { return m_container->openUrl(url); }
+    QUrl currentUrl() const override { return m_container->currentUrl(); }
+    // The control offers no commands by the engine's action names.
+    bool triggerWebAction(const s3String&) override { return false; }
+    void savePage() override { m_container->saveAs(); }
+    void pageSetup() override { m_container->pageSetup(); }
+    void print() override { m_container->print(); }
+    void printPreview() override { m_container->printPreview(); }
+    void showPageInfo() override { m_container->showProperties(); }
+    void find() override { m_container->find(); }
+    void back() override { m_container->back(); }
+    void forward() override { m_container->forward(); }
+    void stop() override { m_container->stop(); }
+    void reload(bool bypassCache) override { m_container->reload(bypassCache); }
+    void setZoomFactorPercent(int percent) override { m_container->setZoom(percent); }
+    void viewSource() override { m_container->viewSource(); }
+    void showInternetOptions() override { m_container->internetOptions(); }
+    bool runScript(const QString& script, std::function<void(const QVariant&)> done) override;
+
+private:
+    s3BrowserView* pageView() const;
+
+    s3BrowserContainer* m_container;
 };

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class s3Browser;
 class s3IWidget;
 struct s3ChildInfo;
 
@@ -23,6 +24,9 @@ public:
     // Registers the view with the pane's controller under a copy of the pane's record.
     virtual void setChildInfo(const s3ChildInfo& info) = 0;
     virtual void setTitleTracking(bool on) = 0;
+    // The pane whose controller the page's dialogs and downloads belong to,
+    // for a view that the pane does not hold itself (the HTML control's).
+    virtual void setOwnerPane(s3Browser* pane) { Q_UNUSED(pane); }
     // Loads the address; false when it is no valid address.
     virtual bool openUrl(const s3String& url) = 0;
     virtual QUrl currentUrl() const = 0;

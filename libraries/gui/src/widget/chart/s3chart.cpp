@@ -121,6 +121,7 @@ bool s3Chart::resetChart(int row)
     m_chart->setToolbarVisible(false);
     m_chart->putProperty(QStringLiteral("MouseCapture"), false);
     m_seriesStart.clear();
+    m_pointCount = 0;
     m_seriesIds.clear();
     m_pointTips.clear();
     m_pointData.clear();
@@ -150,6 +151,7 @@ bool s3Chart::fillChartFromFile(const QString& text, int row, QString& errorText
         m_seriesStart << s.firstPoint;
         m_seriesIds << s.id;
     }
+    m_pointCount = data.points.size();
     m_pointTips = data.pointTips;
     m_pointData = data.pointData;
     m_pointIds = data.pointIds;
@@ -258,7 +260,7 @@ int s3Chart::flatPoint(int series, int point) const
     if (series < 0 || series >= m_seriesStart.size() || point < 0)
         return -1;
     const int first = m_seriesStart.at(series);
-    const int end = series + 1 < m_seriesStart.size() ? m_seriesStart.at(series + 1) : m_pointIds.size();
+    const int end = series + 1 < m_seriesStart.size() ? m_seriesStart.at(series + 1) : m_pointCount;
     return point < end - first ? first + point : -1;
 }
 

@@ -87,6 +87,7 @@ private:
     s3ChartControl* m_chart = nullptr;
     QString m_errorText;
     QVector<int> m_seriesStart;
+    int m_pointCount = 0;
     QStringList m_seriesIds, m_pointTips, m_pointData, m_pointIds;
     int m_loadedRow = -2;
     int m_changeMode = 0;

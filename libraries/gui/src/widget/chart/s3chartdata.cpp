@@ -160,6 +160,23 @@ private:
     }
     bool readSeries(Fields& fields);
     bool readPoint(Fields& fields);
+    // A text of the point about to be added: the lists stay empty until a
+    // point has one, since most large files name none.
+    void putPointText(QStringList& list, const QString& text)
+    {
+        if (text.isEmpty() && list.isEmpty())
+            return;
+        padPointTexts(list, d.points.size());
+        list << text;
+    }
+    static void padPointTexts(QStringList& list, int size)
+    {
+        if (list.size() >= size)
+            return;
+        list.reserve(size);
+        while (list.size() < size)
+            list << QString();
+    }
     void finishSeries()
     {
         if (!d.series.isEmpty()) {
@@ -179,11 +196,7 @@ private:
 bool Reader::read(const QString& text)
 {
     // A file is mostly point lines: room for one point per line at once.
-    const int lines = text.count(QLatin1Char('\n')) + 1;
-    d.points.reserve(lines);
-    d.pointTips.reserve(lines);
-    d.pointData.reserve(lines);
-    d.pointIds.reserve(lines);
+    d.points.reserve(text.count(QLatin1Char('\n')) + 1);
     int start = 0;
     for (int i = 0; start <= text.size(); ++i) {
         int end = text.indexOf(QLatin1Char('\n'), start);
@@ -458,10 +471,10 @@ bool Reader::readSeries(Fields& fields)
         // The row's slot for the drag preview: hidden until a bar is dragged.
         s3ChartPointInfo preview;
         preview.color = 0xFFFFFF;
+        putPointText(d.pointTips, QString());
+        putPointText(d.pointData, QString());
+        putPointText(d.pointIds, QString());
         d.points << preview;
-        d.pointTips << QString();
-        d.pointData << QString();
-        d.pointIds << QString();
     }
     return true;
 }
@@ -513,24 +526,26 @@ bool Reader::readPoint(Fields& fields)
             return lineError(msg(4384), name);
         }
     }
+    putPointText(d.pointTips, tip);
+    putPointText(d.pointData, data);
+    putPointText(d.pointIds, id);
     d.points << point;
-    d.pointTips << tip;
-    d.pointData << data;
-    d.pointIds << id;
     return true;
 }
 
 bool Reader::finish()
 {
     finishSeries();
+    for (QStringList* list : {&d.pointTips, &d.pointData, &d.pointIds})
+        if (!list->isEmpty())
+            padPointTexts(*list, d.points.size());
     const int seriesCount = d.series.size();
     int most = 0;
     for (const s3ChartSeriesInfo& s : d.series)
         most = std::max(most, s.pointCount);
     // Many series of many points would make tables far beyond any chart (and
     // beyond memory); they count as tables that do not fit.
-    if (d.pointTips.size() != d.points.size() || d.pointData.size() != d.points.size() ||
-        d.pointIds.size() != d.points.size() || qint64(seriesCount) * most > kMaxTableCells)
+    if (qint64(seriesCount) * most > kMaxTableCells)
         return fail(msg(4385) + QLatin1Char('\n') + msg(4386));
 
     auto pointOf = [&](int s, int p) -> const s3ChartPointInfo* {

@@ -108,6 +108,7 @@ struct s3ChartData {
 
     QVector<s3ChartSeriesInfo> series;
     QVector<s3ChartPointInfo> points; // flat, in file order
+    // The points' texts, each list empty when no point has one, else one entry per point.
     QStringList pointTips, pointData, pointIds;
     bool pointColorsGiven = false, seriesColorsGiven = false;
     QVector<s3ChartConstantLine> constants;

@@ -5,6 +5,7 @@
 #include "gdi/s3webfontreader.h"
 #include "widget/s3widgetdataitem.h"
 
+#include <core/s3appidentity.h>
 #include <core/s3color.h>
 #include <core/s3imagenames.h>
 #include <core/s3standardicons.h>
@@ -14,6 +15,7 @@
 #include <core/s3themeconfig.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -96,8 +98,14 @@ s3Pixmap s3BitmapPane::iconForImageName(const s3String& name)
     int size = s3ThemeNumber(sizeMessageBoxIcon);
     if (size < 1)
         size = s3MessageBoxIconSize();
-    if (imageName == QLatin1String("IDI_VOZU"))
-        return s3Pixmap(QApplication::windowIcon().pixmap(size, size));
+    if (imageName == QLatin1String("IDI_VOZU")) {
+        QIcon logo = QApplication::windowIcon();
+        // Before the application has taken its icon, the product's own of the resources.
+        if (logo.isNull() && !glob::appIdentity()->isActive())
+            for (int edge : {16, 20, 24, 32, 48, 256})
+                logo.addFile(QStringLiteral(":/corporate/corporate/icon/vozu-%1x%1-32.png").arg(edge), QSize(edge, edge));
+        return s3Pixmap(logo.pixmap(size, size));
+    }
     struct Colored {
         const char* name;
         int colorId;

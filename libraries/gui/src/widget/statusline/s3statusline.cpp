@@ -55,7 +55,6 @@ s3StatusItemWidget* s3StatusLine::findItem(int id) const
 
 void s3StatusLine::setText(int id, const s3String& text)
 {
-    if (qEnvironmentVariableIsSet("DBGSTATUS")) fprintf(stderr, "DBG setText %d '%s'\n", id, qPrintable(text));
     switch (id) {
     case 0: showMessage(text); return;
     case 8:
@@ -110,7 +109,6 @@ void s3StatusLine::setColors(const QColor& text, const QColor& background)
 
 void s3StatusLine::setItemColors(int id, const QColor& text, const QColor& background)
 {
-    if (qEnvironmentVariableIsSet("DBGSTATUS")) fprintf(stderr, "DBG colors %d\n", id);
     s3StatusItemWidget* item = findItem(id);
     if (!item)
         return;

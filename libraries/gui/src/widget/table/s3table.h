@@ -285,6 +285,9 @@ public:
     virtual int firstVisibleRow() const = 0;
     virtual void setFirstVisibleRow(int row) = 0;
     virtual int visibleRowCount() const = 0;
+    // The outer height that shows the headings and that many rows whole
+    // beside a horizontal scroll bar.
+    virtual int heightForRows(int rows) const = 0;
     // Painting off and on around many single changes; calls nest.
     virtual void setRedraw(bool on) = 0;
     // Cells.

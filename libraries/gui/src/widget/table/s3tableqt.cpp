@@ -250,6 +250,14 @@ int s3TableQt::visibleRowCount() const
     return m_view->viewport()->height() / rowHeight();
 }
 
+int s3TableQt::heightForRows(int rows) const
+{
+    if (!m_view)
+        return 0;
+    return 2 * m_view->frameWidth() + m_view->horizontalHeader()->sizeHint().height() + rows * rowHeight() +
+           m_view->horizontalScrollBar()->sizeHint().height();
+}
+
 void s3TableQt::setRedraw(bool on)
 {
     m_model->setRedraw(on);

@@ -10,6 +10,13 @@
 
 #include <QFontMetrics>
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+#include <vector>
 
 using s3TableTrace::flagOn;
 using s3TableTrace::trace;
@@ -57,18 +64,55 @@ int s3Table::cellTextWidth(int logicalColumn, int firstRow, int lastRow) const
     if (c->isPassword())
         return 0;
     const QFontMetrics metrics(cellFont());
-    // Columns of many rows repeat their texts (places, kinds, states): each
-    // text is shaped once.
-    QHash<QString, int> measured;
-    int widest = 0;
+    // Shaping a text costs far more than adding up its characters' advances,
+    // which bound its width from above (shaping only narrows it: kerning,
+    // ligatures; a little room covers the rare pair that kerns apart). The
+    // texts are shaped widest bound first, each distinct one once, and once no
+    // bound left can beat the widest shaped text, the rest need no shaping.
+    std::array<int, 256> latin;
+    latin.fill(-1);
+    QHash<QChar, int> others;
+    const auto advance = [&](QChar ch) {
+        if (ch.unicode() < 256) {
+            int& known = latin[ch.unicode()];
+            if (known < 0)
+                known = qMax(0, metrics.horizontalAdvance(ch));
+            return known;
+        }
+        auto known = others.constFind(ch);
+        if (known == others.cend())
+            known = others.insert(ch, qMax(0, metrics.horizontalAdvance(ch)));
+        return *known;
+    };
+    std::vector<std::pair<int, int>> byBound; // bound, row
+    byBound.reserve(size_t(qMax(0, to - from + 1)));
     for (int row = from; row <= to; ++row) {
         const s3String text = cellTextForColumn(row, logicalColumn, *c);
         if (text.isBlank())
             continue;
-        auto known = measured.constFind(text);
-        if (known == measured.cend())
-            known = measured.insert(text, metrics.horizontalAdvance(text));
-        widest = qMax(widest, *known);
+        int bound = 0;
+        for (const QChar ch : text) {
+            if (ch.isSurrogate()) {
+                // A character outside the basic plane has no advance of its own half: always shaped.
+                bound = std::numeric_limits<int>::max() / 2;
+                break;
+            }
+            bound += advance(ch);
+        }
+        byBound.emplace_back(bound, row);
+    }
+    std::sort(byBound.begin(), byBound.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const int slack = qMax(2, metrics.averageCharWidth() / 2);
+    QSet<QString> shaped;
+    int widest = 0;
+    for (const auto& [bound, row] : byBound) {
+        if (bound + slack <= widest)
+            break;
+        const s3String text = cellTextForColumn(row, logicalColumn, *c);
+        if (shaped.contains(text))
+            continue;
+        shaped.insert(text);
+        widest = qMax(widest, metrics.horizontalAdvance(text));
     }
     return widest;
 }

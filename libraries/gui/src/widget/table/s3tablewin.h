@@ -79,6 +79,7 @@ public:
     int firstVisibleRow() const override;
     void setFirstVisibleRow(int row) override;
     int visibleRowCount() const override;
+    int heightForRows(int rows) const override;
     void setRedraw(bool on) override;
     s3String cellText(const s3TableCell& cell) const override;
     void setCellText(const s3TableCell& cell, const s3String& text) override;

@@ -265,6 +265,17 @@ int s3TableWin::visibleRowCount() const
     return qMax(0, client - heading - scrollBarExtent(true)) / rowHeight();
 }
 
+int s3TableWin::heightForRows(int rows) const
+{
+    if (!m_dataTable)
+        return 0;
+    setAccessPos(0, DTPOS_HEADINGS);
+    const int heading = int(sendDTConstMessage(DTM_GETROWHEIGHT, 0, 0));
+    // What the table and its grid keep around the grid's client area.
+    const int frame = static_cast<const s3IWidget*>(m_dataTable)->height() - s3GetClientRect(m_dataTable).height();
+    return m_gridMargins[1] + m_gridMargins[3] + qMax(0, frame) + heading + rows * rowHeight() + GetSystemMetrics(SM_CYHSCROLL);
+}
+
 void s3TableWin::makeCellVisible(const s3TableCell& cell)
 {
     if (!m_dataTable)

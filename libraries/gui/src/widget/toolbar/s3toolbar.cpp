@@ -260,6 +260,21 @@ QToolButton* s3ToolBar::extensionButton() const
 
 // --- s3ToolButton ---------------------------------------------------------------
 
+namespace {
+
+// Set while a press or release of the button is painted with the next frame.
+const char kPaintDeferred[] = "s3PaintDeferred";
+
+void paintAgain(QWidget* button)
+{
+    if (!button->property(kPaintDeferred).toBool())
+        return;
+    button->setProperty(kPaintDeferred, false);
+    button->setUpdatesEnabled(true);
+}
+
+} // namespace
+
 s3ToolButton::s3ToolButton(s3ToolBar* toolBar, s3Action* action, const s3String& text, const s3String& imageFile,
                            const s3String& imageName, QMenu* menu, s3String& errorText)
     : QToolButton(toolBar), m_toolBar(toolBar), m_menu(menu)
@@ -340,6 +355,7 @@ void s3ToolButton::setCheckedState(bool checked)
 
 void s3ToolButton::restoreDownState()
 {
+    paintAgain(this);
     setDown(m_checked);
 }
 
@@ -361,6 +377,20 @@ bool s3ToolButton::event(QEvent* event)
         option.text = displayText(qMax(0, textWidth));
         painter.drawComplexControl(QStyle::CC_ToolButton, option);
         return true;
+    }
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) && menu() == nullptr &&
+        updatesEnabled()) {
+        // Qt paints a pressed or released button at once, and a window that
+        // holds a web page then composes all of itself anew before the click
+        // can start anything: the button's look comes with the window's next
+        // frame. Painting is on again before the click runs its command.
+        QPointer<s3ToolButton> self(this);
+        setProperty(kPaintDeferred, true);
+        setUpdatesEnabled(false);
+        const bool done = QToolButton::event(event);
+        if (!self.isNull())
+            paintAgain(this);
+        return done;
     }
     return QToolButton::event(event);
 }

@@ -79,11 +79,13 @@ private:
     // The control's parent row, kept when the row went in.
     s3TreeItemWin* m_parentWin = nullptr;
     s3TreeImageInfo m_imageInfo;
+    // The handle before the narrow fields: they then fill the entry without
+    // holes, and a million entries take a smaller allocation each.
+    HTREEITEM m_handle = nullptr;
     // Whether the tree's list holds the entry.
     bool m_listed = false;
     int m_image = -1;
     int m_selectedImage = -1;
-    HTREEITEM m_handle = nullptr;
     int m_rowIndex = -1;
 };
 
