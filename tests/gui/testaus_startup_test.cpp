@@ -4,7 +4,10 @@
 #include "s3initapplication.h"
 
 #include "console_support.h"
+#include "generator_support.h"
 #include "grid_library.h"
+#include "model/zuboutputeventmodel.h"
+#include "s3windowclasses.h"
 #include "testaus/s3fontimageviewer.h"
 #include "testaus/s3testdragdrop.h"
 #include "testaus/s3testsplitter.h"
@@ -30,6 +33,8 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(m_grid.loaded());
+        // The client's start registers the control classes (the editor's among them) before any screen.
+        s3RegisterWindowClasses();
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
         m_opened.snapshot();
@@ -149,6 +154,79 @@ TEST_P(StartupTests, EachTestOptionOpensItsScreenAndClosingItEndsTheProgram)
                                   .toLatin1()
                                   .constData());
         // Closed from its title bar, it ends the program.
+        QPointer<QWidget> window(shownWidget(frame)->window());
+        EXPECT_TRUE(closingEndsTheProgram([window] { window->close(); }));
+        EXPECT_TRUE(waitFor([&] { return window.isNull() || !window->isVisible(); }));
+        m_opened.deleteAll();
+    }
+}
+
+TEST_P(StartupTests, EachSampleWindowOptionOpensItsWindowOverItsSampleContent)
+{
+    // The files the options name, as a developer passes them.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto writeFile = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString text = writeFile("notiz.txt", "Lieferung am Montag\n");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString image = dir.filePath("bild.png");
+    ASSERT_TRUE(picture.save(image));
+
+    const struct
+    {
+        QStringList words;
+        QString title; // the window's title or, for a dialog, its name
+        const char* field; // a field that shows the sample content, or null
+        const char* content;
+    } cases[] = {
+        {{"-test_messagebox", "BU_YES_NO", "-test_messagebox", "Zeile eins\\nZeile zwei"}, "test_messageBox",
+         nullptr, nullptr},
+        {{"-test_zuboutputdialog"}, "Test-Xq-Ausgabefenster", "TextControl", "Test-Ausgabe ..."},
+        {{"-test_readstringdialog", "3"}, "test_readStringDialog", nullptr, nullptr},
+        {{"-test_optionsdialog", "1"}, "optionen", nullptr, nullptr},
+        {{"-test_texteditor", text}, "Test-Texteditor notiz.txt", "TextControl", "Lieferung am Montag"},
+        {{"-test_calendardialog", "20261224"}, "test_calendarDialog", nullptr, nullptr},
+        {{"-test_imageviewer", image}, "Test-Imageviewer " + image, nullptr, nullptr},
+        {{"-test_commandoverview"}, "", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.join(' ').toStdString());
+        m_opened.snapshot();
+        bool failed = true;
+        ASSERT_TRUE(start(c.words, failed));
+        EXPECT_FALSE(failed);
+        const QList<s3DocWindow*> frames = framesSince(m_opened);
+        QStringList titles;
+        for (s3DocWindow* f : frames)
+            titles << f->windowTitle() + "/" + f->dialogName();
+        ASSERT_EQ(frames.size(), 1) << titles.join(", ").toStdString();
+        s3DocWindow* frame = frames.first();
+        if (!c.title.isEmpty()) {
+            // The output window's title says when its output has ended.
+            EXPECT_TRUE(frame->windowTitle().startsWith(c.title) || frame->dialogName() == c.title)
+                << frame->windowTitle().toStdString() << " / " << frame->dialogName().toStdString();
+        }
+        EXPECT_EQ(frame->isNativeWindows(), GetParam() == Look::Native);
+        ASSERT_NE(frame->eventModel(), nullptr);
+        EXPECT_TRUE(frame->eventModel()->quitOnDelete());
+        if (c.field != nullptr) {
+            // The output window's text lies in its editor, a child of the named control in the native look.
+            auto* output = qobject_cast<zubOutputEventModel*>(frame->eventModel());
+            s3IWidget* field = output != nullptr ? output->editorWidget() : widgetNamed(frame, QLatin1String(c.field));
+            ASSERT_NE(field, nullptr);
+            EXPECT_TRUE(waitFor([&] { return field->text().contains(QLatin1String(c.content)); }))
+                << field->text().toStdString();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
+        screenshot(frame, (QStringLiteral("startup") + c.words.first() + "-" + lookName(GetParam()) + ".png")
+                              .toLatin1()
+                              .constData());
         QPointer<QWidget> window(shownWidget(frame)->window());
         EXPECT_TRUE(closingEndsTheProgram([window] { window->close(); }));
         EXPECT_TRUE(waitFor([&] { return window.isNull() || !window->isVisible(); }));

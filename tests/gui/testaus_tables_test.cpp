@@ -17,6 +17,8 @@
 #include <core/s3testflagset.h>
 
 #include <QDir>
+#include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <set>
@@ -249,6 +251,24 @@ TEST_P(TableTestWindows, LayoutScreenShowsTenNumberedTexts)
     for (int row = 0; row < 10; ++row)
         EXPECT_EQ(table->cellText(s3TableCell(table, row, column)), QStringLiteral("Text %1").arg(row + 1));
     screenshot(frame, picture("tablelayout").c_str());
+
+    // Escape in the table: an open cell editor takes it, then the screen closes.
+    QWidget* window = shownWidget(frame)->window();
+    window->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+    table->setCurrentCell(0, column);
+    table->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() != nullptr; }));
+    QPointer<s3EventModel> alive(model);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr; }));
+    QApplication::processEvents();
+    ASSERT_FALSE(alive.isNull()) << "the editor's Escape stays in the table";
+    EXPECT_EQ(table->cellText(s3TableCell(table, 0, column)), QStringLiteral("Text 1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return alive.isNull(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TableTestWindows, ::testing::Values(Look::Native, Look::Qt), lookTestName);

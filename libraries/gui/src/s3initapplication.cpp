@@ -15,7 +15,9 @@
 #include "layout/s3layoutsource.h"
 #include "model/guilogineventmodel.h"
 #include "model/s3enddialog.h"
+#include "model/s3commandsettings.h"
 #include "model/s3eventmodel.h"
+#include "model/zuboutputeventmodel.h"
 #include "s3application.h"
 #include "gdi/s3fontmanager.h"
 #include "s3globaloptions.h"
@@ -31,6 +33,7 @@
 #include "testaus/s3testtables.h"
 #include "testaus/s3testwidgets.h"
 #include "testaus/testauseventmodel.h"
+#include "widget/browser/s3browser.h"
 
 #include <socket/socket.h>
 
@@ -165,8 +168,7 @@ bool s3InitQtRuntime(s3String& errorText)
 bool s3OpenStartupTestScreen(const s3StartOptions& options, bool& failed)
 {
     failed = false;
-    // The first test option set wins, in this order; the options of screens
-    // that this client does not build yet fall through to the login window.
+    // The first test option set wins, in this order.
     using Opener = s3EventModel* (*)(const s3StartOptions&);
     const struct
     {
@@ -180,12 +182,38 @@ bool s3OpenStartupTestScreen(const s3StartOptions& options, bool& failed)
          [](const s3StartOptions& o) {
              return test_openLayoutFile(o.testLayoutFile, nullptr, o.testLayoutScreenContext);
          }},
+        {!options.testMessageBoxButtons.isEmpty(),
+         [](const s3StartOptions& o) {
+             return test_messageBox(nullptr, o.testMessageBoxText, o.testMessageBoxButtons);
+         }},
         {options.testInformationBox, [](const s3StartOptions&) { return test_informationBox(nullptr); }},
+        {options.testZubOutputDialog,
+         [](const s3StartOptions&) {
+             s3EventModel* model = test_zubOutputDialog();
+             auto* output = qobject_cast<zubOutputEventModel*>(model);
+             do_lg_lineOut(output, s3Literal("Test-Ausgabe ..."));
+             do_lg_endWin(output, false);
+             return model;
+         }},
+        {options.testReadStringDialog,
+         [](const s3StartOptions& o) { return test_readStringDialog(nullptr, o.testReadStringLines, false, s3String()); }},
+        {options.testOptionsDialog,
+         [](const s3StartOptions& o) { return test_optionsDialog(o.testOptionsFakeLogin); }},
+        {options.testHtmlEditor,
+         [](const s3StartOptions& o) { return test_htmlEditorDialog(o.testEditorFile, false); }},
+        {options.testTextEditor,
+         [](const s3StartOptions& o) { return test_textEditorDialog(o.testEditorFile, false); }},
         {options.testListBoxDialog,
          [](const s3StartOptions& o) {
              return test_listBoxDialog(nullptr, s3Literal("test_listBoxDialog"), s3Literal("test_listBoxDialog"),
                                        o.testListBoxEntries, 1);
          }},
+        {options.testCalendarDialog,
+         [](const s3StartOptions& o) {
+             return test_calendarDialog(nullptr, s3Literal("test_calendarDialog"), s3Literal("test_calendarDialog"),
+                                        o.testCalendarDate);
+         }},
+        {options.testImageViewer, [](const s3StartOptions& o) { return test_imageViewer(o.testImageFile); }},
         {options.testBitmapPane, [](const s3StartOptions&) { return test_bitmapPane(); }},
         {options.testAnimatedImagePane, [](const s3StartOptions&) { return test_animatedImagePane(); }},
         {options.testTable, [](const s3StartOptions&) { return test_table(); }},
@@ -194,6 +222,24 @@ bool s3OpenStartupTestScreen(const s3StartOptions& options, bool& failed)
          [](const s3StartOptions&) {
              glob::globalOptions()->enableWebEngineDeveloperTools = true;
              return test_browser();
+         }},
+        {options.testBrowserWindow,
+         [](const s3StartOptions& o) {
+             glob::globalOptions()->enableWebEngineDeveloperTools = true;
+             s3Browser* pane = nullptr;
+             s3EventModel* model = test_browserWindow(pane);
+             if (model != nullptr && pane != nullptr)
+                 pane->setUrl(o.testBrowserUrl);
+             return model;
+         }},
+        {options.testCommandOverview,
+         [](const s3StartOptions& o) {
+             glob::globalOptions()->enableWebEngineDeveloperTools = true;
+             s3CommandSettings settings;
+             settings.layoutDir = s3Literal("acm-test");
+             settings.zeigeBenutzerKommandos = !o.testUserPageFile.isEmpty();
+             settings.setStartPageURL(o.testStartPageUrl);
+             return test_commandOverview(settings, o.testUserPageFile);
          }},
     };
     for (const auto& screen : screens) {

@@ -1,7 +1,9 @@
 #include "testaus/s3testscreens.h"
 
+#include "dialog/s3calendardialog.h"
 #include "dialog/s3listboxdialog.h"
 #include "dialog/s3messagebox.h"
+#include "dialog/s3readstringdialog.h"
 #include "frame/s3docwindow.h"
 #include "gdi/s3webfontreader.h"
 #include "layout/s3dialogfactory.h"
@@ -155,4 +157,30 @@ s3EventModel* test_listBoxDialog(s3EventModel* parent, const s3String& dialogNam
                                        QStringList{QStringLiteral("Test"), QStringLiteral("Index")},
                                        QStringList{QStringLiteral("-"), QStringLiteral("+")}, rows, false, false, -1,
                                        parent != nullptr, nullptr));
+}
+
+s3EventModel* test_messageBox(s3EventModel* parent, const s3String& text, const s3String& buttonSetName)
+{
+    const int buttonSet = s3ButtonSetFromName(buttonSetName);
+    s3String lines = text;
+    lines.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return dialogModel(s3MessageBox(parent, s3Literal("test_messageBox"), s3String(), lines, buttonSet,
+                                    s3IconForButtonSet(buttonSet), parent != nullptr, nullptr));
+}
+
+s3EventModel* test_readStringDialog(s3EventModel* parent, int lines, bool passThrough, const s3String& defaultText)
+{
+    s3DocWindow* dialog =
+        s3ReadStringDialog(parent, s3Literal("test_readStringDialog"), s3String(),
+                           s3Literal("Dies ist die s3ReadString-Box.\n\n"), defaultText, lines, 0, 30, true,
+                           parent != nullptr, false, passThrough, false, nullptr);
+    if (dialog != nullptr)
+        s3ReadStringDialogTrackField(dialog, s3Literal("Edit1"));
+    return dialogModel(dialog);
+}
+
+s3EventModel* test_calendarDialog(s3EventModel* parent, const s3String& dialogName, const s3String& title,
+                                  const s3String& date)
+{
+    return dialogModel(s3CalendarDialog(parent, dialogName, title, date, parent != nullptr, nullptr));
 }

@@ -307,6 +307,13 @@ LRESULT s3TableBaseWin::keyDown(const s3NativeMessage& msg)
     case VK_RIGHT:
     case VK_INSERT: return 0;
     case VK_RETURN: return returnDown(msg);
+    case VK_ESCAPE:
+        // An open cell editor takes it back; otherwise the screen does, as
+        // from any other field (Escape closes a test screen).
+        if (sendDTMessage(DTM_GETEDITHWND, 0, 0) != 0)
+            return 0;
+        s3ProcessEscapeKeyPressed(m_tableWin);
+        return 1;
     case VK_DOWN:
         if (current.isValid() && m_tableWin->canAppendRows() && current.row() == m_tableWin->lastRowIndex())
             s3ProcessMenuCommand(m_tableWin, s3Literal("TabelleZeileAnfuegen"));
