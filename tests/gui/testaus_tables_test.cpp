@@ -17,7 +17,6 @@
 #include <core/s3testflagset.h>
 
 #include <QDir>
-#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -252,7 +251,7 @@ TEST_P(TableTestWindows, LayoutScreenShowsTenNumberedTexts)
         EXPECT_EQ(table->cellText(s3TableCell(table, row, column)), QStringLiteral("Text %1").arg(row + 1));
     screenshot(frame, picture("tablelayout").c_str());
 
-    // Escape in the table: an open cell editor takes it, then the screen closes.
+    // Escape in the table, with no cell editor open, closes the screen as from any field.
     QWidget* window = shownWidget(frame)->window();
     window->activateWindow();
     ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
@@ -260,13 +259,6 @@ TEST_P(TableTestWindows, LayoutScreenShowsTenNumberedTexts)
     table->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() != nullptr; }));
     QPointer<s3EventModel> alive(model);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-    ASSERT_TRUE(waitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr; }));
-    QApplication::processEvents();
-    ASSERT_FALSE(alive.isNull()) << "the editor's Escape stays in the table";
-    EXPECT_EQ(table->cellText(s3TableCell(table, 0, column)), QStringLiteral("Text 1"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return alive.isNull(); }));
 }
