@@ -14,6 +14,7 @@
 #include "widget_support.h"
 
 #include "frame/s3docwindow.h"
+#include "s3windowclasses.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,8 @@ protected:
         if (HasFatalFailure())
             return;
         s3RegisterWebView();
+        // The client's start registers the control classes, the rich editor's among them.
+        s3RegisterWindowClasses();
         ASSERT_TRUE(m_dir.isValid());
         debugLines().clear();
         m_handler = qInstallMessageHandler(keepDebugLine);
@@ -123,12 +126,13 @@ TEST_P(BrowserScreen, ExecuteRunsTheTypedScriptOnTheLoadedPage)
     // The script typed into the editor runs on the page.
     s3IWidget* editor = widgetNamed(frame, "javascriptEditor");
     ASSERT_NE(editor, nullptr);
-    // The Qt editor says what to do.
-    if (GetParam() == Look::Qt) {
-        // The hint comes with the screen's first events, not always before it shows.
-        EXPECT_TRUE(waitFor([&] { return editor->text().contains("den Button 'Execute' anklicken"); }))
-            << editor->text().toStdString();
-    }
+    // The Qt editor says what to do; the native one that it runs no script.
+    // The hint comes with the screen's first events, not always before it shows.
+    const char* hint = GetParam() == Look::Qt ? "den Button 'Execute' anklicken"
+                                               : "Ausführen von Javascript geht nur mit QWebEngine.";
+    EXPECT_TRUE(waitFor([&] { return editor->text().contains(QString::fromUtf8(hint)); }))
+        << editor->text().toStdString();
+    screenshot(frame, GetParam() == Look::Qt ? "testbrowser-hint-qt.png" : "testbrowser-hint-native.png");
     typeInto(inputWidget(editor), QStringLiteral("document.title = 'Nachher'; 6 * 7"), Qt::Key_unknown);
     ASSERT_TRUE(clickButton(frame, "executeJavascriptButton"));
     if (GetParam() == Look::Qt) {
