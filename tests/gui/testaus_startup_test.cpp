@@ -7,6 +7,7 @@
 #include "generator_support.h"
 #include "grid_library.h"
 #include "model/zuboutputeventmodel.h"
+#include "s3startvalues.h"
 #include "s3windowclasses.h"
 #include "testaus/s3fontimageviewer.h"
 #include "testaus/s3testdragdrop.h"
@@ -15,6 +16,7 @@
 
 #include <core/s3startoptions.h>
 #include <core/s3testausproxy.h>
+#include <core/s3user.h>
 #include <core/s3vozuguicommandlineparser.h>
 
 #include <QDir>
@@ -35,6 +37,10 @@ protected:
         ASSERT_TRUE(m_grid.loaded());
         // The client's start registers the control classes (the editor's among them) before any screen.
         s3RegisterWindowClasses();
+        // A start of its own: no automatic run and no command left from before.
+        glob::testFlags()->remove(199);
+        glob::startValues()->command.clear();
+        s3User::instance()->reset();
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
         m_opened.snapshot();

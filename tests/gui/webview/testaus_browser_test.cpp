@@ -14,8 +14,13 @@
 #include "widget_support.h"
 
 #include "frame/s3docwindow.h"
+#include "s3initapplication.h"
 #include "s3windowclasses.h"
 
+#include <core/s3startoptions.h>
+#include <core/s3vozuguicommandlineparser.h>
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -149,6 +154,46 @@ TEST_P(BrowserScreen, ExecuteRunsTheTypedScriptOnTheLoadedPage)
     QPointer<s3EventModel> alive(model);
     QTest::keyClick(inputWidget(widgetNamed(frame, "urlEdit")), Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return alive.isNull(); }));
+}
+
+TEST_P(BrowserScreen, TheBrowserWindowOptionOpensTheWindowOnItsAddress)
+{
+    const QString path = page("Adresse");
+    s3StartOptions options;
+    s3String error;
+    s3VozuGuiCommandLineParser parser;
+    ASSERT_EQ(parser.parse({"winvyx", "-test_browserwindow", QUrl::fromLocalFile(path).toString()}, options, error),
+              s3CommandLineParser::Ok)
+        << qPrintable(error);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
+    bool failed = true;
+    const bool opened = s3OpenStartupTestScreen(options, failed);
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(failed);
+    // The window the option opened: it ends the program when it closes.
+    s3DocWindow* frame = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (s3DocWindow* f = s3IWidget::toDocWindow(s3IWidgetOf(w)))
+            if (f->eventModel() != nullptr && f->eventModel()->quitOnDelete())
+                frame = f;
+    ASSERT_NE(frame, nullptr);
+    m_frame = frame->qObject();
+    frame->eventModel()->setQuitOnDelete(false);
+    EXPECT_EQ(frame->isNativeWindows(), GetParam() == Look::Native);
+    s3Browser* pane = nullptr;
+    for (QObject* object : frame->qObject()->findChildren<QObject*>())
+        if (auto* found = dynamic_cast<s3Browser*>(s3IWidgetOf(object)))
+            pane = found;
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(waitFor([&] { return pane->browserView() != nullptr; }, 30000));
+    auto* view = qobject_cast<QWebEngineView*>(pane->browserView()->qWidget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(waitFor([&] { return view->url() == QUrl::fromLocalFile(path) && view->title() == "Adresse"; }, 30000))
+        << view->url().toString().toStdString() << " " << view->title().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
+    screenshot(frame, GetParam() == Look::Qt ? "startup-browserwindow-qt.png" : "startup-browserwindow-native.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, BrowserScreen, ::testing::Values(Look::Native, Look::Qt), lookTestName);

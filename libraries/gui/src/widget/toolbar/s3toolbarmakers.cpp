@@ -201,7 +201,7 @@ s3IWidget* s3MakeNativeToolBar(const s3LayoutElement& element, s3BuildContext& c
     data->hAlign = s3GridData::Fill;
     data->grabH = true;
     data->margins = QMargins();
-    data->widthHint = 0;
+    data->widthHint = bar->sizeHint().width();
     data->heightHint = height;
     bar->setLayoutData(data.release());
     return bar;
