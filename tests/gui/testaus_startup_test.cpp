@@ -179,6 +179,7 @@ TEST_P(StartupTests, EachSampleWindowOptionOpensItsWindowOverItsSampleContent)
         return file.fileName();
     };
     const QString text = writeFile("notiz.txt", "Lieferung am Montag\n");
+    const QString html = writeFile("notiz.html", "<p>Lieferung am Montag</p>");
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     const QString image = dir.filePath("bild.png");
@@ -190,12 +191,16 @@ TEST_P(StartupTests, EachSampleWindowOptionOpensItsWindowOverItsSampleContent)
         QString title; // the window's title or, for a dialog, its name
         const char* field; // a field that shows the sample content, or null
         const char* content;
+        // The editor's box that says why it cannot edit here (no web engine in
+        // this program, or the native look); closing the box ends it.
+        bool refused = false;
     } cases[] = {
         {{"-test_messagebox", "BU_YES_NO", "-test_messagebox", "Zeile eins\\nZeile zwei"}, "test_messageBox",
          nullptr, nullptr},
         {{"-test_zuboutputdialog"}, "Test-Xq-Ausgabefenster", "TextControl", "Test-Ausgabe ..."},
         {{"-test_readstringdialog", "3"}, "test_readStringDialog", nullptr, nullptr},
         {{"-test_optionsdialog", "1"}, "optionen", nullptr, nullptr},
+        {{"-test_htmleditor", html}, "Test-HTML-Editor notiz.html", nullptr, nullptr, true},
         {{"-test_texteditor", text}, "Test-Texteditor notiz.txt", "TextControl", "Lieferung am Montag"},
         {{"-test_calendardialog", "20261224"}, "test_calendarDialog", nullptr, nullptr},
         {{"-test_imageviewer", image}, "Test-Imageviewer " + image, nullptr, nullptr},
@@ -207,10 +212,16 @@ TEST_P(StartupTests, EachSampleWindowOptionOpensItsWindowOverItsSampleContent)
         bool failed = true;
         ASSERT_TRUE(start(c.words, failed));
         EXPECT_FALSE(failed);
-        const QList<s3DocWindow*> frames = framesSince(m_opened);
+        QList<s3DocWindow*> frames = framesSince(m_opened);
         QStringList titles;
         for (s3DocWindow* f : frames)
             titles << f->windowTitle() + "/" + f->dialogName();
+        s3DocWindow* box = nullptr;
+        for (s3DocWindow* f : frames)
+            if (f->dialogName().startsWith(QLatin1String("s3HtmlEditorEventModel::error")))
+                box = f;
+        EXPECT_EQ(box != nullptr, c.refused) << titles.join(", ").toStdString();
+        frames.removeAll(box);
         ASSERT_EQ(frames.size(), 1) << titles.join(", ").toStdString();
         s3DocWindow* frame = frames.first();
         if (!c.title.isEmpty()) {
@@ -233,7 +244,7 @@ TEST_P(StartupTests, EachSampleWindowOptionOpensItsWindowOverItsSampleContent)
         screenshot(frame, (QStringLiteral("startup") + c.words.first() + "-" + lookName(GetParam()) + ".png")
                               .toLatin1()
                               .constData());
-        QPointer<QWidget> window(shownWidget(frame)->window());
+        QPointer<QWidget> window(shownWidget(box != nullptr ? box : frame)->window());
         EXPECT_TRUE(closingEndsTheProgram([window] { window->close(); }));
         EXPECT_TRUE(waitFor([&] { return window.isNull() || !window->isVisible(); }));
         m_opened.deleteAll();
