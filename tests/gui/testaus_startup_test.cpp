@@ -90,6 +90,16 @@ protected:
         return frames;
     }
 
+    // The client's start with these words, which must open a test screen: the screens it showed.
+    QList<s3DocWindow*> startedFrames(const QStringList& words)
+    {
+        m_opened.snapshot();
+        bool failed = true;
+        EXPECT_TRUE(start(words, failed));
+        EXPECT_FALSE(failed);
+        return framesSince(m_opened);
+    }
+
     // Runs the application's own loop while the action closes the window as a
     // person does: true when that ended the program.
     static bool closingEndsTheProgram(const std::function<void()>& close)
@@ -137,11 +147,7 @@ TEST_P(StartupTests, EachTestOptionOpensItsScreenAndClosingItEndsTheProgram)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.join(' ').toStdString());
-        m_opened.snapshot();
-        bool failed = true;
-        ASSERT_TRUE(start(c.words, failed));
-        EXPECT_FALSE(failed);
-        const QList<s3DocWindow*> frames = framesSince(m_opened);
+        const QList<s3DocWindow*> frames = startedFrames(c.words);
         ASSERT_EQ(frames.size(), 1);
         s3DocWindow* frame = frames.first();
         const QString title = QString::fromUtf8(c.title);
@@ -208,11 +214,7 @@ TEST_P(StartupTests, EachSampleWindowOptionOpensItsWindowOverItsSampleContent)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.join(' ').toStdString());
-        m_opened.snapshot();
-        bool failed = true;
-        ASSERT_TRUE(start(c.words, failed));
-        EXPECT_FALSE(failed);
-        QList<s3DocWindow*> frames = framesSince(m_opened);
+        QList<s3DocWindow*> frames = startedFrames(c.words);
         QStringList titles;
         for (s3DocWindow* f : frames)
             titles << f->windowTitle() + "/" + f->dialogName();
