@@ -194,7 +194,22 @@ void s3CommHandlerSocketThread::doPacket(connection* con)
     so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
     if (m_broken)
         return;
+    unpackAhead(con, pc);
     postAppMessage(con, pc ? APP_SERVICE_PC_BEG : APP_SERVICE_UX_END);
+}
+
+// The rows of an object selection are the bulk of what a server sends: they are
+// unpacked here, while the main thread goes on filling the rows before them, and
+// the main thread takes them as they are. Every other message it unpacks itself.
+void s3CommHandlerSocketThread::unpackAhead(connection* con, bool serverRequest)
+{
+    static const s3String pushed = s3Service_dbObjektwahlAddSearchResults::serviceName();
+    static const s3String portion = s3Service_dbObjektwahlFillTab2::serviceName();
+    con->dropUnpacked();
+    if (serverRequest && con->serviceName() == pushed)
+        s3ServiceCodec<s3Service_dbObjektwahlAddSearchResults>::unpackAhead<s3Request_dbObjektwahlAddSearchResults>(con);
+    else if (!serverRequest && con->serviceName() == portion)
+        s3ServiceCodec<s3Service_dbObjektwahlFillTab2>::unpackAhead<s3Answer_dbObjektwahlFillTab2>(con);
 }
 
 // The blocks of a file to the client are answered here while they cannot be

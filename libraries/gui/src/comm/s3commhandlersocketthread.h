@@ -51,6 +51,7 @@ protected:
 
 private:
     bool answerFileBlock(connection* con);
+    void unpackAhead(connection* con, bool serverRequest);
     void slotSocketDisconnected();
     void deleteSocket();
 
