@@ -743,6 +743,10 @@ void s3TableModel::repaintCell(int row, int column)
     // painting is off, a cell on the screen owes one repaint for all.
     if (row >= m_announced)
         return;
+    // Once painting is off and one repaint is owed for all, a cell adds
+    // nothing to it: a new row order then costs no look at the screen per row.
+    if (m_redrawOff > 0 && m_repaintOwed)
+        return;
     s3TableView* view = m_table->viewOfColumn(column);
     if (!view || !view->isRowOnScreen(row))
         return;
@@ -754,7 +758,7 @@ void s3TableModel::repaintCell(int row, int column)
 
 void s3TableModel::repaintRow(int row)
 {
-    if (row >= m_announced)
+    if (row >= m_announced || (m_redrawOff > 0 && m_repaintOwed))
         return;
     for (int c = 0; c < int(m_data.size()); ++c)
         repaintCell(row, c);
