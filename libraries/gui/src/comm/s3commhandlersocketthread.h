@@ -52,6 +52,7 @@ protected:
 private:
     bool answerFileBlock(connection* con);
     void unpackAhead(connection* con, bool serverRequest);
+    bool answerSearchBatch(connection* con);
     void slotSocketDisconnected();
     void deleteSocket();
 
