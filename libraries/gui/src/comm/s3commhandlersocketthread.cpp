@@ -224,6 +224,8 @@ bool s3CommHandlerSocketThread::answerSearchBatch(connection* con)
     if (con->serviceName() != pushed || !con->takesSearchBatches())
         return false;
     s3Request_dbObjektwahlAddSearchResults request;
+    // The rows are read from this packet, never from one unpacked before it.
+    con->dropUnpacked();
     if (!Codec::recvRequest(con, request)) {
         handleSocketError(con);
         return false;
