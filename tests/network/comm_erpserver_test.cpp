@@ -2,6 +2,7 @@
 // daemon login, handshakes, calls with nested server requests, and faults.
 
 #include "comm/connection.h"
+#include "comm/s3answerreader.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
 #include "comm/s3connectionlist.h"
@@ -60,7 +61,10 @@ public:
         WaitingModel::endServiceUX(requestCode);
         if (requestCode == 12)
             answerRead = R_anwendungFinish(this);
+        if (requestCode == 14)
+            answerRead = s3RecvAnswer<s3Service_dbObjektwahlFillTab2>(this, portion);
     }
+    s3Answer_dbObjektwahlFillTab2 portion;
     bool answerRead = false;
 };
 
@@ -171,18 +175,24 @@ TEST_F(CommErpServer, WrongPasswordEndsTheConnectWithTheDaemonsText)
 TEST_F(CommErpServer, ServerFaultsEndTheConnectionNotTheClient)
 {
     const QString lost = s3GetMessageText(3548);
+    const QString unreadable = lost + "\n(" + s3GetMessageText(10423) + ")";
     const struct {
         const char* fault;
         QString text;
+        bool selection; // the client waits for a portion of search results
     } cases[] = {
-        {"fault drop\n", lost},
+        {"fault drop\n", lost, false},
         // One plain reason for the user; the protocol's own wording goes to the trace.
-        {"fault malformed testOut\n", lost + "\n(" + s3GetMessageText(10423) + ")"},
-        {"fault wrong-name\n", lost + "\n(" + s3GetMessageText(10423) + ")"},
+        {"fault malformed testOut\n", unreadable, false},
+        {"fault wrong-name\n", unreadable, false},
+        // Result rows are unpacked before the main thread sees them: a bad
+        // batch or portion fails the connection all the same.
+        {"fault malformed dbObjektwahlAddSearchResults\n", unreadable, true},
+        {"fault malformed dbObjektwahlFillTab2\n", unreadable, true},
     };
     for (const auto& f : cases) {
         const char* fault = f.fault;
-        start((QByteArray("expect anwendungFinish\n") + fault).constData());
+        start((QByteArray(f.selection ? "expect dbObjektwahlFillTab2\n" : "expect anwendungFinish\n") + fault).constData());
         connection con(3);
         ReadingModel model(&con);
         s3String text;
@@ -191,7 +201,10 @@ TEST_F(CommErpServer, ServerFaultsEndTheConnectionNotTheClient)
         QMetaObject::Connection c = QObject::connect(
             s3CommHandlerMainThread::instance(), &s3CommHandlerMainThread::connectionLost,
             [&](connection* which, const s3String&) { lost = lost || which == &con; });
-        do_send_anwendungFinish(&model, 12);
+        if (f.selection)
+            do_send_dbObjektwahlFillTab2(&model, 14, s3Literal("KUNDE:1"), true, QByteArray(), 10);
+        else
+            do_send_anwendungFinish(&model, 12);
         EXPECT_TRUE(waitFor([&] { return lost; })) << fault;
         EXPECT_EQ(QString(con.lostText()), f.text) << fault;
         EXPECT_FALSE(model.answerRead) << fault;

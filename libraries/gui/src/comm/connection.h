@@ -96,6 +96,11 @@ public:
     int ddeConversationSlots() const { return m_ddeConversations.size(); }
 
     QVector<AnswerEntry>& answerStack() { return m_answerStack; }
+    // Whether the object selection waiting on this connection takes every batch
+    // of results the server pushes: the socket thread then answers the pushes
+    // itself and hands the rows on (set and cleared by the selection).
+    bool takesSearchBatches() const { return m_takesSearchBatches; }
+    void setTakesSearchBatches(bool on) { m_takesSearchBatches = on; }
     s3FileTransference& fileTransference() { return getFileTransference(); }
     s3FileTransference& getFileTransference();
     s3EventModelList& eventModelList();
@@ -124,6 +129,7 @@ public:
     s3String lossReasonText() const;
 
 private:
+    std::atomic<bool> m_takesSearchBatches{false};
     quint64 m_serial;
     int m_connectionId;
     s3String m_aufruferNummer;

@@ -171,3 +171,7 @@ class s3DocWindow;
 // the connection's last registered list output window, brought to the front
 // when shown; none otherwise (the dialog is then modal to the waiting model only).
 s3DocWindow* s3ServiceDialogParent(s3ServiceEndpoint* con, s3EventModel* waitingModel);
+// From the socket thread: rows of a pushed batch it answered itself, for the
+// selection waiting on the connection (queued to the main thread, in order).
+class connection;
+void s3PassSearchBatch(connection* con, QVector<DSR>&& rows);

@@ -17,10 +17,13 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <shared/s3services.h>
+
+#include <memory>
 
 namespace {
 
@@ -141,6 +144,28 @@ void s3ClientServiceHost::SERVER_DO_dbObjektwahlAddSearchResults(s3ServiceEndpoi
         return;
     }
     answer.weitermachen = selection->addSearchResults(request.searchResults);
+}
+
+void s3PassSearchBatch(connection* con, QVector<DSR>&& rows)
+{
+    const quint64 serial = con->serial();
+    auto batch = std::make_shared<QVector<DSR>>(std::move(rows));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [con, serial, batch] {
+            if (!connection::isAlive(con) || con->serial() != serial)
+                return;
+            s3EventModel* waiting = nullptr;
+            for (int i = con->answerStack().size() - 1; i >= 0 && waiting == nullptr; --i)
+                waiting = con->answerStack().at(i).model.data();
+            dbObjektwahlEventModel* selection = s3AsObjektwahlEventModel(waiting);
+            if (selection == nullptr || !selection->isSearching()) {
+                trace(s3Literal("s3PassSearchBatch: %1 rows without a searching selection are dropped").arg(batch->size()));
+                return;
+            }
+            selection->addSearchResults(*batch);
+        },
+        Qt::QueuedConnection);
 }
 
 void s3ClientServiceHost::SERVER_DO_setStatusMsg(s3ServiceEndpoint* con, s3EventModel*,

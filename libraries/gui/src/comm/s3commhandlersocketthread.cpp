@@ -1,6 +1,7 @@
 #include "comm/s3commhandlersocketthread.h"
 
 #include "comm/connection.h"
+#include "comm/s3clientservicehost.h"
 #include "comm/s3connectionsetup.h"
 
 #include <network/vyxdclient.h>
@@ -190,11 +191,51 @@ void s3CommHandlerSocketThread::doPacket(connection* con)
             failed();
             return;
         }
-    } while (pc && answerFileBlock(con));
+    } while (pc && (answerFileBlock(con) || answerSearchBatch(con)));
     so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
     if (m_broken)
         return;
+    unpackAhead(con, pc);
     postAppMessage(con, pc ? APP_SERVICE_PC_BEG : APP_SERVICE_UX_END);
+}
+
+// The rows of an object selection are the bulk of what a server sends: they are
+// unpacked here, while the main thread goes on filling the rows before them, and
+// the main thread takes them as they are. Every other message it unpacks itself.
+void s3CommHandlerSocketThread::unpackAhead(connection* con, bool serverRequest)
+{
+    static const s3String pushed = s3Service_dbObjektwahlAddSearchResults::serviceName();
+    static const s3String portion = s3Service_dbObjektwahlFillTab2::serviceName();
+    con->dropUnpacked();
+    if (serverRequest && con->serviceName() == pushed)
+        s3ServiceCodec<s3Service_dbObjektwahlAddSearchResults>::unpackAhead<s3Request_dbObjektwahlAddSearchResults>(con);
+    else if (!serverRequest && con->serviceName() == portion)
+        s3ServiceCodec<s3Service_dbObjektwahlFillTab2>::unpackAhead<s3Answer_dbObjektwahlFillTab2>(con);
+}
+
+// A batch of results pushed while the waiting selection takes them all is
+// answered here ("go on") and its rows follow to the main thread in order, before
+// the portion's answer: a search of many portions then passes without a hand-off
+// to the main thread and back for each batch. Otherwise the main thread answers.
+bool s3CommHandlerSocketThread::answerSearchBatch(connection* con)
+{
+    using Codec = s3ServiceCodec<s3Service_dbObjektwahlAddSearchResults>;
+    static const s3String pushed = s3Service_dbObjektwahlAddSearchResults::serviceName();
+    if (con->serviceName() != pushed || !con->takesSearchBatches())
+        return false;
+    s3Request_dbObjektwahlAddSearchResults request;
+    // The rows are read from this packet, never from one unpacked before it.
+    con->dropUnpacked();
+    if (!Codec::recvRequest(con, request)) {
+        handleSocketError(con);
+        return false;
+    }
+    s3PassSearchBatch(con, std::move(request.searchResults));
+    s3Answer_dbObjektwahlAddSearchResults answer;
+    answer.weitermachen = true;
+    Codec::sendAnswer(con, answer);
+    con->setServiceName(pushed);
+    return true;
 }
 
 // The blocks of a file to the client are answered here while they cannot be

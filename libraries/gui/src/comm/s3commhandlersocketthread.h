@@ -51,6 +51,8 @@ protected:
 
 private:
     bool answerFileBlock(connection* con);
+    void unpackAhead(connection* con, bool serverRequest);
+    bool answerSearchBatch(connection* con);
     void slotSocketDisconnected();
     void deleteSocket();
 

@@ -93,6 +93,7 @@ public:
     void searchFinished();
     bool finishAfterAnswer();
     void endSearch();
+    void noteBatchesTaken();
     void showNewResults();
     void scheduleRefresh();
     void clearResults(bool focusDefault);

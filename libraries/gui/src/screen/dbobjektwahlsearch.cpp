@@ -167,6 +167,7 @@ void dbObjektwahlEventModel::sendFillTab2(int count)
     if (flag(371))
         m_sendRecvWatch.start(true);
     m_portionRoom = size;
+    noteBatchesTaken();
     const bool first = m_results.isEmpty();
     do_send_dbObjektwahlFillTab2(this, 20004, m_anwKontext, first, first ? QByteArray() : m_results.last().dbKey(), size);
 }
@@ -200,6 +201,7 @@ void dbObjektwahlEventModel::stopSearch()
     if (!m_searching || m_stopRequested)
         return;
     m_stopRequested = true;
+    noteBatchesTaken();
     setChildReadOnlyByName(s3ChildNameKey{s3Literal("FindStopSearch"), false}, true, -1);
 }
 
@@ -223,6 +225,16 @@ void dbObjektwahlEventModel::fillHeldBatches()
         if (!m_fillFailed)
             m_fillFailed = !doFillTable2(batch);
     }
+    if (m_fillFailed)
+        noteBatchesTaken();
+}
+
+// The socket thread answers the server's pushed batches itself only while this
+// search takes every one of them.
+void dbObjektwahlEventModel::noteBatchesTaken()
+{
+    if (connection* con = getConnection(); con != nullptr && connection::isAlive(con))
+        con->setTakesSearchBatches(m_searching && !m_stopRequested && !m_fillFailed);
 }
 
 bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
@@ -404,6 +416,7 @@ void dbObjektwahlEventModel::endSearch()
             m_portionStart = m_lastFilledRow;
         }
     }
+    noteBatchesTaken();
     updateFindBar(true);
     updateSearchStatus(false);
 }

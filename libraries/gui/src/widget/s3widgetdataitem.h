@@ -35,6 +35,10 @@ public:
     bool isMandatory() const { return m_mandatory; }
     const QColor& textColor() const { return m_textColor; }
     const QColor& bkgndColor() const { return m_bkgndColor; }
+    // Whether the colour is the transparent one, decided once when the colour is
+    // set: tables ask it for each of their cells.
+    bool keepsTextColor() const { return m_keep & KeepText; }
+    bool keepsBkgndColor() const { return m_keep & KeepBkgnd; }
     const QStringList& columnValues() const { return m_columnValues; }
     // The "CBITEM " form of the entry; the value alone without column values.
     s3String itemText() const;
@@ -46,11 +50,16 @@ public:
         m_row = row;
         m_column = column;
     }
-    void setBkgndColor(const QColor& color) { m_bkgndColor = color; }
+    void setBkgndColor(const QColor& color)
+    {
+        m_bkgndColor = color;
+        noteTransparentColors();
+    }
     void setColors(const QColor& textColor, const QColor& bkgndColor)
     {
         m_textColor = textColor;
         m_bkgndColor = bkgndColor;
+        noteTransparentColors();
     }
     void setColumnValues(const QStringList& values) { m_columnValues = values; }
     void appendColumnValue(const s3String& text) { m_columnValues.append(text); }
@@ -59,7 +68,11 @@ public:
     void dropTransparentColors();
 
 private:
+    enum : quint8 { KeepText = 1, KeepBkgnd = 2 };
+    s3WidgetDataItem(const s3String& value, const s3String& tipText, const QColor& textColor,
+                     const QColor& bkgndColor, quint8 keep, bool mandatory, int row);
     void splitColumns();
+    void noteTransparentColors();
 
     int m_row = -1;
     int m_column = -1;
@@ -69,4 +82,5 @@ private:
     QColor m_textColor;
     QColor m_bkgndColor;
     bool m_mandatory = false;
+    quint8 m_keep = 0;
 };

@@ -10,6 +10,9 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
+#include <utility>
+#include <typeinfo>
 
 // What the service stubs use of one end of a connection: the packet buffer (the
 // 64-byte header, then the values), the name of the current service, the order of
@@ -60,7 +63,31 @@ public:
     void pushAnswerMask(bool masked) { m_answerMasks.append(masked); }
     bool popAnswerMask();
 
+    // A message the receiving thread unpacked from the packet before handing it
+    // on, so that the handling thread takes the values instead of unpacking
+    // them itself. It belongs to the packet it came from: receiving the next
+    // one drops it, and only the same service and message kind take it.
+    struct Unpacked
+    {
+        s3String serviceName;
+        const std::type_info* kind = nullptr;
+        std::shared_ptr<void> message;
+        bool ok = false;
+        s3String errorText;
+        bool overBudget = false;
+    };
+    void setUnpacked(Unpacked unpacked) { m_unpacked = std::move(unpacked); }
+    void dropUnpacked() { m_unpacked = Unpacked(); }
+    // The message unpacked ahead for this service and kind, taken out; null if none.
+    Unpacked takeUnpacked(const s3String& serviceName, const std::type_info& kind)
+    {
+        if (m_unpacked.kind == nullptr || *m_unpacked.kind != kind || m_unpacked.serviceName != serviceName)
+            return Unpacked();
+        return std::exchange(m_unpacked, Unpacked());
+    }
+
 private:
+    Unpacked m_unpacked;
     s3PacketBuffer m_packet;
     s3String m_serviceName;
     // Written by the socket thread (a server dropping an idle connection) while

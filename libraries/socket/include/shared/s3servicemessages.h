@@ -233,6 +233,17 @@ struct s3ServiceCodec
     template <class Message>
     static bool unpack(s3ServiceEndpoint* ep, Message& message)
     {
+        s3ServiceEndpoint::Unpacked ahead = ep->takeUnpacked(Svc::serviceName(), typeid(Message));
+        if (ahead.kind != nullptr) {
+            if (ahead.ok) {
+                message = std::move(*static_cast<Message*>(ahead.message.get()));
+                return true;
+            }
+            ep->failProtocol(Svc::serviceName() + s3Literal(": ") + ahead.errorText,
+                             ahead.overBudget ? s3LossTooLarge : s3LossUnreadable);
+            message = Message();
+            return false;
+        }
         if (ep->packet().size() < SIZE_PAKET_HEADER) {
             ep->failProtocol(Svc::serviceName() + s3Literal(": message shorter than its header"));
             return false;
@@ -247,6 +258,38 @@ struct s3ServiceCodec
         message = Message();
         vpk_releaseMemory();
         return false;
+    }
+    // Unpacks the packet's message on the receiving thread, for `unpack` to take
+    // on the handling one: touches nothing but the packet and the endpoint's slot.
+    template <class Message>
+    static void unpackAhead(s3ServiceEndpoint* ep)
+    {
+        ep->setUnpacked(unpackBytes<Message>(ep->packet()));
+    }
+    template <class Message>
+    static s3ServiceEndpoint::Unpacked unpackBytes(s3PacketBuffer& packet)
+    {
+        s3ServiceEndpoint::Unpacked out;
+        out.serviceName = Svc::serviceName();
+        out.kind = &typeid(Message);
+        if (packet.size() < SIZE_PAKET_HEADER) {
+            out.errorText = s3Literal("message shorter than its header");
+            return out;
+        }
+        auto message = std::make_shared<Message>();
+        vpk_cursor b;
+        vpk_init(&b, &packet);
+        if (message->unpack(&b)) {
+            out.ok = true;
+            out.message = std::move(message);
+            return out;
+        }
+        out.errorText = b.errorText;
+        out.overBudget = b.overBudget;
+        // A refused message gives back at once what its values took so far.
+        message.reset();
+        vpk_releaseMemory();
+        return out;
     }
     template <class Message>
     static void trace(const char* title, const Message& message, bool masked)

@@ -425,14 +425,14 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
         return;
     }
     if (column == -1) {
-        if (!custom || (s3IsTransparentColor(item.textColor()) && s3IsTransparentColor(item.bkgndColor())))
+        if (!custom || (item.keepsTextColor() && item.keepsBkgndColor()))
             return;
         if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
             return;
         bool changed = false;
         const RowAttributes* existing = rowAttributes(row);
-        const auto setColour = [&](QColor RowAttributes::*member, const QColor& colour) {
-            if (s3IsTransparentColor(colour))
+        const auto setColour = [&](QColor RowAttributes::*member, const QColor& colour, bool keep) {
+            if (keep)
                 return;
             if (!existing && !colour.isValid())
                 return;
@@ -443,8 +443,8 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
                 changed = true;
             }
         };
-        setColour(&RowAttributes::textColour, item.textColor());
-        setColour(&RowAttributes::backgroundColour, item.bkgndColor());
+        setColour(&RowAttributes::textColour, item.textColor(), item.keepsTextColor());
+        setColour(&RowAttributes::backgroundColour, item.bkgndColor(), item.keepsBkgndColor());
         if (changed)
             repaintRow(row);
         return;
@@ -460,9 +460,10 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
         }
     bool changed = multiLine ? storeCellText(row, column, item.singleLineValue()) : storeCellText(row, column, value);
     const CellAttributes* existing = cellAttributes(row, column);
-    if (custom) {
-        const auto setColour = [&](QColor CellAttributes::*member, const QColor& colour) {
-            if (s3IsTransparentColor(colour) || (!existing && !colour.isValid()))
+    // Cells the server leaves in the colours they have (the usual case) take no colour work at all.
+    if (custom && !(item.keepsTextColor() && item.keepsBkgndColor())) {
+        const auto setColour = [&](QColor CellAttributes::*member, const QColor& colour, bool keep) {
+            if (keep || (!existing && !colour.isValid()))
                 return;
             CellAttributes& a = cellAttributesForWrite(row, column);
             existing = &a;
@@ -471,8 +472,8 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
                 changed = true;
             }
         };
-        setColour(&CellAttributes::textColour, item.textColor());
-        setColour(&CellAttributes::backgroundColour, item.bkgndColor());
+        setColour(&CellAttributes::textColour, item.textColor(), item.keepsTextColor());
+        setColour(&CellAttributes::backgroundColour, item.bkgndColor(), item.keepsBkgndColor());
     }
     if (existing || !item.tipText().isEmpty() || !item.columnValues().isEmpty()) {
         CellAttributes& a = cellAttributesForWrite(row, column);
@@ -742,6 +743,10 @@ void s3TableModel::repaintCell(int row, int column)
     // painting is off, a cell on the screen owes one repaint for all.
     if (row >= m_announced)
         return;
+    // Once painting is off and one repaint is owed for all, a cell adds
+    // nothing to it: a new row order then costs no look at the screen per row.
+    if (m_redrawOff > 0 && m_repaintOwed)
+        return;
     s3TableView* view = m_table->viewOfColumn(column);
     if (!view || !view->isRowOnScreen(row))
         return;
@@ -753,7 +758,7 @@ void s3TableModel::repaintCell(int row, int column)
 
 void s3TableModel::repaintRow(int row)
 {
-    if (row >= m_announced)
+    if (row >= m_announced || (m_redrawOff > 0 && m_repaintOwed))
         return;
     for (int c = 0; c < int(m_data.size()); ++c)
         repaintCell(row, c);
