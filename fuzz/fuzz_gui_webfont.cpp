@@ -26,15 +26,21 @@
 #endif
 
 namespace {
-// Qt 5.15's JSON parser loses the containers it had begun when it meets an
-// error inside a nested document: a leak within QtCore that no caller can
-// avoid. While a malformed description is read, the leak checker looks away.
+// Qt 5.15's JSON parser loses containers: those it had begun when it meets an
+// error inside a nested document, and the first array or object of a key given
+// twice. No caller can avoid that leak within QtCore: while a description is
+// read the leak checker looks away; the painting after it is checked.
 struct QtJsonErrorLeaksIgnored
 {
 #if defined(WEBFONT_FUZZ_LSAN)
     QtJsonErrorLeaksIgnored() { __lsan_disable(); }
     ~QtJsonErrorLeaksIgnored() { __lsan_enable(); }
+#else
+    QtJsonErrorLeaksIgnored() {}
+    ~QtJsonErrorLeaksIgnored() {}
 #endif
+    QtJsonErrorLeaksIgnored(const QtJsonErrorLeaksIgnored&) = delete;
+    QtJsonErrorLeaksIgnored& operator=(const QtJsonErrorLeaksIgnored&) = delete;
 };
 } // namespace
 
@@ -57,14 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     bool wellFormed = false;
     {
-        const QtJsonErrorLeaksIgnored ignored;
+        QtJsonErrorLeaksIgnored ignored;
         QJsonParseError error{};
         QJsonDocument::fromJson(bytes, &error);
         wellFormed = error.error == QJsonParseError::NoError;
     }
-    std::optional<QtJsonErrorLeaksIgnored> malformed;
-    if (!wellFormed)
-        malformed.emplace();
     const QString file = dir->filePath(QStringLiteral("description.json"));
     {
         QFile out(file);
@@ -72,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         out.write(bytes);
     }
+    std::optional<QtJsonErrorLeaksIgnored> reading(std::in_place);
     const s3WebFontIconTable table = s3WebFontIconsDescriptionReader(file).read();
     if (!wellFormed && !table.isEmpty())
         std::abort();
@@ -88,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     reader->setDescription(file);
+    reading.reset();
     int painted = 0;
     for (auto it = reader->icons().cbegin(); it != reader->icons().cend() && painted < 8; ++it, ++painted)
         for (const QSize requested : {QSize(16, 16), it.value().first().first}) {
