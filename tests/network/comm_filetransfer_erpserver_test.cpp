@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         s3InstallClientServiceHost();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(2000);
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(kServerSetUpTestMs);
         glob::session()->setLoginName(s3Literal("clerk"));
         glob::session()->setPassword(s3Literal("Kennwort-1"));
         glob::session()->setUserCode(s3String());
