@@ -9,6 +9,7 @@
 #include "commands/s3commandmanager.h"
 #include "commands/s3commandpage.h"
 #include "commands/s3commandtree.h"
+#include "model/s3enddialog.h"
 #include "s3startvalues.h"
 
 #include <core/s3tempdir.h>
@@ -96,9 +97,14 @@ void openOverview(benchmark::State& benchState, bool native)
         QApplication::processEvents();
         benchmark::DoNotOptimize(model->aktFrame());
         pause(state);
-        delete model;
+        // Ended as the program ends a dialog: its window goes and takes the
+        // model with it (a model deleted by itself leaves its window behind,
+        // 8 MB a round). No event loop runs here, so what was handed to
+        // deleteLater is deleted by hand.
+        s3EndDialog(model);
         s3CommandManager::setInstance(nullptr);
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         resume(state);
     });
     glob::testFlags()->remove(491);

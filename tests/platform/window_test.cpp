@@ -102,6 +102,69 @@ TEST(Win32Window, CreationShowAndDestructionSendMessagesInWindowsOrder)
     EXPECT_FALSE(IsWindow(a));
 }
 
+namespace {
+
+// Where a child window lies in its parent's client area now.
+QRect placeInParent(HWND child)
+{
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+} // namespace
+
+TEST(Win32Window, ADeferredBatchMovesEveryWindowBeforeAnyHearsItMoved)
+{
+    registerRecorder();
+    HWND top = CreateWindowExW(0, L"TestRecorder", L"Top", WS_POPUP, 10, 10, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top);
+    std::vector<HWND> children;
+    for (int i = 0; i < 3; ++i)
+        children.push_back(CreateWindowExW(0, L"TestRecorder", L"C", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, i * 30, 50,
+                                           20, top, nullptr, nullptr, nullptr));
+    HWND dead = CreateWindowExW(0, L"TestRecorder", L"D", WS_CHILD, 0, 0, 5, 5, top, nullptr, nullptr, nullptr);
+    ShowWindow(top, SW_SHOW);
+    DestroyWindow(dead);
+    const std::vector<QRect> targets{QRect(10, 0, 80, 20), QRect(10, 30, 50, 20), QRect(0, 60, 90, 25)};
+
+    HDWP batch = BeginDeferWindowPos(int(children.size()));
+    ASSERT_TRUE(batch);
+    for (size_t i = 0; i < children.size(); ++i) {
+        const QRect& t = targets[i];
+        batch = DeferWindowPos(batch, children[i], nullptr, t.x(), t.y(), t.width(), t.height(),
+                               SWP_NOZORDER | (i == 2 ? 0 : SWP_NOSENDCHANGING));
+        ASSERT_TRUE(batch);
+        // Nothing moves before the batch ends.
+        EXPECT_EQ(placeInParent(children[i]), QRect(0, int(i) * 30, 50, 20));
+    }
+    // A dead window is refused and leaves the batch whole.
+    EXPECT_FALSE(DeferWindowPos(batch, dead, nullptr, 1, 1, 1, 1, SWP_NOZORDER));
+
+    g_seen.clear();
+    ASSERT_TRUE(EndDeferWindowPos(batch));
+    for (size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(placeInParent(children[i]), targets[i]);
+    }
+    // Every window is asked and moved before the first hears it moved; each
+    // hears only what changed for it, and WM_WINDOWPOSCHANGING only when asked.
+    const auto firstReport = std::find_if(g_seen.begin(), g_seen.end(),
+                                          [](const Seen& s) { return s.message == WM_WINDOWPOSCHANGED; });
+    EXPECT_TRUE(std::none_of(firstReport, g_seen.end(), [](const Seen& s) {
+        return s.message == WM_WINDOWPOSCHANGING || s.message == WM_NCCALCSIZE;
+    }));
+    EXPECT_EQ(messagesOf(children[0]), (std::vector<UINT>{WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+    EXPECT_EQ(messagesOf(children[1]), (std::vector<UINT>{WM_WINDOWPOSCHANGED, WM_MOVE}));
+    EXPECT_EQ(messagesOf(children[2]),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}));
+    // An ended batch is no batch any more.
+    EXPECT_FALSE(EndDeferWindowPos(batch));
+    EXPECT_FALSE(DeferWindowPos(batch, children[0], nullptr, 0, 0, 1, 1, 0));
+    DestroyWindow(top);
+}
+
 TEST(Win32Window, DeadHandlesAreRefusedNeverFollowed)
 {
     registerRecorder();

@@ -3,6 +3,7 @@
 #include "layout/s3griddata.h"
 #include "widget/s3iwidget.h"
 #include "widget/s3pane.h"
+#include "zapp/zwindow.h"
 
 #include <QAbstractScrollArea>
 #include <QWidget>
@@ -461,6 +462,8 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
         firstRow = qMin(firstRow, cell.row);
         lastRow = qMax(lastRow, cell.row + cell.vSpan - 1);
     }
+    // Native windows move together when the pass ends, each told once.
+    const zDeferredPlacement batch(SWP_NOSENDCHANGING);
     for (Cell& cell : grid.cells) {
         const int right = cell.data && cell.data->spanToRightEdge ? qMax(area.right() + 1, xs[cell.column + cell.hSpan])
                                                                    : xs[cell.column + cell.hSpan];

@@ -327,10 +327,11 @@ public:
     void removeHandlerNode(const s3MessageHandlerKey& key, unsigned message) { zWindow::removeNode(message, key); }
 
     // Every native size change reaches the Qt half as a resize event, with the
-    // native geometry before and after (also when both are equal).
+    // native geometry before and after (also when both are equal). A child's
+    // report of its new place already told both sizes.
     void onSize(const s3NativeMessage& msg) override
     {
-        const QSize oldSize = geometry().size();
+        const QSize oldSize = zWindow::geometryReported() ? zWindow::sizeBeforeReport() : geometry().size();
         zWindow::onSize(msg);
         const QSize newSize = geometry().size();
         QResizeEvent event(newSize, oldSize);

@@ -24,16 +24,18 @@ std::array<s3NativeMessage, kRingSize> g_ring;
 int g_ringNext = 0;
 int g_ringCount = 0;
 
-void recordWindowMessage(const s3NativeMessage& msg)
+// Every message passes here: the fields go straight into their slot.
+void recordWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    s3NativeMessage kept = msg;
-    if (msg.message >= WM_KEYDOWN && msg.message <= 0x0109) {
-        kept.wParam = 0;
-        kept.lParam = 0;
-    }
-    g_ring[size_t(g_ringNext)] = kept;
-    g_ringNext = (g_ringNext + 1) % kRingSize;
-    g_ringCount = std::min(g_ringCount + 1, kRingSize);
+    const bool key = message >= WM_KEYDOWN && message <= 0x0109;
+    s3NativeMessage& slot = g_ring[size_t(g_ringNext)];
+    slot.hWnd = hwnd;
+    slot.message = message;
+    slot.wParam = key ? 0 : wParam;
+    slot.lParam = key ? 0 : lParam;
+    g_ringNext = g_ringNext + 1 == kRingSize ? 0 : g_ringNext + 1;
+    if (g_ringCount < kRingSize)
+        ++g_ringCount;
 }
 
 s3String hex(const void* p)
@@ -269,8 +271,10 @@ LRESULT dispatchToWindow(zWindow* window, HWND hwnd, UINT message, WPARAM wParam
                        __FILE__, __LINE__, "zAppWndProcBase");
     // Not const: a handler may change the character of a WM_CHAR before the
     // window's own processing gets it.
+    recordWindowMessage(hwnd, message, wParam, lParam);
+    if (message == WM_WINDOWPOSCHANGED && lParam)
+        window->positionChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
     s3NativeMessage msg(hwnd, message, wParam, lParam);
-    recordWindowMessage(msg);
     return zAppDispatch(msg, window);
 }
 
@@ -288,7 +292,10 @@ LRESULT CtrlWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, W
         return 0;
     }
     if (message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED || message == WM_NCPAINT) {
-        recordWindowMessage(s3NativeMessage(hwnd, message, wParam, lParam));
+        recordWindowMessage(hwnd, message, wParam, lParam);
+        if (message == WM_WINDOWPOSCHANGED && lParam)
+            if (zWindow* window = zWindowMapGet(hwnd))
+                window->positionChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
         return CallWindowProcW(defCtrlProc, hwnd, message, wParam, lParam);
     }
     return zAppWndProcBase(hwnd, message, wParam, lParam, defCtrlProc);

@@ -339,11 +339,62 @@ void zWindow::setGeometry(const QRect& rect)
 
 void zWindow::placeWindow(int x, int y, int width, int height, UINT flags)
 {
+    if (zDeferredPlacement* batch = zDeferredPlacement::current(); batch && (m_style & WS_CHILD)
+        && batch->defer(m_hWnd, x, y, width, height, flags))
+        return;
     const quint64 forgetsBefore = m_geometryForgets;
+    const quint64 reportsBefore = m_positionReports;
     SetWindowPos(m_hWnd, nullptr, x, y, width, height, flags);
+    if (m_positionReports != reportsBefore && geometryReported())
+        return;
     const bool readAfterMove = m_geometryForgets != forgetsBefore && m_geometryReadAt == m_geometryForgets;
     if (!readAfterMove || m_geometryPending || m_geometry.isNull())
         forgetGeometry();
+}
+
+void zWindow::positionChanged(const WINDOWPOS& pos)
+{
+    ++m_positionReports;
+    if (!(m_style & WS_CHILD)) {
+        forgetGeometry();
+        return;
+    }
+    // A child's report carries its whole rectangle in the parent's client area.
+    const QRect after(pos.x, pos.y, pos.cx, pos.cy);
+    m_sizeBeforeReport = !m_geometry.isNull() && !m_geometryPending ? m_geometry.size() : after.size();
+    m_geometry = after;
+    m_geometryPending = false;
+    m_geometryReported = true;
+}
+
+namespace {
+zDeferredPlacement* g_currentPlacement = nullptr;
+}
+
+zDeferredPlacement::zDeferredPlacement(UINT addedFlags) : m_addedFlags(addedFlags), m_outer(g_currentPlacement)
+{
+    g_currentPlacement = this;
+}
+
+zDeferredPlacement::~zDeferredPlacement()
+{
+    // The windows' messages may lay out their own children: in scopes of their own.
+    g_currentPlacement = m_outer;
+    if (m_batch)
+        EndDeferWindowPos(m_batch);
+}
+
+zDeferredPlacement* zDeferredPlacement::current()
+{
+    return g_currentPlacement;
+}
+
+bool zDeferredPlacement::defer(HWND hwnd, int x, int y, int width, int height, UINT flags)
+{
+    if (!m_batch)
+        m_batch = BeginDeferWindowPos(16);
+    // A window the batch cannot take is placed at once, which fails as it would.
+    return m_batch && DeferWindowPos(m_batch, hwnd, nullptr, x, y, width, height, flags | m_addedFlags);
 }
 
 void zWindow::setGeometryNow(const QRect& rect)

@@ -83,8 +83,10 @@ public:
     zWindow& operator=(const zWindow&) = delete;
 
     virtual bool close() { return false; }
-    virtual void onSize(const s3NativeMessage&) { forgetGeometry(); }
-    virtual void onMove(const s3NativeMessage&) { forgetGeometry(); }
+    // A child window's place comes with its WM_WINDOWPOSCHANGED and holds
+    // through the WM_MOVE and WM_SIZE that follow it; other windows ask again.
+    virtual void onSize(const s3NativeMessage&) { forgetUnreportedGeometry(); }
+    virtual void onMove(const s3NativeMessage&) { forgetUnreportedGeometry(); }
     virtual void focusChanged(bool) {}
     // The focus arrives or leaves (WM_SETFOCUS, WM_KILLFOCUS), told before
     // any handler sees the message.
@@ -180,6 +182,13 @@ public:
     void setFocus();
 
     // Geometry.
+    // The dispatch hands on the place a WM_WINDOWPOSCHANGED reports, before
+    // any handler sees the message.
+    void positionChanged(const WINDOWPOS& pos);
+    // Whether the cached place is the one the last report gave, and the size
+    // the window had before that report.
+    bool geometryReported() const { return m_geometryReported && !m_geometryPending; }
+    QSize sizeBeforeReport() const { return m_sizeBeforeReport; }
     QRect geometry() const;
     QRect frameGeometry() const;
     void setGeometry(const QRect& rect);
@@ -244,7 +253,13 @@ protected:
     {
         m_geometry = QRect();
         m_geometryPending = false;
+        m_geometryReported = false;
         ++m_geometryForgets;
+    }
+    void forgetUnreportedGeometry()
+    {
+        if (!geometryReported())
+            forgetGeometry();
     }
     // SetWindowPos on the window, after which the cached geometry holds only
     // when the window asked for it after its last move or size message of
@@ -268,8 +283,38 @@ protected:
     // was last read from the window.
     quint64 m_geometryForgets = 0;
     quint64 m_geometryReadAt = 0;
+    // Counts the reports of WM_WINDOWPOSCHANGED; m_geometryReported holds
+    // while m_geometry is the last report's rectangle.
+    quint64 m_positionReports = 0;
+    bool m_geometryReported = false;
+    QSize m_sizeBeforeReport;
     HFONT m_font = nullptr;
     zWindow* m_nativeParent = nullptr;
+};
+
+// While one lives, the places given to shown child windows are gathered and
+// made together when it ends (BeginDeferWindowPos ... EndDeferWindowPos):
+// each window hears its messages once, after all have moved. Scopes nest; a
+// window placed inside one reports its new place when the batch ends.
+class zDeferredPlacement
+{
+public:
+    // addedFlags join every deferred placement's flags: a layout that decides
+    // the places itself asks no window first (SWP_NOSENDCHANGING).
+    explicit zDeferredPlacement(UINT addedFlags = 0);
+    ~zDeferredPlacement();
+    zDeferredPlacement(const zDeferredPlacement&) = delete;
+    zDeferredPlacement& operator=(const zDeferredPlacement&) = delete;
+
+    // The scope in force, or null.
+    static zDeferredPlacement* current();
+    // False when the placement could not be deferred: then it is made at once.
+    bool defer(HWND hwnd, int x, int y, int width, int height, UINT flags);
+
+private:
+    HDWP m_batch = nullptr;
+    UINT m_addedFlags;
+    zDeferredPlacement* m_outer;
 };
 
 s3String s3GetWindowText(HWND hwnd);

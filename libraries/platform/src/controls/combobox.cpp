@@ -379,9 +379,15 @@ void create(HWND hwnd)
     auto* combo = new ComboWidget(hwnd);
     combo->setStyle(listBelowStyle());
     // An entry field of its own, as setEditable would give it, without
-    // making the list on the way.
-    if ((rec->style & 3) != CBS_DROPDOWNLIST)
+    // making the list on the way. A Windows box never completes what is
+    // typed from its list: the field gets no completer.
+    if ((rec->style & 3) != CBS_DROPDOWNLIST) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        combo->setAutoCompletion(false);
+        QT_WARNING_POP
         combo->setLineEdit(new QLineEdit(combo));
+    }
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setFrame(false);
     QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), combo, [hwnd](int) {

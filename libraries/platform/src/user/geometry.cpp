@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <vector>
+
 using namespace w32;
 
 namespace {
@@ -88,12 +91,12 @@ namespace {
 
 // Reports a change that has happened: WM_NCCALCSIZE when the size changed
 // and the client area was not asked for yet, then WM_WINDOWPOSCHANGED.
-void sendPosChanged(HWND hwnd, UINT flags, const QRect& before, bool askClientArea = true)
+void sendPosChanged(HWND hwnd, UINT flags, const QRect& before, bool askClientArea = true, const QRect* known = nullptr)
 {
     WindowRecord* rec = find(hwnd);
     if (!rec)
         return;
-    const QRect after = windowRectOf(rec);
+    const QRect after = known ? *known : windowRectOf(rec);
     WINDOWPOS pos{hwnd, nullptr, after.x(), after.y(), after.width(), after.height(), flags};
     if (after.topLeft() == before.topLeft())
         pos.flags |= SWP_NOMOVE;
@@ -248,44 +251,76 @@ BOOL IsZoomed(HWND hwnd)
     return rec && !rec->parent && (rec->style & WS_MAXIMIZE) ? TRUE : FALSE;
 }
 
-BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+namespace {
+
+// One placement on its way through the questions, the move and the report.
+struct Placement
 {
+    WINDOWPOS pos{};
+    UINT flags = 0;
+    QRect before;
+    // A child's rectangle once it has moved, as its widget took it.
+    QRect after;
+    bool afterKnown = false;
+    bool alive = false;
+};
+
+// Before a move the window may change where it goes (WM_WINDOWPOSCHANGING)
+// and tells its client area for a new size or frame (WM_NCCALCSIZE). What
+// does not change is not asked for.
+bool askPlacement(Placement& p)
+{
+    const HWND hwnd = p.pos.hwnd;
     WindowRecord* rec = find(hwnd);
     if (!rec || !rec->widget) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+        return false;
     }
-    const QRect before = windowRectOf(rec);
-    WINDOWPOS pos{hwnd, insertAfter, x, y, cx, cy, flags};
-    if (flags & SWP_NOMOVE) {
-        pos.x = before.x();
-        pos.y = before.y();
+    p.before = windowRectOf(rec);
+    WINDOWPOS& pos = p.pos;
+    if (p.flags & SWP_NOMOVE) {
+        pos.x = p.before.x();
+        pos.y = p.before.y();
     }
-    if (flags & SWP_NOSIZE) {
-        pos.cx = before.width();
-        pos.cy = before.height();
+    if (p.flags & SWP_NOSIZE) {
+        pos.cx = p.before.width();
+        pos.cy = p.before.height();
     }
-    // What does not change is not asked for.
-    if (pos.cx == before.width() && pos.cy == before.height())
+    if (pos.cx == p.before.width() && pos.cy == p.before.height())
         pos.flags |= SWP_NOSIZE;
-    if (pos.x == before.x() && pos.y == before.y())
+    if (pos.x == p.before.x() && pos.y == p.before.y())
         pos.flags |= SWP_NOMOVE;
-    if (!(flags & SWP_NOSENDCHANGING))
+    if (!(p.flags & SWP_NOSENDCHANGING)) {
         SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
-    if ((rec = find(hwnd)) == nullptr || !rec->widget)
-        return FALSE;
-    if (!(pos.flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED)) {
-        if (flags & SWP_FRAMECHANGED)
-            applyBorder(rec);
-        sendCalcSize(hwnd, &pos, before, QRect(pos.x, pos.y, std::max(0, pos.cx), std::max(0, pos.cy)));
         if ((rec = find(hwnd)) == nullptr || !rec->widget)
-            return FALSE;
+            return false;
     }
+    if (!(pos.flags & SWP_NOSIZE) || (p.flags & SWP_FRAMECHANGED)) {
+        if (p.flags & SWP_FRAMECHANGED)
+            applyBorder(rec);
+        sendCalcSize(hwnd, &pos, p.before, QRect(pos.x, pos.y, std::max(0, pos.cx), std::max(0, pos.cy)));
+        if ((rec = find(hwnd)) == nullptr || !rec->widget)
+            return false;
+    }
+    return true;
+}
+
+// The move itself: place, order, show or hide the widget.
+bool applyPlacement(Placement& p)
+{
+    const HWND hwnd = p.pos.hwnd;
+    const UINT flags = p.flags;
+    const WINDOWPOS& pos = p.pos;
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !rec->widget)
+        return false;
     ShimWidget* widget = rec->widget;
     widget->applyingGeometry = true;
     if (rec->parent) {
         const QPoint offset = clientOffset(find(rec->parent));
         widget->setGeometry(QRect(offset + QPoint(pos.x, pos.y), QSize(std::max(0, pos.cx), std::max(0, pos.cy))));
+        p.after = widget->geometry().translated(-offset);
+        p.afterKnown = true;
     } else {
         const QSize frameExtra = widget->frameGeometry().size() - widget->size();
         if (!(flags & SWP_NOMOVE))
@@ -295,6 +330,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (!(flags & SWP_NOZORDER)) {
         WindowRecord* parent = find(rec->parent);
+        const HWND insertAfter = pos.hwndInsertAfter;
         auto place = [&](bool top) {
             if (!parent)
                 return;
@@ -327,11 +363,104 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         widget->hide();
     }
     widget->applyingGeometry = false;
-    if (shown)
+    if (shown) {
         updateTree(rec, QRect(), true);
-    if (!find(hwnd))
+        p.afterKnown = false;
+    }
+    return find(hwnd) != nullptr;
+}
+
+Placement placementOf(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    Placement p;
+    p.pos = WINDOWPOS{hwnd, insertAfter, x, y, cx, cy, flags};
+    p.flags = flags;
+    return p;
+}
+
+// The batches begun and not yet ended: a handle is only ever one of these.
+struct DeferredBatch
+{
+    std::vector<Placement> placements;
+};
+std::vector<DeferredBatch*>& liveBatches()
+{
+    static std::vector<DeferredBatch*> batches;
+    return batches;
+}
+
+DeferredBatch* batchOf(HDWP handle)
+{
+    auto* batch = reinterpret_cast<DeferredBatch*>(handle);
+    const auto& live = liveBatches();
+    return std::find(live.begin(), live.end(), batch) != live.end() ? batch : nullptr;
+}
+
+void dropBatch(DeferredBatch* batch)
+{
+    auto& live = liveBatches();
+    live.erase(std::remove(live.begin(), live.end(), batch), live.end());
+    delete batch;
+}
+
+} // namespace
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    Placement p = placementOf(hwnd, insertAfter, x, y, cx, cy, flags);
+    if (!askPlacement(p))
+        return FALSE;
+    if (!applyPlacement(p))
         return TRUE;
-    sendPosChanged(hwnd, flags & ~(SWP_NOMOVE | SWP_NOSIZE), before, false);
+    sendPosChanged(hwnd, flags & ~(SWP_NOMOVE | SWP_NOSIZE), p.before, false, p.afterKnown ? &p.after : nullptr);
+    return TRUE;
+}
+
+HDWP BeginDeferWindowPos(int count)
+{
+    if (count < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* batch = new DeferredBatch;
+    batch->placements.reserve(size_t(count));
+    liveBatches().push_back(batch);
+    return reinterpret_cast<HDWP>(batch);
+}
+
+HDWP DeferWindowPos(HDWP handle, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    DeferredBatch* batch = batchOf(handle);
+    if (!batch) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // Only the handle is checked now: the window is looked at when the batch ends.
+    if (!find(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    batch->placements.push_back(placementOf(hwnd, insertAfter, x, y, cx, cy, flags));
+    return handle;
+}
+
+BOOL EndDeferWindowPos(HDWP handle)
+{
+    DeferredBatch* batch = batchOf(handle);
+    if (!batch) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<Placement> placements = std::move(batch->placements);
+    dropBatch(batch);
+    // Each window is asked and moved in one visit; none hears that it moved
+    // before all have.
+    for (Placement& p : placements)
+        p.alive = askPlacement(p) && applyPlacement(p);
+    for (const Placement& p : placements)
+        if (p.alive && find(p.pos.hwnd))
+            sendPosChanged(p.pos.hwnd, p.flags & ~(SWP_NOMOVE | SWP_NOSIZE), p.before, false,
+                           p.afterKnown ? &p.after : nullptr);
     return TRUE;
 }
 
