@@ -27,6 +27,14 @@ function(winvyx_add_library name)
   endif()
 endfunction()
 
+# Instrumented builds run the tests several times slower: their time-outs grow
+# with them (a hung test still ends the run).
+if(WINVYX_SANITIZE)
+  set(WINVYX_TEST_TIMEOUT_FACTOR 4)
+else()
+  set(WINVYX_TEST_TIMEOUT_FACTOR 1)
+endif()
+
 # winvyx_add_test(<name> SOURCES ... LIBS ... [GUI])
 # One GoogleTest program; every test case becomes a CTest test that runs on the
 # offscreen Qt platform. Test flag 191 is set by the shared main, so assertions throw.
@@ -41,15 +49,17 @@ function(winvyx_add_test name)
     target_compile_definitions(${name} PRIVATE WINVYX_TEST_GUI=1)
     target_link_libraries(${name} PRIVATE Qt5::Widgets)
   endif()
+  math(EXPR _case_timeout "300 * ${WINVYX_TEST_TIMEOUT_FACTOR}")
+  math(EXPR _whole_timeout "600 * ${WINVYX_TEST_TIMEOUT_FACTOR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT ${_case_timeout})
   # The whole program once more in one process with every trace flag on: a test
   # that leaves state behind, or that depends on flags it did not set, fails here.
   add_test(NAME ${name}.wholerun COMMAND ${name})
   set_tests_properties(${name}.wholerun PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WINVYX_TEST_FLAGS=${WINVYX_TRACE_FLAGS};${ARG_ENV}" TIMEOUT 600)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WINVYX_TEST_FLAGS=${WINVYX_TRACE_FLAGS};${ARG_ENV}" TIMEOUT ${_whole_timeout})
 endfunction()
 
 # The flags that only switch traces on (no behaviour): the whole-run tests set them all.

@@ -29,7 +29,13 @@
 
 // An integer division in a function of the program itself (a real fault,
 // also in the sanitizer build).
-[[gnu::noipa]] __attribute__((no_sanitize("undefined"))) static int divideBy(int divisor)
+// Kept out of line and unoptimised, so that no compiler folds the zero in.
+#if defined(__clang__)
+#define KEPT_AS_WRITTEN [[clang::optnone]] [[gnu::noinline]]
+#else
+#define KEPT_AS_WRITTEN [[gnu::noipa]]
+#endif
+KEPT_AS_WRITTEN __attribute__((no_sanitize("undefined"))) static int divideBy(int divisor)
 {
     volatile int dividend = 7;
     return dividend / divisor;

@@ -23,6 +23,8 @@ struct SmallTable : GridLook {
         setRowCount(3, false);
         showLabelColumn(false, false);
     }
+    using GridLook::setText;
+    using GridLook::text;
     s3String text(int row, int column) { return cellText(s3TableCell(this, row, column)); }
     void setText(int row, int column, const char* text) { setCellText(s3TableCell(this, row, column), s3String(text)); }
 };

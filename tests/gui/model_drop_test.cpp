@@ -33,6 +33,7 @@ struct GridTable : GridLook {
         setCellReadOnly(s3TableCell(this, 1, 3), true);
         showLabelColumn(false, false);
     }
+    using GridLook::text;
     s3String text(int row, int column) { return cellText(s3TableCell(this, row, column)); }
 };
 

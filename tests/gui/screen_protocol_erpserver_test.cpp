@@ -10,6 +10,14 @@ namespace {
 
 class StrayServerMessages : public ServerScreenTest<ServerScreen>
 {
+protected:
+    // No window takes the screen's model here: it goes before its connection.
+    void TearDown() override
+    {
+        delete m_screen;
+        m_screen = nullptr;
+        ServerScreenTest<ServerScreen>::TearDown();
+    }
 };
 
 // Nothing shows: one look is enough.

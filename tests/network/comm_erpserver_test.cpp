@@ -88,7 +88,7 @@ protected:
     void SetUp() override
     {
         s3InstallClientServiceHost();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(2000);
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(kServerSetUpTestMs);
         // The box of a broken connection goes to the trace instead of waiting for a click.
         glob::testFlags()->insert(199);
         glob::session()->setLoginName(s3Literal("clerk"));

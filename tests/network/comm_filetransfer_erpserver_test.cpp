@@ -34,6 +34,13 @@
 
 namespace {
 
+// The bound of a file copy's call, which only catches a hang.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kCopyHangMs = 240000;
+#else
+constexpr int kCopyHangMs = 60000;
+#endif
+
 class WaitingModel : public s3EventModel
 {
 public:
@@ -77,7 +84,7 @@ protected:
     void SetUp() override
     {
         s3InstallClientServiceHost();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(2000);
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(kServerSetUpTestMs);
         glob::session()->setLoginName(s3Literal("clerk"));
         glob::session()->setPassword(s3Literal("Kennwort-1"));
         glob::session()->setUserCode(s3String());
@@ -136,8 +143,9 @@ protected:
         if (during)
             during();
         // A copy of megabytes with every byte traced (the whole-run test) takes
-        // seconds on a busy machine: the bound only catches a hang.
-        EXPECT_TRUE(waitFor([&] { return model.ends.contains(12) || lost; }, 60000));
+        // seconds on a busy machine, a minute and more in a sanitizer build:
+        // the bound only catches a hang.
+        EXPECT_TRUE(waitFor([&] { return model.ends.contains(12) || lost; }, kCopyHangMs));
         QObject::disconnect(c);
         return model.ends.contains(12) && R_anwendungFinish(&model);
     }

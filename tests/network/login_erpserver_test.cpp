@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         s3InstallClientServiceHost();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(3000);
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(kServerSetUpTestMs);
         // The main ini is read through a working copy in the run's temporary folder.
         s3String tempError;
         ASSERT_TRUE(s3TempDirCreate(&tempError)) << qPrintable(tempError);

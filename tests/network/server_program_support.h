@@ -57,7 +57,7 @@ protected:
         s3InstallClientServiceHost();
         // The program registers the control classes at start; the native editor is one.
         s3RegisterWindowClasses();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(2000);
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(kServerSetUpTestMs);
         m_lookFlag = GetParam() ? 492 : 491;
         glob::testFlags()->insert(m_lookFlag);
         glob::session()->setLoginName(s3Literal("clerk"));

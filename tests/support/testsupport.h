@@ -30,6 +30,11 @@ inline bool waitFor(const std::function<bool()>& condition, int ms = 10000)
     return condition();
 }
 
+// The connection set-up bound of tests against the stand-in server that do not
+// test the bound itself: a set-up that hangs still fails within waitFor's ten
+// seconds, and an instrumented build on a busy machine is not cut off.
+constexpr int kServerSetUpTestMs = 8000;
+
 // The test flags a test relies on: exactly these (and 191, assertions throw)
 // for the scope, whatever flags the run has on; the set as it was afterwards.
 class TestFlagsScope

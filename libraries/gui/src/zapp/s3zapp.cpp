@@ -219,7 +219,8 @@ LRESULT zAppDispatch(const s3NativeMessage& msg, zWindow* window)
             nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
                                        [&](const std::shared_ptr<zNotifyNode>& n) {
                                            // The node's own type is told apart without a cast per node.
-                                           if (!n || typeid(*n) != typeid(zCtrlNotifyNode))
+                                           const zNotifyNode* node = n.get();
+                                           if (!node || typeid(*node) != typeid(zCtrlNotifyNode))
                                                return false;
                                            return static_cast<zCtrlNotifyNode*>(n.get())->m_ctrlHWnd == msg.hWnd;
                                        }),

@@ -131,6 +131,21 @@ const IID& s3ChartEventsId()
     return id;
 }
 
+namespace {
+// A chart that goes hands its series and axes to deleteLater(), which no event
+// loop may run again: they go with it here instead.
+void deleteChartContents(QChart* chart)
+{
+    if (!chart)
+        return;
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+}
+} // namespace
+
 // The Qt Charts view of the control; its mouse input becomes the control's events.
 class s3ChartView : public QChartView
 {
@@ -141,6 +156,7 @@ public:
         setMouseTracking(true);
         setObjectName(QStringLiteral("chartView"));
     }
+    ~s3ChartView() override { deleteChartContents(chart()); }
     void layoutGantt();
 
     QVector<QGraphicsRectItem*> bars;
@@ -700,7 +716,7 @@ void s3ChartControl::rebuild()
         makeCategories();
 
     auto valueAxis = [&](const s3ChartAxis& a) {
-        auto* axis = new QValueAxis;
+        auto* axis = new QValueAxis(chart);
         axis->setTitleText(QString(a.title).replace(QLatin1String("\r\n"), QLatin1String(" ")));
         axis->setLabelFormat(QStringLiteral("%.") + QString::number(a.decimals) + QStringLiteral("f"));
         axis->setLabelsAngle(-a.angle);
@@ -831,7 +847,7 @@ void s3ChartControl::rebuild()
         }
         chart->addSeries(bars);
         bars->setLabelsVisible(d.pointLabels);
-        auto* x = new QBarCategoryAxis;
+        auto* x = new QBarCategoryAxis(chart);
         x->append(categories);
         x->setTitleText(d.axisX.title);
         x->setLabelsAngle(-d.axisX.angle);
@@ -867,7 +883,7 @@ void s3ChartControl::rebuild()
             candles->append(new QCandlestickSet(v(1), v(3), v(0), v(2), p));
         }
         chart->addSeries(candles);
-        auto* x = new QBarCategoryAxis;
+        auto* x = new QBarCategoryAxis(chart);
         x->append(categories);
         auto* y = valueAxis(d.axisY);
         chart->addAxis(x, Qt::AlignBottom);
@@ -897,7 +913,7 @@ void s3ChartControl::rebuild()
         chart->addSeries(anchor);
         auto* x = valueAxis(d.axisY);
         // The rows are the control's X axis: its grid lines run between them.
-        auto* y = new QCategoryAxis;
+        auto* y = new QCategoryAxis(chart);
         y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
         y->setStartValue(0.5);
         for (int s = 0; s < P; ++s)
@@ -936,7 +952,7 @@ void s3ChartControl::rebuild()
         QValueAxis* xValues = plainX ? valueAxis(d.axisX) : nullptr;
         QAbstractAxis* xAxis = xValues;
         if (!plainX) {
-            auto* x = new QBarCategoryAxis;
+            auto* x = new QBarCategoryAxis(chart);
             x->append(categories);
             x->setTitleText(d.axisX.title);
             x->setLabelsAngle(-d.axisX.angle);
@@ -1044,7 +1060,9 @@ void s3ChartControl::rebuild()
                 line->setColor(color);
             line->setPointsVisible(d.marker != 0 || (s < d.series.size() && !d.series.at(s).marker.isEmpty()));
             if (kind == Area || kind == CurveArea) {
+                // An area series keeps its boundary lines but does not own them.
                 auto* area = new QAreaSeries(static_cast<QLineSeries*>(line));
+                line->setParent(area);
                 area->setName(seriesName(s));
                 if (color.isValid())
                     area->setColor(color);
@@ -1143,6 +1161,8 @@ void s3ChartControl::rebuild()
             upper->append(x0, stripe.to);
             upper->append(x1, stripe.to);
             auto* area = new QAreaSeries(upper, lower);
+            upper->setParent(area);
+            lower->setParent(area);
             QColor color = s3ChartColor(stripe.color);
             color.setAlpha(90);
             area->setColor(color);
@@ -1165,6 +1185,7 @@ void s3ChartControl::rebuild()
     m_stack->activate();
     QChart* old = m_view->chart();
     m_view->setChart(chart);
+    deleteChartContents(old);
     delete old;
     // Hit tests and conversions may follow at once (a drag goes on over the new chart).
     if (chart->layout())

@@ -20,6 +20,8 @@ public:
 
     void addItem(const s3StatusItem& item);
     s3StatusItem* findItem(int id);
+    // The line's own text stays reachable beside the text of one part.
+    using s3Widget::setText;
     void setText(int id, const s3String& text);
     void setPixmap(int id, const s3Pixmap& pixmap);
     void setColors(const QColor& text, const QColor& background);

@@ -189,7 +189,6 @@ private:
     s3ToolBarLogoWin* m_logo = nullptr;
     QSize m_size;
     bool m_bottomBorder = false;
-    int m_heightAdjust = 0;
     s3ToolBarTheme m_theme;
     s3String m_toolTipText;
     std::wstring m_toolTipBuffer;
