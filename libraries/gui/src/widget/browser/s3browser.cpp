@@ -11,7 +11,6 @@
 #include "layout/s3buildcontext.h"
 #include "layout/s3griddata.h"
 #include "layout/s3layoutelement.h"
-#include "screen/dbeventmodel.h"
 #include "widget/browser/s3webpagerules.h"
 #include "widget/browser/s3browsercontainer.h"
 #include "widget/s3webviewmaker.h"
@@ -125,7 +124,7 @@ bool s3Browser::ensureBrowserView()
         return true;
     if (m_nextUrlToLoad == s3AboutBlankUrl())
         return false;
-    if (isNativeWindows() && inServerScreen())
+    if (isNativeWindows())
         return ensureContainerView();
     s3IWidget* made = s3MakeWebView(this);
     m_view = made != nullptr ? dynamic_cast<s3BrowserView*>(made) : nullptr;
@@ -145,14 +144,6 @@ bool s3Browser::ensureBrowserView()
     if (flag(121))
         trace(s3Literal("s3Browser::ensureBrowserView()"));
     return true;
-}
-
-bool s3Browser::inServerScreen() const
-{
-    // The HTML control does not yet carry full screen, the developer tools or
-    // the hand-over of new windows: the client's own panes (command overview,
-    // browser windows, login) keep the web view.
-    return qobject_cast<dbEventModel*>(s3GetEventModelOfWidget(const_cast<s3Browser*>(this))) != nullptr;
 }
 
 bool s3Browser::ensureContainerView()

@@ -395,8 +395,9 @@ void s3BrowserContainer::newWindow2(QVariantList& args)
     s3String error;
     if (!s3OpenBrowserWindow(model, pane, error))
         return;
+    // The new window's pane makes its control now: the page opens in it.
     auto* browser = dynamic_cast<s3Browser*>(pane);
-    s3BrowserContainer* other = browser ? browser->ensureBrowserContainer() : nullptr;
+    s3BrowserContainer* other = browser && browser->ensureBrowserView() ? browser->browserContainer() : nullptr;
     if (!other || !other->webBrowser())
         return;
     other->webBrowser()->AddRef();
@@ -426,6 +427,12 @@ s3BrowserContainerView::s3BrowserContainerView(s3BrowserContainer* container) : 
         view->setOwnerPane(container->owner());
 }
 
+s3BrowserContainerView::~s3BrowserContainerView()
+{
+    if (s3BrowserView* view = pageView())
+        view->setOwnerPane(nullptr);
+}
+
 s3BrowserView* s3BrowserContainerView::pageView() const
 {
     // The control keeps its page's view below its own window.
@@ -442,6 +449,12 @@ s3IWidget* s3BrowserContainerView::viewWidget()
 {
     s3BrowserView* view = pageView();
     return view ? view->viewWidget() : nullptr;
+}
+
+bool s3BrowserContainerView::triggerWebAction(const s3String& name)
+{
+    s3BrowserView* view = pageView();
+    return view && view->triggerWebAction(name);
 }
 
 bool s3BrowserContainerView::runScript(const QString& script, std::function<void(const QVariant&)> done)
