@@ -86,6 +86,7 @@ TEST_P(StartPage, ShowsAfterLoginAndItsLinkRunsACommandWhichAForeignPageCannot)
     ASSERT_TRUE(shows(page, address("/start.html"))) << qPrintable(page->url().toString());
     EXPECT_EQ(page->title(), QStringLiteral("Demo GmbH \u2013 Start"));
     EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(shownThroughControl(overview->findBrowser()), native());
     screenshot(overview->aktFrame(), native() ? "commandoverview-startpage.native.png" : "commandoverview-startpage.qt.png");
 
     // The server's own page: its link sends the command on a connection of its own.
