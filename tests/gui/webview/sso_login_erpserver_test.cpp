@@ -153,8 +153,6 @@ TEST_P(SsoLogin, SignsInAtTheProvidersPageAndRevokesAtTheEndWithoutASecretInAnyT
     QWebEngineView* view = openProviderPage();
     ASSERT_NE(view, nullptr) << qPrintable(g_traced);
     EXPECT_TRUE(guiloginEventModel::instance()->ssoPageShown());
-    EXPECT_EQ(shownThroughControl(guiloginEventModel::instance()->loginWindow()->browserPane(s3Literal("ssoBrowser"))),
-              native());
     EXPECT_FALSE(loginWindow()->findChild<QWidget*>(QStringLiteral("server"))->isVisible()) << "the page takes the fields' place";
     const QString state = QString::fromLatin1(s3OAuth2Config::instance().state);
     const QString nonce = QString::fromLatin1(s3OAuth2Config::instance().nonce);

@@ -109,7 +109,8 @@ private:
     void loadContentNow();
     void loadContentDelayed();
     int loadDelay() const;
-    bool ensureContainerView();
+    // Makes the HTML control's view; engineReady tells whether the engine runs at all.
+    bool ensureContainerView(bool& engineReady);
     void showUnavailable();
 
     s3BrowserView* m_view = nullptr;
