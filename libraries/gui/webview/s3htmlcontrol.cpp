@@ -24,6 +24,19 @@ HWND makeWindow(int index, HWND parent)
                            rect.bottom, parent, nullptr, nullptr, nullptr);
 }
 
+// The page's keys reach the page's window as messages before the page: a key
+// the page leaves unused, which the view hands up to that window's widget,
+// has been seen there already and must not come round a second time.
+class UnusedKeyCatcher : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    }
+};
+
 } // namespace
 
 void s3HtmlControl::registerClass()
@@ -55,6 +68,8 @@ s3HtmlControl::s3HtmlControl(QWidget* parent) : s3ComObject(s3WebBrowserAutomati
     // The view belongs to no pane: what the page asks goes through the host.
     m_view = new s3WebEngineView(nullptr);
     QWidgetIntoWindow(m_server, m_view);
+    if (QWidget* pageWindow = QWidgetFromWindow(m_server))
+        pageWindow->installEventFilter(new UnusedKeyCatcher(m_view));
     auto* page = qobject_cast<s3WebEnginePage*>(m_view->page());
     page->setNavigationHook(
         [this](const QUrl& url, QWebEnginePage::NavigationType, bool mainFrame) { return beforeNavigate(url, mainFrame); });

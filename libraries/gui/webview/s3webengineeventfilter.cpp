@@ -105,8 +105,10 @@ bool s3WebEngineEventFilter::handleKeyPressEvent(QKeyEvent* event)
         zoomBy(-10);
         return true;
     case Qt::Key_Escape: {
-        QWidget* pane = m_webEngineView->parentWidget();
-        if (pane != nullptr && pane->isFullScreen()) {
+        // The page's own state, not its parent's: in the HTML control the view
+        // lies in the control's windows, below the widget that took the screen.
+        auto* page = qobject_cast<s3WebEnginePage*>(m_webEngineView->page());
+        if (page != nullptr && page->isFullScreen()) {
             m_webEngineView->triggerPageAction(QWebEnginePage::ExitFullScreen);
             return true;
         }

@@ -99,7 +99,12 @@ s3WebEnginePage::s3WebEnginePage(QWidget* view) : QWebEnginePage(view)
     }
 }
 
-s3WebEnginePage::~s3WebEnginePage() = default;
+s3WebEnginePage::~s3WebEnginePage()
+{
+    // Tools in a window of their own go with their page; tools below the page go with the pane.
+    if (!m_developerTools.isNull() && m_developerTools->isWindow())
+        delete m_developerTools.data();
+}
 
 s3WebEnginePage* s3WebEnginePage::lastActive()
 {
@@ -259,11 +264,18 @@ void s3WebEnginePage::openDeveloperTools()
         browser()->host(splitter);
         view->show();
     }
-    if (splitter == nullptr) {
-        delete m_developerTools.data();
-        return;
+    if (splitter != nullptr) {
+        splitter->addWidget(m_developerTools);
+    } else {
+        // The HTML control's page fills the control's own windows, which hold
+        // nothing beside it: its tools open in a window of their own.
+        m_developerTools->setAttribute(Qt::WA_DeleteOnClose);
+        m_developerTools->setWindowTitle(s3GetMessageText(7527).remove(QLatin1Char('&')) + s3Literal(" - ") + title());
+        const QWidget* shownIn = view != nullptr ? view->window() : nullptr;
+        const QRect near = shownIn != nullptr ? shownIn->frameGeometry() : QRect(100, 100, 800, 600);
+        m_developerTools->setGeometry(near.left() + 40, near.top() + 40, qMax(640, near.width()), qMax(400, near.height() * 2 / 3));
+        m_developerTools->show();
     }
-    splitter->addWidget(m_developerTools);
     m_developerTools->start();
 }
 
@@ -302,6 +314,7 @@ void s3WebEnginePage::slotFeaturePermissionRequested(const QUrl& origin, Feature
 void s3WebEnginePage::slotFullScreenRequested(QWebEngineFullScreenRequest request)
 {
     trace("slotFullScreenRequested", s3Literal(" toggleOn=%1").arg(s3String::fromBool(request.toggleOn())));
+    m_fullScreen = request.toggleOn();
     // The widget that shows the pane: in the native look its window's, not the pane's own Qt side.
     if (browser() != nullptr)
         s3SetFullScreen(browser()->hostWidget(), request.toggleOn());

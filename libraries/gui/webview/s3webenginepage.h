@@ -53,6 +53,8 @@ public:
     // Asks for the target of a download and starts or cancels it.
     void saveAs(QWebEngineDownloadItem* item);
     s3WebEngineDeveloperTools* developerTools() const { return m_developerTools.data(); }
+    // Whether the page holds the screen since it asked for it (Escape leaves it).
+    bool isFullScreen() const { return m_fullScreen; }
 
     void triggerAction(WebAction action, bool checked = false) override;
 
@@ -90,5 +92,6 @@ private:
     NewWindowHook m_newWindowHook;
     QPointer<s3WebEngineDeveloperTools> m_developerTools;
     bool m_errorPage = false;
+    bool m_fullScreen = false;
     QMetaObject::Connection m_titleConnection;
 };

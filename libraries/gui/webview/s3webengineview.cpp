@@ -171,6 +171,9 @@ void s3WebEngineView::setOwnerPane(s3Browser* pane)
 {
     if (auto* webPage = qobject_cast<s3WebEnginePage*>(page()))
         webPage->setBrowser(pane);
+    // The HTML control's view acts in the pane's window: the commands of its
+    // context menu and its focus reports go there.
+    setParentIWidget(pane);
 }
 
 void s3WebEngineView::setTitleTracking(bool on)

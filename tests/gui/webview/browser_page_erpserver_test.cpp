@@ -4,7 +4,8 @@
 // protected page asks for the server's user and password, which no trace and
 // no file of the browser's storage holds; full screen is taken and left with
 // Escape; new windows open as browser windows; the page's source, its
-// developer tools, its print to a PDF file and its print preview show.
+// developer tools, its print to a PDF file and its print preview show. The
+// native look shows every one of these pages through the HTML control.
 #include "startpage_support.h"
 
 #include "dialog_support.h"
@@ -17,6 +18,7 @@
 #include "menu/s3popupmenu.h"
 #include "model/s3eventmodel.h"
 #include "s3webenginedevelopertools.h"
+#include "s3webenginepage.h"
 
 #include <core/s3testflagset.h>
 
@@ -284,6 +286,7 @@ TEST_P(BrowserPage, FullScreenIsTakenOnTheClickAndLeftWithEscape)
     ASSERT_NE(page, nullptr) << qPrintable(g_traced);
     s3Browser* pane = m_overview->findBrowser();
     ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(shownThroughControl(pane), native());
     QWidget* frameWindow = shownWidget(m_overview->aktFrame());
     QWidget* shown = pane->hostWidget();
     const QRect place = shown->geometry();
@@ -322,6 +325,7 @@ TEST_P(BrowserPage, NewWindowsOpenAsBrowserWindows)
         ASSERT_TRUE(waitFor([&] { return (window = browserWindowShowing(news, &opened)) != nullptr; }, 20000))
             << qPrintable(g_traced);
         ASSERT_TRUE(shows(opened, news));
+        EXPECT_EQ(shownThroughControl(s3FindBrowser(window->qObject())), native());
         EXPECT_EQ(opened->title(), QStringLiteral("Neuigkeiten"));
         EXPECT_TRUE(opened->isVisible());
         EXPECT_EQ(page->url().toString(), address("/extras.html"));
@@ -371,25 +375,35 @@ TEST_P(BrowserPage, ThePagesContextMenuShowsItsSource)
 }
 
 // The developer tools, chosen from the page's context menu in either look,
-// show below the page.
-TEST_P(BrowserPage, ThePagesContextMenuOpensTheDeveloperToolsBelowThePage)
+// show below the page in the pane; the HTML control's page fills the
+// control's windows, so its tools open in a window of their own, which goes
+// with the page.
+TEST_P(BrowserPage, ThePagesContextMenuOpensTheDeveloperTools)
 {
     s3DocWindow* window = nullptr;
     QWebEngineView* page = extrasInABrowserWindow(&window);
     ASSERT_NE(page, nullptr) << qPrintable(g_traced);
+    EXPECT_EQ(shownThroughControl(s3FindBrowser(window->qObject())), native());
     ASSERT_TRUE(s3WebEngineDeveloperTools::isEnabled()) << "the test program switches them on";
     const QString inspect = s3GetMessageText(7527);
     const QStringList shown = chooseFromPageMenu(page, inspect);
     ASSERT_TRUE(shown.contains(inspect)) << qPrintable(shown.join(QLatin1Char('|')));
 
-    s3WebEngineDeveloperTools* tools = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (tools = page->window()->findChild<s3WebEngineDeveloperTools*>()) != nullptr; }));
+    auto* inspected = qobject_cast<s3WebEnginePage*>(page->page());
+    ASSERT_NE(inspected, nullptr);
+    QPointer<s3WebEngineDeveloperTools> tools;
+    ASSERT_TRUE(waitFor([&] { return (tools = inspected->developerTools()) != nullptr; })) << qPrintable(g_traced);
     EXPECT_TRUE(waitFor([&] { return tools->isVisible() && tools->url().scheme() == QLatin1String("devtools"); }, 20000))
         << qPrintable(tools->url().toString());
     EXPECT_EQ(page->page()->devToolsPage(), tools->page());
-    auto* splitter = qobject_cast<QSplitter*>(tools->parentWidget());
-    ASSERT_NE(splitter, nullptr);
-    EXPECT_EQ(splitter->indexOf(page), 0) << "the page above its tools";
+    if (native()) {
+        EXPECT_TRUE(tools->isWindow());
+        EXPECT_TRUE(tools->windowTitle().endsWith(QStringLiteral(" - Extras"))) << qPrintable(tools->windowTitle());
+    } else {
+        auto* splitter = qobject_cast<QSplitter*>(tools->parentWidget());
+        ASSERT_NE(splitter, nullptr);
+        EXPECT_EQ(splitter->indexOf(page), 0) << "the page above its tools";
+    }
     EXPECT_TRUE(page->isVisible());
     EXPECT_GT(page->height(), 0);
     // The person sees the tools once their front end has painted.
@@ -397,8 +411,16 @@ TEST_P(BrowserPage, ThePagesContextMenuOpensTheDeveloperToolsBelowThePage)
         return evaluate(tools->page(), QStringLiteral("document.readyState == 'complete' && document.body != null")).toBool();
     }, 20000));
     EXPECT_TRUE(painted(tools));
-    screenshot(window, native() ? "developer-tools.native.png" : "developer-tools.qt.png");
+    if (native()) {
+        const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+        const QRect area = shownWidget(window)->frameGeometry().united(tools->frameGeometry());
+        if (!dir.isEmpty())
+            screenArea(area, {shownWidget(window), tools}).save(QDir(dir).filePath(QStringLiteral("developer-tools.native.png")));
+    } else {
+        screenshot(window, "developer-tools.qt.png");
+    }
     delete window;
+    EXPECT_TRUE(waitFor([&] { return tools.isNull(); })) << "the tools go with their page";
 }
 
 // Ctrl+P in the page goes through the print dialog to a PDF file that the

@@ -5,7 +5,7 @@
 // the page reach the host window (Tab stays in the page), and the pane's end
 // takes the control and the page's windows along.
 #include "frame_support.h"
-#include "htmleditor_support.h"
+#include "webpage_support.h"
 #include "widget_support.h"
 
 #include "s3htmlcontrol.h"
@@ -13,9 +13,6 @@
 #include "widget/browser/s3browser.h"
 #include "widget/browser/s3browsercontainer.h"
 #include "widget/browser/s3subclassiexplorer.h"
-
-#include <erpserver.h>
-#include <erpweb.h>
 
 #include <core/s3testflagset.h>
 
@@ -33,16 +30,6 @@ namespace {
 std::vector<std::pair<UINT, WPARAM>> g_hostKeys;
 WNDPROC g_hostProc = nullptr;
 
-int g_pageTabs = 0;
-WNDPROC g_pageProc = nullptr;
-
-LRESULT countingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_KEYDOWN && wParam == VK_TAB)
-        ++g_pageTabs;
-    return CallWindowProcW(g_pageProc, hwnd, message, wParam, lParam);
-}
-
 LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_KEYDOWN)
@@ -55,7 +42,7 @@ class HtmlControl : public ::testing::TestWithParam<Look>
 protected:
     void SetUp() override
     {
-        s3RegisterWebView();
+        m_pages.begin();
         m_lookFlag = GetParam() == Look::Native ? 492 : 491;
         glob::testFlags()->insert(m_lookFlag);
         write("page1.html", "<html><head><title>Umsatz je Monat</title></head><body style='font:16px sans-serif'>"
@@ -64,9 +51,7 @@ protected:
                             "<input id='field' value=''></body></html>");
         write("page2.html", "<html><head><title>Zweite Seite</title></head><body>Zwei</body></html>");
         write("taken.html", "<html><body>never shown</body></html>");
-        m_web = std::make_unique<erpWebServer>(&m_shared, m_dir.path());
-        QString error;
-        ASSERT_TRUE(m_web->listen(0, &error)) << qPrintable(error);
+        ASSERT_TRUE(m_pages.serve(&m_shared, m_dir.path()));
         m_frame = makeBoundFrame(GetParam(), new RecordingModel, QRect(100, 100, 640, 420));
         m_pane = new s3Browser(m_frame);
         m_pane->setGeometry(QRect(10, 10, 600, 360));
@@ -79,6 +64,7 @@ protected:
     void TearDown() override
     {
         delete m_frame.data();
+        m_pages.end();
         glob::testFlags()->remove(m_lookFlag);
     }
     void write(const char* name, const char* text)
@@ -87,7 +73,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
-    QString address(const char* name) const { return m_web->baseUrl() + QLatin1Char('/') + QLatin1String(name); }
+    QString address(const char* name) const { return m_pages.address("/") + QLatin1String(name); }
     bool shows(s3WebEngineView* view, const QString& url)
     {
         return waitFor([&] {
@@ -109,7 +95,7 @@ protected:
     int m_lookFlag = 0;
     QTemporaryDir m_dir;
     erpShared m_shared;
-    std::unique_ptr<erpWebServer> m_web;
+    TestWebPages m_pages;
     QPointer<s3DocWindow> m_frame;
     s3Browser* m_pane = nullptr;
     QStringList m_filtered;
@@ -181,9 +167,7 @@ TEST_P(HtmlControl, TabInThePageMovesOnByOneField)
     ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("a"); }));
     QWidget* typed = view->focusProxy() ? view->focusProxy() : view;
     // The page's window sees each Tab once, whatever windows lie round it.
-    g_pageTabs = 0;
-    g_pageProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(control->serverWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProc)));
+    PageTabCounter pageTabs(control->serverWindow());
     // Each Tab, and each Shift+Tab, is offered once: one field on or back.
     const struct {
         Qt::KeyboardModifiers modifiers;
@@ -196,6 +180,5 @@ TEST_P(HtmlControl, TabInThePageMovesOnByOneField)
         QTest::qWait(150); // a second Tab, if one came, lands by now
         EXPECT_EQ(focused(), QLatin1String(step.lands));
     }
-    SetWindowLongPtrW(control->serverWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
-    EXPECT_EQ(g_pageTabs, 3) << "one key-down per Tab";
+    EXPECT_EQ(pageTabs.tabs(), 3) << "one key-down per Tab";
 }

@@ -9,26 +9,14 @@
 #include "widget/browser/s3browser.h"
 #include "widget/browser/s3browsercontainer.h"
 #include "widget/browser/s3subclassiexplorer.h"
-#include "widget/s3webviewmaker.h"
-#include "s3webengineview.h"
-
-#include <erpweb.h>
 
 #include <platform/qtwindow.h>
 
 #include <QApplication>
 
+#include <optional>
+
 namespace {
-
-int g_pageTabs = 0;
-WNDPROC g_pageProc = nullptr;
-
-LRESULT countingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_KEYDOWN && wParam == VK_TAB)
-        ++g_pageTabs;
-    return CallWindowProcW(g_pageProc, hwnd, message, wParam, lParam);
-}
 
 QString className(HWND hwnd)
 {
@@ -41,23 +29,20 @@ class NewsScreen : public RecordScreenTest
 protected:
     void SetUp() override
     {
-        s3RegisterWebView();
+        m_pages.begin();
         RecordScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        QString text;
-        m_web = std::make_unique<erpWebServer>(m_shared.get(), m_shared->config.webFolder);
-        ASSERT_TRUE(m_web->listen(0, &text)) << qPrintable(text);
+        ASSERT_TRUE(m_pages.serve(m_shared.get(), m_shared->config.webFolder));
     }
     void TearDown() override
     {
         RecordScreenTest::TearDown();
-        m_web.reset();
-        s3SetWebViewMaker(nullptr);
+        m_pages.end();
     }
-    QString address(const char* path) const { return m_web->baseUrl() + QLatin1String(path); }
+    QString address(const char* path) const { return m_pages.address(path); }
 
-    std::unique_ptr<erpWebServer> m_web;
+    TestWebPages m_pages;
 };
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, NewsScreen, ::testing::Values(Look::Qt, Look::Native), recordLookName);
@@ -109,10 +94,9 @@ TEST_P(NewsScreen, ThePageShowsInTheLooksViewALinkClickOpensTheNextAndTabMovesBy
     ASSERT_TRUE(pageClickAt(view, QPoint(10, 10)));
     auto focused = [&] { return evaluate(view->page(), QStringLiteral("document.activeElement.id")).toString(); };
     const HWND server = WindowFromQWidget(view->parentWidget());
-    g_pageTabs = 0;
+    std::optional<PageTabCounter> pageTabs;
     if (native)
-        g_pageProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(server, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProc)));
+        pageTabs.emplace(server);
     const struct {
         bool back;
         const char* lands;
@@ -128,9 +112,9 @@ TEST_P(NewsScreen, ThePageShowsInTheLooksViewALinkClickOpensTheNextAndTabMovesBy
                   QLatin1String(step.lands));
     }
     if (native) {
-        SetWindowLongPtrW(server, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
-        EXPECT_EQ(g_pageTabs, 4) << "one key-down per Tab";
+        EXPECT_EQ(pageTabs->tabs(), 4) << "one key-down per Tab";
     }
+    pageTabs.reset();
 
     ASSERT_TRUE(waitFor([&] { return screen->isAktFrameEventsOn(); }));
     ASSERT_TRUE(click(screen, "FileAbort"));

@@ -7,15 +7,13 @@
 // the fields. With every trace flag on, no token, state, nonce or password
 // reaches a trace or any file the run wrote.
 #include "generator_support.h"
-#include "htmleditor_support.h"
+#include "webpage_support.h"
 #include "oidc_support.h"
 #include "overview_support.h"
 #include "widget_support.h"
 
 #include "comm/s3oauth2.h"
 #include "widget/browser/s3browser.h"
-#include "s3webengineview.h"
-#include "widget/s3webviewmaker.h"
 
 #include <core/s3messagedictionary.h>
 #include <core/s3testflagset.h>
@@ -37,7 +35,7 @@ class SsoLogin : public OverviewServerTest
 protected:
     void SetUp() override
     {
-        s3RegisterWebView();
+        m_pages.begin();
         OverviewServerTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -59,7 +57,7 @@ protected:
     {
         OverviewServerTest::TearDown();
         s3OAuth2Config::instance() = s3OAuth2Config();
-        s3SetWebViewMaker(nullptr);
+        m_pages.end();
     }
 
     QWidget* loginWindow() const
@@ -115,6 +113,7 @@ protected:
         return login && login->loginWindow() ? QString(login->loginWindow()->fieldText(s3Literal("loginMessage"))) : QString();
     }
 
+    TestWebPages m_pages;
     TestIdentityProvider m_provider;
 };
 

@@ -86,6 +86,7 @@ TEST_P(StartPage, ShowsAfterLoginAndItsLinkRunsACommandWhichAForeignPageCannot)
     ASSERT_TRUE(shows(page, address("/start.html"))) << qPrintable(page->url().toString());
     EXPECT_EQ(page->title(), QStringLiteral("Demo GmbH \u2013 Start"));
     EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(shownThroughControl(overview->findBrowser()), native());
     screenshot(overview->aktFrame(), native() ? "commandoverview-startpage.native.png" : "commandoverview-startpage.qt.png");
 
     // The server's own page: its link sends the command on a connection of its own.
@@ -106,13 +107,13 @@ TEST_P(StartPage, ShowsAfterLoginAndItsLinkRunsACommandWhichAForeignPageCannot)
     EXPECT_EQ(page->url().toString(), address("/start.html")) << "a command link is no page to go to";
 
     // The same link on a page of another origin (the same machine by another name).
-    const QString foreign = QStringLiteral("http://localhost:%1/foreign.html").arg(m_web->serverPort());
+    const QString foreign = QStringLiteral("http://localhost:%1/foreign.html").arg(m_pages.port());
     page->load(QUrl(foreign));
     ASSERT_TRUE(shows(page, foreign));
     g_traced.clear();
     ASSERT_TRUE(click(page, "customer"));
     ASSERT_TRUE(waitFor([&] { return g_traced.contains(QLatin1String("may not run client commands")); }, 10000));
-    EXPECT_TRUE(g_traced.contains(QStringLiteral("http://localhost:%1").arg(m_web->serverPort()))) << qPrintable(g_traced);
+    EXPECT_TRUE(g_traced.contains(QStringLiteral("http://localhost:%1").arg(m_pages.port()))) << qPrintable(g_traced);
     waitFor([] { return false; }, 500);
     EXPECT_EQ(m_shared->failures(), QStringList()) << "no connection was opened for it";
     EXPECT_EQ(s3ConnectionList::openConnectionCount(), 1) << qPrintable(g_traced);

@@ -9,35 +9,27 @@
 
 #include "commands/commandovervieweventmodel.h"
 #include "widget/browser/s3browser.h"
-#include "widget/s3webviewmaker.h"
-#include "s3webengineview.h"
-
-#include <erpserver.h>
-#include <erpweb.h>
 
 #include <QTest>
 #include <QWebEngineView>
 
 #include <functional>
-#include <memory>
 
 class StartPage : public OverviewServerTest
 {
 protected:
     void SetUp() override
     {
-        s3RegisterWebView();
+        m_pages.begin();
         OverviewServerTest::SetUp();
         if (HasFatalFailure())
             return;
-        QString text;
-        m_web = std::make_unique<erpWebServer>(m_shared.get(), m_shared->config.webFolder);
-        ASSERT_TRUE(m_web->listen(0, &text)) << qPrintable(text);
+        ASSERT_TRUE(m_pages.serve(m_shared.get(), m_shared->config.webFolder));
     }
     void TearDown() override
     {
         OverviewServerTest::TearDown();
-        s3SetWebViewMaker(nullptr);
+        m_pages.end();
     }
 
     QWebEngineView* view(commandOverviewEventModel* overview) const
@@ -53,8 +45,8 @@ protected:
     bool click(QWebEngineView* v, const char* id) { return pageClick(v, id); }
     bool painted(QWebEngineView* v) { return pagePainted(v); }
 
-    QString address(const char* path) const { return m_web->baseUrl() + QLatin1String(path); }
+    QString address(const char* path) const { return m_pages.address(path); }
 
-    std::unique_ptr<erpWebServer> m_web;
+    TestWebPages m_pages;
 };
 

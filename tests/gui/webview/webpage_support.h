@@ -1,15 +1,97 @@
 #pragma once
 
-// A person's view of a web page in a test: what it shows, where an element
-// is, a click on it.
+// What the web page tests share: the browser engine for the test's panes with
+// the stand-in server's web folder over HTTP on loopback; a person's view of
+// a web page (what it shows, where an element is, a click on it); and a count
+// of the Tab keys that reach a page's native window.
 #include "htmleditor_support.h"
 
+#include "s3webengineview.h"
+#include "widget/browser/s3browser.h"
+#include "widget/browser/s3browsercontainer.h"
+#include "widget/s3webviewmaker.h"
+
+#include <erpserver.h>
+#include <erpweb.h>
+
+#include <platform/qtwindow.h>
+#include <platform/winuser.h>
+
 #include <testsupport.h>
+
+#include <gtest/gtest.h>
 
 #include <QTest>
 #include <QWebEngineView>
 
 #include <functional>
+#include <memory>
+
+// The browser engine for a fixture's panes: begin() first in SetUp, end()
+// last in TearDown; serve() puts a web folder on a free loopback port.
+class TestWebPages
+{
+public:
+    void begin() { s3RegisterWebView(); }
+    ::testing::AssertionResult serve(erpShared* shared, const QString& folder)
+    {
+        QString error;
+        m_web = std::make_unique<erpWebServer>(shared, folder);
+        if (!m_web->listen(0, &error))
+            return ::testing::AssertionFailure() << qPrintable(error);
+        return ::testing::AssertionSuccess();
+    }
+    void end()
+    {
+        m_web.reset();
+        s3SetWebViewMaker(nullptr);
+    }
+    // The served page of that path ("/start.html").
+    QString address(const char* path) const { return m_web->baseUrl() + QLatin1String(path); }
+    quint16 port() const { return m_web->serverPort(); }
+
+private:
+    std::unique_ptr<erpWebServer> m_web;
+};
+
+// Whether the pane shows its page through the HTML control: the view lies
+// in the control's windows below the host's window (the native look's way).
+inline bool shownThroughControl(s3Browser* pane)
+{
+    s3BrowserContainer* host = pane != nullptr ? pane->browserContainer() : nullptr;
+    QWidget* hostWindow = host != nullptr ? QWidgetFromWindow(host->hostWindow()) : nullptr;
+    s3IWidget* view = pane->browserView();
+    return hostWindow != nullptr && view != nullptr && host->webBrowser() != nullptr &&
+           hostWindow->isAncestorOf(view->qWidget());
+}
+
+// Counts the Tab key-downs that reach a page's native window, standing in
+// front of its window procedure while it lives.
+class PageTabCounter
+{
+public:
+    explicit PageTabCounter(HWND window) : m_window(window)
+    {
+        s_tabs = 0;
+        s_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&counting)));
+    }
+    ~PageTabCounter() { SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_proc)); }
+    PageTabCounter(const PageTabCounter&) = delete;
+    PageTabCounter& operator=(const PageTabCounter&) = delete;
+    int tabs() const { return s_tabs; }
+
+private:
+    static LRESULT counting(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_KEYDOWN && wParam == VK_TAB)
+            ++s_tabs;
+        return CallWindowProcW(s_proc, hwnd, message, wParam, lParam);
+    }
+
+    HWND m_window;
+    static inline int s_tabs = 0;
+    static inline WNDPROC s_proc = nullptr;
+};
 
 // Waits until the condition has held once: a condition that asks the page
 // runs the event loop, and may not hold when asked again (the page moved on).

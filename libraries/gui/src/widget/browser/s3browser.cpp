@@ -11,7 +11,6 @@
 #include "layout/s3buildcontext.h"
 #include "layout/s3griddata.h"
 #include "layout/s3layoutelement.h"
-#include "screen/dbeventmodel.h"
 #include "widget/browser/s3webpagerules.h"
 #include "widget/browser/s3browsercontainer.h"
 #include "widget/s3webviewmaker.h"
@@ -125,8 +124,15 @@ bool s3Browser::ensureBrowserView()
         return true;
     if (m_nextUrlToLoad == s3AboutBlankUrl())
         return false;
-    if (isNativeWindows() && inServerScreen())
-        return ensureContainerView();
+    // A program whose engine brings no HTML control (a web view of its own
+    // making) shows the page in that web view in either look.
+    if (isNativeWindows()) {
+        bool engineReady = false;
+        if (ensureContainerView(engineReady))
+            return true;
+        if (!engineReady)
+            return false;
+    }
     s3IWidget* made = s3MakeWebView(this);
     m_view = made != nullptr ? dynamic_cast<s3BrowserView*>(made) : nullptr;
     if (m_view == nullptr) {
@@ -147,23 +153,17 @@ bool s3Browser::ensureBrowserView()
     return true;
 }
 
-bool s3Browser::inServerScreen() const
-{
-    // The HTML control does not yet carry full screen, the developer tools or
-    // the hand-over of new windows: the client's own panes (command overview,
-    // browser windows, login) keep the web view.
-    return qobject_cast<dbEventModel*>(s3GetEventModelOfWidget(const_cast<s3Browser*>(this))) != nullptr;
-}
-
-bool s3Browser::ensureContainerView()
+bool s3Browser::ensureContainerView(bool& engineReady)
 {
     // The control comes with the web view library, which the first web view loads.
     s3String reason;
-    s3BrowserContainer* container = s3WebViewEngineReady(reason) ? ensureBrowserContainer() : nullptr;
+    engineReady = s3WebViewEngineReady(reason);
+    s3BrowserContainer* container = engineReady ? ensureBrowserContainer() : nullptr;
     if (container == nullptr) {
         trace(s3Literal("s3Browser::ensureBrowserView() [Fehler bei CreateInstance] hr=%1 %2")
                   .arg(s3String::hex(unsigned(E_FAIL), 8, true), reason));
-        showUnavailable();
+        if (!engineReady)
+            showUnavailable();
         return false;
     }
     m_containerView = std::make_unique<s3BrowserContainerView>(container);

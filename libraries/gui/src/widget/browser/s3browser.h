@@ -7,8 +7,8 @@
 // Its controller's page commands go to the view, and links that the client's
 // URL handlers recognise become commands, help requests or the end of a
 // full-text search, under the rule of s3pageorigin.h. In the Qt look the view
-// comes through the web view maker (s3webviewmaker.h); in the native look of
-// a server's screen it is the HTML control in its host (s3BrowserContainer). Either way a program
+// comes through the web view maker (s3webviewmaker.h); in the native look it
+// is the HTML control in its host (s3BrowserContainer). Either way a program
 // that shows no web pages never loads the browser engine; where there is no
 // engine the pane says so.
 #include "commands/s3commandmanager.h"
@@ -109,10 +109,8 @@ private:
     void loadContentNow();
     void loadContentDelayed();
     int loadDelay() const;
-    bool ensureContainerView();
-    // Whether the pane belongs to a server's screen, whose native look shows
-    // the page through the HTML control.
-    bool inServerScreen() const;
+    // Makes the HTML control's view; engineReady tells whether the engine runs at all.
+    bool ensureContainerView(bool& engineReady);
     void showUnavailable();
 
     s3BrowserView* m_view = nullptr;

@@ -6,6 +6,7 @@
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
+#include "system.h"
 #include "widget/browser/s3browser.h"
 #include "widget/browser/s3subclassiexplorer.h"
 #include "zapp/s3nativeeventfilter.h"
@@ -47,12 +48,25 @@ s3String hr(HRESULT value)
     return s3String::hex(unsigned(value), 8, true);
 }
 
+// The procedure the host window's class had, where the application registered the class first.
+WNDPROC g_classProc = nullptr;
+
 LRESULT hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* host = reinterpret_cast<s3BrowserContainer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (message == WM_SIZE && host)
         host->resize(LOWORD(lParam), HIWORD(lParam));
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    // The page's keys come here first: the window's shortcuts (Ctrl+P
+    // prints) work in the page as in any other control. Escape stays the
+    // page's while it holds the screen, which Escape leaves.
+    if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && host && host->owner()) {
+        s3Browser* pane = host->owner();
+        const bool fullScreen = pane->hostWidget() && pane->hostWidget()->isFullScreen();
+        if (!(wParam == VK_ESCAPE && fullScreen) && s3TranslateShortcut(pane, s3NativeMessage(hwnd, message, wParam, lParam)))
+            return 0;
+    }
+    return g_classProc ? CallWindowProcW(g_classProc, hwnd, message, wParam, lParam)
+                       : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 void registerHostClass()
@@ -162,6 +176,12 @@ bool s3BrowserContainer::createContainer(s3Browser* owner)
             QWidgetFromWindow(m_hwnd)->setParent(place);
         ShowWindow(m_hwnd, SW_SHOW);
         SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        // The application may have registered the class with its own
+        // procedure: the host's window answers sizes and keys all the same.
+        const auto previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&hostProc)));
+        if (previous != &hostProc)
+            g_classProc = previous;
         return s3ComCreateInstance(s3WebBrowserClassId(), QWidgetFromWindow(m_hwnd), s3WebBrowserAutomationId(),
                                    &object);
     }();
@@ -395,8 +415,9 @@ void s3BrowserContainer::newWindow2(QVariantList& args)
     s3String error;
     if (!s3OpenBrowserWindow(model, pane, error))
         return;
+    // The new window's pane makes its control now: the page opens in it.
     auto* browser = dynamic_cast<s3Browser*>(pane);
-    s3BrowserContainer* other = browser ? browser->ensureBrowserContainer() : nullptr;
+    s3BrowserContainer* other = browser && browser->ensureBrowserView() ? browser->browserContainer() : nullptr;
     if (!other || !other->webBrowser())
         return;
     other->webBrowser()->AddRef();
@@ -426,6 +447,12 @@ s3BrowserContainerView::s3BrowserContainerView(s3BrowserContainer* container) : 
         view->setOwnerPane(container->owner());
 }
 
+s3BrowserContainerView::~s3BrowserContainerView()
+{
+    if (s3BrowserView* view = pageView())
+        view->setOwnerPane(nullptr);
+}
+
 s3BrowserView* s3BrowserContainerView::pageView() const
 {
     // The control keeps its page's view below its own window.
@@ -442,6 +469,12 @@ s3IWidget* s3BrowserContainerView::viewWidget()
 {
     s3BrowserView* view = pageView();
     return view ? view->viewWidget() : nullptr;
+}
+
+bool s3BrowserContainerView::triggerWebAction(const s3String& name)
+{
+    s3BrowserView* view = pageView();
+    return view && view->triggerWebAction(name);
 }
 
 bool s3BrowserContainerView::runScript(const QString& script, std::function<void(const QVariant&)> done)

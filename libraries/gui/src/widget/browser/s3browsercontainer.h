@@ -132,6 +132,8 @@ class s3BrowserContainerView : public s3BrowserView
 public:
     // Tells the control's page which pane it shows in.
     explicit s3BrowserContainerView(s3BrowserContainer* container);
+    // The control may outlive the pane (a reference held elsewhere): its page forgets the pane.
+    ~s3BrowserContainerView() override;
 
     s3IWidget* viewWidget() override;
     // The pane's window already holds the pane's record; the control's page
@@ -140,8 +142,9 @@ public:
     void setTitleTracking(bool on) override { m_container->setTitleTracking(on); }
     bool openUrl(const s3String& url) override { return m_container->openUrl(url); }
     QUrl currentUrl() const override { return m_container->currentUrl(); }
-    // The control offers no commands by the engine's action names.
-    bool triggerWebAction(const s3String&) override { return false; }
+    // The engine's actions that the page's own context menu offers (copy a
+    // link, inspect an element, ...) go to the page inside the control.
+    bool triggerWebAction(const s3String& name) override;
     void savePage() override { m_container->saveAs(); }
     void pageSetup() override { m_container->pageSetup(); }
     void print() override { m_container->print(); }
