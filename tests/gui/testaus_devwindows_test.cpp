@@ -231,9 +231,10 @@ TEST_P(DeveloperWindows, ToolBarScreenShowsTenBarsOfTenButtons)
             << bar->width() << "x" << bar->height() << " in " << frame->width() << "x" << frame->height();
     // The native window is as wide as its widest bar: no bar cuts its buttons.
     // (The Qt main window still folds the two bars with text buttons behind their extension.)
-    if (GetParam() == Look::Native)
+    if (GetParam() == Look::Native) {
         for (s3IWidget* bar : bars)
             EXPECT_GE(bar->width(), bar->sizeHint().width()) << "in " << frame->width() << "x" << frame->height();
+    }
     screenshot(frame, picture("toolbartest").c_str());
     // Escape closes it, as the OK button does.
     QPointer<s3EventModel> alive(model);
