@@ -6,12 +6,13 @@
 //   the loaded rows hold; beside a plain client on the same socket library
 //   that sends the same requests, answers the same pushed batches and puts the
 //   same rows (with their keys) into a plain QTableView over a minimal model;
-// - the round trip of a field change on a customer screen: a key typed and
-//   the field left, the server's check, the screen updated and taking input
-//   again; beside a plain form of line edits on the same plain client, where
-//   the same key and Tab send the same two requests (the change, then the
-//   update of the header fields the answer asks for) and the answer fills the
-//   fields. The same two requests sent bare from the plain client's thread,
+// - the round trip of a field change: a key typed and the field left, the
+//   server's check, the screen updated and taking input again; beside a plain
+//   form of line edits on the same plain client, where the same key and Tab
+//   send the same requests (the change, then the update of the header fields
+//   when the answer asks for it) and the answers fill the fields. Two changes:
+//   a customer's name (answered alone) and an order's customer (the header
+//   follows). The same requests sent bare from the plain client's thread,
 //   without keys or fields, are given too.
 // The closing notes give the figures and ratios (goals: 1.3x and 1.2x).
 #include "inprocessserver.h"
@@ -67,6 +68,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -380,7 +382,6 @@ struct Figures
     std::vector<double> first, all, heap, paints;
 };
 Figures g_client, g_plain;
-std::vector<double> g_changeClient, g_changePlain, g_changeBare;
 
 double median(std::vector<double> values)
 {
@@ -525,14 +526,39 @@ BENCHMARK(BM_SelectionPlainTableView)->Unit(benchmark::kMillisecond)->UseManualT
 
 // --- A field change ---
 
-// The clerk is in the name field with all but the last letter typed, types
-// it and leaves with Tab; the milliseconds until `answered` and shown, or -1.
-double typeLastLetterAndLeave(QLineEdit* name, int n, const std::function<bool()>& answered)
+// The changes timed: a customer's name, which the server answers alone, and an
+// order's customer, whose answer asks for the header fields (the customer's
+// name) to be fetched after it.
+struct ChangeCase
 {
-    name->setFocus(Qt::OtherFocusReason);
+    const char* label;
+    const char* clientCommand;
+    const char* plainCommand;
+    const char* kind;
+    const char* field;
+    int s3ID;
+    const char* type;
+    // The field holds `typed`; one of the two keys completes it.
+    const char* typed;
+    Qt::Key keys[2];
+};
+const ChangeCase kChanges[] = {
+    {"customer name", "KUNDE 10001 AENDERN", "KUNDE 10002 AENDERN", "KUNDE", "NAME", erpIds::CustName, "T",
+     "Keller Bau AG ", {Qt::Key_X, Qt::Key_Y}},
+    {"order customer, header fetched after it", "AUFTRAG 50011 AENDERN", "AUFTRAG 50012 AENDERN", "AUFTRAG", "KUNDE",
+     erpIds::OrdCustomer, "I", "1000", {Qt::Key_1, Qt::Key_2}},
+};
+constexpr int kChangeCases = int(sizeof(kChanges) / sizeof(kChanges[0]));
+std::vector<double> g_changeClient[kChangeCases], g_changePlain[kChangeCases], g_changeBare[kChangeCases];
+
+// The clerk is in the field with all but the last letter typed, types it and
+// leaves with Tab; the milliseconds until `answered` and shown, or -1.
+double typeLastLetterAndLeave(QLineEdit* edit, const ChangeCase& c, int n, const std::function<bool()>& answered)
+{
+    edit->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
-    name->setText(QStringLiteral("Keller Bau AG "));
-    name->end(false);
+    edit->setText(QString::fromUtf8(c.typed));
+    edit->end(false);
     // The start is shown before the clock runs; the answer counts once it is
     // shown too, in both forms alike (a form that is answered while it still
     // waits in its event loop would otherwise paint within its time, the
@@ -540,8 +566,8 @@ double typeLastLetterAndLeave(QLineEdit* name, int n, const std::function<bool()
     QCoreApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
-    QTest::keyClick(name, (n % 2) ? Qt::Key_X : Qt::Key_Y);
-    QTest::keyClick(name, Qt::Key_Tab);
+    QTest::keyClick(edit, c.keys[n % 2]);
+    QTest::keyClick(edit, Qt::Key_Tab);
     if (!waitUntil(answered, 20000))
         return -1;
     QCoreApplication::processEvents();
@@ -551,53 +577,61 @@ double typeLastLetterAndLeave(QLineEdit* name, int n, const std::function<bool()
 void BM_FieldChangeThroughTheClient(benchmark::State& state)
 {
     server();
-    static QPointer<dbEventModel> screen = openScreen<dbEventModel>("KUNDE 10001 AENDERN");
+    const ChangeCase& c = kChanges[state.range(0)];
+    state.SetLabel(c.label);
+    static QPointer<dbEventModel> screens[kChangeCases];
+    QPointer<dbEventModel>& screen = screens[state.range(0)];
+    if (screen.isNull())
+        screen = openScreen<dbEventModel>(c.clientCommand);
     if (screen.isNull()) {
-        state.SkipWithError("the customer screen did not open");
+        state.SkipWithError("the screen did not open");
         return;
     }
-    QLineEdit* name = nullptr;
-    for (QLineEdit* edit : screen->aktFrame()->qObject()->findChildren<QLineEdit*>())
-        if (edit->objectName() == QLatin1String("NAME") ||
-            (edit->parentWidget() && edit->parentWidget()->objectName() == QLatin1String("NAME")))
-            name = edit;
-    if (name == nullptr) {
-        state.SkipWithError("no name field");
+    QLineEdit* edit = nullptr;
+    for (QLineEdit* e : screen->aktFrame()->qObject()->findChildren<QLineEdit*>())
+        if (e->objectName() == QLatin1String(c.field) ||
+            (e->parentWidget() && e->parentWidget()->objectName() == QLatin1String(c.field)))
+            edit = e;
+    if (edit == nullptr) {
+        state.SkipWithError("no such field");
         return;
     }
     int cycles = 0;
-    QObject::connect(screen, &dbEventModel::cycleEnded, name, [&cycles] { ++cycles; });
+    const QMetaObject::Connection counting =
+        QObject::connect(screen, &dbEventModel::cycleEnded, edit, [&cycles] { ++cycles; });
     int n = 0;
     for (auto _ : state) {
         const int before = cycles;
         const double ms =
-            typeLastLetterAndLeave(name, n++, [&] { return cycles > before && screen->isAktFrameEventsOn(); });
+            typeLastLetterAndLeave(edit, c, n++, [&] { return cycles > before && screen->isAktFrameEventsOn(); });
         if (ms < 0) {
             state.SkipWithError("no answer");
-            return;
+            break;
         }
-        g_changeClient.push_back(ms);
+        g_changeClient[state.range(0)].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
+    QObject::disconnect(counting);
 }
-BENCHMARK(BM_FieldChangeThroughTheClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
+BENCHMARK(BM_FieldChangeThroughTheClient)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
 
 // The plain client's side of a field change: the change, then the header
 // fields if the answer asks for them; their contents in `fields`.
 struct PlainChange
 {
     PlainClient* client = nullptr;
+    const ChangeCase* change = nullptr;
     QVector<IIT> header;
     bool run(const QString& text, ID_2* field, QVector<ID_2>* fields)
     {
-        s3Request_maskeFeldedit_v2 change;
-        change.anwKontext = client->context();
-        change.row = 0;
-        change.s3ID = erpIds::CustName;
-        change.s3Type = s3Literal("T");
-        change.inhalt = s3String(text);
+        s3Request_maskeFeldedit_v2 edit;
+        edit.anwKontext = client->context();
+        edit.row = 0;
+        edit.s3ID = change->s3ID;
+        edit.s3Type = s3String(change->type);
+        edit.inhalt = s3String(text);
         s3Answer_maskeFeldedit_v2 checked;
-        if (!client->call<s3Service_maskeFeldedit_v2>(change, checked) || !checked.ok)
+        if (!client->call<s3Service_maskeFeldedit_v2>(edit, checked) || !checked.ok)
             return false;
         if (field)
             *field = checked.inhaltNeu;
@@ -618,17 +652,21 @@ struct PlainChange
     }
 };
 
-PlainChange& plainChange(Worker** worker)
+PlainChange& plainChange(int index, Worker** worker)
 {
     static Worker* w = new Worker;
-    static PlainChange* change = nullptr;
+    static PlainChange* changes[kChangeCases] = {};
     *worker = w;
+    PlainChange*& change = changes[index];
     if (change == nullptr) {
         change = new PlainChange;
+        change->change = &kChanges[index];
         change->client = new PlainClient;
-        if (!w->run([] { return change->client->open("KUNDE 10002 AENDERN"); }))
+        PlainClient* client = change->client;
+        const char* command = kChanges[index].plainCommand;
+        if (!w->run([client, command] { return client->open(command); }))
             change->client = nullptr;
-        if (const erpKindDef* kind = erpKindByCommand(QStringLiteral("KUNDE")))
+        if (const erpKindDef* kind = erpKindByCommand(QString::fromUtf8(kChanges[index].kind)))
             for (const erpFieldDef& f : kind->header) {
                 IIT item;
                 item.setS3ID(f.s3ID).setS3Type(s3String(f.type));
@@ -638,76 +676,89 @@ PlainChange& plainChange(Worker** worker)
     return *change;
 }
 
+// A plain form: the field, a field after it, and one line edit per header
+// field; leaving the field sends the change and fills the fields from the answer.
+struct PlainForm
+{
+    QWidget* form = nullptr;
+    QLineEdit* edit = nullptr;
+    QVector<QLineEdit*> fields;
+    int applied = 0;
+    bool failed = false;
+};
+
 void BM_FieldChangePlainForm(benchmark::State& state)
 {
     server();
+    const ChangeCase& c = kChanges[state.range(0)];
+    state.SetLabel(c.label);
     Worker* worker = nullptr;
-    PlainChange& change = plainChange(&worker);
+    PlainChange& change = plainChange(int(state.range(0)), &worker);
     if (change.client == nullptr) {
-        state.SkipWithError("the plain client could not open the customer");
+        state.SkipWithError("the plain client could not open the record");
         return;
     }
-    // A plain form: the name, a field after it, and one line edit per header field.
-    static QWidget* form = nullptr;
-    static QLineEdit* name = nullptr;
-    static QVector<QLineEdit*> fields;
-    static int applied = 0;
-    static bool failed = false;
-    if (form == nullptr) {
-        form = new QWidget;
-        form->resize(700, 450);
-        name = new QLineEdit(form);
-        name->setGeometry(10, 10, 300, 24);
-        auto* next = new QLineEdit(form);
+    static PlainForm forms[kChangeCases];
+    PlainForm& f = forms[state.range(0)];
+    if (f.form == nullptr) {
+        f.form = new QWidget;
+        f.form->resize(700, 450);
+        f.edit = new QLineEdit(f.form);
+        f.edit->setGeometry(10, 10, 300, 24);
+        auto* next = new QLineEdit(f.form);
         next->setGeometry(10, 40, 300, 24);
         for (int i = 0; i < change.header.size(); ++i) {
-            auto* f = new QLineEdit(form);
-            f->setGeometry(320, 10 + 30 * i, 300, 24);
-            fields.append(f);
+            auto* line = new QLineEdit(f.form);
+            line->setGeometry(320, 10 + 30 * i, 300, 24);
+            f.fields.append(line);
         }
-        // Leaving the name sends the change and fills the fields from the answer.
-        QObject::connect(name, &QLineEdit::editingFinished, name, [worker, &change] {
-            const QString text = name->text();
+        PlainForm* form = &f;
+        PlainChange* plain = &change;
+        QObject::connect(f.edit, &QLineEdit::editingFinished, f.edit, [worker, form, plain] {
+            const QString text = form->edit->text();
             ID_2 field;
             QVector<ID_2> contents;
-            if (!worker->run([&] { return change.run(text, &field, &contents); })) {
-                failed = true;
+            if (!worker->run([&] { return plain->run(text, &field, &contents); })) {
+                form->failed = true;
                 return;
             }
-            name->setText(field.value());
-            for (int i = 0; i < contents.size() && i < fields.size(); ++i)
-                fields[i]->setText(contents.at(i).value());
-            ++applied;
+            form->edit->setText(field.value());
+            for (int i = 0; i < contents.size() && i < form->fields.size(); ++i)
+                form->fields[i]->setText(contents.at(i).value());
+            ++form->applied;
         });
-        form->show();
-        QCoreApplication::processEvents();
     }
+    f.form->show();
+    QCoreApplication::processEvents();
     int n = 0;
     for (auto _ : state) {
-        const int before = applied;
-        const double ms = typeLastLetterAndLeave(name, n++, [&] { return applied > before || failed; });
-        if (ms < 0 || failed) {
+        const int before = f.applied;
+        const double ms = typeLastLetterAndLeave(f.edit, c, n++, [&] { return f.applied > before || f.failed; });
+        if (ms < 0 || f.failed) {
             state.SkipWithError("the plain form got no answer");
-            return;
+            break;
         }
-        g_changePlain.push_back(ms);
+        g_changePlain[state.range(0)].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
+    f.form->hide();
 }
-BENCHMARK(BM_FieldChangePlainForm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
+BENCHMARK(BM_FieldChangePlainForm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
 
 void BM_FieldChangeBare(benchmark::State& state)
 {
     server();
+    const ChangeCase& c = kChanges[state.range(0)];
+    state.SetLabel(c.label);
     Worker* worker = nullptr;
-    PlainChange& change = plainChange(&worker);
+    PlainChange& change = plainChange(int(state.range(0)), &worker);
     if (change.client == nullptr) {
-        state.SkipWithError("the plain client could not open the customer");
+        state.SkipWithError("the plain client could not open the record");
         return;
     }
     int n = 0;
     for (auto _ : state) {
-        const QString text = QStringLiteral("Keller Bau AG %1").arg((n++ % 2) ? QLatin1Char('x') : QLatin1Char('y'));
+        const QString text = QString::fromUtf8(c.typed) + QTest::keyToAscii(c.keys[n++ % 2]);
         double ms = 0;
         const bool ok = worker->run([&] {
             QElapsedTimer timer;
@@ -719,13 +770,13 @@ void BM_FieldChangeBare(benchmark::State& state)
         });
         if (!ok) {
             state.SkipWithError("the bare round trip failed");
-            return;
+            break;
         }
-        g_changeBare.push_back(ms);
+        g_changeBare[state.range(0)].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
 }
-BENCHMARK(BM_FieldChangeBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_FieldChangeBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 } // namespace
 
@@ -767,10 +818,13 @@ int main(int argc, char** argv)
     if (!g_client.paints.empty() && !g_plain.paints.empty())
         std::printf("note: paints of the view while the rows arrived: client %.0f, plain %.0f\n",
                     median(g_client.paints), median(g_plain.paints));
-    note("field change round trip, beside a plain form", g_changeClient, g_changePlain, 1.2);
-    if (!g_changeBare.empty())
-        std::printf("note: the same two requests bare from the plain client's thread: min %.3f / median %.3f ms\n",
-                    minimum(g_changeBare), median(g_changeBare));
+    for (int i = 0; i < kChangeCases; ++i) {
+        const std::string what = std::string("field change round trip (") + kChanges[i].label + "), beside a plain form";
+        note(what.c_str(), g_changeClient[i], g_changePlain[i], 1.2);
+        if (!g_changeBare[i].empty())
+            std::printf("note: the same requests bare from the plain client's thread (%s): min %.3f / median %.3f ms\n",
+                        kChanges[i].label, minimum(g_changeBare[i]), median(g_changeBare[i]));
+    }
     s3ConnectionList::closeAllConnections();
     s3TempDirRemove();
     return 0;

@@ -160,6 +160,20 @@ TEST_P(ComboTest, ValuesAndObjectsStayWithTheirItems)
     combo->insertDbObjectDescriptorItem(albers);
     EXPECT_EQ(combo->itemCount(), 2) << "without an empty first entry nothing is removed";
     EXPECT_EQ(combo->currentItem(), 0);
+
+    // The object on top named again (each update of its screen names it) is
+    // selected where it is, with or without an empty first entry.
+    for (const QStringList& items : {QStringList{QString(), QStringLiteral("815 Albers Ulm"), QStringLiteral("4711 Meier Bonn")},
+                                     QStringList{QStringLiteral("815 Albers Ulm"), QStringLiteral("4711 Meier Bonn")}}) {
+        SCOPED_TRACE(items.join(QLatin1Char('|')).toStdString());
+        combo->setItems(items);
+        combo->setCurrentItem(items.size() - 1);
+        combo->insertDbObjectDescriptorItem(albers);
+        combo->insertDbObjectDescriptorItem(albers);
+        EXPECT_EQ(combo->itemCount(), items.size());
+        EXPECT_EQ(combo->currentItem(), items.size() - 2);
+        EXPECT_EQ(combo->itemTextAt(items.size() - 2), s3String("815 Albers Ulm"));
+    }
     delete combo;
 }
 

@@ -11,6 +11,10 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <socket/so_vpk.h>
+
+#include <cstring>
+
 namespace {
 QMutex g_liveLock;
 QSet<const connection*>& live()
@@ -119,6 +123,33 @@ void connection::stopThread()
     m_thread = nullptr;
     // A read the thread waits in and a connect in progress are both cut.
     thread->stopAndJoin();
+}
+
+s3String connection::takeFollowUpReply(bool sending)
+{
+    const s3PacketBuffer& sent = m_followUpRequest.packet();
+    if (sending) {
+        // The socket thread sent it on the answer alone: a request of the main
+        // thread's own that differs from it is this program's fault.
+        const bool same = serviceName() == m_followUpRequest.serviceName() && packet().size() == sent.size() &&
+                          sent.size() >= SIZE_PAKET_HEADER &&
+                          std::memcmp(packet().constData() + SIZE_PAKET_HEADER, sent.constData() + SIZE_PAKET_HEADER,
+                                      size_t(sent.size() - SIZE_PAKET_HEADER)) == 0;
+        ASSERT(867, same,
+               s3Literal("sent ahead: %1, sending: %2").arg(m_followUpRequest.serviceName(), serviceName()));
+    } else {
+        // Nobody sends it: it counts as sent, so that its reply is read in turn.
+        assertSendRecvOrder(m_followUpRequest.serviceName(), true);
+    }
+    const s3String name = m_followUpReplyName;
+    m_followUpState = NoFollowUp;
+    m_followUpReplyName.clear();
+    dropUnpacked();
+    packet().resize(m_followUpReply.size());
+    if (m_followUpReply.size() > 0)
+        std::memcpy(packet().data(), m_followUpReply.constData(), size_t(m_followUpReply.size()));
+    setServiceName(name);
+    return name;
 }
 
 s3String connection::lossReasonText() const

@@ -16,15 +16,35 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class DDEConversation;
 class s3EventModel;
 class s3SocketThread;
 
+// A request the socket thread sends on its own as soon as the answer of the
+// request before it arrives, when that answer asks for it: the answer and the
+// follow-up's reply then reach the main thread in one hand-off instead of two.
+// The wire keeps its strict turn (the follow-up leaves after the answer); the
+// main thread still sends the follow-up as always, and the connection finds
+// it already sent (`connection::takeFollowUpReply`).
+struct s3FollowUp
+{
+    // The request whose answer may bring the follow-up.
+    s3String after;
+    // Socket thread, with the answer in `packet`: unpacks it into `answer` (the
+    // main thread takes it from there) and packs the follow-up into `request`.
+    // False when the answer asks for none. Works on copies only.
+    std::function<bool(s3PacketBuffer& packet, s3ServiceEndpoint::Unpacked& answer, s3ServiceEndpoint& request)> make;
+};
+
 class connection : public s3ServiceEndpoint
 {
 public:
+    // What became of a follow-up the socket thread sent.
+    enum FollowUpState { NoFollowUp, FollowUpAnswered, FollowUpFailed };
+
     struct AnswerEntry
     {
         QPointer<s3EventModel> model;
@@ -101,6 +121,28 @@ public:
     // itself and hands the rows on (set and cleared by the selection).
     bool takesSearchBatches() const { return m_takesSearchBatches; }
     void setTakesSearchBatches(bool on) { m_takesSearchBatches = on; }
+    // Main thread, right before it sends `followUp.after`: the socket thread may
+    // send the follow-up on the answer's arrival.
+    void armFollowUp(s3FollowUp followUp) { m_armedFollowUp = std::move(followUp); }
+    // Socket thread, as it sends a request: the follow-up armed for it, if any
+    // (an armed follow-up lives for one send).
+    s3FollowUp takeArmedFollowUp() { return std::exchange(m_armedFollowUp, s3FollowUp()); }
+    // Socket thread: the follow-up it sent and its reply (the reply's name and
+    // bytes), or that the connection failed on it; the main thread reads them.
+    s3ServiceEndpoint& followUpRequest() { return m_followUpRequest; }
+    s3PacketBuffer& followUpReply() { return m_followUpReply; }
+    void setFollowUpState(FollowUpState state, const s3String& replyName = s3String())
+    {
+        m_followUpState = state;
+        m_followUpReplyName = replyName;
+    }
+    // Main thread: whether a follow-up was sent that no request of its own took yet.
+    FollowUpState followUpState() const { return m_followUpState; }
+    // Main thread, as it sends the follow-up (`sending`: the request it packed
+    // must be the one sent ahead; false: nobody sends it) or as a failed one
+    // ends the connection: the reply goes into the packet and counts as
+    // received; returns its name.
+    s3String takeFollowUpReply(bool sending);
     s3FileTransference& fileTransference() { return getFileTransference(); }
     s3FileTransference& getFileTransference();
     s3EventModelList& eventModelList();
@@ -130,6 +172,11 @@ public:
 
 private:
     std::atomic<bool> m_takesSearchBatches{false};
+    s3FollowUp m_armedFollowUp;
+    s3ServiceEndpoint m_followUpRequest;
+    s3PacketBuffer m_followUpReply;
+    s3String m_followUpReplyName;
+    FollowUpState m_followUpState = NoFollowUp;
     quint64 m_serial;
     int m_connectionId;
     s3String m_aufruferNummer;

@@ -77,7 +77,25 @@ void s3CommHandlerMainThread::beginServiceUX(connection* con, s3EventModel* mode
     // reaches a screen that waits for its answer.
     ASSERT(870, model == nullptr || !model->isAktFrameEventsOn(), s3Literal("serviceName=%1").arg(con->serviceName()));
     push(con, model, requestCode, con->serviceName());
+    if (con->followUpState() != connection::NoFollowUp) {
+        takeFollowUp(con, true);
+        return;
+    }
     postPacket(con);
+}
+
+void s3CommHandlerMainThread::takeFollowUp(connection* con, bool sending)
+{
+    if (con->followUpState() == connection::FollowUpFailed || con->thread() == nullptr) {
+        killThread(con);
+        return;
+    }
+    // The reply is handled as if the socket thread had just handed it on.
+    const s3String name = con->takeFollowUpReply(sending);
+    const int type = s3SoServiceIsUX(name) ? APP_SERVICE_UX_END : APP_SERVICE_PC_BEG;
+    const quint64 serial = con->thread()->serial();
+    QMetaObject::invokeMethod(
+        this, [this, con, type, serial] { slotAppMessage(con, type, serial); }, Qt::QueuedConnection);
 }
 
 void s3CommHandlerMainThread::beginClose(connection* con, s3EventModel* model, int requestCode)
@@ -116,6 +134,13 @@ void s3CommHandlerMainThread::endEntry(connection* con, bool connectOrClose)
         return;
     if (con->protocolFailed() && con->thread() != nullptr) {
         killThread(con);
+        return;
+    }
+    if (con->followUpState() != connection::NoFollowUp) {
+        // The socket thread sent a follow-up that the answer's reader did not
+        // send after it (its model went): the reply is read by nobody.
+        push(con, nullptr, 0, con->followUpRequest().serviceName());
+        takeFollowUp(con, false);
         return;
     }
     answerEndedTop(con);
@@ -311,6 +336,7 @@ void s3CommHandlerMainThread::killThread(connection* con)
     if (first)
         con->setLostText(text);
     con->stopThread();
+    con->setFollowUpState(connection::NoFollowUp);
     con->answerStack().clear();
     if (!first)
         return;

@@ -53,6 +53,10 @@ private:
     void reportLoss(connection* con, quint64 serial, QPointer<s3EventModel> waiting, const s3String& text);
     void beginServerRequest(connection* con);
     void postPacket(connection* con);
+    // Takes the follow-up the socket thread sent ahead: as the request the main
+    // thread sends now (`sending`) or as one nobody sends; a failed one ends the
+    // connection.
+    void takeFollowUp(connection* con, bool sending);
     // A connection of the list that ended and that no model uses any more goes.
     void freeIfUnused(connection* con);
 };

@@ -173,8 +173,18 @@ void s3CommHandlerSocketThread::doPacket(connection* con)
         so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
         handleSocketError(con);
     };
+    // A follow-up armed for this request goes out only when its answer is the
+    // first message back: a server request in between leaves the turn to the
+    // main thread, and the follow-up to it.
+    s3FollowUp followUp = con->takeArmedFollowUp();
+    if (followUp.after != con->serviceName())
+        followUp = s3FollowUp();
+    bool first = true;
     bool pc = false;
     do {
+        if (!first)
+            followUp = s3FollowUp();
+        first = false;
         const s3String sendName = con->serviceName();
         if (!updateOpenCalls(con, sendName, true)) {
             failed();
@@ -192,11 +202,53 @@ void s3CommHandlerSocketThread::doPacket(connection* con)
             return;
         }
     } while (pc && (answerFileBlock(con) || answerSearchBatch(con)));
+    if (!m_broken && !pc && followUp.make && con->serviceName() == followUp.after) {
+        sendFollowUp(con, followUp);
+        so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
+        postAppMessage(con, APP_SERVICE_UX_END);
+        return;
+    }
     so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
     if (m_broken)
         return;
     unpackAhead(con, pc);
     postAppMessage(con, pc ? APP_SERVICE_PC_BEG : APP_SERVICE_UX_END);
+}
+
+// The answer is unpacked here for the main thread; when it asks for the
+// follow-up, that is sent and its reply (an answer or a server request) kept
+// for the main thread, which takes both in one hand-off. A connection that
+// fails on the follow-up still hands the answer on: what the clerk sent did
+// arrive, and the main thread ends the connection when it comes to the follow-up.
+void s3CommHandlerSocketThread::sendFollowUp(connection* con, const s3FollowUp& followUp)
+{
+    con->dropUnpacked();
+    s3ServiceEndpoint::Unpacked answer;
+    s3ServiceEndpoint& request = con->followUpRequest();
+    const bool follows = followUp.make(con->packet(), answer, request);
+    con->setUnpacked(std::move(answer));
+    if (!follows)
+        return;
+    const s3String sendName = request.serviceName();
+    s3PacketBuffer& reply = con->followUpReply();
+    bool ok = updateOpenCalls(con, sendName, true) && pak_send(&m_channel, sendName, &request.packet()) &&
+              pak_init_recv(&m_channel, &reply) > 0;
+    s3String replyName;
+    if (ok) {
+        replyName = pak_getServiceName(&m_channel);
+        ok = updateOpenCalls(con, replyName, false) && pak_recv(&m_channel, &reply) > 0;
+    }
+    if (ok) {
+        con->setFollowUpState(connection::FollowUpAnswered, replyName);
+        return;
+    }
+    if (!m_channel.errorText.isEmpty())
+        s3TestausProxy::instance()->write(
+            s3Literal("s3CommHandlerSocketThread::sendFollowUp() %1").arg(m_channel.errorText));
+    m_broken = true;
+    con->setLossReason(m_channel.errorReason);
+    deleteSocket();
+    con->setFollowUpState(connection::FollowUpFailed);
 }
 
 // The rows of an object selection are the bulk of what a server sends: they are

@@ -11,6 +11,7 @@
 #include <QObject>
 
 class connection;
+struct s3FollowUp;
 
 class s3CommHandlerSocketThread : public QObject
 {
@@ -53,6 +54,7 @@ private:
     bool answerFileBlock(connection* con);
     void unpackAhead(connection* con, bool serverRequest);
     bool answerSearchBatch(connection* con);
+    void sendFollowUp(connection* con, const s3FollowUp& followUp);
     void slotSocketDisconnected();
     void deleteSocket();
 

@@ -227,6 +227,10 @@ protected:
 
     // --- Updates (dbeventmodelupdates.cpp) ---
     bool requestUpdates(int code);
+    // Lets the socket thread send the header update the coming field change's
+    // answer may ask for as soon as that answer arrives (the same request
+    // updateZeilen sends then).
+    void armHeaderUpdate();
     bool sendMaskeUpdateFelder(int code);
     bool updateZeilen(int code, bool nextTableRow);
     void recvMaskeUpdate(s3DbObjectDescriptor& object, QVector<ID>& contents, QVector<ID_2>& contents2,

@@ -193,6 +193,7 @@ void dbEventModel::doMaskeFeldedit(int eventType, const s3MaskFieldRef& field, c
         this->stopEvents();
     const bool readOnly = isFieldReadOnly(field);
     const bool selection = (item.m_flags & 1) != 0;
+    armHeaderUpdate();
     if (offers("maskeFeldedit_v2"))
         do_send_maskeFeldedit_v2(this, code, m_anwKontext, field.rowNumber(), item.m_s3ID, item.m_s3Type, text,
                                  readOnly, selection, popupMenu, s3String(), screenId);

@@ -4,6 +4,7 @@
 // it takes input again.
 #include "screen/dbeventmodel.h"
 
+#include "comm/connection.h"
 #include "comm/s3answerreader.h"
 #include "comm/s3connectionsetup.h"
 #include "dialog/s3messagebox.h"
@@ -55,7 +56,83 @@ void appendDump(const char* fileName, const QString& text)
     file.write(reinterpret_cast<const char*>(withMark.utf16()), withMark.size() * 2);
 }
 
+// Whether a field change's answer leads to the header update and to nothing
+// before it, decided from the answer alone as onFeldeditAnswer and
+// requestUpdates decide it: no full-text search, no closing button, no new
+// panes, no single fields, the header's contents or protection asked for.
+template <class Answer>
+bool asksForHeaderFirst(const Answer& a)
+{
+    return a.searchUrl.isEmpty() && a.endeButtonName.isEmpty() && a.screenDescription1.isEmpty() &&
+           a.screenDescription2.isEmpty() && a.screenDescription3.isEmpty() && a.screenDescription4.isEmpty() &&
+           a.updateFelder.isEmpty() && (a.updateKopfInhalt || a.updateKopfSchutz);
+}
+
+// The header update that follows a field change: `request` holds what the
+// screen knows when it sends the change, the answer adds the rest.
+template <class Edit, class Update>
+s3FollowUp headerFollowUp(const typename Update::Request& request)
+{
+    s3FollowUp followUp;
+    followUp.after = Edit::serviceName();
+    followUp.make = [request](s3PacketBuffer& packet, s3ServiceEndpoint::Unpacked& unpacked, s3ServiceEndpoint& out) {
+        using Answer = typename Edit::Answer;
+        unpacked = s3ServiceCodec<Edit>::template unpackBytes<Answer>(packet);
+        if (!unpacked.ok)
+            return false;
+        const Answer& answer = *static_cast<const Answer*>(unpacked.message.get());
+        if (!asksForHeaderFirst(answer))
+            return false;
+        typename Update::Request update = request;
+        update.doInhalt = answer.updateKopfInhalt;
+        update.doSchutz = answer.updateKopfSchutz;
+        update.updateZeilen = answer.updateZeilen;
+        s3ServiceCodec<Update>::pack(&out, update);
+        return true;
+    };
+    return followUp;
+}
+
+template <class Edit, class Update>
+s3FollowUp headerFollowUp(const s3String& context, const QVector<IIT>& items, const QVector<s3String>& columnNames)
+{
+    typename Update::Request request;
+    request.anwKontext = context;
+    request.updateAktZeile = 0;
+    request.updateS3Items = items;
+    request.isNextTableRow = false;
+    request.doTableComboBoxItems = false;
+    request.tableColumnItemNames = columnNames;
+    return headerFollowUp<Edit, Update>(request);
+}
+
 } // namespace
+
+void dbEventModel::armHeaderUpdate()
+{
+    connection* con = getConnection();
+    // A zoom window may close on the answer: the screen decides that itself.
+    if (con == nullptr || (isAktFrameZoomWindow() && table() != nullptr))
+        return;
+    // The request as updateZeilen builds it for the header.
+    const QVector<IIT> before = m_updateItems;
+    collectUpdateItems(false);
+    const QVector<IIT> items = m_updateItems;
+    m_updateItems = before;
+    QVector<s3String> columnNames;
+    if (m_panesReloaded && table() != nullptr)
+        columnNames = tableColumnItemNames(table());
+    const bool editV2 = offers("maskeFeldedit_v2");
+    const bool updateV2 = offers("maskeUpdateZeilen_v2");
+    if (editV2 && updateV2)
+        con->armFollowUp(headerFollowUp<s3Service_maskeFeldedit_v2, s3Service_maskeUpdateZeilen_v2>(m_anwKontext, items, columnNames));
+    else if (editV2)
+        con->armFollowUp(headerFollowUp<s3Service_maskeFeldedit_v2, s3Service_maskeUpdateZeilen>(m_anwKontext, items, columnNames));
+    else if (updateV2)
+        con->armFollowUp(headerFollowUp<s3Service_maskeFeldedit, s3Service_maskeUpdateZeilen_v2>(m_anwKontext, items, columnNames));
+    else
+        con->armFollowUp(headerFollowUp<s3Service_maskeFeldedit, s3Service_maskeUpdateZeilen>(m_anwKontext, items, columnNames));
+}
 
 bool dbEventModel::requestScreenUpdate(s3CallbackEventModel* callback, bool kopfInhalt, bool kopfSchutz,
                                        bool tabInhalt, bool tabSchutz, const QVector<int>& rows,

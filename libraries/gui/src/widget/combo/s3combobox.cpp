@@ -252,11 +252,14 @@ void s3ComboBox::insertDbObjectDescriptorItem(const s3DbObjectDescriptor& descri
     int position = 0;
     if (itemCount() > 0 && itemTextAt(0).isEmpty()) {
         position = 1;
-        for (int i = itemCount() - 1; i >= 1; --i)
+        for (int i = itemCount() - 1; i >= 2; --i)
             if (s3DbObjectDescriptor(itemTextAt(i), itemValueAt(i)) == descriptor)
                 removeItemAt(i);
     }
-    insertItemAt(position, descriptor.text(), descriptor.descriptor());
+    // The object at the top already (each update of a screen names its object
+    // again) stays as it is: no copy of it above itself, no list laid out anew.
+    if (position >= itemCount() || s3DbObjectDescriptor(itemTextAt(position), itemValueAt(position)) != descriptor)
+        insertItemAt(position, descriptor.text(), descriptor.descriptor());
     setCurrentItem(position);
 }
 
