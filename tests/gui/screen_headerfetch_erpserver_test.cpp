@@ -1,0 +1,139 @@
+// A field change whose answer asks for the header fields: the header update
+// leaves as soon as the answer arrives, and the server sees the same requests
+// in the same order as when the screen sends it itself. One table of what the
+// answer asks for and what the server must receive next (scripted over
+// loopback, so a request too many or too few shows as a mismatch), with a
+// server request inside the header update and a connection lost during it.
+#include "record_screen_support.h"
+
+#include "layout/s3dialogfactory.h"
+
+#include <erpscenario.h>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kHeaderScreen = "DIALOG NAME \"kopf\" TEXT \"Kopf\" GRID_LAYOUT 2;\n"
+                                  "STATIC TEXT \"Feld:\"; EDIT NAME \"feld\" ID 5 TYPE \"T\" FUNCTION \"DO_OBJECT\" DIM 20 1;\n"
+                                  "STATIC TEXT \"Name:\"; EDIT NAME \"name\" ID 6 TYPE \"T\" FUNCTION \"DO_OBJECT\" DIM 20 1;\n"
+                                  "END\n";
+
+// The screen under test keeps the code of every answer it took.
+class HeaderProbe : public dbEventModel
+{
+public:
+    void endServiceUX(int code) override
+    {
+        codes.append(code);
+        dbEventModel::endServiceUX(code);
+    }
+    QVector<int> codes;
+};
+
+struct FetchCase {
+    const char* name;
+    bool v2;
+    // The field change's answer (after ok=true rowOut=-1).
+    const char* answer;
+    // The server's steps after that answer, in the script's syntax ("%u" is
+    // the header update's name); "" when the next request is none.
+    const char* then;
+    // The answers the screen took, in order, once it takes input again.
+    QVector<int> codes;
+    bool lost;
+};
+
+const FetchCase kFetches[] = {
+    {"header contents", true, "updateKopfInhalt=true",
+     "expect %u updateAktZeile=0 doInhalt=true doSchutz=false isNextTableRow=false\nsend %u\n", {10006, 10016}, false},
+    {"header protection with rows named", true, "updateKopfSchutz=true updateZeilen=2,3",
+     "expect %u updateAktZeile=0 doInhalt=false doSchutz=true updateZeilen=2,3\nsend %u\n", {10006, 10016}, false},
+    {"the older services", false, "updateKopfInhalt=true updateKopfSchutz=true",
+     "expect %u updateAktZeile=0 doInhalt=true doSchutz=true\nsend %u\n", {10006, 10016}, false},
+    {"nothing to fetch", true, "", "", {10006}, false},
+    {"a full-text search instead", true, "updateKopfInhalt=true searchUrl=http://127.0.0.1/suche", "", {10006}, false},
+    {"a server request inside the header update", true, "updateKopfInhalt=true",
+     "expect %u updateAktZeile=0 doInhalt=true\nsend dbObjektwahlAddSearchResults\n"
+     "expect dbObjektwahlAddSearchResults weitermachen=false\nsend %u\n",
+     {10006, 10016}, false},
+    {"the connection lost during the header update", true, "updateKopfInhalt=true",
+     "expect %u updateAktZeile=0 doInhalt=true\nfault drop\n", {10006}, true},
+};
+
+class HeaderFetch : public RecordScreenTest
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(QtLook, HeaderFetch, ::testing::Values(Look::Qt), recordLookName);
+
+} // namespace
+
+TEST_P(HeaderFetch, TheHeaderAFieldChangeAsksForFollowsItAndNothingElse)
+{
+    const QStringList offered = m_shared->config.offeredServices;
+    int number = 0;
+    for (const FetchCase& c : kFetches) {
+        SCOPED_TRACE(c.name);
+        QStringList offers = offered;
+        if (!c.v2)
+            offers.erase(std::remove_if(offers.begin(), offers.end(),
+                                        [](const QString& o) { return o.endsWith(QLatin1String("_v2")); }),
+                         offers.end());
+        m_shared->config.offeredServices = offers;
+        const QString v = c.v2 ? QStringLiteral("_v2") : QString();
+        const QString update = QStringLiteral("maskeUpdateZeilen") + v;
+        const QString edit = QStringLiteral("maskeFeldedit") + v;
+        ++number;
+        QString script = QStringLiteral("connection %1\nexpect %2 updateAktZeile=0\nsend %2\nexpect maskeInit\nsend maskeInit\n")
+                             .arg(number)
+                             .arg(update);
+        script += QStringLiteral("expect %1 row=0 s3ID=5 inhalt=neu\nsend %1 ok=true rowOut=-1 %2\n")
+                      .arg(edit, QLatin1String(c.answer));
+        script += QString::fromLatin1(c.then).replace(QStringLiteral("%u"), update);
+        QString error;
+        auto scenario = std::make_unique<erpScenario>();
+        ASSERT_TRUE(scenario->parse(script, &error)) << qPrintable(error);
+        m_shared->setScenario(std::move(scenario));
+        m_shared->setPendingScripts({number});
+
+        connection con(20 + number);
+        QPointer<CommandSession> session = new CommandSession(&con);
+        do_send_socket_connect(session, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
+        ASSERT_TRUE(waitFor([&] { return session->ends.contains(11); }));
+        ASSERT_TRUE(session->connected);
+        auto* screen = new HeaderProbe;
+        screen->setConnection(&con);
+        s3EventModel* model = screen;
+        s3DialogFactory factory(s3String(QString::fromLatin1(kHeaderScreen)), 0, nullptr);
+        QPointer<s3DocWindow> frame = factory.createDialogOrEnd(model);
+        ASSERT_FALSE(frame.isNull());
+        frame->show();
+        screen->initWidgets();
+        ASSERT_TRUE(waitFor([&] { return screen->codes.contains(10001) && screen->isAktFrameEventsOn(); }))
+            << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+
+        // The clerk changes the field and leaves it with Tab.
+        const int before = screen->codes.size();
+        QWidget* input = inputWidget(widgetNamed(frame, QStringLiteral("feld")));
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(4, input->height() / 2));
+        QTest::keyClicks(input, QStringLiteral("neu"));
+        QTest::keyClick(input, Qt::Key_Tab);
+        if (c.lost) {
+            ASSERT_TRUE(waitFor([&] { return con.socketError(); })) << "the loss is noticed, nothing hangs";
+            EXPECT_TRUE(screen->pendingInputText().isEmpty()) << "the change reached the server before the loss";
+        } else {
+            ASSERT_TRUE(waitFor([&] { return screen->codes.size() - before >= c.codes.size() && screen->isAktFrameEventsOn(); }))
+                << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+        }
+        EXPECT_EQ(screen->codes.mid(before), c.codes);
+        EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+        delete frame.data();
+        if (!c.lost)
+            do_send_socket_close(session, 13);
+        EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+        EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+        delete session;
+    }
+    m_shared->config.offeredServices = offered;
+}
