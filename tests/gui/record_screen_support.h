@@ -14,6 +14,7 @@
 #include "comm/s3connectionlist.h"
 #include "commands/s3commandmanager.h"
 #include "frame/s3docwindow.h"
+#include "layout/s3dialogfactory.h"
 #include "screen/dbobjektwahleventmodel.h"
 #include "widget/table/s3table.h"
 #include "widget/table/s3tableqt.h"
@@ -22,6 +23,7 @@
 #include "widget/table/s3tablewin.h"
 
 #include <erpdatabase.h>
+#include <erpscenario.h>
 #include <erpserver.h>
 
 #include <shared/s3services.h>
@@ -66,6 +68,19 @@ public:
     bool connected = false;
     bool commandOk = false;
     s3String commandError;
+};
+
+// A screen a test builds itself from layout text, on a connection on which
+// the server plays a script; it keeps the code of every answer it took.
+class ScriptedScreen : public dbEventModel
+{
+public:
+    void endServiceUX(int code) override
+    {
+        codes.append(code);
+        dbEventModel::endServiceUX(code);
+    }
+    QVector<int> codes;
 };
 
 class RecordScreenTest : public ::testing::TestWithParam<Look>
@@ -196,6 +211,34 @@ protected:
         if (sessionOut != nullptr)
             *sessionOut = session;
         return screen;
+    }
+
+    // The server plays `script` as its connection `number`; `con` connects to
+    // it and a new screen of `layout` on it takes its start, as the
+    // communication handler starts a screen the server opened.
+    void openScripted(const QString& script, int number, const char* layout, connection& con,
+                      QPointer<CommandSession>& session, ScriptedScreen*& screen, QPointer<s3DocWindow>& frame)
+    {
+        QString error;
+        auto scenario = std::make_unique<erpScenario>();
+        ASSERT_TRUE(scenario->parse(script, &error)) << qPrintable(error);
+        m_shared->setScenario(std::move(scenario));
+        m_shared->setPendingScripts({number});
+        session = new CommandSession(&con);
+        do_send_socket_connect(session, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
+        ASSERT_TRUE(waitFor([&] { return session->ends.contains(11); }));
+        ASSERT_TRUE(session->connected);
+        screen = new ScriptedScreen;
+        screen->setConnection(&con);
+        s3EventModel* model = screen;
+        s3DialogFactory factory(s3String(QString::fromLatin1(layout)), 0, nullptr);
+        frame = factory.createDialogOrEnd(model);
+        ASSERT_FALSE(frame.isNull());
+        frame->show();
+        screen->initWidgets();
+        ScriptedScreen* started = screen;
+        ASSERT_TRUE(waitFor([&] { return started->codes.contains(10001) && started->isAktFrameEventsOn(); }))
+            << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
     }
 
     // The command's answer arrived: its screens have ended.

@@ -5,10 +5,6 @@
 // so a reordering of the decisions shows as the wrong request.
 #include "record_screen_support.h"
 
-#include "layout/s3dialogfactory.h"
-
-#include <erpscenario.h>
-
 #include <algorithm>
 
 using namespace erpIds;
@@ -24,18 +20,6 @@ const char* const kScreen = "DIALOG NAME \"probe\" TEXT \"Probe\" GRID_LAYOUT 2;
                             "BUTTON NAME \"rechnen\" ID 7 TYPE \"T\" FUNCTION \"DO_OBJECT\" TEXT \"Rechnen\";\n"
                             "BUTTON NAME \"FileSaveClose\" FUNCTION \"FINISH_OBJECT_ANW\" TEXT \"Speichern\";\n"
                             "END\n";
-
-// The screen under test keeps the code of every answer it took.
-class ProbeScreen : public dbEventModel
-{
-public:
-    void endServiceUX(int code) override
-    {
-        codes.append(code);
-        dbEventModel::endServiceUX(code);
-    }
-    QVector<int> codes;
-};
 
 struct DispatchCase {
     s3EventType type;
@@ -112,29 +96,11 @@ TEST_P(ScreenDispatch, EachEventBecomesItsRequestInTheOrderOfDecisions)
         for (const DispatchCase& c : kCases)
             if (*c.request)
                 script += QStringLiteral("expect %1 %2\nsend %1\n").arg(name(c.request), QLatin1String(c.fields));
-        QString error;
-        auto scenario = std::make_unique<erpScenario>();
-        ASSERT_TRUE(scenario->parse(script, &error)) << qPrintable(error);
-        m_shared->setScenario(std::move(scenario));
-        m_shared->setPendingScripts({number});
-
         connection con(5 + number);
-        QPointer<CommandSession> session = new CommandSession(&con);
-        do_send_socket_connect(session, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
-        ASSERT_TRUE(waitFor([&] { return session->ends.contains(11); }));
-        ASSERT_TRUE(session->connected);
-
-        auto* screen = new ProbeScreen;
-        screen->setConnection(&con);
-        s3EventModel* model = screen;
-        s3DialogFactory factory(s3String(QString::fromLatin1(kScreen)), 0, nullptr);
-        QPointer<s3DocWindow> frame = factory.createDialogOrEnd(model);
-        ASSERT_FALSE(frame.isNull());
-        frame->show();
-        // The communication handler starts a screen the server opened; this one starts itself.
-        screen->initWidgets();
-        ASSERT_TRUE(waitFor([&] { return screen->codes.contains(10001) && screen->isAktFrameEventsOn(); }))
-            << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+        QPointer<CommandSession> session;
+        ScriptedScreen* screen = nullptr;
+        QPointer<s3DocWindow> frame;
+        ASSERT_NO_FATAL_FAILURE(openScripted(script, number, kScreen, con, session, screen, frame));
 
         for (const DispatchCase& c : kCases) {
             SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(s3EventTypeName(c.type)).arg(QLatin1String(c.field))

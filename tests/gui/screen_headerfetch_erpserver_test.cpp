@@ -6,10 +6,6 @@
 // server request inside the header update and a connection lost during it.
 #include "record_screen_support.h"
 
-#include "layout/s3dialogfactory.h"
-
-#include <erpscenario.h>
-
 #include <algorithm>
 
 namespace {
@@ -18,18 +14,6 @@ const char* const kHeaderScreen = "DIALOG NAME \"kopf\" TEXT \"Kopf\" GRID_LAYOU
                                   "STATIC TEXT \"Feld:\"; EDIT NAME \"feld\" ID 5 TYPE \"T\" FUNCTION \"DO_OBJECT\" DIM 20 1;\n"
                                   "STATIC TEXT \"Name:\"; EDIT NAME \"name\" ID 6 TYPE \"T\" FUNCTION \"DO_OBJECT\" DIM 20 1;\n"
                                   "END\n";
-
-// The screen under test keeps the code of every answer it took.
-class HeaderProbe : public dbEventModel
-{
-public:
-    void endServiceUX(int code) override
-    {
-        codes.append(code);
-        dbEventModel::endServiceUX(code);
-    }
-    QVector<int> codes;
-};
 
 struct FetchCase {
     const char* name;
@@ -91,27 +75,11 @@ TEST_P(HeaderFetch, TheHeaderAFieldChangeAsksForFollowsItAndNothingElse)
         script += QStringLiteral("expect %1 row=0 s3ID=5 inhalt=neu\nsend %1 ok=true rowOut=-1 %2\n")
                       .arg(edit, QLatin1String(c.answer));
         script += QString::fromLatin1(c.then).replace(QStringLiteral("%u"), update);
-        QString error;
-        auto scenario = std::make_unique<erpScenario>();
-        ASSERT_TRUE(scenario->parse(script, &error)) << qPrintable(error);
-        m_shared->setScenario(std::move(scenario));
-        m_shared->setPendingScripts({number});
-
         connection con(20 + number);
-        QPointer<CommandSession> session = new CommandSession(&con);
-        do_send_socket_connect(session, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
-        ASSERT_TRUE(waitFor([&] { return session->ends.contains(11); }));
-        ASSERT_TRUE(session->connected);
-        auto* screen = new HeaderProbe;
-        screen->setConnection(&con);
-        s3EventModel* model = screen;
-        s3DialogFactory factory(s3String(QString::fromLatin1(kHeaderScreen)), 0, nullptr);
-        QPointer<s3DocWindow> frame = factory.createDialogOrEnd(model);
-        ASSERT_FALSE(frame.isNull());
-        frame->show();
-        screen->initWidgets();
-        ASSERT_TRUE(waitFor([&] { return screen->codes.contains(10001) && screen->isAktFrameEventsOn(); }))
-            << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+        QPointer<CommandSession> session;
+        ScriptedScreen* screen = nullptr;
+        QPointer<s3DocWindow> frame;
+        ASSERT_NO_FATAL_FAILURE(openScripted(script, number, kHeaderScreen, con, session, screen, frame));
 
         // The clerk changes the field and leaves it with Tab.
         const int before = screen->codes.size();
