@@ -8,7 +8,7 @@
 //   same rows (with their keys) into a plain QTableView over a minimal model;
 // - the round trip of a field change: a key typed and the field left, the
 //   server's check, the screen updated and taking input again; beside a plain
-//   form of line edits on the same plain client, where the same key and Tab
+//   form of line edits as large as the screen's fields on the same plain client, where the same key and Tab
 //   send the same requests (the change, then the update of the header fields
 //   when the answer asks for it) and the answers fill the fields. Two changes:
 //   a customer's name (answered alone) and an order's customer (the header
@@ -574,24 +574,33 @@ double typeLastLetterAndLeave(QLineEdit* edit, const ChangeCase& c, int n, const
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+QPointer<dbEventModel> g_changeScreens[kChangeCases];
+
+// The line edit of the screen's field of that name, or null.
+QLineEdit* screenField(dbEventModel* screen, const char* name)
+{
+    if (screen == nullptr || screen->aktFrame() == nullptr)
+        return nullptr;
+    for (QLineEdit* e : screen->aktFrame()->qObject()->findChildren<QLineEdit*>())
+        if (e->objectName() == QLatin1String(name) ||
+            (e->parentWidget() && e->parentWidget()->objectName() == QLatin1String(name)))
+            return e;
+    return nullptr;
+}
+
 void BM_FieldChangeThroughTheClient(benchmark::State& state)
 {
     server();
     const ChangeCase& c = kChanges[state.range(0)];
     state.SetLabel(c.label);
-    static QPointer<dbEventModel> screens[kChangeCases];
-    QPointer<dbEventModel>& screen = screens[state.range(0)];
+    QPointer<dbEventModel>& screen = g_changeScreens[state.range(0)];
     if (screen.isNull())
         screen = openScreen<dbEventModel>(c.clientCommand);
     if (screen.isNull()) {
         state.SkipWithError("the screen did not open");
         return;
     }
-    QLineEdit* edit = nullptr;
-    for (QLineEdit* e : screen->aktFrame()->qObject()->findChildren<QLineEdit*>())
-        if (e->objectName() == QLatin1String(c.field) ||
-            (e->parentWidget() && e->parentWidget()->objectName() == QLatin1String(c.field)))
-            edit = e;
+    QLineEdit* edit = screenField(screen, c.field);
     if (edit == nullptr) {
         state.SkipWithError("no such field");
         return;
@@ -701,15 +710,32 @@ void BM_FieldChangePlainForm(benchmark::State& state)
     static PlainForm forms[kChangeCases];
     PlainForm& f = forms[state.range(0)];
     if (f.form == nullptr) {
+        // The fields as large as the screen's, so that both paint as much
+        // (300 x 24 when the screen was not timed before).
+        dbEventModel* screen = g_changeScreens[state.range(0)].data();
+        auto sizeOf = [screen](const char* name) {
+            const QLineEdit* e = screenField(screen, name);
+            return e != nullptr ? e->size() : QSize(300, 24);
+        };
+        const erpKindDef* kind = erpKindByCommand(QString::fromUtf8(c.kind));
         f.form = new QWidget;
-        f.form->resize(700, 450);
+        f.form->resize(screen != nullptr ? screen->aktFrame()->qWidget()->size() : QSize(700, 450));
+        int y = 10;
+        auto place = [&](QLineEdit* line, const char* name) {
+            line->setGeometry(QRect(QPoint(10, y), sizeOf(name)));
+            y += line->height() + 6;
+        };
         f.edit = new QLineEdit(f.form);
-        f.edit->setGeometry(10, 10, 300, 24);
-        auto* next = new QLineEdit(f.form);
-        next->setGeometry(10, 40, 300, 24);
+        place(f.edit, c.field);
+        // The field the Tab goes to: the one after it on the screen.
+        const char* nextName = "";
+        for (int i = 0; kind != nullptr && i + 1 < kind->header.size(); ++i)
+            if (QLatin1String(kind->header.at(i).name) == QLatin1String(c.field))
+                nextName = kind->header.at(i + 1).name;
+        place(new QLineEdit(f.form), nextName);
         for (int i = 0; i < change.header.size(); ++i) {
             auto* line = new QLineEdit(f.form);
-            line->setGeometry(320, 10 + 30 * i, 300, 24);
+            place(line, kind != nullptr && i < kind->header.size() ? kind->header.at(i).name : "");
             f.fields.append(line);
         }
         PlainForm* form = &f;
