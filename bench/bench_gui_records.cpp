@@ -8,12 +8,12 @@
 //   same rows (with their keys) into a plain QTableView over a minimal model;
 // - the round trip of a field change: a key typed and the field left, the
 //   server's check, the screen updated and taking input again; beside a plain
-//   form of line edits as large as the screen's fields on the same plain client, where the same key and Tab
-//   send the same requests (the change, then the update of the header fields
-//   when the answer asks for it) and the answers fill the fields. Two changes:
-//   a customer's name (answered alone) and an order's customer (the header
-//   follows). The same requests sent bare from the plain client's thread,
-//   without keys or fields, are given too.
+//   form of line edits as large as the screen's fields on the same plain
+//   client, where the same key and Tab send the same requests (the change,
+//   then the update of the header fields when the answer asks for it) and the
+//   answers fill the fields. Two changes: a customer's name (answered alone)
+//   and an order's customer (the header follows). The same requests sent bare
+//   from the plain client's thread, without keys or fields, are given too.
 // The closing notes give the figures and ratios (goals: 1.3x and 1.2x).
 #include "inprocessserver.h"
 #include "ratioreporter.h"
