@@ -86,10 +86,14 @@ double heapBytes()
     return double(info.uordblks) + double(info.hblkhd);
 }
 
+// The server stays for the whole run (its sessions may outlive every
+// benchmark); its folder with the records goes at the end of main.
+InProcessServer* g_server = nullptr;
+
 // The customers are made once, before the server listens.
 InProcessServer& server()
 {
-    static InProcessServer* s = new InProcessServer(kUser, kPassword, [](erpShared& shared, const QTemporaryDir& dir) {
+    static InProcessServer* s = g_server = new InProcessServer(kUser, kPassword, [](erpShared& shared, const QTemporaryDir& dir) {
         QString error;
         shared.databasePath = dir.filePath(QStringLiteral("erp.sqlite"));
         erpDatabase records(shared.databasePath);
@@ -853,5 +857,8 @@ int main(int argc, char** argv)
     }
     s3ConnectionList::closeAllConnections();
     s3TempDirRemove();
+    // 100,000 customers take some 17 MB: never left behind in the temporary folder.
+    if (g_server != nullptr)
+        QDir(g_server->dir.path()).removeRecursively();
     return 0;
 }
