@@ -3,7 +3,9 @@
 // in the same order as when the screen sends it itself. One table of what the
 // answer asks for and what the server must receive next (scripted over
 // loopback, so a request too many or too few shows as a mismatch), with a
-// server request inside the header update and a connection lost during it.
+// server request inside the header update and a connection lost during it;
+// a header sent ahead for a screen that went meanwhile is read by nobody and
+// the connection serves the next request.
 #include "record_screen_support.h"
 
 #include <algorithm>
@@ -104,4 +106,36 @@ TEST_P(HeaderFetch, TheHeaderAFieldChangeAsksForFollowsItAndNothingElse)
         delete session;
     }
     m_shared->config.offeredServices = offered;
+}
+
+TEST_P(HeaderFetch, AHeaderSentAheadForAScreenThatWentIsReadByNobodyAndTheConnectionGoesOn)
+{
+    const QString script = QStringLiteral(
+        "connection 1\nexpect maskeUpdateZeilen_v2 updateAktZeile=0\nsend maskeUpdateZeilen_v2\n"
+        "expect maskeInit\nsend maskeInit\n"
+        "expect maskeFeldedit_v2 inhalt=neu\ndelay 300\nsend maskeFeldedit_v2 ok=true rowOut=-1 updateKopfInhalt=true\n"
+        "expect maskeUpdateZeilen_v2 updateAktZeile=0 doInhalt=true\nsend maskeUpdateZeilen_v2\n"
+        "expect komInterpret kommando=KUNDE\nsend komInterpret ok=true\n");
+    connection con(21);
+    QPointer<CommandSession> session;
+    ScriptedScreen* screen = nullptr;
+    QPointer<s3DocWindow> frame;
+    ASSERT_NO_FATAL_FAILURE(openScripted(script, 1, kHeaderScreen, con, session, screen, frame));
+    QWidget* input = inputWidget(widgetNamed(frame, QStringLiteral("feld")));
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(4, input->height() / 2));
+    QTest::keyClicks(input, QStringLiteral("neu"));
+    QTest::keyClick(input, Qt::Key_Tab);
+    // The screen goes while the server still checks the change.
+    ASSERT_TRUE(waitFor([&] { return !con.answerStack().isEmpty(); })) << "the change is sent";
+    QPointer<ScriptedScreen> model(screen);
+    delete frame.data();
+    delete model.data();
+    ASSERT_TRUE(waitFor([&] { return con.answerStack().isEmpty(); })) << "the answer and the header are read";
+    do_send_komInterpret(session, 20, s3Literal("KUNDE"), true);
+    ASSERT_TRUE(waitFor([&] { return session->ends.contains(20); }))
+        << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+    do_send_socket_close(session, 13);
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+    delete session;
 }
