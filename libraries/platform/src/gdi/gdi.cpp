@@ -898,6 +898,15 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
     if (!rect || !context(hdc))
         return 0;
     const QColor c = gdi::brushColor(brush);
+    // The commonest fill (a background under a paint, no clip or raster
+    // operation of the context's own) goes straight to the painter: saving and
+    // restoring its state costs more than the fill of a small control.
+    Context* dc = context(hdc);
+    if (dc->painter && dc->state.clip.isNull() && dc->state.rop == R2_COPYPEN && dc->painter->isActive()) {
+        if (c.isValid())
+            dc->painter->fillRect(qrect(rect).translated(dc->state.origin), c);
+        return 1;
+    }
     Paint p(hdc);
     if (p && c.isValid())
         p->fillRect(qrect(rect), c);
