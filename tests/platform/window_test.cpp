@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -241,6 +243,51 @@ TEST(Win32Window, MovedChildrenHearTheirClientOriginAndSize)
     }
     g_spiedProcs.clear();
     DestroyWindow(top);
+}
+
+namespace {
+
+// What each paint of the painter class was given to paint, and its clip box.
+std::vector<std::pair<RECT, RECT>> g_paints;
+
+LRESULT clipBoxPainter(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m != WM_PAINT)
+        return DefWindowProcW(h, m, w, l);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT box{};
+    GetClipBox(dc, &box);
+    g_paints.push_back({ps.rcPaint, box});
+    EndPaint(h, &ps);
+    return 0;
+}
+
+} // namespace
+
+TEST(Win32Window, APaintContextsClipBoxIsWhatThePaintPaints)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = clipBoxPainter;
+    wc.lpszClassName = L"TestClipBoxPainter";
+    wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    HWND w = CreateWindowExW(0, L"TestClipBoxPainter", L"P", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(w, SW_SHOW);
+    ASSERT_TRUE(waitFor([] { return !g_paints.empty(); }));
+    const RECT whole{0, 0, 200, 100};
+    EXPECT_TRUE(EqualRect(&g_paints.back().second, &whole));
+
+    g_paints.clear();
+    const RECT part{10, 20, 40, 35};
+    InvalidateRect(w, &part, TRUE);
+    ASSERT_TRUE(waitFor([] { return !g_paints.empty(); }));
+    EXPECT_TRUE(EqualRect(&g_paints.back().first, &part));
+    EXPECT_TRUE(EqualRect(&g_paints.back().second, &part));
+
+    DestroyWindow(w);
+    UnregisterClassW(L"TestClipBoxPainter", nullptr);
 }
 
 TEST(Win32Window, DeadHandlesAreRefusedNeverFollowed)

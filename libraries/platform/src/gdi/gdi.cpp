@@ -64,6 +64,7 @@ struct Context {
     std::unique_ptr<QPainter> ownPainter;
     bool memory = false;
     QSize size;
+    QRect paintArea; // what the paint under way paints, null for all
     State state;
     std::vector<State> saved;
 };
@@ -268,12 +269,13 @@ int drawTextFlags(UINT format)
 
 namespace gdi {
 
-HDC createPaintDC(QPainter* painter, HWND hwnd, const QSize& clientSize)
+HDC createPaintDC(QPainter* painter, HWND hwnd, const QSize& clientSize, const QRect& paintArea)
 {
     auto dc = std::make_unique<Context>();
     dc->hwnd = hwnd;
     dc->painter = painter;
     dc->size = clientSize;
+    dc->paintArea = paintArea;
     return addContext(std::move(dc));
 }
 
@@ -504,6 +506,8 @@ int GetClipBox(HDC hdc, LPRECT rect)
     if (!dc || !rect)
         return 0;
     QRect r = QRect(QPoint(), dc->size);
+    if (!dc->paintArea.isNull())
+        r = r.intersected(dc->paintArea);
     if (!dc->state.clip.isNull())
         r = r.intersected(dc->state.clip);
     r.translate(-dc->state.origin);
