@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -163,6 +165,129 @@ TEST(Win32Window, ADeferredBatchMovesEveryWindowBeforeAnyHearsItMoved)
     EXPECT_FALSE(EndDeferWindowPos(batch));
     EXPECT_FALSE(DeferWindowPos(batch, children[0], nullptr, 0, 0, 1, 1, 0));
     DestroyWindow(top);
+}
+
+namespace {
+
+// WM_MOVE and WM_SIZE as a window's procedure gets them, whatever its class.
+struct PlacementReport {
+    UINT message;
+    int x;
+    int y;
+};
+std::vector<PlacementReport> g_placementReports;
+std::vector<std::pair<HWND, WNDPROC>> g_spiedProcs;
+
+LRESULT placementSpy(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_MOVE || m == WM_SIZE)
+        g_placementReports.push_back({m, GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+    const auto it = std::find_if(g_spiedProcs.begin(), g_spiedProcs.end(), [h](const auto& p) { return p.first == h; });
+    return it == g_spiedProcs.end() ? 0 : CallWindowProcW(it->second, h, m, w, l);
+}
+
+} // namespace
+
+TEST(Win32Window, MovedChildrenHearTheirClientOriginAndSize)
+{
+    registerRecorder();
+    // The children lie in a bordered pane, so the pane's client area starts
+    // one pixel into its widget.
+    HWND top = CreateWindowExW(0, L"TestRecorder", L"Top", WS_POPUP, 10, 10, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND pane = CreateWindowExW(0, L"TestRecorder", L"Pane", WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 20, 300, 200, top,
+                                nullptr, nullptr, nullptr);
+    ShowWindow(top, SW_SHOW);
+    struct Case {
+        const wchar_t* cls;
+        DWORD style;
+        DWORD exStyle;
+        int border;
+    };
+    const Case cases[] = {{L"Static", 0, 0, 0},
+                          {L"Edit", WS_BORDER, 0, 1},
+                          {L"Edit", 0, WS_EX_CLIENTEDGE, 2},
+                          {L"Button", BS_PUSHBUTTON, 0, 0},
+                          {L"TestRecorder", WS_BORDER, WS_EX_CLIENTEDGE, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.cls).toStdString() + " border " + std::to_string(c.border));
+        HWND child = CreateWindowExW(c.exStyle, c.cls, L"x", WS_CHILD | WS_VISIBLE | c.style, 0, 0, 40, 20, pane, nullptr,
+                                     nullptr, nullptr);
+        ASSERT_TRUE(child);
+        g_spiedProcs.push_back(
+            {child, reinterpret_cast<WNDPROC>(SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(placementSpy)))});
+        const int b = c.border;
+        g_placementReports.clear();
+        SetWindowPos(child, nullptr, 7, 9, 60, 22, SWP_NOZORDER);
+        ASSERT_EQ(g_placementReports.size(), 2u);
+        EXPECT_EQ(g_placementReports[0].message, UINT(WM_MOVE));
+        EXPECT_EQ(g_placementReports[0].x, 7 + b);
+        EXPECT_EQ(g_placementReports[0].y, 9 + b);
+        EXPECT_EQ(g_placementReports[1].message, UINT(WM_SIZE));
+        EXPECT_EQ(g_placementReports[1].x, 60 - 2 * b);
+        EXPECT_EQ(g_placementReports[1].y, 22 - 2 * b);
+
+        // In a batch; a move alone reports no size.
+        g_placementReports.clear();
+        HDWP batch = BeginDeferWindowPos(1);
+        batch = DeferWindowPos(batch, child, nullptr, 11, 13, 60, 22, SWP_NOZORDER | SWP_NOSENDCHANGING);
+        ASSERT_TRUE(EndDeferWindowPos(batch));
+        ASSERT_EQ(g_placementReports.size(), 1u);
+        EXPECT_EQ(g_placementReports[0].message, UINT(WM_MOVE));
+        EXPECT_EQ(g_placementReports[0].x, 11 + b);
+        EXPECT_EQ(g_placementReports[0].y, 13 + b);
+        POINT origin{0, 0};
+        MapWindowPoints(child, pane, &origin, 1);
+        EXPECT_EQ(origin.x, 11 + b);
+        EXPECT_EQ(origin.y, 13 + b);
+        DestroyWindow(child);
+    }
+    g_spiedProcs.clear();
+    DestroyWindow(top);
+}
+
+namespace {
+
+// What each paint of the painter class was given to paint, and its clip box.
+std::vector<std::pair<RECT, RECT>> g_paints;
+
+LRESULT clipBoxPainter(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m != WM_PAINT)
+        return DefWindowProcW(h, m, w, l);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT box{};
+    GetClipBox(dc, &box);
+    g_paints.push_back({ps.rcPaint, box});
+    EndPaint(h, &ps);
+    return 0;
+}
+
+} // namespace
+
+TEST(Win32Window, APaintContextsClipBoxIsWhatThePaintPaints)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = clipBoxPainter;
+    wc.lpszClassName = L"TestClipBoxPainter";
+    wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    HWND w = CreateWindowExW(0, L"TestClipBoxPainter", L"P", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(w, SW_SHOW);
+    ASSERT_TRUE(waitFor([] { return !g_paints.empty(); }));
+    const RECT whole{0, 0, 200, 100};
+    EXPECT_TRUE(EqualRect(&g_paints.back().second, &whole));
+
+    g_paints.clear();
+    const RECT part{10, 20, 40, 35};
+    InvalidateRect(w, &part, TRUE);
+    ASSERT_TRUE(waitFor([] { return !g_paints.empty(); }));
+    EXPECT_TRUE(EqualRect(&g_paints.back().first, &part));
+    EXPECT_TRUE(EqualRect(&g_paints.back().second, &part));
+
+    DestroyWindow(w);
+    UnregisterClassW(L"TestClipBoxPainter", nullptr);
 }
 
 TEST(Win32Window, DeadHandlesAreRefusedNeverFollowed)

@@ -65,6 +65,15 @@ class WindowStillThere
 {
 public:
     WindowStillThere(HWND hwnd, zWindow* window) : m_hwnd(hwnd), m_window(window) {}
+    // For a window just found in the map: it is there until the map changes.
+    static WindowStillThere foundNow(HWND hwnd, zWindow* window)
+    {
+        WindowStillThere there(hwnd, window);
+        there.m_seen = zWindowMap.changes();
+        there.m_asked = true;
+        there.m_there = true;
+        return there;
+    }
     bool operator()()
     {
         if (zWindowMap.changes() != m_seen || !m_asked) {
@@ -203,6 +212,8 @@ LRESULT zAppDispatch(const s3NativeMessage& msg, zWindow* window)
 {
     if (!window)
         return 0;
+    // The window came from the map: asked again only once the map changed.
+    WindowStillThere stillThere = WindowStillThere::foundNow(msg.hWnd, window);
     LRESULT result = 0;
     if (msg.message == WM_SETFOCUS || msg.message == WM_KILLFOCUS)
         window->focusFlagChanged(msg.message == WM_SETFOCUS);
@@ -237,13 +248,13 @@ LRESULT zAppDispatch(const s3NativeMessage& msg, zWindow* window)
     case WM_CTLCOLORSTATIC: result = doCtlColorHandler(msg, window); break;
     default: result = s3DoHandler(msg, window); break;
     }
-    if (result == 0 && msg.message == WM_SETFOCUS && zWindowMapContains(msg.hWnd, window))
+    if (result == 0 && msg.message == WM_SETFOCUS && stillThere())
         window->focusChanged(true);
-    if (result == 0 && msg.message == WM_KILLFOCUS && zWindowMapContains(msg.hWnd, window))
+    if (result == 0 && msg.message == WM_KILLFOCUS && stillThere())
         window->focusChanged(false);
     if (result == 0 && (msg.hWnd || msg.message == WM_NCDESTROY)) {
         // A handler may have destroyed the window: then nothing more is asked of it.
-        if (msg.message == WM_NCDESTROY || zWindowMapContains(msg.hWnd, window))
+        if (msg.message == WM_NCDESTROY || stillThere())
             result = window->defaultProc(msg);
         else if (IsWindow(msg.hWnd))
             result = window->defWndProc() ? CallWindowProcW(window->defWndProc(), msg.hWnd, msg.message, msg.wParam, msg.lParam) : 0;

@@ -5,6 +5,8 @@
 // the window's operations, its handler nodes and its default procedure.
 #include "system.h"
 
+#include <platform/qtwindow.h>
+
 #include <QHash>
 #include <QList>
 
@@ -13,10 +15,13 @@ class zWindow;
 class s3WindowMap
 {
 public:
+    // The window keeps its zWindow itself too (SetWindowObject): a message
+    // finds it by the handle's own record, without hashing.
     void insert(HWND hwnd, zWindow* window)
     {
         if (hwnd) {
             m_map.insert(hwnd, window);
+            SetWindowObject(hwnd, window);
             ++m_changes;
             m_lastHwnd = nullptr;
         }
@@ -24,6 +29,7 @@ public:
     void remove(HWND hwnd)
     {
         m_map.remove(hwnd);
+        SetWindowObject(hwnd, nullptr);
         ++m_changes;
         m_lastHwnd = nullptr;
     }
@@ -35,7 +41,7 @@ public:
     {
         if (hwnd && hwnd == m_lastHwnd)
             return m_lastWindow;
-        zWindow* window = m_map.value(hwnd, nullptr);
+        auto* window = static_cast<zWindow*>(WindowObject(hwnd));
         if (window) {
             m_lastHwnd = hwnd;
             m_lastWindow = window;

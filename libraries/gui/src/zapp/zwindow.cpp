@@ -149,8 +149,11 @@ LRESULT zWindow::paintBackground(const s3NativeMessage& msg)
     const QColor color = backgroundColor();
     if (!color.isValid())
         return 0;
+    // Only what the paint paints: a paint context's clip box is the painted
+    // area; another context's is empty, and then the whole client area.
     RECT r;
-    GetClientRect(m_hWnd, &r);
+    if (GetClipBox(dc, &r) == 0 || IsRectEmpty(&r))
+        GetClientRect(m_hWnd, &r);
     FillRect(dc, &r, s3GetBrush(color));
     return 1;
 }

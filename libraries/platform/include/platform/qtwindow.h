@@ -25,6 +25,11 @@ void QWidgetIntoWindow(HWND hwnd, QWidget* content);
 // goes on to the Qt widget inside (else the window keeps it); whether it was
 // the message under way.
 BOOL PassMessageToQWidget(HWND hwnd, UINT message, WPARAM wParam);
+// The window layer's own object for a window, kept in the window's record so
+// that every message finds it without a search: null until set, and gone with
+// the window.
+void SetWindowObject(HWND hwnd, void* object);
+void* WindowObject(HWND hwnd);
 // A font handle's font; the application font for a null or unknown handle.
 QFont QFontFromHFONT(HFONT font);
 COLORREF COLORREFFromQColor(const QColor& color);

@@ -689,6 +689,8 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     WindowRecord* rec = find(hwnd);
     if (!rec)
         return 0;
+    if (isPlacementMessage(message) || message == WM_SIZE)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     auto* state = controlOf<ButtonState>(hwnd);
     QWidget* qt = state ? state->widget() : nullptr;
     auto* button = qobject_cast<QAbstractButton*>(qt);

@@ -25,6 +25,15 @@ struct Control : ControlState {
     void redrawRequested(HWND hwnd) override;
 };
 
+// The placement messages of a move: the system controls leave them to the
+// default procedure, so they go there before any state is looked up (a grid
+// pass sends a few for every field it moves).
+inline bool isPlacementMessage(UINT message)
+{
+    return message == WM_MOVE || message == WM_NCCALCSIZE || message == WM_WINDOWPOSCHANGING ||
+           message == WM_WINDOWPOSCHANGED;
+}
+
 // Every message a control procedure handles asks for its state: the state's
 // own type is recognised first, which costs no walk through the class tree.
 template <class T>

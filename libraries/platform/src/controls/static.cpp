@@ -168,6 +168,8 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     WindowRecord* rec = find(hwnd);
     if (!rec)
         return 0;
+    if (isPlacementMessage(message))
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     LRESULT result = 0;
     switch (message) {
     case WM_CREATE: {

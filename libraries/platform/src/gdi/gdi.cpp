@@ -64,6 +64,7 @@ struct Context {
     std::unique_ptr<QPainter> ownPainter;
     bool memory = false;
     QSize size;
+    QRect paintArea; // what the paint under way paints, null for all
     State state;
     std::vector<State> saved;
 };
@@ -268,12 +269,13 @@ int drawTextFlags(UINT format)
 
 namespace gdi {
 
-HDC createPaintDC(QPainter* painter, HWND hwnd, const QSize& clientSize)
+HDC createPaintDC(QPainter* painter, HWND hwnd, const QSize& clientSize, const QRect& paintArea)
 {
     auto dc = std::make_unique<Context>();
     dc->hwnd = hwnd;
     dc->painter = painter;
     dc->size = clientSize;
+    dc->paintArea = paintArea;
     return addContext(std::move(dc));
 }
 
@@ -504,6 +506,8 @@ int GetClipBox(HDC hdc, LPRECT rect)
     if (!dc || !rect)
         return 0;
     QRect r = QRect(QPoint(), dc->size);
+    if (!dc->paintArea.isNull())
+        r = r.intersected(dc->paintArea);
     if (!dc->state.clip.isNull())
         r = r.intersected(dc->state.clip);
     r.translate(-dc->state.origin);
@@ -898,6 +902,15 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
     if (!rect || !context(hdc))
         return 0;
     const QColor c = gdi::brushColor(brush);
+    // The commonest fill (a background under a paint, no clip or raster
+    // operation of the context's own) goes straight to the painter: saving and
+    // restoring its state costs more than the fill of a small control.
+    Context* dc = context(hdc);
+    if (dc->painter && dc->state.clip.isNull() && dc->state.rop == R2_COPYPEN && dc->painter->isActive()) {
+        if (c.isValid())
+            dc->painter->fillRect(qrect(rect).translated(dc->state.origin), c);
+        return 1;
+    }
     Paint p(hdc);
     if (p && c.isValid())
         p->fillRect(qrect(rect), c);

@@ -17,8 +17,10 @@ class QPainter;
 namespace gdi {
 
 // A context over a painter that paints one window's client area (valid for
-// the paint event that made it), or one that only keeps attributes.
-HDC createPaintDC(QPainter* painter, HWND hwnd, const QSize& clientSize);
+// the paint event that made it), or one that only keeps attributes. The area
+// being painted (client coordinates; null: all of it) bounds GetClipBox, as
+// the update region bounds a Windows paint context.
+HDC createPaintDC(QPainter* painter, HWND hwnd, const QSize& clientSize, const QRect& paintArea = QRect());
 HDC createAttributeDC(HWND hwnd);
 void destroyDC(HDC dc);
 

@@ -27,11 +27,7 @@ QRect windowRectOf(const WindowRecord* rec)
 
 QSize clientSizeOf(const WindowRecord* rec)
 {
-    if (!rec->widget)
-        return {};
-    const QMargins m = clientMargins(rec);
-    return {std::max(0, rec->widget->width() - m.left() - m.right()),
-            std::max(0, rec->widget->height() - m.top() - m.bottom())};
+    return clientSize(rec);
 }
 
 // The widget up a window's chain that Qt places by itself (a window, or a
@@ -71,6 +67,26 @@ RECT toRECT(const QRect& r)
 }
 
 } // namespace
+
+QSize w32::clientSize(const WindowRecord* rec)
+{
+    if (!rec->widget)
+        return {};
+    const QMargins m = clientMargins(rec);
+    return {std::max(0, rec->widget->width() - m.left() - m.right()),
+            std::max(0, rec->widget->height() - m.top() - m.bottom())};
+}
+
+const WindowRecord* w32::placedInParent(const WindowRecord* rec)
+{
+    if (!rec || !rec->parent || !rec->widget)
+        return nullptr;
+    const WindowRecord* parent = find(rec->parent);
+    const QWidget* w = rec->widget;
+    if (!parent || !parent->widget || w->parentWidget() != parent->widget || w->isWindow() || w->internalWinId())
+        return nullptr;
+    return parent;
+}
 
 // The window asks its procedure for its client area whenever its size or its
 // frame changes (WM_NCCALCSIZE, before WM_WINDOWPOSCHANGED).

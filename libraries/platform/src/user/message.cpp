@@ -256,6 +256,19 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!pos)
             return 0;
+        if (const WindowRecord* parent = placedInParent(rec)) {
+            // A child whose widget lies in its parent's: its client origin and
+            // size are the widget's, nothing is mapped through the screen.
+            if (!(pos->flags & SWP_NOMOVE)) {
+                const QPoint origin = rec->widget->pos() - clientOffset(parent) + clientOffset(rec);
+                SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(WORD(origin.x()), WORD(origin.y())));
+            }
+            if (!(pos->flags & SWP_NOSIZE) && (rec = find(hwnd)) != nullptr) {
+                const QSize client = clientSize(rec);
+                SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(client.width()), WORD(client.height())));
+            }
+            return 0;
+        }
         if (!(pos->flags & SWP_NOMOVE)) {
             POINT origin{0, 0};
             if (rec->parent)

@@ -648,9 +648,10 @@ void ShimWidget::paintEvent(QPaintEvent* event)
     // of a region with many holes costs a copy of it at every fill.
     QPainter painter(this);
     painter.translate(m.left(), m.top());
-    HDC dc = gdi::createPaintDC(&painter, hwnd, client);
+    const QRect area = event->region().boundingRect().translated(-m.left(), -m.top()).intersected(QRect(QPoint(), client));
+    HDC dc = gdi::createPaintDC(&painter, hwnd, client, area);
     rec->paintDC = dc;
-    rec->paintRect = event->region().boundingRect().translated(-m.left(), -m.top()).intersected(QRect(QPoint(), client));
+    rec->paintRect = area;
     rec->erased = false;
     SendMessageW(hwnd, WM_PAINT, 0, 0);
     if ((rec = w32::find(hwnd)) != nullptr) {

@@ -31,9 +31,7 @@ std::unordered_map<quintptr, std::unique_ptr<WindowRecord>>& records()
     return map;
 }
 
-// The live records by handle number: handles count up in steps of four, so a
-// handle is its own index and a lookup never hashes (every message asks).
-std::vector<WindowRecord*> g_handleTable;
+static_assert(kDesktop + 4 == kFirstHandle, "the first handle after the desktop's");
 
 std::vector<WindowRecord*>& handleTable()
 {
@@ -209,10 +207,6 @@ void release(HWND hwnd)
     records().erase(it);
     handleTable()[slotOf(hwnd)] = nullptr;
     setOwner(rec.get(), nullptr);
-    if (g_lastFound == hwnd) {
-        g_lastFound = nullptr;
-        g_lastRecord = nullptr;
-    }
     for (auto& timer : rec->timers)
         dropTimer(timer.second);
     rec->timers.clear();
@@ -272,20 +266,7 @@ std::vector<HWND> allWindows()
     return out;
 }
 
-HWND g_lastFound = nullptr;
-WindowRecord* g_lastRecord = nullptr;
-
-WindowRecord* findInTable(HWND hwnd)
-{
-    const size_t slot = slotOf(hwnd);
-    const std::vector<WindowRecord*>& table = g_handleTable;
-    WindowRecord* rec = slot < table.size() ? table[slot] : nullptr;
-    if (rec) {
-        g_lastFound = hwnd;
-        g_lastRecord = rec;
-    }
-    return rec;
-}
+std::vector<WindowRecord*> g_handleTable;
 
 int borderWidth(DWORD style, DWORD exStyle)
 {
@@ -1061,6 +1042,18 @@ QWidget* QControlFromWindow(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
     return rec && rec->control ? rec->control->qtControl(hwnd) : nullptr;
+}
+
+void SetWindowObject(HWND hwnd, void* object)
+{
+    if (WindowRecord* rec = find(hwnd))
+        rec->object = object;
+}
+
+void* WindowObject(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    return rec ? rec->object : nullptr;
 }
 
 HWND WindowFromQWidget(const QWidget* widget)

@@ -87,6 +87,7 @@ struct WindowRecord {
     bool erased = false;
     std::map<UINT_PTR, TimerRecord> timers;
     std::unique_ptr<ControlState> control;
+    void* object = nullptr; // SetWindowObject
     HMENU menu = nullptr;         // the menu bar of a top-level window
     QPointer<QWidget> menuStrip;  // ... and the strip that shows it
     // The border inset as last worked out, with the styles it was worked out
@@ -97,14 +98,16 @@ struct WindowRecord {
     mutable bool borderKnown = false;
 };
 
-// The window asked for last: a message to a control asks for its record
-// several times on its way, so that one is answered without a look.
-extern HWND g_lastFound;
-extern WindowRecord* g_lastRecord;
-WindowRecord* findInTable(HWND hwnd);
+// The live records by handle number: handles count up in steps of four from
+// the first, so a handle is its own index and a lookup is a load (a message
+// asks for its window and its parent several times on its way).
+extern std::vector<WindowRecord*> g_handleTable;
+constexpr quintptr kFirstHandle = 0x00010004;
 inline WindowRecord* find(HWND hwnd)
 {
-    return hwnd && hwnd == g_lastFound ? g_lastRecord : findInTable(hwnd);
+    // A handle below the first wraps around to far beyond the table.
+    const quintptr h = reinterpret_cast<quintptr>(hwnd) - kFirstHandle;
+    return h % 4 == 0 && h / 4 < g_handleTable.size() ? g_handleTable[size_t(h / 4)] : nullptr;
 }
 // Window procedures running now (SendMessageW); widgets of windows that died
 // under one of them wait until the outermost returns (outermostMessageDone).
@@ -130,6 +133,11 @@ inline QMargins clientMargins(const WindowRecord* rec)
 }
 // Client origin inside the window's widget.
 QPoint clientOffset(const WindowRecord* rec);
+// The size of the client area (0 x 0 without a widget).
+QSize clientSize(const WindowRecord* rec);
+// The parent's record of a child window whose widget is a plain child of the
+// parent's widget (their places differ by the widget's position alone), else null.
+const WindowRecord* placedInParent(const WindowRecord* rec);
 // Places the menu bar strip above the client area (menus).
 void placeMenuStrip(WindowRecord* rec);
 void applyBorder(WindowRecord* rec);
