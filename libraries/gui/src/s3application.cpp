@@ -145,9 +145,7 @@ s3QEventProtocol& signalProtocol()
     return *protocol;
 }
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
 
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
 
 const char* typeName(QtMsgType type)
 {
@@ -207,9 +205,9 @@ void qMessageHandler(QtMsgType type, const QMessageLogContext& context, const QS
 {
     const s3String function = context.function ? QString::fromLatin1(context.function) : QString();
     const s3String category = context.category ? QString::fromLatin1(context.category) : QString();
-    if (!flag(199))
-        trace(s3Literal("[*** Qt%1 %2 ***] %3 %4")
-                  .arg(QString::fromLatin1(typeName(type)), category, function, message));
+    if (!glob::testFlag(199))
+        glob::traceLine(s3Literal("[*** Qt%1 %2 ***] %3 %4")
+                            .arg(QString::fromLatin1(typeName(type)), category, function, message));
     if (type == QtFatalMsg) {
         const s3String text = s3Literal("%1 %2\n%3").arg(function, message, s3GetLastErrorText());
         s3AssertFailed(6827, "type != QtFatalMsg", text, __FILE__, __LINE__, "qMessageHandler");
@@ -359,16 +357,16 @@ HWND s3Application::activeNativeDialog() { return s3ActiveModelessDialog(); }
 bool s3Application::notify(QObject* receiver, QEvent* event)
 {
     if (event->type() != QEvent::MetaCall) {
-        if (flag(132)) {
+        if (glob::testFlag(132)) {
             const s3String text = eventProtocol().qEventText(receiver, event);
-            if (flag(134) && !text.isEmpty())
-                trace(text);
+            if (glob::testFlag(134) && !text.isEmpty())
+                glob::traceLine(text);
         }
-    } else if (flag(133)) {
+    } else if (glob::testFlag(133)) {
         s3String text;
-        signalProtocol().recordMetaCall(receiver, reinterpret_cast<QMetaCallEvent*>(event), flag(134) ? &text : nullptr);
+        signalProtocol().recordMetaCall(receiver, reinterpret_cast<QMetaCallEvent*>(event), glob::testFlag(134) ? &text : nullptr);
         if (!text.isEmpty())
-            trace(text);
+            glob::traceLine(text);
     }
     return QApplication::notify(receiver, event);
 }

@@ -24,7 +24,6 @@ namespace {
 
 bool tracing() { return glob::testFlags()->contains(238); }
 
-void trace(const s3String& line) { s3TestausProxy::instance()->write(line); }
 
 s3String errnoText() { return s3String(QString::fromLocal8Bit(std::strerror(errno))); }
 
@@ -54,7 +53,7 @@ QString s3PipeServerLocal::socketPath(const s3String& pipeName)
 bool s3PipeServerLocal::init()
 {
     if (tracing())
-        trace(s3String("s3PipeServerLocal::init") + s3String("(this=%1)").arg(s3String::hex(this)));
+        glob::traceLine(s3String("s3PipeServerLocal::init") + s3String("(this=%1)").arg(s3String::hex(this)));
     m_ready = false;
     if (!m_owner || m_owner->name().isEmpty())
         return false;
@@ -73,7 +72,7 @@ bool s3PipeServerLocal::init()
         ::close(probe);
         m_errorText = s3String("the pipe is in use by another client");
         if (tracing())
-            trace(s3String("s3PipeServerLocal::init") + s3String("() failed err='%1'").arg(m_errorText));
+            glob::traceLine(s3String("s3PipeServerLocal::init") + s3String("() failed err='%1'").arg(m_errorText));
         return false;
     }
     if (probe >= 0)
@@ -84,7 +83,7 @@ bool s3PipeServerLocal::init()
         || ::chmod(path.constData(), 0600) != 0 || ::listen(m_listener, instances) != 0) {
         m_errorText = errnoText();
         if (tracing())
-            trace(s3String("s3PipeServerLocal::init") + s3String("() failed err='%1'").arg(m_errorText));
+            glob::traceLine(s3String("s3PipeServerLocal::init") + s3String("() failed err='%1'").arg(m_errorText));
         if (m_listener >= 0)
             ::close(m_listener);
         m_listener = -1;
@@ -99,13 +98,13 @@ void s3PipeServerLocal::dispatch(const QByteArray& message, int instance)
     const s3PipeMessage parts = s3SplitPipeMessage(message);
     for (int i = 0; i < parts.noOperations; ++i)
         if (tracing())
-            trace(s3String("s3PipeServerLocal::noOperation") + s3String("(%1)").arg(instance));
+            glob::traceLine(s3String("s3PipeServerLocal::noOperation") + s3String("(%1)").arg(instance));
     for (const QString& reason : parts.refused)
-        trace(s3String("s3PipeServerLocal::dispatchLines") + s3String("(%1) line refused: %2").arg(instance).arg(reason));
+        glob::traceLine(s3String("s3PipeServerLocal::dispatchLines") + s3String("(%1) line refused: %2").arg(instance).arg(reason));
     for (const QString& line : parts.lines) {
         if (tracing())
-            trace(s3String("s3PipeServerLocal::notifyDataReceived")
-                  + s3String("(%1)%2").arg(instance).arg(s3FormatKeyValue(s3String("data"), line)));
+            glob::traceLine(s3String("s3PipeServerLocal::notifyDataReceived")
+                            + s3String("(%1)%2").arg(instance).arg(s3FormatKeyValue(s3String("data"), line)));
         m_owner->notifyDataReceived(s3String(line));
     }
 }
@@ -135,7 +134,7 @@ void s3PipeServerLocal::loop()
         if (fds[1].revents & POLLIN) {
             const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0 && !winvyx::peerIsSameUser(fd)) {
-                trace(s3String("s3PipeServerLocal::loop") + s3String("() writer of another user refused"));
+                glob::traceLine(s3String("s3PipeServerLocal::loop") + s3String("() writer of another user refused"));
                 ::close(fd);
             } else if (fd >= 0) {
                 *std::find(std::begin(writers), std::end(writers), -1) = fd;
@@ -148,8 +147,8 @@ void s3PipeServerLocal::loop()
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
                 continue;
             if (n > maxMessage)
-                trace(s3String("s3PipeServerLocal::loop")
-                      + s3String("(%1) message of %2 bytes refused, writer disconnected").arg(i).arg(qint64(n)));
+                glob::traceLine(s3String("s3PipeServerLocal::loop")
+                                + s3String("(%1) message of %2 bytes refused, writer disconnected").arg(i).arg(qint64(n)));
             if (n <= 0 || n > maxMessage) {
                 ::close(writers[i]);
                 writers[i] = -1;
@@ -164,7 +163,7 @@ void s3PipeServerLocal::loop()
         if (fd >= 0)
             ::close(fd);
     if (tracing())
-        trace(s3String("s3PipeServerLocal::loop") + s3String("(this=%1) Leave").arg(s3String::hex(this)));
+        glob::traceLine(s3String("s3PipeServerLocal::loop") + s3String("(this=%1) Leave").arg(s3String::hex(this)));
 }
 
 s3CmdPipe::~s3CmdPipe()
@@ -205,7 +204,7 @@ void s3CmdPipe::open()
     m_name = s3String("\\\\.\\pipe\\") + m_pipeName;
     m_server = std::make_unique<s3PipeServerLocal>(this);
     if (tracing())
-        trace(s3String("s3CmdPipe::open") + s3String("() name = '%1'").arg(m_name));
+        glob::traceLine(s3String("s3CmdPipe::open") + s3String("() name = '%1'").arg(m_name));
     createWaitThread();
 }
 
@@ -216,17 +215,17 @@ void s3CmdPipe::createWaitThread()
     m_closing = false;
     m_thread = std::thread(&s3CmdPipe::fWaitThread, this);
     if (tracing())
-        trace(s3String("s3CmdPipe::createWaitThread") + s3String("() started"));
+        glob::traceLine(s3String("s3CmdPipe::createWaitThread") + s3String("() started"));
 }
 
 void s3CmdPipe::fWaitThread(s3CmdPipe* pipe)
 {
     if (tracing())
-        trace(s3String("s3CmdPipe::fWaitThread") + s3String("(cmdPipe=%1) Begin").arg(s3String::hex(pipe)));
+        glob::traceLine(s3String("s3CmdPipe::fWaitThread") + s3String("(cmdPipe=%1) Begin").arg(s3String::hex(pipe)));
     if (pipe->m_server && pipe->m_server->init())
         pipe->m_server->loop();
     if (tracing())
-        trace(s3String("s3CmdPipe::fWaitThread") + s3String("(cmdPipe=%1) End").arg(s3String::hex(pipe)));
+        glob::traceLine(s3String("s3CmdPipe::fWaitThread") + s3String("(cmdPipe=%1) End").arg(s3String::hex(pipe)));
 }
 
 void s3CmdPipe::notifyDataReceived(const s3String& line)
@@ -238,12 +237,12 @@ void s3CmdPipe::notifyDataReceived(const s3String& line)
 void s3CmdPipe::close()
 {
     if (tracing())
-        trace(s3String("s3CmdPipe::close") + s3String("() Begin open = %1").arg(m_thread.joinable() ? "true" : "false"));
+        glob::traceLine(s3String("s3CmdPipe::close") + s3String("() Begin open = %1").arg(m_thread.joinable() ? "true" : "false"));
     if (m_thread.joinable()) {
         m_closing = true;
         const char stop = 1;
         if (::write(m_stop[1], &stop, 1) != 1)
-            trace(s3String("s3CmdPipe::close") + s3String("(): stop failed err = '%1'").arg(errnoText()));
+            glob::traceLine(s3String("s3CmdPipe::close") + s3String("(): stop failed err = '%1'").arg(errnoText()));
         // The loop wakes on the stop at once: waiting for it keeps the server
         // alive for as long as the thread may touch it.
         m_thread.join();
@@ -255,7 +254,7 @@ void s3CmdPipe::close()
     }
     m_server.reset();
     if (tracing())
-        trace(s3String("s3CmdPipe::close") + s3String("() End"));
+        glob::traceLine(s3String("s3CmdPipe::close") + s3String("() End"));
 }
 
 s3CmdPipe* s3TheCmdPipe()

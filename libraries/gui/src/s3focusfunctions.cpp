@@ -20,10 +20,6 @@ bool traced()
     return glob::testFlags()->contains(227);
 }
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 } // namespace
 
@@ -33,8 +29,8 @@ void S3WindowSelectNotebookPage(s3IWidget* widget, bool setFocus)
         if (widget->toDocWindow())
             break;
         if (traced())
-            trace(s3Literal("S3WindowSelectNotebookPage(w=%1, setFocus=%2)")
-                      .arg(s3String::hex(static_cast<const void*>(widget)), s3String::fromBool(setFocus)));
+            glob::traceLine(s3Literal("S3WindowSelectNotebookPage(w=%1, setFocus=%2)")
+                                .arg(s3String::hex(static_cast<const void*>(widget)), s3String::fromBool(setFocus)));
         if (s3NoteBookPage* page = s3AsNoteBookPage(widget))
             if (s3NoteBook* noteBook = page->noteBook())
                 noteBook->selectPage(page, setFocus, setFocus);
@@ -119,8 +115,8 @@ bool S3SetFocusChild(s3EventModel* controller, const s3FindCriteria& criteria, s
 {
     foundRow = -1;
     if (traced())
-        trace(s3String("S3SetFocusChild") +
-              s3String("() pattern='%1' mode=%2").arg(criteria.pattern, QString::number(criteria.what)));
+        glob::traceLine(s3String("S3SetFocusChild") +
+                        s3String("() pattern='%1' mode=%2").arg(criteria.pattern, QString::number(criteria.what)));
     s3DocWindow* frame = controller ? controller->aktFrame() : nullptr;
     if (!frame || criteria.pattern.isEmpty())
         return false;
@@ -199,7 +195,7 @@ bool S3SetFocusChild(s3EventModel* controller, const s3FindCriteria& criteria, s
 
     if (!found) {
         if (traced())
-            trace(s3String("S3SetFocusChild") + s3String("() gefunden=%1").arg(s3String::fromBool(false)));
+            glob::traceLine(s3String("S3SetFocusChild") + s3String("() gefunden=%1").arg(s3String::fromBool(false)));
         if (criteria.what == s3FindCriteria::ServerId && rowIndex >= 0 && !inZoom) {
             if (table)
                 S3SetFocusTableCell(table, rowIndex, number == 0 ? -1 : table->firstFocusColumn());
@@ -215,9 +211,9 @@ bool S3SetFocusChild(s3EventModel* controller, const s3FindCriteria& criteria, s
         foundColumn = cell.column();
     }
     if (traced())
-        trace(s3String("S3SetFocusChild") + s3String("() gefunden=%1, win=%2, rowIndex=%3, logicalColumnIndex=%4")
-                                                .arg(s3String::fromBool(true), s3String::hex(child.m_win),
-                                                     QString::number(foundRow), QString::number(foundColumn)));
+        glob::traceLine(s3String("S3SetFocusChild") + s3String("() gefunden=%1, win=%2, rowIndex=%3, logicalColumnIndex=%4")
+                                                          .arg(s3String::fromBool(true), s3String::hex(child.m_win),
+                                                               QString::number(foundRow), QString::number(foundColumn)));
     if (child.m_win && !cell.isValid()) {
         S3SetFocusWidget(child.m_win);
     } else if (foundColumn >= 0) {

@@ -72,9 +72,7 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
 
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
 
 bool fail(const s3String& text)
 {
@@ -132,7 +130,7 @@ void placeStartupConsole(s3DocWindow* frame)
     const int left = qBound(area.left(), frame->x(), qMax(area.left(), area.right() - width + 1));
     frame->move(left, frame->y());
     frame->show();
-    trace(s3Literal("tempDir = '%1'").arg(s3TempFilePath(s3String())));
+    glob::traceLine(s3Literal("tempDir = '%1'").arg(s3TempFilePath(s3String())));
 }
 
 } // namespace
@@ -289,7 +287,7 @@ s3String s3AppErrorReportText()
 
 s3String s3WindowTraceText(const s3EventModel* model)
 {
-    if (flag(199) || model == nullptr)
+    if (glob::testFlag(199) || model == nullptr)
         return s3Literal("  ");
     s3String text = s3String::hex(unsigned(quintptr(model)), 8, false);
     const s3DocWindow* frame = model->aktFrame();
@@ -388,7 +386,7 @@ bool s3InitApplication(s3Application* application)
             return fail(error);
     }
     // 9.
-    if (flag(219))
+    if (glob::testFlag(219))
         s3TempDirSetEnvironmentVariables();
     // 10.
     s3String dictionaryError;
@@ -410,7 +408,7 @@ bool s3InitApplication(s3Application* application)
     if (!s3InitQtRuntime(runtimeError))
         return fail(s3GetMessageText(5272) + s3Literal("\n\n") + runtimeError);
     // 14. Qt styles only for the Qt look (the default words set flag 490).
-    if (flag(490)) {
+    if (glob::testFlag(490)) {
         if (glob::experimentalFeatures()->contains(s3Literal("s3FusionStyle")))
             QApplication::setStyle(new s3FusionStyle(QApplication::style()));
         else if (!glob::disabledFeatures()->contains(s3Literal("s3CommonStyle")))
@@ -430,7 +428,7 @@ bool s3InitApplication(s3Application* application)
     session->setUseSso(s3Settings(2, s3Literal("winvyx")).readBool(s3Literal("useSSO"), false)
                        || glob::experimentalFeatures()->contains(s3Literal("sso")));
     // 16. Autotest mode.
-    if (flag(199)) {
+    if (glob::testFlag(199)) {
         for (int number : {55, 122, 195})
             glob::testFlags()->insert(number);
         glob::serverFlags()->insert(297);
@@ -480,7 +478,7 @@ bool s3InitApplication(s3Application* application)
     // 25.
     s3SetTestConsoleOpener(openTestConsoleCommand);
     testausEventModel* console = nullptr;
-    if (flag(400) && s3ShowTestausWindow(false) != nullptr) {
+    if (glob::testFlag(400) && s3ShowTestausWindow(false) != nullptr) {
         console = s3TestausConsolePtr().data();
         if (!options.openAllScreens)
             placeStartupConsole(console->aktFrame());
@@ -509,13 +507,13 @@ bool s3InitApplication(s3Application* application)
         return false;
     s3InstallClientServiceHost();
     // 28.
-    if (flag(271) && s3TestausConsolePtr() == nullptr)
+    if (glob::testFlag(271) && s3TestausConsolePtr() == nullptr)
         s3ShowTestausWindow(true);
     // 29. The arguments as the error report shows them: secrets masked.
-    if (flag(400) || flag(202)) {
+    if (glob::testFlag(400) || glob::testFlag(202)) {
         const QStringList arguments = s3MaskSecretArguments(application->arguments());
         for (int i = 0; i < arguments.size(); ++i)
-            trace(s3Literal("arg%1=%2").arg(i).arg(arguments.at(i)));
+            glob::traceLine(s3Literal("arg%1=%2").arg(i).arg(arguments.at(i)));
     }
     // 30.
     if (console != nullptr && s3TestausConsolePtr() == console)

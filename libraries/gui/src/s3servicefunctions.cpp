@@ -24,10 +24,6 @@
 
 #include <vector>
 
-namespace {
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
-} // namespace
 
 s3String s3WithoutPlaceholders(const s3String& command)
 {
@@ -50,9 +46,9 @@ s3String s3GetDefaultProgramAssocQueryString(const s3String& fileType)
                                    nullptr, buffer.data(), &size);
     }
     const s3String path = result == 0 ? s3String(QString::fromWCharArray(buffer.data())) : s3String();
-    if (flag(281))
-        trace(s3String("s3GetDefaultProgramAssocQueryString")
-              + s3Literal("(fileType='%1') path='%2'").arg(fileType, path));
+    if (glob::testFlag(281))
+        glob::traceLine(s3String("s3GetDefaultProgramAssocQueryString")
+                        + s3Literal("(fileType='%1') path='%2'").arg(fileType, path));
     return path;
 }
 
@@ -65,14 +61,14 @@ s3String s3GetDefaultProgramRegistry(const s3String& fileType, s3String& errorTe
         path = s3GetRegistryValue(root, className + s3Literal("\\shell\\open\\command"), s3String());
     else
         errorText = fileType + s3Literal(": ") + s3GetMessageText(3525);
-    if (flag(281))
-        trace(s3String("s3GetDefaultProgramRegistry") + s3Literal("(fileType='%1') path='%2'").arg(fileType, path));
+    if (glob::testFlag(281))
+        glob::traceLine(s3String("s3GetDefaultProgramRegistry") + s3Literal("(fileType='%1') path='%2'").arg(fileType, path));
     return path;
 }
 
 s3String s3GetDefaultProgram(const s3String& fileType, s3String& errorText)
 {
-    s3String path = flag(399) ? s3GetDefaultProgramRegistry(fileType, errorText)
+    s3String path = glob::testFlag(399) ? s3GetDefaultProgramRegistry(fileType, errorText)
                               : s3GetDefaultProgramAssocQueryString(fileType);
     if (!path.isEmpty()) {
         path = s3WithoutPlaceholders(path);
@@ -80,9 +76,9 @@ s3String s3GetDefaultProgram(const s3String& fileType, s3String& errorText)
     }
     if (path.isEmpty() && errorText.isEmpty())
         errorText = fileType + s3Literal(": ") + s3GetMessageText(3526);
-    if (flag(281))
-        trace(s3String("s3GetDefaultProgram")
-              + s3Literal("(fileType='%1') path='%2', errorMsg='%3'").arg(fileType, path, errorText));
+    if (glob::testFlag(281))
+        glob::traceLine(s3String("s3GetDefaultProgram")
+                        + s3Literal("(fileType='%1') path='%2', errorMsg='%3'").arg(fileType, path, errorText));
     return path;
 }
 
@@ -127,7 +123,7 @@ void s3RegisterMetaTypes()
     qRegisterMetaType<s3AppMessageType>("s3AppMessageType");
     qRegisterMetaType<QPointer<s3EventModel>>("QPointer<s3EventModel>");
     qRegisterMetaType<s3SoVariantHash>("s3SoVariantHash");
-    if (flag(508))
+    if (glob::testFlag(508))
         return;
     for (const QScreen* screen : QGuiApplication::screens()) {
         if (screen->depth() < 32) {

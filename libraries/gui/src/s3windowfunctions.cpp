@@ -13,7 +13,6 @@
 #include <QWidget>
 
 namespace {
-bool flag(int number) { return glob::testFlags()->contains(number); }
 
 // The window manager's handle of a native-look widget; Qt-look widgets have none.
 HWND handleOf(const s3IWidget* widget)
@@ -37,7 +36,7 @@ QRect s3GetWorkArea()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
-    if (flag(332)) {
+    if (glob::testFlag(332)) {
         s3TestausProxy::instance()->write(s3String("s3GetWorkArea")
                                           + s3Literal("() = {left=%1, top=%2, right=%3, bottom=%4}")
                                                 .arg(area.left())
@@ -54,9 +53,9 @@ int s3GetCaptionHeight() { return GetSystemMetrics(SM_CYCAPTION); }
 
 bool s3IsPdaScreen()
 {
-    if (flag(187))
+    if (glob::testFlag(187))
         return false;
-    if (flag(188))
+    if (glob::testFlag(188))
         return true;
     static const bool pda = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();

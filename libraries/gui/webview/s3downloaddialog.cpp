@@ -21,10 +21,9 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
 void trace(const s3String& text)
 {
-    if (flag(121))
+    if (glob::testFlag(121))
         s3TestausProxy::instance()->write(text);
 }
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
 
 bool g_firstCall = true;
 bool g_enabled = false;
@@ -24,8 +22,8 @@ void s3WebEngineDeveloperTools::init()
         return;
     g_firstCall = false;
     g_enabled = glob::globalOptions()->enableWebEngineDeveloperTools;
-    if (flag(121))
-        trace(s3Literal("s3WebEngineDeveloperTools::init() enabled=%1").arg(s3String::fromBool(g_enabled)));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3WebEngineDeveloperTools::init() enabled=%1").arg(s3String::fromBool(g_enabled)));
 }
 
 bool s3WebEngineDeveloperTools::isEnabled()
@@ -52,8 +50,8 @@ s3WebEngineDeveloperTools::~s3WebEngineDeveloperTools()
 void s3WebEngineDeveloperTools::start()
 {
     if (!isEnabled()) {
-        if (flag(121))
-            trace(s3Literal("s3WebEngineDeveloperTools::start() die Qt WebEngine Developer Tools sind nicht aktiviert"));
+        if (glob::testFlag(121))
+            glob::traceLine(s3Literal("s3WebEngineDeveloperTools::start() die Qt WebEngine Developer Tools sind nicht aktiviert"));
         return;
     }
     if (!m_inspectedPage.isNull())
@@ -92,10 +90,10 @@ const QString& s3WebEngineDeveloperTools::closeButtonScript()
 
 void s3WebEngineDeveloperTools::developerToolsUrlLoadFinished(bool ok)
 {
-    if (flag(121))
-        trace(s3Literal("s3WebEngineDeveloperTools::developerToolsUrlLoadFinished() %1 %2")
-                  .arg(s3FormatKeyValue(s3Literal("page() -> url()"), page()->url().toString()),
-                       s3FormatKeyValue(s3Literal("ok"), ok)));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3WebEngineDeveloperTools::developerToolsUrlLoadFinished() %1 %2")
+                            .arg(s3FormatKeyValue(s3Literal("page() -> url()"), page()->url().toString()),
+                                 s3FormatKeyValue(s3Literal("ok"), ok)));
     page()->runJavaScript(closeButtonScript());
     if (!m_inspectedPage.isNull())
         m_inspectedPage->triggerAction(QWebEnginePage::InspectElement, false);
@@ -105,9 +103,9 @@ void s3WebEngineDeveloperTools::slotRenderProcessTerminated(QWebEnginePage::Rend
                                                             int exitCode)
 {
     if (status != QWebEnginePage::NormalTerminationStatus || exitCode != 0)
-        trace(s3Literal("s3WebEngineDeveloperTools::slotRenderProcessTerminated() der Render-Prozess der Qt WebEngine "
-                        "Developer Tools ist abgestuerzt terminationStatus=%1 exitCode=%2")
-                  .arg(int(status))
-                  .arg(exitCode));
+        glob::traceLine(s3Literal("s3WebEngineDeveloperTools::slotRenderProcessTerminated() der Render-Prozess der Qt WebEngine "
+                                  "Developer Tools ist abgestuerzt terminationStatus=%1 exitCode=%2")
+                            .arg(int(status))
+                            .arg(exitCode));
     deleteLater();
 }

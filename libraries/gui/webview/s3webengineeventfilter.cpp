@@ -23,8 +23,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
 
 const char kRenderWidgetClass[] = "QtWebEngineCore::RenderWidgetHostViewQtDelegateWidget";
 
@@ -39,9 +37,9 @@ s3WebEngineEventFilter::~s3WebEngineEventFilter() = default;
 
 void s3WebEngineEventFilter::installAt(QWidget* renderWidget)
 {
-    if (flag(121))
-        trace(s3Literal("s3WebEngineEventFilter::installAt(%1) m_renderWidget=%2 m_webEngineView=%3")
-                  .arg(s3String::hex(renderWidget), s3String::hex(m_renderWidget.data()), s3String::hex(m_webEngineView)));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3WebEngineEventFilter::installAt(%1) m_renderWidget=%2 m_webEngineView=%3")
+                            .arg(s3String::hex(renderWidget), s3String::hex(m_renderWidget.data()), s3String::hex(m_webEngineView)));
     if (renderWidget == m_renderWidget)
         return;
     if (renderWidget != nullptr)
@@ -139,8 +137,8 @@ bool s3WebEngineEventFilter::handleWheelEvent(QWheelEvent* event)
     if (event->modifiers() != Qt::ControlModifier)
         return false;
     const int delta = event->angleDelta().y();
-    if (flag(121))
-        trace(s3Literal("s3WebEngineEventFilter::handleWheelEvent() event -> delta()=%1").arg(delta));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3WebEngineEventFilter::handleWheelEvent() event -> delta()=%1").arg(delta));
     zoomBy(delta > 0 ? 10 : -10);
     event->accept();
     return true;
@@ -148,9 +146,9 @@ bool s3WebEngineEventFilter::handleWheelEvent(QWheelEvent* event)
 
 void s3WebEngineEventFilter::handleFocusEvent(bool focusIn)
 {
-    if (flag(121) || flag(227))
-        trace(s3Literal("s3WebEngineEventFilter::handleFocusEvent() focusIn=%1 m_webEngineView=%2")
-                  .arg(s3String::fromBool(focusIn), s3String::hex(m_webEngineView)));
+    if (glob::testFlag(121) || glob::testFlag(227))
+        glob::traceLine(s3Literal("s3WebEngineEventFilter::handleFocusEvent() focusIn=%1 m_webEngineView=%2")
+                            .arg(s3String::fromBool(focusIn), s3String::hex(m_webEngineView)));
     if (!focusIn || m_webEngineView == nullptr)
         return;
     if (auto* page = qobject_cast<s3WebEnginePage*>(m_webEngineView->page()))

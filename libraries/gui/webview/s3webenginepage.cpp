@@ -38,11 +38,10 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
 
 void trace(const char* function, const s3String& values)
 {
-    if (flag(121))
+    if (glob::testFlag(121))
         s3TestausProxy::instance()->write(s3Literal("s3WebEnginePage::%1()%2").arg(QLatin1String(function), values),
                                           true);
 }
@@ -232,7 +231,7 @@ bool s3WebEnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString
 void s3WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                                int lineNumber, const QString& sourceID)
 {
-    if (flag(505))
+    if (glob::testFlag(505))
         s3TestausProxy::instance()->write(
             s3Literal("s3WebEnginePage::javaScriptConsoleMessage()%1")
                 .arg(keys({{"level", int(level)}, {"message", message}, {"lineNumber", lineNumber}, {"sourceID", sourceID}})),
@@ -281,13 +280,13 @@ void s3WebEnginePage::openDeveloperTools()
 
 void s3WebEnginePage::slotFeaturePermissionRequested(const QUrl& origin, Feature feature)
 {
-    if (flag(121))
+    if (glob::testFlag(121))
         s3TestausProxy::instance()->write(s3Literal("s3WebEnginePage::slotFeaturePermissionRequested()%1 feature=%2)")
                                               .arg(keys({{"origin", origin.toString()}}))
                                               .arg(int(feature)),
                                           true);
     // Without the switch the page hears "no" at once instead of waiting for ever.
-    if (!flag(503)) {
+    if (!glob::testFlag(503)) {
         setFeaturePermission(origin, feature, PermissionDeniedByUser);
         return;
     }

@@ -51,8 +51,6 @@ template class s3Widget<s3WebViewKind>;
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
 
 bool g_initialized = false;
 
@@ -82,8 +80,8 @@ void s3WebEngineUrlRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo
     const s3String token = glob::session()->accessToken();
     if (token.isEmpty())
         return;
-    if (flag(121) || flag(314))
-        trace(s3Literal("s3WebEngineUrlRequestInterceptor::interceptRequest() authorizationHeader=(set)"));
+    if (glob::testFlag(121) || glob::testFlag(314))
+        glob::traceLine(s3Literal("s3WebEngineUrlRequestInterceptor::interceptRequest() authorizationHeader=(set)"));
     info.setHttpHeader(QByteArrayLiteral("Authorization"), s3Literal("Bearer %1").arg(token).toLatin1());
 }
 
@@ -108,22 +106,22 @@ void s3WebEngineView::initialize()
     s3Settings local(5, s3Literal("General"));
     if (local.isLoaded()) {
         const QString folder = QFileInfo(local.fileName()).absolutePath() + QStringLiteral("/browser_v3");
-        if (flag(121))
-            trace(s3Literal("s3WebEngineView::initialize() defaultProfile -> persistentStoragePath()=%1 "
-                            "defaultProfile -> cachePath()=%2")
-                      .arg(profile->persistentStoragePath(), profile->cachePath()));
+        if (glob::testFlag(121))
+            glob::traceLine(s3Literal("s3WebEngineView::initialize() defaultProfile -> persistentStoragePath()=%1 "
+                                      "defaultProfile -> cachePath()=%2")
+                                .arg(profile->persistentStoragePath(), profile->cachePath()));
         profile->setPersistentStoragePath(folder);
         profile->setCachePath(folder);
-        if (flag(121))
-            trace(s3Literal("   --> persistentStoragePath=%1 cachePath=%2").arg(folder, folder));
+        if (glob::testFlag(121))
+            glob::traceLine(s3Literal("   --> persistentStoragePath=%1 cachePath=%2").arg(folder, folder));
     } else {
-        trace(s3Literal("Datei mit den lokalen Einstellungen nicht gefunden: %1").arg(local.errorString()));
-        trace(s3Literal("Fuer die Einstellungen von QWebEngine wird das Default-Verzeichnis verwendet: %1")
-                  .arg(profile->persistentStoragePath()));
+        glob::traceLine(s3Literal("Datei mit den lokalen Einstellungen nicht gefunden: %1").arg(local.errorString()));
+        glob::traceLine(s3Literal("Fuer die Einstellungen von QWebEngine wird das Default-Verzeichnis verwendet: %1")
+                            .arg(profile->persistentStoragePath()));
     }
-    if (flag(121))
-        trace(s3Literal("s3WebEngineView::initialize() defaultProfile -> httpAcceptLanguage()=%1   --> %2")
-                  .arg(profile->httpAcceptLanguage(), s3CurrentLocaleName()));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3WebEngineView::initialize() defaultProfile -> httpAcceptLanguage()=%1   --> %2")
+                            .arg(profile->httpAcceptLanguage(), s3CurrentLocaleName()));
     profile->setHttpAcceptLanguage(s3CurrentLocaleName());
     profile->setHttpUserAgent(profile->httpUserAgent() + s3Literal(" vozu-ERP-GUI/") + s3ClientVersion());
     QT_WARNING_PUSH
@@ -139,7 +137,7 @@ s3WebEngineView::s3WebEngineView(s3IWidget* browserPane) : s3Widget<s3WebViewKin
     setPage(new s3WebEnginePage(this));
     setFocusPolicy(Qt::StrongFocus);
     new s3InputHandlerWebEngineView(this, &m_childInfo);
-    if (!flag(507))
+    if (!glob::testFlag(507))
         new s3WebEngineViewScrollBarManager(this);
     connect(this, &QWebEngineView::loadFinished, this, &s3WebEngineView::slotLoadFinished);
     show();
@@ -191,9 +189,9 @@ QString s3WebEngineView::tracedUrl(const QString& text) const
 bool s3WebEngineView::openUrl(const s3String& text)
 {
     const QUrl address = QUrl::fromUserInput(text);
-    if (flag(121))
-        trace(s3Literal("s3WebEngineView::openUrl() url=%1, isValid=%2")
-                  .arg(tracedUrl(text), s3String::fromBool(QUrl(text, QUrl::TolerantMode).isValid())));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3WebEngineView::openUrl() url=%1, isValid=%2")
+                            .arg(tracedUrl(text), s3String::fromBool(QUrl(text, QUrl::TolerantMode).isValid())));
     if (!address.isValid())
         return false;
     if (!isHidden() && address == QUrl(s3AboutBlankUrl()) &&
@@ -205,9 +203,9 @@ bool s3WebEngineView::openUrl(const s3String& text)
 
 void s3WebEngineView::slotLoadFinished(bool ok)
 {
-    if (flag(121))
-        trace(s3Literal("s3WebEngineView::slotLoadFinished() %1 %2")
-                  .arg(s3FormatKeyValue(s3Literal("url()"), tracedUrl(url().toString())), s3FormatKeyValue(s3Literal("ok"), ok)));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3WebEngineView::slotLoadFinished() %1 %2")
+                            .arg(s3FormatKeyValue(s3Literal("url()"), tracedUrl(url().toString())), s3FormatKeyValue(s3Literal("ok"), ok)));
     if (isHidden() && url() != QUrl(s3AboutBlankUrl()))
         show();
 }
@@ -241,8 +239,8 @@ int s3WebEngineView::zoomFactorPercent() const
 void s3WebEngineView::setZoomFactorPercent(int percent)
 {
     const int bounded = s3BoundedZoomPercent(percent);
-    if (flag(121))
-        trace(s3Literal("s3WebEngineView::setZoomFactorPercent() zoomFactorPercent=%1").arg(bounded));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3WebEngineView::setZoomFactorPercent() zoomFactorPercent=%1").arg(bounded));
     setZoomFactor(bounded / 100.0);
 }
 
@@ -254,8 +252,8 @@ void s3WebEngineView::changeZoomFactorPercent(int delta)
 void s3WebEngineView::showZoomFactorToolTip()
 {
     const QString text = QStringLiteral("%1%").arg(zoomFactorPercent());
-    if (flag(121))
-        trace(s3Literal("s3WebEngineView::showZoomFactorToolTip() toolTipText=%1").arg(text));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3WebEngineView::showZoomFactorToolTip() toolTipText=%1").arg(text));
     QToolTip::showText(mapToGlobal(QPoint(30, 50)), text, nullptr, QRect(), 2000);
 }
 
@@ -415,8 +413,8 @@ void s3WebEngineView::viewSource()
     s3IWidget* pane = nullptr;
     s3String error;
     if (!s3OpenBrowserWindow(model, pane, error)) {
-        trace(s3Literal("s3WebEngineView::viewSource() open_browserWindow() failed, %1")
-                  .arg(s3FormatKeyValue(s3Literal("errorString"), error)));
+        glob::traceLine(s3Literal("s3WebEngineView::viewSource() open_browserWindow() failed, %1")
+                            .arg(s3FormatKeyValue(s3Literal("errorString"), error)));
         return;
     }
     model->setChildReadOnlyByName(s3ChildNameKey{s3Literal("AnsichtQuelltext"), false}, true, -1);
@@ -444,7 +442,7 @@ bool s3WebEngineView::runScript(const QString& script, std::function<void(const 
 void s3WebEngineView::showInternetOptions()
 {
     // The system's Internet options are a Windows control panel; this system has none.
-    trace(s3Literal("s3WebEngineView::showInternetOptions() no Internet options on this system"));
+    glob::traceLine(s3Literal("s3WebEngineView::showInternetOptions() no Internet options on this system"));
 }
 
 static void s3InitBrowserResources()

@@ -40,3 +40,11 @@ private:
     s3TestausProxyPrivate* d;
     friend class s3TestausProxyPrivate;
 };
+
+namespace glob {
+// One whole trace line.
+inline void traceLine(const s3String& line)
+{
+    s3TestausProxy::instance()->write(line);
+}
+} // namespace glob

@@ -60,4 +60,9 @@ namespace glob {
 // Created empty on first call, never freed.
 s3TestFlagSet* testFlags();
 s3TestFlagSet* serverFlags();
+// Whether the process-wide test flag `number` is set.
+inline bool testFlag(int number)
+{
+    return testFlags()->contains(number);
+}
 } // namespace glob

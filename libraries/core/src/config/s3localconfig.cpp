@@ -6,14 +6,6 @@
 #include <core/s3user.h>
 
 namespace {
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 s3String serverName()
 {
     return s3User::instance()->settingsDir();
@@ -63,9 +55,9 @@ bool s3LocalConfig::readScreenPosition(const s3String& key, QVector<int>& positi
         m_settings->beginGroup(serverName() + QStringLiteral(".pos"));
         ok = m_settings->readRgb(key, position.data(), 7) >= 2;
     }
-    if (flag(152))
-        trace(s3Literal("s3LocalConfig::readScreenPosition(serverName: '%1', key: '%2', position: '%3'); ok: %4")
-                  .arg(serverName(), key, positionText(position), s3String::fromBool(ok)));
+    if (glob::testFlag(152))
+        glob::traceLine(s3Literal("s3LocalConfig::readScreenPosition(serverName: '%1', key: '%2', position: '%3'); ok: %4")
+                            .arg(serverName(), key, positionText(position), s3String::fromBool(ok)));
     return ok;
 }
 
@@ -77,9 +69,9 @@ bool s3LocalConfig::writeScreenPosition(const s3String& key, const QVector<int>&
         m_settings->beginGroup(serverName() + QStringLiteral(".pos"));
         ok = m_settings->writeRgb(key, pos.data(), 7) == 7 && m_settings->sync();
     }
-    if (flag(152))
-        trace(s3Literal("s3LocalConfig::writeScreenPosition(serverName: '%1', key: '%2', position: '%3'); ok: %4")
-                  .arg(serverName(), key, positionText(pos), s3String::fromBool(ok)));
+    if (glob::testFlag(152))
+        glob::traceLine(s3Literal("s3LocalConfig::writeScreenPosition(serverName: '%1', key: '%2', position: '%3'); ok: %4")
+                            .arg(serverName(), key, positionText(pos), s3String::fromBool(ok)));
     return ok;
 }
 
@@ -90,9 +82,9 @@ bool s3LocalConfig::readScreenSetting(const s3String& section, const s3String& k
     m_settings->beginGroup(screenSectionName(section));
     value = m_settings->read(key, s3String());
     const bool ok = !value.isEmpty();
-    if (flag(152))
-        trace(s3Literal("s3LocalConfig::readScreenSetting(sectionName: '%1', key: '%2', value: '%3'); ok: %4")
-                  .arg(screenSectionName(section), key, value, s3String::fromBool(ok)));
+    if (glob::testFlag(152))
+        glob::traceLine(s3Literal("s3LocalConfig::readScreenSetting(sectionName: '%1', key: '%2', value: '%3'); ok: %4")
+                            .arg(screenSectionName(section), key, value, s3String::fromBool(ok)));
     return ok;
 }
 
@@ -107,8 +99,8 @@ bool s3LocalConfig::writeScreenSetting(const s3String& section, const s3String& 
     else
         ok = m_settings->writeString(key, value);
     ok = m_settings->sync() && ok;
-    if (flag(152))
-        trace(s3Literal("s3LocalConfig::writeScreenSetting(sectionName: '%1', key: '%2', value: '%3'); ok: %4")
-                  .arg(screenSectionName(section), key, value, s3String::fromBool(ok)));
+    if (glob::testFlag(152))
+        glob::traceLine(s3Literal("s3LocalConfig::writeScreenSetting(sectionName: '%1', key: '%2', value: '%3'); ok: %4")
+                            .arg(screenSectionName(section), key, value, s3String::fromBool(ok)));
     return ok;
 }

@@ -6,14 +6,6 @@
 
 
 namespace {
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 s3String screenKey(int screen)
 {
     return QString::number(screen);
@@ -43,9 +35,9 @@ void s3ObjectHistory::addToObjectHistory(int screen, const s3DbObjectDescriptor&
             const int found = objects.indexOf(object);
             if (found >= 0) {
                 objects.remove(found);
-                if (flag(152))
-                    trace(s3Literal("s3ObjectHistory::addToObjectHistory(%1) remove=%2")
-                              .arg(QString::number(screen), object.joined()));
+                if (glob::testFlag(152))
+                    glob::traceLine(s3Literal("s3ObjectHistory::addToObjectHistory(%1) remove=%2")
+                                        .arg(QString::number(screen), object.joined()));
             }
             objects.prepend(object);
         }
@@ -59,10 +51,10 @@ void s3ObjectHistory::addToObjectHistory(int screen, const s3DbObjectDescriptor&
     }
     if (!init)
         setChanged(true);
-    if (flag(152))
-        trace(s3Literal("s3ObjectHistory::addToObjectHistory(%1) add=%2, bInit=%3, size=%4, unsaved=%5")
-                  .arg(QString::number(screen), object.joined(), s3String::fromBool(init), QString::number(size),
-                       QString::number(m_unsaved)));
+    if (glob::testFlag(152))
+        glob::traceLine(s3Literal("s3ObjectHistory::addToObjectHistory(%1) add=%2, bInit=%3, size=%4, unsaved=%5")
+                            .arg(QString::number(screen), object.joined(), s3String::fromBool(init), QString::number(size),
+                                 QString::number(m_unsaved)));
 }
 
 bool s3ObjectHistory::objectHistory(int screen, s3ObjectList& objects)
@@ -156,9 +148,9 @@ void s3ObjectHistory::load(s3Settings& file)
 
 void s3ObjectHistory::save(s3Settings& file)
 {
-    if (flag(152))
-        trace(s3Literal("s3ObjectHistory::save(file='%1') unsaved=%2")
-                  .arg(file.origFileName(), QString::number(m_unsaved)));
+    if (glob::testFlag(152))
+        glob::traceLine(s3Literal("s3ObjectHistory::save(file='%1') unsaved=%2")
+                            .arg(file.origFileName(), QString::number(m_unsaved)));
     if (m_unsaved <= 0 || file.origFileName().isEmpty())
         return;
     m_unsaved = 0;

@@ -17,15 +17,7 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text, true);
-}
 
 s3String twoDigits(int id)
 {
@@ -181,9 +173,9 @@ void s3ThemeConfig::init()
 
 void s3ThemeConfig::load(const s3Settings& settings)
 {
-    const bool traced = flag(152);
+    const bool traced = glob::testFlag(152);
     if (traced)
-        trace(s3Literal("s3ThemeConfig::load(file='%1', section='%2')").arg(settings.fileName(), settings.group()));
+        glob::traceLine(s3Literal("s3ThemeConfig::load(file='%1', section='%2')").arg(settings.fileName(), settings.group()));
     m_sectionName = settings.group();
     for (auto& item : m_colors) {
         s3ThemeColorEntry& entry = item.second;
@@ -196,22 +188,22 @@ void s3ThemeConfig::load(const s3Settings& settings)
             def = s3ShiftColor(color(colorTableEvenRow), 16);
         entry.value = settings.readColorGradientOs(key, s3ColorGradient(def));
         if (traced)
-            trace(s3Literal("s3ThemeConfig::load()  id=%1  color=%2  key=%3")
-                      .arg(twoDigits(entry.id), s3ColorToString(color(entry.id)), key));
+            glob::traceLine(s3Literal("s3ThemeConfig::load()  id=%1  color=%2  key=%3")
+                                .arg(twoDigits(entry.id), s3ColorToString(color(entry.id)), key));
     }
     for (auto& item : m_numbers) {
         s3ThemeNumberEntry& entry = item.second;
         entry.value = settings.readIntOs(entry.key, entry.defaultValue);
         if (traced)
-            trace(s3Literal("s3ThemeConfig::load()  id=%1  number=%2  key=%3")
-                      .arg(twoDigits(entry.id), QString::number(entry.value), entry.key));
+            glob::traceLine(s3Literal("s3ThemeConfig::load()  id=%1  number=%2  key=%3")
+                                .arg(twoDigits(entry.id), QString::number(entry.value), entry.key));
     }
     for (auto& item : m_strings) {
         s3ThemeStringEntry& entry = item.second;
         entry.value = settings.readString(entry.key, entry.defaultValue);
         if (traced)
-            trace(s3Literal("s3ThemeConfig::load()  id=%1  string='%2'  key=%3")
-                      .arg(twoDigits(entry.id), entry.value, entry.key));
+            glob::traceLine(s3Literal("s3ThemeConfig::load()  id=%1  string='%2'  key=%3")
+                                .arg(twoDigits(entry.id), entry.value, entry.key));
     }
     m_logoName = settings.readString("logoName", s3String());
     m_logoURL = settings.readString("logoURL", s3String());

@@ -10,16 +10,6 @@
 #include <core/s3user.h>
 #include <core/s3useroptions.h>
 
-namespace {
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
-} // namespace
 
 s3User::s3User()
 {
@@ -47,9 +37,9 @@ void s3User::readHistory(const s3String& path)
     for (s3UserConfig* config : m_configs)
         config->load(file);
     glob::themeConfig()->init();
-    if (flag(152))
-        trace(s3Literal("s3User::readHistory() t=%1 ms").arg(watch.elapsed()));
-    if (flag(154))
+    if (glob::testFlag(152))
+        glob::traceLine(s3Literal("s3User::readHistory() t=%1 ms").arg(watch.elapsed()));
+    if (glob::testFlag(154))
         setAllChanged();
 }
 
@@ -57,15 +47,15 @@ void s3User::writeHistory(const s3String& path)
 {
     s3StopWatch watch;
     watch.start();
-    if (flag(199))
+    if (glob::testFlag(199))
         setAllChanged();
     {
         // The settings file writes through a new file that then replaces the old one.
         s3Settings file(path, 0, s3String("General"));
-        if (flag(157)) {
+        if (glob::testFlag(157)) {
             file.clear();
         } else {
-            if (flag(156)) {
+            if (glob::testFlag(156)) {
                 file.clear();
                 s3ObjectHistory::instance()->setChanged(false);
                 s3CommandHistory::instance()->setChanged(false);
@@ -76,8 +66,8 @@ void s3User::writeHistory(const s3String& path)
                 config->save(file);
         }
     }
-    if (flag(152))
-        trace(s3Literal("s3User::writeHistory() t=%1 ms").arg(watch.elapsed()));
+    if (glob::testFlag(152))
+        glob::traceLine(s3Literal("s3User::writeHistory() t=%1 ms").arg(watch.elapsed()));
 }
 
 bool s3User::hasHistory() const
@@ -97,9 +87,9 @@ void s3User::setAllChanged()
 
 bool s3User::setSaveSettingsFlag(bool startSave)
 {
-    if (flag(152))
-        trace(s3Literal("s3User::setSaveSettingsFlag(startSave=%1) inSaveSettings=%2")
-                  .arg(s3String::fromBool(startSave), s3String::fromBool(m_inSaveSettings)));
+    if (glob::testFlag(152))
+        glob::traceLine(s3Literal("s3User::setSaveSettingsFlag(startSave=%1) inSaveSettings=%2")
+                            .arg(s3String::fromBool(startSave), s3String::fromBool(m_inSaveSettings)));
     if (startSave && m_inSaveSettings)
         return false;
     m_inSaveSettings = startSave;

@@ -5,12 +5,6 @@
 #include <core/s3testflagset.h>
 #include <core/s3useroptions.h>
 
-namespace {
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
-} // namespace
 
 s3UserOptions* glob::userOptions()
 {
@@ -24,7 +18,7 @@ s3UserOptions::s3UserOptions()
 
 void s3UserOptions::setDefaults()
 {
-    const bool flag401 = flag(401);
+    const bool flag401 = glob::testFlag(401);
     useCmdHistory = true;
     maxCmdHistory = 15;
     useObjectHistory = true;
@@ -83,14 +77,14 @@ void s3UserOptions::applyHistoryLimits()
 
 void s3UserOptions::setChanged(bool changed)
 {
-    if (flag(152))
+    if (glob::testFlag(152))
         s3TestausProxy::instance()->write(s3Literal("s3UserOptions::setChanged(%1)").arg(s3String::fromBool(changed)));
     m_changed = changed;
 }
 
 void s3UserOptions::save(s3Settings& file)
 {
-    if (flag(152))
+    if (glob::testFlag(152))
         s3TestausProxy::instance()->write(s3Literal("s3UserOptions::save(file='%1') changed = %2")
                                               .arg(file.origFileName(), s3String::fromBool(m_changed)));
     transfer(file, true);
@@ -98,7 +92,7 @@ void s3UserOptions::save(s3Settings& file)
 
 void s3UserOptions::load(s3Settings& file)
 {
-    if (flag(152))
+    if (glob::testFlag(152))
         s3TestausProxy::instance()->write(s3Literal("s3UserOptions::load(file='%1')").arg(file.origFileName()));
     transfer(file, false);
 }
@@ -107,7 +101,7 @@ void s3UserOptions::transfer(s3Settings& file, bool save)
 {
     if (save && !m_changed)
         return;
-    const bool flag401 = flag(401);
+    const bool flag401 = glob::testFlag(401);
     file.beginGroup(s3String("options.history"));
     file.transferBool(useCmdHistory, save, s3String("useCmdHistory"), true);
     file.transferInt(maxCmdHistory, save, s3String("maxCmdHistory"), 15);

@@ -12,10 +12,6 @@ bool traceTimers()
     return glob::testFlags()->contains(240);
 }
 
-void trace(const s3String& line)
-{
-    s3TestausProxy::instance()->write(line);
-}
 } // namespace
 
 s3Timer::s3Timer(QObject* parent) : s3Timer(nullptr, parent) {}
@@ -24,7 +20,7 @@ s3Timer::s3Timer(QRunnable* runnable, QObject* parent) : QTimer(parent), m_runna
 {
     s3ThreadBase::assertInMainThread();
     if (traceTimers())
-        trace(s3Literal("s3Timer::s3Timer(this=%1)").arg(s3String::hex(this)));
+        glob::traceLine(s3Literal("s3Timer::s3Timer(this=%1)").arg(s3String::hex(this)));
     connect(this, &QTimer::timeout, this, &s3Timer::internalTimeout);
 }
 
@@ -33,7 +29,7 @@ s3Timer::~s3Timer()
     // A timer must not be deleted from inside its own timeout; stopAndDelete() is the way.
     ASSERT(1111, ! m_inTimerEvent);
     if (traceTimers())
-        trace(s3Literal("s3Timer::~s3Timer(this=%1)").arg(s3String::hex(this)));
+        glob::traceLine(s3Literal("s3Timer::~s3Timer(this=%1)").arg(s3String::hex(this)));
     QTimer::stop();
     if (m_runnable && m_runnable->autoDelete())
         delete m_runnable;
@@ -42,7 +38,7 @@ s3Timer::~s3Timer()
 void s3Timer::start()
 {
     if (traceTimers())
-        trace(s3Literal("s3Timer::start(this=%1) interval=%2").arg(s3String::hex(this), QString::number(interval())));
+        glob::traceLine(s3Literal("s3Timer::start(this=%1) interval=%2").arg(s3String::hex(this), QString::number(interval())));
     QTimer::start();
 }
 
@@ -57,15 +53,15 @@ void s3Timer::stop()
     if (!isActive())
         return;
     if (traceTimers())
-        trace(s3Literal("s3Timer::stop(this=%1)").arg(s3String::hex(this)));
+        glob::traceLine(s3Literal("s3Timer::stop(this=%1)").arg(s3String::hex(this)));
     QTimer::stop();
 }
 
 void s3Timer::stopAndDelete()
 {
     if (traceTimers())
-        trace(s3Literal("s3Timer::stopAndDelete(this=%1) m_inTimerEvent=%2")
-                  .arg(s3String::hex(this), s3String::fromBool(m_inTimerEvent)));
+        glob::traceLine(s3Literal("s3Timer::stopAndDelete(this=%1) m_inTimerEvent=%2")
+                            .arg(s3String::hex(this), s3String::fromBool(m_inTimerEvent)));
     QTimer::stop();
     if (m_inTimerEvent)
         deleteLater();
@@ -87,7 +83,7 @@ void s3Timer::timerEvent(QTimerEvent* event)
 void s3Timer::internalTimeout()
 {
     if (traceTimers())
-        trace(s3Literal("s3Timer::internalTimeout(this=%1)").arg(s3String::hex(this)));
+        glob::traceLine(s3Literal("s3Timer::internalTimeout(this=%1)").arg(s3String::hex(this)));
     if (!m_runnable)
         return;
     m_runnable->run();

@@ -17,15 +17,7 @@
 #include <vector>
 
 namespace {
-bool flag(int n)
-{
-    return glob::testFlags()->contains(n);
-}
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 s3String expanded(const s3String& text)
 {
@@ -63,18 +55,18 @@ QStringList s3ExecuteProgramHelper::ownVariableNames() const
 
 void s3ExecuteProgramHelper::dumpEnvironment(const s3String& title, const QProcessEnvironment& environment) const
 {
-    if (!flag(281))
+    if (!glob::testFlag(281))
         return;
-    trace("   " + title);
-    trace(s3String("   {"));
+    glob::traceLine("   " + title);
+    glob::traceLine(s3String("   {"));
     for (const QString& name : ownVariableNames() + m_qtVariables) {
         s3String value = environment.value(name);
         // The password itself never reaches the trace.
         if (name == m_passwordName && !value.isEmpty())
             value = "********";
-        trace(s3Literal("      %1=\"%2\"").arg(name, value));
+        glob::traceLine(s3Literal("      %1=\"%2\"").arg(name, value));
     }
-    trace(s3String("   }"));
+    glob::traceLine(s3String("   }"));
 }
 
 QProcessEnvironment s3ExecuteProgramHelper::environmentForExternalPrograms(const s3String& oneTimePassword) const
@@ -107,12 +99,12 @@ bool s3ExecuteProgram(const s3String& program, const s3String& arguments, const 
                       bool wait, s3String* errorText)
 {
     errorText->clear();
-    if (flag(199)) {
-        trace(s3Literal("EXECUTE PROGRAM: %1 %2").arg(program, arguments));
+    if (glob::testFlag(199)) {
+        glob::traceLine(s3Literal("EXECUTE PROGRAM: %1 %2").arg(program, arguments));
         return false;
     }
-    if (flag(281) || flag(121))
-        trace(s3Literal("s3ExecuteProgram(program=%1 arguments='%2')").arg(program, arguments));
+    if (glob::testFlag(281) || glob::testFlag(121))
+        glob::traceLine(s3Literal("s3ExecuteProgram(program=%1 arguments='%2')").arg(program, arguments));
 
     s3String commandLine = s3Literal("%1 %2").arg(quotedProgram(s3ProgramPath(program)), arguments);
     if (glob::session()->clientDir().isEmpty() && commandLine.toSlashes().contains(QLatin1String("qvl/gui/nuvaroviewer"))) {
@@ -129,8 +121,8 @@ bool s3ExecuteProgram(const s3String& program, const s3String& arguments, const 
     const QProcessEnvironment environment =
         s3ExecuteProgramHelper::instance()->environmentForExternalPrograms(oneTimePassword);
     commandLine.expandEnvironmentStrings(environment);
-    if (flag(281))
-        trace(s3Literal("   CreateProcess cmd='%1'").arg(commandLine));
+    if (glob::testFlag(281))
+        glob::traceLine(s3Literal("   CreateProcess cmd='%1'").arg(commandLine));
     s3StopWatch watch;
     watch.start();
     std::vector<wchar_t> buffer(size_t(commandLine.size()) + 1, L'\0');
@@ -152,9 +144,9 @@ bool s3ExecuteProgram(const s3String& program, const s3String& arguments, const 
             WaitForSingleObject(info.hProcess, INFINITE);
         CloseHandle(info.hProcess);
     }
-    if (flag(281)) {
-        trace(s3Literal("   started = %1, elapsed = %2 ms, errorString = '%3'")
-                  .arg(s3String::fromBool(started), QString::number(watch.elapsed()), *errorText));
+    if (glob::testFlag(281)) {
+        glob::traceLine(s3Literal("   started = %1, elapsed = %2 ms, errorString = '%3'")
+                            .arg(s3String::fromBool(started), QString::number(watch.elapsed()), *errorText));
     }
     return started;
 }
@@ -162,16 +154,16 @@ bool s3ExecuteProgram(const s3String& program, const s3String& arguments, const 
 bool s3ExecuteProgramDetached(const s3String& program, const QStringList& arguments, s3String* errorText)
 {
     errorText->clear();
-    const bool traced = flag(281) || flag(314);
+    const bool traced = glob::testFlag(281) || glob::testFlag(314);
     if (traced)
-        trace(s3Literal("s3ExecuteProgramDetached(program=%1 arguments='%2')").arg(program, arguments.join(' ')));
+        glob::traceLine(s3Literal("s3ExecuteProgramDetached(program=%1 arguments='%2')").arg(program, arguments.join(' ')));
     const s3String path = s3ProgramPath(program);
     QStringList expandedArguments;
     for (const QString& a : arguments)
         expandedArguments << expanded(a);
     if (traced) {
-        trace(s3Literal("   QProcess::startDetached appPath='%1' argumentsWithExpandedEnvironmentStrings='%2'")
-                  .arg(path, expandedArguments.join(' ')));
+        glob::traceLine(s3Literal("   QProcess::startDetached appPath='%1' argumentsWithExpandedEnvironmentStrings='%2'")
+                            .arg(path, expandedArguments.join(' ')));
     }
     qint64 pid = 0;
     const bool started = QProcess::startDetached(path.toSlashes(), expandedArguments, QString(), &pid);
@@ -189,8 +181,8 @@ bool s3ExecuteProgramDetached(const s3String& program, const QStringList& argume
         *errorText = s3Literal("%1 %2\n\n%3").arg(path, expandedArguments.join(' '), s3GetLastErrorText());
     }
     if (traced) {
-        trace(s3Literal("   started=%1 pid=%2 errorString='%3'")
-                  .arg(s3String::fromBool(started), QString::number(pid), *errorText));
+        glob::traceLine(s3Literal("   started=%1 pid=%2 errorString='%3'")
+                            .arg(s3String::fromBool(started), QString::number(pid), *errorText));
     }
     return started;
 }

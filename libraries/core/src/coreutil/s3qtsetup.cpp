@@ -9,10 +9,6 @@
 #include <QFileInfo>
 
 namespace {
-bool flag(int n)
-{
-    return glob::testFlags()->contains(n);
-}
 
 bool ruzuvedPresent(const QString& pluginsDir)
 {
@@ -33,14 +29,14 @@ void s3SetupQtPlatform()
     const QString plugins = s3ProgramDir() + QStringLiteral("/plugins");
     if (QFileInfo(plugins).isDir())
         QCoreApplication::addLibraryPath(plugins);
-    if (flag(512)) {
+    if (glob::testFlag(512)) {
         QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
-    } else if (!flag(513)) {
+    } else if (!glob::testFlag(513)) {
         QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
-        if (flag(514))
+        if (glob::testFlag(514))
             s3EnvVar("QT_ANGLE_PLATFORM").set("warp");
     }
-    if (!flag(509) && ruzuvedPresent(plugins))
+    if (!glob::testFlag(509) && ruzuvedPresent(plugins))
         s3EnvVar("QT_QPA_PLATFORM").set("ruzuved");
 }
 

@@ -21,15 +21,7 @@
 #include <vector>
 
 namespace {
-bool flag(int n)
-{
-    return glob::testFlags()->contains(n);
-}
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 std::wstring wide(const QString& text)
 {
@@ -49,8 +41,8 @@ bool s3ShellOpenWithOwner(HWND owner, const s3String& fileNameOrURL, const s3Str
                           s3String* errorText)
 {
     errorText->clear();
-    if (flag(199)) {
-        trace(s3Literal("SHELLOPEN FILE: %1 %2 %3").arg(fileNameOrURL, operation, parameters));
+    if (glob::testFlag(199)) {
+        glob::traceLine(s3Literal("SHELLOPEN FILE: %1 %2 %3").arg(fileNameOrURL, operation, parameters));
         return false;
     }
     // The opened program's own environment, like that of a program start; the
@@ -59,10 +51,10 @@ bool s3ShellOpenWithOwner(HWND owner, const s3String& fileNameOrURL, const s3Str
         s3ExecuteProgramHelper::instance()->environmentForExternalPrograms(oneTimePassword);
     s3String name = fileNameOrURL;
     name.expandEnvironmentStrings(environment);
-    if (flag(281)) {
-        trace("s3ShellOpen()" + s3FormatKeyValue("fileNameOrURL", QString(fileNameOrURL))
-              + s3FormatKeyValue("operation", QString(operation)) + s3FormatKeyValue("parameters", QString(parameters)));
-        trace("  " + s3FormatKeyValue("expandedFileNameOrURL", QString(name)));
+    if (glob::testFlag(281)) {
+        glob::traceLine("s3ShellOpen()" + s3FormatKeyValue("fileNameOrURL", QString(fileNameOrURL))
+                        + s3FormatKeyValue("operation", QString(operation)) + s3FormatKeyValue("parameters", QString(parameters)));
+        glob::traceLine("  " + s3FormatKeyValue("expandedFileNameOrURL", QString(name)));
     }
     if (waitMs > 0 && s3FileInfo(name).isAbsolute()) {
         s3StopWatch watch;
@@ -82,12 +74,12 @@ bool s3ShellOpenWithOwner(HWND owner, const s3String& fileNameOrURL, const s3Str
         block.data()));
     const s3String lastError = code < 32 ? s3GetLastErrorText() : s3String();
     if (code >= 32) {
-        if (flag(281))
-            trace(s3String("   --> true"));
+        if (glob::testFlag(281))
+            glob::traceLine(s3String("   --> true"));
         return true;
     }
-    if (flag(281))
-        trace(s3Literal("   --> false, hret=%1, winErrMsg='%2'").arg(QString::number(code), lastError));
+    if (glob::testFlag(281))
+        glob::traceLine(s3Literal("   --> false, hret=%1, winErrMsg='%2'").arg(QString::number(code), lastError));
     if (code == SE_ERR_ACCESSDENIED) {
         *errorText = s3GetMessageText(4297);
         return false;

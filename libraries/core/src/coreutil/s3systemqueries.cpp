@@ -23,15 +23,7 @@ s3String& hostName()
     return *name;
 }
 
-bool flag(int n)
-{
-    return glob::testFlags()->contains(n);
-}
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 QString valueKey(const s3String& valueName)
 {
@@ -46,7 +38,7 @@ void s3SetHostName(const s3String& name)
 
 s3String s3GetHostName()
 {
-    if (flag(248)) {
+    if (glob::testFlag(248)) {
         // Eight labels, 160 characters: every text built from the host name gets long.
         static const char* suffix =
             ".alpha0123456789abcd.bravo0123456789abcd.charlie0123456789ab.delta0123456789abcd"
@@ -61,10 +53,10 @@ s3String s3GetRegistryValue(const s3String& root, const s3String& key, const s3S
     const auto settings = RegOpenKeySettings(root + "\\" + key);
     const QVariant v = settings ? settings->value(valueKey(valueName)) : QVariant();
     const s3String result = v.isValid() ? v.toString() : QString();
-    if (flag(321)) {
-        trace(s3Literal("s3GetRegistryValue('%1', '%2', '%3') = %4 (isValid=%5, type='%6')")
-                  .arg(root, key, valueName, result, s3String::fromBool(v.isValid()),
-                       QString::fromLatin1(v.typeName())));
+    if (glob::testFlag(321)) {
+        glob::traceLine(s3Literal("s3GetRegistryValue('%1', '%2', '%3') = %4 (isValid=%5, type='%6')")
+                            .arg(root, key, valueName, result, s3String::fromBool(v.isValid()),
+                                 QString::fromLatin1(v.typeName())));
     }
     return result;
 }
@@ -80,9 +72,9 @@ bool s3SetRegistryValue(const s3String& key, const s3String& valueName, int valu
         status = settings->status();
         ok = status == QSettings::NoError;
     }
-    if (flag(321)) {
-        trace(s3Literal("s3SetRegistryValue(HKEY_CURRENT_USER, '%1', '%2', %3) = %4 (status=%5)")
-                  .arg(key, valueName, QString::number(value), s3String::fromBool(ok), QString::number(status)));
+    if (glob::testFlag(321)) {
+        glob::traceLine(s3Literal("s3SetRegistryValue(HKEY_CURRENT_USER, '%1', '%2', %3) = %4 (status=%5)")
+                            .arg(key, valueName, QString::number(value), s3String::fromBool(ok), QString::number(status)));
     }
     return ok;
 }
@@ -98,9 +90,9 @@ bool s3DeleteRegistryValue(const s3String& key, const s3String& valueName)
         status = settings->status();
         ok = status == QSettings::NoError;
     }
-    if (flag(321)) {
-        trace(s3Literal("s3DeleteRegistryValue(HKEY_CURRENT_USER, '%1', '%2') = %3 (status=%4)")
-                  .arg(key, valueName, s3String::fromBool(ok), QString::number(status)));
+    if (glob::testFlag(321)) {
+        glob::traceLine(s3Literal("s3DeleteRegistryValue(HKEY_CURRENT_USER, '%1', '%2') = %3 (status=%4)")
+                            .arg(key, valueName, s3String::fromBool(ok), QString::number(status)));
     }
     return ok;
 }
@@ -190,9 +182,9 @@ bool s3GetKnownFolderPath(s3String* path, QUuid folderId, bool create)
         *path = QString::fromWCharArray(buffer);
     if (buffer)
         CoTaskMemFree(buffer);
-    if (flag(120)) {
-        trace("s3GetKnownFolderPath()" + s3FormatKeyValue("knownFolderID", folderId.toString())
-              + s3FormatKeyValue("path", QString(*path)));
+    if (glob::testFlag(120)) {
+        glob::traceLine("s3GetKnownFolderPath()" + s3FormatKeyValue("knownFolderID", folderId.toString())
+                        + s3FormatKeyValue("path", QString(*path)));
     }
     return !path->isEmpty();
 }

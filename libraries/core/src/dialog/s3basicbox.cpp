@@ -27,15 +27,7 @@ constexpr unsigned MbTopMost = 0x40000;
 constexpr unsigned MbRtlReading = 0x100000;
 constexpr int IdOk = 1, IdCancel = 2, IdRetry = 4, IdYes = 6, IdNo = 7;
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 bool rightToLeft()
 {
@@ -70,17 +62,17 @@ QMessageBox::StandardButton s3BasicBox::show(Icon icon, const s3String& title, c
                                              bool isNativeWindows)
 {
     const s3String boxTitle = title.isEmpty() ? defaultTitle() : title;
-    if (flag(195))
-        trace(s3Literal("WINDOW: %1\n%2").arg(boxTitle, text));
+    if (glob::testFlag(195))
+        glob::traceLine(s3Literal("WINDOW: %1\n%2").arg(boxTitle, text));
     bool native = isNativeWindows;
-    if (flag(335))
+    if (glob::testFlag(335))
         native = true;
-    if (flag(336))
+    if (glob::testFlag(336))
         native = false;
-    if (flag(334)) {
-        trace(s3String("s3BasicBox::show")
-              + s3Literal("() isNativeWindows=%1 title='%2' text='%3'")
-                    .arg(s3String::fromBool(native), boxTitle, text));
+    if (glob::testFlag(334)) {
+        glob::traceLine(s3String("s3BasicBox::show")
+                        + s3Literal("() isNativeWindows=%1 title='%2' text='%3'")
+                              .arg(s3String::fromBool(native), boxTitle, text));
     }
     if (icon == Critical && s3LogFileStream::isOpen("error")) {
         s3LogFileStream::stream("error") << "s3BasicBox::show(): " << text << "\n";
@@ -98,7 +90,7 @@ QMessageBox::StandardButton s3BasicBox::show(Icon icon, const s3String& title, c
 void s3ShowCriticalMessage(const s3String& text, bool isNativeWindows)
 {
     if (glob::testFlags()->contains(199)) {
-        trace("WINDOW: " + localstr::trimBlanks(text));
+        glob::traceLine("WINDOW: " + localstr::trimBlanks(text));
         return;
     }
     s3BasicBox::show(QMessageBox::Critical, s3String(), text, QMessageBox::Ok,
@@ -134,8 +126,8 @@ unsigned s3GetWinMessageBoxType(QMessageBox::StandardButtons buttons, QMessageBo
     case QMessageBox::Information: type |= MbIconInformation; break;
     case QMessageBox::Question: type |= MbIconQuestion; break;
     default:
-        if (flag(334))
-            trace(s3Literal("s3GetWinMessageBoxType() unbekanntes Icon(%1)").arg(int(icon)));
+        if (glob::testFlag(334))
+            glob::traceLine(s3Literal("s3GetWinMessageBoxType() unbekanntes Icon(%1)").arg(int(icon)));
         break;
     }
     using B = QMessageBox;
@@ -151,16 +143,16 @@ unsigned s3GetWinMessageBoxType(QMessageBox::StandardButtons buttons, QMessageBo
         type |= MbRetryCancel;
     } else {
         type |= MbOk;
-        if (flag(334)) {
-            trace(s3Literal("s3GetWinMessageBoxType(): unerwartete Schaltflaechen-Konfiguration: %1")
-                      .arg(s3String::hex(unsigned(buttons))));
+        if (glob::testFlag(334)) {
+            glob::traceLine(s3Literal("s3GetWinMessageBoxType(): unerwartete Schaltflaechen-Konfiguration: %1")
+                                .arg(s3String::hex(unsigned(buttons))));
         }
     }
     type |= MbSystemModal | MbTopMost;
     if (rightToLeft())
         type |= MbRtlReading;
-    if (flag(334))
-        trace(s3Literal("s3GetWinMessageBoxType(): type=%1").arg(s3String::hex(type)));
+    if (glob::testFlag(334))
+        glob::traceLine(s3Literal("s3GetWinMessageBoxType(): type=%1").arg(s3String::hex(type)));
     return type;
 }
 
@@ -174,13 +166,13 @@ QMessageBox::StandardButton s3GetQtStandardButton(int result)
     case IdNo: button = QMessageBox::No; break;
     case IdRetry: button = QMessageBox::Retry; break;
     default:
-        if (flag(334)) {
-            trace(s3Literal("s3GetQtStandardButton(): unerwartetes Ergebnis von MessageBox(): %1")
-                      .arg(result));
+        if (glob::testFlag(334)) {
+            glob::traceLine(s3Literal("s3GetQtStandardButton(): unerwartetes Ergebnis von MessageBox(): %1")
+                                .arg(result));
         }
         break;
     }
-    if (flag(334))
-        trace(s3Literal("s3GetQtStandardButton() button=%1").arg(int(button)));
+    if (glob::testFlag(334))
+        glob::traceLine(s3Literal("s3GetQtStandardButton() button=%1").arg(int(button)));
     return button;
 }

@@ -19,10 +19,6 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
 s3String self(const void* p)
 {
@@ -70,7 +66,7 @@ bool s3Pixmap::load(const s3String& fileName)
         *this = s3Pixmap(QBitmap::fromImage(image, Qt::AutoColor));
     else
         *this = s3Pixmap(QPixmap::fromImage(image, Qt::AutoColor));
-    if (flag(172)) {
+    if (glob::testFlag(172)) {
         s3String format = "auto";
         if (byContent) {
             QImageReader again(name);
@@ -338,7 +334,7 @@ int s3NumColorBits()
         if (HDC screen = GetDC(nullptr)) {
             bits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
             ReleaseDC(nullptr, screen);
-            if (flag(178))
+            if (glob::testFlag(178))
                 s3TestausProxy::instance()->write(s3Literal("s_numColorBits = %1").arg(s3String::number(bits)));
         }
     }
@@ -354,9 +350,9 @@ bool s3AlphaImageListsUsable()
         if (s3NumColorBits() < 32)
             usable = false;
     }
-    if (flag(232))
+    if (glob::testFlag(232))
         return false;
-    if (flag(233))
+    if (glob::testFlag(233))
         return true;
     return usable;
 }
@@ -365,7 +361,7 @@ UINT s3ImageListFlags()
 {
     if (s3AlphaImageListsUsable())
         return ILC_COLOR32;
-    return flag(221) ? ILC_COLORDDB : (ILC_COLORDDB | ILC_MASK);
+    return glob::testFlag(221) ? ILC_COLORDDB : (ILC_COLORDDB | ILC_MASK);
 }
 
 s3Pixmap s3ConvertAlphaChannelToTransparentColorBlack(const s3Pixmap& pixmap)

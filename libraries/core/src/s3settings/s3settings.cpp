@@ -37,14 +37,10 @@ Globals& globals()
     return *g;
 }
 
-bool flag(int n)
-{
-    return glob::testFlags()->contains(n);
-}
 
 void trace(const s3String& text)
 {
-    if (flag(120))
+    if (glob::testFlag(120))
         s3TestausProxy::instance()->write(text);
 }
 
@@ -194,7 +190,7 @@ bool s3Settings::loadFile(int scope)
     case 2:
     case 4:
         name = g.mainIniOverride.isEmpty() ? mainFileName() : g.mainIniOverride;
-        if (flag(407))
+        if (glob::testFlag(407))
             name = "core-test/" + name;
         name = s3FilePathInDir(g.guiDir, name);
         break;
@@ -216,7 +212,7 @@ bool s3Settings::loadFile(int scope)
 
 bool s3Settings::makeWorkingCopy()
 {
-    if (flag(159))
+    if (glob::testFlag(159))
         return true;
     m_errorString.clear();
     if (glob_file_tempDir.isEmpty()) {
@@ -590,7 +586,7 @@ s3String s3Settings::mainFileName()
 {
     Globals& g = globals();
     if (g.mainFileName.isEmpty()) {
-        const QString folder = flag(407) ? QStringLiteral("core-test/") : QString();
+        const QString folder = glob::testFlag(407) ? QStringLiteral("core-test/") : QString();
         g.mainFileName = QFileInfo::exists(folder + QStringLiteral("vozugui.ini")) ? s3String("vozugui.ini")
                                                                                       : s3String("winvyx.ini");
     }
@@ -632,7 +628,7 @@ bool s3Settings::initLocalSettingsDir(const s3String& setting, bool* fatal, s3St
 {
     *fatal = false;
     errorText->clear();
-    if (flag(406)) {
+    if (glob::testFlag(406)) {
         globals().localSettingsDir = s3TempFilePath("local_settings");
         return true;
     }

@@ -52,20 +52,12 @@ s3ShowsTypedCharsHook showsTypedCharsHook = nullptr;
 // trace's locks held, so that line is never traced.
 bool quiet = false;
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
 bool traced(int number)
 {
-    return !quiet && flag(number);
+    return !quiet && glob::testFlag(number);
 }
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 bool skipped(quint32 message)
 {
@@ -151,7 +143,7 @@ void s3RecordServiceEntry(const s3String& prefix, const s3String& objectText, co
 {
     if (reportInProgress)
         return;
-    const qint64 time = flag(199) ? 0 : s3ElapsedSinceStart();
+    const qint64 time = glob::testFlag(199) ? 0 : s3ElapsedSinceStart();
     const s3String line = prefix + fit(objectText, 25) + (mark ? QLatin1Char('+') : QLatin1Char(' '))
                           + fit(name, 25) + QLatin1Char(' ')
                           + QString::number(time).rightJustified(10, QLatin1Char(' '))
@@ -161,10 +153,10 @@ void s3RecordServiceEntry(const s3String& prefix, const s3String& objectText, co
     marker.message = static_cast<quint32>(r.serviceIndex);
     s3RecordWindowMessage(marker, nullptr, true);
     if (traced(122)) {
-        if (flag(199))
-            trace(line);
+        if (glob::testFlag(199))
+            glob::traceLine(line);
         else
-            trace((isService ? QStringLiteral("Service: ") : QStringLiteral("Event:   ")) + line);
+            glob::traceLine((isService ? QStringLiteral("Service: ") : QStringLiteral("Event:   ")) + line);
     }
     r.services[r.serviceIndex].text = line;
     r.services[r.serviceIndex].used = true;
@@ -174,7 +166,7 @@ void s3RecordServiceEntry(const s3String& prefix, const s3String& objectText, co
 void s3RecordService(const s3String& prefix, const s3String& serviceName, const s3String& detail)
 {
     s3String shown = detail;
-    if (flag(199)) {
+    if (glob::testFlag(199)) {
         if (serviceName == QLatin1String("S_maskeUpdateZeilen")
             || serviceName == QLatin1String("R_maskeUpdateZeilen"))
             return;
@@ -222,9 +214,9 @@ void s3RecordWindowMessage(const s3NativeMessageHead& message, zWindow* window, 
     slot.time = stampTime ? s3ElapsedSinceStart() : 0;
     if (traced(149)) {
         r.recording = false;
-        trace(QStringLiteral("Message(%1): %2")
-                  .arg(QString::number(r.messageIndex).rightJustified(2, QLatin1Char(' ')),
-                       formatEntry(slot)));
+        glob::traceLine(QStringLiteral("Message(%1): %2")
+                            .arg(QString::number(r.messageIndex).rightJustified(2, QLatin1Char(' ')),
+                                 formatEntry(slot)));
         r.recording = true;
     }
     if (r.lastCommitted >= 0 && r.lastCommitted != r.messageIndex) {

@@ -27,7 +27,6 @@
 
 namespace {
 
-void trace(const s3String& line) { s3TestausProxy::instance()->write(line); }
 
 ID_2 toId2(const ID& id)
 {
@@ -138,8 +137,8 @@ void s3ClientServiceHost::SERVER_DO_dbObjektwahlAddSearchResults(s3ServiceEndpoi
     if (selection == nullptr || !selection->isSearching()) {
         // A push while no selection waits for results fits no request: the
         // server is told to stop, and the waiting screen goes on as it was.
-        trace(s3Literal("SERVER_DO_dbObjektwahlAddSearchResults:\n  parentEventModel = %1: kein suchendes dbObjektwahlEventModel!")
-                  .arg(s3String::hex(static_cast<const void*>(model))));
+        glob::traceLine(s3Literal("SERVER_DO_dbObjektwahlAddSearchResults:\n  parentEventModel = %1: kein suchendes dbObjektwahlEventModel!")
+                            .arg(s3String::hex(static_cast<const void*>(model))));
         answer.weitermachen = false;
         return;
     }
@@ -160,7 +159,7 @@ void s3PassSearchBatch(connection* con, QVector<DSR>&& rows)
                 waiting = con->answerStack().at(i).model.data();
             dbObjektwahlEventModel* selection = s3AsObjektwahlEventModel(waiting);
             if (selection == nullptr || !selection->isSearching()) {
-                trace(s3Literal("s3PassSearchBatch: %1 rows without a searching selection are dropped").arg(batch->size()));
+                glob::traceLine(s3Literal("s3PassSearchBatch: %1 rows without a searching selection are dropped").arg(batch->size()));
                 return;
             }
             selection->addSearchResults(*batch);

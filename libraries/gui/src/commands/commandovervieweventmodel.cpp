@@ -54,8 +54,6 @@ namespace {
 commandOverviewEventModel* g_overview = nullptr;
 std::unique_ptr<s3CommandOverviewHooks> g_hooks;
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
 
 s3CommandOverviewHooks* hooks()
 {
@@ -143,13 +141,13 @@ commandOverviewEventModel::commandOverviewEventModel(const s3CommandSettings& se
     g_overview = this;
     // The expert command entry is offered as the user's right says.
     s3SetExpertModeAllowed(m_settings.darfExpertenModus);
-    if (flag(123))
-        trace(s3Literal("commandOverviewEventModel::commandOverviewEventModel(this=%1)").arg(s3String::hex(this)));
+    if (glob::testFlag(123))
+        glob::traceLine(s3Literal("commandOverviewEventModel::commandOverviewEventModel(this=%1)").arg(s3String::hex(this)));
     // The overview is the home of the window list.
     unregisterWindowMenu();
     registerWindowMenu(true);
     m_imageRules.load(s3String());
-    m_showBrowser = !flag(298) && m_settings.showStartPage && !m_settings.startPageURL.isEmpty();
+    m_showBrowser = !glob::testFlag(298) && m_settings.showStartPage && !m_settings.startPageURL.isEmpty();
     if (m_showBrowser)
         setScreenContextUser(s3ScreenContext(s3Literal("showBrowser")));
     setLayoutFile(m_showBrowser ? s3Literal("kommando.lay-withBrowser") : s3Literal("kommando.lay"), true);
@@ -162,8 +160,8 @@ commandOverviewEventModel::commandOverviewEventModel(const s3CommandSettings& se
 
 commandOverviewEventModel::~commandOverviewEventModel()
 {
-    if (flag(123))
-        trace(s3Literal("commandOverviewEventModel::~commandOverviewEventModel(this=%1)").arg(s3String::hex(this)));
+    if (glob::testFlag(123))
+        glob::traceLine(s3Literal("commandOverviewEventModel::~commandOverviewEventModel(this=%1)").arg(s3String::hex(this)));
     cancelRenewTimer();
     hooks()->closeCommandPipe(this);
     m_trees.clear();
@@ -406,9 +404,9 @@ void commandOverviewEventModel::loadStartPage()
             pane->ensureBrowserView();
         return;
     }
-    if (flag(121))
-        trace(s3Literal("commandOverviewEventModel::loadStartPage() %1")
-                  .arg(s3FormatKeyValue(s3Literal("startPageURL"), m_settings.startPageURL)));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("commandOverviewEventModel::loadStartPage() %1")
+                            .arg(s3FormatKeyValue(s3Literal("startPageURL"), m_settings.startPageURL)));
     pane->setUrl(m_settings.startPageURL);
 }
 
@@ -447,7 +445,7 @@ bool commandOverviewEventModel::loadCommandPage(const s3String& pageName, const 
         if (ok) {
             tree->fill(page);
         } else {
-            trace(s3Literal("commandOverviewEventModel::loadCommandPage() %1: %2").arg(pageName, error));
+            glob::traceLine(s3Literal("commandOverviewEventModel::loadCommandPage() %1: %2").arg(pageName, error));
         }
     }
     tree->selectFirst();
@@ -578,16 +576,16 @@ void commandOverviewEventModel::runItem(s3CommandTree* tree, s3TreeItem* item)
     const s3CommandItem data = s3CommandTree::itemData(item);
     if (item == nullptr || data.isNode || s3CommandManager::instance() == nullptr)
         return;
-    if (flag(125))
-        trace(s3Literal("commandOverviewEventModel::recvEvent() DblClick tree=%1 command='%2'").arg(tree->name(), data.data));
+    if (glob::testFlag(125))
+        glob::traceLine(s3Literal("commandOverviewEventModel::recvEvent() DblClick tree=%1 command='%2'").arg(tree->name(), data.data));
     s3CommandManager::instance()->doKommandoNoResult(this, data.data, s3CommandTree::label(item));
 }
 
 void commandOverviewEventModel::recvEvent(s3Event& event)
 {
-    if (flag(125))
-        trace(s3Literal("commandOverviewEventModel::testEvent() type='%1' actionName='%2'")
-                  .arg(s3EventTypeName(event.type()), event.actionName()));
+    if (glob::testFlag(125))
+        glob::traceLine(s3Literal("commandOverviewEventModel::testEvent() type='%1' actionName='%2'")
+                            .arg(s3EventTypeName(event.type()), event.actionName()));
     if (s3IsHelpAction(event.actionName())) {
         requestOverviewHelp(event);
         return;
@@ -623,7 +621,7 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
         }
         s3String text = n == 1 ? s3GetMessageText(3580)
                                : s3Literal("%1 (%2: %3)").arg(s3GetMessageText(3578), s3GetMessageText(3579)).arg(n);
-        if (flag(516))
+        if (glob::testFlag(516))
             text += s3Literal("\n") + s3ConnectionList::connectionLines();
         text += s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal(" ?");
         s3WarningBox(this, s3Literal("Kommando::exitQuery"), text, BU_NO_YES);
@@ -654,9 +652,9 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
         const s3String file = askCommandsFile(false, s3String());
         if (file.isEmpty())
             return;
-        if (flag(125))
-            trace(s3Literal("commandOverviewEventModel::recvEvent(this=%1, actionName=%2) getOpenFileName='%3'")
-                      .arg(s3String::hex(this), action, file));
+        if (glob::testFlag(125))
+            glob::traceLine(s3Literal("commandOverviewEventModel::recvEvent(this=%1, actionName=%2) getOpenFileName='%3'")
+                                .arg(s3String::hex(this), action, file));
         readCommandsFile(tree, file);
     } else if (action == QLatin1String("KommandosSpeichernUnter")) {
         m_currentTree = tree;
@@ -667,9 +665,9 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
         const s3String file = askCommandsFile(true, m_settings.getUserPage());
         if (file.isEmpty())
             return;
-        if (flag(125))
-            trace(s3Literal("commandOverviewEventModel::recvEvent(this=%1, actionName=%2) getSaveFileName='%3'")
-                      .arg(s3String::hex(this), action, file));
+        if (glob::testFlag(125))
+            glob::traceLine(s3Literal("commandOverviewEventModel::recvEvent(this=%1, actionName=%2) getSaveFileName='%3'")
+                                .arg(s3String::hex(this), action, file));
         if (writePage(tree, file))
             m_settings.addUserPage(file);
     } else if (action == QLatin1String("KommandosSpeichern")) {
@@ -717,8 +715,8 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
     } else if (action == QLatin1String("ViewStartPage")) {
         loadStartPage();
     } else {
-        if (flag(128))
-            trace(s3Literal("commandOverviewEventModel: unbekannte Message actionName='%1'").arg(action));
+        if (glob::testFlag(128))
+            glob::traceLine(s3Literal("commandOverviewEventModel: unbekannte Message actionName='%1'").arg(action));
         s3Event copy = event;
         browserEventModel::recvEvent(copy);
     }
@@ -945,7 +943,7 @@ void commandOverviewEventModel::startAutomaticRunByHand(s3DocWindow* frame)
     for (int number : {199, 122, 195})
         glob::testFlags()->insert(number);
     s3TestausProxy::instance()->setFileName(s3Literal("autotest.log"));
-    trace(s3Literal("commandOverviewEventModel::modalEnd() the automatic run of '%1' starts").arg(tree));
+    glob::traceLine(s3Literal("commandOverviewEventModel::modalEnd() the automatic run of '%1' starts").arg(tree));
     // Without its name the entry is not run as a command.
     frame->setDialogName(s3String());
     startAutoCommand(tree);
@@ -953,8 +951,8 @@ void commandOverviewEventModel::startAutomaticRunByHand(s3DocWindow* frame)
 
 void commandOverviewEventModel::endServiceUX(int requestCode)
 {
-    if (flag(125))
-        trace(s3Literal("commandOverviewEventModel::endServiceUX(%1)").arg(s3String::number(requestCode, 16)));
+    if (glob::testFlag(125))
+        glob::traceLine(s3Literal("commandOverviewEventModel::endServiceUX(%1)").arg(s3String::number(requestCode, 16)));
 }
 
 bool commandOverviewEventModel::loadUserCommandsPage(const s3String& path, bool select)
@@ -1143,10 +1141,10 @@ void commandOverviewEventModel::requestTerminateUserFiles()
 {
     bool save = s3User::instance()->hasHistory();
     s3String action = s3Literal("winvyx::terminate");
-    if (flag(153)) {
+    if (glob::testFlag(153)) {
         save = true;
         action = s3Literal("winvyx::edit");
-    } else if (flag(155) || flag(156) || flag(157) || flag(199)) {
+    } else if (glob::testFlag(155) || glob::testFlag(156) || glob::testFlag(157) || glob::testFlag(199)) {
         save = true;
     }
     if (s3DocWindow* frame = aktFrame())
@@ -1158,8 +1156,8 @@ void commandOverviewEventModel::requestTerminateUserFiles()
 
 void commandOverviewEventModel::slotDoCommand(const s3String& command)
 {
-    if (flag(238))
-        trace(s3Literal("commandOverviewEventModel::slotDoCommand(\"%1\")").arg(command));
+    if (glob::testFlag(238))
+        glob::traceLine(s3Literal("commandOverviewEventModel::slotDoCommand(\"%1\")").arg(command));
     if (s3CommandManager* manager = s3CommandManager::instance())
         manager->doKommandoNoResult(this, command, s3String(), s3CommandOrigin::SameUserCaller);
 }
@@ -1179,7 +1177,7 @@ void commandOverviewEventModel::slotDoAutoCommand(const s3String& treeName, bool
     s3CommandManager* manager = s3CommandManager::instance();
     if (manager == nullptr)
         return;
-    if (!flag(199)) {
+    if (!glob::testFlag(199)) {
         s3String& command = glob::startValues()->command;
         if (first && !command.isEmpty()) {
             const s3String run = command;
@@ -1216,7 +1214,7 @@ void commandOverviewEventModel::slotDoAutoCommand(const s3String& treeName, bool
         } else {
             const s3String cmd = read("Cmd");
             if (!cmd.isEmpty()) {
-                trace(s3Literal("commandOverviewEventModel::slotDoAutoCommand() cmd='%1'").arg(cmd));
+                glob::traceLine(s3Literal("commandOverviewEventModel::slotDoAutoCommand() cmd='%1'").arg(cmd));
                 manager->doKommandoNoResult(this, cmd, s3String());
                 return;
             }
@@ -1239,19 +1237,19 @@ void commandOverviewEventModel::slotDoAutoCommand(const s3String& treeName, bool
         ++m_autoCount;
         if (s3DocWindow* frame = aktFrame())
             frame->setStatusText(0, s3Literal("%1. %2   (%3)").arg(m_autoCount).arg(next.first, next.second));
-        trace(s3Literal("commandOverviewEventModel::slotDoAutoCommand() name='%1', cmd='%2'").arg(next.first, next.second));
+        glob::traceLine(s3Literal("commandOverviewEventModel::slotDoAutoCommand() name='%1', cmd='%2'").arg(next.first, next.second));
         manager->doKommandoNoResult(this, next.second, next.first);
         return;
     }
     if (!read("GUITest").isEmpty()) {
-        trace(s3Literal("commandOverviewEventModel::slotDoAutoCommand() GUITest needs the test console: '%1'")
-                  .arg(read("GUITest")));
+        glob::traceLine(s3Literal("commandOverviewEventModel::slotDoAutoCommand() GUITest needs the test console: '%1'")
+                            .arg(read("GUITest")));
         return;
     }
     if (error.isEmpty() && first)
         error = s3Literal("Keine Aktion angegeben");
     if (!error.isEmpty())
-        trace(s3Literal("commandOverviewEventModel::slotDoAutoCommand() errorString='%1'").arg(error));
+        glob::traceLine(s3Literal("commandOverviewEventModel::slotDoAutoCommand() errorString='%1'").arg(error));
     requestTerminateUserFiles();
 }
 
@@ -1272,8 +1270,8 @@ bool s3OpenCommandOverview(const s3CommandSettings& settings, s3EventModel*& mod
     const s3String file = s3TempFilePath(s3Literal("var/") + settings.layoutDir + s3Literal("/") +
                                          s3CurrentLanguageDir() + settings.layoutFile);
     const bool fromServer = !settings.layoutFile.isEmpty() && QFileInfo(file).isFile();
-    if (flag(123))
-        trace(s3Literal("s3OpenCommandOverview() layout %1").arg(fromServer ? file : s3Literal("(built in)")));
+    if (glob::testFlag(123))
+        glob::traceLine(s3Literal("s3OpenCommandOverview() layout %1").arg(fromServer ? file : s3Literal("(built in)")));
     s3DialogFactory factory(fromServer ? file : overview->layoutText(), 0, nullptr);
     if (!fromServer)
         factory.setSourceName(s3Literal("kommando.lay"));
@@ -1304,9 +1302,9 @@ void commandOverviewEventModel::startRenewOAuth2TokensTimer()
 {
     cancelRenewTimer();
     const int seconds = renewIntervalSeconds(glob::session()->refreshTokenLifetime());
-    if (flag(314))
-        trace(s3Literal("commandOverviewEventModel::startRenewOAuth2TokensTimer() renewTokensIntervalInSeconds=%1")
-                  .arg(seconds));
+    if (glob::testFlag(314))
+        glob::traceLine(s3Literal("commandOverviewEventModel::startRenewOAuth2TokensTimer() renewTokensIntervalInSeconds=%1")
+                            .arg(seconds));
     if (seconds <= 0)
         return;
     m_renewTimer = s3Timer::singleShot(seconds * 1000, new s3Runnable<commandOverviewEventModel>(
@@ -1315,8 +1313,8 @@ void commandOverviewEventModel::startRenewOAuth2TokensTimer()
 
 void commandOverviewEventModel::renewOAuth2Tokens()
 {
-    if (flag(314))
-        trace(s3Literal("commandOverviewEventModel::renewOAuth2Tokens()"));
+    if (glob::testFlag(314))
+        glob::traceLine(s3Literal("commandOverviewEventModel::renewOAuth2Tokens()"));
     delete m_oauth2.data();
     m_oauth2 = new s3OAuth2;
     connect(m_oauth2, &s3OAuth2::finishedRequestRefreshAccessToken, this,
@@ -1328,16 +1326,16 @@ void commandOverviewEventModel::slotFinishedRenewOAuth2Tokens(int statusCode, s3
                                                               s3String newRefreshToken, int newRefreshExpiresIn,
                                                               s3String errorString)
 {
-    if (flag(314)) {
+    if (glob::testFlag(314)) {
         // The tokens themselves never reach a trace.
-        trace(s3Literal("commandOverviewEventModel::slotFinishedRenewOAuth2Tokens()"));
-        trace(s3Literal("statusCode=%1").arg(statusCode));
-        trace(s3Literal("accessToken %1").arg(accessToken.isEmpty() ? s3String("empty") : s3String("present")));
-        trace(s3Literal("expiresIn=%1").arg(expiresIn));
-        trace(s3Literal("newRefreshToken %1").arg(newRefreshToken.isEmpty() ? s3String("empty") : s3String("present")));
-        trace(s3Literal("newRefreshExpiresIn=%1").arg(newRefreshExpiresIn));
+        glob::traceLine(s3Literal("commandOverviewEventModel::slotFinishedRenewOAuth2Tokens()"));
+        glob::traceLine(s3Literal("statusCode=%1").arg(statusCode));
+        glob::traceLine(s3Literal("accessToken %1").arg(accessToken.isEmpty() ? s3String("empty") : s3String("present")));
+        glob::traceLine(s3Literal("expiresIn=%1").arg(expiresIn));
+        glob::traceLine(s3Literal("newRefreshToken %1").arg(newRefreshToken.isEmpty() ? s3String("empty") : s3String("present")));
+        glob::traceLine(s3Literal("newRefreshExpiresIn=%1").arg(newRefreshExpiresIn));
         if (!errorString.isEmpty())
-            trace(s3Literal("errorString=%1").arg(errorString));
+            glob::traceLine(s3Literal("errorString=%1").arg(errorString));
     }
     if (m_oauth2.isNull())
         return;
@@ -1360,8 +1358,8 @@ void commandOverviewEventModel::cancelRenewTimer()
 
 bool commandOverviewEventModel::endModel()
 {
-    if (flag(540))
-        trace(s3Literal("commandOverviewEventModel::exit()"));
+    if (glob::testFlag(540))
+        glob::traceLine(s3Literal("commandOverviewEventModel::exit()"));
     if (!glob::session()->useSso())
         return browserEventModel::endModel();
     if (m_revoking)
@@ -1380,9 +1378,9 @@ bool commandOverviewEventModel::endModel()
 void commandOverviewEventModel::slotFinishedRevokeRefreshToken(int statusCode, s3String errorString)
 {
     if (!errorString.isEmpty())
-        trace(s3Literal("commandOverviewEventModel::slotFinishedRevokeRefreshToken() statusCode=%1 errorString=%2")
-                  .arg(statusCode)
-                  .arg(errorString));
+        glob::traceLine(s3Literal("commandOverviewEventModel::slotFinishedRevokeRefreshToken() statusCode=%1 errorString=%2")
+                            .arg(statusCode)
+                            .arg(errorString));
     if (!m_oauth2.isNull())
         m_oauth2->deleteLater();
     m_oauth2.clear();

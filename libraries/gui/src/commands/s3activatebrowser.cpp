@@ -22,18 +22,16 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
 
 void traceLoad(const char* function, const void* self, const s3String& clientDirectory, const s3String& url,
                bool newWindow)
 {
-    if (flag(121))
-        trace(s3Literal("%1(this=%2,%3)")
-                  .arg(QLatin1String(function), s3String::hex(self),
-                       s3FormatKeyValue(s3Literal("newWindow"), newWindow) + s3Literal(" ") +
-                           s3FormatKeyValue(s3Literal("URL"), url) + s3Literal(" ") +
-                           s3FormatKeyValue(s3Literal("clientDirectory"), clientDirectory)));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("%1(this=%2,%3)")
+                            .arg(QLatin1String(function), s3String::hex(self),
+                                 s3FormatKeyValue(s3Literal("newWindow"), newWindow) + s3Literal(" ") +
+                                     s3FormatKeyValue(s3Literal("URL"), url) + s3Literal(" ") +
+                                     s3FormatKeyValue(s3Literal("clientDirectory"), clientDirectory)));
 }
 
 s3String withBackslashesTurned(s3String url)
@@ -98,15 +96,15 @@ s3String s3ActivateBrowser::bauURL(const s3String& clientDirectory, const s3Stri
             result = url;
     }
     result = adjustUrl(result);
-    if (flag(121))
-        trace(s3Literal("s3ActivateBrowser::bauURL(this=%1) = %2").arg(s3String::hex(this), result));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3ActivateBrowser::bauURL(this=%1) = %2").arg(s3String::hex(this), result));
     return result;
 }
 
 s3ActivateBrowserControl::s3ActivateBrowserControl() : s3ActivateBrowser(s3ActivateBrowserID::CONTROL, s3String())
 {
-    if (flag(121))
-        trace(s3Literal("s3ActivateBrowserControl::s3ActivateBrowserControl(this=%1)").arg(s3String::hex(this)));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3ActivateBrowserControl::s3ActivateBrowserControl(this=%1)").arg(s3String::hex(this)));
 }
 
 s3ActivateBrowserControl::~s3ActivateBrowserControl()
@@ -127,9 +125,9 @@ void s3ActivateBrowserControl::loadURL(const s3String& clientDirectory, const s3
     if (!newWindow && !m_browserModel.isNull())
         pane = m_browserModel->findBrowser();
     if (pane == nullptr) {
-        if (flag(121))
-            trace(s3Literal("s3ActivateBrowserControl::loadURL(this=%1) Browserfenster wird geoeffnet")
-                      .arg(s3String::hex(this)));
+        if (glob::testFlag(121))
+            glob::traceLine(s3Literal("s3ActivateBrowserControl::loadURL(this=%1) Browserfenster wird geoeffnet")
+                                .arg(s3String::hex(this)));
         s3EventModel* model = nullptr;
         s3IWidget* widget = nullptr;
         s3String error;
@@ -140,7 +138,7 @@ void s3ActivateBrowserControl::loadURL(const s3String& clientDirectory, const s3
         }
         m_browserModel = qobject_cast<browserEventModel*>(model);
         pane = dynamic_cast<s3Browser*>(widget);
-        if (flag(199) && !m_browserModel.isNull()) {
+        if (glob::testFlag(199) && !m_browserModel.isNull()) {
             m_browserModel->endModel();
             return;
         }
@@ -204,7 +202,7 @@ s3ActivateBrowserDDE::s3ActivateBrowserDDE(s3ActivateBrowserID browserID, const 
 s3String s3ActivateBrowserDDE::adjustUrl(const s3String& url) const
 {
     s3String adjusted = url;
-    if ((s3IsFileUrl(adjusted) || !s3IsUrl(adjusted)) && !flag(166)) {
+    if ((s3IsFileUrl(adjusted) || !s3IsUrl(adjusted)) && !glob::testFlag(166)) {
         const int hash = adjusted.indexOf(QLatin1Char('#'));
         if (hash >= 0)
             adjusted.truncate(hash);

@@ -14,8 +14,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
 
 std::unique_ptr<s3ActivateBrowser>& way()
 {
@@ -78,11 +76,11 @@ bool s3BrowserManager::initWWWBrowser(bool useDefaultProgram, s3String browserFi
             desktopOpener = true;
         }
     }
-    if (flag(121))
-        trace(s3Literal("s3BrowserManager::initWWWBrowser()%1 (gefunden in %2)")
-                  .arg(s3FormatKeyValue(s3Literal("browserFileName"), browserFileName) + s3Literal(" ") +
-                           s3FormatKeyValue(s3Literal("useBrowserControl"), useControl),
-                       !useDefaultProgram && !useControl ? foundIn : s3Literal("Registry")));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3BrowserManager::initWWWBrowser()%1 (gefunden in %2)")
+                            .arg(s3FormatKeyValue(s3Literal("browserFileName"), browserFileName) + s3Literal(" ") +
+                                     s3FormatKeyValue(s3Literal("useBrowserControl"), useControl),
+                                 !useDefaultProgram && !useControl ? foundIn : s3Literal("Registry")));
     if (s3ActivateBrowser* current = way().get()) {
         if ((useControl && current->browserId() == s3ActivateBrowserID::CONTROL) ||
             (!browserFileName.isEmpty() && browserFileName == current->fileName()))
@@ -96,8 +94,8 @@ bool s3BrowserManager::initWWWBrowser(bool useDefaultProgram, s3String browserFi
         next = std::make_unique<s3ActivateBrowserDefaultProgram>(s3ActivateBrowserID::UNKNOWN, browserFileName);
     } else {
         const s3KnownBrowser entry = findKnownBrowser(browserFileName);
-        if (flag(121))
-            trace(s3Literal("s3BrowserManager::initWWWBrowser() browserName=%1").arg(entry.name));
+        if (glob::testFlag(121))
+            glob::traceLine(s3Literal("s3BrowserManager::initWWWBrowser() browserName=%1").arg(entry.name));
         if (entry.id == s3ActivateBrowserID::UNKNOWN) {
             s3BrowserError(s3GetMessageText(4305) + s3Literal(" (") + foundIn + s3Literal(")\n") + browserFileName +
                            s3Literal("\n") + s3GetMessageText(4102) + s3Literal("\n") + s3GetMessageText(4103) +
@@ -148,11 +146,11 @@ bool s3BrowserManager::openMail(const s3String& url)
 
 void s3BrowserManager::load(const s3String& clientDirectory, const s3String& url, s3BrowserLoadTarget target)
 {
-    if (flag(121))
-        trace(s3Literal("s3BrowserManager::load(%1)")
-                  .arg(s3FormatKeyValue(s3Literal("browserLoadTargetAsString"), QLatin1String(loadTargetText(target))) +
-                       s3Literal(" ") + s3FormatKeyValue(s3Literal("URL"), url) + s3Literal(" ") +
-                       s3FormatKeyValue(s3Literal("clientDirectory"), clientDirectory)));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3BrowserManager::load(%1)")
+                            .arg(s3FormatKeyValue(s3Literal("browserLoadTargetAsString"), QLatin1String(loadTargetText(target))) +
+                                 s3Literal(" ") + s3FormatKeyValue(s3Literal("URL"), url) + s3Literal(" ") +
+                                 s3FormatKeyValue(s3Literal("clientDirectory"), clientDirectory)));
     if (url.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
         openMail(url);
         return;

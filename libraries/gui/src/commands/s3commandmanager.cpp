@@ -29,15 +29,13 @@ namespace {
 std::unique_ptr<s3CommandManager> g_manager;
 s3TestConsoleOpener g_testConsole = nullptr;
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
 
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
 
 s3String addressText(const void* p) { return s3String::number(quintptr(p), 16); }
 
 void continueAutoRun()
 {
-    if (flag(199) && commandOverviewEventModel::instance() != nullptr)
+    if (glob::testFlag(199) && commandOverviewEventModel::instance() != nullptr)
         commandOverviewEventModel::instance()->continueAutoCommand(false);
 }
 
@@ -46,7 +44,7 @@ void openTestConsole(const s3String& screen)
     if (g_testConsole != nullptr)
         g_testConsole(screen);
     else
-        trace(s3Literal("s3CommandManager::doKommando() no test console in this program: '%1'").arg(screen));
+        glob::traceLine(s3Literal("s3CommandManager::doKommando() no test console in this program: '%1'").arg(screen));
 }
 
 // The blank-trimmed text (blanks only, as a command line keeps tabs).
@@ -64,8 +62,8 @@ s3CommandManager::s3CommandManager()
     s3Settings settings(2, s3Literal("screenEditor"));
     m_screenEditorPortBase = settings.readInt(s3Literal("screenEditorPortBase"), 9000);
     m_screenEditorPortToUse = settings.readInt(s3Literal("screenEditorPortToUse"), -1);
-    if (flag(123))
-        trace(s3Literal("s3CommandManager::s3CommandManager(this=%1)").arg(addressText(this)));
+    if (glob::testFlag(123))
+        glob::traceLine(s3Literal("s3CommandManager::s3CommandManager(this=%1)").arg(addressText(this)));
 }
 
 int s3CommandManager::screenEditorPortOffset() const
@@ -97,8 +95,8 @@ bool s3CommandManager::callScreenEditor(s3HttpClient* client, const s3String& re
     if (client == nullptr)
         return false;
     const s3String address = s3ScreenEditorUrl(screenEditorPort(), requestPart, priority, standard);
-    if (flag(123))
-        trace(s3Literal("s3CommandManager::callScreenEditor() %1").arg(address));
+    if (glob::testFlag(123))
+        glob::traceLine(s3Literal("s3CommandManager::callScreenEditor() %1").arg(address));
     const QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid() || url.scheme() != QLatin1String("http")) {
         client->deleteLater();
@@ -129,8 +127,8 @@ void s3CommandManager::slotScreenEditorFinished(s3HttpClient* client, int, const
 
 s3CommandManager::~s3CommandManager()
 {
-    if (flag(123))
-        trace(s3Literal("s3CommandManager::~s3CommandManager(this=%1)").arg(addressText(this)));
+    if (glob::testFlag(123))
+        glob::traceLine(s3Literal("s3CommandManager::~s3CommandManager(this=%1)").arg(addressText(this)));
 }
 
 s3CommandManager* s3CommandManager::instance() { return g_manager.get(); }
@@ -185,8 +183,8 @@ void s3CommandManager::doKommando(s3EventModel* model, const s3String& command, 
     if (command.startsWith(QLatin1Char('%'))) {
         if (origin != s3CommandOrigin::UserInput && origin != s3CommandOrigin::SameUserCaller) {
             // A local program runs as the user: only the user and the user's own programs may start one.
-            trace(s3Literal("s3CommandManager::doKommando() local program refused from an outside caller: '%1'")
-                      .arg(command));
+            glob::traceLine(s3Literal("s3CommandManager::doKommando() local program refused from an outside caller: '%1'")
+                                .arg(command));
             s3ErrorBox(model, s3Literal("s3CommandManager::doWindowsKommando 3"),
                        s3GetMessageText(868) + s3Literal("\n") + command, false);
             return;

@@ -32,7 +32,6 @@ private:
     QEventLoop* m_loop;
 };
 
-void trace(const s3String& line) { s3TestausProxy::instance()->write(line); }
 
 } // namespace
 
@@ -50,7 +49,7 @@ bool s3HandVozuUrlToRunningClient(const QList<QByteArray>& words)
     s3VozuUrlData data;
     s3String error;
     if (!s3VozuUrlParser::parse(address, data, error) || data.cmd.isEmpty()) {
-        trace(s3String("s3HandVozuUrlToRunningClient") + s3String("() address refused: %1").arg(error));
+        glob::traceLine(s3String("s3HandVozuUrlToRunningClient") + s3String("() address refused: %1").arg(error));
         return false;
     }
     s3String service = data.ddeServer;
@@ -71,7 +70,7 @@ bool s3HandVozuUrlToRunningClient(const QList<QByteArray>& words)
     new s3ExecuteTrans(new HandOffDone(&taken, &loop), conversation.get(), data.cmd);
     QTimer::singleShot(handOffTimeoutMs, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    trace(s3String("s3HandVozuUrlToRunningClient") + s3String("() to '%1': %2").arg(service, taken ? "taken" : "not taken"));
+    glob::traceLine(s3String("s3HandVozuUrlToRunningClient") + s3String("() to '%1': %2").arg(service, taken ? "taken" : "not taken"));
     return taken;
 }
 
@@ -86,7 +85,7 @@ s3String s3TakeVozuUrlCommand(QStringList& arguments)
         if (s3VozuUrlParser::parse(s3String(arguments.at(i)), data, error) && !data.cmd.isEmpty())
             command = data.cmd;
         else
-            trace(s3String("s3TakeVozuUrlCommand") + s3String("() address refused: %1").arg(error));
+            glob::traceLine(s3String("s3TakeVozuUrlCommand") + s3String("() address refused: %1").arg(error));
         arguments.removeAt(i);
     }
     return command;

@@ -40,15 +40,7 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
-void trace(const s3String& line)
-{
-    s3TestausProxy::instance()->write(line);
-}
 
 s3String hex(const void* p)
 {
@@ -154,12 +146,12 @@ void s3InputHandlerBase::focusHandler(QFocusEvent* event)
     if (!event)
         return;
     const bool in = event->type() == QEvent::FocusIn;
-    if (flag(227))
-        trace(s3String("s3InputHandlerBase::focusHandler") +
-              s3String("() m_IWidget=%1, name='%2',%3").arg(hex(m_IWidget), s3WidgetTraceName(m_IWidget),
-                                                             s3FormatKeyValue(s3Literal("m_redirFocus"), m_redirFocus) +
-                                                                 s3FormatKeyValue(s3Literal("focusReason"), int(event->reason())) +
-                                                                 s3FormatKeyValue(s3Literal("focusIn"), in)));
+    if (glob::testFlag(227))
+        glob::traceLine(s3String("s3InputHandlerBase::focusHandler") +
+                        s3String("() m_IWidget=%1, name='%2',%3").arg(hex(m_IWidget), s3WidgetTraceName(m_IWidget),
+                                                                       s3FormatKeyValue(s3Literal("m_redirFocus"), m_redirFocus) +
+                                                                           s3FormatKeyValue(s3Literal("focusReason"), int(event->reason())) +
+                                                                           s3FormatKeyValue(s3Literal("focusIn"), in)));
     if (!m_redirFocus || !in || !m_IWidget)
         return;
     // A field entered inside a scroll area is scrolled into view.
@@ -479,9 +471,9 @@ s3MessageResult s3InputHandlerBase::doHandler(const s3NativeMessage& msg)
 
 s3MessageResult s3InputHandlerBase::keyDownHandler(const s3NativeMessage& msg)
 {
-    if (flag(131) || flag(148))
-        trace(s3String("s3InputHandlerBase::keyDownHandler") +
-              s3String("(this=%1) ch=%2").arg(hex(this), QString(QChar(ushort(LOWORD(msg.wParam))))));
+    if (glob::testFlag(131) || glob::testFlag(148))
+        glob::traceLine(s3String("s3InputHandlerBase::keyDownHandler") +
+                        s3String("(this=%1) ch=%2").arg(hex(this), QString(QChar(ushort(LOWORD(msg.wParam))))));
     if (!eventsOn() && !isGuiCtlChild())
         return 1;
     if (forwardScrollKeyWin(msg) != 0)
@@ -531,9 +523,9 @@ s3MessageResult s3InputHandlerBase::forwardScrollKeyWin(const s3NativeMessage& m
 
 s3MessageResult s3InputHandlerBase::sysKeyDownHandler(const s3NativeMessage& msg)
 {
-    if (flag(131))
-        trace(s3String("s3InputHandlerBase::sysKeyDownHandler") +
-              s3String("(this=%1) ch=%2").arg(hex(this), QString(QChar(ushort(LOWORD(msg.wParam))))));
+    if (glob::testFlag(131))
+        glob::traceLine(s3String("s3InputHandlerBase::sysKeyDownHandler") +
+                        s3String("(this=%1) ch=%2").arg(hex(this), QString(QChar(ushort(LOWORD(msg.wParam))))));
     if (!eventsOn())
         return 1;
     if (msg.isContextCode() && !msg.wasKeyDown())
@@ -552,13 +544,13 @@ s3MessageResult s3InputHandlerBase::mouseButtonDownHandler(const s3NativeMessage
 {
     if (!eventsOn())
         return isGuiCtlChild() ? 0 : 1;
-    if (flag(131)) {
+    if (glob::testFlag(131)) {
         const int button = msg.message == WM_RBUTTONDOWN ? 2 : 1;
-        trace(s3String("s3InputHandlerBase::mouseButtonDownHandler") +
-              s3String("(this=%1) sysId=%2 loc=(%3,%4) isDown=%5 ctrl=%6 shift=%7 dbl=%8")
-                  .arg(hex(this), QString::number(button), QString::number(msg.x()), QString::number(msg.y()),
-                       s3String::fromBool(true), s3String::fromBool(msg.isControlFlag()),
-                       s3String::fromBool(msg.isShiftFlag()), s3String::fromBool(msg.isDoubleClick())));
+        glob::traceLine(s3String("s3InputHandlerBase::mouseButtonDownHandler") +
+                        s3String("(this=%1) sysId=%2 loc=(%3,%4) isDown=%5 ctrl=%6 shift=%7 dbl=%8")
+                            .arg(hex(this), QString::number(button), QString::number(msg.x()), QString::number(msg.y()),
+                                 s3String::fromBool(true), s3String::fromBool(msg.isControlFlag()),
+                                 s3String::fromBool(msg.isShiftFlag()), s3String::fromBool(msg.isDoubleClick())));
     }
     // A click over a disabled child reaches the parent: the child's handler
     // gets it, redirected.

@@ -74,15 +74,7 @@ namespace {
 // At most this much input is kept for one wait; more is refused with a beep.
 constexpr size_t kMaxHeldInput = 4096;
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
-void trace(const s3String& line)
-{
-    s3TestausProxy::instance()->write(line);
-}
 
 s3String hex(const void* p)
 {
@@ -251,8 +243,8 @@ void s3DocWindow::setChildInfo(const s3ChildInfo& info)
         info.m_eventModel->registerFrame(this);
     setName(m_childInfo.name());
     m_eventModel = info.m_eventModel;
-    if (flag(195) && info.m_eventModel)
-        trace(s3String("WINDOW: %1").arg(windowTitle().trimmed()));
+    if (glob::testFlag(195) && info.m_eventModel)
+        glob::traceLine(s3String("WINDOW: %1").arg(windowTitle().trimmed()));
 }
 
 s3EventModel* s3DocWindow::eventModel() const
@@ -269,7 +261,7 @@ s3String s3DocWindow::busyMarker() const
 
 s3String s3DocWindow::sizeWarning() const
 {
-    if (!flag(279) || m_eventModel.isNull() || !m_eventModel->acceptsTestFlag(279))
+    if (!glob::testFlag(279) || m_eventModel.isNull() || !m_eventModel->acceptsTestFlag(279))
         return s3String();
     // The largest screen the screens are made for: 1680 x 1050 less the task bar.
     const int maxWidth = 1680;
@@ -456,7 +448,7 @@ void s3DocWindow::resetToDefaultSize()
         if (isMaximized())
             showNormal();
         QSize size = m_defaultSize;
-        if (!flag(391))
+        if (!glob::testFlag(391))
             size = size.boundedTo(workArea().size());
         if (m_rightToLeft) {
             QRect frame = globalFrameGeometry();
@@ -647,9 +639,9 @@ bool s3DocWindow::executeStashAndUnstash()
             changed = true;
         }
     }
-    if (flag(378))
-        trace(s3String("s3DocWindow::executeStashAndUnstash") +
-              s3String("(windowTitle='%1') t = %2").arg(windowTitle(), QString::number(watch.elapsed(false))));
+    if (glob::testFlag(378))
+        glob::traceLine(s3String("s3DocWindow::executeStashAndUnstash") +
+                        s3String("(windowTitle='%1') t = %2").arg(windowTitle(), QString::number(watch.elapsed(false))));
     return changed;
 }
 
@@ -759,12 +751,12 @@ void s3DocWindow::activate(bool activated)
         return;
     m_activated = activated;
     s3DocWindow* child = activated ? modalChild() : nullptr;
-    if (flag(222)) {
+    if (glob::testFlag(222)) {
         s3String extra;
         if (child)
             extra = s3String("\n   modalChild=%1 modalChild->windowTitle='%2'").arg(hex(child), child->windowTitle());
-        trace(s3String("s3DocWindow::activate") + s3String("(activated=%1) this=%2 windowTitle='%3'%4")
-                                                      .arg(s3String::fromBool(activated), hex(this), windowTitle(), extra));
+        glob::traceLine(s3String("s3DocWindow::activate") + s3String("(activated=%1) this=%2 windowTitle='%3'%4")
+                                                                .arg(s3String::fromBool(activated), hex(this), windowTitle(), extra));
     }
     if (!activated)
         return;
@@ -788,13 +780,13 @@ void s3DocWindow::activateModalChild(bool deferred, bool mouseActivated)
         return;
     }
     s3DocWindow* child = modalChild();
-    if (flag(222)) {
+    if (glob::testFlag(222)) {
         s3String extra;
         if (child)
             extra = s3String("\n   modalChild=%1 modalChild->windowTile='%2'").arg(hex(child), child->windowTitle());
-        trace(s3String("s3DocWindow::activateModalChild") +
-              s3String("(mouseActivated=%1) this=%2 minimized=%3 windowTitle='%4'%5")
-                  .arg(s3String::fromBool(mouseActivated), hex(this), s3String::fromBool(isMinimized()), windowTitle(), extra));
+        glob::traceLine(s3String("s3DocWindow::activateModalChild") +
+                        s3String("(mouseActivated=%1) this=%2 minimized=%3 windowTitle='%4'%5")
+                            .arg(s3String::fromBool(mouseActivated), hex(this), s3String::fromBool(isMinimized()), windowTitle(), extra));
     }
     if (child && !isMinimized())
         child->setForegroundWindow(mouseActivated);
@@ -803,12 +795,12 @@ void s3DocWindow::activateModalChild(bool deferred, bool mouseActivated)
 void s3DocWindow::onMinimize()
 {
     s3DocWindow* parent = modalParent();
-    if (flag(222)) {
+    if (glob::testFlag(222)) {
         s3String extra;
         if (parent)
             extra = s3String("\n   modalParent=%1 modalParent->isMinimized=%2 modalParent->windowTitle='%3'")
                         .arg(hex(parent), s3String::fromBool(parent->isMinimized()), parent->windowTitle());
-        trace(s3String("s3DocWindow::onMinimize") + s3String("() this=%1 windowTitle='%2'%3").arg(hex(this), windowTitle(), extra));
+        glob::traceLine(s3String("s3DocWindow::onMinimize") + s3String("() this=%1 windowTitle='%2'%3").arg(hex(this), windowTitle(), extra));
     }
     if (parent && !parent->isMinimized())
         parent->showMinimized();
@@ -819,10 +811,10 @@ bool s3DocWindow::setForegroundWindow(bool force)
     if (m_closing || !isVisible())
         return false;
     const bool restore = isMinimized();
-    if (flag(222))
-        trace(s3String("s3DocWindow::setForegroundWindow") + s3String("(force=%1) this=%2 restore=%3 windowTitle='%4'")
-                                                                 .arg(s3String::fromBool(force), hex(this),
-                                                                      s3String::fromBool(restore), windowTitle()));
+    if (glob::testFlag(222))
+        glob::traceLine(s3String("s3DocWindow::setForegroundWindow") + s3String("(force=%1) this=%2 restore=%3 windowTitle='%4'")
+                                                                           .arg(s3String::fromBool(force), hex(this),
+                                                                                s3String::fromBool(restore), windowTitle()));
     if (restore)
         showNormal();
     if (modalChild())
@@ -857,12 +849,12 @@ bool s3DocWindow::nativeMessage(const MSG* msg, long* result)
 bool s3DocWindow::nativeEvent(const QByteArray& eventType, void* message, long* result)
 {
     const bool windowsMessage = eventType == QByteArrayLiteral("windows_generic_MSG");
-    if (flag(131)) {
+    if (glob::testFlag(131)) {
         const s3String name = windowsMessage && message
                                   ? s3GetWindowMessageName(static_cast<const MSG*>(message)->message, s3String())
                                   : s3String("(null)");
-        trace(s3String("s3DocWindow::nativeEvent") + s3String("(this=%1) eventType=%2 message=%3")
-                                                         .arg(hex(this), QString::fromUtf8(eventType), name));
+        glob::traceLine(s3String("s3DocWindow::nativeEvent") + s3String("(this=%1) eventType=%2 message=%3")
+                                                                   .arg(hex(this), QString::fromUtf8(eventType), name));
     }
     // Only the window layer's own messages are messages of Windows here.
     if (!windowsMessage)
@@ -874,9 +866,9 @@ bool s3DocWindow::nativeEvent(const QByteArray& eventType, void* message, long* 
 
 bool s3DocWindow::eventsOn() const
 {
-    if (flag(137))
-        trace(s3String("s3DocWindow::eventsOn") + s3String("() this=%1 eventsOn=%2 title='%3'")
-                                                     .arg(hex(this), s3String::fromBool(m_eventsOn), windowTitle()));
+    if (glob::testFlag(137))
+        glob::traceLine(s3String("s3DocWindow::eventsOn") + s3String("() this=%1 eventsOn=%2 title='%3'")
+                                                               .arg(hex(this), s3String::fromBool(m_eventsOn), windowTitle()));
     return m_eventsOn;
 }
 
@@ -900,10 +892,10 @@ void s3DocWindow::switchOn()
 
 void s3DocWindow::stopEvents()
 {
-    if (flag(137))
-        trace(s3String("s3DocWindow::stopEvents") + s3String("() this=%1 sysId=%2 eventsOn=%3 oldFocus='%4' newFocus='%5' title='%6'")
-                                                       .arg(hex(this), sysId(), s3String::fromBool(m_eventsOn),
-                                                            s3WidgetTraceName(m_oldFocus), s3WidgetTraceName(m_newFocus), windowTitle()));
+    if (glob::testFlag(137))
+        glob::traceLine(s3String("s3DocWindow::stopEvents") + s3String("() this=%1 sysId=%2 eventsOn=%3 oldFocus='%4' newFocus='%5' title='%6'")
+                                                                 .arg(hex(this), sysId(), s3String::fromBool(m_eventsOn),
+                                                                      s3WidgetTraceName(m_oldFocus), s3WidgetTraceName(m_newFocus), windowTitle()));
     if (m_closing)
         return;
     if (!m_eventsOn && m_startOwed) {
@@ -917,11 +909,11 @@ void s3DocWindow::stopEvents()
 
 void s3DocWindow::startEvents(bool discardSavedEvents)
 {
-    if (flag(137))
-        trace(s3String("s3DocWindow::startEvents") +
-              s3String("() this=%1 sysId=%2 eventsOn=%3 oldFocus='%4' newFocus='%5' discardSavedEvents=%6 title='%7'")
-                  .arg(hex(this), sysId(), s3String::fromBool(m_eventsOn), s3WidgetTraceName(m_oldFocus),
-                       s3WidgetTraceName(m_newFocus), s3String::fromBool(discardSavedEvents), windowTitle()));
+    if (glob::testFlag(137))
+        glob::traceLine(s3String("s3DocWindow::startEvents") +
+                        s3String("() this=%1 sysId=%2 eventsOn=%3 oldFocus='%4' newFocus='%5' discardSavedEvents=%6 title='%7'")
+                            .arg(hex(this), sysId(), s3String::fromBool(m_eventsOn), s3WidgetTraceName(m_oldFocus),
+                                 s3WidgetTraceName(m_newFocus), s3String::fromBool(discardSavedEvents), windowTitle()));
     if (m_closing || m_heldChildEnds > 0)
         return;
     if (m_holds > 0) {
@@ -947,8 +939,8 @@ void s3DocWindow::startEvents(bool discardSavedEvents)
             click.setDelayed(true);
             recvEvent(click);
         } else if (s3IWidget* widget = m_pendingFocus.get()) {
-            if (flag(227))
-                trace(s3String("s3DocWindow::startEvents") + s3String("('setFocusEvent') name='%1'").arg(s3WidgetTraceName(widget)));
+            if (glob::testFlag(227))
+                glob::traceLine(s3String("s3DocWindow::startEvents") + s3String("('setFocusEvent') name='%1'").arg(s3WidgetTraceName(widget)));
             widget->setFocus(Qt::OtherFocusReason);
         }
     }
@@ -961,11 +953,11 @@ void s3DocWindow::startEvents(bool discardSavedEvents)
 
 void s3DocWindow::startEventsOnError(bool restoreOldFocus)
 {
-    if (flag(137))
-        trace(s3String("s3DocWindow::startEventsOnError") +
-              s3String("(restoreOldFocus=%1): this=%2 sysId=%3 eventsOn=%4 oldFocus='%5' newFocus='%6' title='%7'")
-                  .arg(s3String::fromBool(restoreOldFocus), hex(this), sysId(), s3String::fromBool(m_eventsOn),
-                       s3WidgetTraceName(m_oldFocus), s3WidgetTraceName(m_newFocus), windowTitle()));
+    if (glob::testFlag(137))
+        glob::traceLine(s3String("s3DocWindow::startEventsOnError") +
+                        s3String("(restoreOldFocus=%1): this=%2 sysId=%3 eventsOn=%4 oldFocus='%5' newFocus='%6' title='%7'")
+                            .arg(s3String::fromBool(restoreOldFocus), hex(this), sysId(), s3String::fromBool(m_eventsOn),
+                                 s3WidgetTraceName(m_oldFocus), s3WidgetTraceName(m_newFocus), windowTitle()));
     if (m_closing || m_heldChildEnds > 0)
         return;
     if (m_holds > 0) {
@@ -1246,10 +1238,10 @@ void s3DocWindow::dropHeldInput()
 
 void s3DocWindow::initFocus(Qt::FocusReason reason)
 {
-    if (flag(227))
-        trace(s3String("s3DocWindow::initFocus") + s3String("()%1, m_newFocus='%2', m_firstFocus='%3'")
-                                                      .arg(s3FormatKeyValue(s3Literal("focusReason"), int(reason)),
-                                                           s3WidgetTraceName(m_newFocus), s3WidgetTraceName(m_firstFocus)));
+    if (glob::testFlag(227))
+        glob::traceLine(s3String("s3DocWindow::initFocus") + s3String("()%1, m_newFocus='%2', m_firstFocus='%3'")
+                                                                .arg(s3FormatKeyValue(s3Literal("focusReason"), int(reason)),
+                                                                     s3WidgetTraceName(m_newFocus), s3WidgetTraceName(m_firstFocus)));
     if (m_closing || isMinimized())
         return;
     if (s3IWidget* first = m_firstFocus.get()) {
@@ -1264,10 +1256,10 @@ void s3DocWindow::initFocus(Qt::FocusReason reason)
 
 void s3DocWindow::simpleSetFocus(s3IWidget* widget, Qt::FocusReason reason)
 {
-    if (flag(227))
-        trace(s3String("s3DocWindow::simpleSetFocus") + s3String("(%1)%2, name='%3'")
-                                                           .arg(hex(widget), s3FormatKeyValue(s3Literal("focusReason"), int(reason)),
-                                                                s3WidgetTraceName(widget)));
+    if (glob::testFlag(227))
+        glob::traceLine(s3String("s3DocWindow::simpleSetFocus") + s3String("(%1)%2, name='%3'")
+                                                                     .arg(hex(widget), s3FormatKeyValue(s3Literal("focusReason"), int(reason)),
+                                                                          s3WidgetTraceName(widget)));
     ASSERT(870, 0 <= m_ignoreSetFocus, s3FormatKeyValue(s3Literal("m_ignoreSetFocus"), m_ignoreSetFocus));
     if (!widget)
         return;
@@ -1301,11 +1293,11 @@ void s3DocWindow::forgetWidget(const s3IWidget* widget)
 
 void s3DocWindow::processFocusIn(s3IWidget* feld)
 {
-    if (flag(227))
-        trace(s3String("s3DocWindow::processFocusIn") +
-              s3String("(feld='%1') eventsOff=%2 eventsOn=%3 m_ignoreSetFocus=%4 oldFocus='%5' newFocus='%6'")
-                  .arg(s3WidgetTraceName(feld), s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn),
-                       QString::number(m_ignoreSetFocus), s3WidgetTraceName(m_oldFocus), s3WidgetTraceName(m_newFocus)));
+    if (glob::testFlag(227))
+        glob::traceLine(s3String("s3DocWindow::processFocusIn") +
+                        s3String("(feld='%1') eventsOff=%2 eventsOn=%3 m_ignoreSetFocus=%4 oldFocus='%5' newFocus='%6'")
+                            .arg(s3WidgetTraceName(feld), s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn),
+                                 QString::number(m_ignoreSetFocus), s3WidgetTraceName(m_oldFocus), s3WidgetTraceName(m_newFocus)));
     if (!prepareUserEvent())
         return;
     if (m_ignoreSetFocus > 0)
@@ -1348,10 +1340,10 @@ void s3DocWindow::focusButton(s3IWidget* button, bool setFocus)
         setDefaultLook(button, true);
         return;
     }
-    if (button && button != m_currentDefaultButton.get() && flag(400)) {
-        trace(s3String("s3DocWindow::focusButton") + s3String("(setFocus=false) button='%1'").arg(button->text()));
+    if (button && button != m_currentDefaultButton.get() && glob::testFlag(400)) {
+        glob::traceLine(s3String("s3DocWindow::focusButton") + s3String("(setFocus=false) button='%1'").arg(button->text()));
         if (s3IWidget* current = m_currentDefaultButton.get())
-            trace(s3String("   m_currentDefaultButton='%1'").arg(current->text()));
+            glob::traceLine(s3String("   m_currentDefaultButton='%1'").arg(current->text()));
     }
     setDefaultLook(m_currentDefaultButton, false);
     setDefaultLook(m_dialogDefaultButton, true);
@@ -1389,10 +1381,10 @@ void s3DocWindow::focusNextControl(s3IWidget* widget, bool forward)
 
 void s3DocWindow::recvEvent(s3Event& event)
 {
-    if (flag(125))
-        trace(s3String("s3DocWindow::recvEvent") + s3String("(feld='%1' type='%2' bDelayed=%3)")
-                                                      .arg(event.fieldName(), s3EventTypeName(event.type()),
-                                                           s3String::fromBool(event.isDelayed())));
+    if (glob::testFlag(125))
+        glob::traceLine(s3String("s3DocWindow::recvEvent") + s3String("(feld='%1' type='%2' bDelayed=%3)")
+                                                                .arg(event.fieldName(), s3EventTypeName(event.type()),
+                                                                     s3String::fromBool(event.isDelayed())));
     if (m_eventModel.isNull() || !event.isSet())
         return;
     const s3EventType type = event.type();
@@ -1494,11 +1486,11 @@ void s3DocWindow::processDoubleClick(s3IWidget* widget)
 
 bool s3DocWindow::processReturnKeyPressed()
 {
-    if (flag(125))
-        trace(s3String("s3DocWindow::processReturnKeyPressed") +
-              s3String("() eventsOff=%1 eventsOn=%2 newFocus='%3' dialogDefaultButton='%4'")
-                  .arg(s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn), s3WidgetTraceName(m_newFocus),
-                       s3WidgetTraceName(dialogDefaultButton())));
+    if (glob::testFlag(125))
+        glob::traceLine(s3String("s3DocWindow::processReturnKeyPressed") +
+                        s3String("() eventsOff=%1 eventsOn=%2 newFocus='%3' dialogDefaultButton='%4'")
+                            .arg(s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn), s3WidgetTraceName(m_newFocus),
+                                 s3WidgetTraceName(dialogDefaultButton())));
     if (!prepareUserEvent())
         return false;
     m_inReturnKey = true;
@@ -1519,11 +1511,11 @@ bool s3DocWindow::processReturnKeyPressed()
 
 void s3DocWindow::processEscapeKeyPressed()
 {
-    if (flag(125))
-        trace(s3String("s3DocWindow::processEscapeKeyPressed") + s3String("() eventsOff=%1 eventsOn=%2 exitOnEscape=%3 newFocus='%4'")
-                                                                    .arg(s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn),
-                                                                         s3String::fromBool(m_exitOnEscape),
-                                                                         s3WidgetTraceName(m_newFocus)));
+    if (glob::testFlag(125))
+        glob::traceLine(s3String("s3DocWindow::processEscapeKeyPressed") + s3String("() eventsOff=%1 eventsOn=%2 exitOnEscape=%3 newFocus='%4'")
+                                                                              .arg(s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn),
+                                                                                   s3String::fromBool(m_exitOnEscape),
+                                                                                   s3WidgetTraceName(m_newFocus)));
     if (!prepareUserEvent() || !m_eventsOn)
         return;
     if (!m_exitOnEscape) {
@@ -1536,11 +1528,11 @@ void s3DocWindow::processEscapeKeyPressed()
 
 bool s3DocWindow::processTabKeyPressed(s3IWidget* widget, bool backward)
 {
-    if (flag(135))
-        trace(s3String("s3DocWindow::processTabKeyPressed") + s3String("(%1, %2) eventsOff=%3 eventsOn=%4 newFocus='%5'")
-                                                                 .arg(hex(widget), s3String::fromBool(backward),
-                                                                      s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn),
-                                                                      s3WidgetTraceName(m_newFocus)));
+    if (glob::testFlag(135))
+        glob::traceLine(s3String("s3DocWindow::processTabKeyPressed") + s3String("(%1, %2) eventsOff=%3 eventsOn=%4 newFocus='%5'")
+                                                                           .arg(hex(widget), s3String::fromBool(backward),
+                                                                                s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn),
+                                                                                s3WidgetTraceName(m_newFocus)));
     // The key event ends first; the step runs in a later turn of the loop.
     QPointer<s3DocWindow> self(this);
     s3WidgetRef from(widget);
@@ -1558,12 +1550,12 @@ bool s3DocWindow::processTabKeyPressed(s3IWidget* widget, bool backward)
 // family answers for its pages.
 bool s3DocWindow::processPageUpDownKeyPressed(s3IWidget* widget, bool pageUp)
 {
-    if (flag(135))
-        trace(s3String("s3DocWindow::processPageUpDownKeyPressed") + s3String("(%1, %2) eventsOff=%3 eventsOn=%4 newFocus='%5'")
-                                                                        .arg(hex(widget), s3String::fromBool(pageUp),
-                                                                             s3String::fromBool(m_closing),
-                                                                             s3String::fromBool(m_eventsOn),
-                                                                             s3WidgetTraceName(m_newFocus)));
+    if (glob::testFlag(135))
+        glob::traceLine(s3String("s3DocWindow::processPageUpDownKeyPressed") + s3String("(%1, %2) eventsOff=%3 eventsOn=%4 newFocus='%5'")
+                                                                                  .arg(hex(widget), s3String::fromBool(pageUp),
+                                                                                       s3String::fromBool(m_closing),
+                                                                                       s3String::fromBool(m_eventsOn),
+                                                                                       s3WidgetTraceName(m_newFocus)));
     // Not gated: while a server call runs, a live field may still turn the
     // page; the focus step into the page then waits for the answer.
     if (m_closing)
@@ -1574,9 +1566,9 @@ bool s3DocWindow::processPageUpDownKeyPressed(s3IWidget* widget, bool pageUp)
 
 void s3DocWindow::processTableCellActivated(s3IWidget* table)
 {
-    if (flag(125))
-        trace(s3String("s3DocWindow::processTableCellActivated") +
-              s3String("() eventsOff=%1 feld='%2'").arg(s3String::fromBool(m_closing), s3WidgetTraceName(table)));
+    if (glob::testFlag(125))
+        glob::traceLine(s3String("s3DocWindow::processTableCellActivated") +
+                        s3String("() eventsOff=%1 feld='%2'").arg(s3String::fromBool(m_closing), s3WidgetTraceName(table)));
     if (m_closing || !table)
         return;
     sendEvent(s3EventKillFocus, table);
@@ -1651,11 +1643,11 @@ void s3DocWindow::processMenuCommand(s3IWidget* widget, const s3String& actionNa
 
 void s3DocWindow::recvMenuEvent(s3EventType type, s3IWidget* widget, s3ChildInfo& action)
 {
-    if (flag(125))
-        trace(s3String("s3DocWindow::recvMenuEvent") +
-              s3String("() type=%1, actionName=%2, isShortcut=%3 eventsOff=%4 eventsOn=%5 newFocus='%6'")
-                  .arg(s3EventTypeName(type), action.name(), s3String::fromBool(action.m_s3Item.m_flags & 4),
-                       s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn), s3WidgetTraceName(m_newFocus)));
+    if (glob::testFlag(125))
+        glob::traceLine(s3String("s3DocWindow::recvMenuEvent") +
+                        s3String("() type=%1, actionName=%2, isShortcut=%3 eventsOff=%4 eventsOn=%5 newFocus='%6'")
+                            .arg(s3EventTypeName(type), action.name(), s3String::fromBool(action.m_s3Item.m_flags & 4),
+                                 s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn), s3WidgetTraceName(m_newFocus)));
     if (!prepareUserEvent())
         return;
     if (s3IsGuiCtlChildInfo(&action)) {

@@ -17,15 +17,7 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
-void trace(const s3String& line)
-{
-    s3TestausProxy::instance()->write(line);
-}
 
 // A child record the server can name: a server id or a name.
 bool isUsable(const s3ChildInfo* child)
@@ -80,11 +72,11 @@ bool s3DocWindow::translateMnemonic(s3IWidget* widget, const s3KeyCombination& k
         }
         result = true;
     }
-    if (flag(147))
-        trace(s3String("s3DocWindow::translateMnemonic") + s3String("(\"%1\")=%2, t=%3 µs")
-                                                               .arg(key.toText(true), s3String::fromBool(result),
-                                                                    QString::number(watch.elapsed())));
-    if (flag(400) && key.key() == '.' && !m_eventModel.isNull())
+    if (glob::testFlag(147))
+        glob::traceLine(s3String("s3DocWindow::translateMnemonic") + s3String("(\"%1\")=%2, t=%3 µs")
+                                                                         .arg(key.toText(true), s3String::fromBool(result),
+                                                                              QString::number(watch.elapsed())));
+    if (glob::testFlag(400) && key.key() == '.' && !m_eventModel.isNull())
         m_eventModel->checkMnemonics();
     return result;
 }
@@ -122,7 +114,7 @@ int s3DocWindow::checkMnemonics()
         heading = m_eventModel->frameSettingsKey(this, false);
     if (heading.isEmpty())
         heading = m_dialogName;
-    trace(heading);
+    glob::traceLine(heading);
     const s3String menuMnemonics = windowMenuMnemonics();
     int findings = 0;
     for (int i = 0; i < menuMnemonics.size(); ++i) {
@@ -132,7 +124,7 @@ int s3DocWindow::checkMnemonics()
         const int n = menuMnemonics.count(c, Qt::CaseInsensitive);
         if (n > 1) {
             ++findings;
-            trace(s3String("  ") + s3GetMessageText(4846).arg(QString(c), QString::number(n)));
+            glob::traceLine(s3String("  ") + s3GetMessageText(4846).arg(QString(c), QString::number(n)));
         }
     }
     s3String report;
@@ -142,7 +134,7 @@ int s3DocWindow::checkMnemonics()
         findings += checkNoteBookMnemonics(s3IWidget::toNoteBook(widget), menuMnemonics, report);
     report += s3String("  ") +
               (findings == 0 ? s3GetMessageText(4720) : s3GetMessageText(4719).arg(QString::number(findings)));
-    trace(report);
+    glob::traceLine(report);
     return findings;
 }
 
@@ -168,11 +160,11 @@ bool s3DocWindow::findSuchtext(s3IWidget* from, s3IWidget* to, const s3FindCrite
             break;
         }
     }
-    if (flag(146))
-        trace(s3String("s3DocWindow::findSuchtext") +
-              s3String("(%1, %2, '%3') = (%4, '%5'), t = %6")
-                  .arg(sysId(), QString::number(criteria.what), criteria.pattern,
-                       QString::number(found ? result.m_s3Item.m_s3ID : -1), found ? result.name() : s3String(),
-                       QString::number(watch.elapsed())));
+    if (glob::testFlag(146))
+        glob::traceLine(s3String("s3DocWindow::findSuchtext") +
+                        s3String("(%1, %2, '%3') = (%4, '%5'), t = %6")
+                            .arg(sysId(), QString::number(criteria.what), criteria.pattern,
+                                 QString::number(found ? result.m_s3Item.m_s3ID : -1), found ? result.name() : s3String(),
+                                 QString::number(watch.elapsed())));
     return found;
 }

@@ -20,10 +20,6 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
 void trace(const s3String& line, bool flush = false)
 {
@@ -130,12 +126,12 @@ LRESULT s3DocWindowWin::defaultProc(const s3NativeMessage& msg)
             break;
         if (msg.wParam == SIZE_MINIMIZED)
             onMinimize();
-        else if (msg.wParam == SIZE_MAXIMIZED && flag(222))
+        else if (msg.wParam == SIZE_MAXIMIZED && glob::testFlag(222))
             trace(s3String("s3DocWindowWin::dispatch") + s3String("() WM_SIZE  sysId=%1  %2").arg(hexHandle(msg.hWnd), s3String("SIZE_MAXIMIZED")));
         break;
     case WM_ACTIVATE: activate(msg); return 0;
     case WM_ACTIVATEAPP:
-        if (flag(222))
+        if (glob::testFlag(222))
             trace(s3String("s3DocWindowWin::dispatch") + s3String("() WM_ACTIVATEAPP sysId=%1, active=%2")
                                                             .arg(hexHandle(msg.hWnd), s3String::fromBool(msg.wParam != 0)));
         break;
@@ -161,7 +157,7 @@ void s3DocWindowWin::activate(const s3NativeMessage& msg)
 {
     const bool active = LOWORD(msg.wParam) != WA_INACTIVE;
     if (active) {
-        if (flag(228)) {
+        if (glob::testFlag(228)) {
             trace(s3String("s3DocWindowWin::activate") +
                   s3String("() this=%1, hWnd=%2").arg(s3String::hex(static_cast<const void*>(this)), hexHandle(msg.hWnd)));
             for (HWND h = GetWindow(msg.hWnd, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT)) {
@@ -221,7 +217,7 @@ bool s3DocWindowWin::setForegroundWindow(bool force)
             return false;
         const HWND top = GetForegroundWindow();
         const bool minimized = isMinimized();
-        if (flag(222))
+        if (glob::testFlag(222))
             trace(s3String("s3DocWindowWin::setForegroundWindow") +
                   s3String("(%1, force=%2) restore=%3 hWndTop=%4")
                       .arg(hexHandle(hwnd), s3String::fromBool(force), s3String::fromBool(minimized), hexHandle(top)));
@@ -238,7 +234,7 @@ bool s3DocWindowWin::setForegroundWindow(bool force)
     } catch (...) {
         s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, "s3DocWindowWin::setForegroundWindow");
     }
-    if (flag(222))
+    if (glob::testFlag(222))
         trace(s3String("s3DocWindowWin::setForegroundWindow") +
               s3String("(%1, bForce=%2) result=%3").arg(hexHandle(hwnd), s3String::fromBool(force), s3String::fromBool(result)));
     return result;

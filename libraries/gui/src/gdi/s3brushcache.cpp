@@ -58,15 +58,7 @@ QHash<COLORREF, BrushData*>& brushCache()
     return cache;
 }
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 s3String hex8(quintptr value)
 {
@@ -83,16 +75,16 @@ void sweep()
             ++it;
             continue;
         }
-        if (flag(210))
-            trace(s3Literal("%1: s3GetBrush() delete %2").arg(s3String::number(g_callCounter), hex8(quintptr(data))));
+        if (glob::testFlag(210))
+            glob::traceLine(s3Literal("%1: s3GetBrush() delete %2").arg(s3String::number(g_callCounter), hex8(quintptr(data))));
         delete data;
         it = cache.erase(it);
     }
-    if (flag(210)) {
-        trace("---------------------------------------");
-        trace(s3Literal("CacheSize:    %1").arg(s3String::number(cache.size())));
-        trace(s3Literal("BrushHandles: %1").arg(s3String::number(BrushHandles)));
-        trace("---------------------------------------");
+    if (glob::testFlag(210)) {
+        glob::traceLine("---------------------------------------");
+        glob::traceLine(s3Literal("CacheSize:    %1").arg(s3String::number(cache.size())));
+        glob::traceLine(s3Literal("BrushHandles: %1").arg(s3String::number(BrushHandles)));
+        glob::traceLine("---------------------------------------");
     }
 }
 
@@ -100,7 +92,7 @@ void sweep()
 
 HBRUSH s3GetBrush(const QColor& color)
 {
-    if (flag(210))
+    if (glob::testFlag(210))
         ++g_callCounter;
     if (!color.isValid())
         return nullptr;
@@ -121,24 +113,24 @@ HBRUSH s3GetBrush(const QColor& color)
             cache.erase(it);
         }
         auto* data = new BrushData(ref);
-        if (flag(210)) {
-            if (flag(199))
-                trace(s3Literal("%1: s3GetBrush(%2) new").arg(s3String::number(g_callCounter), hex8(ref)));
+        if (glob::testFlag(210)) {
+            if (glob::testFlag(199))
+                glob::traceLine(s3Literal("%1: s3GetBrush(%2) new").arg(s3String::number(g_callCounter), hex8(ref)));
             else
-                trace(s3Literal("%1: s3GetBrush(%2), new %3")
-                          .arg(s3String::number(g_callCounter), hex8(ref), hex8(quintptr(data))));
+                glob::traceLine(s3Literal("%1: s3GetBrush(%2), new %3")
+                                    .arg(s3String::number(g_callCounter), hex8(ref), hex8(quintptr(data))));
         }
         cache.insert(ref, data);
         handle = data->m_handle;
     }
     if (++g_intervalCounter > CleanupIntervall) {
-        if (!flag(213) && cache.size() > CleanupMinSize)
+        if (!glob::testFlag(213) && cache.size() > CleanupMinSize)
             sweep();
         g_intervalCounter = 1;
     }
-    if (flag(210))
-        trace(s3Literal("%1: s3GetBrush(%2) %3")
-                  .arg(s3String::number(g_callCounter), hex8(ref), s3String(handle ? "ok" : "error")));
+    if (glob::testFlag(210))
+        glob::traceLine(s3Literal("%1: s3GetBrush(%2) %3")
+                            .arg(s3String::number(g_callCounter), hex8(ref), s3String(handle ? "ok" : "error")));
     return handle;
 }
 
@@ -183,19 +175,19 @@ void s3GetBrushBenchmark()
         s3GetBrush(s3ColorFromColorRef(i));
         s3GetBrush(s3ColorFromColorRef(i % 10));
     }
-    trace("---------------------------------------");
-    trace(s3Literal("CleanupIntervall: %1").arg(s3String::number(CleanupIntervall)));
-    trace(s3Literal("CleanupMinSize:   %1").arg(s3String::number(CleanupMinSize)));
-    trace(s3Literal("CacheSize:    %1").arg(s3String::number(brushCache().size())));
-    trace(s3Literal("BrushHandles: %1").arg(s3String::number(BrushHandles)));
-    trace("---------------------------------------");
+    glob::traceLine("---------------------------------------");
+    glob::traceLine(s3Literal("CleanupIntervall: %1").arg(s3String::number(CleanupIntervall)));
+    glob::traceLine(s3Literal("CleanupMinSize:   %1").arg(s3String::number(CleanupMinSize)));
+    glob::traceLine(s3Literal("CacheSize:    %1").arg(s3String::number(brushCache().size())));
+    glob::traceLine(s3Literal("BrushHandles: %1").arg(s3String::number(BrushHandles)));
+    glob::traceLine("---------------------------------------");
     if (!flags.contains(199)) {
         flags.remove(210);
         s3GdiCleanupBrushes();
         s3StopWatch cached;
         for (COLORREF i = 1; i <= 10000; ++i)
             s3GetBrush(s3ColorFromColorRef(i % 10));
-        trace(s3Literal("10000 s3GetBrush() Aufrufe mit 10 Farben. Dauer = %1 ms").arg(s3String::number(cached.elapsed())));
+        glob::traceLine(s3Literal("10000 s3GetBrush() Aufrufe mit 10 Farben. Dauer = %1 ms").arg(s3String::number(cached.elapsed())));
 
         flags.remove(210);
         s3GdiCleanupBrushes();
@@ -203,8 +195,8 @@ void s3GetBrushBenchmark()
         for (COLORREF i = 1; i <= 10000; ++i)
             if (HBRUSH brush = CreateSolidBrush(i))
                 DeleteObject(brush);
-        trace(s3Literal("10000 CreateSolidBrush()/DeleteObject Aufrufe. Dauer = %1 ms")
-                  .arg(s3String::number(created.elapsed())));
+        glob::traceLine(s3Literal("10000 CreateSolidBrush()/DeleteObject Aufrufe. Dauer = %1 ms")
+                            .arg(s3String::number(created.elapsed())));
     }
     if (!had210)
         flags.remove(210);

@@ -16,15 +16,7 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 struct Fonts {
     s3RefFont* dialog = nullptr;
@@ -75,7 +67,7 @@ QColor readColour(const s3Settings& s, const char* key, const QColor& def)
     const QColor colour = s.readColor(k, QColor());
     if (colour.isValid())
         return colour;
-    trace(s3Literal("s3ReadFont() [%1] %2='%3' is damaged, default used").arg(s.group(), k, s.read(k, s3String())));
+    glob::traceLine(s3Literal("s3ReadFont() [%1] %2='%3' is damaged, default used").arg(s.group(), k, s.read(k, s3String())));
     return def;
 }
 
@@ -123,7 +115,7 @@ void s3InitFonts(bool force)
     const s3String script = s3GetLanguageScriptName();
     if (f.created && !force && script == f.script)
         return;
-    const bool proportionalAllowed = flag(236);
+    const bool proportionalAllowed = glob::testFlag(236);
     if (!f.created) {
         f.created = true;
         makeDescriptor("font_dlg", "font.screen.general", &f.dialog, false, false, true)->setToolTipFont(true);
@@ -175,8 +167,8 @@ void s3InitPredefinedFontList()
             const s3Settings aliases(scope, section);
             if (!aliases.hasGroupKeys())
                 continue;
-            if (flag(143))
-                trace(s3Literal("s3InitPredefinedFontList") + s3Literal("() aliasSection='%1'").arg(section));
+            if (glob::testFlag(143))
+                glob::traceLine(s3Literal("s3InitPredefinedFontList") + s3Literal("() aliasSection='%1'").arg(section));
             for (const QString& alias : aliases.childKeys()) {
                 const s3String group = aliases.read(s3String(alias), s3String()).trimmed();
                 if (group.isEmpty())
@@ -202,9 +194,9 @@ void s3ReadFontAlias(const s3String& aliasName, const s3Settings& fontGroup)
                                         readNumber(fontGroup, "pointSize", 0, 0, 500),
                                         readColour(fontGroup, "color", QColor()), readFlag(fontGroup, "bold", false),
                                         readFlag(fontGroup, "italic", false));
-    if (flag(143))
-        trace(s3Literal("s3ReadFontAlias") + s3Literal("() fontAliasName='%1' faceName='%2' --> %3")
-                                                 .arg(aliasName, face, available ? QStringLiteral("ok") : QStringLiteral("not found")));
+    if (glob::testFlag(143))
+        glob::traceLine(s3Literal("s3ReadFontAlias") + s3Literal("() fontAliasName='%1' faceName='%2' --> %3")
+                                                           .arg(aliasName, face, available ? QStringLiteral("ok") : QStringLiteral("not found")));
     if (!available)
         return;
     s3PredefinedFonts().append(record);
@@ -219,8 +211,8 @@ void s3LoadDescriptorFont(s3RefFontDescriptor* descriptor)
         return;
     s3RefFont* ref = s3ReadFont(descriptor);
     if (ref != nullptr && descriptor->isFixedPitch() && !ref->isFixedPitch()) {
-        trace(s3Literal("s3LoadDescriptorFont(%1) '%2' is not fixed pitch: dropped")
-                  .arg(descriptor->alias(), ref->font()->family()));
+        glob::traceLine(s3Literal("s3LoadDescriptorFont(%1) '%2' is not fixed pitch: dropped")
+                            .arg(descriptor->alias(), ref->font()->family()));
         delete ref;
         ref = nullptr;
     }
@@ -253,11 +245,11 @@ s3RefFont* s3ReadFont(const s3RefFontDescriptor* descriptor)
 void s3FontManager::writeFont(const s3String& group, const s3String& family, int pointSize, int weight,
                               bool fixedPitch, bool italic, bool underline, bool strikeOut, const QColor& color)
 {
-    if (flag(143))
-        trace(s3Literal("s3FontManager::writeFont") + s3Literal("(%1)").arg(QStringList{
-                                                          group, family, QString::number(pointSize),
-                                                          QString::number(weight), s3String::fromBool(fixedPitch)}
-                                                                                .join(QLatin1String(", "))));
+    if (glob::testFlag(143))
+        glob::traceLine(s3Literal("s3FontManager::writeFont") + s3Literal("(%1)").arg(QStringList{
+                                                                    group, family, QString::number(pointSize),
+                                                                    QString::number(weight), s3String::fromBool(fixedPitch)}
+                                                                                          .join(QLatin1String(", "))));
     if (group.isEmpty())
         return;
     s3Settings s(5, group);

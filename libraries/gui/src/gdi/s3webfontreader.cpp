@@ -26,10 +26,6 @@ const QSize kDefaultSize(16, 16);
 const int kMaxIconSide = 1024;
 const int kMaxFontSize = 256;
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 int intAt(const QJsonArray& array, int index)
 {
@@ -95,21 +91,21 @@ QPixmap s3WebFontGlyph::pixmap(QFont font, const QColor& requested) const
 QJsonValue s3WebFontIconsDescriptionReader::readJsonValue(const s3String& key) const
 {
     if (glob::testFlags()->contains(502))
-        trace(s3String("s3WebFontIconsDescriptionReader::readJsonValue") + "()" + s3FormatKeyValue("fileName", m_fileName)
-              + s3FormatKeyValue("key", key));
+        glob::traceLine(s3String("s3WebFontIconsDescriptionReader::readJsonValue") + "()" + s3FormatKeyValue("fileName", m_fileName)
+                        + s3FormatKeyValue("key", key));
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        trace(s3String("s3WebFontIconsDescriptionReader::readJsonValue")
-              + s3Literal("(%1) Fehler beim Oeffnen der Beschreibungsdatei: %2")
-                    .arg(s3FormatKeyValue("fileName", m_fileName), file.errorString()));
+        glob::traceLine(s3String("s3WebFontIconsDescriptionReader::readJsonValue")
+                        + s3Literal("(%1) Fehler beim Oeffnen der Beschreibungsdatei: %2")
+                              .arg(s3FormatKeyValue("fileName", m_fileName), file.errorString()));
         return QJsonValue();
     }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError) {
-        trace(s3String("s3WebFontIconsDescriptionReader::readJsonValue")
-              + s3Literal("(%1) Fehler beim Lesen der Beschreibungsdatei: %2")
-                    .arg(s3FormatKeyValue("fileName", m_fileName), error.errorString()));
+        glob::traceLine(s3String("s3WebFontIconsDescriptionReader::readJsonValue")
+                        + s3Literal("(%1) Fehler beim Lesen der Beschreibungsdatei: %2")
+                              .arg(s3FormatKeyValue("fileName", m_fileName), error.errorString()));
         return QJsonValue();
     }
     return document.object().value(key);
@@ -217,7 +213,7 @@ bool s3WebFontReader::setFont(const s3String& fontFileName)
     m_fontTried = true;
     const QFont font = s3ApplicationFont::add(name);
     if (font.family().isEmpty()) {
-        trace(s3Literal("s3WebFontReader::setFont()%1: Schrift nicht geladen").arg(s3FormatKeyValue("fontFileName", name)));
+        glob::traceLine(s3Literal("s3WebFontReader::setFont()%1: Schrift nicht geladen").arg(s3FormatKeyValue("fontFileName", name)));
         return false;
     }
     m_font = font;
@@ -236,8 +232,8 @@ void s3WebFontReader::setDescription(const s3String& descriptionFileName)
     m_icons = table;
     m_cache.clear();
     if (glob::testFlags()->contains(502))
-        trace(s3String("s3WebFontReader::setDescription") + "()"
-              + s3FormatKeyValue("g_iconDescriptionHash.size()", m_icons.size()));
+        glob::traceLine(s3String("s3WebFontReader::setDescription") + "()"
+                        + s3FormatKeyValue("g_iconDescriptionHash.size()", m_icons.size()));
     m_descriptionFileName = name;
 }
 

@@ -18,15 +18,7 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
-void trace(const s3String& line)
-{
-    s3TestausProxy::instance()->write(line);
-}
 
 s3String productText(const s3String& text)
 {
@@ -234,9 +226,9 @@ s3Action* s3Menu::addItem(s3ChildInfo childInfo, const s3String& text, const QSt
     // only the later item: the earlier one goes, so that no unowned action
     // stays visible and choosable under the same id.
     if (s3Action* earlier = top->mappedAction(id)) {
-        trace(s3String("s3Menu::addItem() id = %1 doppelt: '%2' ersetzt '%3'")
-                  .arg(id)
-                  .arg(childInfo.name(), earlier->actionName()));
+        glob::traceLine(s3String("s3Menu::addItem() id = %1 doppelt: '%2' ersetzt '%3'")
+                            .arg(id)
+                            .arg(childInfo.name(), earlier->actionName()));
         deleteItem(id);
     }
     s3Action* action = createAction(childInfo, shortcutTexts);
@@ -249,11 +241,11 @@ s3Action* s3Menu::addItem(s3ChildInfo childInfo, const s3String& text, const QSt
     }
     top->m_actions.insert(id, action);
     top->m_byId.insert(id, action);
-    if (flag(148) && !shortcutTexts.isEmpty())
-        trace(s3String("s3Menu::addItem") + s3String("(this=%1, top=%2, '%3', '%4', '%5') id = %6")
-                                                 .arg(s3String::hex(this), s3String::hex(top), action->actionName(),
-                                                      text, shortcutTexts.join(QLatin1Char(' ')))
-                                                 .arg(id));
+    if (glob::testFlag(148) && !shortcutTexts.isEmpty())
+        glob::traceLine(s3String("s3Menu::addItem") + s3String("(this=%1, top=%2, '%3', '%4', '%5') id = %6")
+                                                           .arg(s3String::hex(this), s3String::hex(top), action->actionName(),
+                                                                text, shortcutTexts.join(QLatin1Char(' ')))
+                                                           .arg(id));
     return action;
 }
 
@@ -339,9 +331,9 @@ s3String s3Menu::helpText(int id) const
 
 bool s3Menu::translateShortcut(const s3KeyCombination& key)
 {
-    if (flag(148))
-        trace(s3String("s3Menu::translateShortcut") +
-              s3String("(this=%1, shortcutText='%2)").arg(s3String::hex(this), key.toText(true)));
+    if (glob::testFlag(148))
+        glob::traceLine(s3String("s3Menu::translateShortcut") +
+                        s3String("(this=%1, shortcutText='%2)").arg(s3String::hex(this), key.toText(true)));
     if (m_frame) {
         s3StopWatch watch(true);
         s3Action* found = nullptr;
@@ -355,18 +347,18 @@ bool s3Menu::translateShortcut(const s3KeyCombination& key)
             m_frame->updateMenuActions();
             if (action.isNull())
                 return true;
-            if (flag(148))
-                trace(s3String("  --> name=%1, shortcutTexts='%2', enabled=%3 t=%4 µs")
-                          .arg(action->actionName(), action->shortcutTexts(true).join(QLatin1Char(' ')),
-                               s3String::fromBool(action->isEnabled()))
-                          .arg(watch.elapsed()));
+            if (glob::testFlag(148))
+                glob::traceLine(s3String("  --> name=%1, shortcutTexts='%2', enabled=%3 t=%4 µs")
+                                    .arg(action->actionName(), action->shortcutTexts(true).join(QLatin1Char(' ')),
+                                         s3String::fromBool(action->isEnabled()))
+                                    .arg(watch.elapsed()));
             if (action->isEnabled())
                 m_frame->processMenuAction(action.data(), true);
             return true;
         }
     }
-    if (flag(148))
-        trace(s3String("   --> nicht gefunden"));
+    if (glob::testFlag(148))
+        glob::traceLine(s3String("   --> nicht gefunden"));
     return false;
 }
 
@@ -382,9 +374,9 @@ bool s3Menu::containsMnemonic(const s3KeyCombination& key) const
             result = !mnemonic.isNull() && mnemonic.toCaseFolded() == wanted;
         }
     }
-    if (result && flag(147))
-        trace(s3String("s3Menu::containsMnemonic") +
-              s3String("(\"%1\")=true, t=%2 µs").arg(key.toText(true)).arg(watch.elapsed()));
+    if (result && glob::testFlag(147))
+        glob::traceLine(s3String("s3Menu::containsMnemonic") +
+                        s3String("(\"%1\")=true, t=%2 µs").arg(key.toText(true)).arg(watch.elapsed()));
     return result;
 }
 
@@ -428,8 +420,8 @@ s3Action::s3Action(const s3ChildInfo& childInfo, const QStringList& shortcutText
         if (s3KeyCombination::parse(s3String(text), key, &error))
             m_shortcuts.append(key);
         else
-            trace(s3String("s3Action::s3Action(name=%1) Tastenkürzel '%2' verworfen: %3")
-                      .arg(actionName(), s3String(text), error));
+            glob::traceLine(s3String("s3Action::s3Action(name=%1) Tastenkürzel '%2' verworfen: %3")
+                                .arg(actionName(), s3String(text), error));
     }
     connect(this, &QAction::triggered, this, &s3Action::processAction);
 }
@@ -496,8 +488,8 @@ s3String s3Action::buttonText() const
 
 void s3Action::processAction(bool checked)
 {
-    if (flag(499))
-        trace(s3String("s3Action::processAction") + s3String("(this=%1) name=%2").arg(s3String::hex(this), actionName()));
+    if (glob::testFlag(499))
+        glob::traceLine(s3String("s3Action::processAction") + s3String("(this=%1) name=%2").arg(s3String::hex(this), actionName()));
     // A checkable item stays checked when it is chosen again.
     if (isCheckable() && !checked)
         setActionChecked(true);

@@ -19,15 +19,7 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
-void trace(const s3String& line)
-{
-    s3TestausProxy::instance()->write(line);
-}
 
 s3PopupMenu* g_activePopup = nullptr;
 s3PopupMenu::ShowHook g_showHook;
@@ -68,7 +60,7 @@ void s3PopupMenu::addItem(const s3String& text, const s3String& actionName, cons
 
 int s3PopupMenu::exec(QPoint globalPos, s3String& chosenActionName)
 {
-    if (flag(452))
+    if (glob::testFlag(452))
         return execWin(globalPos, chosenActionName);
     return execQt(globalPos, chosenActionName);
 }
@@ -99,10 +91,10 @@ int s3PopupMenu::execQt(QPoint globalPos, s3String& chosenActionName)
             // The list may come from the server: a close without an open
             // submenu is left out rather than ending the program.
             if (parentMenus.isEmpty()) {
-                trace(s3String("s3PopupMenu::exec") +
-                      s3String("(this=%1) Eintrag %2: '+-' ohne offenes Untermenü übergangen")
-                          .arg(s3String::hex(this))
-                          .arg(i));
+                glob::traceLine(s3String("s3PopupMenu::exec") +
+                                s3String("(this=%1) Eintrag %2: '+-' ohne offenes Untermenü übergangen")
+                                    .arg(s3String::hex(this))
+                                    .arg(i));
                 continue;
             }
             current = parentMenus.takeLast();
@@ -128,7 +120,7 @@ int s3PopupMenu::execQt(QPoint globalPos, s3String& chosenActionName)
     }
     // Submenus left open simply end with the list.
     if (!parentMenus.isEmpty())
-        trace(s3String("s3PopupMenu::exec") + s3String("(this=%1) size = %2").arg(s3String::hex(this)).arg(parentMenus.size()));
+        glob::traceLine(s3String("s3PopupMenu::exec") + s3String("(this=%1) size = %2").arg(s3String::hex(this)).arg(parentMenus.size()));
     const qint64 buildTime = watch.elapsed(true);
 
     if (g_showHook) {
@@ -140,12 +132,12 @@ int s3PopupMenu::execQt(QPoint globalPos, s3String& chosenActionName)
     const int index = indexOf.value(chosen, -1);
     const s3PopupMenuItem choice = index >= 0 ? m_items.at(index) : s3PopupMenuItem();
     chosenActionName = choice.actionName;
-    if (flag(148))
-        trace(s3String("s3PopupMenu::exec") + s3String("(this=%1): t = %2 µs, selection=%3, text='%4'")
-                                                  .arg(s3String::hex(this))
-                                                  .arg(buildTime)
-                                                  .arg(index)
-                                                  .arg(choice.text));
+    if (glob::testFlag(148))
+        glob::traceLine(s3String("s3PopupMenu::exec") + s3String("(this=%1): t = %2 µs, selection=%3, text='%4'")
+                                                            .arg(s3String::hex(this))
+                                                            .arg(buildTime)
+                                                            .arg(index)
+                                                            .arg(choice.text));
     // The actions go first, then the root with its submenus.
     made.clear();
     return index;

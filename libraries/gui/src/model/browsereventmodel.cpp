@@ -11,11 +11,6 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
-namespace {
-
-bool flag(int number) { return glob::testFlags()->contains(number); }
-
-} // namespace
 
 browserEventModel::browserEventModel(connection* con, QObject* parent) : s3EventModelHistory(con, parent)
 {
@@ -47,7 +42,7 @@ s3Browser* browserEventModel::findBrowser() const
 
 void browserEventModel::recvEvent(s3Event& event)
 {
-    if (flag(125))
+    if (glob::testFlag(125))
         testEvent(s3Literal("browserEventModel"), event);
     const s3String action = event.actionName();
     s3Browser* pane = s3BrowserOfWidget(event.widget());
@@ -85,7 +80,7 @@ void browserEventModel::recvEvent(s3Event& event)
     if (handled)
         return;
     if (!s3IsHelpAction(action)) {
-        if (flag(128))
+        if (glob::testFlag(128))
             testEvent(s3Literal("browserEventModel: unbekannte Message"), event);
         s3EventModelHistory::recvEvent(event);
         return;
@@ -135,19 +130,19 @@ void browserEventModel::initWidgets()
 
 void browserEventModel::removeQtPrintPreview()
 {
-    if (!useNativeWindows() && !flag(504))
+    if (!useNativeWindows() && !glob::testFlag(504))
         deleteChildren(s3ChildNameKey{s3Literal("FilePrintPreview"), false});
 }
 
 void browserEventModel::endServiceUX(int requestCode)
 {
-    if (flag(125))
+    if (glob::testFlag(125))
         s3TestausProxy::instance()->write(s3Literal("browserEventModel::endServiceUX(%1)").arg(requestCode));
     if (getConnection() == nullptr) {
         startEvents(false);
         return;
     }
-    if (flag(128))
+    if (glob::testFlag(128))
         s3TestausProxy::instance()->write(
             s3Literal("browserEventModel::endServiceUX(%1) nicht behandelte Server-Antwort").arg(requestCode));
 }

@@ -40,11 +40,10 @@ namespace {
 
 guiloginEventModel* s_instance = nullptr;
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
 
 void trace(const s3String& text)
 {
-    if (flag(314))
+    if (glob::testFlag(314))
         s3TestausProxy::instance()->write(s3String("guiloginEventModel::") + text);
 }
 
@@ -216,7 +215,7 @@ QStringList guiloginEventModel::layoutVariables()
 
 bool guiloginEventModel::useLogin() const
 {
-    return flag(525) || s3Settings(2, s3Literal("winvyx")).readInt(s3Literal("useLogin"), 1) != 0;
+    return glob::testFlag(525) || s3Settings(2, s3Literal("winvyx")).readInt(s3Literal("useLogin"), 1) != 0;
 }
 
 void guiloginEventModel::selectServer(int index)
@@ -530,7 +529,7 @@ void guiloginEventModel::retryAfterFailure()
         return;
     m_window->setFieldText(s3Literal("passwort"), s3String());
     m_window->setFocusTo(s3Literal("passwort"));
-    if (m_automaticLogin && flag(199)) {
+    if (m_automaticLogin && glob::testFlag(199)) {
         // An automatic test has nobody at the window: it logs on again with
         // the start values, until the third refusal ends the program.
         m_window->setFieldText(s3Literal("username"), m_startUser);

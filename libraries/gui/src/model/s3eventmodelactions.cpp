@@ -42,7 +42,6 @@ const int kFirstWindowId = 9990;
 const int kLastWindowId = 9999;
 const int kMoreWindowsId = 10000;
 
-bool traced(int flag) { return glob::testFlags()->contains(flag); }
 
 bool isMenuItem(const s3ChildInfo& child)
 {
@@ -119,7 +118,7 @@ void s3EventModel::testEvent(const s3String& className, const s3Event& event)
 
 void s3EventModel::recvEvent(s3Event& event)
 {
-    if (traced(125))
+    if (glob::testFlag(125))
         testEvent(s3Literal("s3EventModel"), event);
     const s3String action = event.actionName();
     if (s3IsHelpAction(action))
@@ -179,7 +178,7 @@ void s3EventModel::recvEvent(s3Event& event)
             table->resizeColumnWidth(all ? -1 : event.columnIndex(), action.contains(QLatin1String("Reset")),
                                      s3KeyboardModifiers());
         }
-        if (traced(203))
+        if (glob::testFlag(203))
             s3TestausProxy::instance()->write(s3Literal("s3EventModel::recvEvent(actionName='%1') t = %2 ms")
                                                   .arg(action, QString::number(watch.elapsed())));
     }
@@ -230,7 +229,7 @@ void s3EventModel::registerWindowMenu(bool isHome)
     if (isHome)
         s_homeModel = this;
     s_windowMenuModels.prepend(this);
-    if (traced(123))
+    if (glob::testFlag(123))
         s3TestausProxy::instance()->write(s3Literal("s3EventModel::registerWindowMenu(this=%1) size=%2")
                                               .arg(s3String::hex(static_cast<const void*>(this)))
                                               .arg(s_windowMenuModels.size()));
@@ -240,7 +239,7 @@ void s3EventModel::unregisterWindowMenu()
 {
     if (s_homeModel == this)
         s_homeModel = nullptr;
-    if (s_windowMenuModels.removeOne(this) && traced(123))
+    if (s_windowMenuModels.removeOne(this) && glob::testFlag(123))
         s3TestausProxy::instance()->write(s3Literal("s3EventModel::unregisterWindowMenu(this=%1) size=%2")
                                               .arg(s3String::hex(static_cast<const void*>(this)))
                                               .arg(s_windowMenuModels.size()));

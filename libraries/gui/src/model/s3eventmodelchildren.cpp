@@ -22,9 +22,7 @@
 namespace {
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
-bool traced(int flag) { return glob::testFlags()->contains(flag); }
 
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
 
 s3String address(const void* pointer) { return s3String::hex(pointer); }
 
@@ -91,8 +89,8 @@ s3String s3EventModel::traceChildInfo(const s3String& function, const s3String& 
 
 void s3EventModel::registerChildInfo(const s3ChildInfo& child, const s3String& kind)
 {
-    if (traced(123))
-        trace(traceChildInfo(s3Literal("registerChild"), kind, child));
+    if (glob::testFlag(123))
+        glob::traceLine(traceChildInfo(s3Literal("registerChild"), kind, child));
     if (child.m_s3Item.isEmpty() && child.m_name.isEmpty())
     {
         s3String name;
@@ -122,20 +120,20 @@ void s3EventModel::registerChildInfo(const s3ChildInfo& child, const s3String& k
 
 void s3EventModel::unregisterChildInfo(const s3ChildInfo& child, const s3String& kind)
 {
-    if (traced(123))
-        trace(traceChildInfo(s3Literal("unregisterChild"), kind, child));
+    if (glob::testFlag(123))
+        glob::traceLine(traceChildInfo(s3Literal("unregisterChild"), kind, child));
     ++m_childGeneration;
     if (child.m_win != nullptr)
         if (s3DocWindow* frame = s3DocWindowOfWidget(child.m_win))
             frame->forgetWidget(child.m_win);
     const auto notFound = [&](const char* function, const s3String& what) {
-        if (traced(124))
-            trace(s3String(QString::fromLatin1(function)) +
-                  s3Literal("(this=%1) Child nicht gefunden, isTableItem=%2 %3 win=%4 itemID=%5 parentMenu=%6 menu=%7 "
-                            "column=%8")
-                      .arg(address(this), QString::fromLatin1(boolText(child.isTableItem())), what,
-                           address(child.m_win), QString::number(child.m_itemId), address(child.m_parentMenu),
-                           address(child.m_menu), QString::number(child.m_columnIndex)));
+        if (glob::testFlag(124))
+            glob::traceLine(s3String(QString::fromLatin1(function)) +
+                            s3Literal("(this=%1) Child nicht gefunden, isTableItem=%2 %3 win=%4 itemID=%5 parentMenu=%6 menu=%7 "
+                                      "column=%8")
+                                .arg(address(this), QString::fromLatin1(boolText(child.isTableItem())), what,
+                                     address(child.m_win), QString::number(child.m_itemId), address(child.m_parentMenu),
+                                     address(child.m_menu), QString::number(child.m_columnIndex)));
     };
     if (!child.m_s3Item.isEmpty() && removeChild(m_s3ItemChildMap, child.m_s3Item, child) == 0)
         notFound("s3EventModel::unregisterS3Item", s3Literal("s3ID=%1").arg(child.m_s3Item.m_s3ID));
@@ -238,8 +236,8 @@ void s3EventModel::unregisterTree(s3Tree* tree, const s3ChildInfo& child)
     for (auto it = m_s3NameChildMap.begin(); it != m_s3NameChildMap.end(); ++it)
         if (!m_nameIndex.contains(it->first))
             m_nameIndex.insert(it->first, it);
-    if (traced(123))
-        trace(traceChildInfo(s3Literal("unregisterChild"), s3Literal("s3Tree"), child));
+    if (glob::testFlag(123))
+        glob::traceLine(traceChildInfo(s3Literal("unregisterChild"), s3Literal("s3Tree"), child));
     if (m_tree.m_widget == tree)
         m_tree = s3RegisteredPane<s3Tree>();
 }
@@ -279,10 +277,10 @@ bool s3EventModel::getS3ItemChildIterPair(const s3Item& item, ItemRange& range)
         range.second = m_s3ItemChildMap.upper_bound(upper);
     }
     const bool found = range.first != range.second;
-    if (!found && traced(124))
-        trace(s3Literal("s3EventModel::getS3ItemChildIterPair(this=%1) Child nicht gefunden, isTableItem=%2 s3ID=%3")
-                  .arg(address(this), QString::fromLatin1(boolText(item.m_isTableItem)),
-                       QString::number(item.m_s3ID)));
+    if (!found && glob::testFlag(124))
+        glob::traceLine(s3Literal("s3EventModel::getS3ItemChildIterPair(this=%1) Child nicht gefunden, isTableItem=%2 s3ID=%3")
+                            .arg(address(this), QString::fromLatin1(boolText(item.m_isTableItem)),
+                                 QString::number(item.m_s3ID)));
     return found;
 }
 
@@ -303,9 +301,9 @@ bool s3EventModel::getS3NameChildIterPair(const s3ChildNameKey& key, NameRange& 
         range.second = key.m_isTableItem ? m_s3NameChildMap.end() : firstTableItem;
     }
     const bool found = range.first != range.second;
-    if (!found && traced(124))
-        trace(s3Literal("s3EventModel::getS3NameChildIterPair(this=%1) Child nicht gefunden, isTableItem=%2 s3Name='%3'")
-                  .arg(address(this), QString::fromLatin1(boolText(key.m_isTableItem)), key.m_name));
+    if (!found && glob::testFlag(124))
+        glob::traceLine(s3Literal("s3EventModel::getS3NameChildIterPair(this=%1) Child nicht gefunden, isTableItem=%2 s3Name='%3'")
+                            .arg(address(this), QString::fromLatin1(boolText(key.m_isTableItem)), key.m_name));
     return found;
 }
 
@@ -351,12 +349,12 @@ bool s3EventModel::findChild(const s3ChildNameKey& key, s3ChildInfo*& out, s3Doc
                 out = &it->second;
                 return true;
             }
-    if (first == m_nameIndex.constEnd() && traced(124))
-        trace(s3Literal("s3EventModel::getS3NameChildIterPair(this=%1) Child nicht gefunden, isTableItem=%2 s3Name='%3'")
-                  .arg(address(this), QString::fromLatin1(boolText(key.m_isTableItem)), key.m_name));
-    if (traced(124))
-        trace(s3Literal("s3EventModel::findChild(this=%1) Child nicht gefunden, isTableItem=%2 s3Name='%3'")
-                  .arg(address(this), QString::fromLatin1(boolText(key.m_isTableItem)), key.m_name));
+    if (first == m_nameIndex.constEnd() && glob::testFlag(124))
+        glob::traceLine(s3Literal("s3EventModel::getS3NameChildIterPair(this=%1) Child nicht gefunden, isTableItem=%2 s3Name='%3'")
+                            .arg(address(this), QString::fromLatin1(boolText(key.m_isTableItem)), key.m_name));
+    if (glob::testFlag(124))
+        glob::traceLine(s3Literal("s3EventModel::findChild(this=%1) Child nicht gefunden, isTableItem=%2 s3Name='%3'")
+                            .arg(address(this), QString::fromLatin1(boolText(key.m_isTableItem)), key.m_name));
     return out != nullptr;
 }
 
@@ -371,10 +369,10 @@ bool s3EventModel::findChildById(const s3Item& item, s3ChildInfo*& out, s3DocWin
         for (auto it = range.first; out == nullptr && it != range.second; ++it)
             if (lookupAccepts(it->second, frame, skipMenuItems, skipHidden, skipFlagged))
                 out = &it->second;
-    if (out == nullptr && traced(124))
-        trace(s3Literal("s3EventModel::findChild(this=%1) Child nicht gefunden, isTableItem=%2 s3ID=%3")
-                  .arg(address(this), QString::fromLatin1(boolText(item.m_isTableItem)),
-                       QString::number(item.m_s3ID)));
+    if (out == nullptr && glob::testFlag(124))
+        glob::traceLine(s3Literal("s3EventModel::findChild(this=%1) Child nicht gefunden, isTableItem=%2 s3ID=%3")
+                            .arg(address(this), QString::fromLatin1(boolText(item.m_isTableItem)),
+                                 QString::number(item.m_s3ID)));
     return out != nullptr;
 }
 
@@ -387,9 +385,9 @@ bool s3EventModel::findChildByWidget(const s3IWidget* widget, s3ChildInfo*& out)
     for (auto it = m_s3NameChildMap.begin(); out == nullptr && it != m_s3NameChildMap.end(); ++it)
         if (it->second.m_win == widget)
             out = &it->second;
-    if (out == nullptr && traced(124))
-        trace(s3Literal("s3EventModel::findChild(this=%1): Child nicht gefunden, win=%2 txt='%3'")
-                  .arg(address(this), address(widget), s3IWidgetTraceName(widget)));
+    if (out == nullptr && glob::testFlag(124))
+        glob::traceLine(s3Literal("s3EventModel::findChild(this=%1): Child nicht gefunden, win=%2 txt='%3'")
+                            .arg(address(this), address(widget), s3IWidgetTraceName(widget)));
     return out != nullptr;
 }
 
@@ -405,8 +403,8 @@ bool s3EventModel::findChildByItemId(int itemId, s3ChildInfo*& out, s3DocWindow*
     for (auto it = m_s3NameChildMap.begin(); out == nullptr && it != m_s3NameChildMap.end(); ++it)
         if (accepts(it->second))
             out = &it->second;
-    if (out == nullptr && traced(124))
-        trace(s3Literal("s3EventModel::findChild(this=%1): Child nicht gefunden, itemID=%2").arg(address(this)).arg(itemId));
+    if (out == nullptr && glob::testFlag(124))
+        glob::traceLine(s3Literal("s3EventModel::findChild(this=%1): Child nicht gefunden, itemID=%2").arg(address(this)).arg(itemId));
     return out != nullptr;
 }
 
@@ -421,10 +419,10 @@ bool s3EventModel::findChild_column(int columnIndex, s3ChildInfo*& out)
     for (auto it = m_s3NameChildMap.begin(); out == nullptr && it != m_s3NameChildMap.end(); ++it)
         if (it->second.m_columnIndex == columnIndex)
             out = &it->second;
-    if (out == nullptr && traced(124))
-        trace(s3Literal("s3EventModel::findChild_column(this=%1): Child nicht gefunden, logicalColumnIndex=%2")
-                  .arg(address(this))
-                  .arg(columnIndex));
+    if (out == nullptr && glob::testFlag(124))
+        glob::traceLine(s3Literal("s3EventModel::findChild_column(this=%1): Child nicht gefunden, logicalColumnIndex=%2")
+                            .arg(address(this))
+                            .arg(columnIndex));
     return out != nullptr;
 }
 
@@ -455,10 +453,10 @@ void s3EventModel::deleteChildren(const s3ChildNameKey& key)
 
 void s3EventModel::setChildText(const s3Item& item, const s3WidgetDataItem& data)
 {
-    if (traced(126))
-        trace(s3Literal("s3EventModel::setChildText(this=%1) id=%2 type='%3' isTableItem=%4 %5")
-                  .arg(address(this), QString::number(item.m_s3ID), item.m_s3Type,
-                       QString::fromLatin1(boolText(item.m_isTableItem)), dataText(data)));
+    if (glob::testFlag(126))
+        glob::traceLine(s3Literal("s3EventModel::setChildText(this=%1) id=%2 type='%3' isTableItem=%4 %5")
+                            .arg(address(this), QString::number(item.m_s3ID), item.m_s3Type,
+                                 QString::fromLatin1(boolText(item.m_isTableItem)), dataText(data)));
     if (item.m_s3ID == 0 && m_table.m_widget != nullptr && data.row() >= 0)
     {
         setTableData(m_table.m_widget, data);
@@ -477,9 +475,9 @@ void s3EventModel::setChildText(const s3Item& item, const s3WidgetDataItem& data
 
 void s3EventModel::setChildTextByName(const s3ChildNameKey& key, const s3WidgetDataItem& data)
 {
-    if (traced(126))
-        trace(s3Literal("s3EventModel::setChildText(this=%1) name='%2' isTableItem=%3 %4")
-                  .arg(address(this), key.m_name, QString::fromLatin1(boolText(key.m_isTableItem)), dataText(data)));
+    if (glob::testFlag(126))
+        glob::traceLine(s3Literal("s3EventModel::setChildText(this=%1) name='%2' isTableItem=%3 %4")
+                            .arg(address(this), key.m_name, QString::fromLatin1(boolText(key.m_isTableItem)), dataText(data)));
     if (key.m_name.isEmpty())
         return;
     NameRange range;
@@ -535,12 +533,12 @@ void s3EventModel::setChildReadOnlyByName(const s3ChildNameKey& key, bool readOn
 
 void s3EventModel::setChildReadOnly(const s3Item& item, const s3ChildNameKey& key, bool readOnly, int rowIndex)
 {
-    if (traced(126))
-        trace(s3Literal("s3EventModel::setChildReadOnly(this=%1) isTableItem=%2 id=%3 type='%4' isTableItem=%5 "
-                        "name='%6' rowIndex=%7 readOnly=%8")
-                  .arg(address(this), QString::fromLatin1(boolText(item.m_isTableItem)), QString::number(item.m_s3ID),
-                       item.m_s3Type, QString::fromLatin1(boolText(key.m_isTableItem)), key.m_name,
-                       QString::number(rowIndex), QString::fromLatin1(boolText(readOnly))));
+    if (glob::testFlag(126))
+        glob::traceLine(s3Literal("s3EventModel::setChildReadOnly(this=%1) isTableItem=%2 id=%3 type='%4' isTableItem=%5 "
+                                  "name='%6' rowIndex=%7 readOnly=%8")
+                            .arg(address(this), QString::fromLatin1(boolText(item.m_isTableItem)), QString::number(item.m_s3ID),
+                                 item.m_s3Type, QString::fromLatin1(boolText(key.m_isTableItem)), key.m_name,
+                                 QString::number(rowIndex), QString::fromLatin1(boolText(readOnly))));
     QList<s3ChildInfo> children;
     if (item.isEmpty())
     {
@@ -627,9 +625,9 @@ bool s3EventModel::isChildHidden(const s3String& name)
 
 bool s3EventModel::insertRow(s3Table* table, int rowIndex)
 {
-    if (traced(126))
-        trace(s3Literal("s3EventModel::insertRow(this=%1) name='%2' rowIndex=%3")
-                  .arg(address(this), s3WidgetTraceName(table), QString::number(rowIndex)));
+    if (glob::testFlag(126))
+        glob::traceLine(s3Literal("s3EventModel::insertRow(this=%1) name='%2' rowIndex=%3")
+                            .arg(address(this), s3WidgetTraceName(table), QString::number(rowIndex)));
     if (table == nullptr)
         return false;
     // The server's row number fills the table up one row at a time; a number
@@ -644,9 +642,9 @@ bool s3EventModel::insertRow(s3Table* table, int rowIndex)
 
 void s3EventModel::removeRows(s3Table* table, int rowIndex, int count)
 {
-    if (traced(126))
-        trace(s3Literal("s3EventModel::removeRows(this=%1) name='%2' rowIndex=%3 count=%4")
-                  .arg(address(this), s3WidgetTraceName(table), QString::number(rowIndex), QString::number(count)));
+    if (glob::testFlag(126))
+        glob::traceLine(s3Literal("s3EventModel::removeRows(this=%1) name='%2' rowIndex=%3 count=%4")
+                            .arg(address(this), s3WidgetTraceName(table), QString::number(rowIndex), QString::number(count)));
     if (table == nullptr)
         return;
     const int shown = gotoRowIndex();

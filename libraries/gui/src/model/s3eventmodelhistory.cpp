@@ -22,7 +22,6 @@ std::atomic<bool> g_expertModeAllowed{false};
 const int kFirstHistoryId = 9890;
 const int kMaxHistoryItems = 100;
 
-bool traced(int flag) { return glob::testFlags()->contains(flag); }
 
 s3String addressText(const void* p) { return s3Literal("0x") + QString::number(quintptr(p), 16).rightJustified(8, QLatin1Char('0')); }
 
@@ -38,19 +37,19 @@ bool s3ExpertModeAllowed() { return g_expertModeAllowed; }
 
 s3EventModelHistory::s3EventModelHistory(connection* con, QObject* parent) : s3EventModel(con, parent)
 {
-    if (traced(123))
+    if (glob::testFlag(123))
         s3TestausProxy::instance()->write(s3Literal("s3EventModelHistory::s3EventModelHistory(this=%1)").arg(addressText(this)));
 }
 
 s3EventModelHistory::~s3EventModelHistory()
 {
-    if (traced(123))
+    if (glob::testFlag(123))
         s3TestausProxy::instance()->write(s3Literal("s3EventModelHistory::~s3EventModelHistory(this=%1)").arg(addressText(this)));
 }
 
 void s3EventModelHistory::recvEvent(s3Event& event)
 {
-    if (traced(125))
+    if (glob::testFlag(125))
         testEvent(s3Literal("s3EventModelHistory"), event);
     const s3String action = event.actionName();
     if (action == QLatin1String("KommandoExperte"))
@@ -75,7 +74,7 @@ void s3EventModelHistory::recvEvent(s3Event& event)
     }
     else
     {
-        if (traced(128))
+        if (glob::testFlag(128))
             s3TestausProxy::instance()->write(s3Literal("s3EventModelHistory: unbekannte Message"));
         s3EventModel::recvEvent(event);
     }

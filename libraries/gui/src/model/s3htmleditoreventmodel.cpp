@@ -39,20 +39,12 @@ const char kCancelClose[] = "FileCancelClose-Close";
 
 s3HtmlEditorBridgeMaker g_bridgeMaker = nullptr;
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
 bool contentTrace()
 {
-    return flag(203) || flag(144);
+    return glob::testFlag(203) || glob::testFlag(144);
 }
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 s3String latin(const char* text)
 {
@@ -119,8 +111,8 @@ void s3HtmlEditorEventModel::setModified(bool modified)
 
 void s3HtmlEditorEventModel::editorContentChanged(bool isDirty)
 {
-    if (flag(144))
-        trace(s3Literal("s3HtmlEditorEventModel::editorContentChanged(%1)").arg(isDirty ? "true" : "false"));
+    if (glob::testFlag(144))
+        glob::traceLine(s3Literal("s3HtmlEditorEventModel::editorContentChanged(%1)").arg(isDirty ? "true" : "false"));
     if (!m_ended)
         setModified(isDirty);
 }
@@ -151,13 +143,13 @@ void s3HtmlEditorEventModel::initWidgets()
                         &s3HtmlEditorEventModel::editorContentChanged);
                 const QUrl address = editorAddress(glob::session()->htmlEditorUrl(), m_text.readOnly,
                                                    glob::session()->isWartung());
-                if (flag(144))
-                    trace(s3Literal("s3HtmlEditorEventModel::initFrames() url '%1'").arg(address.toString()));
+                if (glob::testFlag(144))
+                    glob::traceLine(s3Literal("s3HtmlEditorEventModel::initFrames() url '%1'").arg(address.toString()));
                 if (isAllowedEditorAddress(address)) {
                     m_page->load(address);
                 } else {
                     // The text and the save go through this page: no page from just anywhere.
-                    trace(s3Literal("s3HtmlEditorEventModel: editor address refused '%1'").arg(address.toString()));
+                    glob::traceLine(s3Literal("s3HtmlEditorEventModel: editor address refused '%1'").arg(address.toString()));
                     delete m_page.data();
                 }
             }
@@ -170,8 +162,8 @@ void s3HtmlEditorEventModel::initWidgets()
 void s3HtmlEditorEventModel::slotLoadFinished(bool ok)
 {
     m_contentLoaded = false;
-    if (flag(144))
-        trace(s3Literal("s3HtmlEditorEventModel::slotLoadFinished(%1)").arg(ok ? "true" : "false"));
+    if (glob::testFlag(144))
+        glob::traceLine(s3Literal("s3HtmlEditorEventModel::slotLoadFinished(%1)").arg(ok ? "true" : "false"));
     if (ok && !m_ended)
         startSetEditorContent();
 }
@@ -193,9 +185,9 @@ void s3HtmlEditorEventModel::startSetEditorContent()
     }
     // Free texts may hold personal data: the trace keeps sizes, never the text.
     if (contentTrace())
-        trace(s3Literal("s3HtmlEditorEventModel::startSetEditorContent() '%1' error '%2' length %3")
-                  .arg(path, error)
-                  .arg(text.size()));
+        glob::traceLine(s3Literal("s3HtmlEditorEventModel::startSetEditorContent() '%1' error '%2' length %3")
+                            .arg(path, error)
+                            .arg(text.size()));
     if (!error.isEmpty()) {
         s3ErrorBox(this, latin(kErrorRead), error, true);
         return;
@@ -212,9 +204,9 @@ void s3HtmlEditorEventModel::finishSetEditorContent(const QVariant& result)
 {
     m_contentLoaded = true;
     if (contentTrace())
-        trace(s3Literal("s3HtmlEditorEventModel::finishSetEditorContent() '%1' t=%2 ms")
-                  .arg(result.toString())
-                  .arg(m_stopWatch.elapsed()));
+        glob::traceLine(s3Literal("s3HtmlEditorEventModel::finishSetEditorContent() '%1' t=%2 ms")
+                            .arg(result.toString())
+                            .arg(m_stopWatch.elapsed()));
 }
 
 void s3HtmlEditorEventModel::startGetEditorContent(const s3String& action)
@@ -222,7 +214,7 @@ void s3HtmlEditorEventModel::startGetEditorContent(const s3String& action)
     if (m_page == nullptr)
         return;
     if (contentTrace()) {
-        trace(s3Literal("s3HtmlEditorEventModel::startGetEditorContent(%1)").arg(action));
+        glob::traceLine(s3Literal("s3HtmlEditorEventModel::startGetEditorContent(%1)").arg(action));
         m_stopWatch.start();
     }
     QPointer<s3HtmlEditorEventModel> self(this);
@@ -237,10 +229,10 @@ void s3HtmlEditorEventModel::finishGetEditorContent(const s3String& action, bool
     if (m_ended)
         return;
     if (contentTrace())
-        trace(s3Literal("s3HtmlEditorEventModel::finishGetEditorContent(%1) t=%2 ms length %3")
-                  .arg(action)
-                  .arg(m_stopWatch.elapsed())
-                  .arg(result.size()));
+        glob::traceLine(s3Literal("s3HtmlEditorEventModel::finishGetEditorContent(%1) t=%2 ms length %3")
+                            .arg(action)
+                            .arg(m_stopWatch.elapsed())
+                            .arg(result.size()));
     s3String error;
     const s3String path = tempFilePath();
     if (!ok)
@@ -274,7 +266,7 @@ void s3HtmlEditorEventModel::resetDirty()
     if (m_page == nullptr)
         return;
     if (contentTrace())
-        trace(s3Literal("s3HtmlEditorEventModel::resetDirty()"));
+        glob::traceLine(s3Literal("s3HtmlEditorEventModel::resetDirty()"));
     QPointer<s3HtmlEditorEventModel> self(this);
     m_page->resetDirty([self](const QVariant& result) {
         if (self)
@@ -284,8 +276,8 @@ void s3HtmlEditorEventModel::resetDirty()
 
 void s3HtmlEditorEventModel::finishResetDirty(const QVariant& result)
 {
-    if (flag(144))
-        trace(s3Literal("s3HtmlEditorEventModel::finishResetDirty() '%1'").arg(result.toString()));
+    if (glob::testFlag(144))
+        glob::traceLine(s3Literal("s3HtmlEditorEventModel::finishResetDirty() '%1'").arg(result.toString()));
 }
 
 void s3HtmlEditorEventModel::fileSaveClose()
@@ -327,8 +319,8 @@ void s3HtmlEditorEventModel::fileSave()
 void s3HtmlEditorEventModel::recvEvent(s3Event& event)
 {
     const s3String action = event.actionName();
-    if (flag(125))
-        trace(s3Literal("s3HtmlEditorEventModel::recvEvent(%1)").arg(action));
+    if (glob::testFlag(125))
+        glob::traceLine(s3Literal("s3HtmlEditorEventModel::recvEvent(%1)").arg(action));
     if (action == QLatin1String("FileSaveClose")) {
         fileSaveClose();
     } else if (action == QLatin1String("FileCancelClose")) {
@@ -366,8 +358,8 @@ void s3HtmlEditorEventModel::modalEnd(s3DocWindow* frame)
 
 void s3HtmlEditorEventModel::endServiceUX(int requestCode)
 {
-    if (flag(125))
-        trace(s3Literal("s3HtmlEditorEventModel::endServiceUX(%1)").arg(requestCode));
+    if (glob::testFlag(125))
+        glob::traceLine(s3Literal("s3HtmlEditorEventModel::endServiceUX(%1)").arg(requestCode));
     if (getConnection() == nullptr) {
         startEvents(false);
         return;
@@ -387,8 +379,8 @@ void s3HtmlEditorEventModel::endServiceUX(int requestCode)
         break;
     }
     default:
-        if (flag(128))
-            trace(s3Literal("s3HtmlEditorEventModel::endServiceUX() unknown request %1").arg(requestCode));
+        if (glob::testFlag(128))
+            glob::traceLine(s3Literal("s3HtmlEditorEventModel::endServiceUX() unknown request %1").arg(requestCode));
         // An answer the screen did not ask for must not leave it deaf to the clerk.
         startEvents(false);
         break;

@@ -33,10 +33,6 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
 bool userSettingsAvailable()
 {
@@ -173,7 +169,7 @@ bool s3OptionsEventModel::transfer(int mode)
 {
     m_changed = false;
     s3GlobalOptions& o = *glob::globalOptions();
-    const bool flag401 = flag(401);
+    const bool flag401 = glob::testFlag(401);
     for (const s3GlobalSwitch& s : s3GlobalSwitches())
         transferCheckBox(s.field, o.*s.member, s.reset, mode);
     if (mode == Apply) {
@@ -284,7 +280,7 @@ void s3OptionsEventModel::fillInfoFields()
     // The session keeps one DDE server name so far; the second field stays empty.
     transferText("ddeserverName1", glob::session()->ddeServerName());
     if (s3CommandManager* manager = s3CommandManager::instance()) {
-        if (!flag(430))
+        if (!glob::testFlag(430))
             transferText("sessionName", s3String(qEnvironmentVariable("SESSIONNAME")));
         transferText("screenEditorPortOffset", s3String::number(manager->screenEditorPortOffset()));
         transferText("screenEditorPortBase", portText(manager->screenEditorPortBase()));
@@ -355,7 +351,7 @@ void s3OptionsEventModel::initWidgets()
     transfer(Show);
     fillInfoFields();
     prepareDialog();
-    if (flag(291))
+    if (glob::testFlag(291))
         for (const char* name :
              {"useAutoAdjustColWidthInScreens", "useAutoAdjustColWidthInInfoSys", "useAutoAdjustColWidthInObjSel"})
             setFieldReadOnly(name, true);
@@ -377,7 +373,7 @@ bool s3OptionsEventModel::canClose(s3DocWindow* frame)
 
 bool s3OptionsEventModel::buttonPressed(const s3String& name)
 {
-    if (flag(125))
+    if (glob::testFlag(125))
         s3TestausProxy::instance()->write(s3Literal("s3OptionsEventModel") + s3Literal(" button '%1'").arg(name));
     const bool ok = name == QLatin1String("ID_OK");
     if (ok || name == QLatin1String("ID_APPLY")) {
@@ -399,7 +395,7 @@ bool s3OptionsEventModel::buttonPressed(const s3String& name)
 
 void s3OptionsEventModel::recvEvent(s3Event& event)
 {
-    if (flag(125))
+    if (glob::testFlag(125))
         s3TestausProxy::instance()->write(s3Literal("s3OptionsEventModel") +
                                           s3Literal(" event %1 '%2'").arg(s3EventTypeName(event.type()), event.fieldName()));
     if (event.type() == s3EventChecked) {

@@ -29,15 +29,7 @@ const char kExitQuery[] = "ftext::exitQuery";
 const char kSaveAsDialog[] = "ftext::saveAsMandant";
 const char kInsertDialog[] = "ftext::insertFileMandant";
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 // The children a read-only text takes no change through.
 const char* const kReadOnlyChildren[] = {kTextControl,        "FileSave",    "EditUndo",       "EditRedo",
@@ -87,8 +79,8 @@ void s3TextEditorEventModel::initWidgets()
     watch.start();
     if (!readTempFile())
         return;
-    if (flag(203))
-        trace(s3Literal("s3TextEditorEventModel::initFrames() t=%1 ms").arg(watch.elapsed()));
+    if (glob::testFlag(203))
+        glob::traceLine(s3Literal("s3TextEditorEventModel::initFrames() t=%1 ms").arg(watch.elapsed()));
     setModified(false);
     setEditorFocus();
 }
@@ -211,8 +203,8 @@ void s3TextEditorEventModel::insertFileLocal()
     startEvents(false);
     if (name.isEmpty())
         return;
-    if (flag(125))
-        trace(s3Literal("s3TextEditorEventModel::insertFileLocal() '%1'").arg(name));
+    if (glob::testFlag(125))
+        glob::traceLine(s3Literal("s3TextEditorEventModel::insertFileLocal() '%1'").arg(name));
     insertFile(name, false);
 }
 
@@ -271,8 +263,8 @@ void s3TextEditorEventModel::modalEnd(s3DocWindow* frame)
 
 void s3TextEditorEventModel::endServiceUX(int requestCode)
 {
-    if (flag(125))
-        trace(s3Literal("s3TextEditorEventModel::endServiceUX(%1)").arg(requestCode));
+    if (glob::testFlag(125))
+        glob::traceLine(s3Literal("s3TextEditorEventModel::endServiceUX(%1)").arg(requestCode));
     if (getConnection() == nullptr) {
         startEvents(false);
         return;
@@ -300,8 +292,8 @@ void s3TextEditorEventModel::endServiceUX(int requestCode)
         break;
     }
     default:
-        if (flag(128))
-            trace(s3Literal("s3TextEditorEventModel::endServiceUX() unknown request %1").arg(requestCode));
+        if (glob::testFlag(128))
+            glob::traceLine(s3Literal("s3TextEditorEventModel::endServiceUX() unknown request %1").arg(requestCode));
         // The call that ended took the window's events: they come back.
         startEvents(false);
         break;

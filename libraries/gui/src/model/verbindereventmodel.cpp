@@ -60,11 +60,10 @@ bool g_loggedInOnce = false;
 bool g_hasExternHelp = false;
 bool g_numberCharAllowed = true;
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
 
 void trace(const s3String& text)
 {
-    if (flag(314))
+    if (glob::testFlag(314))
         s3TestausProxy::instance()->write(s3String("verbinderEventModel::") + text);
 }
 
@@ -255,7 +254,7 @@ bool verbinderEventModel::requestCommand(const s3String& command, bool reuse, co
     m_kind = Command;
     m_command = command;
     m_wait = false;
-    if (!startConnection(Command, reuse || flag(386), identifier))
+    if (!startConnection(Command, reuse || glob::testFlag(386), identifier))
         return false;
     newIdentifier = getConnection()->aufruferNummer();
     return true;
@@ -446,7 +445,7 @@ void verbinderEventModel::fillSession(const s3LoginAnswer& answer)
             DDEServer::instance()->start();
     }
     // A flag set on this computer wins over the server's "kontrolle"; 200 first.
-    const bool kontrolle = flag(200) ? false : flag(201) ? true : answer.kontrolle;
+    const bool kontrolle = glob::testFlag(200) ? false : glob::testFlag(201) ? true : answer.kontrolle;
     if (kontrolle)
         glob::testFlags()->insert(201);
     else
@@ -566,7 +565,7 @@ void verbinderEventModel::sendRequest()
     m_state = Request;
     switch (m_kind) {
     case Command:
-        if (!flag(199))
+        if (!glob::testFlag(199))
             emit connectResult(true, s3String());
         do_send_komInterpret(this, CodeCommand, m_command, m_wait);
         break;
@@ -680,7 +679,7 @@ void verbinderEventModel::endServiceUX(int requestCode)
         } else if (ok) {
             finishRequest(true);
         } else {
-            if (flag(199))
+            if (glob::testFlag(199))
                 emit connectResult(false, text);
             else
                 s3ErrorBox(nullptr, s3Literal("kommandoFenster:kommandoAusfuehren"),

@@ -28,7 +28,6 @@
 namespace {
 const char* const kTextControl = "TextControl";
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
 
 s3String boolText(bool value) { return value ? s3Literal("true") : s3Literal("false"); }
 } // namespace
@@ -45,13 +44,13 @@ zubOutputEventModel::~zubOutputEventModel()
 
 void zubOutputEventModel::lineOut(const s3String& text)
 {
-    if (!flag(197) && (m_flushTimer == nullptr || !m_flushTimer->isActive()) && !text.isEmpty()) {
+    if (!glob::testFlag(197) && (m_flushTimer == nullptr || !m_flushTimer->isActive()) && !text.isEmpty()) {
         if (m_flushTimer != nullptr)
             m_flushTimer->stopAndDelete();
         m_flushTimer = s3Timer::singleShot(100, new s3Runnable<zubOutputEventModel>(this, &zubOutputEventModel::flushOutput));
     }
     m_pendingOutput += text;
-    if (flag(197))
+    if (glob::testFlag(197))
         flushOutput();
 }
 
@@ -73,7 +72,7 @@ void zubOutputEventModel::flushOutput()
 
 bool zubOutputEventModel::gestoppt() const
 {
-    if (flag(140))
+    if (glob::testFlag(140))
         s3TestausProxy::instance()->write(s3Literal("zubOutputEventModel::gestoppt(this=0x%1) ret=%2")
                                               .arg(s3String::hex(unsigned(reinterpret_cast<quintptr>(this)), 8, false),
                                                    boolText(m_stopped)));
@@ -82,7 +81,7 @@ bool zubOutputEventModel::gestoppt() const
 
 bool zubOutputEventModel::abgebrochen() const
 {
-    if (flag(140))
+    if (glob::testFlag(140))
         s3TestausProxy::instance()->write(s3Literal("zubOutputEventModel::abgebrochen(this=0x%1) ret=%2")
                                               .arg(s3String::hex(unsigned(reinterpret_cast<quintptr>(this)), 8, false),
                                                    boolText(m_aborted)));
@@ -139,7 +138,7 @@ void zubOutputEventModel::focusTextControl()
 
 bool zubOutputEventModel::startPause(connection* con, const s3String& title, const s3String& text)
 {
-    if (flag(199))
+    if (glob::testFlag(199))
         return false;
     // A second pause while one is owed is the server's fault: refused, the first stays.
     ASSERT(1111, m_conPause == nullptr, s3Literal("m_conPause == nullptr\nzubOutputEventModel::startPause"));
@@ -200,7 +199,7 @@ void zubOutputEventModel::endWin(bool close)
 
 void zubOutputEventModel::recvEvent(s3Event& event)
 {
-    if (flag(125))
+    if (glob::testFlag(125))
         s3TestausProxy::instance()->write(s3Literal("zubOutputEventModel::testEvent() type='%1' name='%2' actionName='%3'")
                                               .arg(s3EventTypeName(event.type()), event.fieldName(), event.actionName()));
     const s3String action = event.actionName();
@@ -224,7 +223,7 @@ void zubOutputEventModel::recvEvent(s3Event& event)
         m_savedGeometry = QRect();
         setSizeInChars(m_sizeInChars, false);
     } else {
-        if (flag(128))
+        if (glob::testFlag(128))
             s3TestausProxy::instance()->write(s3Literal("zubOutputEventModel: unbekannte Message '%1'").arg(action));
         s3EditorEventModel::recvEvent(event);
     }

@@ -32,8 +32,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& line) { s3TestausProxy::instance()->write(line); }
 
 // The process-wide value of the login answer "numberCharAllowed".
 bool g_numberCharAllowed = true;
@@ -48,8 +46,8 @@ dbEventModel::dbEventModel()
         m_parentPanes[i] = s3Literal("parentPane%1").arg(i + 1);
         m_childPanes[i] = s3Literal("childPane%1").arg(i + 1);
     }
-    if (flag(123))
-        trace(s3Literal("dbEventModel::dbEventModel(this=%1)").arg(s3String::hex(static_cast<const void*>(this))));
+    if (glob::testFlag(123))
+        glob::traceLine(s3Literal("dbEventModel::dbEventModel(this=%1)").arg(s3String::hex(static_cast<const void*>(this))));
     clearNextCursorPos();
     setNumberCharAllowed(g_numberCharAllowed);
     // The input handlers take a field's read-only state with the rights of the screen.
@@ -58,8 +56,8 @@ dbEventModel::dbEventModel()
 
 dbEventModel::~dbEventModel()
 {
-    if (flag(123))
-        trace(s3Literal("dbEventModel::~dbEventModel(this=%1)").arg(s3String::hex(static_cast<const void*>(this))));
+    if (glob::testFlag(123))
+        glob::traceLine(s3Literal("dbEventModel::~dbEventModel(this=%1)").arg(s3String::hex(static_cast<const void*>(this))));
 }
 
 void dbEventModel::setScreenFlags(const SSF& flags)
@@ -186,7 +184,7 @@ void dbEventModel::initWidgets()
         if (self->table() != nullptr || self->tree() != nullptr)
             self->m_updateZeilen = {-1};
         self->m_initialUpdate = true;
-        if (flag(170))
+        if (glob::testFlag(170))
             self->m_sendRecvWatch.start();
         if (!self->requestUpdates(10010)) {
             // Nothing to fetch: the screen goes on as after its first update.

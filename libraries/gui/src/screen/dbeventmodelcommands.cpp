@@ -30,7 +30,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
 
 bool isType(const s3Event& e, s3EventType t) { return e.type() == t; }
 
@@ -50,7 +49,7 @@ bool looksLikeUrl(const s3String& text)
 
 void dbEventModel::recvEvent(s3Event& event)
 {
-    if (flag(125))
+    if (glob::testFlag(125))
         testEvent(s3Literal("dbEventModel"), event);
     m_requestOk = true;
     if (!connection_is_ok(getConnection()))
@@ -106,7 +105,7 @@ void dbEventModel::recvEvent(s3Event& event)
     }
     if (dispatchNamedAction(event) || dispatchRemainingAction(event) || dispatchByFunction(event))
         return;
-    if (flag(128))
+    if (glob::testFlag(128))
         s3TestausProxy::instance()->write(s3Literal("dbEventModel: unbekannte Message ") + event.toString());
     s3EventModelHistory::recvEvent(event);
 }
@@ -378,7 +377,7 @@ bool dbEventModel::dispatchByFunction(s3Event& event)
             return true;
         s3String text = event.fieldText();
         bool popupMenu = false;
-        if (flag(136) && s3IsDbObjectFieldType(item.m_s3Type) && text.endsWith(QLatin1Char('?'))) {
+        if (glob::testFlag(136) && s3IsDbObjectFieldType(item.m_s3Type) && text.endsWith(QLatin1Char('?'))) {
             text.chop(1);
             popupMenu = true;
         }
@@ -463,7 +462,7 @@ void dbEventModel::requestIdentObject()
 
 bool dbEventModel::dispatchTreeEvent(s3Event& event)
 {
-    if (flag(199) || tree() == nullptr || event.widget() != static_cast<s3IWidget*>(tree()))
+    if (glob::testFlag(199) || tree() == nullptr || event.widget() != static_cast<s3IWidget*>(tree()))
         return false;
     if (isType(event, s3EventSelection)) {
         sendMaskeButton(event.type(), 41, event.itemIndex(), s3Item(), s3String(), s3MaskFieldRef::none());

@@ -18,7 +18,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
 s3String self(const void* p) { return s3String::hex(p); }
 s3String keyValue(const char* key, bool value)
 {
@@ -41,7 +40,7 @@ s3String dbEventModel::fileActionForMode(int mode) { return s3Literal("File") + 
 
 void dbEventModel::initScreenMode(int mode, const SSP7& rights, const SSF& flags)
 {
-    if (flag(125))
+    if (glob::testFlag(125))
         s3TestausProxy::instance()->write(s3Literal("dbEventModel::initScreenMode(this=%1, screenMode=%2)%3%4%5%6%7%8")
                                               .arg(self(this), s3ScreenModeName(mode))
                                               .arg(keyValue("editAllowed", rights.editAllowed()))
@@ -79,7 +78,7 @@ void dbEventModel::initScreenMode(int mode, const SSP7& rights, const SSF& flags
 
 void dbEventModel::setScreenMode(int mode)
 {
-    if (flag(125))
+    if (glob::testFlag(125))
         s3TestausProxy::instance()->write(
             s3Literal("dbEventModel::setScreenMode(this=%1, screenMode=%2)").arg(self(this), s3ScreenModeName(mode)));
     const int before = screenMode();

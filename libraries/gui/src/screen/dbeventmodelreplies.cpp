@@ -29,8 +29,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& line) { s3TestausProxy::instance()->write(line); }
 bool offers(const char* service) { return s3ServerFunctionAvailable(s3String(QString::fromLatin1(service))); }
 bool mayServerSetPos() { return glob::userOptions()->mayServerSetPos; }
 
@@ -75,8 +73,8 @@ void dbEventModel::endScreenUpdate(bool ok, const s3String& text)
 
 void dbEventModel::endServiceUX(int code)
 {
-    if (flag(125))
-        trace(s3Literal("dbEventModel::endServiceUX(%1)").arg(code));
+    if (glob::testFlag(125))
+        glob::traceLine(s3Literal("dbEventModel::endServiceUX(%1)").arg(code));
     // The answer is read before anything else; the request it answered is done.
     // A field edit the server took stays unsaved until the record is saved.
     if (code >= 10005 && code <= 10007 && !m_pendingInput.isEmpty()) {
@@ -115,7 +113,7 @@ void dbEventModel::endServiceUX(int code)
             setChildReadOnlyByName(s3ChildNameKey{s3Literal("KommandoFavoritenMaskeParameter"), true},
                                    !a.hatKommandoMaskeParameter, -1);
         }
-        if (flag(199) || m_invisible || m_screenTest || !sent(sendGetUserFile())) {
+        if (glob::testFlag(199) || m_invisible || m_screenTest || !sent(sendGetUserFile())) {
             startEvents(false);
             m_requestOk = true;
             if (!m_invisible) {
@@ -127,7 +125,7 @@ void dbEventModel::endServiceUX(int code)
             if (m_invisible) {
                 sendMaskeSatzbeenden(0, s3Literal("FileSaveClose"), s3MaskFieldRef::none(), true);
                 followUp = true;
-            } else if (flag(199)) {
+            } else if (glob::testFlag(199)) {
                 endModel();
                 followUp = true;
             }
@@ -237,8 +235,8 @@ void dbEventModel::endServiceUX(int code)
         onFavouriteAnswer(code);
         break;
     default:
-        if (flag(128))
-            trace(s3Literal("dbEventModel::endServiceUX(%1): nicht behandelte Server-Antwort").arg(code));
+        if (glob::testFlag(128))
+            glob::traceLine(s3Literal("dbEventModel::endServiceUX(%1): nicht behandelte Server-Antwort").arg(code));
         break;
     }
     if (!followUp) {
@@ -509,7 +507,7 @@ void dbEventModel::onFeldeditAnswer(int code)
     } else {
         startEvents(false);
     }
-    if (flag(199))
+    if (glob::testFlag(199))
         endModel();
     else
         setNextFocus(mayServerSetPos() && ok && code == 10006);
@@ -677,9 +675,9 @@ void dbEventModel::onSortAnswer()
     traceRequestTiming(s3Literal("dbEventModel::send/recv maskeSortTable"));
     takeUpdateBlock(a);
     m_requestOk = true;
-    if (flag(139))
-        trace(s3Literal("dbEventModel::endServiceUX(this=%1) SORTSERVER sortOk=%2")
-                  .arg(s3String::hex(static_cast<const void*>(this)), s3String::fromBool(a.ok)));
+    if (glob::testFlag(139))
+        glob::traceLine(s3Literal("dbEventModel::endServiceUX(this=%1) SORTSERVER sortOk=%2")
+                            .arg(s3String::hex(static_cast<const void*>(this)), s3String::fromBool(a.ok)));
     setNextCursorPos(a.nextCursorPos);
     if (!a.ok)
         resetSortKeys();
@@ -707,7 +705,7 @@ void dbEventModel::onInfoAnswer(int code)
     m_requestOk = true;
     if (m_uxServiceStartEvent.actionName() != QLatin1String("InfoMaske")) {
         // An answer no "InfoMaske" asked for is the server's fault: traced and dropped.
-        trace(s3Literal("dbEventModel::endServiceUX(%1) actionName = \"%2\"").arg(code).arg(m_uxServiceStartEvent.actionName()));
+        glob::traceLine(s3Literal("dbEventModel::endServiceUX(%1) actionName = \"%2\"").arg(code).arg(m_uxServiceStartEvent.actionName()));
         return;
     }
     const s3String text = screenInfoText(a.aktionStr, a.vtPuffer, a.vtKopf, a.vtTab, a.refKopfStr, a.refZeileStr,

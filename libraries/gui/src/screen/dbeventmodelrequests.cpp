@@ -31,8 +31,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& line) { s3TestausProxy::instance()->write(line); }
 s3String self(const void* p) { return s3String::hex(p); }
 
 bool offers(const char* service) { return s3ServerFunctionAvailable(s3String(QString::fromLatin1(service))); }
@@ -58,7 +56,7 @@ bool dbEventModel::beginRequest(bool droppedWhenClosing, bool clearStatus, bool 
         clearStatusMessage();
     if (resetSort)
         resetSortKeys();
-    if (flag(170))
+    if (glob::testFlag(170))
         m_sendRecvWatch.start(!keepWatchSum);
     if (stop)
         stopEvents();
@@ -70,7 +68,7 @@ void dbEventModel::sendMaskeInit()
     clearStatusMessage();
     resetCharts(false, -2);
     resetSortKeys();
-    if (flag(170))
+    if (glob::testFlag(170))
         m_sendRecvWatch.start(false);
     QVector<int> mandatory;
     for (bool tableItems : {false, true}) {
@@ -162,21 +160,21 @@ void dbEventModel::doMaskeFeldedit(int eventType, const s3MaskFieldRef& field, c
                                    bool popupMenu, bool stopEvents)
 {
     const s3Item& item = field.item();
-    if (flag(125) || m_focusMoving) {
-        if (flag(125))
-            trace(s3Literal("dbEventModel::doMaskeFeldedit(this=%1) type='%2' rowIndex=%3 isTableItem=%4 id=%5 type='%6' txt='%7'")
-                      .arg(self(this), s3EventTypeName(eventType), QString::number(field.row()),
-                           item.m_isTableItem ? QStringLiteral("true") : QStringLiteral("false"),
-                           QString::number(item.m_s3ID), item.m_s3Type, rawText));
+    if (glob::testFlag(125) || m_focusMoving) {
+        if (glob::testFlag(125))
+            glob::traceLine(s3Literal("dbEventModel::doMaskeFeldedit(this=%1) type='%2' rowIndex=%3 isTableItem=%4 id=%5 type='%6' txt='%7'")
+                                .arg(self(this), s3EventTypeName(eventType), QString::number(field.row()),
+                                     item.m_isTableItem ? QStringLiteral("true") : QStringLiteral("false"),
+                                     QString::number(item.m_s3ID), item.m_s3Type, rawText));
         if (m_focusMoving)
             return;
     }
     if (item.m_isTableItem != (field.rowIndex() >= 0)) {
         // A field whose table flag contradicts its row cannot be addressed;
         // the edit is traced and dropped, never sent to the wrong field.
-        trace(s3Literal("dbEventModel::doMaskeFeldedit(this=%1) item.m_isTableItem == (itemPos.rowIndex() >= 0) "
-                        "fails: type='%2' id=%3 row=%4")
-                  .arg(self(this), item.m_s3Type, QString::number(item.m_s3ID), QString::number(field.rowIndex())));
+        glob::traceLine(s3Literal("dbEventModel::doMaskeFeldedit(this=%1) item.m_isTableItem == (itemPos.rowIndex() >= 0) "
+                                  "fails: type='%2' id=%3 row=%4")
+                            .arg(self(this), item.m_s3Type, QString::number(item.m_s3ID), QString::number(field.rowIndex())));
         return;
     }
     s3String text = rawText.withLf();
@@ -373,7 +371,7 @@ void dbEventModel::setNextFocus(bool serverMayPosition)
     const int nextRow = m_nextCursorPos.row();
     const int nextId = m_nextCursorPos.s3ID();
     if (!isAktFrameEventsOn()) {
-        if (!flag(286) && table() != nullptr && nextRow > 0 && nextRow <= table()->rowCount())
+        if (!glob::testFlag(286) && table() != nullptr && nextRow > 0 && nextRow <= table()->rowCount())
             table()->setCurrentCell(nextRow - 1, -1);
         clearNextCursorPos();
         return;
@@ -388,9 +386,9 @@ void dbEventModel::setNextFocus(bool serverMayPosition)
     const bool wasZoom = isAktFrameZoomWindow();
     clearNextCursorPos();
     if (search) {
-        if (flag(125))
-            trace(s3Literal("dbEventModel::setNextFocus(this=%1) nextRow=%2, nextS3ID=%3")
-                      .arg(self(this)).arg(nextRow).arg(nextId));
+        if (glob::testFlag(125))
+            glob::traceLine(s3Literal("dbEventModel::setNextFocus(this=%1) nextRow=%2, nextS3ID=%3")
+                                .arg(self(this)).arg(nextRow).arg(nextId));
         if (nextRow == -1 && nextId < 0)
             search = false;
         else if (nextRow > 0 && ((tree() != nullptr && nextRow > tree()->rowCount()) ||
@@ -450,19 +448,19 @@ void dbEventModel::showZoomRowStatus()
 
 void dbEventModel::markReplyArrived()
 {
-    if (flag(170))
+    if (glob::testFlag(170))
         m_recvMs = m_sendRecvWatch.elapsed(false);
 }
 
 void dbEventModel::traceRequestTiming(const s3String& caller)
 {
-    if (!flag(170))
+    if (!glob::testFlag(170))
         return;
     const qint64 all = m_sendRecvWatch.elapsed(true);
     const s3String head = (caller + s3Literal("(this=%1)").arg(self(this))).leftJustified(70, QLatin1Char(' '));
     auto n = [](qint64 v) { return QString::number(v).leftJustified(4, QLatin1Char(' ')); };
-    trace(s3Literal("%1 t = %2 + %3 = %4 sumSendRecv     = %5")
-              .arg(head, n(m_recvMs), n(all - m_recvMs), n(all), n(m_sendRecvWatch.total())));
+    glob::traceLine(s3Literal("%1 t = %2 + %3 = %4 sumSendRecv     = %5")
+                        .arg(head, n(m_recvMs), n(all - m_recvMs), n(all), n(m_sendRecvWatch.total())));
 }
 
 void dbEventModel::openScreenSearch()

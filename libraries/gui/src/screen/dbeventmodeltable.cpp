@@ -37,8 +37,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& line) { s3TestausProxy::instance()->write(line); }
 s3String self(const void* p) { return s3String::hex(p); }
 
 // Whether the list holds each of 0 .. n-1 exactly once.
@@ -76,9 +74,9 @@ void dbEventModel::doSort(s3Table* t, int column, bool additional)
                 s3String::fromBool(ascending[i]));
         }
     }
-    if (flag(139))
-        trace(s3Literal("dbEventModel::doSort(this=%1) SORTSERVER%2").arg(self(this), traced));
-    if (flag(170))
+    if (glob::testFlag(139))
+        glob::traceLine(s3Literal("dbEventModel::doSort(this=%1) SORTSERVER%2").arg(self(this), traced));
+    if (glob::testFlag(170))
         m_sendRecvWatch.start(true);
     stopEvents();
     do_send_maskeSortTable(this, 10104, m_anwKontext, ids[0], types[0], ascending[0], ids[1], types[1], ascending[1],
@@ -93,7 +91,7 @@ void dbEventModel::sendMaskeMarkTableRows(s3Table* t, int first, int last, bool 
     m_markLast = last;
     m_markSet = set;
     m_markRemoveOld = removeOld;
-    if (flag(170))
+    if (glob::testFlag(170))
         m_sendRecvWatch.start(true);
     stopEvents();
     if (s3ServerFunctionAvailable(s3Literal("maskeMarkTableRows_v2")))
@@ -115,12 +113,12 @@ void dbEventModel::moveTableRows(const QVector<int>& rows, int target)
     // Rows the table does not have would move nothing sensible: the request is traced and ignored.
     for (int row : rows)
         if (row < 0 || row >= t->rowCount()) {
-            trace(s3Literal("dbEventModel::moveTableRows(this=%1) row %2 outside the table of %3 rows: ignored")
-                      .arg(self(this)).arg(row).arg(t->rowCount()));
+            glob::traceLine(s3Literal("dbEventModel::moveTableRows(this=%1) row %2 outside the table of %3 rows: ignored")
+                                .arg(self(this)).arg(row).arg(t->rowCount()));
             return;
         }
     if (target < 0 || target > t->rowCount()) {
-        trace(s3Literal("dbEventModel::moveTableRows(this=%1) target %2 outside the table: ignored").arg(self(this)).arg(target));
+        glob::traceLine(s3Literal("dbEventModel::moveTableRows(this=%1) target %2 outside the table: ignored").arg(self(this)).arg(target));
         return;
     }
     t->moveRows(rows, target);
@@ -132,9 +130,9 @@ void dbEventModel::applyServerRowOrder(const QVector<int>& order)
     if (t == nullptr || order.isEmpty())
         return;
     if (!isPermutation(order, t->rowCount())) {
-        trace(s3Literal("dbEventModel::applyServerRowOrder(this=%1) the order of %2 rows is no permutation of the "
-                        "table's %3 rows: ignored")
-                  .arg(self(this)).arg(order.size()).arg(t->rowCount()));
+        glob::traceLine(s3Literal("dbEventModel::applyServerRowOrder(this=%1) the order of %2 rows is no permutation of the "
+                                  "table's %3 rows: ignored")
+                            .arg(self(this)).arg(order.size()).arg(t->rowCount()));
         return;
     }
     t->applyNewRowOrder(order);
@@ -164,11 +162,11 @@ void dbEventModel::autoAdjustTableColumns(bool force)
     s3StopWatch watch;
     watch.start();
     t->autoAdjustColumns(adjustEditable, resetEditable, newMode);
-    if (flag(170))
-        trace(s3Literal("dbEventModel::autoAdjustTableColumns(this=%1, adjustEditable=%2, resetEditable=%3, newMode=%4) t=%5 ms")
-                  .arg(self(this), s3String::fromBool(adjustEditable), s3String::fromBool(resetEditable),
-                       s3String::fromBool(newMode))
-                  .arg(watch.elapsed()));
+    if (glob::testFlag(170))
+        glob::traceLine(s3Literal("dbEventModel::autoAdjustTableColumns(this=%1, adjustEditable=%2, resetEditable=%3, newMode=%4) t=%5 ms")
+                            .arg(self(this), s3String::fromBool(adjustEditable), s3String::fromBool(resetEditable),
+                                 s3String::fromBool(newMode))
+                            .arg(watch.elapsed()));
 }
 
 void dbEventModel::restoreColumnConfiguration()

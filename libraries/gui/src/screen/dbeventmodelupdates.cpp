@@ -31,8 +31,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& line) { s3TestausProxy::instance()->write(line); }
 s3String self(const void* p) { return s3String::hex(p); }
 bool offers(const char* service) { return s3ServerFunctionAvailable(s3String(QString::fromLatin1(service))); }
 
@@ -201,7 +199,7 @@ bool dbEventModel::sendMaskeUpdateFelder(int code)
         m_updateFelder.clear();
         return false;
     }
-    if (flag(170))
+    if (glob::testFlag(170))
         m_sendRecvWatch.start(false);
     stopEvents();
     if (offers("maskeUpdateFelder_v2"))
@@ -255,8 +253,8 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
         if (m_updateZeilen.isEmpty())
             return false;
         if (t == nullptr && tree() == nullptr) {
-            if (flag(126))
-                trace(s3Literal("dbEventModel::updateZeilen(this=%1) keine Tabelle/Baumansicht vorhanden").arg(self(this)));
+            if (glob::testFlag(126))
+                glob::traceLine(s3Literal("dbEventModel::updateZeilen(this=%1) keine Tabelle/Baumansicht vorhanden").arg(self(this)));
             m_updateZeilen.clear();
             m_updateAktZeile = -1;
             return false;
@@ -265,21 +263,21 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
             tree()->setRedraw(false);
             tree()->resetData();
         }
-        if (m_updateAktZeile == 1 && flag(171) && t != nullptr)
+        if (m_updateAktZeile == 1 && glob::testFlag(171) && t != nullptr)
             t->setRedraw(false);
         if (t != nullptr && t->rowCount() < m_updateAnzZeilen) {
-            if (flag(160))
-                trace(s3Literal("dbEventModel::updateZeilen(this=%1) vorher: m_updateAnzZeilen=%2 numRows=%3")
-                          .arg(self(this)).arg(m_updateAnzZeilen).arg(t->rowCount()));
+            if (glob::testFlag(160))
+                glob::traceLine(s3Literal("dbEventModel::updateZeilen(this=%1) vorher: m_updateAnzZeilen=%2 numRows=%3")
+                                    .arg(self(this)).arg(m_updateAnzZeilen).arg(t->rowCount()));
             s3StopWatch watch;
             watch.start();
             const int before = t->rowCount();
             t->setRowCount(m_updateAnzZeilen, true);
-            if (flag(170))
-                trace(s3Literal("dbEventModel::updateZeilen(this=%1) setRowCount(%2 --> %3) t=%4")
-                          .arg(self(this)).arg(before).arg(m_updateAnzZeilen).arg(watch.elapsed()));
-            if (flag(160))
-                trace(s3Literal("dbEventModel::updateZeilen(this=%1) nachher: numRows=%2").arg(self(this)).arg(t->rowCount()));
+            if (glob::testFlag(170))
+                glob::traceLine(s3Literal("dbEventModel::updateZeilen(this=%1) setRowCount(%2 --> %3) t=%4")
+                                    .arg(self(this)).arg(before).arg(m_updateAnzZeilen).arg(watch.elapsed()));
+            if (glob::testFlag(160))
+                glob::traceLine(s3Literal("dbEventModel::updateZeilen(this=%1) nachher: numRows=%2").arg(self(this)).arg(t->rowCount()));
         }
         // The next row to fetch.
         bool taken = false;
@@ -318,7 +316,7 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
             if (manyRows)
                 setStatusMessage(s3String(), false);
             removeAdditionalRows();
-            if (flag(171) && t != nullptr)
+            if (glob::testFlag(171) && t != nullptr)
                 t->setRedraw(true);
             if (allRows(m_updateZeilen)) {
                 if (t != nullptr)
@@ -328,7 +326,7 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
             }
             m_updateZeilen.clear();
             m_updateAktZeile = -1;
-            if (flag(204))
+            if (glob::testFlag(204))
                 writeTableDump();
             return false;
         }
@@ -349,7 +347,7 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
         columnNames = tableColumnItemNames(t);
         m_panesReloaded = false;
     }
-    if (flag(170))
+    if (glob::testFlag(170))
         m_sendRecvWatch.start(false);
     const bool comboItems = m_updateAktZeile > 0 && doInhalt && t != nullptr && t->supportsComboBoxCells();
     stopEvents();
@@ -401,12 +399,12 @@ void dbEventModel::recvMaskeUpdate(s3DbObjectDescriptor& object, QVector<ID>& co
 
 void dbEventModel::auswerteUpdateFelder(const QVector<ID>& contents, const QVector<ID_2>& contents2)
 {
-    if (flag(170))
+    if (glob::testFlag(170))
         m_updateWatch.start(true);
     const int count = contents2.isEmpty() ? contents.size() : contents2.size();
     if (count > m_fieldRequestList.size())
-        trace(s3Literal("dbEventModel::auswerteUpdateFelder(this=%1) %2 entries for %3 fields: the rest is ignored")
-                  .arg(self(this)).arg(count).arg(m_fieldRequestList.size()));
+        glob::traceLine(s3Literal("dbEventModel::auswerteUpdateFelder(this=%1) %2 entries for %3 fields: the rest is ignored")
+                            .arg(self(this)).arg(count).arg(m_fieldRequestList.size()));
     for (int i = 0; i < count && i < m_fieldRequestList.size(); ++i) {
         const ID_2 entry = contents2.isEmpty() ? toId2(contents.at(i)) : contents2.at(i);
         const IRIT& field = m_fieldRequestList.at(i);
@@ -420,19 +418,19 @@ void dbEventModel::auswerteUpdateFelder(const QVector<ID>& contents, const QVect
     }
     removeAdditionalRows();
     m_updateFelder.clear();
-    if (flag(170))
-        trace(s3Literal("dbEventModel::auswerteUpdateFelder(this=%1) %2 size=%3 sumUpdateFelder=%4")
-                  .arg(self(this), aktFrameTitle()).arg(count).arg(m_updateWatch.elapsed(true)));
+    if (glob::testFlag(170))
+        glob::traceLine(s3Literal("dbEventModel::auswerteUpdateFelder(this=%1) %2 size=%3 sumUpdateFelder=%4")
+                            .arg(self(this), aktFrameTitle()).arg(count).arg(m_updateWatch.elapsed(true)));
 }
 
 void dbEventModel::auswerteUpdateZeilen(bool resetSum, int, const QVector<ID>& contents, const QVector<ID_2>& contents2)
 {
-    if (flag(203) || flag(170))
+    if (glob::testFlag(203) || glob::testFlag(170))
         m_updateWatch.start(resetSum);
     s3Table* t = table();
     if (m_updateAktZeile > 0 && t == nullptr && tree() == nullptr) {
-        if (flag(126))
-            trace(s3Literal("dbEventModel::auswerteUpdateZeilen(this=%1) keine Tabelle/Baumansicht vorhanden").arg(self(this)));
+        if (glob::testFlag(126))
+            glob::traceLine(s3Literal("dbEventModel::auswerteUpdateZeilen(this=%1) keine Tabelle/Baumansicht vorhanden").arg(self(this)));
         return;
     }
     const bool header = m_updateAktZeile == 0;
@@ -445,7 +443,7 @@ void dbEventModel::auswerteUpdateZeilen(bool resetSum, int, const QVector<ID>& c
     if (!header && m_initialUpdate)
         doInhalt = doSchutz = true;
     const int count = contents2.isEmpty() ? contents.size() : contents2.size();
-    if (flag(204)) {
+    if (glob::testFlag(204)) {
         QVector<ID_2> dump = contents2;
         if (dump.isEmpty())
             for (const ID& id : contents)
@@ -461,9 +459,9 @@ void dbEventModel::auswerteUpdateZeilen(bool resetSum, int, const QVector<ID>& c
             position = 0;
             // The next row of the answer: only as far as the rows asked for go.
             if (header || m_updateAktZeile >= m_updateAnzZeilen) {
-                trace(s3Literal("dbEventModel::auswerteUpdateZeilen(this=%1) m_updateAktIndex + 1 = %2 m_updateZeilen.size = %3: "
-                                "entries past the rows asked for are ignored")
-                          .arg(self(this)).arg(m_updateAktIndex + 1).arg(m_updateZeilen.size()));
+                glob::traceLine(s3Literal("dbEventModel::auswerteUpdateZeilen(this=%1) m_updateAktIndex + 1 = %2 m_updateZeilen.size = %3: "
+                                          "entries past the rows asked for are ignored")
+                                    .arg(self(this)).arg(m_updateAktIndex + 1).arg(m_updateZeilen.size()));
                 break;
             }
             if (m_updateAktIndex == -1 || allRows(m_updateZeilen)) {
@@ -472,9 +470,9 @@ void dbEventModel::auswerteUpdateZeilen(bool resetSum, int, const QVector<ID>& c
                 ++m_updateAktIndex;
                 m_updateAktZeile = m_updateZeilen.at(m_updateAktIndex);
             } else {
-                trace(s3Literal("dbEventModel::auswerteUpdateZeilen(this=%1) m_updateAktIndex + 1 = %2 m_updateZeilen.size = %3: "
-                                "entries past the rows asked for are ignored")
-                          .arg(self(this)).arg(m_updateAktIndex + 1).arg(m_updateZeilen.size()));
+                glob::traceLine(s3Literal("dbEventModel::auswerteUpdateZeilen(this=%1) m_updateAktIndex + 1 = %2 m_updateZeilen.size = %3: "
+                                          "entries past the rows asked for are ignored")
+                                    .arg(self(this)).arg(m_updateAktIndex + 1).arg(m_updateZeilen.size()));
                 break;
             }
         }
@@ -494,13 +492,13 @@ void dbEventModel::auswerteUpdateZeilen(bool resetSum, int, const QVector<ID>& c
         if (doSchutz && item.m_s3ID > 0)
             setItemReadOnly(item, entry.readOnly(), rowIndex);
     }
-    if (flag(170))
-        trace(s3Literal("dbEventModel::auswerteUpdateZeilen(this=%1, znr=[%2;%3]) t = %4 sumUpdateZeilen = %5")
-                  .arg(self(this))
-                  .arg(QString::number(startRow).rightJustified(5, QLatin1Char(' ')))
-                  .arg(QString::number(m_updateAktZeile).rightJustified(5, QLatin1Char(' ')))
-                  .arg(QString::number(m_updateWatch.elapsed(true)).leftJustified(18, QLatin1Char(' ')))
-                  .arg(QString::number(m_updateWatch.total()).leftJustified(4, QLatin1Char(' '))));
+    if (glob::testFlag(170))
+        glob::traceLine(s3Literal("dbEventModel::auswerteUpdateZeilen(this=%1, znr=[%2;%3]) t = %4 sumUpdateZeilen = %5")
+                            .arg(self(this))
+                            .arg(QString::number(startRow).rightJustified(5, QLatin1Char(' ')))
+                            .arg(QString::number(m_updateAktZeile).rightJustified(5, QLatin1Char(' ')))
+                            .arg(QString::number(m_updateWatch.elapsed(true)).leftJustified(18, QLatin1Char(' ')))
+                            .arg(QString::number(m_updateWatch.total()).leftJustified(4, QLatin1Char(' '))));
 }
 
 void dbEventModel::removeAdditionalRows()
@@ -508,13 +506,13 @@ void dbEventModel::removeAdditionalRows()
     s3Table* t = table();
     if (t == nullptr)
         return;
-    if (flag(160))
-        trace(s3Literal("dbEventModel::removeAdditionalRows(this=%1) vorher: m_updateAnzZeilen=%2 numRows=%3")
-                  .arg(self(this)).arg(m_updateAnzZeilen).arg(t->rowCount()));
+    if (glob::testFlag(160))
+        glob::traceLine(s3Literal("dbEventModel::removeAdditionalRows(this=%1) vorher: m_updateAnzZeilen=%2 numRows=%3")
+                            .arg(self(this)).arg(m_updateAnzZeilen).arg(t->rowCount()));
     if (t->rowCount() > m_updateAnzZeilen)
         removeRows(t, qMax(m_updateAnzZeilen, 0), -1);
-    if (flag(160))
-        trace(s3Literal("dbEventModel::removeAdditionalRows(this=%1) nachher: numRows=%2").arg(self(this)).arg(t->rowCount()));
+    if (glob::testFlag(160))
+        glob::traceLine(s3Literal("dbEventModel::removeAdditionalRows(this=%1) nachher: numRows=%2").arg(self(this)).arg(t->rowCount()));
 }
 
 void dbEventModel::takeObjectDescriptor(const s3DbObjectDescriptor& object)

@@ -36,7 +36,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
 s3String self(const void* p) { return s3String::hex(p); }
 const char* const kPatternField = "FindTextInObjectsTableSearchPattern";
 
@@ -53,7 +52,7 @@ dbObjektwahlEventModel::dbObjektwahlEventModel(const s3String& screenKind, const
       m_icons(std::make_unique<s3ImageLoaderSet>())
 {
     setTypeOfDynamicScreen(screenKind);
-    if (flag(123))
+    if (glob::testFlag(123))
         s3TestausProxy::instance()->write(
             s3Literal("dbObjektwahlEventModel::dbObjektwahlEventModel(this=%1)").arg(self(this)));
 }
@@ -63,7 +62,7 @@ dbObjektwahlEventModel::~dbObjektwahlEventModel()
     m_moreAvailable = false;
     endSearch();
     removeKeyHooks();
-    if (flag(123))
+    if (glob::testFlag(123))
         s3TestausProxy::instance()->write(
             s3Literal("dbObjektwahlEventModel::~dbObjektwahlEventModel(this=%1)").arg(self(this)));
 }
@@ -164,7 +163,7 @@ bool dbObjektwahlEventModel::eventFilter(QObject* watched, QEvent* event) { retu
 
 void dbObjektwahlEventModel::recvEvent(s3Event& event)
 {
-    if (flag(125))
+    if (glob::testFlag(125))
         testEvent(s3Literal("dbObjektwahlEventModel"), event);
     if (!connection_is_ok(getConnection()))
         return;
@@ -652,7 +651,7 @@ void dbObjektwahlEventModel::afterScreenAnswer(int code)
     case 10001:
         updateWindowTitle();
         lockRangeField();
-        if (!flag(199) && m_autoStart)
+        if (!glob::testFlag(199) && m_autoStart)
             startSearch(true);
         break;
     case 10013:

@@ -28,8 +28,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& line) { s3TestausProxy::instance()->write(line); }
 s3String self(const void* p) { return s3String::hex(p); }
 
 constexpr int kMaxPortion = 256;
@@ -50,8 +48,8 @@ void dbObjektwahlEventModel::endServiceUX(int code)
 {
     if (!connection_is_ok(getConnection()))
         return;
-    if (flag(125))
-        trace(s3Literal("dbObjektwahlEventModel::endServiceUX(%1)").arg(code));
+    if (glob::testFlag(125))
+        glob::traceLine(s3Literal("dbObjektwahlEventModel::endServiceUX(%1)").arg(code));
     // The batches pushed before this answer come before it.
     fillHeldBatches();
     switch (code) {
@@ -144,9 +142,9 @@ void dbObjektwahlEventModel::startSearch(bool all)
         return;
     clearResults(false);
     const int portion = all ? -1 : qMax(10, 2 * resultTable()->visibleRowCount());
-    if (flag(203) || flag(371))
+    if (glob::testFlag(203) || glob::testFlag(371))
         m_searchWatch.start(true);
-    if (flag(371))
+    if (glob::testFlag(371))
         m_sendRecvWatch.start(true);
     sendFillTab2(portion);
 }
@@ -164,7 +162,7 @@ void dbObjektwahlEventModel::sendFillTab2(int count)
         updateButtons(true, false, false, false);
         stopEvents();
     }
-    if (flag(371))
+    if (glob::testFlag(371))
         m_sendRecvWatch.start(true);
     m_portionRoom = size;
     noteBatchesTaken();
@@ -247,8 +245,8 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
     const int room = m_searching ? m_portionRoom : 0;
     const int take = qMin(results.size(), room);
     if (take < results.size())
-        trace(s3Literal("dbObjektwahlEventModel::doFillTable2(this=%1) %2 rows where %3 more were asked for: the rest is dropped")
-                  .arg(self(this)).arg(results.size()).arg(room));
+        glob::traceLine(s3Literal("dbObjektwahlEventModel::doFillTable2(this=%1) %2 rows where %3 more were asked for: the rest is dropped")
+                            .arg(self(this)).arg(results.size()).arg(room));
     if (take == 0)
         return true;
     m_portionRoom -= take;
@@ -259,7 +257,7 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
     const bool redrawOff = take > 1;
     if (redrawOff)
         t->setRedraw(false);
-    if (flag(371) && t->rowCount() == 0)
+    if (glob::testFlag(371) && t->rowCount() == 0)
         m_fillWatch.start(true);
     s3StopWatch rowWatch;
     rowWatch.start();
@@ -283,11 +281,11 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
             t->setCellText(s3TableCell(t, m_lastFilledRow, c), cells.at(c).value());
         m_results.append(results.at(i).objectData());
     }
-    if (flag(371)) {
+    if (glob::testFlag(371)) {
         const qint64 all = rowWatch.elapsed();
         m_fillWatch.elapsed(true);
-        trace(s3String(s3Literal("dbObjektwahlEventModel::doFillTable2(this=%1, size=%2)").arg(self(this)).arg(take)).leftJustified(70, QLatin1Char(' ')) +
-              s3Literal(" t = %1 + %2 = %3 sumFillTable2   = %4 ms").arg(rowTime).arg(all - rowTime).arg(all).arg(m_fillWatch.total()));
+        glob::traceLine(s3String(s3Literal("dbObjektwahlEventModel::doFillTable2(this=%1, size=%2)").arg(self(this)).arg(take)).leftJustified(70, QLatin1Char(' ')) +
+                        s3Literal(" t = %1 + %2 = %3 sumFillTable2   = %4 ms").arg(rowTime).arg(all - rowTime).arg(all).arg(m_fillWatch.total()));
     }
     if (redrawOff)
         t->setRedraw(true);
@@ -370,9 +368,9 @@ void dbObjektwahlEventModel::searchFinished()
     }
     if (!m_moreAvailable && abgebrochen())
         m_moreAvailable = true;
-    if (flag(203) || flag(371))
-        trace(s3String(s3Literal("dbObjektwahlEventModel - search finished:")).leftJustified(70, QLatin1Char(' ')) +
-              s3Literal("%1 t = %2 ms").arg(self(this)).arg(m_searchWatch.elapsed()));
+    if (glob::testFlag(203) || glob::testFlag(371))
+        glob::traceLine(s3String(s3Literal("dbObjektwahlEventModel - search finished:")).leftJustified(70, QLatin1Char(' ')) +
+                        s3Literal("%1 t = %2 ms").arg(self(this)).arg(m_searchWatch.elapsed()));
     if (finishAfterAnswer())
         startEvents(false);
     showNewResults();
@@ -531,12 +529,12 @@ void dbObjektwahlEventModel::adjustColumns(s3Table* t, bool autoAdjust, bool res
         t->resizeColumnWidth(-1, reset, QApplication::keyboardModifiers());
     if (partner != nullptr)
         partner->setRedraw(true);
-    if (flag(203) || flag(371))
-        trace(s3Literal("dbObjektwahlEventModel::adjustColumns(this=%1, %2, autoAdjust=%3, reset=%4) t = %5 ms")
-                  .arg(self(this))
-                  .arg(t == criteriaTable() ? 1 : 2)
-                  .arg(s3String::fromBool(autoAdjust), s3String::fromBool(reset))
-                  .arg(watch.elapsed()));
+    if (glob::testFlag(203) || glob::testFlag(371))
+        glob::traceLine(s3Literal("dbObjektwahlEventModel::adjustColumns(this=%1, %2, autoAdjust=%3, reset=%4) t = %5 ms")
+                            .arg(self(this))
+                            .arg(t == criteriaTable() ? 1 : 2)
+                            .arg(s3String::fromBool(autoAdjust), s3String::fromBool(reset))
+                            .arg(watch.elapsed()));
 }
 
 void dbObjektwahlEventModel::doSort(s3Table* t, int column, bool additional)
@@ -556,8 +554,8 @@ void dbObjektwahlEventModel::doSort(s3Table* t, int column, bool additional)
         for (int row = 0; row < t->rowCount(); ++row)
             values[k].append(t->cellText(s3TableCell(t, row, columns[k])));
     }
-    if (flag(139))
-        trace(s3Literal("dbObjektwahlEventModel::doSort(this=%1) SORTSERVER%2").arg(self(this), traced));
+    if (glob::testFlag(139))
+        glob::traceLine(s3Literal("dbObjektwahlEventModel::doSort(this=%1) SORTSERVER%2").arg(self(this), traced));
     stopEvents();
     do_send_maskeSortObjektwahl(this, 20005, m_anwKontext, columns[0] + 1, values[0], ascending[0], columns[1] + 1,
                                 values[1], ascending[1], columns[2] + 1, values[2], ascending[2]);
@@ -573,9 +571,9 @@ void dbObjektwahlEventModel::applyNewTable2RowOrder(const QVector<int>& order)
     QVector<bool> seen(order.size(), false);
     for (int i : order) {
         if (i < 0 || i >= order.size() || seen.at(i)) {
-            trace(s3Literal("dbObjektwahlEventModel::applyNewTable2RowOrder(this=%1) the order is no permutation of "
-                            "%2 rows: ignored")
-                      .arg(self(this)).arg(order.size()));
+            glob::traceLine(s3Literal("dbObjektwahlEventModel::applyNewTable2RowOrder(this=%1) the order is no permutation of "
+                                      "%2 rows: ignored")
+                                .arg(self(this)).arg(order.size()));
             return;
         }
         seen[i] = true;
@@ -587,9 +585,9 @@ void dbObjektwahlEventModel::applyNewTable2RowOrder(const QVector<int>& order)
     for (int i : order)
         reordered.append(m_results.at(i));
     m_results = reordered;
-    if (flag(371))
-        trace(s3Literal("dbObjektwahlEventModel::applyNewTable2RowOrder(this=%1, size=%2) t1 = %3 ms")
-                  .arg(self(this)).arg(order.size()).arg(watch.elapsed()));
+    if (glob::testFlag(371))
+        glob::traceLine(s3Literal("dbObjektwahlEventModel::applyNewTable2RowOrder(this=%1, size=%2) t1 = %3 ms")
+                            .arg(self(this)).arg(order.size()).arg(watch.elapsed()));
     t->applyNewRowOrder(order);
     t->setRowSelection(0);
     const int column = t->firstVisibleColumn() >= 0 ? t->firstVisibleColumn() : t->firstFocusColumn();

@@ -13,14 +13,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text, true);
-}
-
-} // namespace
 
 bool testausEventModel::doTestWindowCommand(const s3String& name)
 {
@@ -52,12 +44,12 @@ bool testausEventModel::doTestWindowCommand(const s3String& name)
         s3ColorDialogWin dialog(this, s3Literal("Farbe auswählen"), QColor(Qt::black));
         if (dialog.exec(true, true)) {
             const QColor color = dialog.color();
-            trace(s3Literal("(%1, %2, %3)").arg(color.red()).arg(color.green()).arg(color.blue()));
+            glob::traceLine(s3Literal("(%1, %2, %3)").arg(color.red()).arg(color.green()).arg(color.blue()));
         }
     } else {
         return false;
     }
     if (!chosen.isEmpty())
-        trace(chosen);
+        glob::traceLine(chosen);
     return true;
 }

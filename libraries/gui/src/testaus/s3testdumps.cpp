@@ -18,7 +18,6 @@
 
 namespace {
 
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text, true); }
 
 const quint32 kKnownCodes[] = {0xC0000005, 0x80000002, 0x80000003, 0x80000004, 0xC000008C, 0xC000008D, 0xC000008E,
                                0xC000008F, 0xC0000090, 0xC0000091, 0xC0000092, 0xC0000093, 0xC0000094, 0xC0000095,
@@ -29,37 +28,37 @@ const quint32 kKnownCodes[] = {0xC0000005, 0x80000002, 0x80000003, 0x80000004, 0
 
 void s3TestDumpSystemInfo()
 {
-    trace(s3Literal("QSysInfo::prettyProductName()      %1").arg(QSysInfo::prettyProductName()));
-    trace(s3Literal("          buildAbi()               %1").arg(QSysInfo::buildAbi()));
-    trace(s3Literal("          buildCpuArchitecture()   %1").arg(QSysInfo::buildCpuArchitecture()));
-    trace(s3Literal("          currentCpuArchitecture() %1").arg(QSysInfo::currentCpuArchitecture()));
-    trace(s3Literal("          kernelType()             %1").arg(QSysInfo::kernelType()));
-    trace(s3Literal("          kernelVersion()          %1").arg(QSysInfo::kernelVersion()));
-    trace(s3Literal("          productType()            %1").arg(QSysInfo::productType()));
-    trace(s3Literal("          productVersion()         %1").arg(QSysInfo::productVersion()));
+    glob::traceLine(s3Literal("QSysInfo::prettyProductName()      %1").arg(QSysInfo::prettyProductName()));
+    glob::traceLine(s3Literal("          buildAbi()               %1").arg(QSysInfo::buildAbi()));
+    glob::traceLine(s3Literal("          buildCpuArchitecture()   %1").arg(QSysInfo::buildCpuArchitecture()));
+    glob::traceLine(s3Literal("          currentCpuArchitecture() %1").arg(QSysInfo::currentCpuArchitecture()));
+    glob::traceLine(s3Literal("          kernelType()             %1").arg(QSysInfo::kernelType()));
+    glob::traceLine(s3Literal("          kernelVersion()          %1").arg(QSysInfo::kernelVersion()));
+    glob::traceLine(s3Literal("          productType()            %1").arg(QSysInfo::productType()));
+    glob::traceLine(s3Literal("          productVersion()         %1").arg(QSysInfo::productVersion()));
 }
 
-void s3TestDumpGpuInfo() { trace(s3GpuDescription()); }
+void s3TestDumpGpuInfo() { glob::traceLine(s3GpuDescription()); }
 
 void s3TestDumpQtInfo()
 {
     const s3String file = s3Literal("Qt5Core.dll");
-    trace(s3Literal("%1 %2").arg(file, s3GetFileVersion(file)));
-    trace(s3Literal("LibraryExecutablesPath: %1").arg(QLibraryInfo::location(QLibraryInfo::LibraryExecutablesPath)));
-    trace(s3Literal("PluginsPath:            %1").arg(QLibraryInfo::location(QLibraryInfo::PluginsPath)));
-    trace(s3Literal("$(QTDIR):               %1").arg(static_cast<const QString&>(s3EnvVar(s3Literal("QTDIR")))));
+    glob::traceLine(s3Literal("%1 %2").arg(file, s3GetFileVersion(file)));
+    glob::traceLine(s3Literal("LibraryExecutablesPath: %1").arg(QLibraryInfo::location(QLibraryInfo::LibraryExecutablesPath)));
+    glob::traceLine(s3Literal("PluginsPath:            %1").arg(QLibraryInfo::location(QLibraryInfo::PluginsPath)));
+    glob::traceLine(s3Literal("$(QTDIR):               %1").arg(static_cast<const QString&>(s3EnvVar(s3Literal("QTDIR")))));
 }
 
 void s3TestDumpApplicationInfo()
 {
-    trace(s3Literal("organizationDomain():  %1").arg(QCoreApplication::organizationDomain()));
-    trace(s3Literal("organizationName():    %1").arg(QCoreApplication::organizationName()));
-    trace(s3Literal("applicationName():     %1").arg(QCoreApplication::applicationName()));
-    trace(s3Literal("applicationVersion():  %1").arg(QCoreApplication::applicationVersion()));
-    trace(s3Literal("applicationFilePath(): %1").arg(QCoreApplication::applicationFilePath()));
-    trace(s3Literal("applicationPid():      %1").arg(QCoreApplication::applicationPid()));
-    trace(s3Literal("libraryPaths():        ") + s3String(QCoreApplication::libraryPaths().join(QStringLiteral(", "))));
-    trace(s3Literal("font():                %1").arg(QApplication::font().toString()));
+    glob::traceLine(s3Literal("organizationDomain():  %1").arg(QCoreApplication::organizationDomain()));
+    glob::traceLine(s3Literal("organizationName():    %1").arg(QCoreApplication::organizationName()));
+    glob::traceLine(s3Literal("applicationName():     %1").arg(QCoreApplication::applicationName()));
+    glob::traceLine(s3Literal("applicationVersion():  %1").arg(QCoreApplication::applicationVersion()));
+    glob::traceLine(s3Literal("applicationFilePath(): %1").arg(QCoreApplication::applicationFilePath()));
+    glob::traceLine(s3Literal("applicationPid():      %1").arg(QCoreApplication::applicationPid()));
+    glob::traceLine(s3Literal("libraryPaths():        ") + s3String(QCoreApplication::libraryPaths().join(QStringLiteral(", "))));
+    glob::traceLine(s3Literal("font():                %1").arg(QApplication::font().toString()));
 }
 
 void s3TestShowDictionaryText(testausEventModel* console, int number)
@@ -72,10 +71,10 @@ void s3TestShowDictionaryText(testausEventModel* console, int number)
         german = s3GetMessageText(number);
         s3SetLanguage(letter, s3String());
     }
-    trace(s3Literal("%1.D: %2").arg(number).arg(german));
+    glob::traceLine(s3Literal("%1.D: %2").arg(number).arg(german));
     s3String question = s3Literal("Text aus Dictionary: msg(%1)\n\n").arg(number) + s3Literal("D: %1\n").arg(german);
     if (letter != QLatin1String("D")) {
-        trace(s3Literal("%1.%2: %3").arg(number).arg(letter, current));
+        glob::traceLine(s3Literal("%1.%2: %3").arg(number).arg(letter, current));
         question += s3Literal("%1: %2\n\n").arg(letter, current);
     }
     question += s3Literal("Nächsten Text anzeigen?");
@@ -91,7 +90,7 @@ void s3TestTraceExceptionText(quint32 code)
         text = s3Literal("<null>");
     if (name.isEmpty())
         name = s3Literal("0x") + s3String(QString::number(code, 16).rightJustified(8, QLatin1Char('0')));
-    trace(s3Literal("%1: %2").arg(name.leftJustified(25, QLatin1Char(' ')), text));
+    glob::traceLine(s3Literal("%1: %2").arg(name.leftJustified(25, QLatin1Char(' ')), text));
 }
 
 void s3TestTraceKnownExceptionTexts()

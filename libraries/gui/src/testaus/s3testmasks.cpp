@@ -25,10 +25,6 @@
 
 namespace {
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text, true);
-}
 
 bool autotest()
 {
@@ -117,13 +113,13 @@ bool testausEventModel::doOneMask(const s3String& fileName, int run, qint64& dur
     s3String error;
     s3DocWindow* frame = s3TestOpenMaskLayout(fileName, watch, error);
     if (frame == nullptr)
-        trace(error);
+        glob::traceLine(error);
     duration = watch.elapsed();
     if (frame == nullptr) {
-        trace(run < 0 ? s3Literal("%1 Dauer = %2 ms  *** Fehler ***")
-                            .arg(left(fileName, 20), right(duration, 5))
-                      : s3Literal("%1 %2 Dauer = %3 ms  *** Fehler ***")
-                            .arg(right(run, 5), left(fileName, 20), right(duration, 5)));
+        glob::traceLine(run < 0 ? s3Literal("%1 Dauer = %2 ms  *** Fehler ***")
+                                      .arg(left(fileName, 20), right(duration, 5))
+                                : s3Literal("%1 %2 Dauer = %3 ms  *** Fehler ***")
+                                      .arg(right(run, 5), left(fileName, 20), right(duration, 5)));
         return false;
     }
     const s3String title = frame->mainTitle();
@@ -142,7 +138,7 @@ bool testausEventModel::doOneMask(const s3String& fileName, int run, qint64& dur
         }
     }
     if (autotest()) {
-        trace(s3String(left(fileName, 20)));
+        glob::traceLine(s3String(left(fileName, 20)));
         return true;
     }
     const QString measures = QStringLiteral("%1 Dauer = %2 ms  (%3,%4)");
@@ -152,16 +148,16 @@ bool testausEventModel::doOneMask(const s3String& fileName, int run, qint64& dur
             measures.arg(left(fileName, 20), right(duration, 5), right(size.width(), 4))
                 .arg(size.height());
         if (size.width() > limit.width())
-            trace(s3String(line + QStringLiteral("   ACHTUNG: Maske ist zu breit !")));
+            glob::traceLine(s3String(line + QStringLiteral("   ACHTUNG: Maske ist zu breit !")));
         if (size.height() > limit.height())
-            trace(s3String(line + QStringLiteral("   ACHTUNG: Maske ist zu hoch !")));
+            glob::traceLine(s3String(line + QStringLiteral("   ACHTUNG: Maske ist zu hoch !")));
         if (size.width() > limit.width() || size.height() > limit.height())
             m_tooLargeMasks.append({size.width(), size.height(), fileName, title});
     } else {
-        trace(
-            s3Literal("%1 %2 Dauer = %3 ms  (%4,%5)")
-                .arg(right(run, 5), left(fileName, 20), right(duration, 5), right(size.width(), 4))
-                .arg(size.height()));
+        glob::traceLine(
+                      s3Literal("%1 %2 Dauer = %3 ms  (%4,%5)")
+                          .arg(right(run, 5), left(fileName, 20), right(duration, 5), right(size.width(), 4))
+                          .arg(size.height()));
     }
     return true;
 }
@@ -211,35 +207,35 @@ void testausEventModel::doAllMasks(const s3String& command)
             return;
         }
         m_maskIndex = -1;
-        trace(s3String(QString(38, QLatin1Char('-'))));
+        glob::traceLine(s3String(QString(38, QLatin1Char('-'))));
         if (autotest()) {
-            trace(s3Literal("%1 Masken gefunden. Fehler: %2").arg(m_maskCount).arg(m_maskErrors));
+            glob::traceLine(s3Literal("%1 Masken gefunden. Fehler: %2").arg(m_maskCount).arg(m_maskErrors));
         } else {
             const qint64 total =
                 m_stopWatch.elapsed() / (m_stopWatch.inMicroseconds() ? 1000000 : 1000);
-            trace(s3Literal("%1 Masken gefunden. Dauer = %2 s, Fehler: %3\n")
-                      .arg(m_maskCount)
-                      .arg(total)
-                      .arg(m_maskErrors));
-            trace(s3Literal("Max. Breite (nur ausgelieferte Masken): %1 (%2 %3)")
-                      .arg(left(QString::number(m_maxMaskWidth), 4), left(m_maxMaskWidthFile, 20),
-                           m_maxMaskWidthTitle));
-            trace(s3Literal("Max. Hoehe (nur ausgelieferte Masken):   %1 (%2 %3)\n")
-                      .arg(left(QString::number(m_maxMaskHeight), 4), left(m_maxMaskHeightFile, 20),
-                           m_maxMaskHeightTitle));
+            glob::traceLine(s3Literal("%1 Masken gefunden. Dauer = %2 s, Fehler: %3\n")
+                                .arg(m_maskCount)
+                                .arg(total)
+                                .arg(m_maskErrors));
+            glob::traceLine(s3Literal("Max. Breite (nur ausgelieferte Masken): %1 (%2 %3)")
+                                .arg(left(QString::number(m_maxMaskWidth), 4), left(m_maxMaskWidthFile, 20),
+                                     m_maxMaskWidthTitle));
+            glob::traceLine(s3Literal("Max. Hoehe (nur ausgelieferte Masken):   %1 (%2 %3)\n")
+                                .arg(left(QString::number(m_maxMaskHeight), 4), left(m_maxMaskHeightFile, 20),
+                                     m_maxMaskHeightTitle));
             if (!m_tooLargeMasks.isEmpty()) {
                 const QSize limit = s3MaxClientAreaSize();
-                trace(
-                    s3Literal("Max (ClientArea): (%1,%2)").arg(limit.width()).arg(limit.height()));
-                trace(s3Literal("zu grosse Masken:"));
-                trace(s3Literal("Breite  Hoehe      Differenz"));
+                glob::traceLine(
+                              s3Literal("Max (ClientArea): (%1,%2)").arg(limit.width()).arg(limit.height()));
+                glob::traceLine(s3Literal("zu grosse Masken:"));
+                glob::traceLine(s3Literal("Breite  Hoehe      Differenz"));
                 for (const MaskSize& mask : m_tooLargeMasks)
-                    trace(s3Literal("%1  %2  +(%3, %4)  %5 %6")
-                              .arg(left(QString::number(mask.width), 6),
-                                   left(QString::number(mask.height), 6),
-                                   right(qMax(0, mask.width - limit.width()), 3),
-                                   right(qMax(0, mask.height - limit.height()), 3),
-                                   left(mask.fileName, 20), mask.title));
+                    glob::traceLine(s3Literal("%1  %2  +(%3, %4)  %5 %6")
+                                        .arg(left(QString::number(mask.width), 6),
+                                             left(QString::number(mask.height), 6),
+                                             right(qMax(0, mask.width - limit.width()), 3),
+                                             right(qMax(0, mask.height - limit.height()), 3),
+                                             left(mask.fileName, 20), mask.title));
             }
         }
     }
@@ -281,12 +277,12 @@ void testausEventModel::doOneMaskMultiple(const s3String& text)
         }
     }
     const qint64 total = watch.elapsed();
-    trace(s3String(QString(69, QLatin1Char('-'))));
-    trace(s3Literal("%1 mal Maske %2 geoeffnet. Dauer = %3 s (%4 s), Min = %5 ms  Fehler: %6\n")
-              .arg(count)
-              .arg(name, seconds(total), seconds(sum))
-              .arg(minimum)
-              .arg(errors));
+    glob::traceLine(s3String(QString(69, QLatin1Char('-'))));
+    glob::traceLine(s3Literal("%1 mal Maske %2 geoeffnet. Dauer = %3 s (%4 s), Min = %5 ms  Fehler: %6\n")
+                        .arg(count)
+                        .arg(name, seconds(total), seconds(sum))
+                        .arg(minimum)
+                        .arg(errors));
 }
 
 void s3TestShowScreen(const s3String& screen)
@@ -299,7 +295,7 @@ void s3TestShowScreen(const s3String& screen)
     // A failed copy stops here: reading on would show whatever screen the
     // temporary folder still holds.
     if (fileName.isEmpty() || !s3CopyFile(s3ClientFilePath(fileName), copy, true, &error)) {
-        trace(error.isEmpty() ? s3Literal("%1: keine Maske angegeben").arg(screen) : error);
+        glob::traceLine(error.isEmpty() ? s3Literal("%1: keine Maske angegeben").arg(screen) : error);
         return;
     }
     s3StopWatch watch;
@@ -326,7 +322,7 @@ void s3TestShowScreen(const s3String& screen)
             continue;
         s3String openError;
         model->openFrame(sub, openError);
-        trace(s3Literal("%1 %2, Dauer = %3 ms").arg(screen, label).arg(watch.elapsed()));
+        glob::traceLine(s3Literal("%1 %2, Dauer = %3 ms").arg(screen, label).arg(watch.elapsed()));
         break;
     }
     if (model->frameCount() > 2 && selector.isEmpty())

@@ -19,7 +19,6 @@
 
 namespace {
 
-bool flag(int number) { return glob::testFlags()->contains(number); }
 
 void fillStatusLine(s3DocWindow* frame)
 {
@@ -43,7 +42,7 @@ s3TestDocWindowEventModel::~s3TestDocWindowEventModel() = default;
 
 void s3TestDocWindowEventModel::recvEvent(s3Event& event)
 {
-    if (flag(125))
+    if (glob::testFlag(125))
         testEvent(s3Literal("s3TestDocWindowEventModel"), event);
     m_events.append(event);
     if (event.type() == s3EventClick && event.fieldName() == QLatin1String("ToggleScreenContext")) {
@@ -90,7 +89,7 @@ s3EventModel* test_openLayoutFile(const s3String& fileName, s3EventModel* model,
     } else {
         model = nullptr;
     }
-    if (flag(203))
+    if (glob::testFlag(203))
         s3TestausProxy::instance()->write(s3Literal("test_openLayoutFile") +
                                           s3Literal("(%1) t = %2 ms").arg(fileName).arg(watch.elapsed()));
     return model;

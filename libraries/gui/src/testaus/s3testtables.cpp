@@ -29,10 +29,6 @@
 
 namespace {
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text, true);
-}
 
 bool qtWindows()
 {
@@ -90,7 +86,7 @@ void timedStep(s3Table* table, Work work)
     watch.start();
     table->setRedraw(false);
     work();
-    trace(s3Literal("t = %1").arg(watch.elapsed()));
+    glob::traceLine(s3Literal("t = %1").arg(watch.elapsed()));
     table->setRedraw(true);
 }
 
@@ -124,7 +120,7 @@ void s3TestSwapRandomRows(s3Table* table, s3IWidget* iterations)
         s3WidgetDataItem value(s3String::number(count), s3String(), Qt::transparent, Qt::transparent, false, -1);
         iterations->setWidgetData(value);
     }
-    trace(s3Literal("Zeilen vertauschen: %1 Iteration(en)...").arg(count));
+    glob::traceLine(s3Literal("Zeilen vertauschen: %1 Iteration(en)...").arg(count));
     table->setRedraw(false);
     s3StopWatch watch;
     watch.start();
@@ -137,7 +133,7 @@ void s3TestSwapRandomRows(s3Table* table, s3IWidget* iterations)
             if (a != b)
                 table->swapRows(a, b);
         }
-    trace(s3Literal("Dauer: %1 msec fuer %2 Iteration(en)").arg(watch.elapsed()).arg(count));
+    glob::traceLine(s3Literal("Dauer: %1 msec fuer %2 Iteration(en)").arg(watch.elapsed()).arg(count));
     table->setRedraw(true);
 }
 
@@ -170,7 +166,7 @@ void test_tableCreateColumns(s3Table* table, int rows, int columns)
     table->applyColumnWidths();
     table->setRedraw(false);
     table->setRowCount(rows, false);
-    trace(s3Literal("t = %1").arg(watch.elapsed()));
+    glob::traceLine(s3Literal("t = %1").arg(watch.elapsed()));
     table->setRedraw(true);
     table->show();
 }
@@ -235,7 +231,7 @@ s3DocWindow* test_tableFill()
         QString text = QString::fromLatin1(line);
         if (text.contains(QLatin1String("%1")))
             text = text.arg(rows).arg(columns);
-        trace(s3String(text));
+        glob::traceLine(s3String(text));
     };
     announce("%1 Zeilen a %2 Spalten anlegen", 500);
     test_tableCreateColumns(table, 500, columns);

@@ -35,19 +35,11 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text, true);
-}
 
 bool testMode()
 {
-    return flag(199) || flag(400);
+    return glob::testFlag(199) || glob::testFlag(400);
 }
 
 // The commands that raise their test at once, even in autotest mode.
@@ -287,7 +279,7 @@ bool s3TestRunNoWaitCommand(const s3String& command)
         done = runner.doCommandNoWait(command);
     }
     // In autotest mode the run ends with the test, as the command overview ends when it exits.
-    if (done && flag(199))
+    if (done && glob::testFlag(199))
         if (commandOverviewEventModel* overview = commandOverviewEventModel::instance())
             overview->requestTerminateUserFiles();
     return done;
@@ -399,8 +391,8 @@ void testausEventModel::recvEvent(s3Event& event)
     const s3String name = event.actionName();
     if (doCommandNoWait(name) || doCommand(name))
         return;
-    if (flag(128))
-        trace(s3Literal("testausEventModel: unbekannte Message"));
+    if (glob::testFlag(128))
+        glob::traceLine(s3Literal("testausEventModel: unbekannte Message"));
     s3EditorEventModel::recvEvent(event);
 }
 
@@ -437,8 +429,8 @@ void testausEventModel::updateQMainWindowSwitch()
         return;
     for (s3Action* action : menu->actionsById())
         if (action != nullptr && action->actionName() == QLatin1String("QMainWindowSwitch")) {
-            action->setActionChecked(flag(491));
-            action->setActionDisabled(flag(492));
+            action->setActionChecked(glob::testFlag(491));
+            action->setActionDisabled(glob::testFlag(492));
         }
 }
 
@@ -458,7 +450,7 @@ bool testausEventModel::doCommandNoWait(const s3String& name)
         try {
             throw std::runtime_error("access violation");
         } catch (...) {
-            trace(s3Literal("testausEventModel::doCommandNoWait() exception caught"));
+            glob::traceLine(s3Literal("testausEventModel::doCommandNoWait() exception caught"));
             s3InfoBox(this, name, s3Literal("Test von try/catch erfolgreich beendet."), false);
         }
         return true;
@@ -476,8 +468,8 @@ bool testausEventModel::doCommandNoWait(const s3String& name)
         if (name == QLatin1String(command)) {
             // The crash cases end the client through its crash handler; from the
             // console they are refused, so the console keeps the client alive.
-            trace(
-                s3Literal("%1: nicht ausgefuehrt, der Test wuerde das Programm beenden").arg(name));
+            glob::traceLine(
+                          s3Literal("%1: nicht ausgefuehrt, der Test wuerde das Programm beenden").arg(name));
             return true;
         }
     return false;
@@ -519,7 +511,7 @@ bool testausEventModel::doCommand(const s3String& name)
         name == QLatin1String("ScreenReadAllBatchClose")) {
         // A second chain of steps would advance the same batch twice.
         if (batchRunning())
-            trace(s3Literal("%1: die Masken werden schon gelesen").arg(name));
+            glob::traceLine(s3Literal("%1: die Masken werden schon gelesen").arg(name));
         else
             doAllMasks(name);
     } else if (name == QLatin1String("FileTestFlags")) {
@@ -579,11 +571,11 @@ bool testausEventModel::doCommand(const s3String& name)
         test_listBoxDialog(this, name, s3Literal("Wähl' Dir was"), 70, m_listSelection);
     } else if (name == QLatin1String("LangFont")) {
         for (const QString& line : s3TestCharacterTable())
-            trace(s3String(line));
+            glob::traceLine(s3String(line));
     } else if (name == QLatin1String("LangFontToUpper") ||
                name == QLatin1String("LangFontToLower")) {
         for (const QString& line : s3TestCaseTable(name == QLatin1String("LangFontToUpper")))
-            trace(s3String(line));
+            glob::traceLine(s3String(line));
     } else if (name == QLatin1String("ResourceManyThreads")) {
         for (int i = 0; i < 100; ++i)
             s3TestStartThread();
@@ -619,7 +611,7 @@ void testausEventModel::traceModalEnd(s3DocWindow* frame)
 {
     simpleEventModel* simple = nullptr;
     const int result = s3AsSimpleEventModel(frame->eventModel(), simple) ? simple->result() : -1;
-    trace(s3Literal("Modal End: Name = \"%1\", result = %2").arg(frame->dialogName()).arg(result));
+    glob::traceLine(s3Literal("Modal End: Name = \"%1\", result = %2").arg(frame->dialogName()).arg(result));
 }
 
 void testausEventModel::modalEnd(s3DocWindow* frame)
@@ -633,26 +625,26 @@ void testausEventModel::modalEnd(s3DocWindow* frame)
     if (name == QLatin1String("s3CalendarDialog")) {
         s3String date;
         if (s3CalendarDialogTextOfWindow(frame, date))
-            trace(s3Literal("Modal End: Name = \"%1\", str = \"%2\"").arg(name, date));
+            glob::traceLine(s3Literal("Modal End: Name = \"%1\", str = \"%2\"").arg(name, date));
         else
-            trace(s3Literal("Modal End ABBRUCH"));
+            glob::traceLine(s3Literal("Modal End ABBRUCH"));
     } else if (name == QLatin1String("ReadStringMultiLine") ||
                name == QLatin1String("ReadStringHostName")) {
         if (hasText) {
             if (name == QLatin1String("ReadStringHostName"))
                 m_hostName = text;
-            trace(s3Literal("Modal End: Name = \"%1\", str = \"%2\"").arg(name, text));
+            glob::traceLine(s3Literal("Modal End: Name = \"%1\", str = \"%2\"").arg(name, text));
         } else {
-            trace(s3Literal("Modal End ABBRUCH"));
+            glob::traceLine(s3Literal("Modal End ABBRUCH"));
         }
     } else if (name == QLatin1String("ListBoxDialog")) {
         int first = -1;
         QList<int> rows;
         if (s3ListBoxDialogResult(frame, first, rows)) {
             m_listSelection = first;
-            trace(s3Literal("Modal End: Name = \"%1\", gewaehlt = %2").arg(name).arg(first));
+            glob::traceLine(s3Literal("Modal End: Name = \"%1\", gewaehlt = %2").arg(name).arg(first));
         } else {
-            trace(s3Literal("Modal End ABBRUCH"));
+            glob::traceLine(s3Literal("Modal End ABBRUCH"));
         }
     } else if (name == QLatin1String("ScreenRead")) {
         if (hasText) {
@@ -740,11 +732,11 @@ void testausEventModel::httpRequestTest(const s3String& dialogName)
     auto* client = new s3HttpClient;
     connect(client, &s3HttpClient::finished, this, &testausEventModel::slotFinishedHttpRequest);
     if (post) {
-        trace(s3Literal("httpClient -> post(%1)\n").arg(m_httpText));
+        glob::traceLine(s3Literal("httpClient -> post(%1)\n").arg(m_httpText));
         const QString url = words.takeFirst();
         client->post(QUrl(url, QUrl::TolerantMode), words, false, s3String());
     } else {
-        trace(s3Literal("httpClient -> get(%1)\n").arg(m_httpText));
+        glob::traceLine(s3Literal("httpClient -> get(%1)\n").arg(m_httpText));
         client->get(QUrl(m_httpText, QUrl::TolerantMode), false, s3String());
     }
 }
@@ -756,19 +748,19 @@ void testausEventModel::slotFinishedHttpRequest(s3HttpClient* client, int status
 {
     if (client != nullptr)
         client->deleteLater();
-    trace(s3Literal("testausEventModel::slotFinishedHttpRequest() error=%1 errorString=%2\n")
-              .arg(error ? QStringLiteral("true") : QStringLiteral("false"), errorText));
+    glob::traceLine(s3Literal("testausEventModel::slotFinishedHttpRequest() error=%1 errorString=%2\n")
+                        .arg(error ? QStringLiteral("true") : QStringLiteral("false"), errorText));
     if (error)
         return;
-    trace(s3Literal("Status code: %1").arg(statusCode));
-    trace(s3Literal("location: %1").arg(location));
-    trace(s3Literal("cookies: Anzahl=%1").arg(cookies.size()));
+    glob::traceLine(s3Literal("Status code: %1").arg(statusCode));
+    glob::traceLine(s3Literal("location: %1").arg(location));
+    glob::traceLine(s3Literal("cookies: Anzahl=%1").arg(cookies.size()));
     // The values are secrets of the session: only their length shows.
     for (const QNetworkCookie& cookie : cookies)
-        trace(s3Literal("   name=%1 value=%2")
-                  .arg(QString::fromLatin1(cookie.name()),
-                       QString(QString::fromLatin1(cookie.value()).size(), QLatin1Char('*'))));
-    trace(s3Literal("--- content START ---\n%1\n--- content END ---\n").arg(content));
+        glob::traceLine(s3Literal("   name=%1 value=%2")
+                            .arg(QString::fromLatin1(cookie.name()),
+                                 QString(QString::fromLatin1(cookie.value()).size(), QLatin1Char('*'))));
+    glob::traceLine(s3Literal("--- content START ---\n%1\n--- content END ---\n").arg(content));
 }
 
 // --- Server stress test -------------------------------------------------------
@@ -788,8 +780,8 @@ void testausEventModel::serverStressTest(int passes, int count, bool start)
     if (start) {
         if (m_stressRemaining > 0 || m_stressPending > 0) {
             // The waiting connections would report into the new test and miscount it.
-            trace(s3Literal("Belastungstest laeuft noch: %1 Verbindungen ausstehend")
-                      .arg(m_stressRemaining + m_stressPending));
+            glob::traceLine(s3Literal("Belastungstest laeuft noch: %1 Verbindungen ausstehend")
+                                .arg(m_stressRemaining + m_stressPending));
             return;
         }
         m_stressRemaining = m_stressTotal = count;
@@ -799,9 +791,9 @@ void testausEventModel::serverStressTest(int passes, int count, bool start)
         if (m_stressTotal == 0 || m_stressPending == 0)
             return; // a report of a test that has already ended
         --m_stressPending;
-        trace(s3Literal("%1   Dauer = %2 ms")
-                  .arg(m_stressTotal - m_stressRemaining)
-                  .arg(m_stopWatch.elapsed(true)));
+        glob::traceLine(s3Literal("%1   Dauer = %2 ms")
+                            .arg(m_stressTotal - m_stressRemaining)
+                            .arg(m_stopWatch.elapsed(true)));
     }
     if (m_stressRemaining > 0) {
         m_stopWatch.start(false);
@@ -820,21 +812,21 @@ void testausEventModel::serverStressTest(int passes, int count, bool start)
             return;
         }
         m_stopWatch.elapsed(true);
-        trace(s3Literal("%1   Anwendungsserver konnte nicht gestartet werden.")
-                  .arg(m_stressTotal - m_stressRemaining + 1));
+        glob::traceLine(s3Literal("%1   Anwendungsserver konnte nicht gestartet werden.")
+                            .arg(m_stressTotal - m_stressRemaining + 1));
     }
     endStressPass();
 }
 
 void testausEventModel::endStressPass()
 {
-    trace(s3String(QString(38, QLatin1Char('-'))));
-    trace(s3Literal("Durchlauf Nr.:%1   Anwendungsserver %2 mal gestartet . Dauer = %3 s\n")
-              .arg(m_stressPasses)
-              .arg(m_stressTotal)
-              .arg(m_stopWatch.total() / (m_stopWatch.inMicroseconds() ? 1000000 : 1000)));
+    glob::traceLine(s3String(QString(38, QLatin1Char('-'))));
+    glob::traceLine(s3Literal("Durchlauf Nr.:%1   Anwendungsserver %2 mal gestartet . Dauer = %3 s\n")
+                        .arg(m_stressPasses)
+                        .arg(m_stressTotal)
+                        .arg(m_stopWatch.total() / (m_stopWatch.inMicroseconds() ? 1000000 : 1000)));
     s3ConnectionList::dumpConnections();
-    trace(s3String());
+    glob::traceLine(s3String());
     if (m_stressPasses > 0)
         endStressTestConnections();
     else
@@ -872,7 +864,7 @@ void testausEventModel::slotStressTestConnectResult(bool ok, s3String resultText
 {
     if (ok)
         return;
-    trace(s3Literal("Anwendungsserver konnte nicht gestartet werden:\n%1\n").arg(resultText));
+    glob::traceLine(s3Literal("Anwendungsserver konnte nicht gestartet werden:\n%1\n").arg(resultText));
     endStressTestConnections();
     if (m_stressTotal == 0 || m_stressPending == 0)
         return; // a connection of a test that has already ended

@@ -26,12 +26,6 @@
 
 #include <QLabel>
 
-namespace {
-
-bool flag(int number) { return glob::testFlags()->contains(number); }
-void trace(const s3String& text) { s3TestausProxy::instance()->write(text); }
-
-} // namespace
 
 s3BrowserView::~s3BrowserView() = default;
 
@@ -138,7 +132,7 @@ bool s3Browser::ensureBrowserView()
     if (m_view == nullptr) {
         delete made;
         if (hosted() == nullptr)
-            trace(s3Literal("s3Browser::ensureBrowserView() no web view: %1").arg(s3WebViewUnavailableReason()));
+            glob::traceLine(s3Literal("s3Browser::ensureBrowserView() no web view: %1").arg(s3WebViewUnavailableReason()));
         showUnavailable();
         return false;
     }
@@ -148,8 +142,8 @@ bool s3Browser::ensureBrowserView()
     made->setName(name() + s3Literal("_webEngineView"));
     if (s3DocWindow* frame = s3DocWindowOfWidget(this))
         frame->invalidateDialogControl();
-    if (flag(121))
-        trace(s3Literal("s3Browser::ensureBrowserView()"));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3Browser::ensureBrowserView()"));
     return true;
 }
 
@@ -160,8 +154,8 @@ bool s3Browser::ensureContainerView(bool& engineReady)
     engineReady = s3WebViewEngineReady(reason);
     s3BrowserContainer* container = engineReady ? ensureBrowserContainer() : nullptr;
     if (container == nullptr) {
-        trace(s3Literal("s3Browser::ensureBrowserView() [Fehler bei CreateInstance] hr=%1 %2")
-                  .arg(s3String::hex(unsigned(E_FAIL), 8, true), reason));
+        glob::traceLine(s3Literal("s3Browser::ensureBrowserView() [Fehler bei CreateInstance] hr=%1 %2")
+                            .arg(s3String::hex(unsigned(E_FAIL), 8, true), reason));
         if (!engineReady)
             showUnavailable();
         return false;
@@ -169,12 +163,12 @@ bool s3Browser::ensureContainerView(bool& engineReady)
     m_containerView = std::make_unique<s3BrowserContainerView>(container);
     m_view = m_containerView.get();
     container->resize(width(), height());
-    if (!flag(182))
+    if (!glob::testFlag(182))
         container->openUrl(s3AboutBlankUrl());
     if (s3DocWindow* frame = s3DocWindowOfWidget(this))
         frame->invalidateDialogControl();
-    if (flag(121))
-        trace(s3Literal("s3Browser::ensureBrowserView()"));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3Browser::ensureBrowserView()"));
     return true;
 }
 
@@ -213,8 +207,8 @@ void s3Browser::loadContent(bool urlChanged)
 
 void s3Browser::loadContentNow()
 {
-    if (flag(121))
-        trace(s3Literal("s3Browser::loadContentNow() %1").arg(s3FormatKeyValue(s3Literal("m_nextUrlToLoad"), tracedUrl(m_nextUrlToLoad))));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3Browser::loadContentNow() %1").arg(s3FormatKeyValue(s3Literal("m_nextUrlToLoad"), tracedUrl(m_nextUrlToLoad))));
     if (!ensureBrowserView())
         return;
     m_view->openUrl(m_nextUrlToLoad);
@@ -223,9 +217,9 @@ void s3Browser::loadContentNow()
 
 void s3Browser::loadContentDelayed()
 {
-    if (flag(121))
-        trace(s3Literal("s3Browser::loadContentDelayed() %1")
-                  .arg(s3FormatKeyValue(s3Literal("m_nextUrlToLoad"), tracedUrl(m_nextUrlToLoad))));
+    if (glob::testFlag(121))
+        glob::traceLine(s3Literal("s3Browser::loadContentDelayed() %1")
+                            .arg(s3FormatKeyValue(s3Literal("m_nextUrlToLoad"), tracedUrl(m_nextUrlToLoad))));
     if (m_loadTimer == nullptr) {
         m_loadTimer = new s3Timer(this);
         m_loadTimer->setInterval(loadDelay());
@@ -281,8 +275,8 @@ bool s3Browser::handleUrl(const s3String& url, const s3String& parameters, const
             s3CommandOrigin origin = s3CommandOrigin::OtherCaller;
             if (!s3LinkCommandOrigin(s3SessionPageOriginRules(), source, origin)) {
                 // Written whatever the flags: a page that tries is worth knowing about.
-                trace(s3Literal("s3Browser::handleUrl() refused: the page %1 may not run client commands: %2")
-                          .arg(source.mainFrame ? s3OriginText(source.page) : s3Literal("(a sub-frame)"), url));
+                glob::traceLine(s3Literal("s3Browser::handleUrl() refused: the page %1 may not run client commands: %2")
+                                    .arg(source.mainFrame ? s3OriginText(source.page) : s3Literal("(a sub-frame)"), url));
                 return true;
             }
             executeAction(actionType, parameter, origin);
@@ -309,8 +303,8 @@ void s3Browser::executeAction(int actionType, const s3String& parameter, s3Comma
     case s3BrowserURLHandler::Help:
         if (manager != nullptr) {
             const s3String chapter = parameter.percentDecoded();
-            if (flag(121))
-                trace(s3Literal("s3Browser::executeAction() Hilfekapitel: %1").arg(chapter));
+            if (glob::testFlag(121))
+                glob::traceLine(s3Literal("s3Browser::executeAction() Hilfekapitel: %1").arg(chapter));
             manager->requestHelp(s3GetEventModelOfWidget(this), s3Literal("HELP_CONTEXT_EGAL"), chapter, s3String(),
                                  s3String(), s3String(), false);
         }

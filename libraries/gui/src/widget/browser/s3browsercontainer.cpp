@@ -27,10 +27,6 @@ namespace {
 
 const wchar_t kHostClass[] = L"s3COMWindow";
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
 void write(const char* where, const s3String& text)
 {
@@ -39,7 +35,7 @@ void write(const char* where, const s3String& text)
 
 void trace(const char* where, const s3String& text)
 {
-    if (flag(181))
+    if (glob::testFlag(181))
         write(where, text);
 }
 
@@ -130,7 +126,7 @@ s3String s3ParsePostedData(const QByteArray& data)
 
 s3BrowserContainer::s3BrowserContainer()
 {
-    if (flag(181) || flag(121))
+    if (glob::testFlag(181) || glob::testFlag(121))
         write("s3BrowserContainer::s3BrowserContainer", s3Literal("(this=%1)").arg(s3String::hex(this)));
 }
 
@@ -198,7 +194,7 @@ bool s3BrowserContainer::createContainer(s3Browser* owner)
         return false;
     }
     resize(owner->width(), owner->height());
-    if (flag(181) || flag(121))
+    if (glob::testFlag(181) || glob::testFlag(121))
         write("s3BrowserContainer::createContainer",
               s3Literal("(this=%1) m_spWebBrowser = %2").arg(s3String::hex(this), s3String::hex(m_webBrowser)));
     return true;
@@ -260,7 +256,7 @@ bool s3BrowserContainer::openUrl(const s3String& url, const QVariant& flags, con
         address = s3AboutBlankUrl();
     }
     const s3String headerText = headers.toString();
-    if (flag(181) || flag(121))
+    if (glob::testFlag(181) || glob::testFlag(121))
         write("s3BrowserContainer::openUrl", s3Literal("() URL='%1' Flags=%2 TargetFrameName=%3 PostData=%4 Headers=%5")
                                                  .arg(m_owner ? m_owner->tracedUrl(address) : address)
                                                  .arg(flags.toInt())

@@ -16,10 +16,6 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
 void write(const s3String& where, const s3String& text)
 {
@@ -80,7 +76,7 @@ s3SubClassWndProcMap::~s3SubClassWndProcMap()
 
 void s3SubClassWndProcMap::trace(const s3String& where, const s3String& text) const
 {
-    if (flag(m_traceFlag))
+    if (glob::testFlag(m_traceFlag))
         write(where, text);
 }
 
@@ -143,10 +139,10 @@ HWND s3SubClassIEServerOf(s3BrowserContainer* host, HWND embedding)
 
 int SubClassIExplorer(s3BrowserContainer* host)
 {
-    if (flag(261))
+    if (glob::testFlag(261))
         return 0;
     static bool versionTraced = false;
-    if (flag(260) && !versionTraced) {
+    if (glob::testFlag(260) && !versionTraced) {
         versionTraced = true;
         write(s3Literal("SubClassIExplorer"), s3Literal("() version = %1").arg(s3InternetExplorerVersion().text()));
     }
@@ -163,7 +159,7 @@ int SubClassIExplorer(s3BrowserContainer* host)
                 ++count;
         ++count;
     }
-    if (flag(262))
+    if (glob::testFlag(262))
         write(s3Literal("SubClassIExplorer"), s3Literal("() nFound = %1, t = %2").arg(count).arg(watch.elapsed()));
     return count;
 }
@@ -178,7 +174,7 @@ LRESULT CtrlWndProcIExplorer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     auto* host = static_cast<s3BrowserContainer*>(userData);
     switch (message) {
     case WM_SETFOCUS:
-        if (flag(260))
+        if (glob::testFlag(260))
             write(s3Literal("CtrlWndProcIExplorer"),
                   s3Literal("(hWnd = %1, WM_SETFOCUS, container = %2)").arg(hex(hwnd), hex(host)));
         if (host)
@@ -186,7 +182,7 @@ LRESULT CtrlWndProcIExplorer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         break;
     case WM_NCDESTROY:
         map->remove(hwnd);
-        if (flag(181))
+        if (glob::testFlag(181))
             write(s3Literal("CtrlWndProcIExplorer"),
                   s3Literal("(hWnd = %1, WM_NCDESTROY, userData = %2)").arg(hex(hwnd), hex(userData)));
         break;
@@ -194,7 +190,7 @@ LRESULT CtrlWndProcIExplorer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-        if (flag(260))
+        if (glob::testFlag(260))
             write(s3Literal("CtrlWndProcIExplorer"),
                   s3Literal("(hWnd = %1, message = %2, container = %3, vkey = %4)")
                       .arg(hex(hwnd))
@@ -224,7 +220,7 @@ bool TranslateBrowserAccelerator(const MSG* msg)
     if (!host)
         return false;
     const HRESULT r = host->translateAccelerator(msg);
-    if (flag(260))
+    if (glob::testFlag(260))
         write(s3Literal("TranslateBrowserAccelerator"),
               s3Literal("(msg = {hWnd = %1, message = %2, wParam = %3}) = %4")
                   .arg(hex(msg->hwnd), s3GetWindowMessageName(msg->message, s3String()))

@@ -16,10 +16,6 @@
 
 namespace {
 
-void trace(const s3String& line)
-{
-    s3TestausProxy::instance()->write(line, true);
-}
 
 // A NUL-terminated text in a block of known size; nothing past the block.
 QString wideUntilNul(const QByteArray& bytes)
@@ -64,10 +60,10 @@ s3DragContent::s3DragContent(const QMimeData* mime) : s3DragContent()
         return;
     const bool traced = glob::testFlags()->contains(177);
     if (traced) {
-        trace(s3String("s3DragContent::s3DragContent") + "() mimeData -> formats(): ");
+        glob::traceLine(s3String("s3DragContent::s3DragContent") + "() mimeData -> formats(): ");
         for (const QString& format : mime->formats())
-            trace(s3String("   %1").arg(format));
-        trace(s3String("  -->"));
+            glob::traceLine(s3String("   %1").arg(format));
+        glob::traceLine(s3String("  -->"));
     }
     static const QString plain = QStringLiteral("text/plain");
     static const QString fileNameW = QStringLiteral("application/x-qt-windows-mime;value=\"FileNameW\"");
@@ -88,8 +84,8 @@ s3DragContent::s3DragContent(const QMimeData* mime) : s3DragContent()
         text = mime->text();
     if (traced) {
         if (!format.isEmpty())
-            trace(s3String("  ") + s3FormatKeyValue("formatForText", format));
-        trace(s3String("  ") + s3FormatKeyValue("text", text));
+            glob::traceLine(s3String("  ") + s3FormatKeyValue("formatForText", format));
+        glob::traceLine(s3String("  ") + s3FormatKeyValue("text", text));
     }
     m_text = text;
     if (mime->hasFormat(s3VozuGUIDragDropData::formatName()))
@@ -101,7 +97,7 @@ s3DragContent::s3DragContent(const QMimeData* mime) : s3DragContent()
         if (url.isLocalFile())
             fileName = QDir::toNativeSeparators(url.toLocalFile());
         if (traced)
-            trace(s3String("  ") + s3FormatKeyValue("fileName", fileName));
+            glob::traceLine(s3String("  ") + s3FormatKeyValue("fileName", fileName));
         if (!fileName.isEmpty()) {
             m_fileName = fileName;
             if (text.isEmpty())
@@ -234,12 +230,12 @@ void s3DragContent::readVozuGUIDragDropData(QDataStream& stream)
 
 void s3DragContent::traceRecord(const char* function) const
 {
-    trace(s3String(function) + "()");
-    trace(s3String("  ") + s3FormatKeyValue("s3VozuGUIDragDropData::version()", s3VozuGUIDragDropData::version()));
-    trace(s3String("  ") + s3FormatKeyValue("m_dragAction", QString(m_dragAction)));
-    trace(s3String("  ") + s3FormatKeyValue("m_dragSourceApplicationId", m_dragSourceApplicationId));
-    trace(s3String("  ") + s3FormatKeyValue("m_dragSourceUniqueId", QString(m_dragSourceUniqueId)));
-    trace(s3String("  ") + s3FormatKeyValue("m_rowIndex", m_rowIndex));
-    trace(s3String("  ") + s3FormatKeyValue("m_logicalColumnIndex", m_logicalColumnIndex));
-    trace(s3String("  ") + s3FormatKeyValue("m_data", QString(m_data)));
+    glob::traceLine(s3String(function) + "()");
+    glob::traceLine(s3String("  ") + s3FormatKeyValue("s3VozuGUIDragDropData::version()", s3VozuGUIDragDropData::version()));
+    glob::traceLine(s3String("  ") + s3FormatKeyValue("m_dragAction", QString(m_dragAction)));
+    glob::traceLine(s3String("  ") + s3FormatKeyValue("m_dragSourceApplicationId", m_dragSourceApplicationId));
+    glob::traceLine(s3String("  ") + s3FormatKeyValue("m_dragSourceUniqueId", QString(m_dragSourceUniqueId)));
+    glob::traceLine(s3String("  ") + s3FormatKeyValue("m_rowIndex", m_rowIndex));
+    glob::traceLine(s3String("  ") + s3FormatKeyValue("m_logicalColumnIndex", m_logicalColumnIndex));
+    glob::traceLine(s3String("  ") + s3FormatKeyValue("m_data", QString(m_data)));
 }

@@ -39,10 +39,6 @@ namespace {
 
 constexpr DWORD kStreamFailed = 0x80004005; // E_FAIL
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
 void trace(const char* function, const s3String& text)
 {
@@ -366,7 +362,7 @@ s3MessageResult s3EditorWin::notifyHandler(const s3NativeMessage& msg)
     const auto* header = reinterpret_cast<const NMHDR*>(msg.lParam);
     if (!header || header->hwndFrom != winHWnd())
         return 0;
-    if (flag(131))
+    if (glob::testFlag(131))
         trace("s3EditorWin::notifyHandler", s3String("(this=%1) sysId=%2 notifyID=%3")
                                                 .arg(s3IWidgetTraceName(this))
                                                 .arg(quintptr(header->hwndFrom))
@@ -405,7 +401,7 @@ void s3EditorWin::setModified(bool modified)
         m_savedText = text();
         m_savedLength = m_savedText.size();
     }
-    if (flag(144))
+    if (glob::testFlag(144))
         trace("s3EditorWin::setModified",
               s3String("(this=%1, bModify=%2) t=%3").arg(s3IWidgetTraceName(this)).arg(modified).arg(watch.elapsed()));
 }
@@ -418,7 +414,7 @@ bool s3EditorWin::isModified() const
     bool modified = true;
     if (m_savedLength >= 0 && int(sendMessage(WM_GETTEXTLENGTH)) == m_savedLength)
         modified = text() != m_savedText;
-    if (flag(144))
+    if (glob::testFlag(144))
         trace("s3EditorWin::isModified", s3String("(this=%1) t=%2").arg(s3IWidgetTraceName(this)).arg(watch.elapsed()));
     return modified;
 }
@@ -526,7 +522,7 @@ bool s3EditorWin::readFile(const s3String& fileName, bool insert, s3String& erro
     watch.start();
     if (errorText.isEmpty())
         updateFont(0, -1);
-    if (flag(203))
+    if (glob::testFlag(203))
         trace("s3EditorWin::readFile",
               s3String("(this=%1) updateFont() = %2 ms").arg(s3IWidgetTraceName(this)).arg(watch.elapsed()));
     CloseHandle(file);
@@ -669,7 +665,7 @@ s3MessageResult s3EditorWin::readOnlyKeyFilter(const s3NativeMessage& msg)
 
 bool s3EditorWin::charHandler(const s3NativeMessage& msg)
 {
-    if (flag(148) || flag(131))
+    if (glob::testFlag(148) || glob::testFlag(131))
         trace("s3EditorWin::charHandler",
               s3String("(this=%1) ch=%2").arg(s3IWidgetTraceName(this), s3String(QChar(ushort(msg.wParam)))));
     if (!inputHandler() || (msg.lParam & (LPARAM(1) << 24)))
@@ -723,7 +719,7 @@ bool s3EditorWin::processChar(const s3NativeMessage& msg)
             }
         }
     }
-    if (flag(144))
+    if (glob::testFlag(144))
         trace("s3EditorWin::processChar",
               s3String("(this=%1) p=%2, l=%3, t=%4").arg(s3IWidgetTraceName(this)).arg(p).arg(length).arg(watch.elapsed()));
     return mustInsert;
@@ -926,7 +922,7 @@ bool s3EditorWin::doSucheWeiter(bool reportNotFound, bool force)
             return true;
         }
     }
-    if (flag(144))
+    if (glob::testFlag(144))
         trace("s3EditorWin::doSucheWeiter",
               s3String("(this=%1) m_findString='%2'").arg(s3IWidgetTraceName(this), findText()));
     int start = 0;

@@ -16,10 +16,6 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
 QRect qRect(const RECT& r)
 {
@@ -64,7 +60,7 @@ LRESULT s3NoteBookWin::paintBackground(const s3NativeMessage& msg)
 {
     // Under the test flag the frame around the tabs shows in the 3D face of
     // the tabs themselves, so a style's own tab drawing can be told apart.
-    if (!flag(329) || !s3IsThemeActive())
+    if (!glob::testFlag(329) || !s3IsThemeActive())
         return s3NoteBook::paintBackground(msg);
     HDC dc = s3EraseBackgroundDC(msg);
     if (!dc)
@@ -89,7 +85,7 @@ LRESULT s3NoteBookWin::notifyHandler(NMHDR* header)
     s3NoteBookBase* base = noteBookBase();
     if (!header || !base || header->hwndFrom != reinterpret_cast<HWND>(base->winId()))
         return 0;
-    if (flag(131))
+    if (glob::testFlag(131))
         s3TestausProxy::instance()->write(s3String("s3NoteBookWin::notifyHandler") +
                                           s3String("(this=%1) sysId=%2 notifyID=%3")
                                               .arg(s3String::hex(static_cast<const void*>(this)), sysId(),
@@ -196,7 +192,7 @@ bool s3NoteBookBaseWin::drawItem(const DRAWITEMSTRUCT& item)
 
 void s3NoteBookBaseWin::updateFillPane()
 {
-    const bool wanted = !flag(329) && count() > 0 && s3IsThemeActive();
+    const bool wanted = !glob::testFlag(329) && count() > 0 && s3IsThemeActive();
     if (wanted && !m_fillPane) {
         m_fillPane = new s3Pane(this);
         m_fillPane->create();
@@ -218,7 +214,7 @@ void s3NoteBookBaseWin::updateFillPane()
         static_cast<s3IWidget*>(m_fillPane.data())->hide();
         return;
     }
-    m_fillPane->setBackgroundColor(flag(328) ? QColor(255, 0, 0) : backgroundColor());
+    m_fillPane->setBackgroundColor(glob::testFlag(328) ? QColor(255, 0, 0) : backgroundColor());
     SetWindowPos(reinterpret_cast<HWND>(m_fillPane->winId()), HWND_BOTTOM, start, 0, width, height,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE);
     RECT strip{tab.right - 1, tab.top, tab.right + 3, tab.bottom + 1};
@@ -406,7 +402,7 @@ void s3NoteBookBaseWin::doSize(s3NoteBookPage* page)
     if (s3IsThemeActive())
         rect.setLeft(rect.left() - 1);
     static_cast<s3IWidget*>(page)->setGeometry(rect);
-    if (flag(328))
+    if (glob::testFlag(328))
         s3TestausProxy::instance()->write(s3String("s3NoteBookBaseWin::doSize") +
                                           s3String("(this=%1, '%2')").arg(s3String::hex(static_cast<const void*>(this)), page->text()));
 }
@@ -423,7 +419,7 @@ void s3NoteBookPageWin::addPendingChild(s3IWidget* widget)
 {
     if (!widget)
         return;
-    if (flag(254))
+    if (glob::testFlag(254))
         showChildNative(widget);
     else
         m_pendingChildren.push_back(widget);

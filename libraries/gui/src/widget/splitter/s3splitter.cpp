@@ -19,10 +19,6 @@ bool traced()
     return glob::testFlags()->contains(313);
 }
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 int extentOf(const s3IWidget* w, Qt::Orientation orientation)
 {
@@ -86,7 +82,7 @@ int s3Splitter::position() const
 void s3Splitter::setPosition(int pos)
 {
     if (traced())
-        trace(s3String("s3Splitter::setPosition") + s3String("(%1)").arg(pos));
+        glob::traceLine(s3String("s3Splitter::setPosition") + s3String("(%1)").arg(pos));
     if (pos < 0)
         return;
     const QMargins m = contentsMargins();
@@ -184,8 +180,8 @@ void s3Splitter::writePosition(const s3ChildInfo& info, Qt::Orientation orientat
     const s3String value = s3String("%1/%2").arg(pos).arg(extentOf(info.m_win, orientation));
     info.m_eventModel->writeWidgetSetting(info.m_win, s3String("pos"), key, value);
     if (traced())
-        trace(s3String("s3Splitter::writePosition") +
-              s3String("()%1").arg(s3FormatKeyValue("key", key) + s3FormatKeyValue("value", value)));
+        glob::traceLine(s3String("s3Splitter::writePosition") +
+                        s3String("()%1").arg(s3FormatKeyValue("key", key) + s3FormatKeyValue("value", value)));
 }
 
 int s3Splitter::readPosition(const s3ChildInfo& info, Qt::Orientation orientation)
@@ -198,8 +194,8 @@ int s3Splitter::readPosition(const s3ChildInfo& info, Qt::Orientation orientatio
     const s3String text = info.m_eventModel->readWidgetSetting(info.m_win, s3String("pos"), key);
     const int result = s3SplitterPositionFromText(text, extentOf(info.m_win, orientation));
     if (traced())
-        trace(s3String("s3Splitter::readPosition") +
-              s3String("()%1").arg(s3FormatKeyValue("key", key) + s3FormatKeyValue("value", text)));
+        glob::traceLine(s3String("s3Splitter::readPosition") +
+                        s3String("()%1").arg(s3FormatKeyValue("key", key) + s3FormatKeyValue("value", text)));
     return result;
 }
 

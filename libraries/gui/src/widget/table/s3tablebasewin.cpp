@@ -35,10 +35,6 @@ namespace {
 const char* const kClassName = "DataTableDLL";
 constexpr int kEditBufferUnits = 6001;
 
-bool traced(int flag)
-{
-    return glob::testFlags()->contains(flag);
-}
 
 void trace(const char* name, const s3String& text)
 {
@@ -164,7 +160,7 @@ s3String s3TableBaseWin::readAccessCell(const s3TableColumn& column)
     else
         buffer[0] = u'\0';
     const s3String text = QString::fromUtf16(buffer.data());
-    if (traced(162))
+    if (glob::testFlag(162))
         s3TestausProxy::instance()->write(
             s3String("s3TableBaseWin::sendDTMessage() DTM_READCELL DTA_ACCESS ret=%1 tmp=\"%2\"").arg(qint64(result)).arg(text));
     return result == DTE_OKAY ? text : s3String();
@@ -259,7 +255,7 @@ LRESULT s3TableBaseWin::dispatch(const s3NativeMessage& msg)
             m_tableWin->trackMouseCell(msg);
         break;
     case WM_MOUSEWHEEL: {
-        if (traced(168) || !m_tableWin || !m_tableWin->currentCell().isSet())
+        if (glob::testFlag(168) || !m_tableWin || !m_tableWin->currentCell().isSet())
             break;
         return wheel(msg);
     }
@@ -273,7 +269,7 @@ LRESULT s3TableBaseWin::keyDown(const s3NativeMessage& msg)
     if (!m_tableWin)
         return 0;
     const s3TableCell current = m_tableWin->currentCell();
-    if (traced(161))
+    if (glob::testFlag(161))
         trace("s3TableBaseWin::dispatch", s3String("(this=%1) WM_KEYDOWN at %2").arg(s3String::hex(this), current.toString()));
     if (!eventsOn())
         return 1;
@@ -321,7 +317,7 @@ LRESULT s3TableBaseWin::keyDown(const s3NativeMessage& msg)
     default:
         if (!current.isValid())
             return 0;
-        if (traced(161))
+        if (glob::testFlag(161))
             trace("s3TableBaseWin::dispatch", s3String("(this=%1) at %2").arg(s3String::hex(this), current.toString()));
         if (!msg.isContextCode() && !msg.wasKeyDown() && m_tableWin->isCellReadOnly(current) && vk != VK_APPS && vk != VK_ESCAPE)
             s3BeepError(false);
@@ -358,7 +354,7 @@ LRESULT s3TableBaseWin::keyUp(const s3NativeMessage& msg)
     if (!m_tableWin)
         return 0;
     const s3TableCell current = m_tableWin->currentCell();
-    if (traced(161))
+    if (glob::testFlag(161))
         trace("s3TableBaseWin::dispatch", s3String("(this=%1) WM_KEYUP at %2").arg(s3String::hex(this), current.toString()));
     switch (int(LOWORD(msg.wParam))) {
     case VK_TAB:
@@ -415,7 +411,7 @@ LRESULT s3TableBaseWin::wheel(const s3NativeMessage& msg)
         m_accumulatedDelta += delta;
     else
         m_accumulatedDelta = delta;
-    if (traced(161))
+    if (glob::testFlag(161))
         trace("s3TableBaseWin::dispatch", s3String("(this=%1) WM_MOUSEWHEEL fwKeys=%2 zDelta=%3 m_accumulatedDelta=%4")
                                               .arg(s3String::hex(this))
                                               .arg(int(LOWORD(msg.wParam)))
@@ -438,7 +434,7 @@ LRESULT s3TableBaseWin::wheel(const s3NativeMessage& msg)
         m_tableWin->scrollLines(toScroll, false);
         m_accumulatedDelta %= step;
     }
-    if (traced(161))
+    if (glob::testFlag(161))
         trace("s3TableBaseWin::dispatch",
               s3String("(this=%1) WM_MOUSEWHEEL --> numLinesToScroll=%2 m_accumulatedDelta=%3 linesPerWheelDelta=%4")
                   .arg(s3String::hex(this))
@@ -457,7 +453,7 @@ LRESULT s3TableBaseWin::paint(const s3NativeMessage& msg)
     s3StopWatch watch;
     watch.start();
     const LRESULT result = s3Widget<s3GenericControlKind>::defaultProc(msg);
-    if (traced(167)) {
+    if (glob::testFlag(167)) {
         if (HDC dc = GetDC(winHWnd())) {
             trace("s3TableBaseWin::dispatch", s3String("(this=%1) WM_PAINT: updateRect=%2 GCL_STYLE=%3 layout=%4 t=%5")
                                                   .arg(s3String::hex(this), s3RectToString(m_updateRect))
@@ -473,12 +469,12 @@ LRESULT s3TableBaseWin::paint(const s3NativeMessage& msg)
 void s3TableBaseWin::command(const s3NativeMessage& msg)
 {
     if (HIWORD(msg.wParam) != EN_CHANGE) {
-        if (traced(161))
+        if (glob::testFlag(161))
             trace("s3TableBaseWin::command",
                   s3String("(this=%1) notiCode=%2").arg(s3String::hex(this), s3String::hex(unsigned(HIWORD(msg.wParam)), 8, true)));
         return;
     }
-    if (traced(161))
+    if (glob::testFlag(161))
         trace("s3TableBaseWin::command", s3String("(this=%1) EN_CHANGE").arg(s3String::hex(this)));
     if (!m_tableWin || s3NumberCharAllowed(this, false, m_tableWin->currentCell().column()))
         return;

@@ -8,10 +8,6 @@
 
 namespace {
 
-bool traced(int flag)
-{
-    return glob::testFlags()->contains(flag);
-}
 
 void trace(const char* name, const s3String& text)
 {
@@ -27,7 +23,7 @@ s3TableRowDataManager::s3TableRowDataManager()
 
 s3TableRowDataManager::~s3TableRowDataManager()
 {
-    if (traced(265))
+    if (glob::testFlag(265))
         trace("s3TableRowDataManager::~s3TableRowDataManager",
               s3String("() size=%1 set=%2 get=%3 failed=%4").arg(size()).arg(m_setCount).arg(m_getCount).arg(m_failedCount));
     // The table resets its data before: what is left is not ours to free.
@@ -38,7 +34,7 @@ s3TableRowDataWin* s3TableRowDataManager::newData(int row)
     if (row < 0)
         return nullptr;
     auto* data = new s3TableRowDataWin;
-    if (traced(266))
+    if (glob::testFlag(266))
         trace("s3TableRowDataManager::newData", s3String("(%1) = %2").arg(row).arg(s3String::hex(data)));
     const qint64 bookmark = ++m_lastBookmark;
     m_rowDataSet.insert(bookmark, data);
@@ -51,7 +47,7 @@ void s3TableRowDataManager::deleteData(s3TableRowDataWin* data)
 {
     if (!data)
         return;
-    if (traced(266))
+    if (glob::testFlag(266))
         trace("s3TableRowDataManager::deleteData", s3String("(%1)").arg(s3String::hex(data)));
     clearCurrRowData();
     m_rowDataSet.remove(m_bookmarks.value(data));
@@ -62,7 +58,7 @@ void s3TableRowDataManager::deleteData(s3TableRowDataWin* data)
 void s3TableRowDataManager::resetData()
 {
     const int before = size();
-    if (traced(266))
+    if (glob::testFlag(266))
         for (s3TableRowDataWin* data : qAsConst(m_rowDataSet))
             trace("s3TableRowDataManager::resetData", s3String("(%1)").arg(s3String::hex(data)));
     s3StopWatch watch;
@@ -71,7 +67,7 @@ void s3TableRowDataManager::resetData()
     m_rowDataSet.clear();
     m_bookmarks.clear();
     clearCurrRowData();
-    if (traced(265))
+    if (glob::testFlag(265))
         trace("s3TableRowDataManager::resetData", s3String("() size=%1 t=%2").arg(before).arg(watch.elapsed()));
 }
 
@@ -84,7 +80,7 @@ void s3TableRowDataManager::setCurrRowData(int row, s3TableRowDataWin* data)
         m_currRow = row;
         m_currRowData = data;
     }
-    if (traced(266))
+    if (glob::testFlag(266))
         trace("s3TableRowDataManager::setCurrRowData", s3String("(%1, %2)").arg(row).arg(s3String::hex(data)));
 }
 

@@ -38,10 +38,6 @@
 
 namespace {
 
-bool traced(int flag)
-{
-    return glob::testFlags()->contains(flag);
-}
 
 void trace(const char* name, const s3String& text)
 {
@@ -127,7 +123,7 @@ void s3TableWin::build(const QRect& geometry)
     const int height = s3RowHeightAndOffset(s3IsValidRefFont(ref) ? ref : nullptr, &offset);
     setRowHeight(qMax(height, QFontMetrics(cell).lineSpacing() + 3));
     m_editTopOffset = offset;
-    if (traced(162))
+    if (glob::testFlag(162))
         trace("", s3String("s3TableWin::sendDTMessage() DTM_SETFIXEDHT %1").arg(rowHeight()));
     LRESULT ret = sendDTMessage(DTM_SETFIXEDHT, WPARAM(rowHeight()), 0);
     ASSERT(1111, ret == DTE_OKAY, s3String("s3TableWin::s3TableWin SETFIXEDHT err=%1").arg(dteName(ret)));
@@ -141,7 +137,7 @@ void s3TableWin::build(const QRect& geometry)
     ret = sendDTMessage(DTM_SETVERTALIGN, DTVA_CENTER, 0);
     ASSERT(1111, ret == DTE_OKAY, s3String("s3TableWin::s3TableWin SETVERTALIGN err=%1").arg(dteName(ret)));
     setDefaultLabelWidth(rowHeight());
-    if (traced(162))
+    if (glob::testFlag(162))
         trace("", s3String("s3TableWin::sendDTMessage() DTM_SETFOCUSPEN"));
     DTPEN pen{PS_SOLID, 1, 0x00FFFFFF};
     sendDTMessage(DTM_SETFOCUSPEN, 0, reinterpret_cast<LPARAM>(&pen));
@@ -168,7 +164,7 @@ void s3TableWin::build(const QRect& geometry)
         m_gridLinesV = 1;
         addStyle(DTS_VGRID, false);
     }
-    if (traced(162))
+    if (glob::testFlag(162))
         trace("", s3String("s3TableWin::sendDTMessage() DTM_SETDTCOLOR"));
     DTCOLORS table{colourRef(colours.tableBackground), GetSysColor(COLOR_BTNTEXT), DT_NOCOLOR, DT_NOCOLOR};
     sendDTMessage(DTM_SETDTCOLOR, 0, reinterpret_cast<LPARAM>(&table));
@@ -213,7 +209,7 @@ s3TableWin::~s3TableWin()
     }
     delete m_dataTable;
     m_dataTable = nullptr;
-    if (traced(265))
+    if (glob::testFlag(265))
         trace("", s3String("s3TableRowDataWin::g_count=%1").arg(s3TableRowDataWin::count()));
 }
 
@@ -273,7 +269,7 @@ void s3TableWin::dtAssertFailed(LRESULT result, const char* text, int row, int l
 
 int s3TableWin::getStyle(bool extended) const
 {
-    if (traced(162))
+    if (glob::testFlag(162))
         trace("", s3String("s3TableWin::sendDTMessage() %1").arg(extended ? "DTM_GETEXTWNDSTYLE" : "DTM_GETWNDSTYLE"));
     const LRESULT style = sendDTConstMessage(extended ? DTM_GETEXTWNDSTYLE : DTM_GETWNDSTYLE, 0, 0);
     ASSERT(1111, style != DTE_NOMEMLOCK, s3String("s3TableWin::getStyle() extStyle=%1, DTE_NOMEMELOCK").arg(s3String::fromBool(extended)));
@@ -283,7 +279,7 @@ int s3TableWin::getStyle(bool extended) const
 
 void s3TableWin::setStyle(int style, bool extended)
 {
-    if (traced(162))
+    if (glob::testFlag(162))
         trace("", s3String("s3TableWin::sendDTMessage() %1").arg(extended ? "DTM_SETEXTWNDSTYLE" : "DTM_SETWNDSTYLE"));
     const LRESULT ret = sendDTMessage(extended ? DTM_SETEXTWNDSTYLE : DTM_SETWNDSTYLE, 0, LPARAM(unsigned(style)));
     ASSERT(1111, ret == DTE_OKAY, s3String("s3TableWin::setStyle() extStyle=%1, err=%2").arg(s3String::fromBool(extended), dteName(ret)));
@@ -313,7 +309,7 @@ bool s3TableWin::hasFocus() const
 void s3TableWin::sizeChanged(int width, int height)
 {
     s3Table::sizeChanged(width, height);
-    if (traced(167))
+    if (glob::testFlag(167))
         trace("s3TableWin::sizeChanged", s3String("(%1, %2) m_dataTable = %3").arg(width).arg(height).arg(s3String::hex(m_dataTable)));
     if (m_dataTable)
         static_cast<s3IWidget*>(m_dataTable)
@@ -323,7 +319,7 @@ void s3TableWin::sizeChanged(int width, int height)
 void s3TableWin::focusChanged(bool in)
 {
     s3Table::focusChanged(in);
-    if (traced(227))
+    if (glob::testFlag(227))
         trace("s3TableWin::focus", s3String("(%1) name=\"%2\"").arg(s3String::fromBool(in), s3IWidgetTraceName(this)));
     if (in && m_dataTable)
         static_cast<s3IWidget*>(m_dataTable)->setFocus(Qt::OtherFocusReason);
@@ -355,7 +351,7 @@ void s3TableWin::command(const s3NativeMessage& msg)
     if (m_ignoreNotifications && (code == 15 || code == 28 || code == 29))
         return;
     const auto say = [this](const s3String& text) {
-        if (traced(161))
+        if (glob::testFlag(161))
             trace("s3TableWin::command", s3String("(this=%1) ").arg(s3String::hex(this)) + text);
     };
     switch (code) {
@@ -377,7 +373,7 @@ void s3TableWin::command(const s3NativeMessage& msg)
         const s3TableCell cell = getNotifyingCell();
         say(s3String("DTN_LFDBLCLK %1").arg(cell.toString()));
         const int pos = int(short(LOWORD(DWORD_PTR(sendDTMessage(DTM_GETCLICKPOS, 0, 0)))));
-        if (traced(162))
+        if (glob::testFlag(162))
             trace("s3TableWin::command", s3String("(this=%1) DTM_GETCLICKPOS pos=%2").arg(s3String::hex(this)).arg(pos));
         if (pos == DTCP_BEYOND || pos == DTCP_COLBORDER) {
             const Qt::KeyboardModifiers modifiers = heldModifiers();
@@ -428,7 +424,7 @@ void s3TableWin::command(const s3NativeMessage& msg)
         const s3TableCell cell = getNotifyingCell();
         say(s3String("DTN_LFCLICK %1").arg(cell.toString()));
         const int pos = int(short(LOWORD(DWORD_PTR(sendDTMessage(DTM_GETCLICKPOS, 0, 0)))));
-        if (traced(162))
+        if (glob::testFlag(162))
             trace("s3TableWin::command", s3String("(this=%1) DTM_GETCLICKPOS pos=%2").arg(s3String::hex(this)).arg(pos));
         if (pos == DTCP_HEADING || pos == DTCP_LABEL) {
             headerCellClicked(cell, heldModifiers());
@@ -513,7 +509,7 @@ void s3TableWin::command(const s3NativeMessage& msg)
         if (!refuse && eventsOn()) {
             refreshNegativeColorFor(cell, s3String());
         } else {
-            if (traced(162))
+            if (glob::testFlag(162))
                 trace("", s3String("s3TableWin::sendDTMessage() DTM_NOTIFYRESULTS 0 1"));
             sendDTMessage(DTM_NOTIFYRESULTS, 0, 1);
         }
@@ -600,7 +596,7 @@ bool s3TableWin::notifyHandler(const s3NativeMessage& msg)
     auto* header = reinterpret_cast<NMHDR*>(msg.lParam);
     if (!header)
         return false;
-    if (traced(131))
+    if (glob::testFlag(131))
         trace("s3TableWin::notifyHandler",
               s3String("(this=%1) sysId=%2 notifyID=%3").arg(s3String::hex(this), sysId()).arg(int(header->code)));
     if (header->code != TTN_GETDISPINFOW || !glob::userOptions()->useTableToolTips || m_toolTipText.empty())

@@ -35,15 +35,7 @@ constexpr int kRowBackground = 0x2000;
 constexpr int kRowText = 0x4000;
 constexpr int kNegativeText = 0x8000;
 
-bool traced(int flag)
-{
-    return glob::testFlags()->contains(flag);
-}
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 COLORREF colourRef(const QColor& colour)
 {
@@ -91,10 +83,10 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
     const bool isCheck = c->isCheckBox();
     const int len = c->maxChar();
     if (isCheck || len > 0) {
-        if (traced(162))
-            trace(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 BEGIN")
-                      .arg(s3FormatKeyValue(s3Literal("columnCount()"), columnCount()) + s3FormatKeyValue(s3Literal("rowCount()"), rowCount())
-                           + s3FormatKeyValue(s3Literal("inhalt"), text)));
+        if (glob::testFlag(162))
+            glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 BEGIN")
+                                .arg(s3FormatKeyValue(s3Literal("columnCount()"), columnCount()) + s3FormatKeyValue(s3Literal("rowCount()"), rowCount())
+                                     + s3FormatKeyValue(s3Literal("inhalt"), text)));
         cell.ensureAccessPosition();
         LRESULT ret;
         if (isCheck) {
@@ -108,9 +100,9 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
             // An open editor keeps what the clerk typed: the server's value
             // is the cell's until the edit ends.
         }
-        if (traced(162))
-            trace(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 END")
-                      .arg(s3FormatKeyValue(s3Literal("ret"), qint64(ret))));
+        if (glob::testFlag(162))
+            glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 END")
+                                .arg(s3FormatKeyValue(s3Literal("ret"), qint64(ret))));
     }
     setCellColors(cell, textColour, background);
     if (!isCheck)
@@ -246,8 +238,8 @@ bool s3TableWin::endCellEdit(bool accept)
 {
     if (!m_dataTable)
         return false;
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_EDITCURRCELL DT_ENDEDIT"));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_EDITCURRCELL DT_ENDEDIT"));
     return sendDTMessage(DTM_EDITCURRCELL, accept ? 2 : 3, 0) == DTE_OKAY;
 }
 
@@ -277,8 +269,8 @@ int s3TableWin::getCellStyle(s3TableCell cell) const
         return 0;
     const LRESULT r = sendDTConstMessage(DTM_GETCELLSTYLE, 0, 0);
     dtAssert(r, "s3TableWin::getCellStyle()", cell, __LINE__);
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_GETCELLSTYLE style=%1").arg(s3String::hex(unsigned(r), 8, true)));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_GETCELLSTYLE style=%1").arg(s3String::hex(unsigned(r), 8, true)));
     return int(r & 0xFFFF);
 }
 
@@ -286,8 +278,8 @@ void s3TableWin::setCellStyle(s3TableCell cell, int style)
 {
     if (!cell.ensureAccessPosition())
         return;
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_SETCELLSTYLE style=%1").arg(s3String::hex(unsigned(style), 8, true)));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_SETCELLSTYLE style=%1").arg(s3String::hex(unsigned(style), 8, true)));
     dtAssert(sendDTMessage(DTM_SETCELLSTYLE, 0, style), "s3TableWin::setCellStyle()", cell, __LINE__);
 }
 
@@ -324,8 +316,8 @@ void s3TableWin::setCellColor_i(s3TableCell cell, const QColor& text, const QCol
     }
     if (!changed)
         return;
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_SETCELLCOLOR"));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_SETCELLCOLOR"));
     dtAssert(sendDTMessage(DTM_SETCELLCOLOR, 0, reinterpret_cast<LPARAM>(&record)), "setCellColor_i() DTM_SETCELLCOLOR",
              cell, __LINE__);
 }
@@ -458,8 +450,8 @@ void s3TableWin::setRowColors(int row, const QColor& text, const QColor& backgro
         dtAssert(got, "setRowColors() DTM_GETROWCOLOR", label, __LINE__);
     const bool changed = mergeColours(record, text, background);
     if (changed) {
-        if (traced(162))
-            trace(s3String("s3TableWin::sendDTMessage() DTM_SETROWCOLOR"));
+        if (glob::testFlag(162))
+            glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_SETROWCOLOR"));
         dtAssert(sendDTMessage(DTM_SETROWCOLOR, 0, reinterpret_cast<LPARAM>(&record)), "setRowColors() DTM_SETROWCOLOR",
                  label, __LINE__);
     }
@@ -495,8 +487,8 @@ void s3TableWin::setColColor(int logicalColumn, const QColor& text, const QColor
     const bool changed = mergeColours(record, text, background);
     if (!changed)
         return;
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_SETCOLCOLOR"));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_SETCOLCOLOR"));
     dtAssert(sendDTMessage(DTM_SETCOLCOLOR, 0, reinterpret_cast<LPARAM>(&record)), "setColColor() DTM_SETCOLCOLOR", heading,
              __LINE__);
 }
@@ -519,11 +511,11 @@ bool s3TableWin::paintCell(s3TableCell cell)
         return false;
     const s3TableColumn* c = column(cell.column());
     QRect outer;
-    if (traced(163)) {
+    if (glob::testFlag(163)) {
         cellRectInGrid(cell, outer);
-        trace(s3String("s3TableWin::paintCell") + s3String("() this = %1, cell = %2, rect = %3, type = %4")
-                                                      .arg(s3String::hex(this), cell.toString(), s3RectToString(outer),
-                                                           s3TableCellTypeName(c ? c->cellType() : 0)));
+        glob::traceLine(s3String("s3TableWin::paintCell") + s3String("() this = %1, cell = %2, rect = %3, type = %4")
+                                                                .arg(s3String::hex(this), cell.toString(), s3RectToString(outer),
+                                                                     s3TableCellTypeName(c ? c->cellType() : 0)));
     }
     if (!c || !(c->isButtonLike() || c->isCheckBox() || c->isIcon() || c->isImage()))
         return false;

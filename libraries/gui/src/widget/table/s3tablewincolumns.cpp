@@ -26,15 +26,7 @@ namespace {
 
 constexpr int kMaxCellLength = DT_MAXCELLLEN;
 
-bool traced(int flag)
-{
-    return glob::testFlags()->contains(flag);
-}
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 } // namespace
 
@@ -47,13 +39,13 @@ int s3TableWin::appendColumnImpl(const s3TableColumn& description)
     if (!m_dataTable)
         return -1;
     setAccessPos(DTPOS_END, 0);
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_INSERTCOL DTA_ACCESS"));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_INSERTCOL DTA_ACCESS"));
     LRESULT ret = sendDTMessage(DTM_INSERTCOL, 0, 0);
     dtAssert(ret, "s3TableWin::appendColumnImpl() DTM_INSERTCOL", 0, -2, __LINE__);
     const int type = description.isCheckBox() ? DTT_CHECKBOX : DTT_TEXT;
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_SETCOLTYPE %1 %2").arg(n).arg(type));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_SETCOLTYPE %1 %2").arg(n).arg(type));
     dtAssert(sendDTMessage(DTM_SETCOLTYPE, WPARAM(n), type), "s3TableWin::appendColumnImpl() SETCOLTYPE", 0, n, __LINE__);
     const int dataLength = columnDataLength(&description);
     if (description.isCheckBox()) {
@@ -62,16 +54,16 @@ int s3TableWin::appendColumnImpl(const s3TableColumn& description)
                s3FormatKeyValue(s3Literal("dataLen"), dataLength) + s3FormatKeyValue(s3Literal("dataLenCheckBox"), qint64(dataLenCheckBox))
                    + s3FormatKeyValue(s3Literal("logicalColumnIndex"), n));
     } else {
-        if (traced(162))
-            trace(s3String("s3TableWin::sendDTMessage() DTM_SETCOLDATALEN %1 %2").arg(n).arg(dataLength));
+        if (glob::testFlag(162))
+            glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_SETCOLDATALEN %1 %2").arg(n).arg(dataLength));
         // The longest text is counted in characters: its row bytes are twice that and the end.
         ASSERT(1111, description.maxChar() <= kMaxCellLength,
                s3FormatKeyValue(s3Literal("dataLen"), dataLength) + s3FormatKeyValue(s3Literal("logicalColumnIndex"), n));
         dtAssert(sendDTMessage(DTM_SETCOLDATALEN, WPARAM(n), dataLength), "s3TableWin::appendColumnImpl() SETCOLDATALEN", 0, n,
                  __LINE__);
     }
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_SETCOLHEAD %1 %2").arg(n).arg(description.title()));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_SETCOLHEAD %1 %2").arg(n).arg(description.title()));
     const std::u16string heading = description.title().toStdU16String();
     dtAssert(sendDTMessage(DTM_SETCOLHEAD, WPARAM(n), reinterpret_cast<LPARAM>(heading.c_str())),
              "s3TableWin::appendColumnImpl() SETCOLHEAD", 0, n, __LINE__);
@@ -99,8 +91,8 @@ int s3TableWin::columnStyleValue(int logicalColumn) const
 {
     const int v = logicalColumn < 0 ? logicalColumn : visualColumnIndex(logicalColumn);
     ASSERT(1111, v >= 0 || v == DTPOS_LABELS, s3String("visualColumnIndex=%1").arg(v));
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_GETCOLSTYLE %1").arg(v));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_GETCOLSTYLE %1").arg(v));
     const LRESULT style = sendDTConstMessage(DTM_GETCOLSTYLE, WPARAM(LONG_PTR(v)), 0);
     ASSERT(1111, style != DTE_NOMEMLOCK, s3String("s3TableWin::getColStyle DTE_NOMEMELOCK colNr=%1").arg(v));
     ASSERT(1111, style != DTE_COLNUM, s3String("s3TableWin::getColStyle DTE_COLUMN colNr=%1").arg(v));
@@ -111,8 +103,8 @@ void s3TableWin::setColumnStyleValue(int logicalColumn, int style)
 {
     const int v = logicalColumn < 0 ? logicalColumn : visualColumnIndex(logicalColumn);
     ASSERT(1111, v >= 0 || v == DTPOS_LABELS, s3String("visualColumnIndex=%1").arg(v));
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_SETCOLSTYLE %1 %2").arg(v).arg(s3String::hex(unsigned(style), 0, true)));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_SETCOLSTYLE %1 %2").arg(v).arg(s3String::hex(unsigned(style), 0, true)));
     dtAssert(sendDTMessage(DTM_SETCOLSTYLE, WPARAM(LONG_PTR(v)), style), "s3TableWin::setColStyle SETCOLSTYLE", 0, logicalColumn,
              __LINE__);
 }
@@ -134,8 +126,8 @@ void s3TableWin::setColumnWidth(int logicalColumn, int width)
     const int visual = logicalColumn < 0 ? logicalColumn : visualColumnIndex(logicalColumn);
     if (visual < 0 && !(visual == DTPOS_LABELS && isLabelColumnShown()))
         return;
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_SETCOLWIDTH %1 %2").arg(visual).arg(width));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_SETCOLWIDTH %1 %2").arg(visual).arg(width));
     dtAssert(sendDTMessage(DTM_SETCOLWIDTH, WPARAM(LONG_PTR(visual)), width), "s3TableWin::setColumnWidth()", 0, logicalColumn,
              __LINE__);
     if (s3EventModel* model = eventModel())
@@ -151,8 +143,8 @@ int s3TableWin::columnWidth(int logicalColumn) const
         return 0;
     if (logicalColumn >= 0 && isColumnHidden(logicalColumn))
         return 0;
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_GETCOLWIDTH %1").arg(visual));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_GETCOLWIDTH %1").arg(visual));
     const LRESULT width = sendDTConstMessage(DTM_GETCOLWIDTH, WPARAM(LONG_PTR(visual)), 0);
     ASSERT(1111, width != DTE_NOMEMLOCK, s3String("s3TableWin::columnWidth() DTE_NOMEMELOCK visualColumnIndex=%1").arg(visual));
     ASSERT(1111, width != DTE_COLNUM, s3String("s3TableWin::columnWidth() DTE_COLNUM     visualColumnIndex=%1").arg(visual));
@@ -281,8 +273,8 @@ void s3TableWin::makeCellVisible(const s3TableCell& cell)
     if (!m_dataTable)
         return;
     const int visual = cell.column() < 0 ? cell.column() : visualColumnIndex(cell.column());
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_MAKECELLVIS %1 %2").arg(visual).arg(cell.row()));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_MAKECELLVIS %1 %2").arg(visual).arg(cell.row()));
     sendDTMessage(DTM_MAKECELLVIS, WPARAM(LONG_PTR(visual)), cell.row());
 }
 
@@ -297,8 +289,8 @@ void s3TableWin::setRedraw(bool on)
     }
     if (!m_dataTable)
         return;
-    if (traced(162))
-        trace(s3String("s3TableWin::sendMessage(this=%1) WM_SETREDRAW %2").arg(s3String::hex(this), s3String::fromBool(on)));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendMessage(this=%1) WM_SETREDRAW %2").arg(s3String::hex(this), s3String::fromBool(on)));
     s3SetRedraw(m_dataTable, on);
     if (on) {
         const s3TableCell cached = m_currentCell;
@@ -387,8 +379,8 @@ bool s3TableWin::setAccessPositionImpl(int visualColumn, int row)
     if ((visualColumn < 0 && visualColumn != DTPOS_LABELS && visualColumn != DTPOS_END)
         || (row < 0 && row != DTPOS_HEADINGS && row != DTPOS_END) || !m_dataTable)
         return false;
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage DTM_SETACCESSPOS %1 %2").arg(visualColumn).arg(row));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage DTM_SETACCESSPOS %1 %2").arg(visualColumn).arg(row));
     const LRESULT r = sendDTConstMessage(DTM_SETACCESSPOS, WPARAM(LONG_PTR(visualColumn)), row);
     if (r != DTE_OKAY)
         dtAssert(r, "setAccessPos()", row, logicalColumnIndex(visualColumn), __LINE__);
@@ -402,8 +394,8 @@ void s3TableWin::setAccessPos(int visualColumn, int row) const
 
 void s3TableWin::setAccessPane(int pane) const
 {
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage DTM_SETACCESSPANE pane=%1").arg(pane));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage DTM_SETACCESSPANE pane=%1").arg(pane));
     dtAssert(sendDTConstMessage(DTM_SETACCESSPANE, WPARAM(pane), 0), "setAccessPane()", -1, -1, __LINE__);
 }
 
@@ -412,8 +404,8 @@ void s3TableWin::setCurrentCellImpl(int row, int logicalColumn)
     if (!m_dataTable)
         return;
     const int visual = visualColumnIndex(logicalColumn);
-    if (traced(162))
-        trace(s3String("s3TableWin::setCurrentCellImpl") + s3String("s3TableWin::sendDTMessage() DTM_SETCURCELL %1 %2").arg(visual).arg(row));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::setCurrentCellImpl") + s3String("s3TableWin::sendDTMessage() DTM_SETCURCELL %1 %2").arg(visual).arg(row));
     sendDTMessage(DTM_SETCURCELL, WPARAM(LONG_PTR(visual)), row);
     m_currentCell = currentCell();
 }
@@ -422,13 +414,13 @@ s3TableCell s3TableWin::currentCellImpl() const
 {
     if (!m_dataTable)
         return s3TableCell();
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_GETCURROW"));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_GETCURROW"));
     const LRESULT row = sendDTConstMessage(DTM_GETCURROW, 0, 0);
     if (row < 0)
         return s3TableCell();
-    if (traced(162))
-        trace(s3String("s3TableWin::sendDTMessage() DTM_GETCURCOL"));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_GETCURCOL"));
     const int logical = logicalColumnIndex(int(sendDTConstMessage(DTM_GETCURCOL, 0, 0)));
     if (logical == -1)
         return s3TableCell();
@@ -442,8 +434,8 @@ s3TableCell s3TableWin::getNotifyingCell() const
     if (column >= 0)
         column = logicalColumnIndex(column);
     const s3TableCell cell(const_cast<s3TableWin*>(this), row, column);
-    if (traced(162))
-        trace(s3String("s3TableWin::getNotifyingCell") + s3String("s3TableWin::sendDTMessage() DTM_GETNOTIFYPOS = %1").arg(cell.toString()));
+    if (glob::testFlag(162))
+        glob::traceLine(s3String("s3TableWin::getNotifyingCell") + s3String("s3TableWin::sendDTMessage() DTM_GETNOTIFYPOS = %1").arg(cell.toString()));
     return cell;
 }
 
@@ -580,7 +572,7 @@ bool s3TableWin::isCellContentTruncated(const s3TableCell& cell, s3String& text)
     if (s3MapRectFromGlobal(m_dataTable, work))
         visible = visible.intersected(work);
     const bool truncated = box.intersected(visible) != box;
-    if (traced(267)) {
+    if (glob::testFlag(267)) {
         const s3String rects = s3String("rect={%1,%2,%3,%4} rectText={%5,%6,%7,%8}")
                                    .arg(visible.left())
                                    .arg(visible.top())
@@ -590,8 +582,8 @@ bool s3TableWin::isCellContentTruncated(const s3TableCell& cell, s3String& text)
                                    .arg(box.top())
                                    .arg(box.right())
                                    .arg(box.bottom());
-        trace(s3String("s3TableWin::isCellContentTruncated")
-              + s3String("(%1,%2)=%3, %4").arg(cell.row()).arg(visualColumnIndex(cell.column())).arg(s3String::fromBool(truncated), rects));
+        glob::traceLine(s3String("s3TableWin::isCellContentTruncated")
+                        + s3String("(%1,%2)=%3, %4").arg(cell.row()).arg(visualColumnIndex(cell.column())).arg(s3String::fromBool(truncated), rects));
     }
     return truncated;
 }

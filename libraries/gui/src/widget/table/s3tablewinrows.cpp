@@ -31,10 +31,6 @@
 
 namespace {
 
-bool traced(int flag)
-{
-    return glob::testFlags()->contains(flag);
-}
 
 void trace(const s3String& name, const s3String& text)
 {
@@ -99,7 +95,7 @@ bool s3TableWin::setRowCount(int count, bool quietWhenFull)
 {
     if (columnCount() == 0 || !m_dataTable)
         return false;
-    if (traced(162))
+    if (glob::testFlag(162))
         trace(s3String("s3TableWin::sendDTMessage() DTM_SETROWCOUNT"),
               s3FormatKeyValue(s3Literal("columnCount()"), columnCount()) + s3FormatKeyValue(s3Literal("rowCount"), count));
     const LRESULT ret = sendDTMessage(DTM_SETROWCOUNT, 0, count);
@@ -121,7 +117,7 @@ bool s3TableWin::insertRowImpl(int rowIndex, const s3String& labelText, bool qui
 {
     if (!m_dataTable)
         return false;
-    if (traced(160)) {
+    if (glob::testFlag(160)) {
         if (m_numRows == 0) {
             int total = 0;
             for (int c = 0; c < columnCount(); ++c)
@@ -138,10 +134,10 @@ bool s3TableWin::insertRowImpl(int rowIndex, const s3String& labelText, bool qui
     const int p = rowIndex >= 0 && rowIndex != m_numRows ? rowIndex : DTPOS_END;
     const HWND grid = reinterpret_cast<HWND>(m_dataTable->winId());
     bool paintLater = true;
-    if (!traced(164) && p == DTPOS_END && m_numRows > 0)
+    if (!glob::testFlag(164) && p == DTPOS_END && m_numRows > 0)
         paintLater = GetUpdateRect(grid, nullptr, FALSE) != FALSE;
     setAccessPos(0, p);
-    if (traced(162))
+    if (glob::testFlag(162))
         trace(s3String(), s3String("s3TableWin::sendDTMessage() DTM_INSERTROW DTA_ACCESS"));
     const LRESULT ret = sendDTMessage(DTM_INSERTROW, 0, 0);
     if (ret == DTE_NOMEMORY && quietWhenFull)
@@ -176,7 +172,7 @@ bool s3TableWin::insertRowImpl(int rowIndex, const s3String& labelText, bool qui
         m_currentCell = currentCell();
         s3WidgetAcceptValue(this);
     }
-    if (traced(160))
+    if (glob::testFlag(160))
         trace(s3String("s3TableWin::insertRowImpl"), s3String("(this=%1) rowIndex=%2 m_numRows=%3 labelText='%4'")
                                                          .arg(s3String::hex(this))
                                                          .arg(row)
@@ -204,7 +200,7 @@ void s3TableWin::deleteRow(int row)
     const s3TableCell cell(this, row, 0);
     freeRowData(cell);
     setAccessPos(0, row);
-    if (traced(162))
+    if (glob::testFlag(162))
         trace(s3String(), s3String("s3TableWin::sendDTMessage DTM_DELETEROW DTA_ACCESS"));
     dtAssert(sendDTMessage(DTM_DELETEROW, 0, 0), "removeRowImpl() DTM_DELETEROW", row, 0, __LINE__);
     --m_numRows;
@@ -212,7 +208,7 @@ void s3TableWin::deleteRow(int row)
 
 void s3TableWin::resetData()
 {
-    if (traced(162))
+    if (glob::testFlag(162))
         trace(s3String(), s3String("s3TableWin::sendDTMessage() DTM_RESETDATA"));
     if (m_numRows != 0 && m_dataTable) {
         m_rowDataManager.resetData();
@@ -244,7 +240,7 @@ void s3TableWin::swapRows(int first, int second)
 {
     const s3String values = s3FormatKeyValue(s3Literal("rowCount()"), rowCount()) + s3FormatKeyValue(s3Literal("secondRowIndex"), second)
                             + s3FormatKeyValue(s3Literal("firstRowIndex"), first);
-    if (traced(160))
+    if (glob::testFlag(160))
         trace(s3String("s3TableWin::swapRows"), s3String("(this=%1,%2)").arg(s3String::hex(this), values));
     if (first == second)
         return;
@@ -258,7 +254,7 @@ void s3TableWin::swapRows(int first, int second)
 s3String s3TableWin::labelText(int row) const
 {
     setAccessPos(0, row);
-    if (traced(162))
+    if (glob::testFlag(162))
         trace(s3String(), s3String("s3TableWin::sendDTMessage() DTM_GETROWLABEL DTA_ACCESS"));
     std::vector<char16_t> buffer(size_t(DT_MAXCELLLEN) + 2, u'\0');
     dtAssert(sendDTConstMessage(DTM_GETROWLABEL, 0, reinterpret_cast<LPARAM>(buffer.data())), "labelText() DTM_GETROWLABEL", row,
@@ -270,7 +266,7 @@ void s3TableWin::setLabelText(int row, const s3String& text)
 {
     showLabelColumn(false, true);
     setAccessPos(0, row);
-    if (traced(162))
+    if (glob::testFlag(162))
         trace(s3String(), s3String("s3TableWin::sendDTMessage() DTM_SETROWLABEL DTA_ACCESS %1").arg(text));
     const std::u16string label = text.left(DT_MAXCELLLEN).toStdU16String();
     dtAssert(sendDTMessage(DTM_SETROWLABEL, 0, reinterpret_cast<LPARAM>(label.c_str())), "setLabelText() DTM_SETROWLABEL",
@@ -350,7 +346,7 @@ int s3TableWin::rowSelection() const
 {
     if (!m_dataTable || !(getStyle(false) & DTS_ROWSELECT))
         return -1;
-    if (traced(162))
+    if (glob::testFlag(162))
         trace(s3String(), s3String("s3TableWin::sendDTMessage DTM_GETCURROWSEL"));
     const LRESULT selected = sendDTConstMessage(DTM_GETCURROWSEL, 0, 0);
     ASSERT(1111, selected == DTPOS_INVALID || selected >= 0, s3String("s3Table::rowSelection() rowSelected=%1").arg(qint64(selected)));
@@ -367,7 +363,7 @@ void s3TableWin::setRowSelection(int row)
         addStyle(DTS_ROWSELECT, false);
     if (!(getStyle(false) & DTS_ROWSELECT))
         return;
-    if (traced(162))
+    if (glob::testFlag(162))
         trace(s3String(), s3String("s3TableWin::sendDTMessage DTM_SELROW TRUE %1").arg(row));
     if (row != DTPOS_INVALID || rowSelection() != -1) {
         const LRESULT ret = sendDTMessage(DTM_SELROW, 1, row);
@@ -438,7 +434,7 @@ void s3TableWin::setWidgetData(const s3WidgetDataItem& item)
 {
     const s3TableCell cell(this, item.row(), item.column());
     const s3String text = item.singleLineValue();
-    if (traced(178))
+    if (glob::testFlag(178))
         trace(s3String("s3TableWin::setWidgetData"), s3String("(this=%1) %2, fg=%3, bg=%4")
                                                          .arg(s3String::hex(this), cell.toString())
                                                          .arg(s3String::hex(s3ColorToColorRef(item.textColor()), 8, true))
@@ -614,7 +610,7 @@ s3String s3TableWin::markedRowsContent(int* count) const
         used += rowContent(row, buffer.data() + used, int(buffer.size()) - used);
     }
     result += QString::fromUtf16(buffer.data(), used);
-    if (traced(169))
+    if (glob::testFlag(169))
         trace(s3String("s3TableWin::markedRowsContent"), s3String("(this=%1) t=%2 µs, len=%3, lines=%4")
                                                              .arg(s3String::hex(this))
                                                              .arg(watch.elapsed())

@@ -26,10 +26,6 @@
 
 namespace {
 
-void trace(const s3String& line)
-{
-    s3TestausProxy::instance()->write(line);
-}
 
 void shellOpen(const s3String& url)
 {
@@ -53,7 +49,7 @@ s3ToolBar::s3ToolBar(s3IWidget* parent, int kind, Qt::ToolButtonStyle style, boo
     // Layouts are the customer's to edit: a bar in a window without menu
     // finds no actions and stays empty instead of ending the program.
     if (!s3GetWindowMenu(this))
-        trace(s3String("s3ToolBar::s3ToolBar() s3ToolBar hat kein entsprechendes Menue."));
+        glob::traceLine(s3String("s3ToolBar::s3ToolBar() s3ToolBar hat kein entsprechendes Menue."));
     setMovable(false);
     setToolButtonStyle(style);
     setSmallIcons(smallIcons);
@@ -497,7 +493,7 @@ s3ToolButton* s3AddToolBarButton(s3ToolBar* toolBar, const s3ChildInfo& childInf
     s3Menu* menu = s3GetWindowMenu(toolBar);
     s3Action* action = menu ? menu->findAction(childInfo) : nullptr;
     if (!action) {
-        trace(s3String("() Menuepunkt nicht gefunden %1").arg(childInfo.name()));
+        glob::traceLine(s3String("() Menuepunkt nicht gefunden %1").arg(childInfo.name()));
         delete dropDownMenu;
         return nullptr;
     }

@@ -7,15 +7,7 @@
 
 namespace {
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
-void trace(const s3String& line)
-{
-    s3TestausProxy::instance()->write(line);
-}
 
 s3Pixmap imageOf(const QIcon& icon, const QSize& size, QIcon::Mode mode)
 {
@@ -65,10 +57,10 @@ void s3ToolBarImageList::attachToControl(HWND control, bool hot)
         m_hot = ImageList_Create(m_size.width(), m_size.height(), m_flags, 0, 100);
         if (!m_normal || !m_disabled || !m_hot)
             destroyLists();
-        if (flag(244))
-            trace(s3String("s3ToolBarImageList::attachToToolBar") + s3String("(this=%1, %2) %3")
-                                                                        .arg(s3String::hex(this), m_name,
-                                                                             s3String(m_normal ? "success" : "error")));
+        if (glob::testFlag(244))
+            glob::traceLine(s3String("s3ToolBarImageList::attachToToolBar") + s3String("(this=%1, %2) %3")
+                                                                                  .arg(s3String::hex(this), m_name,
+                                                                                       s3String(m_normal ? "success" : "error")));
     }
     if (!control || !m_normal)
         return;
@@ -84,10 +76,10 @@ int s3ToolBarImageList::find(const s3ToolBarIcon& icon) const
     if (key.name().isEmpty() && key.state().isEmpty())
         return -1;
     const int index = m_keys.value(key, -1);
-    if (index != -1 && flag(244))
-        trace(s3String("s3ToolBarImageList::find") + s3String("(this=%1, %2), ('%3', '%4') = %5")
-                                                         .arg(s3String::hex(this), m_name, key.name(), key.state())
-                                                         .arg(index));
+    if (index != -1 && glob::testFlag(244))
+        glob::traceLine(s3String("s3ToolBarImageList::find") + s3String("(this=%1, %2), ('%3', '%4') = %5")
+                                                                   .arg(s3String::hex(this), m_name, key.name(), key.state())
+                                                                   .arg(index));
     return index;
 }
 
@@ -99,7 +91,7 @@ int s3ToolBarImageList::add(const s3ToolBarIcon& icon)
     const s3Pixmap normal = imageOf(qicon, m_size, QIcon::Normal);
     s3Pixmap disabled = imageOf(qicon, m_size, QIcon::Disabled);
     s3Pixmap active = imageOf(qicon, m_size, QIcon::Active);
-    const QColor transparent = flag(247) ? QColor(255, 255, 255) : QColor();
+    const QColor transparent = glob::testFlag(247) ? QColor(255, 255, 255) : QColor();
     int index = normal.addToImageList(m_normal, int(m_flags), transparent);
     if (index != -1) {
         if (disabled.isNull())
@@ -125,10 +117,10 @@ int s3ToolBarImageList::add(const s3ToolBarIcon& icon)
             m_keys.insert(key, index);
         m_icons.insert(index, qicon);
     }
-    if (flag(244))
-        trace(s3String("s3ToolBarImageList::add") + s3String("(this=%1, %2) ('%3', '%4') = %5")
-                                                        .arg(s3String::hex(this), m_name, key.name(), key.state(),
-                                                             index == -1 ? s3String("error") : s3String::number(index)));
+    if (glob::testFlag(244))
+        glob::traceLine(s3String("s3ToolBarImageList::add") + s3String("(this=%1, %2) ('%3', '%4') = %5")
+                                                                  .arg(s3String::hex(this), m_name, key.name(), key.state(),
+                                                                       index == -1 ? s3String("error") : s3String::number(index)));
     return index;
 }
 

@@ -50,10 +50,6 @@ bool smallIconsWanted(bool smallIcons)
 
 constexpr int kIndent = 2;
 
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
 
 } // namespace
 
@@ -72,7 +68,7 @@ LRESULT s3ToolBarBase::paintBackground(const s3NativeMessage& msg)
         return 0;
     // The control's own context goes on to the control, which erases through
     // its parent as a transparent bar does; test flag 471 paints it here.
-    if (WindowFromDC(dc) == winHWnd() && !flag(471))
+    if (WindowFromDC(dc) == winHWnd() && !glob::testFlag(471))
         return 0;
     if (s3PaintParentBackground(winHWnd(), dc))
         return 1;
@@ -113,7 +109,7 @@ s3ToolBarWin::s3ToolBarWin(s3IWidget* parent, int kind, Qt::ToolButtonStyle styl
     const QPoint padding = m_textUnder ? QPoint(10, 10) : m_textBeside ? QPoint(8, 8) : m_smallIcons ? QPoint(10, 10) : m_largePadding;
     setPadding(padding.x(), padding.y());
     m_dropDownArrowWidth = GetSystemMetrics(SM_CXVSCROLL);
-    m_customDraw = !flag(247);
+    m_customDraw = !glob::testFlag(247);
     m_imageList->attachToControl(reinterpret_cast<HWND>(m_control->winId()), m_hotIcons);
     m_control->show();
 }
@@ -747,7 +743,7 @@ bool s3ToolBarWin::customDrawButton(NMTBCUSTOMDRAW* cd, int state, bool postPain
     QRect r(QPoint(rc.left, rc.top), QPoint(rc.right - 1, rc.bottom - 1));
     if (entry->m_menu)
         r.setWidth(r.width() - m_dropDownArrowWidth);
-    if (flag(246))
+    if (glob::testFlag(246))
         s3TestausProxy::instance()->write(s3String("s3ToolBarWin::customDrawButton") +
                                           s3String("() buttonRect = %1,%2,%3,%4")
                                               .arg(r.left())

@@ -28,10 +28,6 @@ bool traced(std::initializer_list<int> flags)
     return false;
 }
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 } // namespace
 
@@ -62,7 +58,7 @@ void s3TreeBaseWin::focusChanged(bool focusIn)
 {
     s3Widget<s3GenericControlKind>::focusChanged(focusIn);
     if (traced({131, 142}))
-        trace(s3String("s3TreeBaseWin::focus") + s3String("(%1) name=\"%2\"").arg(s3String::fromBool(focusIn), s3IWidgetTraceName(this)));
+        glob::traceLine(s3String("s3TreeBaseWin::focus") + s3String("(%1) name=\"%2\"").arg(s3String::fromBool(focusIn), s3IWidgetTraceName(this)));
     if (!m_owner)
         return;
     QFocusEvent event(focusIn ? QEvent::FocusIn : QEvent::FocusOut, Qt::OtherFocusReason);
@@ -90,7 +86,7 @@ bool s3TreeBaseWin::acceptsUserAction()
 s3MessageResult s3TreeBaseWin::keyDownHandler(const s3NativeMessage& msg)
 {
     if (traced({131, 142, 148}))
-        trace(s3String("s3TreeBaseWin::keyDownHandler") + s3String("(this=%1) ch=%2").arg(s3String::hex(this), QString(QChar(ushort(msg.wParamLoWord())))));
+        glob::traceLine(s3String("s3TreeBaseWin::keyDownHandler") + s3String("(this=%1) ch=%2").arg(s3String::hex(this), QString(QChar(ushort(msg.wParamLoWord())))));
     // Other keys are the window's first (Tab, Escape, shortcuts such as Ctrl+F),
     // as for every control; what the window leaves goes on to the tree control.
     if (msg.wParamLoWord() != VK_RETURN) {
@@ -122,7 +118,7 @@ s3MessageResult s3TreeBaseWin::charHandler(const s3NativeMessage& msg)
 s3MessageResult s3TreeBaseWin::leftClickHandler(const s3NativeMessage&)
 {
     if (traced({131, 142}))
-        trace(s3String("s3TreeBaseWin::leftClickHandler") + s3String("(this=%1)").arg(s3String::hex(this)));
+        glob::traceLine(s3String("s3TreeBaseWin::leftClickHandler") + s3String("(this=%1)").arg(s3String::hex(this)));
     const HWND hwnd = reinterpret_cast<HWND>(s3WinIdOf(this));
     POINT cursor;
     if (!hwnd || !m_owner || !GetCursorPos(&cursor))
@@ -151,7 +147,7 @@ s3MessageResult s3TreeBaseWin::leftClickHandler(const s3NativeMessage&)
 s3MessageResult s3TreeBaseWin::leftDoubleClickHandler(const s3NativeMessage&)
 {
     if (traced({131, 142}))
-        trace(s3String("s3TreeBaseWin::leftDoubleClickHandler") + s3String("(this=%1)").arg(s3String::hex(this)));
+        glob::traceLine(s3String("s3TreeBaseWin::leftDoubleClickHandler") + s3String("(this=%1)").arg(s3String::hex(this)));
     const HWND hwnd = reinterpret_cast<HWND>(s3WinIdOf(this));
     POINT cursor;
     if (!hwnd || !m_owner || !GetCursorPos(&cursor))
@@ -180,14 +176,14 @@ s3MessageResult s3TreeBaseWin::notifyHandler(const s3NativeMessage& msg)
     if (hdr->code == TVN_GETDISPINFOW && m_owner && hdr->hwndFrom == winHWnd())
         return answerDispInfo(msg);
     if (traced({131}))
-        trace(s3String("s3TreeBaseWin::notifyHandler")
-              + s3String("(this=%1) sysId=%2 notifyID=%3").arg(s3String::hex(this), s3IWidgetTraceName(this), QString::number(int(hdr->code))));
+        glob::traceLine(s3String("s3TreeBaseWin::notifyHandler")
+                        + s3String("(this=%1) sysId=%2 notifyID=%3").arg(s3String::hex(this), s3IWidgetTraceName(this), QString::number(int(hdr->code))));
     // Only the control's own notifications count.
     if (!m_owner || hdr->hwndFrom != winHWnd())
         return 0;
     const auto traceCode = [this](const char* name) {
         if (traced({142}))
-            trace(s3String("s3TreeBaseWin::notifyHandler") + s3String("(this=%1) sysId=%2 %3").arg(s3String::hex(this), s3IWidgetTraceName(this), s3String(name)));
+            glob::traceLine(s3String("s3TreeBaseWin::notifyHandler") + s3String("(this=%1) sysId=%2 %3").arg(s3String::hex(this), s3IWidgetTraceName(this), s3String(name)));
     };
     // While the program itself selects or expands, nothing is vetoed or told;
     // a user's change while the window takes no events is vetoed.

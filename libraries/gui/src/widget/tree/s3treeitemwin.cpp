@@ -12,10 +12,6 @@ bool traced()
     return glob::testFlags()->contains(441);
 }
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 LRESULT send(s3TreeWin* tree, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -30,9 +26,9 @@ s3TreeItemWin::s3TreeItemWin() = default;
 s3TreeItemWin::s3TreeItemWin(const s3TreeItemData& data) : s3TreeItem(data)
 {
     if (traced())
-        trace(s3String("s3TreeItemWin::s3TreeItemWin")
-              + s3String("(this=%1) node=%2, text='%3', infoText='%4', data='%5'")
-                    .arg(s3String::hex(this), s3String::fromBool(isNode()), text(false), m_itemData.infoText(), dataText()));
+        glob::traceLine(s3String("s3TreeItemWin::s3TreeItemWin")
+                        + s3String("(this=%1) node=%2, text='%3', infoText='%4', data='%5'")
+                              .arg(s3String::hex(this), s3String::fromBool(isNode()), text(false), m_itemData.infoText(), dataText()));
 }
 
 s3TreeItemWin::s3TreeItemWin(const s3TreeItemWin& other)
@@ -44,10 +40,10 @@ s3TreeItemWin::s3TreeItemWin(const s3TreeItemWin& other)
 s3TreeItemWin::~s3TreeItemWin()
 {
     if (traced())
-        trace(s3String("s3TreeItemWin::~s3TreeItemWin")
-              + s3String("(this=%1) node=%2, hasChildren=%3, text='%4', infoText='%5', data='%6'")
-                    .arg(s3String::hex(this), s3String::fromBool(isNode()), s3String::fromBool(hasChildren()), text(false),
-                         m_itemData.infoText(), dataText()));
+        glob::traceLine(s3String("s3TreeItemWin::~s3TreeItemWin")
+                        + s3String("(this=%1) node=%2, hasChildren=%3, text='%4', infoText='%5', data='%6'")
+                              .arg(s3String::hex(this), s3String::fromBool(isNode()), s3String::fromBool(hasChildren()), text(false),
+                                   m_itemData.infoText(), dataText()));
     if (m_tree)
         m_tree->removeFromItemList(this);
 }
@@ -215,10 +211,10 @@ bool s3TreeItemWin::setExpanded(bool expand)
     if (traced()) {
         int level = -1;
         getLevel(level);
-        trace(s3String("s3TreeItemWin::setExpanded")
-              + s3String("(this=%1, expand=%2) level=%3, text='%4', infoText='%5', data='%6', ok=%7")
-                    .arg(s3String::hex(this), s3String::fromBool(expand), QString::number(level), text(false),
-                         m_itemData.infoText(), dataText(), s3String::fromBool(ok)));
+        glob::traceLine(s3String("s3TreeItemWin::setExpanded")
+                        + s3String("(this=%1, expand=%2) level=%3, text='%4', infoText='%5', data='%6', ok=%7")
+                              .arg(s3String::hex(this), s3String::fromBool(expand), QString::number(level), text(false),
+                                   m_itemData.infoText(), dataText(), s3String::fromBool(ok)));
     }
     return ok;
 }
@@ -317,7 +313,7 @@ s3TreeItemWin* s3TreeItemPathIDWin::getItem() const
         return nullptr;
     const int baseLevel = m_tree->baseLevel();
     if (traced())
-        trace(s3String("s3TreeItemPathIDWin::getItem") + s3String("(): START baseLevel=%1, m_itemPath[0]='%2'").arg(QString::number(baseLevel), m_itemPath.first()));
+        glob::traceLine(s3String("s3TreeItemPathIDWin::getItem") + s3String("(): START baseLevel=%1, m_itemPath[0]='%2'").arg(QString::number(baseLevel), m_itemPath.first()));
     s3TreeItemWin* found = nullptr;
     for (int i = 0; i < m_itemPath.size(); ++i) {
         s3TreeWinItemIterator it = i == 0 ? s3TreeWinItemIterator(m_tree, nullptr, true) : s3TreeWinItemIterator(m_tree, found, false);
@@ -325,9 +321,9 @@ s3TreeItemWin* s3TreeItemPathIDWin::getItem() const
         s3TreeItemWin* match = nullptr;
         while (s3TreeItemWin* current = it.next()) {
             if (traced())
-                trace(s3String("s3TreeItemPathIDWin::getItem")
-                      + s3String("(): LOOP i=%1 level           =%2, m_itemPath[i]      ='%3'\n                                      itemIter.level()=%4, currentTreeItemWin -> getIdent()='%5'")
-                            .arg(QString::number(i), QString::number(expected), m_itemPath.at(i), QString::number(it.level()), current->getIdent()));
+                glob::traceLine(s3String("s3TreeItemPathIDWin::getItem")
+                                + s3String("(): LOOP i=%1 level           =%2, m_itemPath[i]      ='%3'\n                                      itemIter.level()=%4, currentTreeItemWin -> getIdent()='%5'")
+                                      .arg(QString::number(i), QString::number(expected), m_itemPath.at(i), QString::number(it.level()), current->getIdent()));
             if (it.level() != expected)
                 continue;
             if (current->getIdent() == m_itemPath.at(i)) {
@@ -337,12 +333,12 @@ s3TreeItemWin* s3TreeItemPathIDWin::getItem() const
         }
         if (!match) {
             if (traced())
-                trace(s3String("s3TreeItemPathIDWin::getItem") + s3String("(): nicht gefunden: return parent node='%1'").arg(found ? found->getIdent() : s3String()));
+                glob::traceLine(s3String("s3TreeItemPathIDWin::getItem") + s3String("(): nicht gefunden: return parent node='%1'").arg(found ? found->getIdent() : s3String()));
             return found;
         }
         found = match;
     }
     if (traced())
-        trace(s3String("s3TreeItemPathIDWin::getItem") + s3String("(): gefunden --> rowIndex=%1").arg(QString::number(m_tree->getRowIndex(found))));
+        glob::traceLine(s3String("s3TreeItemPathIDWin::getItem") + s3String("(): gefunden --> rowIndex=%1").arg(QString::number(m_tree->getRowIndex(found))));
     return found;
 }

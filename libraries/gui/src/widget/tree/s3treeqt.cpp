@@ -23,10 +23,6 @@ bool traced()
     return glob::testFlags()->contains(142);
 }
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 } // namespace
 
@@ -89,7 +85,7 @@ void s3TreeQt::setRedraw(bool on)
     m_treeView->scheduleLayout();
     const QModelIndex selection = s3TreeIndexFromIdentPath(m_savedSelectionPath, &m_model);
     if (traced())
-        trace(s3String("s3TreeQt::setRedraw") + s3String("() itemSelectionRedrawIndex=(%1)").arg(indexText(selection)));
+        glob::traceLine(s3String("s3TreeQt::setRedraw") + s3String("() itemSelectionRedrawIndex=(%1)").arg(indexText(selection)));
     const QModelIndex top = s3TreeIndexFromIdentPath(m_savedTopPath, &m_model);
     if (top.isValid())
         m_treeView->scrollTo(top, QAbstractItemView::PositionAtTop);
@@ -123,7 +119,7 @@ int s3TreeQt::getSelectionRowIndex()
 {
     const QModelIndex index = selectedIndex();
     if (traced())
-        trace(s3String("s3TreeQt::getSelectionRowIndex") + s3String("() itemSelectionRedrawIndex=(%1)").arg(indexText(index)));
+        glob::traceLine(s3String("s3TreeQt::getSelectionRowIndex") + s3String("() itemSelectionRedrawIndex=(%1)").arg(indexText(index)));
     return index.isValid() ? m_model.rowOfIndex(index) : -1;
 }
 
@@ -164,7 +160,7 @@ bool s3TreeQt::dumpItems(QTextStream& stream)
     int depth = 0;
     auto writeLine = [&stream](const s3String& line) {
         if (traced())
-            trace(s3String("s3TreeQt::dumpItems") + s3String("() %1").arg(line));
+            glob::traceLine(s3String("s3TreeQt::dumpItems") + s3String("() %1").arg(line));
         stream << QString(line);
     };
     while (it.hasNext()) {
@@ -172,7 +168,7 @@ bool s3TreeQt::dumpItems(QTextStream& stream)
         const QModelIndex index = it.next();
         const s3TreeItem* item = m_model.itemOf(index);
         if (!item) {
-            trace(s3String("s3TreeQt::dumpItems") + s3String("() treeItem = nullptr"));
+            glob::traceLine(s3String("s3TreeQt::dumpItems") + s3String("() treeItem = nullptr"));
             return false;
         }
         if (baseLevel < 0)
@@ -210,8 +206,8 @@ void s3TreeQt::setWidgetData(const s3WidgetDataItem& item)
     }
     const s3TreeInfo kind = treeInfo(column);
     if (traced())
-        trace(s3String("s3TreeQt::setWidgetData")
-              + s3String("()%1 treeInfo=%2 text='%3'").arg(s3FormatKeyValue("rowIndex", row), s3TreeInfoName(kind), item.value()));
+        glob::traceLine(s3String("s3TreeQt::setWidgetData")
+                        + s3String("()%1 treeInfo=%2 text='%3'").arg(s3FormatKeyValue("rowIndex", row), s3TreeInfoName(kind), item.value()));
     if (row < 0 || row > getCount()) {
         traceRefusedCell("s3TreeQt::setWidgetData", item, "Zeilennummer zu gross");
         return;
@@ -223,7 +219,7 @@ void s3TreeQt::setWidgetData(const s3WidgetDataItem& item)
     case s3TreeInfo::image: {
         const s3String name = item.singleLineValue();
         if (!s3IsSafeImageName(name)) {
-            trace(s3String("s3TreeQt::setWidgetData") + s3String("() Bildname abgelehnt imageName=%1").arg(name));
+            glob::traceLine(s3String("s3TreeQt::setWidgetData") + s3String("() Bildname abgelehnt imageName=%1").arg(name));
             break;
         }
         m_model.setPixmap(index, s3TreeQtPrivate::treeImageInfoToPixmap(s3TreeImageInfo(name, QColor()), iconSize()));
@@ -235,10 +231,10 @@ void s3TreeQt::setWidgetData(const s3WidgetDataItem& item)
         if (!isNumber)
             newLevel = 0;
         if (newLevel < 0 || row != m_model.itemCount()) {
-            trace(s3String("s3TreeQt::setWidgetData") + s3String("() unzulaessiger Aufruf bei s3TreeInfo::level"));
-            trace(s3String("  ") + s3FormatKeyValue("rowIndex", row));
-            trace(s3String("  ") + s3FormatKeyValue("m_model.itemCount()", m_model.itemCount()));
-            trace(s3String("  ") + s3FormatKeyValue("newLevel", newLevel));
+            glob::traceLine(s3String("s3TreeQt::setWidgetData") + s3String("() unzulaessiger Aufruf bei s3TreeInfo::level"));
+            glob::traceLine(s3String("  ") + s3FormatKeyValue("rowIndex", row));
+            glob::traceLine(s3String("  ") + s3FormatKeyValue("m_model.itemCount()", m_model.itemCount()));
+            glob::traceLine(s3String("  ") + s3FormatKeyValue("newLevel", newLevel));
             return;
         }
         if (row == 0 && m_model.rootItem())
@@ -538,6 +534,6 @@ s3Pixmap s3TreeQtPrivate::treeImageInfoToPixmap(const s3TreeImageInfo& image, co
         pixmap = loader->pixmap(size);
     }
     if (pixmap.isNull())
-        trace(s3String("s3TreeQtPrivate::treeImageInfoToPixmap") + s3String("() Bild nicht gefunden imageName=%1").arg(image.name()));
+        glob::traceLine(s3String("s3TreeQtPrivate::treeImageInfoToPixmap") + s3String("() Bild nicht gefunden imageName=%1").arg(image.name()));
     return pixmap;
 }

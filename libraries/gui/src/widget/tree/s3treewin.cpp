@@ -23,19 +23,6 @@
 
 #include <QTextStream>
 
-namespace {
-
-bool traced(int flag)
-{
-    return glob::testFlags()->contains(flag);
-}
-
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
-
-} // namespace
 
 bool s3TreeItemSearch::matches(const s3TreeItemWin* item) const
 {
@@ -109,16 +96,16 @@ LRESULT s3TreeWin::send(UINT message, WPARAM wParam, LPARAM lParam) const
 void s3TreeWin::focusChanged(bool in)
 {
     s3Tree::focusChanged(in);
-    if (traced(227) || traced(142))
-        trace(s3String("s3TreeWin::focus") + s3String("(%1) name=\"%2\"").arg(s3String::fromBool(in), s3IWidgetTraceName(this)));
+    if (glob::testFlag(227) || glob::testFlag(142))
+        glob::traceLine(s3String("s3TreeWin::focus") + s3String("(%1) name=\"%2\"").arg(s3String::fromBool(in), s3IWidgetTraceName(this)));
     if (in && m_control)
         static_cast<s3IWidget*>(m_control)->setFocus(Qt::OtherFocusReason);
 }
 
 void s3TreeWin::sizeChanged(int width, int height)
 {
-    if (traced(142))
-        trace(s3String("s3TreeWin::sizeChanged") + s3String("(%1)").arg(s3FormatKeyValue("width", width) + s3FormatKeyValue("height", height)));
+    if (glob::testFlag(142))
+        glob::traceLine(s3String("s3TreeWin::sizeChanged") + s3String("(%1)").arg(s3FormatKeyValue("width", width) + s3FormatKeyValue("height", height)));
     s3Tree::sizeChanged(width, height);
     if (m_control)
         static_cast<s3IWidget*>(m_control)->setGeometry(QRect(0, 0, width, height).adjusted(0, 2, 0, -2));
@@ -176,9 +163,9 @@ void s3TreeWin::addToItemList(s3TreeItemWin* item)
         m_itemList.insert(row, item);
     }
     item->m_listed = true;
-    if (traced(311))
-        trace(s3String("s3TreeWin::addToItemList")
-              + s3String("(this=%1, newItem=%2) rowIndex=%3, size=%4").arg(s3String::hex(this), s3String::hex(item), QString::number(at), QString::number(m_itemList.size())));
+    if (glob::testFlag(311))
+        glob::traceLine(s3String("s3TreeWin::addToItemList")
+                        + s3String("(this=%1, newItem=%2) rowIndex=%3, size=%4").arg(s3String::hex(this), s3String::hex(item), QString::number(at), QString::number(m_itemList.size())));
 }
 
 bool s3TreeWin::endsList(const s3TreeItemWin* item) const
@@ -204,9 +191,9 @@ void s3TreeWin::removeFromItemList(s3TreeItemWin* item)
     const int row = getRowIndex(item);
     if (row >= 0)
         m_itemList.removeAt(row);
-    if (traced(311))
-        trace(s3String("s3TreeWin::removeFromItemList")
-              + s3String("(this=%1, deletedItem=%2) size=%3").arg(s3String::hex(this), s3String::hex(item), QString::number(m_itemList.size())));
+    if (glob::testFlag(311))
+        glob::traceLine(s3String("s3TreeWin::removeFromItemList")
+                        + s3String("(this=%1, deletedItem=%2) size=%3").arg(s3String::hex(this), s3String::hex(item), QString::number(m_itemList.size())));
 }
 
 s3TreeItemWin* s3TreeWin::itemFromHandle(HTREEITEM handle) const
@@ -273,8 +260,8 @@ bool s3TreeWin::insertIntoControl(s3TreeItemWin* parent, HTREEITEM after, s3Tree
     m_insertingLast = false;
     if (handle)
         setModified(true);
-    else if (traced(142))
-        trace(s3String("s3TreeBaseWin_insertItem") + s3String("() text='%1', err=%2").arg(item->text(false), QString::number(GetLastError())));
+    else if (glob::testFlag(142))
+        glob::traceLine(s3String("s3TreeBaseWin_insertItem") + s3String("() text='%1', err=%2").arg(item->text(false), QString::number(GetLastError())));
     return handle != nullptr;
 }
 
@@ -344,14 +331,14 @@ void s3TreeWin::setSelectionWin(s3TreeItemWin* item, bool routeEvents)
         setItemEventsOn(false);
     if (m_control) {
         if (!item) {
-            if (traced(142))
-                trace(s3String("s3TreeWin::setSelectionWin") + s3String("()") + s3FormatKeyValue("routeEvents", routeEvents) + s3FormatKeyValue("item", false));
+            if (glob::testFlag(142))
+                glob::traceLine(s3String("s3TreeWin::setSelectionWin") + s3String("()") + s3FormatKeyValue("routeEvents", routeEvents) + s3FormatKeyValue("item", false));
             send(TVM_SELECTITEM, TVGN_CARET, 0);
         } else {
-            if (traced(142))
-                trace(s3String("s3TreeWin::setSelectionWin")
-                      + s3String("() %1").arg(s3FormatKeyValue("routeEvents", routeEvents) + s3FormatKeyValue("item -> data()", QString(item->dataText()))
-                                             + s3FormatKeyValue("item -> text(false)", QString(item->text(false))) + s3FormatKeyValue("item -> isNode()", item->isNode())));
+            if (glob::testFlag(142))
+                glob::traceLine(s3String("s3TreeWin::setSelectionWin")
+                                + s3String("() %1").arg(s3FormatKeyValue("routeEvents", routeEvents) + s3FormatKeyValue("item -> data()", QString(item->dataText()))
+                                                       + s3FormatKeyValue("item -> text(false)", QString(item->text(false))) + s3FormatKeyValue("item -> isNode()", item->isNode())));
             // A row inside a collapsed node shows first: opening its parents
             // for it is the program's doing, no user's expansion.
             for (s3TreeItemWin* parent = parentItem(item); parent; parent = parentItem(parent))
@@ -459,10 +446,10 @@ void s3TreeWin::initTreeViewImageLists()
     m_nodeOpenImageIndex = imageIndex(m_nodeOpenImage);
     m_nodeClosedImageIndex = imageIndex(m_nodeClosedImage);
     m_itemImageIndex = imageIndex(m_itemImage);
-    if (traced(142))
-        trace(s3String("s3TreeWin::initTreeViewImageLists")
-              + s3String("(this=%1) imageList=%2 m_nodeOpenInternalResourceName='%3' m_nodeClosedInternalResourceName='%4', m_itemInternalResourceName='%5'")
-                    .arg(s3String::hex(this), s3String::hex(m_imageListWin->handle()), m_nodeOpenImage.name(), m_nodeClosedImage.name(), m_itemImage.name()));
+    if (glob::testFlag(142))
+        glob::traceLine(s3String("s3TreeWin::initTreeViewImageLists")
+                        + s3String("(this=%1) imageList=%2 m_nodeOpenInternalResourceName='%3' m_nodeClosedInternalResourceName='%4', m_itemInternalResourceName='%5'")
+                              .arg(s3String::hex(this), s3String::hex(m_imageListWin->handle()), m_nodeOpenImage.name(), m_nodeClosedImage.name(), m_itemImage.name()));
 }
 
 int s3TreeWin::imageIndex(const s3TreeImageInfo& info)
@@ -560,8 +547,8 @@ s3TreeItemWin* s3TreeWin::findPrevious(const s3TreeItemSearch& search)
 
 void s3TreeWin::setRedraw(bool on)
 {
-    if (traced(142))
-        trace(s3String("s3TreeWin::setRedraw") + s3String("(%1)").arg(s3FormatKeyValue("redrawStatus", on)));
+    if (glob::testFlag(142))
+        glob::traceLine(s3String("s3TreeWin::setRedraw") + s3String("(%1)").arg(s3FormatKeyValue("redrawStatus", on)));
     if (!on) {
         if (m_redrawOffCount++ != 0)
             return;
@@ -586,8 +573,8 @@ void s3TreeWin::setRedraw(bool on)
 
 void s3TreeWin::resetData()
 {
-    if (traced(142))
-        trace(s3String("s3TreeWin::resetData()"));
+    if (glob::testFlag(142))
+        glob::traceLine(s3String("s3TreeWin::resetData()"));
     releaseImageLists();
     bool deleted = false;
     if (m_control) {

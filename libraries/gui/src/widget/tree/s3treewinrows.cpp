@@ -13,10 +13,6 @@
 
 namespace {
 
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 
 int readLevel(const s3String& value)
 {
@@ -59,7 +55,7 @@ void s3TreeWin::setWidgetData(const s3WidgetDataItem& cell)
     case s3TreeInfo::image: {
         const s3String name = cell.singleLineValue();
         if (!s3IsSafeImageName(name)) {
-            trace(s3String("s3TreeWin::setWidgetData") + s3String("() Bildname abgelehnt imageName=%1").arg(name));
+            glob::traceLine(s3String("s3TreeWin::setWidgetData") + s3String("() Bildname abgelehnt imageName=%1").arg(name));
             break;
         }
         item->setImage(s3TreeImageInfo(name, QColor()));
@@ -150,15 +146,15 @@ s3TreeItemWin* s3TreeWin::addNewItem(int rowIndex, s3TreeItemWin* parent, s3Tree
         item->s3TreeItem::setHasChildren(true);
     }
     if (!insertItem(item, parent, after, first)) {
-        trace(s3String("s3TreeWin::addNewItem") + s3String("() s3TreeItemWin einfuegen gescheitert") + s3FormatKeyValue("rowIndex", rowIndex));
+        glob::traceLine(s3String("s3TreeWin::addNewItem") + s3String("() s3TreeItemWin einfuegen gescheitert") + s3FormatKeyValue("rowIndex", rowIndex));
         delete item;
         return nullptr;
     }
     if (getItemWin(rowIndex) != item) {
         // The server's rows must come in display order; one that lands
         // elsewhere is taken out again rather than shifting every later row.
-        trace(s3String("s3TreeWin::addNewItem")
-              + s3String("() falsche Zeile: soll = %1, ist = %2, size = %3").arg(QString::number(rowIndex), QString::number(getRowIndex(item)), QString::number(m_itemList.size())));
+        glob::traceLine(s3String("s3TreeWin::addNewItem")
+                        + s3String("() falsche Zeile: soll = %1, ist = %2, size = %3").arg(QString::number(rowIndex), QString::number(getRowIndex(item)), QString::number(m_itemList.size())));
         removeRow(item);
         return nullptr;
     }
