@@ -19,6 +19,9 @@ protected:
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         m_core = std::make_unique<DDECore>();
         m_ddeServer = std::make_unique<DDEServer>();
+        // The DDE server starts at the first login of a process: each test's login is that one.
+        m_loggedInBefore = s3LoggedInOnce();
+        s3SetLoggedInOnceForTest(false);
         OverviewServerTest::SetUp();
     }
     void TearDown() override
@@ -27,6 +30,7 @@ protected:
         OverviewServerTest::TearDown();
         m_ddeServer.reset();
         m_core.reset();
+        s3SetLoggedInOnceForTest(m_loggedInBefore);
         qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
     }
 
@@ -52,24 +56,14 @@ protected:
         return answerOf(*process);
     }
 
-    // Logs in; the DDE server starts at the first login of a process only, so a
-    // process that logged in before starts it here as that login would have.
-    bool logInAndServe()
-    {
-        if (logIn() == nullptr)
-            return false;
-        if (glob::session()->ddeServerName().isEmpty()) {
-            glob::session()->setDdeServerName(s3String("VYXDEMO"));
-            glob::session()->setDdeServerClientName(s3String("VYXDEMO_Demo GmbH"));
-            m_ddeServer->start();
-        }
-        return true;
-    }
+    // Logs in; the login starts the DDE server under the names the server gave.
+    bool logInAndServe() { return logIn() != nullptr && m_ddeServer->isStarted(); }
 
     QTemporaryDir m_runtime;
     QByteArray m_savedRuntime;
     std::unique_ptr<DDECore> m_core;
     std::unique_ptr<DDEServer> m_ddeServer;
+    bool m_loggedInBefore = false;
 };
 
 TEST_P(DdeServerTest, AnswersSessionFactsUnderBothNamesAndRunsCommands)

@@ -418,10 +418,12 @@ TEST_F(LoginWindow, ALanguageChangeRebuildsTheWindowInItAndRefreshesTheKeyNames)
     EXPECT_NE(menu->findAction(s3String(QStringLiteral("LoginFont:") + QApplication::font().family())), nullptr);
 
     delete login->loginWindow();
-    // The key names go back to the texts the other tests see.
+    // The key names go back to the texts the other tests see, and the fonts
+    // the language change read go, as no other test has configured fonts.
     s3UnloadMessageDictionary();
     s3SetLanguage(before, s3String());
     s3InitShortcutKeyData();
+    s3ExitFonts();
 }
 
 // A language of another script has fonts of its own: choosing it in the window

@@ -6,6 +6,7 @@
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
+#include "comm/s3filecache.h"
 #include "comm/s3filetransference.h"
 #include "model/s3eventmodel.h"
 
@@ -89,11 +90,9 @@ protected:
         glob::session()->setPassword(s3Literal("Kennwort-1"));
         glob::session()->setUserCode(s3String());
         ASSERT_TRUE(m_dir.isValid());
+        // The cache lives in the temporary folder: each test has its own.
         s3String text;
-        if (s3TempFilePath(s3Literal("x")) == s3Literal("x")) {
-            ASSERT_TRUE(s3TempDirCreate(&text)) << qPrintable(text);
-            m_ownTempDir = true;
-        }
+        ASSERT_TRUE(m_temp.begin(&text)) << qPrintable(text);
         s3FileTransference::setBlockSizeForTest(Block);
         QString error;
         m_shared = clerkServerState(m_dir, &error);
@@ -105,8 +104,7 @@ protected:
         s3FileTransference::setBlockSizeForTest(0);
         s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
         s3SetServiceHost(nullptr);
-        if (m_ownTempDir)
-            s3TempDirRemove();
+        m_temp.end();
     }
     void start(const QString& scenario)
     {
@@ -158,7 +156,7 @@ protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
-    bool m_ownTempDir = false;
+    TestTempDir m_temp;
     std::shared_ptr<erpShared> m_shared;
     std::unique_ptr<erpServer> m_server;
 };
@@ -402,4 +400,31 @@ TEST_F(CommFileTransferErp, TemporaryFilesAreBackedUpUnderFlag208)
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("s3FileTransference::dumpTemporaryFile(%1) errorString=\"").arg(a)))
         << qPrintable(lines[2]);
     EXPECT_EQ(readFile(path("got.txt")), QByteArray("Inhalt"));
+}
+
+// The cache lives in the run's temporary folder: a folder made anew (the old
+// one vanished with its files) starts with an empty cache of its own, never
+// one that lists the files that went with the old folder.
+TEST(FileCacheFolder, AFolderMadeAnewStartsWithAnEmptyCacheThere)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("plain.bin"));
+    const QString target = dir.filePath(QStringLiteral("out.bin"));
+    ASSERT_TRUE(writeFile(source, pattern(3000)));
+    s3String error;
+    TestTempDir first;
+    ASSERT_TRUE(first.begin(&error)) << qPrintable(error);
+    s3FileCache::instance()->save(s3String(source), s3Literal("c0ffee"));
+    ASSERT_TRUE(s3FileCache::instance()->contains(s3Literal("c0ffee")));
+    EXPECT_TRUE(QFileInfo::exists(s3TempFilePath(s3Literal("cache/c0ffee"))));
+    first.end();
+
+    TestTempDir second;
+    ASSERT_TRUE(second.begin(&error)) << qPrintable(error);
+    EXPECT_FALSE(s3FileCache::instance()->contains(s3Literal("c0ffee")));
+    EXPECT_FALSE(s3FileCache::instance()->pick(s3Literal("c0ffee"), s3String(target)));
+    s3FileCache::instance()->save(s3String(source), s3Literal("c0ffee"));
+    EXPECT_TRUE(QFileInfo::exists(s3TempFilePath(s3Literal("cache/c0ffee"))));
+    ASSERT_TRUE(s3FileCache::instance()->pick(s3Literal("c0ffee"), s3String(target)));
+    EXPECT_EQ(readFile(target), pattern(3000));
 }

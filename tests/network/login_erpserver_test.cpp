@@ -82,9 +82,12 @@ protected:
     {
         s3InstallClientServiceHost();
         s3CommHandlerSocketThread::setSetUpTimeoutMs(kServerSetUpTestMs);
-        // The main ini is read through a working copy in the run's temporary folder.
+        // The main ini is read through a working copy in the test's own temporary folder.
         s3String tempError;
-        ASSERT_TRUE(s3TempDirCreate(&tempError)) << qPrintable(tempError);
+        ASSERT_TRUE(m_temp.begin(&tempError)) << qPrintable(tempError);
+        // Each test logs in as the process's first login (which starts the DDE server).
+        m_loggedInBefore = s3LoggedInOnce();
+        s3SetLoggedInOnceForTest(false);
         // Boxes go to the trace instead of waiting for a click.
         glob::testFlags()->insert(199);
         s3SetLoginWindowFactory(makeWindow);
@@ -124,7 +127,8 @@ protected:
             glob::testFlags()->remove(flag);
         s3SetServiceHost(nullptr);
         s3OAuth2Config::instance() = s3OAuth2Config();
-        s3TempDirRemove();
+        s3SetLoggedInOnceForTest(m_loggedInBefore);
+        m_temp.end();
     }
 
     // Serves the demo configuration, or a scenario when one is given.
@@ -163,6 +167,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    TestTempDir m_temp;
+    bool m_loggedInBefore = false;
     std::shared_ptr<erpShared> m_shared;
     std::unique_ptr<erpServer> m_server;
     FieldsWindow* m_window = nullptr;

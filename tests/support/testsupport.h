@@ -1,6 +1,7 @@
 #pragma once
 
 #include <core/s3string.h>
+#include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
 #include <QByteArray>
@@ -53,4 +54,36 @@ public:
 
 private:
     s3TestFlagSet m_saved;
+};
+
+// The run's temporary folder (cache, var) for one test: begin() makes a fresh
+// one, end() removes it and puts back the one before, so that no test finds
+// the files another left there.
+class TestTempDir
+{
+public:
+    TestTempDir() = default;
+    ~TestTempDir() { end(); }
+    TestTempDir(const TestTempDir&) = delete;
+    TestTempDir& operator=(const TestTempDir&) = delete;
+    bool begin(s3String* error)
+    {
+        end();
+        m_before = glob_file_tempDir;
+        glob_file_tempDir.clear();
+        m_begun = true;
+        return s3TempDirCreate(error);
+    }
+    void end()
+    {
+        if (!m_begun)
+            return;
+        m_begun = false;
+        s3TempDirRemove();
+        glob_file_tempDir = m_before;
+    }
+
+private:
+    bool m_begun = false;
+    s3String m_before;
 };

@@ -41,10 +41,6 @@ public:
 
 void s3HtmlControl::registerClass()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     s3ComRegisterClass(s3WebBrowserClassId(), [](QWidget* parent) -> s3ComObject* {
         auto* control = new s3HtmlControl(parent);
         if (control->m_server)

@@ -30,7 +30,8 @@ public:
     HRESULT getProperty(const QString& name, QVariant* value) const override;
     HRESULT invoke(const QString& method, const QVariantList& args, QVariant* result) override;
 
-    // Registers the control's class (once).
+    // Registers the control's class; again on every call, so that a class
+    // another control took or gave up in between is the HTML control again.
     static void registerClass();
 
 protected:

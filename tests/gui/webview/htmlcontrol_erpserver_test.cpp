@@ -182,3 +182,15 @@ TEST_P(HtmlControl, TabInThePageMovesOnByOneField)
     }
     EXPECT_EQ(pageTabs.tabs(), 3) << "one key-down per Tab";
 }
+
+TEST_P(HtmlControl, TheWebViewLibraryTakesBackTheBrowserClassAnotherControlGaveUp)
+{
+    // Another control held the class and gave it up (a stand-in of a test, a
+    // plug-in): the next registration of the web view library makes the
+    // panes' control the HTML control again.
+    s3ComRegisterClass(s3WebBrowserClassId(), s3ComFactory());
+    m_pages.begin();
+    s3BrowserContainer* host = m_pane->ensureBrowserContainer();
+    ASSERT_NE(host, nullptr);
+    EXPECT_NE(dynamic_cast<s3HtmlControl*>(host->webBrowser()), nullptr);
+}

@@ -153,6 +153,14 @@ TEST_P(SsoLogin, SignsInAtTheProvidersPageAndRevokesAtTheEndWithoutASecretInAnyT
     QWebEngineView* view = openProviderPage();
     ASSERT_NE(view, nullptr) << qPrintable(g_traced);
     EXPECT_TRUE(guiloginEventModel::instance()->ssoPageShown());
+    // The login window is a Qt window in either look (what is typed there
+    // stays out of the native message ring), so its pane shows the page in
+    // the web view, never through the HTML control.
+    s3Browser* pane = guiloginEventModel::instance()->loginWindow()->browserPane(s3Literal("ssoBrowser"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->isNativeWindows());
+    EXPECT_FALSE(shownThroughControl(pane));
+    EXPECT_NE(dynamic_cast<s3WebEngineView*>(pane->browserView()), nullptr);
     EXPECT_FALSE(loginWindow()->findChild<QWidget*>(QStringLiteral("server"))->isVisible()) << "the page takes the fields' place";
     const QString state = QString::fromLatin1(s3OAuth2Config::instance().state);
     const QString nonce = QString::fromLatin1(s3OAuth2Config::instance().nonce);

@@ -162,6 +162,8 @@ private:
     QString rowChartData(const Screen* s, int row) const;
     bool openSelection(const erpKindDef& kind, bool pick, qint64* picked, QString* why);
     bool showScreen(Screen* screen, const s3Request_showScreen& request, QString* why);
+    // A screen of its own layout (the chart, the news page) shown to look at only.
+    bool showFixedScreen(Screen* screen, int number, const QString& file, QString* why);
     // Takes the record's lock for editing; false after telling the clerk who holds it.
     bool lock(Screen* screen, QString* why, bool* ok);
     void unlock(Screen* screen);
@@ -398,13 +400,7 @@ bool erpScreens::Impl::openChart(QString* why)
     screen.kind = &erpKindOf(erpKind::Order);
     screen.mode = 3;
     screen.chart = true;
-    s3Request_showScreen request;
-    request.id.setNumber(ChartScreenNumber).setScreenFileName(QStringLiteral("umsatz.lay"));
-    request.context.setAnwContext(screen.context);
-    request.permissions.setShowAllowed(true).setSwitchCommandAllowed(true);
-    request.mode.setIsShow(true);
-    request.flags.setEmptyState(true);
-    return showScreen(&screen, request, why);
+    return showFixedScreen(&screen, ChartScreenNumber, QStringLiteral("umsatz.lay"), why);
 }
 
 bool erpScreens::Impl::openPage(QString* why)
@@ -414,13 +410,18 @@ bool erpScreens::Impl::openPage(QString* why)
     screen.kind = &erpKindOf(erpKind::Order);
     screen.mode = 3;
     screen.page = shared()->webBase() + QStringLiteral("/news.html");
+    return showFixedScreen(&screen, PageScreenNumber, QStringLiteral("seiten.lay"), why);
+}
+
+bool erpScreens::Impl::showFixedScreen(Screen* screen, int number, const QString& file, QString* why)
+{
     s3Request_showScreen request;
-    request.id.setNumber(PageScreenNumber).setScreenFileName(QStringLiteral("seiten.lay"));
-    request.context.setAnwContext(screen.context);
+    request.id.setNumber(number).setScreenFileName(file);
+    request.context.setAnwContext(screen->context);
     request.permissions.setShowAllowed(true).setSwitchCommandAllowed(true);
     request.mode.setIsShow(true);
     request.flags.setEmptyState(true);
-    return showScreen(&screen, request, why);
+    return showScreen(screen, request, why);
 }
 
 QString erpScreens::Impl::chartData()

@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <memory>
+
 namespace {
 void trace(const s3String& text)
 {
@@ -74,10 +76,14 @@ s3FileCache::s3FileCache(const s3String& dir, int maxBytes) : m_dir(dir)
 
 s3FileCache* s3FileCache::instance()
 {
-    static s3FileCache* cache = new s3FileCache(
-        s3TempFilePath(s3Literal("cache")) + QLatin1Char('/'),
-        s3FileTransferSettings::instance().cacheSizeMB * 1048576);
-    return cache;
+    // The cache lives in the run's temporary folder: when that folder is made
+    // anew under another name (it vanished), the cache starts empty there
+    // instead of listing files that went with the old one.
+    static std::unique_ptr<s3FileCache> cache;
+    const s3String dir = s3TempFilePath(s3Literal("cache")) + QLatin1Char('/');
+    if (!cache || cache->m_dir != dir)
+        cache = std::make_unique<s3FileCache>(dir, s3FileTransferSettings::instance().cacheSizeMB * 1048576);
+    return cache.get();
 }
 
 void s3FileCache::save(const s3String& sourcePath, const s3String& checksum)

@@ -31,6 +31,8 @@ class s3FileCache
 {
 public:
     s3FileCache(const s3String& dir, int maxBytes);
+    // The cache of the current temporary folder (main thread only); a new,
+    // empty one once that folder has changed.
     static s3FileCache* instance();
 
     void save(const s3String& sourcePath, const s3String& checksum);

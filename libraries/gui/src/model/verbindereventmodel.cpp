@@ -130,6 +130,8 @@ void s3SetCommandOverviewOpener(s3CommandOverviewOpener opener) { g_overviewOpen
 
 bool s3LoggedInOnce() { return g_loggedInOnce; }
 
+void s3SetLoggedInOnceForTest(bool once) { g_loggedInOnce = once; }
+
 verbinderEventModel::verbinderEventModel(s3EventModel* requestingModel) : m_requestingModel(requestingModel) {}
 
 verbinderEventModel::~verbinderEventModel()

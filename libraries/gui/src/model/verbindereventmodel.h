@@ -147,6 +147,8 @@ void s3SetCommandOverviewOpener(s3CommandOverviewOpener opener);
 
 // Whether the process has logged in once (the DDE server starts only then).
 bool s3LoggedInOnce();
+// Test hook: a process that has (not yet) logged in, whatever tests ran before.
+void s3SetLoggedInOnceForTest(bool once);
 // Values of the login answer that other components read.
 bool s3HasExternHelp();
 bool s3NumberCharAllowed();
