@@ -16,6 +16,8 @@
 
 #include <erpserver.h>
 
+#include <socket/socket.h>
+
 #include <core/s3messagedictionary.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
@@ -33,6 +35,7 @@
 
 #include "oidc_signin.h"
 #include "testsupport.h"
+#include "trickleproxy.h"
 
 #include <gtest/gtest.h>
 
@@ -387,6 +390,57 @@ TEST_F(LoginErpServer, AConnectionLostBeforeTheConnectAnswerIsReadEndsTheLogin)
         << qPrintable(g_traced);
     EXPECT_EQ(QString(m_window->fields.value("loginMessage")), s3GetMessageText(3534));
     EXPECT_TRUE(m_window->eventsOn());
+}
+
+// However slowly the server sends, the set-up and the login end within their
+// bound as a whole, wherever it runs out: in the daemon login, the handshakes,
+// communicationInit or the login call. The user hears the connect failure with
+// the plain reason, the window is the user's again, nothing of the connection
+// is left, and a login with time enough then gets in.
+TEST_F(LoginErpServer, ALoginPastItsBoundEndsWithThePlainReasonWhereverItRunsOut)
+{
+    serve();
+    const struct
+    {
+        const char* where;
+        int boundMs;
+        qint64 stallAfter; // the server's bytes the client gets; -1 all
+    } cases[] = {
+        {"a bound of 1 ms", 1, -1},
+        {"the daemon's answer never begins", 1000, 0},
+        {"inside the daemon's answer", 1000, 8},
+        {"inside the handshake lines", 1000, 40},
+        {"inside the version handshake", 1000, 75},
+        {"inside communicationInit's answer", 1000, 300},
+        {"inside the login's answer", 1000, 800},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        TrickleProxy slow(m_server->port(), 0, c.stallAfter);
+        ASSERT_NE(slow.port(), 0);
+        writeMainIni(slow.port(), QByteArray("stall" + QByteArray::number(++n) + ".ini").constData());
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(c.boundMs);
+        QPointer<guiloginEventModel> login = openLogin(s3Literal("clerk"), s3Literal("Kennwort-1"));
+        login->doAction(s3Literal("ExecuteLogon"));
+        ASSERT_TRUE(waitFor([&] { return login->failedLogins() == 1 && !login->loginRunning(); }))
+            << qPrintable(g_traced);
+        const QString text = m_window->fields.value("loginMessage");
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n") + s3GetMessageText(s3LossTooSlow))) << qPrintable(text);
+        EXPECT_TRUE(m_window->eventsOn());
+        EXPECT_TRUE(waitFor([] { return s3ConnectionList::count() == 0; }));
+        delete m_window;
+    }
+    s3CommHandlerSocketThread::setSetUpTimeoutMs(kServerSetUpTestMs);
+    writeMainIni(m_server->port(), "direct.ini");
+    s3SetCommandOverviewOpener([](const s3CommandSettings&, s3EventModel*& model, s3String&) {
+        model = nullptr;
+        return true;
+    });
+    QPointer<guiloginEventModel> login = openLogin(s3Literal("clerk"), s3Literal("Kennwort-1"));
+    login->doAction(s3Literal("ExecuteLogon"));
+    ASSERT_TRUE(waitFor([&] { return login.isNull(); })) << qPrintable(g_traced);
+    EXPECT_EQ(glob::session()->clientName(), "Demo GmbH");
 }
 
 // The installation's fixed font for multi-line fields is its choice in the

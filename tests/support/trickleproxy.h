@@ -3,8 +3,11 @@
 // A slow peer for the tests of the time rules: it listens on a free loopback
 // port and forwards every connection to the real server behind it, the
 // client's bytes at once and the server's one byte per `delayMs`, so that the
-// client sees a server that keeps sending, only far too slowly. Plain POSIX
-// sockets in threads of its own; it ends its connections when it goes.
+// client sees a server that keeps sending, only far too slowly. With
+// `stallAfter` the server's bytes go at once (delay 0) or trickle up to that
+// count, and the rest is held: a server that stops at that point of its
+// stream. Plain POSIX sockets in threads of its own; it ends its connections
+// when it goes.
 #include <QtGlobal>
 
 #include <arpa/inet.h>
@@ -22,7 +25,8 @@
 class TrickleProxy
 {
 public:
-    TrickleProxy(quint16 serverPort, int delayMs) : m_serverPort(serverPort), m_delayMs(delayMs)
+    TrickleProxy(quint16 serverPort, int delayMs, qint64 stallAfter = -1)
+        : m_serverPort(serverPort), m_delayMs(delayMs), m_stallAfter(stallAfter)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = loopback(0);
@@ -84,10 +88,11 @@ private:
     }
 
     // The client's bytes go on at once; the server's wait in `pending` and
-    // leave one at a time.
+    // leave one at a time (all at once without a delay), up to the stall.
     void pipe(int client, int server)
     {
         std::vector<char> pending;
+        qint64 forwarded = 0;
         auto next = std::chrono::steady_clock::now();
         bool serverOpen = true;
         while (!m_stop) {
@@ -110,9 +115,13 @@ private:
                     pending.insert(pending.end(), buffer, buffer + n);
             }
             const auto now = std::chrono::steady_clock::now();
-            if (!pending.empty() && now >= next) {
-                ::send(client, pending.data(), 1, MSG_NOSIGNAL);
-                pending.erase(pending.begin());
+            qint64 allowed = m_delayMs > 0 ? 1 : qint64(pending.size());
+            if (m_stallAfter >= 0)
+                allowed = qMin(allowed, m_stallAfter - forwarded);
+            if (!pending.empty() && allowed > 0 && now >= next) {
+                ::send(client, pending.data(), size_t(allowed), MSG_NOSIGNAL);
+                pending.erase(pending.begin(), pending.begin() + allowed);
+                forwarded += allowed;
                 next = now + std::chrono::milliseconds(m_delayMs);
             }
             if (!serverOpen && pending.empty())
@@ -124,6 +133,7 @@ private:
 
     quint16 m_serverPort;
     int m_delayMs;
+    qint64 m_stallAfter;
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};

@@ -120,15 +120,16 @@ void s3CommHandlerSocketThread::doConnect(connection* con)
     if (initOk) {
         m_channel.stallTimeoutMs = g_setUpTimeoutMs;
         initOk = setUpConnection(con, serverName, mandantDirServer, resultString);
-        if (!initOk && deadline.hasExpired()) {
-            // Whatever step ran out of time says what it saw; the reason follows once.
-            s3TestausProxy::instance()->write(s3Literal("s3CommHandlerSocketThread::doConnect() %1").arg(setUpTooLongText()));
-            const s3String reason = s3GetMessageText(s3LossTooSlow);
-            if (resultString.isEmpty())
-                resultString = s3GetMessageText(3534);
-            if (!resultString.endsWith(reason))
-                resultString += s3Literal("\n\n") + reason;
-        }
+    }
+    if (!initOk && deadline.hasExpired()) {
+        // Whatever step ran out of time, the connect too, says what it saw; the
+        // reason follows once.
+        s3TestausProxy::instance()->write(s3Literal("s3CommHandlerSocketThread::doConnect() %1").arg(setUpTooLongText()));
+        const s3String reason = s3GetMessageText(s3LossTooSlow);
+        if (resultString.isEmpty())
+            resultString = s3GetMessageText(3534);
+        if (!resultString.endsWith(reason))
+            resultString += s3Literal("\n\n") + reason;
     }
     so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
     if (initOk) {
