@@ -6,14 +6,6 @@
 #include <core/s3useroptions.h>
 
 namespace {
-bool flag(int number)
-{
-    return glob::testFlags()->contains(number);
-}
-void trace(const s3String& text)
-{
-    s3TestausProxy::instance()->write(text);
-}
 bool enabled(const s3String& key)
 {
     return glob::userOptions()->useColumnOrder && !key.isEmpty();
@@ -93,8 +85,8 @@ void s3ColumnConfig::readLockedColumns(s3Settings& file)
     file.beginGroup(s3String("columnOrder"));
     for (int i = readListSize(file, QStringLiteral("size"), maxTables); i >= 1; --i) {
         const s3String line = file.read(QString::number(i), s3String());
-        if (flag(152))
-            trace(s3Literal("s3ColumnConfig::readLockedColumns() %1 = %2").arg(QString::number(i), line));
+        if (glob::testFlag(152))
+            glob::traceLine(s3Literal("s3ColumnConfig::readLockedColumns() %1 = %2").arg(QString::number(i), line));
         s3StringTokenizer tokens(line, s3String(","), true);
         const s3String key = tokens.nextToken();
         if (key.isEmpty())
@@ -117,8 +109,8 @@ void s3ColumnConfig::readColumnOrders(s3Settings& file)
     file.beginGroup(s3String("tableColumnOrders"));
     for (int i = readListSize(file, QStringLiteral("size"), maxTables); i >= 1; --i) {
         const s3String line = file.read(QString::number(i), s3String());
-        if (flag(152))
-            trace(s3Literal("s3ColumnConfig::readColumnOrders() %1 = %2").arg(QString::number(i), line));
+        if (glob::testFlag(152))
+            glob::traceLine(s3Literal("s3ColumnConfig::readColumnOrders() %1 = %2").arg(QString::number(i), line));
         s3StringTokenizer tokens(line, s3String(","), true);
         const s3String key = tokens.nextToken();
         const s3String order = tokens.remainder().trimmed();
@@ -132,17 +124,17 @@ void s3ColumnConfig::load(s3Settings& file)
 {
     readLockedColumns(file);
     readColumnOrders(file);
-    if (flag(152))
-        trace(s3Literal("s3ColumnConfig::load(file='%1', sizeLockedColumns=%2, sizeColumnOrders=%3)")
-                  .arg(file.origFileName(), QString::number(m_locked.size()), QString::number(m_orders.size())));
+    if (glob::testFlag(152))
+        glob::traceLine(s3Literal("s3ColumnConfig::load(file='%1', sizeLockedColumns=%2, sizeColumnOrders=%3)")
+                            .arg(file.origFileName(), QString::number(m_locked.size()), QString::number(m_orders.size())));
 }
 
 void s3ColumnConfig::save(s3Settings& file)
 {
-    if (flag(152))
-        trace(s3Literal("s3ColumnConfig::save(file='%1', sizeLockedColumns=%2, sizeColumnOrders=%3, changed=%4)")
-                  .arg(file.origFileName(), QString::number(m_locked.size()), QString::number(m_orders.size()),
-                       s3String::fromBool(m_changed)));
+    if (glob::testFlag(152))
+        glob::traceLine(s3Literal("s3ColumnConfig::save(file='%1', sizeLockedColumns=%2, sizeColumnOrders=%3, changed=%4)")
+                            .arg(file.origFileName(), QString::number(m_locked.size()), QString::number(m_orders.size()),
+                                 s3String::fromBool(m_changed)));
     if (m_changed && !file.origFileName().isEmpty()) {
         file.beginGroup(s3String("columnOrder"));
         file.clearGroup();

@@ -26,11 +26,6 @@
 
 namespace {
 
-bool traceOn(int flag)
-{
-    return glob::testFlags()->contains(flag);
-}
-
 s3String quoted(const s3String& name)
 {
     return s3String("{\"%1\"}").arg(name);
@@ -82,7 +77,7 @@ s3ComboBox::s3ComboBox(s3IWidget* parent, const QRect& geometry, int maxVisibleI
     model->setTextColor(s3AsIWidget(this)->textColor());
     setModel(model);
     m_popup->setModel(model);
-    if (traceOn(310))
+    if (glob::testFlag(310))
         traceLine("s3ComboBox::s3ComboBox", s3String("(maxVisibleItems=%1, editable=%2, hasIcons=%3)")
                                                 .arg(QString::number(maxVisibleItems), s3String::fromBool(editable), s3String::fromBool(hasIcons)));
 }
@@ -144,7 +139,7 @@ void s3ComboBox::setItems(const QStringList& items)
     setCurrentItem(-1);
     if (keepTyped)
         m_lineEdit->setTextIfChanged(typed);
-    if (traceOn(310))
+    if (glob::testFlag(310))
         traceLine("s3ComboBox::setItems", s3String("() n = %1, t = %2 µs").arg(QString::number(items.size()), QString::number(watch.elapsed())));
 }
 
@@ -247,7 +242,7 @@ int s3ComboBox::itemCount() const
 
 void s3ComboBox::insertDbObjectDescriptorItem(const s3DbObjectDescriptor& descriptor)
 {
-    if (traceOn(310))
+    if (glob::testFlag(310))
         traceLine("s3ComboBox::insertDbObjectDescriptorItem", s3String("(\"%1\")").arg(descriptor.joined()));
     int position = 0;
     if (itemCount() > 0 && itemTextAt(0).isEmpty()) {
@@ -288,7 +283,7 @@ bool s3ComboBox::isShowPopupShortcut(const s3KeyCombination& key)
     const bool plain = (key.modifiers() & s3KeyCombination::ModifierMask) == 0;
     const bool alt = (key.modifiers() & s3KeyCombination::ModifierMask) == s3KeyCombination::AltBit;
     const bool result = (plain && (k == Qt::Key_F4 || k == Qt::Key_Down)) || (alt && (k == Qt::Key_Down || k == Qt::Key_Up));
-    if (traceOn(310) || traceOn(148))
+    if (glob::testFlag(310) || glob::testFlag(148))
         s3TestausProxy::instance()->write(s3String("s3ComboBox::isShowPopupShortcut") +
                                           s3String("(%1) = %2").arg(key.toText(true), s3String::fromBool(result)));
     return result;
@@ -300,7 +295,7 @@ bool s3ComboBox::isHidePopupShortcut(const s3KeyCombination& key)
     const bool plain = (key.modifiers() & s3KeyCombination::ModifierMask) == 0;
     const bool alt = (key.modifiers() & s3KeyCombination::ModifierMask) == s3KeyCombination::AltBit;
     const bool result = (plain && (k == Qt::Key_F4 || k == Qt::Key_Pause)) || (alt && (k == Qt::Key_Down || k == Qt::Key_Up));
-    if (traceOn(310) || traceOn(148))
+    if (glob::testFlag(310) || glob::testFlag(148))
         s3TestausProxy::instance()->write(s3String("s3ComboBox::isHidePopupShortcut") +
                                           s3String("(%1) = %2").arg(key.toText(true), s3String::fromBool(result)));
     return result;
@@ -426,7 +421,7 @@ void s3ComboBox::showPopup()
 
 void s3ComboBox::slotActivated(int index)
 {
-    if (traceOn(310))
+    if (glob::testFlag(310))
         traceLine("s3ComboBox::slotActivated", s3String("(%1)").arg(QString::number(index)));
     if (eventsOn()) {
         m_lastIndex = index;
@@ -445,7 +440,7 @@ s3String s3ComboBox::text() const
 s3String s3ComboBox::valueTextForScreenSearch() const
 {
     const s3String value = text();
-    if (traceOn(310))
+    if (glob::testFlag(310))
         traceLine("s3ComboBox::valueTextForScreenSearch", s3String("() = \"%1\"").arg(value));
     return value;
 }
@@ -479,7 +474,7 @@ void s3ComboBox::setWidgetData(const s3WidgetDataItem& data)
     watch.start();
     const s3String value = data.singleLineValue();
     selectItemText(value);
-    if (traceOn(310))
+    if (glob::testFlag(310))
         traceLine("s3ComboBox::setWidgetData", s3String("() setCurrentIndex(\"%1\"), t = %2 µs").arg(value, QString::number(watch.elapsed())));
 }
 

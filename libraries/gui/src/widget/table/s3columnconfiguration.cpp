@@ -2,10 +2,11 @@
 
 #include "model/s3eventmodel.h"
 #include "widget/table/s3table.h"
-#include "widget/table/s3tabletrace.h"
 
 #include <core/s3columnconfig.h>
 #include <core/s3stringtokenizer.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 #include <map>
 
@@ -13,12 +14,10 @@ namespace {
 
 bool traced()
 {
-    return s3TableTrace::flagOn(523);
+    return glob::testFlag(523);
 }
 
 } // namespace
-
-using s3TableTrace::trace;
 
 s3ColumnConfiguration::s3ColumnConfiguration(s3Table* table) : m_table(table) {}
 
@@ -73,7 +72,7 @@ void s3ColumnConfiguration::writeTo(s3String& target) const
         expected.insert(i, actual[i]);
     }
     if (traced())
-        trace(s3String("s3ColumnConfiguration::writeTo") + s3String("() target --> %1").arg(target));
+        glob::traceLine(s3String("s3ColumnConfiguration::writeTo") + s3String("() target --> %1").arg(target));
 }
 
 bool s3ColumnConfiguration::readFrom(const s3String& source)
@@ -82,7 +81,7 @@ bool s3ColumnConfiguration::readFrom(const s3String& source)
         return false;
     QVector<int> order = defaultColumnOrder();
     if (traced())
-        trace(s3String("s3ColumnConfiguration::readFrom") + s3String("(source=%1)").arg(source));
+        glob::traceLine(s3String("s3ColumnConfiguration::readFrom") + s3String("(source=%1)").arg(source));
     if (order.size() < 2)
         return false;
     std::map<int, int> moves;
@@ -116,7 +115,7 @@ bool s3ColumnConfiguration::readFrom(const s3String& source)
 void s3ColumnConfiguration::reset()
 {
     if (traced())
-        trace(s3String("s3ColumnConfiguration::reset") + s3String("()"));
+        glob::traceLine(s3String("s3ColumnConfiguration::reset") + s3String("()"));
     if (!m_table)
         return;
     // Every column back at its logical place, those the text cannot name

@@ -13,18 +13,16 @@
 #include "widget/button/s3pushbutton.h"
 #include "widget/s3imagenamecheck.h"
 #include "widget/table/s3inputhandlertable.h"
-#include "widget/table/s3tabletrace.h"
 
 #include <core/s3assert.h>
 #include <core/s3imageloaderset.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 #include <core/s3themeconfig.h>
 #include <core/s3useroptions.h>
 
 #include <QFontMetrics>
-
-using s3TableTrace::flagOn;
 
 namespace {
 
@@ -77,7 +75,7 @@ s3InputHandlerTable* s3Table::tableInputHandler() const
 
 void s3Table::traceCall(int flag, const s3String& text) const
 {
-    if (flagOn(flag))
+    if (glob::testFlag(flag))
         s3TestausProxy::instance()->write(text);
 }
 
@@ -397,7 +395,7 @@ bool s3Table::isColumnMarked(int logicalColumn) const
 bool s3Table::merkSort(int logicalColumn, bool zusatz)
 {
     SortKey* k = m_sortKeys;
-    if (flagOn(139)) {
+    if (glob::testFlag(139)) {
         traceCall(139, s3String("s3Table::merkSort") + s3String("(this=%1, logicalColumnIndex=%2, zusatz=%3)")
                                                           .arg(s3String::hex(this), QString::number(logicalColumn),
                                                                s3String::fromBool(zusatz)));

@@ -7,17 +7,15 @@
 #include "event/s3inputhandlerbase.h"
 #include "model/s3eventmodel.h"
 #include "widget/table/s3inputhandlertable.h"
-#include "widget/table/s3tabletrace.h"
 
 #include <core/s3point.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 #include <core/s3useroptions.h>
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
-
-using s3TableTrace::flagOn;
-using s3TableTrace::trace;
 
 void s3Table::setCurrentCell(int row, int logicalColumn)
 {
@@ -31,9 +29,9 @@ void s3Table::setCurrentCell(int row, int logicalColumn)
     }
     if (logicalColumn < 0)
         return;
-    if (flagOn(227))
-        trace(s3String("s3Table::setCurrentCell") +
-              s3String("%1 name = \"%2\"").arg(s3TableCell(this, row, logicalColumn).toString(), s3WidgetTraceName(this)));
+    if (glob::testFlag(227))
+        glob::traceLine(s3String("s3Table::setCurrentCell") +
+                        s3String("%1 name = \"%2\"").arg(s3TableCell(this, row, logicalColumn).toString(), s3WidgetTraceName(this)));
     setCurrentCellImpl(row, logicalColumn);
     makeCellVisible(currentCell());
 }
@@ -66,10 +64,10 @@ void s3Table::goToFirstCell()
 
 void s3Table::currentCellChanged(const s3TableCell& cell)
 {
-    if (flagOn(227))
-        trace(s3String("s3Table::currentCellChanged") +
-              s3String("%1 name = \"%2\" currentCell = %3")
-                  .arg(cell.toString(), s3WidgetTraceName(this), currentCell().toString()));
+    if (glob::testFlag(227))
+        glob::traceLine(s3String("s3Table::currentCellChanged") +
+                        s3String("%1 name = \"%2\" currentCell = %3")
+                            .arg(cell.toString(), s3WidgetTraceName(this), currentCell().toString()));
     if (cell.isSet())
         s3ProcessTableCellActivated(this);
     if (!m_reportCellChanges)
@@ -147,10 +145,10 @@ void s3Table::doHeaderClick(const s3TableClick& click)
 
 void s3Table::cellClicked(const s3TableCell& cell)
 {
-    if (flagOn(161))
-        trace(s3String("s3Table::cellClicked") + s3String("(%1) table = %2 hasFocus = %3 currentCell = %4")
-                                                     .arg(cell.toString(), s3WidgetTraceName(this),
-                                                          s3String::fromBool(hasFocus()), currentCell().toString()));
+    if (glob::testFlag(161))
+        glob::traceLine(s3String("s3Table::cellClicked") + s3String("(%1) table = %2 hasFocus = %3 currentCell = %4")
+                                                               .arg(cell.toString(), s3WidgetTraceName(this),
+                                                                    s3String::fromBool(hasFocus()), currentCell().toString()));
     const s3TableCell current = currentCell();
     if (!hasFocus() || !cell.isValid() || cell.row() != current.row() || cell.column() != current.column())
         return;
@@ -176,10 +174,10 @@ void s3Table::doFocusEvent(QFocusEvent* event)
 {
     if (!event)
         return;
-    if (flagOn(227))
-        trace(s3String("s3Table::doFocusEvent") +
-              s3String("(%1) name = \"%2\" currentCell = %3")
-                  .arg(s3FormatKeyValue("focusIn", event->gotFocus()), s3WidgetTraceName(this), currentCell().toString()));
+    if (glob::testFlag(227))
+        glob::traceLine(s3String("s3Table::doFocusEvent") +
+                        s3String("(%1) name = \"%2\" currentCell = %3")
+                            .arg(s3FormatKeyValue("focusIn", event->gotFocus()), s3WidgetTraceName(this), currentCell().toString()));
     if (s3InputHandlerBase* handler = inputHandler())
         handler->focusHandler(event);
 }

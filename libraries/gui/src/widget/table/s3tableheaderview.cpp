@@ -2,10 +2,10 @@
 
 #include "widget/table/s3table.h"
 #include "widget/table/s3tableheaderviewproxystyle.h"
-#include "widget/table/s3tabletrace.h"
 #include "widget/table/s3tableview.h"
 
 #include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,8 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
-
-using s3TableTrace::flagOn;
 
 namespace {
 
@@ -115,7 +113,7 @@ void s3TableHeaderView::setColumnResizeRule(const QPoint& mousePosition)
     const bool rtl = isHorizontalRightToLeft();
     const int minimumPosition = rtl ? first - (w - 1) : first + w - 1;
     const bool insideMinimum = rtl ? mousePosition.x() > minimumPosition : mousePosition.x() < minimumPosition;
-    if (flagOn(160))
+    if (glob::testFlag(160))
         s3TestausProxy::instance()->write(s3String("s3TableHeaderView::setColumnResizeRule") + s3String("()") +
                                           s3String("\n  ") + s3FormatKeyValue("m_resizedColumnIndex", m_resizedColumnIndex) +
                                           s3String("\n  ") + s3FormatKeyValue("minimumWidthPosition", minimumPosition) +
@@ -199,7 +197,7 @@ bool s3TableHorizontalHeaderView::endResizeColumn(const QPoint& point)
     const int column = m_resizedColumnIndex;
     const int width = columnWidthFromResizePosition(point);
     setResizeActive(false);
-    if (flagOn(160))
+    if (glob::testFlag(160))
         s3TestausProxy::instance()->write(s3String("s3TableHorizontalHeaderView::endResizeColumn") + s3String("()") +
                                           s3String("\n  ") + s3FormatKeyValue("logicalColumnIndex", column) +
                                           s3String("\n  ") + s3FormatKeyValue("mousePosition.x()", point.x()) +
@@ -332,7 +330,7 @@ bool s3TableVerticalHeaderView::endResize(const QPoint& point)
         return false;
     const int width = columnWidthFromResizePosition(point);
     setResizeActive(false);
-    if (flagOn(160))
+    if (glob::testFlag(160))
         s3TestausProxy::instance()->write(s3String("s3TableVerticalHeaderView::endResize") + s3String("()") +
                                           s3String("\n  ") + s3FormatKeyValue("mousePosition.x()", point.x()) +
                                           s3String("\n  ") + s3FormatKeyValue("newWidth", width));

@@ -11,8 +11,10 @@
 #include "widget/table/s3table.h"
 #include "widget/table/s3tablemodel.h"
 #include "widget/table/s3tableqt.h"
-#include "widget/table/s3tabletrace.h"
 #include "widget/table/s3tableview.h"
+
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,9 +22,6 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-
-using s3TableTrace::flagOn;
-using s3TableTrace::trace;
 
 namespace {
 
@@ -84,12 +83,12 @@ void s3TableItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QM
 void s3TableItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const s3TableColumn* column = m_table ? m_table->column(index.column()) : nullptr;
-    if (flagOn(163))
-        trace(s3String("s3TableItemDelegate::paint") +
-              s3String("() this = %1, cell = %2, rect = %3, type = %4")
-                  .arg(s3String::hex(this), s3TableCell(index).toString(),
-                       QStringLiteral("%1,%2 %3x%4").arg(option.rect.x()).arg(option.rect.y()).arg(option.rect.width()).arg(option.rect.height()),
-                       column ? column->cellTypeName() : s3String("none")));
+    if (glob::testFlag(163))
+        glob::traceLine(s3String("s3TableItemDelegate::paint") +
+                        s3String("() this = %1, cell = %2, rect = %3, type = %4")
+                            .arg(s3String::hex(this), s3TableCell(index).toString(),
+                                 QStringLiteral("%1,%2 %3x%4").arg(option.rect.x()).arg(option.rect.y()).arg(option.rect.width()).arg(option.rect.height()),
+                                 column ? column->cellTypeName() : s3String("none")));
     if (!column || !m_view)
         return;
     QStyleOptionViewItem copy(option);
@@ -237,10 +236,10 @@ void s3TableItemDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
 {
     const QString text = index.data(Qt::EditRole).toString();
     const bool password = m_table && m_table->isPasswordColumn(index.column());
-    if (flagOn(421))
-        trace(s3String("s3TableItemDelegate::setEditorData") +
-              s3String("() index = [%1, %2] text = \"%3\"")
-                  .arg(QString::number(index.row()), QString::number(index.column()), password ? QStringLiteral("***") : text));
+    if (glob::testFlag(421))
+        glob::traceLine(s3String("s3TableItemDelegate::setEditorData") +
+                        s3String("() index = [%1, %2] text = \"%3\"")
+                            .arg(QString::number(index.row()), QString::number(index.column()), password ? QStringLiteral("***") : text));
     if (auto* edit = dynamic_cast<s3LineEdit*>(editor)) {
         const QVariant font = index.data(Qt::FontRole);
         if (font.isValid())
@@ -265,12 +264,12 @@ void s3TableItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* mode
         value = edit->text();
     else if (auto* combo = qobject_cast<QComboBox*>(editor))
         value = combo->currentText();
-    if (flagOn(421)) {
+    if (glob::testFlag(421)) {
         const bool password = m_table && m_table->isPasswordColumn(index.column());
-        trace(s3String("s3TableItemDelegate::setModelData") +
-              s3String("()  index = [%1, %2] text = \"%3\"")
-                  .arg(QString::number(index.row()), QString::number(index.column()),
-                       password ? QStringLiteral("***") : value.toString()));
+        glob::traceLine(s3String("s3TableItemDelegate::setModelData") +
+                        s3String("()  index = [%1, %2] text = \"%3\"")
+                            .arg(QString::number(index.row()), QString::number(index.column()),
+                                 password ? QStringLiteral("***") : value.toString()));
     }
     if (value.isValid())
         model->setData(index, value, Qt::EditRole);
@@ -327,8 +326,8 @@ void s3TableItemDelegate::commitOpenEditor()
 
 void s3TableItemDelegate::escapeEditor()
 {
-    if (flagOn(421))
-        trace(s3String("s3TableItemDelegate::escapeEditor") + s3String("()"));
+    if (glob::testFlag(421))
+        glob::traceLine(s3String("s3TableItemDelegate::escapeEditor") + s3String("()"));
     sendKeyToEditor(false);
 }
 

@@ -13,10 +13,10 @@
 #include "widget/table/s3tableheaderviewproxystyle.h"
 #include "widget/table/s3tableitemdelegate.h"
 #include "widget/table/s3tablemodel.h"
-#include "widget/table/s3tabletrace.h"
 #include "widget/table/s3tableview.h"
 
 #include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,8 +27,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
-
-using s3TableTrace::flagOn;
 
 namespace {
 
@@ -390,7 +388,7 @@ void s3TableQt::doEditCurrentCell()
     if (!m_currentIndex.isValid())
         recordCurrentIndex();
     const int c = m_currentIndex.column();
-    if (flagOn(227))
+    if (glob::testFlag(227))
         s3TestausProxy::instance()->write(s3String("s3TableQt::doEditCurrentCell") +
                                           s3String("Set Cell Editor to (%1|%2)")
                                               .arg(QString::number(m_currentIndex.row()), QString::number(c)));
@@ -414,7 +412,7 @@ void s3TableQt::commitEditor()
 
 bool s3TableQt::supportsComboBoxCells() const
 {
-    return !flagOn(429);
+    return !glob::testFlag(429);
 }
 
 // --- Columns ---
@@ -663,7 +661,7 @@ void s3TableQt::onTableKeyPressed(QKeyEvent* event, bool& processed)
     const bool shift = mods & Qt::ShiftModifier;
     const bool alt = mods & Qt::AltModifier;
     const s3KeyCombination combination = s3KeyCombination::fromKeyEvent(event);
-    if (flagOn(161))
+    if (glob::testFlag(161))
         s3TestausProxy::instance()->write(s3String("s3TableQt::onTableKeyPressed") +
                                           s3String("('%1') table = %2 currentCell = (%3, %4)")
                                               .arg(combination.toText(true), s3WidgetTraceName(this),

@@ -3,17 +3,15 @@
 
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
-#include "widget/table/s3tabletrace.h"
 
 #include <core/s3imageloaderset.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3stopwatch.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 #include <QFontMetrics>
 #include <QHash>
-
-using s3TableTrace::flagOn;
-using s3TableTrace::trace;
 
 namespace {
 
@@ -21,7 +19,7 @@ namespace {
 // written to the trace, never asserted.
 void traceRefused(const char* operation, const s3String& what)
 {
-    trace(s3String(operation) + s3String("() refused:") + what);
+    glob::traceLine(s3String(operation) + s3String("() refused:") + what);
 }
 
 } // namespace
@@ -42,10 +40,10 @@ bool s3Table::insertRow(int rowIndex, const s3String& labelText, bool quietWhenF
 
 void s3Table::removeRows(int firstRowIndex, int count)
 {
-    if (flagOn(160))
-        trace(s3String("s3Table::removeRows") + s3String("(%1, %2) rowCount = %3")
-                                                    .arg(QString::number(firstRowIndex), QString::number(count),
-                                                         QString::number(rowCount())));
+    if (glob::testFlag(160))
+        glob::traceLine(s3String("s3Table::removeRows") + s3String("(%1, %2) rowCount = %3")
+                                                              .arg(QString::number(firstRowIndex), QString::number(count),
+                                                                   QString::number(rowCount())));
     if (firstRowIndex < 0 || firstRowIndex >= rowCount() || (count != -1 && count <= 0))
         return;
     if (count == -1 || firstRowIndex + count > rowCount())
@@ -70,9 +68,9 @@ void s3Table::removeAllRows()
 
 void s3Table::moveRow(int rowIndexFrom, int rowIndexTo)
 {
-    if (flagOn(160))
-        trace(s3String("s3Table::moveRow") + s3String("()") + s3FormatKeyValue("rowCount", rowCount()) +
-              s3FormatKeyValue("rowIndexTo", rowIndexTo) + s3FormatKeyValue("rowIndexFrom", rowIndexFrom));
+    if (glob::testFlag(160))
+        glob::traceLine(s3String("s3Table::moveRow") + s3String("()") + s3FormatKeyValue("rowCount", rowCount()) +
+                        s3FormatKeyValue("rowIndexTo", rowIndexTo) + s3FormatKeyValue("rowIndexFrom", rowIndexFrom));
     if (rowIndexFrom == rowIndexTo)
         return;
     if (rowIndexFrom < 0 || rowIndexFrom >= rowCount() || rowIndexTo < 0 || rowIndexTo > rowCount()) {
@@ -116,8 +114,8 @@ void s3Table::moveRows(const QVector<int>& rows, int rowIndexTo)
                 --rowIndexTo;
         }
     }
-    if (flagOn(139))
-        trace(s3String("s3Table::moveRows") + s3String("(this=%1) t=%2").arg(s3String::hex(this), QString::number(watch.elapsed())));
+    if (glob::testFlag(139))
+        glob::traceLine(s3String("s3Table::moveRows") + s3String("(this=%1) t=%2").arg(s3String::hex(this), QString::number(watch.elapsed())));
     makeRowVisible(qMin(rowIndexTo, last));
     setCurrentCell(qMin(anchor, last), currentCell().column());
     setRedraw(true);
@@ -158,9 +156,9 @@ bool s3Table::applyNewRowOrder(const QVector<int>& order)
         moved.insert(i, src);
         swapRows(src, i);
     }
-    if (flagOn(139))
-        trace(s3String("s3Table::applyNewRowOrder") +
-              s3String("(this=%1) t=%2").arg(s3String::hex(this), QString::number(watch.elapsed())));
+    if (glob::testFlag(139))
+        glob::traceLine(s3String("s3Table::applyNewRowOrder") +
+                        s3String("(this=%1) t=%2").arg(s3String::hex(this), QString::number(watch.elapsed())));
     setRedraw(true);
     return true;
 }
@@ -222,18 +220,18 @@ bool s3Table::isRowMarkingEnabled() const
 void s3Table::initRowMarkRegion(int row)
 {
     m_rowMarkRegion = s3Range(row, row);
-    if (flagOn(169))
-        trace(s3String("s3Table::initRowMarkRegion") + s3String("(this=%1, rowIndex=%2)").arg(s3String::hex(this), QString::number(row)));
+    if (glob::testFlag(169))
+        glob::traceLine(s3String("s3Table::initRowMarkRegion") + s3String("(this=%1, rowIndex=%2)").arg(s3String::hex(this), QString::number(row)));
 }
 
 void s3Table::endRowMarkRegion(int row)
 {
     m_rowMarkRegion = s3Range(m_rowMarkRegion.first(), row);
-    if (flagOn(169))
-        trace(s3String("s3Table::endRowMarkRegion") +
-              s3String("(this=%1, rowIndex=%2)  -->  (%3, %4)")
-                  .arg(s3String::hex(this), QString::number(row), QString::number(m_rowMarkRegion.first()),
-                       QString::number(m_rowMarkRegion.second())));
+    if (glob::testFlag(169))
+        glob::traceLine(s3String("s3Table::endRowMarkRegion") +
+                        s3String("(this=%1, rowIndex=%2)  -->  (%3, %4)")
+                            .arg(s3String::hex(this), QString::number(row), QString::number(m_rowMarkRegion.first()),
+                                 QString::number(m_rowMarkRegion.second())));
 }
 
 void s3Table::requestRowMarks(int first, int last, bool doSet, bool exclusive)
@@ -281,11 +279,11 @@ bool s3Table::labelClick(int row, bool shift, bool control)
 
 void s3Table::setRowMarks(int first, int last, bool doSet, bool exclusive, bool startDrag)
 {
-    if (flagOn(169))
-        trace(s3String("s3Table::setRowMarks") + s3String("(this=%1, %2, %3, %4, %5, %6)")
-                                                     .arg(s3String::hex(this), QString::number(first), QString::number(last),
-                                                          s3String::fromBool(doSet), s3String::fromBool(exclusive),
-                                                          s3String::fromBool(startDrag)));
+    if (glob::testFlag(169))
+        glob::traceLine(s3String("s3Table::setRowMarks") + s3String("(this=%1, %2, %3, %4, %5, %6)")
+                                                               .arg(s3String::hex(this), QString::number(first), QString::number(last),
+                                                                    s3String::fromBool(doSet), s3String::fromBool(exclusive),
+                                                                    s3String::fromBool(startDrag)));
     if (!isRowMarkingEnabled())
         return;
     s3StopWatch watch(true);
@@ -319,8 +317,8 @@ void s3Table::setRowMarks(int first, int last, bool doSet, bool exclusive, bool 
         if (startDrag)
             startLineDrag(last);
     }
-    if (flagOn(169) || flagOn(203))
-        trace(s3String("s3Table::setRowMarks") + s3String("(this=%1) t=%2 µs, count=%3, doSet=%4")
-                                                     .arg(s3String::hex(this), QString::number(watch.elapsed()),
-                                                          QString::number(size), s3String::fromBool(doSet)));
+    if (glob::testFlag(169) || glob::testFlag(203))
+        glob::traceLine(s3String("s3Table::setRowMarks") + s3String("(this=%1) t=%2 µs, count=%3, doSet=%4")
+                                                               .arg(s3String::hex(this), QString::number(watch.elapsed()),
+                                                                    QString::number(size), s3String::fromBool(doSet)));
 }

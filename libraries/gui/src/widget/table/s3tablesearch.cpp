@@ -7,13 +7,11 @@
 #include "model/s3eventmodel.h"
 #include "widget/dragdrop/s3dragcontent.h"
 #include "widget/table/s3inputhandlertable.h"
-#include "widget/table/s3tabletrace.h"
 
 #include <core/s3messagedictionary.h>
 #include <core/s3stopwatch.h>
-
-using s3TableTrace::flagOn;
-using s3TableTrace::trace;
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 s3TableCell s3Table::findCell(int startRow, int startColumn, int endRow, int endColumn, const s3FindCriteria& criteria,
                               bool forward, bool wrap) const
@@ -63,11 +61,11 @@ s3TableCell s3Table::findCell(int startRow, int startColumn, int endRow, int end
         if (row == endRow && col == endColumn)
             break;
     }
-    if (flagOn(170) || flagOn(371))
-        trace(s3String("s3Table::findCell") + s3String("(this=%1, forward=%2)=%3 t=%4 ms '%5'")
-                                                  .arg(s3String::hex(this), s3String::fromBool(forward),
-                                                       s3String::fromBool(found.isValid()), QString::number(watch.elapsed()),
-                                                       criteria.pattern));
+    if (glob::testFlag(170) || glob::testFlag(371))
+        glob::traceLine(s3String("s3Table::findCell") + s3String("(this=%1, forward=%2)=%3 t=%4 ms '%5'")
+                                                            .arg(s3String::hex(this), s3String::fromBool(forward),
+                                                                 s3String::fromBool(found.isValid()), QString::number(watch.elapsed()),
+                                                                 criteria.pattern));
     return found;
 }
 
@@ -111,7 +109,7 @@ s3String s3Table::cellToolTip(const s3TableCell& cell) const
         if (isCellContentTruncated(cell, text))
             tip = text;
     }
-    if (tip.isEmpty() && flagOn(290) && (c->m_flags & 2)) {
+    if (tip.isEmpty() && glob::testFlag(290) && (c->m_flags & 2)) {
         const s3String text = exportText(cell);
         if (!text.isEmpty() && !c->title().isEmpty())
             tip = s3String("<p style='white-space:pre'><b>&#9432;</b></p>%1&nbsp;:&nbsp;&nbsp;%2").arg(c->title(), text);
@@ -165,11 +163,11 @@ s3String s3Table::markedRowsContent(int* count) const
         }
         text += QLatin1Char('\n');
     }
-    if (flagOn(169) || flagOn(203))
-        trace(s3String("s3Table::markedRowsContent") + s3String("(this=%1) t=%2 µs, len=%3, lines=%4")
-                                                           .arg(s3String::hex(this), QString::number(watch.elapsed()),
-                                                                QString::number(text.size()),
-                                                                QString::number(text.count(QLatin1Char('\n')) - 1)));
+    if (glob::testFlag(169) || glob::testFlag(203))
+        glob::traceLine(s3String("s3Table::markedRowsContent") + s3String("(this=%1) t=%2 µs, len=%3, lines=%4")
+                                                                     .arg(s3String::hex(this), QString::number(watch.elapsed()),
+                                                                          QString::number(text.size()),
+                                                                          QString::number(text.count(QLatin1Char('\n')) - 1)));
     if (count)
         *count = rows.size();
     return s3String(text);
@@ -260,8 +258,8 @@ void s3Table::doDrop(const s3TableCell& cell, const s3String& text)
     s3String dropped = text;
     if (!s3NumberCharAllowed(this, true, cell.column()))
         dropped.replace(QLatin1Char('#'), QLatin1Char(' '));
-    if (flagOn(177))
-        trace(s3String("s3Table::doDrop") + s3String("()") + s3FormatKeyValue("text", QString(dropped)));
+    if (glob::testFlag(177))
+        glob::traceLine(s3String("s3Table::doDrop") + s3String("()") + s3FormatKeyValue("text", QString(dropped)));
     if (!enterCellText(cell, dropped, true))
         if (s3InputHandlerBase* handler = inputHandler())
             handler->queueText(dropped);

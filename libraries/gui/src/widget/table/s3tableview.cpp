@@ -7,10 +7,10 @@
 #include "widget/table/s3tableitemdelegate.h"
 #include "widget/table/s3tablemodel.h"
 #include "widget/table/s3tableqt.h"
-#include "widget/table/s3tabletrace.h"
 #include "widget/table/s3tableviewproxystyle.h"
 
 #include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,8 +18,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QScrollBar>
-
-using s3TableTrace::flagOn;
 
 namespace {
 
@@ -197,7 +195,7 @@ s3TableCell s3TableView::posToCell(const QPoint& point) const
             cell.setColumn(column >= 0 ? column : s3TableCell::NoColumn);
         }
     }
-    if (flagOn(174) || flagOn(175))
+    if (glob::testFlag(174) || glob::testFlag(175))
         s3TestausProxy::instance()->write(s3String("s3TableView::posToCell") +
                                           s3String("(%1, %2) = (%3, %4)")
                                               .arg(QString::number(point.x()), QString::number(point.y()),
@@ -224,7 +222,7 @@ QRect s3TableView::cellRectGlobal(const s3TableCell& cell) const
 void s3TableView::keyPressEvent(QKeyEvent* event)
 {
     const s3KeyCombination key = s3KeyCombination::fromKeyEvent(event);
-    if (flagOn(421))
+    if (glob::testFlag(421))
         s3TestausProxy::instance()->write(
             s3String("s3TableView::keyPressEvent") +
             s3String("(text='%1' key=%2 virtualKey=%3 Shift=%4 Ctrl=%5 Alt=%6 Meta=%7)")

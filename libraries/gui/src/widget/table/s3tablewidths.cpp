@@ -3,9 +3,10 @@
 #include "widget/table/s3table.h"
 
 #include "model/s3eventmodel.h"
-#include "widget/table/s3tabletrace.h"
 
 #include <core/s3stopwatch.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 #include <core/s3useroptions.h>
 
 #include <QFontMetrics>
@@ -17,9 +18,6 @@
 #include <limits>
 #include <utility>
 #include <vector>
-
-using s3TableTrace::flagOn;
-using s3TableTrace::trace;
 
 namespace {
 
@@ -158,10 +156,10 @@ bool s3Table::columnWidthHook(int logicalColumn, int& widthHeadingExcluded, int&
 
 void s3Table::resizeColumnWidth(int logicalColumn, bool resetDefaultWidth, Qt::KeyboardModifiers modifiers)
 {
-    const bool traced = flagOn(420);
+    const bool traced = glob::testFlag(420);
     if (traced)
-        trace(s3String("s3Table::resizeColumnWidth") + s3String("(%1)").arg(s3FormatKeyValue("logicalColumnIndex", logicalColumn) +
-                                                                           s3FormatKeyValue("resetDefaultWidth", resetDefaultWidth)));
+        glob::traceLine(s3String("s3Table::resizeColumnWidth") + s3String("(%1)").arg(s3FormatKeyValue("logicalColumnIndex", logicalColumn) +
+                                                                                     s3FormatKeyValue("resetDefaultWidth", resetDefaultWidth)));
     if (logicalColumn < -1 || logicalColumn >= columnCount())
         return;
     const int first = logicalColumn < 0 ? 0 : logicalColumn;
@@ -173,7 +171,7 @@ void s3Table::resizeColumnWidth(int logicalColumn, bool resetDefaultWidth, Qt::K
             includeHeading = !includeHeading;
     }
     if (traced)
-        trace(s3String("s3Table::resizeColumnWidth") + s3String("()") + s3FormatKeyValue("includeHeading", includeHeading));
+        glob::traceLine(s3String("s3Table::resizeColumnWidth") + s3String("()") + s3FormatKeyValue("includeHeading", includeHeading));
     setRedraw(false);
     for (int c = first; c <= last; ++c) {
         const s3TableColumn& col = m_columns[size_t(c)];
@@ -187,7 +185,7 @@ void s3Table::resizeColumnWidth(int logicalColumn, bool resetDefaultWidth, Qt::K
             setColumnWidth(c, col.m_width);
         }
         if (traced)
-            trace(s3String("   [%1] = %2").arg(QString::number(c), QString::number(columnWidth(c))));
+            glob::traceLine(s3String("   [%1] = %2").arg(QString::number(c), QString::number(columnWidth(c))));
     }
     setRedraw(true);
 }
@@ -202,27 +200,27 @@ void s3Table::resizeColumnByDoubleClick(int logicalColumn, Qt::KeyboardModifiers
 
 void s3Table::autoAdjustColumns(bool adjustEditable, bool resetEditable, bool newMode)
 {
-    if (flagOn(291))
+    if (glob::testFlag(291))
         return;
-    const bool traced = flagOn(420);
+    const bool traced = glob::testFlag(420);
     s3StopWatch watch;
     watch.start();
     int widthRemaining = contentsWidth() - labelWidth() - verticalScrollBarWidth();
     int requiredDefault = 0, requiredExcluded = 0, requiredIncluded = 0;
     if (traced)
-        trace(s3String("s3Table::autoAdjustColumns") +
-              s3String("(%1)").arg(s3FormatKeyValue("newMode", newMode) + s3FormatKeyValue("resetEditable", resetEditable) +
-                                   s3FormatKeyValue("adjustEditable", adjustEditable) +
-                                   s3FormatKeyValue("contentsWidth()", contentsWidth()) +
-                                   s3FormatKeyValue("labelWidth()", labelWidth()) +
-                                   s3FormatKeyValue("widthRemaining", widthRemaining)));
+        glob::traceLine(s3String("s3Table::autoAdjustColumns") +
+                        s3String("(%1)").arg(s3FormatKeyValue("newMode", newMode) + s3FormatKeyValue("resetEditable", resetEditable) +
+                                             s3FormatKeyValue("adjustEditable", adjustEditable) +
+                                             s3FormatKeyValue("contentsWidth()", contentsWidth()) +
+                                             s3FormatKeyValue("labelWidth()", labelWidth()) +
+                                             s3FormatKeyValue("widthRemaining", widthRemaining)));
     for (int c = 0; c < columnCount(); ++c) {
         s3TableColumn& col = m_columns[size_t(c)];
         col.m_done = true;
         col.m_widthAdjusted = 0;
         if (col.m_hidden) {
             if (traced)
-                trace(s3String("   [%1] stashed").arg(c));
+                glob::traceLine(s3String("   [%1] stashed").arg(c));
             continue;
         }
         bool adjust = true;
@@ -260,24 +258,24 @@ void s3Table::autoAdjustColumns(bool adjustEditable, bool resetEditable, bool ne
             widthRemaining -= columnWidth(c);
         }
         if (traced)
-            trace(s3String("   [%1]%2").arg(QString::number(c),
-                                             s3FormatKeyValue("type", QString(col.cellTypeName())) +
-                                                 s3FormatKeyValue("title", QString(col.title())) +
-                                                 s3FormatKeyValue("widthDefault", col.m_width) +
-                                                 s3FormatKeyValue("widthHeadingExcluded", col.m_widthHeadingExcluded) +
-                                                 s3FormatKeyValue("widthHeadingIncluded", col.m_widthHeadingIncluded) +
-                                                 s3FormatKeyValue("reset", reset) + s3FormatKeyValue("adjust", adjust)));
+            glob::traceLine(s3String("   [%1]%2").arg(QString::number(c),
+                                                       s3FormatKeyValue("type", QString(col.cellTypeName())) +
+                                                           s3FormatKeyValue("title", QString(col.title())) +
+                                                           s3FormatKeyValue("widthDefault", col.m_width) +
+                                                           s3FormatKeyValue("widthHeadingExcluded", col.m_widthHeadingExcluded) +
+                                                           s3FormatKeyValue("widthHeadingIncluded", col.m_widthHeadingIncluded) +
+                                                           s3FormatKeyValue("reset", reset) + s3FormatKeyValue("adjust", adjust)));
     }
     const bool includeHeading = glob::userOptions()->useHeadingInGetMinColWidth;
     int remainingColumns = 0;
     int widthTotal = 0;
     if (traced)
-        trace(s3String("s3Table::autoAdjustColumns") +
-              s3String("() #2%1").arg(s3FormatKeyValue("widthRequiredDefault", requiredDefault) +
-                                     s3FormatKeyValue("widthRequiredHeadingExcluded", requiredExcluded) +
-                                     s3FormatKeyValue("widthRequiredHeadingIncluded", requiredIncluded) +
-                                     s3FormatKeyValue("widthRemaining", widthRemaining) +
-                                     s3FormatKeyValue("includeHeading", includeHeading)));
+        glob::traceLine(s3String("s3Table::autoAdjustColumns") +
+                        s3String("() #2%1").arg(s3FormatKeyValue("widthRequiredDefault", requiredDefault) +
+                                               s3FormatKeyValue("widthRequiredHeadingExcluded", requiredExcluded) +
+                                               s3FormatKeyValue("widthRequiredHeadingIncluded", requiredIncluded) +
+                                               s3FormatKeyValue("widthRemaining", widthRemaining) +
+                                               s3FormatKeyValue("includeHeading", includeHeading)));
     for (s3TableColumn& col : m_columns) {
         if (col.m_done)
             continue;
@@ -308,10 +306,10 @@ void s3Table::autoAdjustColumns(bool adjustEditable, bool resetEditable, bool ne
         again = false;
         const int widthToAdd = widthRemaining / remainingColumns;
         if (traced)
-            trace(s3String("s3Table::autoAdjustColumns") +
-                  s3String("()%1").arg(s3FormatKeyValue("widthToAdd", widthToAdd) + s3FormatKeyValue("widthRemaining", widthRemaining) +
-                                       s3FormatKeyValue("nColsRemaining", remainingColumns) +
-                                       s3FormatKeyValue("expandToDefault", expandToDefault)));
+            glob::traceLine(s3String("s3Table::autoAdjustColumns") +
+                            s3String("()%1").arg(s3FormatKeyValue("widthToAdd", widthToAdd) + s3FormatKeyValue("widthRemaining", widthRemaining) +
+                                                 s3FormatKeyValue("nColsRemaining", remainingColumns) +
+                                                 s3FormatKeyValue("expandToDefault", expandToDefault)));
         if (widthToAdd <= 0)
             break;
         for (s3TableColumn& col : m_columns) {
@@ -330,21 +328,21 @@ void s3Table::autoAdjustColumns(bool adjustEditable, bool resetEditable, bool ne
             }
         }
     }
-    if (flagOn(203))
-        trace(s3String("s3Table::autoAdjustColumns") + s3String("() t = %1 ms").arg(watch.elapsed()));
+    if (glob::testFlag(203))
+        glob::traceLine(s3String("s3Table::autoAdjustColumns") + s3String("() t = %1 ms").arg(watch.elapsed()));
     setRedraw(false);
     for (int c = 0; c < columnCount(); ++c)
         if (m_columns[size_t(c)].m_widthAdjusted > 0)
             setColumnWidth(c, m_columns[size_t(c)].m_widthAdjusted);
     setRedraw(true);
     if (traced) {
-        trace(s3String("s3Table::autoAdjustColumns") + s3String("() End"));
+        glob::traceLine(s3String("s3Table::autoAdjustColumns") + s3String("() End"));
         int total = 0;
         for (int c = 0; c < columnCount(); ++c) {
             total += columnWidth(c);
-            trace(s3String("   [%1] = %2").arg(QString::number(c), QString::number(columnWidth(c))));
+            glob::traceLine(s3String("   [%1] = %2").arg(QString::number(c), QString::number(columnWidth(c))));
         }
-        trace(s3FormatKeyValue("widthTotal", total) + s3FormatKeyValue("widthRemaining", widthRemaining));
+        glob::traceLine(s3FormatKeyValue("widthTotal", total) + s3FormatKeyValue("widthRemaining", widthRemaining));
     }
 }
 
