@@ -80,7 +80,7 @@ endfunction()
 # once per file. Files in one batch share one translation unit: names in
 # anonymous namespaces and file-level statics must differ across the target;
 # a file that shares one with another file of its target is listed in
-# cmake/compile-alone.txt with the names it shares, and compiles in a batch of
+# cmake/shared-names.txt with the names it shares, and compiles in a batch of
 # listed files none of which has any of those names (a file that sets
 # SKIP_UNITY_BUILD_INCLUSION compiles alone). Batch boundaries
 # follow from the file names (a file starts a new batch when its name's hash
@@ -88,15 +88,15 @@ endfunction()
 # generated files name their files relative to themselves, so ccache serves
 # every worktree and clone alike. WINVYX_BATCH_SIZE 1 compiles file by file.
 set(WINVYX_BATCH_SIZE 8 CACHE STRING "Mean number of C++ files compiled together; 1 compiles each alone")
-set(_alone_list ${CMAKE_CURRENT_LIST_DIR}/compile-alone.txt)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_alone_list})
-file(STRINGS ${_alone_list} _alone_lines REGEX "^[^#]")
-set(WINVYX_COMPILE_ALONE)
-foreach(_line ${_alone_lines})
+set(_names_list ${CMAKE_CURRENT_LIST_DIR}/shared-names.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_names_list})
+file(STRINGS ${_names_list} _names_lines REGEX "^[^#]")
+set(WINVYX_SHARED_NAME_FILES)
+foreach(_line ${_names_lines})
   string(STRIP "${_line}" _line)
   string(REGEX REPLACE "[ \t]+" ";" _words "${_line}")
   list(POP_FRONT _words _f)
-  list(APPEND WINVYX_COMPILE_ALONE ${PROJECT_SOURCE_DIR}/${_f})
+  list(APPEND WINVYX_SHARED_NAME_FILES ${PROJECT_SOURCE_DIR}/${_f})
   string(MD5 _key "${PROJECT_SOURCE_DIR}/${_f}")
   set(WINVYX_SHARED_NAMES_${_key} ${_words})
 endforeach()
@@ -129,7 +129,7 @@ function(winvyx_compile_in_batches target)
     if(_alone OR _abs MATCHES "^${CMAKE_BINARY_DIR}/")
       continue()
     endif()
-    if(_abs IN_LIST WINVYX_COMPILE_ALONE)
+    if(_abs IN_LIST WINVYX_SHARED_NAME_FILES)
       list(APPEND _named ${_abs})
     else()
       list(APPEND _files ${_abs})

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes anew the names after each file of cmake/compile-alone.txt.
+"""Writes anew the names after each file of cmake/shared-names.txt.
 
 A listed file's names are the file-local names (anonymous namespace, file-level
 static or const, macro) it defines that another listed file of its target uses
@@ -13,7 +13,7 @@ import os
 import re
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-LIST = os.path.join(ROOT, 'cmake', 'compile-alone.txt')
+LIST = os.path.join(ROOT, 'cmake', 'shared-names.txt')
 
 
 def without_comments_and_strings(src):
