@@ -236,10 +236,13 @@ TEST_F(LoginWindow, TheOptionsMenuOffersWhatCanActAndTheFontListSetsTheDialogFon
     ASSERT_TRUE(ini.open(QIODevice::Append));
     ini.write("[Andere]\npasswordProgram=/bin/true\n");
     ini.close();
+    // The program runs the font manager before its login window: the fields
+    // get their fonts from it, not from the application's font.
+    s3InitFonts(true);
     QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{"E"}, s3String(), s3String());
     login->setQuitOnDelete(false);
     ASSERT_NE(login->loginWindow(), nullptr) << qPrintable(login->pendingErrorText());
-    QWidget* window = login->loginWindow()->qWidget();
+    QPointer<QWidget> window = login->loginWindow()->qWidget();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     s3Menu* menu = login->loginWindow()->windowMenu();
     ASSERT_NE(menu, nullptr);
@@ -274,8 +277,15 @@ TEST_F(LoginWindow, TheOptionsMenuOffersWhatCanActAndTheFontListSetsTheDialogFon
             other = family;
     }
     if (!other.isEmpty()) {
+        named<QLineEdit>(window, "username")->setText(QStringLiteral("clerk"));
         menu->findAction(s3String(QStringLiteral("LoginFont:") + other))->trigger();
+        // The window is built anew in the chosen font, keeping what was typed.
+        ASSERT_TRUE(waitFor([&] { return window.isNull() && login->loginWindow() != nullptr; }))
+            << qPrintable(g_traced);
+        window = login->loginWindow()->qWidget();
+        menu = login->loginWindow()->windowMenu();
         EXPECT_EQ(named<QLineEdit>(window, "username")->font().family(), other);
+        EXPECT_EQ(named<QLineEdit>(window, "username")->text(), "clerk");
         EXPECT_EQ(s3Settings(5, s3Literal("font.screen.general")).read(s3Literal("family"), s3String()), other);
         EXPECT_TRUE(menu->findAction(s3String(QStringLiteral("LoginFont:") + other))->isChecked());
     }
@@ -288,6 +298,9 @@ TEST_F(LoginWindow, TheOptionsMenuOffersWhatCanActAndTheFontListSetsTheDialogFon
     EXPECT_NE(s3FrameWidgetNamed(options, QStringLiteral("USEBEEPERROR")), nullptr);
     EXPECT_TRUE(options->eventModel()->screenContext().contains(QStringLiteral("notLoggedIn")));
     delete options;
+    delete login->loginWindow();
+    // The other tests see no configured fonts.
+    s3ExitFonts();
 }
 
 // A refused login is told in the session's language, whole, in a box sized

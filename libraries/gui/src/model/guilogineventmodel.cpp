@@ -335,6 +335,9 @@ void guiloginEventModel::chooseFont(const s3String& family)
             if (action->actionName().startsWith(QLatin1String("LoginFont:")))
                 menu->setItemChecked(action->id(), action->actionName().mid(10) == family);
     trace(s3Literal("chooseFont('%1')").arg(family));
+    // The fields hold the font they were built with: the window is built anew
+    // in the new one once the menu item that asked for it has returned.
+    QMetaObject::invokeMethod(this, &guiloginEventModel::rebuildWindow, Qt::QueuedConnection);
 }
 
 void guiloginEventModel::changePassword()
