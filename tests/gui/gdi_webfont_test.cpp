@@ -149,7 +149,10 @@ TEST(ResourceLibraryTest, StartUpFindsTheIconFolderAndTheTreeHasItsFolders)
 
 TEST(WebFontTest, EveryEntryPaintsItsGlyphsInItsColourInEveryVariant)
 {
-    s3WebFontReader* reader = s3WebFontReader::instance();
+    // A reader of its own: the shared one gains an entry for every code the
+    // font image viewer shows by number.
+    s3WebFontReader own;
+    s3WebFontReader* reader = &own;
     reader->ensureLoaded();
     EXPECT_EQ(reader->font().family(), QString("vozu-webfont-v17-Patch"));
     ASSERT_EQ(reader->icons().size(), 79);
@@ -197,7 +200,11 @@ TEST(WebFontTest, CacheKeysOnNameSizeAndColourAndVariantsFollowTheAspect)
     EXPECT_EQ(s3WebFontBestSize(d, QSize(32, 32)), QSize(24, 24));
     EXPECT_EQ(s3WebFontBestSize(d, QSize(20, 20)), QSize(16, 16)) << "the first met of two equally near";
     EXPECT_EQ(s3WebFontBestSize(d, QSize(16, 24)), QSize());
-    EXPECT_FALSE(reader->codePixmap(0xc011, Qt::red, QSize()).isNull());
+    // A code shown by number becomes an entry of its reader: a reader of its
+    // own leaves the shared one's entries as the font describes them.
+    s3WebFontReader byCode;
+    ASSERT_TRUE(byCode.setFont(QString()));
+    EXPECT_FALSE(byCode.codePixmap(0xc011, Qt::red, QSize()).isNull());
 }
 
 TEST(WebFontTest, DescriptionsAreReadLeniently)
