@@ -197,7 +197,11 @@ BENCHMARK(FocusChangeMenuUpdate111)->Unit(benchmark::kMicrosecond)->MinTime(0.5)
 void DirectEnablement111(benchmark::State& state)
 {
     Screen screen;
-    const QList<QAction*> actions = screen.top->findChildren<QAction*>();
+    // Every item of the menu and its sub-menus (the menus' actions are not all
+    // the top menu's children, so a search of its children finds too few).
+    QList<QAction*> actions;
+    for (s3Action* action : screen.top->actionsById())
+        actions.append(action);
     struct Phase
     {
         std::vector<bool> enabled;
