@@ -102,10 +102,7 @@ void dbEventModel::armHeaderUpdate()
     if (con == nullptr || (isAktFrameZoomWindow() && table() != nullptr))
         return;
     // The request as updateZeilen builds it for the header.
-    const QVector<IIT> before = m_updateItems;
-    collectUpdateItems(false);
-    const QVector<IIT> items = m_updateItems;
-    m_updateItems = before;
+    const QVector<IIT> items = updateItemsOf(false);
     QVector<s3String> columnNames;
     if (m_panesReloaded && table() != nullptr)
         columnNames = tableColumnItemNames(table());
@@ -205,29 +202,30 @@ bool dbEventModel::sendMaskeUpdateFelder(int code)
     return true;
 }
 
-void dbEventModel::collectUpdateItems(bool forTable)
+QVector<IIT> dbEventModel::updateItemsOf(bool forTable)
 {
-    m_updateItems.clear();
+    QVector<IIT> items;
     if (forTable) {
         IIT row;
         row.setS3ID(0);
-        m_updateItems.append(row);
+        items.append(row);
     }
     ItemRange range;
     s3Item all;
     all.m_isTableItem = forTable;
     if (!getS3ItemChildIterPair(all, range))
-        return;
+        return items;
     for (auto it = range.first; it != range.second; ++it) {
         const s3ChildInfo& child = it->second;
         if (!isPlainServerField(child))
             continue;
         IIT entry;
         entry.setS3ID(child.m_s3Item.m_s3ID).setS3Type(child.m_s3Item.m_s3Type);
-        if (!m_updateItems.isEmpty() && m_updateItems.last() == entry)
+        if (!items.isEmpty() && items.last() == entry)
             continue;
-        m_updateItems.append(entry);
+        items.append(entry);
     }
+    return items;
 }
 
 bool dbEventModel::updateZeilen(int code, bool nextTableRow)
@@ -238,7 +236,7 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
         if (m_updateKopfInhalt || m_updateKopfSchutz) {
             doInhalt = m_updateKopfInhalt;
             doSchutz = m_updateKopfSchutz;
-            collectUpdateItems(false);
+            m_updateItems = updateItemsOf(false);
             send = true;
         } else {
             m_updateAktZeile = 1;
@@ -327,7 +325,7 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
             return false;
         }
         if (!nextTableRow)
-            collectUpdateItems(true);
+            m_updateItems = updateItemsOf(true);
     }
     const bool manyRows = m_updateAnzZeilen > 20 && (allRows(m_updateZeilen) || m_updateZeilen.size() > 20);
     if (manyRows && m_updateAktZeile > 0)
