@@ -55,6 +55,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,14 +107,25 @@ InProcessServer& server()
     return *s;
 }
 
+// Sleeps in the event loop until the next event arrives, as a program that
+// waits for its server does. (processEvents with a time limit never sleeps:
+// it spins, and on one core takes the time of the threads it waits for.)
+void waitForEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 bool waitUntil(const std::function<bool()>& done, int ms = 600000)
 {
     QElapsedTimer timer;
     timer.start();
+    // Wakes the loop now and then, so that the bound is checked.
+    QTimer tick;
+    tick.start(50);
     while (!done()) {
         if (timer.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        waitForEvents();
     }
     return true;
 }
@@ -196,8 +209,9 @@ public:
             });
         }
         m_wake.notify_one();
+        // The job's end posts an event that wakes the loop.
         while (result < 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            waitForEvents();
         return result == 1;
     }
 
@@ -397,6 +411,18 @@ double median(std::vector<double> values)
 double minimum(const std::vector<double>& values)
 {
     return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+double mean(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+}
+// The value 99 in 100 stay below.
+double p99(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * 99 / 100)];
 }
 
 // --- The object selection ---
@@ -848,9 +874,17 @@ int main(int argc, char** argv)
     if (!g_client.paints.empty() && !g_plain.paints.empty())
         std::printf("note: paints of the view while the rows arrived: client %.0f, plain %.0f\n",
                     median(g_client.paints), median(g_plain.paints));
+    // A round trip is short and the machine's noise shows in it: the spread too.
+    auto spread = [](const char* who, const char* label, const std::vector<double>& v) {
+        if (!v.empty())
+            std::printf("note: %s (%s): min %.3f / median %.3f / mean %.3f / p99 %.3f ms over %zu\n", who, label,
+                        minimum(v), median(v), mean(v), p99(v), v.size());
+    };
     for (int i = 0; i < kChangeCases; ++i) {
         const std::string what = std::string("field change round trip (") + kChanges[i].label + "), beside a plain form";
         note(what.c_str(), g_changeClient[i], g_changePlain[i], 1.2);
+        spread("the client", kChanges[i].label, g_changeClient[i]);
+        spread("the plain form", kChanges[i].label, g_changePlain[i]);
         if (!g_changeBare[i].empty())
             std::printf("note: the same requests bare from the plain client's thread (%s): min %.3f / median %.3f ms\n",
                         kChanges[i].label, minimum(g_changeBare[i]), median(g_changeBare[i]));
