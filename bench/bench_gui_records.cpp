@@ -17,6 +17,7 @@
 // The closing notes give the figures and ratios (goals: 1.3x and 1.2x).
 #include "inprocessserver.h"
 #include "ratioreporter.h"
+#include "samples.h"
 
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
@@ -69,7 +70,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -411,18 +411,6 @@ double median(std::vector<double> values)
 double minimum(const std::vector<double>& values)
 {
     return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-double mean(const std::vector<double>& values)
-{
-    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
-}
-// The value 99 in 100 stay below.
-double p99(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * 99 / 100)];
 }
 
 // --- The object selection ---
@@ -876,9 +864,10 @@ int main(int argc, char** argv)
                     median(g_client.paints), median(g_plain.paints));
     // A round trip is short and the machine's noise shows in it: the spread too.
     auto spread = [](const char* who, const char* label, const std::vector<double>& v) {
-        if (!v.empty())
+        const SampleSummary s = summarize(v);
+        if (s.count > 0)
             std::printf("note: %s (%s): min %.3f / median %.3f / mean %.3f / p99 %.3f ms over %zu\n", who, label,
-                        minimum(v), median(v), mean(v), p99(v), v.size());
+                        minimum(v), s.median, s.mean, s.p99, s.count);
     };
     for (int i = 0; i < kChangeCases; ++i) {
         const std::string what = std::string("field change round trip (") + kChanges[i].label + "), beside a plain form";
