@@ -17,6 +17,7 @@
 // The closing notes give the figures and ratios (goals: 1.3x and 1.2x).
 #include "inprocessserver.h"
 #include "ratioreporter.h"
+#include "samples.h"
 
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
@@ -55,6 +56,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -105,14 +107,25 @@ InProcessServer& server()
     return *s;
 }
 
+// Sleeps in the event loop until the next event arrives, as a program that
+// waits for its server does. (processEvents with a time limit never sleeps:
+// it spins, and on one core takes the time of the threads it waits for.)
+void waitForEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 bool waitUntil(const std::function<bool()>& done, int ms = 600000)
 {
     QElapsedTimer timer;
     timer.start();
+    // Wakes the loop now and then, so that the bound is checked.
+    QTimer tick;
+    tick.start(50);
     while (!done()) {
         if (timer.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        waitForEvents();
     }
     return true;
 }
@@ -196,8 +209,9 @@ public:
             });
         }
         m_wake.notify_one();
+        // The job's end posts an event that wakes the loop.
         while (result < 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            waitForEvents();
         return result == 1;
     }
 
@@ -848,9 +862,18 @@ int main(int argc, char** argv)
     if (!g_client.paints.empty() && !g_plain.paints.empty())
         std::printf("note: paints of the view while the rows arrived: client %.0f, plain %.0f\n",
                     median(g_client.paints), median(g_plain.paints));
+    // A round trip is short and the machine's noise shows in it: the spread too.
+    auto spread = [](const char* who, const char* label, const std::vector<double>& v) {
+        const SampleSummary s = summarize(v);
+        if (s.count > 0)
+            std::printf("note: %s (%s): min %.3f / median %.3f / mean %.3f / p99 %.3f ms over %zu\n", who, label,
+                        minimum(v), s.median, s.mean, s.p99, s.count);
+    };
     for (int i = 0; i < kChangeCases; ++i) {
         const std::string what = std::string("field change round trip (") + kChanges[i].label + "), beside a plain form";
         note(what.c_str(), g_changeClient[i], g_changePlain[i], 1.2);
+        spread("the client", kChanges[i].label, g_changeClient[i]);
+        spread("the plain form", kChanges[i].label, g_changePlain[i]);
         if (!g_changeBare[i].empty())
             std::printf("note: the same requests bare from the plain client's thread (%s): min %.3f / median %.3f ms\n",
                         kChanges[i].label, minimum(g_changeBare[i]), median(g_changeBare[i]));

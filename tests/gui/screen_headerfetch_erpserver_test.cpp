@@ -39,6 +39,9 @@ const FetchCase kFetches[] = {
      "expect %u updateAktZeile=0 doInhalt=true doSchutz=true\nsend %u\n", {10006, 10016}, false},
     {"nothing to fetch", true, "", "", {10006}, false},
     {"a full-text search instead", true, "updateKopfInhalt=true searchUrl=http://127.0.0.1/suche", "", {10006}, false},
+    {"a refused change that names a full-text search still fetches the header", true,
+     "ok=false updateKopfInhalt=true searchUrl=http://127.0.0.1/suche",
+     "expect %u updateAktZeile=0 doInhalt=true\nsend %u\n", {10006, 10016}, false},
     {"a server request inside the header update", true, "updateKopfInhalt=true",
      "expect %u updateAktZeile=0 doInhalt=true\nsend dbObjektwahlAddSearchResults\n"
      "expect dbObjektwahlAddSearchResults weitermachen=false\nsend %u\n",

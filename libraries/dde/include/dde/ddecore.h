@@ -53,8 +53,6 @@ private:
 
 // Trace lines of the library go out under this test flag.
 constexpr int ddeTraceFlag = 111;
-bool ddeTracing();
-void ddeTrace(const s3String& line);
 // An address as "0x" and hexadecimal digits, as the trace lines show objects.
 s3String ddeAddress(const void* object);
 

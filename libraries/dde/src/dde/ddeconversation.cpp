@@ -1,5 +1,8 @@
 #include <dde/ddeconversation.h>
 
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
+
 #include <QThread>
 
 namespace {
@@ -64,8 +67,8 @@ DDEConversation* GetValidConversation(DDEConversation* conversation, const s3Str
         else
             delete fresh;
     }
-    if (ddeTracing())
-        ddeTrace(s3String("GetValidConversation")
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("GetValidConversation")
                  + s3String("(prog='%1', topic='%2', kanal=%3)").arg(service, topic, ddeAddress(answer)));
     return answer;
 }
@@ -189,8 +192,8 @@ s3RequestTrans::s3RequestTrans(s3DdeCallBack* callback, DDEConversation* convers
                                UINT format)
     : DDERequestTrans(conversation, item, format), m_callback(callback)
 {
-    if (ddeTracing())
-        ddeTrace(s3String("s3RequestTrans::s3RequestTrans")
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("s3RequestTrans::s3RequestTrans")
                  + s3String("(this=%1, kanal=%2, cmd='%3')").arg(ddeAddress(this), ddeAddress(conversation), item));
 }
 
@@ -198,8 +201,8 @@ s3RequestTrans::~s3RequestTrans() { delete m_callback; }
 
 int s3RequestTrans::completed(const DDECompleteDcliEvt& event)
 {
-    if (ddeTracing())
-        ddeTrace(s3String("s3RequestTrans::completed")
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("s3RequestTrans::completed")
                  + s3String("(this=%1, data='%2'): %3").arg(ddeAddress(this), event.data(), trueFalse(event.hasData())));
     if (m_callback)
         m_callback->call(event);
@@ -209,8 +212,8 @@ int s3RequestTrans::completed(const DDECompleteDcliEvt& event)
 s3ExecuteTrans::s3ExecuteTrans(s3DdeCallBack* callback, DDEConversation* conversation, const s3String& command)
     : DDEExecuteTrans(conversation, command), m_callback(callback)
 {
-    if (ddeTracing())
-        ddeTrace(s3String("s3ExecuteTrans::s3ExecuteTrans")
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("s3ExecuteTrans::s3ExecuteTrans")
                  + s3String("(this=%1, kanal=%2, cmd='%3')").arg(ddeAddress(this), ddeAddress(conversation), command));
 }
 
@@ -218,8 +221,8 @@ s3ExecuteTrans::~s3ExecuteTrans() { delete m_callback; }
 
 int s3ExecuteTrans::completed(const DDECompleteDcliEvt& event)
 {
-    if (ddeTracing())
-        ddeTrace(s3String("s3ExecuteTrans::completed")
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("s3ExecuteTrans::completed")
                  + s3String("(this=%1): %2").arg(ddeAddress(this), trueFalse(event.hasData())));
     if (m_callback)
         m_callback->call(event);
@@ -230,8 +233,8 @@ s3PokeTrans::s3PokeTrans(s3DdeCallBack* callback, DDEConversation* conversation,
                          const s3String& data)
     : DDEPokeTrans(conversation, item, data), m_callback(callback)
 {
-    if (ddeTracing())
-        ddeTrace(s3String("s3PokeTrans::s3PokeTrans")
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("s3PokeTrans::s3PokeTrans")
                  + s3String("(this=%1, kanal=%2 cmd='%3' data='%4')")
                        .arg(ddeAddress(this), ddeAddress(conversation), item, data));
 }
@@ -240,8 +243,8 @@ s3PokeTrans::~s3PokeTrans() { delete m_callback; }
 
 int s3PokeTrans::completed(const DDECompleteDcliEvt& event)
 {
-    if (ddeTracing())
-        ddeTrace(s3String("s3PokeTrans::completed")
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("s3PokeTrans::completed")
                  + s3String("(this=%1): %2").arg(ddeAddress(this), trueFalse(event.hasData())));
     if (m_callback)
         m_callback->call(event);

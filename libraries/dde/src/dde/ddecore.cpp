@@ -26,10 +26,6 @@ s3String trueFalse(bool value) { return s3String(value ? "true" : "false"); }
 
 } // namespace
 
-bool ddeTracing() { return glob::testFlags()->contains(ddeTraceFlag); }
-
-void ddeTrace(const s3String& line) { s3TestausProxy::instance()->write(line); }
-
 s3String ddeAddress(const void* object) { return hex8(quint64(reinterpret_cast<quintptr>(object))); }
 
 DDECore::DDECore()
@@ -60,8 +56,8 @@ bool DDECore::nameService(HSZ name, bool doRegister)
     if (name == 0)
         return false;
     const bool ok = DdeNameService(m_idInst, name, 0, doRegister ? DNS_REGISTER : DNS_UNREGISTER) != 0;
-    if (ddeTracing())
-        ddeTrace(s3String("DDECore::nameService")
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("DDECore::nameService")
                  + s3String("(%1, %2) = %3, err=%4")
                        .arg(stringFromHandle(name), trueFalse(doRegister), trueFalse(ok))
                        .arg(lastError()));
@@ -110,12 +106,12 @@ void DDECore::reportError(int kind, quint32 ddeError)
     s3String line(text);
     if (line.contains(QLatin1String("%1")))
         line = line.arg(ddeError != 0 ? ddeError : lastError());
-    ddeTrace(line);
+    glob::traceLine(line);
 }
 
 void DDECore::checkLastError()
 {
-    if (!ddeTracing())
+    if (!glob::testFlag(ddeTraceFlag))
         return;
     const quint32 error = lastError();
     if (error != 0 && error != DMLERR_NOTPROCESSED)
@@ -131,8 +127,8 @@ HDDEDATA DDECore::ddeProc(UINT type, UINT format, HCONV conversation, HSZ hsz1, 
     const DDEEvent event(quint32(data1), quint32(data2), hsz1, hsz2, data, conversation, type, format);
     const s3String topic = core->stringFromHandle(hsz1);
     DDETopicServer* topicObject = DDETopicServer::find(topic);
-    if (ddeTracing())
-        ddeTrace(s3String("DDECore::ddeProc")
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("DDECore::ddeProc")
                  + s3String("(type=%1, sz1=%2) --> ddeTopicServer=%3").arg(hex8(type), topic, ddeAddress(topicObject)));
     HDDEDATA result = 0;
     switch (type) {

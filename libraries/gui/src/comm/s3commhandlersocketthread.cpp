@@ -174,34 +174,24 @@ void s3CommHandlerSocketThread::doPacket(connection* con)
         so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
         handleSocketError(con);
     };
-    // A follow-up armed for this request goes out only when its answer is the
-    // first message back: a server request in between leaves the turn to the
-    // main thread, and the follow-up to it.
+    // A follow-up armed for this request goes out when its answer comes back.
+    // A server request the main thread must answer leaves the turn, and the
+    // follow-up, to it; those answered here hand it nothing to overtake.
     s3FollowUp followUp = con->takeArmedFollowUp();
     if (followUp.after != con->serviceName())
         followUp = s3FollowUp();
-    bool first = true;
     bool pc = false;
     do {
-        if (!first)
-            followUp = s3FollowUp();
-        first = false;
-        const s3String sendName = con->serviceName();
-        if (!updateOpenCalls(con, sendName, true)) {
+        s3String recvName;
+        const bool ok = exchange(con, con->serviceName(), con->packet(), con->packet(), recvName);
+        // A message that fails half-way keeps its name, for the loss's trace.
+        if (!recvName.isEmpty())
+            con->setServiceName(recvName);
+        if (!ok) {
             failed();
             return;
         }
-        if (!pak_send(&m_channel, sendName, &con->packet()) || pak_init_recv(&m_channel, &con->packet()) <= 0) {
-            failed();
-            return;
-        }
-        const s3String recvName = pak_getServiceName(&m_channel);
-        con->setServiceName(recvName);
         pc = !s3SoServiceIsUX(recvName);
-        if (!updateOpenCalls(con, recvName, false) || pak_recv(&m_channel, &con->packet()) <= 0) {
-            failed();
-            return;
-        }
     } while (pc && (answerFileBlock(con) || answerSearchBatch(con)));
     if (!m_broken && !pc && followUp.make && con->serviceName() == followUp.after) {
         sendFollowUp(con, followUp);
@@ -230,15 +220,8 @@ void s3CommHandlerSocketThread::sendFollowUp(connection* con, const s3FollowUp& 
     con->setUnpacked(std::move(answer));
     if (!follows)
         return;
-    const s3String sendName = request.serviceName();
-    s3PacketBuffer& reply = con->followUpReply();
-    bool ok = updateOpenCalls(con, sendName, true) && pak_send(&m_channel, sendName, &request.packet()) &&
-              pak_init_recv(&m_channel, &reply) > 0;
     s3String replyName;
-    if (ok) {
-        replyName = pak_getServiceName(&m_channel);
-        ok = updateOpenCalls(con, replyName, false) && pak_recv(&m_channel, &reply) > 0;
-    }
+    const bool ok = exchange(con, request.serviceName(), request.packet(), con->followUpReply(), replyName);
     if (ok) {
         con->setFollowUpState(connection::FollowUpAnswered, replyName);
         return;
@@ -250,6 +233,19 @@ void s3CommHandlerSocketThread::sendFollowUp(connection* con, const s3FollowUp& 
     con->setLossReason(m_channel.errorReason);
     deleteSocket();
     con->setFollowUpState(connection::FollowUpFailed);
+}
+
+// One turn of the wire: sends `request` under `sendName`, receives the next
+// message into `reply` and names it in `replyName` as soon as its header is in.
+// Both directions are checked against the open calls.
+bool s3CommHandlerSocketThread::exchange(connection* con, const s3String& sendName, s3PacketBuffer& request,
+                                         s3PacketBuffer& reply, s3String& replyName)
+{
+    if (!updateOpenCalls(con, sendName, true) || !pak_send(&m_channel, sendName, &request) ||
+        pak_init_recv(&m_channel, &reply) <= 0)
+        return false;
+    replyName = pak_getServiceName(&m_channel);
+    return updateOpenCalls(con, replyName, false) && pak_recv(&m_channel, &reply) > 0;
 }
 
 // The rows of an object selection are the bulk of what a server sends: they are

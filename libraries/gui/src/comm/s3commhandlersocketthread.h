@@ -55,6 +55,8 @@ private:
     void unpackAhead(connection* con, bool serverRequest);
     bool answerSearchBatch(connection* con);
     void sendFollowUp(connection* con, const s3FollowUp& followUp);
+    bool exchange(connection* con, const s3String& sendName, s3PacketBuffer& request, s3PacketBuffer& reply,
+                  s3String& replyName);
     void slotSocketDisconnected();
     void deleteSocket();
 

@@ -8,6 +8,8 @@
 #include <core/s3session.h>
 #include <core/s3systemqueries.h>
 #include <core/s3terminalsession.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 #include <core/s3timer.h>
 
 #include <QRunnable>
@@ -74,11 +76,11 @@ bool DDEAsyncRequestData::respond(bool ok, const s3String& answer)
     m_answered = true;
     m_ok = ok;
     m_answer = answer;
-    if (ddeTracing())
-        ddeTrace(s3String("Start DdeEnableCallback hConv = %1").arg(hex8(m_conversation)));
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("Start DdeEnableCallback hConv = %1").arg(hex8(m_conversation)));
     const bool result = DdeEnableCallback(DDECore::instance()->idInst(), m_conversation, EC_ENABLEALL) != 0;
-    if (ddeTracing())
-        ddeTrace(s3String("End DdeEnableCallback result = %1 (%2)")
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("End DdeEnableCallback result = %1 (%2)")
                      .arg(trueFalse(result), hex8(DDECore::instance()->lastError())));
     reset();
     return result;
@@ -94,24 +96,24 @@ void DDEAsyncRequestData::reset()
 
 void DDEAsyncRequestData::automaticEmtpyReply()
 {
-    if (ddeTracing())
-        ddeTrace(s3String("DDEAsyncRequestData::automaticEmtpyReply") + s3String("(this=%1)").arg(ddeAddress(this)));
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("DDEAsyncRequestData::automaticEmtpyReply") + s3String("(this=%1)").arg(ddeAddress(this)));
     respond(false, s3String());
 }
 
 DWORD DDETopicBase::execute(const DDEExecuteDservEvt& event)
 {
     const s3String command = event.command();
-    if (ddeTracing())
-        ddeTrace(s3String("DDETopic %1 execute '%2'").arg(name(), command));
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("DDETopic %1 execute '%2'").arg(name(), command));
     return !command.isEmpty() && executeCommand(command) ? DDE_FACK : DDE_FNOTPROCESSED;
 }
 
 HDDEDATA DDETopicBase::request(const DDERequestDservEvt& event)
 {
     const s3String item = event.item();
-    if (ddeTracing())
-        ddeTrace(s3String("DDETopic %1 request '%2'").arg(name(), item));
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("DDETopic %1 request '%2'").arg(name(), item));
     s3String answer;
     bool ok = false;
     if (m_pending.hasAnswer()) {
@@ -122,18 +124,18 @@ HDDEDATA DDETopicBase::request(const DDERequestDservEvt& event)
             int timeout = asyncRequestTimeoutMs;
             if (m_pending.isEmpty() && beginAsyncRequest(item, timeout)) {
                 m_pending.begin(event, timeout);
-                if (ddeTracing())
-                    ddeTrace(s3String("DDETopic %1 return CBR_BLOCK hConv = %2").arg(name(), hex8(event.conversation())));
+                if (glob::testFlag(ddeTraceFlag))
+                    glob::traceLine(s3String("DDETopic %1 return CBR_BLOCK hConv = %2").arg(name(), hex8(event.conversation())));
                 return CBR_BLOCK;
             }
         } else {
             ok = requestItem(item, answer);
         }
     }
-    if (ddeTracing()) {
+    if (glob::testFlag(ddeTraceFlag)) {
         // A one-time password is a secret: the trace shows that one came, not what it is.
         const s3String shown = isAsyncItem(item) && !answer.isEmpty() ? s3String("***") : answer;
-        ddeTrace(s3String("DDETopic %1 result %2 respond '%3'").arg(name(), trueFalse(ok), shown));
+        glob::traceLine(s3String("DDETopic %1 result %2 respond '%3'").arg(name(), trueFalse(ok), shown));
     }
     return ok ? event.createReply(answer) : 0;
 }
@@ -202,8 +204,8 @@ bool DDETopicCOMMAND::executeCommand(const s3String& text)
 bool DDETopicCOMMANDFILE::executeCommand(const s3String& text)
 {
     const s3String command = getCommand(text.unquoted());
-    if (ddeTracing())
-        ddeTrace(s3String("DDETopic %1 execute (2) '%2'").arg(name(), command));
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("DDETopic %1 execute (2) '%2'").arg(name(), command));
     return DDETopicCOMMAND::executeCommand(command);
 }
 
@@ -211,15 +213,15 @@ s3String DDETopicCOMMANDFILE::getCommand(const s3String& fileName)
 {
     s3File file(s3ClientFilePath(fileName));
     if (!file.open(QIODevice::ReadOnly)) {
-        if (ddeTracing())
-            ddeTrace(s3String("DDETopic %1 execute getCommand(): open() failed: %2").arg(name(), file.errorText(0)));
+        if (glob::testFlag(ddeTraceFlag))
+            glob::traceLine(s3String("DDETopic %1 execute getCommand(): open() failed: %2").arg(name(), file.errorText(0)));
         return s3String();
     }
     QTextStream stream(&file);
     stream.setAutoDetectUnicode(true);
     const s3String line(stream.readLine());
-    if ((file.error() != QFileDevice::NoError || stream.status() != QTextStream::Ok) && ddeTracing())
-        ddeTrace(s3String("DDETopic %1 execute getCommand(): readLine() failed: %2").arg(name(), file.errorText(0)));
+    if ((file.error() != QFileDevice::NoError || stream.status() != QTextStream::Ok) && glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("DDETopic %1 execute getCommand(): readLine() failed: %2").arg(name(), file.errorText(0)));
     file.close();
     return line;
 }
@@ -241,8 +243,8 @@ DDEServer::DDEServer()
 
 DDEServer::~DDEServer()
 {
-    if (ddeTracing())
-        ddeTrace(s3String("DDEServer::~DDEServer") + s3String("() this=%1").arg(ddeAddress(this)));
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("DDEServer::~DDEServer") + s3String("() this=%1").arg(ddeAddress(this)));
     m_topicHelp.reset();
     m_topicCommandFile.reset();
     m_topicCommand.reset();
@@ -264,11 +266,11 @@ void DDEServer::start()
     m_started = true;
     const s3String name1 = glob::session()->ddeServerName();
     const s3String name2 = glob::session()->ddeServerClientName();
-    if (ddeTracing())
-        ddeTrace(s3String("DDEServer::start")
+    if (glob::testFlag(ddeTraceFlag))
+        glob::traceLine(s3String("DDEServer::start")
                  + s3String("() this=%1, name1='%2' name2='%3'").arg(ddeAddress(this), name1, name2));
     if (name1.isEmpty()) {
-        ddeTrace(s3String("DDE-Server nicht gestartet, weil g_name1 leer ist"));
+        glob::traceLine(s3String("DDE-Server nicht gestartet, weil g_name1 leer ist"));
         return;
     }
     if (!DDECore::exists())

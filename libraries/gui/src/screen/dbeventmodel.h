@@ -247,7 +247,9 @@ protected:
     void resetCharts(bool tableItems, int row);
     void gotoNeighbourRow(bool forward);
     void applyRowMarks();
-    void collectUpdateItems(bool table);
+    // The plain server fields of the header or of a table row, as an update
+    // request names them.
+    QVector<IIT> updateItemsOf(bool table);
     bool isPlainServerField(const s3ChildInfo& child) const;
     void writeUpdateDump(const QVector<ID_2>& contents, bool header);
     void writeTableDump();

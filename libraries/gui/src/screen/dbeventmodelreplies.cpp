@@ -12,6 +12,7 @@
 #include "dialog/s3messagebox.h"
 #include "dialog/s3readstringdialog.h"
 #include "layout/s3layouttext.h"
+#include "screen/dbanswersteps.h"
 #include "frame/s3docwindow.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3table.h"
@@ -394,7 +395,7 @@ void dbEventModel::afterFieldAnswer(const CP& next, const s3String& d1, const s3
 bool dbEventModel::readScreenDescriptions(const s3String& d1, const s3String& d2, const s3String& d3,
                                           const s3String& d4, const QVector<II>& header, const QVector<II>& tableInfos)
 {
-    if (m_typeOfDynamicScreen.isEmpty() || (d1.isEmpty() && d2.isEmpty() && d3.isEmpty() && d4.isEmpty()))
+    if (m_typeOfDynamicScreen.isEmpty() || !dbAnswerSteps::anyPane(d1, d2, d3, d4))
         return false;
     beforePanesReload();
     takeItemInfos(header, tableInfos);
@@ -441,7 +442,7 @@ void dbEventModel::onButtonAnswer()
     takeZubContext(a.maskKontextZUB);
     if (a.rowOut >= 0 && a.s3IDOut > 0 && !a.s3TypeOut.isEmpty())
         applyFieldAnswer(a.inhaltNeu, a.rowOut, a.s3IDOut, a.s3TypeOut, true);
-    if (!a.endeButtonName.isEmpty()) {
+    if (dbAnswerSteps::closesRecord(a)) {
         closeAktFrame(false);
         sendMaskeSatzbeenden(a.endeButtonZnr, a.endeButtonName, m_lastButtonField, false);
         return;
@@ -481,14 +482,14 @@ void dbEventModel::onFeldeditAnswer(int code)
     takeZubContext(a.maskKontextZUB);
     if (a.rowOut >= 0)
         applyFieldAnswer(a.inhaltNeu, a.rowOut, a.s3IDOut, a.s3TypeOut, m_answerOk);
-    if (m_answerOk && !a.searchUrl.isEmpty()) {
+    if (dbAnswerSteps::opensSearch(a)) {
         // The full-text search runs in the browser windows, which are not built
         // here: the screen takes input again and the field keeps its text.
         startEvents(false);
         m_answerOk = true;
         return;
     }
-    if (!a.endeButtonName.isEmpty()) {
+    if (dbAnswerSteps::closesRecord(a)) {
         closeAktFrame(false);
         sendMaskeSatzbeenden(a.endeButtonZnr, a.endeButtonName, m_lastEditField, false);
         return;
@@ -528,7 +529,7 @@ void dbEventModel::onWerteSetzenAnswer()
     takeZubContext(a.maskKontextZUB);
     if (!m_werteSetzenModel.isNull())
         m_werteSetzenModel->setCallbackResult(true, s3String());
-    if (!a.endeButtonName.isEmpty()) {
+    if (dbAnswerSteps::closesRecord(a)) {
         closeAktFrame(false);
         sendMaskeSatzbeenden(a.endeButtonZnr, a.endeButtonName, s3MaskFieldRef::none(), false);
         return;

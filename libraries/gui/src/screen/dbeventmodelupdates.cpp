@@ -10,6 +10,7 @@
 #include "dialog/s3messagebox.h"
 #include "event/s3func.h"
 #include "frame/s3docwindow.h"
+#include "screen/dbanswersteps.h"
 #include "widget/chart/s3chart.h"
 #include "widget/combo/s3combobox.h"
 #include "widget/s3widgetdataitem.h"
@@ -54,18 +55,6 @@ void appendDump(const char* fileName, const QString& text)
     file.write(reinterpret_cast<const char*>(withMark.utf16()), withMark.size() * 2);
 }
 
-// Whether a field change's answer leads to the header update and to nothing
-// before it, decided from the answer alone as onFeldeditAnswer and
-// requestUpdates decide it: no full-text search, no closing button, no new
-// panes, no single fields, the header's contents or protection asked for.
-template <class Answer>
-bool asksForHeaderFirst(const Answer& a)
-{
-    return a.searchUrl.isEmpty() && a.endeButtonName.isEmpty() && a.screenDescription1.isEmpty() &&
-           a.screenDescription2.isEmpty() && a.screenDescription3.isEmpty() && a.screenDescription4.isEmpty() &&
-           a.updateFelder.isEmpty() && (a.updateKopfInhalt || a.updateKopfSchutz);
-}
-
 // The header update that follows a field change: `request` holds what the
 // screen knows when it sends the change, the answer adds the rest.
 template <class Edit, class Update>
@@ -79,7 +68,7 @@ s3FollowUp headerFollowUp(const typename Update::Request& request)
         if (!unpacked.ok)
             return false;
         const Answer& answer = *static_cast<const Answer*>(unpacked.message.get());
-        if (!asksForHeaderFirst(answer))
+        if (!dbAnswerSteps::asksForHeaderFirst(answer))
             return false;
         typename Update::Request update = request;
         update.doInhalt = answer.updateKopfInhalt;
@@ -113,10 +102,7 @@ void dbEventModel::armHeaderUpdate()
     if (con == nullptr || (isAktFrameZoomWindow() && table() != nullptr))
         return;
     // The request as updateZeilen builds it for the header.
-    const QVector<IIT> before = m_updateItems;
-    collectUpdateItems(false);
-    const QVector<IIT> items = m_updateItems;
-    m_updateItems = before;
+    const QVector<IIT> items = updateItemsOf(false);
     QVector<s3String> columnNames;
     if (m_panesReloaded && table() != nullptr)
         columnNames = tableColumnItemNames(table());
@@ -154,11 +140,18 @@ bool dbEventModel::requestScreenUpdate(s3CallbackEventModel* callback, bool kopf
 
 bool dbEventModel::requestUpdates(int code)
 {
-    m_updateAktZeile = 0;
+    using dbAnswerSteps::UpdateStart;
     m_updateAktIndex = -1;
-    if (!m_updateFelder.isEmpty()) {
+    switch (dbAnswerSteps::updateStart(m_updateFelder, m_updateKopfInhalt, m_updateKopfSchutz)) {
+    case UpdateStart::Fields:
         m_updateAktZeile = -1;
         return sendMaskeUpdateFelder(code);
+    case UpdateStart::Header:
+        m_updateAktZeile = 0;
+        break;
+    case UpdateStart::Rows:
+        m_updateAktZeile = 1;
+        break;
     }
     return updateZeilen(code, false);
 }
@@ -209,29 +202,30 @@ bool dbEventModel::sendMaskeUpdateFelder(int code)
     return true;
 }
 
-void dbEventModel::collectUpdateItems(bool forTable)
+QVector<IIT> dbEventModel::updateItemsOf(bool forTable)
 {
-    m_updateItems.clear();
+    QVector<IIT> items;
     if (forTable) {
         IIT row;
         row.setS3ID(0);
-        m_updateItems.append(row);
+        items.append(row);
     }
     ItemRange range;
     s3Item all;
     all.m_isTableItem = forTable;
     if (!getS3ItemChildIterPair(all, range))
-        return;
+        return items;
     for (auto it = range.first; it != range.second; ++it) {
         const s3ChildInfo& child = it->second;
         if (!isPlainServerField(child))
             continue;
         IIT entry;
         entry.setS3ID(child.m_s3Item.m_s3ID).setS3Type(child.m_s3Item.m_s3Type);
-        if (!m_updateItems.isEmpty() && m_updateItems.last() == entry)
+        if (!items.isEmpty() && items.last() == entry)
             continue;
-        m_updateItems.append(entry);
+        items.append(entry);
     }
+    return items;
 }
 
 bool dbEventModel::updateZeilen(int code, bool nextTableRow)
@@ -242,7 +236,7 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
         if (m_updateKopfInhalt || m_updateKopfSchutz) {
             doInhalt = m_updateKopfInhalt;
             doSchutz = m_updateKopfSchutz;
-            collectUpdateItems(false);
+            m_updateItems = updateItemsOf(false);
             send = true;
         } else {
             m_updateAktZeile = 1;
@@ -331,7 +325,7 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
             return false;
         }
         if (!nextTableRow)
-            collectUpdateItems(true);
+            m_updateItems = updateItemsOf(true);
     }
     const bool manyRows = m_updateAnzZeilen > 20 && (allRows(m_updateZeilen) || m_updateZeilen.size() > 20);
     if (manyRows && m_updateAktZeile > 0)

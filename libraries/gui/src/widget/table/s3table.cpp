@@ -461,9 +461,15 @@ void s3Table::sortKeys(int& col1, bool& asc1, int& col2, bool& asc2, int& col3, 
 
 void s3Table::resetSortKeys()
 {
-    for (SortKey& k : m_sortKeys)
+    // Every request of a record screen resets the keys: the headings are
+    // drawn again only when an arrow goes.
+    bool shown = false;
+    for (SortKey& k : m_sortKeys) {
+        shown = shown || k.column >= 0;
         k = SortKey();
-    updateHeadings();
+    }
+    if (shown)
+        updateHeadings();
 }
 
 void s3Table::editStarted()
