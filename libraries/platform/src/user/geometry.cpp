@@ -465,7 +465,17 @@ HDWP DeferWindowPos(HDWP handle, HWND hwnd, HWND insertAfter, int x, int y, int 
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    batch->placements.push_back(placementOf(hwnd, insertAfter, x, y, cx, cy, flags));
+    // Filled where it lies: a placement built aside and copied in costs more
+    // than the rest of the call.
+    Placement& p = batch->placements.emplace_back();
+    p.pos.hwnd = hwnd;
+    p.pos.hwndInsertAfter = insertAfter;
+    p.pos.x = x;
+    p.pos.y = y;
+    p.pos.cx = cx;
+    p.pos.cy = cy;
+    p.pos.flags = flags;
+    p.flags = flags;
     return handle;
 }
 
