@@ -202,6 +202,21 @@ TEST(Win32Controls, ComboBoxWaitsForItsFirstUseAndMeanwhileAnswersAndPaintsAsIts
         droppedDown |= p == std::make_pair(WM_COMMAND, WPARAM(MAKEWPARAM(7, CBN_DROPDOWN)));
     EXPECT_TRUE(droppedDown);
     SendMessageW(waiting, CB_SHOWDROPDOWN, FALSE, 0);
+
+    // Given the focus (as the dialog manager's Tab does), a waiting box makes
+    // its QComboBox and hands the focus on to it, with its rows and selection.
+    HWND tabbed = makeBox(9, 10);
+    SendMessageW(tabbed, CB_ADDSTRING, 0, text(L"Rot"));
+    SendMessageW(tabbed, CB_ADDSTRING, 0, text(L"Blau"));
+    SendMessageW(tabbed, CB_SETCURSEL, 1, 0);
+    MoveWindow(tabbed, 10, 50, 120, 24, TRUE);
+    EXPECT_FALSE(hasCombo(tabbed));
+    SetFocus(tabbed);
+    auto* box = QWidgetFromWindow(tabbed)->findChild<QComboBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->currentText(), QStringLiteral("Blau"));
+    EXPECT_EQ(box->count(), 2);
     DestroyWindow(host);
 }
 
