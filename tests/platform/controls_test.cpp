@@ -182,6 +182,12 @@ TEST(Win32Controls, ComboBoxWaitsForItsFirstUseAndMeanwhileAnswersAndPaintsAsIts
     const QImage shownWaiting = QWidgetFromWindow(waiting)->grab().toImage();
     const QImage shownMade = QWidgetFromWindow(made)->grab().toImage();
     EXPECT_EQ(shownWaiting, shownMade) << "the waiting box paints as its QComboBox would";
+    EnableWindow(waiting, FALSE);
+    EnableWindow(made, FALSE);
+    EXPECT_EQ(QWidgetFromWindow(waiting)->grab().toImage(), QWidgetFromWindow(made)->grab().toImage())
+        << "a disabled one too";
+    EnableWindow(waiting, TRUE);
+    EnableWindow(made, TRUE);
     EXPECT_FALSE(hasCombo(waiting));
 
     QWidget* top = QWidgetFromWindow(host);

@@ -502,7 +502,9 @@ void paintWaiting(HWND hwnd, ComboState* s)
         s->shownColors = colors;
         s->paletteKept = true;
     }
-    const QPalette& pal = s->shownPalette;
+    QPalette& pal = s->shownPalette;
+    const bool active = rec->widget->isActiveWindow();
+    pal.setCurrentColorGroup(!enabled ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive);
     const QFont font = QFontFromHFONT(s->font);
     QStyleOptionComboBox option;
     option.rect = QRect(QPoint(0, 0), rec->widget->contentsRect().size());
@@ -512,7 +514,7 @@ void paintWaiting(HWND hwnd, ComboState* s)
     option.state = QStyle::State_None;
     if (enabled)
         option.state |= QStyle::State_Enabled;
-    if (rec->widget->isActiveWindow())
+    if (active)
         option.state |= QStyle::State_Active;
     if (rec->widget->window()->testAttribute(Qt::WA_KeyboardFocusChange))
         option.state |= QStyle::State_KeyboardFocusChange;
