@@ -6,6 +6,7 @@
 #include "widget/s3widget.h"
 
 #include <platform/qtwindow.h>
+#include <platform/winuser.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,17 @@ s3IWidget* make(s3IWidget* parent)
     return w;
 }
 
+// A combo box that chooses from its list, as the plain frame's QComboBox and
+// every combo box of a generated form do.
+s3IWidget* makeComboBox(s3IWidget* parent, bool native)
+{
+    auto* w = new s3Widget<s3ComboBoxKind>(parent);
+    if (native)
+        w->zWindow::setStyle(w->zWindow::style() | CBS_DROPDOWNLIST);
+    w->create();
+    return w;
+}
+
 // Texts, entry fields, buttons, check boxes, combo boxes and panes, eight a row.
 s3DocWindow* frameOf200(bool native)
 {
@@ -42,7 +54,7 @@ s3DocWindow* frameOf200(bool native)
         case 1: w = native ? make<s3EditControlKind>(frame) : new s3Widget<s3LineEditKind>(frame); break;
         case 2: w = make<s3PushButtonKind>(frame); break;
         case 3: w = make<s3CheckBoxKind>(frame); break;
-        case 4: w = make<s3ComboBoxKind>(frame); break;
+        case 4: w = makeComboBox(frame, native); break;
         default: w = make<s3PaneKind>(frame); break;
         }
         w->setText(s3String("Feld %1").arg(i));

@@ -196,6 +196,61 @@ TEST(ZappWindow, CommandNotificationsComeFirstAndHandlersRunNewestFirst)
     screen.button.removeNotify(&order, &Order::notify, BN_CLICKED);
 }
 
+// A control that moves hears, in Windows' order, the question before the move,
+// the client-area question only when its size changes, the report, and then
+// WM_MOVE and WM_SIZE for what changed; a handler asks for the client-area
+// question and gets it.
+TEST(ZappWindow, AMovedControlHearsItsPlacementMessagesInWindowsOrder)
+{
+    NativeScreen screen;
+    const HWND edit = screen.edit.winHWnd();
+    // What the edit heard since the mark sent before the move.
+    constexpr UINT kMark = WM_USER + 77;
+    const auto heard = [&] {
+        std::vector<UINT> out;
+        for (const s3NativeMessage& m : s3RecentWindowMessages()) {
+            if (m.hWnd == edit && m.message == kMark)
+                out.clear();
+            else if (m.hWnd == edit && (m.message == WM_WINDOWPOSCHANGING || m.message == WM_NCCALCSIZE
+                                        || m.message == WM_WINDOWPOSCHANGED || m.message == WM_MOVE || m.message == WM_SIZE))
+                out.push_back(m.message);
+        }
+        return out;
+    };
+    struct Case {
+        QRect to;
+        std::vector<UINT> expected;
+    };
+    const Case cases[] = {
+        {QRect(160, 70, 200, 24), {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE}},
+        {QRect(160, 80, 220, 30), {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}},
+        {QRect(160, 80, 180, 30), {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}},
+        // The same place again is asked and reported, and no more.
+        {QRect(160, 80, 180, 30), {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.x() << "," << c.to.y() << " " << c.to.width() << "x" << c.to.height());
+        SendMessageW(edit, kMark, 0, 0);
+        screen.edit.setGeometry(c.to);
+        EXPECT_EQ(heard(), c.expected);
+        EXPECT_EQ(screen.edit.geometry(), c.to);
+    }
+
+    struct Asker {
+        std::vector<HWND> asked;
+        LRESULT onCalcSize(const s3NativeMessage& m)
+        {
+            asked.push_back(m.hWnd);
+            return 0;
+        }
+    } asker;
+    screen.edit.addHandler(&asker, &Asker::onCalcSize, WM_NCCALCSIZE);
+    screen.edit.setGeometry(QRect(150, 70, 200, 24));
+    EXPECT_EQ(asker.asked, std::vector<HWND>{edit});
+    EXPECT_EQ(screen.edit.geometry(), QRect(150, 70, 200, 24));
+    screen.edit.removeHandler(&asker, &Asker::onCalcSize, WM_NCCALCSIZE);
+}
+
 TEST(ZappWindow, ADyingControlTakesItsOwnNotificationsFromItsParentAndNoOthers)
 {
     NativeScreen screen;

@@ -130,6 +130,102 @@ TEST(Win32Controls, ComboBoxAnswersItsMessagesAndRefusesBadIndexes)
     DestroyWindow(host);
 }
 
+// A drop-down list box paints itself and keeps its rows until it is first
+// used: the same messages get the same answers and the same picture as from a
+// box whose QComboBox exists, and the first click makes it and opens the list.
+TEST(Win32Controls, ComboBoxWaitsForItsFirstUseAndMeanwhileAnswersAndPaintsAsItsQComboBox)
+{
+    HWND host = makeHost();
+    const auto makeBox = [&](int id, int x) {
+        return CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | CBS_DROPDOWNLIST, x, 10, 120,
+                               24, host, reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr);
+    };
+    HWND waiting = makeBox(7, 10);
+    HWND made = makeBox(8, 150);
+    ASSERT_TRUE(waiting && made);
+    ASSERT_TRUE(QControlFromWindow(made));
+    const auto hasCombo = [](HWND box) { return QWidgetFromWindow(box)->findChild<QComboBox*>() != nullptr; };
+    EXPECT_FALSE(hasCombo(waiting));
+    g_parent.clear();
+    // The current row as QComboBox keeps it: the first row takes it, rows
+    // before it move it, removing it passes it on.
+    const Row rows[] = {
+        {CB_GETCURSEL, 0, 0, CB_ERR},          {CB_ADDSTRING, 0, text(L"Mai"), 0},
+        {CB_GETCURSEL, 0, 0, 0},               {CB_INSERTSTRING, 0, text(L"April"), 0},
+        {CB_GETCURSEL, 0, 0, 1},               {CB_INSERTSTRING, 5, text(L"x"), CB_ERR},
+        {CB_ADDSTRING, 0, text(L"Juni"), 2},   {CB_DELETESTRING, 1, 0, 2},
+        {CB_GETCURSEL, 0, 0, 1},               {CB_DELETESTRING, 1, 0, 1},
+        {CB_GETCURSEL, 0, 0, 0},               {CB_ADDSTRING, 0, text(L"Juli"), 1},
+        {CB_SETITEMDATA, 1, 42, CB_OKAY},      {CB_GETITEMDATA, 1, 0, 42},
+        {CB_GETITEMDATA, 0, 0, 0},             {CB_FINDSTRINGEXACT, WPARAM(-1), text(L"juli"), 1},
+        {CB_FINDSTRING, 1, text(L"A"), 0},     {WM_SETTEXT, 0, text(L"Juli"), TRUE},
+        {CB_GETCURSEL, 0, 0, 1},               {WM_SETTEXT, 0, text(L"Herbst"), CB_ERR},
+        {WM_GETTEXTLENGTH, 0, 0, 4},           {CB_GETLBTEXTLEN, 0, 0, 5},
+        {CB_GETDROPPEDSTATE, 0, 0, FALSE},     {CB_GETMINVISIBLE, 0, 0, 10},
+        {CB_GETITEMHEIGHT, WPARAM(-1), 0, -2}, {CB_SETCURSEL, 9, 0, CB_ERR},
+        {CB_GETCURSEL, 0, 0, CB_ERR},          {WM_GETTEXTLENGTH, 0, 0, 0},
+        {CB_SELECTSTRING, WPARAM(-1), text(L"ju"), 1},
+    };
+    for (const Row& r : rows) {
+        const LRESULT fromMade = SendMessageW(made, r.message, r.w, r.l);
+        EXPECT_EQ(SendMessageW(waiting, r.message, r.w, r.l), fromMade) << "message 0x" << std::hex << r.message;
+        if (r.expected != -2) {
+            EXPECT_EQ(fromMade, r.expected) << "message 0x" << std::hex << r.message;
+        }
+    }
+    EXPECT_FALSE(hasCombo(waiting)) << "messages from code leave the box waiting";
+    EXPECT_TRUE(g_parent.empty()) << "messages from code notify nobody";
+    RECT a, b;
+    GetWindowRect(waiting, &a);
+    GetWindowRect(made, &b);
+    EXPECT_EQ(a.bottom - a.top, b.bottom - b.top) << "both keep one line's height";
+    const QImage shownWaiting = QWidgetFromWindow(waiting)->grab().toImage();
+    const QImage shownMade = QWidgetFromWindow(made)->grab().toImage();
+    EXPECT_EQ(shownWaiting, shownMade) << "the waiting box paints as its QComboBox would";
+    EnableWindow(waiting, FALSE);
+    EnableWindow(made, FALSE);
+    EXPECT_EQ(QWidgetFromWindow(waiting)->grab().toImage(), QWidgetFromWindow(made)->grab().toImage())
+        << "a disabled one too";
+    EnableWindow(waiting, TRUE);
+    EnableWindow(made, TRUE);
+    EXPECT_FALSE(hasCombo(waiting));
+
+    QWidget* top = QWidgetFromWindow(host);
+    QApplication::setActiveWindow(top);
+    // The pointer that comes over the box makes it; the click lands on it.
+    QWidget* shim = QWidgetFromWindow(waiting);
+    const QPoint at(60, 10);
+    QTest::mouseMove(shim, at);
+    ASSERT_TRUE(hasCombo(waiting));
+    QWidget* under = shim->childAt(at);
+    ASSERT_TRUE(under);
+    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(shim, at));
+    EXPECT_EQ(GetFocus(), waiting);
+    EXPECT_EQ(SendMessageW(waiting, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+    EXPECT_EQ(SendMessageW(waiting, CB_GETCURSEL, 0, 0), 1);
+    bool droppedDown = false;
+    for (const auto& p : g_parent)
+        droppedDown |= p == std::make_pair(WM_COMMAND, WPARAM(MAKEWPARAM(7, CBN_DROPDOWN)));
+    EXPECT_TRUE(droppedDown);
+    SendMessageW(waiting, CB_SHOWDROPDOWN, FALSE, 0);
+
+    // Given the focus (as the dialog manager's Tab does), a waiting box makes
+    // its QComboBox and hands the focus on to it, with its rows and selection.
+    HWND tabbed = makeBox(9, 10);
+    SendMessageW(tabbed, CB_ADDSTRING, 0, text(L"Rot"));
+    SendMessageW(tabbed, CB_ADDSTRING, 0, text(L"Blau"));
+    SendMessageW(tabbed, CB_SETCURSEL, 1, 0);
+    MoveWindow(tabbed, 10, 50, 120, 24, TRUE);
+    EXPECT_FALSE(hasCombo(tabbed));
+    SetFocus(tabbed);
+    auto* box = QWidgetFromWindow(tabbed)->findChild<QComboBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->currentText(), QStringLiteral("Blau"));
+    EXPECT_EQ(box->count(), 2);
+    DestroyWindow(host);
+}
+
 TEST(Win32Controls, MultiLineEditCountsCrLfAndStaysSilentOnSetText)
 {
     HWND host = makeHost();

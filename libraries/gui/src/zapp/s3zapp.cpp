@@ -309,6 +309,13 @@ LRESULT CtrlWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, W
                 window->positionChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
         return CallWindowProcW(defCtrlProc, hwnd, message, wParam, lParam);
     }
+    // The client area of a control is its class's to say: no control window
+    // answers it, so unless a handler asks for it, it goes there directly
+    // (a grid pass asks it of every field whose size changes).
+    if (message == WM_NCCALCSIZE && !zWindow::isRoutedMessage(message)) {
+        recordWindowMessage(hwnd, message, wParam, lParam);
+        return CallWindowProcW(defCtrlProc, hwnd, message, wParam, lParam);
+    }
     return zAppWndProcBase(hwnd, message, wParam, lParam, defCtrlProc);
 }
 

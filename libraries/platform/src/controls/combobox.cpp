@@ -7,11 +7,14 @@
 
 #include "gdi/gdi.h"
 
+#include <platform/qtwindow.h>
 #include <platform/wingdi.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QWheelEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,20 +32,36 @@ namespace w32 {
 namespace {
 
 struct ComboState : Control {
+    HWND hwnd = nullptr;
     int listHeight = 0;   // what the created (or last set) height gave the list
     int minVisible = 0;   // rows the open list shows (CB_SETMINVISIBLE), 0: as its height holds
     int droppedWidth = 0; // the open list's least width (CB_SETDROPPEDWIDTH)
     int itemHeight = 0;   // height of the list rows of an owner-drawn box, 0: as Qt says
     int fieldHeight = 0;  // height of the selection field of an owner-drawn box
+    // A drop-down list box without its QComboBox yet keeps what the box would
+    // hold: its rows, their values and the selection. It paints itself until
+    // it is first used, focused or opened (or its Qt control is asked for).
+    bool waiting = false;
+    QStringList texts;
+    QVector<qlonglong> values;
+    int current = -1;
+    // The palette its last paint made from the colour answer: the style keeps
+    // the pictures it drew by palette, so the same answer keeps the same one.
+    QPalette shownPalette;
+    CtlColors shownColors;
+    bool paletteKept = false;
     QComboBox* combo() const { return qobject_cast<QComboBox*>(qt.data()); }
     QStringList items() const
     {
+        if (waiting)
+            return texts;
         QStringList out;
         if (QComboBox* c = combo())
             for (int i = 0; i < c->count(); ++i)
                 out << c->itemText(i);
         return out;
     }
+    QWidget* qtControl(HWND hwnd) override;
 };
 
 // Windows drops the list below the box, never over it.
@@ -345,13 +364,19 @@ bool dropsDown(const WindowRecord* rec)
 
 // The height of the closed box as Windows makes it: one line of its font
 // with two pixels above and below, and the window's border.
+// The height of a line of the box's font, as its QComboBox measures it.
+int lineHeight(const ComboState* s, QComboBox* combo)
+{
+    return combo ? combo->fontMetrics().height() : QFontMetrics(QFontFromHFONT(s->font)).height();
+}
+
 int closedHeight(const WindowRecord* rec, QComboBox* combo)
 {
     // An owner-drawn box is as high as its parent set the selection field.
     auto* s = controlOf<ComboState>(rec->hwnd);
     if (s && s->fieldHeight > 0)
         return s->fieldHeight + 2 + 2 * borderWidth(rec->style, rec->exStyle);
-    return combo->fontMetrics().height() + 4 + 2 * borderWidth(rec->style, rec->exStyle);
+    return (s ? lineHeight(s, combo) : combo->fontMetrics().height()) + 4 + 2 * borderWidth(rec->style, rec->exStyle);
 }
 
 // Gives a drop-down box its closed height; a greater height it was given goes
@@ -361,7 +386,7 @@ void keepClosedHeight(HWND hwnd)
     WindowRecord* rec = find(hwnd);
     auto* s = controlOf<ComboState>(hwnd);
     QComboBox* combo = s ? s->combo() : nullptr;
-    if (!rec || !combo || !rec->widget || !dropsDown(rec))
+    if (!rec || (!combo && !(s && s->waiting)) || !rec->widget || !dropsDown(rec))
         return;
     RECT r;
     GetWindowRect(hwnd, &r);
@@ -373,15 +398,15 @@ void keepClosedHeight(HWND hwnd)
         SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, closed, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
-void create(HWND hwnd)
+// The QComboBox of a box: made with the window, or once a waiting box is needed.
+ComboWidget* makeCombo(HWND hwnd, DWORD style)
 {
-    WindowRecord* rec = find(hwnd);
     auto* combo = new ComboWidget(hwnd);
     combo->setStyle(listBelowStyle());
     // An entry field of its own, as setEditable would give it, without
     // making the list on the way. A Windows box never completes what is
     // typed from its list: the field gets no completer.
-    if ((rec->style & 3) != CBS_DROPDOWNLIST) {
+    if ((style & 3) != CBS_DROPDOWNLIST) {
         QT_WARNING_PUSH
         QT_WARNING_DISABLE_DEPRECATED
         combo->setAutoCompletion(false);
@@ -397,8 +422,277 @@ void create(HWND hwnd)
     });
     if (QLineEdit* edit = combo->lineEdit())
         QObject::connect(edit, &QLineEdit::textEdited, edit, [hwnd](const QString&) { notifyParent(hwnd, CBN_EDITCHANGE); });
-    installControl(hwnd, std::make_unique<ComboState>(), combo);
+    return combo;
+}
+
+// While a box waits for its QComboBox its window stands in Qt's focus chain,
+// so that Tab reaches it; the focus it takes makes the QComboBox.
+void keepInQtFocusChain(WindowRecord* rec)
+{
+    rec->widget->setFocusPolicy((rec->style & WS_DISABLED) ? Qt::NoFocus : Qt::TabFocus);
+}
+
+void create(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    auto state = std::make_unique<ComboState>();
+    state->hwnd = hwnd;
+    // A drop-down list drawn by the style waits: most boxes of a form are
+    // only looked at. Boxes with an entry field or drawn by their owner are
+    // made at once.
+    if ((rec->style & 3) == CBS_DROPDOWNLIST && !ownerDrawn(rec) && rec->widget) {
+        state->waiting = true;
+        rec->control = std::move(state);
+        keepInQtFocusChain(rec);
+        return;
+    }
+    ComboWidget* combo = makeCombo(hwnd, rec->style);
+    installControl(hwnd, std::move(state), combo);
     combo->settle();
+}
+
+QWidget* ComboState::qtControl(HWND)
+{
+    if (!waiting)
+        return qt.data();
+    WindowRecord* rec = find(hwnd);
+    if (!rec || !rec->widget)
+        return nullptr;
+    ComboWidget* combo = makeCombo(hwnd, rec->style);
+    // What the box held goes over as it was, telling nobody.
+    ++silent;
+    for (int i = 0; i < texts.size(); ++i)
+        combo->addItem(texts[i], values[i] ? QVariant(values[i]) : QVariant());
+    combo->setCurrentIndex(current);
+    --silent;
+    waiting = false;
+    texts.clear();
+    values.clear();
+    const bool focused = rec->widget->hasFocus();
+    rec->widget->setFocusPolicy(Qt::NoFocus);
+    adoptQtControl(hwnd, *this, combo);
+    combo->settle();
+    if (focused)
+        combo->setFocus(Qt::OtherFocusReason);
+    // It shows the colours the box showed at once.
+    const QPointer<QComboBox> made = combo;
+    applyCtlColor(hwnd, WM_CTLCOLORLISTBOX, combo, true);
+    if (!made || !(rec = find(hwnd)) || !rec->widget)
+        return nullptr;
+    return combo;
+}
+
+// A waiting box paints itself as its QComboBox would: the style draws the
+// frame and arrow, then the current row's text in the box's font.
+void paintWaiting(HWND hwnd, ComboState* s)
+{
+    ControlPaint paint(hwnd);
+    const HDC dc = paint.dc();
+    WindowRecord* rec = paint.record();
+    if (!rec)
+        return;
+    const CtlColors colors = askCtlColor(hwnd, WM_CTLCOLORLISTBOX, true);
+    if (!(rec = find(hwnd)) || controlOf<ComboState>(hwnd) != s || !s->waiting)
+        return;
+    const bool enabled = !(rec->style & WS_DISABLED);
+    if (!s->paletteKept || s->shownColors.text != colors.text || s->shownColors.back != colors.back) {
+        QPalette made = rec->widget->palette();
+        putCtlColors(made, colors, false);
+        s->shownPalette = made;
+        s->shownColors = colors;
+        s->paletteKept = true;
+    }
+    QPalette& pal = s->shownPalette;
+    const bool active = rec->widget->isActiveWindow();
+    pal.setCurrentColorGroup(!enabled ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive);
+    const QFont font = QFontFromHFONT(s->font);
+    QStyleOptionComboBox option;
+    option.rect = QRect(QPoint(0, 0), rec->widget->contentsRect().size());
+    option.palette = pal;
+    option.fontMetrics = QFontMetrics(font);
+    option.direction = rec->widget->layoutDirection();
+    option.state = QStyle::State_None;
+    if (enabled)
+        option.state |= QStyle::State_Enabled;
+    if (active)
+        option.state |= QStyle::State_Active;
+    if (rec->widget->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        option.state |= QStyle::State_KeyboardFocusChange;
+    option.editable = false;
+    option.frame = false;
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    option.currentText = s->current >= 0 && s->current < s->texts.size() ? s->texts[s->current] : QString();
+    QStyle* style = listBelowStyle();
+    const int icon = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, nullptr);
+    option.iconSize = QSize(icon, icon);
+    gdi::paintOn(dc, [&](QPainter& p) {
+        if (colors.back.isValid())
+            p.fillRect(option.rect, pal.brush(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Button));
+        p.setFont(font);
+        p.setPen(pal.color(QPalette::Text));
+        style->drawComplexControl(QStyle::CC_ComboBox, &option, &p, nullptr);
+        if (s->current < 0)
+            option.palette.setBrush(QPalette::ButtonText, option.palette.brush(QPalette::ButtonText).color().lighter());
+        style->drawControl(QStyle::CE_ComboBoxLabel, &option, &p, nullptr);
+    });
+}
+
+// The messages a waiting box answers from what it keeps, as its QComboBox
+// would; any other makes the QComboBox first. True when answered.
+bool waitingMessage(HWND hwnd, WindowRecord* rec, ComboState* s, UINT message, WPARAM wParam, LPARAM lParam,
+                    LRESULT& result)
+{
+    const int index = int(INT_PTR(wParam));
+    const int count = s->texts.size();
+    const bool valid = index >= 0 && index < count;
+    // As QComboBox keeps its current row: the first row into an empty box
+    // becomes current, rows before it shift it, removing it takes its neighbour.
+    const auto insert = [&](int at, const QString& text) {
+        s->texts.insert(at, text);
+        s->values.insert(at, 0);
+        if (s->texts.size() == 1)
+            s->current = 0;
+        else if (s->current >= at)
+            ++s->current;
+    };
+    switch (message) {
+    case CB_ADDSTRING: {
+        const QString text = stringArg(lParam);
+        int at = count;
+        if (rec->style & CBS_SORT) {
+            at = 0;
+            while (at < count && s->texts[at].compare(text, Qt::CaseInsensitive) <= 0)
+                ++at;
+        }
+        insert(at, text);
+        result = at;
+        return true;
+    }
+    case CB_INSERTSTRING: {
+        if (index > count) {
+            result = CB_ERR;
+            return true;
+        }
+        const int at = index < 0 ? count : index;
+        insert(at, stringArg(lParam));
+        result = at;
+        return true;
+    }
+    case CB_DELETESTRING:
+        if (!valid) {
+            result = CB_ERR;
+            return true;
+        }
+        s->texts.removeAt(index);
+        s->values.remove(index);
+        if (s->texts.isEmpty())
+            s->current = -1;
+        else if (index < s->current)
+            --s->current;
+        else if (index == s->current)
+            s->current = std::min(int(s->texts.size()) - 1, index);
+        result = s->texts.size();
+        return true;
+    case CB_RESETCONTENT:
+        s->texts.clear();
+        s->values.clear();
+        s->current = -1;
+        result = CB_OKAY;
+        return true;
+    case CB_GETCOUNT: result = count; return true;
+    case CB_GETCURSEL: result = s->current >= 0 ? s->current : CB_ERR; return true;
+    case CB_SETCURSEL:
+        s->current = valid ? index : -1;
+        result = valid ? index : CB_ERR;
+        return true;
+    case CB_GETLBTEXT: {
+        if (!valid || !lParam) {
+            result = CB_ERR;
+            return true;
+        }
+        const std::wstring w = s->texts[index].toStdWString();
+        std::memcpy(reinterpret_cast<LPWSTR>(lParam), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+        result = LRESULT(w.size());
+        return true;
+    }
+    case CB_GETLBTEXTLEN: result = valid ? s->texts[index].size() : CB_ERR; return true;
+    case CB_GETITEMDATA: result = valid ? LRESULT(s->values[index]) : CB_ERR; return true;
+    case CB_SETITEMDATA:
+        if (valid)
+            s->values[index] = qlonglong(lParam);
+        result = valid ? CB_OKAY : CB_ERR;
+        return true;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING: {
+        const int found = findString(s->texts, index, stringArg(lParam), message == CB_FINDSTRINGEXACT);
+        if (found >= 0 && message == CB_SELECTSTRING)
+            s->current = found;
+        result = found >= 0 ? found : CB_ERR;
+        return true;
+    }
+    case CB_GETMINVISIBLE: result = s->minVisible > 0 ? s->minVisible : 10; return true;
+    case CB_GETITEMHEIGHT:
+        if (index != -1)
+            return false;
+        result = s->fieldHeight > 0 ? s->fieldHeight : lineHeight(s, nullptr) + 2;
+        return true;
+    case CB_GETDROPPEDSTATE: result = FALSE; return true;
+    case WM_SETTEXT: {
+        DefWindowProcW(hwnd, message, wParam, lParam);
+        const int found = findString(s->texts, -1, stringArg(lParam), true);
+        if (found >= 0)
+            s->current = found;
+        result = found >= 0 ? TRUE : CB_ERR;
+        if (WindowRecord* r = find(hwnd); r && r->widget)
+            r->widget->update();
+        return true;
+    }
+    case WM_GETTEXT:
+        result = copyText(s->current >= 0 ? s->texts[s->current] : QString(), reinterpret_cast<LPWSTR>(lParam), int(wParam));
+        return true;
+    case WM_GETTEXTLENGTH: result = s->current >= 0 ? s->texts[s->current].size() : 0; return true;
+    case WM_GETDLGCODE: result = DLGC_WANTARROWS | DLGC_WANTCHARS; return true;
+    case WM_ENABLE:
+        commonControlMessage(hwnd, message, wParam, lParam, WM_CTLCOLORLISTBOX, result);
+        if (WindowRecord* r = find(hwnd); r && r->widget)
+            keepInQtFocusChain(r);
+        return true;
+    case WM_PAINT:
+        paintWaiting(hwnd, s);
+        result = 0;
+        return true;
+    default:
+        // The rest needs no QComboBox, or makes it first (needsCombo).
+        return false;
+    }
+}
+
+// Whether a message needs the waiting box's QComboBox: what the box does not
+// answer from what it keeps, and what only the QComboBox can handle.
+bool needsCombo(UINT message)
+{
+    switch (message) {
+    case WM_SETFOCUS:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_MOUSEWHEEL:
+    case CB_SHOWDROPDOWN:
+    case CB_GETITEMHEIGHT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -413,6 +707,16 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     auto* s = controlOf<ComboState>(hwnd);
+    if (s && s->waiting) {
+        LRESULT answer = 0;
+        if (waitingMessage(hwnd, rec, s, message, wParam, lParam, answer))
+            return answer;
+        if (needsCombo(message)) {
+            s->qtControl(hwnd);
+            if (controlOf<ComboState>(hwnd) != s || !(rec = find(hwnd)))
+                return 0;
+        }
+    }
     QComboBox* combo = s ? s->combo() : nullptr;
     const int index = int(INT_PTR(wParam));
     const bool valid = combo && index >= 0 && index < combo->count();

@@ -412,6 +412,14 @@ DeferredBatch* batchOf(HDWP handle)
     return std::find(live.begin(), live.end(), batch) != live.end() ? batch : nullptr;
 }
 
+// The room of the last batch that ended: a grid pass places hundreds of
+// windows, and the next pass takes the room over instead of growing its own.
+std::vector<Placement>& spareRoom()
+{
+    static std::vector<Placement> room;
+    return room;
+}
+
 void dropBatch(DeferredBatch* batch)
 {
     auto& live = liveBatches();
@@ -439,6 +447,7 @@ HDWP BeginDeferWindowPos(int count)
         return nullptr;
     }
     auto* batch = new DeferredBatch;
+    batch->placements.swap(spareRoom());
     batch->placements.reserve(size_t(count));
     liveBatches().push_back(batch);
     return reinterpret_cast<HDWP>(batch);
@@ -456,7 +465,17 @@ HDWP DeferWindowPos(HDWP handle, HWND hwnd, HWND insertAfter, int x, int y, int 
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    batch->placements.push_back(placementOf(hwnd, insertAfter, x, y, cx, cy, flags));
+    // Filled where it lies: a placement built aside and copied in costs more
+    // than the rest of the call.
+    Placement& p = batch->placements.emplace_back();
+    p.pos.hwnd = hwnd;
+    p.pos.hwndInsertAfter = insertAfter;
+    p.pos.x = x;
+    p.pos.y = y;
+    p.pos.cx = cx;
+    p.pos.cy = cy;
+    p.pos.flags = flags;
+    p.flags = flags;
     return handle;
 }
 
@@ -477,6 +496,9 @@ BOOL EndDeferWindowPos(HDWP handle)
         if (p.alive && find(p.pos.hwnd))
             sendPosChanged(p.pos.hwnd, p.flags & ~(SWP_NOMOVE | SWP_NOSIZE), p.before, false,
                            p.afterKnown ? &p.after : nullptr);
+    placements.clear();
+    if (placements.capacity() > spareRoom().capacity())
+        spareRoom().swap(placements);
     return TRUE;
 }
 

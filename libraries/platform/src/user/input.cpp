@@ -84,7 +84,7 @@ QWidget* focusTarget(WindowRecord* rec)
 {
     if (rec->control && rec->control->widget())
         return rec->control->widget();
-    return rec->widget.data();
+    return rec->widget;
 }
 
 void switchFocus(HWND to)

@@ -95,7 +95,7 @@ void barAction(HWND hwnd, int bar, QScrollBar* widget, int action)
 void showBar(HWND hwnd, int bar, const SCROLLINFO& s, bool shown)
 {
     w32::WindowRecord* rec = w32::find(hwnd);
-    QWidget* window = rec ? rec->widget.data() : nullptr;
+    QWidget* window = rec ? rec->widget : nullptr;
     if (!window)
         return;
     QScrollBar* widget = barWidget(window, bar);

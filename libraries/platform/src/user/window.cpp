@@ -218,7 +218,7 @@ void release(HWND hwnd)
             list.erase(it);
     }
     rec->cls->windows--;
-    if (ShimWidget* widget = rec->widget.data()) {
+    if (ShimWidget* widget = rec->widget) {
         widget->detach();
         widget->hide();
         g_dying.push_back(widget);
@@ -446,13 +446,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 
     ShimWidget* widget;
     if (parentRec) {
-        widget = new ShimWidget(hwnd, parentRec->widget.data(), Qt::Widget);
+        widget = new ShimWidget(hwnd, parentRec->widget, Qt::Widget);
         widget->applyingGeometry = true;
         widget->setGeometry(QRect(clientOffset(parentRec) + QPoint(x, y), QSize(width, height)));
         widget->applyingGeometry = false;
     } else {
         WindowRecord* ownerRec = find(owner);
-        widget = new ShimWidget(hwnd, ownerRec ? ownerRec->widget.data() : nullptr, topLevelFlags(style, exStyle));
+        widget = new ShimWidget(hwnd, ownerRec ? ownerRec->widget : nullptr, topLevelFlags(style, exStyle));
         widget->applyingGeometry = true;
         widget->setGeometry(QRect(x, y, width, height));
         widget->applyingGeometry = false;
@@ -919,7 +919,7 @@ HWND SetParent(HWND child, HWND newParent)
         if (rec->widget) {
             const QPoint pos = rec->widget->pos();
             const bool visible = rec->style & WS_VISIBLE;
-            rec->widget->setParent(target->widget.data(), Qt::Widget);
+            rec->widget->setParent(target->widget, Qt::Widget);
             rec->widget->applyingGeometry = true;
             rec->widget->move(pos);
             rec->widget->applyingGeometry = false;
@@ -1035,7 +1035,7 @@ HWND WindowFromPoint(POINT point)
 QWidget* QWidgetFromWindow(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
-    return rec ? rec->widget.data() : nullptr;
+    return rec ? rec->widget : nullptr;
 }
 
 QWidget* QControlFromWindow(HWND hwnd)

@@ -66,36 +66,41 @@ struct TimerRecord {
 };
 
 struct WindowRecord {
+    // What every message asks on its way comes first, so that a window's
+    // message touches few cache lines of its record (a grid pass visits
+    // hundreds of windows, each several times).
     HWND hwnd = nullptr;
-    std::shared_ptr<ClassRecord> cls;
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
     HWND parent = nullptr; // WS_CHILD windows
-    HWND owner = nullptr;  // owned top-level windows
-    QString text;
-    LONG_PTR id = 0;
-    LONG_PTR userData = 0;
-    HINSTANCE instance = nullptr;
-    std::vector<char> extra;
-    std::vector<HWND> children; // z-order, top first (creation order)
-    QPointer<ShimWidget> widget;
-    bool destroying = false;
-    bool updatePending = false;
-    HDC paintDC = nullptr;
-    QRect paintRect; // what the paint under way paints, in client coordinates
-    bool erased = false;
-    std::map<UINT_PTR, TimerRecord> timers;
+    // The widget that shows the window. The widget clears it as it dies, so a
+    // plain pointer serves without a guard's look at a shared count.
+    ShimWidget* widget = nullptr;
     std::unique_ptr<ControlState> control;
     void* object = nullptr; // SetWindowObject
-    HMENU menu = nullptr;         // the menu bar of a top-level window
-    QPointer<QWidget> menuStrip;  // ... and the strip that shows it
     // The border inset as last worked out, with the styles it was worked out
     // for: every move asks for it several times, a style change seldom.
     mutable QMargins border;
     mutable DWORD borderStyle = 0;
     mutable DWORD borderExStyle = 0;
     mutable bool borderKnown = false;
+    bool destroying = false;
+    bool updatePending = false;
+    bool erased = false;
+    HMENU menu = nullptr; // the menu bar of a top-level window
+    std::shared_ptr<ClassRecord> cls;
+    HWND owner = nullptr; // owned top-level windows
+    QString text;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    std::vector<char> extra;
+    std::vector<HWND> children; // z-order, top first (creation order)
+    HDC paintDC = nullptr;
+    QRect paintRect; // what the paint under way paints, in client coordinates
+    std::map<UINT_PTR, TimerRecord> timers;
+    QPointer<QWidget> menuStrip; // ... and the strip that shows the menu bar
 };
 
 // The live records by handle number: handles count up in steps of four from
