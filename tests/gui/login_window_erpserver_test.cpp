@@ -19,8 +19,10 @@
 #include "s3shortcut.h"
 #include "s3startvalues.h"
 
+#include <erpscenario.h>
 #include <erpserver.h>
 
+#include <core/s3assert.h>
 #include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3session.h>
@@ -69,6 +71,16 @@ s3DocWindow* shownBox(const char* dialogName)
             if (frame->isVisible() && frame->dialogName() == QLatin1String(dialogName))
                 return frame;
     return nullptr;
+}
+
+// The stand-in server runs in the test's own process: when the program ends,
+// its sessions end before the statics go, as the client's socket threads do.
+erpServer* g_serverToStop = nullptr;
+bool stopServerBeforeExit()
+{
+    if (g_serverToStop != nullptr)
+        g_serverToStop->stop();
+    return true;
 }
 
 class LoginWindow : public ::testing::Test
@@ -459,4 +471,66 @@ TEST_F(LoginWindow, ALanguageOfAnotherScriptReadsItsOwnFonts)
     // The other tests see no configured fonts, as before.
     s3ExitFonts();
     s3InitShortcutKeyData();
+}
+
+// The program ends at once (as the login window's end, the third refusal or a
+// failed window do) while a login's connection is busy: the server holds the
+// login's answer, or the answer stops in its middle. The socket thread is cut
+// and joined before the statics go: the process ends with its code and, under
+// the sanitizers, with no report.
+TEST_F(LoginWindow, TheProgramEndsCleanlyWhileALoginWaitsForItsAnswerOrReadsIt)
+{
+    const struct
+    {
+        const char* where;
+        const char* scenario; // null: the demo answers
+        qint64 stallAfter;    // the server's bytes the client gets; -1 all
+    } cases[] = {
+        {"the server holds the login's answer", "expect anwendungInit_v4\nawait never\n", -1},
+        {"the login's answer stops in its middle", nullptr, 800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EXIT(
+            {
+                QString error;
+                if (c.scenario) {
+                    auto scenario = std::make_shared<erpScenario>();
+                    if (!scenario->parse(QString::fromLatin1(c.scenario), &error))
+                        std::abort();
+                    m_shared->setScenario(std::move(scenario));
+                }
+                TrickleProxy proxy(m_server->port(), 0, c.stallAfter);
+                QFile ini(m_dir.filePath(QStringLiteral("proxy.ini")));
+                if (proxy.port() == 0 || !ini.open(QIODevice::WriteOnly))
+                    std::abort();
+                ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n")
+                              .arg(proxy.port())
+                              .toUtf8());
+                ini.close();
+                s3Settings::setMainIniOverride(s3String(ini.fileName()));
+                s3CommHandlerSocketThread::setSetUpTimeoutMs(600000);
+                g_serverToStop = m_server.get();
+                s3AddBeforeExitHook(stopServerBeforeExit);
+
+                auto* login = new guiloginEventModel(QStringList{"E"}, s3Literal("clerk"), kPassword);
+                login->setQuitOnDelete(false);
+                if (login->loginWindow() == nullptr || !QTest::qWaitForWindowExposed(login->loginWindow()->qWidget()))
+                    std::abort();
+                auto* logon = named<QPushButton>(login->loginWindow()->qWidget(), "ExecuteLogon");
+                if (logon == nullptr)
+                    std::abort();
+                QTest::mouseClick(logon, Qt::LeftButton);
+                const bool busy = waitFor([&] {
+                    return login->loginRunning() &&
+                           (c.scenario ? m_shared->awaiting(QStringLiteral("never")) == 1
+                                       : proxy.forwarded() == c.stallAfter);
+                });
+                // The login still runs: a refusal or a failure would have ended it.
+                if (!busy || !login->loginRunning() || s3ConnectionList::count() != 1)
+                    std::exit(3);
+                s3ImmediateExit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
