@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -188,12 +189,26 @@ void erpShared::setScenario(std::shared_ptr<const erpScenario> scenario)
 struct erpServer::Session
 {
     std::thread thread;
-    // A duplicate of the session's socket, the server's own: shutting it down
-    // cuts the session's reads and writes, and its number is never reused by
-    // the time the session closes its socket.
-    int cutDescriptor = -1;
     std::atomic<bool> stop{false};
     std::atomic<bool> ended{false};
+
+    // Ends the connection: the session's reads and writes return, and the
+    // client sees the end, which the duplicate would otherwise hold back.
+    void cut()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (cutDescriptor < 0)
+            return;
+        ::shutdown(cutDescriptor, SHUT_RDWR);
+        ::close(cutDescriptor);
+        cutDescriptor = -1;
+    }
+
+    std::mutex lock;
+    // A duplicate of the session's socket, the server's own (under `lock`):
+    // its number cannot be handed out again while the server may still cut
+    // it, whatever the session did with its own.
+    int cutDescriptor = -1;
 };
 
 erpServer::erpServer(std::shared_ptr<erpShared> shared) : m_shared(std::move(shared)) {}
@@ -214,15 +229,11 @@ void erpServer::stop()
     }
     for (const std::unique_ptr<Session>& session : sessions) {
         session->stop = true;
-        if (session->cutDescriptor >= 0)
-            ::shutdown(session->cutDescriptor, SHUT_RDWR);
+        session->cut();
     }
     m_shared->wakeWaiters();
-    for (const std::unique_ptr<Session>& session : sessions) {
+    for (const std::unique_ptr<Session>& session : sessions)
         session->thread.join();
-        if (session->cutDescriptor >= 0)
-            ::close(session->cutDescriptor);
-    }
 }
 
 void erpServer::reapEnded()
@@ -239,11 +250,8 @@ void erpServer::reapEnded()
             }
         }
     }
-    for (const std::unique_ptr<Session>& session : ended) {
+    for (const std::unique_ptr<Session>& session : ended)
         session->thread.join();
-        if (session->cutDescriptor >= 0)
-            ::close(session->cutDescriptor);
-    }
 }
 
 bool erpServer::listen(quint16 port, QString* error)
@@ -281,6 +289,7 @@ void erpServer::accept(qintptr descriptor)
             erpSession served(shared.get(), descriptor, number, &state->stop);
             served.run();
         }
+        state->cut();
         --shared->runningSessions;
         state->ended = true;
     });
