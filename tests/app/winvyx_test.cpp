@@ -107,6 +107,9 @@ protected:
         EXPECT_TRUE(ended) << "the program did not end";
         m_output = process.readAllStandardOutput() + process.readAllStandardError();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << m_output.constData();
+        // Under the sanitizers a fault may end the program with the very code
+        // a test waits for (1): their report tells it.
+        EXPECT_FALSE(m_output.contains("Sanitizer") || m_output.contains("runtime error:")) << m_output.constData();
         return process.exitCode();
     }
 

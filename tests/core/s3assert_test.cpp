@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 s3String caught(void (*fn)())
 {
@@ -77,4 +79,46 @@ TEST(s3AssertTest, MessageTextsPassThroughUnchanged)
     EXPECT_EQ(caught([] { s3AssertFailed(709, "", s3String("m"), "", 0, nullptr); }),
               QStringLiteral("\nFehlernummer -709: in :0\nm\n"));
     EXPECT_EQ(s3Exception(s3String(QString::fromUtf8("\xC3\xA4"))).what(), std::string("\xC3\xA4"));
+}
+
+namespace {
+// A static object of the program: its destructor says that the statics went.
+struct StaticsAnnouncer
+{
+    ~StaticsAnnouncer() { std::fputs("the statics went\n", stderr); }
+};
+
+bool g_threadEnds = true;
+bool endsItsThread()
+{
+    std::fputs("first hook\n", stderr);
+    return g_threadEnds;
+}
+bool endsNothing()
+{
+    std::fputs("second hook\n", stderr);
+    return true;
+}
+} // namespace
+
+// The immediate end runs the hooks the latest first, then lets the statics go
+// with the code; while a hook reports a thread still running, it ends with
+// the code without them, as that thread may still use them.
+TEST(s3ImmediateExitDeathTest, HooksRunFirstAndAThreadStillRunningKeepsTheStatics)
+{
+    for (const bool threadEnds : {true, false}) {
+        SCOPED_TRACE(threadEnds);
+        const char* const pattern = threadEnds ? "second hook\nfirst hook\n.*the statics went"
+                                               : "second hook\nfirst hook\n$";
+        EXPECT_EXIT(
+            {
+                static StaticsAnnouncer announcer;
+                g_threadEnds = threadEnds;
+                s3AddBeforeExitHook(endsItsThread);
+                s3AddBeforeExitHook(endsNothing);
+                s3AddBeforeExitHook(endsItsThread); // once is enough
+                s3ImmediateExit(7);
+            },
+            ::testing::ExitedWithCode(7), pattern);
+    }
 }

@@ -4,9 +4,11 @@
 // password gets in. The password never shows and is never traced.
 #include "frame_support.h"
 
+#include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
 #include "comm/s3connectionlist.h"
+#include "comm/s3socketthread.h"
 #include "frame/s3docwindow.h"
 #include "gdi/s3clientimages.h"
 #include "gdi/s3fontmanager.h"
@@ -19,8 +21,10 @@
 #include "s3shortcut.h"
 #include "s3startvalues.h"
 
+#include <erpscenario.h>
 #include <erpserver.h>
 
+#include <core/s3assert.h>
 #include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3session.h>
@@ -40,6 +44,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "testsupport.h"
 #include "trickleproxy.h"
@@ -70,6 +77,26 @@ s3DocWindow* shownBox(const char* dialogName)
                 return frame;
     return nullptr;
 }
+
+// The stand-in server runs in the test's own process: when the program ends,
+// its sessions end before the statics go, as the client's socket threads do.
+erpServer* g_serverToStop = nullptr;
+bool stopServerBeforeExit()
+{
+    if (g_serverToStop != nullptr)
+        g_serverToStop->stop();
+    return true;
+}
+
+// A login kept busy while the program ends.
+struct BusyLogin
+{
+    const char* where;
+    const char* scenario; // null: the demo answers
+    int delayMs;          // between two of the server's bytes
+    qint64 stallAfter;    // the server's bytes the client gets; -1 all
+    qint64 busyAt;        // the server's bytes the client has when the program ends
+};
 
 class LoginWindow : public ::testing::Test
 {
@@ -146,6 +173,65 @@ protected:
         if (!qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS"))
             s3UnloadMessageDictionary();
         s3TempDirRemove();
+    }
+
+
+    // In a child process: starts the login through the proxy, waits until it
+    // is as busy as the case says, and ends the program at once.
+    void endTheProgramWhileTheLoginIsBusy(const BusyLogin& c)
+    {
+        QString error;
+        if (c.scenario) {
+            auto scenario = std::make_shared<erpScenario>();
+            if (!scenario->parse(QString::fromLatin1(c.scenario), &error))
+                std::abort();
+            m_shared->setScenario(std::move(scenario));
+        }
+        TrickleProxy proxy(m_server->port(), c.delayMs, c.stallAfter);
+        QFile ini(m_dir.filePath(QStringLiteral("proxy.ini")));
+        if (proxy.port() == 0 || !ini.open(QIODevice::WriteOnly))
+            std::abort();
+        ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n")
+                      .arg(proxy.port())
+                      .toUtf8());
+        ini.close();
+        s3Settings::setMainIniOverride(s3String(ini.fileName()));
+        s3CommHandlerSocketThread::setSetUpTimeoutMs(600000);
+        g_serverToStop = m_server.get();
+        s3AddBeforeExitHook(stopServerBeforeExit);
+
+        auto* login = new guiloginEventModel(QStringList{"E"}, s3Literal("clerk"), kPassword);
+        login->setQuitOnDelete(false);
+        if (login->loginWindow() == nullptr || !QTest::qWaitForWindowExposed(login->loginWindow()->qWidget()))
+            std::abort();
+        auto* logon = named<QPushButton>(login->loginWindow()->qWidget(), "ExecuteLogon");
+        if (logon == nullptr)
+            std::abort();
+        QTest::mouseClick(logon, Qt::LeftButton);
+        const bool busy = waitFor([&] {
+            return login->loginRunning() && s3ConnectionList::mainConnection() != nullptr &&
+                   (c.scenario ? m_shared->awaiting(QStringLiteral("never")) == 1
+                               : proxy.forwarded() >= c.busyAt);
+        }, 60000);
+        // The login still runs: a refusal or a failure would have ended it.
+        connection* con = s3ConnectionList::mainConnection();
+        if (!busy || !login->loginRunning() || s3ConnectionList::count() != 1 || con == nullptr ||
+            con->thread() == nullptr)
+            std::exit(3);
+        // A static made last goes first: the socket thread has ended by then.
+        struct ThreadWatch
+        {
+            QThread* thread;
+            ~ThreadWatch()
+            {
+                if (thread->isRunning()) {
+                    std::fputs("a socket thread still ran as the statics went\n", stderr);
+                    std::_Exit(9);
+                }
+            }
+        };
+        static ThreadWatch watch{con->thread()};
+        s3ImmediateExit(0);
     }
 
     QTemporaryDir m_dir;
@@ -472,4 +558,23 @@ TEST_F(LoginWindow, ALanguageOfAnotherScriptReadsItsOwnFonts)
     // The other tests see no configured fonts, as before.
     s3ExitFonts();
     s3InitShortcutKeyData();
+}
+
+// The program ends at once (as the login window's end, the third refusal or a
+// failed window do) while a login's connection is busy: the server holds the
+// login's answer, the answer stops in its middle, or it trickles in and the
+// socket thread reads on. The socket thread is cut and joined before the
+// statics go: the process ends with its code and, under the sanitizers, with
+// no report.
+TEST_F(LoginWindow, TheProgramEndsCleanlyWhileALoginWaitsForItsAnswerOrReadsIt)
+{
+    const BusyLogin cases[] = {
+        {"the server holds the login's answer", "expect anwendungInit_v4\nawait never\n", 0, -1, -1},
+        {"the login's answer stops in its middle", nullptr, 0, 800, 800},
+        {"the answers trickle in", nullptr, 2, -1, 600},
+    };
+    for (const BusyLogin& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EXIT(endTheProgramWhileTheLoginIsBusy(c), ::testing::ExitedWithCode(0), "");
+    }
 }

@@ -66,6 +66,18 @@ protected:
 
 } // namespace
 
+// The console is the trace's receiver: the lines its model's bases write as
+// they end (flag 123) go nowhere, never into the console's ended part.
+TEST_P(ConsoleTest, TheEndingConsoleTakesNoLineOfItsOwnEnd)
+{
+    testausEventModel* console = open(false);
+    ASSERT_NE(console, nullptr);
+    glob::testFlags()->insert(123);
+    delete console->aktFrame();
+    glob::testFlags()->remove(123);
+    EXPECT_EQ(s3TestausConsolePtr().data(), nullptr);
+}
+
 TEST_P(ConsoleTest, OneWindowWhoseMenusFollowTheTestMode)
 {
     testausEventModel* console = open(false);

@@ -54,6 +54,8 @@ public:
     int connections() const { return m_connections; }
     // Connections whose client has gone.
     int closedByClient() const { return m_closedByClient; }
+    // The server's bytes the clients got, over all connections.
+    qint64 forwarded() const { return m_forwardedAll; }
 
 private:
     static sockaddr_in loopback(quint16 port)
@@ -122,6 +124,7 @@ private:
                 ::send(client, pending.data(), size_t(allowed), MSG_NOSIGNAL);
                 pending.erase(pending.begin(), pending.begin() + allowed);
                 forwarded += allowed;
+                m_forwardedAll += allowed;
                 next = now + std::chrono::milliseconds(m_delayMs);
             }
             if (!serverOpen && pending.empty())
@@ -139,6 +142,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};
     std::atomic<int> m_closedByClient{0};
+    std::atomic<qint64> m_forwardedAll{0};
     std::mutex m_mutex;
     std::thread m_acceptor;
     std::vector<std::thread> m_pipes;

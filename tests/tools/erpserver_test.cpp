@@ -820,3 +820,66 @@ TEST(erpServerEndToEnd, DemoResourcesLandInTheClientsLanguageFolder)
         EXPECT_EQ(copy.destination, row.destination);
     }
 }
+
+// A server that goes while its sessions still run cuts their connections and
+// joins their threads, wherever they wait: in the daemon login, in a
+// scenario's await or delay, or for the client's next message. Nothing of a
+// session outlives it, and a cut session reports no mismatch.
+TEST(erpServerInProcess, DestroyingTheServerEndsEverySessionStillConnected)
+{
+    const struct
+    {
+        const char* where;
+        const char* scenario; // null: the demo, no scenario
+        bool setUp;
+    } cases[] = {
+        {"the daemon login", nullptr, false},
+        {"an await nobody releases", "await never\nexpect close\n", true},
+        {"a long delay", "delay 600000\nexpect close\n", true},
+        {"the client's next message", "expect anwendungFinish\nsend anwendungFinish\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        QTemporaryDir dir;
+        QString error;
+        std::shared_ptr<erpShared> shared = clerkServerState(dir, &error);
+        ASSERT_TRUE(shared) << qPrintable(error);
+        std::unique_ptr<erpServer> server;
+        if (c.scenario) {
+            server = startScenarioServer(shared, QString::fromLatin1(c.scenario), &error);
+        } else {
+            server = std::make_unique<erpServer>(shared);
+            if (!server->listen(0, &error))
+                server.reset();
+        }
+        ASSERT_TRUE(server) << qPrintable(error);
+        const quint16 port = server->port();
+
+        // Two clients: the server has sessions in the same state to cut.
+        std::atomic<int> ready{0};
+        std::atomic<int> cut{0};
+        std::vector<std::thread> clients;
+        for (int i = 0; i < 2; ++i)
+            clients.emplace_back([&] {
+                ErpTestClient client;
+                if (!client.connect(port))
+                    return;
+                if (c.setUp) {
+                    if (!client.setUp("clerk", "Kennwort-1").isEmpty())
+                        return;
+                    client.communicationInit(); // this state offers no services
+                }
+                ++ready;
+                // Nothing comes until the server goes, which closes the connection.
+                if (client.read(1).isEmpty() && client.socket->state() == QAbstractSocket::UnconnectedState)
+                    ++cut;
+            });
+        EXPECT_TRUE(waitFor([&] { return ready == 2 && shared->runningSessions == 2; }));
+        server.reset();
+        EXPECT_EQ(shared->runningSessions, 0) << "the destructor returned before its sessions ended";
+        for (std::thread& t : clients)
+            t.join();
+        EXPECT_EQ(cut, 2);
+        EXPECT_EQ(shared->failures(), QStringList());
+    }
+}

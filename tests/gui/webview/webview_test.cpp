@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 TEST(WebView, IsMadeThroughItsMakerAndStaysAQtWidget)
 {
     EXPECT_EQ(s3MakeWebView(nullptr), nullptr) << "nothing before the library registers";
@@ -37,6 +39,11 @@ TEST(WebView, IsMadeThroughItsMakerAndStaysAQtWidget)
 
 int main(int argc, char** argv)
 {
+    // Mesa's software GL driver, which the web engine loads under xvfb, is
+    // unloaded before the leak checker looks at the program's end: what its
+    // globals held would then count as leaked. Kept loaded, they are seen (a
+    // plain web view program behaves the same). Nothing where it is missing.
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ::testing::InitGoogleTest(&argc, argv);
     glob::testFlags()->insert(191);

@@ -6,7 +6,12 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 class erpServer::Listener : public QTcpServer
 {
@@ -42,14 +47,37 @@ void erpShared::release(const QString& name)
     m_releasedChanged.wakeAll();
 }
 
-bool erpShared::awaitRelease(const QString& name, int milliseconds)
+bool erpShared::awaitRelease(const QString& name, int milliseconds, const std::atomic<bool>* stop)
 {
     QDeadlineTimer deadline(milliseconds);
     QMutexLocker lock(&m_mutex);
-    while (!m_released.contains(name))
+    ++m_awaiting[name];
+    while (!m_released.contains(name) && !(stop != nullptr && *stop))
         if (!m_releasedChanged.wait(&m_mutex, deadline))
-            return m_released.contains(name);
-    return true;
+            break;
+    --m_awaiting[name];
+    return m_released.contains(name);
+}
+
+int erpShared::awaiting(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_awaiting.value(name);
+}
+
+void erpShared::pause(int milliseconds, const std::atomic<bool>* stop)
+{
+    QDeadlineTimer deadline(milliseconds);
+    QMutexLocker lock(&m_mutex);
+    while (!(stop != nullptr && *stop) && !deadline.hasExpired())
+        m_releasedChanged.wait(&m_mutex, deadline);
+}
+
+void erpShared::wakeWaiters()
+{
+    // Under the lock: a waiter between its look at the flag and its wait is not missed.
+    QMutexLocker lock(&m_mutex);
+    m_releasedChanged.wakeAll();
 }
 
 void erpShared::scriptDone(int connection)
@@ -158,9 +186,73 @@ void erpShared::setScenario(std::shared_ptr<const erpScenario> scenario)
     m_scenario = std::move(scenario);
 }
 
+struct erpServer::Session
+{
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
+
+    // Ends the connection: the session's reads and writes return, and the
+    // client sees the end, which the duplicate would otherwise hold back.
+    void cut()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (cutDescriptor < 0)
+            return;
+        ::shutdown(cutDescriptor, SHUT_RDWR);
+        ::close(cutDescriptor);
+        cutDescriptor = -1;
+    }
+
+    std::mutex lock;
+    // A duplicate of the session's socket, the server's own (under `lock`):
+    // its number cannot be handed out again while the server may still cut
+    // it, whatever the session did with its own.
+    int cutDescriptor = -1;
+};
+
 erpServer::erpServer(std::shared_ptr<erpShared> shared) : m_shared(std::move(shared)) {}
 
-erpServer::~erpServer() = default;
+erpServer::~erpServer()
+{
+    stop();
+}
+
+void erpServer::stop()
+{
+    m_v4.reset();
+    m_v6.reset();
+    std::vector<std::unique_ptr<Session>> sessions;
+    {
+        QMutexLocker lock(&m_sessionsLock);
+        sessions.swap(m_sessions);
+    }
+    for (const std::unique_ptr<Session>& session : sessions) {
+        session->stop = true;
+        session->cut();
+    }
+    m_shared->wakeWaiters();
+    for (const std::unique_ptr<Session>& session : sessions)
+        session->thread.join();
+}
+
+void erpServer::reapEnded()
+{
+    std::vector<std::unique_ptr<Session>> ended;
+    {
+        QMutexLocker lock(&m_sessionsLock);
+        for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+            if ((*it)->ended) {
+                ended.push_back(std::move(*it));
+                it = m_sessions.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const std::unique_ptr<Session>& session : ended)
+        session->thread.join();
+}
 
 bool erpServer::listen(quint16 port, QString* error)
 {
@@ -185,16 +277,24 @@ quint16 erpServer::port() const
 
 void erpServer::accept(qintptr descriptor)
 {
+    reapEnded();
     const int number = ++m_next;
     std::shared_ptr<erpShared> shared = m_shared;
+    auto session = std::make_unique<Session>();
+    session->cutDescriptor = ::fcntl(int(descriptor), F_DUPFD_CLOEXEC, 0);
+    Session* state = session.get();
     ++shared->runningSessions;
-    std::thread([shared, descriptor, number] {
+    session->thread = std::thread([shared, descriptor, number, state] {
         {
-            erpSession session(shared.get(), descriptor, number);
-            session.run();
+            erpSession served(shared.get(), descriptor, number, &state->stop);
+            served.run();
         }
+        state->cut();
         --shared->runningSessions;
-    }).detach();
+        state->ended = true;
+    });
+    QMutexLocker lock(&m_sessionsLock);
+    m_sessions.push_back(std::move(session));
 }
 
 bool erpShared::takeLoginRefusal()

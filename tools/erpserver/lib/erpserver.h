@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // What every connection of one server shares: the configuration, the users, the
 // scenario, the password numbers given out, and the scenario's verdict.
@@ -74,8 +75,8 @@ public:
     void addChartChange(const QString& text);
     QStringList chartChanges();
 
-    // Session threads still running; tests wait for none before their process
-    // ends, because a detached thread must not outlive the program's statics.
+    // Session threads still running (the server that started them joins them
+    // when it is stopped or destroyed).
     std::atomic<int> runningSessions{0};
     QStringList failures();
     QSet<int> pendingScripts();
@@ -83,11 +84,19 @@ public:
     // A test in the same program lets an "await NAME" step go on; a name
     // released before anyone waits stays released. False after the time.
     void release(const QString& name);
-    bool awaitRelease(const QString& name, int milliseconds);
+    // False also once `stop` is set (see wakeWaiters).
+    bool awaitRelease(const QString& name, int milliseconds, const std::atomic<bool>* stop = nullptr);
+    // How many sessions wait at "await NAME" now: a test sees the server hold.
+    int awaiting(const QString& name);
+    // A scenario's delay: sleeps the time, or less when `stop` is set.
+    void pause(int milliseconds, const std::atomic<bool>* stop);
+    // Lets every awaitRelease and pause look at its stop flag again.
+    void wakeWaiters();
 
 private:
     QMutex m_mutex;
     QSet<QString> m_released;
+    QHash<QString, int> m_awaiting;
     QWaitCondition m_releasedChanged;
     std::shared_ptr<const erpScenario> m_scenario;
     QStringList m_failures;
@@ -105,16 +114,26 @@ class erpServer
 {
 public:
     explicit erpServer(std::shared_ptr<erpShared> shared);
+    // Stops: no session thread outlives its server.
     ~erpServer();
     // Port 0 picks a free one (the same on both addresses).
     bool listen(quint16 port, QString* error);
     quint16 port() const;
+    // Stops listening, cuts every session's connection (a waiting read,
+    // await or delay returns at once) and joins its thread. In the thread
+    // that listens.
+    void stop();
 
 private:
     class Listener;
+    struct Session;
     void accept(qintptr descriptor);
+    // Joins the threads of sessions that have ended.
+    void reapEnded();
 
     std::shared_ptr<erpShared> m_shared;
     std::unique_ptr<Listener> m_v4, m_v6;
     std::atomic<int> m_next{0};
+    QMutex m_sessionsLock;
+    std::vector<std::unique_ptr<Session>> m_sessions;
 };

@@ -13,7 +13,6 @@
 #include <core/s3servercharset.h>
 
 #include <QSslSocket>
-#include <QThread>
 #include <QtEndian>
 
 #include <exception>
@@ -40,8 +39,8 @@ bool isLogin(const QString& service)
 }
 } // namespace
 
-erpSession::erpSession(erpShared* shared, qintptr descriptor, int number)
-    : m_shared(shared), m_descriptor(descriptor), m_number(number)
+erpSession::erpSession(erpShared* shared, qintptr descriptor, int number, const std::atomic<bool>* stop)
+    : m_shared(shared), m_descriptor(descriptor), m_number(number), m_stop(stop)
 {
 }
 
@@ -63,7 +62,7 @@ void erpSession::run()
                 runScript(*steps);
             else
                 serve();
-        } else if (steps) {
+        } else if (steps && !stopping()) {
             m_shared->fail(m_number, QStringLiteral("the set-up failed: %1").arg(m_error));
         }
     } catch (const std::exception& e) {
@@ -543,6 +542,9 @@ void erpSession::runScript(const QVector<erpStep>& steps)
     bool closed = false;
     for (const erpStep& step : steps) {
         auto mismatch = [&](const QString& text) {
+            // A stopping server cuts the connection: what the steps miss then is no mismatch.
+            if (stopping())
+                return;
             m_shared->fail(m_number, QStringLiteral("line %1: %2").arg(step.line).arg(text));
         };
         QString name, error;
@@ -607,10 +609,10 @@ void erpSession::runScript(const QVector<erpStep>& steps)
             m_socket->abort();
             return;
         case erpStep::Delay:
-            QThread::msleep(ulong(step.milliseconds));
+            m_shared->pause(step.milliseconds, m_stop);
             break;
         case erpStep::Await:
-            if (!m_shared->awaitRelease(step.service, 600000)) {
+            if (!m_shared->awaitRelease(step.service, 600000, m_stop)) {
                 mismatch(QStringLiteral("\"%1\" was never released").arg(step.service));
                 return;
             }

@@ -8,6 +8,7 @@
 
 #include <QTcpSocket>
 
+#include <atomic>
 #include <memory>
 
 class erpShared;
@@ -20,7 +21,8 @@ struct erpDaemonRequest;
 class erpSession : private erpWire
 {
 public:
-    erpSession(erpShared* shared, qintptr descriptor, int number);
+    // `stop`, when given, ends the session's awaits and delays once set.
+    erpSession(erpShared* shared, qintptr descriptor, int number, const std::atomic<bool>* stop = nullptr);
     ~erpSession() override;
     void run();
 
@@ -38,6 +40,7 @@ private:
     // commands); false when the connection cannot go on.
     bool serveRequest(const QString& name);
 
+    bool stopping() const { return m_stop != nullptr && *m_stop; }
     bool open();
     bool daemon();
     bool readDaemonRequest(erpDaemonRequest* request);
@@ -75,6 +78,7 @@ private:
     erpShared* m_shared;
     qintptr m_descriptor;
     int m_number;
+    const std::atomic<bool>* m_stop;
     std::unique_ptr<QTcpSocket> m_socket;
     s3ServiceEndpoint m_ep{s3CallNesting::ServerSide};
     pakChannel m_channel;

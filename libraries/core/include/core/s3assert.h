@@ -28,7 +28,17 @@ public:
 // critical box, writes the error report and ends this process (-1).
 [[noreturn]] void ErrorAndExit(int errorNumber, const s3String& text, const s3String& file,
                                int line, const s3String& function);
+// Ends the program at once with the code: the hooks below run first, then the
+// static objects go. A hook that reports a thread still running makes the
+// process end without them, since that thread may still use them.
 [[noreturn]] void s3ImmediateExit(int code);
+
+// Ends, within a bounded time, threads a library keeps (a connection's socket
+// thread); false when one still runs. Run by s3ImmediateExit, the latest first,
+// in the thread that ends the program. Lets the core end them without knowing
+// the libraries that own them.
+using s3BeforeExitHook = bool (*)();
+void s3AddBeforeExitHook(s3BeforeExitHook hook);
 
 // The accumulated text of the fatal error(s), read by the error report.
 s3String& s3FatalErrorText();

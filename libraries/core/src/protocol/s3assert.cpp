@@ -10,6 +10,10 @@
 
 #include <QCoreApplication>
 
+#include <QMutex>
+#include <QVector>
+
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -145,11 +149,52 @@ void ErrorAndExit(int errorNumber, const s3String& text, const s3String& file, i
     s3crash::handOver();
 }
 
+namespace {
+QMutex& beforeExitLock()
+{
+    static QMutex* lock = new QMutex;
+    return *lock;
+}
+
+// Never destroyed: the program's end reads it after statics may have gone.
+QVector<s3BeforeExitHook>& beforeExitHooks()
+{
+    static auto* hooks = new QVector<s3BeforeExitHook>;
+    return *hooks;
+}
+
+bool runBeforeExitHooks()
+{
+    QVector<s3BeforeExitHook> hooks;
+    {
+        QMutexLocker lock(&beforeExitLock());
+        hooks = beforeExitHooks();
+    }
+    bool allEnded = true;
+    for (int i = hooks.size() - 1; i >= 0; --i)
+        allEnded = hooks.at(i)() && allEnded;
+    return allEnded;
+}
+} // namespace
+
+void s3AddBeforeExitHook(s3BeforeExitHook hook)
+{
+    QMutexLocker lock(&beforeExitLock());
+    if (hook != nullptr && !beforeExitHooks().contains(hook))
+        beforeExitHooks().append(hook);
+}
+
 void s3ImmediateExit(int code)
 {
+    // Threads that still ran would meet the static objects as they are destroyed.
+    const bool threadsEnded = runBeforeExitHooks();
     if (QCoreApplication::instance())
         QCoreApplication::exit(code);
     s3TempDirRemove();
+    if (!threadsEnded) {
+        std::fflush(nullptr);
+        _exit(code);
+    }
     // The application object is not deleted here: it may live on main's stack,
     // and the process ends at once anyway.
     s3CrashHandler::instance()->exitProcess(code);

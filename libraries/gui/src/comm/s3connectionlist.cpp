@@ -1,6 +1,7 @@
 #include "comm/s3connectionlist.h"
 
 #include "comm/connection.h"
+#include "comm/s3socketthread.h"
 #include "model/s3enddialog.h"
 #include "model/s3eventmodel.h"
 
@@ -8,7 +9,9 @@
 #include <core/s3testausproxy.h>
 #include <core/s3threadbase.h>
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QThread>
 
 QList<connection*>& s3ConnectionList::connections()
 {
@@ -16,8 +19,19 @@ QList<connection*>& s3ConnectionList::connections()
     return list;
 }
 
+namespace {
+// s3ImmediateExit ends the program from the main thread, often while a login
+// or an answer is under way: the socket threads end before the statics go.
+bool endSocketThreadsBeforeExit()
+{
+    return s3ConnectionList::endSocketThreads(QDeadlineTimer(s3ConnectionList::exitWaitMs));
+}
+} // namespace
+
 connection* s3ConnectionList::createConnection()
 {
+    static const bool hooked = (s3AddBeforeExitHook(endSocketThreadsBeforeExit), true);
+    Q_UNUSED(hooked);
     auto* con = new connection(-1);
     connections().append(con);
     return con;
@@ -59,6 +73,24 @@ void s3ConnectionList::closeAllConnections()
 {
     while (!connections().isEmpty())
         closeConnectionAndWindows(connections().first(), true);
+}
+
+bool s3ConnectionList::endSocketThreads(QDeadlineTimer deadline)
+{
+    // Only the main thread may walk the list; any other cannot tell the threads ended.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() != app->thread())
+        return false;
+    QList<s3SocketThread*> threads;
+    for (connection* con : qAsConst(connections()))
+        if (s3SocketThread* thread = con->thread()) {
+            thread->cut();
+            threads.append(thread);
+        }
+    bool allEnded = true;
+    for (s3SocketThread* thread : qAsConst(threads))
+        allEnded = thread->waitForEnd(deadline) && allEnded;
+    return allEnded;
 }
 
 bool s3ConnectionList::closeIfUnused(connection* con)

@@ -6,6 +6,7 @@
 
 #include <core/s3string.h>
 
+#include <QDeadlineTimer>
 #include <QList>
 
 class connection;
@@ -19,6 +20,12 @@ public:
     // so waitEnd (the program's end) waits no longer than any other close.
     static void closeConnectionAndWindows(connection* con, bool waitEnd);
     static void closeAllConnections();
+    // The program's end: cuts every connection's socket thread and waits for
+    // them all until the deadline, in the main thread only (the list is the
+    // main thread's); the connections stay. False when a thread still runs.
+    static bool endSocketThreads(QDeadlineTimer deadline);
+    // The longest the program's end waits for the socket threads.
+    static constexpr int exitWaitMs = 3000;
     // Frees a connection of this list that no event model uses any more.
     static bool closeIfUnused(connection* con);
     static bool contains(const connection* con);

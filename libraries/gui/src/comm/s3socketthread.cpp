@@ -51,7 +51,7 @@ void s3SocketThread::postThreadEvent(int subType)
 
 bool s3SocketThread::quit(bool waitEnd) { return s3ThreadBase::quit(waitEnd); }
 
-void s3SocketThread::stopAndJoin()
+void s3SocketThread::cut()
 {
     {
         std::lock_guard<std::mutex> lock(socketLock);
@@ -61,8 +61,13 @@ void s3SocketThread::stopAndJoin()
             ::shutdown(int(fd), SHUT_RDWR);
     }
     // Also ends a connect or TLS handshake, which waits in an event loop of the
-    // thread: nothing the thread does outlasts this join.
+    // thread: nothing the thread does outlasts the join that follows.
     QThread::quit();
+}
+
+void s3SocketThread::stopAndJoin()
+{
+    cut();
     wait();
     cleanUp();
 }

@@ -5,6 +5,8 @@
 #include <core/s3customeventbase.h>
 #include <core/s3threadbase.h>
 
+#include <QDeadlineTimer>
+
 #include <atomic>
 #include <mutex>
 
@@ -54,6 +56,10 @@ public:
     // loops (a connect or TLS handshake in progress with them) and waits for the
     // thread, which ends at once; the object then deletes itself.
     void stopAndJoin();
+    // The program's end: cuts as stopAndJoin does, without waiting.
+    void cut();
+    // Waits for the thread's end until the deadline; true when it ended.
+    bool waitForEnd(QDeadlineTimer deadline) { return wait(deadline); }
 
     // Socket thread, around the opening of the socket: false when the connection
     // is being closed, and the thread must then leave the connection alone.

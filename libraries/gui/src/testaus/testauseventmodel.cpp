@@ -368,6 +368,10 @@ testausEventModel::testausEventModel()
 testausEventModel::~testausEventModel()
 {
     endStressTestConnections();
+    // The bases' destructors still trace: their lines must not reach this
+    // console, whose own part is gone by then (the pointer clears only later).
+    if (s3TestausConsolePtr() == this)
+        s3TestausConsolePtr().clear();
 }
 
 bool testausEventModel::canClose(s3DocWindow* frame)

@@ -92,8 +92,10 @@ struct Registry {
 
 Registry& registry()
 {
-    static Registry r;
-    return r;
+    // Left alive at program end: the program may end at once (its statics
+    // going) while its instances and conversations are still registered.
+    static auto* r = new Registry;
+    return *r;
 }
 
 Instance* findInstance(DWORD id) { return registry().instances.value(id); }
