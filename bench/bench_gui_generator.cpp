@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QGridLayout>
 #include <QMainWindow>
+#include <QResizeEvent>
 #include <QUiLoader>
 
 #include <memory>
@@ -154,10 +155,22 @@ s3IWidget* cellsOf(s3DocWindow* frame)
     return nullptr;
 }
 
+// What the program does when its window is resized: the pane that holds the
+// cells takes its new size and lays its cells out on hearing it (WM_SIZE in
+// the native look, a resize event in the Qt one), once. The window is not
+// shown, as QGridLayout's is not, so nothing is painted; a hidden Qt widget
+// keeps its resize event until it is shown, and here it gets it at once, as
+// a shown one does.
 Q_NEVER_INLINE void relayoutForm(s3IWidget* cells, const QSize& size)
 {
+    QWidget* pane = cells->isNativeWindows() ? nullptr : cells->qWidget();
+    const QSize before = cells->size();
     cells->resize(size);
-    cells->gridLayout()->layout(cells, false);
+    if (pane && pane->testAttribute(Qt::WA_PendingResizeEvent)) {
+        pane->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent event(size, before);
+        QCoreApplication::sendEvent(pane, &event);
+    }
     QCoreApplication::sendPostedEvents();
 }
 
@@ -171,9 +184,15 @@ void RelayoutForm300(benchmark::State& state, bool native)
     }
     const QSize size = cells->size();
     bool wide = false;
+    GridLayout* grid = cells->gridLayout();
     for (auto _ : state) {
         wide = !wide;
+        const int before = grid->passes();
         relayoutForm(cells, size + QSize(wide ? 120 : 60, 0));
+        if (grid->passes() != before + 1) {
+            state.SkipWithError("a resize did not lay the form out exactly once");
+            return;
+        }
     }
 }
 void RelayoutForm300Qt(benchmark::State& state) { RelayoutForm300(state, false); }

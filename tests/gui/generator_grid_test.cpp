@@ -279,6 +279,42 @@ TEST_P(GeneratorGrid, ResizingBackAndForthPutsEveryCellBack)
     }
 }
 
+// A pass at the same size over the same cells leaves them where they stand;
+// one whose direction turned at that size mirrors them, and turning it back
+// puts them back.
+TEST_P(GeneratorGrid, APassAtTheSameSizeMovesCellsOnlyWhenTheirDirectionTurned)
+{
+    const GridCase c{"same size",
+                     "PANE GRID_LAYOUT 3 NOVERTSPACING;\n"
+                     "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\" FILL_HORIZONTAL; GRIDSPACE NAME \"c\";\n"
+                     "GRIDSPACE NAME \"d\" HSPAN 2 FILL_HORIZONTAL; GRIDSPACE NAME \"e\" RIGHT;\nEND\n",
+                     {{"a", 20, 10}, {"b", 30, 10}, {"c", 20, 10}, {"d", 40, 10}, {"e", 10, 10}},
+                     QSize(200, 50),
+                     false,
+                     {}};
+    s3Pane* block = layOut(c);
+    ASSERT_NE(block, nullptr);
+    const std::vector<const char*> names{"a", "b", "c", "d", "e"};
+    std::map<std::string, QRect> built;
+    for (const char* name : names)
+        built[name] = widgetNamed(block, name)->geometry();
+    // The cells' area is 192 wide (the pane keeps 8 pixels on its right).
+    const auto mirrored = [](const QRect& r) { return QRect(192 - r.x() - r.width(), r.y(), r.width(), r.height()); };
+    struct Step
+    {
+        Qt::LayoutDirection direction;
+        bool mirror;
+    };
+    for (const Step& step : {Step{Qt::LeftToRight, false}, Step{Qt::RightToLeft, true}, Step{Qt::RightToLeft, true},
+                             Step{Qt::LeftToRight, false}}) {
+        block->qWidget()->setLayoutDirection(step.direction);
+        block->doLayout(false);
+        for (const char* name : names)
+            EXPECT_EQ(widgetNamed(block, name)->geometry(), step.mirror ? mirrored(built[name]) : built[name])
+                << name << (step.mirror ? " mirrored" : "");
+    }
+}
+
 // A shown form made wider gives its filling fields the new width, the labels
 // of the second pair move with them, and made narrow again every control is
 // back where it was built.

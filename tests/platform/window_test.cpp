@@ -178,10 +178,19 @@ struct PlacementReport {
 std::vector<PlacementReport> g_placementReports;
 std::vector<std::pair<HWND, WNDPROC>> g_spiedProcs;
 
+// Set: the next report of a new place moves the window elsewhere before it
+// goes on to the window's own handling.
+QRect g_moveAgainTo;
+
 LRESULT placementSpy(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     if (m == WM_MOVE || m == WM_SIZE)
         g_placementReports.push_back({m, GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+    if (m == WM_WINDOWPOSCHANGED && !g_moveAgainTo.isNull()) {
+        const QRect to = g_moveAgainTo;
+        g_moveAgainTo = QRect();
+        SetWindowPos(h, nullptr, to.x(), to.y(), to.width(), to.height(), SWP_NOZORDER);
+    }
     const auto it = std::find_if(g_spiedProcs.begin(), g_spiedProcs.end(), [h](const auto& p) { return p.first == h; });
     return it == g_spiedProcs.end() ? 0 : CallWindowProcW(it->second, h, m, w, l);
 }
@@ -239,6 +248,21 @@ TEST(Win32Window, MovedChildrenHearTheirClientOriginAndSize)
         MapWindowPoints(child, pane, &origin, 1);
         EXPECT_EQ(origin.x, 11 + b);
         EXPECT_EQ(origin.y, 13 + b);
+
+        // Moved again while it hears its report: both reports then tell the
+        // place it has now, as Windows' default handling does.
+        g_placementReports.clear();
+        g_moveAgainTo = QRect(30, 31, 50, 18);
+        SetWindowPos(child, nullptr, 5, 6, 70, 24, SWP_NOZORDER);
+        ASSERT_EQ(g_placementReports.size(), 4u);
+        for (int i : {0, 2}) {
+            EXPECT_EQ(g_placementReports[size_t(i)].message, UINT(WM_MOVE));
+            EXPECT_EQ(g_placementReports[size_t(i)].x, 30 + b) << i;
+            EXPECT_EQ(g_placementReports[size_t(i)].y, 31 + b) << i;
+            EXPECT_EQ(g_placementReports[size_t(i) + 1].message, UINT(WM_SIZE));
+            EXPECT_EQ(g_placementReports[size_t(i) + 1].x, 50 - 2 * b) << i;
+            EXPECT_EQ(g_placementReports[size_t(i) + 1].y, 18 - 2 * b) << i;
+        }
         DestroyWindow(child);
     }
     g_spiedProcs.clear();

@@ -302,6 +302,9 @@ void GridLayout::keep(s3IWidget* container, const QVector<s3IWidget*>& children,
         }
     }
     m_kept.solution.valid = false;
+    m_kept.placedForSolution = false;
+    m_kept.linkless = std::none_of(grid.cells.begin(), grid.cells.end(),
+                                   [](const Cell& cell) { return cell.data && cell.data->linked; });
     // A widget without record is placed anew each pass: it may get one any time.
     m_kept.valid = !recordless;
     for (const Cell& cell : grid.cells)
@@ -436,7 +439,8 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
     if (!container)
         return;
     ++m_passes;
-    if (flushCache || !cacheHolds(container)) {
+    const bool cellsKept = !flushCache && cacheHolds(container);
+    if (!cellsKept) {
         const QVector<s3IWidget*> children = container->children();
         Grid grid;
         collect(children, flushCache, grid);
@@ -449,8 +453,14 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
                            .marginsRemoved(m_margins);
     const bool rtl = isRightToLeft(container);
     Solution& solution = m_kept.solution;
-    if (!solution.valid || solution.area != area || solution.rightToLeft != rtl)
+    if (!solution.valid || solution.area != area || solution.rightToLeft != rtl) {
         solve(grid, area, rtl, solution);
+        m_kept.placedForSolution = false;
+    }
+    // The same cells in the same area go where they already are: a resize
+    // lays the pane out on hearing it, and a caller may ask again.
+    if (cellsKept && m_kept.placedForSolution && m_kept.linkless)
+        return;
     const QVector<int>& xs = solution.xs;
     const QVector<int>& ys = solution.ys;
 
@@ -485,6 +495,7 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
             moveTo(p.linked, p.linkedRect, cell.linkedPlaced, cell.linkedKnown);
         moveTo(cell.widget, p.widget, cell.placed, cell.placedKnown);
     }
+    m_kept.placedForSolution = true;
 }
 
 void GridLayout::placeInCell(s3IWidget* widget, const QRect& cell, int mode, bool rightToLeft)

@@ -110,6 +110,11 @@ private:
         Grid grid;
         Solution solution;
         bool valid = false;
+        // Every cell stands where the kept solution puts it: the last pass
+        // walked them all for it and no cell places a linked widget (whose
+        // size its record may change between passes).
+        bool placedForSolution = false;
+        bool linkless = false;
     };
     Kept m_kept;
 

@@ -107,7 +107,8 @@ namespace {
 
 // Reports a change that has happened: WM_NCCALCSIZE when the size changed
 // and the client area was not asked for yet, then WM_WINDOWPOSCHANGED.
-void sendPosChanged(HWND hwnd, UINT flags, const QRect& before, bool askClientArea = true, const QRect* known = nullptr)
+void sendPosChanged(HWND hwnd, UINT flags, const QRect& before, bool askClientArea = true, const QRect* known = nullptr,
+                    bool plainChild = false)
 {
     WindowRecord* rec = find(hwnd);
     if (!rec)
@@ -123,7 +124,11 @@ void sendPosChanged(HWND hwnd, UINT flags, const QRect& before, bool askClientAr
         if (!find(hwnd))
             return;
     }
+    if (plainChild && known)
+        rec->ownReport = &pos;
     SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    if (plainChild && known && (rec = find(hwnd)) != nullptr)
+        rec->ownReport = nullptr;
 }
 
 void updateVisibleTree(WindowRecord* rec, const QRect& area, bool children)
@@ -278,6 +283,8 @@ struct Placement
     // A child's rectangle once it has moved, as its widget took it.
     QRect after;
     bool afterKnown = false;
+    // The child's widget is a plain child of its parent's.
+    bool plainChild = false;
     bool alive = false;
 };
 
@@ -332,11 +339,13 @@ bool applyPlacement(Placement& p)
         return false;
     ShimWidget* widget = rec->widget;
     widget->applyingGeometry = true;
+    rec->ownReport = nullptr;
     if (rec->parent) {
         const QPoint offset = clientOffset(find(rec->parent));
         widget->setGeometry(QRect(offset + QPoint(pos.x, pos.y), QSize(std::max(0, pos.cx), std::max(0, pos.cy))));
         p.after = widget->geometry().translated(-offset);
         p.afterKnown = true;
+        p.plainChild = placedInParent(rec) != nullptr;
     } else {
         const QSize frameExtra = widget->frameGeometry().size() - widget->size();
         if (!(flags & SWP_NOMOVE))
@@ -436,7 +445,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         return FALSE;
     if (!applyPlacement(p))
         return TRUE;
-    sendPosChanged(hwnd, flags & ~(SWP_NOMOVE | SWP_NOSIZE), p.before, false, p.afterKnown ? &p.after : nullptr);
+    sendPosChanged(hwnd, flags & ~(SWP_NOMOVE | SWP_NOSIZE), p.before, false, p.afterKnown ? &p.after : nullptr,
+                   p.plainChild);
     return TRUE;
 }
 
@@ -495,7 +505,7 @@ BOOL EndDeferWindowPos(HDWP handle)
     for (const Placement& p : placements)
         if (p.alive && find(p.pos.hwnd))
             sendPosChanged(p.pos.hwnd, p.flags & ~(SWP_NOMOVE | SWP_NOSIZE), p.before, false,
-                           p.afterKnown ? &p.after : nullptr);
+                           p.afterKnown ? &p.after : nullptr, p.plainChild);
     placements.clear();
     if (placements.capacity() > spareRoom().capacity())
         spareRoom().swap(placements);

@@ -12,6 +12,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
+
 using namespace w32;
 
 namespace {
@@ -256,6 +258,26 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!pos)
             return 0;
+        if (pos == rec->ownReport) {
+            // The system's own report of where it just put a plain child: its
+            // client area lies inside that rectangle by its border alone.
+            const QMargins m = clientMargins(rec);
+            if (!(pos->flags & SWP_NOMOVE))
+                SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(WORD(pos->x + m.left()), WORD(pos->y + m.top())));
+            if (!(pos->flags & SWP_NOSIZE) && (rec = find(hwnd)) != nullptr) {
+                // Moved again while it heard WM_MOVE: the widget has its size.
+                QSize client;
+                if (rec->ownReport == pos) {
+                    const QMargins now = clientMargins(rec);
+                    client = QSize(std::max(0, pos->cx - now.left() - now.right()),
+                                   std::max(0, pos->cy - now.top() - now.bottom()));
+                } else {
+                    client = clientSize(rec);
+                }
+                SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(client.width()), WORD(client.height())));
+            }
+            return 0;
+        }
         if (const WindowRecord* parent = placedInParent(rec)) {
             // A child whose widget lies in its parent's: its client origin and
             // size are the widget's, nothing is mapped through the screen.

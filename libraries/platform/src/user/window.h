@@ -85,6 +85,11 @@ struct WindowRecord {
     mutable DWORD borderStyle = 0;
     mutable DWORD borderExStyle = 0;
     mutable bool borderKnown = false;
+    // The report of its new place a plain child is hearing now, made by the
+    // system right after it placed the window: its default handling tells
+    // WM_MOVE and WM_SIZE from it without asking the widget. Any placement
+    // of the window in between drops it.
+    const WINDOWPOS* ownReport = nullptr;
     bool destroying = false;
     bool updatePending = false;
     bool erased = false;
