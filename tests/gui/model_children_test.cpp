@@ -117,6 +117,10 @@ TEST(s3EventModelChildren, EqualKeysKeepRegistrationOrderAndIdentityIsFiveFields
         SCOPED_TRACE(c.what);
         s3EventModel model;
         std::vector<Field*> widgets = {new Field, new Field, new Field};
+        // Names sorting right before and after: a name's range never reaches them.
+        Field neighbour;
+        for (const char* name : {"kund", "kundea"})
+            model.registerChildInfo(named(name, &neighbour), s3Literal("s3IWidget"));
         for (const Op& op : c.ops)
         {
             s3ChildInfo child = named("kunde", widgets[op.widget], op.column);
@@ -128,6 +132,7 @@ TEST(s3EventModelChildren, EqualKeysKeepRegistrationOrderAndIdentityIsFiveFields
                 model.unregisterChildInfo(child, s3Literal("s3IWidget"));
         }
         EXPECT_EQ(namesOrder(model, "kunde", widgets), c.expected);
+        EXPECT_EQ(namesOrder(model, "kundea", widgets), QStringList{"w3c-1"});
         // The widgets were never registered by their own records.
         for (Field* field : widgets)
             delete field;

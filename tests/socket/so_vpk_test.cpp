@@ -141,18 +141,30 @@ TEST(vpkStringTest, ReadsIntoTheGivenTextAndLeavesItsCopiesAlone)
         {"", "00", ""},
         {"abc", "04 c3 a4 62 63", "\xc3\xa4" "bc"},
         {"\xc3\xa4", "02 61 62", "ab"},
+        {"xyz", "03 61 62 63", "abc"},
+        {"abcd", "04 c3 a4 62 63", "\xc3\xa4" "bc"},
+        {"abcdefgh", "02 c3 a4", "\xc3\xa4"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.hex);
-        s3String text(c.before);
-        const s3String copy = text;
-        PackBuffer r(fromHex(c.hex));
-        EXPECT_TRUE(vpk_get_string(&r, &text, false));
-        EXPECT_EQ(text, QString::fromUtf8(c.after));
-        EXPECT_FALSE(text.isNull());
-        EXPECT_EQ(copy, QString::fromUtf8(c.before));
-        EXPECT_TRUE(r.atEnd());
-    }
+    // Each text read once while a copy shares it, and once into storage of its own.
+    for (const bool shared : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.hex << (shared ? " shared" : " own"));
+            s3String text = QString::fromUtf8(c.before);
+            const s3String copy = shared ? text : s3String();
+            PackBuffer r(fromHex(c.hex));
+            EXPECT_TRUE(vpk_get_string(&r, &text, false));
+            EXPECT_EQ(text, QString::fromUtf8(c.after));
+            EXPECT_FALSE(text.isNull());
+            if (shared) {
+                EXPECT_EQ(copy, QString::fromUtf8(c.before));
+            }
+            EXPECT_TRUE(r.atEnd());
+            // Read again into what the first read left.
+            PackBuffer again(fromHex(c.hex));
+            EXPECT_TRUE(vpk_get_string(&again, &text, false));
+            EXPECT_EQ(text, QString::fromUtf8(c.after));
+            EXPECT_FALSE(text.isNull());
+        }
     // A text never set reads an empty one as empty, not null, as before.
     s3String fresh;
     PackBuffer r(fromHex("00"));

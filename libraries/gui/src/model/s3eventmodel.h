@@ -442,9 +442,15 @@ private:
     QList<QPointer<s3EventModel>> m_windowListModels;
     ItemChildMap m_s3ItemChildMap;
     NameChildMap m_s3NameChildMap;
-    // The first child of every name, so that a lookup by name is one hash
-    // probe; kept in step with every insertion and removal of the map.
-    QHash<s3ChildNameKey, NameChildMap::iterator> m_nameIndex;
+    // The first child of every name and the number of children of that name,
+    // so that a lookup by name is one hash probe and its range needs no key
+    // compared; kept in step with every insertion and removal of the map.
+    struct NameGroup
+    {
+        NameChildMap::iterator first;
+        int count;
+    };
+    QHash<s3ChildNameKey, NameGroup> m_nameIndex;
     void reindexName(const s3ChildNameKey& key);
     // Counts every registration and removal of a child: what the menu update
     // found through the registry holds while the count stands.
@@ -452,6 +458,9 @@ private:
     // What the last menu update found and wrote, so that an update of an
     // unchanged screen only compares (see updateMenuActions).
     struct MenuCache;
+    // What making a child read-only uses of its record.
+    struct ReadOnlyTarget;
+    void applyReadOnly(const ReadOnlyTarget& target, bool readOnly, int rowIndex);
     struct MenuCacheDeleter {
         void operator()(MenuCache* cache) const;
     };

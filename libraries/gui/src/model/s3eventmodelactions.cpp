@@ -547,11 +547,10 @@ void s3EventModel::updateMenuActions()
         {
             const s3String& name = names[item];
             s3Action* found = nullptr;
-            const auto first = m_nameIndex.constFind(s3ChildNameKey{name, false});
-            if (first != m_nameIndex.constEnd())
-                for (auto it = *first; found == nullptr && it != m_s3NameChildMap.end() && it->first.m_name == name &&
-                                       !it->first.m_isTableItem;
-                     ++it)
+            const auto group = m_nameIndex.constFind(s3ChildNameKey{name, false});
+            if (group != m_nameIndex.constEnd())
+                for (auto [it, left] = std::make_pair(group->first, group->count); found == nullptr && left > 0;
+                     ++it, --left)
                     if (isMenuItem(it->second))
                         if (s3Action* action = menu->findAction(it->second.m_itemId);
                             action && action->actionName() == name)

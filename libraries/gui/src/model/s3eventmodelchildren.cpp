@@ -16,6 +16,8 @@
 #include "widget/tree/s3treeitem.h"
 
 #include <core/s3testausproxy.h>
+
+#include <QVarLengthArray>
 #include <core/s3timer.h>
 #include <core/s3testflagset.h>
 
@@ -113,8 +115,11 @@ void s3EventModel::registerChildInfo(const s3ChildInfo& child, const s3String& k
     {
         const s3ChildNameKey key{child.m_name, child.m_nameIsTableItem};
         const auto it = m_s3NameChildMap.emplace(key, child);
-        if (!m_nameIndex.contains(key))
-            m_nameIndex.insert(key, it);
+        const auto group = m_nameIndex.find(key);
+        if (group == m_nameIndex.end())
+            m_nameIndex.insert(key, NameGroup{it, 1});
+        else
+            ++group->count;
     }
 }
 
@@ -149,8 +154,11 @@ void s3EventModel::unregisterChildInfo(const s3ChildInfo& child, const s3String&
 void s3EventModel::reindexName(const s3ChildNameKey& key)
 {
     const auto first = m_s3NameChildMap.lower_bound(key);
-    if (first != m_s3NameChildMap.end() && first->first == key)
-        m_nameIndex.insert(key, first);
+    int count = 0;
+    for (auto it = first; it != m_s3NameChildMap.end() && it->first == key; ++it)
+        ++count;
+    if (count > 0)
+        m_nameIndex.insert(key, NameGroup{first, count});
     else
         m_nameIndex.remove(key);
 }
@@ -234,8 +242,13 @@ void s3EventModel::unregisterTree(s3Tree* tree, const s3ChildInfo& child)
     dropTree(m_s3NameChildMap);
     m_nameIndex.clear();
     for (auto it = m_s3NameChildMap.begin(); it != m_s3NameChildMap.end(); ++it)
-        if (!m_nameIndex.contains(it->first))
-            m_nameIndex.insert(it->first, it);
+    {
+        const auto group = m_nameIndex.find(it->first);
+        if (group == m_nameIndex.end())
+            m_nameIndex.insert(it->first, NameGroup{it, 1});
+        else
+            ++group->count;
+    }
     if (glob::testFlag(123))
         glob::traceLine(traceChildInfo(s3Literal("unregisterChild"), s3Literal("s3Tree"), child));
     if (m_tree.m_widget == tree)
@@ -288,10 +301,11 @@ bool s3EventModel::getS3NameChildIterPair(const s3ChildNameKey& key, NameRange& 
 {
     if (!key.m_name.isEmpty())
     {
-        const auto first = m_nameIndex.constFind(key);
-        range.first = range.second = first == m_nameIndex.constEnd() ? m_s3NameChildMap.end() : *first;
-        while (range.second != m_s3NameChildMap.end() && range.second->first == key)
-            ++range.second;
+        const auto group = m_nameIndex.constFind(key);
+        if (group == m_nameIndex.constEnd())
+            range.first = range.second = m_s3NameChildMap.end();
+        else
+            range = NameRange(group->first, std::next(group->first, group->count));
     }
     else
     {
@@ -343,7 +357,7 @@ bool s3EventModel::findChild(const s3ChildNameKey& key, s3ChildInfo*& out, s3Doc
     // are passed over.
     const auto first = m_nameIndex.constFind(key);
     if (first != m_nameIndex.constEnd())
-        for (auto it = *first; it != m_s3NameChildMap.end() && (it == *first || it->first == key); ++it)
+        for (auto [it, left] = std::make_pair(first->first, first->count); left > 0; ++it, --left)
             if (lookupAccepts(it->second, frame, skipMenuItems, skipHidden, skipFlagged))
             {
                 out = &it->second;
@@ -531,6 +545,25 @@ void s3EventModel::setChildReadOnlyByName(const s3ChildNameKey& key, bool readOn
     setChildReadOnly(s3Item(), key, readOnly, rowIndex);
 }
 
+// The fields of a child's record that setting it read-only uses, copied
+// before any of it is done: the work may change the maps the records are in.
+struct s3EventModel::ReadOnlyTarget
+{
+    s3IWidget* win;
+    s3Menu* parentMenu;
+    qint32 itemId;
+    qint32 columnIndex;
+    bool menuItem;
+    bool tableItemKind;
+    bool tableItem;
+
+    static ReadOnlyTarget of(const s3ChildInfo& child)
+    {
+        return {child.m_win,           child.m_parentMenu, child.m_itemId,      child.m_columnIndex,
+                isMenuItem(child),     s3IsTableItemKind(child.m_function),     child.isTableItem()};
+    }
+};
+
 void s3EventModel::setChildReadOnly(const s3Item& item, const s3ChildNameKey& key, bool readOnly, int rowIndex)
 {
     if (glob::testFlag(126))
@@ -539,43 +572,54 @@ void s3EventModel::setChildReadOnly(const s3Item& item, const s3ChildNameKey& ke
                             .arg(address(this), QString::fromLatin1(boolText(item.m_isTableItem)), QString::number(item.m_s3ID),
                                  item.m_s3Type, QString::fromLatin1(boolText(key.m_isTableItem)), key.m_name,
                                  QString::number(rowIndex), QString::fromLatin1(boolText(readOnly))));
-    QList<s3ChildInfo> children;
+    // The fields alone rather than whole records: the server sets the states
+    // of a window's items by name on every focus change.
+    QVarLengthArray<ReadOnlyTarget, 4> targets;
+    const auto collect = [&targets](const auto& range) {
+        for (auto it = range.first; it != range.second; ++it)
+            targets.append(ReadOnlyTarget::of(it->second));
+    };
     if (item.isEmpty())
     {
         NameRange range;
         if (key.m_name.isEmpty() || !getS3NameChildIterPair(key, range))
             return;
-        children = copiedChildren(range);
+        collect(range);
     }
     else
     {
         ItemRange range;
         if (!getS3ItemChildIterPair(item, range))
             return;
-        children = copiedChildren(range);
+        collect(range);
     }
-    for (const s3ChildInfo& child : children)
-        setChildInfoReadOnly(child, readOnly, rowIndex);
+    for (const ReadOnlyTarget& target : targets)
+        applyReadOnly(target, readOnly, rowIndex);
 }
 
 void s3EventModel::setChildInfoReadOnly(const s3ChildInfo& child, bool readOnly, int rowIndex)
 {
-    if (child.m_win == nullptr)
+    applyReadOnly(ReadOnlyTarget::of(child), readOnly, rowIndex);
+}
+
+void s3EventModel::applyReadOnly(const ReadOnlyTarget& child, bool readOnly, int rowIndex)
+{
+    if (child.win == nullptr)
     {
-        if (isMenuItem(child))
+        if (child.menuItem)
         {
-            if (!s3IsTableItemKind(child.m_function))
-                setMenuIdReadOnly(child.m_parentMenu, child.m_itemId, readOnly);
+            if (!child.tableItemKind)
+                setMenuIdReadOnly(child.parentMenu, child.itemId, readOnly);
         }
-        else if (child.m_columnIndex >= 0 && m_table.m_widget != nullptr)
+        else if (child.columnIndex >= 0 && m_table.m_widget != nullptr)
         {
-            m_table.m_widget->setCellReadOnly(s3TableCell(m_table.m_widget, rowIndex, child.m_columnIndex), readOnly);
+            m_table.m_widget->setCellReadOnly(s3TableCell(m_table.m_widget, rowIndex, child.columnIndex), readOnly);
         }
         return;
     }
-    const bool applies = rowIndex < 0 ? !child.isTableItem() : child.isTableItem() && rowIndex == gotoRowIndex();
+    const bool applies = rowIndex < 0 ? !child.tableItem : child.tableItem && rowIndex == gotoRowIndex();
     if (applies)
-        child.m_win->setReadOnly(readOnly);
+        child.win->setReadOnly(readOnly);
 }
 
 void s3EventModel::setDefaultButtonByName(const s3String& name)

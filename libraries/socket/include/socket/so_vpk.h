@@ -118,7 +118,7 @@ inline void putByte(vpk_cursor* b, char c)
 
 // The byte at offset `at` after the cursor, or -1 when the cursor failed or the
 // message ends before it.
-inline int peek(const vpk_cursor* b, int at)
+Q_ALWAYS_INLINE int peek(const vpk_cursor* b, int at)
 {
     if (b->failed || b->ba->size() - b->cur_adr <= at)
         return -1;
@@ -183,7 +183,7 @@ inline void vpk_put_int(vpk_cursor* b, int value, bool withHeader)
     else
         vpk_detail::putIntText(b, value);
 }
-inline bool vpk_get_int(vpk_cursor* b, int* value, bool withHeader)
+Q_ALWAYS_INLINE bool vpk_get_int(vpk_cursor* b, int* value, bool withHeader)
 {
     const int at = withHeader ? 1 : 0;
     const int first = vpk_detail::peek(b, at);
@@ -215,7 +215,7 @@ inline void vpk_put_bool(vpk_cursor* b, bool value, bool withHeader)
         vpk_detail::putByte(b, char(VPK_TYPE_BOOL));
     vpk_detail::putByte(b, value ? '1' : '0');
 }
-inline bool vpk_get_bool(vpk_cursor* b, bool* value, bool withHeader)
+Q_ALWAYS_INLINE bool vpk_get_bool(vpk_cursor* b, bool* value, bool withHeader)
 {
     const int ch = vpk_detail::peek(b, withHeader ? 1 : 0);
     if ((ch == '0' || ch == '1') && (!withHeader || vpk_detail::peek(b, 0) == VPK_TYPE_BOOL)) {
@@ -226,7 +226,7 @@ inline bool vpk_get_bool(vpk_cursor* b, bool* value, bool withHeader)
     return vpk_detail::getBool(b, value, withHeader);
 }
 void vpk_put_string(vpk_cursor* b, const s3String& value, bool withHeader);
-inline bool vpk_get_string(vpk_cursor* b, s3String* value, bool withHeader)
+Q_ALWAYS_INLINE bool vpk_get_string(vpk_cursor* b, s3String* value, bool withHeader)
 {
     // A short text in a message long enough for it and in its memory budget: one
     // bounds check and the charge.

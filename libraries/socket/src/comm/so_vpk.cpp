@@ -122,7 +122,10 @@ void vpk_detail::decodeText(s3String& dest, const char* bytes, int len)
 {
     if (len == 0) {
         // Emptied in place when dest owns its storage, else the static empty text:
-        // decoding would allocate storage for every empty text of a message.
+        // decoding would allocate storage for every empty text of a message. A
+        // reused record's empty text stays as it is.
+        if (dest.isEmpty() && !dest.isNull())
+            return;
         if (dest.isDetached())
             dest.resize(0);
         else
@@ -134,20 +137,19 @@ void vpk_detail::decodeText(s3String& dest, const char* bytes, int len)
         dest = oneByteText(in[0]);
         return;
     }
-    uchar any = 0;
-    for (int i = 0; i < len; ++i)
-        any |= in[i];
-    if (any >= 0x80) {
-        dest = QString::fromUtf8(bytes, len);
-        return;
-    }
-    if (dest.isDetached() && dest.capacity() >= len)
-        dest.resize(len);
-    else
+    // Copied as ASCII in one pass, and decoded anew in the rare case it was not.
+    if (!dest.isDetached() || dest.capacity() < len)
         dest = QString(len, Qt::Uninitialized);
+    else if (dest.size() != len)
+        dest.resize(len);
     ushort* out = reinterpret_cast<ushort*>(dest.data());
-    for (int i = 0; i < len; ++i)
+    uchar any = 0;
+    for (int i = 0; i < len; ++i) {
+        any |= in[i];
         out[i] = in[i];
+    }
+    if (any >= 0x80)
+        dest = QString::fromUtf8(bytes, len);
 }
 
 bool vpk_read(vpk_cursor* b, s3String& dest, int len)
