@@ -67,11 +67,19 @@ TEST_F(s3RecentEventsTest, ServiceLinesAreCutAndMarkedInTheMessageRing)
     s3RecordService("  ", QString(30, 'N'), QString(100, 'd'));
     s3RecordService("  ", "S_maskeUpdateZeilen", "x");
     s3RecordEvent("", "obj", "klick", true, "line1");
+    // A window's event names its controller by address; the line keeps the
+    // texts as they were when recorded, whatever their owners do later.
+    int controller = 0;
+    s3String detail = "vorher";
+    s3RecordEventOf(&controller, "feld", "Changed", false, detail);
+    detail += " nachher";
     const QString services = s3RecentServicesText();
     const QStringList lines = services.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "  " + QString(25, ' ') + " " + QString(25, 'N') + "          0 " + QString(90, 'd'));
     EXPECT_TRUE(lines[1].startsWith("obj" + QString(22, ' ') + "+klick"));
+    EXPECT_EQ(lines[2], s3String::hex(&controller) + "feld" + QString(21, ' ') + " Changed" + QString(18, ' ') +
+                            "          0 vorher");
     // Markers in the message ring show the service lines themselves.
     EXPECT_EQ(messageLines().first(), lines[0]);
 }

@@ -25,6 +25,9 @@ void s3RecordService(const s3String& prefix, const s3String& serviceName, const 
 void s3RecordFatalEntry(const s3String& location);
 void s3RecordEvent(const s3String& prefix, const s3String& objectText, const s3String& name, bool mark,
                    const s3String& detail);
+// An event whose prefix is the controller's address (as s3String::hex writes it).
+void s3RecordEventOf(const void* controller, const s3String& objectText, const s3String& name, bool mark,
+                     const s3String& detail);
 void s3RecordServiceEntry(const s3String& prefix, const s3String& objectText, const s3String& name,
                           bool mark, const s3String& detail, bool isService);
 

@@ -11,9 +11,19 @@ namespace {
 
 constexpr int ringSize = 40;
 
+// The parts of one services line as recorded; the line is put together only
+// when it is shown or traced, so recording costs a few shared copies.
 struct ServiceEntry
 {
-    s3String text;
+    // An event's prefix is the address of its controller, written when shown.
+    const void* address = nullptr;
+    bool addressPrefix = false;
+    s3String prefix;
+    s3String objectText;
+    s3String name;
+    s3String detail;
+    qint64 time = 0;
+    bool mark = false;
     bool used = false;
 };
 
@@ -87,11 +97,18 @@ s3String hex8(quint64 value)
     return QStringLiteral("%1").arg(value & 0xffffffffu, 8, 16, QLatin1Char('0'));
 }
 
+s3String serviceLine(const ServiceEntry& e)
+{
+    return (e.addressPrefix ? s3String::hex(e.address) : e.prefix) + fit(e.objectText, 25) + (e.mark ? QLatin1Char('+') : QLatin1Char(' ')) + fit(e.name, 25)
+           + QLatin1Char(' ') + QString::number(e.time).rightJustified(10, QLatin1Char(' ')) + QLatin1Char(' ')
+           + e.detail.left(90);
+}
+
 s3String formatEntry(const MessageEntry& e)
 {
     if (e.hWnd == 0) {
         const Rings& r = rings();
-        return e.message < ringSize ? r.services[e.message].text : s3String();
+        return e.message < ringSize && r.services[e.message].used ? serviceLine(r.services[e.message]) : s3String();
     }
     s3String className;
     s3String title;
@@ -138,29 +155,41 @@ void s3SetShowsTypedCharsHook(s3ShowsTypedCharsHook hook)
     showsTypedCharsHook = hook;
 }
 
-void s3RecordServiceEntry(const s3String& prefix, const s3String& objectText, const s3String& name,
-                          bool mark, const s3String& detail, bool isService)
+namespace {
+void recordEntry(const void* address, bool addressPrefix, const s3String& prefix, const s3String& objectText,
+                 const s3String& name, bool mark, const s3String& detail, bool isService)
 {
     if (reportInProgress)
         return;
-    const qint64 time = glob::testFlag(199) ? 0 : s3ElapsedSinceStart();
-    const s3String line = prefix + fit(objectText, 25) + (mark ? QLatin1Char('+') : QLatin1Char(' '))
-                          + fit(name, 25) + QLatin1Char(' ')
-                          + QString::number(time).rightJustified(10, QLatin1Char(' '))
-                          + QLatin1Char(' ') + detail.left(90);
     Rings& r = rings();
     s3NativeMessageHead marker;
     marker.message = static_cast<quint32>(r.serviceIndex);
     s3RecordWindowMessage(marker, nullptr, true);
+    ServiceEntry& e = r.services[r.serviceIndex];
+    e.address = address;
+    e.addressPrefix = addressPrefix;
+    e.prefix = addressPrefix ? s3String() : prefix;
+    e.objectText = objectText;
+    e.name = name;
+    e.detail = detail;
+    e.time = glob::testFlag(199) ? 0 : s3ElapsedSinceStart();
+    e.mark = mark;
+    e.used = true;
     if (traced(122)) {
+        const s3String line = serviceLine(e);
         if (glob::testFlag(199))
             glob::traceLine(line);
         else
             glob::traceLine((isService ? QStringLiteral("Service: ") : QStringLiteral("Event:   ")) + line);
     }
-    r.services[r.serviceIndex].text = line;
-    r.services[r.serviceIndex].used = true;
     r.serviceIndex = (r.serviceIndex + 1) % ringSize;
+}
+} // namespace
+
+void s3RecordServiceEntry(const s3String& prefix, const s3String& objectText, const s3String& name,
+                          bool mark, const s3String& detail, bool isService)
+{
+    recordEntry(nullptr, false, prefix, objectText, name, mark, detail, isService);
 }
 
 void s3RecordService(const s3String& prefix, const s3String& serviceName, const s3String& detail)
@@ -190,6 +219,12 @@ void s3RecordEvent(const s3String& prefix, const s3String& objectText, const s3S
                    const s3String& detail)
 {
     s3RecordServiceEntry(prefix, objectText, name, mark, detail, false);
+}
+
+void s3RecordEventOf(const void* controller, const s3String& objectText, const s3String& name, bool mark,
+                     const s3String& detail)
+{
+    recordEntry(controller, true, s3String(), objectText, name, mark, detail, false);
 }
 
 void s3RecordWindowMessage(const s3NativeMessageHead& message, zWindow* window, bool stampTime)
@@ -241,7 +276,7 @@ s3String s3RecentServicesText()
     for (int i = 0; i < ringSize; ++i) {
         const ServiceEntry& e = r.services[(r.serviceIndex + i) % ringSize];
         if (e.used)
-            text += e.text + QLatin1Char('\n');
+            text += serviceLine(e) + QLatin1Char('\n');
     }
     return text;
 }

@@ -46,13 +46,20 @@ const s3ChildInfo* resolvedChildInfo(const s3InputHandlerBase& handler, s3IWidge
 
 s3String s3EventTypeName(int type)
 {
-    static const char* const names[] = {"Null",       "KillFocus", "Changed",      "ChangedHasFocus", "ChangedKillFocusByTab",
-                                        "ChangedKillFocusByOther", "DblClick", "Click", "Menu", "Selection",
-                                        "ChartChanged", "Checked", "Context", "Return", "Escape", "ReadOnlyEdited",
-                                        "ExpandingOrCollapsing"};
+    // Made once: every event of a window writes its type name into the recent-events ring.
+    static const s3String* const names = [] {
+        static const char* const latin1[] = {"Null", "KillFocus", "Changed", "ChangedHasFocus", "ChangedKillFocusByTab",
+                                             "ChangedKillFocusByOther", "DblClick", "Click", "Menu", "Selection",
+                                             "ChartChanged", "Checked", "Context", "Return", "Escape", "ReadOnlyEdited",
+                                             "ExpandingOrCollapsing"};
+        auto* made = new s3String[17];
+        for (int i = 0; i < 17; ++i)
+            made[i] = s3String(QString::fromLatin1(latin1[i]));
+        return made;
+    }();
     if (type < 0 || type > 16)
         return s3String("unbekannt");
-    return s3String(QString::fromLatin1(names[type]));
+    return names[type];
 }
 
 s3Event::s3Event(s3EventType type, s3IWidget* widget) : m_type(type), m_widget(s3EventSourceWidget(widget))

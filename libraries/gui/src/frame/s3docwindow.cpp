@@ -283,6 +283,11 @@ void s3DocWindow::updateWindowTitle()
 {
     // Every change of a title part ends here.
     ++g_titleChanges;
+    showWindowTitle();
+}
+
+void s3DocWindow::showWindowTitle()
+{
     s3String text = m_title1 + m_title2 + busyMarker() + sizeWarning() + s3User::instance()->titleSuffix() + m_title3;
     if (text.isEmpty())
         text = s3String(" ");
@@ -878,7 +883,7 @@ void s3DocWindow::switchOff()
     m_stopNewFocus = m_newFocus.get();
     m_eventsOn = false;
     enableCloseMenuItem(false);
-    updateWindowTitle();
+    showWindowTitle();
     s3WidgetStopInput(m_newFocus);
     watchInput(true);
 }
@@ -887,7 +892,7 @@ void s3DocWindow::switchOn()
 {
     m_eventsOn = true;
     enableCloseMenuItem(true);
-    updateWindowTitle();
+    showWindowTitle();
 }
 
 void s3DocWindow::stopEvents()
@@ -1424,7 +1429,7 @@ void s3DocWindow::recordEvent(const s3Event& event) const
     // Nothing typed into a password field reaches the error report.
     if (!event.fieldText().isEmpty() && name != QLatin1String("passwort") && !masksInput(event.widget()))
         detail += (s3String(", ") + event.fieldText()).left(40);
-    s3RecordEvent(s3String::hex(static_cast<const void*>(m_eventModel.data())), name, type, event.isDelayed(), detail);
+    s3RecordEventOf(m_eventModel.data(), name, type, event.isDelayed(), detail);
 }
 
 namespace {

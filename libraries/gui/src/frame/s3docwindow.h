@@ -312,6 +312,8 @@ private:
     struct HeldInput;
     void construct(const QRect& geometry, const s3String& title, Qt::WindowFlags flags, bool nativeWindows);
     s3String busyMarker() const;
+    // Writes the title from its parts; the busy marker alone changes no part.
+    void showWindowTitle();
     s3String sizeWarning() const;
     void switchOff();
     void switchOn();

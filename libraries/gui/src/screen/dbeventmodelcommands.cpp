@@ -76,7 +76,7 @@ void dbEventModel::recvEvent(s3Event& event)
             combo->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (s3IsHelpAction(action)) {
+    if (!action.isEmpty() && s3IsHelpAction(action)) {
         showContextHelp(action, event.fieldName());
         return;
     }
@@ -113,6 +113,9 @@ void dbEventModel::recvEvent(s3Event& event)
 bool dbEventModel::dispatchNamedAction(s3Event& event)
 {
     const s3String action = event.actionName();
+    // A field's own event names no action: none of the commands below.
+    if (action.isEmpty())
+        return false;
     const s3MaskFieldRef field = fieldRefOf(event);
     auto stoppedSend = [&](auto send) {
         stopEvents();
