@@ -248,18 +248,25 @@ TEST_P(GeneratorGrid, AHiddenRowTakesNoRoomAndComesBackWhenShown)
     EXPECT_EQ(widgetNamed(block, "d")->geometry(), QRect(20, 10, 20, 15));
 }
 
+// Five cells in three columns, one filling its row and one spanning two, in a
+// pane of 200 x 50: the grid the resizing tests turn and stretch.
+static GridCase fiveCells(const char* label)
+{
+    return GridCase{label,
+                    "PANE GRID_LAYOUT 3 NOVERTSPACING;\n"
+                    "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\" FILL_HORIZONTAL; GRIDSPACE NAME \"c\";\n"
+                    "GRIDSPACE NAME \"d\" HSPAN 2 FILL_HORIZONTAL; GRIDSPACE NAME \"e\" RIGHT;\nEND\n",
+                    {{"a", 20, 10}, {"b", 30, 10}, {"c", 20, 10}, {"d", 40, 10}, {"e", 10, 10}},
+                    QSize(200, 50),
+                    false,
+                    {}};
+}
+
 // Widening the container and narrowing it again puts every cell back where
 // it was, however often the size changes.
 TEST_P(GeneratorGrid, ResizingBackAndForthPutsEveryCellBack)
 {
-    const GridCase c{"resize",
-                     "PANE GRID_LAYOUT 3 NOVERTSPACING;\n"
-                     "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\" FILL_HORIZONTAL; GRIDSPACE NAME \"c\";\n"
-                     "GRIDSPACE NAME \"d\" HSPAN 2 FILL_HORIZONTAL; GRIDSPACE NAME \"e\" RIGHT;\nEND\n",
-                     {{"a", 20, 10}, {"b", 30, 10}, {"c", 20, 10}, {"d", 40, 10}, {"e", 10, 10}},
-                     QSize(200, 50),
-                     false,
-                     {}};
+    const GridCase c = fiveCells("resize");
     s3Pane* block = layOut(c);
     ASSERT_NE(block, nullptr);
     const std::vector<const char*> names{"a", "b", "c", "d", "e"};
@@ -284,14 +291,7 @@ TEST_P(GeneratorGrid, ResizingBackAndForthPutsEveryCellBack)
 // puts them back.
 TEST_P(GeneratorGrid, APassAtTheSameSizeMovesCellsOnlyWhenTheirDirectionTurned)
 {
-    const GridCase c{"same size",
-                     "PANE GRID_LAYOUT 3 NOVERTSPACING;\n"
-                     "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\" FILL_HORIZONTAL; GRIDSPACE NAME \"c\";\n"
-                     "GRIDSPACE NAME \"d\" HSPAN 2 FILL_HORIZONTAL; GRIDSPACE NAME \"e\" RIGHT;\nEND\n",
-                     {{"a", 20, 10}, {"b", 30, 10}, {"c", 20, 10}, {"d", 40, 10}, {"e", 10, 10}},
-                     QSize(200, 50),
-                     false,
-                     {}};
+    const GridCase c = fiveCells("same size");
     s3Pane* block = layOut(c);
     ASSERT_NE(block, nullptr);
     const std::vector<const char*> names{"a", "b", "c", "d", "e"};
