@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -312,6 +313,57 @@ TEST_P(GeneratorGrid, APassAtTheSameSizeMovesCellsOnlyWhenTheirDirectionTurned)
         for (const char* name : names)
             EXPECT_EQ(widgetNamed(block, name)->geometry(), step.mirror ? mirrored(built[name]) : built[name])
                 << name << (step.mirror ? " mirrored" : "");
+    }
+}
+
+// A grid that kept its cells from the last pass notices, at the same size,
+// each change to what it read of its children: a record's margins, alignment,
+// span, edge or flags changed in place, a record replaced, a child deleted.
+TEST_P(GeneratorGrid, KeptCellsNoticeEachChangeToTheirChildrenAtTheSameSize)
+{
+    struct Change
+    {
+        const char* what;
+        std::function<void(s3Pane*)> make;
+        const char* name;
+        QRect expected;
+    };
+    // The cells were built at a (0,0,20,10), b (20,0,152,10), c (172,0,20,10), d (0,10,172,10), e (182,10,10,10).
+    s3GridData* wider = nullptr;
+    const Change changes[] = {
+        {"margins", [](s3Pane* p) { widgetNamed(p, "a")->layoutData()->margins = QMargins(5, 3, 0, 0); }, "a",
+         {5, 3, 20, 10}},
+        {"alignment", [](s3Pane* p) { widgetNamed(p, "e")->layoutData()->hAlign = s3GridData::Begin; }, "e",
+         {172, 10, 10, 10}},
+        {"span to the right edge", [](s3Pane* p) { widgetNamed(p, "d")->layoutData()->spanToRightEdge = true; }, "d",
+         {0, 10, 192, 10}},
+        {"edge to edge", [](s3Pane* p) { widgetNamed(p, "b")->layoutData()->edgeToEdge = true; }, "b",
+         {0, 0, 200, 10}},
+        {"excluded", [](s3Pane* p) { widgetNamed(p, "c")->excludeFromGridLayout(); }, "b", {20, 0, 162, 10}},
+        {"stashed by its scope", [](s3Pane* p) { widgetNamed(p, "c")->layoutData()->stashed = true; }, "b",
+         {20, 0, 162, 10}},
+        {"hidden", [](s3Pane* p) { widgetNamed(p, "c")->layoutData()->hidden = true; }, "b", {20, 0, 162, 10}},
+        {"record replaced", [&wider](s3Pane* p) { widgetNamed(p, "c")->setLayoutData(wider); }, "b",
+         {20, 0, 132, 10}},
+        {"deleted", [](s3Pane* p) { delete widgetNamed(p, "c"); }, "b", {20, 0, 162, 10}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        s3Pane* block = layOut(fiveCells(change.what));
+        ASSERT_NE(block, nullptr);
+        // A record made before the pass, so that only its handing over is new after it.
+        wider = new s3GridData(*widgetNamed(block, "c")->layoutData());
+        wider->widthHint = 40;
+        wider->resetCache();
+        block->doLayout(false);
+        ASSERT_EQ(widgetNamed(block, "b")->geometry(), QRect(20, 0, 152, 10));
+        change.make(block);
+        block->doLayout(false);
+        EXPECT_EQ(widgetNamed(block, change.name)->geometry(), change.expected);
+        if (std::string(change.what) != "record replaced")
+            delete wider;
+        delete frame;
+        frame = nullptr;
     }
 }
 

@@ -17,6 +17,20 @@ bool takesCell(const s3GridData* data)
     return !data || !(data->exclude || data->hidden || data->stashed);
 }
 
+GridLayout::Wish wishOf(const s3GridData* data)
+{
+    GridLayout::Wish wish;
+    if (!data)
+        return wish;
+    wish.margins = data->margins;
+    wish.linked = data->linked;
+    wish.hAlign = quint8(data->hAlign.get());
+    wish.vAlign = quint8(data->vAlign.get());
+    wish.hasRecord = true;
+    wish.linkAtLeft = data->linkMode == 1;
+    return wish;
+}
+
 bool isRightToLeft(const s3IWidget* container)
 {
     const QWidget* q = container->qWidget();
@@ -132,7 +146,10 @@ void GridLayout::collect(const QVector<s3IWidget*>& children, bool flushCache, G
     for (Cell& cell : grid.cells) {
         cell.preferred = preferredSize(cell.widget, flushCache);
         cell.size = cell.preferred;
+        cell.wish = wishOf(cell.data);
         if (cell.data) {
+            cell.spanToRightEdge = cell.data->spanToRightEdge;
+            cell.edgeToEdge = cell.data->edgeToEdge;
             cell.size += QSize(cell.data->margins.left() + cell.data->margins.right(),
                                cell.data->margins.top() + cell.data->margins.bottom());
             // A widget placed with this one takes its width beside it in the cell.
@@ -216,7 +233,7 @@ QSize GridLayout::computeSize(s3IWidget* container, int wHint, int hHint, bool f
     Grid grid;
     collect(children, flushCache, grid);
     // The next pass places these cells.
-    keep(container, children, grid, !flushCache);
+    keep(container, grid, !flushCache);
     QSize size = gridSize(grid);
     if (wHint != -1)
         size.setWidth(wHint);
@@ -235,59 +252,19 @@ QSize GridLayout::computeSize(s3IWidget* container, int wHint, int hHint, bool f
 
 bool GridLayout::cacheHolds(s3IWidget* container) const
 {
-    if (!m_kept.valid || container->qObject()->children() != m_kept.objects)
-        return false;
-    for (int i = 0; i < m_kept.objects.size(); ++i) {
-        const s3GridData* data = m_kept.records[i];
-        if (!data)
-            continue;
-        const s3IWidget* w = m_kept.guards[i].isNull() ? nullptr : m_kept.widgets[i];
-        if (!w || w->layoutData() != data || takesCell(data) != m_kept.takes[i])
-            return false;
-    }
-    // A record whose cache was reset (its wish grew) or answered anew since
-    // makes the cells again.
-    for (const Cell& cell : m_kept.grid.cells)
-        if (cell.data->cachedFor != QSize(-1, -1) || cell.data->cachedSize != cell.preferred)
-            return false;
-    return true;
+    // An unchanged list of children shares its data with the kept copy.
+    return m_kept.valid && m_kept.changes == s3LayoutChanges() && container->qObject()->children() == m_kept.objects;
 }
 
-void GridLayout::keep(s3IWidget* container, const QVector<s3IWidget*>& children, const Grid& grid, bool remember)
+void GridLayout::keep(s3IWidget* container, const Grid& grid, bool remember)
 {
     // The same children, none of them deleted in between (a new one may take
     // an old one's address): their cells may remember where they were put.
     // After a flush every widget is asked where it stands.
-    const QObjectList objects = container->qObject()->children();
-    bool sameChildren = remember && !m_kept.grid.cells.isEmpty() && objects == m_kept.objects;
-    for (int i = 0; sameChildren && i < m_kept.guards.size(); ++i)
-        sameChildren = !m_kept.guards[i].isNull();
+    const QObjectList& objects = container->qObject()->children();
+    const bool sameChildren = remember && !m_kept.grid.cells.isEmpty() && objects == m_kept.objects
+                              && m_kept.widgetsDeleted == s3WidgetsDeleted();
     m_kept.objects = objects;
-    const int count = m_kept.objects.size();
-    m_kept.guards.clear();
-    m_kept.guards.reserve(count);
-    for (QObject* object : m_kept.objects)
-        m_kept.guards.append(object);
-    m_kept.widgets.fill(nullptr, count);
-    // The widgets come in the order of the objects: matched in step, without
-    // a cast per object, unless the container lists other children.
-    int matched = 0;
-    for (int i = 0; i < count && matched < children.size(); ++i)
-        if (children[matched]->qObject() == m_kept.objects[i])
-            m_kept.widgets[i] = children[matched++];
-    if (matched != children.size())
-        for (int i = 0; i < count; ++i)
-            m_kept.widgets[i] = s3IWidgetOf(m_kept.objects[i]);
-    m_kept.records.fill(nullptr, count);
-    m_kept.takes.fill(false, count);
-    bool recordless = false;
-    for (int i = 0; i < count; ++i) {
-        if (const s3IWidget* w = m_kept.widgets[i]) {
-            m_kept.records[i] = w->layoutData();
-            m_kept.takes[i] = takesCell(w->layoutData());
-            recordless = recordless || !w->layoutData();
-        }
-    }
     const QVector<Cell> before = m_kept.grid.cells;
     m_kept.grid = grid;
     if (sameChildren && before.size() == grid.cells.size()) {
@@ -304,11 +281,11 @@ void GridLayout::keep(s3IWidget* container, const QVector<s3IWidget*>& children,
     m_kept.solution.valid = false;
     m_kept.placedForSolution = false;
     m_kept.linkless = std::none_of(grid.cells.begin(), grid.cells.end(),
-                                   [](const Cell& cell) { return cell.data && cell.data->linked; });
-    // A widget without record is placed anew each pass: it may get one any time.
-    m_kept.valid = !recordless;
-    for (const Cell& cell : grid.cells)
-        m_kept.valid = m_kept.valid && cell.data != nullptr;
+                                   [](const Cell& cell) { return cell.wish.linked != nullptr; });
+    // A widget without record is asked its size each pass: it may change any time.
+    m_kept.valid = std::all_of(grid.cells.begin(), grid.cells.end(), [](const Cell& cell) { return cell.data; });
+    m_kept.changes = s3LayoutChanges();
+    m_kept.widgetsDeleted = s3WidgetsDeleted();
 }
 
 void GridLayout::solve(const Grid& grid, const QRect& area, bool rightToLeft, Solution& out) const
@@ -364,7 +341,7 @@ struct Placement
     QRect linkedRect;
 };
 
-Placement placementIn(const s3GridData* data, const QSize& want, const QRect& cell, int mode, bool rightToLeft)
+Placement placementIn(const GridLayout::Wish& wish, const QSize& want, const QRect& cell, int mode, bool rightToLeft)
 {
     Placement out;
     QRect rect = cell;
@@ -373,29 +350,28 @@ Placement placementIn(const s3GridData* data, const QSize& want, const QRect& ce
     // alignment puts it in the rest.
     int w2 = 0, h2 = 0;
     bool atLeft = false;
-    if (data && data->linked) {
-        const s3GridData* linkedData = data->linked->layoutData();
-        if (linkedData && linkedData->hidden && linkedData->layoutSize.isValid()) {
-            w2 = qMin(linkedData->layoutSize.width(), rect.width());
-            h2 = qMin(linkedData->layoutSize.height(), rect.height());
-            atLeft = (mode == 1) != (data->linkMode == 1);
-            out.linked = data->linked;
+    if (wish.linked) {
+        const s3GridData* linkedData = wish.linked->layoutData();
+        if (linkedData && linkedData->hidden && linkedData->layoutSize.get().isValid()) {
+            w2 = qMin(linkedData->layoutSize.get().width(), rect.width());
+            h2 = qMin(linkedData->layoutSize.get().height(), rect.height());
+            atLeft = (mode == 1) != wish.linkAtLeft;
+            out.linked = wish.linked;
             if (atLeft)
                 rect.setLeft(rect.left() + w2);
             else
                 rect.setRight(rect.right() - w2);
         }
     }
-    if (!data) {
+    if (!wish.hasRecord) {
         out.widget = rect;
         return out;
     }
-    QMargins m = data->margins;
+    QMargins m = wish.margins;
     if (rightToLeft)
         m = QMargins(m.right(), m.top(), m.left(), m.bottom());
     rect = rect.marginsRemoved(m);
-    auto place = [](int start, int extent, int size, s3GridData::Align align, bool mirrored, int& outStart,
-                    int& outSize) {
+    auto place = [](int start, int extent, int size, int align, bool mirrored, int& outStart, int& outSize) {
         if (align == s3GridData::Fill) {
             outStart = start;
             outSize = extent;
@@ -412,8 +388,8 @@ Placement placementIn(const s3GridData* data, const QSize& want, const QRect& ce
             outStart = start + (extent - outSize) / 2;
     };
     int x, w, y, h;
-    place(rect.x(), qMax(0, rect.width()), want.width(), data->hAlign, rightToLeft, x, w);
-    place(rect.y(), qMax(0, rect.height()), want.height(), data->vAlign, false, y, h);
+    place(rect.x(), qMax(0, rect.width()), want.width(), wish.hAlign, rightToLeft, x, w);
+    place(rect.y(), qMax(0, rect.height()), want.height(), wish.vAlign, false, y, h);
     out.widget = QRect(x, y, w, h);
     if (out.linked)
         out.linkedRect = QRect(atLeft ? x - w2 : x + w, y + (h - h2) / 2, w2, h2);
@@ -444,7 +420,7 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
         const QVector<s3IWidget*> children = container->children();
         Grid grid;
         collect(children, flushCache, grid);
-        keep(container, children, grid, !flushCache);
+        keep(container, grid, !flushCache);
     }
     Grid& grid = m_kept.grid;
 
@@ -475,13 +451,13 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
     // Native windows move together when the pass ends, each told once.
     const zDeferredPlacement batch(SWP_NOSENDCHANGING);
     for (Cell& cell : grid.cells) {
-        const int right = cell.data && cell.data->spanToRightEdge ? qMax(area.right() + 1, xs[cell.column + cell.hSpan])
+        const int right = cell.spanToRightEdge ? qMax(area.right() + 1, xs[cell.column + cell.hSpan])
                                                                    : xs[cell.column + cell.hSpan];
         QRect rect(xs[cell.column], ys[cell.row], right - xs[cell.column],
                    ys[cell.row + cell.vSpan] - m_rowSpacing - ys[cell.row]);
         if (rtl)
             rect.moveLeft(area.left() + area.right() - rect.right());
-        if (cell.data && cell.data->edgeToEdge) {
+        if (cell.edgeToEdge) {
             const QRect whole = area.marginsAdded(m_margins);
             rect.setLeft(whole.left());
             rect.setRight(whole.right());
@@ -490,7 +466,7 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
             if (cell.row + cell.vSpan - 1 == lastRow)
                 rect.setBottom(whole.bottom());
         }
-        const Placement p = placementIn(cell.data, cell.preferred, rect, rtl ? 1 : 0, rtl);
+        const Placement p = placementIn(cell.wish, cell.preferred, rect, rtl ? 1 : 0, rtl);
         if (p.linked)
             moveTo(p.linked, p.linkedRect, cell.linkedPlaced, cell.linkedKnown);
         moveTo(cell.widget, p.widget, cell.placed, cell.placedKnown);
@@ -501,7 +477,7 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
 void GridLayout::placeInCell(s3IWidget* widget, const QRect& cell, int mode, bool rightToLeft)
 {
     s3GridData* data = widget->layoutData();
-    const Placement p = placementIn(data, data ? preferredSize(widget, false) : QSize(), cell, mode, rightToLeft);
+    const Placement p = placementIn(wishOf(data), data ? preferredSize(widget, false) : QSize(), cell, mode, rightToLeft);
     QRect placed;
     bool known = false;
     if (p.linked)

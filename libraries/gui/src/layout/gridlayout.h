@@ -13,7 +13,6 @@
 // children take no cell; invisible ones keep theirs.
 #include <QMargins>
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QVector>
@@ -56,6 +55,17 @@ public:
     // and the widget takes its aligned preferred size in the rest.
     static void placeInCell(s3IWidget* widget, const QRect& cell, int mode, bool rightToLeft);
 
+    // What placing a widget reads of its record, copied into its cell so a
+    // pass walks one array instead of every record.
+    struct Wish
+    {
+        QMargins margins;
+        s3IWidget* linked = nullptr;
+        quint8 hAlign = 0, vAlign = 1; // s3GridData::Align
+        bool hasRecord = false;
+        bool linkAtLeft = false; // the record's link mode 1
+    };
+
 private:
     struct Cell
     {
@@ -67,12 +77,14 @@ private:
         s3IWidget* widget = nullptr;
         s3GridData* data = nullptr; // null: a default record (next free row)
         int row = 0, column = 0, hSpan = 1, vSpan = 1;
-        QSize size;      // preferred size with the cell margins
-        QSize preferred; // the preferred size alone, as the record cached it
+        Wish wish;
+        bool spanToRightEdge = false, edgeToEdge = false;
         // The rectangles this grid last gave the widget and its linked
         // widget; unknown until the first pass that placed them.
-        QRect placed, linkedPlaced;
         bool placedKnown = false, linkedKnown = false;
+        QSize size;      // preferred size with the cell margins
+        QSize preferred; // the preferred size alone, as the record cached it
+        QRect placed, linkedPlaced;
     };
     struct Grid
     {
@@ -93,20 +105,16 @@ private:
     void collect(const QVector<s3IWidget*>& children, bool flushCache, Grid& grid) const;
     QSize gridSize(const Grid& grid) const;
     void solve(const Grid& grid, const QRect& area, bool rightToLeft, Solution& out) const;
-    // The cells of the last pass, reused while the container's children and
-    // their records are the same, every record still holds the preferred size
-    // the cell was made with, and no flush is asked for.
+    // The cells of the last pass, reused while the container's children are
+    // the same and nothing a grid reads of them changed since (one count
+    // moves with every such change), and no flush is asked for.
     bool cacheHolds(s3IWidget* container) const;
-    void keep(s3IWidget* container, const QVector<s3IWidget*>& children, const Grid& grid, bool remember);
+    void keep(s3IWidget* container, const Grid& grid, bool remember);
     struct Kept
     {
         QObjectList objects;
-        // Per object: a guard that notices its deletion (a new child may
-        // take its address), and its widget found once instead of each pass.
-        QVector<QPointer<QObject>> guards;
-        QVector<const s3IWidget*> widgets;
-        QVector<s3GridData*> records; // per object: its record (null for none or no widget)
-        QVector<bool> takes;          // per object: whether it took a cell
+        quint64 changes = 0;       // the layout change count the cells were made at
+        quint64 widgetsDeleted = 0; // ... and the count of deleted widgets
         Grid grid;
         Solution solution;
         bool valid = false;

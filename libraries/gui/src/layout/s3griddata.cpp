@@ -2,6 +2,32 @@
 
 #include "layout/s3layoutelement.h"
 
+namespace {
+quint64 g_layoutChanges = 0;
+quint64 g_widgetsDeleted = 0;
+} // namespace
+
+quint64 s3LayoutChanges()
+{
+    return g_layoutChanges;
+}
+
+void s3NoteLayoutChange()
+{
+    ++g_layoutChanges;
+}
+
+quint64 s3WidgetsDeleted()
+{
+    return g_widgetsDeleted;
+}
+
+void s3NoteWidgetDeleted()
+{
+    ++g_widgetsDeleted;
+    ++g_layoutChanges;
+}
+
 int s3LayoutMetrics::charsToPixels(int n) const
 {
     if (n < 1)

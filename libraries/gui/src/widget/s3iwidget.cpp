@@ -27,8 +27,16 @@ HWND hwndOf(const s3IWidget* w)
 
 } // namespace
 
+s3IWidget::s3IWidget(s3IWidget* parent) : m_parentIWidget(parent)
+{
+    // A new child may stand where a deleted object stood in its container's list.
+    s3NoteLayoutChange();
+}
+
 s3IWidget::~s3IWidget()
 {
+    // A grid that kept this widget's cell looks again (a new widget may take its address).
+    s3NoteWidgetDeleted();
     delete m_layoutData;
     delete m_gridLayout;
 }
@@ -44,6 +52,8 @@ bool s3IWidget::setMandatoryIndicatorOnNoteBookPage(bool on)
 
 void s3IWidget::setLayoutData(s3GridData* data)
 {
+    if (data != m_layoutData)
+        s3NoteLayoutChange();
     delete m_layoutData;
     m_layoutData = data;
 }

@@ -266,7 +266,7 @@ public:
     static s3TreeWin* toTreeWin(s3IWidget* w) { return w ? w->toTreeWin() : nullptr; }
 
 protected:
-    explicit s3IWidget(s3IWidget* parent) : m_parentIWidget(parent) {}
+    explicit s3IWidget(s3IWidget* parent);
     s3IWidget(const s3IWidget&) = delete;
     s3IWidget& operator=(const s3IWidget&) = delete;
 
