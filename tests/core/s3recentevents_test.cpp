@@ -119,6 +119,42 @@ TEST_F(s3RecentEventsTest, NothingIsRecordedOnceAReportIsInProgress)
     EXPECT_EQ(s3RecentMessagesText(), messages);
 }
 
+TEST_F(s3RecentEventsTest, AControlsOwnMessagesShowAsAnyWindowMessageDoes)
+{
+    s3SetWindowInfoHook([](quint32, s3String* cls, s3String* title) {
+        *cls = "DataTableDLL";
+        *title = "";
+        return true;
+    });
+    // Access position, cell update, the same again (collapsed), a row insert.
+    const quint32 sent[][3] = {{1063, 3, 17}, {1073, 0, 0x5000}, {1073, 0, 0x5000}, {1068, 0, 0}, {1063, 4, 17}};
+    const auto record = [&](bool asControl) {
+        s3ClearRecentEvents();
+        for (const auto& m : sent) {
+            s3NativeMessageHead head;
+            head.hWnd = 0x77;
+            head.message = m[0];
+            head.wParam = m[1];
+            head.lParam = m[2];
+            if (asControl)
+                s3RecordControlMessage(head);
+            else
+                s3RecordWindowMessage(head, nullptr, false);
+        }
+        return messageLines();
+    };
+    const QStringList asWindow = record(false);
+    EXPECT_EQ(asWindow.size(), 4);
+    EXPECT_EQ(record(true), asWindow);
+
+    s3SetReportInProgress(true);
+    s3NativeMessageHead late;
+    late.hWnd = 0x77;
+    late.message = 1070;
+    s3RecordControlMessage(late);
+    EXPECT_EQ(messageLines(), asWindow) << "nothing is recorded once a report is in progress";
+}
+
 TEST(s3WindowMessageNameTest, Names)
 {
     struct Case

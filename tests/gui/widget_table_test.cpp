@@ -630,6 +630,103 @@ TEST_P(TableRules, ServerValuesThatDoNotFitAreTracedAndLeaveTheTableWhole)
     delete odd;
 }
 
+TEST_P(TableRules, ServerColoursStayUntilOthersComeAndTheDefaultsReturnOnRequest)
+{
+    sendRows({{"A", "1", false, "Nord", ""}, {"B", "2", false, "Nord", ""}, {"C", "3", false, "Nord", ""},
+              {"D", "4", false, "Nord", ""}, {"E", "5", false, "Nord", ""}});
+    table->setCurrentCell(0, Pin);
+    QApplication::processEvents();
+    // Right in the article cell, past its short text.
+    const auto backgroundAt = [this](const QImage& image, int row) {
+        const QRect r = table->cellRect(s3TableCell(table, row, Article));
+        return image.pixelColor(shownWidget(frame)->mapFromGlobal(QPoint(r.right() - 4, r.center().y())));
+    };
+    const auto blueTextIn = [this](const QImage& image, int row) {
+        const QRect r = table->cellRect(s3TableCell(table, row, Article));
+        const QRect in(shownWidget(frame)->mapFromGlobal(r.topLeft()), r.size());
+        for (int y = in.top(); y <= in.bottom(); ++y)
+            for (int x = in.left(); x <= in.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.blue() > 150 && c.red() < 90 && c.green() < 90)
+                    return true;
+            }
+        return false;
+    };
+    const QImage before = shot(frame);
+    const QColor keep = s3TransparentColor();
+    const QColor yellow(255, 236, 179);
+    const QColor green(223, 240, 216);
+    const QColor blue(0, 0, 200);
+    const struct {
+        int row;
+        int column; // -1: the whole row
+        const char* value;
+        QColor text;
+        QColor background;
+        QColor shown; // invalid: the row's background before any colour came
+        bool blueText;
+    } steps[] = {
+        {1, Article, "gelb", keep, yellow, yellow, false},
+        {1, Article, "bleibt", keep, keep, yellow, false}, // the transparent colour keeps the cell's
+        {1, Article, "normal", keep, QColor(), QColor(), false}, // no colour: the default again
+        {2, -1, "", keep, green, green, false},
+        {2, Article, "Zeile", keep, keep, green, false},
+        {2, -1, "", keep, keep, green, false},
+        {2, -1, "", keep, QColor(), QColor(), false}, // the row back to no colour
+        {3, -1, "", keep, green, green, false},
+        {3, Article, "eigen", keep, yellow, yellow, false},
+        {3, Article, "Zeile", keep, QColor(), green, false}, // the cell's own colour goes, the row's shows
+        {4, Article, "blau", blue, keep, QColor(), true},
+        {4, Article, "noch", keep, keep, QColor(), true},
+        {4, Article, "weg", QColor(), keep, QColor(), false},
+        {0, -1, "", blue, keep, QColor(), true}, // the row's text colour in a cell sent without colours
+        {0, Article, "A2", keep, keep, QColor(), true},
+        {0, -1, "", QColor(), keep, QColor(), false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << "row " << s.row << " column " << s.column << " " << s.value);
+        send(s.row, s.column, QString::fromLatin1(s.value), s.text, s.background);
+        QApplication::processEvents();
+        const QImage image = shot(frame);
+        EXPECT_EQ(backgroundAt(image, s.row), s.shown.isValid() ? s.shown : backgroundAt(before, s.row));
+        EXPECT_EQ(blueTextIn(image, s.row), s.blueText);
+        if (s.column >= 0) {
+            EXPECT_EQ(text(s.row, s.column), s3String(s.value));
+        }
+    }
+}
+
+TEST_P(TableRules, ServerTextsShowOnOneLineAndAnEditLeavesTheSentTextAsItWas)
+{
+    sendRows({{"Schraube", "10", false, "Nord", ""}});
+    const struct {
+        const char* sent;
+        const char* shown;
+    } values[] = {{"Mutter M8", "Mutter M8"}, {"zwei\nZeilen", "zwei;Zeilen"}, {"mit\r\nCR", "mit;CR"},
+                  {"\r", ""}, {"Ende\n", "Ende;"}, {"", ""}};
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.sent);
+        send(0, Article, QString::fromLatin1(v.sent));
+        EXPECT_EQ(text(0, Article), s3String(v.shown));
+    }
+    // The table shares the server's text; the clerk's edit changes the cell only.
+    const QString sent = QStringLiteral("Scheibe");
+    const QString kept = sent;
+    send(0, Article, sent);
+    focusTable();
+    table->setCurrentCell(0, Article);
+    key(Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    type(QStringLiteral("Winkel"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(0, Article), s3String("Winkel"));
+    EXPECT_EQ(sent, QStringLiteral("Scheibe"));
+    EXPECT_EQ(kept, QStringLiteral("Scheibe"));
+    send(0, Article, sent);
+    EXPECT_EQ(text(0, Article), s3String("Scheibe")) << "the server's text again";
+}
+
 TEST_P(TableRules, TypingSurvivesRowsTheServerSendsWhileTheEditorIsOpen)
 {
     sendRows({{"Schraube", "10", false, "Nord", ""}, {"Mutter", "20", false, "Sued", ""}});

@@ -472,6 +472,77 @@ TEST_F(GridTest, ColourRecordsAndCellStylesComeBackAsWritten)
     EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), LRESULT(DTCELL_EDITABLE));
 }
 
+TEST_F(GridTest, NewRowsComeEmptyAndEditableWhereverTheyGoAndWhateverWasThereBefore)
+{
+    // Rows 1 and 2 get everything a row can hold, then go: their places are
+    // taken again by the rows inserted after them.
+    fill(4);
+    const DTCOLORS red{RGB(255, 0, 0), RGB(0, 0, 0), DT_NOCOLOR, DT_NOCOLOR};
+    for (int r = 1; r <= 2; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            at(c, r);
+            send(DTM_SETCELLSTYLE, 0, 0x0600);
+            send(DTM_SETCELLCOLOR, 0, reinterpret_cast<LPARAM>(&red));
+        }
+        at(DTPOS_LABELS, r);
+        send(DTM_SETCELLSTYLE, 0, 0x0800);
+        send(DTM_SETROWCOLOR, 0, reinterpret_cast<LPARAM>(&red));
+        send(DTM_SETROWBOOKMARK, 0, 0x4711);
+        const std::u16string label = u16("alt");
+        send(DTM_SETROWLABEL, 0, reinterpret_cast<LPARAM>(label.c_str()));
+    }
+    for (int i = 0; i < 2; ++i) {
+        at(0, 1);
+        ASSERT_EQ(send(DTM_DELETEROW, 0, 0), DTE_OKAY);
+    }
+    // Two in the middle one at a time, four at the end in one message.
+    for (int i = 0; i < 2; ++i) {
+        at(0, 1);
+        ASSERT_EQ(send(DTM_INSERTROW, 0, 0), DTE_OKAY);
+    }
+    ASSERT_EQ(send(DTM_SETROWCOUNT, 0, 8), DTE_OKAY);
+
+    const auto colours = [this](UINT message, int column, int row) {
+        at(column, row);
+        DTCOLORS c{0, 0, 0, 0};
+        send(message, 0, reinterpret_cast<LPARAM>(&c));
+        return c.background;
+    };
+    const char* const was[] = {"r0", nullptr, nullptr, "r3", nullptr, nullptr, nullptr, nullptr};
+    for (int r = 0; r < 8; ++r) {
+        SCOPED_TRACE(r);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(text(r, c), was[r] ? QStringLiteral("%1c%2").arg(QLatin1String(was[r])).arg(c) : QString());
+            at(c, r);
+            EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), LRESULT(DTCELL_EDITABLE));
+            EXPECT_EQ(colours(DTM_GETCELLCOLOR, c, r), DT_NOCOLOR);
+        }
+        at(DTPOS_LABELS, r);
+        EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), LRESULT(DTCELL_EDITABLE));
+        EXPECT_EQ(send(DTM_GETROWBOOKMARK, 0, 0), 0);
+        char16_t label[8] = {u'?'};
+        send(DTM_GETROWLABEL, 0, reinterpret_cast<LPARAM>(label));
+        EXPECT_EQ(QString::fromUtf16(label), QString());
+        EXPECT_EQ(colours(DTM_GETROWCOLOR, DTPOS_LABELS, r), DT_NOCOLOR);
+    }
+
+    // Every style word (cell, label, heading, corner) is editable at first and
+    // comes back as written, the editable bit included.
+    const struct {
+        int column;
+        int row;
+    } places[] = {{2, 5}, {DTPOS_LABELS, 6}, {1, DTPOS_HEADINGS}, {DTPOS_LABELS, DTPOS_HEADINGS}};
+    for (const auto& p : places) {
+        SCOPED_TRACE(testing::Message() << p.column << "," << p.row);
+        at(p.column, p.row);
+        EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), LRESULT(DTCELL_EDITABLE));
+        for (const LRESULT style : {LRESULT(0), LRESULT(0x0300), LRESULT(0xFEFF), LRESULT(DTCELL_EDITABLE)}) {
+            ASSERT_EQ(send(DTM_SETCELLSTYLE, 0, style), DTE_OKAY);
+            EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), style);
+        }
+    }
+}
+
 TEST_F(GridTest, TheUsersClicksKeysEditsAndPaintsAreToldInOneOrder)
 {
     fill(3);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace pvdt {
 
@@ -20,6 +22,16 @@ int unitsOf(const char16_t* text, int maxLength)
 }
 
 } // namespace
+
+static_assert(std::is_trivially_copyable<Cell>::value, "cells are copied and zeroed as bytes");
+
+CellStore::CellBlock CellStore::newCellBlock(size_t cells)
+{
+    auto* block = static_cast<Cell*>(std::calloc(std::max<size_t>(1, cells), sizeof(Cell)));
+    if (!block)
+        throw std::bad_alloc();
+    return CellBlock(block);
+}
 
 CellStore::CellStore()
 {
@@ -41,8 +53,8 @@ void CellStore::insertColumn(int before)
     // A new slot in every row: the cells move to a wider stride once.
     const std::uint32_t stride = m_stride + 1;
     const size_t perBlock = size_t(1) << kSlotShift;
-    for (std::unique_ptr<Cell[]>& block : m_cells) {
-        auto wider = std::make_unique<Cell[]>(perBlock * stride);
+    for (CellBlock& block : m_cells) {
+        CellBlock wider = newCellBlock(perBlock * stride);
         for (size_t r = 0; r < perBlock; ++r)
             std::copy_n(block.get() + r * m_stride, m_stride, wider.get() + r * stride);
         block = std::move(wider);
@@ -92,7 +104,7 @@ std::uint32_t CellStore::newRowSlot()
     }
     const std::uint32_t slot = m_slotsUsed++;
     if ((slot >> kSlotShift) >= m_cells.size())
-        m_cells.push_back(std::make_unique<Cell[]>((size_t(1) << kSlotShift) * std::max<std::uint32_t>(1, m_stride)));
+        m_cells.push_back(newCellBlock((size_t(1) << kSlotShift) * std::max<std::uint32_t>(1, m_stride)));
     return slot;
 }
 
@@ -115,10 +127,9 @@ void CellStore::insertRows(int before, int count)
     if (count <= 0)
         return;
     before = std::clamp(before, 0, rowCount());
-    std::vector<Row> added(static_cast<size_t>(count));
-    for (Row& r : added)
-        r.slot = newRowSlot();
-    m_rows.insert(m_rows.begin() + before, added.begin(), added.end());
+    const auto added = m_rows.insert(m_rows.begin() + before, size_t(count), Row());
+    for (auto r = added; r != added + count; ++r)
+        r->slot = newRowSlot();
 }
 
 void CellStore::deleteRows(int first, int count)

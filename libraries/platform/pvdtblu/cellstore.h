@@ -13,6 +13,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -22,9 +23,17 @@ namespace pvdt {
 struct Cell {
     std::uint32_t text = 0; // place of the text in the store, or a check box's value
     std::uint16_t length = 0;
-    std::uint16_t style = DTCELL_EDITABLE;
+    // Style words are kept with DTCELL_EDITABLE flipped, so that a new cell is
+    // all zero bytes and blocks of them come zeroed from the allocator.
+    std::uint16_t flippedStyle = 0;
     std::uint32_t colours = 0; // 0: no colour record
 };
+
+// A style word as kept and as the owner sees it (the same flip both ways).
+constexpr std::uint16_t flipStyle(std::uint16_t style)
+{
+    return std::uint16_t(style ^ DTCELL_EDITABLE);
+}
 
 struct Column {
     std::uint32_t slot = 0; // where its cells lie in each row
@@ -35,7 +44,7 @@ struct Column {
     DWORD style = 0;
     std::uint32_t colours = 0;
     std::uint32_t headingColours = 0;
-    std::uint16_t headingStyle = DTCELL_EDITABLE;
+    std::uint16_t flippedHeadingStyle = 0;
     bool checkBox() const { return type == DTT_CHECKBOX; }
     // The most UTF-16 units a text cell holds.
     int maxChars() const { return dataLength > 2 ? (dataLength - 2) / 2 : 0; }
@@ -45,7 +54,7 @@ struct Row {
     std::uint32_t slot = 0;
     std::uint32_t label = 0;
     std::uint16_t labelLength = 0;
-    std::uint16_t labelStyle = DTCELL_EDITABLE;
+    std::uint16_t flippedLabelStyle = 0;
     std::uint32_t colours = 0;
     std::uint32_t labelColours = 0;
     LPARAM bookmark = 0;
@@ -131,7 +140,14 @@ private:
 
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;
-    std::vector<std::unique_ptr<Cell[]>> m_cells; // blocks of row slots
+    struct FreeCells {
+        void operator()(Cell* cells) const { std::free(cells); }
+    };
+    using CellBlock = std::unique_ptr<Cell[], FreeCells>;
+    // A block of new cells: zeroed memory is what a new cell is, and fresh
+    // pages come zeroed without a pass over them.
+    static CellBlock newCellBlock(size_t cells);
+    std::vector<CellBlock> m_cells; // blocks of row slots
     std::uint32_t m_stride = 0;     // cells per row slot
     std::uint32_t m_slotsUsed = 0;  // row slots handed out
     std::vector<std::uint32_t> m_freeSlots;

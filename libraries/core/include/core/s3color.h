@@ -35,7 +35,12 @@ s3String s3ColorToString(const QColor& color);
 
 // The colour that leaves a colour as it was: red, green, blue and alpha 0.
 const QColor& s3TransparentColor();
-bool s3IsTransparentColor(const QColor& color);
+// Inline: tables ask it for every cell they are sent; an invalid colour
+// (the default) is answered without a call into Qt.
+inline bool s3IsTransparentColor(const QColor& color)
+{
+    return color.isValid() && color.rgba() == 0;
+}
 
 QColor s3ColorFromColorRef(COLORREF color);
 // -1 for an invalid colour, -2 for the transparent one; otherwise red, green

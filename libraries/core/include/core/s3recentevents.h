@@ -40,6 +40,9 @@ struct s3NativeMessageHead
     quint32 lParam = 0;
 };
 void s3RecordWindowMessage(const s3NativeMessageHead& message, zWindow* window, bool stampTime);
+// A control's own message (WM_USER and above, sent by thousands while a grid
+// fills): never skipped, carries no typed key and takes no time stamp.
+void s3RecordControlMessage(const s3NativeMessageHead& message);
 
 s3String s3RecentServicesText();
 s3String s3RecentMessagesText();

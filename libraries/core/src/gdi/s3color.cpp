@@ -111,11 +111,6 @@ const QColor& s3TransparentColor()
     return transparent;
 }
 
-bool s3IsTransparentColor(const QColor& color)
-{
-    return color.isValid() && color.rgba() == 0;
-}
-
 QColor s3ColorFromColorRef(COLORREF color)
 {
     if (color == s3TransparentColorRef)

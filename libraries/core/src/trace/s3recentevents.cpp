@@ -227,26 +227,20 @@ void s3RecordEventOf(const void* controller, const s3String& objectText, const s
     recordEntry(controller, true, s3String(), objectText, name, mark, detail, false);
 }
 
-void s3RecordWindowMessage(const s3NativeMessageHead& message, zWindow* window, bool stampTime)
+namespace {
+
+// Fills the next slot (or refreshes the last one when the same message comes
+// again) and traces it when asked to.
+inline void commitMessage(Rings& r, zWindow* window, const s3NativeMessageHead& message, bool typedCharHidden,
+                          qint64 time)
 {
-    Rings& r = rings();
-    if (reportInProgress || !r.recording)
-        return;
-    if (message.hWnd != 0 && skipped(message.message))
-        return;
     MessageEntry& slot = r.messages[r.messageIndex];
     slot.window = window;
     slot.hWnd = message.hWnd;
     slot.message = message.message;
-    slot.wParam = message.wParam;
-    slot.lParam = message.lParam;
-    // A password field's keystrokes never reach the ring.
-    if (message.hWnd != 0 && carriesTypedChar(message.message)
-        && !(showsTypedCharsHook && showsTypedCharsHook(message.hWnd))) {
-        slot.wParam = 0;
-        slot.lParam = 0;
-    }
-    slot.time = stampTime ? s3ElapsedSinceStart() : 0;
+    slot.wParam = typedCharHidden ? 0 : message.wParam;
+    slot.lParam = typedCharHidden ? 0 : message.lParam;
+    slot.time = time;
     if (traced(149)) {
         r.recording = false;
         glob::traceLine(QStringLiteral("Message(%1): %2")
@@ -267,6 +261,29 @@ void s3RecordWindowMessage(const s3NativeMessageHead& message, zWindow* window, 
         r.messageIndex = 0;
         r.wrapped = true;
     }
+}
+
+} // namespace
+
+void s3RecordWindowMessage(const s3NativeMessageHead& message, zWindow* window, bool stampTime)
+{
+    Rings& r = rings();
+    if (reportInProgress || !r.recording)
+        return;
+    if (message.hWnd != 0 && skipped(message.message))
+        return;
+    // A password field's keystrokes never reach the ring.
+    const bool hidden = message.hWnd != 0 && carriesTypedChar(message.message)
+                        && !(showsTypedCharsHook && showsTypedCharsHook(message.hWnd));
+    commitMessage(r, window, message, hidden, stampTime ? s3ElapsedSinceStart() : 0);
+}
+
+void s3RecordControlMessage(const s3NativeMessageHead& message)
+{
+    Rings& r = rings();
+    if (reportInProgress || !r.recording)
+        return;
+    commitMessage(r, nullptr, message, false, 0);
 }
 
 s3String s3RecentServicesText()

@@ -27,8 +27,17 @@ public:
     static s3WidgetDataItem fromRecord(const ID_2& record, int row);
 
     const s3String& value() const { return m_value; }
-    // The value on one line: CR dropped, each LF a ";".
-    s3String singleLineValue() const { return m_value.withSemicolons(); }
+    // The value on one line: CR dropped, each LF a ";". A value without line
+    // ends (nearly all) comes back shared: tables ask this of every cell.
+    s3String singleLineValue() const { return valueHasLineEnds() ? m_value.withSemicolons() : m_value; }
+    bool valueHasLineEnds() const
+    {
+        const QChar* const end = m_value.constData() + m_value.size();
+        for (const QChar* c = m_value.constData(); c != end; ++c)
+            if (*c == QLatin1Char('\n') || *c == QLatin1Char('\r'))
+                return true;
+        return false;
+    }
     const s3String& tipText() const { return m_tipText; }
     int row() const { return m_row; }
     int column() const { return m_column; }

@@ -56,7 +56,7 @@ void record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     head.message = message;
     head.wParam = quint64(wParam);
     head.lParam = qint64(lParam);
-    s3RecordWindowMessage(head, nullptr, false);
+    s3RecordControlMessage(head);
 }
 
 s3String windowText(HWND hwnd)

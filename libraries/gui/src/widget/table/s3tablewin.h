@@ -160,6 +160,9 @@ public:
     // --- Cells, colours and styles ---
     void setCellContentAndColors(const s3TableCell& cell, const s3String& text, const QColor& textColour,
                                  const QColor& background);
+    // With the colours to keep already known (a value record notes them once).
+    void setCellContentAndColors(const s3TableCell& cell, const s3String& text, const QColor& textColour,
+                                 const QColor& background, bool keepText, bool keepBackground);
     void setCellList(const s3WidgetDataItem& item);
     QColor cellColor(s3TableCell cell, int role) const;
     QColor columnColor(s3TableCell cell, int role) const;
@@ -170,7 +173,8 @@ public:
     void setCellStyle(s3TableCell cell, int style);
     void setCellStyleBits(const s3TableCell& cell, int bits, bool on);
     void setCellColor_i(s3TableCell cell, const QColor& text, const QColor& background, bool bothPairs);
-    void setCellColors(const s3TableCell& cell, const QColor& text, const QColor& background);
+    void setCellColors(const s3TableCell& cell, const QColor& text, const QColor& background, bool keepText,
+                       bool keepBackground);
     void prepareCellColors(const s3TableCell& cell);
     void refreshNegativeColor(const s3TableCell& cell);
     void refreshNegativeColorFor(const s3TableCell& cell, const s3String& text);

@@ -72,6 +72,13 @@ bool mergeColours(DTCOLORS& record, const QColor& text, const QColor& background
 void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3String& text, const QColor& textColour,
                                          const QColor& background)
 {
+    setCellContentAndColors(given, text, textColour, background, s3IsTransparentColor(textColour),
+                            s3IsTransparentColor(background));
+}
+
+void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3String& text, const QColor& textColour,
+                                         const QColor& background, bool keepText, bool keepBackground)
+{
     if (!given.isValid() || !m_dataTable)
         return;
     s3TableCell cell(this, given.row(), given.column());
@@ -104,8 +111,8 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
             glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 END")
                                 .arg(s3FormatKeyValue(s3Literal("ret"), qint64(ret))));
     }
-    setCellColors(cell, textColour, background);
-    if (!isCheck)
+    setCellColors(cell, textColour, background, keepText, keepBackground);
+    if (!isCheck && c->hasValueColor())
         refreshNegativeColorFor(cell, text);
 }
 
@@ -322,38 +329,36 @@ void s3TableWin::setCellColor_i(s3TableCell cell, const QColor& text, const QCol
              cell, __LINE__);
 }
 
-void s3TableWin::setCellColors(const s3TableCell& cell, const QColor& givenText, const QColor& givenBackground)
+void s3TableWin::setCellColors(const s3TableCell& cell, const QColor& text, const QColor& background, bool keepText,
+                               bool keepBackground)
 {
-    if (!colourSet().useCustomColor())
-        return;
-    QColor text = givenText;
-    QColor background = givenBackground;
-    if (s3IsTransparentColor(text) && s3IsTransparentColor(background))
+    if ((keepText && keepBackground) || !colourSet().useCustomColor())
         return;
     const s3TableColumn* c = column(cell.column());
     if (c && (c->isButtonLike() || c->isImage() || c->isIcon()))
         return;
     const int style = getCellStyle(cell);
-    if (!text.isValid() && !(style & kOwnText))
-        text = s3TransparentColor();
-    if (!background.isValid() && !(style & kOwnBackground))
-        background = s3TransparentColor();
-    if (s3IsTransparentColor(text) && s3IsTransparentColor(background))
+    // The default colour where the cell has none of its own changes nothing.
+    if (!keepText && !text.isValid() && !(style & kOwnText))
+        keepText = true;
+    if (!keepBackground && !background.isValid() && !(style & kOwnBackground))
+        keepBackground = true;
+    if (keepText && keepBackground)
         return;
     int wanted = style;
-    if (!s3IsTransparentColor(text)) {
+    if (!keepText) {
         wanted &= ~(kOwnText | kRowText | kNegativeText);
         if (text.isValid())
             wanted |= kOwnText;
     }
-    if (!s3IsTransparentColor(background)) {
+    if (!keepBackground) {
         wanted &= ~(kEditableBackground | kOddRowBackground | kOwnBackground | kRowBackground);
         if (background.isValid())
             wanted |= kOwnBackground;
     }
     if (wanted != style)
         setCellStyle(cell, wanted);
-    setCellColor_i(cell, text, background, false);
+    setCellColor_i(cell, keepText ? s3TransparentColor() : text, keepBackground ? s3TransparentColor() : background, false);
 }
 
 void s3TableWin::prepareCellColors(const s3TableCell& cell)

@@ -433,7 +433,12 @@ void s3TableWin::doContextMenuEvent(QContextMenuEvent* event)
 void s3TableWin::setWidgetData(const s3WidgetDataItem& item)
 {
     const s3TableCell cell(this, item.row(), item.column());
-    const s3String text = item.singleLineValue();
+    // The value itself where it is one line already: no copy of the text.
+    s3String flattened;
+    const bool oneLine = !item.valueHasLineEnds();
+    if (!oneLine)
+        flattened = item.value().withSemicolons();
+    const s3String& text = oneLine ? item.value() : flattened;
     if (glob::testFlag(178))
         trace(s3String("s3TableWin::setWidgetData"), s3String("(this=%1) %2, fg=%3, bg=%4")
                                                          .arg(s3String::hex(this), cell.toString())
@@ -455,7 +460,7 @@ void s3TableWin::setWidgetData(const s3WidgetDataItem& item)
     }
     if (isComboBoxRow(item.row()))
         setCellList(item);
-    setCellContentAndColors(cell, text, item.textColor(), item.bkgndColor());
+    setCellContentAndColors(cell, text, item.textColor(), item.bkgndColor(), item.keepsTextColor(), item.keepsBkgndColor());
     if (isSelectButtonColumn(item.column()) || item.row() >= rowCount())
         return;
     s3TableRowDataWin* data = getRowData(cell);
