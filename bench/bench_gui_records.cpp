@@ -8,8 +8,9 @@
 //   same rows (with their keys) into a plain QTableView over a minimal model;
 // - the round trip of a field change: a key typed and the field left, the
 //   server's check, the screen updated and taking input again; beside a plain
-//   form of line edits as large as the screen's fields on the same plain
-//   client, where the same key and Tab send the same requests (the change,
+//   form of line edits as large as the screen's fields and showing their
+//   texts, on the same plain client, where the same key and Tab (to the field
+//   the screen's Tab goes to) send the same requests (the change,
 //   then the update of the header fields when the answer asks for it) and the
 //   answers fill the fields. Two changes: a customer's name (answered alone)
 //   and an order's customer (the header follows). The same requests sent bare
@@ -593,6 +594,8 @@ double typeLastLetterAndLeave(QLineEdit* edit, const ChangeCase& c, int n, const
 }
 
 QPointer<dbEventModel> g_changeScreens[kChangeCases];
+// The name of the field the screen's Tab went to.
+std::string g_tabTarget[kChangeCases];
 
 // The line edit of the screen's field of that name, or null.
 QLineEdit* screenField(dbEventModel* screen, const char* name)
@@ -635,6 +638,8 @@ void BM_FieldChangeThroughTheClient(benchmark::State& state)
             state.SkipWithError("no answer");
             break;
         }
+        if (QWidget* next = QApplication::focusWidget())
+            g_tabTarget[state.range(0)] = next->objectName().toStdString();
         g_changeClient[state.range(0)].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -728,8 +733,8 @@ void BM_FieldChangePlainForm(benchmark::State& state)
     static PlainForm forms[kChangeCases];
     PlainForm& f = forms[state.range(0)];
     if (f.form == nullptr) {
-        // The fields as large as the screen's, so that both paint as much
-        // (300 x 24 when the screen was not timed before).
+        // The fields as large as the screen's and with its texts, so that both
+        // paint as much (300 x 24 and empty when the screen was not timed before).
         dbEventModel* screen = g_changeScreens[state.range(0)].data();
         auto sizeOf = [screen](const char* name) {
             const QLineEdit* e = screenField(screen, name);
@@ -739,17 +744,24 @@ void BM_FieldChangePlainForm(benchmark::State& state)
         f.form = new QWidget;
         f.form->resize(screen != nullptr ? screen->aktFrame()->qWidget()->size() : QSize(700, 450));
         int y = 10;
+        // Each field shows what the screen's field of its name shows: the Tab
+        // selects and paints the next field's text in both forms alike.
         auto place = [&](QLineEdit* line, const char* name) {
             line->setGeometry(QRect(QPoint(10, y), sizeOf(name)));
+            if (const QLineEdit* e = screenField(screen, name))
+                line->setText(e->text());
             y += line->height() + 6;
         };
         f.edit = new QLineEdit(f.form);
         place(f.edit, c.field);
-        // The field the Tab goes to: the one after it on the screen.
-        const char* nextName = "";
-        for (int i = 0; kind != nullptr && i + 1 < kind->header.size(); ++i)
+        // The field the Tab goes to: the one the screen's Tab went to, else
+        // the next one the clerk may change.
+        const char* nextName = g_tabTarget[state.range(0)].c_str();
+        for (int i = 0; kind != nullptr && i < kind->header.size() && *nextName == 0; ++i)
             if (QLatin1String(kind->header.at(i).name) == QLatin1String(c.field))
-                nextName = kind->header.at(i + 1).name;
+                for (int j = i + 1; j < kind->header.size() && *nextName == 0; ++j)
+                    if (!kind->header.at(j).derived)
+                        nextName = kind->header.at(j).name;
         place(new QLineEdit(f.form), nextName);
         for (int i = 0; i < change.header.size(); ++i) {
             auto* line = new QLineEdit(f.form);

@@ -1,8 +1,9 @@
 // The object selection as a clerk uses it against the stand-in server with its
 // SQLite records: a pattern finds the matching customers; ten thousand hits
 // arrive portion by portion as the clerk pages down, all of them at Ctrl+End;
-// a running search stops at the stop button and goes on when asked; a hit
-// opens as the customer's record screen.
+// a running search stops at the stop button and goes on when asked; the
+// first rows of a search for all show before the rest arrive; a hit opens as
+// the customer's record screen.
 #include "record_screen_support.h"
 
 #include "widget/s3iwidget.h"
@@ -77,6 +78,28 @@ protected:
     int customers() const override { return 10000; }
 };
 
+// The rows a table showed the first time it painted any: what the clerk saw
+// first of a search.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(s3Table* table, QWidget* cells) : m_table(table), m_cells(cells) { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    int rows = -1;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (rows < 0 && event->type() == QEvent::Paint && object == m_cells && m_table->rowCount() > 0)
+            rows = m_table->rowCount();
+        return false;
+    }
+
+private:
+    s3Table* m_table;
+    QObject* m_cells;
+};
+
 INSTANTIATE_TEST_SUITE_P(BothLooks, LargeSelection, ::testing::Values(Look::Qt, Look::Native),
                          recordLookName);
 
@@ -148,6 +171,20 @@ TEST_P(LargeSelection, TenThousandHitsArriveAsTheClerkPagesDown)
     ASSERT_EQ(results->rowCount(), 10000);
     EXPECT_FALSE(screen->moreAvailable());
     EXPECT_EQ(shown(results), stored(QString())) << "each customer once, in the list's order";
+}
+
+TEST_P(LargeSelection, TheFirstRowsOfASearchForAllShowBeforeTheRestArrive)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    s3Table* results = screen->resultTable();
+    FirstPaint first(results, cellArea(results));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
+    ASSERT_TRUE(searchEnded(screen));
+    ASSERT_EQ(results->rowCount(), 10000);
+    EXPECT_GT(first.rows, 0);
+    // The stand-in server pushes the hits 64 at a time.
+    EXPECT_EQ(first.rows, 64) << "the first batch is painted before the batches after it are in";
 }
 
 TEST_P(LargeSelection, ARunningSearchStopsAtTheButtonAndGoesOnWhenAsked)

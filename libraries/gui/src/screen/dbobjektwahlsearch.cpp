@@ -250,6 +250,7 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
     if (take == 0)
         return true;
     m_portionRoom -= take;
+    const bool firstRows = m_searching && t->rowCount() == 0;
     holdResultPaints();
     // Redraw is off for every batch of more than one row, not only the
     // first: a cell written into rows the view already shows would otherwise
@@ -289,6 +290,10 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
     }
     if (redrawOff)
         t->setRedraw(true);
+    // The first rows show now: their paint would otherwise wait behind the
+    // batches that follow, and the next one holds the paints for a while.
+    if (firstRows && t->qWidget() != nullptr && t->qWidget()->updatesEnabled())
+        t->qWidget()->repaint();
     // The count in the status line follows once a second and when the search
     // ends: a new text per batch would lay the whole window out and repaint it.
     if (m_refreshTimer.isNull())
