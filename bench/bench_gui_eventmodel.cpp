@@ -110,7 +110,8 @@ struct Screen {
     s3Menu* top = new s3Menu(frame);
     std::vector<std::unique_ptr<s3EventModel>> others;
     std::vector<s3DocWindow*> otherFrames;
-    std::vector<s3String> otherItems;
+    // The names of the other items, as the server's answer brings them.
+    std::vector<s3ChildNameKey> otherItems;
     s3Table* grid = nullptr;
     s3IWidget* field = nullptr;
 
@@ -133,8 +134,8 @@ struct Screen {
         s3Menu* rest = top->addSubMenu(s3Literal("Bearbeiten"));
         rest->setChildInfo(record(s3Literal("Bearbeiten")), top);
         for (; items < kItems - kOtherWindows; ++items) {
-            otherItems.push_back(s3Literal("Item%1").arg(items));
-            rest->addItem(record(otherItems.back()), s3Literal("Eintrag %1").arg(items), {}, s3String());
+            otherItems.push_back(s3ChildNameKey{s3Literal("Item%1").arg(items), false});
+            rest->addItem(record(otherItems.back().m_name), s3Literal("Eintrag %1").arg(items), {}, s3String());
         }
         grid = benchTable(frame);
         model->setTable(grid);
@@ -178,7 +179,7 @@ void focusChange(Screen& screen, long round)
 {
     screen.frame->setNewFocus(round % 2 == 0 ? static_cast<s3IWidget*>(screen.grid) : screen.field);
     for (size_t i = 0; i < screen.otherItems.size(); ++i)
-        screen.model->setChildReadOnlyByName(s3ChildNameKey{screen.otherItems[i], false}, !enabledIn(i, round), -1);
+        screen.model->setChildReadOnlyByName(screen.otherItems[i], !enabledIn(i, round), -1);
     screen.model->updateMenuActions();
 }
 

@@ -10,6 +10,7 @@
 #include "s3windowclasses.h"
 #include "table_support.h"
 #include "widget/table/s3table.h"
+#include "widget/toolbar/s3toolbar.h"
 
 #include <core/s3messagedictionary.h>
 
@@ -337,6 +338,137 @@ TEST_P(WindowMenuPicture, TheOpenWindowMenuListsTheOtherWindowsAfterTheHomeEntry
     model->unregisterWindowMenu();
     delete frame;
     others.clear();
+    if (look == Look::Native)
+        s3UnregisterWindowClasses();
+}
+
+
+// The states a screen sets by name between two focus moves land on the items
+// the window has then: after its menu is built again, after the window's menu
+// is replaced, after an item is deleted (its twin of the same name left) and
+// after an item is deleted and made again.
+class StatesByName : public ::testing::TestWithParam<Look>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, StatesByName, ::testing::Values(Look::Qt, Look::Native),
+                         [](const ::testing::TestParamInfo<Look>& info) { return lookName(info.param); });
+
+TEST_P(StatesByName, LandOnTheItemsTheWindowHasNow)
+{
+    const Look look = GetParam();
+    if (look == Look::Native)
+        s3RegisterWindowClasses();
+    auto* model = new MenuModel;
+    s3DocWindow* frame = makeBoundFrame(look, model);
+    const auto record = [model](const char* name) {
+        s3ChildInfo info;
+        info.m_name = s3String(QString::fromUtf8(name));
+        info.m_eventModel = model;
+        return info;
+    };
+    const auto item = [&](s3Menu* menu, const char* name) {
+        return menu->addItem(record(name), s3String(QString::fromUtf8(name)), {}, s3String());
+    };
+    s3Menu* file = nullptr;
+    const auto fill = [&](s3Menu* top) {
+        file = top->addSubMenu(s3Literal("&Datei"));
+        file->setChildInfo(record("Datei"), top);
+        s3Menu* extras = top->addSubMenu(s3Literal("E&xtras"));
+        extras->setChildInfo(record("Extras"), top);
+        for (const char* name : {"Sichern", "Drucken", "Twin"})
+            item(file, name);
+        item(extras, "Twin");
+    };
+    const auto newMenu = [&] {
+        s3Menu* top = look == Look::Native ? static_cast<s3Menu*>(new s3MenuWin(frame)) : new s3Menu(frame);
+        frame->setWindowMenu(top); // the old menu goes with its actions
+        top->setChildInfo(record("TOP"), nullptr);
+        fill(top);
+    };
+    newMenu();
+    // Every item's state as the window shows it: the action, and the native
+    // entry in the native look.
+    const auto shown = [&] {
+        QStringList states;
+        for (s3Action* action : frame->windowMenu()->actionsById()) {
+            bool off = !action->isEnabled();
+            if (s3MenuWin* native = s3CastToMenuWin(action->childInfo().m_parentMenu))
+                off = (GetMenuState(native->handle(), UINT(action->id()), MF_BYCOMMAND) & MF_GRAYED) != 0;
+            states << QStringLiteral("%1 %2").arg(action->actionName(), off ? QStringLiteral("off") : QStringLiteral("on"));
+        }
+        states.sort();
+        return states;
+    };
+    // One focus move: the screen sets the states of its items by name.
+    const auto focusMove = [&](bool saveOff, bool printOff, bool twinOff) {
+        model->setChildReadOnlyByName(s3ChildNameKey{s3Literal("Sichern"), false}, saveOff, -1);
+        model->setChildReadOnlyByName(s3ChildNameKey{s3Literal("Drucken"), false}, printOff, -1);
+        model->setChildReadOnlyByName(s3ChildNameKey{s3Literal("Twin"), false}, twinOff, -1);
+    };
+    const auto states = [](const char* save, const char* print, const char* twin, int twins) {
+        QStringList out{QStringLiteral("Sichern %1").arg(QLatin1String(save)),
+                        QStringLiteral("Drucken %1").arg(QLatin1String(print))};
+        for (int i = 0; i < twins; ++i)
+            out << QStringLiteral("Twin %1").arg(QLatin1String(twin));
+        out.sort();
+        return out;
+    };
+
+    // A tool button of an item follows the state set by name.
+    s3ToolBar* bar = nullptr;
+    if (look == Look::Qt) {
+        bar = s3AddFrameToolBar(frame, 1, Qt::ToolButtonTextBesideIcon, true, false);
+        s3String error;
+        s3AddToolBarButton(bar, record("Drucken"), s3Literal("Drucken"), false, s3String(), s3String(), s3String(),
+                           nullptr, error);
+        const int id = frame->windowMenu()->findAction(s3Literal("Drucken"))->id();
+        ASSERT_NE(bar->findButton(id), nullptr);
+        focusMove(false, true, false);
+        EXPECT_FALSE(bar->findButton(id)->isEnabled());
+        focusMove(false, false, false);
+        EXPECT_TRUE(bar->findButton(id)->isEnabled());
+    }
+
+    // A state that stays sets nothing.
+    int changes = 0;
+    QObject::connect(frame->windowMenu()->findAction(s3Literal("Sichern")), &QAction::changed, frame,
+                     [&changes] { ++changes; });
+    focusMove(false, false, false);
+    focusMove(false, true, false);
+    EXPECT_EQ(changes, 0);
+
+    struct Case {
+        const char* between;
+        std::function<void()> change;
+        int twins;
+    };
+    const Case cases[] = {
+        {"the menu built again",
+         [&] {
+             frame->windowMenu()->clearItems();
+             fill(frame->windowMenu());
+         },
+         2},
+        {"the window's menu replaced", newMenu, 2},
+        {"one twin deleted", [&] { file->deleteItem(file->findAction(s3Literal("Twin"))->id()); }, 1},
+        {"an item deleted and made again",
+         [&] {
+             file->deleteItem(file->findAction(s3Literal("Drucken"))->id());
+             item(file, "Drucken");
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        focusMove(true, true, true);
+        c.change();
+        focusMove(false, true, false);
+        EXPECT_EQ(shown(), states("on", "off", "on", c.twins));
+        focusMove(true, false, true);
+        EXPECT_EQ(shown(), states("off", "on", "off", c.twins));
+    }
+    delete frame; // with its menu and the model
     if (look == Look::Native)
         s3UnregisterWindowClasses();
 }

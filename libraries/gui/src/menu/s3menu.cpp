@@ -295,12 +295,16 @@ void s3Menu::setItemText(const s3String& actionName, const s3String& text)
 // whenever the focus moves.
 void s3Menu::setItemDisabled(int id, bool disabled)
 {
-    s3Action* action = findAction(id);
+    setActionDisabled(findAction(id), disabled);
+}
+
+void s3Menu::setActionDisabled(s3Action* action, bool disabled)
+{
     if (!action || action->isEnabled() != disabled)
         return;
     action->setActionDisabled(disabled);
     if (m_frame)
-        m_frame->enableToolButton(id, !disabled);
+        m_frame->enableToolButton(action->id(), !disabled);
 }
 
 void s3Menu::setItemChecked(int id, bool checked)
@@ -411,7 +415,7 @@ s3Action::s3Action(const s3ChildInfo& childInfo, const QStringList& shortcutText
 {
     if (childInfo.m_eventModel) {
         m_registeredWith = childInfo.m_eventModel;
-        childInfo.m_eventModel->registerWidget(nullptr, m_childInfo);
+        m_registeredWith->registerMenuAction(this);
         setObjectName(actionName());
     }
     for (const QString& text : shortcutTexts) {

@@ -73,6 +73,8 @@ public:
     s3Action* findAction(int id) const;
     void setItemText(const s3String& actionName, const s3String& text);
     void setItemDisabled(int id, bool disabled);
+    // The same for an item's action known already (an item of this window).
+    void setActionDisabled(s3Action* action, bool disabled);
     void setItemChecked(int id, bool checked);
     int lastSeparatorIndex() const;
     // The status tip of the id's action, else dictionary text 3561.

@@ -35,6 +35,7 @@ class s3TreeItem;
 struct s3MaskFieldRef;
 class s3WidgetDataItem;
 class s3Menu;
+class s3Action;
 class s3Timer;
 class s3DragContent;
 struct s3TableCell;
@@ -305,11 +306,21 @@ public:
     // register in their constructors and leave in their destructors. Children
     // under equal keys keep their order of registration. A pointer handed out
     // by a lookup is valid until the next registration or removal.
-    using ItemChildMap = std::multimap<s3Item, s3ChildInfo>;
-    using NameChildMap = std::multimap<s3ChildNameKey, s3ChildInfo>;
+    // A record as the registry holds it; a menu item's record also holds its
+    // action (null once the action is gone), so that the item's state is set
+    // without a lookup by id on every focus move.
+    struct RegisteredChild : s3ChildInfo
+    {
+        RegisteredChild(const s3ChildInfo& child) : s3ChildInfo(child) {}
+        QPointer<s3Action> m_action;
+    };
+    using ItemChildMap = std::multimap<s3Item, RegisteredChild>;
+    using NameChildMap = std::multimap<s3ChildNameKey, RegisteredChild>;
     using ItemRange = std::pair<ItemChildMap::iterator, ItemChildMap::iterator>;
     using NameRange = std::pair<NameChildMap::iterator, NameChildMap::iterator>;
-    void registerChildInfo(const s3ChildInfo& child, const s3String& kind);
+    void registerChildInfo(const s3ChildInfo& child, const s3String& kind, s3Action* action = nullptr);
+    // The record of a menu item's action, registered with the action itself.
+    void registerMenuAction(s3Action* action);
     void unregisterChildInfo(const s3ChildInfo& child, const s3String& kind);
     void registerWidget(s3IWidget* widget, const s3ChildInfo& child);
     void unregisterWidget(s3IWidget* widget, const s3ChildInfo& child);

@@ -567,10 +567,7 @@ void s3EventModel::updateMenuActions()
         cache.generation = m_childGeneration;
     }
     const auto readOnly = [menu, &cache](MenuItem item, bool off) {
-        // The menu's own setter compares as well; asking the action first
-        // spares its lookup by id when nothing changes.
-        if (s3Action* action = cache.actions[item].data(); action && action->isEnabled() == off)
-            menu->setItemDisabled(action->id(), off);
+        menu->setActionDisabled(cache.actions[item].data(), off);
     };
     const auto setText = [&cache](MenuItem item, int message) {
         s3Action* action = cache.actions[item].data();

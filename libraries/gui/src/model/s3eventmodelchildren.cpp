@@ -89,7 +89,13 @@ s3String s3EventModel::traceChildInfo(const s3String& function, const s3String& 
              QString::fromLatin1(boolText(child.isTableItem())).leftJustified(5, QLatin1Char(' ')), child.name());
 }
 
-void s3EventModel::registerChildInfo(const s3ChildInfo& child, const s3String& kind)
+void s3EventModel::registerMenuAction(s3Action* action)
+{
+    const s3ChildInfo& child = action->childInfo();
+    registerChildInfo(child, child.m_parentMenu != nullptr ? s3Literal("s3Menu") : s3Literal("s3IWidget"), action);
+}
+
+void s3EventModel::registerChildInfo(const s3ChildInfo& child, const s3String& kind, s3Action* action)
 {
     if (glob::testFlag(123))
         glob::traceLine(traceChildInfo(s3Literal("registerChild"), kind, child));
@@ -110,11 +116,12 @@ void s3EventModel::registerChildInfo(const s3ChildInfo& child, const s3String& k
     ++m_childGeneration;
     // Equal keys keep their order of registration: a new child goes after them.
     if (!child.m_s3Item.isEmpty())
-        m_s3ItemChildMap.emplace(child.m_s3Item, child);
+        m_s3ItemChildMap.emplace(child.m_s3Item, child)->second.m_action = action;
     if (!child.m_name.isEmpty())
     {
         const s3ChildNameKey key{child.m_name, child.m_nameIsTableItem};
         const auto it = m_s3NameChildMap.emplace(key, child);
+        it->second.m_action = action;
         const auto group = m_nameIndex.find(key);
         if (group == m_nameIndex.end())
             m_nameIndex.insert(key, NameGroup{it, 1});
@@ -551,16 +558,26 @@ struct s3EventModel::ReadOnlyTarget
 {
     s3IWidget* win;
     s3Menu* parentMenu;
+    s3Action* action;
     qint32 itemId;
     qint32 columnIndex;
     bool menuItem;
     bool tableItemKind;
     bool tableItem;
 
-    static ReadOnlyTarget of(const s3ChildInfo& child)
+    // Each flag is worked out only where it is asked: a menu item's kind, a
+    // widget's table flag.
+    static ReadOnlyTarget of(const s3ChildInfo& child, s3Action* action)
     {
-        return {child.m_win,           child.m_parentMenu, child.m_itemId,      child.m_columnIndex,
-                isMenuItem(child),     s3IsTableItemKind(child.m_function),     child.isTableItem()};
+        const bool menuItem = child.m_win == nullptr && isMenuItem(child);
+        return {child.m_win,
+                child.m_parentMenu,
+                action,
+                child.m_itemId,
+                child.m_columnIndex,
+                menuItem,
+                menuItem && s3IsTableItemKind(child.m_function),
+                child.m_win != nullptr && child.isTableItem()};
     }
 };
 
@@ -573,33 +590,55 @@ void s3EventModel::setChildReadOnly(const s3Item& item, const s3ChildNameKey& ke
                                  item.m_s3Type, QString::fromLatin1(boolText(key.m_isTableItem)), key.m_name,
                                  QString::number(rowIndex), QString::fromLatin1(boolText(readOnly))));
     // The fields alone rather than whole records: the server sets the states
-    // of a window's items by name on every focus change.
+    // of a window's items by name on every focus change. The actions are
+    // held weakly, since setting one state may delete another item.
     QVarLengthArray<ReadOnlyTarget, 4> targets;
-    const auto collect = [&targets](const auto& range) {
-        for (auto it = range.first; it != range.second; ++it)
-            targets.append(ReadOnlyTarget::of(it->second));
+    QVarLengthArray<QPointer<s3Action>, 4> actions;
+    const auto collect = [&](auto first, int count) {
+        for (; count > 0; ++first, --count)
+        {
+            targets.append(ReadOnlyTarget::of(first->second, nullptr));
+            actions.append(first->second.m_action);
+        }
     };
     if (item.isEmpty())
     {
-        NameRange range;
-        if (key.m_name.isEmpty() || !getS3NameChildIterPair(key, range))
+        if (key.m_name.isEmpty())
             return;
-        collect(range);
+        const auto group = m_nameIndex.constFind(key);
+        if (group == m_nameIndex.constEnd())
+        {
+            NameRange range;
+            getS3NameChildIterPair(key, range); // traces the miss
+            return;
+        }
+        // A name of one child, as nearly every name is: nothing runs between
+        // reading its record and setting it.
+        if (group->count == 1)
+        {
+            const RegisteredChild& child = group->first->second;
+            applyReadOnly(ReadOnlyTarget::of(child, child.m_action.data()), readOnly, rowIndex);
+            return;
+        }
+        collect(group->first, group->count);
     }
     else
     {
         ItemRange range;
         if (!getS3ItemChildIterPair(item, range))
             return;
-        collect(range);
+        collect(range.first, int(std::distance(range.first, range.second)));
     }
-    for (const ReadOnlyTarget& target : targets)
-        applyReadOnly(target, readOnly, rowIndex);
+    for (int i = 0; i < targets.size(); ++i)
+    {
+        targets[i].action = actions[i].data();
+        applyReadOnly(targets[i], readOnly, rowIndex);
+    }
 }
 
 void s3EventModel::setChildInfoReadOnly(const s3ChildInfo& child, bool readOnly, int rowIndex)
 {
-    applyReadOnly(ReadOnlyTarget::of(child), readOnly, rowIndex);
+    applyReadOnly(ReadOnlyTarget::of(child, nullptr), readOnly, rowIndex);
 }
 
 void s3EventModel::applyReadOnly(const ReadOnlyTarget& child, bool readOnly, int rowIndex)
@@ -608,7 +647,12 @@ void s3EventModel::applyReadOnly(const ReadOnlyTarget& child, bool readOnly, int
     {
         if (child.menuItem)
         {
-            if (!child.tableItemKind)
+            if (child.tableItemKind)
+                return;
+            // The registry's own action of the item; the id when it has none.
+            if (child.action != nullptr)
+                child.parentMenu->setActionDisabled(child.action, readOnly);
+            else
                 setMenuIdReadOnly(child.parentMenu, child.itemId, readOnly);
         }
         else if (child.columnIndex >= 0 && m_table.m_widget != nullptr)
