@@ -1,0 +1,311 @@
+// Windows that die while the window layer still holds their record: in the
+// middle of a placement (alone or in a batch), while a control that waits for
+// its first use makes its Qt control, and while a control is drawn anew and
+// asks its parent for colours. What died is gone, its widgets are freed, and
+// what lives on is where it was put.
+#include <platform/qtwindow.h>
+#include <platform/winuser.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "testsupport.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace dyingwindows {
+
+// When `hearer` gets `message` (for WM_COMMAND: with notification `code`),
+// `victim` dies: destroyed, or its widget deleted as Qt deletes a child
+// whose parent goes.
+struct Plan {
+    HWND hearer = nullptr;
+    UINT message = 0;
+    int code = -1;
+    HWND victim = nullptr;
+    bool byWidget = false;
+    bool done = true;
+};
+Plan g_plan;
+
+struct Heard {
+    HWND hwnd;
+    UINT message;
+    LPARAM lParam;
+};
+std::vector<Heard> g_heard; // WM_MOVE and WM_SIZE
+int g_colourQuestions = 0;
+
+LRESULT dyingProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_MOVE || m == WM_SIZE)
+        g_heard.push_back({h, m, l});
+    if (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC)
+        ++g_colourQuestions;
+    if (!g_plan.done && h == g_plan.hearer && m == g_plan.message && (g_plan.code < 0 || HIWORD(w) == g_plan.code)) {
+        g_plan.done = true;
+        if (g_plan.byWidget)
+            delete QWidgetFromWindow(g_plan.victim);
+        else
+            DestroyWindow(g_plan.victim);
+        if (!IsWindow(h))
+            return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+void registerDying()
+{
+    static bool done = false;
+    if (done)
+        return;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = dyingProc;
+    wc.lpszClassName = L"DyingWindow";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    done = true;
+}
+
+HWND makeWindow(HWND parent, int x, int y, int w, int h)
+{
+    const DWORD style = parent ? WS_CHILD | WS_VISIBLE | WS_BORDER : WS_POPUP | WS_VISIBLE;
+    return CreateWindowExW(0, L"DyingWindow", L"", style, x, y, w, h, parent, nullptr, nullptr, nullptr);
+}
+
+QRect placeOf(HWND child)
+{
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+// The last WM_MOVE a window heard, as a point.
+QPoint lastMove(HWND hwnd)
+{
+    for (auto it = g_heard.rbegin(); it != g_heard.rend(); ++it)
+        if (it->hwnd == hwnd && it->message == WM_MOVE)
+            return QPoint(GET_X_LPARAM(it->lParam), GET_Y_LPARAM(it->lParam));
+    return QPoint(-1, -1);
+}
+
+// Frees what waits for Qt's deferred deletions, as the event loop would.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace dyingwindows
+
+using namespace dyingwindows;
+
+TEST(Win32Dying, AWindowDyingWhileItHearsItsNewPlaceTakesOnlyItsOwnWithIt)
+{
+    registerDying();
+    enum Who { Itself, NextSibling, Parent, TopLevel };
+    const char* const whoNames[] = {"itself", "the next sibling", "the parent", "the top-level window"};
+    const UINT messages[] = {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_MOVE, WM_SIZE};
+    const QRect targets[] = {QRect(5, 4, 60, 22), QRect(7, 40, 70, 20), QRect(9, 70, 50, 26)};
+    for (bool batch : {false, true})
+        for (bool byWidget : {false, true})
+            for (UINT message : messages)
+                for (Who who : {Itself, NextSibling, Parent, TopLevel}) {
+                    const std::string name = std::string(batch ? "batch" : "SetWindowPos") + ", message 0x"
+                                             + QString::number(message, 16).toStdString() + ", " + whoNames[who]
+                                             + (byWidget ? " loses its widget" : " is destroyed");
+                    SCOPED_TRACE(name);
+                    HWND top = makeWindow(nullptr, 0, 0, 300, 200);
+                    HWND pane = makeWindow(top, 10, 10, 250, 150);
+                    std::vector<HWND> kids;
+                    for (int i = 0; i < 3; ++i)
+                        kids.push_back(makeWindow(pane, 0, i * 30, 40, 20));
+                    ASSERT_TRUE(top && pane && kids[2]);
+                    const std::vector<HWND> all{top, pane, kids[0], kids[1], kids[2]};
+                    std::vector<QPointer<QWidget>> widgets;
+                    for (HWND w : all)
+                        widgets.emplace_back(QWidgetFromWindow(w));
+                    const HWND victims[] = {kids[0], kids[1], pane, top};
+                    std::vector<HWND> dead;
+                    switch (who) {
+                    case Itself: dead = {kids[0]}; break;
+                    case NextSibling: dead = {kids[1]}; break;
+                    case Parent: dead = {pane, kids[0], kids[1], kids[2]}; break;
+                    case TopLevel: dead = all; break;
+                    }
+                    g_heard.clear();
+                    g_plan = Plan{kids[0], message, -1, victims[who], byWidget, false};
+                    const size_t placed = batch ? kids.size() : 1;
+                    if (batch) {
+                        HDWP dwp = BeginDeferWindowPos(int(placed));
+                        for (size_t i = 0; i < placed; ++i)
+                            dwp = DeferWindowPos(dwp, kids[i], nullptr, targets[i].x(), targets[i].y(),
+                                                 targets[i].width(), targets[i].height(), SWP_NOZORDER);
+                        ASSERT_TRUE(dwp);
+                        EXPECT_TRUE(EndDeferWindowPos(dwp));
+                    } else {
+                        const QRect& t = targets[0];
+                        SetWindowPos(kids[0], nullptr, t.x(), t.y(), t.width(), t.height(), SWP_NOZORDER);
+                    }
+                    EXPECT_TRUE(g_plan.done);
+                    for (size_t i = 0; i < all.size(); ++i) {
+                        const bool died = std::count(dead.begin(), dead.end(), all[i]) > 0;
+                        EXPECT_EQ(bool(IsWindow(all[i])), !died) << "window " << i;
+                    }
+                    // The living placed ones are where they were put, and heard
+                    // their client area's origin inside the one-pixel border.
+                    for (size_t i = 0; i < placed; ++i) {
+                        if (!IsWindow(kids[i]))
+                            continue;
+                        EXPECT_EQ(placeOf(kids[i]), targets[i]) << "child " << i;
+                        EXPECT_EQ(lastMove(kids[i]), targets[i].topLeft() + QPoint(1, 1)) << "child " << i;
+                    }
+                    for (const Heard& h : g_heard)
+                        EXPECT_TRUE(h.hwnd == kids[0] || std::count(dead.begin(), dead.end(), h.hwnd) == 0)
+                            << "no report after death";
+                    settle();
+                    for (size_t i = 0; i < all.size(); ++i) {
+                        const bool died = std::count(dead.begin(), dead.end(), all[i]) > 0;
+                        EXPECT_EQ(widgets[i].isNull(), died) << "widget of window " << i;
+                    }
+                    // The next batch takes over the room of this one and holds
+                    // only its own placements.
+                    if (IsWindow(top)) {
+                        g_heard.clear();
+                        HDWP next = BeginDeferWindowPos(1);
+                        next = DeferWindowPos(next, top, nullptr, 3, 3, 310, 210, SWP_NOZORDER);
+                        EXPECT_TRUE(EndDeferWindowPos(next));
+                        for (const Heard& h : g_heard)
+                            EXPECT_EQ(h.hwnd, top);
+                        DestroyWindow(top);
+                    }
+                    settle();
+                }
+}
+
+namespace dyingwindows {
+
+HWND makeWaitingControl(HWND host, bool combo)
+{
+    HWND w = combo ? CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 10, 10,
+                                     150, 120, host, reinterpret_cast<HMENU>(INT_PTR(5)), nullptr, nullptr)
+                   : CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"Text", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+                                     10, 10, 150, 24, host, reinterpret_cast<HMENU>(INT_PTR(5)), nullptr, nullptr);
+    if (combo) {
+        SendMessageW(w, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Eins"));
+        SendMessageW(w, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Zwei"));
+    }
+    return w;
+}
+
+} // namespace dyingwindows
+
+TEST(Win32Dying, AControlDyingWhileItMakesItsQtControlOnFirstUseLeavesNothingOpen)
+{
+    registerDying();
+    enum Trigger { Click, Focus, Open };
+    struct Case {
+        const char* name;
+        bool combo;
+        Trigger trigger;
+        UINT message; // the host's message that kills
+        int code;
+    };
+    // The colour question comes while the Qt control is being made; the
+    // notifications once it is made.
+    const Case cases[] = {
+        {"combo box, click, colour question", true, Click, WM_CTLCOLORLISTBOX, -1},
+        {"combo box, focus, colour question", true, Focus, WM_CTLCOLORLISTBOX, -1},
+        {"combo box, opened, colour question", true, Open, WM_CTLCOLORLISTBOX, -1},
+        {"combo box, click, focus note", true, Click, WM_COMMAND, CBN_SETFOCUS},
+        {"combo box, click, drop-down note", true, Click, WM_COMMAND, CBN_DROPDOWN},
+        {"combo box, opened, drop-down note", true, Open, WM_COMMAND, CBN_DROPDOWN},
+        {"entry field, click, colour question", false, Click, WM_CTLCOLOREDIT, -1},
+        {"entry field, focus, colour question", false, Focus, WM_CTLCOLOREDIT, -1},
+        {"entry field, click, focus note", false, Click, WM_COMMAND, EN_SETFOCUS},
+    };
+    for (const Case& c : cases)
+        for (bool hostDies : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (hostDies ? ", the host dies" : ", the control dies"));
+            HWND host = makeWindow(nullptr, 0, 0, 300, 200);
+            ASSERT_TRUE(host);
+            QApplication::setActiveWindow(QWidgetFromWindow(host));
+            HWND control = makeWaitingControl(host, c.combo);
+            ASSERT_TRUE(control);
+            const QPointer<QWidget> hostWidget = QWidgetFromWindow(host);
+            const QPointer<QWidget> shim = QWidgetFromWindow(control);
+            g_plan = Plan{host, c.message, c.code, hostDies ? host : control, false, false};
+            switch (c.trigger) {
+            case Click: QTest::mousePress(shim, Qt::LeftButton, Qt::NoModifier, QPoint(20, 8)); break;
+            case Focus: SetFocus(control); break;
+            case Open: SendMessageW(control, CB_SHOWDROPDOWN, TRUE, 0); break;
+            }
+            EXPECT_TRUE(g_plan.done);
+            EXPECT_FALSE(IsWindow(control));
+            EXPECT_EQ(bool(IsWindow(host)), !hostDies);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no list stays open for a dead box";
+            if (shim)
+                QTest::mouseRelease(shim, Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
+            settle();
+            EXPECT_TRUE(shim.isNull()) << "the control's widget, and the Qt control in it, are freed";
+            EXPECT_EQ(hostWidget.isNull(), hostDies);
+            if (IsWindow(host))
+                DestroyWindow(host);
+            settle();
+        }
+}
+
+TEST(Win32Dying, AControlDestroyedByItsParentsColourAnswerWhileDrawnAnewIsGoneQuietly)
+{
+    registerDying();
+    enum Trigger { Invalidate, Show, RedrawParent };
+    const char* const triggerNames[] = {"InvalidateRect", "ShowWindow", "RedrawWindow of the parent"};
+    struct Kind {
+        const char* name;
+        DWORD style;
+        UINT question;
+    };
+    // Combo boxes with their Qt control from the start: they ask their
+    // colours at every paint, and again when drawn anew.
+    const Kind kinds[] = {{"owner-drawn list", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, WM_CTLCOLORLISTBOX},
+                          {"simple", CBS_SIMPLE, WM_CTLCOLOREDIT},
+                          {"drop-down", CBS_DROPDOWN, WM_CTLCOLOREDIT}};
+    for (const Kind& k : kinds)
+        for (Trigger trigger : {Invalidate, Show, RedrawParent}) {
+            SCOPED_TRACE(std::string(k.name) + ", " + triggerNames[trigger]);
+            HWND host = makeWindow(nullptr, 0, 0, 300, 200);
+            HWND first = CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | k.style, 10, 10, 120, 60, host, nullptr,
+                                         nullptr, nullptr);
+            HWND second = CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | k.style, 10, 100, 120, 60, host, nullptr,
+                                          nullptr, nullptr);
+            ASSERT_TRUE(host && first && second);
+            // Painted once: from now on a redraw asks the parent first.
+            g_colourQuestions = 0;
+            QWidgetFromWindow(host)->grab();
+            ASSERT_GE(g_colourQuestions, 2);
+            if (trigger == Show)
+                ShowWindow(first, SW_HIDE);
+            const QPointer<QWidget> shim = QWidgetFromWindow(first);
+            g_plan = Plan{host, k.question, -1, first, false, false};
+            switch (trigger) {
+            case Invalidate: InvalidateRect(first, nullptr, TRUE); break;
+            case Show: ShowWindow(first, SW_SHOW); break;
+            case RedrawParent: RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); break;
+            }
+            EXPECT_TRUE(g_plan.done);
+            EXPECT_FALSE(IsWindow(first));
+            EXPECT_TRUE(IsWindow(second));
+            settle();
+            EXPECT_TRUE(shim.isNull());
+            // The sibling still paints and asks.
+            g_colourQuestions = 0;
+            InvalidateRect(second, nullptr, TRUE);
+            EXPECT_TRUE(waitFor([] { return g_colourQuestions > 0; }));
+            DestroyWindow(host);
+            settle();
+        }
+}
