@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -420,5 +421,72 @@ TEST(Win32Dying, AControlDestroyedByItsParentsColourAnswerWhileDrawnAnewIsGoneQu
                 DestroyWindow(host);
                 settle();
             });
+        }
+}
+
+TEST(Win32Dying, AParentDestroyedInItsChildsInputMessageTakesTheChildAlongQuietly)
+{
+    registerDying();
+    enum Input
+    {
+        Click,
+        Key
+    };
+    struct Case
+    {
+        const char* name;
+        Input input;
+        UINT message; // the child's message in which the parent dies
+    };
+    const Case cases[] = {
+        {"hit test", Click, WM_NCHITTEST},
+        {"cursor", Click, WM_SETCURSOR},
+        {"button down", Click, WM_LBUTTONDOWN},
+        {"key down", Key, WM_KEYDOWN},
+        {"character", Key, WM_CHAR},
+    };
+    for (const Case& c : cases)
+        for (bool topDies : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (topDies ? ", the top-level window dies" : ", the pane dies"));
+            HWND top = makeWindow(nullptr, 0, 0, 300, 200);
+            HWND pane = makeWindow(top, 10, 10, 250, 150);
+            HWND child = makeWindow(pane, 20, 20, 100, 40);
+            ASSERT_TRUE(top && pane && child);
+            QWidget* topWidget = QWidgetFromWindow(top);
+            QApplication::setActiveWindow(topWidget);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(topWidget));
+            std::vector<QPointer<QWidget>> widgets;
+            for (HWND w : {top, pane, child})
+                widgets.emplace_back(QWidgetFromWindow(w));
+            const QPoint at = QWidgetFromWindow(child)->mapTo(topWidget, QPoint(10, 10));
+            if (c.input == Key)
+                SetFocus(child);
+            g_plan = Plan{child, c.message, -1, topDies ? top : pane, false, false};
+            // Press and release apart: the window the press ends is gone for the release.
+            const QPointer<QWindow> window = topWidget->windowHandle();
+            if (c.input == Click)
+                QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+            else
+                QTest::keyPress(window, Qt::Key_A);
+            if (window && c.input == Click)
+                QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+            else if (window)
+                QTest::keyRelease(window, Qt::Key_A);
+            EXPECT_TRUE(g_plan.done);
+            EXPECT_FALSE(IsWindow(child));
+            EXPECT_FALSE(IsWindow(pane));
+            EXPECT_EQ(bool(IsWindow(top)), !topDies);
+            settle();
+            EXPECT_TRUE(widgets[1].isNull() && widgets[2].isNull())
+                << "the dead windows' widgets are freed";
+            EXPECT_EQ(widgets[0].isNull(), topDies);
+            // What is left still takes input.
+            if (IsWindow(top)) {
+                QTest::mouseClick(topWidget->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+                EXPECT_TRUE(IsWindow(top));
+                DestroyWindow(top);
+            }
+            settle();
         }
 }
