@@ -16,6 +16,7 @@
 #include "testsupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,8 @@ void mouseAt(bool press, HWND hwnd, const QPoint& at)
 template <class Run> void caseReadingFreedMemory(Run run)
 {
 #ifdef DYING_ADDRESS_CHECKED
-    EXPECT_DEATH(run(), "heap-use-after-free");
+    // The freed state is a control's: the type check may meet it first.
+    EXPECT_DEATH(run(), "heap-use-after-free|does not point to an object of type");
 #else
     EXPECT_EXIT(
         {
