@@ -492,3 +492,62 @@ TEST(Win32Dying, AParentDestroyedInItsChildsInputMessageTakesTheChildAlongQuietl
             settle();
         }
 }
+
+namespace dyingwindows {
+
+// Set: when `g_mover` hears WM_SIZE, `g_moved` goes to `g_moveTo` first.
+HWND g_mover = nullptr;
+HWND g_moved = nullptr;
+QRect g_moveTo;
+
+LRESULT moverProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_SIZE && h == g_mover && g_moved) {
+        const HWND moved = g_moved;
+        g_moved = nullptr;
+        SetWindowPos(moved, nullptr, g_moveTo.x(), g_moveTo.y(), g_moveTo.width(),
+                     g_moveTo.height(), SWP_NOZORDER);
+    }
+    return dyingProc(h, m, w, l);
+}
+
+} // namespace dyingwindows
+
+// Disabled while the window layer reports a batch's rectangle to a window that
+// a handler of the same batch moved on since: the window then hears a place
+// it no longer has (and a window object that keeps the reported place keeps
+// the wrong one).
+TEST(Win32Dying, DISABLED_AWindowMovedOnDuringItsBatchHearsThePlaceItHasNow)
+{
+    registerDying();
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = moverProc;
+        wc.lpszClassName = L"MoverWindow";
+        registered = RegisterClassW(&wc) != 0;
+    }
+    HWND top = makeWindow(nullptr, 0, 0, 300, 200);
+    std::vector<HWND> kids;
+    for (int i = 0; i < 3; ++i)
+        kids.push_back(CreateWindowExW(0, L"MoverWindow", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 0,
+                                       i * 30, 40, 20, top, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(top && kids[2]);
+    // The first window's new size moves the last one on, as a handler that
+    // lays out its neighbours does.
+    g_mover = kids[0];
+    g_moved = kids[2];
+    g_moveTo = QRect(100, 120, 90, 30);
+    g_heard.clear();
+    HDWP dwp = BeginDeferWindowPos(3);
+    for (int i = 0; i < 3; ++i)
+        dwp =
+            DeferWindowPos(dwp, kids[size_t(i)], nullptr, 5, 5 + i * 35, 60 + i, 25, SWP_NOZORDER);
+    ASSERT_TRUE(EndDeferWindowPos(dwp));
+    EXPECT_EQ(placeOf(kids[2]), g_moveTo);
+    EXPECT_EQ(lastMove(kids[2]), g_moveTo.topLeft() + QPoint(1, 1))
+        << "the last place it heard is the place it has";
+    g_mover = nullptr;
+    DestroyWindow(top);
+    settle();
+}
