@@ -16,7 +16,6 @@
 #include "testsupport.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -118,35 +117,6 @@ void mouseAt(bool press, HWND hwnd, const QPoint& at)
         QTest::mousePress(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
     else
         QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DYING_ADDRESS_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DYING_ADDRESS_CHECKED 1
-#endif
-#endif
-
-// A case the window layer still mishandles: after the window died under it,
-// it reads the window's freed record or control state. The address checker
-// reports that, and the case is expected to end with the report until the
-// layer is mended (then this expectation fails and the case moves to the
-// plain ones). Without the checker the case runs in a child process, so that
-// what it reads or writes in freed memory cannot reach the other cases.
-template <class Run> void caseReadingFreedMemory(Run run)
-{
-#ifdef DYING_ADDRESS_CHECKED
-    // The freed state is a control's: the type check may meet it first.
-    EXPECT_DEATH(run(), "heap-use-after-free|does not point to an object of type");
-#else
-    EXPECT_EXIT(
-        {
-            run();
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-#endif
 }
 
 } // namespace dyingwindows
@@ -348,12 +318,7 @@ TEST(Win32Dying, AControlDyingWhileItMakesItsQtControlOnFirstUseLeavesNothingOpe
                     DestroyWindow(host);
                 settle();
             };
-            // Made by a colour question that kills, the control is looked
-            // at through its freed state.
-            if (c.message == WM_COMMAND)
-                run();
-            else
-                caseReadingFreedMemory(run);
+            run();
         }
 }
 
@@ -384,8 +349,7 @@ TEST(Win32Dying, AControlDestroyedByItsParentsColourAnswerWhileDrawnAnewIsGoneQu
     for (const Kind& k : kinds)
         for (Trigger trigger : {Invalidate, Show, RedrawParent}) {
             SCOPED_TRACE(std::string(k.name) + ", " + triggerNames[trigger]);
-            // Drawn anew, the window is looked at through its freed record.
-            caseReadingFreedMemory([&k, trigger] {
+            [&k, trigger] {
                 HWND host = makeWindow(nullptr, 0, 0, 300, 200);
                 HWND first = CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | k.style,
                                              10, 10, 120, 60, host, nullptr, nullptr, nullptr);
@@ -422,7 +386,7 @@ TEST(Win32Dying, AControlDestroyedByItsParentsColourAnswerWhileDrawnAnewIsGoneQu
                 EXPECT_TRUE(waitFor([] { return g_colourQuestions > 0; }));
                 DestroyWindow(host);
                 settle();
-            });
+            }();
         }
 }
 

@@ -135,21 +135,28 @@ void updateVisibleTree(WindowRecord* rec, const QRect& area, bool children)
 {
     if (!rec || !rec->widget)
         return;
+    // A control's colour question goes to its parent, whose answer may
+    // destroy the control, its siblings or the parent: after it only the
+    // handles are trusted.
+    const HWND hwnd = rec->hwnd;
     rec->updatePending = true;
-    if (rec->control)
-        rec->control->redrawRequested(rec->hwnd);
-    if ((rec = find(rec->hwnd)) == nullptr || !rec->widget)
-        return;
+    if (rec->control) {
+        rec->control->redrawRequested(hwnd);
+        if ((rec = find(hwnd)) == nullptr || !rec->widget)
+            return;
+    }
     if (area.isNull())
         rec->widget->update();
     else
         rec->widget->update(area);
     if (rec->control && rec->control->widget())
         rec->control->widget()->update();
-    if (children)
-        for (HWND child : rec->children)
-            if (WindowRecord* c = find(child); c && (c->style & WS_VISIBLE))
-                updateVisibleTree(c, QRect(), true);
+    if (!children || rec->children.empty())
+        return;
+    const std::vector<HWND> kids = rec->children;
+    for (HWND child : kids)
+        if (WindowRecord* c = find(child); c && (c->style & WS_VISIBLE))
+            updateVisibleTree(c, QRect(), true);
 }
 
 // As with Windows, a window that cannot be seen has nothing to paint: it is
@@ -231,8 +238,12 @@ BOOL ShowWindow(HWND hwnd, int command)
     if (rec->widget)
         rec->widget->applyingGeometry = false;
     // A window that appears has everything to paint, it and its children.
-    if (show && !was)
+    if (show && !was) {
         updateTree(rec, QRect(), true);
+        // Drawn anew, it asked its parent for colours: the answer may have destroyed it.
+        if ((rec = find(hwnd)) == nullptr || rec->widget != widget)
+            return was;
+    }
     rec->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
     if (widget->windowState() & Qt::WindowMaximized)
         rec->style |= WS_MAXIMIZE;
@@ -662,6 +673,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags)
         if (rect && !(flags & RDW_FRAME))
             area = QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).translated(clientOffset(rec));
         updateTree(rec, area, flags & RDW_ALLCHILDREN);
+        if ((rec = find(hwnd)) == nullptr)
+            return TRUE;
     }
     if (flags & RDW_VALIDATE)
         rec->updatePending = false;
