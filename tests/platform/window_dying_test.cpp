@@ -477,11 +477,11 @@ LRESULT moverProc(HWND h, UINT m, WPARAM w, LPARAM l)
 
 } // namespace dyingwindows
 
-// Disabled while the window layer reports a batch's rectangle to a window that
-// a handler of the same batch moved on since: the window then hears a place
-// it no longer has (and a window object that keeps the reported place keeps
+// A batch reports its placements once all are made: a window that a handler
+// of the batch moved on meanwhile must not hear the batch's rectangle, a place
+// it no longer has (a window object that keeps the reported place would keep
 // the wrong one).
-TEST(Win32Dying, DISABLED_AWindowMovedOnDuringItsBatchHearsThePlaceItHasNow)
+TEST(Win32Dying, AWindowMovedOnDuringItsBatchHearsThePlaceItHasNow)
 {
     registerDying();
     static bool registered = false;

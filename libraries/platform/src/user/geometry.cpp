@@ -297,6 +297,7 @@ struct Placement
     // The child's widget is a plain child of its parent's.
     bool plainChild = false;
     bool alive = false;
+    unsigned placedAs = 0; // the window's placement count after this one
 };
 
 // Before a move the window may change where it goes (WM_WINDOWPOSCHANGING)
@@ -351,6 +352,7 @@ bool applyPlacement(Placement& p)
     ShimWidget* widget = rec->widget;
     widget->applyingGeometry = true;
     rec->ownReport = nullptr;
+    p.placedAs = ++rec->placements;
     if (rec->parent) {
         const QPoint offset = clientOffset(find(rec->parent));
         widget->setGeometry(QRect(offset + QPoint(pos.x, pos.y), QSize(std::max(0, pos.cx), std::max(0, pos.cy))));
@@ -513,10 +515,16 @@ BOOL EndDeferWindowPos(HDWP handle)
     // before all have.
     for (Placement& p : placements)
         p.alive = askPlacement(p) && applyPlacement(p);
-    for (const Placement& p : placements)
-        if (p.alive && find(p.pos.hwnd))
-            sendPosChanged(p.pos.hwnd, p.flags & ~(SWP_NOMOVE | SWP_NOSIZE), p.before, false,
-                           p.afterKnown ? &p.after : nullptr, p.plainChild);
+    for (const Placement& p : placements) {
+        const WindowRecord* rec = p.alive ? find(p.pos.hwnd) : nullptr;
+        if (!rec)
+            continue;
+        // A handler of this batch placed the window again since: the batch's
+        // rectangle is no longer its place, and it hears the place it has.
+        const bool placedSince = rec->placements != p.placedAs;
+        sendPosChanged(p.pos.hwnd, p.flags & ~(SWP_NOMOVE | SWP_NOSIZE), p.before, false,
+                       p.afterKnown && !placedSince ? &p.after : nullptr, p.plainChild && !placedSince);
+    }
     placements.clear();
     if (placements.capacity() > spareRoom().capacity())
         spareRoom().swap(placements);
