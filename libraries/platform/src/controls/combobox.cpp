@@ -455,6 +455,9 @@ QWidget* ComboState::qtControl(HWND)
 {
     if (!waiting)
         return qt.data();
+    // The colour question below may destroy the box, and this state with it:
+    // from there on only the handle is looked at.
+    const HWND hwnd = this->hwnd;
     WindowRecord* rec = find(hwnd);
     if (!rec || !rec->widget)
         return nullptr;

@@ -312,6 +312,9 @@ QWidget* EditState::qtControl(HWND)
 {
     if (!waiting())
         return qt.data();
+    // The colour question below may destroy the field, and this state with
+    // it: from there on only the handle is looked at.
+    const HWND hwnd = this->hwnd;
     WindowRecord* rec = find(hwnd);
     if (!rec || !rec->widget)
         return nullptr;
@@ -531,8 +534,13 @@ void setSelection(EditState* s, int start, int end)
         s->caret = start;
         return;
     }
-    if (s->waiting())
-        s->qtControl(s->hwnd);
+    if (s->waiting()) {
+        // Making the QLineEdit asks the owner for colours, which may destroy the field.
+        const HWND hwnd = s->hwnd;
+        s->qtControl(hwnd);
+        if (controlOf<EditState>(hwnd) != s)
+            return;
+    }
     if (auto* line = s->line()) {
         line->setSelection(start, end - start);
     } else if (auto* plain = s->plain()) {

@@ -135,21 +135,28 @@ void updateVisibleTree(WindowRecord* rec, const QRect& area, bool children)
 {
     if (!rec || !rec->widget)
         return;
+    // A control's colour question goes to its parent, whose answer may
+    // destroy the control, its siblings or the parent: after it only the
+    // handles are trusted.
+    const HWND hwnd = rec->hwnd;
     rec->updatePending = true;
-    if (rec->control)
-        rec->control->redrawRequested(rec->hwnd);
-    if ((rec = find(rec->hwnd)) == nullptr || !rec->widget)
-        return;
+    if (rec->control) {
+        rec->control->redrawRequested(hwnd);
+        if ((rec = find(hwnd)) == nullptr || !rec->widget)
+            return;
+    }
     if (area.isNull())
         rec->widget->update();
     else
         rec->widget->update(area);
     if (rec->control && rec->control->widget())
         rec->control->widget()->update();
-    if (children)
-        for (HWND child : rec->children)
-            if (WindowRecord* c = find(child); c && (c->style & WS_VISIBLE))
-                updateVisibleTree(c, QRect(), true);
+    if (!children || rec->children.empty())
+        return;
+    const std::vector<HWND> kids = rec->children;
+    for (HWND child : kids)
+        if (WindowRecord* c = find(child); c && (c->style & WS_VISIBLE))
+            updateVisibleTree(c, QRect(), true);
 }
 
 // As with Windows, a window that cannot be seen has nothing to paint: it is
@@ -231,8 +238,12 @@ BOOL ShowWindow(HWND hwnd, int command)
     if (rec->widget)
         rec->widget->applyingGeometry = false;
     // A window that appears has everything to paint, it and its children.
-    if (show && !was)
+    if (show && !was) {
         updateTree(rec, QRect(), true);
+        // Drawn anew, it asked its parent for colours: the answer may have destroyed it.
+        if ((rec = find(hwnd)) == nullptr || rec->widget != widget)
+            return was;
+    }
     rec->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
     if (widget->windowState() & Qt::WindowMaximized)
         rec->style |= WS_MAXIMIZE;
@@ -286,6 +297,7 @@ struct Placement
     // The child's widget is a plain child of its parent's.
     bool plainChild = false;
     bool alive = false;
+    unsigned placedAs = 0; // the window's placement count after this one
 };
 
 // Before a move the window may change where it goes (WM_WINDOWPOSCHANGING)
@@ -340,6 +352,7 @@ bool applyPlacement(Placement& p)
     ShimWidget* widget = rec->widget;
     widget->applyingGeometry = true;
     rec->ownReport = nullptr;
+    p.placedAs = ++rec->placements;
     if (rec->parent) {
         const QPoint offset = clientOffset(find(rec->parent));
         widget->setGeometry(QRect(offset + QPoint(pos.x, pos.y), QSize(std::max(0, pos.cx), std::max(0, pos.cy))));
@@ -502,10 +515,16 @@ BOOL EndDeferWindowPos(HDWP handle)
     // before all have.
     for (Placement& p : placements)
         p.alive = askPlacement(p) && applyPlacement(p);
-    for (const Placement& p : placements)
-        if (p.alive && find(p.pos.hwnd))
-            sendPosChanged(p.pos.hwnd, p.flags & ~(SWP_NOMOVE | SWP_NOSIZE), p.before, false,
-                           p.afterKnown ? &p.after : nullptr, p.plainChild);
+    for (const Placement& p : placements) {
+        const WindowRecord* rec = p.alive ? find(p.pos.hwnd) : nullptr;
+        if (!rec)
+            continue;
+        // A handler of this batch placed the window again since: the batch's
+        // rectangle is no longer its place, and it hears the place it has.
+        const bool placedSince = rec->placements != p.placedAs;
+        sendPosChanged(p.pos.hwnd, p.flags & ~(SWP_NOMOVE | SWP_NOSIZE), p.before, false,
+                       p.afterKnown && !placedSince ? &p.after : nullptr, p.plainChild && !placedSince);
+    }
     placements.clear();
     if (placements.capacity() > spareRoom().capacity())
         spareRoom().swap(placements);
@@ -662,6 +681,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags)
         if (rect && !(flags & RDW_FRAME))
             area = QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).translated(clientOffset(rec));
         updateTree(rec, area, flags & RDW_ALLCHILDREN);
+        if ((rec = find(hwnd)) == nullptr)
+            return TRUE;
     }
     if (flags & RDW_VALIDATE)
         rec->updatePending = false;

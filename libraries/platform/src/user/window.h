@@ -90,6 +90,9 @@ struct WindowRecord {
     // WM_MOVE and WM_SIZE from it without asking the widget. Any placement
     // of the window in between drops it.
     const WINDOWPOS* ownReport = nullptr;
+    // How often the system placed the window: a batch that reports its
+    // placements late tells from it whether a handler placed the window since.
+    unsigned placements = 0;
     bool destroying = false;
     bool updatePending = false;
     bool erased = false;
