@@ -16,10 +16,10 @@
 #include "widget/tree/s3treeitem.h"
 
 #include <core/s3testausproxy.h>
-
-#include <QVarLengthArray>
 #include <core/s3timer.h>
 #include <core/s3testflagset.h>
+
+#include <QVarLengthArray>
 
 namespace {
 const char* boolText(bool value) { return value ? "true" : "false"; }
@@ -27,6 +27,19 @@ const char* boolText(bool value) { return value ? "true" : "false"; }
 
 
 s3String address(const void* pointer) { return s3String::hex(pointer); }
+
+// Counts a child just put into the name map in the name index: the first
+// child of a name starts its group, every later one (registered after it)
+// adds to the count.
+template <class Index, class Iterator>
+void countInNameIndex(Index& index, Iterator child)
+{
+    const auto group = index.find(child->first);
+    if (group == index.end())
+        index.insert(child->first, typename Index::mapped_type{child, 1});
+    else
+        ++group->count;
+}
 
 bool isMenuItem(const s3ChildInfo& child)
 {
@@ -122,11 +135,7 @@ void s3EventModel::registerChildInfo(const s3ChildInfo& child, const s3String& k
         const s3ChildNameKey key{child.m_name, child.m_nameIsTableItem};
         const auto it = m_s3NameChildMap.emplace(key, child);
         it->second.m_action = action;
-        const auto group = m_nameIndex.find(key);
-        if (group == m_nameIndex.end())
-            m_nameIndex.insert(key, NameGroup{it, 1});
-        else
-            ++group->count;
+        countInNameIndex(m_nameIndex, it);
     }
 }
 
@@ -249,13 +258,7 @@ void s3EventModel::unregisterTree(s3Tree* tree, const s3ChildInfo& child)
     dropTree(m_s3NameChildMap);
     m_nameIndex.clear();
     for (auto it = m_s3NameChildMap.begin(); it != m_s3NameChildMap.end(); ++it)
-    {
-        const auto group = m_nameIndex.find(it->first);
-        if (group == m_nameIndex.end())
-            m_nameIndex.insert(it->first, NameGroup{it, 1});
-        else
-            ++group->count;
-    }
+        countInNameIndex(m_nameIndex, it);
     if (glob::testFlag(123))
         glob::traceLine(traceChildInfo(s3Literal("unregisterChild"), s3Literal("s3Tree"), child));
     if (m_tree.m_widget == tree)
