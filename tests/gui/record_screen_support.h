@@ -208,6 +208,10 @@ protected:
                         }
             return false;
         });
+        // The tests type where the focus is: under a real display server the
+        // new window gets it a little after it shows, later still on a busy machine.
+        if (screen != nullptr)
+            waitFor([] { return QApplication::focusWidget() != nullptr; });
         if (sessionOut != nullptr)
             *sessionOut = session;
         return screen;
