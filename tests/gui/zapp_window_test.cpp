@@ -251,6 +251,107 @@ TEST(ZappWindow, AMovedControlHearsItsPlacementMessagesInWindowsOrder)
     screen.edit.removeHandler(&asker, &Asker::onCalcSize, WM_NCCALCSIZE);
 }
 
+namespace {
+
+// An edit that keeps what its window heard of its place and size, and what it
+// passed on to its class; it may end its own window on hearing a size.
+struct HearingEdit : zEditBase {
+    std::vector<std::pair<UINT, LPARAM>> heard;
+    std::vector<UINT> passedOn;
+    bool dieOnSize = false;
+    void onMove(const s3NativeMessage& m) override
+    {
+        heard.push_back({m.message, m.lParam});
+        zEditBase::onMove(m);
+    }
+    void onSize(const s3NativeMessage& m) override
+    {
+        heard.push_back({m.message, m.lParam});
+        zEditBase::onSize(m);
+        if (dieOnSize)
+            DestroyWindow(winHWnd());
+    }
+    LRESULT defaultProc(const s3NativeMessage& m) override
+    {
+        if (m.message == WM_MOVE || m.message == WM_SIZE)
+            passedOn.push_back(m.message);
+        return zEditBase::defaultProc(m);
+    }
+};
+
+} // namespace
+
+// A control's WM_MOVE and WM_SIZE carry its client origin in the parent and
+// its client size as the window system tells them afterwards, reach the
+// window's own handling and then its class, moved alone or in a batch; a
+// control that ends its window on hearing its size passes nothing on.
+TEST(ZappWindow, AMovedControlHearsItsClientOriginAndSizeAndPassesThemOn)
+{
+    NativeScreen screen;
+    HearingEdit edit;
+    edit.setNativeParent(&screen.pane);
+    edit.setGeometry(QRect(20, 120, 150, 24));
+    edit.create();
+    edit.setVisible(true);
+    const HWND hwnd = edit.winHWnd();
+    ASSERT_TRUE(hwnd);
+    const auto clientNow = [&](std::vector<std::pair<UINT, LPARAM>>& out, bool moved, bool sized) {
+        POINT origin{0, 0};
+        MapWindowPoints(hwnd, screen.pane.winHWnd(), &origin, 1);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        if (moved)
+            out.push_back({WM_MOVE, MAKELPARAM(WORD(origin.x), WORD(origin.y))});
+        if (sized)
+            out.push_back({WM_SIZE, MAKELPARAM(WORD(client.right), WORD(client.bottom))});
+    };
+    struct Case {
+        QRect to;
+        bool batch;
+        bool moved;
+        bool sized;
+    };
+    const Case cases[] = {
+        {QRect(30, 120, 150, 24), false, true, false}, {QRect(30, 120, 170, 28), false, false, true},
+        {QRect(40, 130, 160, 26), false, true, true},  {QRect(50, 130, 160, 26), true, true, false},
+        {QRect(50, 130, 190, 22), true, false, true},  {QRect(60, 140, 150, 24), true, true, true},
+        {QRect(60, 140, 150, 24), true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.x() << "," << c.to.y() << " " << c.to.width() << "x" << c.to.height()
+                                        << (c.batch ? " in a batch" : ""));
+        edit.heard.clear();
+        edit.passedOn.clear();
+        if (c.batch) {
+            const zDeferredPlacement batch(SWP_NOSENDCHANGING);
+            edit.setGeometry(c.to);
+        } else {
+            edit.setGeometry(c.to);
+        }
+        std::vector<std::pair<UINT, LPARAM>> expected;
+        clientNow(expected, c.moved, c.sized);
+        EXPECT_EQ(edit.heard, expected);
+        std::vector<UINT> passed;
+        for (const auto& m : expected)
+            passed.push_back(m.first);
+        EXPECT_EQ(edit.passedOn, passed);
+        EXPECT_EQ(edit.geometry(), c.to);
+    }
+
+    edit.dieOnSize = true;
+    edit.heard.clear();
+    edit.passedOn.clear();
+    {
+        const zDeferredPlacement batch(SWP_NOSENDCHANGING);
+        edit.setGeometry(QRect(70, 150, 120, 20));
+        screen.label.setGeometry(QRect(20, 70, 130, 24));
+    }
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(edit.heard.size(), 2u);
+    EXPECT_EQ(edit.passedOn, std::vector<UINT>{WM_MOVE});
+    EXPECT_EQ(screen.label.geometry(), QRect(20, 70, 130, 24));
+}
+
 TEST(ZappWindow, ADyingControlTakesItsOwnNotificationsFromItsParentAndNoOthers)
 {
     NativeScreen screen;

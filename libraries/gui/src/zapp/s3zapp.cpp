@@ -309,6 +309,26 @@ LRESULT CtrlWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, W
                 window->positionChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
         return CallWindowProcW(defCtrlProc, hwnd, message, wParam, lParam);
     }
+    // A control hears its new place and size (onMove, onSize) and passes them
+    // on; no handler is ever asked for them, so they skip the general dispatch
+    // (a grid pass sends one or both for every field it moves).
+    if (message == WM_MOVE || message == WM_SIZE) {
+        zWindow* window = zWindowMapGet(hwnd);
+        if (window && window->winHWnd() == hwnd) {
+            recordWindowMessage(hwnd, message, wParam, lParam);
+            const s3NativeMessage msg(hwnd, message, wParam, lParam);
+            WindowStillThere stillThere = WindowStillThere::foundNow(hwnd, window);
+            if (message == WM_MOVE)
+                window->onMove(msg);
+            else
+                window->onSize(msg);
+            if (stillThere())
+                return window->defaultProc(msg);
+            return IsWindow(hwnd) && window->defWndProc()
+                       ? CallWindowProcW(window->defWndProc(), hwnd, message, wParam, lParam)
+                       : 0;
+        }
+    }
     // The client area of a control is its class's to say: no control window
     // answers it, so unless a handler asks for it, it goes there directly
     // (a grid pass asks it of every field whose size changes).

@@ -690,7 +690,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!rec)
         return 0;
     if (isPlacementMessage(message) || message == WM_SIZE)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        return placementDefault(hwnd, message, wParam, lParam);
     auto* state = controlOf<ButtonState>(hwnd);
     QWidget* qt = state ? state->widget() : nullptr;
     auto* button = qobject_cast<QAbstractButton*>(qt);

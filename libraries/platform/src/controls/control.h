@@ -34,6 +34,13 @@ inline bool isPlacementMessage(UINT message)
            message == WM_WINDOWPOSCHANGED;
 }
 
+// Where a control leaves a placement message: WM_MOVE and WM_SIZE ask
+// nothing of the default procedure, so they are answered here.
+inline LRESULT placementDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return message == WM_MOVE || message == WM_SIZE ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 // Every message a control procedure handles asks for its state: the state's
 // own type is recognised first, which costs no walk through the class tree.
 template <class T>

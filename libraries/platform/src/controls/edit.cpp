@@ -778,7 +778,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     // An edit repaints its text where it stands: a move or a new size is the default procedure's.
     if (isPlacementMessage(message) || message == WM_SIZE)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        return placementDefault(hwnd, message, wParam, lParam);
     auto* s = controlOf<EditState>(hwnd);
     LRESULT result = 0;
     if (message == WM_CREATE) {

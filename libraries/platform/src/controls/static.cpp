@@ -169,7 +169,7 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!rec)
         return 0;
     if (isPlacementMessage(message))
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        return placementDefault(hwnd, message, wParam, lParam);
     LRESULT result = 0;
     switch (message) {
     case WM_CREATE: {

@@ -100,7 +100,7 @@ void w32::sendCalcSize(HWND hwnd, WINDOWPOS* pos, const QRect& before, const QRe
     calc.rgrc[1] = toRECT(before);
     calc.rgrc[2] = toRECT(before.marginsRemoved(clientMargins(rec)));
     calc.lppos = pos;
-    SendMessageW(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&calc));
+    sendOwn(rec, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&calc));
 }
 
 namespace {
@@ -121,12 +121,12 @@ void sendPosChanged(HWND hwnd, UINT flags, const QRect& before, bool askClientAr
         pos.flags |= SWP_NOSIZE;
     if (!(pos.flags & SWP_NOSIZE) && askClientArea) {
         sendCalcSize(hwnd, &pos, before, after);
-        if (!find(hwnd))
+        if ((rec = find(hwnd)) == nullptr)
             return;
     }
     if (plainChild && known)
         rec->ownReport = &pos;
-    SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    sendOwn(rec, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (plainChild && known && (rec = find(hwnd)) != nullptr)
         rec->ownReport = nullptr;
 }
@@ -326,7 +326,7 @@ bool askPlacement(Placement& p)
     if (pos.x == p.before.x() && pos.y == p.before.y())
         pos.flags |= SWP_NOMOVE;
     if (!(p.flags & SWP_NOSENDCHANGING)) {
-        SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+        sendOwn(rec, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
         if ((rec = find(hwnd)) == nullptr || !rec->widget)
             return false;
     }

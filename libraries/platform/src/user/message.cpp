@@ -67,18 +67,25 @@ PostTarget* postTarget()
 
 // Every message asks: each thread keeps its answer for the application it
 // asked about (the application's thread never changes).
-bool onWindowThread()
+thread_local const QCoreApplication* t_askedAbout = nullptr;
+thread_local bool t_onWindowThread = false;
+
+// Asked once per thread and application, apart from the messages' own path.
+Q_NEVER_INLINE bool askWindowThread(const QCoreApplication* app)
+{
+    t_onWindowThread = QThread::currentThread() == app->thread();
+    t_askedAbout = app;
+    return t_onWindowThread;
+}
+
+inline bool onWindowThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return true;
-    thread_local const QCoreApplication* askedAbout = nullptr;
-    thread_local bool answer = false;
-    if (app != askedAbout) {
-        answer = QThread::currentThread() == app->thread();
-        askedAbout = app;
-    }
-    return answer;
+    if (Q_LIKELY(app == t_askedAbout))
+        return t_onWindowThread;
+    return askWindowThread(app);
 }
 
 QHash<QString, UINT>& registeredNames()
@@ -138,6 +145,17 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     const MessageUnderWay counted;
     return proc(hwnd, message, wParam, lParam);
+}
+
+LRESULT w32::sendOwn(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (Q_UNLIKELY(!onWindowThread()))
+        return SendMessageW(rec->hwnd, message, wParam, lParam);
+    const WNDPROC proc = rec->proc;
+    if (!proc)
+        return 0;
+    const MessageUnderWay counted;
+    return proc(rec->hwnd, message, wParam, lParam);
 }
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -263,7 +281,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             // client area lies inside that rectangle by its border alone.
             const QMargins m = clientMargins(rec);
             if (!(pos->flags & SWP_NOMOVE))
-                SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(WORD(pos->x + m.left()), WORD(pos->y + m.top())));
+                sendOwn(rec, WM_MOVE, 0, MAKELPARAM(WORD(pos->x + m.left()), WORD(pos->y + m.top())));
             if (!(pos->flags & SWP_NOSIZE) && (rec = find(hwnd)) != nullptr) {
                 // Moved again while it heard WM_MOVE: the widget has its size.
                 QSize client;
@@ -274,7 +292,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 } else {
                     client = clientSize(rec);
                 }
-                SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(client.width()), WORD(client.height())));
+                sendOwn(rec, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(client.width()), WORD(client.height())));
             }
             return 0;
         }

@@ -126,6 +126,11 @@ inline WindowRecord* find(HWND hwnd)
 // under one of them wait until the outermost returns (outermostMessageDone).
 int messagesUnderWay();
 void outermostMessageDone();
+// A message the system sends a window itself as it places it, with the
+// window's record in hand: on the window's own thread it goes straight to the
+// procedure (no lookup by handle), from another thread as SendMessageW sends.
+// The caller finds the record again by handle afterwards.
+LRESULT sendOwn(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam);
 // A window that is not painting now is to paint again (drawing on its context
 // outside a paint).
 void repaintLater(HWND hwnd);
