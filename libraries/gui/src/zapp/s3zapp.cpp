@@ -307,7 +307,7 @@ LRESULT CtrlWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, W
         if (message == WM_WINDOWPOSCHANGED && lParam)
             if (zWindow* window = zWindowMapGet(hwnd))
                 window->positionChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
-        return CallWindowProcW(defCtrlProc, hwnd, message, wParam, lParam);
+        return defCtrlProc(hwnd, message, wParam, lParam);
     }
     // A control hears its new place and size (onMove, onSize) and passes them
     // on; no handler is ever asked for them, so they skip the general dispatch
@@ -334,7 +334,7 @@ LRESULT CtrlWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, W
     // (a grid pass asks it of every field whose size changes).
     if (message == WM_NCCALCSIZE && !zWindow::isRoutedMessage(message)) {
         recordWindowMessage(hwnd, message, wParam, lParam);
-        return CallWindowProcW(defCtrlProc, hwnd, message, wParam, lParam);
+        return defCtrlProc(hwnd, message, wParam, lParam);
     }
     return zAppWndProcBase(hwnd, message, wParam, lParam, defCtrlProc);
 }

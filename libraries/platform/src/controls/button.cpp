@@ -686,11 +686,11 @@ void create(HWND hwnd)
 
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (isPlacementMessage(message) || message == WM_SIZE)
+        return placementDefault(hwnd, message, wParam, lParam);
     WindowRecord* rec = find(hwnd);
     if (!rec)
         return 0;
-    if (isPlacementMessage(message) || message == WM_SIZE)
-        return placementDefault(hwnd, message, wParam, lParam);
     auto* state = controlOf<ButtonState>(hwnd);
     QWidget* qt = state ? state->widget() : nullptr;
     auto* button = qobject_cast<QAbstractButton*>(qt);

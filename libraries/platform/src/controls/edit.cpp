@@ -773,12 +773,12 @@ bool needsQtControl(UINT message)
 
 LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    WindowRecord* rec = find(hwnd);
-    if (!rec)
-        return 0;
     // An edit repaints its text where it stands: a move or a new size is the default procedure's.
     if (isPlacementMessage(message) || message == WM_SIZE)
         return placementDefault(hwnd, message, wParam, lParam);
+    WindowRecord* rec = find(hwnd);
+    if (!rec)
+        return 0;
     auto* s = controlOf<EditState>(hwnd);
     LRESULT result = 0;
     if (message == WM_CREATE) {

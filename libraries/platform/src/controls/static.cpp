@@ -165,11 +165,11 @@ void paintLabel(HWND hwnd, StaticState* state)
 
 LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (isPlacementMessage(message))
+        return placementDefault(hwnd, message, wParam, lParam);
     WindowRecord* rec = find(hwnd);
     if (!rec)
         return 0;
-    if (isPlacementMessage(message))
-        return placementDefault(hwnd, message, wParam, lParam);
     LRESULT result = 0;
     switch (message) {
     case WM_CREATE: {
