@@ -427,10 +427,13 @@ std::vector<DeferredBatch*>& liveBatches()
     return batches;
 }
 
+// A placement joins the batch begun last, nearly always: that one is asked first.
 DeferredBatch* batchOf(HDWP handle)
 {
     auto* batch = reinterpret_cast<DeferredBatch*>(handle);
     const auto& live = liveBatches();
+    if (!live.empty() && live.back() == batch)
+        return batch;
     return std::find(live.begin(), live.end(), batch) != live.end() ? batch : nullptr;
 }
 
