@@ -650,6 +650,7 @@ TEST_P(TableRules, ARowNumberPastTheEndBringsTheEmptyRowsBeforeItAtOnce)
         EXPECT_EQ(view()->model()->rowCount(), table->rowCount());
     }
     EXPECT_TRUE(contract.failures().isEmpty()) << contract.failures().join(QLatin1Char('\n')).toStdString();
+    screenshot(frame, GetParam() == Look::Native ? "table_gap.native.png" : "table_gap.qt.png");
 }
 
 TEST_P(TableRules, ServerValuesThatDoNotFitAreTracedAndLeaveTheTableWhole)
