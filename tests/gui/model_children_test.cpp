@@ -18,6 +18,8 @@
 
 #include <testsupport.h>
 
+#include <QRegularExpression>
+
 #include <deque>
 #include <vector>
 
@@ -43,7 +45,7 @@ struct RowTable : GridLook {
     {
         addColumns({s3CellEditText, s3CellEditText, s3CellEditText, s3CellEditText, s3CellEditText});
     }
-    QStringList inserts() const { return log.filter(QStringLiteral("insert ")); }
+    QStringList inserts() const { return log.filter(QRegularExpression(QStringLiteral("^(insert|append) "))); }
 };
 
 class TableModel : public s3EventModel
@@ -310,13 +312,18 @@ TEST(s3EventModelChildren, RowsAreFilledUpAndRemovalsEndTheSubScreenOfARemovedRo
     RowTable table;
     table.setRowCount(2, false);
     model.setTable(&table);
+    // Row 5 of 2 brings rows 2 to 5 in one step; a row within the table is one insert there.
     EXPECT_TRUE(model.insertRow(&table, 5));
-    EXPECT_EQ(table.inserts(), QStringList({"insert -1", "insert -1", "insert -1", "insert 5"}));
+    EXPECT_EQ(table.inserts(), QStringList({"append 4"}));
     EXPECT_EQ(table.rowCount(), 6);
+    EXPECT_TRUE(model.insertRow(&table, 6));
+    EXPECT_TRUE(model.insertRow(&table, 3));
+    EXPECT_EQ(table.inserts(), QStringList({"append 4", "insert 6", "insert 3"}));
+    EXPECT_EQ(table.rowCount(), 8);
     EXPECT_FALSE(model.insertRow(nullptr, 0));
     // A row far past the end is refused instead of filling millions of rows.
     EXPECT_FALSE(model.insertRow(&table, 10000000));
-    EXPECT_EQ(table.rowCount(), 6);
+    EXPECT_EQ(table.rowCount(), 8);
 
     struct Case
     {

@@ -50,6 +50,11 @@ public:
         m_marks.insert(at, false);
         return true;
     }
+    bool appendRowsImpl(int count) override
+    {
+        log << QStringLiteral("append %1").arg(count);
+        return setRowCount(rowCount() + count, false);
+    }
     void removeRowsImpl(int first, int count) override
     {
         log << QStringLiteral("remove %1 %2").arg(first).arg(count);

@@ -589,6 +589,70 @@ TEST_P(TableRules, RowsMoveAndReorderAsTheServerAsksAndABadOrderIsRefusedWhole)
     EXPECT_TRUE(contract.failures().isEmpty()) << contract.failures().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_P(TableRules, ARowNumberPastTheEndBringsTheEmptyRowsBeforeItAtOnce)
+{
+    ModelContract contract(table);
+    // What the Qt look's view hears: each insertion's first and last row.
+    QVector<QPair<int, int>> told;
+    if (view())
+        QObject::connect(view()->model(), &QAbstractItemModel::rowsInserted, view(),
+                         [&told](const QModelIndex&, int first, int last) { told.append({first, last}); });
+    sendRows({{"A", "1", false, "Nord", ""}});
+    told.clear();
+    const auto articles = [this] {
+        QStringList all;
+        for (int r = 0; r < table->rowCount(); ++r)
+            all << text(r, Article);
+        return all.join(QLatin1Char('|'));
+    };
+    const QColor yellow(255, 236, 179);
+    const struct {
+        int insertAt; // the server's row number less one; -1: none
+        int row;      // then a value for this row, -1: none
+        int column;
+        const char* value;
+        QColor background;
+        const char* expected;
+    } steps[] = {
+        {4, -1, 0, "", QColor(), "A||||"},                      // four rows, the last the one asked for
+        {-1, 2, Article, "mitte", QColor(), "A||mitte||"},      // one of them gets a value
+        {-1, 2, Quantity, "7", yellow, "A||mitte||"},           // and a colour in one column only
+        {3, -1, 0, "", QColor(), "A||mitte|||"},                // a row inserted among them
+        {-1, 3, Article, "neu", QColor(), "A||mitte|neu||"},
+        {7, -1, 0, "", QColor(), "A||mitte|neu||||"},           // once more past the end
+        {-1, 7, Article, "letzte", QColor(), "A||mitte|neu||||letzte"},
+        {10020, -1, 0, "", QColor(), "A||mitte|neu||||letzte"}, // far beyond the end: refused
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << "insert " << s.insertAt << " row " << s.row << " " << s.value);
+        if (s.insertAt >= 0)
+            screen->insertRow(table, s.insertAt);
+        if (s.row >= 0)
+            send(s.row, s.column, QString::fromLatin1(s.value), s3TransparentColor(),
+                 s.background.isValid() ? s.background : s3TransparentColor());
+        QApplication::processEvents();
+        EXPECT_EQ(articles(), QString::fromLatin1(s.expected));
+    }
+    EXPECT_EQ(text(2, Quantity), s3String("7"));
+    // The colour stays in its cell: the row's other cells and the rows about it have none.
+    const auto background = [this](int row, int column) {
+        if (s3TableWin* win = table->toTableWin())
+            return win->cellColor(s3TableCell(table, row, column), Qt::BackgroundRole);
+        return view()->model()->index(row, column).data(Qt::BackgroundRole).value<QColor>();
+    };
+    EXPECT_EQ(background(2, Quantity), yellow);
+    for (const auto& cell : {QPair<int, int>{2, Article}, {1, Quantity}, {3, Quantity}, {6, Quantity}})
+        EXPECT_NE(background(cell.first, cell.second), yellow) << cell.first << "," << cell.second;
+    if (view()) {
+        // The view heard of every row once, in the order they came.
+        const QVector<QPair<int, int>> expected = {{1, 4}, {3, 3}, {6, 7}};
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(view()->model()->rowCount(), table->rowCount());
+    }
+    EXPECT_TRUE(contract.failures().isEmpty()) << contract.failures().join(QLatin1Char('\n')).toStdString();
+    screenshot(frame, GetParam() == Look::Native ? "table_gap.native.png" : "table_gap.qt.png");
+}
+
 TEST_P(TableRules, ServerValuesThatDoNotFitAreTracedAndLeaveTheTableWhole)
 {
     sendRows({{"Schraube", "10", false, "Nord", "4711"}});

@@ -721,13 +721,12 @@ bool s3EventModel::insertRow(s3Table* table, int rowIndex)
                             .arg(address(this), s3WidgetTraceName(table), QString::number(rowIndex)));
     if (table == nullptr)
         return false;
-    // The server's row number fills the table up one row at a time; a number
-    // far beyond the end would freeze the client, so it is refused.
+    // A server's row number past the end fills the table up to it with empty
+    // rows, all in one step; a number far beyond the end is refused.
     if (rowIndex < 0 || rowIndex > table->rowCount() + 10000)
         return false;
-    while (table->rowCount() < rowIndex)
-        if (!table->insertRow(-1, s3String()))
-            return false;
+    if (rowIndex > table->rowCount())
+        return table->appendRows(rowIndex + 1 - table->rowCount());
     return table->insertRow(rowIndex, s3String());
 }
 

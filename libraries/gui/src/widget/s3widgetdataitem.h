@@ -32,9 +32,12 @@ public:
     s3String singleLineValue() const { return valueHasLineEnds() ? m_value.withSemicolons() : m_value; }
     bool valueHasLineEnds() const
     {
-        const QChar* const end = m_value.constData() + m_value.size();
-        for (const QChar* c = m_value.constData(); c != end; ++c)
-            if (*c == QLatin1Char('\n') || *c == QLatin1Char('\r'))
+        // One test per character: LF and CR are the only units at or below 13
+        // that a server value holds often enough to matter.
+        const ushort* c = m_value.utf16();
+        const ushort* const end = c + m_value.size();
+        for (; c != end; ++c)
+            if (*c <= u'\r' && (*c == u'\n' || *c == u'\r'))
                 return true;
         return false;
     }

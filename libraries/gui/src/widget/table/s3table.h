@@ -209,6 +209,9 @@ public:
     int lastRowIndex() const { return rowCount() - 1; }
     // Row -1 (or rowCount()) appends; false when the row was not inserted.
     bool insertRow(int rowIndex, const s3String& labelText, bool quietWhenFull = false);
+    // Appends that many empty rows in one step, as a row number past the end
+    // asks for; false when none was appended.
+    bool appendRows(int count);
     // Count -1: every row from the first on.
     void removeRows(int firstRowIndex, int count);
     void removeAllRows();
@@ -278,6 +281,8 @@ public:
     virtual int rowCount() const = 0;
     virtual bool setRowCount(int count, bool quietWhenFull) = 0;
     virtual bool insertRowImpl(int rowIndex, const s3String& labelText, bool quietWhenFull) = 0;
+    // Empty rows at the end; a look without a step of its own takes them one by one.
+    virtual bool appendRowsImpl(int count);
     virtual void removeRowsImpl(int firstRowIndex, int count) = 0;
     virtual void resetData() = 0;
     virtual void moveRowImpl(int rowIndexFrom, int rowIndexTo) = 0;

@@ -46,6 +46,20 @@ bool inGridRange(unsigned message)
     return (message >= 1024 && message <= 1354) || (message >= 1524 && message <= 1550);
 }
 
+// The report of a message that cannot go to the grid, kept out of the path
+// every cell takes: its texts would make each send set up a larger frame.
+[[gnu::noinline, gnu::cold]] void failedSend(const char* why, unsigned message, WPARAM wParam, LPARAM lParam,
+                                             int line)
+{
+    s3AssertFailed(1111, "false",
+                   s3String("s3TableBaseWin::sendDTMessage(%1, %2, %3) = %4")
+                       .arg(message)
+                       .arg(quint64(wParam))
+                       .arg(quint64(lParam))
+                       .arg(QString::fromLatin1(why)),
+                   __FILE__, line, "s3TableBaseWin::sendDTMessage");
+}
+
 // The grid's messages go into the recent messages of the error report. They
 // come by the thousand (two per cell while a table fills): without a time of
 // their own, which would cost a clock reading each.
@@ -119,22 +133,10 @@ s3TableBaseWin::~s3TableBaseWin()
 LRESULT s3TableBaseWin::sendDTMessage(unsigned message, WPARAM wParam, LPARAM lParam)
 {
     const HWND hwnd = winHWnd();
-    if (!hwnd) {
-        s3AssertFailed(1111, "false",
-                       s3String("s3TableBaseWin::sendDTMessage(%1, %2, %3) = DTE_NULLPOINTER (winHWnd() == nullptr)")
-                           .arg(message)
-                           .arg(quint64(wParam))
-                           .arg(quint64(lParam)),
-                       __FILE__, __LINE__, "s3TableBaseWin::sendDTMessage");
-    }
-    if (!inGridRange(message)) {
-        s3AssertFailed(1111, "false",
-                       s3String("s3TableBaseWin::sendDTMessage(%1, %2, %3) = DTE_MESSAGENUM")
-                           .arg(message)
-                           .arg(quint64(wParam))
-                           .arg(quint64(lParam)),
-                       __FILE__, __LINE__, "s3TableBaseWin::sendDTMessage");
-    }
+    if (!hwnd)
+        failedSend("DTE_NULLPOINTER (winHWnd() == nullptr)", message, wParam, lParam, __LINE__);
+    if (!inGridRange(message))
+        failedSend("DTE_MESSAGENUM", message, wParam, lParam, __LINE__);
     if (g_dataTableWndProc) {
         record(hwnd, message, wParam, lParam);
         return CallWindowProcW(g_dataTableWndProc, hwnd, message, wParam, lParam);

@@ -76,11 +76,15 @@ int s3TableModel::columnCount(const QModelIndex& parent) const
 
 void s3TableModel::announceHeldRows()
 {
-    if (m_announced >= m_rowCount)
+    // A view that reads cells while it hears of the rows (their tips ask the
+    // table, which announces) must not start the same announcement again.
+    if (m_announcing || m_announced >= m_rowCount)
         return;
+    m_announcing = true;
     beginInsertRows(QModelIndex(), m_announced, m_rowCount - 1);
     m_announced = m_rowCount;
     endInsertRows();
+    m_announcing = false;
 }
 
 // --- Attributes ---
@@ -620,17 +624,32 @@ bool s3TableModel::insertRow(int row, const s3String& labelText)
     if (!append) {
         m_announced = m_rowCount;
         endInsertRows();
-    } else if (!m_announcePosted) {
-        m_announcePosted = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_announcePosted = false;
-                announceHeldRows();
-            },
-            Qt::QueuedConnection);
+    } else {
+        announceLater();
     }
     return true;
+}
+
+void s3TableModel::appendRows(int count)
+{
+    if (count <= 0)
+        return;
+    insertDataRows(m_rowCount, count);
+    announceLater();
+}
+
+void s3TableModel::announceLater()
+{
+    if (m_announcePosted)
+        return;
+    m_announcePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcePosted = false;
+            announceHeldRows();
+        },
+        Qt::QueuedConnection);
 }
 
 bool s3TableModel::setRowCount(int count)

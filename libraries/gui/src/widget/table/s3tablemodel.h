@@ -87,6 +87,8 @@ public:
 
     bool setRowCount(int count);
     bool insertRow(int row, const s3String& labelText);
+    // Empty rows at the end, told to the view with the other held rows.
+    void appendRows(int count);
     void removeRowRange(int first, int count);
     void resetData();
     void swapRows(int a, int b);
@@ -116,6 +118,8 @@ public:
     int mandatoryCount() const { return m_mandatory.count(); }
 
 private:
+    // Rows appended are told to the view once the fill in hand is over.
+    void announceLater();
     struct CellAttributes {
         QColor textColour;
         QColor backgroundColour;
@@ -170,6 +174,7 @@ private:
     int m_length = 0;
     int m_announced = 0;
     bool m_announcePosted = false;
+    bool m_announcing = false;
     mutable QBrush m_rowBrushes[4];
     QFont m_cellFont;
     bool m_cellFontIsViewFont = false;

@@ -210,6 +210,12 @@ bool s3TableQt::insertRowImpl(int rowIndex, const s3String& labelText, bool)
     return true;
 }
 
+bool s3TableQt::appendRowsImpl(int count)
+{
+    m_model->appendRows(count);
+    return true;
+}
+
 void s3TableQt::removeRowsImpl(int firstRowIndex, int count)
 {
     m_model->removeRowRange(firstRowIndex, count);

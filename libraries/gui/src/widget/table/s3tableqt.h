@@ -46,6 +46,7 @@ public:
     int rowCount() const override;
     bool setRowCount(int count, bool quietWhenFull) override;
     bool insertRowImpl(int rowIndex, const s3String& labelText, bool quietWhenFull) override;
+    bool appendRowsImpl(int count) override;
     void removeRowsImpl(int firstRowIndex, int count) override;
     void resetData() override;
     void moveRowImpl(int rowIndexFrom, int rowIndexTo) override;

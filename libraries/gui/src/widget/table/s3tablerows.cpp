@@ -38,6 +38,26 @@ bool s3Table::insertRow(int rowIndex, const s3String& labelText, bool quietWhenF
     return inserted;
 }
 
+bool s3Table::appendRows(int count)
+{
+    if (columnCount() <= 0 || count <= 0)
+        return false;
+    const int before = rowCount();
+    appendRowsImpl(count);
+    if (rowCount() == before)
+        return false;
+    updateRowCountDisplay();
+    return rowCount() == before + count;
+}
+
+bool s3Table::appendRowsImpl(int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!insertRowImpl(-1, s3String(), false))
+            return false;
+    return true;
+}
+
 void s3Table::removeRows(int firstRowIndex, int count)
 {
     if (glob::testFlag(160))

@@ -215,27 +215,33 @@ s3TableWin::~s3TableWin()
 
 // --- The channel ---
 
+namespace {
+
+// Kept out of the path every cell takes (see sendDTMessage).
+[[gnu::noinline, gnu::cold]] void noGrid(const char* function, unsigned message, WPARAM wParam, LPARAM lParam,
+                                         int line)
+{
+    s3AssertFailed(1111, "false",
+                   s3String("s3TableWin::sendDTMessage(%1, %2, %3) = DTE_NULLPOINTER (m_dataTable == nullptr)")
+                       .arg(message)
+                       .arg(qint64(wParam))
+                       .arg(qint64(lParam)),
+                   __FILE__, line, function);
+}
+
+} // namespace
+
 LRESULT s3TableWin::sendDTMessage(unsigned message, WPARAM wParam, LPARAM lParam)
 {
     if (!m_dataTable)
-        s3AssertFailed(1111, "false",
-                       s3String("s3TableWin::sendDTMessage(%1, %2, %3) = DTE_NULLPOINTER (m_dataTable == nullptr)")
-                           .arg(message)
-                           .arg(qint64(wParam))
-                           .arg(qint64(lParam)),
-                       __FILE__, __LINE__, "s3TableWin::sendDTMessage");
+        noGrid("s3TableWin::sendDTMessage", message, wParam, lParam, __LINE__);
     return m_dataTable->sendDTMessage(message, wParam, lParam);
 }
 
 LRESULT s3TableWin::sendDTConstMessage(unsigned message, WPARAM wParam, LPARAM lParam) const
 {
     if (!m_dataTable)
-        s3AssertFailed(1111, "false",
-                       s3String("s3TableWin::sendDTMessage(%1, %2, %3) = DTE_NULLPOINTER (m_dataTable == nullptr)")
-                           .arg(message)
-                           .arg(qint64(wParam))
-                           .arg(qint64(lParam)),
-                       __FILE__, __LINE__, "s3TableWin::sendDTConstMessage");
+        noGrid("s3TableWin::sendDTConstMessage", message, wParam, lParam, __LINE__);
     return m_dataTable->sendDTMessage(message, wParam, lParam);
 }
 

@@ -90,7 +90,8 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
     const bool isCheck = c->isCheckBox();
     const int len = c->maxChar();
     if (isCheck || len > 0) {
-        if (glob::testFlag(162))
+        const bool traced = glob::testFlag(162);
+        if (traced)
             glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 BEGIN")
                                 .arg(s3FormatKeyValue(s3Literal("columnCount()"), columnCount()) + s3FormatKeyValue(s3Literal("rowCount()"), rowCount())
                                      + s3FormatKeyValue(s3Literal("inhalt"), text)));
@@ -107,11 +108,13 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
             // An open editor keeps what the clerk typed: the server's value
             // is the cell's until the edit ends.
         }
-        if (glob::testFlag(162))
+        if (traced)
             glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 END")
                                 .arg(s3FormatKeyValue(s3Literal("ret"), qint64(ret))));
     }
-    setCellColors(cell, textColour, background, keepText, keepBackground);
+    // Most cells come without colours: no call for them.
+    if (!(keepText && keepBackground))
+        setCellColors(cell, textColour, background, keepText, keepBackground);
     if (!isCheck && c->hasValueColor())
         refreshNegativeColorFor(cell, text);
 }

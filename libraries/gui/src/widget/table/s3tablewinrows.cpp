@@ -181,6 +181,34 @@ bool s3TableWin::insertRowImpl(int rowIndex, const s3String& labelText, bool qui
     return true;
 }
 
+bool s3TableWin::appendRowsImpl(int count)
+{
+    if (!m_dataTable)
+        return false;
+    const int first = m_numRows;
+    if (glob::testFlag(160))
+        trace(s3String("s3TableWin::appendRowsImpl"), s3String("(this=%1)%2").arg(s3String::hex(this),
+                  s3FormatKeyValue(s3Literal("rowCount()"), first) + s3FormatKeyValue(s3Literal("count"), count)));
+    if (glob::testFlag(162))
+        trace(s3String("s3TableWin::sendDTMessage() DTM_SETROWCOUNT"),
+              s3FormatKeyValue(s3Literal("columnCount()"), columnCount()) + s3FormatKeyValue(s3Literal("rowCount"), first + count));
+    // One message for all of them: the grid paints from the first new row down.
+    const LRESULT ret = sendDTMessage(DTM_SETROWCOUNT, 0, first + count);
+    dtAssert(ret, "appendRows() DTM_SETROWCOUNT", first, 0, __LINE__);
+    if (ret != DTE_OKAY)
+        return false;
+    m_numRows = first + count;
+    m_rowDataManager.clearCurrRowData();
+    if (first == 0) {
+        updateGridColor();
+        m_currentCell = currentCell();
+        s3WidgetAcceptValue(this);
+    } else if (!m_gridLinesH) {
+        sendDTMessage(DTM_INVALIDATEROW, 0, first - 1);
+    }
+    return true;
+}
+
 void s3TableWin::removeRowsImpl(int firstRowIndex, int count)
 {
     setRedraw(false);
