@@ -281,8 +281,8 @@ public:
     virtual int rowCount() const = 0;
     virtual bool setRowCount(int count, bool quietWhenFull) = 0;
     virtual bool insertRowImpl(int rowIndex, const s3String& labelText, bool quietWhenFull) = 0;
-    // Empty rows at the end; a look without a step of its own takes them one by one.
-    virtual bool appendRowsImpl(int count);
+    // Empty rows at the end, in one step.
+    virtual bool appendRowsImpl(int count) = 0;
     virtual void removeRowsImpl(int firstRowIndex, int count) = 0;
     virtual void resetData() = 0;
     virtual void moveRowImpl(int rowIndexFrom, int rowIndexTo) = 0;

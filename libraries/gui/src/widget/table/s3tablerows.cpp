@@ -50,14 +50,6 @@ bool s3Table::appendRows(int count)
     return rowCount() == before + count;
 }
 
-bool s3Table::appendRowsImpl(int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (!insertRowImpl(-1, s3String(), false))
-            return false;
-    return true;
-}
-
 void s3Table::removeRows(int firstRowIndex, int count)
 {
     if (glob::testFlag(160))
