@@ -640,16 +640,7 @@ void s3TableModel::appendRows(int count)
 
 void s3TableModel::announceLater()
 {
-    if (m_announcePosted)
-        return;
-    m_announcePosted = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_announcePosted = false;
-            announceHeldRows();
-        },
-        Qt::QueuedConnection);
+    m_announcement.post(this, [this] { announceHeldRows(); });
 }
 
 bool s3TableModel::setRowCount(int count)

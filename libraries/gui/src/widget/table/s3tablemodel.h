@@ -8,6 +8,7 @@
 // (announceHeldRows), so that filling a large table is one insertion for the
 // view. Values from the server that do not fit (a row past the end, a column
 // past the table) are traced and dropped.
+#include "widget/s3postedonce.h"
 #include "widget/table/s3tablecell.h"
 #include "widget/table/s3tablecolumn.h"
 
@@ -173,7 +174,7 @@ private:
     // empty rows for the next appended ones.
     int m_length = 0;
     int m_announced = 0;
-    bool m_announcePosted = false;
+    s3PostedOnce m_announcement;
     bool m_announcing = false;
     mutable QBrush m_rowBrushes[4];
     QFont m_cellFont;

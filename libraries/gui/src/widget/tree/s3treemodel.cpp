@@ -203,16 +203,7 @@ QModelIndex s3TreeModel::appendItemHeld(const s3TreeItemData& data, const QModel
         announceHeldRows();
         m_heldParent = parentItem;
         m_heldFirst = parentItem->childCount();
-        if (!m_announcePosted) {
-            m_announcePosted = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_announcePosted = false;
-                    announceHeldRows();
-                },
-                Qt::QueuedConnection);
-        }
+        m_announcement.post(this, [this] { announceHeldRows(); });
     }
     auto* item = new s3TreeItem(data);
     const int row = parentItem->childCount();

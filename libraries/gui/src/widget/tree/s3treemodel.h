@@ -7,6 +7,7 @@
 // run. An entry's model index is made from the entry itself (its position
 // among its siblings is kept in the entry), so that a parent is found without
 // walking the tree and a tree of 100,000 entries needs no index objects.
+#include "widget/s3postedonce.h"
 #include "widget/tree/s3treeitem.h"
 
 #include <QAbstractItemModel>
@@ -114,7 +115,7 @@ private:
     // The parent whose children from m_heldFirst on are not announced yet.
     s3TreeItem* m_heldParent = nullptr;
     int m_heldFirst = 0;
-    bool m_announcePosted = false;
+    s3PostedOnce m_announcement;
     int m_treeImagesChanges = 0;
     s3TreeItem* m_rootItem = nullptr;
     QVector<s3TreeItem*> m_displayOrder;
