@@ -296,6 +296,68 @@ LRESULT zAppWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, W
     return dispatchToWindow(zWindowMapGet(hwnd), hwnd, message, wParam, lParam, defWndProc);
 }
 
+namespace {
+
+// A control hears its new place and size (onMove, onSize) and passes them on;
+// no handler is ever asked for them, so they skip the general dispatch (a
+// grid pass sends one or both for every field it moves).
+LRESULT controlMovedOrSized(zWindow* window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    recordWindowMessage(hwnd, message, wParam, lParam);
+    const s3NativeMessage msg(hwnd, message, wParam, lParam);
+    WindowStillThere stillThere = WindowStillThere::foundNow(hwnd, window);
+    if (message == WM_MOVE)
+        window->onMove(msg);
+    else
+        window->onSize(msg);
+    if (stillThere())
+        return window->defaultProc(msg);
+    return IsWindow(hwnd) && window->defWndProc() ? CallWindowProcW(window->defWndProc(), hwnd, message, wParam, lParam)
+                                                  : 0;
+}
+
+// The placement of a stock edit field, label or button (SetPlacementProc):
+// what CtrlWndProcBase and the class and default procedures under it do with
+// the report, in one call: the class procedure passes it on untouched, and
+// the default procedure sends WM_MOVE and WM_SIZE. The questions before a
+// move (WM_WINDOWPOSCHANGING, WM_NCCALCSIZE) are not asked, so they leave no
+// line among the recent messages.
+LRESULT controlPlacementProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    zWindow* window = zWindowMapGet(hwnd);
+    if (!window || window->winHWnd() != hwnd || message != WM_WINDOWPOSCHANGED || !lParam) {
+        // No window of ours: its own procedure hears it as the system's report.
+        const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
+        return proc ? CallWindowProcW(proc, hwnd, message, wParam, lParam) : 0;
+    }
+    const auto& report = *reinterpret_cast<const PLACEMENTREPORT*>(lParam);
+    recordWindowMessage(hwnd, message, wParam, lParam);
+    window->positionChanged(report.pos);
+    WindowStillThere stillThere = WindowStillThere::foundNow(hwnd, window);
+    const quint64 reports = window->positionReports();
+    if (!(report.pos.flags & SWP_NOMOVE))
+        controlMovedOrSized(window, hwnd, WM_MOVE, 0,
+                            MAKELPARAM(WORD(report.clientOrigin.x), WORD(report.clientOrigin.y)));
+    if (!(report.pos.flags & SWP_NOSIZE) && stillThere()) {
+        // Placed again while it heard WM_MOVE: it has the size it has now.
+        SIZE size = report.clientSize;
+        RECT client;
+        if (window->positionReports() != reports && GetClientRect(hwnd, &client))
+            size = SIZE{client.right, client.bottom};
+        controlMovedOrSized(window, hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(size.cx), WORD(size.cy)));
+    }
+    return 0;
+}
+
+} // namespace
+
+void zTakePlacementDirectly(HWND hwnd)
+{
+    const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
+    if (proc == CtrlWndProcEdit || proc == CtrlWndProcStatic || proc == CtrlWndProcButton)
+        SetPlacementProc(hwnd, proc, controlPlacementProc);
+}
+
 LRESULT CtrlWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC defCtrlProc)
 {
     if (!defCtrlProc) {
@@ -309,25 +371,10 @@ LRESULT CtrlWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, W
                 window->positionChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
         return defCtrlProc(hwnd, message, wParam, lParam);
     }
-    // A control hears its new place and size (onMove, onSize) and passes them
-    // on; no handler is ever asked for them, so they skip the general dispatch
-    // (a grid pass sends one or both for every field it moves).
     if (message == WM_MOVE || message == WM_SIZE) {
         zWindow* window = zWindowMapGet(hwnd);
-        if (window && window->winHWnd() == hwnd) {
-            recordWindowMessage(hwnd, message, wParam, lParam);
-            const s3NativeMessage msg(hwnd, message, wParam, lParam);
-            WindowStillThere stillThere = WindowStillThere::foundNow(hwnd, window);
-            if (message == WM_MOVE)
-                window->onMove(msg);
-            else
-                window->onSize(msg);
-            if (stillThere())
-                return window->defaultProc(msg);
-            return IsWindow(hwnd) && window->defWndProc()
-                       ? CallWindowProcW(window->defWndProc(), hwnd, message, wParam, lParam)
-                       : 0;
-        }
+        if (window && window->winHWnd() == hwnd)
+            return controlMovedOrSized(window, hwnd, message, wParam, lParam);
     }
     // The client area of a control is its class's to say: no control window
     // answers it, so unless a handler asks for it, it goes there directly

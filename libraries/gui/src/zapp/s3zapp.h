@@ -30,6 +30,7 @@ public:
     {
         m_map.remove(hwnd);
         SetWindowObject(hwnd, nullptr);
+        SetPlacementProc(hwnd, nullptr, nullptr);
         ++m_changes;
         m_lastHwnd = nullptr;
     }
@@ -72,6 +73,10 @@ LRESULT CtrlWndProcEdit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CtrlWndProcButton(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CtrlWndProcComboBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CtrlWndProcListBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A stock edit field, label or button hears its placement without the
+// questions and procedures that answer it with nothing (SetPlacementProc);
+// any other procedure put in, or a handler of WM_NCCALCSIZE, ends it.
+void zTakePlacementDirectly(HWND hwnd);
 
 LRESULT zAppWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC defWndProc);
 LRESULT CtrlWndProcBase(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC defCtrlProc);

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <algorithm>
 #include <bitset>
 #include <vector>
 
@@ -117,6 +118,9 @@ void zWindow::addNode(std::shared_ptr<zNotifyNode> node)
 {
     const UINT message = node->m_message;
     m_msgHandlerList.prepend(std::move(node));
+    // Whoever answers WM_NCCALCSIZE is asked it again.
+    if (message == WM_NCCALCSIZE && m_hWnd)
+        SetPlacementProc(m_hWnd, nullptr, nullptr);
     RoutedMessages& set = routedMessages();
     if (set.isEmpty()) {
         for (UINT m : {WM_DESTROY, WM_SETFOCUS, WM_KILLFOCUS, WM_SHOWWINDOW, WM_SETCURSOR, WM_GETOBJECT, WM_NOTIFY,
@@ -197,6 +201,9 @@ void zWindow::createWindow(const s3String& className, s3IWidget* fallbackParent,
     m_hWnd = hwnd;
     forgetGeometry();
     zWindowMap.insert(hwnd, this);
+    if (std::none_of(m_msgHandlerList.begin(), m_msgHandlerList.end(),
+                     [](const auto& node) { return node->m_message == WM_NCCALCSIZE; }))
+        zTakePlacementDirectly(hwnd);
     // A font set before the window existed is not lost.
     if (m_font)
         sendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font), 0);

@@ -3,7 +3,7 @@
 // The bridge between a window handle and the Qt widget that shows it. Code that
 // meets a visible QWidget (tool tips, the application's event filter, the test
 // tool) finds the window it belongs to here; tests reach the real widgets.
-#include <platform/windef.h>
+#include <platform/winuser.h>
 
 class QWidget;
 class QFont;
@@ -30,6 +30,21 @@ BOOL PassMessageToQWidget(HWND hwnd, UINT message, WPARAM wParam);
 // the window.
 void SetWindowObject(HWND hwnd, void* object);
 void* WindowObject(HWND hwnd);
+// For a control whose procedure answers its placement messages only by
+// noting its new place and passing them on: while the window's procedure is
+// still `windowProc`, a move or new size the system makes of it as a plain
+// child (no frame change, no showing or hiding) asks it nothing
+// (WM_WINDOWPOSCHANGING, WM_NCCALCSIZE) and reports it to `placementProc`
+// alone, as WM_WINDOWPOSCHANGED whose lParam is a PLACEMENTREPORT: the
+// procedure answers for the WM_MOVE and WM_SIZE the default procedure would
+// send. A grid pass places hundreds of such fields. A null `placementProc`,
+// or any other procedure put in, ends it.
+struct PLACEMENTREPORT {
+    WINDOWPOS pos;
+    POINT clientOrigin; // in the parent's client area, as WM_MOVE has it
+    SIZE clientSize;    // as WM_SIZE has it
+};
+void SetPlacementProc(HWND hwnd, WNDPROC windowProc, WNDPROC placementProc);
 // A font handle's font; the application font for a null or unknown handle.
 QFont QFontFromHFONT(HFONT font);
 COLORREF COLORREFFromQColor(const QColor& color);

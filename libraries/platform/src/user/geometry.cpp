@@ -297,6 +297,8 @@ struct Placement
     // The child's widget is a plain child of its parent's.
     bool plainChild = false;
     bool alive = false;
+    // Asked nothing: its placement procedure hears the report alone.
+    bool quiet = false;
     unsigned placedAs = 0; // the window's placement count after this one
 };
 
@@ -325,6 +327,10 @@ bool askPlacement(Placement& p)
         pos.flags |= SWP_NOSIZE;
     if (pos.x == p.before.x() && pos.y == p.before.y())
         pos.flags |= SWP_NOMOVE;
+    // A control that answers these with nothing is not asked (SetPlacementProc).
+    p.quiet = rec->parent && placementProcOf(rec) && !(p.flags & (SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_HIDEWINDOW));
+    if (p.quiet)
+        return true;
     if (!(p.flags & SWP_NOSENDCHANGING)) {
         sendOwn(rec, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
         if ((rec = find(hwnd)) == nullptr || !rec->widget)
@@ -408,6 +414,32 @@ bool applyPlacement(Placement& p)
     return find(hwnd) != nullptr;
 }
 
+// Tells the window where it went. A plain child whose placement procedure
+// holds hears it there; any other window hears WM_WINDOWPOSCHANGED. A
+// handler that placed the window again since (placedSince) made the batch's
+// rectangle stale: the window hears the place it has.
+void reportPlacement(const Placement& p, bool placedSince)
+{
+    const HWND hwnd = p.pos.hwnd;
+    const UINT flags = p.flags & ~(SWP_NOMOVE | SWP_NOSIZE);
+    if (p.quiet && p.afterKnown && p.plainChild && !placedSince) {
+        WindowRecord* rec = find(hwnd);
+        if (!rec)
+            return;
+        if (placementProcOf(rec)) {
+            WINDOWPOS pos{hwnd, nullptr, p.after.x(), p.after.y(), p.after.width(), p.after.height(), flags};
+            if (p.after.topLeft() == p.before.topLeft())
+                pos.flags |= SWP_NOMOVE;
+            if (p.after.size() == p.before.size())
+                pos.flags |= SWP_NOSIZE;
+            w32::reportPlacement(rec, &pos);
+            return;
+        }
+    }
+    sendPosChanged(hwnd, flags, p.before, false, p.afterKnown && !placedSince ? &p.after : nullptr,
+                   p.plainChild && !placedSince);
+}
+
 Placement placementOf(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
     Placement p;
@@ -461,8 +493,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         return FALSE;
     if (!applyPlacement(p))
         return TRUE;
-    sendPosChanged(hwnd, flags & ~(SWP_NOMOVE | SWP_NOSIZE), p.before, false, p.afterKnown ? &p.after : nullptr,
-                   p.plainChild);
+    reportPlacement(p, false);
     return TRUE;
 }
 
@@ -522,11 +553,7 @@ BOOL EndDeferWindowPos(HDWP handle)
         const WindowRecord* rec = p.alive ? find(p.pos.hwnd) : nullptr;
         if (!rec)
             continue;
-        // A handler of this batch placed the window again since: the batch's
-        // rectangle is no longer its place, and it hears the place it has.
-        const bool placedSince = rec->placements != p.placedAs;
-        sendPosChanged(p.pos.hwnd, p.flags & ~(SWP_NOMOVE | SWP_NOSIZE), p.before, false,
-                       p.afterKnown && !placedSince ? &p.after : nullptr, p.plainChild && !placedSince);
+        reportPlacement(p, rec->placements != p.placedAs);
     }
     placements.clear();
     if (placements.capacity() > spareRoom().capacity())

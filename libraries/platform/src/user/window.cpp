@@ -1050,6 +1050,14 @@ void SetWindowObject(HWND hwnd, void* object)
         rec->object = object;
 }
 
+void SetPlacementProc(HWND hwnd, WNDPROC windowProc, WNDPROC placementProc)
+{
+    if (WindowRecord* rec = find(hwnd)) {
+        rec->placementProc = windowProc ? placementProc : nullptr;
+        rec->placementProcFor = rec->placementProc ? windowProc : nullptr;
+    }
+}
+
 void* WindowObject(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);

@@ -77,6 +77,10 @@ struct WindowRecord {
     // The widget that shows the window. The widget clears it as it dies, so a
     // plain pointer serves without a guard's look at a shared count.
     ShimWidget* widget = nullptr;
+    // SetPlacementProc: who hears the window's placement while its procedure
+    // is still the one it was set for.
+    WNDPROC placementProc = nullptr;
+    WNDPROC placementProcFor = nullptr;
     std::unique_ptr<ControlState> control;
     void* object = nullptr; // SetWindowObject
     // The border inset as last worked out, with the styles it was worked out
@@ -131,6 +135,16 @@ void outermostMessageDone();
 // procedure (no lookup by handle), from another thread as SendMessageW sends.
 // The caller finds the record again by handle afterwards.
 LRESULT sendOwn(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam);
+// The procedure that hears the window's placement in place of its own
+// (SetPlacementProc), while that still holds; else null.
+inline WNDPROC placementProcOf(const WindowRecord* rec)
+{
+    return rec->placementProc && rec->proc == rec->placementProcFor ? rec->placementProc : nullptr;
+}
+// Reports a plain child's placement the system just made: to its placement
+// procedure while that holds (with the client origin and size), else as
+// WM_WINDOWPOSCHANGED to its own.
+void reportPlacement(WindowRecord* rec, const WINDOWPOS* pos);
 // A window that is not painting now is to paint again (drawing on its context
 // outside a paint).
 void repaintLater(HWND hwnd);
