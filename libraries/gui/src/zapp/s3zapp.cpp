@@ -324,27 +324,40 @@ LRESULT controlMovedOrSized(zWindow* window, HWND hwnd, UINT message, WPARAM wPa
 // line among the recent messages.
 LRESULT controlPlacementProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    zWindow* window = zWindowMapGet(hwnd);
-    if (!window || window->winHWnd() != hwnd || message != WM_WINDOWPOSCHANGED || !lParam) {
+    const auto* placed = message == WM_WINDOWPOSCHANGED ? reinterpret_cast<const PLACEMENTREPORT*>(lParam) : nullptr;
+    // The report brings the window's object: the map holds it while it lives.
+    auto* window = placed ? static_cast<zWindow*>(placed->object) : nullptr;
+    if (!window || window->winHWnd() != hwnd) {
         // No window of ours: its own procedure hears it as the system's report.
         const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
         return proc ? CallWindowProcW(proc, hwnd, message, wParam, lParam) : 0;
     }
-    const auto& report = *reinterpret_cast<const PLACEMENTREPORT*>(lParam);
+    const PLACEMENTREPORT& report = *placed;
     recordWindowMessage(hwnd, message, wParam, lParam);
     window->positionChanged(report.pos);
     WindowStillThere stillThere = WindowStillThere::foundNow(hwnd, window);
     const quint64 reports = window->positionReports();
+    const auto tell = [&](UINT heard, WPARAM w, LPARAM l) {
+        if (!window->placementEndsHere()) {
+            controlMovedOrSized(window, hwnd, heard, w, l);
+            return;
+        }
+        recordWindowMessage(hwnd, heard, w, l);
+        const s3NativeMessage msg(hwnd, heard, w, l);
+        if (heard == WM_MOVE)
+            window->onMove(msg);
+        else
+            window->onSize(msg);
+    };
     if (!(report.pos.flags & SWP_NOMOVE))
-        controlMovedOrSized(window, hwnd, WM_MOVE, 0,
-                            MAKELPARAM(WORD(report.clientOrigin.x), WORD(report.clientOrigin.y)));
+        tell(WM_MOVE, 0, MAKELPARAM(WORD(report.clientOrigin.x), WORD(report.clientOrigin.y)));
     if (!(report.pos.flags & SWP_NOSIZE) && stillThere()) {
         // Placed again while it heard WM_MOVE: it has the size it has now.
         SIZE size = report.clientSize;
         RECT client;
         if (window->positionReports() != reports && GetClientRect(hwnd, &client))
             size = SIZE{client.right, client.bottom};
-        controlMovedOrSized(window, hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(size.cx), WORD(size.cy)));
+        tell(WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(size.cx), WORD(size.cy)));
     }
     return 0;
 }

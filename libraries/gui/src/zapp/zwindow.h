@@ -247,7 +247,16 @@ public:
     // How many reports of its place the window has heard (WM_WINDOWPOSCHANGED).
     quint64 positionReports() const { return m_positionReports; }
     WNDPROC defWndProc() const { return m_defWndProc; }
-    void setDefWndProc(WNDPROC proc) { m_defWndProc = proc; }
+    void setDefWndProc(WNDPROC proc)
+    {
+        m_defWndProc = proc;
+        m_placementEndsHere = false;
+    }
+    // Whether the WM_MOVE and WM_SIZE of a report to the window's placement
+    // procedure end with onMove and onSize: its class vouches that its
+    // defaultProc passes them to its class procedure, which answers them with
+    // nothing, and no other procedure was put under it since.
+    bool placementEndsHere() const { return m_placementEndsHere; }
 
 protected:
     void showWindow(int command);
@@ -289,6 +298,8 @@ protected:
     // while m_geometry is the last report's rectangle.
     quint64 m_positionReports = 0;
     bool m_geometryReported = false;
+    // Set by a class whose defaultProc nobody can override (placementEndsHere).
+    bool m_placementEndsHere = false;
     QSize m_sizeBeforeReport;
     HFONT m_font = nullptr;
     zWindow* m_nativeParent = nullptr;

@@ -43,6 +43,7 @@ struct PLACEMENTREPORT {
     WINDOWPOS pos;
     POINT clientOrigin; // in the parent's client area, as WM_MOVE has it
     SIZE clientSize;    // as WM_SIZE has it
+    void* object;       // the window's object (SetWindowObject)
 };
 void SetPlacementProc(HWND hwnd, WNDPROC windowProc, WNDPROC placementProc);
 // A font handle's font; the application font for a null or unknown handle.

@@ -427,12 +427,7 @@ void reportPlacement(const Placement& p, bool placedSince)
         if (!rec)
             return;
         if (placementProcOf(rec)) {
-            WINDOWPOS pos{hwnd, nullptr, p.after.x(), p.after.y(), p.after.width(), p.after.height(), flags};
-            if (p.after.topLeft() == p.before.topLeft())
-                pos.flags |= SWP_NOMOVE;
-            if (p.after.size() == p.before.size())
-                pos.flags |= SWP_NOSIZE;
-            w32::reportPlacement(rec, &pos);
+            w32::reportPlacement(rec, p.before, p.after, flags);
             return;
         }
     }

@@ -158,29 +158,29 @@ LRESULT w32::sendOwn(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lPar
     return proc(rec->hwnd, message, wParam, lParam);
 }
 
-void w32::reportPlacement(WindowRecord* rec, const WINDOWPOS* pos)
+void w32::reportPlacement(WindowRecord* rec, const QRect& before, const QRect& after, UINT flags)
 {
-    const WNDPROC proc = placementProcOf(rec);
-    if (!proc || Q_UNLIKELY(!onWindowThread())) {
-        rec->ownReport = pos;
-        const HWND hwnd = rec->hwnd;
-        sendOwn(rec, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(pos));
-        if ((rec = find(hwnd)) != nullptr && rec->ownReport == pos)
-            rec->ownReport = nullptr;
-        return;
-    }
+    const HWND hwnd = rec->hwnd;
     // Its client area lies inside the new rectangle by its border alone.
     const QMargins m = clientMargins(rec);
-    PLACEMENTREPORT report{*pos,
-                           {pos->x + m.left(), pos->y + m.top()},
-                           {std::max(0, pos->cx - m.left() - m.right()), std::max(0, pos->cy - m.top() - m.bottom())}};
-    // A procedure that hands the report to the window's own hears it as the
-    // system's own report (DefWindowProcW sends WM_MOVE and WM_SIZE from it).
+    PLACEMENTREPORT report{{hwnd, nullptr, after.x(), after.y(), after.width(), after.height(), flags},
+                           {after.x() + m.left(), after.y() + m.top()},
+                           {std::max(0, after.width() - m.left() - m.right()),
+                            std::max(0, after.height() - m.top() - m.bottom())},
+                           rec->object};
+    if (after.topLeft() == before.topLeft())
+        report.pos.flags |= SWP_NOMOVE;
+    if (after.size() == before.size())
+        report.pos.flags |= SWP_NOSIZE;
+    // A procedure that hands the report to the window's own makes it the
+    // system's own report there (DefWindowProcW sends WM_MOVE and WM_SIZE from it).
     rec->ownReport = &report.pos;
-    const HWND hwnd = rec->hwnd;
-    {
+    const WNDPROC proc = placementProcOf(rec);
+    if (proc && Q_LIKELY(onWindowThread())) {
         const MessageUnderWay counted;
         proc(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&report));
+    } else {
+        sendOwn(rec, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&report.pos));
     }
     if ((rec = find(hwnd)) != nullptr && rec->ownReport == &report.pos)
         rec->ownReport = nullptr;

@@ -141,10 +141,10 @@ inline WNDPROC placementProcOf(const WindowRecord* rec)
 {
     return rec->placementProc && rec->proc == rec->placementProcFor ? rec->placementProc : nullptr;
 }
-// Reports a plain child's placement the system just made: to its placement
-// procedure while that holds (with the client origin and size), else as
-// WM_WINDOWPOSCHANGED to its own.
-void reportPlacement(WindowRecord* rec, const WINDOWPOS* pos);
+// Reports a plain child's placement the system just made, from `before` to
+// `after`: to its placement procedure while that holds (with the client
+// origin and size), else as WM_WINDOWPOSCHANGED to its own procedure.
+void reportPlacement(WindowRecord* rec, const QRect& before, const QRect& after, UINT flags);
 // A window that is not painting now is to paint again (drawing on its context
 // outside a paint).
 void repaintLater(HWND hwnd);

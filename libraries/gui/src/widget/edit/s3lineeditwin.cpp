@@ -45,6 +45,9 @@ s3LineEditWin::s3LineEditWin(s3IWidget* parent, const QRect& geometry,
     makeInputHandler(description, font, false);
     readOnlyChanged();
     rememberDefaultTextColor();
+    // The edit class answers a move or a new size with nothing, and no
+    // subclass can come between: the field's reports need not be passed down.
+    m_placementEndsHere = true;
 }
 
 s3LineEditWin::~s3LineEditWin() = default;

@@ -24,7 +24,8 @@ public:
     s3MessageResult charHandler(const s3NativeMessage& msg);
     static DWORD nativeStyle(bool password, int alignment, bool readOnly);
 
-    LRESULT defaultProc(const s3NativeMessage& msg) override;
+    // Final: the field's WM_MOVE and WM_SIZE end once heard (placementEndsHere).
+    LRESULT defaultProc(const s3NativeMessage& msg) final;
 
     void setWidgetData(const s3WidgetDataItem& data) override;
     void setSelection(const s3Range& range) override;
