@@ -541,10 +541,25 @@ BOOL EndDeferWindowPos(HDWP handle)
     std::vector<Placement> placements = std::move(batch->placements);
     dropBatch(batch);
     // Each window is asked and moved in one visit; none hears that it moved
-    // before all have.
-    for (Placement& p : placements)
+    // before all have. The windows' records and widgets lie all over the
+    // heap: those a few places ahead are fetched while this one is placed.
+    const size_t count = placements.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 8 < count)
+            __builtin_prefetch(find(placements[i + 8].pos.hwnd));
+        if (i + 4 < count)
+            if (const WindowRecord* ahead = find(placements[i + 4].pos.hwnd); ahead && ahead->widget) {
+                __builtin_prefetch(ahead->widget);
+                ahead->widget->prefetchPrivate();
+            }
+        Placement& p = placements[i];
         p.alive = askPlacement(p) && applyPlacement(p);
-    for (const Placement& p : placements) {
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 4 < count)
+            if (const WindowRecord* ahead = find(placements[i + 4].pos.hwnd); ahead && ahead->object)
+                __builtin_prefetch(ahead->object);
+        const Placement& p = placements[i];
         const WindowRecord* rec = p.alive ? find(p.pos.hwnd) : nullptr;
         if (!rec)
             continue;

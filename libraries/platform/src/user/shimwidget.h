@@ -22,6 +22,8 @@ public:
     void detach() { m_hwnd = nullptr; }
     // Set while the window manager itself moves or sizes the widget.
     bool applyingGeometry = false;
+    // Asks for the widget's private data ahead of a placement that reads it.
+    void prefetchPrivate() const { __builtin_prefetch(d_ptr.data()); }
 
     // Input translation of an event that a control (or this widget) received;
     // true when the event must not reach the Qt widget.
