@@ -557,8 +557,11 @@ BOOL EndDeferWindowPos(HDWP handle)
     }
     for (size_t i = 0; i < count; ++i) {
         if (i + 4 < count)
-            if (const WindowRecord* ahead = find(placements[i + 4].pos.hwnd); ahead && ahead->object)
+            if (const WindowRecord* ahead = find(placements[i + 4].pos.hwnd); ahead && ahead->object) {
                 __builtin_prefetch(ahead->object);
+                __builtin_prefetch(static_cast<const char*>(ahead->object) + 64);
+                __builtin_prefetch(static_cast<const char*>(ahead->object) + 128);
+            }
         const Placement& p = placements[i];
         const WindowRecord* rec = p.alive ? find(p.pos.hwnd) : nullptr;
         if (!rec)

@@ -23,7 +23,12 @@ public:
     // Set while the window manager itself moves or sizes the widget.
     bool applyingGeometry = false;
     // Asks for the widget's private data ahead of a placement that reads it.
-    void prefetchPrivate() const { __builtin_prefetch(d_ptr.data()); }
+    void prefetchPrivate() const
+    {
+        const char* d = reinterpret_cast<const char*>(d_ptr.data());
+        for (int line = 0; line < 4; ++line)
+            __builtin_prefetch(d + 64 * line);
+    }
 
     // Input translation of an event that a control (or this widget) received;
     // true when the event must not reach the Qt widget.
