@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -198,8 +199,9 @@ TEST(ZappWindow, CommandNotificationsComeFirstAndHandlersRunNewestFirst)
 
 // A control that moves hears, in Windows' order, the question before the move,
 // the client-area question only when its size changes, the report, and then
-// WM_MOVE and WM_SIZE for what changed; a handler asks for the client-area
-// question and gets it.
+// WM_MOVE and WM_SIZE for what changed. A stock field, which would answer the
+// questions with nothing, is not asked them until a handler of the
+// client-area question is added; it hears the rest in the same order.
 TEST(ZappWindow, AMovedControlHearsItsPlacementMessagesInWindowsOrder)
 {
     NativeScreen screen;
@@ -221,19 +223,29 @@ TEST(ZappWindow, AMovedControlHearsItsPlacementMessagesInWindowsOrder)
         QRect to;
         std::vector<UINT> expected;
     };
-    const Case cases[] = {
+    const Case asked[] = {
         {QRect(160, 70, 200, 24), {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE}},
         {QRect(160, 80, 220, 30), {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}},
         {QRect(160, 80, 180, 30), {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}},
         // The same place again is asked and reported, and no more.
         {QRect(160, 80, 180, 30), {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}},
     };
-    for (const Case& c : cases) {
+    const auto run = [&](const Case& c) {
         SCOPED_TRACE(testing::Message() << c.to.x() << "," << c.to.y() << " " << c.to.width() << "x" << c.to.height());
         SendMessageW(edit, kMark, 0, 0);
         screen.edit.setGeometry(c.to);
         EXPECT_EQ(heard(), c.expected);
         EXPECT_EQ(screen.edit.geometry(), c.to);
+    };
+    {
+        SCOPED_TRACE("stock field");
+        for (Case c : asked) {
+            c.to.translate(0, 100);
+            c.expected.erase(std::remove_if(c.expected.begin(), c.expected.end(),
+                                            [](UINT m) { return m == WM_WINDOWPOSCHANGING || m == WM_NCCALCSIZE; }),
+                             c.expected.end());
+            run(c);
+        }
     }
 
     struct Asker {
@@ -244,10 +256,15 @@ TEST(ZappWindow, AMovedControlHearsItsPlacementMessagesInWindowsOrder)
             return 0;
         }
     } asker;
-    screen.edit.addHandler(&asker, &Asker::onCalcSize, WM_NCCALCSIZE);
     screen.edit.setGeometry(QRect(150, 70, 200, 24));
-    EXPECT_EQ(asker.asked, std::vector<HWND>{edit});
-    EXPECT_EQ(screen.edit.geometry(), QRect(150, 70, 200, 24));
+    screen.edit.addHandler(&asker, &Asker::onCalcSize, WM_NCCALCSIZE);
+    {
+        SCOPED_TRACE("field with a handler of the client-area question");
+        for (const Case& c : asked)
+            run(c);
+    }
+    // Asked once for each new size.
+    EXPECT_EQ(asker.asked, (std::vector<HWND>{edit, edit}));
     screen.edit.removeHandler(&asker, &Asker::onCalcSize, WM_NCCALCSIZE);
 }
 
