@@ -243,9 +243,9 @@ public:
 
     // The dispatch tells the window that its handle died (WM_NCDESTROY).
     void handleDestroyed();
-    // The default procedure of a subclassed window or superclassed class.
     // How many reports of its place the window has heard (WM_WINDOWPOSCHANGED).
     quint64 positionReports() const { return m_positionReports; }
+    // The default procedure of a subclassed window or superclassed class.
     WNDPROC defWndProc() const { return m_defWndProc; }
     void setDefWndProc(WNDPROC proc)
     {

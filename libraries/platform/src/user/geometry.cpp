@@ -545,13 +545,16 @@ BOOL EndDeferWindowPos(HDWP handle)
     // heap: those a few places ahead are fetched while this one is placed.
     const size_t count = placements.size();
     for (size_t i = 0; i < count; ++i) {
+        // Each step reads what the step before fetched: the record, then
+        // the widget, then the widget's private data.
+        if (i + 12 < count)
+            __builtin_prefetch(find(placements[i + 12].pos.hwnd));
         if (i + 8 < count)
-            __builtin_prefetch(find(placements[i + 8].pos.hwnd));
-        if (i + 4 < count)
-            if (const WindowRecord* ahead = find(placements[i + 4].pos.hwnd); ahead && ahead->widget) {
+            if (const WindowRecord* ahead = find(placements[i + 8].pos.hwnd); ahead && ahead->widget)
                 __builtin_prefetch(ahead->widget);
+        if (i + 4 < count)
+            if (const WindowRecord* ahead = find(placements[i + 4].pos.hwnd); ahead && ahead->widget)
                 ahead->widget->prefetchPrivate();
-            }
         Placement& p = placements[i];
         p.alive = askPlacement(p) && applyPlacement(p);
     }
