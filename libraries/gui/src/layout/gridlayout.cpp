@@ -451,15 +451,22 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
     // Native windows move together when the pass ends, each told once.
     const zDeferredPlacement batch(SWP_NOSENDCHANGING);
     const int count = grid.cells.size();
+    Cell* const cells = grid.cells.data();
     for (int i = 0; i < count; ++i) {
         // The widgets lie all over the heap: the one a few cells ahead is
-        // fetched while this one is placed.
+        // fetched while this one is placed, and its cell before that.
+        if (i + 8 < count) {
+            const char* cellAhead = reinterpret_cast<const char*>(cells + i + 8);
+            __builtin_prefetch(cellAhead);
+            __builtin_prefetch(cellAhead + 64);
+            __builtin_prefetch(cellAhead + sizeof(Cell) - 1);
+        }
         if (i + 4 < count) {
-            const char* ahead = reinterpret_cast<const char*>(grid.cells[i + 4].widget);
+            const char* ahead = reinterpret_cast<const char*>(cells[i + 4].widget);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
         }
-        Cell& cell = grid.cells[i];
+        Cell& cell = cells[i];
         const int right = cell.spanToRightEdge ? qMax(area.right() + 1, xs[cell.column + cell.hSpan])
                                                                    : xs[cell.column + cell.hSpan];
         QRect rect(xs[cell.column], ys[cell.row], right - xs[cell.column],
