@@ -281,7 +281,7 @@ public:
     virtual int rowCount() const = 0;
     virtual bool setRowCount(int count, bool quietWhenFull) = 0;
     virtual bool insertRowImpl(int rowIndex, const s3String& labelText, bool quietWhenFull) = 0;
-    // Empty rows at the end, in one step.
+    // Empty rows at the end, in one step: all of them, or none and false.
     virtual bool appendRowsImpl(int count) = 0;
     virtual void removeRowsImpl(int firstRowIndex, int count) = 0;
     virtual void resetData() = 0;

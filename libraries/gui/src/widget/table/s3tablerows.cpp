@@ -42,12 +42,10 @@ bool s3Table::appendRows(int count)
 {
     if (columnCount() <= 0 || count <= 0)
         return false;
-    const int before = rowCount();
-    appendRowsImpl(count);
-    if (rowCount() == before)
-        return false;
-    updateRowCountDisplay();
-    return rowCount() == before + count;
+    const bool appended = appendRowsImpl(count);
+    if (appended)
+        updateRowCountDisplay();
+    return appended;
 }
 
 void s3Table::removeRows(int firstRowIndex, int count)
