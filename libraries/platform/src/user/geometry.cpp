@@ -114,11 +114,7 @@ void sendPosChanged(HWND hwnd, UINT flags, const QRect& before, bool askClientAr
     if (!rec)
         return;
     const QRect after = known ? *known : windowRectOf(rec);
-    WINDOWPOS pos{hwnd, nullptr, after.x(), after.y(), after.width(), after.height(), flags};
-    if (after.topLeft() == before.topLeft())
-        pos.flags |= SWP_NOMOVE;
-    if (after.size() == before.size())
-        pos.flags |= SWP_NOSIZE;
+    WINDOWPOS pos = reportOf(hwnd, before, after, flags);
     if (!(pos.flags & SWP_NOSIZE) && askClientArea) {
         sendCalcSize(hwnd, &pos, before, after);
         if ((rec = find(hwnd)) == nullptr)

@@ -161,17 +161,10 @@ LRESULT w32::sendOwn(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lPar
 void w32::reportPlacement(WindowRecord* rec, const QRect& before, const QRect& after, UINT flags)
 {
     const HWND hwnd = rec->hwnd;
-    // Its client area lies inside the new rectangle by its border alone.
-    const QMargins m = clientMargins(rec);
-    PLACEMENTREPORT report{{hwnd, nullptr, after.x(), after.y(), after.width(), after.height(), flags},
-                           {after.x() + m.left(), after.y() + m.top()},
-                           {std::max(0, after.width() - m.left() - m.right()),
-                            std::max(0, after.height() - m.top() - m.bottom())},
-                           rec->object};
-    if (after.topLeft() == before.topLeft())
-        report.pos.flags |= SWP_NOMOVE;
-    if (after.size() == before.size())
-        report.pos.flags |= SWP_NOSIZE;
+    PLACEMENTREPORT report{reportOf(hwnd, before, after, flags), {}, {}, rec->object};
+    const QRect client = clientWithin(rec, report.pos);
+    report.clientOrigin = POINT{client.x(), client.y()};
+    report.clientSize = SIZE{client.width(), client.height()};
     // A procedure that hands the report to the window's own makes it the
     // system's own report there (DefWindowProcW sends WM_MOVE and WM_SIZE from it).
     rec->ownReport = &report.pos;
@@ -307,19 +300,13 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (pos == rec->ownReport) {
             // The system's own report of where it just put a plain child: its
             // client area lies inside that rectangle by its border alone.
-            const QMargins m = clientMargins(rec);
-            if (!(pos->flags & SWP_NOMOVE))
-                sendOwn(rec, WM_MOVE, 0, MAKELPARAM(WORD(pos->x + m.left()), WORD(pos->y + m.top())));
+            if (!(pos->flags & SWP_NOMOVE)) {
+                const QPoint origin = clientWithin(rec, *pos).topLeft();
+                sendOwn(rec, WM_MOVE, 0, MAKELPARAM(WORD(origin.x()), WORD(origin.y())));
+            }
             if (!(pos->flags & SWP_NOSIZE) && (rec = find(hwnd)) != nullptr) {
                 // Moved again while it heard WM_MOVE: the widget has its size.
-                QSize client;
-                if (rec->ownReport == pos) {
-                    const QMargins now = clientMargins(rec);
-                    client = QSize(std::max(0, pos->cx - now.left() - now.right()),
-                                   std::max(0, pos->cy - now.top() - now.bottom()));
-                } else {
-                    client = clientSize(rec);
-                }
+                const QSize client = rec->ownReport == pos ? clientWithin(rec, *pos).size() : clientSize(rec);
                 sendOwn(rec, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(client.width()), WORD(client.height())));
             }
             return 0;

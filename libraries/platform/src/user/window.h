@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -167,6 +168,25 @@ inline QMargins clientMargins(const WindowRecord* rec)
 QPoint clientOffset(const WindowRecord* rec);
 // The size of the client area (0 x 0 without a widget).
 QSize clientSize(const WindowRecord* rec);
+// The client area of a window placed at `pos` (in its parent's client area,
+// as the system's own report gives it): inside it by the border alone.
+inline QRect clientWithin(const WindowRecord* rec, const WINDOWPOS& pos)
+{
+    const QMargins m = clientMargins(rec);
+    return QRect(pos.x + m.left(), pos.y + m.top(), std::max(0, pos.cx - m.left() - m.right()),
+                 std::max(0, pos.cy - m.top() - m.bottom()));
+}
+// A report of a placement from `before` to `after`: what stayed as it was is
+// marked (SWP_NOMOVE, SWP_NOSIZE).
+inline WINDOWPOS reportOf(HWND hwnd, const QRect& before, const QRect& after, UINT flags)
+{
+    WINDOWPOS pos{hwnd, nullptr, after.x(), after.y(), after.width(), after.height(), flags};
+    if (after.topLeft() == before.topLeft())
+        pos.flags |= SWP_NOMOVE;
+    if (after.size() == before.size())
+        pos.flags |= SWP_NOSIZE;
+    return pos;
+}
 // The parent's record of a child window whose widget is a plain child of the
 // parent's widget (their places differ by the widget's position alone), else null.
 const WindowRecord* placedInParent(const WindowRecord* rec);
