@@ -29,7 +29,7 @@ endfunction()
 
 # Instrumented builds run the tests several times slower: their time-outs grow
 # with them (a hung test still ends the run).
-if(WINVYX_SANITIZE)
+if(WINVYX_SANITIZE OR WINVYX_TSAN)
   set(WINVYX_TEST_TIMEOUT_FACTOR 4)
 else()
   set(WINVYX_TEST_TIMEOUT_FACTOR 1)

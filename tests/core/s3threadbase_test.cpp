@@ -117,14 +117,61 @@ TEST(s3ThreadBaseTest, EventsReachTheReceiverInsideTheThread)
     });
     // Without a receiver nothing is posted; the event stays the caller's.
     QEvent early(QEvent::User);
-    thread.postEvent(&early);
+    EXPECT_FALSE(thread.postEvent(&early));
     thread.start();
     ready.acquire();
-    thread.postEvent(new QEvent(QEvent::User));
-    thread.postEvent(nullptr);
+    EXPECT_TRUE(thread.postEvent(new QEvent(QEvent::User)));
+    EXPECT_FALSE(thread.postEvent(nullptr));
     EXPECT_TRUE(waitFor([&] { return receiver->received == 1; }, 5000));
     EXPECT_TRUE(thread.quit(true));
     EXPECT_TRUE(thread.isFinished());
+}
+
+// A thread that ends its loop another way than its owner's quit, and never
+// clears its receiver itself: the end clears it, and every post after the end,
+// or racing with it, fails cleanly instead of reaching a destroyed receiver.
+TEST(s3ThreadBaseTest, APostAfterTheThreadsEndOrRacingWithItFailsCleanly)
+{
+    struct Receiver : QObject
+    {
+        std::atomic<int>* received;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            if (++*received == 3)
+                QThread::currentThread()->quit();
+            return true;
+        }
+    };
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<int> received{0};
+        QSemaphore ready;
+        TestThread thread([&](TestThread* self) {
+            Receiver inThread;
+            inThread.received = &received;
+            self->setEventReceiver(&inThread);
+            ready.release();
+            self->loop();
+        });
+        thread.start();
+        ready.acquire();
+        int posted = 0;
+        for (;;) {
+            auto* event = new QEvent(QEvent::User);
+            if (!thread.postEvent(event)) {
+                delete event; // still the caller's
+                break;
+            }
+            ++posted;
+        }
+        EXPECT_GE(posted, 3);
+        ASSERT_TRUE(thread.wait(5000));
+        EXPECT_EQ(thread.eventReceiver(), nullptr);
+        QEvent late(QEvent::User);
+        EXPECT_FALSE(thread.postEvent(&late));
+    }
 }
 
 TEST(s3ThreadBaseTest, QuitTracesAndWaitsForTheEnd)

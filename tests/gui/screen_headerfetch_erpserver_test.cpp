@@ -142,3 +142,53 @@ TEST_P(HeaderFetch, AHeaderSentAheadForAScreenThatWentIsReadByNobodyAndTheConnec
     EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
     delete session;
 }
+
+// The main thread may arm a follow-up at any moment, even while the socket
+// thread holds the turn: one armed while the field change's answer is awaited
+// stays with the main thread, goes out with none of the requests already on
+// the wire, and lives for one send only.
+TEST_P(HeaderFetch, AFollowUpArmedWhileTheSocketThreadHoldsTheTurnTravelsOnlyWithItsOwnRequest)
+{
+    const QString script = QStringLiteral(
+        "connection 1\nexpect maskeUpdateZeilen_v2 updateAktZeile=0\nsend maskeUpdateZeilen_v2\n"
+        "expect maskeInit\nsend maskeInit\n"
+        "expect maskeFeldedit_v2 inhalt=neu\nawait held\nsend maskeFeldedit_v2 ok=true rowOut=-1 updateKopfInhalt=true\n"
+        "expect maskeUpdateZeilen_v2 updateAktZeile=0 doInhalt=true\nsend maskeUpdateZeilen_v2\n"
+        "expect komInterpret kommando=KUNDE\nsend komInterpret ok=true\n");
+    connection con(22);
+    QPointer<CommandSession> session;
+    ScriptedScreen* screen = nullptr;
+    QPointer<s3DocWindow> frame;
+    ASSERT_NO_FATAL_FAILURE(openScripted(script, 1, kHeaderScreen, con, session, screen, frame));
+    const int before = screen->codes.size();
+    QWidget* input = inputWidget(widgetNamed(frame, QStringLiteral("feld")));
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(4, input->height() / 2));
+    QTest::keyClicks(input, QStringLiteral("neu"));
+    QTest::keyClick(input, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return m_shared->awaiting(QStringLiteral("held")) == 1; })) << "the change is sent";
+
+    // The socket thread waits for the answer; a stray follow-up is armed now.
+    std::atomic<int> strayMade{0};
+    s3FollowUp stray;
+    stray.after = s3Literal("maskeFeldedit_v2");
+    stray.make = [&strayMade](s3PacketBuffer&, s3ServiceEndpoint::Unpacked&, s3ServiceEndpoint&) {
+        ++strayMade;
+        return false;
+    };
+    con.armFollowUp(std::move(stray));
+    m_shared->release(QStringLiteral("held"));
+    ASSERT_TRUE(waitFor([&] { return screen->codes.size() - before >= 2 && screen->isAktFrameEventsOn(); }))
+        << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+    EXPECT_EQ(screen->codes.mid(before), (QVector<int>{10006, 10016})) << "the change's own header follows it";
+
+    // The next request is no field change: the stray follow-up ends with it.
+    do_send_komInterpret(session, 20, s3Literal("KUNDE"), true);
+    ASSERT_TRUE(waitFor([&] { return session->ends.contains(20); }))
+        << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+    EXPECT_EQ(strayMade.load(), 0);
+    delete frame.data();
+    do_send_socket_close(session, 13);
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+    delete session;
+}

@@ -96,8 +96,8 @@ Outcome receiveAndRead(int count, const QByteArray& text)
 
 TEST(ServiceMemory, AFullSizeAnswerOfShortTextsStaysInItsBudgetAndARefusedOneGivesItsMemoryBack)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's allocator neither reports heap use nor gives freed memory back at once";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator neither reports heap use nor gives freed memory back at once";
 #endif
     const int fullSize = pak_defaultMaxMessageLength - 1024;
     const struct

@@ -443,8 +443,8 @@ TEST(vpkMemoryTest, EmptyStringsCostTheirSlotAloneNotAnAllocationEach)
 // the memory and not a guess of it; one-byte texts are shared like empty ones.
 TEST(vpkMemoryTest, TextsAreChargedWhatTheyTakeOnTheHeap)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's allocator neither reports heap use nor gives freed memory back at once";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator neither reports heap use nor gives freed memory back at once";
 #endif
     const struct
     {

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 class QEvent;
 
@@ -26,14 +27,20 @@ public:
     // runs is deleted once it has ended, never while it runs.
     virtual void cleanUp();
 
-    // Called inside run() of the thread.
+    // Called inside run() of the thread; also ends the posting to its receiver.
     void runFinish();
+    // Inside the thread: the object that takes posted events, or null. Its
+    // destruction and the thread's end clear it too, so a run() that forgets
+    // leaves nothing behind.
     void setEventReceiver(QObject* receiver);
-    QObject* eventReceiver() const { return m_eventReceiver; }
+    QObject* eventReceiver() const;
 
-    // Posts to the receiver inside the thread; without event or receiver nothing
-    // is posted (the event is then still the caller's).
-    void postEvent(QEvent* event);
+    // Posts to the receiver inside the thread and takes the event; false when
+    // there is no event or no receiver (the thread has not begun or has ended):
+    // nothing is posted and the event stays the caller's. A post and the clearing
+    // of the receiver exclude each other, so a post never reaches a receiver
+    // that its thread has cleared and destroyed.
+    bool postEvent(QEvent* event);
 
     static bool currentIsMainThread();
     static void assertInMainThread();
@@ -46,7 +53,9 @@ private:
     void slotFinished();
 
     bool m_deleteOnCleanUp;
-    QObject* m_eventReceiver = nullptr;
+    mutable std::mutex m_receiverLock;
+    QObject* m_eventReceiver = nullptr; // under m_receiverLock
+    QMetaObject::Connection m_receiverGone;
     bool m_started = false;
     // Written by the thread itself, read by the main thread.
     std::atomic<bool> m_runFinished{false};

@@ -1,4 +1,5 @@
 #include <core/s3assert.h>
+#include <core/s3handoff.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 #include <core/s3threadbase.h>
@@ -48,7 +49,8 @@ bool s3ThreadBase::quit(bool waitEnd)
         if (waitEnd) {
             QElapsedTimer timer;
             timer.start();
-            wait(quitWaitMs);
+            if (wait(quitWaitMs))
+                s3HandOffAcquire(this);
             if (traceThreads())
                 s3TestausProxy::instance()->write(s3Literal("   wait time = %1 ms").arg(timer.elapsed()));
         }
@@ -73,24 +75,55 @@ void s3ThreadBase::cleanUp()
 void s3ThreadBase::runFinish()
 {
     assertNotInMainThread();
+    setEventReceiver(nullptr);
     m_runFinished = true;
 }
 
 void s3ThreadBase::setEventReceiver(QObject* receiver)
 {
     assertNotInMainThread();
-    m_eventReceiver = receiver;
+    QObject::disconnect(m_receiverGone);
+    {
+        std::lock_guard<std::mutex> lock(m_receiverLock);
+        m_eventReceiver = receiver;
+    }
+    if (receiver == nullptr)
+        return;
+    // Cleared as its destruction begins: a post that got in before is still
+    // taken back by the destruction, and none gets in after.
+    m_receiverGone = QObject::connect(
+        receiver, &QObject::destroyed, receiver,
+        [this](QObject* gone) {
+            std::lock_guard<std::mutex> lock(m_receiverLock);
+            if (m_eventReceiver == gone)
+                m_eventReceiver = nullptr;
+        },
+        Qt::DirectConnection);
 }
 
-void s3ThreadBase::postEvent(QEvent* event)
+QObject* s3ThreadBase::eventReceiver() const
 {
-    if (event && m_eventReceiver)
-        QCoreApplication::postEvent(m_eventReceiver, event, Qt::NormalEventPriority);
+    std::lock_guard<std::mutex> lock(m_receiverLock);
+    return m_eventReceiver;
+}
+
+bool s3ThreadBase::postEvent(QEvent* event)
+{
+    std::lock_guard<std::mutex> lock(m_receiverLock);
+    if (event == nullptr || m_eventReceiver == nullptr)
+        return false;
+    // An event still queued when its receiver dies is removed with it.
+    s3HandOffRelease(event);
+    QCoreApplication::postEvent(m_eventReceiver, event, Qt::NormalEventPriority);
+    return true;
 }
 
 void s3ThreadBase::slotFinished()
 {
     assertNotInMainThread();
+    setEventReceiver(nullptr);
+    // Whoever joins the thread sees all it did.
+    s3HandOffRelease(this);
     ASSERT(1111, m_runFinished == true, "Kein runFinish() Aufruf in der abgeleiteten run() Funktion");
 }
 

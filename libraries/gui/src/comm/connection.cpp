@@ -4,6 +4,7 @@
 #include "dde/ddeconversation.h"
 
 #include <core/s3assert.h>
+#include <core/s3threadbase.h>
 #include <core/s3messagedictionary.h>
 
 #include <QCoreApplication>
@@ -177,4 +178,16 @@ s3String s3NewCallerNumber()
                                QString::number(QRandomGenerator::global()->generate()), QString::number(n % 1000));
     number.remove(QLatin1Char('-'));
     return number;
+}
+
+void connection::armFollowUp(s3FollowUp followUp)
+{
+    s3ThreadBase::assertInMainThread();
+    m_armedFollowUp = std::move(followUp);
+}
+
+s3FollowUp connection::takeArmedFollowUp()
+{
+    s3ThreadBase::assertInMainThread();
+    return std::exchange(m_armedFollowUp, s3FollowUp());
 }

@@ -122,11 +122,13 @@ public:
     bool takesSearchBatches() const { return m_takesSearchBatches; }
     void setTakesSearchBatches(bool on) { m_takesSearchBatches = on; }
     // Main thread, right before it sends `followUp.after`: the socket thread may
-    // send the follow-up on the answer's arrival.
-    void armFollowUp(s3FollowUp followUp) { m_armedFollowUp = std::move(followUp); }
-    // Socket thread, as it sends a request: the follow-up armed for it, if any
-    // (an armed follow-up lives for one send).
-    s3FollowUp takeArmedFollowUp() { return std::exchange(m_armedFollowUp, s3FollowUp()); }
+    // send the follow-up on the answer's arrival. It stays the main thread's
+    // until the request goes out with it, so it may be armed at any moment.
+    void armFollowUp(s3FollowUp followUp);
+    // Main thread, as it sends a request: the follow-up armed for it, if any,
+    // which goes to the socket thread with the request (an armed follow-up
+    // lives for one send).
+    s3FollowUp takeArmedFollowUp();
     // Socket thread: the follow-up it sent and its reply (the reply's name and
     // bytes), or that the connection failed on it; the main thread reads them.
     s3ServiceEndpoint& followUpRequest() { return m_followUpRequest; }
@@ -172,7 +174,7 @@ public:
 
 private:
     std::atomic<bool> m_takesSearchBatches{false};
-    s3FollowUp m_armedFollowUp;
+    s3FollowUp m_armedFollowUp; // main thread only
     s3ServiceEndpoint m_followUpRequest;
     s3PacketBuffer m_followUpReply;
     s3String m_followUpReplyName;

@@ -8,6 +8,8 @@
 #include "comm/connection.h"
 #include "comm/s3eventmodellist.h"
 #include "screen/dbobjektwahleventmodel.h"
+
+#include <core/s3handoff.h>
 #include "widget/chart/s3chart.h"
 #include "widget/s3widgetdataitem.h"
 
@@ -149,9 +151,11 @@ void s3PassSearchBatch(connection* con, QVector<DSR>&& rows)
 {
     const quint64 serial = con->serial();
     auto batch = std::make_shared<QVector<DSR>>(std::move(rows));
+    s3HandOffRelease(batch.get());
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [con, serial, batch] {
+            s3HandOffAcquire(batch.get());
             if (!connection::isAlive(con) || con->serial() != serial)
                 return;
             s3EventModel* waiting = nullptr;

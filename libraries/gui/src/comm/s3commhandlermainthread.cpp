@@ -1,5 +1,7 @@
 #include "comm/s3commhandlermainthread.h"
 
+#include <core/s3handoff.h>
+
 #include "comm/connection.h"
 #include "comm/s3clientservicehost.h"
 #include "comm/s3connectionlist.h"
@@ -70,6 +72,8 @@ void s3CommHandlerMainThread::beginServiceUX(connection* con, s3EventModel* mode
 {
     // A request on a connection that ended is dropped; its model learnt of the
     // loss when the connection broke.
+    // What was armed for this request goes with it, or with it is dropped.
+    s3FollowUp followUp = con->takeArmedFollowUp();
     if (!connection_is_ok(con))
         return;
     ASSERT(867, s3SoServiceIsUX(con->serviceName()), s3Literal("serviceName=%1").arg(con->serviceName()));
@@ -81,7 +85,7 @@ void s3CommHandlerMainThread::beginServiceUX(connection* con, s3EventModel* mode
         takeFollowUp(con, true);
         return;
     }
-    postPacket(con);
+    postPacket(con, std::move(followUp));
 }
 
 void s3CommHandlerMainThread::takeFollowUp(connection* con, bool sending)
@@ -106,13 +110,10 @@ void s3CommHandlerMainThread::beginClose(connection* con, s3EventModel* model, i
     con->thread()->postThreadEvent(THREAD_CLOSE);
 }
 
-void s3CommHandlerMainThread::postPacket(connection* con)
+void s3CommHandlerMainThread::postPacket(connection* con, s3FollowUp followUp)
 {
-    if (con->thread() == nullptr || con->socketError()) {
+    if (con->thread() == nullptr || con->socketError() || !con->thread()->postThreadEvent(THREAD_PACKET, std::move(followUp)))
         killThread(con);
-        return;
-    }
-    con->thread()->postThreadEvent(THREAD_PACKET);
 }
 
 void s3CommHandlerMainThread::endEntry(connection* con, bool connectOrClose)
@@ -156,6 +157,7 @@ void s3CommHandlerMainThread::answerEndedTop(connection* con)
 
 void s3CommHandlerMainThread::slotAppMessage(connection* con, int type, quint64 threadSerial)
 {
+    s3HandOffAcquire(con);
     // A message of a connection deleted meanwhile, or of a thread already ended,
     // finds nobody.
     if (!connection::isAlive(con) || con->thread() == nullptr || con->thread()->serial() != threadSerial)

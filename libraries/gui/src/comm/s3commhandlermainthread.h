@@ -4,6 +4,8 @@
 // socket thread, takes its app messages, runs the server's requests and wakes the
 // model that waits for an answer.
 
+#include "comm/connection.h"
+
 #include <shared/s3servicehost.h>
 
 #include <QObject>
@@ -52,7 +54,9 @@ private:
     void answerServerRequest(connection* con, s3String serviceName);
     void reportLoss(connection* con, quint64 serial, QPointer<s3EventModel> waiting, const s3String& text);
     void beginServerRequest(connection* con);
-    void postPacket(connection* con);
+    // Hands the request in the connection's packet to the socket thread, with the
+    // follow-up armed for it; a thread that has ended fails the connection.
+    void postPacket(connection* con, s3FollowUp followUp = s3FollowUp());
     // Takes the follow-up the socket thread sent ahead: as the request the main
     // thread sends now (`sending`) or as one nobody sends; a failed one ends the
     // connection.

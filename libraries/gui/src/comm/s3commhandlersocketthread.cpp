@@ -1,5 +1,7 @@
 #include "comm/s3commhandlersocketthread.h"
 
+#include <core/s3handoff.h>
+
 #include "comm/connection.h"
 #include "comm/s3clientservicehost.h"
 #include "comm/s3connectionsetup.h"
@@ -70,10 +72,11 @@ void s3CommHandlerSocketThread::customEvent(QEvent* event)
     if (QCoreApplication::instance() == nullptr || event->type() != s3SocketThreadCommEvent::type())
         return;
     auto* e = static_cast<s3SocketThreadCommEvent*>(event);
-    dispatch(e->getConnection(), e->subType());
+    s3HandOffAcquire(e);
+    dispatch(e->getConnection(), e->subType(), e->takeFollowUp());
 }
 
-void s3CommHandlerSocketThread::dispatch(connection* con, int subType)
+void s3CommHandlerSocketThread::dispatch(connection* con, int subType, s3FollowUp followUp)
 {
     trace(glob::testFlags()->contains(110),
           s3Literal("s3CommHandlerSocketThread::dispatch('%1') aufruferNummer=%2, serviceName='%3'")
@@ -82,7 +85,7 @@ void s3CommHandlerSocketThread::dispatch(connection* con, int subType)
                    con ? con->serviceName() : s3String(s3Literal("???"))));
     switch (subType) {
     case THREAD_CONNECT: doConnect(con); break;
-    case THREAD_PACKET: doPacket(con); break;
+    case THREAD_PACKET: doPacket(con, std::move(followUp)); break;
     case THREAD_CLOSE: doClose(con); break;
     default:
         trace(glob::testFlags()->contains(400) && !m_broken,
@@ -159,7 +162,7 @@ bool s3CommHandlerSocketThread::updateOpenCalls(connection* con, const s3String&
     return send ? con->noteSent(serviceName) : con->noteReceived(serviceName);
 }
 
-void s3CommHandlerSocketThread::doPacket(connection* con)
+void s3CommHandlerSocketThread::doPacket(connection* con, s3FollowUp followUp)
 {
     if (con == nullptr || m_broken)
         return;
@@ -177,7 +180,6 @@ void s3CommHandlerSocketThread::doPacket(connection* con)
     // A follow-up armed for this request goes out when its answer comes back.
     // A server request the main thread must answer leaves the turn, and the
     // follow-up, to it; those answered here hand it nothing to overtake.
-    s3FollowUp followUp = con->takeArmedFollowUp();
     if (followUp.after != con->serviceName())
         followUp = s3FollowUp();
     bool pc = false;
@@ -326,6 +328,7 @@ bool s3CommHandlerSocketThread::exchangePacket(connection* con)
 }
 
 void s3CommHandlerSocketThread::postAppMessage(connection* con, int type) {
+    s3HandOffRelease(con);
     emit signalAppMessage(con, type, m_socketThread->serial());
 }
 

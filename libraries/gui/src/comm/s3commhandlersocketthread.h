@@ -21,10 +21,10 @@ public:
     ~s3CommHandlerSocketThread() override;
 
     virtual void start(connection* con);
-    virtual void dispatch(connection* con, int subType);
+    virtual void dispatch(connection* con, int subType, s3FollowUp followUp);
     virtual void doConnect(connection* con);
     virtual void doClose(connection* con);
-    virtual void doPacket(connection* con);
+    virtual void doPacket(connection* con, s3FollowUp followUp);
     virtual void postAppMessage(connection* con, int type);
 
     bool exchangePacket(connection* con);

@@ -4,7 +4,11 @@
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
 
+#include <core/s3handoff.h>
+
 #include <QHash>
+
+#include <memory>
 
 #include <sys/socket.h>
 
@@ -42,11 +46,21 @@ s3SocketThread::s3SocketThread(connection* con, s3CommHandlerMainThread* mainHan
     start();
 }
 
-void s3SocketThread::postThreadEvent(int subType)
+bool s3SocketThread::postThreadEvent(int subType, s3FollowUp followUp)
 {
-    if (eventReceiver() == nullptr)
-        return;
-    postEvent(new s3SocketThreadCommEvent(m_connection, subType));
+    auto event = std::make_unique<s3SocketThreadCommEvent>(m_connection, subType, std::move(followUp));
+    if (!postEvent(event.get()))
+        return false;
+    event.release();
+    return true;
+}
+
+bool s3SocketThread::waitForEnd(QDeadlineTimer deadline)
+{
+    if (!wait(deadline))
+        return false;
+    s3HandOffAcquire(this);
+    return true;
 }
 
 bool s3SocketThread::quit(bool waitEnd) { return s3ThreadBase::quit(waitEnd); }
@@ -69,6 +83,7 @@ void s3SocketThread::stopAndJoin()
 {
     cut();
     wait();
+    s3HandOffAcquire(this);
     cleanUp();
 }
 

@@ -5,12 +5,13 @@
 #include <core/s3customeventbase.h>
 #include <core/s3threadbase.h>
 
+#include "comm/connection.h"
+
 #include <QDeadlineTimer>
 
 #include <atomic>
 #include <mutex>
 
-class connection;
 class s3CommHandlerMainThread;
 
 enum s3ThreadEventType { THREAD_CONNECT = 201, THREAD_PACKET = 202, THREAD_CLOSE = 203 };
@@ -30,15 +31,22 @@ s3String s3AppMessageTypeName(int type);
 class s3SocketThreadCommEvent : public s3CustomEventBase<s3SocketThreadCommEvent>
 {
 public:
-    s3SocketThreadCommEvent(connection* con, int subType) : m_connection(con), m_subType(subType) {}
+    s3SocketThreadCommEvent(connection* con, int subType, s3FollowUp followUp = s3FollowUp())
+        : m_connection(con), m_subType(subType), m_followUp(std::move(followUp))
+    {
+    }
     connection* getConnection() const { return m_connection; }
     int subType() const { return m_subType; }
+    // The follow-up armed for the request this THREAD_PACKET sends: it travels
+    // with the request, so the main thread may arm the next one at any moment.
+    s3FollowUp takeFollowUp() { return std::exchange(m_followUp, s3FollowUp()); }
     s3String toString() const override;
     static s3String subTypeName(int subType);
 
 private:
     connection* m_connection;
     int m_subType;
+    s3FollowUp m_followUp;
 };
 
 class s3SocketThread : public s3ThreadBase
@@ -50,7 +58,9 @@ public:
     // Unique for the process: an app message of an ended thread is told from one
     // of a later thread, even where a new connection took the old one's address.
     quint64 serial() const { return m_serial; }
-    void postThreadEvent(int subType);
+    // False when the thread has ended (or not begun): nothing is posted, and a
+    // follow-up given along is dropped with the request.
+    bool postThreadEvent(int subType, s3FollowUp followUp = s3FollowUp());
     bool quit(bool waitEnd) override;
     // Main thread: cuts the socket so that a waiting read returns, ends the event
     // loops (a connect or TLS handshake in progress with them) and waits for the
@@ -59,7 +69,7 @@ public:
     // The program's end: cuts as stopAndJoin does, without waiting.
     void cut();
     // Waits for the thread's end until the deadline; true when it ended.
-    bool waitForEnd(QDeadlineTimer deadline) { return wait(deadline); }
+    bool waitForEnd(QDeadlineTimer deadline);
 
     // Socket thread, around the opening of the socket: false when the connection
     // is being closed, and the thread must then leave the connection alone.
