@@ -71,7 +71,7 @@ public:
     bool start(UINT type, const s3String* data, DWORD timeout);
     void setAutoDelete(bool autoDelete) { m_autoDelete = autoDelete; }
     bool autoDelete() const { return m_autoDelete; }
-    // Null once the conversation has gone.
+    // Null when the conversation ended while the transaction was pending.
     DDEConversation* conversation() const { return m_conversation; }
     quint32 transactionId() const { return m_transactionId; }
     // Whether it went out; one that did not never completes.
