@@ -112,6 +112,85 @@ TEST_F(DdeConversationTest, PeerThatDiesEndsTheConversationWithoutAnswer)
     EXPECT_EQ(GetValidConversation(conversation, s3String("WinvyxPeer"), s3String("TEST")), nullptr);
 }
 
+// Notes its own end, so that a test sees a transaction go with it.
+class EndNotingCallBack : public RecordingCallBack
+{
+public:
+    EndNotingCallBack(std::vector<DdeCompletion>* out, bool* ended) : RecordingCallBack(out), m_ended(ended) {}
+    ~EndNotingCallBack() override { *m_ended = true; }
+
+private:
+    bool* m_ended;
+};
+
+TEST_F(DdeConversationTest, AConversationsEndTakesItsPendingTransactionsAlong)
+{
+    auto peer = startPeer({QStringLiteral("WinvyxPeer")});
+    auto conversation = std::make_unique<DDEConversation>(s3String("WinvyxPeer"), s3String("TEST"));
+    ASSERT_TRUE(conversation->hasLiveHandle());
+    std::vector<DdeCompletion> done;
+    bool libraryOwnedEnded = false;
+    bool ownedEnded = false;
+    // Held by the partner: neither can complete before the conversation ends.
+    new s3RequestTrans(new EndNotingCallBack(&done, &libraryOwnedEnded), conversation.get(), s3String("BLOCK"),
+                       CF_UNICODETEXT);
+    auto owned = std::make_unique<s3ExecuteTrans>(new EndNotingCallBack(&done, &ownedEnded), conversation.get(),
+                                                  s3String("behind"));
+    owned->setAutoDelete(false);
+    ASSERT_TRUE(owned->started());
+
+    conversation.reset();
+    EXPECT_TRUE(libraryOwnedEnded) << "the library's own transaction goes with its conversation";
+    EXPECT_FALSE(ownedEnded) << "an owned one stays its owner's";
+    EXPECT_EQ(owned->conversation(), nullptr);
+    owned.reset();
+    EXPECT_TRUE(ownedEnded);
+    EXPECT_TRUE(done.empty()) << "nobody is called for a conversation its owner ended";
+
+    // The partner goes on serving others.
+    DDEConversation other(s3String("WinvyxPeer"), s3String("TEST"));
+    new s3RequestTrans(new RecordingCallBack(&done), &other, s3String("x"), CF_UNICODETEXT);
+    ASSERT_TRUE(waitFor([&] { return !done.empty(); }));
+    EXPECT_EQ(done[0].data, s3String("echo:x"));
+}
+
+TEST_F(DdeConversationTest, OversizedTransactionsAreRefusedBeforeTheyGoOut)
+{
+    auto peer = startPeer({QStringLiteral("WinvyxPeer")});
+    DDEConversation conversation(s3String("WinvyxPeer"), s3String("TEST"));
+    ASSERT_TRUE(conversation.hasLiveHandle());
+    const int largestText = (DDETransaction::maxDataBytes - 2) / 2;
+    std::vector<DdeCompletion> done;
+    struct Case {
+        const char* name;
+        int itemLength;
+        int dataLength;
+        bool goesOut;
+    };
+    const Case cases[] = {
+        {"data as large as allowed", 4, largestText, true},
+        {"one character more", 4, largestText + 1, false},
+        {"an item the wire would cut", DDETransaction::maxItemLength + 1, 1, false},
+        {"the longest item", DDETransaction::maxItemLength, 1, true},
+    };
+    int expectedCompletions = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const s3String item(QString(c.itemLength, QLatin1Char('i')));
+        auto poke = std::make_unique<s3PokeTrans>(new RecordingCallBack(&done), &conversation, item,
+                                                  s3String(QString(c.dataLength, QLatin1Char('d'))));
+        EXPECT_EQ(poke->started(), c.goesOut);
+        if (poke->started()) {
+            poke.release();
+            ++expectedCompletions;
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return int(done.size()) == expectedCompletions; }));
+    for (const DdeCompletion& completion : done)
+        EXPECT_TRUE(completion.hasData) << "taken up: the conversation never broke";
+    EXPECT_TRUE(conversation.hasLiveHandle());
+}
+
 TEST_F(DdeConversationTest, ValidConversationIsKeptOrReplaced)
 {
     auto peer = startPeer({QStringLiteral("WinvyxPeer")});

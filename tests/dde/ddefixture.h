@@ -71,6 +71,7 @@ class DdeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
         m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         m_core = std::make_unique<DDECore>();
@@ -81,7 +82,11 @@ protected:
     {
         s3TestausProxy::instance()->setCallback(nullptr);
         m_core.reset();
-        qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+        // As the run began: an unset folder stays unset for the tests after this one.
+        if (m_hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
     }
     std::unique_ptr<DdePeer> startPeer(const QStringList& services)
     {
@@ -96,5 +101,6 @@ protected:
 
     QTemporaryDir m_runtime;
     QByteArray m_savedRuntime;
+    bool m_hadRuntime = false;
     std::unique_ptr<DDECore> m_core;
 };

@@ -3,11 +3,17 @@
 // each execute and poke it takes.
 //   request "BLOCK": held until the line "release <text>" arrives on stdin;
 //   request "DIE": the process ends at once, mid-conversation;
+//   request "TEXTONLY": answered only when asked in plain text ("text:TEXTONLY");
+//   request "BIG": 2 MiB of data, more than a transaction may carry;
 //   request anything else: "echo:<item>" in the asked format;
 //   execute "REFUSE": not processed; "QUIT": ends the program.
 // With "--ask <service> <topic> <request|execute|poke> <item> [text|unicode]" it
 // is a client instead: it asks once, prints "answer:<data>", "taken", "none" or
 // "noconv", and ends.
+// With "--browser" it answers as Internet Explorer does on "IEXPLORE": it
+// prints "pid:<n>", then "open:<address>" for each WWW_OpenURL, answering -2 (bring
+// the window up) for addresses with "front" in them and 42 otherwise, and
+// "activate:<item>" for each WWW_Activate.
 // With "--echo <socket>" it answers every read on a local socket with the same
 // bytes: the bare round trip the DDE one is weighed against.
 #include <dde/ddeconversation.h>
@@ -41,6 +47,10 @@ public:
         const s3String item = event.item();
         if (item == "DIE")
             ::_exit(3);
+        if (item == "TEXTONLY")
+            return event.format() == CF_TEXT ? event.createReply(s3String("text:TEXTONLY")) : 0;
+        if (item == "BIG")
+            return event.createDataHandle(QByteArray(2 << 20, 'x'));
         if (item == "BLOCK") {
             if (!m_released) {
                 m_blocked = event.conversation();
@@ -82,6 +92,35 @@ private:
     bool m_released = false;
     s3String m_answer;
 };
+
+// One topic of the browser: prints what it is asked and answers a window number.
+class BrowserTopic : public DDETopicServer
+{
+public:
+    explicit BrowserTopic(const char* topic, const char* line) : DDETopicServer(s3String(topic)), m_line(line) {}
+
+    HDDEDATA request(const DDERequestDservEvt& event) override
+    {
+        const s3String item = event.item();
+        say(QString::fromLatin1(m_line) + item);
+        const qint32 window = item.contains(QLatin1String("front")) ? -2 : 42;
+        return event.createDataHandle(QByteArray(reinterpret_cast<const char*>(&window), 4));
+    }
+
+private:
+    const char* m_line;
+};
+
+int browser()
+{
+    say(QStringLiteral("pid:%1").arg(::getpid()));
+    BrowserTopic version("WWW_Version", "version:");
+    BrowserTopic open("WWW_OpenURL", "open:");
+    BrowserTopic activate("WWW_Activate", "activate:");
+    DDEServerName name(s3String("IEXPLORE"));
+    say(QStringLiteral("ready"));
+    return qApp->exec();
+}
 
 class PrintingCallBack : public s3DdeCallBack
 {
@@ -141,6 +180,8 @@ int main(int argc, char** argv)
         say(QStringLiteral("ready"));
         return app.exec();
     }
+    if (app.arguments().value(1) == QLatin1String("--browser"))
+        return browser();
     if (app.arguments().value(1) == QLatin1String("--ask"))
         return ask(app.arguments().mid(2));
     PeerTopic topic;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // A conversation that notes its end in a shared log.
@@ -49,13 +51,14 @@ TEST(CommConnectionRecord, DdeSlotsAreReusedAndOnlyLiveConversationsAreHandedOut
     QStringList log;
     connection con(1);
     EXPECT_EQ(con.addDDEConversation(nullptr), -1);
-    auto* a = new LoggedConversation(&log, "a");
-    auto* b = new LoggedConversation(&log, "b");
-    auto* c = new LoggedConversation(&log, "c", false);
-    EXPECT_EQ(con.addDDEConversation(a), 0);
-    EXPECT_EQ(con.addDDEConversation(b), 1);
-    EXPECT_EQ(con.addDDEConversation(c), 2);
-    EXPECT_EQ(con.ddeConversation(0), a);
+    auto a = std::make_unique<LoggedConversation>(&log, "a");
+    auto b = std::make_unique<LoggedConversation>(&log, "b");
+    auto c = std::make_unique<LoggedConversation>(&log, "c", false);
+    DDEConversation* const first = a.get();
+    EXPECT_EQ(con.addDDEConversation(std::move(a)), 0);
+    EXPECT_EQ(con.addDDEConversation(std::move(b)), 1);
+    EXPECT_EQ(con.addDDEConversation(std::move(c)), 2);
+    EXPECT_EQ(con.ddeConversation(0), first);
     // A conversation whose handle died is no conversation for the server.
     EXPECT_EQ(con.ddeConversation(2), nullptr);
 
@@ -63,9 +66,10 @@ TEST(CommConnectionRecord, DdeSlotsAreReusedAndOnlyLiveConversationsAreHandedOut
     EXPECT_EQ(log, QStringList{"dde b"});
     EXPECT_EQ(con.ddeConversation(1), nullptr);
     EXPECT_EQ(con.ddeConversationSlots(), 3);
-    auto* d = new LoggedConversation(&log, "d");
-    EXPECT_EQ(con.addDDEConversation(d), 1);
-    EXPECT_EQ(con.ddeConversation(1), d);
+    auto d = std::make_unique<LoggedConversation>(&log, "d");
+    DDEConversation* const fourth = d.get();
+    EXPECT_EQ(con.addDDEConversation(std::move(d)), 1);
+    EXPECT_EQ(con.ddeConversation(1), fourth);
 
     // Numbers outside the table change nothing.
     for (int slot : {-2, 3, 99}) {
@@ -78,7 +82,22 @@ TEST(CommConnectionRecord, DdeSlotsAreReusedAndOnlyLiveConversationsAreHandedOut
     EXPECT_EQ(log.size(), 4);
     EXPECT_EQ(con.ddeConversationSlots(), 0);
     EXPECT_EQ(con.ddeConversation(0), nullptr);
-    EXPECT_EQ(con.addDDEConversation(new LoggedConversation(&log, "e")), 0);
+    EXPECT_EQ(con.addDDEConversation(std::make_unique<LoggedConversation>(&log, "e")), 0);
+}
+
+TEST(CommConnectionRecord, TheServerOpensOnlySoManyConversations)
+{
+    QStringList log;
+    connection con(1);
+    for (int i = 0; i < connection::maxDDEConversations; ++i)
+        ASSERT_EQ(con.addDDEConversation(std::make_unique<LoggedConversation>(&log, "n")), i);
+    EXPECT_FALSE(con.hasDDEConversationRoom());
+    EXPECT_EQ(con.addDDEConversation(std::make_unique<LoggedConversation>(&log, "over")), -1);
+    EXPECT_EQ(log.last(), QStringLiteral("dde over")) << "a conversation that finds no room ends at once";
+    // An emptied slot makes room again.
+    con.removeDDEConversation(7);
+    EXPECT_TRUE(con.hasDDEConversationRoom());
+    EXPECT_EQ(con.addDDEConversation(std::make_unique<LoggedConversation>(&log, "again")), 7);
 }
 
 TEST(CommConnectionRecord, ModelsEndBeforeConversationsAndTheServerFileIsWrittenOut)
@@ -89,7 +108,7 @@ TEST(CommConnectionRecord, ModelsEndBeforeConversationsAndTheServerFileIsWritten
     QStringList log;
     connection* con = s3ConnectionList::createConnection();
     new LoggedModel(con, &log);
-    con->addDDEConversation(new LoggedConversation(&log, "a"));
+    con->addDDEConversation(std::make_unique<LoggedConversation>(&log, "a"));
     con->serverFile().setFileName(path);
     ASSERT_TRUE(con->serverFile().open(QIODevice::WriteOnly));
     con->serverStream().setDevice(&con->serverFile());

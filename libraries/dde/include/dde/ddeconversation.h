@@ -6,13 +6,24 @@
 // completes later, inside the DDE callback on the thread that owns the library.
 #include <dde/ddecore.h>
 
-class DDEConversation
+#include <platform/ddewire.h>
+
+#include <QObject>
+#include <QVector>
+
+class DDETransaction;
+
+// A QObject only so that those who borrow a conversation can see it go (QPointer).
+class DDEConversation : public QObject
 {
 public:
     // Connects with Unicode names, then once more with ANSI names for servers
     // that only speak those.
     DDEConversation(const s3String& service, const s3String& topic);
-    virtual ~DDEConversation();
+    // Transactions still pending end with the conversation, without a call:
+    // the library's own (auto-delete) are deleted, others are let go for their
+    // owners to delete.
+    ~DDEConversation() override;
     Q_DISABLE_COPY(DDEConversation)
 
     // Called by the library when the partner ends the conversation.
@@ -26,9 +37,11 @@ protected:
     DDEConversation() = default;
 
 private:
+    friend class DDETransaction;
     HSZ m_service = 0;
     HSZ m_topic = 0;
     HCONV m_conversation = 0;
+    QVector<DDETransaction*> m_pending;
 };
 
 // A conversation that is connected: the given one when it still is, else a new
@@ -43,6 +56,9 @@ DDEConversation* WaitForValidConversation(int tries, DDEConversation* conversati
 // the TAB-separated list; false when none could be asked.
 bool GetDdeServerList(const s3String& service, const s3String& topic, s3String& list);
 
+// One asynchronous transaction. It carries the auto-delete mark from its
+// making: the library then deletes it once it has completed. An owner that
+// clears the mark deletes it itself, also from inside its completion.
 class DDETransaction
 {
 public:
@@ -55,18 +71,39 @@ public:
     bool start(UINT type, const s3String* data, DWORD timeout);
     void setAutoDelete(bool autoDelete) { m_autoDelete = autoDelete; }
     bool autoDelete() const { return m_autoDelete; }
+    // Null when the conversation ended while the transaction was pending.
     DDEConversation* conversation() const { return m_conversation; }
     quint32 transactionId() const { return m_transactionId; }
+    // Whether it went out; one that did not never completes.
+    bool started() const { return m_transactionId != 0; }
     UINT format() const { return m_format; }
     const s3String& item() const { return m_item; }
 
+    // What one transaction may carry: an item name as long as the wire takes
+    // it whole, data up to 1 MiB (DDE carries command lines and short texts).
+    // Larger ones are refused before anything is copied.
+    static constexpr int maxItemLength = ddewire::maxText;
+    static constexpr int maxDataBytes = 1 << 20;
+
+    // The library's completion step: the transaction is done with its
+    // conversation, then hears its end; false for a pointer that names no
+    // live transaction (a late or stray completion).
+    static bool complete(DDETransaction* transaction, const DDECompleteDcliEvt& event, HDDEDATA* result);
+
 private:
+    friend class DDEConversation;
+    // The conversation ends first: the transaction no longer belongs to it.
+    void letGo();
+
     DDEConversation* m_conversation;
     quint32 m_transactionId = 0;
     UINT m_format;
     s3String m_item;
     bool m_autoDelete = true;
+    // Completed or let go: nothing is pending in the DDE library any more.
+    bool m_done = false;
     HSZ m_itemHandle = 0;
+    quint64 m_serial = 0;
 };
 
 class DDERequestTrans : public DDETransaction

@@ -97,6 +97,8 @@ public:
     void setFormat(UINT format) { m_format = format; }
     s3String data() const;
     quint32 dataAsDword(quint32 fallback = 0) const;
+    // The size of the data in bytes, 0 without data.
+    quint32 dataSize() const;
     s3String itemName() const;
     HDDEDATA createDataHandle(const QByteArray& bytes) const;
 

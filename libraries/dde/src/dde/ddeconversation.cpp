@@ -3,11 +3,24 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QHash>
 #include <QThread>
+
+#include <utility>
 
 namespace {
 
 s3String trueFalse(bool value) { return s3String(value ? "true" : "false"); }
+
+// Every live transaction with a number of its own, so that a completion can
+// tell whether its transaction was deleted meanwhile, even when a new one took
+// its address.
+QHash<const DDETransaction*, quint64>& liveTransactions()
+{
+    static QHash<const DDETransaction*, quint64> table;
+    return table;
+}
+quint64 g_nextTransactionSerial = 0;
 
 } // namespace
 
@@ -39,6 +52,12 @@ DDEConversation::DDEConversation(const s3String& service, const s3String& topic)
 
 DDEConversation::~DDEConversation()
 {
+    const QVector<DDETransaction*> pending = std::exchange(m_pending, {});
+    for (DDETransaction* transaction : pending) {
+        transaction->letGo();
+        if (transaction->autoDelete())
+            delete transaction;
+    }
     if (m_conversation != 0)
         DdeDisconnect(m_conversation);
     if (DDECore::exists()) {
@@ -121,35 +140,62 @@ bool GetDdeServerList(const s3String& service, const s3String& topic, s3String& 
 }
 
 DDETransaction::DDETransaction(DDEConversation* conversation, const s3String& item, UINT format)
-    : m_conversation(conversation), m_format(format), m_item(item)
+    : m_conversation(conversation), m_format(format), m_item(item), m_serial(++g_nextTransactionSerial)
 {
+    liveTransactions().insert(this, m_serial);
     if (!conversation)
         DDECore::instance()->reportError(DDECore::NullConnection);
-    else if (!item.isEmpty())
+    else if (!item.isEmpty() && item.size() <= maxItemLength)
         m_itemHandle = DDECore::instance()->createStringHandle(item);
 }
 
 DDETransaction::~DDETransaction()
 {
-    if (!DDECore::exists())
-        return;
-    DDECore* core = DDECore::instance();
-    if (m_transactionId != 0 && core->idInst() != 0) {
-        const HCONV handle = m_conversation ? m_conversation->handle() : 0;
-        if (!DdeAbandonTransaction(core->idInst(), handle, m_transactionId)
-            && core->lastError() == DMLERR_UNFOUND_QUEUE_ID)
-            start(XTYP_ADVSTOP, nullptr, 5000);
+    liveTransactions().remove(this);
+    if (!m_done && m_conversation) {
+        m_conversation->m_pending.removeOne(this);
+        if (m_transactionId != 0 && DDECore::exists() && DDECore::instance()->idInst() != 0)
+            DdeAbandonTransaction(DDECore::instance()->idInst(), m_conversation->handle(), m_transactionId);
     }
-    core->freeStringHandle(m_itemHandle);
+    if (DDECore::exists())
+        DDECore::instance()->freeStringHandle(m_itemHandle);
+}
+
+void DDETransaction::letGo()
+{
+    if (m_transactionId != 0 && m_conversation && DDECore::exists() && DDECore::instance()->idInst() != 0)
+        DdeAbandonTransaction(DDECore::instance()->idInst(), m_conversation->handle(), m_transactionId);
+    m_done = true;
+    m_conversation = nullptr;
+}
+
+bool DDETransaction::complete(DDETransaction* transaction, const DDECompleteDcliEvt& event, HDDEDATA* result)
+{
+    const quint64 serial = liveTransactions().value(transaction);
+    if (serial == 0 || transaction->m_done)
+        return false;
+    // Done before its owner hears of it: the owner may delete it, or its
+    // conversation, from inside the call.
+    transaction->m_done = true;
+    if (transaction->m_conversation)
+        transaction->m_conversation->m_pending.removeOne(transaction);
+    *result = HDDEDATA(transaction->completed(event));
+    if (liveTransactions().value(transaction) == serial && transaction->autoDelete())
+        delete transaction;
+    return true;
 }
 
 int DDETransaction::completed(const DDECompleteDcliEvt&) { return 0; }
 
 bool DDETransaction::start(UINT type, const s3String* data, DWORD timeout)
 {
-    if (!m_conversation)
+    if (!m_conversation || m_done || m_transactionId != 0)
         return false;
     DDECore* core = DDECore::instance();
+    if (m_item.size() > maxItemLength || (data && qint64(data->size()) * 2 + 2 > maxDataBytes)) {
+        core->reportError(DDECore::NoTransaction, DMLERR_INVALIDPARAMETER);
+        return false;
+    }
     QByteArray bytes;
     if (data) {
         bytes = QByteArray(reinterpret_cast<const char*>(data->utf16()), data->size() * 2);
@@ -160,11 +206,10 @@ bool DDETransaction::start(UINT type, const s3String* data, DWORD timeout)
                                             DWORD(bytes.size()), m_conversation->handle(), m_itemHandle, m_format,
                                             type, timeout, &id);
     core->checkLastError();
-    if (type == XTYP_ADVSTOP)
+    if (r == 0 || timeout != TIMEOUT_ASYNC)
         return r != 0;
-    if (r == 0)
-        return false;
     m_transactionId = id;
+    m_conversation->m_pending.append(this);
     const bool ok = DdeSetUserHandle(m_conversation->handle(), id, reinterpret_cast<DWORD_PTR>(this)) != 0;
     core->checkLastError();
     return ok;

@@ -157,13 +157,8 @@ HDDEDATA DDECore::ddeProc(UINT type, UINT format, HCONV conversation, HSZ hsz1, 
         if (DdeQueryConvInfo(conversation, quint32(data1), &info) == 0)
             break;
         auto* transaction = reinterpret_cast<DDETransaction*>(info.hUser);
-        if (!transaction) {
+        if (!transaction || !DDETransaction::complete(transaction, DDECompleteDcliEvt(event), &result))
             core->reportError(UnknownTransaction);
-            break;
-        }
-        result = HDDEDATA(transaction->completed(DDECompleteDcliEvt(event)));
-        if (transaction->autoDelete())
-            delete transaction;
         break;
     }
     case XTYP_DISCONNECT: {
@@ -234,6 +229,8 @@ quint32 DDEEvent::dataAsDword(quint32 fallback) const
         DdeUnaccessData(m_dataHandle);
     return value;
 }
+
+quint32 DDEEvent::dataSize() const { return m_dataHandle != 0 ? DdeGetData(m_dataHandle, nullptr, 0, 0) : 0; }
 
 s3String DDEEvent::itemName() const { return DDECore::instance()->stringFromHandle(itemHandle()); }
 

@@ -14,6 +14,7 @@
 
 #include <socket/so_vpk.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -68,39 +69,45 @@ void connection::closeServerFile()
         m_serverFile.close();
 }
 
-int connection::addDDEConversation(DDEConversation* conversation)
+int connection::addDDEConversation(std::unique_ptr<DDEConversation> conversation)
 {
     if (conversation == nullptr)
         return -1;
-    const int empty = m_ddeConversations.indexOf(nullptr);
-    if (empty >= 0) {
-        m_ddeConversations[empty] = conversation;
-        return empty;
+    const auto empty = std::find(m_ddeConversations.begin(), m_ddeConversations.end(), nullptr);
+    if (empty != m_ddeConversations.end()) {
+        *empty = std::move(conversation);
+        return int(empty - m_ddeConversations.begin());
     }
-    m_ddeConversations.append(conversation);
-    return m_ddeConversations.size() - 1;
+    if (!hasDDEConversationRoom())
+        return -1;
+    m_ddeConversations.push_back(std::move(conversation));
+    return int(m_ddeConversations.size()) - 1;
+}
+
+bool connection::hasDDEConversationRoom() const
+{
+    return m_ddeConversations.size() < size_t(maxDDEConversations) ||
+           std::find(m_ddeConversations.begin(), m_ddeConversations.end(), nullptr) != m_ddeConversations.end();
 }
 
 void connection::removeDDEConversation(int slot)
 {
     if (slot == -1) {
-        const QVector<DDEConversation*> all = m_ddeConversations;
+        // Taken out first: the table is empty while the conversations end.
+        const std::vector<std::unique_ptr<DDEConversation>> all = std::move(m_ddeConversations);
         m_ddeConversations.clear();
-        qDeleteAll(all);
         return;
     }
-    if (slot < 0 || slot >= m_ddeConversations.size())
+    if (slot < 0 || slot >= ddeConversationSlots())
         return;
-    DDEConversation* conversation = m_ddeConversations.at(slot);
-    m_ddeConversations[slot] = nullptr;
-    delete conversation;
+    const std::unique_ptr<DDEConversation> ended = std::move(m_ddeConversations[size_t(slot)]);
 }
 
 DDEConversation* connection::ddeConversation(int slot) const
 {
-    if (slot < 0 || slot >= m_ddeConversations.size())
+    if (slot < 0 || slot >= ddeConversationSlots())
         return nullptr;
-    DDEConversation* conversation = m_ddeConversations.at(slot);
+    DDEConversation* conversation = m_ddeConversations[size_t(slot)].get();
     return conversation != nullptr && conversation->hasLiveHandle() ? conversation : nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DDEConversation;
 class s3EventModel;
@@ -106,14 +107,19 @@ public:
     void closeServerFile();
 
     // Conversations held for the server; a slot number is an index, a slot may
-    // be empty. Returns the slot, -1 for no conversation; the table owns it.
-    int addDDEConversation(DDEConversation* conversation);
+    // be empty. Takes the conversation into the first empty slot or a new one
+    // and returns the slot; -1 for none, or when the table is full.
+    int addDDEConversation(std::unique_ptr<DDEConversation> conversation);
     // -1 ends every conversation; a slot in range ends that one and stays empty;
     // any other number does nothing.
     void removeDDEConversation(int slot);
     // The conversation of a slot while its handle lives, else null.
     DDEConversation* ddeConversation(int slot) const;
-    int ddeConversationSlots() const { return m_ddeConversations.size(); }
+    int ddeConversationSlots() const { return int(m_ddeConversations.size()); }
+    // Whether another conversation fits: each holds a socket, so the server's
+    // requests may open only so many at once.
+    bool hasDDEConversationRoom() const;
+    static constexpr int maxDDEConversations = 64;
 
     QVector<AnswerEntry>& answerStack() { return m_answerStack; }
     // Whether the object selection waiting on this connection takes every batch
@@ -198,7 +204,7 @@ private:
     bool m_selectionProtocol = false;
     s3File m_serverFile{QString()};
     QTextStream m_serverStream;
-    QVector<DDEConversation*> m_ddeConversations;
+    std::vector<std::unique_ptr<DDEConversation>> m_ddeConversations;
     QVector<AnswerEntry> m_answerStack;
     std::unique_ptr<s3FileTransference> m_fileTransference;
     std::unique_ptr<s3EventModelList> m_eventModelList;

@@ -158,6 +158,23 @@ public:
     s3EventModel* SERVER_DO_execVYXKommandoFenster(s3ServiceEndpoint* con, s3EventModel* model,
                                                    const s3Request_execVYXKommandoFenster& request) override;
     void SERVER_RETURN_execVYXKommandoFenster(s3EventModel* model, s3Answer_execVYXKommandoFenster& answer) override;
+    // DDE conversations with programs on this computer, held by the connection
+    // (s3clientservicedde.cpp).
+    void SERVER_DO_DDEInit(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_DDEInit& request,
+                           s3Answer_DDEInit& answer) override;
+    void SERVER_DO_DDEExit(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_DDEExit& request,
+                           s3Answer_DDEExit& answer) override;
+    void SERVER_DO_DDEInfo(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_DDEInfo& request,
+                           s3Answer_DDEInfo& answer) override;
+    s3EventModel* SERVER_DO_DDEPoke(s3ServiceEndpoint* con, s3EventModel* model,
+                                    const s3Request_DDEPoke& request) override;
+    void SERVER_RETURN_DDEPoke(s3EventModel* model, s3Answer_DDEPoke& answer) override;
+    s3EventModel* SERVER_DO_DDERequest(s3ServiceEndpoint* con, s3EventModel* model,
+                                       const s3Request_DDERequest& request) override;
+    void SERVER_RETURN_DDERequest(s3EventModel* model, s3Answer_DDERequest& answer) override;
+    s3EventModel* SERVER_DO_DDEExec(s3ServiceEndpoint* con, s3EventModel* model,
+                                    const s3Request_DDEExec& request) override;
+    void SERVER_RETURN_DDEExec(s3EventModel* model, s3Answer_DDEExec& answer) override;
     s3EventModel* SERVER_DO_pause(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_pause& request) override;
     void SERVER_RETURN_pause(s3EventModel* model, s3Answer_pause& answer) override;
 

@@ -16,6 +16,7 @@
 #include <core/s3testflagset.h>
 
 #include <QDesktopServices>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -210,6 +211,18 @@ s3String s3ActivateBrowserDDE::adjustUrl(const s3String& url) const
     return withBackslashesTurned(adjusted);
 }
 
+s3ActivateBrowserDDE::~s3ActivateBrowserDDE() = default;
+
+namespace {
+const char* const kExplorerService = "IEXPLORE";
+// A conversation with the browser on the topic: the one held while it is
+// connected, else a new one; null while the browser does not answer.
+void refreshExplorerConversation(std::unique_ptr<DDEConversation>& conversation, const char* topic)
+{
+    conversation.reset(GetValidConversation(conversation.release(), s3String(kExplorerService), s3String(topic)));
+}
+} // namespace
+
 void s3ActivateBrowserDDE::loadURL(const s3String& clientDirectory, const s3String& url, bool newWindow)
 {
     traceLoad("s3ActivateBrowserDDE::loadURL", this, clientDirectory, url, newWindow);
@@ -221,7 +234,64 @@ void s3ActivateBrowserDDE::loadURL(const s3String& clientDirectory, const s3Stri
         s3BrowserError(s3GetMessageText(18) + s3Literal("\n(") + address + s3Literal(")"));
         return;
     }
-    // The DDE library of this client offers no client conversations with
-    // other programs: no browser answers on "IEXPLORE".
-    s3BrowserError(s3GetMessageText(3675));
+    if (!DDECore::exists()) {
+        s3BrowserError(s3GetMessageText(3675));
+        return;
+    }
+    refreshExplorerConversation(m_versionConversation, "WWW_Version");
+    if (m_versionConversation == nullptr) {
+        if (glob::testFlag(121))
+            glob::traceLine(s3Literal("s3ActivateBrowserDDE::loadURL(this=%1) Browser wird gestartet").arg(s3String::hex(this)));
+        s3String error;
+        if (!s3ExecuteProgram(m_fileName, s3String(), s3String(), false, &error)) {
+            s3BrowserError(s3GetMessageText(3674) + s3Literal("\n(") + m_fileName + s3Literal(")\n(") + m_foundIn +
+                           s3Literal(")"));
+            return;
+        }
+        // The browser needs a moment to offer its topics: the first answer ends the wait.
+        m_versionConversation.reset(
+            WaitForValidConversation(20, nullptr, s3String(kExplorerService), s3Literal("WWW_Version")));
+        QThread::msleep(500);
+    }
+    if (m_versionConversation == nullptr) {
+        s3BrowserError(s3GetMessageText(3675));
+        return;
+    }
+    openUrl(address);
+}
+
+bool s3ActivateBrowserDDE::request(std::unique_ptr<DDEConversation>& conversation, const char* topic,
+                                   const s3String& item, int id)
+{
+    refreshExplorerConversation(conversation, topic);
+    if (conversation == nullptr)
+        return false;
+    // The library owns a started request until its end; one that did not go out is ours.
+    auto* transaction = new s3RequestTrans(new s3DdeCallBack_ddeEventProg(this, id), conversation.get(), item, CF_TEXT);
+    if (!transaction->started())
+        delete transaction;
+    return true;
+}
+
+void s3ActivateBrowserDDE::openUrl(const s3String& item)
+{
+    if (!request(m_openUrlConversation, "WWW_OpenURL", item, 0))
+        s3BrowserError(s3GetMessageText(3675));
+}
+
+int s3ActivateBrowserDDE::ddeEvent(const DDECompleteDcliEvt& event, int number)
+{
+    callBack(event, number);
+    return 0;
+}
+
+void s3ActivateBrowserDDE::callBack(const DDECompleteDcliEvt& event, int id)
+{
+    ASSERT(1111, id == 0 || id == 1);
+    if (id != 0)
+        return;
+    // The browser's answer: the window it opened, -2 when it wants to be brought up.
+    const qint32 window = qint32(event.dataAsDword(0xFFFFFFFFu));
+    if (window == -2 && !request(m_activateConversation, "WWW_Activate", s3Literal("0xFFFFFFFF,0x0"), 1))
+        s3BrowserError(s3GetMessageText(3675));
 }

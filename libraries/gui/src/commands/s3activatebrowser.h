@@ -7,8 +7,12 @@
 // bauURL, which resolves file names in the client directory and help files.
 #include <core/s3string.h>
 
+#include <dde/ddeconversation.h>
+
 #include <QPointer>
 #include <QStringList>
+
+#include <memory>
 
 #include "model/browsereventmodel.h"
 
@@ -78,15 +82,33 @@ public:
 };
 
 // Internet Explorer, addressed over DDE ("IEXPLORE", topics "WWW_Version",
-// "WWW_OpenURL" and "WWW_Activate").
-class s3ActivateBrowserDDE : public s3ActivateBrowser
+// "WWW_OpenURL" and "WWW_Activate"). Started without arguments when it does not
+// answer, then waited for: up to 20 attempts half a second apart, blocking.
+// The conversations stay open between loads and are checked before each use.
+class s3ActivateBrowserDDE : public s3ActivateBrowser, public ddeEventProg
 {
 public:
     s3ActivateBrowserDDE(s3ActivateBrowserID id, const s3String& fileName);
+    ~s3ActivateBrowserDDE() override;
     void loadURL(const s3String& clientDirectory, const s3String& url, bool newWindow) override;
     s3String adjustUrl(const s3String& url) const override;
+    // Asks the browser to open the address (WWW_OpenURL); the answer comes later.
+    void openUrl(const s3String& item);
+    // The end of a request: 0 of WWW_OpenURL (an answer of -2 asks for the
+    // window to be brought up: WWW_Activate), 1 of WWW_Activate.
+    void callBack(const DDECompleteDcliEvt& event, int id);
+    int ddeEvent(const DDECompleteDcliEvt& event, int number) override;
     // The longest address a DDE request carries.
     static constexpr int kMaxDdeUrl = 255;
+
+private:
+    // A request on the conversation of a topic (opened anew when it is gone),
+    // reported back with the number; false when the browser does not answer.
+    bool request(std::unique_ptr<DDEConversation>& conversation, const char* topic, const s3String& item, int id);
+
+    std::unique_ptr<DDEConversation> m_versionConversation;
+    std::unique_ptr<DDEConversation> m_openUrlConversation;
+    std::unique_ptr<DDEConversation> m_activateConversation;
 };
 
 // The browser error box ("browserError"), without controller.
