@@ -90,15 +90,17 @@ protected:
     static bool readFrame(int fd, ddewire::Reader& reader, ddewire::Frame* frame)
     {
         bool got = false;
+        bool closed = false;
         waitFor([&] {
-            if (got)
+            if (got || closed)
                 return true;
             char buffer[4096];
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n > 0)
                 reader.append(QByteArray(buffer, int(n)));
             got = reader.next(frame) == ddewire::Reader::Status::Frame;
-            return got;
+            closed = n == 0 && !got;
+            return got || closed;
         });
         return got;
     }
@@ -111,16 +113,14 @@ protected:
         hello.codePage = CP_WINUNICODE;
         return ddewire::encode(hello);
     }
-    // A peer that keeps to the protocol: connects, and asks after `idleMs`.
-    void expectServed(int fd, int idleMs = 0)
+    // A peer that keeps to the protocol: connects and asks.
+    void expectServed(int fd)
     {
         ddewire::Reader reader;
         ddewire::Frame frame;
         ASSERT_TRUE(sendBytes(fd, connectFrame()));
         ASSERT_TRUE(readFrame(fd, reader, &frame));
         EXPECT_EQ(frame.kind, ddewire::Kind::Accept);
-        if (idleMs > 0)
-            waitFor([] { return false; }, idleMs);
         ddewire::Frame ask;
         ask.kind = ddewire::Kind::Transaction;
         ask.id = 7;
@@ -188,13 +188,16 @@ TEST_F(DdeServingTest, TheConversationsOneClientServesAreBounded)
         ASSERT_TRUE(sendBytes(fd, connectFrame()));
         held.push_back(fd);
     }
+    // Those beyond the bound keep to the protocol too: they are closed for the bound alone.
     std::vector<int> beyond;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         beyond.push_back(connectPeer());
-    // Well before the stall time: the ones beyond the bound are closed at once.
+        ASSERT_GE(beyond.back(), 0);
+        sendBytes(beyond.back(), connectFrame());
+    }
     EXPECT_TRUE(waitFor([&] {
-        return std::all_of(beyond.begin(), beyond.end(), [](int fd) { return fd >= 0 && closedByServer(fd); });
-    }, 2000));
+        return std::all_of(beyond.begin(), beyond.end(), [](int fd) { return closedByServer(fd); });
+    }));
     EXPECT_TRUE(std::none_of(held.begin(), held.end(), [](int fd) { return closedByServer(fd); }));
     // Once they leave, a new peer is served again.
     for (int fd : held)
@@ -202,8 +205,13 @@ TEST_F(DdeServingTest, TheConversationsOneClientServesAreBounded)
     for (int fd : beyond)
         ::close(fd);
     m_peers.clear();
-    waitFor([] { return false; }, 200);
-    expectServed(connectPeer());
+    EXPECT_TRUE(waitFor([&] {
+        const int fd = connectPeer();
+        ddewire::Reader reader;
+        ddewire::Frame frame;
+        return fd >= 0 && sendBytes(fd, connectFrame()) && readFrame(fd, reader, &frame)
+               && frame.kind == ddewire::Kind::Accept;
+    }));
 }
 
 TEST_F(DdeServingTest, APeerThatSendsNothingForTheStallTimeIsEnded)

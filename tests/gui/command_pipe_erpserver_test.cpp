@@ -80,8 +80,6 @@ TEST_P(CommandPipeTest, LinesRunInOrderAndBadMessagesAreRefused)
     ASSERT_TRUE(waitFor([&] { return pipe->isReady(); }));
     EXPECT_TRUE(pipe->name().startsWith(QLatin1String("\\\\.\\pipe\\vozugui-cmdpipe-"))) << pipe->name().toStdString();
     EXPECT_EQ(optionsPipeFields(), (QStringList{pipe->name(), s3BoolText(true)}));
-    const int writer = connectWriter(pipe->socketPath());
-    ASSERT_GE(writer, 0);
     const QString done = m_dir.filePath(QStringLiteral("done"));
     struct Case {
         const char* label;
@@ -100,16 +98,22 @@ TEST_P(CommandPipeTest, LinesRunInOrderAndBadMessagesAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         overviewTrace().clear();
+        // A writer of its own: one idle between the cases would be cut off.
+        const int writer = connectWriter(pipe->socketPath());
+        ASSERT_GE(writer, 0);
         ASSERT_EQ(::send(writer, c.message.constData(), size_t(c.message.size()), 0), c.message.size());
         const QByteArray marker = "%/usr/bin/touch " + QFile::encodeName(done);
         QFile::remove(done);
         ASSERT_EQ(::send(writer, marker.constData(), size_t(marker.size()), 0), marker.size());
         ASSERT_TRUE(waitFor([&] { return QFile::exists(done); })) << overviewTrace().toStdString();
         EXPECT_EQ(ranCommands(), c.commands + QStringList{QString::fromUtf8(marker)});
+        ::close(writer);
     }
 
     // One byte too many: dropped whole, with a trace, and the writer disconnected.
     overviewTrace().clear();
+    const int writer = connectWriter(pipe->socketPath());
+    ASSERT_GE(writer, 0);
     const QByteArray tooLong = "%/usr/bin/true long" + QByteArray(1025 - 19, ' ');
     ASSERT_EQ(::send(writer, tooLong.constData(), size_t(tooLong.size()), 0), tooLong.size());
     char byte = 0;
@@ -178,8 +182,6 @@ TEST_P(CommandPipeTest, ALinkWrittenIntoThePipeIsRefusedAsALink)
     ASSERT_NE(logIn(), nullptr) << overviewTrace().toStdString();
     s3CmdPipe* pipe = s3TheCmdPipe();
     ASSERT_TRUE(waitFor([&] { return pipe->isReady(); }));
-    const int writer = connectWriter(pipe->socketPath());
-    ASSERT_GE(writer, 0);
     const QString made = m_dir.filePath(QStringLiteral("made-by-link"));
     const QByteArray lines[] = {"vozuurl:%25/usr/bin/touch%20" + QFile::encodeName(made),
                                 "VOZUURL:%25/usr/bin/touch%20" + QFile::encodeName(made),
@@ -187,12 +189,14 @@ TEST_P(CommandPipeTest, ALinkWrittenIntoThePipeIsRefusedAsALink)
     for (const QByteArray& line : lines) {
         SCOPED_TRACE(line.constData());
         overviewTrace().clear();
+        const int writer = connectWriter(pipe->socketPath());
+        ASSERT_GE(writer, 0);
         ASSERT_EQ(::send(writer, line.constData(), size_t(line.size()), 0), line.size());
         EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("s3CommandManager::doKommando() refused")); }))
             << overviewTrace().toStdString();
+        ::close(writer);
     }
     EXPECT_FALSE(QFile::exists(made));
-    ::close(writer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CommandPipeTest, ::testing::Values(true),
