@@ -1,11 +1,56 @@
 // vozuurl addresses and browser links over arbitrary text: every handler
 // answers one of its results without a crash, a refused address carries an
 // error text, and the link result is a command only for a readable address.
+// An address beyond the bound is refused unread. The one-pass split gives
+// what the former split (a regular expression rescan per pair, kept here as
+// the reference) gave, on texts short enough for its quadratic time (at 3.8 KB
+// of pairs it took 13 s under the sanitizers: corpus "slow-reference-pairs").
+// Run with -max_len=20000 or more, so that addresses reach beyond the bound.
 #include "commands/s3browserurlhandler.h"
 #include "commands/s3vozuurlparser.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+int lastPairStart(const QString& text, QChar separator)
+{
+    static const QString keys = QStringLiteral("(DDESERVER|DDE|CLIENT|CMD|PATH2EXE|PASSWORD|DEBUG)=");
+    static const QRegularExpression amp(QStringLiteral("&") + keys, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression question(QStringLiteral("\\?") + keys, QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression& re = separator == QLatin1Char('&') ? amp : question;
+    int found = -1;
+    for (auto it = re.globalMatch(text); it.hasNext();)
+        found = it.next().capturedStart();
+    return found;
+}
+
+s3VozuUrlData referenceSplit(const QString& text)
+{
+    QStringList pairs;
+    QString rest = text;
+    for (int at = lastPairStart(rest, QLatin1Char('&')); at >= 0; at = lastPairStart(rest, QLatin1Char('&'))) {
+        pairs.append(rest.mid(at + 1));
+        rest.truncate(at);
+    }
+    const int at = lastPairStart(rest, QLatin1Char('?'));
+    if (at >= 0) {
+        pairs.append(rest.mid(at + 1));
+        rest.truncate(at);
+    }
+    if (!rest.isEmpty())
+        pairs.append(QStringLiteral("CMD=") + rest);
+    s3VozuUrlData data;
+    for (const QString& pair : pairs)
+        s3VozuUrlParser::assignKey(s3String(pair), data);
+    return data;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -15,14 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool ok = s3VozuUrlParser::parse(url, parsed, error);
     if (ok != error.isEmpty())
         std::abort();
+    if (url.size() > s3VozuUrlParser::maxAddressLength && (ok || !(parsed == s3VozuUrlData())))
+        std::abort();
     int type = 0;
     s3String parameter;
     s3VozuUrlParser parser;
     const int result = parser.getAction(url, s3String(), type, parameter, error);
-    if (result < 0 || result > 4 || (result == 1 && (!ok || parameter != parsed.cmd)))
+    if (result < 0 || result > 5 || (result == 1 && (!ok || parameter != parsed.cmd)))
+        std::abort();
+    if (result == s3BrowserURLHandler::Refused && (ok || error.isEmpty() || !parameter.isEmpty()))
+        std::abort();
+    if (url.size() <= 512 && !(s3VozuUrlParser::splitUrl(url) == referenceSplit(url)))
         std::abort();
     s3BrowserProtocolHandler protocol;
-    if (protocol.getAction(url, s3String("p"), type, parameter, error) > 4)
+    if (protocol.getAction(url, s3String("p"), type, parameter, error) > 5)
         std::abort();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <core/s3qtsetup.h>
 #include <helpers/helperlog.h>
 #include <helpers/parameterfile.h>
+#include <platform/localpeer.h>
 
 #include <QCommandLineOption>
 #include <QDir>
@@ -204,6 +205,10 @@ int passCommand(const GuilaunchSettings& settings, s3String& errorText)
             return startClient(settings, errorText);
         errorText = QStringLiteral("Can't communicate with DDE-Server \"%1\".\n\nDDE-Server is not running.")
                         .arg(settings.ddeserver);
+        // DDE may be off for this user altogether: which folder keeps it off, and why.
+        const winvyx::PrivateFolderProblem problem = winvyx::privateRuntimeFolderProblem(QStringLiteral("dde"));
+        if (!problem.isNone())
+            errorText += QStringLiteral("\n\nDDE is switched off for this user: ") + problem.text();
         return ExitServerNotRunning;
     } catch (const std::exception& e) {
         errorText = QString::fromLocal8Bit(e.what());

@@ -310,27 +310,41 @@ TEST_F(WinvyxProgram, AWindowSystemThatCannotStartIsNamedInOneLine)
     }
 }
 
-// A vozuurl link opened while no client runs starts one, which runs the
-// link's command once the clerk is logged in (the command overview runs it).
-TEST_F(WinvyxProgram, ALinkOpenedWhileNoClientRunsRunsItsCommandAfterTheLogin)
+// A vozuurl link opened while no client runs starts one, which takes the
+// link's command once the clerk is logged in (the command overview runs it)
+// as a link: outside input that never starts a local program, whatever the
+// scheme's case; the user is told.
+TEST_F(WinvyxProgram, ALinkOpenedWhileNoClientRunsStartsNoProgramAfterTheLogin)
 {
     const QString done = path("tmp/linked");
     const QString command = QStringLiteral("%/usr/bin/touch ") + done;
-    QProcess process;
-    process.setProcessEnvironment(programEnvironment(m_root.path(), QStringLiteral("offscreen")));
-    process.setWorkingDirectory(m_root.path());
-    process.setProgram(QStringLiteral(WINVYX_PATH));
-    process.setArguments({"-ini", path("vozugui.ini"), "-dir", m_root.path(), "-localdata", path("local"),
-                          "-errorlog", path("error.log"), "-username", "demo", "-password", kPassword,
-                          QStringLiteral("vozuurl:") + QString::fromLatin1(QUrl::toPercentEncoding(command)) +
-                              QStringLiteral("?DEBUG=1")});
-    process.start();
-    ASSERT_TRUE(process.waitForStarted(10000)) << qPrintable(process.errorString());
-    const bool ran = waitFor([&] { return QFile::exists(done) || process.state() == QProcess::NotRunning; }, 60000);
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(5000);
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(command));
+    for (const QString& link : {QStringLiteral("vozuurl:") + encoded + QStringLiteral("?DEBUG=1"),
+                                QStringLiteral("VOZUURL:?cmd=") + encoded}) {
+        SCOPED_TRACE(link.toStdString());
+        QFile::remove(path("testaus.txt"));
+        QProcess process;
+        process.setProcessEnvironment(programEnvironment(m_root.path(), QStringLiteral("offscreen")));
+        process.setWorkingDirectory(m_root.path());
+        process.setProgram(QStringLiteral(WINVYX_PATH));
+        process.setArguments({"-ini", path("vozugui.ini"), "-dir", m_root.path(), "-localdata", path("local"),
+                              "-errorlog", path("error.log"), "-username", "demo", "-password", kPassword,
+                              "-flag", "55", link});
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(10000)) << qPrintable(process.errorString());
+        const bool refused = waitFor(
+            [&] {
+                return trace().contains(QLatin1String("refused (linkRefused)")) || QFile::exists(done)
+                       || process.state() == QProcess::NotRunning;
+            },
+            60000);
+        const bool running = process.state() == QProcess::Running;
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        EXPECT_TRUE(refused && running) << process.readAll().constData() << qPrintable(trace());
+        EXPECT_FALSE(QFile::exists(done)) << qPrintable(trace());
     }
-    EXPECT_TRUE(ran && QFile::exists(done)) << process.readAll().constData() << qPrintable(trace());
 }

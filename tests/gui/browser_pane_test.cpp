@@ -9,6 +9,7 @@
 
 #include "commands/s3commandmanager.h"
 #include "commands/s3pageorigin.h"
+#include "commands/s3vozuurlparser.h"
 #include "dialog/s3windowopeners.h"
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
@@ -280,6 +281,7 @@ TEST_P(BrowserPane, ALinkRunsItsCommandOnlyForThePageThatMayAskAndLocalProgramsO
     ASSERT_NE(model, nullptr);
     s3CommandManager::setInstance(new s3CommandManager);
     s3Browser* browser = pane("browserContainer");
+    const QByteArray tooLong = "vozuurl:KUNDE" + QByteArray(s3VozuUrlParser::maxAddressLength, 'a');
     const struct
     {
         const char* name;
@@ -288,8 +290,16 @@ TEST_P(BrowserPane, ALinkRunsItsCommandOnlyForThePageThatMayAskAndLocalProgramsO
         bool mainFrame;
         const char* traced;
     } cases[] = {
-        {"the server's page runs a command", "vyx:cmd=TestausgabeZeigen", "https://erp.example.com/start.html", true,
-         "no test console"},
+        {"the server's page reaches the command manager, which keeps test commands for the user's own input",
+         "vyx:cmd=TestausgabeZeigen", "https://erp.example.com/start.html", true, "refused (clientOnlyCommand)"},
+        {"the scheme's link of the server's page starts no program", "vozuurl:%25/usr/bin/xterm",
+         "https://erp.example.com/start.html", true, "refused (linkRefused)"},
+        {"the scheme's link in capitals neither", "VOZUURL:%25/usr/bin/xterm", "https://erp.example.com/start.html",
+         true, "refused (linkRefused)"},
+        {"the scheme's link reaches no diagnostic command", "vozuurl:JetztDiagnosemeldungAusgeben",
+         "https://erp.example.com/start.html", true, "refused (clientOnlyCommand)"},
+        {"a link beyond the bound is refused with its reason", tooLong.constData(),
+         "https://erp.example.com/start.html", true, "s3Browser::handleUrl() refused: "},
         {"a foreign page runs nothing", "vyx:cmd=TestausgabeZeigen", "https://example.org/", true,
          "refused: the page https://example.org:443 may not run client commands"},
         {"a sub-frame of the server's page runs nothing", "vyx:cmd=TestausgabeZeigen",

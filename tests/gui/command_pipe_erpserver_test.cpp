@@ -80,8 +80,6 @@ TEST_P(CommandPipeTest, LinesRunInOrderAndBadMessagesAreRefused)
     ASSERT_TRUE(waitFor([&] { return pipe->isReady(); }));
     EXPECT_TRUE(pipe->name().startsWith(QLatin1String("\\\\.\\pipe\\vozugui-cmdpipe-"))) << pipe->name().toStdString();
     EXPECT_EQ(optionsPipeFields(), (QStringList{pipe->name(), s3BoolText(true)}));
-    const int writer = connectWriter(pipe->socketPath());
-    ASSERT_GE(writer, 0);
     const QString done = m_dir.filePath(QStringLiteral("done"));
     struct Case {
         const char* label;
@@ -100,16 +98,22 @@ TEST_P(CommandPipeTest, LinesRunInOrderAndBadMessagesAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         overviewTrace().clear();
+        // A writer of its own: one idle between the cases would be cut off.
+        const int writer = connectWriter(pipe->socketPath());
+        ASSERT_GE(writer, 0);
         ASSERT_EQ(::send(writer, c.message.constData(), size_t(c.message.size()), 0), c.message.size());
         const QByteArray marker = "%/usr/bin/touch " + QFile::encodeName(done);
         QFile::remove(done);
         ASSERT_EQ(::send(writer, marker.constData(), size_t(marker.size()), 0), marker.size());
         ASSERT_TRUE(waitFor([&] { return QFile::exists(done); })) << overviewTrace().toStdString();
         EXPECT_EQ(ranCommands(), c.commands + QStringList{QString::fromUtf8(marker)});
+        ::close(writer);
     }
 
     // One byte too many: dropped whole, with a trace, and the writer disconnected.
     overviewTrace().clear();
+    const int writer = connectWriter(pipe->socketPath());
+    ASSERT_GE(writer, 0);
     const QByteArray tooLong = "%/usr/bin/true long" + QByteArray(1025 - 19, ' ');
     ASSERT_EQ(::send(writer, tooLong.constData(), size_t(tooLong.size()), 0), tooLong.size());
     char byte = 0;
@@ -137,6 +141,62 @@ TEST_P(CommandPipeTest, LinesRunInOrderAndBadMessagesAreRefused)
     EXPECT_FALSE(pipe->isOpen());
     EXPECT_EQ(optionsPipeFields(), (QStringList{pipe->name(), s3BoolText(false)}));
     EXPECT_LT(connectWriter(pipe->socketPath()), 0);
+}
+
+// Four writers that connect and send nothing held every instance: the pipe
+// heard no one else. A writer idle for the bound is cut off.
+TEST_P(CommandPipeTest, IdleWritersAreCutOffSoThatOthersAreHeard)
+{
+    ASSERT_NE(logIn(), nullptr) << overviewTrace().toStdString();
+    s3CmdPipe* pipe = s3TheCmdPipe();
+    ASSERT_TRUE(waitFor([&] { return pipe->isReady(); }));
+    std::vector<int> idle;
+    for (int i = 0; i < s3PipeServer::instances; ++i) {
+        idle.push_back(connectWriter(pipe->socketPath()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    const int writer = connectWriter(pipe->socketPath());
+    ASSERT_GE(writer, 0);
+    const QString done = m_dir.filePath(QStringLiteral("heard"));
+    const QByteArray line = "%/usr/bin/touch " + QFile::encodeName(done);
+    ASSERT_EQ(::send(writer, line.constData(), size_t(line.size()), 0), line.size());
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(done); }, 4 * s3PipeServer::idleWriterMs))
+        << overviewTrace().toStdString();
+    EXPECT_TRUE(overviewTrace().contains(
+        QStringLiteral("writer sent nothing for %1 ms, disconnected").arg(s3PipeServer::idleWriterMs)))
+        << overviewTrace().toStdString();
+    // The idle ones learn it: their end is closed.
+    char byte = 0;
+    for (int fd : idle) {
+        EXPECT_EQ(::recv(fd, &byte, 1, MSG_DONTWAIT), 0);
+        ::close(fd);
+    }
+    ::close(writer);
+}
+
+// The pipe keeps the same-user rule for a program's own lines ("%" runs, as
+// above), but a line that is a vozuurl link is a link: it starts no program
+// and reaches no diagnostic command.
+TEST_P(CommandPipeTest, ALinkWrittenIntoThePipeIsRefusedAsALink)
+{
+    ASSERT_NE(logIn(), nullptr) << overviewTrace().toStdString();
+    s3CmdPipe* pipe = s3TheCmdPipe();
+    ASSERT_TRUE(waitFor([&] { return pipe->isReady(); }));
+    const QString made = m_dir.filePath(QStringLiteral("made-by-link"));
+    const QByteArray lines[] = {"vozuurl:%25/usr/bin/touch%20" + QFile::encodeName(made),
+                                "VOZUURL:%25/usr/bin/touch%20" + QFile::encodeName(made),
+                                "vozuurl:JetztDiagnosemeldungAusgeben"};
+    for (const QByteArray& line : lines) {
+        SCOPED_TRACE(line.constData());
+        overviewTrace().clear();
+        const int writer = connectWriter(pipe->socketPath());
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::send(writer, line.constData(), size_t(line.size()), 0), line.size());
+        EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("s3CommandManager::doKommando() refused")); }))
+            << overviewTrace().toStdString();
+        ::close(writer);
+    }
+    EXPECT_FALSE(QFile::exists(made));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CommandPipeTest, ::testing::Values(true),

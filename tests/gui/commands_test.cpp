@@ -167,6 +167,11 @@ TEST(VozuUrlParser, ReadsAddressesAsTheSchemeSays)
         {"vozuurl:KUNDE%20SUCHEN", true, "", "", "KUNDE SUCHEN", false},
         {"VOZUURL:ab", true, "", "", "ab", false},
         {"vozuurl:x&client=A&client=B", true, "", "A", "x", false},
+        {"vozuurl:a?dde=X?cmd=Y", true, "", "", "a?dde=X", false},
+        {"vozuurl:a&dde=X?cmd=Y", true, "X?cmd=Y", "", "a", false},
+        {"vozuurl:a&ddeX=1&DDESERVER=S&dde=T", true, "S", "", "a&ddeX=1", false},
+        {"vozuurl:?dde=A?client=B", true, "", "B", "?dde=A", false},
+        {"vozuurl:&cmd=A&cmd=B", true, "", "", "A", false},
         {"http://host/?cmd=x", false, "", "", "", false},
         {"vozu url:x", false, "", "", "", false},
         {"", false, "", "", "", false},
@@ -188,6 +193,39 @@ TEST(VozuUrlParser, ReadsAddressesAsTheSchemeSays)
         s3VozuUrlParser::parse(s3String(url), data, error);
         EXPECT_EQ(error, s3String("Invalid protocol. Allowed protocols: vozuurl.")) << url;
     }
+}
+
+// A link comes from any page or mail: its length is bounded before it is
+// read, and a long one is split in one pass (64 KiB of "&cmd=" pairs took
+// 45 s with a rescan per pair; bench_gui_vozuurl weighs it).
+TEST(VozuUrlParser, RefusesAddressesBeyondTheBoundAndSplitsLongOnesInOnePass)
+{
+    const int bound = s3VozuUrlParser::maxAddressLength;
+    EXPECT_GE(bound, 4096) << "room for any real command";
+    const QString head = QStringLiteral("vozuurl:KUNDE");
+    s3VozuUrlData data;
+    s3String error;
+    const QString longest = head + QString(bound - head.size(), QLatin1Char('x'));
+    EXPECT_TRUE(s3VozuUrlParser::parse(s3String(longest), data, error)) << qPrintable(error);
+    EXPECT_EQ(data.cmd.size(), bound - 8);
+    for (const QString& url : {longest + QLatin1Char('x'), QStringLiteral("VOZUURL:") + QString(60000, QLatin1Char('a'))}) {
+        data = s3VozuUrlData();
+        EXPECT_FALSE(s3VozuUrlParser::parse(s3String(url), data, error));
+        EXPECT_EQ(error, s3VozuUrlParser::tooLongText(url.size()));
+        EXPECT_TRUE(error.contains(QString::number(url.size()))) << qPrintable(error);
+        EXPECT_TRUE(error.contains(QString::number(bound))) << qPrintable(error);
+        EXPECT_EQ(data, s3VozuUrlData()) << "nothing is read from it";
+    }
+    // Many pairs: the one nearest the start wins, as with few.
+    QString pairs = QStringLiteral("vozuurl:?cmd=FIRST");
+    while (pairs.size() + 12 <= bound)
+        pairs += QStringLiteral("&cmd=LATER%1").arg(pairs.size() % 10);
+    EXPECT_TRUE(s3VozuUrlParser::parse(s3String(pairs), data, error)) << qPrintable(error);
+    EXPECT_EQ(data.cmd, s3String("FIRST"));
+    const s3VozuUrlData split = s3VozuUrlParser::splitUrl(s3String(QString(16384, QLatin1Char('&'))
+                                                                   + QStringLiteral("&dde=D&cmd=C")));
+    EXPECT_EQ(split.ddeServer, s3String("D"));
+    EXPECT_EQ(split.cmd, s3String(QString(16384, QLatin1Char('&'))));
 }
 
 // Links: the first handler that knows the address decides; a link meant for
@@ -223,6 +261,8 @@ TEST(BrowserLinks, HandlersClassifyAddresses)
         {"https://srv/erp/run?", 2, 0, ""},
         {"vozuurl:AUFTRAG?client=Demo", 1, 1, "AUFTRAG"},
         {"vozuurl:AUFTRAG?client=Andere", 4, 1, ""},
+        {"VOZUURL:AUFTRAG", 1, 1, "AUFTRAG"},
+        {"vozuurl://[x", 5, 0, ""},
         {"https://srv/other", 0, 0, ""},
     };
     for (const Case& c : cases) {
@@ -243,8 +283,15 @@ TEST(BrowserLinks, HandlersClassifyAddresses)
             EXPECT_EQ(type, c.type);
             EXPECT_EQ(parameter, s3String(c.parameter));
         }
-        EXPECT_EQ(error.isEmpty(), c.result != 4);
+        EXPECT_EQ(error.isEmpty(), c.result != 4 && c.result != 5);
     }
+    // A link beyond the bound is the scheme's, refused with its reason, never loaded.
+    int type = 0;
+    s3String parameter, error;
+    const s3String tooLong(QStringLiteral("vozuurl:") + QString(s3VozuUrlParser::maxAddressLength, QLatin1Char('a')));
+    EXPECT_EQ(vozu.getAction(tooLong, s3String(), type, parameter, error), int(s3BrowserURLHandler::Refused));
+    EXPECT_EQ(error, s3VozuUrlParser::tooLongText(tooLong.size()));
+    EXPECT_TRUE(parameter.isEmpty());
     glob::session()->clear();
 }
 
@@ -309,6 +356,24 @@ TEST(CommandManager, DecidesInItsOrder)
         {"%/bin/true", s3CommandOrigin::OtherCaller, "doWindowsKommando 3", false},
         {"%\"/bin/true -x", s3CommandOrigin::UserInput, "doWindowsKommando 1", false},
         {"%/no/such/program", s3CommandOrigin::UserInput, "doWindowsKommando 2", false},
+        // A link never starts a program, whoever hands it over and however it is written.
+        {"%/bin/true", s3CommandOrigin::Link, "s3CommandManager::linkRefused", false},
+        {" %/bin/true", s3CommandOrigin::Link, "s3CommandManager::linkRefused", false},
+        {"vozuurl:%25/bin/true", s3CommandOrigin::SameUserCaller, "s3CommandManager::linkRefused", false},
+        {"VOZUURL:%25/bin/true", s3CommandOrigin::SameUserCaller, "s3CommandManager::linkRefused", false},
+        {"vozuurl:?cmd=%25/bin/true&dde=X", s3CommandOrigin::UserInput, "s3CommandManager::linkRefused", false},
+        {"vozuurl:%25", s3CommandOrigin::SameUserCaller, "s3CommandManager::linkRefused", false},
+        // The client's diagnostic and test commands come only from the user's own input.
+        {"vozuurl:JetztDiagnosemeldungAusgeben", s3CommandOrigin::SameUserCaller,
+         "s3CommandManager::clientOnlyCommand", false},
+        {"JetztDiagnosemeldungAusgeben", s3CommandOrigin::SameUserCaller, "s3CommandManager::clientOnlyCommand", false},
+        {"jetztdiagnosemeldungausgeben", s3CommandOrigin::Link, "s3CommandManager::clientOnlyCommand", false},
+        {"ShowScreen:::kunde.lay", s3CommandOrigin::Link, "s3CommandManager::clientOnlyCommand", false},
+        {"TestausgabeZeigen", s3CommandOrigin::Server, "s3CommandManager::clientOnlyCommand", false},
+        {"PrintMemoryStatus", s3CommandOrigin::OtherCaller, "s3CommandManager::clientOnlyCommand", false},
+        {" DumpConnections ", s3CommandOrigin::SameUserCaller, "s3CommandManager::clientOnlyCommand", false},
+        {"Autotest::standardKommandos", s3CommandOrigin::Link, "s3CommandManager::clientOnlyCommand", false},
+        {"vozuurl:?client=X", s3CommandOrigin::SameUserCaller, "the link names no command", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -321,6 +386,13 @@ TEST(CommandManager, DecidesInItsOrder)
             EXPECT_FALSE(g_traced.contains("s3MessageBox")) << qPrintable(g_traced);
         EXPECT_EQ(s3CommandHistory::instance()->size().first == s3String(c.command), c.inHistory);
     }
+    // A link beyond the bound: refused with the reason, its text cut in the box.
+    g_traced.clear();
+    const s3String tooLong(QStringLiteral("vozuurl:%25") + QString(60000, QLatin1Char('a')));
+    manager.doKommandoNoResult(nullptr, tooLong, tooLong, s3CommandOrigin::SameUserCaller);
+    EXPECT_TRUE(g_traced.contains(QLatin1String("s3CommandManager::linkRefused"))) << qPrintable(g_traced.left(2000));
+    EXPECT_TRUE(g_traced.contains(s3VozuUrlParser::tooLongText(tooLong.size()))) << qPrintable(g_traced.left(2000));
+    EXPECT_LT(g_traced.size(), 4000) << "the link is shown cut";
     s3String text;
     EXPECT_TRUE(s3MemoryStatusText(text));
     EXPECT_TRUE(text.startsWith("Memory usage: ")) << qPrintable(text);

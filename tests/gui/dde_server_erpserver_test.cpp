@@ -3,10 +3,17 @@
 #include "overview_support.h"
 
 #include "dde/s3ddeserver.h"
+#include "dialog_support.h"
 
 #include <dde/ddecore.h>
 
+#include <core/s3commandhistory.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3user.h>
+
 #include <QProcess>
+
+#include <unistd.h>
 
 namespace {
 
@@ -149,21 +156,76 @@ TEST_P(DdeServerTest, OneTimePasswordIsHeldUntilTheServerHandsItOut)
                     .startsWith(QStringLiteral("answer:")));
 }
 
+// A link is outside input whatever process hands it over: a command of the
+// user's own program may start a program (above), the same command marked as a
+// link may not, nor reach a diagnostic command. Its ERP command still runs.
+TEST_P(DdeServerTest, ALinkHandedOverThroughDdeStartsNoProgramAndReachesNoDiagnostic)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    const QString name1 = glob::session()->ddeServerName();
+    const QString made = m_dir.filePath(QStringLiteral("made-by-link"));
+    const QString links[] = {
+        QStringLiteral("vozuurl:%25/usr/bin/touch%20") + made,
+        QStringLiteral("VOZUURL:?cmd=%25/usr/bin/touch%20") + made,
+        QStringLiteral("vozuurl:JetztDiagnosemeldungAusgeben"),
+        QStringLiteral("vozuurl:ShowScreen:::kunde.lay"),
+    };
+    for (const QString& link : links) {
+        SCOPED_TRACE(link.toStdString());
+        overviewTrace().clear();
+        EXPECT_EQ(ask({name1, QStringLiteral("COMMAND"), QStringLiteral("execute"), link}), QStringLiteral("taken"));
+        EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("s3CommandManager::doKommando() refused")); }))
+            << overviewTrace().toStdString();
+    }
+    EXPECT_TRUE(m_ddeServer->isStarted()) << "the client runs on";
+    EXPECT_FALSE(QFile::exists(made));
+    // A plain diagnostic command of another program is refused too.
+    overviewTrace().clear();
+    EXPECT_EQ(ask({name1, QStringLiteral("COMMAND"), QStringLiteral("execute"), QStringLiteral("JetztDiagnosemeldungAusgeben")}),
+              QStringLiteral("taken"));
+    EXPECT_TRUE(overviewTrace().contains(QLatin1String("refused (clientOnlyCommand)"))) << overviewTrace().toStdString();
+    // The link's ERP command goes to the server (and so into the history).
+    const bool saving = s3User::instance()->isSaving();
+    if (!saving)
+        s3User::instance()->startSaving();
+    overviewTrace().clear();
+    EXPECT_EQ(ask({name1, QStringLiteral("COMMAND"), QStringLiteral("execute"), QStringLiteral("vozuurl:ARTIKEL")}),
+              QStringLiteral("taken"));
+    EXPECT_EQ(s3CommandHistory::instance()->size().first, s3String("ARTIKEL"));
+    EXPECT_FALSE(overviewTrace().contains(QLatin1String("refused"))) << overviewTrace().toStdString();
+    if (!saving)
+        s3User::instance()->endSaving();
+}
+
 #ifdef WINVYX_CLIENT_PROGRAM
-TEST_P(DdeServerTest, SecondStartHandsItsVozuUrlToTheRunningClient)
+// The desktop makes "winvyx %u" the scheme's handler: any page or mail can
+// start a second program with a link, which hands it to the running client.
+// There it starts no program and reaches no diagnostic command, however it is
+// written; the user is told.
+TEST_P(DdeServerTest, SecondStartHandsItsLinkOverAndTheRunningClientRefusesALocalProgram)
 {
     ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
     const QString made = m_dir.filePath(QStringLiteral("opened-by-link"));
     struct Case {
         const char* label;
         QString address;
+        const char* refusal;
     };
     const Case cases[] = {
-        {"named client", QStringLiteral("vozuurl:%25/usr/bin/touch%20%1-a?DDE=VYXDEMO").arg(made)},
-        {"first client that runs", QStringLiteral("vozuurl:%25/usr/bin/touch%20%1-b").arg(made)},
+        {"named client", QStringLiteral("vozuurl:%25/usr/bin/touch%20%1-a?DDE=VYXDEMO").arg(made),
+         "refused (linkRefused)"},
+        {"first client that runs", QStringLiteral("vozuurl:%25/usr/bin/touch%20%1-b").arg(made),
+         "refused (linkRefused)"},
+        {"scheme in capitals", QStringLiteral("VOZUURL:%25/bin/sh%20-c%20%22touch%20%1-c%22").arg(made),
+         "refused (linkRefused)"},
+        {"a 60 KB link", QStringLiteral("vozuurl:%25/usr/bin/touch%20%1-d%20").arg(made) + QString(60000, QLatin1Char('a')),
+         "refused (linkRefused)"},
+        {"the diagnostic assertion", QStringLiteral("vozuurl:JetztDiagnosemeldungAusgeben"),
+         "refused (clientOnlyCommand)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        overviewTrace().clear();
         QProcess second;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
@@ -172,12 +234,46 @@ TEST_P(DdeServerTest, SecondStartHandsItsVozuUrlToTheRunningClient)
         second.setProcessEnvironment(env);
         second.start(QStringLiteral(WINVYX_CLIENT_PROGRAM), {c.address});
         ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
-        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        EXPECT_EQ(second.exitCode(), 0) << "handed over: " << second.readAllStandardError().toStdString();
+        EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String(c.refusal)); }))
+            << overviewTrace().left(3000).toStdString();
     }
-    EXPECT_TRUE(waitFor([&] { return QFile::exists(made + QStringLiteral("-a")); }));
-    EXPECT_TRUE(waitFor([&] { return QFile::exists(made + QStringLiteral("-b")); }));
+    EXPECT_TRUE(m_ddeServer->isStarted()) << "the client runs on";
+    for (const char* suffix : {"-a", "-b", "-c", "-d"})
+        EXPECT_FALSE(QFile::exists(made + QLatin1String(suffix))) << suffix;
 }
 #endif
+
+// Without XDG_RUNTIME_DIR the private folders lie in the shared temporary
+// folder, where another user can make them first: DDE and the pipe stay off,
+// and the user is told which folder and why.
+TEST_P(DdeServerTest, AFolderOfAnotherUserKeepsDdeAndThePipeOffAndTheUserIsToldWhich)
+{
+    const QString folder = m_runtime.filePath(QStringLiteral("winvyx-dde"));
+    const QString pipeFolder = m_runtime.filePath(QStringLiteral("winvyx-cmdpipe"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    bool otherOwner = false;
+    if (::getuid() == 0)
+        otherOwner = ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0;
+    if (!otherOwner) {
+        // Without the rights to give it away: a link in its place is refused the same way.
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QFile::link(m_dir.path(), folder));
+    }
+    ASSERT_TRUE(QFile::link(m_dir.path(), pipeFolder));
+    ASSERT_NE(logIn(), nullptr) << overviewTrace().toStdString();
+    const QString told = overviewTrace();
+    EXPECT_TRUE(told.contains(s3GetMessageText(10954))) << told.toStdString();
+    if (otherOwner)
+        EXPECT_TRUE(told.contains(s3GetMessageText(10957).arg(folder).arg(65534))) << told.toStdString();
+    else
+        EXPECT_TRUE(told.contains(s3GetMessageText(10956).arg(folder))) << told.toStdString();
+    EXPECT_TRUE(told.contains(s3GetMessageText(10956).arg(pipeFolder))) << told.toStdString();
+    EXPECT_NE(visibleDialog(QStringLiteral("DDEServer::localChannelsOff")), nullptr) << "a box tells the user";
+    EXPECT_EQ(ask({glob::session()->ddeServerName(), QStringLiteral("SYSTEM"), QStringLiteral("request"),
+                   QStringLiteral("CLIENT")}),
+              QStringLiteral("noconv"));
+}
 
 INSTANTIATE_TEST_SUITE_P(Looks, DdeServerTest, ::testing::Values(true),
                          [](const ::testing::TestParamInfo<bool>&) { return std::string("Native"); });

@@ -152,6 +152,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "Commands that start programs are not accepted from links: %calc", ""}),
     [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
+// Without XDG_RUNTIME_DIR the private folder lies in the shared temporary
+// folder, where another user can put something first: DDE is off, and the box
+// says which folder and why, not only that no client runs.
+TEST(GuilaunchFiles, DdeOffForAFolderThatIsNotPrivateIsNamedWithItsReason)
+{
+    QTemporaryDir dir;
+    const QString runtime = dir.filePath("runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString folder = runtime + QStringLiteral("/winvyx-dde");
+    ASSERT_TRUE(QFile::link(dir.path(), folder));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    const HelperRun run = runHelper(GUILAUNCH_PATH, {"Hello"}, dir, dir.path(), env);
+    EXPECT_EQ(3, run.exitCode) << run.output.toStdString();
+    ASSERT_EQ(1, run.boxes.size());
+    const QString text = run.boxes[0]["text"].toString();
+    EXPECT_TRUE(text.contains("DDE-Server is not running.")) << text.toStdString();
+    EXPECT_TRUE(text.contains(folder.toHtmlEscaped() + " is no folder")) << text.toStdString();
+}
+
 TEST(GuilaunchFiles, ReadsTheCommandFileAndLogsBesideIt)
 {
     QTemporaryDir dir;

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -111,7 +112,10 @@ void s3PipeServerLocal::dispatch(const QByteArray& message, int instance)
 
 void s3PipeServerLocal::loop()
 {
+    using Clock = std::chrono::steady_clock;
+    const auto idleLimit = std::chrono::milliseconds(idleWriterMs);
     int writers[instances];
+    Clock::time_point lastHeard[instances];
     std::fill(std::begin(writers), std::end(writers), -1);
     char buffer[maxMessage + 1];
     for (;;) {
@@ -121,9 +125,18 @@ void s3PipeServerLocal::loop()
         const bool slotFree = std::find(std::begin(writers), std::end(writers), -1) != std::end(writers);
         // With every instance busy a further writer waits in the listen queue.
         fds[count++] = {slotFree ? m_listener : -1, POLLIN, 0};
-        for (int fd : writers)
-            fds[count++] = {fd, POLLIN, 0};
-        if (::poll(fds, nfds_t(count), -1) < 0) {
+        // The wait ends when the writer heard from longest ago has been idle too long.
+        int timeoutMs = -1;
+        const Clock::time_point before = Clock::now();
+        for (int i = 0; i < instances; ++i) {
+            fds[count++] = {writers[i], POLLIN, 0};
+            if (writers[i] < 0)
+                continue;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lastHeard[i] + idleLimit - before);
+            const int ms = int(std::max<qint64>(0, qint64(left.count()) + 1));
+            timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
+        }
+        if (::poll(fds, nfds_t(count), timeoutMs) < 0) {
             if (errno == EINTR)
                 continue;
             m_errorText = errnoText();
@@ -137,9 +150,12 @@ void s3PipeServerLocal::loop()
                 glob::traceLine(s3String("s3PipeServerLocal::loop") + s3String("() writer of another user refused"));
                 ::close(fd);
             } else if (fd >= 0) {
-                *std::find(std::begin(writers), std::end(writers), -1) = fd;
+                const auto free = std::find(std::begin(writers), std::end(writers), -1);
+                *free = fd;
+                lastHeard[free - std::begin(writers)] = Clock::now();
             }
         }
+        const Clock::time_point now = Clock::now();
         for (int i = 0; i < instances; ++i) {
             if (writers[i] < 0 || fds[i + 2].revents == 0)
                 continue;
@@ -156,7 +172,18 @@ void s3PipeServerLocal::loop()
             }
             if (m_owner->isClosing())
                 break;
+            lastHeard[i] = now;
             dispatch(QByteArray(buffer, int(n)), i);
+        }
+        // A writer that holds its instance without sending keeps others out:
+        // one idle for the bound is cut off (written whatever the flags).
+        for (int i = 0; i < instances; ++i) {
+            if (writers[i] < 0 || fds[i + 2].revents != 0 || now - lastHeard[i] < idleLimit)
+                continue;
+            glob::traceLine(s3String("s3PipeServerLocal::loop")
+                            + s3String("(%1) writer sent nothing for %2 ms, disconnected").arg(i).arg(idleWriterMs));
+            ::close(writers[i]);
+            writers[i] = -1;
         }
     }
     for (int fd : writers)

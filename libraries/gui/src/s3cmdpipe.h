@@ -2,8 +2,9 @@
 
 // The command pipe: other programs of the same user write command lines into a
 // local socket of the session, and the client runs each line as a command. A
-// wait thread serves up to four writers at once; lines reach the main thread
-// only through the queued signal dataReceived.
+// wait thread serves up to four writers at once, each as long as it keeps
+// sending; lines reach the main thread only through the queued signal
+// dataReceived. A line that is a vozuurl address runs as a link.
 #include "s3pipemessage.h"
 
 #include <core/s3string.h>
@@ -31,6 +32,10 @@ public:
 
     static constexpr int instances = 4;
     static constexpr int maxMessage = 1024;
+    // A writer that sends nothing for this long (after connecting or after its
+    // last message) is cut off: an idle one would hold its instance from the
+    // others. A writer that stays connected sends "CommandPipeNoOperation".
+    static constexpr int idleWriterMs = 3000;
 
 protected:
     s3CmdPipe* m_owner = nullptr;

@@ -2,6 +2,7 @@
 
 #include "commands/commandovervieweventmodel.h"
 #include "commands/s3screeneditor.h"
+#include "commands/s3vozuurlparser.h"
 #include "comm/connection.h"
 #include "comm/s3httpclient.h"
 #include "comm/s3callbackeventmodel.h"
@@ -45,6 +46,23 @@ void openTestConsole(const s3String& screen)
         g_testConsole(screen);
     else
         glob::traceLine(s3Literal("s3CommandManager::doKommando() no test console in this program: '%1'").arg(screen));
+}
+
+// A command as a box or trace shows it: long link texts are cut.
+s3String shownCommand(const s3String& command)
+{
+    constexpr int maxShown = 300;
+    return command.size() <= maxShown ? command : s3String(command.left(maxShown) + QChar(0x2026));
+}
+
+// A refused command: always traced (a page or program that tries is worth
+// knowing about), and told to the user in a box.
+void refuseCommand(s3EventModel* model, const char* box, const s3String& why, const s3String& command)
+{
+    glob::traceLine(s3Literal("s3CommandManager::doKommando() refused (%1): %2 '%3'")
+                        .arg(QLatin1String(box), why, shownCommand(command)));
+    s3ErrorBox(model, s3Literal("s3CommandManager::") + QLatin1String(box), why + s3Literal("\n") + shownCommand(command),
+               false);
 }
 
 // The blank-trimmed text (blanks only, as a command line keeps tabs).
@@ -156,6 +174,31 @@ void s3CommandManager::doKommando(s3EventModel* model, const s3String& command, 
         s3ErrorBox(model, s3Literal("s3EventModelHistory::doKommando"), s3GetMessageText(5259), false);
         return;
     }
+    if (origin != s3CommandOrigin::Link && s3VozuUrlParser::startsWithScheme(command)) {
+        // A link handed over as it came (second start, pipe, start after the login).
+        s3VozuUrlData link;
+        s3String error;
+        if (!s3VozuUrlParser::parse(trimmedBlanks(command), link, error)) {
+            refuseCommand(model, "linkRefused", s3GetMessageText(10953) + s3Literal(" ") + error, command);
+            return;
+        }
+        if (link.cmd.isEmpty()) {
+            glob::traceLine(s3Literal("s3CommandManager::doKommando() the link names no command: '%1'")
+                                .arg(shownCommand(command)));
+            return;
+        }
+        doKommando(model, link.cmd, text.isEmpty() || text == command ? link.cmd : text, reuse, identifier,
+                   newIdentifier, s3CommandOrigin::Link);
+        return;
+    }
+    if (origin != s3CommandOrigin::UserInput && isClientOnlyCommand(command)) {
+        refuseCommand(model, "clientOnlyCommand", s3GetMessageText(10952), command);
+        return;
+    }
+    if (origin == s3CommandOrigin::Link && trimmedBlanks(command).startsWith(QLatin1Char('%'))) {
+        refuseCommand(model, "linkRefused", s3GetMessageText(10950), command);
+        return;
+    }
     if (command == QLatin1String("TestausgabeZeigen")) {
         openTestConsole(s3String());
         return;
@@ -195,6 +238,16 @@ void s3CommandManager::doKommando(s3EventModel* model, const s3String& command, 
     }
     sendServerCommand(model, command, reuse, identifier, newIdentifier);
     s3CommandHistory::instance()->prepend(command, text, false);
+}
+
+bool s3CommandManager::isClientOnlyCommand(const s3String& command)
+{
+    const QString word = command.trimmed();
+    for (const char* name : {"TestausgabeZeigen", "PrintMemoryStatus", "DumpConnections", "JetztDiagnosemeldungAusgeben"})
+        if (word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return word.startsWith(QLatin1String("ShowScreen:::"), Qt::CaseInsensitive)
+           || word.startsWith(QLatin1String("Autotest::"), Qt::CaseInsensitive);
 }
 
 bool s3CommandManager::splitProgramLine(const s3String& line, s3String& program, QStringList& arguments,

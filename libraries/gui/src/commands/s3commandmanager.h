@@ -20,7 +20,11 @@ class verbinderEventModel;
 // Where a command comes from. A "%" command starts a program as the user, so it
 // is taken only from the user's own input and from callers known to run as the
 // same user (local channels that checked their peer, pages of the own servers).
-enum class s3CommandOrigin { UserInput, SameUserCaller, Server, OtherCaller };
+// A link of the vozuurl scheme is outside input whatever process hands it
+// over (the user's browser carries any page's link): its command goes to the
+// server and never starts a program. The client's diagnostic and test
+// commands come only from the user's own input.
+enum class s3CommandOrigin { UserInput, SameUserCaller, Server, OtherCaller, Link };
 
 class s3CommandManager : public QObject
 {
@@ -34,6 +38,9 @@ public:
     // Takes ownership; null deletes the current one.
     static void setInstance(s3CommandManager* manager);
 
+    // A command text that is a vozuurl address ("vozuurl:..." as the
+    // hand-over of a second start, the pipe or a start link give it) runs its
+    // command as a Link, whatever the origin given.
     void doKommando(s3EventModel* model, const s3String& command, const s3String& text, bool reuse,
                     const s3String& identifier, s3String& newIdentifier,
                     s3CommandOrigin origin = s3CommandOrigin::UserInput);
@@ -74,6 +81,10 @@ public:
     // keep blanks inside a word. False with the dictionary number of the
     // reason when the line does not split (an open quote, no program).
     static bool splitProgramLine(const s3String& line, s3String& program, QStringList& arguments, int& message);
+    // The client's diagnostic and test commands (the diagnostic assertion,
+    // the test console and its screens, the memory and connection dumps, the
+    // automatic run), in any case and with blanks around.
+    static bool isClientOnlyCommand(const s3String& command);
 
 public slots:
     void slotRequestResult(bool ok, s3String resultString);

@@ -1,28 +1,55 @@
 #include "commands/s3vozuurlparser.h"
 
-#include <QRegularExpression>
+#include <core/s3messagedictionary.h>
+
 #include <QUrl>
+#include <QVector>
 
 namespace {
 const QString kScheme = QStringLiteral("vozuurl");
-const QString kKeys = QStringLiteral("(DDESERVER|DDE|CLIENT|CMD|PATH2EXE|PASSWORD|DEBUG)=");
 
-// The last occurrence of the separator, a key and "=" in the text, -1 when none.
-int lastPairStart(const QString& text, QChar separator)
+// The keys a pair may start with, longest first where one begins another.
+const QLatin1String kKeys[] = {QLatin1String("DDESERVER"), QLatin1String("DDE"),      QLatin1String("CLIENT"),
+                               QLatin1String("CMD"),       QLatin1String("PATH2EXE"), QLatin1String("PASSWORD"),
+                               QLatin1String("DEBUG")};
+
+// Whether a key and "=" start the text at `at` (case-insensitive).
+bool keyAt(const QString& text, int at)
 {
-    static const QRegularExpression amp(QStringLiteral("&") + kKeys, QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression question(QStringLiteral("\\?") + kKeys, QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpression& re = separator == QLatin1Char('&') ? amp : question;
-    int found = -1;
-    for (auto it = re.globalMatch(text); it.hasNext();)
-        found = it.next().capturedStart();
-    return found;
+    for (const QLatin1String& key : kKeys) {
+        const int end = at + key.size();
+        if (end < text.size() && text.at(end) == QLatin1Char('=')
+            && QStringView(text).mid(at, key.size()).compare(key, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 } // namespace
+
+bool s3VozuUrlParser::startsWithScheme(const s3String& url)
+{
+    return QStringView(static_cast<const QString&>(url)).trimmed().startsWith(QLatin1String("vozuurl:"), Qt::CaseInsensitive);
+}
+
+s3String s3VozuUrlParser::tooLongText(int length)
+{
+    // guilaunch reads addresses without the dictionary.
+    return s3GetMessageTextOr(10951,
+                              s3Literal("Der Link ist zu lang (%1 Zeichen, höchstens %2 werden angenommen) und wurde "
+                                        "nicht ausgeführt."),
+                              s3Literal("The link is too long (%1 characters, at most %2 are accepted) and was not run."))
+        .arg(length)
+        .arg(maxAddressLength);
+}
 
 bool s3VozuUrlParser::parse(const s3String& url, s3VozuUrlData& data, s3String& errorText)
 {
     errorText.clear();
+    // Bounded before anything reads it: a link comes from any page or mail.
+    if (url.size() > maxAddressLength) {
+        errorText = tooLongText(url.size());
+        return false;
+    }
     const QUrl reader(url, QUrl::TolerantMode);
     const s3String wrongScheme = s3Literal("Invalid protocol. Allowed protocols: vozuurl.");
     if (!reader.isValid()) {
@@ -42,23 +69,35 @@ bool s3VozuUrlParser::parse(const s3String& url, s3VozuUrlData& data, s3String& 
 
 s3VozuUrlData s3VozuUrlParser::splitUrl(const s3String& text)
 {
-    QStringList pairs;
-    QString rest = text;
-    for (int at = lastPairStart(rest, QLatin1Char('&')); at >= 0; at = lastPairStart(rest, QLatin1Char('&'))) {
-        pairs.append(rest.mid(at + 1));
-        rest.truncate(at);
+    // One pass over the text: the places where "&" and a key begin a pair.
+    // Before the first of them, the last "?" and a key begin one more; what
+    // stands before that is the command.
+    QVector<int> ampersands;
+    int question = -1;
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('&') && c != QLatin1Char('?'))
+            continue;
+        if (!keyAt(text, i + 1))
+            continue;
+        if (c == QLatin1Char('&'))
+            ampersands.append(i);
+        else if (ampersands.isEmpty())
+            question = i;
     }
-    const int at = lastPairStart(rest, QLatin1Char('?'));
-    if (at >= 0) {
-        pairs.append(rest.mid(at + 1));
-        rest.truncate(at);
-    }
-    if (!rest.isEmpty())
-        pairs.append(QStringLiteral("CMD=") + rest);
-    // Taken from the end: the pair nearest the start is applied last and wins.
+    const int firstAmpersand = ampersands.isEmpty() ? text.size() : ampersands.first();
+    // Applied from the end: the pair nearest the start wins, the leading
+    // command over every "CMD=" pair.
     s3VozuUrlData data;
-    for (const QString& pair : pairs)
-        assignKey(pair, data);
+    for (int k = ampersands.size() - 1; k >= 0; --k) {
+        const int end = k + 1 < ampersands.size() ? ampersands.at(k + 1) : text.size();
+        assignKey(s3String(text.mid(ampersands.at(k) + 1, end - ampersands.at(k) - 1)), data);
+    }
+    const int restEnd = question >= 0 ? question : firstAmpersand;
+    if (question >= 0)
+        assignKey(s3String(text.mid(question + 1, firstAmpersand - question - 1)), data);
+    if (restEnd > 0)
+        data.cmd = s3String(text.left(restEnd)).percentDecoded();
     return data;
 }
 
@@ -89,11 +128,15 @@ int s3VozuUrlParser::getAction(const s3String& url, const s3String&, int& action
     actionType = NoAction;
     parameter.clear();
     errorText.clear();
-    if (QUrl(url, QUrl::TolerantMode).scheme() != kScheme)
+    if (!startsWithScheme(url))
         return NotMine;
     s3VozuUrlData data;
-    if (!parse(url, data, errorText))
-        return NotMine;
+    if (!parse(url, data, errorText)) {
+        // The scheme's link, but it does not read (too long, malformed): refused, not loaded.
+        if (errorText.isEmpty())
+            errorText = s3Literal("Invalid protocol. Allowed protocols: vozuurl.");
+        return Refused;
+    }
     if (!checkDDEServerName(data.ddeServer))
         return OtherDdeServer;
     if (!checkClientName(data.client, errorText))

@@ -26,13 +26,22 @@ struct s3VozuUrlData
 class s3VozuUrlParser : public s3BrowserURLHandler
 {
 public:
-    // True when the error text stays empty.
+    // Longer addresses are refused before they are read (characters).
+    static constexpr int maxAddressLength = 16384;
+
+    // True when the error text stays empty. An address longer than
+    // maxAddressLength is refused with tooLongText.
     static bool parse(const s3String& url, s3VozuUrlData& data, s3String& errorText);
-    // The address's text behind its scheme.
+    // Whether the text is an address of the scheme (any case, blanks around).
+    static bool startsWithScheme(const s3String& url);
+    // The refusal of an address of `length` characters.
+    static s3String tooLongText(int length);
+    // The address's text behind its scheme, split in one pass.
     static s3VozuUrlData splitUrl(const s3String& text);
     static void assignKey(const s3String& pair, s3VozuUrlData& data);
     // Browser links: the command of an address meant for this client. The
-    // program path, password and debug switch play no part here.
+    // program path, password and debug switch play no part here. An address
+    // of the scheme that does not read is Refused with the reason.
     int getAction(const s3String& url, const s3String& replacement, int& actionType, s3String& parameter,
                   s3String& errorText) override;
 };

@@ -1,6 +1,7 @@
 #include "dde/s3ddeserver.h"
 
 #include "commands/s3commandmanager.h"
+#include "dialog/s3messagebox.h"
 
 #include <core/s3assert.h>
 #include <core/s3file.h>
@@ -11,6 +12,10 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 #include <core/s3timer.h>
+
+#include <core/s3messagedictionary.h>
+
+#include <platform/localpeer.h>
 
 #include <QRunnable>
 #include <QTextStream>
@@ -34,6 +39,34 @@ s3String ddeSessionKey(const s3String& sessionId, const s3String& host)
         return s3String(host.left(maxLength).toLower());
     const QString session = sessionId.left(maxLength - 1);
     return s3String((session + QLatin1Char(':') + host.left(maxLength - 1 - session.size())).toLower());
+}
+
+s3String ddeLocalChannelsProblemText()
+{
+    s3String reasons;
+    for (const char* name : {"dde", "cmdpipe"}) {
+        const winvyx::PrivateFolderProblem problem = winvyx::privateRuntimeFolderProblem(QLatin1String(name));
+        s3String reason;
+        switch (problem.kind) {
+        case winvyx::PrivateFolderProblem::Kind::None:
+            continue;
+        case winvyx::PrivateFolderProblem::Kind::CannotMake:
+            reason = s3GetMessageText(10955).arg(problem.folder, problem.systemError);
+            break;
+        case winvyx::PrivateFolderProblem::Kind::NotAFolder:
+            reason = s3GetMessageText(10956).arg(problem.folder);
+            break;
+        case winvyx::PrivateFolderProblem::Kind::OtherOwner:
+            reason = s3GetMessageText(10957).arg(problem.folder).arg(problem.owner);
+            break;
+        case winvyx::PrivateFolderProblem::Kind::OpenToOthers:
+            reason = s3GetMessageText(10958).arg(problem.folder, problem.systemError);
+            break;
+        }
+        reasons += s3Literal("\n\n");
+        reasons += reason;
+    }
+    return reasons.isEmpty() ? s3String() : s3String(s3GetMessageText(10954) + reasons);
 }
 
 DDEAsyncRequestData::~DDEAsyncRequestData() { dropTimer(); }
@@ -272,6 +305,13 @@ void DDEServer::start()
     if (name1.isEmpty()) {
         glob::traceLine(s3String("DDE-Server nicht gestartet, weil g_name1 leer ist"));
         return;
+    }
+    // A private folder that cannot be used keeps DDE and the pipe off: the
+    // user learns which folder and why (another user may have made it).
+    const s3String problem = ddeLocalChannelsProblemText();
+    if (!problem.isEmpty()) {
+        glob::traceLine(s3String("DDEServer::start() ") + problem);
+        s3ErrorBox(nullptr, s3String("DDEServer::localChannelsOff"), problem, false);
     }
     if (!DDECore::exists())
         return;

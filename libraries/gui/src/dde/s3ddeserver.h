@@ -3,7 +3,8 @@
 // The client's DDE server: one object per process, made by the program's entry
 // right after the DDE core and destroyed before it. Its service names and the
 // topics SYSTEM, COMMAND, COMMANDFILE and HELP are registered once, at the
-// first login of the process (start). Only programs of the same user reach it.
+// first login of the process (start). Only programs of the same user reach it;
+// a command that is a vozuurl address still runs as a link (outside input).
 #include <dde/ddecore.h>
 
 #include <core/s3string.h>
@@ -123,6 +124,10 @@ private:
     std::unique_ptr<DDETopicCOMMANDFILE> m_topicCommandFile;
     std::unique_ptr<DDETopicHELP> m_topicHelp;
 };
+
+// Why DDE and the command pipe are off: each private folder that cannot be
+// used, which and why, for the user; empty when both can be used.
+s3String ddeLocalChannelsProblemText();
 
 // The session key: "<session>:<host>" (or the host alone), lower-cased, at most
 // 100 characters; the host part is cut first.

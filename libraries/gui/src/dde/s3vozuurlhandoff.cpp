@@ -39,19 +39,23 @@ bool s3HandVozuUrlToRunningClient(const QList<QByteArray>& words)
 {
     s3String address;
     for (const QByteArray& word : words) {
-        if (word.toLower().startsWith("vozuurl:")) {
-            address = s3String(QString::fromLocal8Bit(word));
+        const s3String text(QString::fromLocal8Bit(word));
+        if (s3VozuUrlParser::startsWithScheme(text)) {
+            address = s3String(text.trimmed());
             break;
         }
     }
     if (address.isEmpty() || !DDECore::exists() || DDECore::instance()->idInst() == 0)
         return false;
+    // The address goes over as it came: the running client reads it as a
+    // link, runs its command as outside input and refuses what a link may
+    // not do (also an address that does not read), where the user sees it.
     s3VozuUrlData data;
     s3String error;
-    if (!s3VozuUrlParser::parse(address, data, error) || data.cmd.isEmpty()) {
+    if (!s3VozuUrlParser::parse(address, data, error))
         glob::traceLine(s3String("s3HandVozuUrlToRunningClient") + s3String("() address refused: %1").arg(error));
+    else if (data.cmd.isEmpty())
         return false;
-    }
     s3String service = data.ddeServer;
     if (!service.isEmpty() && !data.client.isEmpty())
         service += s3String("_") + data.client;
@@ -67,7 +71,7 @@ bool s3HandVozuUrlToRunningClient(const QList<QByteArray>& words)
         return false;
     QEventLoop loop;
     bool taken = false;
-    new s3ExecuteTrans(new HandOffDone(&taken, &loop), conversation.get(), data.cmd);
+    new s3ExecuteTrans(new HandOffDone(&taken, &loop), conversation.get(), address);
     QTimer::singleShot(handOffTimeoutMs, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     glob::traceLine(s3String("s3HandVozuUrlToRunningClient") + s3String("() to '%1': %2").arg(service, taken ? "taken" : "not taken"));
@@ -78,14 +82,19 @@ s3String s3TakeVozuUrlCommand(QStringList& arguments)
 {
     s3String command;
     for (int i = arguments.size() - 1; i >= 1; --i) {
-        if (!arguments.at(i).startsWith(QLatin1String("vozuurl:"), Qt::CaseInsensitive))
+        if (!s3VozuUrlParser::startsWithScheme(s3String(arguments.at(i))))
             continue;
+        const s3String address(arguments.at(i).trimmed());
         s3VozuUrlData data;
         s3String error;
-        if (s3VozuUrlParser::parse(s3String(arguments.at(i)), data, error) && !data.cmd.isEmpty())
-            command = data.cmd;
-        else
+        // The address itself is kept: the command manager reads it as a link
+        // after the login and refuses, visibly, what a link may not do.
+        if (!s3VozuUrlParser::parse(address, data, error)) {
             glob::traceLine(s3String("s3TakeVozuUrlCommand") + s3String("() address refused: %1").arg(error));
+            command = address;
+        } else if (!data.cmd.isEmpty()) {
+            command = address;
+        }
         arguments.removeAt(i);
     }
     return command;

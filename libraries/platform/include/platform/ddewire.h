@@ -44,6 +44,8 @@ public:
     void append(const QByteArray& bytes) { m_buffer.append(bytes); }
     enum class Status { Frame, NeedMore, Error };
     Status next(Frame* frame);
+    // Bytes of a frame not yet complete are waiting.
+    bool hasPartial() const { return !m_buffer.isEmpty(); }
 
 private:
     QByteArray m_buffer;

@@ -27,6 +27,13 @@ namespace {
 // is taken as gone, so that no caller hangs on it.
 constexpr int connectTimeoutMs = 5000;
 
+// Serving side. A peer that has connected must send its first frame, and a
+// begun frame must be whole, within the stall time; else it is ended.
+constexpr int stallTimeoutMs = connectTimeoutMs;
+// The conversations one instance serves at once; further peers are closed at
+// once, so that no peer can take the process's open files.
+constexpr int maxServedConversations = 64;
+
 struct Pending {
     UINT type = 0;
     UINT format = 0;
@@ -60,6 +67,7 @@ struct Conversation {
     bool busy = false;
     bool blocked = false;
     bool disabled = false;
+    QTimer* stall = nullptr; // serving side: runs while the peer owes a frame
 };
 
 struct StringEntry {
@@ -223,6 +231,8 @@ void destroyConversation(HCONV h)
     releaseString(conv->service);
     releaseString(conv->topic);
     releaseString(conv->partnerService);
+    if (conv->stall)
+        conv->stall->stop();
     if (conv->socket) {
         QObject::disconnect(conv->socket, nullptr, nullptr, nullptr);
         conv->socket->abort();
@@ -265,8 +275,13 @@ void conversationLost(HCONV h)
     const bool wasConnected = conv->state == Conversation::State::Connected;
     conv->state = Conversation::State::Dead;
     wakeWaiters();
-    if (!wasConnected)
-        return; // a connection attempt: DdeConnect cleans up
+    if (!wasConnected) {
+        // A peer that never made its conversation is closed at once; a
+        // connection attempt of our own is cleaned up by DdeConnect.
+        if (!conv->client)
+            destroyConversation(h);
+        return;
+    }
     const QList<DWORD> ids = conv->pending.keys();
     for (const DWORD id : ids)
         completeTransaction(h, id, nullptr);
@@ -397,6 +412,19 @@ void clientFrame(HCONV h, const ddewire::Frame& frame)
     }
 }
 
+// Serving side: the stall clock runs while the peer owes its first frame or
+// the rest of a begun one, from the moment it began to owe it.
+void watchStall(Conversation* conv)
+{
+    if (conv->client || !conv->stall)
+        return;
+    const bool owing = conv->state == Conversation::State::Connecting || conv->reader.hasPartial();
+    if (!owing)
+        conv->stall->stop();
+    else if (!conv->stall->isActive())
+        conv->stall->start();
+}
+
 void readFrames(HCONV h)
 {
     for (;;) {
@@ -406,8 +434,10 @@ void readFrames(HCONV h)
         conv->reader.append(conv->socket->readAll());
         ddewire::Frame frame;
         const ddewire::Reader::Status status = conv->reader.next(&frame);
-        if (status == ddewire::Reader::Status::NeedMore)
+        if (status == ddewire::Reader::Status::NeedMore) {
+            watchStall(conv);
             return;
+        }
         if (status == ddewire::Reader::Status::Error) {
             conversationLost(h);
             return;
@@ -437,10 +467,19 @@ Conversation* addConversation(DWORD instance, bool client, QLocalSocket* socket)
     return conv;
 }
 
+int servedConversations(DWORD instance)
+{
+    int count = 0;
+    for (const Conversation* conv : qAsConst(registry().conversations))
+        count += conv->instance == instance && !conv->client ? 1 : 0;
+    return count;
+}
+
 void acceptPeers(DWORD instance, HSZ service, QLocalServer* server)
 {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
-        if (!winvyx::peerIsSameUser(int(socket->socketDescriptor()))) {
+        if (!winvyx::peerIsSameUser(int(socket->socketDescriptor()))
+            || servedConversations(instance) >= maxServedConversations) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -448,6 +487,11 @@ void acceptPeers(DWORD instance, HSZ service, QLocalServer* server)
         Conversation* conv = addConversation(instance, false, socket);
         keepString(service);
         conv->service = service;
+        conv->stall = new QTimer(socket);
+        conv->stall->setSingleShot(true);
+        conv->stall->setInterval(stallTimeoutMs);
+        QObject::connect(conv->stall, &QTimer::timeout, socket, [h = conv->handle] { conversationLost(h); });
+        conv->stall->start();
         if (socket->bytesAvailable() > 0)
             QTimer::singleShot(0, socket, [h = conv->handle] { readFrames(h); });
     }

@@ -271,14 +271,23 @@ bool s3Browser::handleUrl(const s3String& url, const s3String& parameters, const
         const int answer = handler->getAction(url, parameters, actionType, parameter, errorText);
         if (answer == s3BrowserURLHandler::NotMine)
             continue;
-        if (answer == s3BrowserURLHandler::Run) {
+        if (answer == s3BrowserURLHandler::Run || answer == s3BrowserURLHandler::Refused) {
             s3CommandOrigin origin = s3CommandOrigin::OtherCaller;
             if (!s3LinkCommandOrigin(s3SessionPageOriginRules(), source, origin)) {
                 // Written whatever the flags: a page that tries is worth knowing about.
                 glob::traceLine(s3Literal("s3Browser::handleUrl() refused: the page %1 may not run client commands: %2")
-                                    .arg(source.mainFrame ? s3OriginText(source.page) : s3Literal("(a sub-frame)"), url));
+                                    .arg(source.mainFrame ? s3OriginText(source.page) : s3Literal("(a sub-frame)"),
+                                         url.left(300)));
                 return true;
             }
+            if (answer == s3BrowserURLHandler::Refused) {
+                glob::traceLine(s3Literal("s3Browser::handleUrl() refused: %1").arg(errorText));
+                s3ErrorBox(s3GetEventModelOfWidget(this), s3Literal("s3BrowserURLHandler_refused"), errorText, false);
+                return true;
+            }
+            // A link of the vozuurl scheme is outside input whichever page carries it.
+            if (handler == &schemeHandler)
+                origin = s3CommandOrigin::Link;
             executeAction(actionType, parameter, origin);
             return true;
         }
