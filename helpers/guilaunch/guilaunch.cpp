@@ -1,6 +1,7 @@
 #include "guilaunch.h"
 #include "guilaunchddeclient.h"
 
+#include "commands/s3commandmanager.h"
 #include "commands/s3vozuurlparser.h"
 
 #include <core/s3dir.h>
@@ -154,6 +155,12 @@ bool resolveUrlCommand(GuilaunchSettings& settings, s3String& errorText)
     // A command from a link must not start local programs through the client.
     if (settings.cmd.startsWith(QLatin1Char('%'))) {
         errorText = QStringLiteral("Commands that start programs are not accepted from links: %1").arg(settings.cmd);
+        return false;
+    }
+    // Nor the client's diagnostic and test commands: a client started here
+    // would take its "-command" as the user's own input.
+    if (s3CommandManager::isClientOnlyCommand(settings.cmd)) {
+        errorText = QStringLiteral("Diagnostic and test commands are not accepted from links: %1").arg(settings.cmd);
         return false;
     }
     return true;

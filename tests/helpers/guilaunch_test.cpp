@@ -149,7 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"LinkCannotChooseTheProgram", {}, {"vozuurl:Hello?PATH2EXE=GUIDIR"}, "", 3, {},
                    "Can't communicate with DDE-Server \"vozu-VYX\".", ""},
         LaunchCase{"LinkCannotStartPrograms", {"-", "vozu-VYX"}, {"vyx:%25calc"}, "", 2, {},
-                   "Commands that start programs are not accepted from links: %calc", ""}),
+                   "Commands that start programs are not accepted from links: %calc", ""},
+        LaunchCase{"LinkCannotReachDiagnosticsOfAStartedClient", {},
+                   {"vyx:%20JetztDiagnosemeldungAusgeben", "100", "", "GUIDIR"}, "", 2, {},
+                   "Diagnostic and test commands are not accepted from links:  JetztDiagnosemeldungAusgeben", ""},
+        LaunchCase{"LinkCannotOpenTheTestConsole", {"-", "vozu-VYX"}, {"vozuurl:?CMD=testausgabezeigen"}, "", 2, {},
+                   "Diagnostic and test commands are not accepted from links: testausgabezeigen", ""}),
     [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
 // Without XDG_RUNTIME_DIR the private folder lies in the shared temporary
