@@ -152,7 +152,7 @@ private:
             return;
         }
         if (m_behaviour == Peer::NulDaemon) {
-            writeAll(s, QByteArray("VYX\0\1 nein\n", 11));
+            writeAll(s, QByteArray("VYX\0\1 n\xe4in \xff\n", 13));
             return;
         }
         writeAll(s, daemonAnswer(4, 0, "Willkommen\n"));
@@ -359,8 +359,8 @@ TEST_F(CommConnection, SetUpFaultsEndTheConnectWithAText)
         QString text;
     } cases[] = {
         {Peer::GarbageDaemon, daemon + msg(3756) + QStringLiteral("\nHTTP/1.0 400\r\n") + tooSlow},
-        // Every byte that came is shown, a zero byte too.
-        {Peer::NulDaemon, daemon + msg(3756) + QStringLiteral("\nVYX\\000\\001 nein\n") + tooSlow},
+        // Every byte that came is shown, a zero byte and bytes past ASCII too, each by itself.
+        {Peer::NulDaemon, daemon + msg(3756) + QStringLiteral("\nVYX\\000\\001 n\\228in \\255\n") + tooSlow},
         {Peer::SilentDaemon, daemon + msg(10387) + tooSlow},
         {Peer::RefusedStart, msg(3556)},
         {Peer::DropAfterDaemon,

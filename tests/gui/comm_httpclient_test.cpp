@@ -2,13 +2,16 @@
 // form body of a POST, a redirect that ends the request with its resolved
 // address, cookies reported and kept, an HTTP error as an answer, a
 // transport error and a time-out, each reported once; https trusts a site's
-// own certificate authority only when the client is told of it.
+// own certificate authority only when the client is told of it, and a
+// refused certificate is named; an answer past its bound is cut off.
 #include "comm/s3httpclient.h"
 
+#include "frame_support.h"
 #include "http_support.h"
 #include "testsupport.h"
 #include "tls_support.h"
 
+#include <core/s3messagedictionary.h>
 #include <socket/socket.h>
 
 #include <QNetworkCookieJar>
@@ -207,4 +210,92 @@ TEST(HttpClient, HttpsTrustsTheSitesOwnAuthorityOnlyWhenItIsNamed)
         EXPECT_EQ(out.content, c.trusted ? QStringLiteral("vertraut") : QString());
     }
     EXPECT_EQ(server.requests().size(), 1) << "an untrusted server hears no request";
+}
+
+// An answer past the client's bound is refused as soon as it is known to be
+// past it: by its announced length, or by the byte that passes the bound,
+// while the rest is still on its way.
+TEST(HttpClient, AnAnswerPastItsBoundIsCutOffAsSoonAsItIsPassed)
+{
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+    constexpr int bound = 64 * 1024;
+    const struct
+    {
+        const char* what;
+        TestHttpAnswer answer;
+        bool refused;
+    } cases[] = {
+        {"exactly the bound", TestHttpAnswer{200, {}, QByteArray(bound, 'x'), false, -1, false}, false},
+        {"50 MB announced, more to come", TestHttpAnswer{200, {}, QByteArray(100, 'x'), false, 50 << 20, true}, true},
+        {"no length, a byte past the bound, more to come",
+         TestHttpAnswer{200, {}, QByteArray(bound + 1, 'x'), false, -2, true}, true},
+        {"no length, 32 MB on their way", TestHttpAnswer{200, {}, QByteArray(32 << 20, 'x'), false, -2, true}, true},
+        {"an error page past the bound", TestHttpAnswer{500, {}, QByteArray(2 * bound, 'x'), false, -1, false}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHttpServer server([&](const TestHttpRequest&) { return c.answer; });
+        s3HttpClient client;
+        client.setMaxAnswerSize(bound);
+        // Far beyond the wait below: a refusal that waited for the end would show as the time-out.
+        client.setTimeout(60000);
+        const QUrl url(QString::fromLatin1(server.base() + "/big?code=secret"));
+        const Outcome out = run(client, [&] { client.get(url, true, s3String()); });
+        EXPECT_EQ(out.calls, 1);
+        EXPECT_EQ(out.error, c.refused);
+        if (c.refused) {
+            EXPECT_EQ(out.errorText, s3GetMessageText(10453).arg(QString::fromLatin1(server.base() + "/big"), QStringLiteral("64")));
+            EXPECT_EQ(out.content, QString());
+        } else {
+            EXPECT_EQ(out.content.size(), bound);
+        }
+        if (c.answer.body.size() > (8 << 20)) {
+            EXPECT_TRUE(waitFor([&] { return server.cutOff() > 0; })) << "the rest was never taken";
+        }
+    }
+    s3UnloadMessageDictionary();
+}
+
+// A failed handshake names its reason: an authority nobody trusts, a
+// certificate for another host, one that has expired.
+TEST(HttpClient, AFailedHandshakeSaysWhyTheCertificateWasRefused)
+{
+    s3String dictionaryError;
+    ASSERT_TRUE(loadBuiltDictionary(&dictionaryError)) << qPrintable(dictionaryError);
+    TestCertificates certificates;
+    for (const QString& error : {certificates.makeAuthority(), certificates.makeSigned("server", "localhost"),
+                                 certificates.makeSigned("other", "erp.example.org"),
+                                 certificates.makeExpired("old", "localhost"),
+                                 certificates.makeSelfSigned("self", "localhost")})
+        ASSERT_EQ(error, QString());
+    const struct
+    {
+        const char* what;
+        const char* certificate;
+        const char* authority;
+        QString expected;
+    } cases[] = {
+        {"authority not named", "server", nullptr, s3GetMessageText(10454).arg(QStringLiteral("localhost"))},
+        {"self-signed", "self", "ca.pem", s3GetMessageText(10454).arg(QStringLiteral("localhost"))},
+        {"another host", "other", "ca.pem",
+         s3GetMessageText(10455).arg(QStringLiteral("localhost"), QStringLiteral("erp.example.org"))},
+        {"expired", "old", "ca.pem",
+         s3GetMessageText(10456).arg(QStringLiteral("localhost"), QStringLiteral("2020-01-02 00:00:00"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(s3SocketSetCaCertificatesFile(c.authority ? s3String(certificates.file(c.authority)) : s3String()));
+        TestHttpServer server([](const TestHttpRequest&) { return TestHttpAnswer{200, {}, "vertraut", false}; },
+                              certificates.file(QLatin1String(c.certificate) + ".pem"),
+                              certificates.file(QLatin1String(c.certificate) + ".key"));
+        s3HttpClient client;
+        const Outcome out = run(client, [&] { client.get(QUrl(QString::fromLatin1(server.base() + "/")), true, s3String()); });
+        EXPECT_EQ(out.calls, 1);
+        EXPECT_TRUE(out.error);
+        EXPECT_EQ(out.errorText, c.expected);
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+    ASSERT_TRUE(s3SocketSetCaCertificatesFile(s3String()));
+    s3UnloadMessageDictionary();
 }

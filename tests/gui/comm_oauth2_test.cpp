@@ -2,7 +2,8 @@
 // Node), its login form filled over HTTP: discovery, the authorization
 // request with PKCE, the code exchange, refresh, revoke (a revoked refresh
 // token fails afterwards). The refusals against a loopback server that
-// answers what a wrong or hostile provider would.
+// answers what a wrong or hostile provider would: ID tokens unsigned, expired,
+// issued ahead or for another client, answers past their bound.
 #include "comm/s3httpclient.h"
 #include "comm/s3oauth2.h"
 
@@ -14,6 +15,7 @@
 #include <core/s3messagedictionary.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -214,6 +216,8 @@ TEST_F(OAuth2, RefusesWhatAWrongOrHostileProviderAnswers)
         {"no token end point", document(issuer, issuer + "/auth", QString()), s3GetMessageText(10445)},
         {"not found", QByteArray(), QStringLiteral("HTTP 404")},
         {"no JSON", QByteArray("<html>"), s3GetMessageText(10445)},
+        {"past its bound", document(issuer, issuer + "/auth", issuer + "/token") + QByteArray(256 * 1024, ' '),
+         s3GetMessageText(10453).arg(issuer + QStringLiteral("/.well-known/openid-configuration"), QStringLiteral("256"))},
     };
     for (const DiscoveryCase& c : discoveries) {
         SCOPED_TRACE(c.what);
@@ -227,41 +231,74 @@ TEST_F(OAuth2, RefusesWhatAWrongOrHostileProviderAnswers)
 
     discovery = document(issuer, issuer + "/auth", issuer + "/token");
     ASSERT_EQ(discover(issuer), QString());
-    const auto idToken = [](const QJsonObject& claims) {
-        return QByteArray("eyJhbGciOiJub25lIn0.")
-               + QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding
-                                                                              | QByteArray::OmitTrailingEquals)
-               + ".sig";
+    // Signed, but with a key the client never checks: it came straight from the token end point.
+    const auto idToken = [](const QJsonObject& claims, const char* algorithm) {
+        const auto part = [](const QJsonObject& json) {
+            return QJsonDocument(json).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding
+                                                                             | QByteArray::OmitTrailingEquals);
+        };
+        return part(QJsonObject{{"alg", QLatin1String(algorithm)}, {"typ", "JWT"}}) + '.' + part(claims)
+               + (qstrcmp(algorithm, "none") == 0 ? QByteArray(".") : QByteArray(".c2lnbmVkLWJ5LWFub3RoZXIta2V5"));
     };
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QJsonObject good{{"iss", issuer}, {"aud", "erp-desktop"}, {"nonce", "%nonce"}, {"preferred_username", "clerk"},
+                           {"iat", double(now)}, {"exp", double(now + 300)}};
+    const auto with = [&good](std::initializer_list<QPair<QString, QJsonValue>> changes) {
+        QJsonObject claims = good;
+        for (const auto& change : changes) {
+            if (change.second.isUndefined())
+                claims.remove(change.first);
+            else
+                claims.insert(change.first, change.second);
+        }
+        return claims;
+    };
+    const auto utc = [](qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate); };
+    const QJsonArray twoClients{"erp-desktop", "reporting"};
     struct TokenCase
     {
         const char* what;
         const char* redirectQuery; // %1: the login's state
         QJsonObject claims;
+        const char* algorithm;
         int status;
         QByteArray body; // empty: a good answer with the claims
         QString expected;
     };
-    const QJsonObject good{{"iss", issuer}, {"aud", "erp-desktop"}, {"nonce", "%nonce"}, {"preferred_username", "clerk"}};
-    QJsonObject otherNonce = good;
-    otherNonce.insert("nonce", "someone-elses");
-    QJsonObject otherAudience = good;
-    otherAudience.insert("aud", QJsonArray{"another-client"});
-    QJsonObject otherIssuer = good;
-    otherIssuer.insert("iss", "https://evil.example");
     const TokenCase cases[] = {
-        {"good", "code=c1&state=%1", good, 200, {}, QString()},
-        {"wrong state", "code=c1&state=forged", good, 200, {}, s3GetMessageText(10440)},
-        {"no state", "code=c1", good, 200, {}, s3GetMessageText(10440)},
-        {"provider error", "error=access_denied&error_description=Nicht%20erlaubt&state=%1", good, 200, {},
+        {"good", "code=c1&state=%1", good, "RS256", 200, {}, QString()},
+        {"wrong state", "code=c1&state=forged", good, "RS256", 200, {}, s3GetMessageText(10440)},
+        {"no state", "code=c1", good, "RS256", 200, {}, s3GetMessageText(10440)},
+        {"provider error", "error=access_denied&error_description=Nicht%20erlaubt&state=%1", good, "RS256", 200, {},
          QStringLiteral("access_denied: Nicht erlaubt")},
-        {"wrong nonce", "code=c1&state=%1", otherNonce, 200, {}, s3GetMessageText(10441)},
-        {"wrong audience", "code=c1&state=%1", otherAudience, 200, {}, s3GetMessageText(10442)},
-        {"other issuer in the token", "code=c1&state=%1", otherIssuer, 200, {},
+        {"wrong nonce", "code=c1&state=%1", with({{"nonce", "someone-elses"}}), "RS256", 200, {}, s3GetMessageText(10441)},
+        {"wrong audience", "code=c1&state=%1", with({{"aud", QJsonArray{"another-client"}}}), "RS256", 200, {},
+         s3GetMessageText(10442)},
+        {"other issuer in the token", "code=c1&state=%1", with({{"iss", "https://evil.example"}}), "RS256", 200, {},
          s3GetMessageText(10443).arg(QStringLiteral("https://evil.example"))},
-        {"token end point refuses", "code=c1&state=%1", good, 400,
+        {"unsigned", "code=c1&state=%1", good, "none", 200, {}, s3GetMessageText(10449)},
+        {"unsigned, in capitals", "code=c1&state=%1", good, "NONE", 200, {}, s3GetMessageText(10449)},
+        {"expired an hour ago", "code=c1&state=%1", with({{"iat", double(now - 3900)}, {"exp", double(now - 3600)}}),
+         "RS256", 200, {}, s3GetMessageText(10447).arg(utc(now - 3600))},
+        {"expired within the clock skew", "code=c1&state=%1",
+         with({{"iat", double(now - 300)}, {"exp", double(now - s3OAuth2ClockSkewSeconds / 2)}}), "RS256", 200, {},
+         QString()},
+        {"issued an hour ahead", "code=c1&state=%1", with({{"iat", double(now + 3600)}, {"exp", double(now + 3900)}}),
+         "RS256", 200, {}, s3GetMessageText(10448).arg(utc(now + 3600))},
+        {"no expiry", "code=c1&state=%1", with({{"exp", QJsonValue::Undefined}}), "RS256", 200, {},
+         s3GetMessageText(10452)},
+        {"a second client beside us, no azp", "code=c1&state=%1", with({{"aud", twoClients}}), "RS256", 200, {},
+         s3GetMessageText(10451)},
+        {"a second client beside us, azp names it", "code=c1&state=%1", with({{"aud", twoClients}, {"azp", "reporting"}}),
+         "RS256", 200, {}, s3GetMessageText(10450).arg(QStringLiteral("reporting"))},
+        {"a second client beside us, azp names us", "code=c1&state=%1",
+         with({{"aud", twoClients}, {"azp", "erp-desktop"}}), "RS256", 200, {}, QString()},
+        {"token end point refuses", "code=c1&state=%1", good, "RS256", 400,
          QByteArray(R"({"error":"invalid_grant","error_description":"code expired"})"),
          QStringLiteral("invalid_grant: code expired")},
+        {"token answer past its bound", "code=c1&state=%1", good, "RS256", 200,
+         QByteArray(R"({"access_token":"a1","padding":")") + QByteArray(256 * 1024, 'p') + QByteArray(R"("})"),
+         s3GetMessageText(10453).arg(issuer + QStringLiteral("/token"), QStringLiteral("256"))},
     };
     for (const TokenCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,12 +309,13 @@ TEST_F(OAuth2, RefusesWhatAWrongOrHostileProviderAnswers)
         if (claims.value("nonce") == QLatin1String("%nonce"))
             claims.insert("nonce", QString::fromLatin1(config.nonce));
         tokenStatus = c.status;
-        tokenAnswer = c.body.isEmpty() ? QJsonDocument(QJsonObject{{"access_token", "a1"},
-                                                                   {"expires_in", 300},
-                                                                   {"refresh_token", "r1"},
-                                                                   {"id_token", QString::fromLatin1(idToken(claims))}})
-                                             .toJson()
-                                       : c.body;
+        tokenAnswer = c.body.isEmpty()
+                          ? QJsonDocument(QJsonObject{{"access_token", "a1"},
+                                                      {"expires_in", 300},
+                                                      {"refresh_token", "r1"},
+                                                      {"id_token", QString::fromLatin1(idToken(claims, c.algorithm))}})
+                                .toJson()
+                          : c.body;
         const Tokens out = exchange(QUrl(QStringLiteral("http://127.0.0.1/oidc-callback?")
                                          + QString::fromLatin1(c.redirectQuery).replace(QLatin1String("%1"), QString::fromLatin1(config.state))));
         EXPECT_EQ(out.calls, 1);

@@ -2,7 +2,9 @@
 // port. It prints "listening <port>" once it accepts connections.
 // Arguments: --port N (0: any free port), --client ID, --redirect URI,
 // --user NAME, --password TEXT, --refresh-expires-in SECONDS (sent beside
-// the tokens, as some providers do; 0 sends nothing).
+// the tokens, as some providers do; 0 sends nothing), --auth-cache-control
+// VALUE (the "Cache-Control" of the authorization end point's answers, which
+// some providers leave cacheable; default: oidc-provider's "no-store").
 import http from 'node:http';
 import Provider, { interactionPolicy } from 'oidc-provider';
 
@@ -18,6 +20,7 @@ const redirectUri = args.redirect || 'http://127.0.0.1/oidc-callback';
 const user = args.user || 'clerk';
 const password = args.password || 'clerk-password';
 const refreshExpiresIn = Number(args['refresh-expires-in'] || 0);
+const authCacheControl = args['auth-cache-control'] || '';
 
 const escape = (text) => String(text).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 
@@ -69,6 +72,14 @@ server.listen(port, '127.0.0.1', () => {
     });
   }
 
+  if (authCacheControl) {
+    provider.use(async (ctx, next) => {
+      await next();
+      if (ctx.path === '/auth' || ctx.path.startsWith('/auth/'))
+        ctx.set('cache-control', authCacheControl);
+    });
+  }
+
   const callback = provider.callback();
   server.on('request', async (req, res) => {
     const url = new URL(req.url, issuer);
@@ -76,6 +87,17 @@ server.listen(port, '127.0.0.1', () => {
     if (!match) { callback(req, res); return; }
     try {
       const details = await provider.interactionDetails(req, res);
+      // A clerk the provider knows already (its session cookie came along) is
+      // not asked again when only the grant is missing: the client revoked it
+      // at its last end, and the test client's consent comes with the login.
+      if (!match[2] && details.prompt.name === 'consent' && details.session
+          && details.session.accountId === user) {
+        const grant = new provider.Grant({ accountId: user, clientId: details.params.client_id });
+        grant.addOIDCScope(details.params.scope);
+        const grantId = await grant.save();
+        await provider.interactionFinished(req, res, { consent: { grantId } }, { mergeWithLastSubmission: true });
+        return;
+      }
       if (match[2] === '/abort') {
         await provider.interactionFinished(req, res, {
           error: 'access_denied', error_description: 'The user cancelled the login',

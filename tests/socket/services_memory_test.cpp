@@ -1,8 +1,9 @@
 // What one large answer costs the client in memory, through the real path: a
 // peer on loopback sends a full-size communicationInit answer of short texts,
-// the framing receives it and the service codec reads it. The values may take
-// at most the message's budget at any moment, and a refused message leaves
-// nothing resident behind it.
+// the framing receives it and the service codec reads it. The buffer it came
+// in and its values together take at most the message's budget at any
+// moment, a refusal names the values' memory as the reason, and a refused
+// message leaves nothing resident behind it.
 #include "sockettestpeer.h"
 
 #include <shared/s3services.h>
@@ -60,28 +61,28 @@ struct Outcome
 Outcome receiveAndRead(int count, const QByteArray& text)
 {
     Outcome outcome;
+    // The peer's bytes are in place before the count starts: only the client's side counts.
     const QByteArray body = answerBody(count, text);
-    const int length = 64 + body.size();
-    TestPeer peer([&](QTcpSocket* s) { peerSendMessage(s, peerHeader(length, "communicationInit") + body, 1 << 16); });
-    pakChannel channel;
-    s3String error;
-    channel.socket = s3SocketCreate(s3String("127.0.0.1"), peer.port(), false, error);
-    EXPECT_NE(channel.socket, nullptr) << error.toStdString();
-    if (channel.socket == nullptr)
-        return outcome;
-    channel.maxPaketSize = 1 << 16;
-    s3ServiceEndpoint endpoint;
-    endpoint.setConnected(true);
-    EXPECT_GT(pak_init_recv(&channel, &endpoint.packet()), 0);
-    EXPECT_EQ(pak_recv(&channel, &endpoint.packet()), 1) << channel.errorText.toStdString();
-    peer.wait();
-    s3SocketDelete(channel.socket);
-    outcome.budget = vpk_budgetFor(endpoint.packet().size());
-
+    const QByteArray message = peerHeader(64 + body.size(), "communicationInit") + body;
     vpk_releaseMemory();
     const bool peak = resetPeak();
     const qint64 before = statusValue("VmRSS:");
     {
+        TestPeer peer([&](QTcpSocket* s) { peerSendMessage(s, message, 1 << 16); });
+        pakChannel channel;
+        s3String error;
+        channel.socket = s3SocketCreate(s3String("127.0.0.1"), peer.port(), false, error);
+        EXPECT_NE(channel.socket, nullptr) << error.toStdString();
+        if (channel.socket == nullptr)
+            return outcome;
+        channel.maxPaketSize = 1 << 16;
+        s3ServiceEndpoint endpoint;
+        endpoint.setConnected(true);
+        EXPECT_GT(pak_init_recv(&channel, &endpoint.packet()), 0);
+        EXPECT_EQ(pak_recv(&channel, &endpoint.packet()), 1) << channel.errorText.toStdString();
+        peer.wait();
+        s3SocketDelete(channel.socket);
+        outcome.budget = vpk_budgetFor(endpoint.packet().size());
         s3Answer_communicationInit answer;
         outcome.read = s3ServiceCodec<s3Service_communicationInit>::recvAnswer(&endpoint, answer);
         outcome.reason = endpoint.protocolFailReason();
@@ -116,7 +117,8 @@ TEST(ServiceMemory, AFullSizeAnswerOfShortTextsStaysInItsBudgetAndARefusedOneGiv
         SCOPED_TRACE(c.count);
         const Outcome o = receiveAndRead(c.count, text);
         EXPECT_EQ(o.read, c.read);
-        EXPECT_EQ(o.reason, c.read ? 0 : int(s3LossTooLarge));
+        // The message is within the length the client takes: its values are what is too large.
+        EXPECT_EQ(o.reason, c.read ? 0 : int(s3LossTooManyValues));
         if (o.peakGrowth >= 0) {
             EXPECT_LE(o.peakGrowth, o.budget + (qint64(8) << 20));
         }

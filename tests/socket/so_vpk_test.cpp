@@ -490,6 +490,9 @@ TEST(vpkMemoryTest, TheBudgetIsFourTimesTheMessageAndAFixedAllowance)
     vpk_cursor s, l;
     vpk_init(&s, &small);
     vpk_init(&l, &large);
+    // The buffer the message came in is part of what it takes.
+    ASSERT_GT(large.heapBytes(), large.size() - 1);
+    EXPECT_EQ(l.budget, vpk_budgetFor(large.size()) - large.heapBytes());
     QVector<s3String> strings;
     EXPECT_TRUE(vpk_get_string_array(&s, &strings, false)) << s.errorText.toStdString();
     EXPECT_FALSE(vpk_get_string_array(&l, &strings, false));

@@ -192,7 +192,8 @@ protected:
         certificates = new TestCertificates;
         for (const QString& error : {certificates->makeAuthority(), certificates->makeSigned("good", "localhost"),
                                      certificates->makeSigned("wrong", "wrong.example"),
-                                     certificates->makeSelfSigned("self", "localhost")})
+                                     certificates->makeSelfSigned("self", "localhost"),
+                                     certificates->makeExpired("old", "localhost")})
             ASSERT_EQ(error, QString());
     }
     static void TearDownTestSuite()
@@ -231,14 +232,27 @@ TEST_F(tlsTest, TrustedCertificateConnects)
     s3SocketDelete(s);
 }
 
+// The user reads why: the reason of the refusal in plain words, after the
+// host and port.
 TEST_F(tlsTest, UntrustedOrWrongNameIsRefused)
 {
-    const struct { const char* cert; const char* key; const char* ca; } cases[] = {
-        {"self.pem", "self.key", "ca.pem"},  // not signed by a trusted authority
-        {"wrong.pem", "wrong.key", "ca.pem"}, // trusted, but for another host
-        {"good.pem", "good.key", nullptr},    // the test authority is not trusted
+    s3SetHandedOverMessageTexts({{10454, s3String("untrusted %1")},
+                                 {10455, s3String("%1 is not %2")},
+                                 {10456, s3String("%1 expired %2")},
+                                 {10458, s3String("%1 other: %2")}});
+    const struct {
+        const char* cert;
+        const char* key;
+        const char* ca;
+        const char* reason;
+    } cases[] = {
+        {"self.pem", "self.key", "ca.pem", "untrusted localhost"},         // not signed by a trusted authority
+        {"wrong.pem", "wrong.key", "ca.pem", "localhost is not wrong.example"}, // trusted, but for another host
+        {"good.pem", "good.key", nullptr, "untrusted localhost"},          // the test authority is not trusted
+        {"old.pem", "old.key", "ca.pem", "localhost expired 2020-01-02 00:00:00"}, // trusted, but no longer valid
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.cert);
         s3SocketSetCaCertificatesFile(c.ca ? s3String(file(c.ca)) : s3String());
         TestPeer peer([](QTcpSocket*) {}, file(c.cert), file(c.key));
         TraceCapture trace({102});
@@ -247,11 +261,13 @@ TEST_F(tlsTest, UntrustedOrWrongNameIsRefused)
         EXPECT_EQ(s, nullptr) << c.cert;
         EXPECT_TRUE(error.startsWith(s3GetMessageText(3534) + "\n\n" + s3GetMessageText(10420))) << error.toStdString();
         EXPECT_TRUE(error.contains(s3GetMessageText(8863)));
+        EXPECT_TRUE(error.endsWith(QStringLiteral("\n\n") + QLatin1String(c.reason))) << error.toStdString();
         const QString text = trace.all();
         EXPECT_TRUE(text.contains(QLatin1String("connectToHostEncrypted ERROR: hostname='localhost'")));
         EXPECT_TRUE(text.contains(QLatin1String("\n   sslErrors[0]="))) << text.toStdString();
         EXPECT_FALSE(peer.encrypted());
     }
+    s3SetHandedOverMessageTexts({});
 }
 
 TEST_F(tlsTest, CaFileWithoutCertificatesIsRefused)

@@ -18,6 +18,7 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <memory>
 
 struct TestHttpRequest
 {
@@ -33,6 +34,10 @@ struct TestHttpAnswer
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool hang = false; // no answer at all
+    // The "Content-Length" sent: the body's own (-1), another one, or none (-2).
+    qint64 announced = -1;
+    // The connection stays open after the body, as if more were to come.
+    bool keepOpen = false;
 };
 
 // Takes connections plain, or with TLS once it has a certificate.
@@ -90,6 +95,8 @@ public:
         return (m_server.certificate.isNull() ? "http://127.0.0.1:" : "https://localhost:") + QByteArray::number(port());
     }
     const QList<TestHttpRequest>& requests() const { return m_requests; }
+    // Answers the client left before it had taken them whole.
+    int cutOff() const { return m_cutOff; }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
 private:
@@ -126,10 +133,22 @@ private:
             QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
             for (const auto& header : answer.headers)
                 out += header.first + ": " + header.second + "\r\n";
-            out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+            if (answer.announced != -2)
+                out += "Content-Length: " + QByteArray::number(answer.announced >= 0 ? answer.announced : answer.body.size())
+                       + "\r\n";
+            out += "Connection: close\r\n\r\n";
             out += answer.body;
+            // A client that goes before it took the whole answer leaves bytes unsent.
+            auto written = std::make_shared<qint64>(0);
+            const qint64 total = out.size();
+            QObject::connect(socket, &QTcpSocket::bytesWritten, this, [written](qint64 bytes) { *written += bytes; });
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, written, total] {
+                if (*written < total)
+                    ++m_cutOff;
+            });
             socket->write(out);
-            socket->disconnectFromHost();
+            if (!answer.keepOpen)
+                socket->disconnectFromHost();
         });
     }
 
@@ -137,4 +156,5 @@ private:
     Handler m_handler;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<TestHttpRequest> m_requests;
+    int m_cutOff = 0;
 };

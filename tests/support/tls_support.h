@@ -38,6 +38,33 @@ public:
         return error;
     }
 
+    // "<name>.pem" and "<name>.key" for the host, signed by the authority, valid
+    // only on the first day of 2020.
+    QString makeExpired(const QString& name, const QString& host)
+    {
+        QFile config(file(name + ".ca.cnf"));
+        if (!config.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write ") + config.fileName();
+        config.write(QStringLiteral("[ca]\ndefault_ca=old\n[old]\ndatabase=%1.index\nnew_certs_dir=.\nserial=%1.serial\n"
+                                    "default_md=sha256\npolicy=any\nx509_extensions=san\nunique_subject=no\n"
+                                    "[any]\ncommonName=supplied\n[san]\nsubjectAltName=DNS:%2\n")
+                         .arg(name, host)
+                         .toUtf8());
+        config.close();
+        QFile index(file(name + ".index"));
+        QFile serial(file(name + ".serial"));
+        if (!index.open(QIODevice::WriteOnly) || !serial.open(QIODevice::WriteOnly) || serial.write("01\n") != 3)
+            return QStringLiteral("cannot write the authority's records");
+        index.close();
+        serial.close();
+        QString error = run(QStringList{"req"} + keyArgs(name) + QStringList{"-out", name + ".csr", "-subj", "/CN=" + host});
+        if (error.isEmpty())
+            error = run({"ca", "-batch", "-config", name + ".ca.cnf", "-cert", "ca.pem", "-keyfile", "ca.key", "-in",
+                         name + ".csr", "-out", name + ".pem", "-notext", "-startdate", "20200101000000Z", "-enddate",
+                         "20200102000000Z"});
+        return error;
+    }
+
     // "<name>.pem" and "<name>.key" for the host, signed by no authority.
     QString makeSelfSigned(const QString& name, const QString& host)
     {

@@ -33,6 +33,8 @@
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QSplitter>
 
@@ -96,6 +98,25 @@ s3WebEnginePage::s3WebEnginePage(QWidget* view) : QWebEnginePage(view)
         // A page may start another program's protocol only when the person clicks a link.
         s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     }
+}
+
+namespace {
+// "If-Range" without "Range" is ignored by every server (RFC 9110, 13.1.5),
+// and the engine's HTTP cache neither reads nor writes a request that has it.
+class s3OffDiskRequests : public QWebEngineUrlRequestInterceptor
+{
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        info.setHttpHeader(QByteArrayLiteral("If-Range"), QByteArrayLiteral("\"winvyx-uncached\""));
+    }
+};
+} // namespace
+
+void s3WebEnginePage::keepRequestsOffDisk()
+{
+    static auto* interceptor = new s3OffDiskRequests;
+    setUrlRequestInterceptor(interceptor);
 }
 
 s3WebEnginePage::~s3WebEnginePage()

@@ -45,6 +45,10 @@ public:
     void setAttribute(QWebEngineSettings::WebAttribute attribute, bool on);
     void setTitleTracking(bool on);
     void setBrowser(s3Browser* pane) { m_browser = pane; }
+    // Keeps every request of the page out of the engine's disk cache, for a
+    // page whose addresses and redirects carry secrets (single sign-on's
+    // state, nonce and code); its cookies stay the profile's.
+    void keepRequestsOffDisk();
     // Scrolls the page to the position, rounded to whole pixels.
     void scrollTo(const QPointF& position);
     void showCrashPage();

@@ -194,6 +194,10 @@ bool s3WebEngineView::openUrl(const s3String& text)
                             .arg(tracedUrl(text), s3String::fromBool(QUrl(text, QUrl::TolerantMode).isValid())));
     if (!address.isValid())
         return false;
+    // A pane that catches a redirect holds the single sign-on page.
+    auto* webPage = qobject_cast<s3WebEnginePage*>(page());
+    if (webPage != nullptr && webPage->browser() != nullptr && webPage->browser()->hasNavigationFilter())
+        webPage->keepRequestsOffDisk();
     if (!isHidden() && address == QUrl(s3AboutBlankUrl()) &&
         !glob::disabledFeatures()->contains(s3Literal("s3WebEngineViewHideEmptyPage")))
         hide();

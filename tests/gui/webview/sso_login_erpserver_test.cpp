@@ -5,7 +5,9 @@
 // token, and the command overview opens; its end revokes the refresh token
 // (which fails afterwards). Cancel and the provider's refusal lead back to
 // the fields. With every trace flag on, no token, state, nonce or password
-// reaches a trace or any file the run wrote.
+// reaches a trace or any file the run wrote. A second login passes the
+// provider's page without asking: its cookies are the shared profile's,
+// while no state or nonce of either login reaches a file of the profile.
 #include "generator_support.h"
 #include "webpage_support.h"
 #include "oidc_support.h"
@@ -21,7 +23,10 @@
 #include <QDirIterator>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QUrlQuery>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -39,8 +44,11 @@ protected:
         OverviewServerTest::SetUp();
         if (HasFatalFailure())
             return;
-        // A refresh lifetime of 62 s: the overview renews after 1 s.
-        const QString why = m_provider.start({QStringLiteral("--refresh-expires-in"), QStringLiteral("62")});
+        // A refresh lifetime of 62 s: the overview renews after 1 s. Its
+        // authorization answers may be cached, as some providers allow: the
+        // client keeps them off the disk itself.
+        const QString why = m_provider.start({QStringLiteral("--refresh-expires-in"), QStringLiteral("62"),
+                                              QStringLiteral("--auth-cache-control"), QStringLiteral("private, max-age=3600")});
         if (!why.isEmpty())
             GTEST_SKIP() << qPrintable(why);
         QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
@@ -256,4 +264,90 @@ TEST_P(SsoLogin, CancelAndTheProvidersRefusalLeadBackToTheFields)
     EXPECT_TRUE(text.contains(QLatin1String("access_denied"))) << qPrintable(text);
     EXPECT_FALSE(guiloginEventModel::instance()->ssoPageShown());
     EXPECT_EQ(commandOverviewEventModel::instance(), nullptr);
+}
+
+TEST_P(SsoLogin, ASecondLoginPassesWithoutAskingAndTheProfileKeepsNoStateOrNonce)
+{
+    for (int flag : {121, 314, 318, 320})
+        glob::testFlags()->insert(flag);
+    const auto flagsOff = qScopeGuard([] {
+        for (int flag : {121, 314, 318, 320})
+            glob::testFlags()->remove(flag);
+    });
+    // The provider's cookies as the shared profile takes them.
+    QStringList sharedCookies;
+    const QString providerHost = QUrl(m_provider.issuer()).host();
+    QWebEngineCookieStore* store = QWebEngineProfile::defaultProfile()->cookieStore();
+    const QMetaObject::Connection watch =
+        QObject::connect(store, &QWebEngineCookieStore::cookieAdded, [&](const QNetworkCookie& cookie) {
+            if (cookie.domain().contains(providerHost))
+                sharedCookies << QString::fromLatin1(cookie.name());
+        });
+    const auto unwatch = qScopeGuard([&] { QObject::disconnect(watch); });
+    // The values of each login, taken while they live (they go with the token answer).
+    QSet<QByteArray> values;
+    const auto noteValues = [&] {
+        const s3OAuth2Config& config = s3OAuth2Config::instance();
+        for (const QByteArray& value : {config.state, config.nonce})
+            if (!value.isEmpty())
+                values.insert(value);
+    };
+    const auto overviewOpen = [&] {
+        noteValues();
+        commandOverviewEventModel* overview = commandOverviewEventModel::instance();
+        return overview != nullptr && overview->aktFrame() != nullptr && !overview->isUserPagePending();
+    };
+    const auto endOverview = [&] {
+        QPointer<commandOverviewEventModel> overview(commandOverviewEventModel::instance());
+        overview->setQuitOnDelete(false);
+        overview->endModel();
+        return waitFor([&] { return overview.isNull() || overview->aktFrame() == nullptr; }, 30000);
+    };
+
+    QWebEngineView* view = openProviderPage();
+    ASSERT_NE(view, nullptr) << qPrintable(g_traced);
+    noteValues();
+    type(view, "login-name", QLatin1String(TestIdentityProvider::kUser));
+    type(view, "password", QLatin1String(TestIdentityProvider::kPassword));
+    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor(overviewOpen, 60000)) << qPrintable(g_traced);
+    ASSERT_TRUE(endOverview()) << qPrintable(g_traced);
+    EXPECT_FALSE(sharedCookies.isEmpty()) << "the provider's session is in the shared profile";
+
+    // Again: the provider knows the clerk, its page never asks.
+    if (guiloginEventModel* login = guiloginEventModel::instance())
+        delete login->loginWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* login = new guiloginEventModel({QStringLiteral("D")}, s3String(), s3String());
+    login->setQuitOnDelete(false);
+    QWidget* window = loginWindow();
+    ASSERT_TRUE(window != nullptr && QTest::qWaitForWindowExposed(window));
+    const int loginsBefore = values.size();
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("ExecuteLogon")), Qt::LeftButton);
+    bool asked = false;
+    ASSERT_TRUE(waitFor([&] {
+        QWebEngineView* page = ssoView();
+        asked = asked || (page != nullptr && page->url().path().startsWith(QLatin1String("/interaction/")));
+        return overviewOpen();
+    }, 60000)) << qPrintable(g_traced);
+    EXPECT_FALSE(asked) << "the second login showed the provider's form";
+    EXPECT_GT(values.size(), loginsBefore) << "the second login had its own state and nonce";
+    ASSERT_TRUE(endOverview());
+
+    // Every file of the profile, its cache included.
+    const QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    int files = 0;
+    for (const QString& root : {profile->persistentStoragePath(), profile->cachePath()}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue; // a lock or socket of the engine
+            const QByteArray content = file.readAll();
+            ++files;
+            for (const QByteArray& value : qAsConst(values))
+                EXPECT_FALSE(content.contains(value)) << qPrintable(file.fileName());
+        }
+    }
+    EXPECT_GT(files, 0) << qPrintable(profile->persistentStoragePath());
 }

@@ -2,6 +2,7 @@
 
 #include <core/s3appidentity.h>
 #include <core/s3language.h>
+#include <core/s3messagedictionary.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
@@ -14,6 +15,8 @@
 #include <QNetworkRequest>
 #include <QTextCodec>
 #include <QUrlQuery>
+
+#include <socket/socket.h>
 
 namespace {
 
@@ -92,12 +95,18 @@ QNetworkRequest s3HttpClient::prepare(const QUrl& url, bool noProxy, const s3Str
     abortRunning();
     m_lastUrl = url;
     m_timedOut = false;
+    m_tooLarge = false;
+    m_body.clear();
+    m_sslErrors.clear();
     m_manager->setProxy(noProxy ? QNetworkProxy(QNetworkProxy::NoProxy) : QNetworkProxy(QNetworkProxy::DefaultProxy));
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("User-Agent", (QCoreApplication::applicationName() + QLatin1Char('/') + s3ClientVersion()).toUtf8());
     request.setRawHeader("Accept-Language", s3CurrentLocaleName().replace(QLatin1Char('_'), QLatin1Char('-')).toUtf8());
     request.setRawHeader("Accept-Charset", "utf-8");
+    // Uncompressed: a compressed answer would be inflated in one piece before
+    // its size could be bounded.
+    request.setRawHeader("Accept-Encoding", "identity");
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization.toUtf8());
     return request;
@@ -126,7 +135,35 @@ void s3HttpClient::start(QNetworkReply* reply, const char* method)
     m_reply = reply;
     trace(s3Literal("%1 %2").arg(QLatin1String(method), traced(m_lastUrl)));
     connect(reply, &QNetworkReply::finished, this, &s3HttpClient::onFinished);
+    // The size is checked as it arrives: announced, then as each piece comes.
+    // The reply holds little at a time, so a long answer waits in the socket.
+    reply->setReadBufferSize(64 * 1024);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const QVariant length = m_reply != nullptr ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+        if (length.isValid() && length.toLongLong() > m_maxAnswer)
+            refuseTooLarge();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, &s3HttpClient::onReadyRead);
+    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) { m_sslErrors = errors; });
     m_timeout.start();
+}
+
+void s3HttpClient::onReadyRead()
+{
+    if (m_reply == nullptr || m_tooLarge)
+        return;
+    m_body += m_reply->read(m_maxAnswer + 1 - m_body.size());
+    if (m_body.size() > m_maxAnswer)
+        refuseTooLarge();
+}
+
+void s3HttpClient::refuseTooLarge()
+{
+    if (m_reply == nullptr || m_tooLarge)
+        return;
+    m_tooLarge = true;
+    m_body.clear();
+    m_reply->abort();
 }
 
 void s3HttpClient::abortRunning()
@@ -159,11 +196,27 @@ void s3HttpClient::onFinished()
         return;
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!m_tooLarge) {
+        // What the last pieces brought, bounded as each one before.
+        m_body += reply->read(m_maxAnswer + 1 - m_body.size());
+        if (m_body.size() > m_maxAnswer || reply->bytesAvailable() > 0) {
+            m_tooLarge = true;
+            m_body.clear();
+        }
+    }
     // An HTTP error status is an answer: its content says what went wrong.
-    const bool error = m_timedOut || (reply->error() != QNetworkReply::NoError && status == 0);
-    const s3String errorText =
-        m_timedOut ? s3Literal("timeout after %1 s").arg(m_timeout.interval() / 1000) : error ? reply->errorString() : QString();
-    const QByteArray body = reply->readAll();
+    const bool error = m_timedOut || m_tooLarge || (reply->error() != QNetworkReply::NoError && status == 0);
+    s3String errorText;
+    if (m_tooLarge)
+        errorText = s3GetMessageText(10453).arg(traced(m_lastUrl)).arg(m_maxAnswer / 1024);
+    else if (m_timedOut)
+        errorText = s3Literal("timeout after %1 s").arg(m_timeout.interval() / 1000);
+    else if (error && !m_sslErrors.isEmpty())
+        errorText = s3TlsErrorsText(m_lastUrl.host(), m_sslErrors);
+    else if (error)
+        errorText = reply->errorString();
+    QByteArray body;
+    body.swap(m_body);
     // The raw header: a relative address is resolved here (Qt's parsed header takes absolute ones only).
     const QUrl target = QUrl::fromEncoded(reply->rawHeader("Location").trimmed());
     const s3String location = target.isEmpty() ? QString() : reply->url().resolved(target).toString();

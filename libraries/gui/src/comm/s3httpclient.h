@@ -10,6 +10,7 @@
 #include <QNetworkCookie>
 #include <QObject>
 #include <QPair>
+#include <QSslError>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -21,6 +22,17 @@ class QNetworkRequest;
 
 // Form fields as name and value, in order: a name may hold "=" itself.
 using s3FormFields = QList<QPair<QString, QString>>;
+
+// The largest answer each kind of request takes, in bytes: far above what a
+// sound peer sends, far below what would strain the client.
+namespace s3HttpAnswerLimit {
+constexpr qint64 Discovery = 256 * 1024;       // an OpenID configuration is a few KiB
+constexpr qint64 Token = 256 * 1024;           // tokens, an ID token with its claims
+constexpr qint64 ScreenEditor = 1024 * 1024;   // the screen editor's short reply
+constexpr qint64 Page = 8 * 1024 * 1024;       // a page of the form login
+constexpr qint64 Console = 16 * 1024 * 1024;   // what the test console shows
+constexpr qint64 Default = Page;
+} // namespace s3HttpAnswerLimit
 
 class s3HttpClient : public QObject
 {
@@ -41,6 +53,10 @@ public:
     bool isRunning() const { return m_reply != nullptr; }
     // A request that has not ended by then counts as a transport error.
     void setTimeout(int milliseconds) { m_timeout.setInterval(milliseconds); }
+    // An answer longer than this (announced or as it arrives) is cut off at
+    // once and ends as a transport error that says so.
+    void setMaxAnswerSize(qint64 bytes) { m_maxAnswer = bytes; }
+    qint64 maxAnswerSize() const { return m_maxAnswer; }
 
     // The percent-encoded form body of the parameters, as post sends it.
     static QByteArray formBody(const QStringList& params);
@@ -58,6 +74,8 @@ private:
     void abortRunning();
     void onFinished();
     void onTimeout();
+    void onReadyRead();
+    void refuseTooLarge();
 
     QNetworkAccessManager* m_manager;
     QNetworkCookieJar* m_jar;
@@ -65,5 +83,9 @@ private:
     QTimer m_timeout;
     QUrl m_lastUrl;
     bool m_timedOut = false;
+    bool m_tooLarge = false;
+    qint64 m_maxAnswer = s3HttpAnswerLimit::Default;
+    QByteArray m_body;
+    QList<QSslError> m_sslErrors;
 };
 

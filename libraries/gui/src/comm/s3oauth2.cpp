@@ -9,6 +9,7 @@
 #include <core/s3testflagset.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -121,6 +122,7 @@ void s3OAuth2::send(Step step, const QUrl& url, const QStringList& params)
     auto* client = new s3HttpClient;
     m_client = client;
     connect(client, &s3HttpClient::finished, this, &s3OAuth2::onFinished);
+    client->setMaxAnswerSize(step == Discovery ? s3HttpAnswerLimit::Discovery : s3HttpAnswerLimit::Token);
     if (step == Discovery)
         client->get(url, false, s3String());
     else
@@ -319,27 +321,49 @@ void s3OAuth2::endDiscovery(int status, const QJsonObject& json, const s3String&
     emit finishedFetchConfiguration(status, failure);
 }
 
-s3String s3OAuth2::idTokenFailure(const QByteArray& idToken) const
+s3String s3OAuth2IdTokenFailure(const QByteArray& idToken, const s3OAuth2Config& config, qint64 now)
 {
-    const s3OAuth2Config& config = s3OAuth2Config::instance();
     const QList<QByteArray> parts = idToken.split('.');
-    if (parts.size() < 2)
+    if (parts.size() != 3)
         return s3GetMessageText(10445);
     // No signature check: the token came straight from the token end point
-    // over a verified connection.
+    // over a verified connection. But the client never asked for an unsigned
+    // one, so a token that says it is unsigned is not this provider's answer.
+    const QJsonObject header =
+        QJsonDocument::fromJson(QByteArray::fromBase64(parts.at(0), QByteArray::Base64UrlEncoding)).object();
     const QJsonObject claims =
         QJsonDocument::fromJson(QByteArray::fromBase64(parts.at(1), QByteArray::Base64UrlEncoding)).object();
-    if (claims.isEmpty())
+    if (header.isEmpty() || claims.isEmpty())
         return s3GetMessageText(10445);
-    if (claims.value(QLatin1String("nonce")).toString() != QString::fromLatin1(config.nonce) || config.nonce.isEmpty())
-        return s3GetMessageText(10441);
-    const QJsonValue audience = claims.value(QLatin1String("aud"));
-    const bool forUs = audience.isArray() ? audience.toArray().contains(QJsonValue(config.clientId))
-                                          : audience.toString() == config.clientId;
-    if (!forUs)
-        return s3GetMessageText(10442);
+    const QString algorithm = header.value(QLatin1String("alg")).toString();
+    if (algorithm.isEmpty() || algorithm.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return s3GetMessageText(10449);
     if (withoutSlash(claims.value(QLatin1String("iss")).toString()) != withoutSlash(config.issuer))
         return s3GetMessageText(10443).arg(claims.value(QLatin1String("iss")).toString());
+    const QJsonValue audience = claims.value(QLatin1String("aud"));
+    const QJsonArray audiences = audience.isArray() ? audience.toArray() : QJsonArray{audience};
+    if (!audiences.contains(QJsonValue(config.clientId)))
+        return s3GetMessageText(10442);
+    // A token for several clients must name the one it was issued to, and
+    // that must be us; a named party must be us in any case.
+    const QJsonValue party = claims.value(QLatin1String("azp"));
+    if (audiences.size() > 1 && party.toString().isEmpty())
+        return s3GetMessageText(10451);
+    if (!party.isUndefined() && party.toString() != config.clientId)
+        return s3GetMessageText(10450).arg(party.isString() ? party.toString() : s3String("?"));
+    if (claims.value(QLatin1String("nonce")).toString() != QString::fromLatin1(config.nonce) || config.nonce.isEmpty())
+        return s3GetMessageText(10441);
+    const QJsonValue expiry = claims.value(QLatin1String("exp"));
+    const QJsonValue issued = claims.value(QLatin1String("iat"));
+    if (!expiry.isDouble() || !issued.isDouble())
+        return s3GetMessageText(10452);
+    const auto shown = [](double seconds) {
+        return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC).toString(Qt::ISODate);
+    };
+    if (expiry.toDouble() < double(now - s3OAuth2ClockSkewSeconds))
+        return s3GetMessageText(10447).arg(shown(expiry.toDouble()));
+    if (issued.toDouble() > double(now + s3OAuth2ClockSkewSeconds))
+        return s3GetMessageText(10448).arg(shown(issued.toDouble()));
     return s3String();
 }
 
@@ -352,7 +376,7 @@ void s3OAuth2::endTokens(int status, const QJsonObject& json, const s3String& fa
     if (failure.isEmpty() && access.isEmpty())
         failure = s3GetMessageText(10445);
     if (failure.isEmpty())
-        failure = idTokenFailure(idToken);
+        failure = s3OAuth2IdTokenFailure(idToken, config, QDateTime::currentSecsSinceEpoch());
     s3String userName;
     if (failure.isEmpty()) {
         const QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(idToken.split('.').at(1),

@@ -41,6 +41,17 @@ struct s3OAuth2Config
                      const s3String& redirectUri);
 };
 
+// How far the clocks of this computer and the identity provider may differ
+// before an ID token's "exp" or "iat" refuses it.
+constexpr int s3OAuth2ClockSkewSeconds = 120;
+
+// Why the ID token of a token answer is refused, empty when it is taken. Its
+// signature is not checked (it came straight from the token end point over a
+// verified connection), but it must not call itself unsigned, and its issuer,
+// audience, authorized party, nonce and times must fit this login at `now`
+// (seconds since 1970).
+s3String s3OAuth2IdTokenFailure(const QByteArray& idToken, const s3OAuth2Config& config, qint64 now);
+
 // "https", or "http" on the loopback host only.
 bool s3OAuth2SecureUrl(const QUrl& url);
 // 32 random bytes from the system's cryptographic source, base64url without padding.
@@ -82,7 +93,6 @@ private:
     void endDiscovery(int status, const QJsonObject& json, const s3String& failure);
     void endTokens(int status, const QJsonObject& json, const s3String& failure);
     void endRefresh(int status, const QJsonObject& json, const s3String& failure);
-    s3String idTokenFailure(const QByteArray& idToken) const;
 
     QPointer<s3HttpClient> m_client;
     Step m_step = Idle;

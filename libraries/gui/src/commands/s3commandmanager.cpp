@@ -126,6 +126,7 @@ bool s3CommandManager::callScreenEditor(s3HttpClient* client, const s3String& re
                 slotScreenEditorFinished(from, status, content.toUtf8(), location, QStringList(), error, errorText);
             });
     // The editor listens on this machine: no proxy stands between.
+    client->setMaxAnswerSize(s3HttpAnswerLimit::ScreenEditor);
     client->get(url, true, s3String());
     return true;
 }

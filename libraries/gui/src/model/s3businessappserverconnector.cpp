@@ -106,6 +106,7 @@ void s3BusinessAppServerConnector::loginBusinessAppServer()
     const QUrl url(glob::session()->businessAppServerUrl());
     trace(s3Literal("loginBusinessAppServer() %1").arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
     m_client = new s3HttpClient;
+    m_client->setMaxAnswerSize(s3HttpAnswerLimit::Page);
     connect(m_client, &s3HttpClient::finished, this, &s3BusinessAppServerConnector::onFinished);
     m_origin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     m_step = LoginPage;

@@ -734,6 +734,7 @@ void testausEventModel::httpRequestTest(const s3String& dialogName)
             return;
     }
     auto* client = new s3HttpClient;
+    client->setMaxAnswerSize(s3HttpAnswerLimit::Console);
     connect(client, &s3HttpClient::finished, this, &testausEventModel::slotFinishedHttpRequest);
     if (post) {
         glob::traceLine(s3Literal("httpClient -> post(%1)\n").arg(m_httpText));

@@ -75,12 +75,29 @@ int receiveExactly(QTcpSocket* socket, char* buffer, int size, int timeoutMs)
     }
     return got;
 }
+// Bytes of a peer that is no daemon, as escapeNonPrintable shows a text: each
+// byte by itself, so that no byte is lost to a decoding. Printable ASCII, tab,
+// line feed and carriage return stay; any other byte, 0x80 and above too, is
+// a backslash and its value in three digits.
+s3String escapedBytes(const QByteArray& bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 0x20 && byte < 0x7f) || byte == '\t' || byte == '\n' || byte == '\r')
+            text += QLatin1Char(c);
+        else
+            text += QLatin1Char('\\') + QString::number(byte).rightJustified(3, QLatin1Char('0'));
+    }
+    return text;
+}
+
 // Message 3756 and the bytes that came, every one of them shown: zero bytes and
 // other unprintable ones escaped.
 s3String receivedBytesText(const QByteArray& bytes)
 {
-    return s3Literal("%1\n%2").arg(s3GetMessageText(3756),
-                                    s3String(QString::fromUtf8(bytes.constData(), bytes.size())).escapeNonPrintable());
+    return s3Literal("%1\n%2").arg(s3GetMessageText(3756), escapedBytes(bytes));
 }
 } // namespace
 
@@ -139,7 +156,7 @@ int vyxdClient::receiveAnswerHeader(int& version, int& size, QByteArray& headerT
               s3Literal("() ERROR rdlen=%1 sizeAnswerHeader=%2 answerHeaderText='%3'")
                   .arg(got)
                   .arg(int(HeaderSize))
-                  .arg(s3String(QString::fromUtf8(headerText.constData(), headerText.size())).escapeNonPrintable()));
+                  .arg(escapedBytes(headerText)));
         return -2;
     }
     version = qFromBigEndian<qint32>(head);

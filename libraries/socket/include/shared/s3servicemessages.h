@@ -240,7 +240,7 @@ struct s3ServiceCodec
                 return true;
             }
             ep->failProtocol(Svc::serviceName() + s3Literal(": ") + ahead.errorText,
-                             ahead.overBudget ? s3LossTooLarge : s3LossUnreadable);
+                             ahead.overBudget ? s3LossTooManyValues : s3LossUnreadable);
             message = Message();
             return false;
         }
@@ -253,7 +253,7 @@ struct s3ServiceCodec
         if (message.unpack(&b))
             return true;
         ep->failProtocol(Svc::serviceName() + s3Literal(": ") + b.errorText,
-                         b.overBudget ? s3LossTooLarge : s3LossUnreadable);
+                         b.overBudget ? s3LossTooManyValues : s3LossUnreadable);
         // A refused message gives back at once what its values took so far.
         message = Message();
         vpk_releaseMemory();

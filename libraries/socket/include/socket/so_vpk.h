@@ -40,15 +40,17 @@ struct vpk_cursor
     // Bytes of memory the values read from this message may still take: every
     // element read is charged its memory cost, not its wire size.
     qint64 budget = 0;
-    // The first error was a charge beyond the budget.
+    // The first error was a charge beyond the budget (s3LossTooManyValues).
     bool overBudget = false;
 };
 
-// Starts at the values; the memory budget follows from the message's size.
+// Starts at the values; the memory budget follows from the message's size,
+// less what its buffer holds on the heap.
 void vpk_init(vpk_cursor* b, s3PacketBuffer* ba);
-// What reading one message of `messageSize` bytes may allocate in all: four
-// times its size and a fixed allowance (vpk_budgetAllowance), which holds a
-// table of short values of any size the framing lets through.
+// What one message of `messageSize` bytes may take in all, its receive buffer
+// and the values read from it: four times its size and a fixed allowance
+// (vpk_budgetAllowance), which holds a table of short values of any size the
+// framing lets through.
 qint64 vpk_budgetFor(int messageSize);
 constexpr qint64 vpk_budgetAllowance = qint64(32) << 20;
 // Charges `bytes` of memory against the budget before they are allocated; a

@@ -8,8 +8,10 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QtGlobal>
 
+class QSslError;
 class QTcpSocket;
 
 // Connected socket (for TLS: encrypted, server certificate verified against the
@@ -28,6 +30,11 @@ void s3SetSocketOptionLowDelay(QTcpSocket* socket);
 // and Qt's default for every other TLS connection; an empty path drops them.
 // False with errorText when the file holds no certificate.
 bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText = nullptr);
+
+// Why a TLS handshake with `host` failed, in plain words, one line per reason:
+// a certificate no trusted authority issued, one for another host name, one
+// expired or not valid yet; any other fault in the TLS library's words.
+s3String s3TlsErrorsText(const s3String& host, const QList<QSslError>& errors);
 
 // A plain TCP socket is written and read on its descriptor (one system call per
 // send, a wait and a read per receive); TLS goes through the socket. A send that
@@ -62,6 +69,7 @@ enum s3LossReason {
     s3LossUnreadable = 10423, // a message that cannot be read
     s3LossTooSlow = 10424,    // silent or trickling too long
     s3LossTooLarge = 10425,   // a message past what the client accepts
+    s3LossTooManyValues = 10459, // values that need more memory than one message may take
 };
 
 // The text for a broken connection: message 3548 and the last socket error text.

@@ -22,7 +22,9 @@ void vpk_init(vpk_cursor* b, s3PacketBuffer* ba)
     b->failed = false;
     b->overBudget = false;
     b->errorText.clear();
-    b->budget = vpk_budgetFor(ba ? ba->size() : 0);
+    // The buffer the message arrived in counts too: the values and the bytes
+    // they came in are in memory at the same time.
+    b->budget = ba ? vpk_budgetFor(ba->size()) - ba->heapBytes() : vpk_budgetFor(0);
 }
 
 qint64 vpk_budgetFor(int messageSize)

@@ -13,8 +13,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkProxy>
+#include <QDateTime>
+#include <QSet>
 #include <QSslCertificate>
+#include <QStringList>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -78,6 +82,8 @@ s3String s3SocketErrorMessage(const QTcpSocket* socket, const s3String& text)
 {
     return text + s3Literal("\n\n") + socket->errorString();
 }
+
+s3String utcDate(const QDateTime& when) { return when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 enum OpenResult { Opened, Failed, TimedOut, Cancelled };
 
@@ -305,7 +311,10 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
     if (!ok) {
         errorText = s3GetMessageText(3534) + s3Literal("\n\n") + s3GetMessageText(10420).arg(hostName) +
                     s3Literal("\n") + s3GetMessageText(8863).arg(QString::number(port));
-        if (opened == Failed)
+        const QList<QSslError> sslErrors = ssl ? ssl->sslHandshakeErrors() : QList<QSslError>();
+        if (opened == Failed && !sslErrors.isEmpty())
+            errorText += s3Literal("\n\n") + s3TlsErrorsText(hostName, sslErrors);
+        else if (opened == Failed)
             errorText = s3SocketErrorMessage(socket, errorText);
         else
             errorText += s3Literal("\n\n") + (opened == TimedOut ? s3String("Socket operation timed out")
@@ -348,6 +357,67 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
     if (!ssl)
         makeBlocking(socket);
     return socket;
+}
+
+s3String s3TlsErrorsText(const s3String& host, const QList<QSslError>& errors)
+{
+    enum Kind { Untrusted, OtherHost, Expired, NotYetValid, Other };
+    QStringList lines;
+    QSet<int> told;
+    for (const QSslError& error : errors) {
+        const QSslCertificate certificate = error.certificate();
+        Kind kind = Other;
+        switch (error.error()) {
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+        case QSslError::CertificateUntrusted:
+        case QSslError::InvalidCaCertificate:
+        case QSslError::CertificateRejected:
+            kind = Untrusted;
+            break;
+        case QSslError::HostNameMismatch:
+            kind = OtherHost;
+            break;
+        case QSslError::CertificateExpired:
+            kind = Expired;
+            break;
+        case QSslError::CertificateNotYetValid:
+            kind = NotYetValid;
+            break;
+        default:
+            break;
+        }
+        // One line per reason; the chain's certificates often repeat one.
+        const int key = kind == Other ? int(Other) + int(error.error()) : int(kind);
+        if (told.contains(key))
+            continue;
+        told.insert(key);
+        switch (kind) {
+        case Untrusted:
+            lines << s3GetMessageText(10454).arg(host);
+            break;
+        case OtherHost: {
+            QStringList names = certificate.subjectAlternativeNames().values(QSsl::DnsEntry);
+            if (names.isEmpty())
+                names = certificate.subjectInfo(QSslCertificate::CommonName);
+            lines << s3GetMessageText(10455).arg(host, names.join(QStringLiteral(", ")));
+            break;
+        }
+        case Expired:
+            lines << s3GetMessageText(10456).arg(host, utcDate(certificate.expiryDate()));
+            break;
+        case NotYetValid:
+            lines << s3GetMessageText(10457).arg(host, utcDate(certificate.effectiveDate()));
+            break;
+        case Other:
+            lines << s3GetMessageText(10458).arg(host, error.errorString());
+            break;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void s3SetSocketOptionLowDelay(QTcpSocket* socket)
