@@ -62,6 +62,8 @@ enum s3LossReason {
     s3LossUnreadable = 10423, // a message that cannot be read
     s3LossTooSlow = 10424,    // silent or trickling too long
     s3LossTooLarge = 10425,   // a message past what the client accepts
+    s3LossClosed = 11100,     // the server closed its end
+    s3LossDropped = 11101,    // the connection broke off (reset, network)
 };
 
 // The text for a broken connection: message 3548 and the last socket error text.

@@ -79,6 +79,27 @@ s3String s3SocketErrorMessage(const QTcpSocket* socket, const s3String& text)
     return text + s3Literal("\n\n") + socket->errorString();
 }
 
+// Why a connect failed, as one sentence for the user.
+s3String s3ConnectFailureReason(const QAbstractSocket* socket)
+{
+    switch (socket->error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return s3GetMessageText(11102);
+    case QAbstractSocket::HostNotFoundError:
+        return s3GetMessageText(11103);
+    case QAbstractSocket::SocketTimeoutError:
+        return s3GetMessageText(11104);
+    case QAbstractSocket::RemoteHostClosedError:
+        return s3GetMessageText(s3LossClosed);
+    default:
+        break;
+    }
+    s3String text = socket->errorString().trimmed();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
 enum OpenResult { Opened, Failed, TimedOut, Cancelled };
 
 // Waits for the connect (for TLS: the handshake too) in a local event loop rather
@@ -303,13 +324,12 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
     const OpenResult opened = waitOpened(socket, ssl);
     ok = opened == Opened;
     if (!ok) {
-        errorText = s3GetMessageText(3534) + s3Literal("\n\n") + s3GetMessageText(10420).arg(hostName) +
-                    s3Literal("\n") + s3GetMessageText(8863).arg(QString::number(port));
-        if (opened == Failed)
-            errorText = s3SocketErrorMessage(socket, errorText);
-        else
-            errorText += s3Literal("\n\n") + (opened == TimedOut ? s3String("Socket operation timed out")
-                                                                   : s3String("The connect was cancelled"));
+        // What failed, one plain sentence why, then where: each a sentence of its own.
+        const s3String reason = opened == TimedOut ? s3GetMessageText(11104)
+                                : opened == Cancelled ? s3GetMessageText(11105)
+                                                      : s3ConnectFailureReason(socket);
+        errorText = s3GetMessageText(3534) + s3Literal("\n\n") + reason + s3Literal("\n\n") +
+                    s3GetMessageText(11106).arg(hostName, QString::number(port));
         if (traceOn()) {
             if (ssl) {
                 s3String text = s3Literal("(socket=%1): connectToHostEncrypted ERROR: hostname='%2' port=%3 "
