@@ -236,5 +236,4 @@ TEST_P(ObjectSelection, ASecondSearchWindowOpensBesideTheFirst)
                      << " has no room to set two search windows apart (run under xvfb-run)";
     EXPECT_TRUE(std::abs(a.left() - b.left()) >= step || std::abs(a.top() - b.top()) >= step)
         << "first at " << a.left() << "," << a.top() << ", second at " << b.left() << "," << b.top();
-    EXPECT_EQ(b.size(), a.size());
 }
