@@ -61,6 +61,7 @@ TOOLBAR = [
     ("insertline", 0xC010, "plus-square"),
     ("marketplace", 0xC013, "shopping-basket"),
     ("minimizecolwidth", 0xC014, "compress"),
+    ("next", 0xC026, "step-forward"),
     ("ok", 0xC015, "check"),
     ("options", 0xC017, "cog"),
     ("paste", 0xC018, "clipboard"),

@@ -40,8 +40,8 @@
 
 namespace {
 
-enum class Peer { Good, GarbageDaemon, NulDaemon, SilentDaemon, RefusedStart, DropAfterDaemon, WrongVersion,
-                  HalfVersion, SilentAtInit, StallInInit, MalformedReply, SilentReply };
+enum class Peer { Good, GarbageDaemon, NulDaemon, SilentDaemon, RefusedStart, DropAfterDaemon, SilentAtId,
+                  WrongVersion, HalfVersion, SilentAtInit, StallInInit, MalformedReply, SilentReply };
 
 // Reads exactly n bytes in the peer's own thread; empty when the client went away.
 QByteArray readN(QTcpSocket* s, int n)
@@ -163,9 +163,12 @@ private:
         if (m_behaviour == Peer::RefusedStart)
             return;
         if (m_behaviour == Peer::DropAfterDaemon) {
-            s->abort();
+            s->disconnectFromHost();
+            s->waitForDisconnected(5000);
             return;
         }
+        if (m_behaviour == Peer::SilentAtId)
+            return;
         writeAll(s, readLine(s) + "\n");
         writeAll(s, readLine(s) + "\n");
         readLine(s);
@@ -363,10 +366,10 @@ TEST_F(CommConnection, SetUpFaultsEndTheConnectWithAText)
         {Peer::NulDaemon, daemon + msg(3756) + QStringLiteral("\nVYX\\000\\001 n\\228in \\255\n") + tooSlow},
         {Peer::SilentDaemon, daemon + msg(10387) + tooSlow},
         {Peer::RefusedStart, msg(3556)},
-        {Peer::DropAfterDaemon,
-         QStringLiteral("%1\n\n%2\n(%3: %4, %5)")
-                 .arg(msg(3535), msg(3986), msg(3537), s3Settings::replaceOldFileName(s3GetMessageText(3538)),
-                      msg(3539)) + server},
+        // No application id at all is a failed connection with its reason,
+        // not a server of another application.
+        {Peer::DropAfterDaemon, msg(3534) + server + QStringLiteral("\n\n") + msg(11100)},
+        {Peer::SilentAtId, msg(3534) + server + tooSlow},
         {Peer::WrongVersion, QStringLiteral("%1\n%2: %3\n%4: %5")
                                  .arg(msg(3545), msg(3547), QString(30, QLatin1Char('x')), msg(3546),
                                       s3ClientCommunicationVersion()) + server},

@@ -279,6 +279,10 @@ TEST_F(CommConnectionKill, BrokenIdleConnectionShowsTheBoxAndEndsAllItsModels)
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->text().contains(s3GetMessageText(3549))) << text->text().toStdString();
     EXPECT_TRUE(text->text().contains(s3GetMessageText(3548))) << text->text().toStdString();
+    // A plain reason, and what to do next.
+    EXPECT_TRUE(text->text().contains(QStringLiteral("(") + s3GetMessageText(11101) + QStringLiteral(")")))
+        << text->text().toStdString();
+    EXPECT_TRUE(text->text().endsWith(s3GetMessageText(11107))) << text->text().toStdString();
     ASSERT_TRUE(clickNamed(box, QStringLiteral("ID_OK")));
     ASSERT_TRUE(waitFor([&] { return !s3ConnectionList::contains(con); }));
     EXPECT_TRUE(older.isNull());

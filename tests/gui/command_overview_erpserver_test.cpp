@@ -572,6 +572,15 @@ TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
     for (const char* name : {"EditName", "EditCmd", "EditHelp", "EditHelpCust"})
         EXPECT_LT(left(field(dialog, name)) + field(dialog, name)->width(), field(dialog, name)->window()->width())
             << name;
+    // Each field's label ends with a colon.
+    QSet<QString> texts;
+    for (QObject* object : dialog->qObject()->findChildren<QObject*>())
+        if (s3IWidget* w = s3IWidgetOf(object))
+            texts.insert(w->text());
+    for (const int message : {2177, 1764, 6342, 6341}) {
+        EXPECT_TRUE(texts.contains(s3GetMessageText(message) + QLatin1Char(':'))) << message;
+        EXPECT_FALSE(texts.contains(s3GetMessageText(message))) << message;
+    }
     screenshot(dialog, native() ? "command_properties.native.png" : "command_properties.qt.png");
     ASSERT_TRUE(retype(dialog, "EditName", QStringLiteral("Kunde 4712")));
     ASSERT_TRUE(retype(dialog, "EditCmd", QStringLiteral("KUNDE 4712")));

@@ -1,6 +1,8 @@
 #include "dialog/s3messagebox.h"
 
 #include "frame_support.h"
+#include "generator_support.h"
+#include "s3windowfunctions.h"
 #include "layout/s3layouttext.h"
 #include "widget/label/s3messagetext.h"
 #include "widget/label/s3statictext.h"
@@ -15,10 +17,12 @@
 #include <QAbstractButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 TEST(s3MessageBoxTest, ButtonSetsAndTheirIcons)
 {
@@ -191,6 +195,59 @@ TEST_P(MessageBoxLook, ALongTextScrollsOnlyPastWhatTheScreenHolds)
     ASSERT_NE(message->scrollArea(), nullptr);
     EXPECT_TRUE(message->scrollArea()->isVisible());
     delete box;
+}
+
+// A box belongs to the window it speaks for: the window manager keeps it over
+// that window and gives it no buttons of a main window; it opens over the
+// window, and a second box opens beside the first instead of hiding its text.
+TEST_P(MessageBoxLook, ABoxBelongsToItsWindowAndASecondOneLeavesTheFirstReadable)
+{
+    auto* screen = new RecordingModel;
+    QString error;
+    s3DocWindow* window = buildLayout(QStringLiteral("DIALOG NAME \"kunde\" TEXT \"Customer\" GRID_LAYOUT 1;\n"
+                                                     "EDIT NAME \"name\" DIM 40 1;\nEDIT NAME \"ort\" DIM 40 1;\n"
+                                                     "END\n"),
+                                      GetParam(), &error, {}, screen);
+    ASSERT_NE(window, nullptr) << qPrintable(error);
+    window->setFrameGeometry(QRect(60, 60, 640, 420));
+    window->show();
+    QWidget* owner = shownWidget(window)->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(owner));
+
+    s3DocWindow* first = s3ErrorBox(screen, s3String("erste"), s3Literal("The record could not be saved."), false);
+    ASSERT_NE(first, nullptr);
+    QWidget* firstWindow = shownWidget(first)->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(firstWindow));
+    ASSERT_NE(firstWindow->windowHandle(), nullptr);
+    EXPECT_EQ(firstWindow->windowHandle()->transientParent(), owner->windowHandle()) << "owned by its window";
+    EXPECT_EQ(firstWindow->windowType(), Qt::Dialog) << "a dialog, not a main window";
+    EXPECT_TRUE(owner->frameGeometry().contains(firstWindow->frameGeometry().center())) << "over its window";
+    screenshot(window, GetParam() == Look::Qt ? "messagebox_over_window.qt.png" : "messagebox_over_window.native.png");
+
+    s3DocWindow* second = s3ErrorBox(screen, s3String("zweite"), s3Literal("The window could not be opened."), false);
+    ASSERT_NE(second, nullptr);
+    QWidget* secondWindow = shownWidget(second)->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(secondWindow));
+    // Set apart by about a caption height (a window manager may shift a frame by a few pixels).
+    const int step = qMax(2, s3GetCaptionHeight()) / 2;
+    const QPoint a = firstWindow->frameGeometry().topLeft();
+    const QPoint b = secondWindow->frameGeometry().topLeft();
+    EXPECT_TRUE(std::abs(a.x() - b.x()) >= step || std::abs(a.y() - b.y()) >= step)
+        << "first at " << a.x() << "," << a.y() << ", second at " << b.x() << "," << b.y();
+    delete second;
+    delete first;
+
+    // A modal box waits for the user, not for the server: no "please wait" in
+    // the window's title meanwhile.
+    const QString title = owner->windowTitle();
+    s3DocWindow* question = s3QuestionBox(screen, s3String("frage"), s3Literal("Save the changes?"), BU_YES_NO);
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(waitFor([&] { return shownWidget(question)->window()->isVisible(); }));
+    EXPECT_FALSE(window->eventsOn()) << "the window waits for the box";
+    EXPECT_EQ(owner->windowTitle(), title);
+    EXPECT_FALSE(owner->windowTitle().contains(s3GetMessageText(2542)));
+    delete question;
+    delete window;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, MessageBoxLook, ::testing::Values(Look::Qt, Look::Native), lookTestName);

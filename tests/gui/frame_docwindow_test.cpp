@@ -59,6 +59,25 @@ TEST(DocWindowTitle, PartsBusyMarkerAndSizeWarningMakeTheTitle)
     frame->startEvents(false);
     EXPECT_EQ(frame->windowTitle(), s3String("Kunde 4711 (Ansicht)"));
 
+    // The object in brackets is said once: not when the title names it already.
+    const struct {
+        const char* detail;
+        const char* suffix;
+        const char* shown;
+    } objects[] = {
+        {" 50001 Mayer Bau e.K.", "  [50001 Mayer Bau e.K.]", "Kunde 50001 Mayer Bau e.K."},
+        {" 4711", "  [50001 Mayer Bau e.K.]", "Kunde 4711  [50001 Mayer Bau e.K.]"},
+        {"", "  [50001 Mayer Bau e.K.]", "Kunde  [50001 Mayer Bau e.K.]"},
+    };
+    for (const auto& o : objects) {
+        SCOPED_TRACE(o.shown);
+        frame->setTitleDetail(s3String(o.detail));
+        frame->setTitleSuffix(s3String(o.suffix));
+        EXPECT_EQ(frame->windowTitle(), QString::fromUtf8(o.shown));
+    }
+    frame->setTitleDetail(s3String(" 4711"));
+    frame->setTitleSuffix(s3String(" (Ansicht)"));
+
     struct Case {
         QSize size;
         bool flag;

@@ -45,6 +45,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -452,22 +454,39 @@ TEST_F(LoginWindow, ATricklingServerEndsTheLoginInTimeAndCancelEndsItAtOnce)
     ASSERT_TRUE(clickNamed(shownBox("guilogin::loginFailed"), QStringLiteral("ID_OK")));
     ASSERT_TRUE(waitFor([&] { return login->loginWindow()->eventsOn(); }));
 
-    // A long stall time: only Cancel ends this one, by a click while the login runs.
+    // A long stall time: only Cancel ends this one, in every way Cancel is
+    // given while the login runs: the button, Escape, and its item's Ctrl+W.
     s3CommHandlerSocketThread::setSetUpTimeoutMs(60000);
     auto* password = named<QLineEdit>(window, "passwort");
     auto* cancel = named<QPushButton>(window, "FileCancelClose");
     ASSERT_TRUE(password && cancel);
-    QTest::keyClicks(password, kPassword);
-    QTest::mouseClick(logon, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return login->loginRunning() && slow.connections() == 2; })) << qPrintable(g_traced);
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !login->loginRunning() && login->loginWindow()->eventsOn(); }, 3000))
-        << qPrintable(g_traced);
-    EXPECT_EQ(s3ConnectionList::count(), 0);
-    EXPECT_TRUE(waitFor([&] { return slow.closedByClient() == 2; }, 3000)) << "the connection is cut, not left";
-    EXPECT_EQ(login->failedLogins(), 1) << "a cancelled login is no failed one";
-    EXPECT_EQ(shownBox("guilogin::loginFailed"), nullptr);
-    EXPECT_TRUE(QPointer<QWidget>(window)) << "the window stays";
+    const struct {
+        const char* way;
+        std::function<void()> cancel;
+    } ways[] = {
+        {"click", [&] { QTest::mouseClick(cancel, Qt::LeftButton); }},
+        {"Escape", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"Ctrl+W", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier); }},
+    };
+    int attempt = 2;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        password->clear();
+        QTest::keyClicks(password, kPassword);
+        QTest::mouseClick(logon, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return login->loginRunning() && slow.connections() == attempt; }))
+            << qPrintable(g_traced);
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() != nullptr; }));
+        way.cancel();
+        ASSERT_TRUE(waitFor([&] { return !login->loginRunning() && login->loginWindow()->eventsOn(); }, 3000))
+            << qPrintable(g_traced);
+        EXPECT_EQ(s3ConnectionList::count(), 0);
+        EXPECT_TRUE(waitFor([&] { return slow.closedByClient() == attempt; }, 3000)) << "the connection is cut, not left";
+        EXPECT_EQ(login->failedLogins(), 1) << "a cancelled login is no failed one";
+        EXPECT_EQ(shownBox("guilogin::loginFailed"), nullptr);
+        ASSERT_TRUE(QPointer<QWidget>(window)) << "the window stays";
+        ++attempt;
+    }
 }
 
 // Another language in the window: the key names follow it and the window is

@@ -11,6 +11,7 @@
 
 #include <QMouseEvent>
 #include <QTest>
+#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QChartView>
 
 using namespace erpIds;
@@ -44,6 +45,22 @@ TEST_P(SalesChart, TheOrdersByMonthShowAndADraggedBarReachesTheServer)
     for (int m = 0; m < months.size(); ++m)
         EXPECT_NEAR(control->value(0, m), months[m].cents / 100000.0, 0.051) << months[m].month.toStdString();
     EXPECT_EQ(control->data().axisX.labels.value(0), months[0].month.mid(5, 2) + "/" + months[0].month.mid(2, 2));
+    // At the window's default size every month and each axis title shows whole.
+    QtCharts::QChart* drawn = control->widget()->findChild<QtCharts::QChartView*>()->chart();
+    ASSERT_TRUE(waitFor([&] { return drawn->plotArea().width() > 0; }));
+    for (QtCharts::QAbstractAxis* axis : drawn->axes()) {
+        const bool horizontal = axis->orientation() == Qt::Horizontal;
+        const qreal length = horizontal ? drawn->plotArea().width() : drawn->plotArea().height();
+        EXPECT_LE(QFontMetrics(axis->titleFont()).horizontalAdvance(axis->titleText()), length)
+            << qPrintable(axis->titleText());
+        if (auto* months = qobject_cast<QtCharts::QBarCategoryAxis*>(axis)) {
+            int widest = 0;
+            for (const QString& label : months->categories())
+                widest = qMax(widest, QFontMetrics(months->labelsFont()).horizontalAdvance(label));
+            EXPECT_TRUE(months->labelsAngle() != 0 || widest < length / months->count())
+                << "labels " << widest << " px wide, room " << length / months->count();
+        }
+    }
     screenshot(screen->aktFrame(), GetParam() == Look::Qt ? "chart-sales.qt.png" : "chart-sales.native.png");
 
     // The first month's bar, taken a little below its top and pulled up.

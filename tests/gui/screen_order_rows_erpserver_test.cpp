@@ -74,6 +74,16 @@ TEST_P(OrderRows, RowsAddedChangedAndDeletedAreInTheDatabaseAfterTheSave)
     ASSERT_TRUE(keyAndAnswer(screen, Qt::Key_J, Qt::ControlModifier));
     const int added = int(before.rows.size());
     ASSERT_EQ(table->rowCount(), added + 1);
+    QApplication::processEvents();
+    // The new row shows, and the row at the top of the table shows whole.
+    if (s3TableQt* qt = table->toTableQt()) {
+        s3TableView* view = qt->view();
+        const int top = view->rowAt(0);
+        ASSERT_GE(top, 0);
+        EXPECT_EQ(view->rowViewportPosition(top), 0) << "row " << top << " starts above the table";
+        EXPECT_LE(view->rowViewportPosition(added) + view->rowHeight(added), view->viewport()->height());
+    }
+    picture(screen, GetParam() == Look::Qt ? "order-row-added.qt.png" : "order-row-added.native.png");
     ASSERT_TRUE(typeIntoCell(screen, table, added, Article, QStringLiteral("A-1007")));
     EXPECT_FALSE(cell(table, added, Text).isEmpty()) << "the article's text is filled in";
     ASSERT_TRUE(typeIntoCell(screen, table, added, Quantity, QStringLiteral("3")));
@@ -115,6 +125,12 @@ TEST_P(OrderRows, AQuantityTheServerRefusesStaysInTheCellWithTheMessage)
     ASSERT_TRUE(waitFor([&] { return screen->isAktFrameEventsOn(); }));
     EXPECT_EQ(cell(table, 0, Quantity), QStringLiteral("0")) << "the clerk's input stays";
     EXPECT_EQ(screen->screenMode(), 4) << "still being changed";
+    // The focus is on the cell the server refused, not on the button that saved.
+    EXPECT_TRUE(waitFor([&] { return table->hasFocus(); })) << "focus on "
+        << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+    EXPECT_EQ(table->currentCell().row(), 0);
+    EXPECT_EQ(table->currentCell().column(), Quantity);
+    picture(screen, GetParam() == Look::Qt ? "order-refused.qt.png" : "order-refused.native.png");
     EXPECT_EQ(stored(50004).rows.value(0).value(RowQuantity),
               before.rows.value(0).value(RowQuantity));
 }

@@ -5,6 +5,10 @@
 // a connection that drops names the input the server never got.
 #include "record_screen_support.h"
 
+#include <core/s3language.h>
+
+#include <QClipboard>
+
 #include "dialog/s3messagebox.h"
 #include "widget/s3iwidget.h"
 
@@ -175,5 +179,16 @@ TEST_P(RecordScreens, ADroppedConnectionNamesTheInputThatDidNotArrive)
     const QString text = boxText(box);
     EXPECT_TRUE(text.contains(QStringLiteral("Verloren GmbH"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("0421 555123"))) << "the change the server held unsaved is named too";
+    // Each field under the name the screen shows it by, not the layout's own.
+    const bool english = s3CurrentLanguage() == QLatin1String("E");
+    EXPECT_TRUE(text.contains(english ? QStringLiteral("Phone: \"0421 555123\"") : QStringLiteral("Telefon: \"0421 555123\"")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Name: \"Verloren GmbH\""))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("TELEFON"))) << qPrintable(text);
+    // The clerk can copy the list from the box.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(shownWidget(box)->window(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([] { return QApplication::clipboard()->text().contains(QStringLiteral("Verloren GmbH")); }))
+        << qPrintable(QApplication::clipboard()->text());
     EXPECT_NE(storedName(records(), 10004), QStringLiteral("Verloren GmbH"));
 }

@@ -6,7 +6,10 @@
 // the customer's record screen.
 #include "record_screen_support.h"
 
+#include "s3windowfunctions.h"
 #include "widget/s3iwidget.h"
+
+#include <cstdlib>
 
 using namespace erpIds;
 
@@ -209,4 +212,28 @@ TEST_P(LargeSelection, ARunningSearchStopsAtTheButtonAndGoesOnWhenAsked)
     ASSERT_TRUE(searchEnded(screen));
     const QVector<qint64> all = stored(QString());
     EXPECT_EQ(shown(results), all.mid(0, results->rowCount()));
+}
+
+// A second search window opens one caption height down and to the right of the
+// first, not exactly on top of it, and the window menu lists both.
+TEST_P(ObjectSelection, ASecondSearchWindowOpensBesideTheFirst)
+{
+    dbObjektwahlEventModel* first = openSelection();
+    ASSERT_NE(first, nullptr);
+    dbObjektwahlEventModel* second = openSelection();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(s3EventModel::windowMenuModels().contains(first));
+    EXPECT_TRUE(s3EventModel::windowMenuModels().contains(second));
+    QRect a, b;
+    bool maximized = false;
+    first->aktFrame()->geometryToSave(a, maximized);
+    second->aktFrame()->geometryToSave(b, maximized);
+    const int step = qMax(1, s3GetCaptionHeight());
+    const QRect area = s3GetWorkArea();
+    if (a.width() + step > area.width() || a.height() + step > area.height())
+        GTEST_SKIP() << "a screen of " << area.width() << "x" << area.height()
+                     << " has no room to set two search windows apart (run under xvfb-run)";
+    EXPECT_TRUE(std::abs(a.left() - b.left()) >= step || std::abs(a.top() - b.top()) >= step)
+        << "first at " << a.left() << "," << a.top() << ", second at " << b.left() << "," << b.top();
 }

@@ -8,8 +8,12 @@
 
 #include <core/s3testflagset.h>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,6 +88,33 @@ TEST(ToolBarIcon, RequestsNameTheirIconSetPictures)
     EXPECT_EQ(s3ToolBarExtensionName(Qt::LeftToRight), s3String("toolbar:extensionRight"));
     EXPECT_FALSE(s3ToolBarExtensionPixmap(Qt::LeftToRight, Qt::black).isNull());
     EXPECT_FALSE(s3HasToolBarWebFontIcon(s3String("toolbar:button"), theme)) << "no theme, no icon colours";
+}
+
+// Every tool-bar picture a shipped layout names is drawn, at both bar sizes:
+// a missing one is a blank button or a bare word in the bar.
+TEST(ToolBarIcon, EveryPictureAShippedLayoutNamesIsThere)
+{
+    const QRegularExpression resource(QStringLiteral("RESOURCE\\s+\"(toolbar:[A-Za-z0-9_]+)\""));
+    QSet<QString> names;
+    for (const char* folder : {"/data", "/libraries/gui/src/layout/layouts"}) {
+        QDirIterator files(QStringLiteral(WINVYX_SOURCE_DIR) + QLatin1String(folder), {QStringLiteral("*.lay")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+            const QString text = QString::fromLatin1(file.readAll());
+            for (auto match = resource.globalMatch(text); match.hasNext();)
+                names.insert(match.next().captured(1));
+        }
+    }
+    ASSERT_TRUE(names.contains(QStringLiteral("toolbar:next"))) << "the search window's continue button";
+    for (const QString& name : names)
+        for (const int size : {16, 24}) {
+            SCOPED_TRACE(testing::Message() << qPrintable(name) << " " << size);
+            s3ToolBarIcon icon(s3String(), s3String(name), QSize(size, size), themeOfKind(0));
+            EXPECT_EQ(icon.build(false), s3String());
+            EXPECT_FALSE(icon.icon().isNull());
+        }
 }
 
 TEST(ToolBarIcon, AStripGivesItsTilesForEachSizeAndAMissingActiveOneIsMade)

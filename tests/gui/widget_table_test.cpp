@@ -20,6 +20,7 @@
 #include <QAbstractItemModelTester>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -634,6 +635,19 @@ TEST_P(TableRules, ARowNumberPastTheEndBringsTheEmptyRowsBeforeItAtOnce)
         EXPECT_EQ(articles(), QString::fromLatin1(s.expected));
     }
     EXPECT_EQ(text(2, Quantity), s3String("7"));
+    // Rows the server inserts are protected in both looks until the screen
+    // opens them: typing into one changes nothing.
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (const int c : {int(Article), int(Quantity), int(Pin)}) {
+            SCOPED_TRACE(testing::Message() << "cell " << r << "," << c);
+            EXPECT_EQ(table->isCellReadOnly(s3TableCell(table, r, c)), r != 0);
+        }
+    focusTable();
+    table->setCurrentCell(s3TableCell(table, 3, Article));
+    QApplication::processEvents();
+    type(QStringLiteral("xy"));
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(text(3, Article), s3String("neu"));
     // The colour stays in its cell: the row's other cells and the rows about it have none.
     const auto background = [this](int row, int column) {
         if (s3TableWin* win = table->toTableWin())
@@ -651,6 +665,42 @@ TEST_P(TableRules, ARowNumberPastTheEndBringsTheEmptyRowsBeforeItAtOnce)
     }
     EXPECT_TRUE(contract.failures().isEmpty()) << contract.failures().join(QLatin1Char('\n')).toStdString();
     screenshot(frame, GetParam() == Look::Native ? "table_gap.native.png" : "table_gap.qt.png");
+}
+
+// A text wider than its cell ends in "…" in both looks: the last ink at the
+// right of the cell is the ellipsis's dots, never a letter cut in half.
+TEST_P(TableRules, ATextWiderThanItsCellEndsInAnEllipsis)
+{
+    sendRows({{"A", "1", false, "Nord", ""}, {"WWWWWWWWWWWWWWWWWWWW", "1", false, "Nord", "geheimgeheimgeheim"}});
+    // The current cell, marked in its own colours, stays out of the probe.
+    table->setCurrentCell(s3TableCell(table, 0, Quantity));
+    for (const int column : {int(Article), int(Pin)}) {
+        SCOPED_TRACE(column);
+        table->setColumnWidth(column, 60);
+        QApplication::processEvents();
+        const QRect global = table->cellRect(s3TableCell(table, 1, column));
+        const QRect inArea(cellArea()->mapFromGlobal(global.topLeft()), global.size());
+        ASSERT_TRUE(cellArea()->rect().contains(inArea)) << "the cell shows";
+        const QImage image = cellArea()->grab(inArea).toImage();
+        const auto ink = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 110; };
+        // The rightmost column with ink, inside the cell's frame.
+        int right = -1;
+        for (int x = image.width() - 3; x >= 2 && right < 0; --x)
+            for (int y = 2; y < image.height() - 2; ++y)
+                if (ink(x, y)) {
+                    right = x;
+                    break;
+                }
+        ASSERT_GE(right, 0) << "the cell shows its text";
+        int top = image.height(), bottom = -1;
+        for (int x = qMax(0, right - 1); x <= right; ++x)
+            for (int y = 2; y < image.height() - 2; ++y)
+                if (ink(x, y)) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+        EXPECT_LE(bottom - top, 3) << "a dot, not a stroke: ink from " << top << " to " << bottom;
+    }
 }
 
 TEST_P(TableRules, ServerValuesThatDoNotFitAreTracedAndLeaveTheTableWhole)

@@ -157,6 +157,15 @@ protected:
             for (int c = 0; c < 3; ++c)
                 setText(r, c, QStringLiteral("r%1c%2").arg(r).arg(c).toUtf8().constData());
     }
+    // The owner opens every cell for editing: new cells are protected.
+    void openCells(int rows)
+    {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 3; ++c) {
+                at(c, r);
+                send(DTM_SETCELLSTYLE, 0, DTCELL_EDITABLE);
+            }
+    }
     QRect cellRect(int row, int column, int pane = DTPANE_SCROLLING) const
     {
         at(column, row);
@@ -463,16 +472,16 @@ TEST_F(GridTest, ColourRecordsAndCellStylesComeBackAsWritten)
     EXPECT_EQ(read(DTM_GETCELLCOLOR, 0, DTPOS_HEADINGS), of(blue));
     EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, DTPOS_HEADINGS), of(none));
 
-    // The style word: editable at first; every other bit is the owner's.
+    // The style word: protected at first; every other bit is the owner's.
     at(1, 1);
-    EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), LRESULT(DTCELL_EDITABLE));
+    EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), 0);
     ASSERT_EQ(send(DTM_SETCELLSTYLE, 0, 0xFA00), DTE_OKAY);
     EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), 0xFA00);
     at(1, 0);
-    EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), LRESULT(DTCELL_EDITABLE));
+    EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), 0);
 }
 
-TEST_F(GridTest, NewRowsComeEmptyAndEditableWhereverTheyGoAndWhateverWasThereBefore)
+TEST_F(GridTest, NewRowsComeEmptyAndProtectedWhereverTheyGoAndWhateverWasThereBefore)
 {
     // Rows 1 and 2 get everything a row can hold, then go: their places are
     // taken again by the rows inserted after them.
@@ -514,11 +523,11 @@ TEST_F(GridTest, NewRowsComeEmptyAndEditableWhereverTheyGoAndWhateverWasThereBef
         for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(text(r, c), was[r] ? QStringLiteral("%1c%2").arg(QLatin1String(was[r])).arg(c) : QString());
             at(c, r);
-            EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), LRESULT(DTCELL_EDITABLE));
+            EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), 0);
             EXPECT_EQ(colours(DTM_GETCELLCOLOR, c, r), DT_NOCOLOR);
         }
         at(DTPOS_LABELS, r);
-        EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), LRESULT(DTCELL_EDITABLE));
+        EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), 0);
         EXPECT_EQ(send(DTM_GETROWBOOKMARK, 0, 0), 0);
         char16_t label[8] = {u'?'};
         send(DTM_GETROWLABEL, 0, reinterpret_cast<LPARAM>(label));
@@ -526,7 +535,7 @@ TEST_F(GridTest, NewRowsComeEmptyAndEditableWhereverTheyGoAndWhateverWasThereBef
         EXPECT_EQ(colours(DTM_GETROWCOLOR, DTPOS_LABELS, r), DT_NOCOLOR);
     }
 
-    // Every style word (cell, label, heading, corner) is editable at first and
+    // Every style word (cell, label, heading, corner) is 0 at first and
     // comes back as written, the editable bit included.
     const struct {
         int column;
@@ -535,7 +544,7 @@ TEST_F(GridTest, NewRowsComeEmptyAndEditableWhereverTheyGoAndWhateverWasThereBef
     for (const auto& p : places) {
         SCOPED_TRACE(testing::Message() << p.column << "," << p.row);
         at(p.column, p.row);
-        EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), LRESULT(DTCELL_EDITABLE));
+        EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), 0);
         for (const LRESULT style : {LRESULT(0), LRESULT(0x0300), LRESULT(0xFEFF), LRESULT(DTCELL_EDITABLE)}) {
             ASSERT_EQ(send(DTM_SETCELLSTYLE, 0, style), DTE_OKAY);
             EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), style);
@@ -546,6 +555,7 @@ TEST_F(GridTest, NewRowsComeEmptyAndEditableWhereverTheyGoAndWhateverWasThereBef
 TEST_F(GridTest, TheUsersClicksKeysEditsAndPaintsAreToldInOneOrder)
 {
     fill(3);
+    openCells(3);
     QWidget* view = widget();
     ASSERT_TRUE(view);
     ASSERT_EQ(currentRow(), 0);
@@ -618,6 +628,7 @@ TEST_F(GridTest, TheUsersClicksKeysEditsAndPaintsAreToldInOneOrder)
 TEST_F(GridTest, TheOwnersRefusalsStopTheGridsOwnHandling)
 {
     fill(3);
+    openCells(3);
     QWidget* view = widget();
     // A refused press moves nothing and ends there.
     g_refused = {DTN_LFCLICK};

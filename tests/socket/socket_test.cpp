@@ -156,9 +156,9 @@ TEST(socketTest, RefusedConnectNamesHostAndPort)
     TraceCapture trace({102});
     s3String error;
     EXPECT_EQ(s3SocketCreate(s3String("127.0.0.1"), port, false, error), nullptr);
-    EXPECT_TRUE(error.startsWith(s3GetMessageText(3534) + "\n\n" + s3GetMessageText(10420)));
-    EXPECT_TRUE(error.contains(s3GetMessageText(8863)));
-    EXPECT_TRUE(error.contains(QLatin1String("refused"), Qt::CaseInsensitive)) << error.toStdString();
+    // What failed, why, and where, each a sentence of its own.
+    EXPECT_EQ(error, s3GetMessageText(3534) + "\n\n" + s3GetMessageText(11102) + "\n\n" +
+                         s3GetMessageText(11106).arg(QStringLiteral("127.0.0.1"), QString::number(port)));
     const QString text = trace.all();
     EXPECT_TRUE(text.contains(QRegularExpression(
         "^s3SocketCreate\\(socket=0x[0-9a-f]{8}\\): connectToHost START: hostname='127.0.0.1' port=\\d+ useSsl=false\n")))
@@ -259,9 +259,11 @@ TEST_F(tlsTest, UntrustedOrWrongNameIsRefused)
         s3String error;
         QTcpSocket* s = s3SocketCreate(s3String("localhost"), peer.port(), true, error);
         EXPECT_EQ(s, nullptr) << c.cert;
-        EXPECT_TRUE(error.startsWith(s3GetMessageText(3534) + "\n\n" + s3GetMessageText(10420))) << error.toStdString();
-        EXPECT_TRUE(error.contains(s3GetMessageText(8863)));
-        EXPECT_TRUE(error.endsWith(QStringLiteral("\n\n") + QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(s3GetMessageText(3534) + "\n\n")) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("\n\n") + QLatin1String(c.reason) + QStringLiteral("\n\n")))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(s3GetMessageText(11106).arg(QStringLiteral("localhost"), QString::number(peer.port()))))
+            << error.toStdString();
         const QString text = trace.all();
         EXPECT_TRUE(text.contains(QLatin1String("connectToHostEncrypted ERROR: hostname='localhost'")));
         EXPECT_TRUE(text.contains(QLatin1String("\n   sslErrors[0]="))) << text.toStdString();

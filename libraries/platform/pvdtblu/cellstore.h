@@ -23,17 +23,11 @@ namespace pvdt {
 struct Cell {
     std::uint32_t text = 0; // place of the text in the store, or a check box's value
     std::uint16_t length = 0;
-    // Style words are kept with DTCELL_EDITABLE flipped, so that a new cell is
-    // all zero bytes and blocks of them come zeroed from the allocator.
-    std::uint16_t flippedStyle = 0;
+    // A new cell is all zero bytes (blocks of them come zeroed from the
+    // allocator), so its style word is 0: protected until its owner opens it.
+    std::uint16_t style = 0;
     std::uint32_t colours = 0; // 0: no colour record
 };
-
-// A style word as kept and as the owner sees it (the same flip both ways).
-constexpr std::uint16_t flipStyle(std::uint16_t style)
-{
-    return std::uint16_t(style ^ DTCELL_EDITABLE);
-}
 
 struct Column {
     std::uint32_t slot = 0; // where its cells lie in each row
@@ -44,7 +38,7 @@ struct Column {
     DWORD style = 0;
     std::uint32_t colours = 0;
     std::uint32_t headingColours = 0;
-    std::uint16_t flippedHeadingStyle = 0;
+    std::uint16_t headingStyle = 0;
     bool checkBox() const { return type == DTT_CHECKBOX; }
     // The most UTF-16 units a text cell holds.
     int maxChars() const { return dataLength > 2 ? (dataLength - 2) / 2 : 0; }
@@ -54,7 +48,7 @@ struct Row {
     std::uint32_t slot = 0;
     std::uint32_t label = 0;
     std::uint16_t labelLength = 0;
-    std::uint16_t flippedLabelStyle = 0;
+    std::uint16_t labelStyle = 0;
     std::uint32_t colours = 0;
     std::uint32_t labelColours = 0;
     LPARAM bookmark = 0;

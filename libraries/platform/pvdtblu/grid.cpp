@@ -511,13 +511,13 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return DTE_OKAY;
     case DTM_GETCELLSTYLE: {
         const std::uint16_t* style = styleSlot(m_accessRow, m_accessColumn);
-        return style ? LRESULT(flipStyle(*style)) : DTE_CELLADDR;
+        return style ? LRESULT(*style) : DTE_CELLADDR;
     }
     case DTM_SETCELLSTYLE: {
         std::uint16_t* style = styleSlot(m_accessRow, m_accessColumn);
         if (!style)
             return DTE_CELLADDR;
-        *style = flipStyle(std::uint16_t(lParam));
+        *style = std::uint16_t(lParam);
         return DTE_OKAY;
     }
     case DTM_GETROWLABEL:
@@ -695,14 +695,14 @@ std::uint32_t* Grid::colourSlot(int row, int column, bool rowRecord, bool column
 std::uint16_t* Grid::styleSlot(int row, int column)
 {
     if (row == DTPOS_HEADINGS && column == DTPOS_LABELS)
-        return &m_flippedCornerStyle;
+        return &m_cornerStyle;
     if (row == DTPOS_HEADINGS)
-        return validColumn(column) ? &m_store.column(column).flippedHeadingStyle : nullptr;
+        return validColumn(column) ? &m_store.column(column).headingStyle : nullptr;
     if (!validRow(row))
         return nullptr;
     if (column == DTPOS_LABELS)
-        return &m_store.row(row).flippedLabelStyle;
-    return validColumn(column) ? &m_store.cell(row, column).flippedStyle : nullptr;
+        return &m_store.row(row).labelStyle;
+    return validColumn(column) ? &m_store.cell(row, column).style : nullptr;
 }
 
 LRESULT Grid::readColours(std::uint32_t* slot, LPARAM lParam) const

@@ -83,7 +83,7 @@ private:
     bool validColumn(int column) const { return column >= 0 && column < m_store.columnCount(); }
     bool accessCell() const { return validRow(m_accessRow) && validColumn(m_accessColumn); }
     std::uint32_t* colourSlot(int row, int column, bool rowRecord, bool columnRecord);
-    // The kept (flipped) style word of a cell, label, heading or the corner.
+    // The kept style word of a cell, label, heading or the corner.
     std::uint16_t* styleSlot(int row, int column);
     LRESULT readColours(std::uint32_t* slot, LPARAM lParam) const;
     LRESULT writeColours(std::uint32_t* slot, LPARAM lParam);
@@ -174,7 +174,7 @@ private:
     std::uint32_t m_headingRowColours = 0;
     std::uint32_t m_labelColumnColours = 0;
     std::uint32_t m_cornerColours = 0;
-    std::uint16_t m_flippedCornerStyle = 0;
+    std::uint16_t m_cornerStyle = 0;
     COLORREF m_headingFill = DT_NOCOLOR;
     COLORREF m_headingBorderH = DT_NOCOLOR;
     COLORREF m_headingBorderV = DT_NOCOLOR;

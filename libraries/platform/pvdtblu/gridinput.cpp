@@ -250,7 +250,7 @@ LRESULT Grid::beginEdit(const QString* typed)
     const Column& c = m_store.column(column);
     const Cell& cell = m_store.cell(row, column);
     if (!(m_style & DTS_EDITABLE) || c.checkBox() || c.maxChars() == 0 || (c.style & DTCS_HIDDEN)
-        || !(flipStyle(cell.flippedStyle) & DTCELL_EDITABLE))
+        || !(cell.style & DTCELL_EDITABLE))
         return DTE_NOTALLOWED;
     makeVisible(row, column);
     if (gone())

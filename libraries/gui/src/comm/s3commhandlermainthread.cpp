@@ -39,10 +39,11 @@ void push(connection* con, s3EventModel* model, int requestCode, const s3String&
 // what the server did wrong (the protocol's own wording is in the trace).
 s3String brokenConnectionText(const connection* con)
 {
-    const s3String reason = con->lossReasonText();
-    if (!reason.isEmpty())
-        return s3GetMessageText(3548) + s3Literal("\n(") + reason + s3Literal(")");
-    return s3SocketErrorText();
+    // Always one plain reason; the socket's own wording is the trace's.
+    s3String reason = con->lossReasonText();
+    if (reason.isEmpty())
+        reason = s3GetMessageText(s3LossDropped);
+    return s3GetMessageText(3548) + s3Literal("\n(") + reason + s3Literal(")");
 }
 } // namespace
 

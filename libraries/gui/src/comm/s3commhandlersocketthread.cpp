@@ -22,6 +22,21 @@
 #include <atomic>
 
 namespace {
+
+// The plain reason of a loss: the channel's own, else what became of the socket.
+int lossReasonOf(const pakChannel& channel)
+{
+    if (channel.errorReason != s3LossNone)
+        return channel.errorReason;
+    const QAbstractSocket* socket = channel.socket;
+    if (socket != nullptr && socket->error() == QAbstractSocket::RemoteHostClosedError)
+        return s3LossClosed;
+    return s3LossDropped;
+}
+
+} // namespace
+
+namespace {
 std::atomic<int> g_setUpTimeoutMs{20000};
 
 void trace(bool on, const s3String& text)
@@ -133,6 +148,12 @@ void s3CommHandlerSocketThread::doConnect(connection* con)
             resultString = s3GetMessageText(3534);
         if (!resultString.endsWith(reason))
             resultString += s3Literal("\n\n") + reason;
+    } else if (!initOk && m_channel.socket != nullptr && resultString.startsWith(s3GetMessageText(3534)) &&
+               m_channel.socket->state() != QAbstractSocket::ConnectedState) {
+        // A server that ended the connection during the set-up: that is the reason.
+        const s3String reason = s3GetMessageText(lossReasonOf(m_channel));
+        if (!resultString.endsWith(reason))
+            resultString += s3Literal("\n\n") + reason;
     }
     so_setThreadDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
     if (initOk) {
@@ -232,7 +253,7 @@ void s3CommHandlerSocketThread::sendFollowUp(connection* con, const s3FollowUp& 
         s3TestausProxy::instance()->write(
             s3Literal("s3CommHandlerSocketThread::sendFollowUp() %1").arg(m_channel.errorText));
     m_broken = true;
-    con->setLossReason(m_channel.errorReason);
+    con->setLossReason(lossReasonOf(m_channel));
     deleteSocket();
     con->setFollowUpState(connection::FollowUpFailed);
 }
@@ -340,7 +361,7 @@ void s3CommHandlerSocketThread::handleSocketError(connection* con)
     if (!m_channel.errorText.isEmpty())
         s3TestausProxy::instance()->write(
             s3Literal("s3CommHandlerSocketThread::handleSocketError() %1").arg(m_channel.errorText));
-    con->setLossReason(m_channel.errorReason);
+    con->setLossReason(lossReasonOf(m_channel));
     deleteSocket();
     con->setConnected(false);
     con->setSocketError();

@@ -118,6 +118,12 @@ bool initConnection(QTcpSocket* socket, const s3String& clientDirectory, s3Strin
     trace(s3Literal("initConnection() send Vozu ERP application ID applicationId=%1").arg(applicationId));
     const s3String reply = s3String(QString::fromUtf8(s3ReceiveLine(socket)));
     trace(s3Literal("initConnection() received Vozu ERP application ID reply=%1").arg(reply));
+    // No line at all says nothing about the server's application: the
+    // connection failed, and the caller names why.
+    if (reply.isEmpty()) {
+        errorText = s3GetMessageText(3534);
+        return false;
+    }
     if (reply != applicationId) {
         errorText = idFailureText(3535);
         if (!reply.isEmpty())

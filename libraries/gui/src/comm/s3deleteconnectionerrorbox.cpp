@@ -10,7 +10,8 @@
 
 s3String s3DeleteConnectionErrorBox::boxText(const s3String& brokenText)
 {
-    return brokenText + s3Literal("\n\n") + s3GetMessageText(3549);
+    // What happened, then what the clerk can do next.
+    return brokenText + s3Literal("\n\n") + s3GetMessageText(3549) + s3Literal("\n\n") + s3GetMessageText(11107);
 }
 
 s3DeleteConnectionErrorBox::s3DeleteConnectionErrorBox(s3EventModel* model, connection* con,

@@ -753,8 +753,10 @@ void commandOverviewEventModel::editCommandProperties(s3CommandTree* tree)
         t.add(QStringLiteral("EDIT ") + QLatin1String(attrs)).addQuoted(QStringLiteral("NAME"), QLatin1String(name));
         t.addQuoted(QStringLiteral("TEXT"), value).endStatement(true);
     };
+    // A label before its field ends with a colon, as in every dialog of the desktop.
     const auto caption = [](s3LayoutText& t, const char* attrs, int message) {
-        t.add(QStringLiteral("STATIC") + QLatin1String(attrs)).addQuoted(QStringLiteral("TEXT"), s3GetMessageText(message));
+        t.add(QStringLiteral("STATIC") + QLatin1String(attrs))
+            .addQuoted(QStringLiteral("TEXT"), s3GetMessageText(message) + QLatin1Char(':'));
         t.endStatement();
     };
     s3LayoutText t;

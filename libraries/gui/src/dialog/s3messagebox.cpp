@@ -10,6 +10,8 @@
 #include "layout/s3griddata.h"
 #include "layout/s3layoutgenerator.h"
 #include "layout/s3dialoglayouts.h"
+#include "model/s3eventmodel.h"
+#include "s3windowfunctions.h"
 #include "widget/label/s3messagetext.h"
 
 #include <core/s3recentevents.h>
@@ -18,9 +20,17 @@
 #include <core/s3testflagset.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
+#include <QWindow>
+
+#include <platform/qtwindow.h>
+
+#include <cstdlib>
 
 int s3ButtonSetFromName(const s3String& name)
 {
@@ -90,6 +100,95 @@ void fitToText(s3DocWindow* frame)
     s3AdjustFrameToLayout(frame);
 }
 
+// The window a box speaks for: the model's current window, or the modal window
+// over it that the user sees; null without a shown one.
+s3DocWindow* ownerWindow(s3EventModel* parent, s3DocWindow* box)
+{
+    s3DocWindow* owner = parent != nullptr ? parent->aktFrame() : nullptr;
+    if (owner != nullptr)
+        if (s3DocWindow* top = owner->topModalChild(); top != nullptr && top != box && top->isVisible())
+            owner = top;
+    return owner != nullptr && owner != box && owner->isVisible() ? owner : nullptr;
+}
+
+// The box belongs to its window (the window manager keeps it above that
+// window and treats it as a dialog) and opens centred over it, one caption
+// height down and right of any other box already there, so none hides another.
+// The top-level widget a window shows in: a native window's is its handle's.
+QWidget* shownWindowOf(s3DocWindow* frame)
+{
+    if (frame->isNativeWindows())
+        if (QWidget* shown = QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId())))
+            return shown->window();
+    return frame->qWidget()->window();
+}
+
+void placeOverOwner(s3DocWindow* box, s3DocWindow* owner)
+{
+    QWidget* boxWindow = shownWindowOf(box);
+    QWidget* ownerWidget = shownWindowOf(owner);
+    if (boxWindow->windowType() != Qt::Dialog)
+        boxWindow->setWindowFlags((boxWindow->windowFlags() & ~Qt::WindowType_Mask & ~Qt::WindowMinMaxButtonsHint) |
+                                  Qt::Dialog);
+    boxWindow->winId();
+    if (QWindow* handle = boxWindow->windowHandle())
+        handle->setTransientParent(ownerWidget->windowHandle());
+    QRect outer = boxWindow->frameGeometry();
+    outer.moveCenter(ownerWidget->frameGeometry().center());
+    const QRect area = s3GetWorkArea();
+    const int step = qMax(1, s3GetCaptionHeight());
+    const auto clamp = [&area](QRect& r) {
+        r.moveLeft(qBound(area.left(), r.left(), qMax(area.left(), area.right() - r.width() + 1)));
+        r.moveTop(qBound(area.top(), r.top(), qMax(area.top(), area.bottom() - r.height() + 1)));
+    };
+    clamp(outer);
+    for (int tries = 0; tries < 20; ++tries) {
+        bool taken = false;
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != boxWindow && other != ownerWidget && other->isVisible() && other->windowType() == Qt::Dialog &&
+                std::abs(other->frameGeometry().left() - outer.left()) < step &&
+                std::abs(other->frameGeometry().top() - outer.top()) < step)
+                taken = true;
+        if (!taken)
+            break;
+        outer.translate(step, step);
+        clamp(outer);
+    }
+    box->setFrameGeometry(outer);
+}
+
+// Ctrl+C in a box copies its whole text, as a clerk copies an error to pass it
+// on; a part marked in the text is copied as marked.
+class BoxCopier : public QObject
+{
+public:
+    BoxCopier(QWidget* window, const s3String& text) : QObject(window), m_text(text)
+    {
+        window->installEventFilter(this);
+        for (QWidget* w : window->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->matches(QKeySequence::Copy))
+            return false;
+        if (auto* label = qobject_cast<QLabel*>(object); label != nullptr && label->hasSelectedText())
+            return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            QApplication::clipboard()->setText(m_text);
+        return true;
+    }
+
+private:
+    s3String m_text;
+};
+
 } // namespace
 
 s3DocWindow* s3MessageBox(s3EventModel* parent, const s3String& dialogName, const s3String& title, const s3String& text,
@@ -110,13 +209,17 @@ s3DocWindow* s3MessageBox(s3EventModel* parent, const s3String& dialogName, cons
     auto* model = new simpleEventModel;
     s3DialogFactory factory(layout, s3DialogFactory::EndModelOnFailure | (modal ? s3DialogFactory::StartModal : 0),
                             parent);
-    factory.setWindowFlags(Qt::WindowFlags(0x3100));
+    factory.setWindowFlags(Qt::WindowFlags(0x3100) | Qt::Dialog);
     s3EventModel* built = model;
     s3DocWindow* frame = factory.createDialogOrEnd(built);
     if (frame == nullptr)
         return nullptr;
     s3ConnectDialogButtons(frame, model);
     fitToText(frame);
+    if (placeBeside == nullptr)
+        if (s3DocWindow* owner = ownerWindow(parent, frame))
+            placeOverOwner(frame, owner);
+    new BoxCopier(shownWindowOf(frame), title.isEmpty() ? text : title + s3Literal("\n\n") + text);
     s3ShowDialog(frame, dialogName, placeBeside);
     return frame;
 }

@@ -256,7 +256,8 @@ s3EventModel* s3DocWindow::eventModel() const
 
 s3String s3DocWindow::busyMarker() const
 {
-    return !m_eventsOn && !m_eventModel.isNull() ? m_eventModel->busyMarker() : s3String();
+    // A modal window over this one waits for the user, not for the server.
+    return !m_eventsOn && m_modalChild.isNull() && !m_eventModel.isNull() ? m_eventModel->busyMarker() : s3String();
 }
 
 s3String s3DocWindow::sizeWarning() const
@@ -288,7 +289,14 @@ void s3DocWindow::updateWindowTitle()
 
 void s3DocWindow::showWindowTitle()
 {
-    s3String text = m_title1 + m_title2 + busyMarker() + sizeWarning() + s3User::instance()->titleSuffix() + m_title3;
+    // The object a screen names in brackets is said once: a title that names it
+    // already leaves the brackets out.
+    s3String suffix = m_title3;
+    const s3String named = m_title1 + m_title2;
+    if (suffix.startsWith(QLatin1String("  [")) && suffix.endsWith(QLatin1Char(']')) && suffix.size() > 4 &&
+        named.contains(QString(suffix).mid(3, suffix.size() - 4)))
+        suffix.clear();
+    s3String text = m_title1 + m_title2 + busyMarker() + sizeWarning() + s3User::instance()->titleSuffix() + suffix;
     if (text.isEmpty())
         text = s3String(" ");
     setWindowTitle(text);
@@ -714,6 +722,14 @@ void s3DocWindow::releaseModalityHelper()
     m_modalObj.reset();
 }
 
+void s3DocWindow::setModalChild(s3DocWindow* child)
+{
+    if (m_modalChild.data() == child)
+        return;
+    m_modalChild = child;
+    updateWindowTitle();
+}
+
 s3DocWindow* s3DocWindow::modalChild() const
 {
     s3DocWindow* child = m_modalChild.data();
@@ -1072,6 +1088,23 @@ bool s3DocWindow::gateInput(QWidget* receiver, QEvent* event)
     // also what its Qt widget leaves unused and Qt hands up to the parents.
     if (s3IsGuiCtlChild(s3InputGate::widgetOf(s3InputGate::originOf(receiver, event))))
         return false;
+    if (!m_eventsOn && !modalChild() && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
+        // A live menu item (Cancel while a login runs) answers its shortcut at
+        // once, and Escape is that window's Cancel.
+        if (s3Action* live = liveActionForKey(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            if (type == QEvent::KeyPress) {
+                const QPointer<s3Action> action(live);
+                QPointer<s3DocWindow> self(this);
+                // After the key's own delivery: the action may end the window.
+                QMetaObject::invokeMethod(this, [self, action] {
+                    if (!self.isNull() && !action.isNull() && action->isEnabled())
+                        self->processMenuAction(action.data(), true);
+                }, Qt::QueuedConnection);
+            }
+            return true;
+        }
+    }
     if (!m_eventsOn && modalChild()) {
         // The parent of a modal window takes no input: a click brings the
         // modal window to the front instead.
@@ -1089,6 +1122,22 @@ bool s3DocWindow::gateInput(QWidget* receiver, QEvent* event)
     if (type == QEvent::MouseButtonPress && !QWidget::isActiveWindow() && isVisible())
         setForegroundWindow(false);
     return true;
+}
+
+s3Action* s3DocWindow::liveActionForKey(const QKeyEvent* event) const
+{
+    if (m_menu == nullptr)
+        return nullptr;
+    const auto live = [](s3Action* action) {
+        return action != nullptr && s3IsGuiCtlChildInfo(&action->childInfo()) && action->isEnabled() ? action : nullptr;
+    };
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+        return live(m_menu->findAction(s3Literal("FileCancelClose")));
+    const s3KeyCombination key = s3KeyCombination::fromKeyEvent(event);
+    for (s3Action* action : m_menu->actionsById())
+        if (action->hasShortcut(key) && live(action))
+            return action;
+    return nullptr;
 }
 
 void s3DocWindow::holdInput(QWidget* receiver, QEvent* event)

@@ -205,7 +205,8 @@ public:
     void releaseModalityHelper();
     s3ModalityHelper* modalityHelper() const { return m_modalObj.get(); }
     s3ModalityHelper* modalObject() const { return m_modalObj.get(); }
-    void setModalChild(s3DocWindow* child) { m_modalChild = child; }
+    // The title says "please wait" only while no modal window waits for the user.
+    void setModalChild(s3DocWindow* child);
     // The window modal over this one, while this one's events are off.
     s3DocWindow* modalChild() const;
     s3DocWindow* topModalChild() const;
@@ -294,6 +295,9 @@ public:
     // True when the window takes the event: held for later, or refused while
     // a modal child is open.
     bool gateInput(QWidget* receiver, QEvent* event);
+    // The live (FUNCTION "GUI_CTL") menu action a key runs while the window
+    // waits: its shortcut, or Escape for a live "FileCancelClose"; else null.
+    s3Action* liveActionForKey(const QKeyEvent* event) const;
 
 signals:
     void defaultSizeReset();

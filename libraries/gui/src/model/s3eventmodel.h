@@ -133,6 +133,10 @@ public:
     // Moves a window about to be shown off the top-left corners of other
     // models' windows, one caption height at a time.
     void placeNewFrame(s3DocWindow* frame, QRect& rect) const;
+    // Moves a window that opens beside the listed windows off the top-left
+    // corners of their current windows (and the modal windows over them);
+    // the size stays.
+    void cascadeWindowRect(s3DocWindow* frame, QRect& rect) const;
 
     // Stores the layout name; true when window positions are stored for it (the
     // global switch "useMaskPos" is on and a name is set).

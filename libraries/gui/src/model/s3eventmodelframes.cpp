@@ -154,33 +154,14 @@ bool s3EventModel::closeAktFrame(bool startEventsOnPrevious)
     return true;
 }
 
-void s3EventModel::placeNewFrame(s3DocWindow* frame, QRect& rect) const
+namespace {
+
+// The rectangle goes down and to the right (left in a right-to-left layout) one
+// caption height at a time, wrapping at the work area's edges, until no
+// occupied window's corresponding corner lies within one step; 101 tries at most.
+void cascadeOff(const QList<QRect>& occupied, QRect& rect)
 {
-    (void)frame;
-    QList<QRect> occupied;
-    for (s3EventModel* model : s_windowMenuModels)
-    {
-        if (model == nullptr || model == this)
-            continue;
-        s3DocWindow* normal = model->findNormalFrame();
-        const auto take = [&occupied](s3DocWindow* window) {
-            QRect saved;
-            bool maximized = false;
-            window->geometryToSave(saved, maximized);
-            occupied.append(saved);
-        };
-        if (normal != nullptr)
-            take(normal);
-        if (model->aktFrame() != nullptr && model->aktFrame() != normal)
-            take(model->aktFrame());
-        if (normal != nullptr)
-            if (s3DocWindow* top = normal->topModalChild())
-                if (top->eventModel() != model)
-                    take(top);
-    }
     const QRect area = s3GetWorkArea();
-    if (glob::testFlags()->contains(400))
-        occupied.append(QRect(0, 0, 1024, 600).intersected(area));
     const int step = qMax(1, s3GetCaptionHeight());
     const bool rightToLeft = s3IsRightToLeft();
     QPoint candidate = rect.topLeft();
@@ -225,6 +206,56 @@ void s3EventModel::placeNewFrame(s3DocWindow* frame, QRect& rect) const
                 candidate.setX(area.left() + area.width() - rect.width());
         }
     }
+}
+
+QRect normalRect(s3DocWindow* window)
+{
+    QRect saved;
+    bool maximized = false;
+    window->geometryToSave(saved, maximized);
+    return saved;
+}
+
+} // namespace
+
+void s3EventModel::placeNewFrame(s3DocWindow* frame, QRect& rect) const
+{
+    (void)frame;
+    QList<QRect> occupied;
+    for (s3EventModel* model : s_windowMenuModels)
+    {
+        if (model == nullptr || model == this)
+            continue;
+        s3DocWindow* normal = model->findNormalFrame();
+        if (normal != nullptr)
+            occupied.append(normalRect(normal));
+        if (model->aktFrame() != nullptr && model->aktFrame() != normal)
+            occupied.append(normalRect(model->aktFrame()));
+        if (normal != nullptr)
+            if (s3DocWindow* top = normal->topModalChild())
+                if (top->eventModel() != model)
+                    occupied.append(normalRect(top));
+    }
+    if (glob::testFlags()->contains(400))
+        occupied.append(QRect(0, 0, 1024, 600).intersected(s3GetWorkArea()));
+    cascadeOff(occupied, rect);
+}
+
+void s3EventModel::cascadeWindowRect(s3DocWindow* frame, QRect& rect) const
+{
+    QList<QRect> occupied;
+    for (s3EventModel* model : s_windowMenuModels)
+    {
+        if (model == nullptr || model == this)
+            continue;
+        s3DocWindow* current = model->aktFrame();
+        if (current == nullptr || current == frame)
+            continue;
+        occupied.append(normalRect(current));
+        if (s3DocWindow* top = current->topModalChild(); top != nullptr && top != current && top != frame)
+            occupied.append(normalRect(top));
+    }
+    cascadeOff(occupied, rect);
 }
 
 // --- Positions and per-screen settings ------------------------------------------------------

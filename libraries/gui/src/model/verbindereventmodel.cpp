@@ -822,7 +822,9 @@ bool verbinderEventModel::connectionKilled()
         // The user hears why, in plain words, when the connection knows it.
         s3String text = m_failureText;
         if (text.isEmpty()) {
-            text = s3GetMessageText(3534);
+            // Once the server took the connection, a failure is one in the
+            // connection, not one of establishing it.
+            text = s3GetMessageText(m_state == Connect ? 3534 : 3548);
             if (connection* con = getConnection(); con != nullptr && !con->lossReasonText().isEmpty())
                 text += s3Literal("\n\n") + con->lossReasonText();
         }

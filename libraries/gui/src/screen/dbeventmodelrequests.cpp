@@ -15,6 +15,7 @@
 #include "model/screensearcheventmodel.h"
 #include "s3focusfunctions.h"
 #include "s3windowfunctions.h"
+#include "widget/label/s3statictext.h"
 #include "widget/s3iwidget.h"
 #include "widget/table/s3table.h"
 #include "widget/tree/s3tree.h"
@@ -37,12 +38,53 @@ bool offers(const char* service) { return s3ServerFunctionAvailable(s3String(QSt
 
 } // namespace
 
+namespace {
+
+// A label's text as read: without mnemonic marks and the closing colon.
+s3String readLabel(s3String text)
+{
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// The name the clerk reads for a field: a table column's heading, else the
+// label the layout puts right before it; empty when the screen shows none.
+s3String shownFieldName(const s3ChildInfo* child, s3Table* table)
+{
+    if (child == nullptr)
+        return s3String();
+    if (child->m_columnIndex >= 0)
+        return table != nullptr && child->m_columnIndex < table->columnCount()
+                   ? readLabel(table->columnTitle(child->m_columnIndex))
+                   : s3String();
+    s3IWidget* widget = child->m_win;
+    s3IWidget* parent = widget != nullptr ? widget->parentIWidget() : nullptr;
+    if (parent == nullptr)
+        return s3String();
+    const QVector<s3IWidget*> siblings = parent->children();
+    const int at = siblings.indexOf(widget);
+    s3IWidget* before = at > 0 ? siblings.at(at - 1) : nullptr;
+    if (before != nullptr && (dynamic_cast<s3StaticText*>(before) != nullptr || before->toStaticTextWin() != nullptr))
+        return readLabel(before->text());
+    return s3String();
+}
+
+} // namespace
+
 s3String dbEventModel::inputLine(const s3MaskFieldRef& field, const s3String& text)
 {
     s3ChildInfo* child = nullptr;
     s3Item item = field.item();
     item.m_s3Type.clear();
-    const s3String name = findChildById(item, child) ? child->name() : s3String::number(item.m_s3ID);
+    const bool found = findChildById(item, child);
+    s3String name = found ? shownFieldName(child, field.row() >= 0 ? table() : nullptr) : s3String();
+    if (name.isEmpty())
+        name = found ? child->name() : s3String::number(item.m_s3ID);
     const s3String where = field.row() >= 0 ? s3Literal("%1 (%2)").arg(name).arg(field.rowNumber()) : name;
     return s3Literal("%1: \"%2\"").arg(where, text);
 }

@@ -1,5 +1,7 @@
 #include "screen/s3screenfactory.h"
 
+#include "s3windowfunctions.h"
+
 #include "comm/connection.h"
 #include "frame/s3docwindow.h"
 #include "layout/s3dialogfactory.h"
@@ -166,6 +168,10 @@ s3EventModel* s3ScreenFactory::createScreen(connection* con, s3EventModel*, cons
             QTimer::singleShot(0, qApp, [text] { s3ShowCriticalMessage(text); });
         return nullptr;
     }
+    // A screen's own window is one of the main windows the window menu lists,
+    // and the next one opens beside it rather than on top of it.
+    if (!request.id.showAsDialog() && frame->isNormalWindow())
+        model->registerWindowMenu(false);
     // Rights act on the commands of the window, so they come once it is built.
     if (screen != nullptr)
         screen->initScreenMode(initialMode(request.mode), request.permissions, request.flags);
@@ -186,13 +192,21 @@ s3EventModel* s3ScreenFactory::createScreen(connection* con, s3EventModel*, cons
     if (screen != nullptr && panesRead)
         screen->panesReloaded(false);
     // The window was sized before its dynamic panes came: it grows to hold
-    // them (a larger size the user kept stays), around the same centre.
+    // them (a larger size the user kept stays) from the corner it was placed
+    // at, so that it stays beside the windows already open, and only as far
+    // back into the work area as it must.
     if (panesRead && !frame->isVisible()) {
         const QRect before = frame->frameGeometry();
         s3AdjustFrameToLayout(frame);
         QRect after = frame->frameGeometry();
         after.setSize(after.size().expandedTo(before.size()));
-        after.moveCenter(before.center());
+        after.moveTopLeft(before.topLeft());
+        const QRect area = s3GetWorkArea();
+        if (after.bottom() > area.bottom())
+            after.moveBottom(area.bottom());
+        if (after.right() > area.right())
+            after.moveRight(area.right());
+        after.moveTopLeft(QPoint(qMax(after.left(), area.left()), qMax(after.top(), area.top())));
         frame->setFrameGeometry(after);
     }
     if (!request.flags.invisible())

@@ -75,10 +75,11 @@ void testausEventModel::doOneMaskMultiLanguages(const s3String& text)
         frame->setDialogName(s3Literal("MASKMULTILANGUAGES_END"));
         frame->setExitOnEscape(true);
         frame->setTitle(s3Literal("%1: %2 - %3%4").arg(fileName, frame->title(), letter.toUpper(), screenFontText()));
-        // Each language steps aside from the window before it.
-        QRect rect = frame->qWidget()->normalGeometry();
-        rect.translate(m_multiLanguageOffset, m_multiLanguageOffset);
-        m_multiLanguageOffset = (m_multiLanguageOffset + 24) % 240;
+        // Each language steps aside from the windows already open.
+        QRect rect;
+        bool maximized = false;
+        frame->geometryToSave(rect, maximized);
+        model->cascadeWindowRect(frame, rect);
         frame->applySavedGeometry(rect, false);
         frame->show();
         model->registerWindowMenu(false);

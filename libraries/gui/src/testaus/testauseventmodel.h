@@ -118,7 +118,6 @@ private:
     int m_stressTotal = 0;
     int m_stressPasses = 0;
     s3StopWatch m_stopWatch;
-    int m_multiLanguageOffset = 0;
 };
 
 // The one open console; null when there is none.

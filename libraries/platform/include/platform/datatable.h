@@ -133,7 +133,8 @@ constexpr DWORD DTCS_LOCKED = 0x2000;        // the column stays at the left (pa
 
 // Cell style word (DTM_GETCELLSTYLE / DTM_SETCELLSTYLE, 16 bits). Only
 // DTCELL_EDITABLE means something to the grid; every other bit is the owner's
-// and comes back as written. A new cell has DTCELL_EDITABLE.
+// and comes back as written. A new cell has style 0: protected until its
+// owner sets DTCELL_EDITABLE.
 constexpr WORD DTCELL_EDITABLE = 0x0100;
 
 // Panes (DTM_SETACCESSPANE, DTM_GETCELLATPOINT): the locked columns and the

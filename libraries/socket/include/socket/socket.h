@@ -70,6 +70,8 @@ enum s3LossReason {
     s3LossTooSlow = 10424,    // silent or trickling too long
     s3LossTooLarge = 10425,   // a message past what the client accepts
     s3LossTooManyValues = 10459, // values that need more memory than one message may take
+    s3LossClosed = 11100,     // the server closed its end
+    s3LossDropped = 11101,    // the connection broke off (reset, network)
 };
 
 // The text for a broken connection: message 3548 and the last socket error text.

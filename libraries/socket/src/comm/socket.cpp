@@ -85,6 +85,27 @@ s3String s3SocketErrorMessage(const QTcpSocket* socket, const s3String& text)
 
 s3String utcDate(const QDateTime& when) { return when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
+// Why a connect failed, as one sentence for the user.
+s3String s3ConnectFailureReason(const QAbstractSocket* socket)
+{
+    switch (socket->error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return s3GetMessageText(11102);
+    case QAbstractSocket::HostNotFoundError:
+        return s3GetMessageText(11103);
+    case QAbstractSocket::SocketTimeoutError:
+        return s3GetMessageText(11104);
+    case QAbstractSocket::RemoteHostClosedError:
+        return s3GetMessageText(s3LossClosed);
+    default:
+        break;
+    }
+    s3String text = socket->errorString().trimmed();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
 enum OpenResult { Opened, Failed, TimedOut, Cancelled };
 
 // Waits for the connect (for TLS: the handshake too) in a local event loop rather
@@ -309,16 +330,15 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
     const OpenResult opened = waitOpened(socket, ssl);
     ok = opened == Opened;
     if (!ok) {
-        errorText = s3GetMessageText(3534) + s3Literal("\n\n") + s3GetMessageText(10420).arg(hostName) +
-                    s3Literal("\n") + s3GetMessageText(8863).arg(QString::number(port));
+        // What failed, one plain sentence why (for a refused handshake, its
+        // reasons), then where: each a sentence of its own.
         const QList<QSslError> sslErrors = ssl ? ssl->sslHandshakeErrors() : QList<QSslError>();
-        if (opened == Failed && !sslErrors.isEmpty())
-            errorText += s3Literal("\n\n") + s3TlsErrorsText(hostName, sslErrors);
-        else if (opened == Failed)
-            errorText = s3SocketErrorMessage(socket, errorText);
-        else
-            errorText += s3Literal("\n\n") + (opened == TimedOut ? s3String("Socket operation timed out")
-                                                                   : s3String("The connect was cancelled"));
+        const s3String reason = opened == TimedOut ? s3GetMessageText(11104)
+                                : opened == Cancelled ? s3GetMessageText(11105)
+                                : !sslErrors.isEmpty() ? s3TlsErrorsText(hostName, sslErrors)
+                                                       : s3ConnectFailureReason(socket);
+        errorText = s3GetMessageText(3534) + s3Literal("\n\n") + reason + s3Literal("\n\n") +
+                    s3GetMessageText(11106).arg(hostName, QString::number(port));
         if (traceOn()) {
             if (ssl) {
                 s3String text = s3Literal("(socket=%1): connectToHostEncrypted ERROR: hostname='%2' port=%3 "

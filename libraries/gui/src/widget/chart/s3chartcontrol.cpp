@@ -1,6 +1,7 @@
 #include "widget/chart/s3chartcontrol.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QGuiApplication>
@@ -147,6 +148,43 @@ void deleteChartContents(QChart* chart)
 } // namespace
 
 // The Qt Charts view of the control; its mouse input becomes the control's events.
+namespace {
+
+// Category labels too wide for their place stand upright instead of ending in
+// "…" (unless the chart file gives an angle of its own), and an axis title
+// longer than its axis takes a smaller font, down to seven points.
+void fitAxisTexts(QChart* chart, int givenAngle)
+{
+    const QRectF plot = chart->plotArea();
+    if (plot.width() <= 0 || plot.height() <= 0)
+        return;
+    for (QAbstractAxis* axis : chart->axes()) {
+        const bool horizontal = axis->orientation() == Qt::Horizontal;
+        auto* categories = qobject_cast<QBarCategoryAxis*>(axis);
+        if (categories != nullptr && horizontal && givenAngle == 0 && categories->count() > 0) {
+            const QFontMetrics metrics(categories->labelsFont());
+            int widest = 0;
+            for (const QString& label : categories->categories())
+                widest = qMax(widest, metrics.horizontalAdvance(label));
+            const qreal room = plot.width() / categories->count();
+            const int wanted = widest + 2 * metrics.averageCharWidth() > room ? -90 : 0;
+            if (categories->labelsAngle() != wanted)
+                categories->setLabelsAngle(wanted);
+        }
+        if (axis->titleText().isEmpty())
+            continue;
+        const qreal length = horizontal ? plot.width() : plot.height();
+        QFont font = axis->titleFont();
+        const QFont before = font;
+        while (QFontMetrics(font).horizontalAdvance(axis->titleText()) > length && font.pointSizeF() > 7)
+            font.setPointSizeF(qMax(7.0, font.pointSizeF() - 1));
+        if (font != before)
+            axis->setTitleFont(font);
+    }
+}
+
+} // namespace
+
 class s3ChartView : public QChartView
 {
 public:
@@ -1193,6 +1231,9 @@ void s3ChartControl::rebuild()
     for (auto& series : pending)
         series.first->replace(series.second);
     QObject::connect(chart, &QChart::plotAreaChanged, m_view, [view = m_view.data()] { view->layoutGantt(); });
+    // Whatever the window's size, the labels and titles of the axes show whole.
+    QObject::connect(chart, &QChart::plotAreaChanged, m_view, [chart, angle = d.axisX.angle] { fitAxisTexts(chart, angle); });
+    fitAxisTexts(chart, d.axisX.angle);
     m_view->layoutGantt();
     fillDataGrid();
 }

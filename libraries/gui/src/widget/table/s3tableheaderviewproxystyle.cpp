@@ -166,10 +166,12 @@ void s3TableHeaderViewProxyStyle::drawHorizontalHeader(const QStyleOptionHeader*
     if (textRect.isValid()) {
         QStyleOptionHeader copy(*option);
         copy.rect = textRect;
-        const int width = QFontMetrics(painter->font()).horizontalAdvance(copy.text);
-        // The beginning of a cut heading stays visible.
-        if (width > textRect.width())
+        const QFontMetrics metrics(painter->font());
+        // A heading wider than its column shows its beginning and ends in "…".
+        if (metrics.horizontalAdvance(copy.text) > textRect.width()) {
             copy.textAlignment = (copy.textAlignment & Qt::AlignVertical_Mask) | Qt::AlignLeft;
+            copy.text = metrics.elidedText(copy.text, Qt::ElideRight, textRect.width());
+        }
         s3CommonStyle::drawControl(CE_HeaderLabel, &copy, painter, header);
     }
     if (!iconName.isEmpty()) {

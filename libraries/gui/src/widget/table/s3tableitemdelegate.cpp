@@ -77,7 +77,8 @@ void s3TableItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QM
         option->state |= QStyle::State_Enabled;
         option->palette.setCurrentColorGroup(QPalette::Active);
     }
-    option->textElideMode = Qt::ElideNone;
+    // A text wider than its cell ends in "…", as in the native look, never in half a letter.
+    option->textElideMode = Qt::ElideRight;
 }
 
 void s3TableItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
