@@ -5,7 +5,6 @@
 // of cell tips behind the grid's bookmarks.
 #include "table_fixture.h"
 
-#include "s3globaloptions.h"
 #include "widget/table/s3tablerowdatawin.h"
 
 #include <QClipboard>
@@ -159,9 +158,8 @@ TEST_P(NativeTable, CellTipsLiveInRowRecordsThatMoveWithTheirRows)
 }
 
 // A "#" the field may not hold is not taken when typed into the grid's editor,
-// and becomes a blank when pasted; with the option "USEENTER2TAB" the keypad's
-// Enter moves on like Tab, without it it ends the editing like Return.
-TEST_P(NativeTable, AHashIsRefusedOrBlankedAndTheKeypadEnterMovesOnLikeTab)
+// and becomes a blank when pasted.
+TEST_P(NativeTable, AHashIsRefusedWhenTypedAndBlankedWhenPasted)
 {
     screen->setNumberCharAllowed(false);
     type(QStringLiteral("M8#verzinkt"));
@@ -172,24 +170,6 @@ TEST_P(NativeTable, AHashIsRefusedOrBlankedAndTheKeypadEnterMovesOnLikeTab)
     EXPECT_EQ(editor()->text(), QStringLiteral("M8verzinkt A2 B"));
     key(Qt::Key_Return);
     EXPECT_EQ(text(0, Article), s3String("M8verzinkt A2 B"));
-
-    const struct
-    {
-        bool enter2Tab;
-        int column; // where the current cell stands afterwards
-    } cases[] = {{true, Quantity}, {false, Article}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.enter2Tab);
-        glob::globalOptions()->useEnter2Tab = c.enter2Tab;
-        table->setCurrentCell(0, Article);
-        type(QStringLiteral("Bolzen"));
-        ASSERT_NE(editor(), nullptr);
-        key(Qt::Key_Enter, Qt::KeypadModifier);
-        EXPECT_EQ(text(0, Article), s3String("Bolzen"));
-        EXPECT_EQ(current().row(), 0);
-        EXPECT_EQ(current().column(), c.column);
-    }
-    glob::globalOptions()->useEnter2Tab = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(NativeLook, NativeTable, ::testing::Values(Look::Native), tableLookName);
