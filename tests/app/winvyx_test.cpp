@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QMap>
 #include <QSslCertificate>
@@ -171,6 +172,13 @@ TEST_F(WinvyxProgram, AutomaticLoginFillsTheSessionAndEndsThroughTheCleanUp)
     EXPECT_TRUE(text.contains("slotDoAutoCommand() errorString='Keine Aktion angegeben'")) << qPrintable(text);
     // The arguments are traced with the password masked.
     EXPECT_TRUE(text.contains("-password")) << qPrintable(text);
+    // The console's report of the machine: screens, system, temporary folder, image formats, theme.
+    for (const char* line : {"Screens: screenCount=1 isVirtualDesktop=false", "   screen[0]: name             = ",
+                             "              primary          = true", "              depth            = ",
+                             "              devicePixelRatio = 1", "tempDir = '", "supportedImageFormats = ",
+                             "s3IsThemeActive() = "})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("supportedImageFormats = [^\\n]*\\bpng\\b"))));
     EXPECT_EQ(filesWithPassword(), QStringList());
     // The clean-up removed the run's temporary directory.
     EXPECT_EQ(QDir(path("tmp")).entryList(QStringList{"vozugui*"}, QDir::Dirs), QStringList());
@@ -188,6 +196,69 @@ TEST_F(WinvyxProgram, AnAutomaticRunEndsOnceTheServerRanItsCommand)
     const QString text = trace();
     EXPECT_TRUE(text.contains("slotDoAutoCommand() cmd='KUNDE'")) << qPrintable(text);
     EXPECT_FALSE(text.contains("errorString=")) << qPrintable(text);
+}
+
+// The automatic run hands its "GUITest" to the test console once the
+// commands are through, and ends when the console's test has run.
+TEST_F(WinvyxProgram, AnAutomaticRunHandsItsGuiTestToTheConsoleAndEnds)
+{
+    const struct
+    {
+        const char* test;
+        const char* traced;
+    } cases[] = {
+        {"DebugTryCatch", "testausEventModel::doCommandNoWait() exception caught"},
+        {"ScreenReadAllBatch", "Keine Masken gefunden"},
+        {"KeinSolcherTest", "errorString='GUITest unbekannt: KeinSolcherTest'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.test);
+        QFile::remove(path("testaus.txt"));
+        writeFile("autotest.ini", QStringLiteral("[Commands]\nGUITest=%1\n").arg(QLatin1String(c.test)));
+        EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 0) << m_output.constData();
+        const QString text = trace();
+        EXPECT_TRUE(text.contains(QLatin1String(c.traced))) << qPrintable(text);
+        EXPECT_FALSE(text.contains("Keine Aktion angegeben")) << qPrintable(text);
+    }
+}
+
+// "-openallscreens" reads every numbered screen of the folder's "masken/"
+// with the test console and then ends.
+TEST_F(WinvyxProgram, OpenAllScreensReadsEveryScreenAndEnds)
+{
+    // The screens of each language lie in the language's folder: the same two
+    // in every one, whatever language the machine's locale makes current.
+    const QString demo = QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/client/masken/");
+    QStringList folders{QStringLiteral("masken")};
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        folders << QStringLiteral("masken/") + QLatin1Char(letter);
+    for (const QString& folder : folders) {
+        ASSERT_TRUE(QDir(m_root.path()).mkpath(folder));
+        ASSERT_TRUE(QFile::copy(demo + "kunde.lay", path(folder + QStringLiteral("/mask.10.lay"))));
+        ASSERT_TRUE(QFile::copy(demo + "artikel.lay", path(folder + QStringLiteral("/mask.11.lay"))));
+    }
+    QProcess process;
+    process.setProcessEnvironment(programEnvironment(m_root.path(), QStringLiteral("offscreen")));
+    process.setWorkingDirectory(m_root.path());
+    process.setProgram(QStringLiteral(WINVYX_PATH));
+    process.setArguments({"-ini", path("vozugui.ini"), "-dir", m_root.path(), "-localdata", path("local"),
+                          "-errorlog", path("error.log"), "-flag", "55", "-openallscreens"});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(10000)) << qPrintable(process.errorString());
+    const bool ended = waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    const QString text = trace();
+    ASSERT_TRUE(ended) << "the program did not end" << qPrintable(text);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
+    EXPECT_TRUE(text.contains("2 Masken gefunden. Dauer = ")) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Max\\. Breite \\(nur ausgelieferte Masken\\): \\d+ +\\(mask\\.1[01]\\.lay"))))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains("supportedImageFormats = ")) << qPrintable(text);
+    // The console keeps its size: no screen report.
+    EXPECT_FALSE(text.contains("Screens:")) << qPrintable(text);
 }
 
 // "-password" alone: the launcher's one-time password logs the user in.

@@ -42,6 +42,7 @@
 
 #include <core/s3language.h>
 #include <core/s3messagedictionary.h>
+#include <shared/s3services.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
 #include <core/s3tempdir.h>
@@ -303,6 +304,85 @@ TEST_P(CommandOverview, ShowsThePagesSavesTheUserPageAndAsksOnClose)
     ASSERT_TRUE(waitFor([&] { return alive.isNull(); })) << qPrintable(g_traced);
 }
 
+
+namespace {
+
+// Another session of the clerk's, as a second command window holds one.
+class OtherSession : public RecordingModel
+{
+public:
+    using RecordingModel::RecordingModel;
+    void endServiceUX(int requestCode) override
+    {
+        if (requestCode == 11) {
+            s3String text;
+            R_socket_connect(this, connected, text);
+            answered = true;
+        }
+    }
+    bool answered = false;
+    bool connected = false;
+};
+
+} // namespace
+
+// Closing while other sessions of the clerk are open asks first and says how
+// many; No keeps the window. The date the program was started with reaches
+// the user's options at the login.
+TEST_P(CommandOverview, ClosingWithOtherSessionsOpenAsksAndNamesHowMany)
+{
+    glob::startValues()->datum = s3Literal("31.12.2025");
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    EXPECT_EQ(glob::userOptions()->serverDate, QStringLiteral("31.12.2025"));
+    glob::userOptions()->serverDate.clear();
+    s3DocWindow* frame = overview->aktFrame();
+    ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }));
+    const QString question = QStringLiteral("\n\n") + s3GetMessageText(3554) + QStringLiteral(" ?");
+    const QString several = QStringLiteral("%1 (%2: 2)").arg(s3GetMessageText(3578), s3GetMessageText(3579));
+    std::vector<std::unique_ptr<OtherSession>> others;
+    for (const QString& expected : QStringList{s3GetMessageText(3580), several}) {
+        SCOPED_TRACE(qPrintable(expected));
+        others.push_back(std::make_unique<OtherSession>(s3ConnectionList::createConnection()));
+        OtherSession* other = others.back().get();
+        do_send_socket_connect(other, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
+        ASSERT_TRUE(waitFor([&] { return other->answered; }));
+        ASSERT_TRUE(other->connected);
+        choose(overview, frame, "FileCancelClose");
+        ASSERT_TRUE(waitFor([] { return shownBox("Kommando::exitQuery") != nullptr; })) << qPrintable(g_traced);
+        s3DocWindow* box = shownBox("Kommando::exitQuery");
+        QString shown;
+        for (QObject* o : box->qObject()->findChildren<QObject*>())
+            if (s3IWidget* w = s3IWidgetOf(o))
+                shown += w->text() + QLatin1Char('\n');
+        EXPECT_TRUE(shown.contains(expected + question)) << qPrintable(shown);
+        ASSERT_TRUE(clickNamed(box, QStringLiteral("ID_NO")));
+        ASSERT_TRUE(waitFor([] { return shownBox("Kommando::exitQuery") == nullptr; }));
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(commandOverviewEventModel::instance(), overview);
+    }
+}
+
+// With single sign-on the tokens are renewed at half the refresh token's
+// lifetime less 30 seconds; a token of a minute or less is not renewed.
+TEST_P(CommandOverview, TheRenewalTimerRunsAtHalfTheRefreshLifetimeLessThirtySeconds)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    const struct
+    {
+        int lifetime;
+        int intervalMs; // -1: no timer
+    } cases[] = {{62, 1000}, {3600, 1770000}, {61, -1}, {60, -1}, {-1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lifetime);
+        glob::session()->setRefreshToken(s3Literal("erneuerbar"), c.lifetime);
+        overview->startRenewOAuth2TokensTimer();
+        EXPECT_EQ(overview->renewTimerInterval(), c.intervalMs);
+        EXPECT_EQ(overview->renewTimerRunning(), c.intervalMs > 0);
+    }
+    glob::session()->setRefreshToken(s3String(), -1);
+}
 
 namespace {
 

@@ -3,6 +3,7 @@
 // placement in the work area, the stash of context-bound widgets, the native
 // frame's own messages, and the input handler's read-only rules.
 #include "frame_support.h"
+#include "generator_support.h"
 
 #include "frame/s3layoutsize.h"
 #include "frame/s3stash.h"
@@ -21,6 +22,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +277,51 @@ TEST_P(DocWindow, StashShowsWidgetsWhoseScopeMatchesTheScreenContext)
     EXPECT_FALSE(widgets[2]->isVisible());
     EXPECT_TRUE(s3IsStashed(nullptr));
     delete frame;
+}
+
+// Field help asks about the field the clerk is in: its own two help texts
+// (the layout's HELP and HELPCUST), never the window's.
+TEST_P(DocWindow, FieldHelpIsTheFocusedFieldsOwnHelp)
+{
+    auto* model = new ScreenModel;
+    s3DocWindow* frame = makeBoundFrame(GetParam(), model);
+    frame->setHelpText(s3Literal("Fensterhilfe"));
+    frame->setHelpTextCust(s3Literal("eigene Fensterhilfe"));
+    FormWidgets form;
+    s3IWidget* described = form.field(GetParam(), frame, "kunde", QRect(10, 10, 100, 24));
+    auto* data = new s3GridData;
+    data->help = s3Literal("Kundennummer");
+    data->helpCust = s3Literal("Nummernkreis des Hauses");
+    described->setLayoutData(data);
+    s3IWidget* plain = form.field(GetParam(), frame, "notiz", QRect(10, 40, 100, 24));
+    plain->setLayoutData(new s3GridData);
+    const struct
+    {
+        s3IWidget* field;
+        const char* help;
+        const char* helpCust;
+    } cases[] = {{described, "Kundennummer", "Nummernkreis des Hauses"}, {plain, "", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.field->name()));
+        QWidget* input = inputWidget(c.field);
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(4, input->height() / 2));
+        ASSERT_TRUE(waitFor([&] { return frame->newFocus() == c.field; }));
+        EXPECT_EQ(frame->fieldHelp(), QString::fromUtf8(c.help));
+        EXPECT_EQ(frame->fieldHelpCust(), QString::fromUtf8(c.helpCust));
+    }
+    delete frame;
+
+    // The layout's texts reach the field's record.
+    QString error;
+    std::unique_ptr<s3DocWindow> built(buildLayout(
+        QStringLiteral("DIALOG NAME \"d\" TEXT \"D\" GRID_LAYOUT 1;\n"
+                       "EDIT NAME \"kunde\" DIM 10 1 HELP \"Kundennummer\" HELPCUST \"Haus\";\nEND\n"),
+        GetParam(), &error));
+    ASSERT_NE(built, nullptr) << qPrintable(error);
+    const s3GridData* record = s3LayoutDataOf(widgetNamed(built.get(), QStringLiteral("kunde")));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->help, QStringLiteral("Kundennummer"));
+    EXPECT_EQ(record->helpCust, QStringLiteral("Haus"));
 }
 
 TEST(DocWindowNative, TheFrameAnswersMouseActivationMenuCommandsAndTheSystemMenu)

@@ -108,6 +108,22 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, LargeSelection, ::testing::Values(Look::Qt, 
 
 } // namespace
 
+// Return in "Search for" presses the default button, "Search", as its click
+// does: the pattern typed reaches the server first.
+TEST_P(ObjectSelection, ReturnInThePatternFieldPressesTheSearchButton)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    QWidget* input = inputWidget(field(screen, "suchbegriff"));
+    ASSERT_NE(input, nullptr);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(4, input->height() / 2));
+    QTest::keyClicks(input, QStringLiteral("berg*"));
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return screen->resultTable() != nullptr && screen->resultTable()->rowCount() > 0; }));
+    ASSERT_TRUE(searchEnded(screen));
+    EXPECT_EQ(shown(screen->resultTable()), stored(QStringLiteral("berg*")));
+}
+
 TEST_P(ObjectSelection, APatternFindsTheMatchingCustomersAndAHitOpensAsItsRecord)
 {
     dbObjektwahlEventModel* screen = openSelection();

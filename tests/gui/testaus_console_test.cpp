@@ -410,6 +410,29 @@ TEST_P(ConsoleTest, BatchInAutotestModeNamesEachScreenAndEndsTheConsole)
     EXPECT_FALSE(log.contains("Max. Breite"));
 }
 
+// "...Close" reports as the plain batch does, then ends the console.
+TEST_P(ConsoleTest, BatchThatClosesReportsAndThenEndsTheConsole)
+{
+    testausEventModel* console = open(true);
+    ASSERT_NE(console, nullptr);
+    ScreenFolder folder;
+    traceLog().clear();
+    s3TestausProxy::instance()->setCallback(logAndShow);
+    QTimer confirm;
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    confirm.start(20);
+    EXPECT_TRUE(console->doCommand(s3String("ScreenReadAllBatchClose")));
+    EXPECT_TRUE(waitFor([] { return s3TestausConsolePtr().isNull(); }, 20000));
+    s3TestausInstallReceiver();
+    const QString log = traceLog();
+    EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("4 Masken gefunden\\. Dauer = \\d+ s, Fehler: 1"))))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("Max. Breite")) << log.toStdString();
+}
+
 TEST_P(ConsoleTest, ClosingTheConsoleDuringTheBatchDropsItsSteps)
 {
     // Closed by the clerk from its title bar, or deleted as at the program's end.

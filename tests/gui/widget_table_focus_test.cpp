@@ -152,6 +152,12 @@ TEST_P(ScreenFocus, TheScreenSearchFindsFieldsHeadingsAndCellsAndWrapsAround)
     // A server id with a row that is not found still focuses that row.
     EXPECT_TRUE(S3SetFocusChild(screen, criteria(5, "0"), nullptr, 4, row));
     EXPECT_EQ(table->currentCell().row(), 4);
+    // A server id needs a row of its own or a number: no remembered row, no row below -1.
+    for (const auto& [pattern, rowIndex] : {std::pair<const char*, int>{"0", -1}, {"0", -2}, {"7", -2}, {"7", -3}}) {
+        SCOPED_TRACE(rowIndex);
+        EXPECT_FALSE(S3SetFocusChild(screen, criteria(5, pattern), nullptr, rowIndex, row)) << pattern;
+        EXPECT_EQ(table->currentCell().row(), 4);
+    }
     EXPECT_FALSE(S3SetFocusChild(screen, criteria(1, "Gibtesnicht"), nullptr, -1, row));
 }
 

@@ -7,6 +7,8 @@
 
 #include "widget/table/s3tablerowdatawin.h"
 
+#include <QClipboard>
+
 #include <core/s3exception.h>
 
 #include <algorithm>
@@ -153,6 +155,21 @@ TEST_P(NativeTable, CellTipsLiveInRowRecordsThatMoveWithTheirRows)
     // Removing the row frees its record.
     table->removeRows(2, 1);
     EXPECT_EQ(s3TableRowDataWin::count(), before);
+}
+
+// A "#" the field may not hold is not taken when typed into the grid's editor,
+// and becomes a blank when pasted.
+TEST_P(NativeTable, AHashIsRefusedWhenTypedAndBlankedWhenPasted)
+{
+    screen->setNumberCharAllowed(false);
+    type(QStringLiteral("M8#verzinkt"));
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("M8verzinkt"));
+    QApplication::clipboard()->setText(QStringLiteral(" A2#B"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor()->text(), QStringLiteral("M8verzinkt A2 B"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(0, Article), s3String("M8verzinkt A2 B"));
 }
 
 INSTANTIATE_TEST_SUITE_P(NativeLook, NativeTable, ::testing::Values(Look::Native), tableLookName);

@@ -1,6 +1,7 @@
 // Paints the images of the resource library from the icon web font.
 //
 // vozuartwork <output folder>
+// vozuartwork --console-images <folder>   (the test console's "icons-test/" pictures)
 //
 // Reads <out>/paint.tsv and <out>/webfont/webfont/vozu-UI-icon-font.ttf (both
 // written by resources/artwork/makeartwork.py), paints every listed PNG below
@@ -8,6 +9,8 @@
 // A line of the list is: path, width, height, then either glyph layers
 // "code,colour,fontSize,x,y[,halo]" separated by ';', or "@kind" and the
 // kind's arguments for the few pictures that are not glyphs alone.
+#include "consoleimages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -282,6 +285,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--console-images")
+        return writeConsoleImages(QDir(QString::fromLocal8Bit(argv[2])));
     if (argc != 2) {
         std::fprintf(stderr, "usage: vozuartwork <output folder>\n");
         return 2;

@@ -127,7 +127,7 @@ bool S3SetFocusChild(s3EventModel* controller, const s3FindCriteria& criteria, s
     const bool textSearch = criteria.what != s3FindCriteria::ValueText;
     if (criteria.what < s3FindCriteria::ValueText || criteria.what > s3FindCriteria::ServerId)
         return false;
-    if (criteria.what == s3FindCriteria::ServerId && ((rowIndex == -1 && number == 0) || rowIndex < -2))
+    if (criteria.what == s3FindCriteria::ServerId && ((rowIndex == -1 && number == 0) || rowIndex < -1))
         return false;
     s3Table* table = controller->table();
     s3Tree* tree = controller->tree();

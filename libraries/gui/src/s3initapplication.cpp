@@ -23,6 +23,7 @@
 #include "s3globaloptions.h"
 #include "s3servicefunctions.h"
 #include "s3startvalues.h"
+#include "s3visualstyles.h"
 #include "s3windowclasses.h"
 #include "s3windowfunctions.h"
 #include "testaus/s3fontimageviewer.h"
@@ -46,6 +47,7 @@
 #include <core/s3language.h>
 #include <core/s3logfilestream.h>
 #include <core/s3messagedictionary.h>
+#include <core/s3osversion.h>
 #include <core/s3qtsetup.h>
 #include <core/s3recentevents.h>
 #include <core/s3session.h>
@@ -63,6 +65,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
@@ -130,7 +133,38 @@ void placeStartupConsole(s3DocWindow* frame)
     const int left = qBound(area.left(), frame->x(), qMax(area.left(), area.right() - width + 1));
     frame->move(left, frame->y());
     frame->show();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const bool virtualDesktop = primary != nullptr && primary->virtualSiblings().size() > 1;
+    glob::traceLine(s3Literal("Screens:%1").arg(s3Literal(" screenCount=%1 isVirtualDesktop=%2")
+                                                    .arg(screens.size())
+                                                    .arg(s3String::fromBool(virtualDesktop))));
+    auto rect = [](const QRect& r) {
+        return s3Literal("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    for (int i = 0; i < screens.size(); ++i) {
+        const QScreen* screen = screens.at(i);
+        glob::traceLine(s3Literal("   screen[%1]: name             = %2").arg(i).arg(screen->name()));
+        glob::traceLine(s3Literal("              primary          = %1").arg(s3String::fromBool(screen == primary)));
+        glob::traceLine(s3Literal("              geometry         = %1").arg(rect(screen->geometry())));
+        glob::traceLine(s3Literal("              available        = %1").arg(rect(screen->availableGeometry())));
+        glob::traceLine(s3Literal("              depth            = %1").arg(screen->depth()));
+        glob::traceLine(s3Literal("              devicePixelRatio = %1").arg(QString::number(screen->devicePixelRatio(), 'g', 6)));
+    }
+}
+
+// What the console's trace tells about the machine at every start with it.
+void traceSystemReport()
+{
+    glob::traceLine(s3Literal("%1, %2").arg(s3OSVersion::description(), s3OSVersion::systemIdentifier()));
+    if (!s3OSVersion::edition().isEmpty())
+        glob::traceLine(s3Literal("        Edition: %1").arg(s3OSVersion::edition()));
     glob::traceLine(s3Literal("tempDir = '%1'").arg(s3TempFilePath(s3String())));
+    QStringList formats;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        formats.append(QString::fromLatin1(format));
+    glob::traceLine(s3Literal("supportedImageFormats = %1").arg(formats.join(QStringLiteral(", "))));
+    glob::traceLine(s3Literal("s3IsThemeActive() = %1").arg(s3String::fromBool(s3IsThemeActive())));
 }
 
 } // namespace
@@ -482,6 +516,7 @@ bool s3InitApplication(s3Application* application)
         console = s3TestausConsolePtr().data();
         if (!options.openAllScreens)
             placeStartupConsole(console->aktFrame());
+        traceSystemReport();
         // The console traces what the fonts are read from: read them again with it watching.
         s3InitFonts(true);
     }
@@ -494,7 +529,15 @@ bool s3InitApplication(s3Application* application)
         if (testFailed)
             return false;
     } else if (options.openAllScreens) {
-        // Reading all screens needs the test console.
+        // Reading all screens needs the test console; the batch ends it, and with it the program.
+        if (console != nullptr) {
+            // A batch that ends at once (no screens) must still end the program.
+            console->setQuitOnDelete(true);
+            glob::session()->setClientDir(s3Literal("."));
+            if (!options.errorLogFile.isEmpty())
+                s3LogFileStream::open(s3Literal("error"), options.errorLogFile, 106);
+            s3TestDoAutotestCommand(s3Literal("ScreenReadAllBatchClose"));
+        }
     } else if (!options.noLoginWindow) {
         login = new guiloginEventModel(languages, options.username, options.password);
         if (s3AktFrameOf(login) == nullptr) {
@@ -545,11 +588,15 @@ void s3CleanupApplication()
     // 6.
     s3ConnectionList::closeAllConnections();
     s3TempDirRemove();
-    // 7. The test console's frame (flag 400) arrives with the test console.
+    // 7.
+    if (glob::testFlag(400))
+        if (testausEventModel* console = s3TestausConsolePtr().data())
+            delete console->aktFrame();
     // 8. The browser window the control way opened goes with the way.
     s3BrowserManager::setActivation(nullptr);
     s3EventModel::endAllModels();
-    // 9. The dialog fonts arrive with the font manager.
+    // 9.
+    s3ExitFonts();
     // 10.
     s3CleanupClientLayoutResources();
     // 11.

@@ -70,6 +70,9 @@ public:
     // A record screen puts the cursor where the server asks after a field left
     // with Tab (group "options", "MAYSERVERSETPOS").
     bool mayServerSetPos = true;
+    // The day the program was started to work as of (option "datum"), taken
+    // over at each login; not a key of the user file.
+    s3String serverDate;
 
 private:
     bool m_changed = false;

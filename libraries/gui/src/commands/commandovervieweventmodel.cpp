@@ -25,6 +25,7 @@
 #include "widget/browser/s3browser.h"
 #include "widget/splitter/s3splitterwin.h"
 #include "frame/s3stash.h"
+#include "testaus/testauseventmodel.h"
 
 #include <core/s3beeperror.h>
 #include <core/s3commandhistory.h>
@@ -1040,7 +1041,8 @@ void commandOverviewEventModel::requestOverviewHelp(const s3Event& event)
     if (context == QLatin1String("HELP_CONTEXT_FIELD") && !widgetName.isEmpty()) {
         s3CommandTree* tree = findTree(widgetName);
         if (tree == nullptr) {
-            manager->requestHelp(this, context, type, widgetName, frameHelp, frameHelpCust, external);
+            manager->requestHelp(this, context, type, widgetName, frame != nullptr ? frame->fieldHelp() : s3String(),
+                                 frame != nullptr ? frame->fieldHelpCust() : s3String(), external);
             return;
         }
         // A tree's entry carries its own help texts.
@@ -1243,12 +1245,27 @@ void commandOverviewEventModel::slotDoAutoCommand(const s3String& treeName, bool
         manager->doKommandoNoResult(this, next.second, next.first);
         return;
     }
-    if (!read("GUITest").isEmpty()) {
-        glob::traceLine(s3Literal("commandOverviewEventModel::slotDoAutoCommand() GUITest needs the test console: '%1'")
-                            .arg(read("GUITest")));
-        return;
+    const s3String guiTest = read("GUITest");
+    bool handedOver = false;
+    if (!guiTest.isEmpty()) {
+        // A crash or exception test ends the run itself once it has run.
+        if (s3TestIsNoWaitCommand(guiTest)) {
+            s3TestDoAutotestCommand(guiTest);
+            return;
+        }
+        if (s3TestDoAutotestCommand(guiTest)) {
+            // The screen batch ends the console when it is through: the run ends with it.
+            testausEventModel* console = s3TestausConsolePtr().data();
+            if (console != nullptr && console->batchRunning()) {
+                connect(console, &QObject::destroyed, this, [this] { requestTerminateUserFiles(); });
+                return;
+            }
+        } else {
+            error = s3Literal("GUITest unbekannt: ") + guiTest;
+        }
+        handedOver = error.isEmpty();
     }
-    if (error.isEmpty() && first)
+    if (error.isEmpty() && first && !handedOver)
         error = s3Literal("Keine Aktion angegeben");
     if (!error.isEmpty())
         glob::traceLine(s3Literal("commandOverviewEventModel::slotDoAutoCommand() errorString='%1'").arg(error));
@@ -1298,6 +1315,11 @@ void s3InstallCommandOverviewOpener() { s3SetCommandOverviewOpener(&s3OpenComman
 int commandOverviewEventModel::renewIntervalSeconds(int refreshLifetimeSeconds)
 {
     return refreshLifetimeSeconds / 2 - 30;
+}
+
+int commandOverviewEventModel::renewTimerInterval() const
+{
+    return m_renewTimer != nullptr ? m_renewTimer->interval() : -1;
 }
 
 void commandOverviewEventModel::startRenewOAuth2TokensTimer()

@@ -109,6 +109,8 @@ public:
     void startRenewOAuth2TokensTimer();
     void renewOAuth2Tokens();
     bool renewTimerRunning() const { return m_renewTimer != nullptr; }
+    // The pending renewal's interval in milliseconds; -1 without one.
+    int renewTimerInterval() const;
 
 public slots:
     void slotDoCommand(const s3String& command);

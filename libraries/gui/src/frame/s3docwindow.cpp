@@ -1832,3 +1832,15 @@ void s3DocWindow::resizeEvent(QResizeEvent*)
     if (!isMinimized() && !centralWidget())
         doLayout(false);
 }
+
+s3String s3DocWindow::fieldHelp() const
+{
+    const s3GridData* data = s3LayoutDataOf(newFocus());
+    return data != nullptr ? data->help : s3String();
+}
+
+s3String s3DocWindow::fieldHelpCust() const
+{
+    const s3GridData* data = s3LayoutDataOf(newFocus());
+    return data != nullptr ? data->helpCust : s3String();
+}

@@ -74,6 +74,9 @@ public:
     void setHelpText(const s3String& text) { m_helpText = text; }
     s3String helpTextCust() const { return m_helpTextCust; }
     void setHelpTextCust(const s3String& text) { m_helpTextCust = text; }
+    // The help texts of the focused field (its layout's HELP and HELPCUST); empty without one.
+    s3String fieldHelp() const;
+    s3String fieldHelpCust() const;
     bool isStandardLayout() const { return m_standardLayout; }
     void setStandardLayout(bool on) { m_standardLayout = on; }
     bool exitOnEscape() const { return m_exitOnEscape; }

@@ -79,6 +79,8 @@ std::unique_ptr<s3GridData> s3GridData::fromElement(const s3LayoutElement& e, co
     d->column = e.gridColumn;
     d->hSpan = qMax(1, e.span);
     d->vSpan = qMax(1, e.vSpan);
+    d->help = e.text(s3LayoutAttr::HELP);
+    d->helpCust = e.text(s3LayoutAttr::HELPCUST);
     if (const s3LayoutAttribute* span = e.find(s3LayoutAttr::HSPAN))
         d->spanToRightEdge = span->valueKind == s3LayoutAttribute::Word && span->text == QLatin1String("RIGHT");
 

@@ -136,6 +136,9 @@ public:
     bool invisible = false;                // INVISIBLE: not shown, keeps its cell
     s3LayoutField<bool> stashed = false;   // hidden by its SCOPE
     s3String scope;
+    // The field's two help texts (HELP, HELPCUST): what field help asks the server about.
+    s3String help;
+    s3String helpCust;
     s3LayoutValue<QSize> layoutSize{QSize(-1, -1)};
     s3LayoutValue<QSize> cachedFor{QSize(-1, -1)};
     s3LayoutValue<QSize> cachedSize{QSize(-1, -1)};

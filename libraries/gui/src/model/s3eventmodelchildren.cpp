@@ -680,7 +680,7 @@ void s3EventModel::setDefaultButtonByName(const s3String& name)
         if (it->second.m_win != nullptr)
             if (s3PushButton* button = it->second.m_win->toPushButton())
             {
-                button->setDefaultButton(true);
+                s3SetDefaultPushButton(button);
                 return;
             }
 }

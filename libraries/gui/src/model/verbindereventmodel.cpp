@@ -491,6 +491,7 @@ void verbinderEventModel::fillSession(const s3LoginAnswer& answer)
     m_commandSettings.setStartPageURL(answer.startPageURL);
     if (!m_login.language.isEmpty())
         s3SetLanguage(m_login.language, s3String());
+    glob::userOptions()->serverDate = glob::startValues()->datum;
     g_loggedInOnce = true;
 
     trace(s3Literal("fillSession() clientName='%1' clientId='%2' userCode='%3' connectionId=%4 version='%5' "

@@ -39,15 +39,15 @@ namespace {
 
 s3String self(const void* p) { return s3String::hex(p); }
 
-// Whether the list holds each of 0 .. n-1 exactly once.
-bool isPermutation(const QVector<int>& order, int n)
+// Whether the list names distinct rows of a table of n rows; bad is the first row that does not fit.
+bool distinctRowsInside(const QVector<int>& rows, int n, int& bad)
 {
-    if (order.size() != n)
-        return false;
     QVector<bool> seen(n, false);
-    for (int i : order) {
-        if (i < 0 || i >= n || seen.at(i))
+    for (int i : rows) {
+        if (i < 0 || i >= n || seen.at(i)) {
+            bad = i;
             return false;
+        }
         seen[i] = true;
     }
     return true;
@@ -110,13 +110,12 @@ void dbEventModel::moveTableRows(const QVector<int>& rows, int target)
     s3Table* t = table();
     if (t == nullptr || rows.isEmpty())
         return;
-    // Rows the table does not have would move nothing sensible: the request is traced and ignored.
-    for (int row : rows)
-        if (row < 0 || row >= t->rowCount()) {
-            glob::traceLine(s3Literal("dbEventModel::moveTableRows(this=%1) row %2 outside the table of %3 rows: ignored")
-                                .arg(self(this)).arg(row).arg(t->rowCount()));
-            return;
-        }
+    // Rows the table does not have, or a row named twice, would move nothing sensible: the request is traced and ignored.
+    if (int row = 0; !distinctRowsInside(rows, t->rowCount(), row)) {
+        glob::traceLine(s3Literal("dbEventModel::moveTableRows(this=%1) row %2 outside the table of %3 rows or named twice: ignored")
+                            .arg(self(this)).arg(row).arg(t->rowCount()));
+        return;
+    }
     if (target < 0 || target > t->rowCount()) {
         glob::traceLine(s3Literal("dbEventModel::moveTableRows(this=%1) target %2 outside the table: ignored").arg(self(this)).arg(target));
         return;
@@ -129,13 +128,15 @@ void dbEventModel::applyServerRowOrder(const QVector<int>& order)
     s3Table* t = table();
     if (t == nullptr || order.isEmpty())
         return;
-    if (!isPermutation(order, t->rowCount())) {
-        glob::traceLine(s3Literal("dbEventModel::applyServerRowOrder(this=%1) the order of %2 rows is no permutation of the "
-                                  "table's %3 rows: ignored")
-                            .arg(self(this)).arg(order.size()).arg(t->rowCount()));
+    // Distinct rows of the table: all of them are a new order, some of them
+    // are swapped into the first places in turn.
+    if (int row = 0; !distinctRowsInside(order, t->rowCount(), row)) {
+        glob::traceLine(s3Literal("dbEventModel::applyServerRowOrder(this=%1) row %2 outside the table of %3 rows or "
+                                  "named twice: ignored")
+                            .arg(self(this)).arg(row).arg(t->rowCount()));
         return;
     }
-    t->applyNewRowOrder(order);
+    t->applyRowOrderSteps(order);
     const int column = t->firstVisibleColumn() >= 0 ? t->firstVisibleColumn() : t->firstFocusColumn();
     t->focusCell(0, column);
 }

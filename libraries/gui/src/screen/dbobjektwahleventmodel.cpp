@@ -338,8 +338,7 @@ void dbObjektwahlEventModel::updateButtons(bool focusDefault, bool moreAvailable
             if (s3IWidget* stop = frame->dialogDefaultButton())
                 stop->setFocus(Qt::OtherFocusReason);
             if (previous != nullptr)
-                if (s3PushButton* button = previous->toPushButton())
-                    button->setDefaultButton(true);
+                s3SetDefaultPushButton(previous->toPushButton());
         }
         return;
     }

@@ -11,9 +11,11 @@
 #include "dialog/simpleeventmodel.h"
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
+#include "gdi/s3brushcache.h"
 #include "layout/s3dialogfactory.h"
 #include "layout/s3layoutgenerator.h"
 #include "menu/s3menu.h"
+#include "model/s3optionseventmodel.h"
 #include "model/verbindereventmodel.h"
 #include "testaus/s3flagsdialog.h"
 #include "testaus/s3testdumps.h"
@@ -285,11 +287,18 @@ bool s3TestRunNoWaitCommand(const s3String& command)
     return done;
 }
 
-bool s3TestDoAutotestCommand(const s3String& command)
+bool s3TestIsNoWaitCommand(const s3String& command)
 {
     for (const char* name : kNoWaitCommands)
         if (command == QLatin1String(name))
-            return s3TestRunNoWaitCommand(command);
+            return true;
+    return false;
+}
+
+bool s3TestDoAutotestCommand(const s3String& command)
+{
+    if (s3TestIsNoWaitCommand(command))
+        return s3TestRunNoWaitCommand(command);
     if (s3TestausConsolePtr() == nullptr) {
         glob::testFlags()->insert(199);
         if (s3ShowTestausWindow(false) == nullptr)
@@ -520,6 +529,10 @@ bool testausEventModel::doCommand(const s3String& name)
             doAllMasks(name);
     } else if (name == QLatin1String("FileTestFlags")) {
         s3OpenFlagsDialog(this);
+    } else if (name == QLatin1String("FileSettings")) {
+        s3OpenOptionsDialog(this);
+    } else if (name == QLatin1String("ResourceBrushCache")) {
+        s3GetBrushBenchmark();
     } else if (name == QLatin1String("ScreenRead")) {
         readStringDialog(
             name, s3Literal("Einlesen eines Dialoges"),

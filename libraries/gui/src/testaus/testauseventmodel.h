@@ -131,6 +131,8 @@ s3DocWindow* s3ShowTestausWindow(bool show);
 // The autotest hand-over: a crash test runs at once; any other command opens
 // the console (not shown) and runs there. False when it is unknown.
 bool s3TestDoAutotestCommand(const s3String& command);
+// The crash and exception tests, which run at once and end an automatic run themselves.
+bool s3TestIsNoWaitCommand(const s3String& command);
 // A crash or exception test of the autotest hand-over, with the console (when
 // open) as the parent of its boxes; in autotest mode (flag 199) it then asks
 // the command overview to end the run. False for any other name.

@@ -1,6 +1,7 @@
 #include "widget/button/s3pushbutton.h"
 
 #include "event/s3inputhandlerbase.h"
+#include "frame/s3docwindow.h"
 #include "gdi/s3webfontreader.h"
 #include "widget/s3widgetdataitem.h"
 
@@ -222,4 +223,12 @@ void s3SetPushButtonDefault(s3PushButton* button, bool on)
 {
     if (button)
         button->setDefaultButton(on);
+}
+
+void s3SetDefaultPushButton(s3PushButton* button)
+{
+    if (button == nullptr)
+        return;
+    if (s3DocWindow* frame = s3DocWindowOfWidget(button))
+        frame->setDialogDefaultButton(button);
 }

@@ -91,3 +91,6 @@ private:
 
 // The document window moves its default button with it; null-safe.
 void s3SetPushButtonDefault(s3PushButton* button, bool on);
+// Makes the button its document window's default button, the one Return
+// presses; nothing when it has no window.
+void s3SetDefaultPushButton(s3PushButton* button);

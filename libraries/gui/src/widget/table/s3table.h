@@ -220,6 +220,10 @@ public:
     // Element i names the current row that is to stand at place i; an order
     // that is no permutation of the rows is refused as a whole.
     bool applyNewRowOrder(const QVector<int>& order);
+    // The same swap steps for distinct rows of the table that need not be all
+    // of them: element i is swapped into place i in turn. A list that names a
+    // row twice or a row past the table is refused as a whole.
+    bool applyRowOrderSteps(const QVector<int>& rows);
     void makeRowVisible(int rowIndex);
     void setShowRowCount(bool on);
     // Shows the row count in the window's status line when the table is set to.

@@ -29,8 +29,10 @@ int s3TableCell::visualColumn() const
 
 s3String s3TableCell::toString() const
 {
-    const QString row = isHeading() || isCorner() ? QStringLiteral("HEADING") : QString::number(m_rowIndex);
-    const QString column = isLabel() || isCorner() ? QStringLiteral("LABEL") : QString::number(m_logicalColumnIndex);
+    // The special indexes are named whatever the other index holds.
+    const QString row = m_rowIndex == HeadingRow ? QStringLiteral("HEADING") : QString::number(m_rowIndex);
+    const QString column =
+        m_logicalColumnIndex == LabelColumn ? QStringLiteral("LABEL") : QString::number(m_logicalColumnIndex);
     return s3String(QStringLiteral("(%1, %2)").arg(row, column));
 }
 

@@ -141,9 +141,16 @@ bool s3Table::applyNewRowOrder(const QVector<int>& order)
         traceRefused("s3Table::applyNewRowOrder", s3FormatKeyValue("rowCount", rowCount()) + s3FormatKeyValue("size", order.size()));
         return false;
     }
-    QVector<bool> seen(order.size(), false);
+    return applyRowOrderSteps(order);
+}
+
+bool s3Table::applyRowOrderSteps(const QVector<int>& order)
+{
+    if (order.size() < 2)
+        return true;
+    QVector<bool> seen(rowCount(), false);
     for (int src : order) {
-        if (src < 0 || src >= order.size() || seen[src]) {
+        if (src < 0 || src >= rowCount() || seen[src]) {
             traceRefused("s3Table::applyNewRowOrder", s3FormatKeyValue("row", src));
             return false;
         }
