@@ -5,9 +5,14 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <cmath>
+
 namespace {
 
-// Poppler draws glyphs as outlines; the words go on the page once more as
+constexpr double kMaxDpi = 300;
+constexpr double kMaxPixels = 40e6;
+
+// The page goes onto the printer as an image; its words go on it once more as
 // invisible text, so that a PDF printed from it can still be searched and read.
 void addTextLayer(QPainter& painter, const Poppler::Page& page, double scale)
 {
@@ -49,7 +54,9 @@ std::unique_ptr<Poppler::Document> loadPdf(const QString& file)
     std::unique_ptr<Poppler::Document> document(Poppler::Document::load(file));
     if (!document || document->isLocked() || document->numPages() < 1)
         return nullptr;
-    document->setRenderBackend(Poppler::Document::QPainterBackend);
+    // Poppler's painter backend trips over damaged fonts (a font dictionary
+    // without its type crashed it); its main backend, Splash, renders pages to images.
+    document->setRenderBackend(Poppler::Document::SplashBackend);
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
     return document;
@@ -74,10 +81,15 @@ ReaderExit printPdfPages(Poppler::Document& document, QPrinter& printer)
         } else if (!printer.newPage()) {
             return ReaderPrintFailed;
         }
-        const double dpi = printer.resolution();
-        if (!page->renderToPainter(&painter, dpi, dpi))
+        // At most 300 dpi and 40 million pixels a page, whatever size the file claims.
+        const double scale = printer.resolution() / 72.0;
+        const double dpi = qMin(qMin(double(printer.resolution()), kMaxDpi),
+                                72.0 * std::sqrt(kMaxPixels / (size.width() * size.height())));
+        const QImage image = page->renderToImage(dpi, dpi);
+        if (image.isNull())
             return ReaderPrintFailed;
-        addTextLayer(painter, *page, dpi / 72.0);
+        painter.drawImage(QRectF(0, 0, size.width() * scale, size.height() * scale), image);
+        addTextLayer(painter, *page, scale);
     }
     return painter.end() ? ReaderPrinted : ReaderPrintFailed;
 }
