@@ -64,21 +64,23 @@ set(CPACK_PACKAGE_NAME winvyx)
 set(CPACK_PACKAGE_VENDOR "winvyx developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client of the ERP system")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "desktop client of the ERP system
- winvyx connects to the ERP server over TCP or TLS, logs the user in, and
- shows and drives the record screens, searches, tables, trees, dialogs,
- editors, browsers and charts that the server asks for. The server holds all
- data and business logic; the client keeps none of it.
- .
- The package holds the client with the programs it starts: guilaunch, which
- passes a command or a vozuurl link to a running client, the mail helpers
- that hand a mail to the user's mail program, the PDF print helper, and the
- crash reporter.")
+# The summary above goes first; CPack indents these lines and marks the empty one.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "winvyx connects to the ERP server over TCP or TLS, logs the user in, and
+shows and drives the record screens, searches, tables, trees, dialogs,
+editors, browsers and charts that the server asks for. The server holds all
+data and business logic; the client keeps none of it.
+
+The package holds the client with the programs it starts: guilaunch, which
+passes a command or a vozuurl link to a running client, the mail helpers
+that hand a mail to the user's mail program, the PDF print helper, and the
+crash reporter.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "winvyx developers <winvyx-dev@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Mails and files without a reader go to the desktop's opener.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Debian ships programs without symbol tables and debug information.
 set(CPACK_STRIP_FILES ON)
