@@ -73,6 +73,14 @@ void MapiMail::setAttachments(const QStringList& paths)
 
 unsigned long MapiMail::send(bool sendNow, bool readReceipt, s3String& errorText)
 {
+    // Simple MAPI's texts end at a NUL: an address holding one would arrive cut
+    // short, so it is refused as the mail library refuses other control characters.
+    for (const QStringList& addresses : qAsConst(m_recipients))
+        for (const QString& address : addresses)
+            if (address.contains(QChar(0))) {
+                errorText = mapiErrorText(MAPI_E_INVALID_RECIPS);
+                return MAPI_E_INVALID_RECIPS;
+            }
     // The records point into these buffers, which live until the call returns.
     std::vector<std::vector<wchar_t>> texts;
     const auto keep = [&texts](const QString& text) {

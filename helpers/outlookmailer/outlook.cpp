@@ -35,7 +35,11 @@ Outlook::Outlook(QObject* parent) : QObject(parent)
     if (auto* item = m_application->querySubObject("CreateItem(OlItemType)", QStringLiteral("olMailItem"))) {
         m_mailItem = item;
         m_mailItem->setParent(nullptr);
-        connect(m_mailItem, &AxObject::exception, this, [this](int code) { exception(code); });
+        connect(m_mailItem, &AxObject::exception, this, [this](int code, const QString&, const QString& description) {
+            if (code != kInvalidRecipient)
+                m_lastErrorText = description;
+            exception(code);
+        });
     }
 }
 

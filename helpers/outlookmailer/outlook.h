@@ -45,6 +45,9 @@ public:
     // Both report whether Outlook took the mail.
     bool display();
     bool send();
+    // The description of the last error Outlook reported that stopped nothing
+    // (an attachment it could not take, say): the reason a mail was not shown.
+    s3String lastErrorText() const { return m_lastErrorText; }
 
 public slots:
     void exception(int code);
@@ -64,4 +67,5 @@ private:
     AxObject* m_application = nullptr;
     AxObject* m_mailItem = nullptr;
     int m_pendingError = 0;
+    s3String m_lastErrorText;
 };

@@ -58,9 +58,11 @@ OutlookMail::OutlookMail(const s3String& jobFile) : m_job(jobFile)
         outlook.addAttachments(m_job.attachments());
         const bool done = m_job.send() ? outlook.send() : outlook.display();
         if (!done) {
+            const s3String reason = outlook.lastErrorText();
             const s3String text = QStringLiteral("Couldn't send email: %1")
-                                      .arg(m_job.send() ? QStringLiteral("Outlook did not send the mail.")
-                                                        : QStringLiteral("Outlook did not show the mail."));
+                                      .arg(!reason.isEmpty() ? QString(reason)
+                                           : m_job.send()    ? QStringLiteral("Outlook did not send the mail.")
+                                                             : QStringLiteral("Outlook did not show the mail."));
             logDebug() << text;
             showError(text, ExitNotShownOrSent);
         }

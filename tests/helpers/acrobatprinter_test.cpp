@@ -4,6 +4,7 @@
 #include "helperprocess.h"
 #include "testsupport.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -115,6 +116,76 @@ TEST(AcrobatPrinter, ShowsEachCheckFailureWithItsOwnExitCode)
         EXPECT_EQ(QString("acrobatprinter"), run.boxes[0]["title"].toString());
         // The input itself is never taken for the debug log.
         EXPECT_EQ(QByteArray("keep me"), readTestFile(dir.filePath("notes.log")));
+    }
+}
+
+TEST(AcrobatPrinter, WithoutAPrinterTheReaderIsLeftToPrintThroughItsDialog)
+{
+    QTemporaryDir dir;
+    writeTwoPagePdf(dir.filePath(QStringLiteral("invoice.pdf")));
+    const HelperRun run = runHelper(ACROBATPRINTER_PATH, {"invoice.pdf"}, dir, dir.path(), readerInstalled(dir));
+    ASSERT_EQ(0, run.exitCode) << run.output.toStdString();
+    EXPECT_TRUE(run.boxes.isEmpty());
+    // The reader goes on after the program has ended; the outbox stands in for its dialog.
+    const QString printed = dir.filePath(QStringLiteral("printed/print-dialog/invoice.pdf"));
+    EXPECT_TRUE(waitFor([&] { return pdfText(printed).contains(QStringLiteral("Total due second page")); }, 60000));
+}
+
+// Where nobody can see a print dialog, the reader says so and ends instead of
+// waiting for ever on it.
+TEST(AcrobatPrinter, TheReaderWithoutADesktopEndsWithAMessageInsteadOfItsDialog)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("invoice.pdf"));
+    writeTwoPagePdf(pdf);
+    const struct {
+        const char* name;
+        const char* platform; // null: none set
+    } cases[] = {{"Offscreen", "offscreen"}, {"Minimal", "minimal"}, {"NoDisplay", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WINVYX_PRINTER_OUTBOX"})
+            env.remove(QString::fromLatin1(name));
+        if (c.platform)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platform));
+        QProcess reader;
+        reader.setProcessEnvironment(env);
+        reader.setProcessChannelMode(QProcess::MergedChannels);
+        reader.start(QFileInfo(ACROBATPRINTER_PATH).absolutePath() + QStringLiteral("/AcroRd32.exe"),
+                     {"/p", "/s", "/o", pdf});
+        const bool ended = reader.waitForFinished(60000);
+        if (!ended) {
+            reader.kill();
+            reader.waitForFinished();
+        }
+        ASSERT_TRUE(ended) << "the reader waits on a dialog nobody sees";
+        EXPECT_EQ(QProcess::NormalExit, reader.exitStatus());
+        EXPECT_EQ(6, reader.exitCode());
+        EXPECT_TRUE(reader.readAll().contains("no desktop to show the print dialog on; nothing was printed"));
+    }
+}
+
+TEST(AcrobatPrinter, APrinterNameCannotLeadOutOfThePrintOutbox)
+{
+    for (const char* printer : {"../escape", "..", ".", "a/../../b", "/tmp/absolute", "..\\..\\win"}) {
+        SCOPED_TRACE(printer);
+        QTemporaryDir dir;
+        writeTwoPagePdf(dir.filePath(QStringLiteral("invoice.pdf")));
+        const HelperRun run = runHelper(ACROBATPRINTER_PATH, {"invoice.pdf", printer}, dir, dir.path(),
+                                        readerInstalled(dir));
+        EXPECT_EQ(0, run.exitCode) << run.output.toStdString();
+        // One print, in a folder of its own right below the outbox; no other file anywhere.
+        QStringList printed;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            printed << QDir(dir.path()).relativeFilePath(it.next());
+        printed.removeAll(QStringLiteral("invoice.pdf"));
+        printed.removeAll(QStringLiteral("registry/HKEY_LOCAL_MACHINE.ini"));
+        ASSERT_EQ(1, printed.size()) << printed.join(' ').toStdString();
+        EXPECT_TRUE(printed[0].startsWith(QStringLiteral("printed/"))) << printed[0].toStdString();
+        EXPECT_EQ(3, printed[0].split('/').size()) << printed[0].toStdString();
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/absolute/invoice.pdf")));
     }
 }
 

@@ -82,7 +82,7 @@ print(json.dumps({
   'from': str(m['from'] or ''), 'replyto': str(m['reply-to'] or ''), 'priority': str(m['x-priority'] or ''),
   'receipt': str(m['disposition-notification-to'] or ''),
   'type': body.get_content_type(), 'body': body.get_content(), 'unsent': str(m['x-unsent'] or ''),
-  'defects': len(m.defects),
+  'defects': sum(len(p.defects) + sum(len(getattr(v, 'defects', ())) for v in p.values()) for p in m.walk()),
   'attachments': [{'name': a.get_filename(), 'hex': a.get_content().hex() if isinstance(a.get_content(), bytes)
                    else a.get_content().encode('utf-8').hex()} for a in m.iter_attachments()]}))
 )";
@@ -92,6 +92,26 @@ print(json.dumps({
     const QByteArray out = python.readAllStandardOutput();
     EXPECT_EQ(0, python.exitCode()) << python.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(out).object();
+}
+
+// What in a mail's bytes breaks a line rule: every line ends in CR LF, is at
+// most `limit` characters long (RFC 5322: 998, and should be 78) and holds no
+// control character (the bodies are base64, so this holds for the whole
+// message). Empty when nothing does.
+inline QString mailLineProblems(const QByteArray& mail, int limit = 998)
+{
+    const QList<QByteArray> lines = mail.split('\n');
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        if (!line.endsWith('\r'))
+            return QStringLiteral("line %1 ends in a bare line feed").arg(i + 1);
+        if (line.size() - 1 > limit)
+            return QStringLiteral("line %1 has %2 characters").arg(i + 1).arg(line.size() - 1);
+        for (int k = 0; k + 1 < line.size(); ++k)
+            if (uchar(line.at(k)) < 0x20 || uchar(line.at(k)) == 0x7f)
+                return QStringLiteral("line %1 holds the control character %2").arg(i + 1).arg(int(line.at(k)));
+    }
+    return lines.last().isEmpty() ? QString() : QStringLiteral("the last line has no line end");
 }
 
 // The lines of the program's own category, without their prefix; the
@@ -125,6 +145,7 @@ inline QJsonObject onlyMailOf(const HelperRun& run, const QTemporaryDir& dir)
     EXPECT_EQ(1, mails.size());
     if (run.exitCode != 0 || mails.size() != 1)
         return QJsonObject();
+    EXPECT_EQ(QString(), mailLineProblems(readTestFile(mails.first())));
     const QJsonObject mail = parseWithPython(mails.first());
     EXPECT_EQ(0, mail["defects"].toInt());
     return mail;

@@ -1,6 +1,7 @@
 #include <helpers/mailjob.h>
 
 #include <core/s3fileinfo.h>
+#include <platform/mimemail.h>
 
 #include <QDir>
 #include <QFile>
@@ -149,25 +150,30 @@ s3String MailJob::body(s3String& errorText, bool htmlBreaks) const
         return text;
     const QString path
         = QDir::isRelativePath(bodyFile) ? QDir(jobFolder()).absoluteFilePath(bodyFile) : QString(bodyFile);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        switch (file.error()) {
-        case QFileDevice::ReadError:
-            errorText = QStringLiteral("Couldn't read body file %1").arg(bodyFile);
-            break;
-        case QFileDevice::OpenError:
-            errorText = QStringLiteral("Couldn't find body file %1").arg(bodyFile);
-            break;
-        case QFileDevice::PermissionsError:
-            errorText = QStringLiteral("Couldn't access body file %1").arg(bodyFile);
-            break;
-        default:
-            errorText = QStringLiteral("Couldn't read body file %1").arg(bodyFile);
-            break;
-        }
+    // Only a regular file of a sensible size: a FIFO or a device would hold
+    // or flood the mailer.
+    QByteArray data;
+    switch (readMailFile(path, kMailBodyFileLimit, &data)) {
+    case MailFileResult::Read:
+        break;
+    case MailFileResult::Missing:
+        errorText = QStringLiteral("Couldn't find body file %1").arg(bodyFile);
+        return text;
+    case MailFileResult::NoAccess:
+        errorText = QStringLiteral("Couldn't access body file %1").arg(bodyFile);
+        return text;
+    case MailFileResult::NotRegular:
+        errorText = QStringLiteral("Couldn't read body file %1: it is not a regular file").arg(bodyFile);
+        return text;
+    case MailFileResult::TooLarge:
+        errorText = QStringLiteral("Couldn't read body file %1: it is larger than %2 MiB")
+                        .arg(bodyFile)
+                        .arg(kMailBodyFileLimit / (1024 * 1024));
+        return text;
+    case MailFileResult::Failed:
+        errorText = QStringLiteral("Couldn't read body file %1").arg(bodyFile);
         return text;
     }
-    const QByteArray data = file.readAll();
     for (const QString& line : helperTextLines(helperCodecForText(data)->toUnicode(data))) {
         if (!text.isEmpty())
             text += lineBreak;

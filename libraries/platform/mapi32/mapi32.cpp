@@ -5,7 +5,6 @@
 #include <platform/mapi.h>
 #include <platform/mimemail.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
 
@@ -50,6 +49,9 @@ ULONG deliver(const QString& subject, const QString& body, FLAGS messageFlags,
             address = address.mid(5);
         if (!r.name.isEmpty() && r.name != address)
             address = QStringLiteral("%1 <%2>").arg(r.name, address);
+        // An address no mail could carry as written is no recipient.
+        if (!mimeAddressProblem(address).isEmpty())
+            return MAPI_E_INVALID_RECIPS;
         switch (r.recipientClass) {
         case MAPI_TO: mail.to << address; break;
         case MAPI_CC: mail.cc << address; break;
@@ -57,15 +59,18 @@ ULONG deliver(const QString& subject, const QString& body, FLAGS messageFlags,
         default: return MAPI_E_BAD_RECIPTYPE;
         }
     }
+    qint64 attachmentRoom = kMailAttachmentsLimit;
     for (const PlainFile& f : files) {
         const QString path = localPath(f.path);
-        if (!QFileInfo(path).isFile())
-            return MAPI_E_ATTACHMENT_NOT_FOUND;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return MAPI_E_ATTACHMENT_OPEN_FAILURE;
-        mail.attachments << MimeAttachment{f.fileName.isEmpty() ? QFileInfo(path).fileName() : f.fileName,
-                                           file.readAll()};
+        QByteArray data;
+        switch (readMailFile(path, attachmentRoom, &data)) {
+        case MailFileResult::Read: break;
+        case MailFileResult::Missing:
+        case MailFileResult::NotRegular: return MAPI_E_ATTACHMENT_NOT_FOUND;
+        default: return MAPI_E_ATTACHMENT_OPEN_FAILURE;
+        }
+        attachmentRoom -= data.size();
+        mail.attachments << MimeAttachment{f.fileName.isEmpty() ? QFileInfo(path).fileName() : f.fileName, data};
     }
     // A mail to be sent at once without any recipient cannot go anywhere.
     if (!mail.draft && mail.to.isEmpty() && mail.cc.isEmpty() && mail.bcc.isEmpty())

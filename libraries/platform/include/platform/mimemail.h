@@ -29,12 +29,31 @@ struct MimeMail {
     QList<MimeAttachment> attachments;
 };
 
-// The message bytes, lines ending in CR LF. Date and the boundary seed are
-// parameters so that one mail always gives the same bytes.
-QByteArray composeMimeMail(const MimeMail& mail, const QDateTime& date, const QByteArray& boundarySeed);
+// The message bytes, lines ending in CR LF and at most 78 characters long in
+// the headers: texts outside printable ASCII (controls among them) go as
+// "=?UTF-8?B?...?=" words, long file names in RFC 2231 sections. An address
+// that could not be delivered as written makes it empty, with errorText set.
+// Date and the boundary seed are parameters so that one mail always gives the
+// same bytes.
+QByteArray composeMimeMail(const MimeMail& mail, const QDateTime& date, const QByteArray& boundarySeed,
+                           QString* errorText = nullptr);
 
-// "=?UTF-8?B?...?=" words for a header text outside ASCII; ASCII stays as it is.
-QByteArray encodeMimeHeaderText(const QString& text);
+// Why an address ("a@b" or "Name <a@b>") cannot go into a mail: it holds a
+// control character, or its address part is longer than 254 characters.
+// Empty when it can.
+QString mimeAddressProblem(const QString& address);
+
+// What reading a file for a mail (its body or an attachment) ended with.
+enum class MailFileResult { Read, Missing, NoAccess, NotRegular, TooLarge, Failed };
+
+// The most a mail takes from its body file, and from its attachments together.
+constexpr qint64 kMailBodyFileLimit = 16 * 1024 * 1024;
+constexpr qint64 kMailAttachmentsLimit = 64 * 1024 * 1024;
+
+// Reads a file for a mail. Anything but a regular file (a FIFO, a device, a
+// folder) is refused without waiting on it, and so is a file of more than
+// maxBytes.
+MailFileResult readMailFile(const QString& path, qint64 maxBytes, QByteArray* data);
 
 // Hands the mail to the user's mail program: written as an .eml file into the
 // folder WINVYX_MAIL_OUTBOX names when it is set; otherwise the .eml goes to the

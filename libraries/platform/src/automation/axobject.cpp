@@ -84,12 +84,27 @@ QString smtpOf(const QJsonObject& profile, const QString& name)
     return entry.isEmpty() ? name : entry.value(QStringLiteral("PrimarySmtpAddress")).toString();
 }
 
+QString attachmentError(const QString& path, MailFileResult result)
+{
+    switch (result) {
+    case MailFileResult::Missing: return QStringLiteral("Cannot find attachment %1").arg(path);
+    case MailFileResult::NoAccess: return QStringLiteral("Cannot access attachment %1").arg(path);
+    case MailFileResult::NotRegular: return QStringLiteral("Cannot attach %1: it is not a regular file").arg(path);
+    case MailFileResult::TooLarge:
+        return QStringLiteral("Cannot attach %1: the attachments are larger than %2 MiB")
+            .arg(path)
+            .arg(kMailAttachmentsLimit / (1024 * 1024));
+    default: return QStringLiteral("Cannot read attachment %1").arg(path);
+    }
+}
+
 // The mail item leaves as a MIME message for the user's mail program.
 bool deliverItem(const AxObject::Node& item, bool draft, QString* error)
 {
     const QJsonObject& profile = *item.profile;
     MimeMail mail;
     mail.draft = draft;
+    qint64 attachmentRoom = kMailAttachmentsLimit;
     const QVariant account = item.properties.value(QStringLiteral("SendUsingAccount"));
     if (account.isValid())
         mail.from = account.toString();
@@ -104,12 +119,14 @@ bool deliverItem(const AxObject::Node& item, bool draft, QString* error)
             } else if (owner->kind == QLatin1String("ReplyRecipients")) {
                 mail.replyTo << smtpOf(profile, text);
             } else if (owner->kind == QLatin1String("Attachments")) {
-                QFile file(text);
-                if (!file.open(QIODevice::ReadOnly)) {
-                    *error = QStringLiteral("Cannot read attachment %1").arg(text);
+                QByteArray data;
+                const MailFileResult read = readMailFile(text, attachmentRoom, &data);
+                if (read != MailFileResult::Read) {
+                    *error = attachmentError(text, read);
                     return false;
                 }
-                mail.attachments << MimeAttachment{QFileInfo(text).fileName(), file.readAll()};
+                attachmentRoom -= data.size();
+                mail.attachments << MimeAttachment{QFileInfo(text).fileName(), data};
             }
         }
     }

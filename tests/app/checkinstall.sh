@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Installs the build into a staging folder and checks the tree a desktop needs:
+# the program with its libraries, its dictionary and every program it starts
+# in one folder, its starter, the desktop entry (valid, and the handler of
+# vozuurl links), the icon, the HTML editor's page and the Debian documents.
+# Then each helper program starts from the installed tree and does its work,
+# and a crash of the installed program reaches the installed crash reporter.
+# checkinstall.sh <build folder> <empty staging folder> <source folder>
+set -euo pipefail
+build=$1 stage=$2 source=$3
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$stage"
+cmake --install "$build" --prefix "$stage/usr" >/dev/null || fail "install failed"
+lib=$stage/usr/lib/winvyx
+for f in bin/winvyx lib/winvyx/winvyx lib/winvyx/winvyxcrash lib/winvyx/guilaunch lib/winvyx/mapimailer \
+         lib/winvyx/outlookmailer lib/winvyx/acrobatprinter lib/winvyx/AcroRd32.exe lib/winvyx/libpvdtblu.so \
+         lib/winvyx/libvozubitmaps.so lib/winvyx/libmapi32.so lib/winvyx/libmsi.so lib/winvyx/data/msg.dat \
+         share/applications/winvyx.desktop share/icons/hicolor/256x256/apps/winvyx.png \
+         share/doc/winvyx/copyright share/doc/winvyx/changelog.gz share/man/man1/winvyx.1.gz; do
+  [ -e "$stage/usr/$f" ] || fail "missing from the installed tree: $f"
+done
+# The HTML editor's page and its editor, where the build made them; the
+# editor's samples stay out.
+if [ -e "$build/htmleditor/editor.html" ]; then
+  for f in editor.html editor.js node_modules/ckeditor4/ckeditor.js; do
+    [ -e "$lib/htmleditor/$f" ] || fail "missing from the installed tree: lib/winvyx/htmleditor/$f"
+  done
+  [ ! -e "$lib/htmleditor/node_modules/ckeditor4/samples" ] || fail "the editor's samples are installed"
+fi
+if command -v desktop-file-validate >/dev/null; then
+  out=$(desktop-file-validate "$stage/usr/share/applications/winvyx.desktop" 2>&1) || fail "desktop entry not valid: $out"
+  [ -z "$out" ] || fail "desktop entry not valid: $out"
+fi
+grep -q "MimeType=x-scheme-handler/vozuurl;" "$stage/usr/share/applications/winvyx.desktop" &&
+  grep -q "Exec=winvyx %u" "$stage/usr/share/applications/winvyx.desktop" || fail "the desktop entry does not take vozuurl links"
+# The installed programs find their libraries beside them, not in the build.
+libs=$(ldd "$lib/winvyx")
+! grep -q "not found" <<<"$libs" && grep -q "libvozubitmaps.so => $lib/" <<<"$libs" ||
+  fail "the installed program does not find its libraries beside it: $libs"
+
+# Every run below keeps its files in the staging folder.
+run=$stage/run
+mkdir -p "$run/home" "$run/tmp" "$run/reg" "$run/outbox" "$run/printed" "$run/local"
+chmod 700 "$run/tmp"
+export QT_QPA_PLATFORM=offscreen HOME=$run/home XDG_CONFIG_HOME=$run/home/.config XDG_RUNTIME_DIR=$run/tmp \
+  TMPDIR=$run/tmp WINVYX_REGISTRY_DIR=$run/reg WINVYX_MAIL_OUTBOX=$run/outbox WINVYX_PRINTER_OUTBOX=$run/printed \
+  WINVYX_BOX_JOURNAL=$run/boxes.jsonl WINVYX_OUTLOOK_PROFILE=$run/profile.json
+unset WINVYX_CRASH_REPORTER QT_MESSAGE_PATTERN
+echo '{}' >"$run/profile.json"
+
+# Waits up to a minute for a condition.
+wait_for() {
+  local i
+  for ((i = 0; i < 600; ++i)); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# guilaunch answers its help.
+(cd "$run" && "$lib/guilaunch" --help >/dev/null 2>&1) || fail "guilaunch --help did not end with 0"
+grep -q '"title":"guilaunch"' "$run/boxes.jsonl" || fail "guilaunch showed no help: $(cat "$run/boxes.jsonl")"
+
+# Both mailers hand a mail on: MapiMailer through the installed Simple MAPI
+# library, OutlookMailer with the installed dictionary of its working folder.
+printf '[VODIDIDU]\nTO1=a@example.com\nSUBJECT=installed\n' >"$run/job.aml"
+(cd "$run" && "$lib/mapimailer" "$run/job.aml" >"$run/mapimailer.out" 2>&1) ||
+  fail "mapimailer: $(cat "$run/mapimailer.out" "$run/boxes.jsonl" 2>/dev/null)"
+(cd "$lib" && "$lib/outlookmailer" "$run/job.aml" >"$run/outlookmailer.out" 2>&1) ||
+  fail "outlookmailer: $(cat "$run/outlookmailer.out" "$run/boxes.jsonl" 2>/dev/null)"
+[ "$(ls "$run/outbox" | wc -l)" = 2 ] || fail "the mailers wrote $(ls "$run/outbox" | wc -l) mails, not 2"
+
+# AcrobatPrinter prints through the installed reader, registered as a reader's
+# installation registers itself.
+printf '[Software]\nMicrosoft\\Windows\\CurrentVersion\\App%%20Paths\\AcroRd32.exe\\Path=%s\n' "$lib" \
+  >"$run/reg/HKEY_LOCAL_MACHINE.ini"
+cp "$source/fuzz/corpus/fuzz_pdfreader_pages/text_page.pdf" "$run/invoice.pdf"
+(cd "$run" && "$lib/acrobatprinter" "$run/invoice.pdf" "Office" >"$run/acrobatprinter.out" 2>&1) ||
+  fail "acrobatprinter: $(cat "$run/acrobatprinter.out" "$run/boxes.jsonl" 2>/dev/null)"
+[ -s "$run/printed/Office/invoice.pdf" ] || fail "the installed reader printed nothing"
+
+# The installed program, killed by a signal once it handles them, has the
+# installed crash reporter speak for it: the failure's text comes from the
+# reporter (in the user's language; the exception name is the same in all).
+(cd "$run" && exec "$stage/usr/bin/winvyx" -localdata "$run/local" -errorlog "$run/error.log" >"$run/winvyx.out" 2>&1) &
+pid=$!
+catches_abort() { local m; m=$(awk '/^SigCgt/{print $2}' "/proc/$pid/status" 2>/dev/null) && ((0x$m >> 5 & 1)); }
+stop_program() {
+  # The reporter shows its box on the offscreen platform, where nobody closes it.
+  local child
+  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do kill -KILL "$child" 2>/dev/null || true; done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+wait_for catches_abort || { stop_program; fail "the installed program never handled signals"; }
+kill -ABRT "$pid"
+wait_for 'grep -q "Exception: ABORT\|crash reporter" "$run/winvyx.out"' || true
+stop_program
+out=$(cat "$run/winvyx.out")
+grep -q "could not be started" <<<"$out" && fail "the crash reporter was not found: $out"
+grep -q "Exception: ABORT" <<<"$out" || fail "the crash reporter did not report the failure: $out"
+
+rm -rf "$stage"
+echo "installed tree complete"

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build folder and checks it with lintian:
+# no error, and no warning that the package's overrides do not judge. The
+# editor's samples stay out and the programs are stripped.
+# checkpackage.sh <build folder> <empty work folder>
+set -euo pipefail
+build=$1 work=$2
+fail() { echo "FAIL: $*" >&2; exit 1; }
+command -v dpkg-deb >/dev/null || { echo "SKIP: dpkg-deb is not installed (not a Debian system)"; exit 77; }
+
+rm -rf "$work"
+mkdir -p "$work"
+cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 || fail "cpack: $(tail -20 "$work/cpack.log")"
+deb=$(ls "$work"/*.deb)
+files=$(dpkg-deb -c "$deb")
+grep -q "ckeditor4/samples" <<<"$files" && fail "the editor's samples are in the package"
+for f in usr/lib/winvyx/winvyxcrash usr/lib/winvyx/guilaunch usr/share/doc/winvyx/copyright usr/share/man/man1/winvyx.1.gz; do
+  grep -q " \./$f\$" <<<"$files" || fail "missing from the package: $f"
+done
+
+if ! command -v lintian >/dev/null; then
+  echo "SKIP: lintian is not installed (scripts/setup installs it); the package was built"
+  exit 77
+fi
+# lintian warns when it runs as root; that is no finding about the package.
+lintian --tag-display-limit 0 --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || {
+  cat "$work/lintian.txt" >&2
+  fail "lintian found errors or warnings"
+}
+cat "$work/lintian.txt"
+rm -rf "$work"
+echo "package clean"
