@@ -4,11 +4,15 @@
 #include "commands/s3browserurlhandler.h"
 #include "commands/s3vozuurlparser.h"
 
+#include "fuzzmessages.h"
+
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The refusals format message texts.
+    fuzzLoadMessageTexts();
     const s3String url = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     s3VozuUrlData parsed;
     s3String error;
