@@ -2,6 +2,8 @@
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
+#include "runtempfolder.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -22,9 +24,16 @@ public:
         : m_flags(*glob::testFlags()), m_serverFlags(*glob::serverFlags()), m_identity(*glob::appIdentity())
     {
     }
+    void OnTestStart(const ::testing::TestInfo&) override { m_tempDir = glob_file_tempDir; }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         takePendingQuit();
+        // A test that made a temporary folder of its own (s3TempDirCreate) left
+        // the one before unnamed: its own goes, the one before comes back.
+        if (glob_file_tempDir != m_tempDir) {
+            s3TempDirRemove();
+            glob_file_tempDir = m_tempDir;
+        }
         *glob::testFlags() = m_flags;
         *glob::serverFlags() = m_serverFlags;
         *glob::appIdentity() = m_identity;
@@ -50,6 +59,7 @@ private:
     s3TestFlagSet m_flags;
     s3TestFlagSet m_serverFlags;
     s3AppIdentity m_identity;
+    s3String m_tempDir;
 };
 // Under a display without a window manager (xvfb-run) no window is made
 // active when it shows, and a window that is not active gets no keys: the
@@ -85,6 +95,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("WINVYX_CRASH_REPORTER"))
         qputenv("WINVYX_CRASH_REPORTER", WINVYX_TEST_CRASH_REPORTER);
 #endif
+    // Everything the run makes in the temporary folder goes with it.
+    RunTempFolder runTemp(argv[0]);
     ::testing::InitGoogleTest(&argc, argv);
     // Assertions throw s3Exception instead of ending the test program.
     glob::testFlags()->insert(191);
