@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace {
 // Every test starts with the flags and the identity the run began with, whatever
 // the test before it left behind, so that one process runs them all as CTest
@@ -106,6 +108,9 @@ int main(int argc, char** argv)
     // Death tests fork; "threadsafe" re-executes the binary, which is safe with Qt threads.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QApplication app(argc, argv);
+    // The application takes the machine's locale; the system's error texts
+    // (strerror) the tests compare are those of the C locale, in any language.
+    std::setlocale(LC_MESSAGES, "C");
     ActivateShownWindows activator;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         app.installEventFilter(&activator);
