@@ -1,6 +1,6 @@
 // The business application server's login page over arbitrary text: the
-// form reader ends without a crash, and a form it finds has an address and
-// only named fields, each posted under its own whole name.
+// form reader ends without a crash, and a form it takes has an address of a
+// host and only named fields, each posted under its own whole name.
 #include "model/s3businessappserverconnector.h"
 
 #include <cstdint>
@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s3LoginForm form;
     if (!s3ParseLoginForm(html, QUrl(QStringLiteral("https://app.example/login")), form))
         return 0;
-    if (!form.action.isValid() && !form.action.isEmpty())
-        return 0;
+    // Only a form whose action is an address of a host is taken.
+    if (!form.action.isValid() || form.action.isRelative() || form.action.host().isEmpty())
+        std::abort();
     for (const auto& field : form.hidden) {
         if (field.first.isEmpty())
             std::abort();

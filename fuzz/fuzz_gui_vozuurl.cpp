@@ -9,6 +9,8 @@
 #include "commands/s3browserurlhandler.h"
 #include "commands/s3vozuurlparser.h"
 
+#include "fuzzmessages.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -54,6 +56,8 @@ s3VozuUrlData referenceSplit(const QString& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The refusals format message texts.
+    fuzzLoadMessageTexts();
     const s3String url = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     s3VozuUrlData parsed;
     s3String error;

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -82,6 +83,9 @@ TEST(QtSetupTest, PlatformPluginOnlyWhenPresentAndNotSwitchedOff)
     s3SetupQtPlatform();
     EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("offscreen"));
 
+    // The plug-in goes beside the program: a build folder the user may only read takes none.
+    if (!QFileInfo(s3ProgramDir()).isWritable())
+        GTEST_SKIP() << "the program's folder " << qPrintable(s3ProgramDir()) << " is not writable";
     const QString platforms = s3ProgramDir() + "/plugins/platforms";
     ASSERT_TRUE(QDir().mkpath(platforms));
     QFile plugin(platforms + "/libqruzuved.so");

@@ -201,6 +201,11 @@ protected:
         s3CommHandlerSocketThread::setSetUpTimeoutMs(600000);
         g_serverToStop = m_server.get();
         s3AddBeforeExitHook(stopServerBeforeExit);
+        // The program's end takes its own temporary folder; the folder of this
+        // child's set-up goes with it here.
+        static QString* setUpFolder = nullptr;
+        setUpFolder = new QString(m_dir.path());
+        s3AddBeforeExitHook([] { return QDir(*setUpFolder).removeRecursively(), true; });
 
         auto* login = new guiloginEventModel(QStringList{"E"}, s3Literal("clerk"), kPassword);
         login->setQuitOnDelete(false);

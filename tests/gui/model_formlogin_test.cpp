@@ -44,9 +44,32 @@ TEST(FormLogin, ReadsTheFirstFormWithItsHiddenFieldsAndFields)
     EXPECT_EQ(s3HttpClient::formBody(form.hidden), QByteArray("%3Duser=a%3Db"));
 }
 
+// The password goes to the form's action: a form whose action is no address
+// of a host is refused, its fields read all the same.
+TEST(FormLogin, RefusesAFormWhoseActionIsNoAddressOfAHost)
+{
+    const struct
+    {
+        const char* action;
+        bool taken;
+    } cases[] = {
+        {"https://other.example/do", true}, {"do?x=1", true}, {"http://[x/do", false},
+        {"https://exa mple/do", false},     {"javascript:post()", false}, {"file:///tmp/do", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        s3LoginForm form;
+        EXPECT_EQ(s3ParseLoginForm(QStringLiteral("<form action='%1'><input type=password name=p></form>").arg(QLatin1String(c.action)),
+                                   QUrl(QStringLiteral("https://app.example/login/")), form),
+                  c.taken)
+            << qPrintable(form.action.toString());
+        EXPECT_EQ(form.passwordField, QStringLiteral("p"));
+    }
+}
+
 TEST(FormLogin, LogsInFollowsRedirectsAndEndsOnce)
 {
-    enum Server { Good, Refuses, Loops };
+    enum Server { Good, Refuses, RefusesWithBrokenAction, Loops };
     Server kind = Good;
     TestHttpServer server([&](const TestHttpRequest& r) {
         const QByteArray path = r.target.split('?').first();
@@ -58,6 +81,9 @@ TEST(FormLogin, LogsInFollowsRedirectsAndEndsOnce)
             return TestHttpAnswer{200, {{"Content-Type", "text/html"}}, kForm, false};
         if (path == "/login/do" && kind == Good)
             return TestHttpAnswer{303, {{"Location", "/home"}, {"Set-Cookie", "sid=abc; Path=/; HttpOnly"}}, "", false};
+        if (path == "/login/do" && kind == RefusesWithBrokenAction)
+            return TestHttpAnswer{200, {{"Content-Type", "text/html"}},
+                                  "<form action='http://[x/do'><input type=password name=pw></form>", false};
         if (path == "/login/do")
             return TestHttpAnswer{200, {{"Content-Type", "text/html"}}, kForm, false};
         return TestHttpAnswer{200, {}, "ok", false};
@@ -75,6 +101,7 @@ TEST(FormLogin, LogsInFollowsRedirectsAndEndsOnce)
     const Case cases[] = {
         {"good", Good, app, true, 5, 1},
         {"password refused", Refuses, app, false, 3, 0},
+        {"password asked again by a form with a broken action", RefusesWithBrokenAction, app, false, 3, 0},
         {"endless redirects", Loops, app, false, 6, 0},
         {"plain http elsewhere", Good, QStringLiteral("http://app.example/app"), false, 0, 0},
     };

@@ -515,11 +515,15 @@ TEST_P(ConsoleTest, OneScreenTimedManyTimesOrShownAndNeverAStaleCopy)
     // A screen that is not there: the error box, no run.
     choose(console, "ScreenReadMultiTime");
     answer("ScreenReadMultiTime", QStringLiteral("fehlt.lay,2"));
-    EXPECT_TRUE(waitFor([] {
-        return visibleDialog(QStringLiteral("mainTerminal :: doOneMaskMultiple")) != nullptr;
+    s3DocWindow* box = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (box = visibleDialog(QStringLiteral("mainTerminal :: doOneMaskMultiple"))) != nullptr;
     }));
+    ASSERT_TRUE(clickButton(box, "ID_OK"));
+    EXPECT_TRUE(waitFor([] { return visibleDialog(QStringLiteral("mainTerminal :: doOneMaskMultiple")) == nullptr; }));
 
     // One screen shown and left open.
+    const QList<s3EventModel*> modelsBefore = s3EventModel::allModels();
     const int windows = screenWindows();
     s3TestShowScreen(s3String("masken/mask.10.lay"));
     EXPECT_EQ(screenWindows(), windows + 1);
@@ -530,6 +534,12 @@ TEST_P(ConsoleTest, OneScreenTimedManyTimesOrShownAndNeverAStaleCopy)
     s3TestShowScreen(s3String("masken/weg.lay"));
     EXPECT_EQ(screenWindows(), windows + 1);
     EXPECT_TRUE(shownText(console, "weg.lay").contains("weg.lay"));
+
+    // The clerk closes the screen.
+    for (s3EventModel* model : QList<s3EventModel*>(s3EventModel::allModels()))
+        if (!modelsBefore.contains(model) && model != console && model->aktFrame() != nullptr)
+            shownWidget(model->aktFrame())->window()->close();
+    EXPECT_TRUE(waitFor([&] { return screenWindows() == windows; }));
 }
 
 TEST_P(ConsoleTest, HttpRequestsShowTheAnswerWithCookieValuesMasked)

@@ -203,6 +203,27 @@ TEST(MailJob, TakesFilesBesideTheJobFromAnyCurrentFolder)
     EXPECT_EQ(QString("first\n\nlast"), onlyFile.body(error));
 }
 
+// A name with a NUL names no file: it is not looked for (Qt would warn of a
+// broken file name), the body says its file is missing.
+TEST(MailJob, ANameWithANulNamesNoFile)
+{
+    QTemporaryDir dir;
+    writeFile(dir, "report.pdf", "%PDF");
+    const QString job = writeFile(dir, "job.aml", QByteArray("[VODIDIDU]\nATTACHMENT1=report.pdf\0x\nBODY=top\nBODYFILE=b\0dy.txt\n", 63));
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    MailJob mail(job);
+    s3String error;
+    const QString body = mail.body(error);
+    const QStringList attachments = mail.attachments();
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(attachments.isEmpty()) << qPrintable(attachments.join(' '));
+    EXPECT_EQ(QString("top"), body);
+    EXPECT_EQ(QString("Couldn't find body file b?dy.txt"), error);
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
+}
+
 TEST(MailerCommandLine, ChecksTheJobFile)
 {
     QTemporaryDir dir;

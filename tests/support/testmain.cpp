@@ -2,6 +2,8 @@
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
+#include "runtempfolder.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,6 +12,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 namespace {
 // Every test starts with the flags and the identity the run began with, whatever
@@ -22,9 +26,16 @@ public:
         : m_flags(*glob::testFlags()), m_serverFlags(*glob::serverFlags()), m_identity(*glob::appIdentity())
     {
     }
+    void OnTestStart(const ::testing::TestInfo&) override { m_tempDir = glob_file_tempDir; }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         takePendingQuit();
+        // A test that made a temporary folder of its own (s3TempDirCreate) left
+        // the one before unnamed: its own goes, the one before comes back.
+        if (glob_file_tempDir != m_tempDir) {
+            s3TempDirRemove();
+            glob_file_tempDir = m_tempDir;
+        }
         *glob::testFlags() = m_flags;
         *glob::serverFlags() = m_serverFlags;
         *glob::appIdentity() = m_identity;
@@ -50,6 +61,7 @@ private:
     s3TestFlagSet m_flags;
     s3TestFlagSet m_serverFlags;
     s3AppIdentity m_identity;
+    s3String m_tempDir;
 };
 // Under a display without a window manager (xvfb-run) no window is made
 // active when it shows, and a window that is not active gets no keys: the
@@ -85,6 +97,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("WINVYX_CRASH_REPORTER"))
         qputenv("WINVYX_CRASH_REPORTER", WINVYX_TEST_CRASH_REPORTER);
 #endif
+    // Everything the run makes in the temporary folder goes with it.
+    RunTempFolder runTemp(argv[0]);
     ::testing::InitGoogleTest(&argc, argv);
     // Assertions throw s3Exception instead of ending the test program.
     glob::testFlags()->insert(191);
@@ -94,6 +108,9 @@ int main(int argc, char** argv)
     // Death tests fork; "threadsafe" re-executes the binary, which is safe with Qt threads.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QApplication app(argc, argv);
+    // The application takes the machine's locale; the system's error texts
+    // (strerror) the tests compare are those of the C locale, in any language.
+    std::setlocale(LC_MESSAGES, "C");
     ActivateShownWindows activator;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         app.installEventFilter(&activator);

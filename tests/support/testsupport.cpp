@@ -1,4 +1,12 @@
 #include "testsupport.h"
+#include "runtempfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <unistd.h>
 
 void PrintTo(const QString& text, std::ostream* os)
 {
@@ -20,4 +28,27 @@ QByteArray fromHex(const char* hex)
     QByteArray compact(hex);
     compact = compact.simplified().replace(' ', QByteArray());
     return QByteArray::fromHex(compact);
+}
+
+RunTempFolder::RunTempFolder(const char* programPath)
+    : m_before(qgetenv("TMPDIR")), m_hadBefore(qEnvironmentVariableIsSet("TMPDIR"))
+{
+    const QString name = QFileInfo(QFile::decodeName(programPath)).fileName();
+    QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".run-XXXXXX"));
+    // Owner-only and never an existing one.
+    if (::mkdtemp(path.data()) == nullptr)
+        return;
+    m_path = path;
+    qputenv("TMPDIR", m_path);
+}
+
+RunTempFolder::~RunTempFolder()
+{
+    if (m_path.isEmpty())
+        return;
+    if (m_hadBefore)
+        qputenv("TMPDIR", m_before);
+    else
+        qunsetenv("TMPDIR");
+    QDir(QFile::decodeName(m_path)).removeRecursively();
 }

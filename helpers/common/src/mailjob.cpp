@@ -114,6 +114,9 @@ QStringList MailJob::attachments() const
     QStringList result;
     const QDir folder(jobFolder());
     for (const QString& entry : list("ATTACHMENT")) {
+        // No file has a name with a NUL: it is not looked for.
+        if (entry.contains(QChar(0)))
+            continue;
         const QString path = QDir::isRelativePath(entry) ? folder.absoluteFilePath(entry) : entry;
         if (s3FileInfo::s3FileExists(path))
             result << QDir::cleanPath(path);
@@ -148,6 +151,10 @@ s3String MailJob::body(s3String& errorText, bool htmlBreaks) const
     const s3String bodyFile = value("BODYFILE", s3String());
     if (bodyFile.isEmpty())
         return text;
+    if (bodyFile.contains(QChar(0))) {
+        errorText = QStringLiteral("Couldn't find body file %1").arg(QString(bodyFile).replace(QChar(0), QLatin1Char('?')));
+        return text;
+    }
     const QString path
         = QDir::isRelativePath(bodyFile) ? QDir(jobFolder()).absoluteFilePath(bodyFile) : QString(bodyFile);
     // Only a regular file of a sensible size: a FIFO or a device would hold

@@ -17,6 +17,7 @@
 
 #include <platform/qtwindow.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -111,19 +112,53 @@ protected:
         QWebEngineView* v = view(model);
         return v->focusProxy() != nullptr ? v->focusProxy() : v;
     }
-    // Types as a person does; a renderer still starting on a busy machine can
-    // lose the first keys, so the keys go again until the text shows them.
+    // The editor holds the focus when the page has it, the editor's frame is
+    // the page's active element and the frame's document has the focus too:
+    // only then do keys reach the text.
+    bool editorHoldsFocus(s3HtmlEditorEventModel* model)
+    {
+        return evaluate(view(model)->page(), QStringLiteral(
+            "(function() { var body = CKEDITOR.instances['editor1'].editable().$;"
+            " var frame = body.ownerDocument.defaultView.frameElement;"
+            " return document.hasFocus() && document.activeElement === frame && body.ownerDocument.hasFocus(); })()"))
+            .toBool();
+    }
+    // Where the focus is, on the page and in the widgets, for a failure's message.
+    QString focusReport(s3HtmlEditorEventModel* model)
+    {
+        const QString page = evaluate(view(model)->page(), QStringLiteral(
+            "(function() { var a = document.activeElement;"
+            " var d = a && a.contentDocument ? a.contentDocument : null;"
+            " return 'page ' + (document.hasFocus() ? 'focused' : 'not focused')"
+            " + ', active element ' + (a ? a.tagName + ' \\'' + a.className + '\\'' : 'none')"
+            " + (d ? ', in its frame ' + d.activeElement.tagName + (d.hasFocus() ? ' focused' : ' not focused') : '')"
+            " + ', editor ' + (CKEDITOR.instances['editor1'].focusManager.hasFocus ? 'focused' : 'not focused'); })()"))
+            .toString();
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* active = QApplication::activeWindow();
+        return QStringLiteral("%1; Qt focus widget %2, active window %3, keys go to %4")
+            .arg(page, focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none"),
+                 active ? active->windowTitle() : QStringLiteral("none"),
+                 QString::fromLatin1(keys(model)->metaObject()->className()));
+    }
+    // Types as a person does, once the editor holds the focus; a failure says
+    // what the page holds and where the focus is.
     bool type(s3HtmlEditorEventModel* model, const QString& text)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            view(model)->window()->activateWindow();
-            view(model)->setFocus();
-            evaluate(view(model)->page(), QStringLiteral("CKEDITOR.instances['editor1'].focus();"));
-            QTest::keyClick(keys(model), Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClicks(keys(model), text);
-            if (waitFor([&] { return content(model).contains(text); }, 5000))
-                return true;
+        view(model)->window()->activateWindow();
+        view(model)->setFocus();
+        evaluate(view(model)->page(), QStringLiteral("CKEDITOR.instances['editor1'].focus();"));
+        if (!waitFor([&] { return editorHoldsFocus(model); }, 30000)) {
+            ADD_FAILURE() << "the editor never held the focus: " << qPrintable(focusReport(model))
+                          << "\nthe page holds: " << qPrintable(content(model));
+            return false;
         }
+        QTest::keyClick(keys(model), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(keys(model), text);
+        if (waitFor([&] { return content(model).contains(text); }, 30000))
+            return true;
+        ADD_FAILURE() << "the typed \"" << qPrintable(text) << "\" did not show: " << qPrintable(focusReport(model))
+                      << "\nthe page holds: " << qPrintable(content(model));
         return false;
     }
     QString got(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }

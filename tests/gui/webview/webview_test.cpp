@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include "runtempfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
     // plain web view program behaves the same). Nothing where it is missing.
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Everything the run makes in the temporary folder goes with it.
+    RunTempFolder runTemp(argv[0]);
     ::testing::InitGoogleTest(&argc, argv);
     glob::testFlags()->insert(191);
     // Read by the first web view: the pages' tests open the tools.

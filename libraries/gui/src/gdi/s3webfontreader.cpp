@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <cmath>
 
@@ -58,7 +59,11 @@ QPixmap s3WebFontGlyph::pixmap(QFont font, const QColor& requested) const
     font.setPixelSize(pixelSize);
     const QFontMetrics fm(font);
     const QChar ch(code);
-    if (!fm.inFont(ch))
+    // QFontMetrics::inFont answers through every fallback font: a code point
+    // the icon font lacks would be painted from another font. The icon font
+    // alone decides.
+    const QRawFont own = QRawFont::fromFont(font);
+    if (!own.isValid() || own.familyName() != font.family() || !own.supportsCharacter(ch))
         return QPixmap();
     const QString text(ch);
     const QSize size = fm.size(Qt::TextSingleLine, text);

@@ -21,7 +21,7 @@ public:
     // Scales font size, position and clip; a factor of exactly 1 changes nothing.
     void scale(double factor);
     // The glyph in the font (its own colour, else the given one); null when
-    // the font lacks the character.
+    // the font itself lacks the character (no other font stands in).
     QPixmap pixmap(QFont font, const QColor& color) const;
 
     ushort code = 0;

@@ -91,7 +91,8 @@ bool s3ParseLoginForm(const QString& html, const QUrl& page, s3LoginForm& form)
     }
     if (form.userField.isEmpty())
         form.userField = firstText;
-    return true;
+    // The password is posted to the action: only to an address that names its place.
+    return form.action.isValid() && !form.action.isRelative() && !form.action.host().isEmpty();
 }
 
 s3BusinessAppServerConnector::s3BusinessAppServerConnector() = default;
@@ -163,10 +164,10 @@ void s3BusinessAppServerConnector::onFinished(s3HttpClient*, int statusCode, s3S
         return;
     }
     case FormPost: {
-        // A page that asks for the password again is a refusal.
+        // A page that asks for the password again is a refusal, whatever its form's action.
         s3LoginForm again;
-        const bool refused = statusCode < 200 || statusCode >= 300
-            || (s3ParseLoginForm(content, m_client->lastUrl(), again) && !again.passwordField.isEmpty());
+        s3ParseLoginForm(content, m_client->lastUrl(), again);
+        const bool refused = statusCode < 200 || statusCode >= 300 || !again.passwordField.isEmpty();
         if (refused) {
             finish(false, s3Literal("the form login was refused (status %1)").arg(statusCode));
             return;

@@ -29,7 +29,8 @@ void s3SetWebCookieSink(s3WebCookieSink sink);
 // The first HTML form of a page: its action (resolved against the page's
 // address; the page itself when empty), its hidden fields in order (name, value),
 // the name of its user field ("username", else the first text field) and of
-// its first password field. False when the page has no form.
+// its first password field. False when the page has no form, or when the
+// action is no valid address of a host (the fields are read all the same).
 struct s3LoginForm
 {
     QUrl action;

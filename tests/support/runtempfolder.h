@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+
+// The temporary folder of one test process, made at its start under the
+// machine's and handed to everything the process and the programs it starts
+// make there (TMPDIR); removed with all in it at the end. A run leaves nothing
+// in the machine's temporary folder, also where a death test's child ends the
+// program on purpose or a library keeps a folder to the end.
+class RunTempFolder
+{
+public:
+    explicit RunTempFolder(const char* programPath);
+    ~RunTempFolder();
+    RunTempFolder(const RunTempFolder&) = delete;
+    RunTempFolder& operator=(const RunTempFolder&) = delete;
+
+private:
+    QByteArray m_before;
+    bool m_hadBefore = false;
+    QByteArray m_path;
+};
