@@ -23,7 +23,9 @@ QByteArray fromHex(const char* hex);
 
 // Runs the event loop until the condition holds or ms milliseconds have passed;
 // returns the condition. With a condition that never holds it pumps events for ms.
-inline bool waitFor(const std::function<bool()>& condition, int ms = 10000)
+// The default bound only ends a wait that failed: it is long enough for a screen
+// to open on a machine busy with a parallel build as well as the whole suite.
+inline bool waitFor(const std::function<bool()>& condition, int ms = 30000)
 {
     QDeadlineTimer deadline(ms);
     while (!condition() && !deadline.hasExpired())
@@ -32,8 +34,8 @@ inline bool waitFor(const std::function<bool()>& condition, int ms = 10000)
 }
 
 // The connection set-up bound of tests against the stand-in server that do not
-// test the bound itself: a set-up that hangs still fails within waitFor's ten
-// seconds, and an instrumented build on a busy machine is not cut off.
+// test the bound itself: a set-up that hangs still fails within waitFor's default
+// bound, and an instrumented build on a busy machine is not cut off.
 constexpr int kServerSetUpTestMs = 8000;
 
 // The test flags a test relies on: exactly these (and 191, assertions throw)
