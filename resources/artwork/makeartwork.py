@@ -495,19 +495,23 @@ def paint_list(art, description):
 
 
 def build_font(source_ttf, art, out_ttf):
-    import fontforge
-    import psMat
-
-    # fontforge reports every glyph name it finds odd on stderr; keep the build quiet.
-    saved = os.dup(2)
+    # fontforge names its program root when it loads and reports every glyph
+    # name it finds odd: neither is news to whoever builds, so both go.
+    sys.stdout.flush()
+    saved = [os.dup(1), os.dup(2)]
     devnull = os.open(os.devnull, os.O_WRONLY)
+    os.dup2(devnull, 1)
     os.dup2(devnull, 2)
     try:
+        import fontforge
+        import psMat
         src = fontforge.open(source_ttf)
     finally:
-        os.dup2(saved, 2)
+        os.dup2(saved[0], 1)
+        os.dup2(saved[1], 2)
         os.close(devnull)
-        os.close(saved)
+        for fd in saved:
+            os.close(fd)
     dst = fontforge.font()
     dst.encoding = "UnicodeFull"
     dst.em = EM

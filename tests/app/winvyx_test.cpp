@@ -47,6 +47,11 @@ protected:
         ASSERT_TRUE(m_shared->users.load(m_server.filePath("users"), &error)) << qPrintable(error);
         ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error))
             << qPrintable(error);
+        // The users' files go to this test's folder, not the source tree; every
+        // command is accepted and help answered plainly, as these tests are about the client.
+        m_shared->config.userFilesFolder = m_server.filePath("userfiles");
+        m_shared->config.answers.insert(QStringLiteral("komInterpret"), {{QStringLiteral("ok"), QStringLiteral("true")}});
+        m_shared->config.steps.remove(QStringLiteral("showContextHelp"));
         m_erp = std::make_unique<erpServer>(m_shared);
         ASSERT_TRUE(m_erp->listen(0, &error)) << qPrintable(error);
         // The login's traces come from the main ini's "cmdline" words.

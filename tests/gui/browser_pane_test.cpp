@@ -48,6 +48,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 QStringList g_calls;
@@ -333,20 +335,43 @@ TEST_P(BrowserPane, ALinkRunsItsCommandOnlyForThePageThatMayAskAndLocalProgramsO
         << "an ordinary link loads";
 }
 
-TEST_P(BrowserPane, WithoutABrowserEngineThePaneSaysSoAndTheWindowWorksOn)
+// The pane says where the page would be why there is none, and as root what
+// the clerk can do about it; the window works on.
+TEST_P(BrowserPane, WithoutABrowserEngineThePaneSaysSoWithTheReasonAndTheWindowWorksOn)
 {
-    s3SetWebViewMaker(nullptr);
-    browserEventModel* model = open();
-    ASSERT_NE(model, nullptr);
-    s3Browser* browser = pane("browserContainer");
-    browser->setUrl(s3Literal("https://erp.example.com/a.html"));
-    EXPECT_EQ(browser->view(), nullptr);
-    auto* note = browser->hosted() ? qobject_cast<QLabel*>(browser->hosted()) : nullptr;
-    ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->text(), browser->unavailableText());
-    EXPECT_FALSE(note->text().startsWith(QLatin1String("***"))) << "the dictionary has the text";
-    act(model, m_frame, "ViewRefresh");
-    EXPECT_TRUE(m_frame->isVisible());
+    const QByteArray sandbox = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    // Root is told the remedy before anything else; otherwise this platform has no OpenGL.
+    const s3String engineReason = ::geteuid() == 0 ? s3GetMessageText(10972) : s3Literal("offscreen");
+    const struct
+    {
+        const char* what;
+        s3WebViewLoader loader;
+        s3String reason;
+    } cases[] = {{"no engine in the program", nullptr, s3Literal("no web views")},
+                 {"the engine's own loader", &s3LoadWebViewModule, engineReason}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s3SetWebViewMaker(nullptr);
+        s3SetWebViewLoader(c.loader);
+        browserEventModel* model = open();
+        ASSERT_NE(model, nullptr);
+        s3Browser* browser = pane("browserContainer");
+        browser->setUrl(s3Literal("https://erp.example.com/a.html"));
+        EXPECT_EQ(browser->view(), nullptr);
+        auto* note = browser->hosted() ? qobject_cast<QLabel*>(browser->hosted()) : nullptr;
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->text().startsWith(s3GetMessageText(10500))) << qPrintable(note->text());
+        EXPECT_TRUE(note->text().contains(c.reason)) << qPrintable(note->text());
+        EXPECT_FALSE(note->text().contains(QLatin1String("***"))) << "the dictionary has the texts";
+        act(model, m_frame, "ViewRefresh");
+        EXPECT_TRUE(m_frame->isVisible());
+        delete m_frame.data();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    s3SetWebViewLoader(nullptr);
+    if (!sandbox.isNull())
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", sandbox);
 }
 
 namespace {

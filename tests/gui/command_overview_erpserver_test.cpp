@@ -40,6 +40,7 @@
 
 #include <erpserver.h>
 
+#include <core/s3commandhistory.h>
 #include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <shared/s3services.h>
@@ -228,9 +229,9 @@ TEST_P(CommandOverview, ShowsThePagesSavesTheUserPageAndAsksOnClose)
         const char* entry;
         int count;
     };
-    const Page pages[] = {{"pageStandardKommandos", "Standard", "Umsatz nach Kunden", 13},
+    const Page pages[] = {{"pageStandardKommandos", "Standard", "Umsatz nach Monaten", 10},
                           {"pageProzesseKommandos", nullptr, nullptr, -1},
-                          {"pageBenutzerKommandos", "Eigene Kommandos", "Umsatz Vormonat", 4}};
+                          {"pageBenutzerKommandos", "Eigene Kommandos", "Umsatz nach Monaten", 4}};
     ASSERT_EQ(tabs->count(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(pages[i].page);
@@ -256,7 +257,7 @@ TEST_P(CommandOverview, ShowsThePagesSavesTheUserPageAndAsksOnClose)
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
     ASSERT_EQ(tabs->currentIndex(), 2);
     s3CommandTree* own = overview->pageTree(s3Literal("pageBenutzerKommandos"));
-    s3TreeItem* kunde = entry(own, QStringLiteral("Kunde 4711"));
+    s3TreeItem* kunde = entry(own, QStringLiteral("Kunde 10001"));
     ASSERT_NE(kunde, nullptr);
     // One click would start the entry's command: the clerk goes there by keys.
     ASSERT_TRUE(chooseByKeys(own, kunde));
@@ -264,10 +265,10 @@ TEST_P(CommandOverview, ShowsThePagesSavesTheUserPageAndAsksOnClose)
     ASSERT_TRUE(waitFor([] { return shownBox("KommandoAusschneiden") != nullptr; })) << qPrintable(g_traced);
     ASSERT_TRUE(clickNamed(shownBox("KommandoAusschneiden"), QStringLiteral("ID_YES")));
     ASSERT_TRUE(waitFor([&] { return own->isModified(); }));
-    EXPECT_EQ(entry(own, QStringLiteral("Kunde 4711")), nullptr);
+    EXPECT_EQ(entry(own, QStringLiteral("Kunde 10001")), nullptr);
     EXPECT_TRUE(tabs->tabText(2).endsWith(QLatin1String(" *"))) << qPrintable(tabs->tabText(2));
 
-    const QString saved = m_dir.filePath(QStringLiteral("demo/userpages/saved.ucm"));
+    const QString saved = m_dir.filePath(QStringLiteral("demo/userfiles/clerk/userfile2"));
     choose(overview, frame, "KommandosSpeichern");
     ASSERT_TRUE(waitFor([&] { return !own->isModified() && QFile::exists(saved); })) << qPrintable(g_traced);
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("Eigene Kommandos"));
@@ -461,14 +462,14 @@ TEST_P(CommandOverviewClicks, UnderTheDefaultOptionOneClickStartsACommandAndADou
     run(true, {{Gesture::Click, "Kunden", "KUNDE"},
                {Gesture::DoubleClick, "Artikel", "ARTIKEL"},
                {Gesture::Click, "Verkauf", nullptr},
-               {Gesture::Return, "Lieferanten", "LIEFERANT"}});
+               {Gesture::Return, "Neuer Kunde", "KUNDE NEU"}});
 }
 
 TEST_P(CommandOverviewClicks, WithoutTheOneClickOptionAClickOnlyChoosesTheEntry)
 {
     run(false, {{Gesture::Click, "Artikel", nullptr},
                 {Gesture::DoubleClick, "Kunden", "KUNDE"},
-                {Gesture::Click, "Lieferanten", nullptr},
+                {Gesture::Click, "Neuer Kunde", nullptr},
                 {Gesture::Return, "Artikel", "ARTIKEL"}});
 }
 
@@ -634,7 +635,7 @@ TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
     s3CommandTree* own = overview->pageTree(s3Literal("pageBenutzerKommandos"));
     ASSERT_NE(own, nullptr);
     // A loaded page starts on its first entry.
-    s3TreeItem* kunde = entry(own, QStringLiteral("Kunde 4711"));
+    s3TreeItem* kunde = entry(own, QStringLiteral("Kunde 10001"));
     ASSERT_NE(kunde, nullptr);
     ASSERT_EQ(own->currentItem(), kunde);
 
@@ -702,6 +703,37 @@ TEST_P(CommandOverview, SettingsOpenTheOptionsDialogFromTheServersLayout)
     ASSERT_TRUE(waitFor([] { return shownBox("optionen") == nullptr; }));
 }
 
+// The server keeps the user's history and settings: the exit after a day's
+// work saves them without a box, in the file the next login hands back.
+TEST_P(CommandOverview, TheExitKeepsTheHistoryOnTheServerForTheNextSession)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    ASSERT_TRUE(s3User::instance()->isSaving()) << "the login read the user's file";
+    s3CommandHistory::instance()->setMaxSize(glob::userOptions()->maxCmdHistory);
+    s3CommandHistory::instance()->prepend(s3Literal("KUNDE 10001"), s3Literal("Kunde 10001 (heute)"), false);
+    ASSERT_TRUE(s3User::instance()->hasHistory());
+    QPointer<commandOverviewEventModel> alive = overview;
+    choose(overview, overview->aktFrame(), "FileCancelClose");
+    ASSERT_TRUE(waitFor([&] { return alive.isNull() || shownBox("winvyx::terminateError") != nullptr; }))
+        << qPrintable(g_traced);
+    EXPECT_EQ(shownBox("winvyx::terminateError"), nullptr) << "the exit shows no box";
+    ASSERT_TRUE(waitFor([&] { return alive.isNull(); }));
+    const QString kept = m_dir.filePath(QStringLiteral("demo/userfiles/clerk/userfile1"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(kept).size() > 0; })) << qPrintable(kept + g_traced);
+
+    // What the server keeps is what the next login hands back to the client.
+    s3CommandHistory::instance()->clear();
+    s3CommandHistory::instance()->setMaxSize(glob::userOptions()->maxCmdHistory);
+    s3User::instance()->startSaving();
+    s3User::instance()->readHistory(s3String(kept));
+    EXPECT_TRUE(s3CommandHistory::instance()->entries().contains(
+        s3CommandEntry(s3Literal("KUNDE 10001"), s3Literal("Kunde 10001 (heute)"))))
+        << [&] { QFile f(kept); return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string(); }();
+    s3CommandHistory::instance()->clear();
+    s3User::instance()->endSaving();
+}
+
 TEST_P(CommandOverview, TheFindDialogFindsEntriesByTextOrCommandAndReopensWhenNothingIsFound)
 {
     commandOverviewEventModel* overview = logIn();
@@ -726,8 +758,8 @@ TEST_P(CommandOverview, TheFindDialogFindsEntriesByTextOrCommandAndReopensWhenNo
         bool command;  // search the commands too
         const char* found; // null: nothing is found
     };
-    const Search searches[] = {{"UMSATZKUNDE", false, nullptr},
-                               {"UMSATZKUNDE", true, "Umsatz nach Kunden"},
+    const Search searches[] = {{"KUNDE NEU", false, nullptr},
+                               {"KUNDE NEU", true, "Neuer Kunde"},
                                {"Auftr", true, "Aufträge"}};
     bool checked = false;
     for (const Search& search : searches) {
@@ -762,7 +794,7 @@ TEST_P(CommandOverview, TheFindDialogFindsEntriesByTextOrCommandAndReopensWhenNo
     // F3 goes on from the entry found, with the pattern kept.
     ASSERT_TRUE(waitFor([&] { return frame->eventsOn(); }));
     QTest::keyClick(keyWidget(standard), Qt::Key_F3);
-    EXPECT_TRUE(waitFor([&] { return standard->currentItem() == entry(standard, QStringLiteral("Offene Aufträge")); }));
+    EXPECT_TRUE(waitFor([&] { return standard->currentItem() == entry(standard, QStringLiteral("Auftrag erfassen")); }));
 }
 
 TEST_P(CommandOverview, OnlyAnEditablePageInFrontOffersCutPasteAndDelete)
@@ -780,7 +812,7 @@ TEST_P(CommandOverview, OnlyAnEditablePageInFrontOffersCutPasteAndDelete)
         const char* page;
         const char* entry;
         bool editable;
-    } pages[] = {{0, "pageStandardKommandos", "Kunden", false}, {2, "pageBenutzerKommandos", "Kunde 4711", true}};
+    } pages[] = {{0, "pageStandardKommandos", "Kunden", false}, {2, "pageBenutzerKommandos", "Kunde 10001", true}};
     for (const auto& page : pages) {
         SCOPED_TRACE(page.page);
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page.tab).center());
@@ -939,8 +971,8 @@ void expectEnglishPages(commandOverviewEventModel* overview)
         const char* title;
         const char* entry;
     } pages[] = {{"pageStandardKommandos", "Standard", "Customers"},
-                 {"pageProzesseKommandos", "Processes", "Picking"},
-                 {"pageBenutzerKommandos", "My commands", "Customer 4711"}};
+                 {"pageProzesseKommandos", "Processes", "Enter order"},
+                 {"pageBenutzerKommandos", "My commands", "Customer 10001"}};
     ASSERT_EQ(overview->tabBar()->count(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(pages[i].page);
@@ -1016,7 +1048,7 @@ TEST_P(CommandOverview, CommandsShowThePictureTheirRuleGives)
     s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
     ASSERT_NE(standard, nullptr);
     s3TreeItem* kunden = entry(standard, QStringLiteral("Kunden"));
-    s3TreeItem* lieferanten = entry(standard, QStringLiteral("Lieferanten"));
+    s3TreeItem* lieferanten = entry(standard, QStringLiteral("Artikel"));
     ASSERT_NE(kunden, nullptr);
     ASSERT_NE(lieferanten, nullptr);
     if (native()) {

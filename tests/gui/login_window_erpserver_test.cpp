@@ -159,6 +159,8 @@ protected:
     void TearDown() override
     {
         s3TestausProxy::instance()->setCallback(nullptr);
+        // A login that went through read the user's file: the session is over.
+        s3User::instance()->endSaving();
         if (guiloginEventModel* login = guiloginEventModel::instance())
             delete login->loginWindow();
         if (s3DocWindow* box = shownBox("guilogin::loginFailed"))

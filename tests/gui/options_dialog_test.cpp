@@ -20,6 +20,7 @@
 
 #include <core/s3beeperror.h>
 #include <core/s3commandhistory.h>
+#include <core/s3language.h>
 #include <core/s3settings.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
@@ -392,6 +393,27 @@ TEST_P(OptionsDialog, WithoutTheUsersSettingsOnlyTheInstallationsSwitchesShowAnd
     EXPECT_TRUE(glob::globalOptions()->useEnter2Tab);
     EXPECT_FALSE(glob::userOptions()->isChanged());
     EXPECT_TRUE(s3Settings(5, s3Literal("options")).readBool(s3Literal("useEnter2Tab"), false));
+}
+
+// Before the login the dialog comes from the client's own copies: an English
+// session, American English among them, reads the English one.
+TEST_P(OptionsDialog, BeforeTheLoginTheSessionsLanguageFindsItsLayout)
+{
+    const s3String before = s3CurrentLanguage();
+    const struct
+    {
+        const char* language;
+        const char* title;
+    } cases[] = {{"D", "Einstellungen"}, {"E", "Settings"}, {"A", "Settings"}};
+    s3User::instance()->endSaving();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(s3SetLanguage(s3String(c.language), s3String()));
+        open();
+        EXPECT_TRUE(m_frame->windowTitle().startsWith(QLatin1String(c.title))) << qPrintable(m_frame->windowTitle());
+        closeDialog();
+    }
+    ASSERT_TRUE(s3SetLanguage(before, s3String()));
 }
 
 // The Qt look has no 3D switch: the window-position switch moves into its row.

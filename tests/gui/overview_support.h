@@ -24,6 +24,7 @@
 #include <core/s3language.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
+#include <core/s3user.h>
 #include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
 #include <core/s3useroptions.h>
@@ -87,7 +88,7 @@ protected:
         // The server writes the saved page into its folder: a copy of the demo's.
         const QString folder = m_dir.filePath(QStringLiteral("demo"));
         ASSERT_TRUE(copyTree(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo"), folder));
-        QFile::remove(QDir(folder).filePath(QStringLiteral("userpages/saved.ucm")));
+        QDir(QDir(folder).filePath(QStringLiteral("userfiles"))).removeRecursively();
         QString text;
         const QString users = m_dir.filePath(QStringLiteral("users"));
         ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), kPassword, &text)) << qPrintable(text);
@@ -147,6 +148,8 @@ protected:
         s3TempDirRemove();
         s3SetLanguage(m_language, s3String());
         s3UnregisterWindowClasses();
+        // The server handed over the user's file at the login: the session is over.
+        s3User::instance()->endSaving();
     }
 
     // Logs in through the login window, by keys; the overview it opens.

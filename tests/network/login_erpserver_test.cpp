@@ -100,6 +100,11 @@ protected:
         ASSERT_TRUE(m_shared->users.load(users, &error)) << qPrintable(error);
         ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error))
             << qPrintable(error);
+        // The users' files go to this test's folder, not the source tree; every
+        // command is accepted and help answered plainly, as these tests are about the client.
+        m_shared->config.userFilesFolder = m_dir.filePath("userfiles");
+        m_shared->config.answers.insert(QStringLiteral("komInterpret"), {{QStringLiteral("ok"), QStringLiteral("true")}});
+        m_shared->config.steps.remove(QStringLiteral("showContextHelp"));
         bool fatal = false;
         s3String settingsError;
         ASSERT_TRUE(s3Settings::initLocalSettingsDir(s3String(m_dir.filePath("local")), &fatal, &settingsError));

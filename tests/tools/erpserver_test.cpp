@@ -24,7 +24,7 @@ send anwendungInit_v4
 expect komInterpret kommando="ZEIGE KUNDE 4711" warten=true
   send dialogBox titel=Frage inhalt="Weiter?" buttons=BU_YES_NO
   expect dialogBox termButton=1
-send komInterpret
+send komInterpret ok=true
 expect anwendungFinish
 send anwendungFinish
 expect close

@@ -52,7 +52,6 @@ int main(int argc, char** argv)
         || !s3MessageDictionaryWriter::writePointerFile(out.filePath(QStringLiteral("msg.dat")),
                                                         s3String(kDictionaryName), &error))
         return fail(error);
-    std::printf("msgdict: %d messages up to %d written to %s\n", writer.size(), writer.highestNumber(),
-                qPrintable(out.absolutePath()));
+    // A build step that went well says nothing; the build names the step.
     return 0;
 }

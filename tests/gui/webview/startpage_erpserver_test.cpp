@@ -94,7 +94,7 @@ TEST_P(StartPage, ShowsAfterLoginAndItsLinkRunsACommandWhichAForeignPageCannot)
     auto scenario = std::make_unique<erpScenario>();
     ASSERT_TRUE(scenario->parse(QStringLiteral("connection 2\n"
                                                "expect anwendungInit_v4\nsend anwendungInit_v4\n"
-                                               "expect komInterpret kommando=\"*ZEIGE KUNDE 4711\"\n"
+                                               "expect komInterpret kommando=\"*KUNDE 10001 ZEIGEN\"\n"
                                                "send komInterpret ok=true\n"
                                                "expect anwendungFinish\nsend anwendungFinish\nexpect close\n"),
                                 &text))

@@ -46,6 +46,14 @@ bool erpConfig::load(const QString& iniFile, QString* error)
     folder = QFileInfo(iniFile).absolutePath();
     const QString web = ini.value(QStringLiteral("web/folder")).toString();
     webFolder = web.isEmpty() ? QString() : QDir(folder).absoluteFilePath(web);
+    const QString users = ini.value(QStringLiteral("userFiles/folder")).toString();
+    userFilesFolder = users.isEmpty() ? QString() : QDir(folder).absoluteFilePath(users);
+    userFileDefaults.clear();
+    for (const char* identifier : {"userfile1", "userfile2"}) {
+        const QString start = settingText(ini.value(QStringLiteral("userFiles/") + QLatin1String(identifier)));
+        if (!start.isEmpty())
+            userFileDefaults.insert(QLatin1String(identifier), start);
+    }
     for (const QString& group : ini.childGroups()) {
         if (group.startsWith(QLatin1String("steps."))) {
             ini.beginGroup(group);

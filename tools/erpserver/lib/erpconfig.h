@@ -18,6 +18,9 @@
 //                (keys in order) that the server plays inside that request
 //                before it answers; <context> is the request's "context" with
 //                "::" written as "-" (getUserFile's user-file actions)
+//   [userFiles]  folder: where the server keeps each user's files (relative to
+//                this file; a folder per user); userfile1, userfile2: the file a
+//                user starts with ("first|second", {languageDir} as in steps)
 class erpConfig
 {
 public:
@@ -35,6 +38,10 @@ public:
     QString folder;
     // The absolute folder of the web pages; empty: none served.
     QString webFolder;
+    // The absolute folder of the users' own files; empty: the server keeps none.
+    QString userFilesFolder;
+    // The file a user starts with, by user-file identifier.
+    QHash<QString, QString> userFileDefaults;
 
     bool load(const QString& iniFile, QString* error);
 };

@@ -1,6 +1,7 @@
 #include "erpscreens.h"
 
 #include "erpserver.h"
+#include "erpsession.h"
 
 #include <shared/s3services.h>
 
@@ -409,7 +410,7 @@ bool erpScreens::Impl::openPage(QString* why)
     screen.context = QStringLiteral("NEUIGKEITEN:%1").arg(++m_nextContext);
     screen.kind = &erpKindOf(erpKind::Order);
     screen.mode = 3;
-    screen.page = shared()->webBase() + QStringLiteral("/news.html");
+    screen.page = shared()->webBase() + QLatin1Char('/') + languageDirOf(m_wire->languageLetter()) + QStringLiteral("news.html");
     return showFixedScreen(&screen, PageScreenNumber, QStringLiteral("seiten.lay"), why);
 }
 

@@ -37,6 +37,15 @@ bool isLogin(const QString& service)
 {
     return service == QLatin1String("anwendungInit") || service == QLatin1String("anwendungInit_v4");
 }
+
+} // namespace
+
+QString languageDirOf(const QString& language)
+{
+    return language.isEmpty() || language == QLatin1String("D") ? QString() : language + QLatin1Char('/');
+}
+
+namespace {
 } // namespace
 
 erpSession::erpSession(erpShared* shared, qintptr descriptor, int number, const std::atomic<bool>* stop)
@@ -345,11 +354,15 @@ bool erpSession::communicationInit()
 erpFieldValues erpSession::answerFor(const QString& service, const erpFieldValues& request)
 {
     erpFieldValues values = m_shared->config.answers.value(service);
-    // A value that names the web pages while none are served is left empty.
+    // A value that names the web pages while none are served is left empty;
+    // pages of the client's language are in its folder, as the layouts are.
     const QString webBase = m_shared->webBase();
-    for (auto& value : values)
+    const QString language = isLogin(service) ? erpFieldValue(request, QStringLiteral("sprachePC")) : m_language;
+    for (auto& value : values) {
+        value.second.replace(QLatin1String("{languageDir}"), languageDirOf(language));
         if (value.second.contains(QLatin1String("{webBase}")))
             value.second = webBase.isEmpty() ? QString() : value.second.replace(QLatin1String("{webBase}"), webBase);
+    }
     if (service == QLatin1String("getOneTimePasswd") && !m_user.isEmpty())
         values.append(qMakePair(QStringLiteral("einmalPasswd"), m_shared->issueOneTimePassword(m_user)));
     if (!isLogin(service))
@@ -435,6 +448,29 @@ bool erpSession::serveRequest(const QString& name)
             m_error = error;
         if (r != 0)
             return r > 0;
+        // A command the server does not know is refused with a text the clerk
+        // reads, unless the configuration answers every command itself.
+        if (!m_shared->config.answers.contains(name) && !m_shared->config.steps.contains(name)) {
+            const QString command = erpFieldValue(request, QStringLiteral("kommando")).simplified();
+            const bool german = m_language.isEmpty() || m_language == QLatin1String("D");
+            const QString text = german ? QStringLiteral("Den Befehl \"%1\" kennt dieser Server nicht.")
+                                        : QStringLiteral("This server does not know the command \"%1\".");
+            m_shared->log(m_number, QStringLiteral("unknown command \"%1\" refused").arg(command));
+            const erpFieldValues refused{{QStringLiteral("ok"), QStringLiteral("false")},
+                                         {QStringLiteral("errStr"), text.arg(command.startsWith(QLatin1Char('*')) ? command.mid(1) : command)}};
+            if (!sendMessage(name, refused, &error)) {
+                m_error = error;
+                return false;
+            }
+            return true;
+        }
+    }
+    if (name == QLatin1String("getUserFile") && !m_shared->config.userFilesFolder.isEmpty()) {
+        if (!serveUserFile(request, &error)) {
+            m_error = QStringLiteral("%1: %2").arg(name, error);
+            return false;
+        }
+        return true;
     }
     erpFieldValues answer = answerFor(name, request);
     if (!runDemoSteps(name, request, &error)) {
@@ -445,11 +481,12 @@ bool erpSession::serveRequest(const QString& name)
     if (m_shared->config.steps.contains(name) ||
         m_shared->config.steps.contains(name + QLatin1Char('.') +
                                         erpFieldValue(request, QStringLiteral("context")).replace(QLatin1String("::"), QLatin1String("-")))) {
-        // The steps carried the request out.
+        // The steps carried the request out (where its answer says so at all).
         for (int i = answer.size() - 1; i >= 0; --i)
             if (answer[i].first == QLatin1String("ok"))
                 answer.removeAt(i);
-        answer.append(qMakePair(QStringLiteral("ok"), QStringLiteral("true")));
+        if (erpServerFieldKnown(name, QStringLiteral("ok")))
+            answer.append(qMakePair(QStringLiteral("ok"), QStringLiteral("true")));
     }
     if (!sendMessage(name, answer, &error)) {
         m_error = error;
@@ -495,12 +532,13 @@ bool erpSession::runDemoSteps(const QString& service, const erpFieldValues& requ
     steps.removeFirst();
     // Resources go to the folder of the client's language, as the client
     // reads them: German in the main folder, any other language in its own.
-    const QString languageDir =
-        m_language.isEmpty() || m_language == QLatin1String("D") ? QString() : m_language + QLatin1Char('/');
+    const QString languageDir = languageDirOf(m_language);
     for (erpStep step : steps) {
         step.path.replace(QLatin1String("{languageDir}"), languageDir);
-        for (auto& field : step.fields)
+        for (auto& field : step.fields) {
             field.second.replace(QLatin1String("{languageDir}"), languageDir);
+            field.second.replace(QLatin1String("{webBase}"), m_shared->webBase());
+        }
         switch (step.kind) {
         case erpStep::Send:
             if (!sendMessage(step.service, step.fields, why))

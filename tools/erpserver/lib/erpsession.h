@@ -14,6 +14,10 @@
 class erpShared;
 struct erpDaemonRequest;
 
+// The folder of a language's files below a folder of German ones: empty for
+// German ("D" or none), else the letter and a slash ("E/").
+QString languageDirOf(const QString& language);
+
 // One accepted connection, served with blocking calls in its own thread, in the
 // order the client walks it: daemon login (request 13) and program start (8),
 // the line and version handshakes, communicationInit, then framed messages as
@@ -57,7 +61,10 @@ private:
     // A whole block transfer: false with the reason on a mismatch or a fault.
     bool runTransfer(const erpStep& step, QString* why);
     bool copyToClient(const erpStep& step, QString* why);
-    bool copyToServer(const erpStep& step, QString* why);
+    // With `accepted` the client may refuse the copy (false there); without it a refusal is a mismatch.
+    bool copyToServer(const erpStep& step, QString* why, bool* accepted = nullptr);
+    // getUserFile while the server keeps user files: the whole exchange and its answer.
+    bool serveUserFile(const erpFieldValues& request, QString* why);
     // Reads the next message, which must be the client's answer to `service`.
     bool receiveAnswerTo(const QString& service, QString* why);
     // Reads the client's answer to the server's request `service` and checks

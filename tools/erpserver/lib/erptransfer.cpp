@@ -141,8 +141,10 @@ bool erpSession::copyToClient(const erpStep& step, QString* why)
     return true;
 }
 
-bool erpSession::copyToServer(const erpStep& step, QString* why)
+bool erpSession::copyToServer(const erpStep& step, QString* why, bool* accepted)
 {
+    if (accepted != nullptr)
+        *accepted = false;
     // The server's own file first: a failure here is the scenario's, not the client's.
     QFile file(step.path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -152,7 +154,7 @@ bool erpSession::copyToServer(const erpStep& step, QString* why)
     if (!sendMessage(step.service, step.fields, why))
         return false;
     erpFieldValues answer;
-    if (!receiveAnswer(step.service, checksWithOk(step.checks), &answer, why))
+    if (!receiveAnswer(step.service, accepted != nullptr ? step.checks : checksWithOk(step.checks), &answer, why))
         return false;
     if (erpFieldValue(answer, QStringLiteral("ok")) != QLatin1String("true"))
         return true;
@@ -192,6 +194,8 @@ bool erpSession::copyToServer(const erpStep& step, QString* why)
         }
         received += fetched.block.size();
     } while (received < size);
+    if (accepted != nullptr)
+        *accepted = true;
     m_shared->log(m_number, QStringLiteral("%1 \"%2\": %3 of %4 bytes in %5 blocks")
                                 .arg(step.service, step.path).arg(received).arg(size).arg(n));
     return true;

@@ -54,8 +54,17 @@ s3String layoutSource()
                                                s3Literal("optionen.lay"));
     if (QFileInfo(fromServer).isFile())
         return fromServer;
-    const s3String own = s3Literal(":/layouts/") + s3CurrentLanguageDir() + s3Literal("optionen.lay");
-    return QFileInfo(own).isFile() ? own : s3Literal(":/layouts/optionen.lay");
+    // The client's copies: the session's language, else English for any
+    // language but German (as the server sends its pages), else German.
+    QStringList folders{s3CurrentLanguageDir()};
+    if (s3CurrentLanguage() != QLatin1String("D"))
+        folders.append(QStringLiteral("E/"));
+    for (const QString& folder : folders) {
+        const s3String own = s3Literal(":/layouts/") + folder + s3Literal("optionen.lay");
+        if (QFileInfo(own).isFile())
+            return own;
+    }
+    return s3Literal(":/layouts/optionen.lay");
 }
 
 } // namespace

@@ -668,7 +668,11 @@ void verbinderEventModel::endServiceUX(int requestCode)
             text = m_command + s3Literal(":\n");
             if (!errStr.isEmpty())
                 text += errStr + s3Literal("\n");
-            text += s3GetMessageText(fnr);
+            // Message 0 is none: the server's own text says it all.
+            if (fnr != 0)
+                text += s3GetMessageText(fnr);
+            else if (text.endsWith(QLatin1Char('\n')))
+                text.chop(1);
         }
         // The automatic test run goes on with its next command once this one
         // has ended; outside that run the overview ignores the call.
@@ -734,7 +738,14 @@ void verbinderEventModel::finishRequest(bool ok)
     if (!ok && m_kind == UserFileAction && !m_actionName.endsWith(QLatin1String("Error"))) {
         // The box's end comes back through modalEnd, which finishes the request.
         m_actionName += s3Literal("Error");
-        if (s3ErrorBox(this, m_actionName, s3GetMessageText(5171) + s3Literal("\n\n") + m_actionName.chopped(5), true))
+        // The clerk reads what was not kept, never the action's internal name.
+        const s3String action = m_actionName.chopped(5);
+        s3String text = s3GetMessageText(5171);
+        if (action.startsWith(QLatin1String("userCmds::")))
+            text += s3Literal("\n\n") + s3GetMessageText(10971);
+        else if (action.startsWith(QLatin1String("winvyx::")))
+            text += s3Literal("\n\n") + s3GetMessageText(10970);
+        if (s3ErrorBox(this, m_actionName, text, true))
             return;
     }
     m_endOk = ok;

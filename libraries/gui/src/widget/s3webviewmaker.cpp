@@ -1,5 +1,6 @@
 #include "widget/s3webviewmaker.h"
 
+#include <core/s3messagedictionary.h>
 #include <core/s3testausproxy.h>
 
 #include <QtGui/private/qopenglcontext_p.h>
@@ -63,13 +64,14 @@ s3String s3WebViewUnavailableReason()
 
 bool s3LoadWebViewModule(s3String& reason)
 {
+    // As root the clerk reads what to do, whatever else may be missing.
+    if (::geteuid() == 0 && qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") == 0) {
+        reason = s3GetMessageText(10972);
+        return false;
+    }
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
         reason = s3Literal("the platform \"%1\" has no OpenGL for the browser engine").arg(platform);
-        return false;
-    }
-    if (::geteuid() == 0 && qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") == 0) {
-        reason = s3Literal("the browser engine does not run as root with its sandbox (QTWEBENGINE_DISABLE_SANDBOX)");
         return false;
     }
     // Web views share one OpenGL context with the rest of the program. Qt makes

@@ -75,7 +75,11 @@ s3MessageResult s3Browser::paintMessage(const s3NativeMessage&)
 
 s3String s3Browser::unavailableText() const
 {
-    return s3GetMessageText(10500);
+    // Where the page would be the clerk reads why it is not, and what helps.
+    const s3String reason = s3WebViewUnavailableReason();
+    if (reason.isEmpty())
+        return s3GetMessageText(10500);
+    return s3GetMessageText(10500) + s3Literal("\n\n") + s3GetMessageText(10973).arg(reason);
 }
 
 void s3Browser::setUrl(const s3String& url)
