@@ -5,6 +5,8 @@
 // or TLS) and runs the test's conversation there with blocking calls. Its framing
 // helpers are written apart from the client's so both cannot share one mistake.
 
+#include <core/s3handoff.h>
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QSslCertificate>
@@ -14,6 +16,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -39,13 +42,25 @@ public:
         start();
         m_portNumber = port.get();
     }
-    ~TestPeer() override { wait(); }
+    ~TestPeer() override
+    {
+        wait();
+        s3HandOffAcquire(this);
+    }
     quint16 port() const { return m_portNumber; }
     // Whether the TLS handshake on the peer's side finished.
     bool encrypted() const { return m_encrypted; }
 
 protected:
     void run() override
+    {
+        converse();
+        // The join through QThread::wait is not seen by the thread sanitizer.
+        s3HandOffRelease(this);
+    }
+
+private:
+    void converse()
     {
         DescriptorServer server;
         if (!server.listen(QHostAddress::Any, 0))
@@ -82,7 +97,7 @@ private:
     QString m_certFile, m_keyFile;
     std::promise<quint16> m_port;
     quint16 m_portNumber = 0;
-    bool m_encrypted = false;
+    std::atomic<bool> m_encrypted{false};
 };
 
 // Blocking helpers of the peer's side.

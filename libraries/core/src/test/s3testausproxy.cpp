@@ -9,12 +9,11 @@
 
 #include <QCoreApplication>
 #include <QList>
-#include <QMutex>
-#include <QRecursiveMutex>
 #include <QThread>
 #include <QTime>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 // Posted by other threads so that the main thread writes their queued pieces.
@@ -48,11 +47,13 @@ public:
     s3String fileName{s3Literal("testaus.txt")};
     std::atomic<s3TestausProxy::Callback> callback{nullptr};
     // Held by the writing thread from the first piece of a line to its end.
-    QRecursiveMutex lineMutex;
+    // Standard mutexes, which the thread sanitizer sees, as traces come from
+    // every thread.
+    std::recursive_mutex lineMutex;
     int lineDepth = 0;
     Qt::HANDLE lineOwner = nullptr;
-    QMutex depthMutex;
-    QMutex queueMutex;
+    std::mutex depthMutex;
+    std::mutex queueMutex;
     // Main thread only: set while the queue is written out.
     bool flushing = false;
 
@@ -96,7 +97,7 @@ void s3TestausProxyPrivate::write(const s3String& text, bool endOfLine)
     t_holdsLine = true;
     bool first = false;
     {
-        QMutexLocker lock(&depthMutex);
+        std::lock_guard<std::mutex> lock(depthMutex);
         first = ++lineDepth == 1;
         lineOwner = QThread::currentThreadId();
     }
@@ -126,7 +127,7 @@ bool s3TestausProxyPrivate::isActive() const
 // Called by the thread that holds the line.
 void s3TestausProxyPrivate::releaseLine()
 {
-    QMutexLocker lock(&depthMutex);
+    std::lock_guard<std::mutex> lock(depthMutex);
     for (; lineDepth > 0; --lineDepth)
         lineMutex.unlock();
     lineOwner = nullptr;
@@ -136,7 +137,7 @@ void s3TestausProxyPrivate::releaseLine()
 void s3TestausProxyPrivate::endLineOfExitingThread()
 {
     {
-        QMutexLocker lock(&depthMutex);
+        std::lock_guard<std::mutex> lock(depthMutex);
         if (lineDepth == 0 || lineOwner != QThread::currentThreadId())
             return;
     }
@@ -154,7 +155,7 @@ void s3TestausProxyPrivate::append(const s3String& piece, bool endOfLine)
         appendFromOtherThread(piece, endOfLine);
         return;
     }
-    if (!queueMutex.tryLock()) {
+    if (!queueMutex.try_lock()) {
         // A trace written from inside the flush (by the callback) is dropped;
         // another thread holds the queue only for one append.
         if (flushing)
@@ -171,7 +172,7 @@ void s3TestausProxyPrivate::appendFromOtherThread(const s3String& piece, bool en
     if (!QCoreApplication::instance())
         return;
     {
-        QMutexLocker lock(&queueMutex);
+        std::lock_guard<std::mutex> lock(queueMutex);
         queue.append({piece, endOfLine});
     }
     QCoreApplication::postEvent(this, new s3TestausProxyPrivatFlushEvent, Qt::NormalEventPriority);
@@ -185,7 +186,7 @@ void s3TestausProxyPrivate::customEvent(QEvent* event)
 
 void s3TestausProxyPrivate::flush()
 {
-    if (!queueMutex.tryLock())
+    if (!queueMutex.try_lock())
         return; // the holder's flush event writes the queue later
     struct Unlock
     {
