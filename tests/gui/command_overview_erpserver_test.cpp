@@ -653,6 +653,16 @@ TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
     for (const char* name : {"EditName", "EditCmd", "EditHelp", "EditHelpCust"})
         EXPECT_LT(left(field(dialog, name)) + field(dialog, name)->width(), field(dialog, name)->window()->width())
             << name;
+    // OK and Cancel stand at the dialog's right edge, Cancel last, ending
+    // where the fields end.
+    QWidget* ok = field(dialog, "ID_OK");
+    QWidget* cancel = field(dialog, "ID_CANCEL");
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    const auto right = [&](QWidget* w) { return left(w) + w->width(); };
+    EXPECT_LT(right(ok), left(cancel));
+    EXPECT_NEAR(right(cancel), right(field(dialog, "EditName")), 12);
+    EXPECT_GT(left(ok), cancel->window()->width() / 2);
     // Each field's label ends with a colon.
     QSet<QString> texts;
     for (QObject* object : dialog->qObject()->findChildren<QObject*>())

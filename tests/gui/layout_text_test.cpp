@@ -66,7 +66,8 @@ TEST(s3LayoutTextTest, ButtonPaneIsSpacedAlignedAndColouredAsAsked)
     EXPECT_EQ(s3LayoutText().addButtonPane(2, yesNo, 4, Qt::AlignRight, false, QColor(200, 201, 202)),
               "PANE ID 0 NAME \"buttonPane\" GRID_LAYOUT 1 HSPAN END FILL_HORIZONTAL NOAUTOSCROLL VINDENT 5 "
               "COLOR 200 201 202;\n"
-              "PANE ID 0 NAME \"paneButtons\" GRID_LAYOUT 2 NOAUTOSCROLL RIGHT;\n"
+              "PANE ID 0 NAME \"paneButtons\" GRID_LAYOUT 3 NOAUTOSCROLL FILL_HORIZONTAL;\n"
+              "GRIDSPACE FILL_HORIZONTAL;\n"
               "BUTTON NOIMAGE ID 3 NAME \"ID_YES\" TEXT \"&Ja\" DIM 10 1;\n"
               "BUTTON NOIMAGE ID 4 NAME \"ID_NO\" TEXT \"&Nein\" DIM 10 1 SELECTED;\n"
               "END\nEND\nNEWLINE;\n");
@@ -178,8 +179,9 @@ TEST(s3DialogLayoutsTest, BuiltInDialogTextsParseIntoTheirWindows)
          "        Edit \"Edit1\" @1,0\n"
          "      Pane \"buttonPane\" @1,0\n"
          "        Pane \"paneButtons\" @0,0\n"
-         "          Button \"ID_OK\" @0,0\n"
-         "          Button \"ID_CANCEL\" @0,1\n"
+         "          GridSpace @0,0\n"
+         "          Button \"ID_OK\" @0,1\n"
+         "          Button \"ID_CANCEL\" @0,2\n"
          "      GridSpace @2,0\n"},
         {"list box",
          s3DialogLayouts::listBox("Auswahl", {"Name", "Betrag"}, {false, true}, {first, second}, true, false, 20, 2),
@@ -207,8 +209,9 @@ TEST(s3DialogLayoutsTest, BuiltInDialogTextsParseIntoTheirWindows)
          "        ListItem\n"
          "      Pane \"buttonPane\" @1,0\n"
          "        Pane \"paneButtons\" @0,0\n"
-         "          Button \"ID_OK\" @0,0\n"
-         "          Button \"ID_CANCEL\" @0,1\n"
+         "          GridSpace @0,0\n"
+         "          Button \"ID_OK\" @0,1\n"
+         "          Button \"ID_CANCEL\" @0,2\n"
          "      GridSpace @2,0\n"},
         {"calendar", s3DialogLayouts::calendar("Datum", "Heute: 14.12.2026"),
          "FrameDialog \"s3CalendarDialog\"\n"
@@ -218,8 +221,9 @@ TEST(s3DialogLayoutsTest, BuiltInDialogTextsParseIntoTheirWindows)
          "      Button \"buttonToday\" @1,0\n"
          "      Pane \"buttonPane\" @2,0\n"
          "        Pane \"paneButtons\" @0,0\n"
-         "          Button \"ID_OK\" @0,0\n"
-         "          Button \"ID_CANCEL\" @0,1\n"
+         "          GridSpace @0,0\n"
+         "          Button \"ID_OK\" @0,1\n"
+         "          Button \"ID_CANCEL\" @0,2\n"
          "      GridSpace @3,0\n"},
         {"progress", s3DialogLayouts::progressWindow("Bitte warten", QColor(9, 9, 9), QColor()),
          "FrameDialog \"ProgressWin\"\n"

@@ -134,3 +134,28 @@ TEST_P(OrderRows, AQuantityTheServerRefusesStaysInTheCellWithTheMessage)
     EXPECT_EQ(stored(50004).rows.value(0).value(RowQuantity),
               before.rows.value(0).value(RowQuantity));
 }
+
+// While the screen keeps numeric fields to numbers, the quantity takes digits
+// and a sign only: the letters typed between them never reach the cell.
+TEST_P(OrderRows, AQuantityTakesOnlyWhatANumberIsWrittenWith)
+{
+    dbEventModel* screen = open("AUFTRAG 50003 AENDERN");
+    ASSERT_NE(screen, nullptr);
+    s3Table* table = rowsOf(screen);
+    ASSERT_NE(table, nullptr);
+    ASSERT_GE(table->rowCount(), 1);
+    screen->setNumberCharAllowed(false);
+    struct Case
+    {
+        int column;
+        const char* typed;
+        const char* kept;
+    } const cases[] = {
+        {Quantity, "1a2b", "12"},
+        {Quantity, "x5yz", "5"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(typeIntoCell(screen, table, 0, c.column, QString::fromLatin1(c.typed))) << c.typed;
+        EXPECT_EQ(cell(table, 0, c.column), QString::fromLatin1(c.kept)) << c.typed;
+    }
+}

@@ -134,6 +134,9 @@ TEST_P(ObjectSelection, APatternFindsTheMatchingCustomersAndAHitOpensAsItsRecord
     ASSERT_NE(criteria, nullptr);
     ASSERT_GT(criteria->rowCount(), 0);
     EXPECT_GE(criteria->visibleRowCount(), criteria->rowCount());
+    // Each of its rows says which bound it holds.
+    for (int row = 0; row < criteria->rowCount(); ++row)
+        EXPECT_EQ(criteria->rowLabelText(row), s3GetMessageText(row % 2 == 0 ? 11108 : 11109)) << row;
     ASSERT_TRUE(typeInto(screen, "suchbegriff", QStringLiteral("berg*")));
     ASSERT_TRUE(click(screen, "FindStartSearch"));
     ASSERT_TRUE(searchEnded(screen));

@@ -1,5 +1,6 @@
 #include "event/s3contenthelpers.h"
 
+#include "event/s3func.h"
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
 #include "gdi/s3reffont.h"
@@ -38,6 +39,15 @@ bool s3NumberCharAllowed(s3IWidget* widget, bool pasteOrDrop, int logicalColumn)
                 .arg(s3String::hex(static_cast<const void*>(widget)), s3String::fromBool(pasteOrDrop),
                      QString::number(logicalColumn), s3String::fromBool(allowed), type, QString::number(watch.elapsed())));
     return allowed;
+}
+
+QString s3NumericFieldChars(s3IWidget* widget, const QString& type)
+{
+    const s3EventModel* model = s3GetEventModelOfWidget(widget);
+    if (model == nullptr || model->numberCharAllowed() || !s3IsNumericColumnFieldType(type))
+        return QString();
+    const bool integer = type.startsWith(QLatin1Char('I'), Qt::CaseInsensitive);
+    return integer ? QStringLiteral("0123456789+-") : QStringLiteral("0123456789+-,.");
 }
 
 bool s3IsContentTruncatedBase(s3IWidget* widget, const s3String& text, Qt::Alignment alignment, QMargins margins)

@@ -19,6 +19,10 @@ class s3IWidget;
 // flag 194, outside a window, and while the model allows it; else only in the
 // server's "URL" and "URL0" fields.
 bool s3NumberCharAllowed(s3IWidget* widget, bool pasteOrDrop, int logicalColumn);
+// The characters a value of the server type may hold while the widget's model
+// keeps numeric fields to numbers: digits and a sign, and the separators for
+// decimal types. Empty: any character.
+QString s3NumericFieldChars(s3IWidget* widget, const QString& type);
 // Whether the text, aligned in the widget less the margins, reaches past what
 // is visible of the widget (its ancestors up to the window or a shown notebook
 // page, and the screen's work area). False for an empty text or no font.

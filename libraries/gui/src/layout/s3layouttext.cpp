@@ -162,18 +162,16 @@ s3LayoutText& s3LayoutText::addButtonPane(int count, const int ids[4], int selec
     }
     beginPane(0, QStringLiteral("buttonPane"), 1, outer);
 
-    QString align;
-    if (equalSpacing)
-        align = QStringLiteral("FILL_HORIZONTAL");
-    else if (hAlignment & Qt::AlignHCenter)
-        align = QStringLiteral("HCENTER");
-    else if (hAlignment & Qt::AlignRight)
-        align = QStringLiteral("RIGHT");
-    else
-        align = QStringLiteral("LEFT");
-    const int columns = equalSpacing ? 2 * buttons.size() + 1 : buttons.size();
+    // The pane takes the whole width and stretching spaces push the buttons
+    // where they belong: a pane of buttons alone has no column that grows.
+    const bool spaceBefore = !equalSpacing && (hAlignment & (Qt::AlignHCenter | Qt::AlignRight));
+    const bool spaceAfter = !equalSpacing && (hAlignment & Qt::AlignHCenter);
+    const int columns =
+        equalSpacing ? 2 * buttons.size() + 1 : buttons.size() + int(spaceBefore) + int(spaceAfter);
     beginPane(0, QStringLiteral("paneButtons"), columns,
-              QStringLiteral("NOAUTOSCROLL ") + align + (equalSpacing ? QStringLiteral(" NORIGHTMARGIN") : QString()));
+              QStringLiteral("NOAUTOSCROLL FILL_HORIZONTAL") + (equalSpacing ? QStringLiteral(" NORIGHTMARGIN") : QString()));
+    if (spaceBefore)
+        add(QStringLiteral("GRIDSPACE FILL_HORIZONTAL;\n"));
     for (int id : buttons) {
         if (equalSpacing)
             add(QStringLiteral("GRIDSPACE FILL_HORIZONTAL;\n"));
@@ -189,7 +187,7 @@ s3LayoutText& s3LayoutText::addButtonPane(int count, const int ids[4], int selec
             add(QStringLiteral(" SELECTED"));
         endStatement();
     }
-    if (equalSpacing)
+    if (equalSpacing || spaceAfter)
         add(QStringLiteral("GRIDSPACE FILL_HORIZONTAL;\n"));
     s3LayoutTextWriter::writeEnd(*this);
     s3LayoutTextWriter::writeEnd(*this);

@@ -116,6 +116,8 @@ public:
     virtual s3String screenTitle(bool withObject);
     virtual void doSort(s3Table* table, int column, bool additional);
     virtual void sendMaskeMarkTableRows(s3Table* table, int first, int last, bool set, bool removeOld);
+    // The label of a row the server's update adds; empty: the row has none.
+    virtual s3String newRowLabel(s3Table* /*table*/, int /*row*/) const { return s3String(); }
 
     // --- Queries ---
     bool isFieldReadOnly(const s3MaskFieldRef& field);

@@ -266,7 +266,12 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
             s3StopWatch watch;
             watch.start();
             const int before = t->rowCount();
-            t->setRowCount(m_updateAnzZeilen, true);
+            // Rows with a label of their own come one by one, each with its label.
+            if (newRowLabel(t, before).isEmpty())
+                t->setRowCount(m_updateAnzZeilen, true);
+            else
+                while (t->rowCount() < m_updateAnzZeilen && t->insertRow(-1, newRowLabel(t, t->rowCount()), true)) {
+                }
             if (glob::testFlag(170))
                 glob::traceLine(s3Literal("dbEventModel::updateZeilen(this=%1) setRowCount(%2 --> %3) t=%4")
                                     .arg(self(this)).arg(before).arg(m_updateAnzZeilen).arg(watch.elapsed()));

@@ -4,6 +4,7 @@
 #include "screen/dbobjektwahleventmodel.h"
 
 #include "comm/connection.h"
+#include <core/s3messagedictionary.h>
 #include "dialog/s3messagebox.h"
 #include "frame/s3docwindow.h"
 #include "layout/s3griddata.h"
@@ -475,6 +476,14 @@ void dbObjektwahlEventModel::modalEnd(s3DocWindow* frame)
     dbEventModel::modalEnd(frame);
     if (findError)
         focusSearchPattern();
+}
+
+s3String dbObjektwahlEventModel::newRowLabel(s3Table* table, int row) const
+{
+    // The criteria rows hold the lower and the upper bound of each column, in turn.
+    if (table == nullptr || table != criteriaTable())
+        return s3String();
+    return s3GetMessageText(row % 2 == 0 ? 11108 : 11109);
 }
 
 void dbObjektwahlEventModel::panesReloaded(bool changed)

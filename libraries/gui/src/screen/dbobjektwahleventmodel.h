@@ -47,6 +47,7 @@ public:
     void sendMaskeMarkTableRows(s3Table* table, int first, int last, bool set, bool removeOld) override;
     bool sendMaskeWerteSetzen(s3CallbackEventModel* callback, const s3String& values, s3String& errorText) override;
     void panesReloaded(bool changed) override;
+    s3String newRowLabel(s3Table* table, int row) const override;
     void beforePanesReload() override;
     void setScreenTitle(const s3String& title, bool append) override;
     s3String screenTitle(bool withObject) override;

@@ -1,6 +1,7 @@
 #include "widget/table/s3tableitemdelegate.h"
 
 #include "event/s3event.h"
+#include "event/s3contenthelpers.h"
 #include "event/s3func.h"
 #include "event/s3inputhandlerbase.h"
 #include "s3shortcut.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -217,6 +219,10 @@ QWidget* s3TableItemDelegate::createLineEditor(QWidget* parent, const QStyleOpti
     auto* edit = new s3LineEdit(nullptr, QRect(), description);
     edit->setParent(parent);
     edit->setMaxLength(column->maxChar());
+    // A numeric column takes only what a number is written with.
+    if (const QString chars = s3NumericFieldChars(m_table, column->serverName()); !chars.isEmpty())
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QLatin1Char('[') + QRegularExpression::escape(chars) + QStringLiteral("]*")), edit));
     edit->QLineEdit::setAlignment(column->m_alignment);
     edit->setFrame(false);
     const int margin = m_view->textMargin();

@@ -480,6 +480,10 @@ void s3TableWin::command(const s3NativeMessage& msg)
         }
         if (key == QLatin1Char('#') && !s3NumberCharAllowed(this, false, currentCell().column()))
             sendDTMessage(DTM_NOTIFYRESULTS, 0, 1);
+        // A numeric column takes only what a number is written with.
+        else if (const s3TableColumn* c = column(currentCell().column()); c != nullptr && key.isPrint())
+            if (const QString chars = s3NumericFieldChars(this, c->serverName()); !chars.isEmpty() && !chars.contains(key))
+                sendDTMessage(DTM_NOTIFYRESULTS, 0, 1);
         m_lastKey = 0;
         return;
     }
