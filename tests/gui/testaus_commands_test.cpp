@@ -269,7 +269,7 @@ TEST_P(ConsoleCommands, BoxesAndDialogsAreAnsweredAndTheConsoleGoesOn)
         QPlainTextEdit* editor = editorOf(m_console);
         editor->setPlainText(QStringLiteral("eins\nzwei\ndrei\nvier"));
         editor->moveCursor(QTextCursor::Start);
-        choose(m_console, c.command);
+        chooseFromMenu(m_console, c.command);
         for (const Step& step : c.steps) {
             SCOPED_TRACE(step.dialog);
             s3DocWindow* found = nullptr;
