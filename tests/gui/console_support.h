@@ -103,6 +103,17 @@ inline void chooseFromMenu(testausEventModel* console, const char* name)
         const int amp = text.indexOf(QLatin1Char('&'));
         ASSERT_GE(amp, 0) << name;
         QTest::keyClick(window, text.at(amp + 1).toLower().toLatin1(), Qt::AltModifier);
+        // Two titles may share the letter ("&Datei", "&Debug"): from the menu
+        // that opened, the right arrow walks on to the wanted one.
+        for (int i = 0; i < bar->actions().size() && !popup->isVisible(); ++i) {
+            QWidget* open = QApplication::activePopupWidget();
+            if (open == nullptr)
+                waitFor([&open] { return (open = QApplication::activePopupWidget()) != nullptr; }, 2000);
+            if (open == nullptr || open == popup)
+                break;
+            QTest::keyClick(open, Qt::Key_Right);
+            waitFor([&] { return QApplication::activePopupWidget() != open; }, 2000);
+        }
     }
     ASSERT_TRUE(waitFor([popup] { return popup->isVisible(); })) << name;
     const QRect item = popup->actionGeometry(action);

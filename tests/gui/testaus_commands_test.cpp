@@ -2,6 +2,9 @@
 #include "filedialog_support.h"
 #include "gdi/s3fontmanager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <core/s3language.h>
 #include <core/s3session.h>
 #include <core/s3tempdir.h>
@@ -11,6 +14,10 @@
 #include <platform/winuser.h>
 
 #include <QColorDialog>
+#include <QDate>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextCursor>
 #include <QDir>
 #include <QFontDialog>
 #include <QTemporaryDir>
@@ -163,6 +170,166 @@ TEST_P(ConsoleCommands, AutotestHandOverRunsAnExceptionTestAtOnce)
     EXPECT_TRUE(s3TestDoAutotestCommand(s3String("QtPoint")));
     EXPECT_TRUE(shownText(m_console, "QtTestPoint()").contains("QtTestPoint()"));
     EXPECT_FALSE(s3TestRunNoWaitCommand(s3String("QtPoint")));
+}
+
+// The left edges of the box's answer buttons, in the order given; empty
+// when one is missing or a button of another set shows too.
+static QList<int> buttonEdges(s3DocWindow* box, const QStringList& order)
+{
+    QList<int> edges;
+    for (const char* name : {"ID_OK", "ID_CANCEL", "ID_YES", "ID_NO"}) {
+        QWidget* shown = nullptr;
+        for (QObject* object : box->qObject()->findChildren<QObject*>(QString::fromLatin1(name)))
+            if (s3IWidget* w = s3IWidgetOf(object))
+                if (QWidget* target = clickTarget(w); target != nullptr && target->isVisible())
+                    shown = target;
+        const qsizetype at = order.indexOf(QString::fromLatin1(name));
+        if ((shown != nullptr) != (at >= 0))
+            return {};
+    }
+    for (const QString& name : order)
+        for (QObject* object : box->qObject()->findChildren<QObject*>(name))
+            if (s3IWidget* w = s3IWidgetOf(object))
+                if (QWidget* target = clickTarget(w); target != nullptr && target->isVisible()) {
+                    edges << target->mapToGlobal(QPoint(0, 0)).x();
+                    break;
+                }
+    return edges;
+}
+
+TEST_P(ConsoleCommands, BoxesAndDialogsAreAnsweredAndTheConsoleGoesOn)
+{
+    ASSERT_NE(m_console, nullptr);
+    s3String error;
+    ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
+    const s3String oldClientDir = glob::session()->clientDir();
+    glob::session()->setClientDir(s3String(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/client")));
+
+    struct Step
+    {
+        const char* dialog;
+        const char* field; // the widget that takes the input, or null
+        const char* typed; // replaces the field's text; null: nothing typed
+        Qt::Key key;       // pressed in the field; 0: none
+        const char* button;
+    };
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const struct
+    {
+        const char* command;
+        std::vector<Step> steps;
+        QStringList order; // the answer buttons from left to right; empty: not a message box
+        QStringList shows; // console lines; %today stands for the calendar's date
+        const char* opens; // a window left open by the answer, or null
+        int lineAfter;     // the console's cursor line afterwards (from 1), or 0
+    } cases[] = {
+        {"MsgBoxNoYes", {{"MsgBoxNoYes", nullptr, nullptr, Qt::Key(0), "ID_YES"}}, {"ID_NO", "ID_YES"},
+         {"Modal End: Name = \"MsgBoxNoYes\", result = 3"}, nullptr, 0},
+        {"MsgBoxYesNoCancel", {{"MsgBoxYesNoCancel", nullptr, nullptr, Qt::Key(0), "ID_CANCEL"}},
+         {"ID_YES", "ID_NO", "ID_CANCEL"}, {"Modal End: Name = \"MsgBoxYesNoCancel\", result = 2"}, nullptr, 0},
+        {"MsgBoxNoYesCancel", {{"MsgBoxNoYesCancel", nullptr, nullptr, Qt::Key(0), "ID_NO"}},
+         {"ID_NO", "ID_YES", "ID_CANCEL"}, {"Modal End: Name = \"MsgBoxNoYesCancel\", result = 4"}, nullptr, 0},
+        {"MsgBoxOkCancel", {{"MsgBoxOkCancel", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {"ID_OK", "ID_CANCEL"},
+         {"Modal End: Name = \"MsgBoxOkCancel\", result = 1"}, nullptr, 0},
+        {"MsgBoxOk", {{"test_informationBox", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {"ID_OK"},
+         {"Modal End: Name = \"test_informationBox\", result = 1"}, nullptr, 0},
+        {"MsgBoxOkLarge", {{"MsgBoxOkLarge", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {"ID_OK"},
+         {"Modal End: Name = \"MsgBoxOkLarge\", result = 1"}, nullptr, 0},
+        // The over-long default stays the field's business; the end is only traced.
+        {"DebugLimitText", {{"DebugLimitText", "Edit1", nullptr, Qt::Key_End, "ID_OK"}}, {},
+         {"Modal End: Name = \"DebugLimitText\", result = 1"}, nullptr, 0},
+        // The list opens on the remembered row 6; the row chosen is remembered for the next time.
+        {"ListBoxDialog", {{"ListBoxDialog", "selection", nullptr, Qt::Key_Down, "ID_OK"}}, {},
+         {"Modal End: Name = \"ListBoxDialog\", gewaehlt = 7"}, nullptr, 0},
+        {"ListBoxDialog", {{"ListBoxDialog", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {},
+         {"Modal End: Name = \"ListBoxDialog\", gewaehlt = 7"}, nullptr, 0},
+        {"ListBoxDialog", {{"ListBoxDialog", nullptr, nullptr, Qt::Key(0), "ID_CANCEL"}}, {},
+         {"Modal End ABBRUCH"}, nullptr, 0},
+        // Without a date the calendar offers today.
+        {"ComDlgCalendar", {{"s3CalendarDialog", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {},
+         {"Modal End: Name = \"s3CalendarDialog\", str = \"%today\""}, nullptr, 0},
+        {"ComDlgCalendar", {{"s3CalendarDialog", nullptr, nullptr, Qt::Key(0), "ID_CANCEL"}}, {},
+         {"Modal End ABBRUCH"}, nullptr, 0},
+        // Yes pages on to the next text; No asks for a number again.
+        {"LangMsgText",
+         {{"SPRACHE_MSGTEXT", "Edit1", "100", Qt::Key(0), "ID_OK"},
+          {"SPRACHE_MSGTEXT_RESULT", nullptr, nullptr, Qt::Key(0), "ID_YES"},
+          {"SPRACHE_MSGTEXT_RESULT", nullptr, nullptr, Qt::Key(0), "ID_NO"},
+          {"SPRACHE_MSGTEXT", nullptr, nullptr, Qt::Key(0), "ID_CANCEL"}},
+         {},
+         {"100.D: ", "101.D: "},
+         nullptr,
+         0},
+        {"ScreenRead", {{"ScreenRead", "Edit1", "masken/kunde.lay", Qt::Key(0), "ID_OK"}}, {}, {}, "RES_LESEMODAL_END",
+         0},
+        {"EditGoto", {{"s3EditorGotoDialog", "Edit1", "3", Qt::Key(0), "ID_OK"}}, {}, {}, nullptr, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        QPlainTextEdit* editor = editorOf(m_console);
+        editor->setPlainText(QStringLiteral("eins\nzwei\ndrei\nvier"));
+        editor->moveCursor(QTextCursor::Start);
+        chooseFromMenu(m_console, c.command);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.dialog);
+            s3DocWindow* found = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (found = visibleDialog(QString::fromLatin1(step.dialog))) != nullptr; }));
+            QPointer<s3DocWindow> dialog(found);
+            if (!c.order.isEmpty()) {
+                const QList<int> edges = buttonEdges(dialog, c.order);
+                ASSERT_EQ(edges.size(), c.order.size()) << c.order.join(' ').toStdString();
+                EXPECT_TRUE(std::is_sorted(edges.begin(), edges.end()) &&
+                            std::adjacent_find(edges.begin(), edges.end()) == edges.end())
+                    << c.order.join(' ').toStdString();
+            }
+            if (step.field != nullptr) {
+                QObject* field = dialog->qObject()->findChild<QObject*>(QString::fromLatin1(step.field));
+                ASSERT_NE(field, nullptr);
+                QWidget* input = clickTarget(s3IWidgetOf(field));
+                ASSERT_NE(input, nullptr);
+                if (step.typed != nullptr) {
+                    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClick(input, Qt::Key_Delete);
+                    QTest::keyClicks(input, QString::fromLatin1(step.typed));
+                }
+                if (step.key != Qt::Key(0))
+                    QTest::keyClick(input, step.key);
+            }
+            ASSERT_TRUE(clickButton(dialog, step.button));
+            ASSERT_TRUE(waitFor([&] { return dialog.isNull() || !dialog->isVisible(); }));
+        }
+        for (QString line : c.shows) {
+            if (line.contains(QLatin1String("%today"))) {
+                // Past midnight the calendar may already offer the next day.
+                const QString text = shownText(m_console, QStringLiteral("str = \""));
+                const QString tomorrow = QDate::fromString(today, QStringLiteral("yyyyMMdd"))
+                                             .addDays(1)
+                                             .toString(QStringLiteral("yyyyMMdd"));
+                if (!text.contains(QString(line).replace(QLatin1String("%today"), today)))
+                    line.replace(QLatin1String("%today"), tomorrow);
+                else
+                    line.replace(QLatin1String("%today"), today);
+            }
+            const QString shown = shownText(m_console, line);
+            EXPECT_TRUE(shown.contains(line)) << line.toStdString() << "\nshown:\n" << shown.toStdString();
+        }
+        if (c.opens != nullptr) {
+            EXPECT_TRUE(waitFor([&] { return visibleDialog(QString::fromLatin1(c.opens)) != nullptr; }));
+        }
+        if (c.lineAfter > 0) {
+            EXPECT_TRUE(waitFor([&] { return editor->textCursor().blockNumber() + 1 == c.lineAfter; }))
+                << editor->textCursor().blockNumber() + 1;
+        }
+        // The console takes events again once its box has gone.
+        EXPECT_TRUE(waitFor([&] { return m_console->isAktFrameEventsOn(); }));
+    }
+    EXPECT_EQ(m_console->listSelection(), 7);
+    editorOf(m_console)->clear();
+    chooseFromMenu(m_console, "QtPoint");
+    EXPECT_TRUE(shownText(m_console, "QtTestPoint()").contains("QtTestPoint()"));
+
+    glob::session()->setClientDir(oldClientDir);
+    s3TempDirRemove();
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ConsoleCommands, ::testing::Values(Look::Native, Look::Qt), lookTestName);

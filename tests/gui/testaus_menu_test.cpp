@@ -127,6 +127,65 @@ TEST_P(ConsoleMenu, TheFlagDialogListsEveryFlagWithItsTextAndMarksTheActiveOnes)
     *glob::testFlags() = saved;
 }
 
+// Confirmed, the dialog's marks become the test flags: the list starts on
+// row 99 (flag 100), F9 switches the current row's mark, Ctrl+Home and
+// Ctrl+End go to the first and last flag.
+TEST_P(ConsoleMenu, TheFlagDialogConfirmedSwitchesTheMarkedFlags)
+{
+    ASSERT_NE(m_console, nullptr);
+    struct Restore
+    {
+        s3TestFlagSet flags;
+        ~Restore() { *glob::testFlags() = flags; }
+    } restore{*glob::testFlags()};
+    glob::testFlags()->insert(1);
+    glob::testFlags()->remove(100);
+    glob::testFlags()->remove(540);
+    QSet<int> expected;
+    for (int flag : glob::testFlags()->values())
+        if (flag >= 1 && flag <= 540)
+            expected.insert(flag);
+    expected.remove(1);
+    expected.insert(100);
+    expected.insert(540);
+
+    chooseFromMenu(m_console, "FileTestFlags");
+    QPointer<s3DocWindow> dialog(dialogNamed("s3FlagsDialog"));
+    ASSERT_FALSE(dialog.isNull());
+    s3ListBox* list = s3IWidget::toListBox(widgetNamed(dialog, QStringLiteral("selection")));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentRow(), 99);
+    QWidget* input = clickTarget(list);
+    ASSERT_NE(input, nullptr);
+    // The dialog's keys are its window's shortcuts: the window is the active one.
+    input->window()->activateWindow();
+    ASSERT_TRUE(waitFor([input] { return input->window()->isActiveWindow(); }));
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row; // the current row after the key; its mark switches with F9
+    } moves[] = {{Qt::Key(0), {}, 99}, {Qt::Key_Home, Qt::ControlModifier, 0}, {Qt::Key_End, Qt::ControlModifier, 539}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.row);
+        if (m.key != Qt::Key(0))
+            QTest::keyClick(input, m.key, m.modifiers);
+        ASSERT_TRUE(waitFor([&] { return list->currentRow() == m.row; })) << list->currentRow();
+        const bool marked = list->isRowSelected(m.row);
+        QTest::keyClick(input, Qt::Key_F9);
+        ASSERT_TRUE(waitFor([&] { return list->isRowSelected(m.row) != marked; }));
+    }
+    ASSERT_TRUE(clickButton(dialog, "ID_OK"));
+    ASSERT_TRUE(waitFor([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    EXPECT_TRUE(waitFor([] { return glob::testFlags()->contains(540); }));
+    QSet<int> active;
+    for (int flag : glob::testFlags()->values())
+        active.insert(flag);
+    EXPECT_EQ(active, expected);
+    // The console takes events again.
+    EXPECT_TRUE(waitFor([&] { return m_console->isAktFrameEventsOn(); }));
+}
+
 // "Einstellungen" opens the options dialog over the console.
 TEST_P(ConsoleMenu, SettingsOpenTheOptionsDialog)
 {

@@ -5,11 +5,13 @@
 // of cell tips behind the grid's bookmarks.
 #include "table_fixture.h"
 
+#include "s3globaloptions.h"
 #include "widget/table/s3tablerowdatawin.h"
 
 #include <QClipboard>
 
 #include <core/s3exception.h>
+#include <core/s3useroptions.h>
 
 #include <algorithm>
 #include <vector>
@@ -170,6 +172,59 @@ TEST_P(NativeTable, AHashIsRefusedWhenTypedAndBlankedWhenPasted)
     EXPECT_EQ(editor()->text(), QStringLiteral("M8verzinkt A2 B"));
     key(Qt::Key_Return);
     EXPECT_EQ(text(0, Article), s3String("M8verzinkt A2 B"));
+}
+
+// While the switch is on, the keypad's Enter moves on like Tab, from the
+// grid itself and from its open editor; the main Return key still goes down,
+// and with the switch off the keypad's Enter is a Return.
+TEST_P(NativeTable, KeypadEnterMovesLikeTabWhileTheSwitchIsOn)
+{
+    struct Restore
+    {
+        bool global = glob::globalOptions()->useEnter2Tab;
+        bool user = glob::userOptions()->useEnter2Tab;
+        ~Restore()
+        {
+            glob::globalOptions()->useEnter2Tab = global;
+            glob::userOptions()->useEnter2Tab = user;
+        }
+    } restore;
+    const struct
+    {
+        const char* what;
+        bool enter2Tab;
+        bool editing; // typed into the cell first
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row, column;
+    } cases[] = {
+        {"keypad Enter", true, false, Qt::Key_Enter, Qt::KeypadModifier, 0, Quantity},
+        {"keypad Enter in the editor", true, true, Qt::Key_Enter, Qt::KeypadModifier, 0, Quantity},
+        {"main Return", true, false, Qt::Key_Return, Qt::NoModifier, 1, Article},
+        {"keypad Enter, switch off", false, false, Qt::Key_Enter, Qt::KeypadModifier, 1, Article},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        glob::globalOptions()->useEnter2Tab = c.enter2Tab;
+        glob::userOptions()->useEnter2Tab = c.enter2Tab;
+        focusTable();
+        table->setCurrentCell(0, Article);
+        QApplication::processEvents();
+        if (c.editing) {
+            type(QStringLiteral("M8"));
+            ASSERT_NE(editor(), nullptr);
+        }
+        // The key goes down where the focus is and comes up where it is then,
+        // as the system delivers a person's key: the editor closes in between.
+        QTest::keyPress(QApplication::focusWidget(), c.key, c.modifiers);
+        QApplication::processEvents();
+        QTest::keyRelease(QApplication::focusWidget(), c.key, c.modifiers);
+        EXPECT_TRUE(waitFor([&] { return current().row() == c.row && current().column() == c.column; }))
+            << current().row() << ", " << current().column();
+        if (c.editing) {
+            EXPECT_EQ(text(0, Article), s3String("M8"));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(NativeLook, NativeTable, ::testing::Values(Look::Native), tableLookName);

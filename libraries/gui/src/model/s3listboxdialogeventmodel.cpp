@@ -243,6 +243,9 @@ void s3ListBoxDialogEventModel::setCurrentRow(int row)
             list->setCurrentRow(row);
             if (!list->isMultiSelection())
                 list->setRowSelected(row, true);
+            // A multiple-selection list changes no selection here, so the
+            // mark key is made ready for the new row by hand.
+            updateToggleAction();
         }
 }
 

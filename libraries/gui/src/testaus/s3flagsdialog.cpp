@@ -19,9 +19,10 @@ bool s3OpenFlagsDialog(s3EventModel* parent)
         const QString meaning = end < 0 ? QString() : text.mid(end).remove(QRegularExpression(QStringLiteral("^[ \\t\\n]+")));
         rows.append({{number, meaning}, glob::testFlags()->contains(i + 1), false});
     }
+    // Modal over the console, whose end of the dialog takes the marks over.
     return s3ListBoxDialog(parent, s3Literal("s3FlagsDialog"), s3Literal("Flags"),
                            QStringList{QStringLiteral("Flag"), QStringLiteral("Bedeutung")}, QStringList{QStringLiteral("+"), QStringLiteral("-")}, rows, true,
-                           false, -1, false, nullptr) != nullptr;
+                           false, 99, true, nullptr) != nullptr;
 }
 
 bool s3ApplyFlagsDialog(s3DocWindow* frame)

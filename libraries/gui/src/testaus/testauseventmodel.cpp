@@ -568,8 +568,9 @@ bool testausEventModel::doCommand(const s3String& name)
             s3Literal("URL und Parameter ('<URL> <name1>=<value2> <name2>=<value2> ...')"),
             m_httpText, 1, 80, 300);
     } else if (name == QLatin1String("ComDlgCalendar")) {
+        // Modal over the console: its end comes back here and is traced.
         s3CalendarDialog(this, s3Literal("s3CalendarDialog"), s3Literal("s3CalendarDialog"),
-                         s3String(), false, nullptr);
+                         s3String(), true, nullptr);
     } else if (name == QLatin1String("WidgetTest")) {
         s3EventModel* model = test_openLayoutFile(s3Literal("widgettest.lay"), nullptr, s3String());
         if (model != nullptr && model->aktFrame() != nullptr)
@@ -583,7 +584,7 @@ bool testausEventModel::doCommand(const s3String& name)
     } else if (name == QLatin1String("MsgBoxOk")) {
         test_informationBox(this);
     } else if (name == QLatin1String("MsgBoxOkLarge")) {
-        s3InfoBox(this, name, s3TestLongMessageText(), false);
+        s3InfoBox(this, name, s3TestLongMessageText(), true);
     } else if (name == QLatin1String("ListBoxDialog")) {
         test_listBoxDialog(this, name, s3Literal("Wähl' Dir was"), 70, m_listSelection);
     } else if (name == QLatin1String("LangFont")) {
