@@ -211,7 +211,7 @@ TEST(IconWindowTest, BothLooksShowEveryIconInItsColourInTheSamePlace)
 {
     s3String error;
     ASSERT_TRUE(s3InitClientImages(error));
-    ASSERT_EQ(sheet().fontIcons.size(), 79);
+    ASSERT_EQ(sheet().fontIcons.size(), 80);
     ASSERT_EQ(sheet().setIcons.size(), 131);
 
     const std::unique_ptr<QWidget> qt = qtWindow();

@@ -90,8 +90,8 @@ TEST(ResourceLibraryTest, StartUpFindsTheIconFolderAndTheTreeHasItsFolders)
     EXPECT_EQ(files(":/icons/icons/v2014/16x16/button").size(), 20);
     EXPECT_EQ(files(":/icons/icons/v2014/16x16/commandoverview").size(), 18);
     EXPECT_EQ(files(":/icons/icons/v2014/16x16/objectsearch").size(), 5);
-    EXPECT_EQ(files(":/toolbar/toolbar/v2014/16x16").size(), 103);
-    EXPECT_EQ(files(":/toolbar/toolbar/v2014/24x24").size(), 103);
+    EXPECT_EQ(files(":/toolbar/toolbar/v2014/16x16").size(), 106);
+    EXPECT_EQ(files(":/toolbar/toolbar/v2014/24x24").size(), 106);
     EXPECT_TRUE(QFile::exists(":/toolbar/toolbar/v2014/24x24/filesave_24x24_active.png"));
     EXPECT_EQ(files(":/toolbar/toolbar/v2015/24x24"), QStringList{"qtlogo_24x24_normal.png"});
     EXPECT_EQ(QImage(":/toolbar/toolbar/template/filesave.png").size(), QSize(128, 24));
@@ -106,11 +106,11 @@ TEST(ResourceLibraryTest, StartUpFindsTheIconFolderAndTheTreeHasItsFolders)
     QFile json(":/webfont/webfont/vozu-UI-icon-font.json");
     ASSERT_TRUE(json.open(QIODevice::ReadOnly));
     const QJsonArray icons = QJsonDocument::fromJson(json.readAll()).object().value("webfonticons").toArray();
-    EXPECT_EQ(icons.size(), 79);
+    EXPECT_EQ(icons.size(), 80);
     int toolbar = 0;
     for (const QJsonValue& icon : icons)
         toolbar += icon.toObject().value("name").toString().startsWith("toolbar:", Qt::CaseInsensitive);
-    EXPECT_EQ(toolbar, 37);
+    EXPECT_EQ(toolbar, 38);
 
     // Names resolve into the tree; numbers count the icon folder's files.
     EXPECT_EQ(s3ResolveImageName("1"), QDir(":/icons/icons/v2014/16x16").entryInfoList(QDir::Files, QDir::NoSort)
@@ -155,7 +155,7 @@ TEST(WebFontTest, EveryEntryPaintsItsGlyphsInItsColourInEveryVariant)
     s3WebFontReader* reader = &own;
     reader->ensureLoaded();
     EXPECT_EQ(reader->font().family(), QString("vozu-webfont-v17-Patch"));
-    ASSERT_EQ(reader->icons().size(), 79);
+    ASSERT_EQ(reader->icons().size(), 80);
     const QColor colour(200, 30, 120);
     for (auto it = reader->icons().cbegin(); it != reader->icons().cend(); ++it) {
         for (const auto& v : it.value()) {
@@ -273,7 +273,7 @@ TEST(WebFontTest, BrokenFilesAreTracedAndLeaveIconsEmptyOrAsTheyWere)
     EXPECT_FALSE(fresh.setFont(notFont));
     EXPECT_TRUE(lines.join("\n").contains("fontFileName"));
     EXPECT_TRUE(s3WebFontIconPixmap(&fresh, "toolbar:back", Qt::red, QSize()).isNull()) << "no font: no icons";
-    EXPECT_TRUE(fresh.icons().size() == 79) << "the built-in description was read on demand";
+    EXPECT_TRUE(fresh.icons().size() == 80) << "the built-in description was read on demand";
 
     s3WebFontReader other;
     ASSERT_TRUE(other.setFont(QString()));

@@ -181,7 +181,7 @@ TEST_F(CommErpServer, ServerFaultsEndTheConnectionNotTheClient)
         QString text;
         bool selection; // the client waits for a portion of search results
     } cases[] = {
-        {"fault drop\n", lost, false},
+        {"fault drop\n", lost + "\n(" + s3GetMessageText(11100) + ")", false},
         // One plain reason for the user; the protocol's own wording goes to the trace.
         {"fault malformed testOut\n", unreadable, false},
         {"fault wrong-name\n", unreadable, false},

@@ -299,7 +299,7 @@ TEST_F(CommFileTransferErp, ServerGoneInTheMiddleLeavesTheFilesAndTheClient)
     for (int n = 1; n <= 2; ++n) {
         connection con(n);
         EXPECT_FALSE(runCall(&con));
-        EXPECT_EQ(QString(con.lostText()), s3GetMessageText(3548)) << n;
+        EXPECT_EQ(QString(con.lostText()), s3GetMessageText(3548) + "\n(" + s3GetMessageText(11100) + ")") << n;
         EXPECT_EQ(readFile(path("client/ziel.bin")), old) << n;
     }
     EXPECT_EQ(readFile(path("client/quelle.bin")), pattern(4 * Block));

@@ -323,10 +323,10 @@ TEST_F(LoginErpServer, AConnectionLostDuringTheLoginEndsItWithAPlainReason)
     const struct
     {
         const char* fault;
-        int reason; // 0: none but the failure text
+        int reason;
         const char* ini;
     } cases[] = {
-        {"fault drop\n", 0, "drop.ini"},
+        {"fault drop\n", 11100, "drop.ini"},
         {"fault malformed anwendungInit_v4\n", 10423, "malformed.ini"},
     };
     int failed = 0;
@@ -343,8 +343,8 @@ TEST_F(LoginErpServer, AConnectionLostDuringTheLoginEndsItWithAPlainReason)
         login->doAction(s3Literal("ExecuteLogon"));
         ASSERT_TRUE(waitFor([&] { return login->failedLogins() == 1 && !login->loginRunning(); }))
             << qPrintable(g_traced);
-        const QString expected =
-            c.reason == 0 ? s3GetMessageText(3534) : s3GetMessageText(3534) + "\n\n" + s3GetMessageText(c.reason);
+        // The connection was made: its loss, not a failed connect, with the reason.
+        const QString expected = s3GetMessageText(3548) + "\n\n" + s3GetMessageText(c.reason);
         EXPECT_EQ(QString(m_window->fields.value("loginMessage")), expected);
         EXPECT_TRUE(m_window->eventsOn());
         EXPECT_EQ(s3ConnectionList::count(), 0);
@@ -393,7 +393,7 @@ TEST_F(LoginErpServer, AConnectionLostBeforeTheConnectAnswerIsReadEndsTheLogin)
     login->doAction(s3Literal("ExecuteLogon"));
     ASSERT_TRUE(waitFor([&] { return login->failedLogins() == 1 && !login->loginRunning(); }))
         << qPrintable(g_traced);
-    EXPECT_EQ(QString(m_window->fields.value("loginMessage")), s3GetMessageText(3534));
+    EXPECT_EQ(QString(m_window->fields.value("loginMessage")), s3GetMessageText(3548) + "\n\n" + s3GetMessageText(11100));
     EXPECT_TRUE(m_window->eventsOn());
 }
 

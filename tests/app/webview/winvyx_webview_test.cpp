@@ -7,6 +7,7 @@
 #include <erpserver.h>
 #include <erpweb.h>
 
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -105,7 +106,9 @@ TEST_F(WinvyxWebPages, TheLoginWindowRunsWithoutTheEngineAndTheStartPageBringsIt
     // Logged in by its options, the overview shows the server's start page.
     start({"-password", kPassword});
     ASSERT_TRUE(m_process.waitForStarted(10000));
-    const QString loaded = QStringLiteral("url()=\"%1/start.html\"  ok=true").arg(m_web->baseUrl());
+    // The start page of the session's language (a folder of its own but for German).
+    const QRegularExpression loaded(QStringLiteral("url\\(\\)=\"%1/([A-Z]/)?start\\.html\"  ok=true")
+                                        .arg(QRegularExpression::escape(m_web->baseUrl())));
     ASSERT_TRUE(waitFor([&] { return trace().contains(loaded); }, 60000)) << qPrintable(trace());
     EXPECT_GT(engineMappings(), 0);
     EXPECT_FALSE(trace().contains(QLatin1String("no browser engine"))) << qPrintable(trace());
