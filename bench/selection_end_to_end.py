@@ -13,7 +13,7 @@ warm-up run and three measured runs per N; the table gives min / median.
 Run from anywhere after building winvyx and erpserver in build/; give the
 benchmark cores of its own with taskset when other work runs.
 """
-import os, sys, subprocess, time, shutil, glob, statistics, re
+import os, sys, subprocess, time, shutil, glob, statistics, signal
 S=os.path.dirname(os.path.dirname(os.path.abspath(__file__))); B=os.environ.get('WINVYX_BUILD_DIR', os.path.join(S, 'build'))
 def cpu(pid):
     ns=0
@@ -62,7 +62,11 @@ def client(root, port, cdir, i, srvpid, wrap=None):
         if '\n' in txt:
             # The unfinished last line waits for the rest of its bytes.
             buf=txt.rsplit('\n',1)[1].encode('utf-16-le')+buf[len(buf)//2*2:]
-    p.kill(); p.wait()
+    if wrap:
+        # A wrapping profiler ends on SIGINT, writes its data and ends the client.
+        p.send_signal(signal.SIGINT); p.wait()
+    else:
+        p.kill(); p.wait()
     if en is None: return None
     return dict(first=fi-st, all=en-st, cpu=c1-c0, mem=r1-r0, srv=s1-s0)
 if __name__=='__main__':
