@@ -428,7 +428,12 @@ public:
         if (!m_held)
             return;
         m_held = false;
-        m_view->setUpdatesEnabled(true);
+        if (m_view) {
+            // Painted now: a busy event loop would serve the low-priority
+            // update only once the batches stop.
+            m_view->setUpdatesEnabled(true);
+            m_view->repaint();
+        }
         m_last.start();
     }
 
@@ -567,8 +572,12 @@ void BM_SelectionPlainTableView(benchmark::State& state)
                 // Each batch goes to the view in its thread, as a plain program does.
                 auto shared = std::make_shared<QVector<DSR>>(std::move(batch));
                 QMetaObject::invokeMethod(model, [shared, throttle] {
-                    throttle->beforeBatch(model->rowCount() == 0);
+                    const bool firstRows = model->rowCount() == 0;
+                    throttle->beforeBatch(firstRows);
                     model->append(*shared);
+                    // The first rows are painted at once, as the client paints its table's.
+                    if (firstRows)
+                        view->viewport()->repaint();
                 }, Qt::QueuedConnection);
             });
         });
