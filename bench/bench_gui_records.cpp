@@ -50,6 +50,8 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
@@ -62,6 +64,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -396,6 +399,51 @@ private:
     QVector<QByteArray> m_keys;
 };
 
+// The plain view's paints held as the client holds its table's while a
+// search brings batch after batch: at most one every 100 ms, the first rows
+// at once.
+class PaintThrottle : public std::enable_shared_from_this<PaintThrottle>
+{
+public:
+    explicit PaintThrottle(QWidget* view) : m_view(view) {}
+    ~PaintThrottle() { release(); }
+    void beforeBatch(bool firstRows)
+    {
+        if (m_held)
+            return;
+        if (!m_last.isValid() || m_last.elapsed() >= kPaintEveryMs || firstRows) {
+            m_last.start();
+            return;
+        }
+        m_held = true;
+        m_view->setUpdatesEnabled(false);
+        std::weak_ptr<PaintThrottle> self = shared_from_this();
+        QTimer::singleShot(int(kPaintEveryMs - m_last.elapsed()), m_view, [self] {
+            if (auto throttle = self.lock())
+                throttle->release();
+        });
+    }
+    void release()
+    {
+        if (!m_held)
+            return;
+        m_held = false;
+        if (m_view) {
+            // Painted now: a busy event loop would serve the low-priority
+            // update only once the batches stop.
+            m_view->setUpdatesEnabled(true);
+            m_view->repaint();
+        }
+        m_last.start();
+    }
+
+private:
+    static constexpr int kPaintEveryMs = 100;
+    QPointer<QWidget> m_view;
+    QElapsedTimer m_last;
+    bool m_held = false;
+};
+
 struct Figures
 {
     std::vector<double> first, all, heap, paints;
@@ -517,14 +565,25 @@ void BM_SelectionPlainTableView(benchmark::State& state)
         const double heap = heapBytes();
         QElapsedTimer timer;
         FirstRowsShown shown(view, timer);
+        auto throttle = std::make_shared<PaintThrottle>(view);
         timer.start();
         const bool ok = worker->run([&] {
             return client->searchAll([&](QVector<DSR>&& batch) {
                 // Each batch goes to the view in its thread, as a plain program does.
                 auto shared = std::make_shared<QVector<DSR>>(std::move(batch));
-                QMetaObject::invokeMethod(model, [shared] { model->append(*shared); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(model, [shared, throttle] {
+                    const bool firstRows = model->rowCount() == 0;
+                    throttle->beforeBatch(firstRows);
+                    model->append(*shared);
+                    // The first rows are painted at once, as the client paints its table's.
+                    if (firstRows)
+                        view->viewport()->repaint();
+                }, Qt::QueuedConnection);
             });
         });
+        QCoreApplication::processEvents();
+        // The search has ended: the view paints again at once, as the client's does.
+        throttle->release();
         QCoreApplication::processEvents();
         const double all = double(timer.nsecsElapsed()) / 1e6;
         const double first = shown.ms();
@@ -569,6 +628,34 @@ const ChangeCase kChanges[] = {
 };
 constexpr int kChangeCases = int(sizeof(kChanges) / sizeof(kChanges[0]));
 std::vector<double> g_changeClient[kChangeCases], g_changePlain[kChangeCases], g_changeBare[kChangeCases];
+// Processor time per round trip: the client's main and socket threads, and
+// the bare requests' one thread (the server's threads in neither).
+std::vector<double> g_changeClientCpu[kChangeCases], g_changeBareCpu[kChangeCases];
+
+// Processor time of the calling thread, in ms.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Processor time of the client's socket threads (named after their class), in ms.
+double socketThreadsCpuMs()
+{
+    double ns = 0;
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        const QString task = tasks.next();
+        QFile comm(task + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("s3SocketThread"))
+            continue;
+        QFile stat(task + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly))
+            ns += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
+}
 
 // The clerk is in the field with all but the last letter typed, types it and
 // leaves with Tab; the milliseconds until `answered` and shown, or -1.
@@ -632,12 +719,17 @@ void BM_FieldChangeThroughTheClient(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         const int before = cycles;
+        const double socketBefore = socketThreadsCpuMs();
+        const double mainBefore = threadCpuMs();
         const double ms =
             typeLastLetterAndLeave(edit, c, n++, [&] { return cycles > before && screen->isAktFrameEventsOn(); });
+        const double mainAfter = threadCpuMs();
+        const double socketAfter = socketThreadsCpuMs();
         if (ms < 0) {
             state.SkipWithError("no answer");
             break;
         }
+        g_changeClientCpu[state.range(0)].push_back(mainAfter - mainBefore + socketAfter - socketBefore);
         if (QWidget* next = QApplication::focusWidget())
             g_tabTarget[state.range(0)] = next->objectName().toStdString();
         g_changeClient[state.range(0)].push_back(ms);
@@ -816,12 +908,15 @@ void BM_FieldChangeBare(benchmark::State& state)
     for (auto _ : state) {
         const QString text = QString::fromUtf8(c.typed) + QTest::keyToAscii(c.keys[n++ % 2]);
         double ms = 0;
+        double cpu = 0;
         const bool ok = worker->run([&] {
             QElapsedTimer timer;
+            const double cpuBefore = threadCpuMs();
             timer.start();
             if (!change.run(text, nullptr, nullptr))
                 return false;
             ms = double(timer.nsecsElapsed()) / 1e6;
+            cpu = threadCpuMs() - cpuBefore;
             return true;
         });
         if (!ok) {
@@ -829,6 +924,7 @@ void BM_FieldChangeBare(benchmark::State& state)
             break;
         }
         g_changeBare[state.range(0)].push_back(ms);
+        g_changeBareCpu[state.range(0)].push_back(cpu);
         state.SetIterationTime(ms / 1000.0);
     }
 }
@@ -889,6 +985,13 @@ int main(int argc, char** argv)
         if (!g_changeBare[i].empty())
             std::printf("note: the same requests bare from the plain client's thread (%s): min %.3f / median %.3f ms\n",
                         kChanges[i].label, minimum(g_changeBare[i]), median(g_changeBare[i]));
+        if (!g_changeClientCpu[i].empty() && !g_changeBareCpu[i].empty() && median(g_changeBareCpu[i]) > 0)
+            std::printf("note: processor time per round trip (%s), the client's main and socket threads over the bare "
+                        "requests' thread: min %.3f / median %.3f ms over min %.3f / median %.3f ms, ratio of medians "
+                        "%.2fx (goal <= 1.5x)\n",
+                        kChanges[i].label, minimum(g_changeClientCpu[i]), median(g_changeClientCpu[i]),
+                        minimum(g_changeBareCpu[i]), median(g_changeBareCpu[i]),
+                        median(g_changeClientCpu[i]) / median(g_changeBareCpu[i]));
     }
     s3ConnectionList::closeAllConnections();
     s3TempDirRemove();

@@ -10,11 +10,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTimer>
 
 #include "samples.h"
@@ -53,7 +55,11 @@ struct Setting
                                       QStringLiteral("-errorlog"), path("error.log"),    QStringLiteral("-username"),
                                       QString::fromLatin1(kUser),  QStringLiteral("-password"),
                                       QString::fromLatin1(kPassword),
-                                      QStringLiteral("-autotest"), path("autotest.ini")};
+                                      QStringLiteral("-autotest"), path("autotest.ini"),
+                                      // The trace, time-stamped, with the login's lines: the points to read
+                                      // the processor time at.
+                                      QStringLiteral("-flag"), QStringLiteral("55"), QStringLiteral("-flag"),
+                                      QStringLiteral("96"), QStringLiteral("-flag"), QStringLiteral("314")};
     }
     QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
     void write(const char* name, const QString& text) const
@@ -88,11 +94,28 @@ double childCpuMs()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+// Processor time of every thread of `pid` so far, in ms.
+double processCpuMs(qint64 pid)
+{
+    double ns = 0;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile stat(tasks.next() + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly))
+            ns += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
+}
+
 struct Run
 {
     bool ok = false;
     double wallMs = 0;
     double cpuMs = 0;
+    // The client's processor time when its trace says the login window is
+    // shown and when the command overview runs its first automatic command.
+    double cpuToLoginMs = -1;
+    double cpuToOverviewMs = -1;
 };
 
 // One whole run of the program; the event loop turns meanwhile, as the server
@@ -121,9 +144,34 @@ Run runOnce(const QString& program, const QStringList& arguments)
     const double cpuBefore = childCpuMs();
     QElapsedTimer timer;
     timer.start();
+    Run run;
+    // The client's trace, read every millisecond while it runs: the samples
+    // lag the lines by about that.
+    QFile trace(root + QStringLiteral("/testaus.txt"));
+    QFile::remove(trace.fileName());
+    QTextDecoder decoder(QTextCodec::codecForName("UTF-16LE"));
+    QString pending;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (process.processId() <= 0 || (!trace.isOpen() && !trace.open(QIODevice::ReadOnly)))
+            return;
+        pending += decoder.toUnicode(trace.read(1 << 20));
+        int end;
+        while ((end = pending.indexOf(QLatin1Char('\n'))) >= 0) {
+            const QString line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (run.cpuToLoginMs < 0 && line.contains(QLatin1String("guiloginEventModel() servers=")))
+                run.cpuToLoginMs = processCpuMs(process.processId());
+            else if (run.cpuToOverviewMs < 0 && line.contains(QLatin1String("slotDoAutoCommand()")))
+                run.cpuToOverviewMs = processCpuMs(process.processId());
+        }
+    });
+    if (program == QLatin1String(WINVYX_PATH))
+        poll.start();
     process.start(program, arguments);
     loop.exec();
-    Run run;
+    poll.stop();
     run.wallMs = double(timer.nsecsElapsed()) / 1e6;
     if (process.state() != QProcess::NotRunning) {
         process.kill();
@@ -135,7 +183,7 @@ Run runOnce(const QString& program, const QStringList& arguments)
     return run;
 }
 
-std::vector<double> g_clientWall, g_clientCpu, g_minimalWall, g_minimalCpu;
+std::vector<double> g_clientWall, g_clientCpu, g_minimalWall, g_minimalCpu, g_clientCpuToLogin, g_clientCpuToOverview;
 
 void BM_ShippedProgramStartsLogsInAndEnds(benchmark::State& state)
 {
@@ -154,6 +202,10 @@ void BM_ShippedProgramStartsLogsInAndEnds(benchmark::State& state)
         }
         g_clientWall.push_back(client.wallMs);
         g_clientCpu.push_back(client.cpuMs);
+        if (client.cpuToLoginMs >= 0)
+            g_clientCpuToLogin.push_back(client.cpuToLoginMs);
+        if (client.cpuToOverviewMs >= 0)
+            g_clientCpuToOverview.push_back(client.cpuToOverviewMs);
         g_minimalWall.push_back(minimal.wallMs);
         g_minimalCpu.push_back(minimal.cpuMs);
     }
@@ -172,5 +224,9 @@ int main(int argc, char** argv)
                 "program that shows a form and ends at its first exposure (runs in turn)\n");
     printSampleRatio("wall time", g_clientWall, g_minimalWall, "ms");
     printSampleRatio("processor time (user and system)", g_clientCpu, g_minimalCpu, "ms");
+    std::printf("note: the client's processor time (all threads) to the login window shown and to the command "
+                "overview's first automatic command, over the minimal program's whole processor time (goal <= 2.5x)\n");
+    printSampleRatio("processor time to the login window", g_clientCpuToLogin, g_minimalCpu, "ms");
+    printSampleRatio("processor time to the command overview", g_clientCpuToOverview, g_minimalCpu, "ms");
     return 0;
 }

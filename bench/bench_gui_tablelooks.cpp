@@ -127,7 +127,8 @@ void FillQtTable(benchmark::State& state)
 }
 BENCHMARK(FillQtTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The plain anchor: the strings in vectors, row by row as they come.
+// The plain anchor: the strings in vectors, all rows put in inside one reset
+// of the shown view, as a plain program does that has them at once.
 class PlainModel : public QAbstractTableModel
 {
 public:
@@ -146,16 +147,14 @@ public:
             return QVariant();
         return QStringLiteral("Spalte %1").arg(section);
     }
+    void beginFill() { beginResetModel(); }
+    void endFill() { endResetModel(); }
+    // Between beginFill and endFill.
     void setCell(int row, int column, const QString& text)
     {
-        if (row == int(m_rows.size())) {
-            beginInsertRows(QModelIndex(), row, row);
+        if (row == int(m_rows.size()))
             m_rows.emplace_back(size_t(kColumns));
-            endInsertRows();
-        }
         m_rows[size_t(row)][size_t(column)] = text;
-        const QModelIndex at = index(row, column);
-        emit dataChanged(at, at);
     }
 
 private:
@@ -179,9 +178,11 @@ void FillPlainTableView(benchmark::State& benchState)
         view->setModel(model);
         view->show();
         const auto& rows = texts();
+        model->beginFill();
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kColumns; ++c)
                 model->setCell(r, c, rows[size_t(r)][size_t(c)]);
+        model->endFill();
         QApplication::processEvents();
         benchmark::DoNotOptimize(model->rowCount(QModelIndex()));
         treebench::pause(state);
@@ -254,11 +255,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("Fill and show 25,000 x 25 cells, native over the Qt table", "FillNativeTable/iterations:3",
                         "FillQtTable/iterations:3", 1.5);
-    reporter.printPlainRatio("Fill and show 25,000 x 25 cells, native over a plain QTableView (goal <= 2x)",
+    reporter.printPlainRatio("Fill and show 25,000 x 25 cells, native over a plain QTableView filled in one reset (goal <= 2x)",
                              "FillNativeTable/iterations:3", "FillPlainTableView/iterations:3");
     reporter.printRatio("Scroll 25,000 rows a page at a time, native over the Qt table", "ScrollNativeTable/iterations:3",
                         "ScrollQtTable/iterations:3", 1.5);
     for (const auto& kept : bytesPerCell())
         std::printf("Memory per cell after the fill, %s: %.1f bytes\n", kept.first.c_str(), kept.second);
+    if (bytesPerCell().count("native") && bytesPerCell()["Qt"] > 0)
+        std::printf("Memory per cell, native over the Qt look: %.2fx (goal <= 1.5x)\n",
+                    bytesPerCell()["native"] / bytesPerCell()["Qt"]);
     return 0;
 }

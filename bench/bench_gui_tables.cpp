@@ -2,9 +2,10 @@
 // over a minimal QAbstractTableModel that keeps the same strings in vectors:
 // filling cell by cell as the server sends them and showing (time and the
 // memory it takes), scrolling from top to bottom a page at a time, and
-// putting the rows into the order of two sort keys beside std::stable_sort
-// on the same rows. The cells are made once, as the items the server's
-// records become; both sides take the same shared strings from them.
+// putting the rows into the order a server answers for two sort keys beside
+// the plain model applying the same permutation. The cells are made once, as
+// the items the server's records become; both sides take the same shared
+// strings from them.
 #include "frame/s3docwindow.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3tableqt.h"
@@ -94,7 +95,8 @@ size_t heapInUse()
 }
 
 // The plain side: a minimal table model of rows of strings, filled cell by
-// cell through one call per cell as the table is.
+// cell through one call per cell as the table is, inside one reset: what a
+// plain program does that has all its rows at once.
 class PlainModel : public QAbstractTableModel
 {
 public:
@@ -106,13 +108,23 @@ public:
             return QVariant();
         return m_rows[size_t(index.row())][size_t(index.column())];
     }
+    // Element i names the current row that is to stand at place i.
+    void applyOrder(const QVector<int>& order)
+    {
+        emit layoutAboutToBeChanged();
+        std::vector<std::vector<QString>> rows(m_rows.size());
+        for (int i = 0; i < order.size(); ++i)
+            rows[size_t(i)].swap(m_rows[size_t(order[i])]);
+        m_rows.swap(rows);
+        emit layoutChanged();
+    }
+    void beginFill() { beginResetModel(); }
+    void endFill() { endResetModel(); }
+    // Between beginFill and endFill.
     void setCell(int row, int column, const QString& text)
     {
-        if (row == rowCount()) {
-            beginInsertRows(QModelIndex(), row, row);
+        if (row == rowCount())
             m_rows.emplace_back(kColumns);
-            endInsertRows();
-        }
         m_rows[size_t(row)][size_t(column)] = text;
     }
 
@@ -197,8 +209,10 @@ Shown makePlain(PlainModel** model)
 
 void fillPlain(PlainModel* model)
 {
+    model->beginFill();
     for (const s3WidgetDataItem& item : items())
         model->setCell(item.row(), item.column(), item.value());
+    model->endFill();
 }
 
 void showAndPaint(Shown& s)
@@ -292,68 +306,82 @@ BENCHMARK(ScrollPlainView)->Unit(benchmark::kMillisecond)->Iterations(1)->Repeti
 
 // --- Two sort keys ---
 
+// The server sorts; the client notes the keys of the heading clicks, sends
+// them, and puts its rows into the order the server answers. Both sides start
+// from the rows in reverse and take the same order, made before the clock
+// runs as the server would make it.
 constexpr int kKey1 = 6; // store: few values, many ties
 constexpr int kKey2 = 2; // quantity, as text
 
+QVector<int> reversedOrder()
+{
+    QVector<int> order(kRows);
+    std::iota(order.begin(), order.end(), 0);
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+// Element i names the row (of the rows in reverse) that stands at place i
+// once sorted by store descending, then quantity ascending.
+const QVector<int>& serverOrder()
+{
+    static const QVector<int> order = [] {
+        const auto& rows = texts();
+        QVector<int> out(kRows);
+        std::iota(out.begin(), out.end(), 0);
+        auto row = [&](int shown) -> const std::vector<QString>& { return rows[size_t(kRows - 1 - shown)]; };
+        std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+            const int k = row(a)[kKey1].compare(row(b)[kKey1]);
+            if (k != 0)
+                return k > 0;
+            return row(a)[kKey2].compare(row(b)[kKey2]) < 0;
+        });
+        return out;
+    }();
+    return order;
+}
+
 void SortTableByTwoKeys(benchmark::State& state)
 {
+    serverOrder();
     Shown s = makeTable();
     fillTable(s.table);
     showAndPaint(s);
     for (auto _ : state) {
         state.PauseTiming();
         s.table->resetSortKeys();
-        s.table->applyNewRowOrder([] {
-            QVector<int> order(kRows);
-            std::iota(order.begin(), order.end(), 0);
-            std::reverse(order.begin(), order.end());
-            return order;
-        }());
+        s.table->applyNewRowOrder(reversedOrder());
+        s.view->viewport()->repaint();
         state.ResumeTiming();
-        // The keys as the heading clicks note them, the order of the rows by
-        // the keys' texts, and the rows put into it.
+        // The keys as the heading clicks note them, then the server's order
+        // put into the rows and painted.
         s.table->merkSort(kKey1, false);
         s.table->merkSort(kKey2, true);
-        int col1, col2, col3;
-        bool asc1, asc2, asc3;
-        s.table->sortKeys(col1, asc1, col2, asc2, col3, asc3);
-        std::vector<QString> first(kRows), second(kRows);
-        for (int r = 0; r < kRows; ++r) {
-            first[size_t(r)] = s.table->cellText(s3TableCell(s.table, r, col1));
-            second[size_t(r)] = s.table->cellText(s3TableCell(s.table, r, col2));
-        }
-        QVector<int> order(kRows);
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int k = first[size_t(a)].compare(first[size_t(b)]);
-            if (k != 0)
-                return asc1 ? k < 0 : k > 0;
-            const int l = second[size_t(a)].compare(second[size_t(b)]);
-            return asc2 ? l < 0 : l > 0;
-        });
-        s.table->applyNewRowOrder(order);
+        s.table->applyNewRowOrder(serverOrder());
         s.view->viewport()->repaint();
     }
     delete s.window;
 }
 BENCHMARK(SortTableByTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", minimum);
 
-void StableSortRows(benchmark::State& state)
+void PermutePlainView(benchmark::State& state)
 {
+    serverOrder();
+    PlainModel* model = nullptr;
+    Shown s = makePlain(&model);
+    fillPlain(model);
+    showAndPaint(s);
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::vector<QString>> rows(texts().rbegin(), texts().rend());
+        model->applyOrder(reversedOrder());
+        s.view->viewport()->repaint();
         state.ResumeTiming();
-        std::stable_sort(rows.begin(), rows.end(), [](const std::vector<QString>& a, const std::vector<QString>& b) {
-            const int k = a[kKey1].compare(b[kKey1]);
-            if (k != 0)
-                return k < 0;
-            return a[kKey2].compare(b[kKey2]) < 0;
-        });
-        benchmark::DoNotOptimize(rows.front().front());
+        model->applyOrder(serverOrder());
+        s.view->viewport()->repaint();
     }
+    delete s.window;
 }
-BENCHMARK(StableSortRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", minimum);
+BENCHMARK(PermutePlainView)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", minimum);
 
 } // namespace
 
@@ -374,14 +402,15 @@ int main(int argc, char** argv)
         return 0;
     };
     return runGuiBenchmarks(argc, argv, prepare, [](const RatioReporter& reporter) {
-        reporter.printPlainRatio("Fill and show 100,000 x 20, table over plain view (goal <= 1.3x)",
+        reporter.printPlainRatio("Fill and show 100,000 x 20, table over a plain view filled in one reset (goal <= 1.3x)",
                                  "FillAndShowTable/iterations:1/repeats:5", "FillAndShowPlainView/iterations:1/repeats:5");
         if (g_plainGrowth > 0)
             std::printf("Memory taken by filling, table over plain view (goal <= 1.3x): %.1f MB over %.1f MB, ratio %.2fx\n",
                         g_tableGrowth, g_plainGrowth, g_tableGrowth / g_plainGrowth);
         reporter.printPlainRatio("Scroll top to bottom by pages, table over plain view (goal <= 1.2x)",
                                  "ScrollTable/iterations:1/repeats:3", "ScrollPlainView/iterations:1/repeats:3");
-        reporter.printPlainRatio("Sort 100,000 rows by two keys, table over std::stable_sort (goal <= 1.5x)",
-                                 "SortTableByTwoKeys/iterations:1/repeats:5", "StableSortRows/iterations:1/repeats:5");
+        reporter.printPlainRatio("Sort 100,000 rows by two keys in the server's order, table over a plain model "
+                                 "applying the same permutation (goal <= 1.5x)",
+                                 "SortTableByTwoKeys/iterations:1/repeats:5", "PermutePlainView/iterations:1/repeats:5");
     });
 }

@@ -21,6 +21,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <set>
+#include <string>
+
 namespace {
 
 template <class T>
@@ -103,13 +107,42 @@ QWidget* screenWidget(s3DocWindow* frame)
     return frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId())) : frame;
 }
 
+// Controls found (distinct places of 110 x 24 among the painted widget's
+// descendants) and drawn (their place in the painted image holds more than
+// one colour), per side, for the closing note.
+std::map<std::string, std::pair<int, int>> g_drawn;
+
+void countDrawn(const char* side, QWidget* widget, const QImage& image)
+{
+    std::set<std::pair<int, int>> places;
+    int drawn = 0;
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->size() != QSize(110, 24))
+            continue;
+        const QPoint at = child->mapTo(widget, QPoint(0, 0));
+        if (!places.insert({at.x(), at.y()}).second)
+            continue;
+        const QRect area = QRect(at, child->size()).intersected(image.rect());
+        const QRgb first = area.isEmpty() ? 0 : image.pixel(area.topLeft());
+        bool varied = false;
+        for (int y = area.top(); y <= area.bottom() && !varied; ++y)
+            for (int x = area.left(); x <= area.right() && !varied; ++x)
+                varied = image.pixel(x, y) != first;
+        if (varied)
+            ++drawn;
+    }
+    g_drawn[side] = {int(places.size()), drawn};
+}
+
 // Paints the shown widget into one reused image, as a window's backing store
 // is: the frames measure the painting, not a fresh pixmap each time.
-void paintWidget(benchmark::State& state, QWidget* widget)
+void paintWidget(benchmark::State& state, QWidget* widget, const char* side)
 {
     QApplication::processEvents();
     QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     widget->render(&image);
+    countDrawn(side, widget, image);
     for (auto _ : state) {
         widget->render(&image);
         benchmark::DoNotOptimize(image.constBits());
@@ -119,7 +152,7 @@ void paintWidget(benchmark::State& state, QWidget* widget)
 void paintFrame(benchmark::State& state, bool native)
 {
     s3DocWindow* frame = frameOf200(native);
-    paintWidget(state, screenWidget(frame));
+    paintWidget(state, screenWidget(frame), native ? "native look" : "Qt look");
     delete frame;
     QApplication::processEvents();
 }
@@ -139,7 +172,7 @@ BENCHMARK(PaintFrame200Native)->Unit(benchmark::kMillisecond);
 void PaintFrame200PlainQt(benchmark::State& state)
 {
     QWidget* frame = plainFrameOf200();
-    paintWidget(state, frame);
+    paintWidget(state, frame, "plain Qt widgets");
     delete frame;
     QApplication::processEvents();
 }
@@ -234,5 +267,9 @@ int main(int argc, char** argv)
                                  "PaintFrame200PlainQt");
         reporter.printPlainRatio("Interface calls through the joint template over QWidget calls", "CallsThroughTheInterface",
                                  "CallsOnQWidget");
+        for (const auto& [side, counts] : g_drawn)
+            std::printf("Frame of 200 widgets, %s: %d controls found in the painted frame, %d of them drawn "
+                        "(more than one colour in their place)\n",
+                        side.c_str(), counts.first, counts.second);
     });
 }

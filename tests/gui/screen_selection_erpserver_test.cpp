@@ -256,3 +256,28 @@ TEST_P(ObjectSelection, ASecondSearchWindowOpensBesideTheFirst)
     EXPECT_TRUE(std::abs(a.left() - b.left()) >= step || std::abs(a.top() - b.top()) >= step)
         << "first at " << a.left() << "," << a.top() << ", second at " << b.left() << "," << b.top();
 }
+
+// A selection the server flags so searches for every record as it opens,
+// without a key: the way the end-to-end benchmark starts its search.
+TEST_P(LargeSelection, ASelectionTheServerFlagsSearchesForAllAsItOpens)
+{
+    Session* session = connectSession();
+    ASSERT_NE(session, nullptr);
+    const QSet<s3EventModel*> before(s3EventModel::allModels().begin(), s3EventModel::allModels().end());
+    do_send_komInterpret(session->model, 20, s3Literal("KUNDE ALLE"), true);
+    // The screen takes no input while its search runs: it is found by its table.
+    QPointer<dbObjektwahlEventModel> screen;
+    ASSERT_TRUE(waitFor([&] {
+        for (s3EventModel* model : s3EventModel::allModels())
+            if (!before.contains(model))
+                if (auto* s = qobject_cast<dbObjektwahlEventModel*>(model))
+                    if (s->resultTable() != nullptr && s->resultTable()->rowCount() == 10000)
+                        screen = s;
+        return !screen.isNull();
+    }, 60000)) << "every customer arrives without a key";
+    s3Table* results = screen->resultTable();
+    ASSERT_TRUE(searchEnded(screen));
+    ASSERT_EQ(results->rowCount(), 10000);
+    EXPECT_FALSE(screen->moreAvailable());
+    EXPECT_EQ(shown(results), stored(QString()));
+}

@@ -161,7 +161,7 @@ private:
     QString chartData();
     // The chart of an order row's zoom window: the row's amount beside the rest of the order.
     QString rowChartData(const Screen* s, int row) const;
-    bool openSelection(const erpKindDef& kind, bool pick, qint64* picked, QString* why);
+    bool openSelection(const erpKindDef& kind, bool pick, qint64* picked, QString* why, bool searchAtOnce = false);
     bool showScreen(Screen* screen, const s3Request_showScreen& request, QString* why);
     // A screen of its own layout (the chart, the news page) shown to look at only.
     bool showFixedScreen(Screen* screen, int number, const QString& file, QString* why);
@@ -312,9 +312,11 @@ int erpScreens::Impl::runCommand(const QString& command, QString* why)
     bool isNumber = false;
     const qint64 number = words.value(1).toLongLong(&isNumber);
     if (words.size() == 1 || (!isNumber && second != QLatin1String("NEU") && second != QLatin1String("NEW"))) {
-        // The kind alone, or with words the demo does not know ("?offen"): its selection.
+        // The kind alone, or with words the demo does not know ("?offen"): its selection;
+        // "ALLE" (or "ALL") has the client search for every record as the screen opens.
         qint64 picked = 0;
-        if (!openSelection(*kind, false, &picked, why))
+        const bool searchAtOnce = second == QLatin1String("ALLE") || second == QLatin1String("ALL");
+        if (!openSelection(*kind, false, &picked, why, searchAtOnce))
             return -1;
     } else if (second == QLatin1String("NEU") || second == QLatin1String("NEW")) {
         if (!openRecord(*kind, 0, 1, &opened, why))
@@ -493,7 +495,7 @@ QString erpScreens::Impl::selectionPane(const erpKindDef& kind, int number) cons
     return text;
 }
 
-bool erpScreens::Impl::openSelection(const erpKindDef& kind, bool pick, qint64* picked, QString* why)
+bool erpScreens::Impl::openSelection(const erpKindDef& kind, bool pick, qint64* picked, QString* why, bool searchAtOnce)
 {
     Screen screen;
     screen.context = QStringLiteral("%1:%2").arg(QLatin1String(kind.command)).arg(++m_nextContext);
@@ -506,7 +508,7 @@ bool erpScreens::Impl::openSelection(const erpKindDef& kind, bool pick, qint64* 
     request.context.setAnwContext(screen.context);
     request.permissions.setShowAllowed(true).setSwitchCommandAllowed(true);
     request.mode.setIsShow(true);
-    request.flags.setEmptyState(true).setSelectObjectMode(pick);
+    request.flags.setEmptyState(true).setSelectObjectMode(pick).setAutoStart(searchAtOnce);
     request.properties.setNumberOfLines(CriteriaRows)
         .setTypeOfDynamicScreen(QStringLiteral("OBJEKTWAHL"))
         .setGroup(QString::fromLatin1(kind.command));

@@ -144,8 +144,10 @@ void dbObjektwahlEventModel::startSearch(bool all)
     const int portion = all ? -1 : qMax(10, 2 * resultTable()->visibleRowCount());
     if (glob::testFlag(203) || glob::testFlag(371))
         m_searchWatch.start(true);
-    if (glob::testFlag(371))
+    if (glob::testFlag(371)) {
         m_sendRecvWatch.start(true);
+        glob::traceLine(s3Literal("dbObjektwahlEventModel - search started: %1 all=%2").arg(self(this), s3String::fromBool(all)));
+    }
     sendFillTab2(portion);
 }
 
@@ -292,8 +294,12 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
         t->setRedraw(true);
     // The first rows show now: their paint would otherwise wait behind the
     // batches that follow, and the next one holds the paints for a while.
-    if (firstRows && t->qWidget() != nullptr && t->qWidget()->updatesEnabled())
+    if (firstRows && t->qWidget() != nullptr && t->qWidget()->updatesEnabled()) {
         t->qWidget()->repaint();
+        if (glob::testFlag(371))
+            glob::traceLine(s3String(s3Literal("dbObjektwahlEventModel - first rows shown:")).leftJustified(70, QLatin1Char(' ')) +
+                            s3Literal("%1 t = %2 ms").arg(self(this)).arg(m_searchWatch.elapsed()));
+    }
     // The count in the status line follows once a second and when the search
     // ends: a new text per batch would lay the whole window out and repaint it.
     if (m_refreshTimer.isNull())
