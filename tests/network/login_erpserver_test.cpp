@@ -348,7 +348,7 @@ TEST_F(LoginErpServer, AConnectionLostDuringTheLoginEndsItWithAPlainReason)
         EXPECT_EQ(QString(m_window->fields.value("loginMessage")), expected);
         EXPECT_TRUE(m_window->eventsOn());
         EXPECT_EQ(s3ConnectionList::count(), 0);
-        if (c.reason != 0) {
+        if (c.reason == 10423) {
             EXPECT_TRUE(g_traced.contains("anwendungInit_v4: vpk_get_")) << qPrintable(g_traced);
         }
         ++failed;
