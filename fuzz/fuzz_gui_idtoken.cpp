@@ -13,32 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define IDTOKEN_FUZZ_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define IDTOKEN_FUZZ_LSAN 1
-#endif
-#endif
-#if defined(IDTOKEN_FUZZ_LSAN)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "fuzzjsonleaks.h"
 
 namespace {
-// Qt 5.15's JSON parser loses containers on some malformed documents: the
-// leak checker looks away while a token is read.
-struct QtJsonErrorLeaksIgnored
-{
-#if defined(IDTOKEN_FUZZ_LSAN)
-    QtJsonErrorLeaksIgnored() { __lsan_disable(); }
-    ~QtJsonErrorLeaksIgnored() { __lsan_enable(); }
-#else
-    QtJsonErrorLeaksIgnored() {}
-    ~QtJsonErrorLeaksIgnored() {}
-#endif
-    QtJsonErrorLeaksIgnored(const QtJsonErrorLeaksIgnored&) = delete;
-    QtJsonErrorLeaksIgnored& operator=(const QtJsonErrorLeaksIgnored&) = delete;
-};
 
 QByteArray part(const QByteArray& bytes)
 {

@@ -8,41 +8,12 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 
+#include "fuzzjsonleaks.h"
 #include "fuzztempdir.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define WEBFONT_FUZZ_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WEBFONT_FUZZ_LSAN 1
-#endif
-#endif
-#if defined(WEBFONT_FUZZ_LSAN)
-#include <sanitizer/lsan_interface.h>
-#endif
-
-namespace {
-// Qt 5.15's JSON parser loses containers: those it had begun when it meets an
-// error inside a nested document, and the first array or object of a key given
-// twice. No caller can avoid that leak within QtCore: while a description is
-// read the leak checker looks away; the painting after it is checked.
-struct QtJsonErrorLeaksIgnored
-{
-#if defined(WEBFONT_FUZZ_LSAN)
-    QtJsonErrorLeaksIgnored() { __lsan_disable(); }
-    ~QtJsonErrorLeaksIgnored() { __lsan_enable(); }
-#else
-    QtJsonErrorLeaksIgnored() {}
-    ~QtJsonErrorLeaksIgnored() {}
-#endif
-    QtJsonErrorLeaksIgnored(const QtJsonErrorLeaksIgnored&) = delete;
-    QtJsonErrorLeaksIgnored& operator=(const QtJsonErrorLeaksIgnored&) = delete;
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
