@@ -161,7 +161,7 @@ bool addressPieces(const QString& text, QList<QByteArray>* pieces, QString* erro
     const QString address = text.trimmed();
     const int open = address.lastIndexOf(QLatin1Char('<'));
     const bool named = open > 0 && address.endsWith(QLatin1Char('>'));
-    const QString spec = named ? address.mid(open + 1, address.size() - open - 2) : address;
+    const QString mailbox = named ? address.mid(open + 1, address.size() - open - 2) : address;
     const QString problem = mimeAddressProblem(address);
     if (!problem.isEmpty()) {
         if (errorText)
@@ -169,7 +169,7 @@ bool addressPieces(const QString& text, QList<QByteArray>* pieces, QString* erro
         return false;
     }
     if (!named) {
-        *pieces << ' ' + spec.toUtf8();
+        *pieces << ' ' + mailbox.toUtf8();
         return true;
     }
     QString name = address.left(open).trimmed();
@@ -188,7 +188,7 @@ bool addressPieces(const QString& text, QList<QByteArray>* pieces, QString* erro
         // encoded words of a name would change it.
         *pieces << " =?UTF-8?B?" + name.toUtf8().toBase64() + "?=";
     }
-    *pieces << " <" + spec.toUtf8() + '>';
+    *pieces << " <" + mailbox.toUtf8() + '>';
     return true;
 }
 
@@ -250,16 +250,16 @@ QString mimeAddressProblem(const QString& text)
 {
     const QString address = text.trimmed();
     const int open = address.lastIndexOf(QLatin1Char('<'));
-    const QString spec = open > 0 && address.endsWith(QLatin1Char('>')) ? address.mid(open + 1, address.size() - open - 2)
+    const QString mailbox = open > 0 && address.endsWith(QLatin1Char('>')) ? address.mid(open + 1, address.size() - open - 2)
                                                                          : address;
     // Strict readers take a control character for a defect even inside an
     // encoded name, so the whole text must be free of them.
     if (hasControl(address))
         return QStringLiteral("The address %1 holds a control character").arg(printable(address));
-    if (spec.toUtf8().size() > kAddressLimit)
-        return QStringLiteral("The address %1... is longer than %2 characters").arg(spec.left(40)).arg(kAddressLimit);
-    if (spec.size() < address.size() && address.left(open).toUtf8().size() > kNameLimit)
-        return QStringLiteral("The name of the address %1 is longer than %2 bytes").arg(spec).arg(kNameLimit);
+    if (mailbox.toUtf8().size() > kAddressLimit)
+        return QStringLiteral("The address %1... is longer than %2 characters").arg(mailbox.left(40)).arg(kAddressLimit);
+    if (mailbox.size() < address.size() && address.left(open).toUtf8().size() > kNameLimit)
+        return QStringLiteral("The name of the address %1 is longer than %2 bytes").arg(mailbox).arg(kNameLimit);
     return QString();
 }
 
