@@ -221,6 +221,8 @@ TEST_P(MessageBoxLook, ABoxBelongsToItsWindowAndASecondOneLeavesTheFirstReadable
     ASSERT_NE(firstWindow->windowHandle(), nullptr);
     EXPECT_EQ(firstWindow->windowHandle()->transientParent(), owner->windowHandle()) << "owned by its window";
     EXPECT_EQ(firstWindow->windowType(), Qt::Dialog) << "a dialog, not a main window";
+    EXPECT_FALSE(firstWindow->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+        << "no minimise or maximise";
     EXPECT_TRUE(owner->frameGeometry().contains(firstWindow->frameGeometry().center())) << "over its window";
     screenshot(window, GetParam() == Look::Qt ? "messagebox_over_window.qt.png" : "messagebox_over_window.native.png");
 

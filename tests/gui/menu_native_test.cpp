@@ -3,12 +3,14 @@
 // checking shown on the native entries, popup menus from entry lists shown by
 // the menu loop with the highlighted entry's help in the status line, and the
 // owner-drawn status line's parts, colours and message mode as drawn.
+#include "look_fixture.h"
 #include "menu_support.h"
 
 #include "frame/s3docwindowwin.h"
 #include "menu/s3menuwin.h"
 #include "menu/s3popupmenu.h"
 #include "s3windowclasses.h"
+#include "widget/statusline/s3statusline.h"
 #include "widget/statusline/s3statuslinewin.h"
 #include "widget/toolbar/s3toolbarwin.h"
 
@@ -426,3 +428,106 @@ TEST(NativeLook, AWindowShowsItsMenuBarOpenPopupToolBarsAndStatusLine)
     delete pane;
     qDeleteAll(bars.mid(0, 3));
 }
+
+namespace {
+
+// A shown window of either look with the menu "&Datei" (one entry with help)
+// and user, client and session in the status line.
+struct StatusMenuWindow {
+    Look look;
+    MenuModel* model = new MenuModel;
+    s3DocWindow* frame = nullptr;
+    s3Menu* top = nullptr;
+    s3Menu* file = nullptr;
+    s3StatusLine* line = nullptr;
+    s3StatusLineWin* lineWin = nullptr;
+
+    explicit StatusMenuWindow(Look l) : look(l)
+    {
+        if (look == Look::Native)
+            s3RegisterWindowClasses();
+        frame = makeBoundFrame(look, model);
+        top = look == Look::Native ? new s3MenuWin(frame) : new s3Menu(frame);
+        frame->setWindowMenu(top);
+        top->setChildInfo(record("TOP"), nullptr);
+        file = top->addSubMenu(s3String("&Datei"));
+        file->setChildInfo(record("Datei"), top);
+        file->addItem(record("DateiNeu"), s3String("&Neu"), {}, s3String("Legt einen Auftrag an"));
+        if (look == Look::Native) {
+            lineWin = s3AddStatusLineWin(frame);
+            RECT client;
+            GetClientRect(reinterpret_cast<HWND>(frame->winId()), &client);
+            lineWin->setGeometry(QRect(0, client.bottom - 22, client.right, 22));
+            lineWin->show();
+        } else {
+            line = s3AddStatusLine(frame);
+        }
+        frame->setStatusText(2, s3String("MEIER"));
+        frame->setStatusText(3, s3String("Mandant 1"));
+        frame->setStatusText(4, s3String("Sitzung 7"));
+    }
+    ~StatusMenuWindow()
+    {
+        SetMenuLoopHook({});
+        delete frame;
+        if (look == Look::Native)
+            s3UnregisterWindowClasses();
+    }
+    s3ChildInfo record(const char* name) const
+    {
+        s3ChildInfo info;
+        info.m_name = s3String(QString::fromUtf8(name));
+        info.m_eventModel = model;
+        return info;
+    }
+    // The message over the items (a blank one too), empty while user, client
+    // and session show.
+    QString message() const
+    {
+        if (lineWin)
+            return lineWin->isMessageMode() ? QString(lineWin->messageText()) : QString();
+        return line->findItem(2)->isVisible() && line->findItem(4)->isVisible() ? QString() : line->currentMessage();
+    }
+};
+
+class MenuStatusLine : public ::testing::TestWithParam<Look>
+{
+};
+
+} // namespace
+
+TEST_P(MenuStatusLine, AnOpenMenuLeavesUserClientAndSessionAndOnlyAnEntrysHelpCoversThem)
+{
+    StatusMenuWindow w(GetParam());
+    ASSERT_TRUE(w.message().isEmpty());
+    QString onOpening = QStringLiteral("not opened"), onHelpEntry, afterClosing;
+    if (GetParam() == Look::Native) {
+        // The menu loop runs inside the click; the hook looks while it is open.
+        SetMenuLoopHook([&] {
+            onOpening = w.message();
+            key(Qt::Key_Down);
+            onHelpEntry = w.message();
+            key(Qt::Key_Escape);
+            key(Qt::Key_Escape);
+        });
+        clickEntry(handleOf(w.top), 0);
+        ASSERT_TRUE(waitFor([&] { return onOpening != QStringLiteral("not opened") && !OpenPopupMenu(); }));
+    } else {
+        QMenuBar* bar = w.frame->menuBar();
+        ASSERT_TRUE(waitFor([&] { return bar->isVisible() && bar->actionGeometry(w.file->menuAction()).width() > 0; }));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(w.file->menuAction()).center());
+        ASSERT_TRUE(waitFor([&] { return w.file->isVisible(); }));
+        onOpening = w.message();
+        QTest::keyClick(w.file, Qt::Key_Down);
+        onHelpEntry = w.message();
+        QTest::keyClick(w.file, Qt::Key_Escape);
+        QTest::keyClick(bar, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return !w.file->isVisible(); }));
+    }
+    afterClosing = w.message();
+    EXPECT_EQ(onOpening, QString()) << "the open menu's title has no help: the fields stay";
+    EXPECT_EQ(onHelpEntry.trimmed(), QString("Legt einen Auftrag an"));
+    EXPECT_EQ(afterClosing, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, MenuStatusLine, ::testing::Values(Look::Native, Look::Qt), lookTestName);

@@ -244,17 +244,21 @@ TEST_P(ObjectSelection, ASecondSearchWindowOpensBesideTheFirst)
     ASSERT_NE(first, second);
     EXPECT_TRUE(s3EventModel::windowMenuModels().contains(first));
     EXPECT_TRUE(s3EventModel::windowMenuModels().contains(second));
+    const int step = qMax(1, s3GetCaptionHeight());
+    const QRect area = s3GetWorkArea();
     QRect a, b;
     bool maximized = false;
     first->aktFrame()->geometryToSave(a, maximized);
-    second->aktFrame()->geometryToSave(b, maximized);
-    const int step = qMax(1, s3GetCaptionHeight());
-    const QRect area = s3GetWorkArea();
     if (a.width() + step > area.width() || a.height() + step > area.height())
         GTEST_SKIP() << "a screen of " << area.width() << "x" << area.height()
                      << " has no room to set two search windows apart (run under xvfb-run)";
-    EXPECT_TRUE(std::abs(a.left() - b.left()) >= step || std::abs(a.top() - b.top()) >= step)
-        << "first at " << a.left() << "," << a.top() << ", second at " << b.left() << "," << b.top();
+    // A window manager may still be placing the frames: wait until they settle apart.
+    const bool apart = waitFor([&] {
+        first->aktFrame()->geometryToSave(a, maximized);
+        second->aktFrame()->geometryToSave(b, maximized);
+        return std::abs(a.left() - b.left()) >= step || std::abs(a.top() - b.top()) >= step;
+    });
+    EXPECT_TRUE(apart) << "first at " << a.left() << "," << a.top() << ", second at " << b.left() << "," << b.top();
 }
 
 // A selection the server flags so searches for every record as it opens,

@@ -193,6 +193,9 @@ void s3DocWindowWin::showMenuHelp(const s3NativeMessage& msg)
     s3PopupMenu* popup = s3PopupMenu::activePopup();
     if (msg.isSystemMenu() || (!popup && !windowMenu()))
         return;
+    // Only an entry's own help text covers the status line; a separator, a
+    // submenu or an entry without help leaves user, client and session showing,
+    // as the Qt look's status tips do.
     s3String text;
     if (!msg.isMenuClosed()) {
         const WORD flags = HIWORD(msg.wParam);
@@ -200,8 +203,8 @@ void s3DocWindowWin::showMenuHelp(const s3NativeMessage& msg)
             const int id = LOWORD(msg.wParam);
             text = popup ? popup->helpText(id) : windowMenu()->helpText(id);
         }
-        if (text.isEmpty())
-            text = s3String(" ");
+        if (text.isBlank())
+            text = s3String();
     }
     showStatusMessage(text);
 }

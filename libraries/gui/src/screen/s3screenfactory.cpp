@@ -209,6 +209,14 @@ s3EventModel* s3ScreenFactory::createScreen(connection* con, s3EventModel*, cons
         after.moveTopLeft(QPoint(qMax(after.left(), area.left()), qMax(after.top(), area.top())));
         frame->setFrameGeometry(after);
     }
+    // A new screen steps off the windows already open, so that a second search
+    // window does not open exactly on top of the first.
+    if (!frame->isVisible()) {
+        QRect place = frame->frameGeometry();
+        model->cascadeWindowRect(frame, place);
+        if (place != frame->frameGeometry())
+            frame->setFrameGeometry(place);
+    }
     if (!request.flags.invisible())
         frame->show();
     return model;
