@@ -105,7 +105,7 @@ TEST_P(ServerMenu, TheClerksChoiceAndTheStatusColoursGoWhereTheServerAsked)
     // know (9) changed nothing.
     EXPECT_GT(cyanWhileOpen, 0.25);
     EXPECT_GT(shareOf(frame, cyan), 0.25);
-    picture(screen, "server_menu.status_colours.png");
+    picture(screen, (std::string("server_menu.status_colours.") + lookName(GetParam()) + ".png").c_str());
 
     delete frame.data();
     do_send_socket_close(session, 13);
