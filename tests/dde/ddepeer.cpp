@@ -16,6 +16,8 @@
 // "activate:<item>" for each WWW_Activate.
 // With "--echo <socket>" it answers every read on a local socket with the same
 // bytes: the bare round trip the DDE one is weighed against.
+// With "--silent <socket>" it takes every connection on a local socket and
+// never answers: a partner that hangs in the middle of a connect.
 #include <dde/ddeconversation.h>
 
 #include <QCoreApplication>
@@ -177,6 +179,17 @@ int main(int argc, char** argv)
             QLocalSocket* socket = server.nextPendingConnection();
             QObject::connect(socket, &QLocalSocket::readyRead, [socket] { socket->write(socket->readAll()); });
         });
+        say(QStringLiteral("ready"));
+        return app.exec();
+    }
+    if (app.arguments().value(1) == QLatin1String("--silent")) {
+        QLocalServer server;
+        QLocalServer::removeServer(app.arguments().value(2));
+        server.setSocketOptions(QLocalServer::UserAccessOption);
+        if (!server.listen(app.arguments().value(2)))
+            return 1;
+        // Taken and kept, never read.
+        QObject::connect(&server, &QLocalServer::newConnection, [&] { server.nextPendingConnection(); });
         say(QStringLiteral("ready"));
         return app.exec();
     }

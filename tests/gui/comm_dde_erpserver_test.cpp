@@ -19,6 +19,8 @@
 #include "erpserver_support.h"
 #include "testsupport.h"
 
+#include <platform/localpeer.h>
+
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,7 @@ protected:
     void TearDown() override
     {
         DDEModal::setTimeoutMs(15000);
+        SetConversationWaitBudgetMs(0);
         s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
         glob::testFlags()->remove(199);
         s3SetServiceHost(nullptr);
@@ -198,4 +201,25 @@ TEST_F(CommDdeErpServer, APartnerThatNeverCompletesIsGivenUpAfterTheTimeOut)
          "  expect DDERequest ok=false data=\"\"\n"
          "  send DDEInit application=WinvyxPeer topic=TEST\n"
          "  expect DDEInit kanalNr=1\n");
+}
+
+// A program of the same user that takes the connection and never answers:
+// each connect to it waits in vain, so many tries would hold the client for
+// minutes. The tries stop once their time is up and the server hears "no
+// conversation"; the next DDEInit opens one with a partner that answers.
+TEST_F(CommDdeErpServer, APartnerThatNeverAnswersTheConnectEndsTheTriesInTime)
+{
+    const QString folder = winvyx::privateRuntimeFolder(QStringLiteral("dde"));
+    ASSERT_FALSE(folder.isEmpty());
+    auto silent = startPeer({QStringLiteral("--silent"), folder + QStringLiteral("/silent.1.1")});
+    auto peer = startPeer({QStringLiteral("WinvyxPeer")});
+    // Shortened from the 25 seconds of fifty pauses: the first try's connect
+    // waits alone outlast it.
+    SetConversationWaitBudgetMs(1000);
+    play("  send DDEInit application=Silent topic=TEST mehrfach=true\n"
+         "  expect DDEInit kanalNr=-1\n"
+         "  send DDEInit application=WinvyxPeer topic=TEST mehrfach=true\n"
+         "  expect DDEInit kanalNr=0\n");
+    SetConversationWaitBudgetMs(0);
+    EXPECT_EQ(silent->process().state(), QProcess::Running) << "the partner never went away";
 }

@@ -346,14 +346,25 @@ TEST_F(LoginWindow, TheOptionsMenuOffersWhatCanActAndTheFontListSetsTheDialogFon
         return action != nullptr && action->isEnabled();
     };
     EXPECT_TRUE(enabled("FileSettings"));
+    // The item is there only with a program: it goes with an entry that names
+    // none and comes back, in a window built anew, with one that does.
+    const auto passwordItem = [&] {
+        s3Menu* m = login->loginWindow() ? login->loginWindow()->windowMenu() : nullptr;
+        return m ? m->findAction(s3Literal("ChangePassword")) : nullptr;
+    };
+    EXPECT_EQ(passwordItem(), nullptr) << "the demo entry names no password program";
+    QTest::keyClick(named<QComboBox>(window, "server"), Qt::Key_Right);
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && passwordItem() != nullptr; })) << qPrintable(g_traced);
+    window = login->loginWindow()->qWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    menu = login->loginWindow()->windowMenu();
     auto* server = named<QComboBox>(window, "server");
     ASSERT_NE(server, nullptr);
-    EXPECT_FALSE(enabled("ChangePassword")) << "the demo entry names no password program";
-    QTest::keyClick(server, Qt::Key_Right);
     ASSERT_EQ(server->currentText(), "Andere");
     EXPECT_TRUE(enabled("ChangePassword"));
     QTest::keyClick(server, Qt::Key_Left);
-    EXPECT_FALSE(enabled("ChangePassword"));
+    EXPECT_EQ(passwordItem(), nullptr);
+    EXPECT_FALSE(window.isNull()) << "taking the item away needs no new window";
 
     // Every family of the list is installed; the program's own is checked.
     const QFont before = QApplication::font();

@@ -2,6 +2,7 @@
 // cache test, Qt's about box, the test-flag dialog over the flag texts, the
 // options dialog, and the image windows over the pictures of "icons-test/".
 #include "console_support.h"
+#include "generator_support.h"
 
 #include "testaus/s3testflagtexts.h"
 #include "widget/image/s3bitmappane.h"

@@ -161,6 +161,98 @@ TEST_P(ScreenFocus, TheScreenSearchFindsFieldsHeadingsAndCellsAndWrapsAround)
     EXPECT_FALSE(S3SetFocusChild(screen, criteria(1, "Gibtesnicht"), nullptr, -1, row));
 }
 
+// A search for a row looks at the screen's zoom window before its other
+// windows, and at its normal windows before its sub-windows, whatever order
+// the windows were opened in; a search without a row looks at the
+// sub-windows before the table. Each case builds the screen's windows anew,
+// the sub-window listed before the main window and (when asked) the zoom
+// window last; a hit elsewhere than the main window opens that window.
+TEST_P(ScreenFocus, ZoomWindowsAndSubWindowsAreSearchedInTheirPlaces)
+{
+    const char* const main = "DIALOG NAME \"haupt\" TEXT \"Haupt\" GRID_LAYOUT 1;\n"
+                              "EDIT NAME \"notiz\" DIM 20 1;\n"
+                              "TABLE NAME \"positionen\" EDITABLE DIM 40 4;\n"
+                              "  EDIT NAME \"artikel\" TEXT \"Artikel\" DIM 12 1 ID 101;\n"
+                              "  EDIT NAME \"menge\" TEXT \"Menge\" DIM 6 1 ID 102;\n"
+                              "END\n"
+                              "END\n";
+    const char* const sub = "DIALOG NAME \"unter\" TEXT \"Unter\" GRID_LAYOUT 1 SUBMASK 1;\n"
+                             "EDIT NAME \"notiz\" DIM 20 1; EDIT NAME \"preis\" DIM 10 1;\n"
+                             "END\n";
+    const char* const zoom = "DIALOG NAME \"zoom\" TEXT \"Zeile\" GRID_LAYOUT 1 SUBMASK AUTO;\n"
+                              "EDIT NAME \"notiz\" DIM 20 1;\n"
+                              "END\n";
+    const struct {
+        const char* name;
+        bool withZoom;
+        const char* pattern;
+        int rowIndex;
+        // The window that has the hit, and the row reported.
+        const char* window;
+        int row;
+    } cases[] = {
+        {"a row: the zoom window before the others", true, "notiz", 1, "zoom", 1},
+        {"a row: the normal window before the sub-window opened earlier", false, "notiz", 1, "haupt", -1},
+        {"a row: the sub-window when only it has the name", false, "preis", 1, "unter", -1},
+        {"no row: the sub-window before the table", false, "preis", -1, "unter", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* model = new RecordingModel;
+        QString error;
+        s3DocWindow* mainFrame = buildLayout(QString::fromLatin1(main), GetParam(), &error, {}, model);
+        ASSERT_NE(mainFrame, nullptr) << error.toStdString();
+        // A layout of only a sub-window has no main window to answer: it is the model's newest frame.
+        buildLayout(QString::fromLatin1(sub), GetParam(), &error, {}, model);
+        ASSERT_EQ(model->allFrames().size(), 2) << error.toStdString();
+        s3DocWindow* subFrame = model->allFrames().last();
+        // The main window stays the current one; the sub-window comes first in the list.
+        model->unregisterFrame(mainFrame);
+        model->registerFrame(mainFrame);
+        s3DocWindow* zoomFrame = nullptr;
+        if (c.withZoom) {
+            buildLayout(QString::fromLatin1(zoom), GetParam(), &error, {}, model);
+            ASSERT_EQ(model->allFrames().size(), 3) << error.toStdString();
+            zoomFrame = model->allFrames().last();
+            ASSERT_TRUE(zoomFrame->isZoomWindow());
+        }
+        ASSERT_TRUE(subFrame->isSubWindow());
+        ASSERT_EQ(model->allFrames().first(), subFrame);
+        mainFrame->setFrameGeometry(QRect(60, 60, 520, 360));
+        mainFrame->show();
+        QApplication::setActiveWindow(shownWidget(mainFrame)->window());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(mainFrame)->window()));
+        ASSERT_EQ(model->aktFrame(), mainFrame);
+        s3Table* rows = model->table();
+        ASSERT_NE(rows, nullptr);
+        for (int r = 0; r < 3; ++r) {
+            s3WidgetDataItem item(s3String("Teil"), s3String(), s3TransparentColor(), s3TransparentColor(), false, r);
+            item.setColumn(0);
+            model->setTableData(rows, item);
+        }
+        rows->setCurrentCell(c.rowIndex < 0 ? 0 : c.rowIndex, 0);
+
+        int row = -9;
+        EXPECT_TRUE(S3SetFocusChild(model, criteria(3, c.pattern), c.rowIndex < 0 ? nullptr : rows, c.rowIndex, row));
+        EXPECT_EQ(row, c.row);
+        ASSERT_NE(model->aktFrame(), nullptr);
+        EXPECT_EQ(QString(model->aktFrame()->name()), QLatin1String(c.window));
+        s3IWidget* hit = widgetNamed(model->aktFrame(), QString::fromLatin1(c.pattern));
+        ASSERT_NE(hit, nullptr);
+        // The window's own focus: a window just opened need not be the active one yet.
+        QWidget* input = shownWidget(hit);
+        EXPECT_TRUE(waitFor([&] {
+            QWidget* focus = input->window()->focusWidget();
+            return focus != nullptr && (focus == input || input->isAncestorOf(focus));
+        }));
+
+        const QList<s3DocWindow*> frames = model->allFrames();
+        for (s3DocWindow* f : frames)
+            delete f;
+        QApplication::processEvents();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLooks, ScreenFocus, ::testing::Values(Look::Qt, Look::Native), tableLookName);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "table_fixture.h"
 
 #include "menu/s3popupmenu.h"
+#include "widget/table/s3tableheaderview.h"
 #include "widget/dragdrop/s3dragcontent.h"
 #include "widget/tooltip/s3tooltipwin.h"
 
@@ -19,6 +20,7 @@
 #include <platform/commctrl.h>
 
 #include <QHeaderView>
+#include <QRubberBand>
 #include <QMenu>
 #include <QTimer>
 #include <QToolTip>
@@ -289,6 +291,46 @@ TEST_P(TableMouse, ADoubleClickOnAHeadingsEdgeFitsTheColumnToItsTexts)
     const QFontMetrics cells(table->cellFont());
     EXPECT_EQ(table->columnWidth(Article), cells.horizontalAdvance(QStringLiteral("Sechskantschraube M12 x 80")) + table->cellPadding());
     EXPECT_EQ(table->columnWidth(Quantity), table->column(Quantity)->m_width) << "the neighbour keeps its width";
+}
+
+// A heading's edge dragged to the left: the rule follows the mouse, but a
+// move inside the minimum width puts the pointer back on it, and the release
+// there gives the column that width (twice the grip margin). Nothing changes
+// before the release.
+TEST_P(TableMouse, AColumnDraggedNarrowByItsEdgeStopsAtTheMinimumWidth)
+{
+    if (!view())
+        GTEST_SKIP() << "the grid control resizes its columns itself";
+    auto* headings = qobject_cast<s3TableHeaderView*>(view()->horizontalHeader());
+    ASSERT_NE(headings, nullptr);
+    const int minimum = headings->minimumResizeWidth();
+    ASSERT_GT(minimum, 2);
+    table->setColumnWidth(Article, 120);
+    QApplication::processEvents();
+    const int left = headings->sectionViewportPosition(Article);
+    const int y = headings->height() / 2;
+    const auto global = [&](int x) { return headings->viewport()->mapToGlobal(QPoint(x, y)); };
+    const int edge = left + headings->sectionSize(Article) - 2;
+    ASSERT_EQ(headings->columnGridLineAt(edge), Article) << "pressed inside the grip";
+
+    QCursor::setPos(global(edge));
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, inWindow(global(edge)));
+    ASSERT_TRUE(headings->isResizeActive());
+    // Wider first: the rule stands where the mouse is.
+    QTest::mouseMove(window(), inWindow(global(left + 60)));
+    QRubberBand* rule = view()->findChild<QRubberBand*>();
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(waitFor([&] { return rule->isVisible() && rule->x() == view()->mapFromGlobal(global(left + 60)).x(); }));
+    // Then into the minimum width: the pointer goes back to its end.
+    QTest::mouseMove(window(), inWindow(global(left + 1)));
+    const QPoint stop = global(left + minimum - 1);
+    EXPECT_TRUE(waitFor([&] { return QCursor::pos().x() == stop.x(); })) << QCursor::pos().x() << " " << stop.x();
+    EXPECT_EQ(table->columnWidth(Article), 120) << "only the release sets the width";
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, inWindow(QPoint(QCursor::pos().x(), stop.y())));
+    QApplication::processEvents();
+    EXPECT_FALSE(headings->isResizeActive());
+    EXPECT_FALSE(rule->isVisible());
+    EXPECT_EQ(table->columnWidth(Article), minimum);
 }
 
 TEST_P(TableMouse, TheRestingMouseShowsTheWholeTextOfACutCellOnly)

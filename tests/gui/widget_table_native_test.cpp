@@ -11,6 +11,8 @@
 #include <QClipboard>
 
 #include <core/s3exception.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 #include <core/s3useroptions.h>
 
 #include <algorithm>
@@ -230,3 +232,52 @@ TEST_P(NativeTable, KeypadEnterMovesLikeTabWhileTheSwitchIsOn)
 INSTANTIATE_TEST_SUITE_P(NativeLook, NativeTable, ::testing::Values(Look::Native), tableLookName);
 
 } // namespace
+
+// Each column the layout declares is made in the grid in one order: inserted
+// at the end, typed (text 0x87, check box 0x99), its data length set (row
+// bytes: twice the longest text and its end; a check box keeps the grid's
+// own 4), headed, then styled: the alignment bits of cell and heading in one
+// change (a check box centred, 0x40 and 0x100; a right-aligned column 0x80
+// and 0x200), none for a column without. The table's trace of its grid
+// messages (flag 162) shows them as they are sent.
+TEST(NativeTableColumns, EachColumnIsInsertedTypedSizedHeadedAndStyledInThatOrder)
+{
+    GridLibrary grid;
+    ASSERT_TRUE(grid.loaded());
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+    static QStringList sent;
+    sent.clear();
+    s3TestausProxy::instance()->setCallback([](const s3String& text, bool) {
+        if (text.startsWith(QLatin1String("s3TableWin::sendDTMessage() DTM_")))
+            sent << QString(text).mid(28);
+    });
+    glob::testFlags()->insert(162);
+    QString buildError;
+    auto* model = new RecordingModel;
+    s3DocWindow* frame = buildLayout(QStringLiteral("DIALOG NAME \"spalten\" TEXT \"Spalten\" GRID_LAYOUT 1;\n"
+                                                    "TABLE NAME \"positionen\" EDITABLE DIM 40 4;\n"
+                                                    "  EDIT NAME \"artikel\" TEXT \"Artikel\" DIM 16 1 MAXCHAR 30;\n"
+                                                    "  CHECKBOX NAME \"geliefert\" TEXT \"Geliefert\";\n"
+                                                    "  EDIT NAME \"menge\" TEXT \"Menge\" DIM 6 1 RIGHT MAXCHAR 8;\n"
+                                                    "END\n"
+                                                    "END\n"),
+                                     Look::Native, &buildError, {}, model);
+    glob::testFlags()->remove(162);
+    s3TestausProxy::instance()->setCallback(nullptr);
+    ASSERT_NE(frame, nullptr) << buildError.toStdString();
+    // From the first column on; the grid's own set-up comes before.
+    const QStringList expected{
+        "DTM_INSERTCOL DTA_ACCESS", "DTM_SETCOLTYPE 0 135", "DTM_SETCOLDATALEN 0 62", "DTM_SETCOLHEAD 0 Artikel",
+        "DTM_GETCOLSTYLE 0",
+        "DTM_INSERTCOL DTA_ACCESS", "DTM_SETCOLTYPE 1 153", "DTM_SETCOLHEAD 1 Geliefert",
+        "DTM_GETCOLSTYLE 1", "DTM_SETCOLSTYLE 1 0x00000140",
+        "DTM_INSERTCOL DTA_ACCESS", "DTM_SETCOLTYPE 2 135", "DTM_SETCOLDATALEN 2 18", "DTM_SETCOLHEAD 2 Menge",
+        "DTM_GETCOLSTYLE 2", "DTM_SETCOLSTYLE 2 0x00000280"};
+    const int first = int(sent.indexOf(QStringLiteral("DTM_INSERTCOL DTA_ACCESS")));
+    ASSERT_GE(first, 0) << qPrintable(sent.join(QLatin1Char('\n')));
+    EXPECT_EQ(sent.mid(first, expected.size()), expected) << qPrintable(sent.join(QLatin1Char('\n')));
+    delete frame;
+    QApplication::processEvents();
+    s3UnloadMessageDictionary();
+}

@@ -188,7 +188,7 @@ bool S3SetFocusChild(s3EventModel* controller, const s3FindCriteria& criteria, s
                 (!inZoom && textSearch && searchFrames(controller, Zoom, criteria, child) && rowHit()) ||
                 (!textSearch && rowIndex < table->rowCount() - 1 &&
                  inTable(rowIndex + 1, -1, table->rowCount() - 1, lastColumn)) ||
-                searchFrames(controller, Normal | Sub, criteria, child) ||
+                searchFrames(controller, Normal, criteria, child) || searchFrames(controller, Sub, criteria, child) ||
                 (!textSearch ? inTable(0, -1, rowIndex, startColumn) : inTable(rowIndex, -1, rowIndex, startColumn)) ||
                 (inZoom && fields(nullptr, startWidget) && rowHit());
     }

@@ -182,7 +182,21 @@ bool setRecord(T& v, const QString& text, QString* error, bool (*setArray)(QVect
     return true;
 }
 ERP_RECORD_ARRAY_SET(SSI, S3_FIELDS_SSI)
+ERP_RECORD_ARRAY_SET(MII, S3_FIELDS_MII)
 } // namespace
+
+bool erpFieldSet(MI& v, const QString& text, QString* error)
+{
+    const int split = text.indexOf(QLatin1Char(';'));
+    QVector<MII> items;
+    if (split >= 0 && !setRecords(items, text.mid(split + 1), error))
+        return false;
+    v = MI();
+    v.setValid(true);
+    v.setTitle(s3String(split >= 0 ? text.left(split) : text));
+    v.setMenuItemInfoArray(items);
+    return true;
+}
 
 bool erpFieldSet(QVector<LBCI>& v, const QString& text, QString* error)
 {

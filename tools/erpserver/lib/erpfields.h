@@ -102,6 +102,10 @@ bool erpFieldSet(QVector<LBII>& v, const QString& text, QString* error);
 // A screen's identity, its fields joined by "|" in wire order
 // ("1|0|false|kunde.lay||false": number, priority, as dialog, file, copy, test).
 bool erpFieldSet(SSI& v, const QString& text, QString* error);
+// A menu: its title, then its entries, joined by ";", an entry's fields by
+// "|" in wire order ("Zeile;Kopieren||COPY||false|false;Löschen||DEL||true|false":
+// text, icon, command, info, disabled, checked). A menu so given is valid.
+bool erpFieldSet(MI& v, const QString& text, QString* error);
 // A map of values: "key=text" pairs joined by ";" ("passwordProgram=pwchange;x=1");
 // "key=text|number|flag" sets the value's number and flag too
 // ("commandOverviewLayoutFile=commandoverview.lay|0|true").

@@ -49,9 +49,15 @@ private:
 // was handed in.
 DDEConversation* GetValidConversation(DDEConversation* conversation, const s3String& service,
                                       const s3String& topic);
-// GetValidConversation up to the given number of tries, sleeping 500 ms before each.
+// GetValidConversation up to the given number of tries, sleeping 500 ms before
+// each. No try starts once the time of all the pauses has passed, so a partner
+// that takes the connection and never answers holds the caller at most that
+// long plus one try's connect waits.
 DDEConversation* WaitForValidConversation(int tries, DDEConversation* conversation, const s3String& service,
                                           const s3String& topic);
+// For tests: the time after which WaitForValidConversation starts no new try,
+// instead of its pauses' (0 restores that).
+void SetConversationWaitBudgetMs(int ms);
 // Appends "service, topic" of every running server of the service and topic to
 // the TAB-separated list; false when none could be asked.
 bool GetDdeServerList(const s3String& service, const s3String& topic, s3String& list);

@@ -3,9 +3,11 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -21,6 +23,11 @@ QHash<const DDETransaction*, quint64>& liveTransactions()
     return table;
 }
 quint64 g_nextTransactionSerial = 0;
+
+// The pause before each try of WaitForValidConversation, and the time all of
+// them may take when a test set it (0: the pauses' own).
+constexpr int pauseMs = 500;
+int g_waitBudgetMs = 0;
 
 } // namespace
 
@@ -92,12 +99,22 @@ DDEConversation* GetValidConversation(DDEConversation* conversation, const s3Str
     return answer;
 }
 
+void SetConversationWaitBudgetMs(int ms) { g_waitBudgetMs = std::max(0, ms); }
+
 DDEConversation* WaitForValidConversation(int tries, DDEConversation* conversation, const s3String& service,
                                           const s3String& topic)
 {
+    // Each connect to a partner that takes the connection and never answers
+    // waits on its own; without a budget 50 tries would hold the caller for
+    // minutes instead of the 25 seconds the pauses stand for. One pause more
+    // keeps the last tries when sleeps overrun on a busy machine.
+    const qint64 budget = g_waitBudgetMs > 0 ? g_waitBudgetMs : qint64(std::max(tries, 0) + 1) * pauseMs;
+    const QDeadlineTimer deadline(budget);
     DDEConversation* answer = nullptr;
     for (int i = 0; i < tries && !answer; ++i) {
-        QThread::msleep(500);
+        if (i > 0 && deadline.hasExpired())
+            break;
+        QThread::msleep(pauseMs);
         answer = GetValidConversation(i == 0 ? conversation : nullptr, service, topic);
     }
     if (tries <= 0)

@@ -312,9 +312,18 @@ void guiloginEventModel::prepareOptionsMenu()
 
 void guiloginEventModel::showPasswordItem()
 {
-    if (s3Menu* menu = m_window ? m_window->windowMenu() : nullptr)
-        if (s3Action* item = menu->findAction(s3Literal("ChangePassword")))
-            menu->setItemDisabled(item->id(), m_passwordProgram.isEmpty());
+    s3Menu* menu = m_window ? m_window->windowMenu() : nullptr;
+    if (menu == nullptr)
+        return;
+    const bool shown = menu->findAction(s3Literal("ChangePassword")) != nullptr;
+    if (m_passwordProgram.isEmpty()) {
+        if (shown)
+            deleteChildren(s3ChildNameKey{s3Literal("ChangePassword"), false});
+    } else if (!shown) {
+        // The item went with an entry that named no program; only the window
+        // built anew has it again, once the choice that asked for it has returned.
+        QMetaObject::invokeMethod(this, &guiloginEventModel::rebuildWindow, Qt::QueuedConnection);
+    }
 }
 
 void guiloginEventModel::chooseFont(const s3String& family)

@@ -97,6 +97,10 @@ public:
     bool insertRow(s3Table* table, int rowIndex);
     virtual void saveLockedColumns(s3Table* table);
     virtual void saveColumnOrder(s3Table* table);
+    // The user locked or unlocked columns, or moved them: the screen keeps
+    // the table's settings for the next time it opens.
+    void notifyColumnShownChanged(s3Table* table) override;
+    void notifyColumnMoveDone(s3Table* table) override;
     bool isSortAllowed(s3Table* table, s3String& reason) override;
     void setScreenMode(int mode) override;
     void modalEnd(s3DocWindow* frame) override;

@@ -167,6 +167,16 @@ void dbEventModel::saveColumnOrder(s3Table* t)
     s3ColumnConfig::instance()->setColumnOrder(key, text);
 }
 
+void dbEventModel::notifyColumnShownChanged(s3Table* t)
+{
+    saveLockedColumns(t);
+}
+
+void dbEventModel::notifyColumnMoveDone(s3Table* t)
+{
+    saveColumnOrder(t);
+}
+
 bool dbEventModel::canDrop(const s3ChildInfo* target, const s3TableCell* cell, const s3DragContent& content,
                            s3String& message)
 {
