@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -41,6 +42,9 @@ const char* const kPassword = "Start-Kennwort-1";
     std::exit(1);
 }
 
+// A copy of a folder. Its linked folders (the demo's language folders "A" for
+// "E") stay links: a copy that skipped them left the client without the
+// selection's layout, and it stopped on an error box before the selection.
 void copyTree(const QString& from, const QString& to)
 {
     QDir().mkpath(to);
@@ -48,7 +52,12 @@ void copyTree(const QString& from, const QString& to)
     while (it.hasNext()) {
         const QString source = it.next();
         const QString target = to + source.mid(from.size());
-        if (it.fileInfo().isDir())
+        if (it.fileInfo().isSymLink()) {
+            const QString link = QFile::symLinkTarget(source);
+            const QString relative = QFileInfo(source).dir().relativeFilePath(link);
+            if (!QFileInfo::exists(target) && !QFile::link(relative, target))
+                fail(QStringLiteral("cannot link %1").arg(target));
+        } else if (it.fileInfo().isDir())
             QDir().mkpath(target);
         else if (!QFile::exists(target) && !QFile::copy(source, target))
             fail(QStringLiteral("cannot copy %1").arg(source));
