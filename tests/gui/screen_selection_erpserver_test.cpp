@@ -2,12 +2,15 @@
 // SQLite records: a pattern finds the matching customers; ten thousand hits
 // arrive portion by portion as the clerk pages down, all of them at Ctrl+End;
 // a running search stops at the stop button and goes on when asked; the
-// first rows of a search for all show before the rest arrive; a hit opens as
-// the customer's record screen.
+// first rows of a search for all show before the rest arrive, the rest are
+// painted a few times a second and all of them at the end; a hit opens as the
+// customer's record screen.
 #include "record_screen_support.h"
 
 #include "s3windowfunctions.h"
 #include "widget/s3iwidget.h"
+
+#include <QElapsedTimer>
 
 #include <cstdlib>
 
@@ -95,6 +98,31 @@ protected:
     {
         if (rows < 0 && event->type() == QEvent::Paint && object == m_cells && m_table->rowCount() > 0)
             rows = m_table->rowCount();
+        return false;
+    }
+
+private:
+    s3Table* m_table;
+    QObject* m_cells;
+};
+
+// The table's paints of its cells while a search runs, and the rows it held
+// at the last of them.
+class PaintCount : public QObject
+{
+public:
+    PaintCount(s3Table* table, QWidget* cells) : m_table(table), m_cells(cells) { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+    int lastRows = -1;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && object == m_cells) {
+            ++paints;
+            lastRows = m_table->rowCount();
+        }
         return false;
     }
 
@@ -207,6 +235,27 @@ TEST_P(LargeSelection, TheFirstRowsOfASearchForAllShowBeforeTheRestArrive)
     EXPECT_GT(first.rows, 0);
     // The stand-in server pushes the hits 64 at a time.
     EXPECT_EQ(first.rows, 64) << "the first batch is painted before the batches after it are in";
+}
+
+TEST_P(LargeSelection, ASearchForAllPaintsItsRowsAtMostEveryTenthOfASecondAndAllOfThemAtTheEnd)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    s3Table* results = screen->resultTable();
+    PaintCount count(results, cellArea(results));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
+    ASSERT_TRUE(searchEnded(screen));
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_EQ(results->rowCount(), 10000);
+    // 157 batches of 64: one paint each is what the hold keeps away. Besides
+    // the first rows and the end, one paint a tenth of a second (doubled for
+    // a paint let go late on a loaded machine).
+    EXPECT_LE(count.paints, 4 + 2 * int(elapsed / 100)) << "in " << elapsed << " ms";
+    EXPECT_LT(count.paints, 157) << "not a paint per batch";
+    EXPECT_TRUE(waitFor([&] { return count.lastRows == 10000; }))
+        << "the last paint shows the table with every row in: " << count.lastRows;
 }
 
 TEST_P(LargeSelection, ARunningSearchStopsAtTheButtonAndGoesOnWhenAsked)

@@ -162,6 +162,8 @@ private:
     QList<QPointer<QObject>> m_hooked;
     // While rows arrive the result table shows them at most this often.
     QPointer<QWidget> m_paintsHeldOn;
+    // The table whose drawing is off as long as m_paintsHeldOn lives.
+    s3Table* m_redrawHeldOn = nullptr;
     QElapsedTimer m_lastPaintRelease;
 };
 

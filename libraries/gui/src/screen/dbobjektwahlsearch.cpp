@@ -321,13 +321,21 @@ void dbObjektwahlEventModel::holdResultPaints()
     }
     m_paintsHeldOn = t->qWidget();
     m_paintsHeldOn->setUpdatesEnabled(false);
+    // The grid control paints in a window of its own, which the Qt widget's
+    // hold does not reach: its drawing stays off until the hold is let go.
+    t->setRedraw(false);
+    m_redrawHeldOn = t;
     QTimer::singleShot(int(kPaintEveryMs - m_lastPaintRelease.elapsed()), this, [this] { releaseResultPaints(); });
 }
 
 void dbObjektwahlEventModel::releaseResultPaints()
 {
+    s3Table* redrawHeldOn = m_redrawHeldOn;
+    m_redrawHeldOn = nullptr;
     if (m_paintsHeldOn.isNull())
         return;
+    if (redrawHeldOn != nullptr)
+        redrawHeldOn->setRedraw(true);
     m_paintsHeldOn->setUpdatesEnabled(true);
     m_paintsHeldOn.clear();
     m_lastPaintRelease.start();

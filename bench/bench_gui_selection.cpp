@@ -1,0 +1,342 @@
+// The selection of all customers end to end through the shipped programs: the
+// real erpserver with N customers in its own database and the real winvyx
+// (offscreen), logged in automatically. The server's standard command page
+// gets an Autostart folder running "KUNDE ALLE", the selection flagged to
+// search for all as it opens. The client's own trace (time stamps, the
+// selection's timing) gives the time from the search's start to the first rows
+// shown and to all rows loaded; at those lines the client's processor time
+// (every thread), its resident memory and the server's processor time are read
+// from /proc. Per N one warm-up run, then three timed ones; the closing note
+// gives min / median of each figure, the goals for 100,000 customers and the
+// growth per 10x.
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTime>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char* const kUser = "demo";
+const char* const kPassword = "Start-Kennwort-1";
+
+[[noreturn]] void fail(const QString& error)
+{
+    std::fprintf(stderr, "selection benchmark: %s\n", qPrintable(error));
+    std::exit(1);
+}
+
+// A copy of a folder. Its linked folders (the demo's language folders "A" for
+// "E") stay links: a copy that skipped them left the client without the
+// selection's layout, and it stopped on an error box before the selection.
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (it.fileInfo().isSymLink()) {
+            const QString link = QFile::symLinkTarget(source);
+            const QString relative = QFileInfo(source).dir().relativeFilePath(link);
+            if (!QFileInfo::exists(target) && !QFile::link(relative, target))
+                fail(QStringLiteral("cannot link %1").arg(target));
+        } else if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else if (!QFile::exists(target) && !QFile::copy(source, target))
+            fail(QStringLiteral("cannot copy %1").arg(source));
+    }
+}
+
+// Processor time of every thread of `pid` so far, in ms.
+double processCpuMs(qint64 pid)
+{
+    double ns = 0;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile stat(tasks.next() + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly))
+            ns += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
+}
+
+double residentMb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// "[hh:mm:ss.zzz] ..." in ms of the day.
+double stampMs(const QString& line)
+{
+    const QTime time = QTime::fromString(line.mid(1, 12), QStringLiteral("hh:mm:ss.zzz"));
+    return time.isValid() ? time.msecsSinceStartOfDay() : -1;
+}
+
+// The real server with `customers` customers in a database of its own, in a
+// copy of the demo folder whose standard command page opens the selection.
+struct Server
+{
+    explicit Server(int customers)
+    {
+        const QString srv = folder.filePath(QStringLiteral("srv"));
+        copyTree(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo"), srv);
+        for (const char* stale : {"users", "erp.sqlite"})
+            QFile::remove(srv + QLatin1Char('/') + QLatin1String(stale));
+        const QString autostart = QStringLiteral("TREENODE TEXT \"Autostart\";\n"
+                                                 "   ITEM TEXT \"All customers\" DATA \"KUNDE ALLE\";\nEND\n");
+        for (const char* page : {"w32lay/standard.acm", "w32lay/E/standard.acm"}) {
+            QFile file(srv + QLatin1Char('/') + QLatin1String(page));
+            if (!file.open(QIODevice::Append))
+                fail(file.fileName() + QStringLiteral(": ") + file.errorString());
+            file.write(reinterpret_cast<const char*>(autostart.utf16()), autostart.size() * 2);
+        }
+        QProcess add;
+        add.start(QStringLiteral(WINVYX_ERPSERVER_PATH),
+                  {QStringLiteral("--add-user"), srv + QStringLiteral("/users"), QString::fromLatin1(kUser)});
+        add.write(QByteArray(kPassword) + '\n');
+        add.closeWriteChannel();
+        if (!add.waitForFinished(60000) || add.exitCode() != 0)
+            fail(QStringLiteral("the server could not add the user"));
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.setStandardErrorFile(folder.filePath(QStringLiteral("srv.err")));
+        process.start(QStringLiteral(WINVYX_ERPSERVER_PATH),
+                      {QStringLiteral("--folder"), srv, QStringLiteral("--port"), QStringLiteral("0"),
+                       QStringLiteral("--database"), srv + QStringLiteral("/r.sqlite"), QStringLiteral("--customers"),
+                       QString::number(customers)});
+        // The server writes its port once its records are in.
+        QByteArray line;
+        while (!line.contains('\n') && process.waitForReadyRead(600000))
+            line += process.readAll();
+        port = line.trimmed().toInt();
+        if (port <= 0)
+            fail(QStringLiteral("the server gave no port"));
+        clientFolder = srv + QStringLiteral("/client");
+    }
+    ~Server()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+
+    QTemporaryDir folder;
+    QProcess process;
+    int port = 0;
+    QString clientFolder;
+};
+
+struct Run
+{
+    bool ok = false;
+    double firstMs = 0;
+    double allMs = 0;
+    double cpuMs = 0;
+    double memoryMb = 0;
+    double serverCpuMs = 0;
+};
+
+// One client from start until its trace says the search finished; the event
+// loop turns meanwhile so the trace is read every millisecond.
+Run runClient(Server& server, int index)
+{
+    const QString root = server.folder.filePath(QStringLiteral("cl%1").arg(index));
+    for (const char* sub : {"data", "home", "tmp", "local", "reg"})
+        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
+    // Without the dictionary the client has no texts and stops on a critical
+    // box before any window opens; the client folder holds its layouts.
+    for (const char* file : {"msg.dat", "messages.dic"})
+        if (!QFile::copy(QStringLiteral(WINVYX_DATA_DIR "/") + QLatin1String(file),
+                         root + QStringLiteral("/data/") + QLatin1String(file)))
+            fail(QStringLiteral("no %1 in " WINVYX_DATA_DIR ": build message_dictionary").arg(QLatin1String(file)));
+    copyTree(QStringLiteral(WINVYX_SOURCE_DIR "/data/client"), root);
+    {
+        QFile ini(root + QStringLiteral("/vozugui.ini"));
+        if (!ini.open(QIODevice::WriteOnly))
+            fail(ini.errorString());
+        ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; %2\n")
+                      .arg(server.port)
+                      .arg(server.clientFolder)
+                      .toUtf8());
+    }
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/home/.cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), root + QStringLiteral("/reg"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(root);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const QStringList arguments{QStringLiteral("-ini"),      root + QStringLiteral("/vozugui.ini"),
+                                QStringLiteral("-dir"),      root,
+                                QStringLiteral("-localdata"), root + QStringLiteral("/local"),
+                                QStringLiteral("-errorlog"), root + QStringLiteral("/error.log"),
+                                QStringLiteral("-username"), QString::fromLatin1(kUser),
+                                QStringLiteral("-password"), QString::fromLatin1(kPassword),
+                                // The trace, time-stamped, with the selection's timing lines.
+                                QStringLiteral("-flag"),     QStringLiteral("55"),
+                                QStringLiteral("-flag"),     QStringLiteral("96"),
+                                QStringLiteral("-flag"),     QStringLiteral("371")};
+
+    Run run;
+    QEventLoop loop;
+    QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    QFile trace(root + QStringLiteral("/testaus.txt"));
+    QTextDecoder decoder(QTextCodec::codecForName("UTF-16LE"));
+    QString pending;
+    double start = -1, first = -1, cpu0 = 0, rss0 = 0, server0 = 0;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const qint64 pid = process.processId();
+        if (pid <= 0 || (!trace.isOpen() && !trace.open(QIODevice::ReadOnly)))
+            return;
+        pending += decoder.toUnicode(trace.read(1 << 20));
+        int end;
+        while ((end = pending.indexOf(QLatin1Char('\n'))) >= 0) {
+            const QString line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (start < 0 && line.contains(QLatin1String("search started:"))) {
+                cpu0 = processCpuMs(pid);
+                rss0 = residentMb(pid);
+                server0 = processCpuMs(server.process.processId());
+                start = stampMs(line);
+            } else if (start >= 0 && first < 0 && line.contains(QLatin1String("first rows shown:"))) {
+                first = stampMs(line);
+            } else if (start >= 0 && line.contains(QLatin1String("search finished:"))) {
+                run.cpuMs = processCpuMs(pid) - cpu0;
+                run.memoryMb = residentMb(pid) - rss0;
+                run.serverCpuMs = processCpuMs(server.process.processId()) - server0;
+                run.allMs = stampMs(line) - start;
+                run.firstMs = first - start;
+                run.ok = first >= 0;
+                loop.quit();
+                return;
+            }
+        }
+    });
+    poll.start();
+    process.start(QStringLiteral(WINVYX_PATH), arguments);
+    loop.exec();
+    poll.stop();
+    process.kill();
+    process.waitForFinished(5000);
+    return run;
+}
+
+struct Figures
+{
+    std::vector<double> first, all, cpu, memory, serverCpu;
+};
+std::map<int, Figures> g_figures;
+
+void BM_SelectionOfAllCustomers(benchmark::State& state)
+{
+    const int customers = int(state.range(0));
+    Server server(customers);
+    int index = 0;
+    // The first client warms the server's and the system's caches.
+    runClient(server, index++);
+    Figures& figures = g_figures[customers];
+    for (auto _ : state) {
+        const Run run = runClient(server, index++);
+        if (!run.ok) {
+            state.SkipWithError("the client's trace gave no finished search");
+            return;
+        }
+        state.SetIterationTime(run.allMs / 1000.0);
+        figures.first.push_back(run.firstMs);
+        figures.all.push_back(run.allMs);
+        figures.cpu.push_back(run.cpuMs);
+        figures.memory.push_back(run.memoryMb);
+        figures.serverCpu.push_back(run.serverCpuMs);
+    }
+    state.counters["first_rows_ms"] = figures.first.back();
+    state.counters["client_cpu_ms"] = figures.cpu.back();
+    state.counters["memory_MB"] = figures.memory.back();
+}
+BENCHMARK(BM_SelectionOfAllCustomers)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+double minOf(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nnote: the selection of all customers end to end, min / median of the timed runs "
+                "(goals for 100,000: all rows <= 500 ms, client processor time <= 250 ms, memory growth <= 20 MB)\n");
+    std::printf("%9s %17s %17s %17s %17s %17s\n", "customers", "first rows ms", "all rows ms", "client cpu ms",
+                "memory MB", "server cpu ms");
+    for (const auto& [customers, f] : g_figures)
+        std::printf("%9d %8.0f / %6.0f %8.0f / %6.0f %8.0f / %6.0f %8.1f / %6.1f %8.0f / %6.0f\n", customers,
+                    minOf(f.first), medianOf(f.first), minOf(f.all), medianOf(f.all), minOf(f.cpu), medianOf(f.cpu),
+                    minOf(f.memory), medianOf(f.memory), minOf(f.serverCpu), medianOf(f.serverCpu));
+    // Growth per 10x more customers, of the medians: linear is about 10x.
+    for (auto it = g_figures.begin(); it != g_figures.end(); ++it) {
+        const auto next = std::next(it);
+        if (next == g_figures.end() || medianOf(it->second.all) <= 0 || medianOf(it->second.cpu) <= 0)
+            continue;
+        std::printf("growth %d -> %d: all rows %.1fx, client cpu %.1fx, memory %.1fx\n", it->first, next->first,
+                    medianOf(next->second.all) / medianOf(it->second.all),
+                    medianOf(next->second.cpu) / medianOf(it->second.cpu),
+                    medianOf(it->second.memory) > 0 ? medianOf(next->second.memory) / medianOf(it->second.memory) : 0.0);
+    }
+    if (const auto it = g_figures.find(100000); it != g_figures.end()) {
+        const Figures& f = it->second;
+        std::printf("100,000: all rows %.0f ms (goal <= 500: %s), client cpu %.0f ms (goal <= 250: %s), memory %.1f MB "
+                    "(goal <= 20: %s)\n",
+                    medianOf(f.all), medianOf(f.all) <= 500 ? "met" : "not met", medianOf(f.cpu),
+                    medianOf(f.cpu) <= 250 ? "met" : "not met", medianOf(f.memory),
+                    medianOf(f.memory) <= 20 ? "met" : "not met");
+    }
+    return 0;
+}
