@@ -6,6 +6,7 @@
 #include "gdi/s3reffontdescriptor.h"
 #include "layout/gridlayout.h"
 #include "layout/s3griddata.h"
+#include "s3startvalues.h"
 #include "widget/tree/s3tree.h"
 
 #include <core/s3point.h>
@@ -13,6 +14,7 @@
 
 #include <platform/winuser.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QWidget>
 
@@ -109,6 +111,16 @@ bool s3IWidget::tipTextFromContent(s3String& out) const
 {
     out.clear();
     return false;
+}
+
+bool s3IWidget::scrollsItsContent() const
+{
+    return !isNativeWindows() && qobject_cast<const QAbstractScrollArea*>(qWidget()) != nullptr;
+}
+
+bool s3IWidget::offersColumnLocking() const
+{
+    return isNativeWindows() || glob::experimentalFeatures()->contains(s3String("lockedColumns"));
 }
 
 s3RefFont* s3IWidget::refFont(bool current) const

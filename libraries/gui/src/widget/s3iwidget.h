@@ -208,6 +208,12 @@ public:
     virtual s3String tipDetailText() const { return s3String(); }
     virtual bool tipRect(QRect& out) const;
     virtual bool tipTextFromContent(s3String& out) const;
+    // Whether the widget's own view scrolls what it shows, so that a layout
+    // never shrinks it below its content: a Qt-look scroll area does.
+    virtual bool scrollsItsContent() const;
+    // Whether the column menu offers to lock columns: the native table and
+    // tree always, the Qt look under the experimental switch "lockedColumns".
+    virtual bool offersColumnLocking() const;
 
     // The native window: its trace id, its handle and its message handlers.
     virtual s3String sysId() const = 0;
