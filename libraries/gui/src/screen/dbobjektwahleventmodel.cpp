@@ -508,7 +508,7 @@ void dbObjektwahlEventModel::panesReloaded(bool changed)
         if (s3GridData* data = results->layoutData())
             data->shrinks = true;
         if (glob::userOptions()->useTableBkgndColor2InObjSel)
-            results->colourSet().initEvenRowColors(!results->isNativeWindows());
+            results->useEvenRowColors();
         installKeyHooks(results);
     }
     if (changed && criteriaTable() != nullptr && aktFrame() != nullptr)

@@ -588,6 +588,11 @@ QIcon s3Table::cellIcon(const s3TableCell& cell)
 
 // --- Fonts ---
 
+void s3Table::useEvenRowColors()
+{
+    m_colourSet.initEvenRowColors(!isNativeWindows());
+}
+
 QFont s3Table::cellFont() const
 {
     const s3RefFont* ref = refFont(false);

@@ -261,6 +261,8 @@ public:
     // --- Fonts, colours and images ---
     s3TableColourSet& colourSet() { return m_colourSet; }
     const s3TableColourSet& colourSet() const { return m_colourSet; }
+    // Gives even rows the second background, in the shades of the table's look.
+    void useEvenRowColors();
     QFont cellFont() const;
     QFont headingFont() const;
     QFont labelFont() const;
