@@ -286,12 +286,7 @@ public:
     // Rows.
     virtual int rowCount() const = 0;
     virtual bool setRowCount(int count, bool quietWhenFull) = 0;
-    virtual bool insertRowImpl(int rowIndex, const s3String& labelText, bool quietWhenFull) = 0;
-    // Empty rows at the end, in one step: all of them, or none and false.
-    virtual bool appendRowsImpl(int count) = 0;
-    virtual void removeRowsImpl(int firstRowIndex, int count) = 0;
     virtual void resetData() = 0;
-    virtual void moveRowImpl(int rowIndexFrom, int rowIndexTo) = 0;
     virtual void swapRows(int rowA, int rowB) = 0;
     virtual int firstVisibleRow() const = 0;
     virtual void setFirstVisibleRow(int row) = 0;
@@ -310,7 +305,6 @@ public:
     virtual QVariant cellData(int row, int logicalColumn, int role) const = 0;
     virtual void setCellReadOnly(const s3TableCell& cell, bool readOnly) = 0;
     virtual bool isCellDataReadOnly(const s3TableCell& cell) const = 0;
-    virtual bool isCellReadOnlyImpl(const s3TableCell& cell) const = 0;
     virtual bool isCellMandatory(const s3TableCell& cell) const = 0;
     virtual bool isCellContentTruncated(const s3TableCell& cell, s3String& text) const = 0;
     // Geometry: the cell under a point of the table widget; a cell's
@@ -318,10 +312,8 @@ public:
     virtual s3TableCell cellAtPoint(const QPoint& point) const = 0;
     virtual QRect cellRect(const s3TableCell& cell) const = 0;
     virtual void makeCellVisible(const s3TableCell& cell) = 0;
-    // The current cell as the control reports it, and as last recorded.
-    virtual s3TableCell currentCellImpl() const = 0;
+    // The current cell as last recorded.
     virtual s3TableCell cachedCurrentCell() const = 0;
-    virtual void setCurrentCellImpl(int row, int logicalColumn) = 0;
     // The cell editor.
     virtual void doEditCurrentCell() = 0;
     virtual void endEditCurrentCell() = 0;
@@ -329,10 +321,7 @@ public:
     virtual void commitEditor() = 0;
     virtual bool supportsComboBoxCells() const = 0;
     // Columns.
-    virtual int appendColumnImpl(const s3TableColumn& column) = 0;
-    virtual void moveColumnImpl(int logicalColumnInsert, int logicalColumnMove) = 0;
     virtual bool setColumnHidden(int logicalColumn, bool hidden) = 0;
-    virtual bool setColumnLockedImpl(int logicalColumn, bool locked) = 0;
     // The marks of the descriptions changed: the headings show them.
     virtual void columnMarksChanged() = 0;
     virtual void setColumnWidth(int logicalColumn, int width) = 0;
@@ -345,7 +334,6 @@ public:
     // Label column and row marks.
     virtual void setLabelWidth(int width) = 0;
     virtual int labelWidth() const = 0;
-    virtual void showLabelColumnImpl(int width, bool rowNumbers) = 0;
     virtual s3String labelText(int row) const = 0;
     virtual bool isRowMarked(int row) const = 0;
     virtual bool isCornerMarked() const = 0;
@@ -360,11 +348,30 @@ public:
     virtual int verticalScrollBarWidth() const = 0;
     // A line drag from a marked row label or the corner (the native look).
     virtual bool startLineDrag(int row) = 0;
-    virtual bool setAccessPositionImpl(int visualColumn, int row) = 0;
     // The look's light and dark mark colours into the colour set.
     virtual void initMarkColors() = 0;
 
 protected:
+    // A test that checks what a look answers reads it through this friend.
+    friend struct s3TableLookAccess;
+
+    // The looks carry these out once the public calls above have checked
+    // their arguments; nobody else calls them.
+    virtual bool insertRowImpl(int rowIndex, const s3String& labelText, bool quietWhenFull) = 0;
+    // Empty rows at the end, in one step: all of them, or none and false.
+    virtual bool appendRowsImpl(int count) = 0;
+    virtual void removeRowsImpl(int firstRowIndex, int count) = 0;
+    virtual void moveRowImpl(int rowIndexFrom, int rowIndexTo) = 0;
+    virtual bool isCellReadOnlyImpl(const s3TableCell& cell) const = 0;
+    // The current cell as the control reports it.
+    virtual s3TableCell currentCellImpl() const = 0;
+    virtual void setCurrentCellImpl(int row, int logicalColumn) = 0;
+    virtual int appendColumnImpl(const s3TableColumn& column) = 0;
+    virtual void moveColumnImpl(int logicalColumnInsert, int logicalColumnMove) = 0;
+    virtual bool setColumnLockedImpl(int logicalColumn, bool locked) = 0;
+    virtual void showLabelColumnImpl(int width, bool rowNumbers) = 0;
+    virtual bool setAccessPositionImpl(int visualColumn, int row) = 0;
+
     s3Table(s3IWidget* parent, bool editable);
 
     // For the looks: the row height, the label and combo-box button widths.
