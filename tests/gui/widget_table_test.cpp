@@ -737,8 +737,12 @@ TEST_P(TableRules, ServerValuesThatDoNotFitAreTracedAndLeaveTheTableWhole)
     s3Table* t = s3IWidget::toTable(widgetNamed(odd, QStringLiteral("t")));
     EXPECT_EQ(t->columnCellType(0), s3CellSelectButton);
     EXPECT_EQ(t->columnCellType(1), s3CellEditText);
-    s3ChildInfo info;
-    EXPECT_EQ(t->appendColumn(info, s3String(), 99, Qt::AlignLeft, 10, 20, s3String("C"), false, false, false, false), 2);
+    s3TableColumnSpec column;
+    column.cellType = 99;
+    column.maxChar = 10;
+    column.width = 20;
+    column.title = s3String("C");
+    EXPECT_EQ(t->appendColumn(column), 2);
     EXPECT_EQ(t->columnCellType(2), s3CellNone) << "a type no table knows shows texts only";
     EXPECT_EQ(TraceLines::all().filter(QStringLiteral("unknown cell type")).size(), 1);
     delete odd;
