@@ -147,7 +147,7 @@ s3IWidget* placeInCell(s3Table* table, const s3LayoutElement& element, s3BuildCo
     if (data->heightHint < 0)
         data->heightHint = table->rowHeight() * 11 + 2;
     table->resize(data->widthHint, data->heightHint);
-    table->setLayoutData(data.release());
+    table->setLayoutData(std::move(data));
     return table;
 }
 
