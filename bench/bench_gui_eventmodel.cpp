@@ -87,10 +87,12 @@ s3Table* benchTable(s3IWidget* parent)
 {
     auto* table = new s3TableQt(parent, QRect(0, 0, 600, 300), true);
     for (int c = 0; c < 12; ++c) {
-        s3ChildInfo info;
-        info.m_name = s3Literal("c%1").arg(c);
-        table->appendColumn(info, s3String(), s3CellEditText, Qt::AlignLeft, 20, 60, info.m_name, false, false, false,
-                            false);
+        s3TableColumnSpec column;
+        column.childInfo.m_name = s3Literal("c%1").arg(c);
+        column.maxChar = 20;
+        column.width = 60;
+        column.title = column.childInfo.m_name;
+        table->appendColumn(column);
     }
     table->setRowCount(40, false);
     table->showLabelColumn(true, false);

@@ -148,7 +148,7 @@ bool call(pakChannel* channel, s3ServiceEndpoint* ep, const typename Svc::Reques
     if (!pak_send(channel, ep->serviceName(), &ep->packet()))
         return false;
     for (;;) {
-        if (pak_init_recv(channel, &ep->packet()) <= 0 || pak_recv(channel, &ep->packet()) <= 0)
+        if (!pak_init_recv(channel, &ep->packet()).done() || !pak_recv(channel, &ep->packet()).done())
             return false;
         const s3String service = pak_getServiceName(channel);
         if (service == Svc::serviceName())

@@ -282,7 +282,7 @@ public:
 
     s3String receive()
     {
-        if (pak_init_recv(&m_channel, &m_ep.packet()) <= 0 || pak_recv(&m_channel, &m_ep.packet()) <= 0)
+        if (!pak_init_recv(&m_channel, &m_ep.packet()).done() || !pak_recv(&m_channel, &m_ep.packet()).done())
             return s3String();
         const s3String name = pak_getServiceName(&m_channel);
         m_ep.setServiceName(name);

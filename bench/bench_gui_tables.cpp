@@ -146,10 +146,12 @@ Shown makeTable()
     s.window = frame;
     s.table = new s3TableQt(frame, QRect(0, 0, kWindow.width() - 20, kWindow.height() - 40), false);
     for (int c = 0; c < kColumns; ++c) {
-        s3ChildInfo info;
-        info.m_name = s3String(QStringLiteral("spalte%1").arg(c));
-        s.table->appendColumn(info, s3String(), s3CellEditText, Qt::AlignLeft, 40, 80,
-                              s3String(QStringLiteral("Spalte %1").arg(c)), false, false, false, false);
+        s3TableColumnSpec column;
+        column.childInfo.m_name = s3String(QStringLiteral("spalte%1").arg(c));
+        column.maxChar = 40;
+        column.width = 80;
+        column.title = s3String(QStringLiteral("Spalte %1").arg(c));
+        s.table->appendColumn(column);
     }
     s.table->show();
     s.view = s.table->view();

@@ -190,8 +190,8 @@ void BM_FramedSend(benchmark::State& state)
     buffer->resize(size + kHeader);
     std::memset(buffer->data(), 'x', size_t(size + kHeader));
     timed(state, [&] {
-        return pak_send(&channel, s3String("pushFile"), buffer.get()) && pak_init_recv(&channel, answer.get()) > 0 &&
-               pak_recv(&channel, answer.get()) == 1;
+        return pak_send(&channel, s3String("pushFile"), buffer.get()) && pak_init_recv(&channel, answer.get()).done() &&
+               pak_recv(&channel, answer.get()).done();
     }, size);
     s3SocketDelete(channel.socket);
     pak_setMaxPaketSize(8192);
@@ -232,8 +232,8 @@ void BM_FramedReceive(benchmark::State& state)
     buffer->resize(size + kHeader);
     timed(state, [&] {
         request->resize(kHeader);
-        return pak_send(&channel, s3String("fetch"), request.get()) && pak_init_recv(&channel, buffer.get()) > 0 &&
-               pak_recv(&channel, buffer.get()) == 1;
+        return pak_send(&channel, s3String("fetch"), request.get()) && pak_init_recv(&channel, buffer.get()).done() &&
+               pak_recv(&channel, buffer.get()).done();
     }, size);
     s3SocketDelete(channel.socket);
     pak_setMaxPaketSize(8192);

@@ -247,7 +247,7 @@ private:
 
     bool receive(pakChannel* channel, s3ServiceEndpoint* ep)
     {
-        return pak_init_recv(channel, &ep->packet()) > 0 && pak_recv(channel, &ep->packet()) > 0;
+        return pak_init_recv(channel, &ep->packet()).done() && pak_recv(channel, &ep->packet()).done();
     }
 
     Peer m_behaviour;

@@ -254,9 +254,9 @@ TEST_P(DocWindow, StashShowsWidgetsWhoseScopeMatchesTheScreenContext)
     std::vector<s3IWidget*> widgets;
     for (const Case& c : cases) {
         s3IWidget* w = form.field(GetParam(), frame, c.scope, QRect(10, 10 + 30 * int(widgets.size()), 100, 24));
-        auto* data = new s3GridData;
+        auto data = std::make_unique<s3GridData>();
         data->scope = s3String(QString::fromLatin1(c.scope));
-        w->setLayoutData(data);
+        w->setLayoutData(std::move(data));
         frame->addToStash(w);
         widgets.push_back(w);
     }
@@ -289,12 +289,12 @@ TEST_P(DocWindow, FieldHelpIsTheFocusedFieldsOwnHelp)
     frame->setHelpTextCust(s3Literal("eigene Fensterhilfe"));
     FormWidgets form;
     s3IWidget* described = form.field(GetParam(), frame, "kunde", QRect(10, 10, 100, 24));
-    auto* data = new s3GridData;
+    auto data = std::make_unique<s3GridData>();
     data->help = s3Literal("Kundennummer");
     data->helpCust = s3Literal("Nummernkreis des Hauses");
-    described->setLayoutData(data);
+    described->setLayoutData(std::move(data));
     s3IWidget* plain = form.field(GetParam(), frame, "notiz", QRect(10, 40, 100, 24));
-    plain->setLayoutData(new s3GridData);
+    plain->setLayoutData(std::make_unique<s3GridData>());
     const struct
     {
         s3IWidget* field;

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -329,7 +330,7 @@ TEST_P(GeneratorGrid, KeptCellsNoticeEachChangeToTheirChildrenAtTheSameSize)
         QRect expected;
     };
     // The cells were built at a (0,0,20,10), b (20,0,152,10), c (172,0,20,10), d (0,10,172,10), e (182,10,10,10).
-    s3GridData* wider = nullptr;
+    std::unique_ptr<s3GridData> wider;
     const Change changes[] = {
         {"margins", [](s3Pane* p) { widgetNamed(p, "a")->layoutData()->margins = QMargins(5, 3, 0, 0); }, "a",
          {5, 3, 20, 10}},
@@ -343,7 +344,7 @@ TEST_P(GeneratorGrid, KeptCellsNoticeEachChangeToTheirChildrenAtTheSameSize)
         {"stashed by its scope", [](s3Pane* p) { widgetNamed(p, "c")->layoutData()->stashed = true; }, "b",
          {20, 0, 162, 10}},
         {"hidden", [](s3Pane* p) { widgetNamed(p, "c")->layoutData()->hidden = true; }, "b", {20, 0, 162, 10}},
-        {"record replaced", [&wider](s3Pane* p) { widgetNamed(p, "c")->setLayoutData(wider); }, "b",
+        {"record replaced", [&wider](s3Pane* p) { widgetNamed(p, "c")->setLayoutData(std::move(wider)); }, "b",
          {20, 0, 132, 10}},
         {"deleted", [](s3Pane* p) { delete widgetNamed(p, "c"); }, "b", {20, 0, 162, 10}},
     };
@@ -352,7 +353,7 @@ TEST_P(GeneratorGrid, KeptCellsNoticeEachChangeToTheirChildrenAtTheSameSize)
         s3Pane* block = layOut(fiveCells(change.what));
         ASSERT_NE(block, nullptr);
         // A record made before the pass, so that only its handing over is new after it.
-        wider = new s3GridData(*widgetNamed(block, "c")->layoutData());
+        wider = std::make_unique<s3GridData>(*widgetNamed(block, "c")->layoutData());
         wider->widthHint = 40;
         wider->resetCache();
         block->doLayout(false);
@@ -360,8 +361,6 @@ TEST_P(GeneratorGrid, KeptCellsNoticeEachChangeToTheirChildrenAtTheSameSize)
         change.make(block);
         block->doLayout(false);
         EXPECT_EQ(widgetNamed(block, change.name)->geometry(), change.expected);
-        if (std::string(change.what) != "record replaced")
-            delete wider;
         delete frame;
         frame = nullptr;
     }

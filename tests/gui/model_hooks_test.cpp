@@ -45,9 +45,12 @@ public:
     ColumnTable() : GridLook(nullptr)
     {
         addColumns({s3CellEditText, s3CellEditText});
-        s3ChildInfo info;
-        appendColumn(info, s3String("elsewhere"), s3CellEditText, Qt::AlignLeft, 10, 20, s3String("c2"), false, false,
-                     false, false);
+        s3TableColumnSpec column;
+        column.scope = s3String("elsewhere");
+        column.maxChar = 10;
+        column.width = 20;
+        column.title = s3String("c2");
+        appendColumn(column);
         stash(s3String());
     }
     bool isStashed() const override { return stashed; }

@@ -23,9 +23,13 @@ public:
     void addColumns(const QVector<int>& types)
     {
         for (int type : types) {
-            s3ChildInfo info;
-            info.m_name = s3String("c%1").arg(columnCount());
-            appendColumn(info, s3String(), type, Qt::AlignLeft, 40, kCellWidth, info.m_name, false, false, false, false);
+            s3TableColumnSpec column;
+            column.childInfo.m_name = s3String("c%1").arg(columnCount());
+            column.cellType = type;
+            column.maxChar = 40;
+            column.width = kCellWidth;
+            column.title = column.childInfo.m_name;
+            appendColumn(column);
         }
     }
 

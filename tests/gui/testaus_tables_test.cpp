@@ -22,6 +22,12 @@
 
 #include <set>
 
+// The fill protects cells in the look itself; the table's own rules (read-only
+// columns, a table that takes no input) would hide what the look holds.
+struct s3TableLookAccess {
+    static bool isCellReadOnly(const s3Table& table, const s3TableCell& cell) { return table.isCellReadOnlyImpl(cell); }
+};
+
 namespace {
 
 // The table tests as the console opens them, in each look: bare windows
@@ -122,7 +128,7 @@ TEST_P(TableTestWindows, FillTestTimesSevenStepsAndEndsWithTipsAndProtectedColum
         const s3TableCell cell(table, c.row, c.column);
         EXPECT_EQ(table->cellText(cell), s3String(c.value));
         EXPECT_EQ(table->cellData(c.row, c.column, 256).toString(), QStringLiteral("Zelle mit Inhalt %1").arg(c.value));
-        EXPECT_EQ(table->isCellReadOnlyImpl(cell), c.protectedCell);
+        EXPECT_EQ(s3TableLookAccess::isCellReadOnly(*table, cell), c.protectedCell);
     }
     screenshot(frame, picture("tablefill").c_str());
 }

@@ -4,7 +4,7 @@
 #include "frame_support.h"
 
 #include "model/s3eventmodel.h"
-#include "model/s3fieldtextwatch.h"
+#include "widget/s3fieldtextwatch.h"
 #include "s3globaloptions.h"
 #include "widget/edit/s3lineedit.h"
 #include "widget/edit/s3lineeditwin.h"

@@ -737,11 +737,40 @@ TEST_P(TableRules, ServerValuesThatDoNotFitAreTracedAndLeaveTheTableWhole)
     s3Table* t = s3IWidget::toTable(widgetNamed(odd, QStringLiteral("t")));
     EXPECT_EQ(t->columnCellType(0), s3CellSelectButton);
     EXPECT_EQ(t->columnCellType(1), s3CellEditText);
-    s3ChildInfo info;
-    EXPECT_EQ(t->appendColumn(info, s3String(), 99, Qt::AlignLeft, 10, 20, s3String("C"), false, false, false, false), 2);
+    s3TableColumnSpec column;
+    column.cellType = 99;
+    column.maxChar = 10;
+    column.width = 20;
+    column.title = s3String("C");
+    EXPECT_EQ(t->appendColumn(column), 2);
     EXPECT_EQ(t->columnCellType(2), s3CellNone) << "a type no table knows shows texts only";
     EXPECT_EQ(TraceLines::all().filter(QStringLiteral("unknown cell type")).size(), 1);
     delete odd;
+}
+
+TEST_P(TableRules, ACurrentCellOutsideTheTableIsTracedAndTheCurrentCellStays)
+{
+    sendRows({{"Schraube", "10", false, "Nord", "4711"}, {"Mutter", "20", false, "Nord", "4712"}});
+    table->setCurrentCell(1, Quantity);
+    TraceLines trace;
+    const struct {
+        int row;
+        int column;
+    } outside[] = {{2, Article}, {-1, Article}, {0, 17}};
+    for (const auto& c : outside) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+        table->setCurrentCell(c.row, c.column);
+        EXPECT_EQ(table->currentCell().row(), 1);
+        EXPECT_EQ(table->currentCell().column(), Quantity);
+    }
+    const QStringList lines = trace.filter("s3Table::setCurrentCell() cell outside the table");
+    ASSERT_EQ(lines.size(), 3) << TraceLines::all().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].contains(QLatin1String("rowIndex=2"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QLatin1String("rowIndex=-1"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(QLatin1String("logicalColumnIndex=17"))) << lines[2].toStdString();
+    table->setCurrentCell(0, Article);
+    EXPECT_EQ(trace.filter("cell outside the table").size(), 3) << "a cell of the table is no drop";
+    EXPECT_EQ(table->currentCell().row(), 0);
 }
 
 TEST_P(TableRules, ServerColoursStayUntilOthersComeAndTheDefaultsReturnOnRequest)

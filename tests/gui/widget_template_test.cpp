@@ -441,7 +441,7 @@ TEST_P(WidgetTemplate, PanesRegisterWithTheirModelAndReportSizeChanges)
     EXPECT_EQ(found->m_win, pane);
     EXPECT_EQ(pane->childInfo()->m_itemId, -1);
 
-    pane->setGridLayout(new GridLayout);
+    pane->setGridLayout(std::make_unique<GridLayout>());
     pane->create();
     pane->show();
     QSignalSpy spy(pane, &s3Pane::signalSizeChanged);

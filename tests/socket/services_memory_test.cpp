@@ -78,8 +78,8 @@ Outcome receiveAndRead(int count, const QByteArray& text)
         channel.maxPaketSize = 1 << 16;
         s3ServiceEndpoint endpoint;
         endpoint.setConnected(true);
-        EXPECT_GT(pak_init_recv(&channel, &endpoint.packet()), 0);
-        EXPECT_EQ(pak_recv(&channel, &endpoint.packet()), 1) << channel.errorText.toStdString();
+        EXPECT_TRUE(pak_init_recv(&channel, &endpoint.packet()).done());
+        EXPECT_TRUE(pak_recv(&channel, &endpoint.packet()).done()) << channel.errorText.toStdString();
         peer.wait();
         s3SocketDelete(channel.socket);
         outcome.budget = vpk_budgetFor(endpoint.packet().size());

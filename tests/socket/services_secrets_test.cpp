@@ -192,8 +192,8 @@ TEST(serviceSecretsTest, ALoginCrossesARealSocketWithItsSecretsOutOfEveryTrace)
     s3ServiceCodec<s3Service_anwendungInit_v4>::sendRequest(&client, login);
     ASSERT_TRUE(client.noteSent(client.serviceName()));
     ASSERT_TRUE(pak_send(&channel, client.serviceName(), &client.packet()));
-    ASSERT_GT(pak_init_recv(&channel, &client.packet()), 0);
-    ASSERT_EQ(pak_recv(&channel, &client.packet()), 1);
+    ASSERT_TRUE(pak_init_recv(&channel, &client.packet()).done());
+    ASSERT_TRUE(pak_recv(&channel, &client.packet()).done());
     const s3String name = pak_getServiceName(&channel);
     ASSERT_TRUE(client.noteReceived(name));
     s3Answer_anwendungInit_v4 answer;

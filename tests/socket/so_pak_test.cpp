@@ -98,11 +98,12 @@ TEST_F(FramingTest, ReceiveAcknowledgesEveryFullBlockCountedFromTheMessageStart)
                 acks.append(peerRead(s, 6, 2000));
         });
         connect(peer);
-        const int first = pak_init_recv(&channel, &buffer);
-        EXPECT_GT(first, 0) << c.length;
+        const pakReceived first = pak_init_recv(&channel, &buffer);
+        EXPECT_TRUE(first.done()) << c.length;
+        EXPECT_GT(first.bytes, 0) << c.length;
         EXPECT_EQ(pak_getServiceName(&channel), QStringLiteral("showScreen"));
         EXPECT_EQ(pak_getPaketLength(&channel), c.length);
-        EXPECT_EQ(pak_recv(&channel, &buffer), 1);
+        EXPECT_TRUE(pak_recv(&channel, &buffer).done());
         EXPECT_EQ(QByteArray(buffer.constData(), buffer.size()), message);
         peer.wait();
         int real = 0;
@@ -141,7 +142,7 @@ TEST_F(FramingTest, AnnouncedLengthsOutsideTheMessageAreRefused)
         pak_setMaxMessageLength(c.cap > 0 ? c.cap : pak_defaultMaxMessageLength);
         TestPeer peer([&](QTcpSocket* s) { peerWrite(s, peerHeader(c.length, "x") + QByteArray(36, 'y')); });
         connect(peer);
-        EXPECT_EQ(pak_init_recv(&channel, &buffer), -1) << c.length;
+        EXPECT_EQ(pak_init_recv(&channel, &buffer).outcome, pakReceive::LengthRefused) << c.length;
         EXPECT_EQ(buffer.size(), 0);
         EXPECT_EQ(pak_getPaketLength(&channel), 0);
         EXPECT_LT(buffer.capacity(), 1 << 20);
@@ -155,8 +156,8 @@ TEST_F(FramingTest, PeerLeavingMidMessageOrStallingEndsTheExchange)
 {
     TestPeer gone([&](QTcpSocket* s) { peerWrite(s, peerHeader(1000, "x") + QByteArray(100, 'y')); });
     connect(gone);
-    EXPECT_EQ(pak_init_recv(&channel, &buffer), 164);
-    EXPECT_EQ(pak_recv(&channel, &buffer), 0);
+    EXPECT_EQ(pak_init_recv(&channel, &buffer).bytes, 164);
+    EXPECT_EQ(pak_recv(&channel, &buffer).outcome, pakReceive::NothingRead);
     EXPECT_EQ(pak_getPaketLength(&channel), 0);
     gone.wait();
     s3SocketDelete(channel.socket);
@@ -168,8 +169,8 @@ TEST_F(FramingTest, PeerLeavingMidMessageOrStallingEndsTheExchange)
     });
     connect(stalled);
     channel.stallTimeoutMs = 300;
-    EXPECT_EQ(pak_init_recv(&channel, &buffer), 164);
-    EXPECT_EQ(pak_recv(&channel, &buffer), 0);
+    EXPECT_EQ(pak_init_recv(&channel, &buffer).bytes, 164);
+    EXPECT_EQ(pak_recv(&channel, &buffer).outcome, pakReceive::NothingRead);
     EXPECT_TRUE(channel.errorText.contains(QLatin1String("300 ms")));
     done.set_value();
 }
@@ -190,8 +191,8 @@ TEST_F(FramingTest, ABegunMessageMustProgressBy64KiBPerStallTime)
     });
     connect(trickling);
     channel.stallTimeoutMs = 300;
-    ASSERT_GT(pak_init_recv(&channel, &buffer), 0);
-    EXPECT_EQ(pak_recv(&channel, &buffer), 0);
+    ASSERT_TRUE(pak_init_recv(&channel, &buffer).done());
+    EXPECT_EQ(pak_recv(&channel, &buffer).outcome, pakReceive::NothingRead);
     EXPECT_EQ(channel.errorText, s3String("pak_recv: the rest of the message \"x\" came slower than 64 KiB in 300 ms"));
     EXPECT_EQ(channel.errorReason, s3LossTooSlow);
     done.set_value();
@@ -208,8 +209,8 @@ TEST_F(FramingTest, ABegunMessageMustProgressBy64KiBPerStallTime)
     });
     connect(steady);
     channel.stallTimeoutMs = 1000; // the message takes more than twice that
-    ASSERT_GT(pak_init_recv(&channel, &buffer), 0);
-    EXPECT_EQ(pak_recv(&channel, &buffer), 1) << channel.errorText.toStdString();
+    ASSERT_TRUE(pak_init_recv(&channel, &buffer).done());
+    EXPECT_TRUE(pak_recv(&channel, &buffer).done()) << channel.errorText.toStdString();
     EXPECT_EQ(buffer.size(), length);
 }
 
@@ -225,7 +226,7 @@ TEST_F(FramingTest, HeaderThatStopsHalfwayEndsTheExchangeWithinTheStallTime)
     });
     connect(stalled);
     channel.stallTimeoutMs = 300;
-    EXPECT_EQ(pak_init_recv(&channel, &buffer), 0);
+    EXPECT_EQ(pak_init_recv(&channel, &buffer).outcome, pakReceive::NothingRead);
     EXPECT_EQ(channel.errorText, s3String("pak_init_recv: the header of the message did not arrive within 300 ms"));
     EXPECT_EQ(channel.socket->state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(pak_getPaketLength(&channel), 0);
@@ -247,9 +248,9 @@ TEST_F(FramingTest, NameFieldWithoutZeroGivesAllSixtyBytes)
     QByteArray header = peerHeader(64, QByteArray(60, 'z'));
     TestPeer peer([&](QTcpSocket* s) { peerWrite(s, header); });
     connect(peer);
-    EXPECT_EQ(pak_init_recv(&channel, &buffer), 64);
+    EXPECT_EQ(pak_init_recv(&channel, &buffer).bytes, 64);
     EXPECT_EQ(pak_getServiceName(&channel), QString(60, QLatin1Char('z')));
-    EXPECT_EQ(pak_recv(&channel, &buffer), 1);
+    EXPECT_TRUE(pak_recv(&channel, &buffer).done());
     peer.wait();
 }
 
@@ -279,8 +280,8 @@ TEST_F(FramingTest, PacketTraceNeverShowsTheDataOfSecretServices)
     vpk_init(&b, &buffer);
     vpk_put_string(&b, s3String("plain\n"), true);
     EXPECT_TRUE(pak_send(&channel, s3String("maskeInit"), &buffer));
-    EXPECT_EQ(pak_init_recv(&channel, &buffer), 70);
-    EXPECT_EQ(pak_recv(&channel, &buffer), 1);
+    EXPECT_EQ(pak_init_recv(&channel, &buffer).bytes, 70);
+    EXPECT_TRUE(pak_recv(&channel, &buffer).done());
     const QString text = trace.all();
     EXPECT_FALSE(text.contains(QLatin1String("Geheim1")));
     EXPECT_FALSE(text.contains(QLatin1String("tokenA")));
@@ -302,8 +303,8 @@ TEST_F(FramingTest, FixedBlockSizeOfAConnectionOutlastsAChangeOfTheSetting)
     connect(peer);
     channel.maxPaketSize = 128;
     pak_setMaxPaketSize(4096);
-    EXPECT_GT(pak_init_recv(&channel, &buffer), 0);
-    EXPECT_EQ(pak_recv(&channel, &buffer), 1);
+    EXPECT_TRUE(pak_init_recv(&channel, &buffer).done());
+    EXPECT_TRUE(pak_recv(&channel, &buffer).done());
     peer.wait();
     EXPECT_EQ(acks, (QList<QByteArray>{"s3_ack", "s3_ack"}));
     EXPECT_EQ(QByteArray(buffer.constData(), buffer.size()), message);

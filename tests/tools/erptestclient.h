@@ -151,7 +151,7 @@ public:
     {
         if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(WaitMs))
             return QString();
-        if (pak_init_recv(&channel, &ep.packet()) <= 0 || pak_recv(&channel, &ep.packet()) != 1)
+        if (!pak_init_recv(&channel, &ep.packet()).done() || !pak_recv(&channel, &ep.packet()).done())
             return QString();
         const s3String name = pak_getServiceName(&channel);
         ep.setServiceName(name);

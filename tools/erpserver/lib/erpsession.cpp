@@ -273,10 +273,10 @@ bool erpSession::handshake()
 
 int erpSession::receive(QString* name)
 {
-    int r = pak_init_recv(&m_channel, &m_ep.packet());
-    if (r > 0)
+    pakReceived r = pak_init_recv(&m_channel, &m_ep.packet());
+    if (r.done())
         r = pak_recv(&m_channel, &m_ep.packet());
-    if (r <= 0) {
+    if (!r.done()) {
         if (!m_channel.errorText.isEmpty())
             m_error = m_channel.errorText;
         return m_channel.errorText.isEmpty() && m_socket->state() != QAbstractSocket::ConnectedState ? 0 : -1;

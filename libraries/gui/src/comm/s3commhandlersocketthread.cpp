@@ -265,10 +265,10 @@ bool s3CommHandlerSocketThread::exchange(connection* con, const s3String& sendNa
                                          s3PacketBuffer& reply, s3String& replyName)
 {
     if (!updateOpenCalls(con, sendName, true) || !pak_send(&m_channel, sendName, &request) ||
-        pak_init_recv(&m_channel, &reply) <= 0)
+        !pak_init_recv(&m_channel, &reply).done())
         return false;
     replyName = pak_getServiceName(&m_channel);
-    return updateOpenCalls(con, replyName, false) && pak_recv(&m_channel, &reply) > 0;
+    return updateOpenCalls(con, replyName, false) && pak_recv(&m_channel, &reply).done();
 }
 
 // The rows of an object selection are the bulk of what a server sends: they are
@@ -345,7 +345,7 @@ bool s3CommHandlerSocketThread::exchangePacket(connection* con)
         }
         return false;
     }
-    return pak_init_recv(&m_channel, &con->packet()) > 0 && pak_recv(&m_channel, &con->packet()) > 0;
+    return pak_init_recv(&m_channel, &con->packet()).done() && pak_recv(&m_channel, &con->packet()).done();
 }
 
 void s3CommHandlerSocketThread::postAppMessage(connection* con, int type) {

@@ -2,12 +2,12 @@
 
 #include "dialog/simpleeventmodel.h"
 #include "frame/s3docwindow.h"
+#include "widget/button/s3checkbox.h"
 #include "widget/s3widget.h"
 
 #include <core/s3themeconfig.h>
 #include <core/s3user.h>
 
-#include <platform/winuser.h>
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -52,9 +52,8 @@ s3String s3DialogFieldValue(s3IWidget* widget)
         return s3String();
     QWidget* q = widget->qWidget();
     if (auto* check = qobject_cast<QCheckBox*>(q)) {
-        bool on = check->isChecked();
-        if (widget->isNativeWindows())
-            on = SendMessageW(reinterpret_cast<HWND>(widget->winId()), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        const auto* box = dynamic_cast<const s3CheckBox*>(widget);
+        const bool on = box != nullptr ? box->shownChecked() : check->isChecked();
         return s3String(on ? QStringLiteral("1") : QStringLiteral("0"));
     }
     if (auto* edit = qobject_cast<QPlainTextEdit*>(q))

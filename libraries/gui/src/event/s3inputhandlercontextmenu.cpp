@@ -218,7 +218,7 @@ void s3InputHandlerBase::doInitContextMenu(s3ContextMenu* menu, const s3ContextM
         add(menu, r.m_columnMarked ? 4029 : 3965, "TabelleSpalteMarkieren", r.m_columnLocked);
         add(menu, 9241, "TabelleMarkierteSpalteVerschieben", !r.m_columnMovable);
         marker(menu, "-");
-        if (glob::experimentalFeatures()->contains(s3String("lockedColumns")) || m_IWidget->isNativeWindows()) {
+        if (m_IWidget->offersColumnLocking()) {
             if (r.m_columnUnlocked)
                 add(menu, 4784, "TabelleSpalteLock");
             if (r.m_columnLocked)

@@ -5,7 +5,6 @@
 #include "widget/s3pane.h"
 #include "zapp/zwindow.h"
 
-#include <QAbstractScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -90,7 +89,7 @@ bool scrollsItsContent(s3IWidget* w, const s3GridData* data)
 {
     if (data && data->shrinks)
         return true;
-    return !w->isNativeWindows() && qobject_cast<const QAbstractScrollArea*>(w->qWidget()) != nullptr;
+    return w->scrollsItsContent();
 }
 
 } // namespace

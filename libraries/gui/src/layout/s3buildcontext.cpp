@@ -115,7 +115,7 @@ s3IWidget* s3BuildContext::build(const s3LayoutElement& element, s3IWidget* pare
     return m_generator.buildElement(element);
 }
 
-GridLayout* s3BuildContext::newGridLayout(const s3LayoutElement& e) const
+std::unique_ptr<GridLayout> s3BuildContext::newGridLayout(const s3LayoutElement& e) const
 {
     // A frame keeps the dialog's distance to its border. A pane sits flush
     // left, top and bottom, where its controls bring their own indent, but
@@ -133,7 +133,7 @@ GridLayout* s3BuildContext::newGridLayout(const s3LayoutElement& e) const
     if (e.kind == s3LayoutKind::Page)
         margins.setTop(margins.top() + kPageTopExtra);
     const int spacing = e.has(s3LayoutAttr::NOVERTSPACING) ? 0 : m_metrics.vertSpacing;
-    return new GridLayout(e.gridColumns(), margins, spacing);
+    return std::make_unique<GridLayout>(e.gridColumns(), margins, spacing);
 }
 
 void s3BuildContext::fail(const s3LayoutElement& e, const QString& what)

@@ -91,8 +91,8 @@ public:
     s3IWidget* build(const s3LayoutElement& element, s3IWidget* parent);
     // The grid an element's cells ask for: its GRID_LAYOUT columns, its margins
     // (NOMARGINS, NORIGHTMARGIN; a frame's own) and its row spacing
-    // (NOVERTSPACING). The caller owns it.
-    GridLayout* newGridLayout(const s3LayoutElement& element) const;
+    // (NOVERTSPACING).
+    std::unique_ptr<GridLayout> newGridLayout(const s3LayoutElement& element) const;
     // What a notebook page's grid adds to its top margin (s3NoteBookPageTopExtra).
     static constexpr int kPageTopExtra = 3;
     // The record the generator gives a widget: cell, DIM in pixels of the

@@ -315,7 +315,7 @@ void s3LayoutGenerator::applyCommon(s3IWidget* w, const s3LayoutElement& e)
     if (w->name().isEmpty() && !e.name().isEmpty())
         w->setName(e.name());
     if (!w->layoutData())
-        w->setLayoutData(m_ctx.layoutRecord(e).release());
+        w->setLayoutData(m_ctx.layoutRecord(e));
     s3GridData* data = w->layoutData();
     // A pane with a name or server item is a child the model finds again
     // (panes read in later name their target by it).

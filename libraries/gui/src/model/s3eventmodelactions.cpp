@@ -15,7 +15,7 @@
 #include "s3focusfunctions.h"
 #include "s3servicefunctions.h"
 #include "s3windowfunctions.h"
-#include "widget/edit/s3lineeditwin.h"
+#include "widget/edit/s3editinterface.h"
 #include "widget/table/s3table.h"
 #include "widget/tree/s3tree.h"
 
@@ -26,9 +26,6 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
-#include <platform/winuser.h>
-
-#include <QLineEdit>
 #include <QVarLengthArray>
 #include <QVector>
 
@@ -87,12 +84,8 @@ namespace {
 // A password field's text never reaches a trace: it shows as present or empty.
 bool isSecretField(s3IWidget* w)
 {
-    if (w == nullptr)
-        return false;
-    if (auto* native = dynamic_cast<s3LineEditWin*>(w))
-        return (native->zWindow::style() & ES_PASSWORD) != 0;
-    const auto* edit = qobject_cast<const QLineEdit*>(w->qWidget());
-    return edit != nullptr && edit->echoMode() != QLineEdit::Normal;
+    const s3EditInterface* edit = s3EditInterfaceOf(w);
+    return edit != nullptr && edit->isPasswordField();
 }
 } // namespace
 

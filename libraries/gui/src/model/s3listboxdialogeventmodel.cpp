@@ -2,7 +2,7 @@
 
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
-#include "model/s3fieldtextwatch.h"
+#include "widget/s3fieldtextwatch.h"
 #include "s3shortcut.h"
 #include "widget/list/s3listbox.h"
 #include "widget/s3widget.h"

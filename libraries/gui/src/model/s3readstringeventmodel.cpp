@@ -2,7 +2,7 @@
 
 #include "dialog/s3dialogbuttons.h"
 #include "frame/s3docwindow.h"
-#include "model/s3fieldtextwatch.h"
+#include "widget/s3fieldtextwatch.h"
 #include "widget/s3widget.h"
 
 #include <core/s3beeperror.h>

@@ -3,7 +3,7 @@
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
 #include "layout/s3dialogfactory.h"
-#include "model/s3fieldtextwatch.h"
+#include "widget/s3fieldtextwatch.h"
 #include "s3servicefunctions.h"
 #include "widget/s3iwidget.h"
 #include "widget/s3widgetdataitem.h"

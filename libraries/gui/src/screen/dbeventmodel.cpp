@@ -155,7 +155,7 @@ void dbEventModel::initWidgets()
             restoreColumnConfiguration();
             t->showLabelColumn(glob::userOptions()->useRowTableNumbersInDBMask, true);
             if (glob::userOptions()->useTableBkgndColor2InDBMask)
-                t->colourSet().initEvenRowColors(!t->isNativeWindows());
+                t->useEvenRowColors();
         }
     }
     if (s3Tree* t = tree())

@@ -8,8 +8,8 @@
 #include "dialog/s3messagebox.h"
 #include "frame/s3docwindow.h"
 #include "layout/s3griddata.h"
-#include "model/s3fieldkeywatch.h"
-#include "model/s3fieldtextwatch.h"
+#include "widget/s3fieldkeywatch.h"
+#include "widget/s3fieldtextwatch.h"
 #include "s3servicefunctions.h"
 #include "s3shortcut.h"
 #include "widget/button/s3checkbox.h"
@@ -508,7 +508,7 @@ void dbObjektwahlEventModel::panesReloaded(bool changed)
         if (s3GridData* data = results->layoutData())
             data->shrinks = true;
         if (glob::userOptions()->useTableBkgndColor2InObjSel)
-            results->colourSet().initEvenRowColors(!results->isNativeWindows());
+            results->useEvenRowColors();
         installKeyHooks(results);
     }
     if (changed && criteriaTable() != nullptr && aktFrame() != nullptr)

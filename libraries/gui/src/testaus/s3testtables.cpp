@@ -37,8 +37,12 @@ bool qtWindows()
 
 void appendTestColumn(s3Table* table, int index)
 {
-    table->appendColumn(s3ChildInfo(), s3String(), 3, Qt::AlignLeft, 300, 100,
-                        s3Literal("Spalte %1").arg(index), false, false, false, false);
+    s3TableColumnSpec column;
+    column.cellType = s3CellEditText;
+    column.maxChar = 300;
+    column.width = 100;
+    column.title = s3Literal("Spalte %1").arg(index);
+    table->appendColumn(column);
 }
 
 // A bare test window in the session's look, without event model.

@@ -6,6 +6,7 @@
 #include "gdi/s3reffontdescriptor.h"
 #include "layout/gridlayout.h"
 #include "layout/s3griddata.h"
+#include "s3startvalues.h"
 #include "widget/tree/s3tree.h"
 
 #include <core/s3point.h>
@@ -13,6 +14,7 @@
 
 #include <platform/winuser.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QWidget>
 
@@ -37,8 +39,6 @@ s3IWidget::~s3IWidget()
 {
     // A grid that kept this widget's cell looks again (a new widget may take its address).
     s3NoteWidgetDeleted();
-    delete m_layoutData;
-    delete m_gridLayout;
 }
 
 bool s3IWidget::setMandatoryIndicatorOnNoteBookPage(bool on)
@@ -50,25 +50,23 @@ bool s3IWidget::setMandatoryIndicatorOnNoteBookPage(bool on)
     return true;
 }
 
-void s3IWidget::setLayoutData(s3GridData* data)
+void s3IWidget::setLayoutData(std::unique_ptr<s3GridData> data)
 {
     if (data != m_layoutData)
         s3NoteLayoutChange();
-    delete m_layoutData;
-    m_layoutData = data;
+    m_layoutData = std::move(data);
 }
 
 void s3IWidget::excludeFromGridLayout()
 {
     if (!m_layoutData)
-        m_layoutData = new s3GridData;
+        m_layoutData = std::make_unique<s3GridData>();
     m_layoutData->exclude = true;
 }
 
-void s3IWidget::setGridLayout(GridLayout* layout)
+void s3IWidget::setGridLayout(std::unique_ptr<GridLayout> layout)
 {
-    delete m_gridLayout;
-    m_gridLayout = layout;
+    m_gridLayout = std::move(layout);
 }
 
 bool s3IWidget::doLayout(bool flag)
@@ -109,6 +107,16 @@ bool s3IWidget::tipTextFromContent(s3String& out) const
 {
     out.clear();
     return false;
+}
+
+bool s3IWidget::scrollsItsContent() const
+{
+    return !isNativeWindows() && qobject_cast<const QAbstractScrollArea*>(qWidget()) != nullptr;
+}
+
+bool s3IWidget::offersColumnLocking() const
+{
+    return isNativeWindows() || glob::experimentalFeatures()->contains(s3String("lockedColumns"));
 }
 
 s3RefFont* s3IWidget::refFont(bool current) const

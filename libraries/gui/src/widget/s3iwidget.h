@@ -18,6 +18,8 @@
 #include <QVector>
 #include <QtGui/qwindowdefs.h>
 
+#include <memory>
+
 class GridLayout;
 class QObject;
 class QWidget;
@@ -193,11 +195,12 @@ public:
     virtual bool setMandatoryIndicatorOnNoteBookPage(bool on);
     virtual void setFontDescriptor(s3RefFontDescriptor* descriptor) { m_fontDescriptor = descriptor; }
     virtual s3RefFontDescriptor* fontDescriptor() const { return m_fontDescriptor; }
-    virtual void setLayoutData(s3GridData* data);
+    // The widget keeps its cell record and the grid of its children.
+    virtual void setLayoutData(std::unique_ptr<s3GridData> data);
     virtual void excludeFromGridLayout();
-    virtual s3GridData* layoutData() const { return m_layoutData; }
-    virtual void setGridLayout(GridLayout* layout);
-    virtual GridLayout* gridLayout() const { return m_gridLayout; }
+    virtual s3GridData* layoutData() const { return m_layoutData.get(); }
+    virtual void setGridLayout(std::unique_ptr<GridLayout> layout);
+    virtual GridLayout* gridLayout() const { return m_gridLayout.get(); }
     virtual bool doLayout(bool flag);
     virtual QSize layoutSizeHint(int width, int height, bool flag);
     virtual bool isStashed() const;
@@ -208,6 +211,12 @@ public:
     virtual s3String tipDetailText() const { return s3String(); }
     virtual bool tipRect(QRect& out) const;
     virtual bool tipTextFromContent(s3String& out) const;
+    // Whether the widget's own view scrolls what it shows, so that a layout
+    // never shrinks it below its content: a Qt-look scroll area does.
+    virtual bool scrollsItsContent() const;
+    // Whether the column menu offers to lock columns: the native table and
+    // tree always, the Qt look under the experimental switch "lockedColumns".
+    virtual bool offersColumnLocking() const;
 
     // The native window: its trace id, its handle and its message handlers.
     virtual s3String sysId() const = 0;
@@ -273,8 +282,8 @@ protected:
 private:
     s3IWidget* m_parentIWidget;
     s3RefFontDescriptor* m_fontDescriptor = nullptr;
-    s3GridData* m_layoutData = nullptr;
-    GridLayout* m_gridLayout = nullptr;
+    std::unique_ptr<s3GridData> m_layoutData;
+    std::unique_ptr<GridLayout> m_gridLayout;
     s3String m_tipText;
     bool m_mandatoryIndicatorOnNoteBookPage = false;
 };

@@ -60,13 +60,31 @@ int pak_getMaxMessageLength();
 void pak_setSecretServices(const QSet<s3String>& serviceNames);
 bool pak_isSecretService(const s3String& serviceName);
 
+// What a receive call came to, one case each; a failure leaves its reason in the
+// channel's errorText where the protocol, not the socket, ended it.
+enum class pakReceive {
+    // pak_init_recv: the header and the first block are here; pak_recv: the whole message.
+    Done,
+    // An acknowledgement could not be sent.
+    AckNotSent,
+    // The announced length is refused (too long, or shorter than what came).
+    LengthRefused,
+    // The socket read brought nothing: the peer left, or the stall time ran out.
+    NothingRead,
+    // The socket read failed.
+    ReadFailed,
+};
+
+struct pakReceived {
+    pakReceive outcome = pakReceive::ReadFailed;
+    // pak_init_recv: the bytes of the first read once Done; 0 otherwise.
+    int bytes = 0;
+    bool done() const { return outcome == pakReceive::Done; }
+};
+
 bool pak_send(pakChannel* channel, const s3String& serviceName, s3PacketBuffer* buffer);
-// Bytes of the first read (> 0); 0 when the acknowledgement could not be sent; -1
-// when the announced length is refused; the socket read's result (<= 0) otherwise.
-int pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer);
-// 1 when the message is complete; 0 when an acknowledgement could not be sent;
-// the socket read's result (<= 0) when it failed.
-int pak_recv(pakChannel* channel, s3PacketBuffer* buffer);
+pakReceived pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer);
+pakReceived pak_recv(pakChannel* channel, s3PacketBuffer* buffer);
 void pak_put_header(char* header, const s3String& serviceName, int paketLength);
 bool pak_send_ack(pakChannel* channel);
 bool pak_recv_ack(pakChannel* channel);

@@ -232,7 +232,15 @@ bool pak_send(pakChannel* channel, const s3String& serviceName, s3PacketBuffer* 
     return true;
 }
 
-int pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer)
+namespace {
+// The socket read's failure (0 or -1) as a receive's outcome.
+pakReceived readFailure(int r)
+{
+    return {r == 0 ? pakReceive::NothingRead : pakReceive::ReadFailed, 0};
+}
+} // namespace
+
+pakReceived pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer)
 {
     const int max = blockSize(channel);
     channel->errorText.clear();
@@ -275,7 +283,8 @@ int pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer)
                                           QString::number(pak_getMaxMessageLength()));
             channel->errorReason = s3LossTooLarge;
             buffer->resize(0);
-            r = -1;
+            channel->paketLength = 0;
+            return {pakReceive::LengthRefused, 0};
         } else if (channel->paketLength >= r) {
             buffer->resize(r);
         } else {
@@ -285,17 +294,22 @@ int pak_init_recv(pakChannel* channel, s3PacketBuffer* buffer)
                                           QString::number(r));
             channel->errorReason = s3LossUnreadable;
             buffer->resize(0);
-            r = -1;
+            channel->paketLength = 0;
+            return {pakReceive::LengthRefused, 0};
         }
     }
-    if (r == max && !pak_send_ack(channel))
-        r = 0;
-    if (r <= 0)
+    if (r <= 0) {
         channel->paketLength = 0;
-    return r;
+        return readFailure(r);
+    }
+    if (r == max && !pak_send_ack(channel)) {
+        channel->paketLength = 0;
+        return {pakReceive::AckNotSent, 0};
+    }
+    return {pakReceive::Done, r};
 }
 
-int pak_recv(pakChannel* channel, s3PacketBuffer* buffer)
+pakReceived pak_recv(pakChannel* channel, s3PacketBuffer* buffer)
 {
     const int max = blockSize(channel);
     const int total = channel->paketLength;
@@ -314,7 +328,7 @@ int pak_recv(pakChannel* channel, s3PacketBuffer* buffer)
             }
             if (traceOn())
                 s3TestausProxy::instance()->write(s3String("pak_recv():") + soKeyValue("len_recv", r), true);
-            return r;
+            return readFailure(r);
         }
         done += r;
         inBlock += r;
@@ -326,11 +340,11 @@ int pak_recv(pakChannel* channel, s3PacketBuffer* buffer)
                        channel->serviceName, buffer->constData() + done - r, r);
         if (inBlock == max) {
             if (!pak_send_ack(channel))
-                return 0;
+                return {pakReceive::AckNotSent, 0};
             inBlock = 0;
         }
     }
-    return 1;
+    return {pakReceive::Done, 0};
 }
 
 s3String pak_getServiceName(pakChannel* channel)

@@ -116,7 +116,7 @@ std::unique_ptr<s3GridData> recordOf(const s3LayoutElement& e, s3BuildContext& c
 s3IWidget* place(s3IWidget* w, std::unique_ptr<s3GridData> data)
 {
     w->resize(data->widthHint, data->heightHint);
-    w->setLayoutData(data.release());
+    w->setLayoutData(std::move(data));
     return w;
 }
 
@@ -196,7 +196,7 @@ s3IWidget* editCell(FamilyMaker maker, const s3LayoutElement& e, s3BuildContext&
         const int side = w->layoutData()->heightHint;
         record->layoutSize = QSize(side, side);
         button->resize(side, side);
-        button->setLayoutData(record.release());
+        button->setLayoutData(std::move(record));
         button->show();
         w->layoutData()->linked = button;
     }
@@ -333,7 +333,7 @@ s3IWidget* s3NativeCellSplitter(const s3LayoutElement& e, s3BuildContext& ctx)
     // The cell asks the splitter itself: once its panes are taken its hint
     // holds both panes, the bar and, one above the other, the gaps beside
     // the bar. A size worked out here apart from it came out short by them.
-    splitter->setLayoutData(ctx.layoutRecord(e).release());
+    splitter->setLayoutData(ctx.layoutRecord(e));
     splitter->resize(GridLayout::preferredSize(splitter, true));
     return splitter;
 }

@@ -84,6 +84,6 @@ s3IWidget* s3MakePlaceholder(const s3LayoutElement& e, s3BuildContext& ctx)
     if (data->heightHint < 0)
         data->heightHint = 60;
     pane->resize(data->widthHint, data->heightHint);
-    pane->setLayoutData(data.release());
+    pane->setLayoutData(std::move(data));
     return pane;
 }

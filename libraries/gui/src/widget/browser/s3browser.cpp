@@ -446,7 +446,7 @@ s3IWidget* s3MakeBrowserPane(const s3LayoutElement& e, s3BuildContext& ctx)
     if (data->heightHint < 0)
         data->heightHint = 200;
     pane->resize(data->widthHint, data->heightHint);
-    pane->setLayoutData(data.release());
+    pane->setLayoutData(std::move(data));
     pane->setTitleTracking(e.has(s3LayoutAttr::TITLETRACKING));
     const s3String url = e.text(s3LayoutAttr::URL);
     if (!url.isEmpty())

@@ -25,6 +25,9 @@ public:
     // The state; the native look keeps it itself. Setting it tells nobody.
     virtual void setChecked(bool on);
     virtual bool isChecked() const;
+    // The state a dialog reads as the field's value: the native control's own
+    // check mark in the native look.
+    virtual bool shownChecked() const { return isChecked(); }
     // Every click of the box: its input handler learns of it.
     virtual void onClicked();
 

@@ -63,6 +63,11 @@ void s3CheckBoxWin::setChecked(bool on)
     drawIndicator(nullptr, nullptr, false, false);
 }
 
+bool s3CheckBoxWin::shownChecked() const
+{
+    return SendMessageW(reinterpret_cast<HWND>(winId()), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
 void s3CheckBoxWin::readOnlyChanged()
 {
     update();

@@ -21,6 +21,7 @@ public:
     // Redraws the indicator only when the state changed.
     void setChecked(bool on) override;
     bool isChecked() const override { return m_checked; }
+    bool shownChecked() const override;
     // The parent's painted background shows behind the box (in a tool bar).
     void setPaintParentBackground(bool on) { m_paintParentBackground = on; }
 

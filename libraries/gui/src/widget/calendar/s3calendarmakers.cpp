@@ -19,7 +19,7 @@ s3IWidget* makeCalendar(const s3LayoutElement& e, s3BuildContext& ctx)
     record->heightHint = qMax(record->heightHint, calendar->sizeHint().height());
     record->hAlign = record->vAlign = s3GridData::Fill;
     record->grabH = record->grabV = true;
-    calendar->setLayoutData(record.release());
+    calendar->setLayoutData(std::move(record));
     return calendar;
 }
 

@@ -375,6 +375,6 @@ s3IWidget* s3MakeChartPane(const s3LayoutElement& e, s3BuildContext& ctx)
     if (!e.name().isEmpty() || e.has(s3LayoutAttr::ID))
         pane->setChildInfo(ctx.childInfo(e));
     pane->setPreferredSize(QSize(320, 200));
-    pane->setLayoutData(data.release());
+    pane->setLayoutData(std::move(data));
     return pane;
 }

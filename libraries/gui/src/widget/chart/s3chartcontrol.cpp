@@ -697,40 +697,72 @@ void s3ChartControl::fillDataGrid()
         }
 }
 
-void s3ChartControl::rebuild()
-{
-    using namespace s3ChartKind;
-    const s3ChartData& d = m_data;
-    const bool polar = d.gallery == Radar;
-    QChart* chart = polar ? new QPolarChart : new QChart;
-    chart->setTheme(m_native ? QChart::ChartThemeLight : QChart::ChartThemeQt);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    const QColor back = d.hasBackColor ? s3ChartColor(d.backColor) : m_background;
-    chart->setBackgroundBrush(back);
-    chart->setBackgroundRoundness(m_native ? 0 : 4);
-    chart->setDropShadowEnabled(d.shadow);
-    if (QAction* a = buttonAction(s3ChartCommand::ThreeDButton))
-        a->setChecked(d.threeD == 1);
-    if (QAction* a = buttonAction(s3ChartCommand::Cluster))
-        a->setChecked(d.clustered);
-    chart->setTitle(QString(d.title).replace(QLatin1String("\r\n"), QLatin1String("<br>")));
-    QFont titleFont = chart->titleFont();
-    titleFont.setBold(true);
-    titleFont.setPointSize(m_native ? 9 : 11);
-    chart->setTitleFont(titleFont);
-    if (!d.picture.isEmpty()) {
-        chart->setPlotAreaBackgroundBrush(QBrush(QPixmap(d.picture)));
-        chart->setPlotAreaBackgroundVisible(true);
+namespace {
+
+// One rebuild of the chart, in parts by what they build: the chart with its
+// title and background, the 3D view, the series of each kind with their axes,
+// the grid of the X axis, the axis fonts, constant lines and stripes. The
+// parts share the control's data, the point labels and the points of the line
+// kinds, which the chart gets only once it has its size.
+struct ChartBuilder {
+    ChartBuilder(const s3ChartData& data, bool nativeLook, const QColor& background)
+        : d(data), native(nativeLook), polar(data.gallery == s3ChartKind::Radar), S(data.tableSeries),
+          P(data.tablePoints)
+    {
+        makeChart(background);
+        makeCategories();
     }
-    chart->legend()->setVisible(d.seriesLegendOn || d.pointLegend);
-    chart->legend()->setAlignment(Qt::AlignBottom);
 
-    m_view->bars.clear();
-    m_view->barCells.clear();
+    const s3ChartData& d;
+    const bool native;
+    const bool polar;
+    const int S, P;
+    QChart* chart = nullptr;
+    // Point labels, for the kinds that name their points.
+    QStringList categories;
+    // Points of the line kinds, given last.
+    QVector<QPair<QXYSeries*, QVector<QPointF>>> pending;
 
-    const int S = d.tableSeries, P = d.tablePoints;
-    auto seriesName = [&](int s) { return s < d.series.size() ? d.series.at(s).name : QString(); };
-    auto seriesColor = [&](int s, int p) -> QColor {
+    void makeChart(const QColor& background)
+    {
+        using namespace s3ChartKind;
+        chart = polar ? new QPolarChart : new QChart;
+        chart->setTheme(native ? QChart::ChartThemeLight : QChart::ChartThemeQt);
+        chart->setAnimationOptions(QChart::NoAnimation);
+        const QColor back = d.hasBackColor ? s3ChartColor(d.backColor) : background;
+        chart->setBackgroundBrush(back);
+        chart->setBackgroundRoundness(native ? 0 : 4);
+        chart->setDropShadowEnabled(d.shadow);
+        chart->setTitle(QString(d.title).replace(QLatin1String("\r\n"), QLatin1String("<br>")));
+        QFont titleFont = chart->titleFont();
+        titleFont.setBold(true);
+        titleFont.setPointSize(native ? 9 : 11);
+        chart->setTitleFont(titleFont);
+        if (!d.picture.isEmpty()) {
+            chart->setPlotAreaBackgroundBrush(QBrush(QPixmap(d.picture)));
+            chart->setPlotAreaBackgroundVisible(true);
+        }
+        chart->legend()->setVisible(d.seriesLegendOn || d.pointLegend);
+        chart->legend()->setAlignment(Qt::AlignBottom);
+    }
+
+    void makeCategories()
+    {
+        using namespace s3ChartKind;
+        // Long series without labels get a plain value axis.
+        constexpr int kMostCategories = 500;
+        if (d.gallery == Lines && d.axisX.labels.isEmpty() && P > kMostCategories)
+            return;
+        categories.reserve(P);
+        for (int p = 0; p < P; ++p)
+            categories << (p < d.axisX.labels.size() ? d.axisX.labels.at(p) : QString::number(p + 1));
+    }
+
+    QString seriesName(int s) const { return s < d.series.size() ? d.series.at(s).name : QString(); }
+
+    QColor seriesColor(int s, int p) const
+    {
+        using namespace s3ChartKind;
         if (d.colorsPerPoint) {
             const int n = d.colors.size() / std::max(1, P);
             const int index = (d.gallery == Pie || d.gallery == Gantt) ? s * P + p : p * n + s;
@@ -739,21 +771,10 @@ void s3ChartControl::rebuild()
         if (s < d.colors.size() && d.seriesColorsGiven)
             return s3ChartColor(d.colors.at(s));
         return QColor();
-    };
-    // Point labels, for the kinds that name their points.
-    QStringList categories;
-    auto makeCategories = [&] {
-        categories.clear();
-        categories.reserve(P);
-        for (int p = 0; p < P; ++p)
-            categories << (p < d.axisX.labels.size() ? d.axisX.labels.at(p) : QString::number(p + 1));
-    };
-    // Long series without labels get a plain value axis.
-    constexpr int kMostCategories = 500;
-    if (d.gallery != Lines || !d.axisX.labels.isEmpty() || P <= kMostCategories)
-        makeCategories();
+    }
 
-    auto valueAxis = [&](const s3ChartAxis& a) {
+    QValueAxis* valueAxis(const s3ChartAxis& a) const
+    {
         auto* axis = new QValueAxis(chart);
         axis->setTitleText(QString(a.title).replace(QLatin1String("\r\n"), QLatin1String(" ")));
         axis->setLabelFormat(QStringLiteral("%.") + QString::number(a.decimals) + QStringLiteral("f"));
@@ -762,8 +783,10 @@ void s3ChartControl::rebuild()
         if (a.minorStep > 0 && a.step > 0)
             axis->setMinorTickCount(std::max(0, int(a.step / a.minorStep) - 1));
         return axis;
-    };
-    auto fixRange = [&](QValueAxis* axis, const s3ChartAxis& a) {
+    }
+
+    static void fixRange(QValueAxis* axis, const s3ChartAxis& a)
+    {
         if (a.minMaxSet)
             axis->setRange(a.min, a.max);
         else
@@ -775,68 +798,82 @@ void s3ChartControl::rebuild()
             if (ticks >= 2 && ticks <= 50)
                 axis->setTickCount(ticks);
         }
-    };
+    }
 
-    QVector<QPair<QXYSeries*, QVector<QPointF>>> pending; // points of the line kinds, given last
-
-    QWidget* threeD = nullptr;
-    if (isThreeD(d) && openGlRenders()) {
-        using namespace QtDataVisualization;
-        if (d.gallery == Surface || d.gallery == Contour) {
-            auto* graph = new Q3DSurface;
-            auto* series = new QSurface3DSeries;
-            auto* rows = new QSurfaceDataArray;
-            for (int s = 0; s < S; ++s) {
-                auto* row = new QSurfaceDataRow(P);
-                for (int p = 0; p < P; ++p)
-                    (*row)[p].setPosition(QVector3D(p, shown(d.value(s, p)) ? float(d.value(s, p)) : 0.f, s));
-                rows->append(row);
+    // The 3D view of the 3D kinds where OpenGL renders; null otherwise.
+    QWidget* makeThreeD() const
+    {
+        using namespace s3ChartKind;
+        QWidget* threeD = nullptr;
+        if (isThreeD(d) && openGlRenders()) {
+            using namespace QtDataVisualization;
+            if (d.gallery == Surface || d.gallery == Contour) {
+                auto* graph = new Q3DSurface;
+                auto* series = new QSurface3DSeries;
+                auto* rows = new QSurfaceDataArray;
+                for (int s = 0; s < S; ++s) {
+                    auto* row = new QSurfaceDataRow(P);
+                    for (int p = 0; p < P; ++p)
+                        (*row)[p].setPosition(QVector3D(p, shown(d.value(s, p)) ? float(d.value(s, p)) : 0.f, s));
+                    rows->append(row);
+                }
+                series->dataProxy()->resetArray(rows);
+                series->setDrawMode(d.gallery == Contour ? QSurface3DSeries::DrawWireframe
+                                                         : QSurface3DSeries::DrawSurfaceAndWireframe);
+                if (d.gallery == Contour)
+                    graph->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetDirectlyAbove);
+                graph->addSeries(series);
+                threeD = QWidget::createWindowContainer(graph);
+            } else {
+                auto* graph = new Q3DBars;
+                auto* series = new QBar3DSeries;
+                series->setMesh(d.gallery == Pyramid ? QAbstract3DSeries::MeshPyramid : QAbstract3DSeries::MeshBevelBar);
+                auto* rows = new QBarDataArray;
+                QStringList rowLabels;
+                for (int s = 0; s < S; ++s) {
+                    auto* row = new QBarDataRow(P);
+                    for (int p = 0; p < P; ++p)
+                        (*row)[p].setValue(shown(d.value(s, p)) ? float(d.value(s, p)) : 0.f);
+                    rows->append(row);
+                    rowLabels << seriesName(s);
+                }
+                series->dataProxy()->resetArray(rows, rowLabels, categories);
+                graph->addSeries(series);
+                threeD = QWidget::createWindowContainer(graph);
             }
-            series->dataProxy()->resetArray(rows);
-            series->setDrawMode(d.gallery == Contour ? QSurface3DSeries::DrawWireframe
-                                                     : QSurface3DSeries::DrawSurfaceAndWireframe);
-            if (d.gallery == Contour)
-                graph->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetDirectlyAbove);
-            graph->addSeries(series);
-            threeD = QWidget::createWindowContainer(graph);
-        } else {
-            auto* graph = new Q3DBars;
-            auto* series = new QBar3DSeries;
-            series->setMesh(d.gallery == Pyramid ? QAbstract3DSeries::MeshPyramid : QAbstract3DSeries::MeshBevelBar);
-            auto* rows = new QBarDataArray;
-            QStringList rowLabels;
-            for (int s = 0; s < S; ++s) {
-                auto* row = new QBarDataRow(P);
-                for (int p = 0; p < P; ++p)
-                    (*row)[p].setValue(shown(d.value(s, p)) ? float(d.value(s, p)) : 0.f);
-                rows->append(row);
-                rowLabels << seriesName(s);
-            }
-            series->dataProxy()->resetArray(rows, rowLabels, categories);
-            graph->addSeries(series);
-            threeD = QWidget::createWindowContainer(graph);
+            threeD->setObjectName(QStringLiteral("chart3D"));
         }
-        threeD->setObjectName(QStringLiteral("chart3D"));
-    }
-    QStackedLayout* stack = m_stack;
-    if (m_surface)
-        delete m_surface.data();
-    m_surface = threeD;
-    if (threeD) {
-        stack->addWidget(threeD);
-        stack->setCurrentWidget(threeD);
-    } else {
-        stack->setCurrentWidget(m_view);
+        return threeD;
     }
 
-    // Price charts need their four price series; with fewer they draw as lines.
-    const bool prices = (d.gallery == HighLowClose || d.gallery == OpenHighLowClose || d.gallery == Candlestick) && S >= 4;
-    const int drawn = prices || (d.gallery != HighLowClose && d.gallery != OpenHighLowClose && d.gallery != Candlestick)
-                          ? d.gallery
-                          : int(Lines);
-    switch (drawn) {
-    case Pie:
-    case Doughnut: {
+    // The series of the data's kind; the kind they are drawn as.
+    int addSeries(QVector<QGraphicsRectItem*>& bars, QVector<QPair<int, int>>& barCells)
+    {
+        using namespace s3ChartKind;
+        // Price charts need their four price series; with fewer they draw as lines.
+        const bool prices = (d.gallery == HighLowClose || d.gallery == OpenHighLowClose || d.gallery == Candlestick) && S >= 4;
+        const int drawn = prices || (d.gallery != HighLowClose && d.gallery != OpenHighLowClose && d.gallery != Candlestick)
+                              ? d.gallery
+                              : int(Lines);
+        switch (drawn) {
+        case Pie:
+        case Doughnut: addPie(); break;
+        case Bar:
+        case Cube:
+        case Pyramid:
+        case Pareto: addBars(); break;
+        case HighLowClose:
+        case OpenHighLowClose:
+        case Candlestick: addPrices(); break;
+        case Gantt: addGantt(bars, barCells); break;
+        default: addLines(); break;
+        }
+        return drawn;
+    }
+
+    void addPie()
+    {
+        using namespace s3ChartKind;
         auto* pie = new QPieSeries;
         if (d.gallery == Doughnut)
             pie->setHoleSize(0.35);
@@ -854,14 +891,13 @@ void s3ChartControl::rebuild()
                 slice->setBrush(color);
         }
         chart->addSeries(pie);
-        break;
     }
-    case Bar:
-    case Cube:
-    case Pyramid:
-    case Pareto: {
+
+    void addBars()
+    {
+        using namespace s3ChartKind;
         if (S == 0)
-            break;
+            return;
         QAbstractBarSeries* bars = nullptr;
         if (d.horizontal)
             bars = d.stacking == 1   ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
@@ -907,11 +943,10 @@ void s3ChartControl::rebuild()
             sum->attachAxis(y);
         }
         fixRange(y, d.axisY);
-        break;
     }
-    case HighLowClose:
-    case OpenHighLowClose:
-    case Candlestick: {
+
+    void addPrices()
+    {
         // The four control series are low (0), open (1), close (2) and high (3).
         auto* candles = new QCandlestickSeries;
         candles->setIncreasingColor(QColor(0x3c9a47));
@@ -929,9 +964,11 @@ void s3ChartControl::rebuild()
         candles->attachAxis(x);
         candles->attachAxis(y);
         fixRange(y, d.axisY);
-        break;
     }
-    case Gantt: {
+
+    void addGantt(QVector<QGraphicsRectItem*>& bars, QVector<QPair<int, int>>& barCells)
+    {
+        using namespace s3ChartKind;
         // Rows down the side (row 1 on top), values along the bottom; the bars
         // are items on the chart's own scene, placed by the axes.
         double lo = 0, hi = 1;
@@ -977,14 +1014,17 @@ void s3ChartControl::rebuild()
                 bar->setBrush(preview ? QBrush(Qt::NoBrush) : QBrush(color));
                 bar->setPen(preview ? QPen(Qt::black, 1, Qt::DashLine) : QPen(color.darker(130)));
                 bar->setZValue(preview ? 20 : 10);
-                m_view->bars << bar;
-                m_view->barCells << qMakePair(p, s);
+                bars << bar;
+                barCells << qMakePair(p, s);
             }
-        break;
     }
-    default: {
+
+    // The line, curve, area, scatter, bubble, step and radar kinds.
+    void addLines()
+    {
+        using namespace s3ChartKind;
         if (S == 0)
-            break;
+            return;
         const bool plainX = d.gallery == Bubble || d.gallery == Scatter || d.gallery == Area ||
                             d.gallery == CurveArea || categories.isEmpty();
         QValueAxis* xValues = plainX ? valueAxis(d.axisX) : nullptr;
@@ -1135,88 +1175,130 @@ void s3ChartControl::rebuild()
         if (xValues)
             fixRange(xValues, d.axisX);
         fixRange(y, d.axisY);
-        break;
-    }
     }
 
-    // The grid of the control's X axis: lines at its categories (between the
-    // rows of a Gantt chart), alternate bands, or both; its minor grid asks
-    // for the lines too.
-    const bool barKind = drawn == Bar || drawn == Cube || drawn == Pyramid || drawn == Pareto;
-    const bool xDown = drawn == Gantt || (d.horizontal && barKind);
-    if (QAbstractAxis* x = polar ? nullptr : chart->axes(xDown ? Qt::Vertical : Qt::Horizontal).value(0)) {
-        x->setGridLineVisible((d.gridX & 1) || d.axisX.minorGrid);
-        x->setShadesVisible(d.gridX & 2);
-        if (d.gridX & 2) {
-            x->setShadesPen(Qt::NoPen);
-            x->setShadesBrush(m_native ? QColor(0xe8, 0xe8, 0xf0) : QColor(0xee, 0xf2, 0xf8));
+    void showXGrid(int drawn)
+    {
+        using namespace s3ChartKind;
+        // The grid of the control's X axis: lines at its categories (between the
+        // rows of a Gantt chart), alternate bands, or both; its minor grid asks
+        // for the lines too.
+        const bool barKind = drawn == Bar || drawn == Cube || drawn == Pyramid || drawn == Pareto;
+        const bool xDown = drawn == Gantt || (d.horizontal && barKind);
+        if (QAbstractAxis* x = polar ? nullptr : chart->axes(xDown ? Qt::Vertical : Qt::Horizontal).value(0)) {
+            x->setGridLineVisible((d.gridX & 1) || d.axisX.minorGrid);
+            x->setShadesVisible(d.gridX & 2);
+            if (d.gridX & 2) {
+                x->setShadesPen(Qt::NoPen);
+                x->setShadesBrush(native ? QColor(0xe8, 0xe8, 0xf0) : QColor(0xee, 0xf2, 0xf8));
+            }
         }
     }
 
-    // Axis labels in the size of a form's text, so month labels fit.
-    for (QAbstractAxis* axis : chart->axes()) {
-        QFont font = axis->labelsFont();
-        font.setPointSize(8);
-        axis->setLabelsFont(font);
-        QFont titleFont = axis->titleFont();
-        titleFont.setPointSize(8);
-        axis->setTitleFont(titleFont);
+    void setAxisFonts()
+    {
+        // Axis labels in the size of a form's text, so month labels fit.
+        for (QAbstractAxis* axis : chart->axes()) {
+            QFont font = axis->labelsFont();
+            font.setPointSize(8);
+            axis->setLabelsFont(font);
+            QFont titleFont = axis->titleFont();
+            titleFont.setPointSize(8);
+            axis->setTitleFont(titleFont);
+        }
+        chart->legend()->setFont([&] {
+            QFont font = chart->legend()->font();
+            font.setPointSize(8);
+            return font;
+        }());
     }
-    chart->legend()->setFont([&] {
-        QFont font = chart->legend()->font();
-        font.setPointSize(8);
-        return font;
-    }());
 
-    // Constant lines and stripes over the value axes.
-    const auto axes = chart->axes();
-    QValueAxis* yAxis = nullptr;
-    for (QAbstractAxis* axis : axes)
-        if (axis->orientation() == Qt::Vertical)
-            yAxis = qobject_cast<QValueAxis*>(axis);
-    if (yAxis && d.gallery != Gantt && !chart->series().isEmpty()) {
-        QAbstractAxis* xAxis = chart->axes(Qt::Horizontal).value(0);
-        const double x0 = -0.5, x1 = std::max(0, P - 1) + 0.5;
-        for (const s3ChartConstantLine& c : d.constants) {
-            if (c.axis != 0)
-                continue;
-            auto* line = new QLineSeries;
-            line->setName(c.title);
-            line->append(x0, c.value);
-            line->append(x1, c.value);
-            line->setPen(QPen(s3ChartColor(c.color), std::max(1, c.lineWidth), Qt::DashLine));
-            chart->addSeries(line);
-            line->attachAxis(xAxis);
-            line->attachAxis(yAxis);
+    void addConstantsAndStripes()
+    {
+        using namespace s3ChartKind;
+        // Constant lines and stripes over the value axes.
+        const auto axes = chart->axes();
+        QValueAxis* yAxis = nullptr;
+        for (QAbstractAxis* axis : axes)
+            if (axis->orientation() == Qt::Vertical)
+                yAxis = qobject_cast<QValueAxis*>(axis);
+        if (yAxis && d.gallery != Gantt && !chart->series().isEmpty()) {
+            QAbstractAxis* xAxis = chart->axes(Qt::Horizontal).value(0);
+            const double x0 = -0.5, x1 = std::max(0, P - 1) + 0.5;
+            for (const s3ChartConstantLine& c : d.constants) {
+                if (c.axis != 0)
+                    continue;
+                auto* line = new QLineSeries;
+                line->setName(c.title);
+                line->append(x0, c.value);
+                line->append(x1, c.value);
+                line->setPen(QPen(s3ChartColor(c.color), std::max(1, c.lineWidth), Qt::DashLine));
+                chart->addSeries(line);
+                line->attachAxis(xAxis);
+                line->attachAxis(yAxis);
+            }
+            for (const s3ChartStripe& stripe : d.stripes) {
+                if (stripe.axis != 0)
+                    continue;
+                auto* lower = new QLineSeries;
+                auto* upper = new QLineSeries;
+                lower->append(x0, stripe.from);
+                lower->append(x1, stripe.from);
+                upper->append(x0, stripe.to);
+                upper->append(x1, stripe.to);
+                auto* area = new QAreaSeries(upper, lower);
+                upper->setParent(area);
+                lower->setParent(area);
+                QColor color = s3ChartColor(stripe.color);
+                color.setAlpha(90);
+                area->setColor(color);
+                area->setBorderColor(color);
+                chart->addSeries(area);
+                area->attachAxis(xAxis);
+                area->attachAxis(yAxis);
+            }
+            for (QLegendMarker* marker : chart->legend()->markers())
+                if (marker->label().isEmpty())
+                    marker->setVisible(false);
         }
-        for (const s3ChartStripe& stripe : d.stripes) {
-            if (stripe.axis != 0)
-                continue;
-            auto* lower = new QLineSeries;
-            auto* upper = new QLineSeries;
-            lower->append(x0, stripe.from);
-            lower->append(x1, stripe.from);
-            upper->append(x0, stripe.to);
-            upper->append(x1, stripe.to);
-            auto* area = new QAreaSeries(upper, lower);
-            upper->setParent(area);
-            lower->setParent(area);
-            QColor color = s3ChartColor(stripe.color);
-            color.setAlpha(90);
-            area->setColor(color);
-            area->setBorderColor(color);
-            chart->addSeries(area);
-            area->attachAxis(xAxis);
-            area->attachAxis(yAxis);
-        }
-        for (QLegendMarker* marker : chart->legend()->markers())
-            if (marker->label().isEmpty())
-                marker->setVisible(false);
     }
+};
+
+} // namespace
+
+void s3ChartControl::rebuild()
+{
+    const s3ChartData& d = m_data;
+    ChartBuilder build(d, m_native, m_background);
+    QChart* chart = build.chart;
+    if (QAction* a = buttonAction(s3ChartCommand::ThreeDButton))
+        a->setChecked(d.threeD == 1);
+    if (QAction* a = buttonAction(s3ChartCommand::Cluster))
+        a->setChecked(d.clustered);
+
+    m_view->bars.clear();
+    m_view->barCells.clear();
+
+    QWidget* threeD = build.makeThreeD();
+    QStackedLayout* stack = m_stack;
+    if (m_surface)
+        delete m_surface.data();
+    m_surface = threeD;
+    if (threeD) {
+        stack->addWidget(threeD);
+        stack->setCurrentWidget(threeD);
+    } else {
+        stack->setCurrentWidget(m_view);
+    }
+
+    const int drawn = build.addSeries(m_view->bars, m_view->barCells);
+    build.showXGrid(drawn);
+    build.setAxisFonts();
+    build.addConstantsAndStripes();
 
     // Smoothing thousands of points shows nothing but costs the most of a paint.
     constexpr int kMostSmoothedPoints = 10000;
-    m_view->setRenderHint(QPainter::Antialiasing, qint64(S) * P <= kMostSmoothedPoints);
+    m_view->setRenderHint(QPainter::Antialiasing, qint64(build.S) * build.P <= kMostSmoothedPoints);
     // The view at its final size first: each new size lays out every point again.
     if (QLayout* column = widget()->layout())
         column->activate();
@@ -1228,7 +1310,7 @@ void s3ChartControl::rebuild()
     // Hit tests and conversions may follow at once (a drag goes on over the new chart).
     if (chart->layout())
         chart->layout()->activate();
-    for (auto& series : pending)
+    for (auto& series : build.pending)
         series.first->replace(series.second);
     QObject::connect(chart, &QChart::plotAreaChanged, m_view, [view = m_view.data()] { view->layoutGantt(); });
     // Whatever the window's size, the labels and titles of the axes show whole.

@@ -30,6 +30,8 @@ public:
     virtual s3Range selection() const = 0;
     // A hint in item 1 of the status line of the field's window.
     virtual void showStatusInfo(const s3String& text) = 0;
+    // Whether the field hides what is typed; its text then never reaches a trace.
+    virtual bool isPasswordField() const = 0;
 };
 
 // The entry field behind a widget, or null.

@@ -28,7 +28,7 @@ Editor* placed(Editor* editor, const s3LayoutElement& e, s3BuildContext& ctx)
     if (data->heightHint < 0)
         data->heightHint = metrics.lineSpacing() * 26 + 20;
     editor->resize(data->widthHint, data->heightHint);
-    editor->setLayoutData(data.release());
+    editor->setLayoutData(std::move(data));
     return editor;
 }
 // Without the rich-edit class (the program registers it at start) a plain
@@ -48,7 +48,7 @@ s3IWidget* plainNativeEditor(const s3LayoutElement& e, s3BuildContext& ctx)
     if (data->heightHint < 0)
         data->heightHint = ctx.fontMetrics().lineSpacing() * 10 + 8;
     editor->resize(data->widthHint, data->heightHint);
-    editor->setLayoutData(data.release());
+    editor->setLayoutData(std::move(data));
     if (editor->isNativeWindows())
         editor->create();
     return editor;

@@ -115,6 +115,11 @@ void s3LineEdit::setSelection(const s3Range& range)
     QLineEdit::setSelection(range.first(), range.second() - range.first());
 }
 
+bool s3LineEdit::isPasswordField() const
+{
+    return QLineEdit::echoMode() != QLineEdit::Normal;
+}
+
 s3Range s3LineEdit::selection() const
 {
     const int start = QLineEdit::selectionStart();

@@ -128,6 +128,11 @@ void s3LineEditWin::setSelection(const s3Range& range)
     sendMessage(EM_SETSEL, WPARAM(INT_PTR(range.first())), LPARAM(range.second()));
 }
 
+bool s3LineEditWin::isPasswordField() const
+{
+    return (zWindow::style() & ES_PASSWORD) != 0;
+}
+
 s3Range s3LineEditWin::selection() const
 {
     // Full positions, not the 16-bit halves of the message's answer.

@@ -30,6 +30,7 @@ public:
     void setWidgetData(const s3WidgetDataItem& data) override;
     void setSelection(const s3Range& range) override;
     s3Range selection() const override;
+    bool isPasswordField() const override;
     s3String tipText() const override;
     s3String tipDetailText() const override;
     bool tipTextFromContent(s3String& out) const override;

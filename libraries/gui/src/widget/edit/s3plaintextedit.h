@@ -28,6 +28,7 @@ public:
     bool tipTextFromContent(s3String& out) const override;
     void setSelection(const s3Range& range) override;
     s3Range selection() const override;
+    bool isPasswordField() const override { return false; }
 
 signals:
     void textChanged(const QString& text);

@@ -27,6 +27,7 @@ public:
     void copy() override;
     void paste() override;
     s3String text() const override;
+    bool isPasswordField() const override { return false; }
     void setWidgetData(const s3WidgetDataItem& data) override;
     bool tipTextFromContent(s3String& out) const override;
     void setSelection(const s3Range& range) override;

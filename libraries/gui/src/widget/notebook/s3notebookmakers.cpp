@@ -17,7 +17,7 @@ s3IWidget* makeNoteBook(const s3LayoutElement& e, s3BuildContext& ctx)
         if (pageElement.kind != s3LayoutKind::Page)
             continue;
         auto* page = new Page(book, pageElement.name(), pageElement.text(A::TEXT), pageElement.text(A::SCOPE));
-        page->setLayoutData(ctx.layoutRecord(pageElement).release());
+        page->setLayoutData(ctx.layoutRecord(pageElement));
         page->layoutData()->exclude = true; // the notebook places its pages
         if (!ctx.buildChildren(pageElement, page))
             return book;

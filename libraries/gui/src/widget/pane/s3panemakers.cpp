@@ -34,7 +34,7 @@ s3IWidget* makeGridSpace(const s3LayoutElement& e, s3BuildContext& ctx)
     data->widthHint = qMax(0, data->widthHint);
     data->heightHint = qMax(0, data->heightHint);
     space->resize(data->widthHint, data->heightHint);
-    space->setLayoutData(data.release());
+    space->setLayoutData(std::move(data));
     return space;
 }
 
@@ -66,7 +66,7 @@ s3IWidget* s3MakeQtPane(const s3LayoutElement& e, s3BuildContext& ctx)
     if (!area)
         return pane;
     // The area takes the pane's cell and gives up room first when the window is small.
-    area->setLayoutData(ctx.layoutRecord(e).release());
+    area->setLayoutData(ctx.layoutRecord(e));
     area->layoutData()->shrinks = true;
     ctx.whenFrameComplete([area] { area->updateContentMinimumSize(); });
     return area;

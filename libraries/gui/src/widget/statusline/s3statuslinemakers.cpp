@@ -39,7 +39,7 @@ s3IWidget* s3MakeNativeStatusLine(const s3LayoutElement& element, s3BuildContext
     data->margins = QMargins();
     data->widthHint = 0;
     data->heightHint = height;
-    line->setLayoutData(data.release());
+    line->setLayoutData(std::move(data));
     line->resize(line->width(), height);
     return line;
 }

@@ -81,10 +81,11 @@ void s3Table::traceCall(int flag, const s3String& text) const
 
 // --- Columns ---
 
-int s3Table::appendColumn(const s3ChildInfo& childInfo, const s3String& scope, int cellType, Qt::Alignment alignment,
-                          int maxChar, int width, const s3String& title, bool readOnly, bool editableOnlyWhenNew,
-                          bool valueColour, bool noText)
+int s3Table::appendColumn(const s3TableColumnSpec& spec)
 {
+    int cellType = spec.cellType;
+    int width = spec.width;
+    const s3String& title = spec.title;
     // A layout with more columns is refused here rather than ending the program.
     if (columnCount() >= kMaxColumns) {
         s3TestausProxy::instance()->write(s3String("s3Table::appendColumn") + s3String("() ") +
@@ -99,19 +100,19 @@ int s3Table::appendColumn(const s3ChildInfo& childInfo, const s3String& scope, i
     }
     if (cellType == s3CellComboBox && !supportsComboBoxCells())
         cellType = s3CellEditText;
-    s3TableColumn column(cellType, title, maxChar, childInfo);
-    column.m_scope = scope;
-    column.m_readOnly = readOnly;
-    column.m_readOnlyOutsideEditModes = editableOnlyWhenNew;
-    column.m_valueColor = valueColour && glob::userOptions()->useValueColor;
-    if (noText) {
+    s3TableColumn column(cellType, title, spec.maxChar, spec.childInfo);
+    column.m_scope = spec.scope;
+    column.m_readOnly = spec.readOnly;
+    column.m_readOnlyOutsideEditModes = spec.editableOnlyWhenNew;
+    column.m_valueColor = spec.valueColour && glob::userOptions()->useValueColor;
+    if (spec.noText) {
         column.m_textMode = 2;
         column.m_echoMode = 2;
     }
     if (cellType != s3CellSelectButton)
         column.m_dataIndex = ++m_columnGroupCount;
-    column.m_alignment = alignment | Qt::AlignVCenter;
-    column.m_headingAlignment = alignment | Qt::AlignVCenter;
+    column.m_alignment = spec.alignment | Qt::AlignVCenter;
+    column.m_headingAlignment = spec.alignment | Qt::AlignVCenter;
     column.m_adjustable = cellType == s3CellSelection || s3IsTextEditableCellType(cellType);
     column.m_textual = s3IsValueCellType(cellType) && cellType != s3CellImage && cellType != s3CellIcon;
     switch (cellType) {
@@ -587,6 +588,11 @@ QIcon s3Table::cellIcon(const s3TableCell& cell)
 }
 
 // --- Fonts ---
+
+void s3Table::useEvenRowColors()
+{
+    m_colourSet.initEvenRowColors(!isNativeWindows());
+}
 
 QFont s3Table::cellFont() const
 {

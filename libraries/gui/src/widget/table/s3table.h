@@ -60,9 +60,7 @@ public:
     // A column of a layout; its logical index, negative when it was not added.
     // A comboBox column becomes an editText column where the look has no combo
     // cells; a no-text column shows its cells as a password column does.
-    int appendColumn(const s3ChildInfo& childInfo, const s3String& scope, int cellType, Qt::Alignment alignment,
-                     int maxChar, int width, const s3String& title, bool readOnly, bool editableOnlyWhenNew,
-                     bool valueColour, bool noText);
+    int appendColumn(const s3TableColumnSpec& spec);
     // The column as a column child of the event model (only for the model's
     // first table).
     void registerColumn(const s3ChildInfo& childInfo, int index);
@@ -261,6 +259,8 @@ public:
     // --- Fonts, colours and images ---
     s3TableColourSet& colourSet() { return m_colourSet; }
     const s3TableColourSet& colourSet() const { return m_colourSet; }
+    // Gives even rows the second background, in the shades of the table's look.
+    void useEvenRowColors();
     QFont cellFont() const;
     QFont headingFont() const;
     QFont labelFont() const;
@@ -284,12 +284,7 @@ public:
     // Rows.
     virtual int rowCount() const = 0;
     virtual bool setRowCount(int count, bool quietWhenFull) = 0;
-    virtual bool insertRowImpl(int rowIndex, const s3String& labelText, bool quietWhenFull) = 0;
-    // Empty rows at the end, in one step: all of them, or none and false.
-    virtual bool appendRowsImpl(int count) = 0;
-    virtual void removeRowsImpl(int firstRowIndex, int count) = 0;
     virtual void resetData() = 0;
-    virtual void moveRowImpl(int rowIndexFrom, int rowIndexTo) = 0;
     virtual void swapRows(int rowA, int rowB) = 0;
     virtual int firstVisibleRow() const = 0;
     virtual void setFirstVisibleRow(int row) = 0;
@@ -308,7 +303,6 @@ public:
     virtual QVariant cellData(int row, int logicalColumn, int role) const = 0;
     virtual void setCellReadOnly(const s3TableCell& cell, bool readOnly) = 0;
     virtual bool isCellDataReadOnly(const s3TableCell& cell) const = 0;
-    virtual bool isCellReadOnlyImpl(const s3TableCell& cell) const = 0;
     virtual bool isCellMandatory(const s3TableCell& cell) const = 0;
     virtual bool isCellContentTruncated(const s3TableCell& cell, s3String& text) const = 0;
     // Geometry: the cell under a point of the table widget; a cell's
@@ -316,10 +310,8 @@ public:
     virtual s3TableCell cellAtPoint(const QPoint& point) const = 0;
     virtual QRect cellRect(const s3TableCell& cell) const = 0;
     virtual void makeCellVisible(const s3TableCell& cell) = 0;
-    // The current cell as the control reports it, and as last recorded.
-    virtual s3TableCell currentCellImpl() const = 0;
+    // The current cell as last recorded.
     virtual s3TableCell cachedCurrentCell() const = 0;
-    virtual void setCurrentCellImpl(int row, int logicalColumn) = 0;
     // The cell editor.
     virtual void doEditCurrentCell() = 0;
     virtual void endEditCurrentCell() = 0;
@@ -327,10 +319,7 @@ public:
     virtual void commitEditor() = 0;
     virtual bool supportsComboBoxCells() const = 0;
     // Columns.
-    virtual int appendColumnImpl(const s3TableColumn& column) = 0;
-    virtual void moveColumnImpl(int logicalColumnInsert, int logicalColumnMove) = 0;
     virtual bool setColumnHidden(int logicalColumn, bool hidden) = 0;
-    virtual bool setColumnLockedImpl(int logicalColumn, bool locked) = 0;
     // The marks of the descriptions changed: the headings show them.
     virtual void columnMarksChanged() = 0;
     virtual void setColumnWidth(int logicalColumn, int width) = 0;
@@ -343,7 +332,6 @@ public:
     // Label column and row marks.
     virtual void setLabelWidth(int width) = 0;
     virtual int labelWidth() const = 0;
-    virtual void showLabelColumnImpl(int width, bool rowNumbers) = 0;
     virtual s3String labelText(int row) const = 0;
     virtual bool isRowMarked(int row) const = 0;
     virtual bool isCornerMarked() const = 0;
@@ -358,11 +346,30 @@ public:
     virtual int verticalScrollBarWidth() const = 0;
     // A line drag from a marked row label or the corner (the native look).
     virtual bool startLineDrag(int row) = 0;
-    virtual bool setAccessPositionImpl(int visualColumn, int row) = 0;
     // The look's light and dark mark colours into the colour set.
     virtual void initMarkColors() = 0;
 
 protected:
+    // A test that checks what a look answers reads it through this friend.
+    friend struct s3TableLookAccess;
+
+    // The looks carry these out once the public calls above have checked
+    // their arguments; nobody else calls them.
+    virtual bool insertRowImpl(int rowIndex, const s3String& labelText, bool quietWhenFull) = 0;
+    // Empty rows at the end, in one step: all of them, or none and false.
+    virtual bool appendRowsImpl(int count) = 0;
+    virtual void removeRowsImpl(int firstRowIndex, int count) = 0;
+    virtual void moveRowImpl(int rowIndexFrom, int rowIndexTo) = 0;
+    virtual bool isCellReadOnlyImpl(const s3TableCell& cell) const = 0;
+    // The current cell as the control reports it.
+    virtual s3TableCell currentCellImpl() const = 0;
+    virtual void setCurrentCellImpl(int row, int logicalColumn) = 0;
+    virtual int appendColumnImpl(const s3TableColumn& column) = 0;
+    virtual void moveColumnImpl(int logicalColumnInsert, int logicalColumnMove) = 0;
+    virtual bool setColumnLockedImpl(int logicalColumn, bool locked) = 0;
+    virtual void showLabelColumnImpl(int width, bool rowNumbers) = 0;
+    virtual bool setAccessPositionImpl(int visualColumn, int row) = 0;
+
     s3Table(s3IWidget* parent, bool editable);
 
     // For the looks: the row height, the label and combo-box button widths.

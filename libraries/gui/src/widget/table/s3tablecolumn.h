@@ -43,6 +43,26 @@ bool s3IsTextEditableCellType(int type);
 bool s3IsValueCellType(int type);
 inline bool s3IsValueOrCheckBoxCellType(int type) { return s3IsValueCellType(type) || type == s3CellCheckBox; }
 
+// A column as a layout describes it, for s3Table::appendColumn.
+struct s3TableColumnSpec {
+    s3ChildInfo childInfo;
+    s3String scope;
+    int cellType = s3CellEditText;
+    // Horizontal; the table centres every column vertically.
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int maxChar = 0;
+    // Pixels without the combo button; button-like columns take their title's width.
+    int width = 0;
+    s3String title;
+    bool readOnly = false;
+    // Editable only in a row the user adds (READONLY_AENDERN).
+    bool editableOnlyWhenNew = false;
+    // Values show in the value colour when the user options ask for it.
+    bool valueColour = false;
+    // The cells show as a password column's do.
+    bool noText = false;
+};
+
 class s3TableColumn
 {
 public:

@@ -19,8 +19,16 @@
 
 void s3Table::setCurrentCell(int row, int logicalColumn)
 {
-    if (row < 0 || row >= rowCount() || logicalColumn >= columnCount())
+    // A cell the table does not have comes from a screen or the server: the
+    // current cell stays, and the trace says what was asked.
+    if (row < 0 || row >= rowCount() || logicalColumn >= columnCount()) {
+        s3TestausProxy::instance()->write(s3String("s3Table::setCurrentCell") + s3String("() cell outside the table") +
+                                          s3FormatKeyValue("rowIndex", row) +
+                                          s3FormatKeyValue("logicalColumnIndex", logicalColumn) +
+                                          s3FormatKeyValue("rowCount", rowCount()) +
+                                          s3FormatKeyValue("columnCount", columnCount()));
         return;
+    }
     if (logicalColumn < 0) {
         if (!glob::userOptions()->gotoCol1OnInsert)
             logicalColumn = currentCell().column();

@@ -101,10 +101,19 @@ bool s3AppendLayoutColumns(s3Table* table, const s3LayoutElement& element, s3Bui
         for (const QString& line : title.split(QLatin1Char('\n')))
             titleWidth = qMax(titleWidth, headingMetrics.horizontalAdvance(line));
         const int width = qMax(titleWidth, chars * cellMetrics.averageCharWidth()) + table->cellPadding();
-        const int index = table->appendColumn(info, child.text(s3LayoutAttr::SCOPE), type, alignment, maxChar, width, title,
-                                              child.has(s3LayoutAttr::READONLY), child.has(s3LayoutAttr::READONLY_AENDERN),
-                                              s3EditFieldHasValueColor(info.m_s3Item.m_s3Type),
-                                              child.has(s3LayoutAttr::PASSWORD) || child.has(s3LayoutAttr::NOTEXT));
+        s3TableColumnSpec column;
+        column.childInfo = info;
+        column.scope = child.text(s3LayoutAttr::SCOPE);
+        column.cellType = type;
+        column.alignment = alignment;
+        column.maxChar = maxChar;
+        column.width = width;
+        column.title = title;
+        column.readOnly = child.has(s3LayoutAttr::READONLY);
+        column.editableOnlyWhenNew = child.has(s3LayoutAttr::READONLY_AENDERN);
+        column.valueColour = s3EditFieldHasValueColor(info.m_s3Item.m_s3Type);
+        column.noText = child.has(s3LayoutAttr::PASSWORD) || child.has(s3LayoutAttr::NOTEXT);
+        const int index = table->appendColumn(column);
         if (index < 0) {
             ctx.fail(child, QStringLiteral("the table takes no further column"));
             return false;
@@ -138,7 +147,7 @@ s3IWidget* placeInCell(s3Table* table, const s3LayoutElement& element, s3BuildCo
     if (data->heightHint < 0)
         data->heightHint = table->rowHeight() * 11 + 2;
     table->resize(data->widthHint, data->heightHint);
-    table->setLayoutData(data.release());
+    table->setLayoutData(std::move(data));
     return table;
 }
 

@@ -71,11 +71,7 @@ public:
     // --- What the shared table asks of a look ---
     int rowCount() const override { return m_numRows; }
     bool setRowCount(int count, bool quietWhenFull) override;
-    bool insertRowImpl(int rowIndex, const s3String& labelText, bool quietWhenFull) override;
-    bool appendRowsImpl(int count) override;
-    void removeRowsImpl(int firstRowIndex, int count) override;
     void resetData() override;
-    void moveRowImpl(int rowIndexFrom, int rowIndexTo) override;
     void swapRows(int rowA, int rowB) override;
     int firstVisibleRow() const override;
     void setFirstVisibleRow(int row) override;
@@ -88,23 +84,17 @@ public:
     QVariant cellData(int row, int logicalColumn, int role) const override;
     void setCellReadOnly(const s3TableCell& cell, bool readOnly) override;
     bool isCellDataReadOnly(const s3TableCell&) const override { return false; }
-    bool isCellReadOnlyImpl(const s3TableCell& cell) const override;
     bool isCellMandatory(const s3TableCell&) const override { return false; }
     bool isCellContentTruncated(const s3TableCell& cell, s3String& text) const override;
     s3TableCell cellAtPoint(const QPoint& point) const override;
     QRect cellRect(const s3TableCell& cell) const override;
     void makeCellVisible(const s3TableCell& cell) override;
-    s3TableCell currentCellImpl() const override;
     s3TableCell cachedCurrentCell() const override { return m_currentCell; }
-    void setCurrentCellImpl(int row, int logicalColumn) override;
     void doEditCurrentCell() override;
     void endEditCurrentCell() override { endCellEdit(true); }
     void commitEditor() override;
     bool supportsComboBoxCells() const override { return false; }
-    int appendColumnImpl(const s3TableColumn& column) override;
-    void moveColumnImpl(int logicalColumnInsert, int logicalColumnMove) override;
     bool setColumnHidden(int logicalColumn, bool hidden) override;
-    bool setColumnLockedImpl(int logicalColumn, bool locked) override;
     void columnMarksChanged() override;
     void setColumnWidth(int logicalColumn, int width) override;
     int columnWidth(int logicalColumn) const override;
@@ -115,7 +105,6 @@ public:
     void updateHeadings() override {}
     void setLabelWidth(int width) override { setColumnWidth(s3TableCell::LabelColumn, width); }
     int labelWidth() const override { return columnWidth(s3TableCell::LabelColumn); }
-    void showLabelColumnImpl(int width, bool rowNumbers) override;
     s3String labelText(int row) const override;
     bool isRowMarked(int row) const override;
     bool isCornerMarked() const override;
@@ -127,7 +116,6 @@ public:
     int contentsWidth() const override;
     int verticalScrollBarWidth() const override;
     bool startLineDrag(int row) override;
-    bool setAccessPositionImpl(int visualColumn, int row) override;
     void initMarkColors() override;
     s3String markedRowsContent(int* count) const override;
     void doHeaderClick(const s3TableClick& click) override;
@@ -204,6 +192,21 @@ public:
     bool notifyHandler(const s3NativeMessage& msg);
     void updateToolTip();
     QSize cellTextAndSize(const s3TableCell& cell, s3String& text) const;
+
+protected:
+    // The table's checked calls end here.
+    bool insertRowImpl(int rowIndex, const s3String& labelText, bool quietWhenFull) override;
+    bool appendRowsImpl(int count) override;
+    void removeRowsImpl(int firstRowIndex, int count) override;
+    void moveRowImpl(int rowIndexFrom, int rowIndexTo) override;
+    bool isCellReadOnlyImpl(const s3TableCell& cell) const override;
+    s3TableCell currentCellImpl() const override;
+    void setCurrentCellImpl(int row, int logicalColumn) override;
+    int appendColumnImpl(const s3TableColumn& column) override;
+    void moveColumnImpl(int logicalColumnInsert, int logicalColumnMove) override;
+    bool setColumnLockedImpl(int logicalColumn, bool locked) override;
+    void showLabelColumnImpl(int width, bool rowNumbers) override;
+    bool setAccessPositionImpl(int visualColumn, int row) override;
 
 private:
     friend class s3TableBaseWin;

@@ -203,7 +203,7 @@ s3IWidget* s3MakeNativeToolBar(const s3LayoutElement& element, s3BuildContext& c
     data->margins = QMargins();
     data->widthHint = bar->sizeHint().width();
     data->heightHint = height;
-    bar->setLayoutData(data.release());
+    bar->setLayoutData(std::move(data));
     return bar;
 }
 

@@ -52,7 +52,7 @@ s3IWidget* placeInCell(s3IWidget* made, const s3LayoutElement& element, s3BuildC
     if (data->heightHint < 0)
         data->heightHint = ctx.fontMetrics().lineSpacing() * 10;
     made->resize(data->widthHint, data->heightHint);
-    made->setLayoutData(data.release());
+    made->setLayoutData(std::move(data));
     return made;
 }
 

@@ -1,4 +1,4 @@
-#include "model/s3fieldkeywatch.h"
+#include "widget/s3fieldkeywatch.h"
 
 #include "s3shortcut.h"
 #include "system.h"

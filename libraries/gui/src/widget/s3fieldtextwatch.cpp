@@ -1,4 +1,4 @@
-#include "model/s3fieldtextwatch.h"
+#include "widget/s3fieldtextwatch.h"
 
 #include "widget/s3widget.h"
 #include "zapp/s3zapp.h"
