@@ -628,9 +628,15 @@ const ChangeCase kChanges[] = {
 };
 constexpr int kChangeCases = int(sizeof(kChanges) / sizeof(kChanges[0]));
 std::vector<double> g_changeClient[kChangeCases], g_changePlain[kChangeCases], g_changeBare[kChangeCases];
-// Processor time per round trip: the client's main and socket threads, and
-// the bare requests' one thread (the server's threads in neither).
-std::vector<double> g_changeClientCpu[kChangeCases], g_changeBareCpu[kChangeCases];
+// The plain form's processor time from the key to the painted answer: its
+// main thread and its worker's time in the requests.
+std::vector<double> g_changePlainCpu[kChangeCases];
+// Processor time per round trip: the client's main and socket threads from
+// the key to the painted answer (and with the field's focus and text set
+// again before it, as each iteration does), and the bare requests' one thread
+// (the server's threads in neither).
+std::vector<double> g_changeClientCpu[kChangeCases], g_changeClientCpuWithReset[kChangeCases],
+    g_changeBareCpu[kChangeCases];
 
 // Processor time of the calling thread, in ms.
 double threadCpuMs()
@@ -659,7 +665,9 @@ double socketThreadsCpuMs()
 
 // The clerk is in the field with all but the last letter typed, types it and
 // leaves with Tab; the milliseconds until `answered` and shown, or -1.
-double typeLastLetterAndLeave(QLineEdit* edit, const ChangeCase& c, int n, const std::function<bool()>& answered)
+// `atKey` runs just before the key, when the clock starts.
+double typeLastLetterAndLeave(QLineEdit* edit, const ChangeCase& c, int n, const std::function<bool()>& answered,
+                              const std::function<void()>& atKey = {})
 {
     edit->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
@@ -670,6 +678,8 @@ double typeLastLetterAndLeave(QLineEdit* edit, const ChangeCase& c, int n, const
     // waits in its event loop would otherwise paint within its time, the
     // other after it).
     QCoreApplication::processEvents();
+    if (atKey)
+        atKey();
     QElapsedTimer timer;
     timer.start();
     QTest::keyClick(edit, c.keys[n % 2]);
@@ -721,15 +731,22 @@ void BM_FieldChangeThroughTheClient(benchmark::State& state)
         const int before = cycles;
         const double socketBefore = socketThreadsCpuMs();
         const double mainBefore = threadCpuMs();
-        const double ms =
-            typeLastLetterAndLeave(edit, c, n++, [&] { return cycles > before && screen->isAktFrameEventsOn(); });
+        double socketAtKey = 0;
+        double mainAtKey = 0;
+        const double ms = typeLastLetterAndLeave(
+            edit, c, n++, [&] { return cycles > before && screen->isAktFrameEventsOn(); },
+            [&] {
+                socketAtKey = socketThreadsCpuMs();
+                mainAtKey = threadCpuMs();
+            });
         const double mainAfter = threadCpuMs();
         const double socketAfter = socketThreadsCpuMs();
         if (ms < 0) {
             state.SkipWithError("no answer");
             break;
         }
-        g_changeClientCpu[state.range(0)].push_back(mainAfter - mainBefore + socketAfter - socketBefore);
+        g_changeClientCpu[state.range(0)].push_back(mainAfter - mainAtKey + socketAfter - socketAtKey);
+        g_changeClientCpuWithReset[state.range(0)].push_back(mainAfter - mainBefore + socketAfter - socketBefore);
         if (QWidget* next = QApplication::focusWidget())
             g_tabTarget[state.range(0)] = next->objectName().toStdString();
         g_changeClient[state.range(0)].push_back(ms);
@@ -809,6 +826,8 @@ struct PlainForm
     QVector<QLineEdit*> fields;
     int applied = 0;
     bool failed = false;
+    // Processor time of its worker thread in the requests so far, in ms.
+    double workerCpuMs = 0;
 };
 
 void BM_FieldChangePlainForm(benchmark::State& state)
@@ -866,7 +885,12 @@ void BM_FieldChangePlainForm(benchmark::State& state)
             const QString text = form->edit->text();
             ID_2 field;
             QVector<ID_2> contents;
-            if (!worker->run([&] { return plain->run(text, &field, &contents); })) {
+            if (!worker->run([&] {
+                    const double cpuBefore = threadCpuMs();
+                    const bool ok = plain->run(text, &field, &contents);
+                    form->workerCpuMs += threadCpuMs() - cpuBefore;
+                    return ok;
+                })) {
                 form->failed = true;
                 return;
             }
@@ -881,11 +905,20 @@ void BM_FieldChangePlainForm(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         const int before = f.applied;
-        const double ms = typeLastLetterAndLeave(f.edit, c, n++, [&] { return f.applied > before || f.failed; });
+        double mainAtKey = 0;
+        double workerAtKey = 0;
+        const double ms = typeLastLetterAndLeave(
+            f.edit, c, n++, [&] { return f.applied > before || f.failed; },
+            [&] {
+                mainAtKey = threadCpuMs();
+                workerAtKey = f.workerCpuMs;
+            });
+        const double mainAfter = threadCpuMs();
         if (ms < 0 || f.failed) {
             state.SkipWithError("the plain form got no answer");
             break;
         }
+        g_changePlainCpu[state.range(0)].push_back(mainAfter - mainAtKey + f.workerCpuMs - workerAtKey);
         g_changePlain[state.range(0)].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -986,12 +1019,24 @@ int main(int argc, char** argv)
             std::printf("note: the same requests bare from the plain client's thread (%s): min %.3f / median %.3f ms\n",
                         kChanges[i].label, minimum(g_changeBare[i]), median(g_changeBare[i]));
         if (!g_changeClientCpu[i].empty() && !g_changeBareCpu[i].empty() && median(g_changeBareCpu[i]) > 0)
-            std::printf("note: processor time per round trip (%s), the client's main and socket threads over the bare "
+            std::printf("note: processor time per round trip (%s), the client's main and socket threads from the key to the "
+                        "painted answer over the bare "
                         "requests' thread: min %.3f / median %.3f ms over min %.3f / median %.3f ms, ratio of medians "
                         "%.2fx (goal <= 1.5x)\n",
                         kChanges[i].label, minimum(g_changeClientCpu[i]), median(g_changeClientCpu[i]),
                         minimum(g_changeBareCpu[i]), median(g_changeBareCpu[i]),
                         median(g_changeClientCpu[i]) / median(g_changeBareCpu[i]));
+        if (!g_changeClientCpu[i].empty() && !g_changePlainCpu[i].empty() && median(g_changePlainCpu[i]) > 0)
+            std::printf("note: the same over the plain form's processor time, its main thread and its worker's "
+                        "requests (%s): min %.3f / median %.3f ms, ratio of medians %.2fx\n",
+                        kChanges[i].label, minimum(g_changePlainCpu[i]), median(g_changePlainCpu[i]),
+                        median(g_changeClientCpu[i]) / median(g_changePlainCpu[i]));
+        if (!g_changeClientCpuWithReset[i].empty() && !g_changeBareCpu[i].empty() && median(g_changeBareCpu[i]) > 0)
+            std::printf("note: the same with the field's focus and text set again before the key (%s): min %.3f / "
+                        "median %.3f ms, ratio of medians %.2fx\n",
+                        kChanges[i].label, minimum(g_changeClientCpuWithReset[i]),
+                        median(g_changeClientCpuWithReset[i]),
+                        median(g_changeClientCpuWithReset[i]) / median(g_changeBareCpu[i]));
     }
     s3ConnectionList::closeAllConnections();
     s3TempDirRemove();

@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,8 +65,8 @@ bool s3Pixmap::load(const s3String& fileName)
                              Qt::FastTransformation);
     if (image.depth() == 1)
         *this = s3Pixmap(QBitmap::fromImage(image, Qt::AutoColor));
-    else
-        *this = s3Pixmap(QPixmap::fromImage(image, Qt::AutoColor));
+    else // handed over, so that the pixmap takes the pixels without a copy of a large image
+        *this = s3Pixmap(QPixmap::fromImage(std::move(image), Qt::AutoColor));
     if (glob::testFlag(172)) {
         s3String format = "auto";
         if (byContent) {

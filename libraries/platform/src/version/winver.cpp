@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 namespace {
 // The block: a magic word, the translation pair, then the version text.
@@ -27,42 +28,48 @@ struct Block {
 
 // A program of this system carries its version as "FileVersion=..." lines in
 // the section ".winvyx_version" of its file; empty when it has none.
+// Only the headers and that section are read: the libraries asked about are
+// large, and mapping them whole costs more than their version is worth.
 QString embeddedVersion(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 31))
         return QString();
-    // Mapped, not read: the libraries asked about are large.
-    const uchar* mapped = file.map(0, file.size());
-    if (!mapped)
-        return QString();
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(file.size()));
+    const quint64 fileSize = quint64(file.size());
+    const auto readAt = [&](quint64 at, quint64 length, void* out) {
+        return at + length <= fileSize && file.seek(qint64(at))
+               && file.read(static_cast<char*>(out), qint64(length)) == qint64(length);
+    };
     Elf64_Ehdr header;
-    if (size_t(bytes.size()) < sizeof header)
+    if (!readAt(0, sizeof header, &header))
         return QString();
-    std::memcpy(&header, bytes.constData(), sizeof header);
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
         || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum)
         return QString();
-    const auto section = [&](int index, Elf64_Shdr& out) {
-        const quint64 at = header.e_shoff + quint64(index) * sizeof(Elf64_Shdr);
-        if (at + sizeof(Elf64_Shdr) > quint64(bytes.size()))
-            return false;
-        std::memcpy(&out, bytes.constData() + at, sizeof out);
-        return out.sh_type == SHT_NOBITS || out.sh_offset + out.sh_size <= quint64(bytes.size());
-    };
-    Elf64_Shdr names;
-    if (!section(header.e_shstrndx, names))
+    // The section headers that lie within the file.
+    const quint64 room = header.e_shoff < fileSize ? (fileSize - header.e_shoff) / sizeof(Elf64_Shdr) : 0;
+    std::vector<Elf64_Shdr> sections(size_t(qMin<quint64>(header.e_shnum, room)));
+    if (header.e_shstrndx >= sections.size()
+        || !readAt(header.e_shoff, sections.size() * sizeof(Elf64_Shdr), sections.data()))
         return QString();
-    for (int i = 0; i < header.e_shnum; ++i) {
-        Elf64_Shdr s;
-        if (!section(i, s) || s.sh_type != SHT_PROGBITS || s.sh_name >= names.sh_size)
+    const auto fits = [&](const Elf64_Shdr& s) {
+        return s.sh_type == SHT_NOBITS || s.sh_offset + s.sh_size <= fileSize;
+    };
+    const Elf64_Shdr& names = sections[header.e_shstrndx];
+    if (!fits(names) || names.sh_type == SHT_NOBITS)
+        return QString();
+    QByteArray nameTable(int(names.sh_size), Qt::Uninitialized);
+    if (!readAt(names.sh_offset, names.sh_size, nameTable.data()))
+        return QString();
+    for (const Elf64_Shdr& s : sections) {
+        if (!fits(s) || s.sh_type != SHT_PROGBITS || s.sh_name >= names.sh_size)
             continue;
-        const QByteArray name(bytes.constData() + names.sh_offset + s.sh_name,
-                              int(qstrnlen(bytes.constData() + names.sh_offset + s.sh_name, size_t(names.sh_size - s.sh_name))));
-        if (name != ".winvyx_version")
+        const char* name = nameTable.constData() + s.sh_name;
+        if (QByteArray(name, int(qstrnlen(name, size_t(names.sh_size - s.sh_name)))) != ".winvyx_version")
             continue;
-        const QByteArray text = bytes.mid(int(s.sh_offset), int(s.sh_size));
+        QByteArray text(int(s.sh_size), Qt::Uninitialized);
+        if (!readAt(s.sh_offset, s.sh_size, text.data()))
+            return QString();
         for (const QByteArray& line : text.split('\n'))
             if (line.startsWith("FileVersion="))
                 return QString::fromLatin1(line.mid(12));
