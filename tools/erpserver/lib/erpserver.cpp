@@ -145,16 +145,22 @@ QString erpShared::passnrUser(const QString& passnr)
     return m_passnrs.value(passnr);
 }
 
+// Copies of their own: a copy that shared its data with ours would be read by
+// the test's thread while a session thread changes ours.
 QStringList erpShared::failures()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_failures;
+    QStringList copy = m_failures;
+    copy.detach();
+    return copy;
 }
 
 QSet<int> erpShared::pendingScripts()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_pending;
+    QSet<int> copy = m_pending;
+    copy.detach();
+    return copy;
 }
 
 void erpShared::setPendingScripts(const QSet<int>& numbers)
