@@ -331,6 +331,9 @@ TEST_F(CommConnection, PasswordNeverReachesTheTrace)
 {
     static QString traced;
     traced.clear();
+    // Tracing every step slows the set-up, an instrumented build's most of all:
+    // its bound is not what this test looks at.
+    s3CommHandlerSocketThread::setSetUpTimeoutMs(kServerSetUpTestMs);
     for (int flag : {102, 103, 104, 110, 314, 400})
         glob::testFlags()->insert(flag);
     s3TestausProxy::instance()->setCallback([](const s3String& chunk, bool) { traced += chunk; });

@@ -8,7 +8,11 @@
 // the connection serves the next request.
 #include "record_screen_support.h"
 
+#include "comm/s3socketthread.h"
+
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -182,6 +186,84 @@ TEST_P(HeaderFetch, AFollowUpArmedWhileTheSocketThreadHoldsTheTurnTravelsOnlyWit
     EXPECT_EQ(screen->codes.mid(before), (QVector<int>{10006, 10016})) << "the change's own header follows it";
 
     // The next request is no field change: the stray follow-up ends with it.
+    do_send_komInterpret(session, 20, s3Literal("KUNDE"), true);
+    ASSERT_TRUE(waitFor([&] { return session->ends.contains(20); }))
+        << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+    EXPECT_EQ(strayMade.load(), 0);
+    delete frame.data();
+    do_send_socket_close(session, 13);
+    EXPECT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+    delete session;
+}
+
+// A follow-up armed after a request was posted, before the socket thread took
+// that request, is the next request's, not the posted one's: the header the
+// field change asked for follows it, and the late one ends with the next request.
+TEST_P(HeaderFetch, AFollowUpArmedBeforeTheSocketThreadTakesTheRequestStaysWithTheNextRequest)
+{
+    const QString script = QStringLiteral(
+        "connection 1\nexpect maskeUpdateZeilen_v2 updateAktZeile=0\nsend maskeUpdateZeilen_v2\n"
+        "expect maskeInit\nsend maskeInit\n"
+        "expect maskeFeldedit_v2 inhalt=neu\nsend maskeFeldedit_v2 ok=true rowOut=-1 updateKopfInhalt=true\n"
+        "expect maskeUpdateZeilen_v2 updateAktZeile=0 doInhalt=true\nsend maskeUpdateZeilen_v2\n"
+        "expect komInterpret kommando=KUNDE\nsend komInterpret ok=true\n");
+    connection con(23);
+    QPointer<CommandSession> session;
+    ScriptedScreen* screen = nullptr;
+    QPointer<s3DocWindow> frame;
+    ASSERT_NO_FATAL_FAILURE(openScripted(script, 1, kHeaderScreen, con, session, screen, frame));
+    const int before = screen->codes.size();
+
+    // The socket thread is held in its event loop until the late follow-up is
+    // armed, so the field change waits in its queue meanwhile.
+    struct Gate
+    {
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<bool> holding{false};
+        void release()
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            open = true;
+            opened.notify_all();
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    struct Opener
+    {
+        std::shared_ptr<Gate> gate;
+        ~Opener() { gate->release(); }
+    } opener{gate};
+    ASSERT_NE(con.thread(), nullptr);
+    QMetaObject::invokeMethod(con.thread()->eventReceiver(), [gate] {
+        gate->holding = true;
+        std::unique_lock<std::mutex> guard(gate->lock);
+        gate->opened.wait(guard, [&] { return gate->open; });
+    }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&] { return gate->holding.load(); }));
+
+    QWidget* input = inputWidget(widgetNamed(frame, QStringLiteral("feld")));
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(4, input->height() / 2));
+    QTest::keyClicks(input, QStringLiteral("neu"));
+    QTest::keyClick(input, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return !con.answerStack().isEmpty(); })) << "the change is posted";
+
+    std::atomic<int> strayMade{0};
+    s3FollowUp stray;
+    stray.after = s3Literal("maskeFeldedit_v2");
+    stray.make = [&strayMade](s3PacketBuffer&, s3ServiceEndpoint::Unpacked&, s3ServiceEndpoint&) {
+        ++strayMade;
+        return false;
+    };
+    con.armFollowUp(std::move(stray));
+    gate->release();
+    ASSERT_TRUE(waitFor([&] { return screen->codes.size() - before >= 2 && screen->isAktFrameEventsOn(); }))
+        << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+    EXPECT_EQ(screen->codes.mid(before), (QVector<int>{10006, 10016})) << "the change's own header follows it";
+    EXPECT_EQ(strayMade.load(), 0) << "the late follow-up is not the posted request's";
+
     do_send_komInterpret(session, 20, s3Literal("KUNDE"), true);
     ASSERT_TRUE(waitFor([&] { return session->ends.contains(20); }))
         << qPrintable(m_shared->failures().join(QLatin1Char('\n')));

@@ -27,11 +27,12 @@
 #include <core/s3user.h>
 
 #include <QFile>
-#include <QMutex>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <mutex>
 
 #include "oidc_signin.h"
 #include "testsupport.h"
@@ -550,11 +551,11 @@ TEST_F(LoginErpServer, ASingleSignOnRequestRenewsATokenAtItsEndFirst)
     ASSERT_EQ(login.error, QString());
     ASSERT_FALSE(login.refresh.isEmpty());
     // The tokens the server was shown, each checked at the provider.
-    QMutex lock;
+    std::mutex lock;
     QStringList shown;
     const QString issuer = provider.issuer();
     m_shared->ssoUser = [&lock, &shown, issuer](const QString& token) {
-        QMutexLocker locked(&lock);
+        std::lock_guard<std::mutex> locked(lock);
         shown << token;
         return TestIdentityProvider::userOf(issuer, token);
     };
@@ -591,7 +592,7 @@ TEST_F(LoginErpServer, ASingleSignOnRequestRenewsATokenAtItsEndFirst)
         ASSERT_TRUE(request->requestModalCommand(s3Literal("*ZEIGE KUNDE"), s3Literal("4711::1::1")));
         ASSERT_TRUE(waitFor([&] { return done && request.isNull(); }, 30000)) << qPrintable(g_traced);
         EXPECT_TRUE(ok) << "the server took the token it was shown";
-        QMutexLocker locked(&lock);
+        std::lock_guard<std::mutex> locked(lock);
         ASSERT_FALSE(shown.isEmpty());
         const QString sent = shown.takeLast();
         EXPECT_EQ(sent != login.access, c.renewed);

@@ -5,8 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 #include <QTextStream>
 
 namespace {
@@ -16,10 +15,10 @@ QtMessageHandler g_previousHandler = nullptr;
 bool g_installed = false;
 const char* g_category = nullptr;
 
-QMutex& handlerMutex()
+std::mutex& handlerMutex()
 {
     // Never destroyed: a message may still arrive while static objects go.
-    static QMutex* mutex = new QMutex;
+    static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
 
@@ -60,7 +59,7 @@ void setLogFile(const s3String& folder, const s3String& fileName, bool truncate,
         return;
     const s3String path = s3Dir(folder).filePath(fileName);
     {
-        QMutexLocker locker(&handlerMutex());
+        std::lock_guard<std::mutex> locker(handlerMutex());
         g_logPath = path;
     }
     // A job file that happens to carry the log's name is input, not an old log.
@@ -78,7 +77,7 @@ void setLogFile(const s3String& folder, const s3String& fileName, bool truncate,
 
 s3String logFilePath()
 {
-    QMutexLocker locker(&handlerMutex());
+    std::lock_guard<std::mutex> locker(handlerMutex());
     return g_logPath;
 }
 
@@ -108,7 +107,7 @@ void setDebugLogging(bool enabled)
 
 void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    QMutexLocker locker(&handlerMutex());
+    std::lock_guard<std::mutex> locker(handlerMutex());
     if (!g_logPath.isEmpty()) {
         QFile file(g_logPath);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {

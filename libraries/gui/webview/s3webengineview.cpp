@@ -64,7 +64,7 @@ QPrinter* sharedPrinter()
 
 void s3WebEngineUrlRequestInterceptor::setBusinessAppServerUrl(const s3String& url)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_businessAppServerUrl = url;
 }
 
@@ -72,7 +72,7 @@ void s3WebEngineUrlRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo
 {
     s3String server;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         server = m_businessAppServerUrl;
     }
     if (!s3RequestGetsBearerToken(info.requestUrl(), server))

@@ -12,9 +12,9 @@
 #include "widget/s3widget.h"
 
 #include <QList>
-#include <QMutex>
 
 #include <functional>
+#include <mutex>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
@@ -38,7 +38,7 @@ public:
     void setBusinessAppServerUrl(const s3String& url);
 
 private:
-    QMutex m_mutex;
+    std::mutex m_mutex;
     s3String m_businessAppServerUrl;
 };
 

@@ -7,7 +7,7 @@ QString erpRecordLocks::key(erpKind kind, qint64 number)
 
 bool erpRecordLocks::take(erpKind kind, qint64 number, int session, const QString& user, QString* holder)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const QString k = key(kind, number);
     auto it = m_held.constFind(k);
     if (it != m_held.constEnd() && it->first != session) {
@@ -20,7 +20,7 @@ bool erpRecordLocks::take(erpKind kind, qint64 number, int session, const QStrin
 
 void erpRecordLocks::release(erpKind kind, qint64 number, int session)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const QString k = key(kind, number);
     auto it = m_held.find(k);
     if (it != m_held.end() && it->first == session)
@@ -29,7 +29,7 @@ void erpRecordLocks::release(erpKind kind, qint64 number, int session)
 
 void erpRecordLocks::releaseAll(int session)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_held.begin(); it != m_held.end();)
         it = it->first == session ? m_held.erase(it) : std::next(it);
 }

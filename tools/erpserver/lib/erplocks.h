@@ -7,9 +7,10 @@
 #include "erprecordkinds.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QPair>
 #include <QString>
+
+#include <mutex>
 
 class erpRecordLocks
 {
@@ -23,6 +24,6 @@ public:
 private:
     static QString key(erpKind kind, qint64 number);
 
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QHash<QString, QPair<int, QString>> m_held;
 };

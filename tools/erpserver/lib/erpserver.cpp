@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,18 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+// As QWaitCondition::wait with a deadline: false once the deadline has passed.
+bool waitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, const QDeadlineTimer& deadline)
+{
+    if (deadline.isForever()) {
+        changed.wait(lock);
+        return true;
+    }
+    return changed.wait_for(lock, std::chrono::nanoseconds(deadline.remainingTimeNSecs())) == std::cv_status::no_timeout;
+}
+} // namespace
 
 class erpServer::Listener : public QTcpServer
 {
@@ -27,7 +40,7 @@ private:
 
 void erpShared::log(int connection, const QString& text)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const QByteArray line = QStringLiteral("erpserver[%1]: %2\n").arg(connection).arg(text).toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
@@ -36,24 +49,24 @@ void erpShared::log(int connection, const QString& text)
 void erpShared::fail(int connection, const QString& text)
 {
     log(connection, QStringLiteral("MISMATCH ") + text);
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_failures << QStringLiteral("connection %1: %2").arg(connection).arg(text);
 }
 
 void erpShared::release(const QString& name)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_released.insert(name);
-    m_releasedChanged.wakeAll();
+    m_releasedChanged.notify_all();
 }
 
 bool erpShared::awaitRelease(const QString& name, int milliseconds, const std::atomic<bool>* stop)
 {
     QDeadlineTimer deadline(milliseconds);
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     ++m_awaiting[name];
     while (!m_released.contains(name) && !(stop != nullptr && *stop))
-        if (!m_releasedChanged.wait(&m_mutex, deadline))
+        if (!waitUntil(m_releasedChanged, lock, deadline))
             break;
     --m_awaiting[name];
     return m_released.contains(name);
@@ -61,30 +74,30 @@ bool erpShared::awaitRelease(const QString& name, int milliseconds, const std::a
 
 int erpShared::awaiting(const QString& name)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_awaiting.value(name);
 }
 
 void erpShared::pause(int milliseconds, const std::atomic<bool>* stop)
 {
     QDeadlineTimer deadline(milliseconds);
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     while (!(stop != nullptr && *stop) && !deadline.hasExpired())
-        m_releasedChanged.wait(&m_mutex, deadline);
+        waitUntil(m_releasedChanged, lock, deadline);
 }
 
 void erpShared::wakeWaiters()
 {
     // Under the lock: a waiter between its look at the flag and its wait is not missed.
-    QMutexLocker lock(&m_mutex);
-    m_releasedChanged.wakeAll();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_releasedChanged.notify_all();
 }
 
 void erpShared::scriptDone(int connection)
 {
     std::function<void()> done;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_pending.remove(connection) || !m_pending.isEmpty())
             return;
         done = onScriptsDone;
@@ -98,7 +111,7 @@ QString erpShared::issuePassnr(const QString& user)
     QByteArray bytes(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
     const QString passnr = QString::fromLatin1(bytes.toHex());
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_passnrs.insert(passnr, user);
     return passnr;
 }
@@ -108,81 +121,87 @@ QString erpShared::issueOneTimePassword(const QString& user)
     QByteArray bytes(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
     const QString password = QString::fromLatin1(bytes.toHex());
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_oneTime.insert(password, user);
     return password;
 }
 
 QString erpShared::takeOneTimePassword(const QString& password)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return password.isEmpty() ? QString() : m_oneTime.take(password);
 }
 
 bool erpShared::passnrValid(const QString& user, const QString& passnr)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_passnrs.constFind(passnr);
     return it != m_passnrs.constEnd() && it.value() == user;
 }
 
 QString erpShared::passnrUser(const QString& passnr)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_passnrs.value(passnr);
 }
 
+// Copies of their own: a copy that shared its data with ours would be read by
+// the test's thread while a session thread changes ours.
 QStringList erpShared::failures()
 {
-    QMutexLocker lock(&m_mutex);
-    return m_failures;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QStringList copy = m_failures;
+    copy.detach();
+    return copy;
 }
 
 QSet<int> erpShared::pendingScripts()
 {
-    QMutexLocker lock(&m_mutex);
-    return m_pending;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QSet<int> copy = m_pending;
+    copy.detach();
+    return copy;
 }
 
 void erpShared::setPendingScripts(const QSet<int>& numbers)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_pending = numbers;
 }
 
 void erpShared::setWebBase(const QString& base)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_webBase = base;
 }
 
 void erpShared::addChartChange(const QString& text)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_chartChanges << text;
 }
 
 QStringList erpShared::chartChanges()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_chartChanges;
 }
 
 QString erpShared::webBase()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_webBase;
 }
 
 std::shared_ptr<const erpScenario> erpShared::scenario()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_scenario;
 }
 
 void erpShared::setScenario(std::shared_ptr<const erpScenario> scenario)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_scenario = std::move(scenario);
 }
 
@@ -224,7 +243,7 @@ void erpServer::stop()
     m_v6.reset();
     std::vector<std::unique_ptr<Session>> sessions;
     {
-        QMutexLocker lock(&m_sessionsLock);
+        std::lock_guard<std::mutex> lock(m_sessionsLock);
         sessions.swap(m_sessions);
     }
     for (const std::unique_ptr<Session>& session : sessions) {
@@ -240,7 +259,7 @@ void erpServer::reapEnded()
 {
     std::vector<std::unique_ptr<Session>> ended;
     {
-        QMutexLocker lock(&m_sessionsLock);
+        std::lock_guard<std::mutex> lock(m_sessionsLock);
         for (auto it = m_sessions.begin(); it != m_sessions.end();) {
             if ((*it)->ended) {
                 ended.push_back(std::move(*it));
@@ -293,7 +312,7 @@ void erpServer::accept(qintptr descriptor)
         --shared->runningSessions;
         state->ended = true;
     });
-    QMutexLocker lock(&m_sessionsLock);
+    std::lock_guard<std::mutex> lock(m_sessionsLock);
     m_sessions.push_back(std::move(session));
 }
 

@@ -6,16 +6,16 @@
 #include "erpusersfile.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpServer>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // What every connection of one server shares: the configuration, the users, the
@@ -94,10 +94,10 @@ public:
     void wakeWaiters();
 
 private:
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QSet<QString> m_released;
     QHash<QString, int> m_awaiting;
-    QWaitCondition m_releasedChanged;
+    std::condition_variable m_releasedChanged;
     std::shared_ptr<const erpScenario> m_scenario;
     QStringList m_failures;
     QSet<int> m_pending;
@@ -134,6 +134,6 @@ private:
     std::shared_ptr<erpShared> m_shared;
     std::unique_ptr<Listener> m_v4, m_v6;
     std::atomic<int> m_next{0};
-    QMutex m_sessionsLock;
+    std::mutex m_sessionsLock;
     std::vector<std::unique_ptr<Session>> m_sessions;
 };

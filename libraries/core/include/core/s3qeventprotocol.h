@@ -2,7 +2,7 @@
 
 #include <core/s3string.h>
 
-#include <QMutex>
+#include <mutex>
 
 class QEvent;
 class QMetaCallEvent;
@@ -38,7 +38,7 @@ public:
     static constexpr int ringSize = 40;
 
 private:
-    QMutex m_mutex;
+    std::mutex m_mutex;
 
     Q_DISABLE_COPY(s3QEventProtocol)
 };

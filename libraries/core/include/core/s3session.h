@@ -3,7 +3,8 @@
 #include <core/s3string.h>
 
 #include <QDateTime>
-#include <QMutex>
+
+#include <mutex>
 
 // The values of the running session: server, login, ERP client and user, the
 // server's version and capabilities from the login answer, web application
@@ -121,7 +122,7 @@ public:
     void clear();
 
 private:
-    mutable QMutex m_mutex; // the access token and its expiry
+    mutable std::mutex m_mutex; // the access token and its expiry
     s3String m_guiVersionOutOfDate;
     bool m_isWartung = false;
     bool m_commandZUBAllowed = false;

@@ -3,10 +3,10 @@
 #include <core/s3string.h>
 
 #include <QList>
-#include <QReadWriteLock>
 #include <QSet>
 
 #include <atomic>
+#include <shared_mutex>
 
 // The numbered switches of trace output and test behaviour. A number means
 // nothing here; the component that tests it gives it its meaning.
@@ -52,7 +52,7 @@ private:
     void assign(const QList<int>& flags);
 
     std::atomic<quint64> m_small[smallCount / 64] = {};
-    mutable QReadWriteLock m_lock;
+    mutable std::shared_mutex m_lock;
     QSet<int> m_large;
 };
 

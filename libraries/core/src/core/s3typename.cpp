@@ -3,19 +3,19 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMetaObject>
-#include <QMutex>
 #include <QObject>
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <cxxabi.h>
 
 const char* s3TypeNameOf(const std::type_info& type)
 {
     // Demangled once per type and kept, so the pointer stays valid for the run.
-    static QMutex mutex;
+    static std::mutex mutex;
     static auto* names = new QHash<const std::type_info*, QByteArray>;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     auto it = names->constFind(&type);
     if (it != names->constEnd())
         return it->constData();

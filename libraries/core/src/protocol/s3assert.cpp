@@ -10,11 +10,11 @@
 
 #include <QCoreApplication>
 
-#include <QMutex>
 #include <QVector>
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -150,9 +150,9 @@ void ErrorAndExit(int errorNumber, const s3String& text, const s3String& file, i
 }
 
 namespace {
-QMutex& beforeExitLock()
+std::mutex& beforeExitLock()
 {
-    static QMutex* lock = new QMutex;
+    static std::mutex* lock = new std::mutex;
     return *lock;
 }
 
@@ -167,7 +167,7 @@ bool runBeforeExitHooks()
 {
     QVector<s3BeforeExitHook> hooks;
     {
-        QMutexLocker lock(&beforeExitLock());
+        std::lock_guard<std::mutex> lock(beforeExitLock());
         hooks = beforeExitHooks();
     }
     bool allEnded = true;
@@ -179,7 +179,7 @@ bool runBeforeExitHooks()
 
 void s3AddBeforeExitHook(s3BeforeExitHook hook)
 {
-    QMutexLocker lock(&beforeExitLock());
+    std::lock_guard<std::mutex> lock(beforeExitLock());
     if (hook != nullptr && !beforeExitHooks().contains(hook))
         beforeExitHooks().append(hook);
 }

@@ -5,15 +5,15 @@
 #include <core/s3testflagset.h>
 
 
-#include <QMutex>
+#include <mutex>
 
 int s3RegisterCustomEventType(std::atomic<int>& slot, const std::type_info& typeInfo, bool hidden)
 {
-    static QMutex registerMutex;
+    static std::mutex registerMutex;
     const s3String typeName = s3Literal("class %1").arg(QString::fromUtf8(s3TypeNameOf(typeInfo)));
     int type = 0;
     {
-        QMutexLocker lock(&registerMutex);
+        std::lock_guard<std::mutex> lock(registerMutex);
         type = slot.load(std::memory_order_acquire);
         if (type != 0)
             return type;

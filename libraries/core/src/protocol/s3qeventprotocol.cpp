@@ -10,7 +10,6 @@
 #include <QMap>
 #include <QMetaEnum>
 #include <QMetaMethod>
-#include <QReadWriteLock>
 #include <QSet>
 #include <QThread>
 
@@ -19,6 +18,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <shared_mutex>
 #include <string>
 
 namespace {
@@ -30,7 +30,7 @@ struct Tables
 {
     // The names, ignored types and formatters are read by notify() in every
     // thread and extended at the first use of an event class in any thread.
-    QReadWriteLock lock;
+    std::shared_mutex lock;
     QHash<int, s3String> names;
     QSet<int> ignored;
     QMap<int, s3QEventProtocol::Formatter> formatters;
@@ -82,7 +82,7 @@ struct CallEntry
 
 struct Ring
 {
-    QMutex mutex;
+    std::mutex mutex;
     CallEntry entries[s3QEventProtocol::ringSize];
     int position = -1;
 };
@@ -188,27 +188,27 @@ s3String customEventText(QObject* receiver, QEvent* event)
 s3QEventProtocol::s3QEventProtocol()
 {
     Q_UNUSED(kTablesReady);
-    QMutexLocker lock(&m_mutex);
-    QMutexLocker ringLock(&ring().mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> ringLock(ring().mutex);
     ring().position = -1;
 }
 
 void s3QEventProtocol::addCustomQEventName(int type, const s3String& name)
 {
     ASSERT(1111, type >= QEvent::User && type <= QEvent::MaxUser);
-    QWriteLocker lock(&tables().lock);
+    std::lock_guard<std::shared_mutex> lock(tables().lock);
     tables().names.insert(type, name);
 }
 
 void s3QEventProtocol::addIgnoredQEventType(int type)
 {
-    QWriteLocker lock(&tables().lock);
+    std::lock_guard<std::shared_mutex> lock(tables().lock);
     tables().ignored.insert(type);
 }
 
 void s3QEventProtocol::setQEventFormatter(int type, Formatter formatter)
 {
-    QWriteLocker lock(&tables().lock);
+    std::lock_guard<std::shared_mutex> lock(tables().lock);
     tables().formatters.insert(type, formatter);
 }
 
@@ -216,7 +216,7 @@ s3String s3QEventProtocol::qEventTypeText(int type)
 {
     s3String name;
     {
-        QReadLocker lock(&tables().lock);
+        std::shared_lock<std::shared_mutex> lock(tables().lock);
         name = tables().names.value(type, s3String(s3Literal("Unknown")));
     }
     return s3Literal("{type=%1, typeName=%2}").arg(QString::number(type), name);
@@ -237,11 +237,11 @@ s3String s3QEventProtocol::qEventText(QObject* receiver, QEvent* event)
 {
     if (!event)
         return s3String();
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const int type = event->type();
     Formatter formatter = nullptr;
     {
-        QReadLocker tablesLock(&tables().lock);
+        std::shared_lock<std::shared_mutex> tablesLock(tables().lock);
         if (tables().ignored.contains(type))
             return s3String();
         if (type >= 0 && type < QEvent::User)
@@ -256,9 +256,9 @@ void s3QEventProtocol::recordMetaCall(QObject* receiver, QMetaCallEvent* event, 
 {
     if (!event)
         return;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     Ring& r = ring();
-    QMutexLocker ringLock(&r.mutex);
+    std::lock_guard<std::mutex> ringLock(r.mutex);
     r.position = (r.position + 1) % ringSize;
     CallEntry& entry = r.entries[r.position];
 
@@ -281,9 +281,9 @@ void s3QEventProtocol::recordMetaCall(QObject* receiver, QMetaCallEvent* event, 
 
 s3String s3QEventProtocol::lastMetaCallText()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     Ring& r = ring();
-    QMutexLocker ringLock(&r.mutex);
+    std::lock_guard<std::mutex> ringLock(r.mutex);
     if (r.position < 0)
         return s3String();
     return entryText(r.entries[r.position]);

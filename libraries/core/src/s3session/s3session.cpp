@@ -28,13 +28,13 @@ void s3Session::setClientWinDir(const s3String& dir)
 
 s3String s3Session::accessToken() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_accessToken;
 }
 
 void s3Session::setAccessToken(const s3String& token, int lifetimeSeconds)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_accessToken = token;
     m_accessTokenExpiry = QDateTime::currentDateTime().addSecs(lifetimeSeconds);
 }
@@ -95,7 +95,7 @@ void s3Session::clear()
     m_loginName.clear();
     {
         // The browser's thread may be reading the token right now.
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_accessToken.clear();
         m_accessTokenExpiry = QDateTime();
     }

@@ -122,9 +122,9 @@ void s3ThreadBase::slotFinished()
 {
     assertNotInMainThread();
     setEventReceiver(nullptr);
-    // Whoever joins the thread sees all it did.
-    s3HandOffRelease(this);
     ASSERT(1111, m_runFinished == true, "Kein runFinish() Aufruf in der abgeleiteten run() Funktion");
+    // Last: whoever joins the thread sees all it did, this look at its end too.
+    s3HandOffRelease(this);
 }
 
 bool s3ThreadBase::currentIsMainThread()

@@ -1,5 +1,6 @@
 #include <core/s3assert.h>
 #include <core/s3customeventbase.h>
+#include <core/s3handoff.h>
 #include <core/s3logfilestream.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
@@ -175,11 +176,15 @@ void s3TestausProxyPrivate::appendFromOtherThread(const s3String& piece, bool en
         std::lock_guard<std::mutex> lock(queueMutex);
         queue.append({piece, endOfLine});
     }
-    QCoreApplication::postEvent(this, new s3TestausProxyPrivatFlushEvent, Qt::NormalEventPriority);
+    // The main thread takes the event and deletes it.
+    auto* event = new s3TestausProxyPrivatFlushEvent;
+    s3HandOffRelease(event);
+    QCoreApplication::postEvent(this, event, Qt::NormalEventPriority);
 }
 
 void s3TestausProxyPrivate::customEvent(QEvent* event)
 {
+    s3HandOffAcquire(event);
     if (event->type() == s3TestausProxyPrivatFlushEvent::type())
         flush();
 }

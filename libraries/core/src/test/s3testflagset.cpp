@@ -25,7 +25,7 @@ void s3TestFlagSet::assign(const QList<int>& flags)
 
 bool s3TestFlagSet::containsLarge(int flag) const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock<std::shared_mutex> lock(m_lock);
     return m_large.contains(flag);
 }
 
@@ -35,7 +35,7 @@ void s3TestFlagSet::insert(int flag)
         m_small[flag >> 6].fetch_or(bit(flag), std::memory_order_acq_rel);
         return;
     }
-    QWriteLocker lock(&m_lock);
+    std::lock_guard<std::shared_mutex> lock(m_lock);
     m_large.insert(flag);
 }
 
@@ -45,7 +45,7 @@ int s3TestFlagSet::remove(int flag)
         const quint64 before = m_small[flag >> 6].fetch_and(~bit(flag), std::memory_order_acq_rel);
         return (before & bit(flag)) ? 1 : 0;
     }
-    QWriteLocker lock(&m_lock);
+    std::lock_guard<std::shared_mutex> lock(m_lock);
     return m_large.remove(flag) ? 1 : 0;
 }
 
@@ -60,7 +60,7 @@ void s3TestFlagSet::clear()
 {
     for (auto& word : m_small)
         word.store(0, std::memory_order_release);
-    QWriteLocker lock(&m_lock);
+    std::lock_guard<std::shared_mutex> lock(m_lock);
     m_large.clear();
 }
 
@@ -69,7 +69,7 @@ int s3TestFlagSet::size() const
     int n = 0;
     for (const auto& word : m_small)
         n += __builtin_popcountll(word.load(std::memory_order_acquire));
-    QReadLocker lock(&m_lock);
+    std::shared_lock<std::shared_mutex> lock(m_lock);
     return n + m_large.size();
 }
 
@@ -84,7 +84,7 @@ QList<int> s3TestFlagSet::values() const
         }
     }
     {
-        QReadLocker lock(&m_lock);
+        std::shared_lock<std::shared_mutex> lock(m_lock);
         flags += m_large.values();
     }
     std::sort(flags.begin(), flags.end());

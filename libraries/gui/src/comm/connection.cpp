@@ -8,7 +8,6 @@
 #include <core/s3messagedictionary.h>
 
 #include <QCoreApplication>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -16,9 +15,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace {
-QMutex g_liveLock;
+std::mutex g_liveLock;
 QSet<const connection*>& live()
 {
     static QSet<const connection*> set;
@@ -32,14 +32,14 @@ connection::connection(int connectionId)
     : m_serial(++g_serials), m_connectionId(connectionId), m_aufruferNummer(s3NewCallerNumber()),
       m_fileTransference(new s3FileTransference), m_eventModelList(new s3EventModelList(this))
 {
-    QMutexLocker lock(&g_liveLock);
+    std::lock_guard<std::mutex> lock(g_liveLock);
     live().insert(this);
 }
 
 connection::~connection()
 {
     {
-        QMutexLocker lock(&g_liveLock);
+        std::lock_guard<std::mutex> lock(g_liveLock);
         live().remove(this);
     }
     // The thread fills the packet and the flags: it ends before anything goes.
@@ -168,7 +168,7 @@ s3String connection::lossReasonText() const
 
 bool connection::isAlive(const connection* con)
 {
-    QMutexLocker lock(&g_liveLock);
+    std::lock_guard<std::mutex> lock(g_liveLock);
     return live().contains(con);
 }
 

@@ -21,7 +21,7 @@ s3CallbackEventModel::~s3CallbackEventModel() { trace("s3CallbackEventModel::~s3
 
 void s3CallbackEventModel::setCallbackResult(bool ok, const s3String& text)
 {
-    QMutexLocker lock(&m_resultLock);
+    std::lock_guard<std::mutex> lock(m_resultLock);
     m_callbackOk = ok;
     m_callbackText = text;
 }
@@ -30,13 +30,13 @@ void s3CallbackEventModel::setCallbackResult(bool ok) { setCallbackResult(ok, s3
 
 bool s3CallbackEventModel::callbackResult(s3String& text) const
 {
-    QMutexLocker lock(&m_resultLock);
+    std::lock_guard<std::mutex> lock(m_resultLock);
     text = m_callbackText;
     return m_callbackOk;
 }
 
 bool s3CallbackEventModel::callbackOk() const
 {
-    QMutexLocker lock(&m_resultLock);
+    std::lock_guard<std::mutex> lock(m_resultLock);
     return m_callbackOk;
 }

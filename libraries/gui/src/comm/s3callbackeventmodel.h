@@ -5,7 +5,7 @@
 
 #include "model/s3eventmodel.h"
 
-#include <QMutex>
+#include <mutex>
 
 class s3CallbackEventModel : public s3EventModel
 {
@@ -26,7 +26,7 @@ public:
 
 private:
     // Written by a worker thread, read by the main thread.
-    mutable QMutex m_resultLock;
+    mutable std::mutex m_resultLock;
     bool m_callbackOk = false;
     s3String m_callbackText;
 };

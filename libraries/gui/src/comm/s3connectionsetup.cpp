@@ -11,12 +11,13 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
-#include <QMutex>
 #include <QSet>
 #include <QTcpSocket>
 
+#include <mutex>
+
 namespace {
-QMutex g_lock;
+std::mutex g_lock;
 s3String g_applicationId = s3Literal("VYXAPP01");
 s3String g_clientErpId = s3Literal("VYX-ERP-CLIENT1");
 QSet<s3String> g_serverFunctions;
@@ -53,22 +54,22 @@ QByteArray receiveBytes(QTcpSocket* socket, int size)
 
 s3String s3ApplicationId()
 {
-    QMutexLocker lock(&g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
     return g_applicationId;
 }
 void s3SetApplicationId(const s3String& id)
 {
-    QMutexLocker lock(&g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
     g_applicationId = id;
 }
 s3String s3ClientErpId()
 {
-    QMutexLocker lock(&g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
     return g_clientErpId;
 }
 void s3SetClientErpId(const s3String& id)
 {
-    QMutexLocker lock(&g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
     g_clientErpId = id;
 }
 
@@ -207,12 +208,12 @@ bool s3CommVersionCompatible(const s3String& a, const s3String& b)
 
 void s3ServerFunctionsSet(const QVector<s3String>& names)
 {
-    QMutexLocker lock(&g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
     g_serverFunctions = QSet<s3String>(names.begin(), names.end());
 }
 
 bool s3ServerFunctionAvailable(const s3String& serviceName)
 {
-    QMutexLocker lock(&g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
     return g_serverFunctions.contains(serviceName);
 }

@@ -7,7 +7,6 @@
 #include <core/s3testflagset.h>
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 #include <QPoint>
 
 #include <atomic>
@@ -50,7 +49,7 @@ void s3TestThreadTrace(const s3String& prefix, int number, int pass)
 {
     s3StopWatch watch;
     watch.start();
-    QMutexLocker lock(&s3TestausMutex());
+    std::lock_guard<std::mutex> lock(s3TestausMutex());
     s3TestausProxy::instance()->write(
         s3Literal("%1%2 (%3) wait = %4 ms").arg(prefix).arg(number).arg(pass).arg(watch.elapsed()));
 }

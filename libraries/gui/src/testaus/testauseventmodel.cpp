@@ -187,10 +187,10 @@ QPointer<testausEventModel>& s3TestausConsolePtr()
     return console;
 }
 
-QMutex& s3TestausMutex()
+std::mutex& s3TestausMutex()
 {
     // Left alive at program end: a test thread may still hold it then.
-    static QMutex* mutex = new QMutex;
+    static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
 
@@ -386,7 +386,7 @@ testausEventModel::~testausEventModel()
 bool testausEventModel::canClose(s3DocWindow* frame)
 {
     // Running test threads keep the console, so that their lines are seen.
-    if (s3TestRunningThreads() > 0 || !s3TestausMutex().tryLock())
+    if (s3TestRunningThreads() > 0 || !s3TestausMutex().try_lock())
         return false;
     s3TestausMutex().unlock();
     if (!s3EditorEventModel::canClose(frame))

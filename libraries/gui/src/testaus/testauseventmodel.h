@@ -12,11 +12,12 @@
 #include <core/s3string.h>
 
 #include <QFileInfo>
-#include <QMutex>
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
 #include <QVector>
+
+#include <mutex>
 
 class s3DocWindow;
 class s3StopWatch;
@@ -123,7 +124,7 @@ private:
 // The one open console; null when there is none.
 QPointer<testausEventModel>& s3TestausConsolePtr();
 // Held by the thread test's writers; the console does not close while held.
-QMutex& s3TestausMutex();
+std::mutex& s3TestausMutex();
 
 // Opens the console, or brings its window to the front; with show the window
 // shows. Null when the console's layout cannot be built.

@@ -4,23 +4,23 @@
 #include <platform/fileapi.h>
 
 #include <QHash>
-#include <QMutex>
 #include <QString>
 
 #include <cerrno>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-QMutex g_mutex;
+std::mutex g_mutex;
 QHash<quintptr, int> g_files;          // handle -> descriptor
 quintptr g_nextHandle = 0x40000000;    // apart from process handles
 
 int descriptorOf(HANDLE handle)
 {
-    QMutexLocker lock(&g_mutex);
+    std::lock_guard<std::mutex> lock(g_mutex);
     return g_files.value(reinterpret_cast<quintptr>(handle), -1);
 }
 
@@ -32,7 +32,7 @@ bool closeFile(HANDLE handle)
 {
     int fd = -1;
     {
-        QMutexLocker lock(&g_mutex);
+        std::lock_guard<std::mutex> lock(g_mutex);
         const auto it = g_files.find(reinterpret_cast<quintptr>(handle));
         if (it == g_files.end())
             return false;
@@ -73,7 +73,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD, SECURITY_ATTRIBUTES*, 
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    QMutexLocker lock(&g_mutex);
+    std::lock_guard<std::mutex> lock(g_mutex);
     const quintptr handle = g_nextHandle++;
     g_files.insert(handle, fd);
     return reinterpret_cast<HANDLE>(handle);

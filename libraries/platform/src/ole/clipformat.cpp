@@ -8,12 +8,13 @@
 #include <platform/winuser.h>
 
 #include <QHash>
-#include <QMutex>
+
+#include <mutex>
 
 namespace {
 
 struct Names {
-    QMutex mutex;
+    std::mutex mutex;
     QHash<UINT, QString> byNumber;
     QHash<QString, UINT> byLowerName;
 };
@@ -33,7 +34,7 @@ UINT RegisterClipboardFormatW(LPCWSTR name)
         return 0;
     const QString text = QString::fromWCharArray(name);
     Names& n = names();
-    QMutexLocker lock(&n.mutex);
+    std::lock_guard<std::mutex> lock(n.mutex);
     if (!n.byNumber.contains(number)) {
         n.byNumber.insert(number, text);
         n.byLowerName.insert(text.toLower(), number);
@@ -60,21 +61,21 @@ namespace w32 {
 QString clipboardFormatName(UINT format)
 {
     Names& n = names();
-    QMutexLocker lock(&n.mutex);
+    std::lock_guard<std::mutex> lock(n.mutex);
     return n.byNumber.value(format);
 }
 
 QList<UINT> registeredClipboardFormats()
 {
     Names& n = names();
-    QMutexLocker lock(&n.mutex);
+    std::lock_guard<std::mutex> lock(n.mutex);
     return n.byNumber.keys();
 }
 
 UINT registeredClipboardFormat(const QString& name)
 {
     Names& n = names();
-    QMutexLocker lock(&n.mutex);
+    std::lock_guard<std::mutex> lock(n.mutex);
     return n.byLowerName.value(name.toLower(), 0);
 }
 

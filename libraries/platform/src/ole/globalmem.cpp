@@ -4,8 +4,8 @@
 #include <platform/winbase.h>
 
 #include <QHash>
-#include <QMutex>
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -18,7 +18,7 @@ struct Block {
 };
 
 struct Table {
-    QMutex mutex;
+    std::mutex mutex;
     QHash<quintptr, Block> blocks;
     quintptr next = 0x10000000;
 };
@@ -38,7 +38,7 @@ HGLOBAL GlobalAlloc(UINT, SIZE_T bytes)
         return nullptr;
     }
     Table& t = table();
-    QMutexLocker lock(&t.mutex);
+    std::lock_guard<std::mutex> lock(t.mutex);
     const quintptr handle = t.next;
     t.next += 4;
     Block& block = t.blocks[handle];
@@ -51,7 +51,7 @@ HGLOBAL GlobalAlloc(UINT, SIZE_T bytes)
 LPVOID GlobalLock(HGLOBAL handle)
 {
     Table& t = table();
-    QMutexLocker lock(&t.mutex);
+    std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.blocks.find(reinterpret_cast<quintptr>(handle));
     if (it == t.blocks.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -65,7 +65,7 @@ LPVOID GlobalLock(HGLOBAL handle)
 BOOL GlobalUnlock(HGLOBAL handle)
 {
     Table& t = table();
-    QMutexLocker lock(&t.mutex);
+    std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.blocks.find(reinterpret_cast<quintptr>(handle));
     if (it == t.blocks.end() || it->locks == 0)
         return FALSE;
@@ -76,7 +76,7 @@ BOOL GlobalUnlock(HGLOBAL handle)
 HGLOBAL GlobalFree(HGLOBAL handle)
 {
     Table& t = table();
-    QMutexLocker lock(&t.mutex);
+    std::lock_guard<std::mutex> lock(t.mutex);
     if (t.blocks.remove(reinterpret_cast<quintptr>(handle)) == 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return handle;
@@ -87,7 +87,7 @@ HGLOBAL GlobalFree(HGLOBAL handle)
 SIZE_T GlobalSize(HGLOBAL handle)
 {
     Table& t = table();
-    QMutexLocker lock(&t.mutex);
+    std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.blocks.find(reinterpret_cast<quintptr>(handle));
     return it == t.blocks.end() ? 0 : it->bytes.size();
 }

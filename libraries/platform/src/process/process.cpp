@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QHash>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -14,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -36,7 +36,7 @@ struct SnapshotRecord {
 };
 
 // Handles are small numbers that are never used twice.
-QMutex tableMutex;
+std::mutex tableMutex;
 quintptr nextHandle = 0x100;
 QHash<quintptr, std::shared_ptr<ProcessRecord>> processes;
 QHash<quintptr, std::shared_ptr<SnapshotRecord>> snapshots;
@@ -48,7 +48,7 @@ HANDLE newHandle()
 
 std::shared_ptr<ProcessRecord> processOf(HANDLE h)
 {
-    QMutexLocker lock(&tableMutex);
+    std::lock_guard<std::mutex> lock(tableMutex);
     return processes.value(reinterpret_cast<quintptr>(h));
 }
 
@@ -189,7 +189,7 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, SECURITY_ATTRIB
 
     auto record = std::make_shared<ProcessRecord>();
     record->pid = pid;
-    QMutexLocker lock(&tableMutex);
+    std::lock_guard<std::mutex> lock(tableMutex);
     const HANDLE h = newHandle();
     processes.insert(reinterpret_cast<quintptr>(h), record);
     info->hProcess = h;
@@ -246,7 +246,7 @@ BOOL CloseHandle(HANDLE handle)
     const quintptr key = reinterpret_cast<quintptr>(handle);
     std::shared_ptr<ProcessRecord> record;
     {
-        QMutexLocker lock(&tableMutex);
+        std::lock_guard<std::mutex> lock(tableMutex);
         record = processes.take(key);
         if (!record) {
             if (snapshots.remove(key))
@@ -285,7 +285,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD)
         if (ok)
             snapshot->pids << DWORD(pid);
     }
-    QMutexLocker lock(&tableMutex);
+    std::lock_guard<std::mutex> lock(tableMutex);
     const HANDLE h = newHandle();
     snapshots.insert(reinterpret_cast<quintptr>(h), snapshot);
     return h;
@@ -296,7 +296,7 @@ BOOL fillEntry(HANDLE h, PROCESSENTRY32W* entry, bool first)
 {
     std::shared_ptr<SnapshotRecord> snapshot;
     {
-        QMutexLocker lock(&tableMutex);
+        std::lock_guard<std::mutex> lock(tableMutex);
         snapshot = snapshots.value(reinterpret_cast<quintptr>(h));
     }
     if (!snapshot || !entry) {

@@ -2,12 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <mutex>
+
 namespace {
-QMutex folderMutex;
+std::mutex folderMutex;
 QString userFolderOverride;
 QString machineFolderOverride;
 
@@ -26,7 +27,7 @@ QString defaultMachineFolder()
 
 void RegSetStoreFolders(const QString& userFolder, const QString& machineFolder)
 {
-    QMutexLocker lock(&folderMutex);
+    std::lock_guard<std::mutex> lock(folderMutex);
     userFolderOverride = userFolder;
     machineFolderOverride = machineFolder;
 }
@@ -39,7 +40,7 @@ QString RegStoreFile(const QString& rootName)
         return QString();
     QString folder;
     {
-        QMutexLocker lock(&folderMutex);
+        std::lock_guard<std::mutex> lock(folderMutex);
         folder = user ? userFolderOverride : machineFolderOverride;
     }
     if (folder.isEmpty())

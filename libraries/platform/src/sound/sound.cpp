@@ -1,11 +1,12 @@
 #include <platform/sound.h>
 
 #include <QApplication>
-#include <QMutex>
 #include <QThread>
 
+#include <mutex>
+
 namespace {
-QMutex callsMutex;
+std::mutex callsMutex;
 QList<SoundCall>& calls()
 {
     static QList<SoundCall> list;
@@ -14,7 +15,7 @@ QList<SoundCall>& calls()
 
 void record(const SoundCall& call)
 {
-    QMutexLocker lock(&callsMutex);
+    std::lock_guard<std::mutex> lock(callsMutex);
     calls().append(call);
 }
 
@@ -44,12 +45,12 @@ BOOL MessageBeep(UINT type)
 
 QList<SoundCall> soundCalls()
 {
-    QMutexLocker lock(&callsMutex);
+    std::lock_guard<std::mutex> lock(callsMutex);
     return calls();
 }
 
 void clearSoundCalls()
 {
-    QMutexLocker lock(&callsMutex);
+    std::lock_guard<std::mutex> lock(callsMutex);
     calls().clear();
 }

@@ -15,11 +15,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QString>
 
 #include <dlfcn.h>
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -37,7 +37,7 @@ struct LoadedModule
     int references = 0;
 };
 
-QMutex g_lock;
+std::mutex g_lock;
 std::vector<LoadedModule> g_loaded;
 QString g_dllDirectory;
 
@@ -113,7 +113,7 @@ __attribute__((weak)) HMODULE GetModuleHandleW(LPCWSTR name)
     const QString n = name ? canonicalName(name) : QString();
     int i = builtInIndex(n);
     if (i < 0) {
-        QMutexLocker locker(&g_lock);
+        std::lock_guard<std::mutex> locker(g_lock);
         i = loadedIndex(n);
     }
     if (i < 0) {
@@ -136,7 +136,7 @@ __attribute__((weak)) HMODULE LoadLibraryW(LPCWSTR name)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    QMutexLocker locker(&g_lock);
+    std::unique_lock<std::mutex> locker(g_lock);
     const int existing = loadedIndex(n);
     if (existing >= 0) {
         ++g_loaded[size_t(existing - kBuiltInCount)].references;
@@ -161,7 +161,7 @@ __attribute__((weak)) BOOL FreeLibrary(HMODULE module)
     const int i = indexOf(module);
     if (i >= 0 && i < kBuiltInCount)
         return TRUE;
-    QMutexLocker locker(&g_lock);
+    std::unique_lock<std::mutex> locker(g_lock);
     const int slot = i - kBuiltInCount;
     if (i < 0 || slot >= int(g_loaded.size()) || g_loaded[size_t(slot)].references <= 0) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -181,7 +181,7 @@ __attribute__((weak)) BOOL FreeLibrary(HMODULE module)
 __attribute__((weak)) FARPROC GetProcAddress(HMODULE module, LPCSTR name)
 {
     const int i = indexOf(module);
-    QMutexLocker locker(&g_lock);
+    std::lock_guard<std::mutex> locker(g_lock);
     const int slot = i - kBuiltInCount;
     if (!name || i < kBuiltInCount || slot >= int(g_loaded.size()) || g_loaded[size_t(slot)].references <= 0) {
         SetLastError(ERROR_PROC_NOT_FOUND);
@@ -195,7 +195,7 @@ __attribute__((weak)) FARPROC GetProcAddress(HMODULE module, LPCSTR name)
 
 __attribute__((weak)) BOOL SetDllDirectoryW(LPCWSTR path)
 {
-    QMutexLocker locker(&g_lock);
+    std::lock_guard<std::mutex> locker(g_lock);
     g_dllDirectory = path ? QString::fromWCharArray(path) : QString();
     return TRUE;
 }

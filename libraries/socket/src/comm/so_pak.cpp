@@ -8,12 +8,11 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTcpSocket>
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace {
 std::atomic<int> maxPaketSize{8192};
@@ -21,7 +20,7 @@ std::atomic<int> maxMessageLength{pak_defaultMaxMessageLength};
 const char ack[] = "s3_ack";
 enum { AckLength = 6, NameField = 60 };
 
-QMutex secretMutex;
+std::mutex secretMutex;
 QSet<s3String>& secretServices()
 {
     // The services whose fields hold a password, a one-time password or a token.
@@ -132,13 +131,13 @@ int pak_getMaxMessageLength()
 
 void pak_setSecretServices(const QSet<s3String>& serviceNames)
 {
-    QMutexLocker lock(&secretMutex);
+    std::lock_guard<std::mutex> lock(secretMutex);
     secretServices() = serviceNames;
 }
 
 bool pak_isSecretService(const s3String& serviceName)
 {
-    QMutexLocker lock(&secretMutex);
+    std::lock_guard<std::mutex> lock(secretMutex);
     return secretServices().contains(serviceName);
 }
 

@@ -10,8 +10,6 @@
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QNetworkProxy>
 #include <QDateTime>
 #include <QSet>
@@ -26,6 +24,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -43,11 +42,11 @@ thread_local QDeadlineTimer threadDeadline(QDeadlineTimer::Forever);
 struct SocketShared
 {
     // One text for all socket threads, read by the main thread for the error box.
-    QMutex lastErrorMutex;
+    std::mutex lastErrorMutex;
     s3String lastErrorText;
     // The certificate authorities a TLS connect trusts beyond the defaults; empty
     // while no file was given, so the TLS library's own set stays untouched.
-    QMutex caMutex;
+    std::mutex caMutex;
     QList<QSslCertificate> caCertificates;
 };
 
@@ -59,7 +58,7 @@ SocketShared& shared()
 
 void setLastError(const s3String& text)
 {
-    QMutexLocker lock(&shared().lastErrorMutex);
+    std::lock_guard<std::mutex> lock(shared().lastErrorMutex);
     shared().lastErrorText = text;
 }
 
@@ -273,7 +272,7 @@ bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText)
         }
         list = QSslConfiguration::systemCaCertificates() + fromFile;
     }
-    QMutexLocker lock(&shared().caMutex);
+    std::lock_guard<std::mutex> lock(shared().caMutex);
     shared().caCertificates = list;
     // Every other TLS connection of the process (HTTP requests) trusts them too.
     QSslConfiguration defaults = QSslConfiguration::defaultConfiguration();
@@ -316,7 +315,7 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
     if (ssl) {
         ssl->setPeerVerifyMode(QSslSocket::VerifyPeer);
         {
-            QMutexLocker lock(&shared().caMutex);
+            std::lock_guard<std::mutex> lock(shared().caMutex);
             if (!shared().caCertificates.isEmpty()) {
                 QSslConfiguration conf = ssl->sslConfiguration();
                 conf.setCaCertificates(shared().caCertificates);
@@ -474,7 +473,7 @@ void s3SocketDelete(QTcpSocket*& socket)
     if (socket->state() != QAbstractSocket::UnconnectedState && !socket->waitForDisconnected(DisconnectWaitMs)) {
         const s3String text = s3SocketErrorMessage(socket, s3GetMessageText(5258));
         {
-            QMutexLocker lock(&shared().lastErrorMutex);
+            std::lock_guard<std::mutex> lock(shared().lastErrorMutex);
             if (!shared().lastErrorText.isEmpty())
                 shared().lastErrorText += s3Literal("\n\n");
             shared().lastErrorText += text;
@@ -727,7 +726,7 @@ bool so_receive_char(QTcpSocket* socket, char& c)
 
 s3String s3SocketLastErrorText()
 {
-    QMutexLocker lock(&shared().lastErrorMutex);
+    std::lock_guard<std::mutex> lock(shared().lastErrorMutex);
     return shared().lastErrorText;
 }
 

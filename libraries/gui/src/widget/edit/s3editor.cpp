@@ -88,7 +88,7 @@ void s3Editor::appendText(const s3String& text, bool newLine)
 {
     bool schedule = false;
     {
-        QWriteLocker lock(&m_appendLock);
+        std::lock_guard<std::shared_mutex> lock(m_appendLock);
         const bool wasEmpty = m_appendBuffer.isEmpty();
         m_appendBuffer += text;
         if (newLine)
@@ -108,7 +108,7 @@ void s3Editor::flushAppendBuffer()
 {
     s3String chunk;
     {
-        QWriteLocker lock(&m_appendLock);
+        std::lock_guard<std::shared_mutex> lock(m_appendLock);
         chunk.swap(m_appendBuffer);
     }
     if (chunk.isEmpty())

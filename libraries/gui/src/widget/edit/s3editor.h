@@ -9,8 +9,9 @@
 #include "widget/edit/s3editorcommon.h"
 
 #include <QPointer>
-#include <QReadWriteLock>
 #include <QTextDocument>
+
+#include <shared_mutex>
 
 class QFont;
 class s3EditorTextHighlighter;
@@ -80,5 +81,5 @@ private:
     s3EditorTextHighlighter* m_highlighter;
     s3EditorTextReplacer* m_replacer;
     s3String m_appendBuffer;
-    QReadWriteLock m_appendLock;
+    std::shared_mutex m_appendLock;
 };
