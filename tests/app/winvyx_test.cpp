@@ -318,6 +318,25 @@ TEST_F(WinvyxProgram, ATestOptionOpensItsScreenInPlaceOfTheLogin)
     EXPECT_FALSE(trace().contains("fillSession()")) << qPrintable(trace());
 }
 
+// Asked for its usage where its message texts are missing (started from a
+// folder without data/), the program shows the usage, not the missing file.
+// An automatic run (-flag 199) traces the box instead of waiting on it.
+TEST_F(WinvyxProgram, HelpShowsTheUsageWhereTheMessageTextsAreMissing)
+{
+    ASSERT_TRUE(QDir(path("data")).removeRecursively());
+    const QString log = path("help.txt");
+    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword, QStringLiteral("demo"), {"--help", "-log", log}), 1)
+        << m_output.constData();
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the box went to the trace";
+    const QString text = QTextCodec::codecForName("UTF-16LE")->toUnicode(file.readAll());
+    EXPECT_TRUE(text.contains("WINDOW: ")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("-username")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("-errorlog") == false) << "hidden options stay hidden";
+    EXPECT_FALSE(text.contains("msg.dat")) << qPrintable(text);
+    EXPECT_FALSE(m_output.contains("msg.dat")) << m_output.constData();
+}
+
 // A program whose folder lacks the grid library stops its start with the
 // library's text and still runs the clean-up.
 TEST_F(WinvyxProgram, MissingGridLibraryStopsTheStartWithOne)

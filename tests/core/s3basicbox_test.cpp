@@ -140,6 +140,32 @@ TEST_F(BasicBoxTest, CriticalTextsGoToTheOpenErrorLogOrTheTraceInAutotests)
     EXPECT_EQ(traceLines, QStringList({"WINDOW: \tfailed\n"}));
 }
 
+// An automatic run has no one to close a box: each is traced and answered
+// with its default, else its first answer, and none opens.
+TEST_F(BasicBoxTest, AnAutomaticRunTracesEachBoxAndTakesItsDefault)
+{
+    using B = QMessageBox;
+    glob::testFlags()->insert(199);
+    glob::testFlags()->insert(195);
+    const struct {
+        B::StandardButtons buttons;
+        B::StandardButton defaultButton;
+        B::StandardButton answer;
+    } cases[] = {
+        {B::Ok, B::NoButton, B::Ok},
+        {B::Yes | B::No, B::No, B::No},
+        {B::Yes | B::No | B::Cancel, B::NoButton, B::Yes},
+        {B::Retry | B::Cancel, B::NoButton, B::Retry},
+    };
+    for (const auto& c : cases) {
+        traceLines.clear();
+        EXPECT_EQ(s3BasicBox::show(B::Information, "Usage", "winvyx [options]", c.buttons, c.defaultButton, false),
+                  c.answer);
+        EXPECT_EQ(traceLines, QStringList({"WINDOW: Usage\nwinvyx [options]"})) << "traced once";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
 TEST_F(BasicBoxTest, NativeTypesAndResultsByTable)
 {
     using B = QMessageBox;

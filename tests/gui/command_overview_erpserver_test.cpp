@@ -711,6 +711,18 @@ TEST_P(CommandOverview, SettingsOpenTheOptionsDialogFromTheServersLayout)
     EXPECT_NE(field(dialog, "vozuLocalIni"), nullptr);
     ASSERT_TRUE(clickNamed(dialog, QStringLiteral("ID_CANCEL")));
     ASSERT_TRUE(waitFor([] { return shownBox("optionen") == nullptr; }));
+
+    // The key the menu shows beside the entry, typed in the tree, opens it too.
+    s3CommandTree* standard = overview->pageTree(s3Literal("pageStandardKommandos"));
+    ASSERT_NE(standard, nullptr);
+    QWidget* keys = keyWidget(standard);
+    ASSERT_TRUE(waitFor([&] { return keys->isVisible(); }));
+    keys->setFocus();
+    ASSERT_TRUE(waitFor([&] { return keys->hasFocus(); }));
+    QTest::keyClick(keys, Qt::Key_F7, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([] { return shownBox("optionen") != nullptr; })) << "Alt+F7 opens the settings";
+    ASSERT_TRUE(clickNamed(shownBox("optionen"), QStringLiteral("ID_CANCEL")));
+    ASSERT_TRUE(waitFor([] { return shownBox("optionen") == nullptr; }));
 }
 
 // The server keeps the user's history and settings: the exit after a day's

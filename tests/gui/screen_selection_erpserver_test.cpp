@@ -9,6 +9,12 @@
 
 #include "s3windowfunctions.h"
 #include "widget/s3iwidget.h"
+#include "widget/statusline/s3statusline.h"
+#include "widget/statusline/s3statuslinewin.h"
+
+#include <core/s3messagedictionary.h>
+
+#include <QRegularExpression>
 
 #include <QElapsedTimer>
 
@@ -63,6 +69,16 @@ protected:
         for (const erpHit& hit : hits)
             numbers.append(hit.number);
         return numbers;
+    }
+    // The search's status item as the window's status line holds it, in either look.
+    static QString searchStatus(dbObjektwahlEventModel* screen)
+    {
+        s3StatusLineInterface* line = screen->aktFrame()->statusLine();
+        if (auto* qt = dynamic_cast<s3StatusLine*>(line))
+            return qt->findItem(5) != nullptr ? qt->findItem(5)->text() : QString();
+        if (auto* native = dynamic_cast<s3StatusLineWin*>(line))
+            return native->findItem(5) != nullptr ? QString(native->findItem(5)->m_text) : QString();
+        return QString();
     }
     static QVector<qint64> shown(s3Table* table)
     {
@@ -265,12 +281,25 @@ TEST_P(LargeSelection, ARunningSearchStopsAtTheButtonAndGoesOnWhenAsked)
     s3Table* results = screen->resultTable();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
     ASSERT_TRUE(waitFor([&] { return screen->isSearching() && results->rowCount() >= 256; }));
+    // One text serves the running search and the stopped one with more hits
+    // to come: it says what holds in both, the hits so far and that more may follow.
+    const QString hitsSoFar = s3GetMessageText(2455);
+    const QStringList around = hitsSoFar.split(QStringLiteral("%1"));
+    ASSERT_EQ(around.size(), 2) << qPrintable(hitsSoFar);
+    const QRegularExpression running(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(around.at(0)) + QStringLiteral("[0-9]+") + QRegularExpression::escape(around.at(1))));
+    const QString whileSearching = searchStatus(screen);
+    EXPECT_TRUE(running.match(whileSearching).hasMatch()) << qPrintable(whileSearching);
     ASSERT_TRUE(click(screen, "FindStopSearch"))
         << "the stop button takes clicks while the screen waits";
     ASSERT_TRUE(searchEnded(screen));
     const int stopped = results->rowCount();
     EXPECT_LT(stopped, 10000);
     EXPECT_TRUE(screen->moreAvailable());
+    EXPECT_EQ(searchStatus(screen), hitsSoFar.arg(stopped)) << "the count of the list as it stands";
+    for (const char* claim : {"such", "search", "...", "\u2026"})
+        EXPECT_FALSE(hitsSoFar.contains(QString::fromUtf8(claim), Qt::CaseInsensitive))
+            << "nothing searches once the search stopped: " << qPrintable(hitsSoFar);
 
     // A click that comes while the screen still hands on input it held
     // back is held too and follows it.

@@ -425,6 +425,12 @@ bool s3InitApplication(s3Application* application)
     // 10.
     s3String dictionaryError;
     if (!s3LoadMessageDictionary(&dictionaryError)) {
+        // The usage needs no message texts: asked for, or after a word the
+        // parser did not know, it shows without them.
+        if (parseResult != s3CommandLineParser::Ok) {
+            parser.showHelp(parseResult, parseError);
+            return false;
+        }
         if (!dictionaryError.isEmpty())
             s3ShowCriticalMessage(dictionaryError);
         return false;

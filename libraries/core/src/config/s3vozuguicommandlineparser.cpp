@@ -161,6 +161,14 @@ int s3VozuGuiCommandLineParser::parse(const QStringList& arguments, s3StartOptio
     hidden("oldgui");
 
     int result = s3CommandLineParser::parse(arguments, errorText);
+    if (result == Help) {
+        // The usage asked for still heeds the test flags and the trace: an
+        // automatic run reads the box from the trace instead of closing it.
+        for (const QString& v : values(flag))
+            o.testFlags.insert(v.toInt());
+        if (isSet(log))
+            o.logName = value(log);
+    }
     if (result != Ok)
         return result;
 

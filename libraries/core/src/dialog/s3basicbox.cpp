@@ -62,7 +62,7 @@ QMessageBox::StandardButton s3BasicBox::show(Icon icon, const s3String& title, c
                                              bool isNativeWindows)
 {
     const s3String boxTitle = title.isEmpty() ? defaultTitle() : title;
-    if (glob::testFlag(195))
+    if (glob::testFlag(195) && !glob::testFlag(199))
         glob::traceLine(s3Literal("WINDOW: %1\n%2").arg(boxTitle, text));
     bool native = isNativeWindows;
     if (glob::testFlag(335))
@@ -73,6 +73,17 @@ QMessageBox::StandardButton s3BasicBox::show(Icon icon, const s3String& title, c
         glob::traceLine(s3String("s3BasicBox::show")
                         + s3Literal("() isNativeWindows=%1 title='%2' text='%3'")
                               .arg(s3String::fromBool(native), boxTitle, text));
+    }
+    // An automatic run reads the box from the trace and takes its default
+    // answer: no one is there to close it.
+    if (glob::testFlag(199)) {
+        glob::traceLine(s3Literal("WINDOW: %1\n%2").arg(boxTitle, text));
+        if (defaultButton != NoButton)
+            return defaultButton;
+        for (StandardButton answer : {Ok, Yes, Retry, Cancel})
+            if (buttons & answer)
+                return answer;
+        return NoButton;
     }
     if (icon == Critical && s3LogFileStream::isOpen("error")) {
         s3LogFileStream::stream("error") << "s3BasicBox::show(): " << text << "\n";

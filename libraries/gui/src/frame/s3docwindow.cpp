@@ -28,6 +28,7 @@
 #include <core/s3windowmessagename.h>
 
 #include <platform/winuser.h>
+#include <platform/qtwindow.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -486,11 +487,13 @@ void s3DocWindow::applyDefaultSizeAsMinimum()
     setMinimumFrameSize(minimum);
 }
 
-void s3DocWindow::applySavedGeometry(const QRect& rect, bool maximized)
+void s3DocWindow::applySavedGeometry(const QRect& rect, bool maximized, bool outerSize)
 {
     if (!maximized) {
         setFrameGeometry(rect);
         m_normalGeometry = rect;
+        if (outerSize)
+            keepOuterWhenFramed(rect);
     } else if (isHidden() || !isVisible()) {
         m_showMaximizedOnShow = true;
     } else {
@@ -512,6 +515,62 @@ bool s3DocWindow::updateNormalGeometry(bool refresh)
     if (refresh && !isMaximized() && !isMinimized())
         m_normalGeometry = globalFrameGeometry();
     return had;
+}
+
+QWidget* s3DocWindow::shownWindow()
+{
+    if (isNativeWindows()) {
+        QWidget* shown = winId() != 0 ? QWidgetFromWindow(reinterpret_cast<HWND>(winId())) : nullptr;
+        return shown != nullptr ? shown->window() : nullptr;
+    }
+    return QWidget::window();
+}
+
+// A hidden window has no frame yet (a window manager adds it when the window
+// maps): the rectangle it was given holds its client area alone, and the
+// window would grow by the frame each time it opens at a stored rectangle.
+void s3DocWindow::keepOuterWhenFramed(const QRect& rect)
+{
+    m_outerToKeep = QRect();
+    QWidget* shown = shownWindow();
+    if (shown == nullptr || !shownFrameMargins(shown).isNull())
+        return;
+    m_outerToKeep = rect;
+    if (m_framedWatch != shown) {
+        if (m_framedWatch)
+            m_framedWatch->removeEventFilter(this);
+        m_framedWatch = shown;
+        if (shown != this)
+            shown->installEventFilter(this);
+    }
+}
+
+// The frame the window system gives the shown window now (the widget's own
+// copy is brought up to date only when the window next moves).
+QMargins s3DocWindow::shownFrameMargins(QWidget* shown)
+{
+    const QWindow* window = shown != nullptr ? shown->windowHandle() : nullptr;
+    return window != nullptr && shown->isVisible() ? window->frameMargins() : QMargins();
+}
+
+// The window manager framed the window: the rectangle counts the frame now.
+// A window sized again since (its panes grown, say) keeps that size.
+void s3DocWindow::outerFramed()
+{
+    QWidget* shown = m_framedWatch.data();
+    const QMargins margins = shownFrameMargins(shown);
+    if (!m_outerToKeep.isValid() || shown == nullptr || margins.isNull())
+        return;
+    const QRect rect = m_outerToKeep;
+    m_outerToKeep = QRect();
+    if (shown != this)
+        shown->removeEventFilter(this);
+    m_framedWatch.clear();
+    if (isMaximized() || isMinimized() || shown->size() != rect.size())
+        return;
+    // Placed as the window manager places it: the client inside the frame.
+    shown->setGeometry(QRect(shown->geometry().topLeft(), rect.size().shrunkBy(margins)));
+    m_normalGeometry = globalFrameGeometry();
 }
 
 QMargins s3DocWindow::frameMargins() const
@@ -1796,6 +1855,8 @@ bool s3DocWindow::event(QEvent* event)
         // A tip shown over the window would stay behind where the window was.
         if (QToolTip::isVisible() && !isMinimized())
             QToolTip::hideText();
+        if (m_outerToKeep.isValid() && m_framedWatch == this)
+            outerFramed();
         break;
     case QEvent::WindowActivate: activate(true); break;
     case QEvent::WindowDeactivate: activate(false); break;
@@ -1819,8 +1880,15 @@ bool s3DocWindow::event(QEvent* event)
 
 bool s3DocWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_framedWatch.data() && watched != this &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        outerFramed();
+        return false;
+    }
     if (watched == m_marginWindow.data() && event->type() == QEvent::Expose && m_marginWindow->isExposed()) {
         storeFrameMargins();
+        if (m_outerToKeep.isValid() && m_framedWatch == this)
+            outerFramed();
         m_marginWindow->removeEventFilter(this);
         return false;
     }

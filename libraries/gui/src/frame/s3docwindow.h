@@ -175,7 +175,9 @@ public:
     bool defaultSize(QSize& out) const;
     void resetToDefaultSize();
     virtual void applyDefaultSizeAsMinimum();
-    void applySavedGeometry(const QRect& rect, bool maximized);
+    // outerSize: the rectangle's size is an outer one that was stored (a
+    // window not framed yet takes it as its outer size once it is framed).
+    void applySavedGeometry(const QRect& rect, bool maximized, bool outerSize = false);
     void geometryToSave(QRect& out, bool& maximized);
     bool updateNormalGeometry(bool refresh);
     QMargins frameMargins() const;
@@ -332,6 +334,11 @@ private:
     void watchInput(bool on);
     s3String windowMenuMnemonics() const;
     bool menuTakesMnemonic(const s3KeyCombination& key) const;
+    // The top-level widget the window shows in: a native window's is its handle's.
+    QWidget* shownWindow();
+    void keepOuterWhenFramed(const QRect& rect);
+    static QMargins shownFrameMargins(QWidget* shown);
+    void outerFramed();
 
     bool m_showMaximizedOnShow = false;
     bool m_exitOnEscape = false;
@@ -350,6 +357,10 @@ private:
     s3String m_statusHint;
     QSize m_defaultSize{-1, -1};
     QRect m_normalGeometry;
+    // An outer rectangle given before the window manager framed the window:
+    // until then the frame counts nothing, and it is given again once it does.
+    QRect m_outerToKeep;
+    QPointer<QWidget> m_framedWatch;
     s3AutoValue m_kind;
     bool m_standardLayout = false;
     s3String m_dialogName;

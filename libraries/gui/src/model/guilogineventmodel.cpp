@@ -176,7 +176,9 @@ void guiloginEventModel::rebuildWindow()
     for (const char* field : {"username", "passwort", "loginMessage"})
         fresh->setFieldText(s3String(field), old->fieldText(s3String(field)));
     fresh->setContext(m_context);
-    fresh->setFrameGeometry(old->screenFrameGeometry());
+    // The old window was framed, the new one is not yet: its rectangle is kept
+    // as the outer one once the window manager frames it.
+    fresh->applySavedGeometry(old->screenFrameGeometry(), false, true);
     fresh->showWindow();
     fresh->setFocusTo(fresh->fieldText(s3Literal("username")).isEmpty() ? s3Literal("username")
                                                                          : s3Literal("passwort"));

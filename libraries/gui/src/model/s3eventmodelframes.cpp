@@ -305,7 +305,8 @@ bool s3EventModel::restoreFramePosition(s3DocWindow* frame)
     QRect rect(left, top, width, height);
     if (m_storePositions && frame->isNormalWindow())
         placeNewFrame(frame, rect);
-    frame->applySavedGeometry(rect, values[4] != 0);
+    // A stored size is the outer one; else the size is the layout's own.
+    frame->applySavedGeometry(rect, values[4] != 0, values[2] != 0 && values[3] != 0);
     return restored;
 }
 

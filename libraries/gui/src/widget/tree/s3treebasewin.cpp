@@ -83,6 +83,14 @@ bool s3TreeBaseWin::acceptsUserAction()
     return eventsOn();
 }
 
+// Alt with a key (a menu entry's shortcut such as Alt+F7) is the window's:
+// the tree control itself never takes a system key.
+s3MessageResult s3TreeBaseWin::sysKeyDownHandler(const s3NativeMessage& msg)
+{
+    s3InputHandlerTree* handler = inputHandlerTree();
+    return handler ? handler->sysKeyDownHandler(msg) : 0;
+}
+
 s3MessageResult s3TreeBaseWin::keyDownHandler(const s3NativeMessage& msg)
 {
     if (traced({131, 142, 148}))

@@ -23,6 +23,7 @@ public:
     void focusChanged(bool focusIn) override;
 
     s3MessageResult keyDownHandler(const s3NativeMessage& msg);
+    s3MessageResult sysKeyDownHandler(const s3NativeMessage& msg);
     s3MessageResult charHandler(const s3NativeMessage& msg);
     s3MessageResult leftClickHandler(const s3NativeMessage& msg);
     s3MessageResult leftDoubleClickHandler(const s3NativeMessage& msg);

@@ -51,6 +51,7 @@ s3TreeWin::s3TreeWin(s3IWidget* parent, const QRect& geometry, bool linesAtRoot)
         static_cast<s3IWidget*>(m_control)->setFont(*font->font());
     m_singleClick = glob::userOptions()->useTreeOpenSingleClick;
     m_control->addMessageHandler(m_control, &s3TreeBaseWin::keyDownHandler, WM_KEYDOWN);
+    m_control->addMessageHandler(m_control, &s3TreeBaseWin::sysKeyDownHandler, WM_SYSKEYDOWN);
     m_control->addMessageHandler(m_control, &s3TreeBaseWin::charHandler, WM_CHAR);
     if (m_singleClick)
         m_control->addMessageHandler(m_control, &s3TreeBaseWin::leftClickHandler, WM_LBUTTONDOWN);
@@ -72,6 +73,7 @@ s3TreeWin::~s3TreeWin()
         // The rows go while their notifications still delete the entries.
         send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
         m_control->removeMessageHandler(m_control, &s3TreeBaseWin::keyDownHandler, WM_KEYDOWN);
+        m_control->removeMessageHandler(m_control, &s3TreeBaseWin::sysKeyDownHandler, WM_SYSKEYDOWN);
         m_control->removeMessageHandler(m_control, &s3TreeBaseWin::charHandler, WM_CHAR);
         m_control->removeMessageHandler(m_control, &s3TreeBaseWin::leftClickHandler, WM_LBUTTONDOWN);
         m_control->removeMessageHandler(m_control, &s3TreeBaseWin::leftDoubleClickHandler, WM_LBUTTONDBLCLK);
