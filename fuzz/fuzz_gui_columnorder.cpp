@@ -43,10 +43,13 @@ s3Table* makeTable()
                    {"", s3CellEditText},            {"preis", s3CellEditText},   {"lager", s3CellCheckBox},
                    {"datum", s3CellEditText}};
     for (const auto& c : columns) {
-        s3ChildInfo info;
-        info.m_name = s3String(c.name);
-        table->appendColumn(info, s3String(), c.type, Qt::AlignLeft, 20, 60, s3String(c.name), false, false, false,
-                            false);
+        s3TableColumnSpec column;
+        column.childInfo.m_name = s3String(c.name);
+        column.cellType = c.type;
+        column.maxChar = 20;
+        column.width = 60;
+        column.title = s3String(c.name);
+        table->appendColumn(column);
     }
     return table;
 }
