@@ -318,7 +318,7 @@ void dbObjektwahlEventModel::sendZeileToKommando(const s3String& actionName)
     if (row >= m_results.size())
         return;
     stopEvents();
-    do_send_objektwahlZeileToKommando(this, 10112, m_anwKontext, row >= 0 ? m_results.at(row).dbKey() : QByteArray(),
+    do_send_objektwahlZeileToKommando(this, 10112, m_anwKontext, row >= 0 ? m_results.dbKey(row) : QByteArray(),
                                       actionName);
 }
 
@@ -566,7 +566,7 @@ void dbObjektwahlEventModel::dragContentHook(s3DragContent& content)
     const int row = content.rowIndex();
     if (row != t->rowSelection() || row < 0 || row >= m_results.size())
         return;
-    const DOD& object = m_results.at(row);
+    const DOD object = m_results.at(row);
     content.setDragAction(s3Literal("DRAG_OBJECT"));
     content.setStatusText(s3GetMessageText(5184));
     s3String data = object.reference();

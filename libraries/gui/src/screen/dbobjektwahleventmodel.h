@@ -11,6 +11,7 @@
 // dbobjektwahlsearch.cpp the search with its portions, batches and status.
 
 #include "screen/dbeventmodel.h"
+#include "screen/dbobjektwahlresults.h"
 #include "screen/s3searchstatus.h"
 
 #include <core/s3stopwatch.h>
@@ -70,7 +71,7 @@ public:
     bool isSearching() const { return m_searching; }
     bool moreAvailable() const { return m_moreAvailable; }
     bool listIncomplete() const { return m_listIncomplete; }
-    const QVector<DOD>& results() const { return m_results; }
+    const dbObjektwahlResults& results() const { return m_results; }
     s3Table* criteriaTable() const { return table(); }
     s3Table* resultTable() const { return table2(); }
     const s3String& statusIconName() const { return m_statusIcon; }
@@ -129,7 +130,7 @@ private:
     int m_lastFilledRow = -1;
     int m_portionStart = 0;
     bool m_fetchAllByKey = false;
-    QVector<DOD> m_results;
+    dbObjektwahlResults m_results;
     QVector<DSR> m_portion;
     s3String m_screenKind;
     bool m_moreAvailable = false;

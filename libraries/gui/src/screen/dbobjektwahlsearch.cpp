@@ -133,7 +133,7 @@ void dbObjektwahlEventModel::sendDoTab2()
     if (row >= m_results.size())
         return;
     stopEvents();
-    do_send_dbObjektwahlDoTab2(this, 20003, m_anwKontext, false, m_results.at(row).dbKey());
+    do_send_dbObjektwahlDoTab2(this, 20003, m_anwKontext, false, m_results.dbKey(row));
 }
 
 void dbObjektwahlEventModel::startSearch(bool all)
@@ -169,7 +169,7 @@ void dbObjektwahlEventModel::sendFillTab2(int count)
     m_portionRoom = size;
     noteBatchesTaken();
     const bool first = m_results.isEmpty();
-    do_send_dbObjektwahlFillTab2(this, 20004, m_anwKontext, first, first ? QByteArray() : m_results.last().dbKey(), size);
+    do_send_dbObjektwahlFillTab2(this, 20004, m_anwKontext, first, first ? QByteArray() : m_results.lastDbKey(), size);
 }
 
 void dbObjektwahlEventModel::continueSearch()
@@ -599,11 +599,7 @@ void dbObjektwahlEventModel::applyNewTable2RowOrder(const QVector<int>& order)
     }
     s3StopWatch watch;
     watch.start();
-    QVector<DOD> reordered;
-    reordered.reserve(order.size());
-    for (int i : order)
-        reordered.append(m_results.at(i));
-    m_results = reordered;
+    m_results.reorder(order);
     if (glob::testFlag(371))
         glob::traceLine(s3Literal("dbObjektwahlEventModel::applyNewTable2RowOrder(this=%1, size=%2) t1 = %3 ms")
                             .arg(self(this)).arg(order.size()).arg(watch.elapsed()));
