@@ -27,6 +27,11 @@ if(TARGET winvyx)
       install(TARGETS ${_lib} LIBRARY DESTINATION ${WINVYX_INSTALL_DIR})
     endif()
   endforeach()
+  # The reader registers itself under App Paths, where AcrobatPrinter looks.
+  if(TARGET acrord32)
+    install(CODE "set(WINVYX_INSTALLED_PROGRAM_DIR \"${WINVYX_INSTALL_DIR}\")")
+    install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/package/registry.cmake)
+  endif()
   install(FILES ${PROJECT_BINARY_DIR}/data/msg.dat ${PROJECT_BINARY_DIR}/data/messages.dic
           DESTINATION ${WINVYX_INSTALL_DIR}/data)
   install(PROGRAMS ${PROJECT_SOURCE_DIR}/app/winvyx.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME winvyx)
@@ -84,4 +89,10 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Debian ships programs without symbol tables and debug information.
 set(CPACK_STRIP_FILES ON)
+# The machine's registry with the reader's App Paths entry is a configuration
+# file: an administrator's changes survive an update.
+if(TARGET acrord32)
+  file(WRITE ${PROJECT_BINARY_DIR}/package/conffiles "/etc/xdg/winvyx/registry/HKEY_LOCAL_MACHINE.ini\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package/conffiles)
+endif()
 include(CPack)

@@ -17,7 +17,8 @@ for f in bin/winvyx lib/winvyx/winvyx lib/winvyx/winvyxcrash lib/winvyx/guilaunc
          lib/winvyx/outlookmailer lib/winvyx/acrobatprinter lib/winvyx/AcroRd32.exe lib/winvyx/libpvdtblu.so \
          lib/winvyx/libvozubitmaps.so lib/winvyx/libmapi32.so lib/winvyx/libmsi.so lib/winvyx/data/msg.dat \
          share/applications/winvyx.desktop share/icons/hicolor/256x256/apps/winvyx.png \
-         share/doc/winvyx/copyright share/doc/winvyx/changelog.gz share/man/man1/winvyx.1.gz; do
+         share/doc/winvyx/copyright share/doc/winvyx/changelog.gz share/man/man1/winvyx.1.gz \
+         etc/xdg/winvyx/registry/HKEY_LOCAL_MACHINE.ini; do
   [ -e "$stage/usr/$f" ] || fail "missing from the installed tree: $f"
 done
 # The HTML editor's page and its editor, where the build made them; the
@@ -72,23 +73,30 @@ printf '[VODIDIDU]\nTO1=a@example.com\nSUBJECT=installed\n' >"$run/job.aml"
   fail "outlookmailer: $(cat "$run/outlookmailer.out" "$run/boxes.jsonl" 2>/dev/null)"
 [ "$(ls "$run/outbox" | wc -l)" = 2 ] || fail "the mailers wrote $(ls "$run/outbox" | wc -l) mails, not 2"
 
-# AcrobatPrinter prints through the installed reader, registered as a reader's
-# installation registers itself.
-printf '[Software]\nMicrosoft\\Windows\\CurrentVersion\\App%%20Paths\\AcroRd32.exe\\Path=%s\n' "$lib" \
-  >"$run/reg/HKEY_LOCAL_MACHINE.ini"
+# The installation registers the installed reader under App Paths in the
+# machine's registry (the system's config folder below the prefix), by its
+# folder and by its full path, as a reader's installation registers itself.
+registry=$stage/usr/etc/xdg/winvyx/registry/HKEY_LOCAL_MACHINE.ini
+app_paths='Microsoft\Windows\CurrentVersion\App%20Paths\AcroRd32.exe\'
+grep -qFx "${app_paths}Path=\"$lib\"" "$registry" &&
+  grep -qFx "${app_paths}Default=\"$lib/AcroRd32.exe\"" "$registry" ||
+  fail "the reader is not registered under App Paths: $(cat "$registry")"
+# AcrobatPrinter finds it there and prints through it.
 cp "$source/fuzz/corpus/fuzz_pdfreader_pages/text_page.pdf" "$run/invoice.pdf"
-(cd "$run" && "$lib/acrobatprinter" "$run/invoice.pdf" "Office" >"$run/acrobatprinter.out" 2>&1) ||
+(cd "$run" && env -u WINVYX_REGISTRY_DIR XDG_CONFIG_DIRS="$stage/usr/etc/xdg" \
+  "$lib/acrobatprinter" "$run/invoice.pdf" "Office" >"$run/acrobatprinter.out" 2>&1) ||
   fail "acrobatprinter: $(cat "$run/acrobatprinter.out" "$run/boxes.jsonl" 2>/dev/null)"
 [ -s "$run/printed/Office/invoice.pdf" ] || fail "the installed reader printed nothing"
 
 # The installed program, killed by a signal once it handles them, has the
-# installed crash reporter speak for it: the failure's text comes from the
-# reporter (in the user's language; the exception name is the same in all).
-(cd "$run" && exec "$stage/usr/bin/winvyx" -localdata "$run/local" -errorlog "$run/error.log" >"$run/winvyx.out" 2>&1) &
+# installed crash reporter write the error report: before a login into the
+# local settings' "errorReports" folder. The reporter shows no box where there
+# is no desktop, so the program ends by itself with the reporter's verdict.
+(cd "$run" && exec "$stage/usr/bin/winvyx" -localdata "$run/local" >"$run/winvyx.out" 2>&1) &
 pid=$!
 catches_abort() { local m; m=$(awk '/^SigCgt/{print $2}' "/proc/$pid/status" 2>/dev/null) && ((0x$m >> 5 & 1)); }
+ended() { [ ! -e "/proc/$pid" ] || [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = Z ]; }
 stop_program() {
-  # The reporter shows its box on the offscreen platform, where nobody closes it.
   local child
   for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do kill -KILL "$child" 2>/dev/null || true; done
   kill -KILL "$pid" 2>/dev/null || true
@@ -96,11 +104,17 @@ stop_program() {
 }
 wait_for catches_abort || { stop_program; fail "the installed program never handled signals"; }
 kill -ABRT "$pid"
-wait_for 'grep -q "Exception: ABORT\|crash reporter" "$run/winvyx.out"' || true
-stop_program
+wait_for ended || { stop_program; fail "the installed program did not end after its crash: $(cat "$run/winvyx.out")"; }
+status=0
+wait "$pid" || status=$?
 out=$(cat "$run/winvyx.out")
 grep -q "could not be started" <<<"$out" && fail "the crash reporter was not found: $out"
+[ "$status" = 255 ] || fail "the crashed program ended with $status, not 255: $out"
 grep -q "Exception: ABORT" <<<"$out" || fail "the crash reporter did not report the failure: $out"
+report=$run/local/errorReports/SYS.FEHL
+[ -s "$report" ] || fail "no error report in $report: $(find "$run" -name SYS.FEHL -o -name winsysflog) $out"
+grep -q "Exception: ABORT" "$report" && grep -q "winvyx.exe" "$report" ||
+  fail "the error report does not name the failure: $(cat "$report")"
 
 rm -rf "$stage"
 echo "installed tree complete"

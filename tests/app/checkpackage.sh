@@ -14,9 +14,17 @@ cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2
 deb=$(ls "$work"/*.deb)
 files=$(dpkg-deb -c "$deb")
 grep -q "ckeditor4/samples" <<<"$files" && fail "the editor's samples are in the package"
-for f in usr/lib/winvyx/winvyxcrash usr/lib/winvyx/guilaunch usr/share/doc/winvyx/copyright usr/share/man/man1/winvyx.1.gz; do
+for f in usr/lib/winvyx/winvyxcrash usr/lib/winvyx/guilaunch usr/share/doc/winvyx/copyright usr/share/man/man1/winvyx.1.gz \
+         etc/xdg/winvyx/registry/HKEY_LOCAL_MACHINE.ini; do
   grep -q " \./$f\$" <<<"$files" || fail "missing from the package: $f"
 done
+# The reader is registered under App Paths where the package puts it, in a
+# configuration file that an update leaves as the administrator changed it.
+registry=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./etc/xdg/winvyx/registry/HKEY_LOCAL_MACHINE.ini)
+grep -qFx 'Microsoft\Windows\CurrentVersion\App%20Paths\AcroRd32.exe\Path="/usr/lib/winvyx"' <<<"$registry" ||
+  fail "the package does not register the reader under App Paths: $registry"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/xdg/winvyx/registry/HKEY_LOCAL_MACHINE.ini ||
+  fail "the registry file is not a configuration file of the package"
 
 if ! command -v lintian >/dev/null; then
   echo "SKIP: lintian is not installed (scripts/setup installs it); the package was built"

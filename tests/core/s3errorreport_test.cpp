@@ -11,6 +11,7 @@
 #include "fatalpathfixture.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -180,6 +181,27 @@ TEST_F(s3ErrorReportDeathTest, SignalsAndTerminateGoThroughTheFatalPath)
         EXPECT_TRUE(text.contains("Call Stack"));
     }
     EXPECT_TRUE(report().contains("Fehlernummer -1123"));
+}
+
+// Outside the autotest mode the reporter of a widget program shows its box;
+// on a platform with no desktop it must not wait on a box nobody sees.
+TEST_F(s3ErrorReportDeathTest, WithoutADesktopTheReporterShowsNoBoxAndWritesItsReport)
+{
+    ASSERT_TRUE(qobject_cast<QApplication*>(QCoreApplication::instance()));
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "on a desktop the reporter shows its box, which nobody here closes";
+    EXPECT_EXIT(
+        {
+            prepareChild(path);
+            glob::testFlags()->remove(199);
+            alarm(hangLimitSeconds);
+            static s3UniversalExceptionHandler handler;
+            std::abort();
+        },
+        ::testing::ExitedWithCode(255), "Exception: ABORT");
+    const QString text = report();
+    EXPECT_TRUE(text.contains("Exception: ABORT")) << text.toStdString();
+    EXPECT_TRUE(text.contains("finished.\n")) << text.toStdString();
 }
 
 TEST_F(s3ErrorReportDeathTest, BadAllocUsesItsOwnNumber)

@@ -113,6 +113,17 @@ protected:
         hello.codePage = CP_WINUNICODE;
         return ddewire::encode(hello);
     }
+    // A request for `item` as text.
+    static QByteArray requestFrame(quint32 id, const QString& item)
+    {
+        ddewire::Frame ask;
+        ask.kind = ddewire::Kind::Transaction;
+        ask.id = id;
+        ask.type = XTYP_REQUEST;
+        ask.format = CF_UNICODETEXT;
+        ask.item = item;
+        return ddewire::encode(ask);
+    }
     // A peer that keeps to the protocol: connects and asks.
     void expectServed(int fd)
     {
@@ -121,13 +132,7 @@ protected:
         ASSERT_TRUE(sendBytes(fd, connectFrame()));
         ASSERT_TRUE(readFrame(fd, reader, &frame));
         EXPECT_EQ(frame.kind, ddewire::Kind::Accept);
-        ddewire::Frame ask;
-        ask.kind = ddewire::Kind::Transaction;
-        ask.id = 7;
-        ask.type = XTYP_REQUEST;
-        ask.format = CF_UNICODETEXT;
-        ask.item = QStringLiteral("x");
-        ASSERT_TRUE(sendBytes(fd, ddewire::encode(ask)));
+        ASSERT_TRUE(sendBytes(fd, requestFrame(7, QStringLiteral("x"))));
         ASSERT_TRUE(readFrame(fd, reader, &frame));
         EXPECT_EQ(frame.kind, ddewire::Kind::Result);
         EXPECT_TRUE(frame.hasData);
@@ -232,13 +237,7 @@ TEST_F(DdeServingTest, APeerThatSendsNothingForTheStallTimeIsEnded)
     EXPECT_TRUE(waitFor([&] { return closedByServer(silent) && closedByServer(halfFrame); }, 15000));
     EXPECT_FALSE(closedByServer(served)) << "a conversation that owes nothing stays";
     // The well-behaved conversation is served after its idle time.
-    ddewire::Frame ask;
-    ask.kind = ddewire::Kind::Transaction;
-    ask.id = 9;
-    ask.type = XTYP_REQUEST;
-    ask.format = CF_UNICODETEXT;
-    ask.item = QStringLiteral("after");
-    ASSERT_TRUE(sendBytes(served, ddewire::encode(ask)));
+    ASSERT_TRUE(sendBytes(served, requestFrame(9, QStringLiteral("after"))));
     ddewire::Frame result;
     ASSERT_TRUE(readFrame(served, reader, &result));
     EXPECT_EQ(result.kind, ddewire::Kind::Result);

@@ -41,23 +41,17 @@ protected:
     void SetUp() override
     {
         DdeTest::SetUp();
-        s3InstallClientServiceHost();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(kServerSetUpTestMs);
         glob::testFlags()->insert(199);
-        glob::session()->setLoginName(s3Literal("clerk"));
-        glob::session()->setPassword(s3Literal("Kennwort-1"));
-        glob::session()->setUserCode(s3String());
         QString error;
-        m_shared = clerkServerState(m_dir, &error);
+        m_shared = beginClerkSession(m_dir, kServerSetUpTestMs, &error);
         ASSERT_TRUE(m_shared) << qPrintable(error);
     }
     void TearDown() override
     {
         DDEModal::setTimeoutMs(15000);
         SetConversationWaitBudgetMs(0);
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
         glob::testFlags()->remove(199);
-        s3SetServiceHost(nullptr);
+        endClerkSession();
         DdeTest::TearDown();
     }
 

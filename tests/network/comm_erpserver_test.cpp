@@ -87,22 +87,16 @@ class CommErpServer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        s3InstallClientServiceHost();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(kServerSetUpTestMs);
         // The box of a broken connection goes to the trace instead of waiting for a click.
         glob::testFlags()->insert(199);
-        glob::session()->setLoginName(s3Literal("clerk"));
-        glob::session()->setPassword(s3Literal("Kennwort-1"));
-        glob::session()->setUserCode(s3String());
         QString error;
-        m_shared = clerkServerState(m_dir, &error);
+        m_shared = beginClerkSession(m_dir, kServerSetUpTestMs, &error);
         ASSERT_TRUE(m_shared) << qPrintable(error);
     }
     void TearDown() override
     {
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
         glob::testFlags()->remove(199);
-        s3SetServiceHost(nullptr);
+        endClerkSession();
     }
     void start(const char* scenario)
     {

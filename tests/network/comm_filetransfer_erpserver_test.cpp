@@ -84,26 +84,20 @@ protected:
 
     void SetUp() override
     {
-        s3InstallClientServiceHost();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(kServerSetUpTestMs);
-        glob::session()->setLoginName(s3Literal("clerk"));
-        glob::session()->setPassword(s3Literal("Kennwort-1"));
-        glob::session()->setUserCode(s3String());
         ASSERT_TRUE(m_dir.isValid());
         // The cache lives in the temporary folder: each test has its own.
         s3String text;
         ASSERT_TRUE(m_temp.begin(&text)) << qPrintable(text);
         s3FileTransference::setBlockSizeForTest(Block);
         QString error;
-        m_shared = clerkServerState(m_dir, &error);
+        m_shared = beginClerkSession(m_dir, kServerSetUpTestMs, &error);
         ASSERT_TRUE(m_shared) << qPrintable(error);
     }
     void TearDown() override
     {
         m_server.reset();
         s3FileTransference::setBlockSizeForTest(0);
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
-        s3SetServiceHost(nullptr);
+        endClerkSession();
         m_temp.end();
     }
     void start(const QString& scenario)

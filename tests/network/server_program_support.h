@@ -54,26 +54,20 @@ class ServerProgramTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        s3InstallClientServiceHost();
         // The program registers the control classes at start; the native editor is one.
         s3RegisterWindowClasses();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(kServerSetUpTestMs);
         m_lookFlag = GetParam() ? 492 : 491;
         glob::testFlags()->insert(m_lookFlag);
-        glob::session()->setLoginName(s3Literal("clerk"));
-        glob::session()->setPassword(s3Literal("Kennwort-1"));
-        glob::session()->setUserCode(s3String());
         QString error;
-        m_shared = clerkServerState(m_dir, &error);
+        m_shared = beginClerkSession(m_dir, kServerSetUpTestMs, &error);
         ASSERT_TRUE(m_shared) << qPrintable(error);
     }
     void TearDown() override
     {
         delete m_screenFrame.data();
         m_server.reset();
-        s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
         glob::testFlags()->remove(m_lookFlag);
-        s3SetServiceHost(nullptr);
+        endClerkSession();
     }
     // Starts the server; the scenario's steps run inside the client's anwendungFinish call.
     void startServer(const QString& steps)

@@ -37,3 +37,33 @@ inline std::unique_ptr<erpServer> startScenarioServer(const std::shared_ptr<erpS
         return nullptr;
     return server;
 }
+
+#if __has_include("comm/s3commhandlersocketthread.h")
+// The client's half, for the programs that link the client (the server's own
+// tests do not): the client's service host, the connection set-up bounded by
+// `setUpTimeoutMs`, and the session logging in as the clerk; returns the
+// server's state as clerkServerState does. A fixture calls it in SetUp and
+// endClerkSession in TearDown.
+#include "comm/s3commhandlermainthread.h"
+#include "comm/s3commhandlersocketthread.h"
+
+#include <core/s3session.h>
+#include <shared/s3servicehost.h>
+
+inline std::shared_ptr<erpShared> beginClerkSession(const QTemporaryDir& dir, int setUpTimeoutMs, QString* error)
+{
+    s3InstallClientServiceHost();
+    s3CommHandlerSocketThread::setSetUpTimeoutMs(setUpTimeoutMs);
+    glob::session()->setLoginName(QStringLiteral("clerk"));
+    glob::session()->setPassword(QStringLiteral("Kennwort-1"));
+    glob::session()->setUserCode(QString());
+    return clerkServerState(dir, error);
+}
+
+// The set-up bound as the client has it, and no service host.
+inline void endClerkSession()
+{
+    s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
+    s3SetServiceHost(nullptr);
+}
+#endif

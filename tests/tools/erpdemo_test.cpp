@@ -100,9 +100,7 @@ protected:
         login.passwdnr = "Secret-1";
         login.start = true;
         login.sprachePC = s3String(language());
-        ASSERT_TRUE(m_client.send<s3Service_anwendungInit_v4>(login));
-        ASSERT_EQ(m_client.receive(), "anwendungInit_v4");
-        ASSERT_TRUE(s3ServiceCodec<s3Service_anwendungInit_v4>::recvAnswer(&m_client.ep, m_login));
+        ASSERT_TRUE(m_client.call<s3Service_anwendungInit_v4>(login, &m_login));
         ASSERT_TRUE(m_login.angemeldet);
     }
 
@@ -131,9 +129,8 @@ TEST_P(DemoWalk, EveryCommandOnOfferOpensAScreenWhoseLayoutTheClientFinds)
         s3Request_komInterpret command;
         command.kommando = s3String(QLatin1Char('*') + offer.command);
         ASSERT_TRUE(m_client.send<s3Service_komInterpret>(command));
-        ASSERT_EQ(m_client.receive(), "showScreen") << "the command opens its screen";
         s3Request_showScreen screen;
-        ASSERT_TRUE(s3ServiceCodec<s3Service_showScreen>::recvRequest(&m_client.ep, screen));
+        ASSERT_TRUE(m_client.receiveRequest<s3Service_showScreen>(&screen)) << "the command opens its screen";
         const QString file = screen.id.screenFileName();
         const bool found = QFileInfo(m_server.folder.filePath("client/masken/" + languageDir() + file)).isFile()
                            || QFileInfo(m_server.folder.filePath("client/w32lay/" + languageDir() + file)).isFile();
@@ -141,9 +138,8 @@ TEST_P(DemoWalk, EveryCommandOnOfferOpensAScreenWhoseLayoutTheClientFinds)
         s3Answer_showScreen shown;
         shown.ok = true;
         ASSERT_TRUE(m_client.answer<s3Service_showScreen>(shown));
-        ASSERT_EQ(m_client.receive(), "komInterpret");
         s3Answer_komInterpret done;
-        ASSERT_TRUE(s3ServiceCodec<s3Service_komInterpret>::recvAnswer(&m_client.ep, done));
+        ASSERT_TRUE(m_client.receiveAnswer<s3Service_komInterpret>(&done));
         EXPECT_TRUE(done.ok) << qPrintable(QString(done.errStr));
     }
 }
@@ -168,25 +164,22 @@ TEST_P(DemoWalk, StartPageHelpAndAnUnknownCommandSpeakTheSessionsLanguage)
     s3Request_showContextHelp help;
     help.type = "HELP_CONTEXT_UNDEF";
     ASSERT_TRUE(m_client.send<s3Service_showContextHelp>(help));
-    ASSERT_EQ(m_client.receive(), "callBrowser");
     s3Request_callBrowser page;
-    ASSERT_TRUE(s3ServiceCodec<s3Service_callBrowser>::recvRequest(&m_client.ep, page));
+    ASSERT_TRUE(m_client.receiveRequest<s3Service_callBrowser>(&page));
     EXPECT_TRUE(page.newWindow);
     const QString helpFile = servedFile(page.URL);
     EXPECT_TRUE(helpFile.endsWith(languageDir() + QLatin1String("help.html"))) << qPrintable(QString(page.URL));
     EXPECT_TRUE(QFileInfo(helpFile).isFile()) << qPrintable(helpFile);
     ASSERT_TRUE(m_client.answer<s3Service_callBrowser>(s3Answer_callBrowser{}));
-    ASSERT_EQ(m_client.receive(), "showContextHelp") << m_server.process.readAllStandardError().constData();
     s3Answer_showContextHelp helped;
-    ASSERT_TRUE(s3ServiceCodec<s3Service_showContextHelp>::recvAnswer(&m_client.ep, helped));
+    ASSERT_TRUE(m_client.receiveAnswer<s3Service_showContextHelp>(&helped))
+        << m_server.process.readAllStandardError().constData();
 
     // A command the server does not know is refused, in words.
     s3Request_komInterpret unknown;
     unknown.kommando = "*LIEFERANT";
-    ASSERT_TRUE(m_client.send<s3Service_komInterpret>(unknown));
-    ASSERT_EQ(m_client.receive(), "komInterpret");
     s3Answer_komInterpret refused;
-    ASSERT_TRUE(s3ServiceCodec<s3Service_komInterpret>::recvAnswer(&m_client.ep, refused));
+    ASSERT_TRUE(m_client.call<s3Service_komInterpret>(unknown, &refused));
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(QString(refused.errStr).contains(QLatin1String("\"LIEFERANT\""))) << qPrintable(QString(refused.errStr));
     EXPECT_TRUE(QString(refused.errStr).contains(language() == QLatin1String("D") ? QLatin1String("kennt")

@@ -145,6 +145,24 @@ public:
         s3ServiceCodec<Svc>::sendAnswer(&ep, answer);
         return ep.noteSent(Svc::serviceName()) && pak_send(&channel, Svc::serviceName(), &ep.packet());
     }
+    // The next message, read as a request of `Svc`; false when another came.
+    template <class Svc>
+    bool receiveRequest(typename Svc::Request* request)
+    {
+        return receive() == Svc::serviceName() && s3ServiceCodec<Svc>::recvRequest(&ep, *request);
+    }
+    // The next message, read as the answer of `Svc`; false when another came.
+    template <class Svc>
+    bool receiveAnswer(typename Svc::Answer* answer)
+    {
+        return receive() == Svc::serviceName() && s3ServiceCodec<Svc>::recvAnswer(&ep, *answer);
+    }
+    // A call whose answer comes straight back, with nothing nested in it.
+    template <class Svc>
+    bool call(const typename Svc::Request& request, typename Svc::Answer* answer)
+    {
+        return send<Svc>(request) && receiveAnswer<Svc>(answer);
+    }
     // The next message's name; empty when none came in time, the connection
     // ended, or the name breaks the nesting of calls.
     QString receive()

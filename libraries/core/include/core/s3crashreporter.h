@@ -26,7 +26,8 @@ int s3RunCrashReporter(int argc, char** argv);
 int s3FinishFatalError(int errorNumber, const s3String& text, const s3String& file, int line,
                        const s3String& function);
 // In the reporter: the critical box, on stderr too; under the autotest flag
-// on stderr only, and into the failing process's error log when it has one.
+// on stderr only, and into the failing process's error log when it has one;
+// on stderr only where there is no desktop (the offscreen or minimal platform).
 void s3ShowReporterBox(const s3String& text);
 // In the reporter: removes the failing process's temporary directory.
 void s3RemoveReportedTempDir();

@@ -167,6 +167,11 @@ void s3ShowReporterBox(const s3String& text)
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    // Without a desktop nobody could close the box, and the report is written
+    // only after it: the text on the error output is all there is to show.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
     const s3String title = report->haveFacts ? fact(s3crash::keyBoxTitle) : s3BasicBox::defaultTitle();
     s3BasicBox::show(QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::NoButton, true);
 }
