@@ -8,6 +8,8 @@
 
 // What an element is once its context is known: ITEM is a menu item inside MENU,
 // a row inside LISTBOX and a leaf in tree text; a control inside TABLE is a column.
+// The tables keep their own columns.
+// clang-format off
 #define S3_LAYOUT_KINDS(X)                                                                         \
     X(Document) X(FrameDialog) X(FrameMain) X(Pane) X(SplitV) X(SplitH) X(NoteBook) X(Page)         \
     X(GridSpace) X(Static) X(MessageText) X(Edit) X(Editor) X(Button) X(ColorButton) X(DocButton)  \
@@ -16,6 +18,7 @@
     X(ColumnButton) X(ColumnCheckBox) X(ColumnComboBox) X(ColumnImage) X(ColumnOther) X(Tree)      \
     X(TreeColumn) X(TreeNode) X(TreeItem) X(Title) X(Menu) X(MenuItem) X(HBreak) X(ToolBar)        \
     X(ToolButton) X(ToolButtonSep) X(ToolLogo) X(StatusLine)
+// clang-format on
 
 #define S3_LAYOUT_KIND_ENTRY(name) name,
 enum class s3LayoutKind : quint8 { S3_LAYOUT_KINDS(S3_LAYOUT_KIND_ENTRY) };

@@ -6,6 +6,8 @@
 // The keyword tables of the layout language in one place, so that a word can be
 // renamed or added without hunting through scanner and parser.
 
+// The tables keep their own columns.
+// clang-format off
 // Record words: the first word of a statement.
 #define S3_LAYOUT_WORDS(X)                                                                         \
     X(DIALOG) X(FRAME) X(PANE) X(SPLIT_V) X(SPLIT_H) X(NOTEBOOK) X(PAGE) X(GRIDSPACE) X(NEWLINE)   \
@@ -33,6 +35,7 @@
     X(STANDARDLAYOUT, Flag) X(RESOURCE, String) X(FILE, String) X(LARGEBUTTONS, Flag)             \
     X(NOBORDER, Flag) X(TEXTBESIDE, Flag) X(SMALLICONS, Flag) X(ICONONLY, Flag)                   \
     X(TOOLTIP, String) X(DROPDOWN, String) X(MARGIN, Number)
+// clang-format on
 
 #define S3_LAYOUT_ENUM_ENTRY(name) name,
 #define S3_LAYOUT_ENUM_ENTRY2(name, shape) name,

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Fails when a C++ file of the tree differs from what clang-format makes of it
+# with the repository's .clang-format, and names each such file. Another
+# clang-format than version 14 (Debian 12's) formats differently: the check
+# then skips (exit 77), saying so.
+set -euo pipefail
+root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+cd "$root"
+
+tool=""
+for candidate in clang-format-14 clang-format; do
+  if command -v "$candidate" >/dev/null 2>&1; then
+    tool="$candidate"
+    break
+  fi
+done
+if [ -z "$tool" ]; then
+  echo "skipped: clang-format is not installed (scripts/setup installs it)"
+  exit 77
+fi
+version="$("$tool" --version)"
+if ! [[ "$version" =~ version\ 14\. ]]; then
+  echo "skipped: $tool is not version 14, which the tree is formatted with: $version"
+  exit 77
+fi
+
+if [ -d .git ] || [ -f .git ]; then
+  mapfile -t files < <(git ls-files -- '*.cpp' '*.h' ':!fuzz/corpus/*')
+else
+  mapfile -t files < <(find . -path ./build -prune -o -path ./fuzz/corpus -prune -o \
+    \( -name '*.cpp' -o -name '*.h' \) -type f -print | sed 's|^\./||' | sort)
+fi
+
+differ=()
+for ((i = 0; i < ${#files[@]}; i += 100)); do
+  while read -r file; do
+    differ+=("$file")
+  done < <("$tool" --dry-run "${files[@]:i:100}" 2>&1 | sed -n 's/^\(.*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' | sort -u)
+done
+if [ ${#differ[@]} -gt 0 ]; then
+  echo "${#differ[@]} of ${#files[@]} files differ from their format (fix with: $tool -i <file>):"
+  printf '  %s\n' "${differ[@]}"
+  exit 1
+fi
+echo "${#files[@]} files keep the format of .clang-format"
