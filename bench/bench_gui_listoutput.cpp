@@ -7,8 +7,8 @@
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
 #include "frame/s3docwindow.h"
-#include "model/zuboutputeventmodel.h"
-#include "s3windowclasses.h"
+#include "model/output/zuboutputeventmodel.h"
+#include "widget/s3windowclasses.h"
 #include "widget/s3iwidget.h"
 #include "widget/s3widgetdataitem.h"
 

@@ -9,7 +9,7 @@
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3connectionlist.h"
 #include "comm/s3connectionsetup.h"
-#include "model/verbindereventmodel.h"
+#include "model/login/verbindereventmodel.h"
 
 #include "inprocessserver.h"
 

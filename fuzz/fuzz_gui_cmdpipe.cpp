@@ -1,7 +1,7 @@
 // Feeds one message of a command pipe writer to the line splitter. Every line
 // handed on must be one trimmed, non-empty line without line ends or control
 // characters, and never the no-operation line.
-#include "s3pipemessage.h"
+#include "dde/s3pipemessage.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // text, reading it ends; a text the checked reader takes prints back in fixed
 // names to the same combination, one it refuses says why and changes nothing,
 // and the system's own reader agrees with it on every text it takes.
-#include "s3shortcut.h"
+#include "event/s3shortcut.h"
 
 #include <QCoreApplication>
 

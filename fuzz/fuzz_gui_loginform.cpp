@@ -1,7 +1,7 @@
 // The business application server's login page over arbitrary text: the
 // form reader ends without a crash, and a form it takes has an address of a
 // host and only named fields, each posted under its own whole name.
-#include "model/s3businessappserverconnector.h"
+#include "model/login/s3businessappserverconnector.h"
 
 #include <cstdint>
 #include <cstdlib>

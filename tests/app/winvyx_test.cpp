@@ -21,7 +21,7 @@
 
 #include <functional>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <core/s3settings.h>
 #include <core/s3tempdir.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QDir>
 #include <QFile>

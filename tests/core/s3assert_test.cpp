@@ -3,7 +3,7 @@
 #include <core/s3testflagset.h>
 
 #include "fatalpathfixture.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

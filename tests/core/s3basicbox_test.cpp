@@ -8,7 +8,7 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include <platform/winuser.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #include <core/s3envvar.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QProcessEnvironment>
 

@@ -9,7 +9,7 @@
 #include <core/s3universalexceptionhandler.h>
 
 #include "fatalpathfixture.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QApplication>
 #include <QDir>

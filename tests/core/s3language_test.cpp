@@ -2,7 +2,7 @@
 #include <core/s3charsetinfo.h>
 #include <core/s3testflagset.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

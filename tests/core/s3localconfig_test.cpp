@@ -1,7 +1,7 @@
 #include <core/s3localconfig.h>
 #include <core/s3user.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QFile>
 #include <QSettings>

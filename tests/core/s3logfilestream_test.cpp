@@ -1,6 +1,6 @@
 #include <core/s3logfilestream.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include <core/s3messagedictionary.h>
 #include <core/s3messagedictionarywriter.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

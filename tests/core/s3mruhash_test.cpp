@@ -1,7 +1,7 @@
 #include <core/s3mruhash.h>
 #include <core/s3string.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <core/s3osversion.h>
 #include <core/s3terminalsession.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <platform/registry.h>
 #include <platform/wtsapi32.h>

@@ -3,7 +3,7 @@
 
 #include <platform/errhandlingapi.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include <core/s3systemqueries.h>
 #include <core/s3testflagset.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <platform/registry.h>
 

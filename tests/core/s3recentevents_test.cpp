@@ -2,7 +2,7 @@
 #include <core/s3testflagset.h>
 #include <core/s3windowmessagename.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

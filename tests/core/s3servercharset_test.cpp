@@ -2,7 +2,7 @@
 #include <core/s3servercharset.h>
 #include <core/s3textencoding.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QTextCodec>
 

@@ -3,7 +3,7 @@
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 #include "../../libraries/core/src/s3settings/s3settingsprivate.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include <core/s3errorreport.h>
 #include <core/s3universalexceptionhandler.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include <core/s3string.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

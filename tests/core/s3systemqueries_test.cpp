@@ -1,7 +1,7 @@
 #include <core/s3systemqueries.h>
 #include <core/s3testflagset.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <platform/knownfolders.h>
 #include <platform/registry.h>

@@ -2,7 +2,7 @@
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

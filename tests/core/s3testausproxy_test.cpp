@@ -5,7 +5,7 @@
 
 #include <platform/debugapi.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

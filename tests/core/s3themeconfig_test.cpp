@@ -8,7 +8,7 @@
 #include <core/s3user.h>
 #include <core/s3useroptions.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include <core/s3testflagset.h>
 #include <core/s3threadbase.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

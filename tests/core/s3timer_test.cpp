@@ -4,7 +4,7 @@
 #include <core/s3testflagset.h>
 #include <core/s3timer.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

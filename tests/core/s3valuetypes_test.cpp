@@ -11,7 +11,7 @@
 
 #include <platform/sound.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <core/s3startoptions.h>
 #include <core/s3vozuguicommandlineparser.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QFile>
 #include <QImage>

@@ -6,7 +6,7 @@
 
 #include <core/s3testausproxy.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -5,11 +5,11 @@
 // its text read as it shows; and the windows a test leaves open, closed after it.
 #include "testaus/testauseventmodel.h"
 
-#include "dialog_support.h"
+#include "../support/dialog_support.h"
 #include "frame/s3docwindow.h"
 #include "look_fixture.h"
 #include "menu/s3menu.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 #include "widget_support.h"
 
 #include <core/s3testflagset.h>

@@ -3,7 +3,7 @@
 // A person answering the file chooser of either look: scheduled before the
 // dialog opens, it notes what the dialog shows, then types a name and clicks
 // the accept button, or cancels with Escape.
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -19,7 +19,7 @@
 
 #include <core/s3messagedictionary.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QAbstractButton>
 #include <QDir>

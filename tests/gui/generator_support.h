@@ -7,7 +7,7 @@
 #include "frame/s3docwindow.h"
 #include "layout/maskparser.h"
 #include "layout/s3layoutgenerator.h"
-#include "s3windowclasses.h"
+#include "widget/s3windowclasses.h"
 
 #include <QStringList>
 

@@ -13,11 +13,11 @@
 #include "comm/s3connectionlist.h"
 #include "frame/s3docwindow.h"
 #include "gdi/s3clientimages.h"
-#include "model/guilogineventmodel.h"
-#include "model/s3loginwindow.h"
-#include "model/verbindereventmodel.h"
+#include "model/login/guilogineventmodel.h"
+#include "model/login/s3loginwindow.h"
+#include "model/login/verbindereventmodel.h"
 #include "s3startvalues.h"
-#include "s3windowclasses.h"
+#include "widget/s3windowclasses.h"
 
 #include <erpserver.h>
 
@@ -37,7 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

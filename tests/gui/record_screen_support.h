@@ -32,8 +32,8 @@
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
-#include "erpserver_support.h"
-#include "testsupport.h"
+#include "../support/erpserver_support.h"
+#include "../support/testsupport.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -16,8 +16,8 @@
 #include <core/s3session.h>
 #include <core/s3testflagset.h>
 
-#include "erpserver_support.h"
-#include "testsupport.h"
+#include "../support/erpserver_support.h"
+#include "../support/testsupport.h"
 
 #include <QTemporaryDir>
 

@@ -8,9 +8,9 @@
 #include "s3application.h"
 #include "s3globaloptions.h"
 #include "s3initapplication.h"
-#include "s3servicefunctions.h"
-#include "s3windowclasses.h"
-#include "s3windowfunctions.h"
+#include "widget/s3servicefunctions.h"
+#include "widget/s3windowclasses.h"
+#include "widget/s3windowfunctions.h"
 #include "zapp/zcontrol.h"
 
 #include <core/s3exception.h>
@@ -25,7 +25,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

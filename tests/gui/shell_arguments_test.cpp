@@ -2,7 +2,7 @@
 // "cmdline" words, the default words by program name and the early flags.
 #include "s3mainarguments.h"
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "grid_library.h"
 #include "generator_support.h"
 
-#include "s3servicefunctions.h"
+#include "widget/s3servicefunctions.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3table.h"
 #include "widget/table/s3tableqt.h"

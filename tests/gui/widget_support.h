@@ -4,11 +4,11 @@
 // widget passes on, frames of both looks, and the widget kinds by name.
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
-#include "system.h"
+#include "zapp/system.h"
 #include "widget/dragdrop/s3dragcontent.h"
 #include "widget/s3widget.h"
 
-#include "dialog_support.h"
+#include "../support/dialog_support.h"
 
 #include <platform/qtwindow.h>
 

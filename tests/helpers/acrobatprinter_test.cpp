@@ -2,7 +2,7 @@
 // prints the pages (read back with pdftotext); every check failure shows its
 // box and ends with its own code.
 #include "helperprocess.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // or a client program it has to start: what arrives, what is logged, and for
 // every failure its box and its own exit code.
 #include "helperprocess.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QFileDevice>
 

@@ -4,7 +4,7 @@
 // code and never hangs; a mail that goes out parses cleanly with Python's
 // e-mail package and keeps every line within 78 characters.
 #include "helperprocess.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 // MapiMailer run as a process: a job file in, a MIME mail in the outbox, and
 // for every failure its box, its text and its own exit code.
 #include "helperprocess.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QJsonArray>
 

@@ -4,7 +4,7 @@
 // "DLLPath"), a program of "MSMapiApps", or the system's "mapi32x.dll".
 // Real registry files and real libraries, loaded for real.
 #include "helperprocess.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #if defined(MAPI_CHOICE)
 

@@ -2,7 +2,7 @@
 // composes (parsed back by Python's e-mail package), its log, and for every
 // failure its box and its own exit code.
 #include "helperprocess.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #if defined(OUTLOOKMAILER_PATH) && defined(WINVYX_BUILD_DIR)
 

@@ -2,7 +2,7 @@
 // files: the rules for sections, keys, values, lists, flags and the body.
 #include <helpers/mailjob.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QDir>
 #include <QFile>

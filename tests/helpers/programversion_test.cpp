@@ -1,6 +1,6 @@
 // Each helper program carries its file version, read back through the
 // platform's version query as the error report and the test dumps read it.
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <core/s3systemqueries.h>
 

@@ -5,8 +5,8 @@
 #include "server_program_support.h"
 
 #include "comm/s3clientservicehost.h"
-#include "model/verbindereventmodel.h"
-#include "model/zuboutputeventmodel.h"
+#include "model/login/verbindereventmodel.h"
+#include "model/output/zuboutputeventmodel.h"
 
 #include <platform/qtwindow.h>
 

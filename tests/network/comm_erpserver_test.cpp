@@ -36,8 +36,8 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
-#include "erpserver_support.h"
-#include "testsupport.h"
+#include "../support/erpserver_support.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

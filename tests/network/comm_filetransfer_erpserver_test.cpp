@@ -26,8 +26,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "erpserver_support.h"
-#include "testsupport.h"
+#include "../support/erpserver_support.h"
+#include "../support/testsupport.h"
 
 #include <core/s3messagedictionary.h>
 

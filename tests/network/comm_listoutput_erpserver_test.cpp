@@ -8,8 +8,8 @@
 
 #include "comm/s3connectionlist.h"
 #include "event/s3event.h"
-#include "model/progresseventmodel.h"
-#include "model/zuboutputeventmodel.h"
+#include "model/output/progresseventmodel.h"
+#include "model/output/zuboutputeventmodel.h"
 
 #include <core/s3messagedictionary.h>
 #include <core/s3tempdir.h>

@@ -9,7 +9,7 @@
 
 #include "comm/s3connectionlist.h"
 #include "event/s3event.h"
-#include "model/s3texteditoreventmodel.h"
+#include "model/editor/s3texteditoreventmodel.h"
 
 #include <core/s3tempdir.h>
 

@@ -9,9 +9,9 @@
 #include "comm/s3connectionlist.h"
 #include "dde/s3ddeserver.h"
 #include "gdi/s3reffont.h"
-#include "model/guilogineventmodel.h"
-#include "model/s3loginwindow.h"
-#include "model/verbindereventmodel.h"
+#include "model/login/guilogineventmodel.h"
+#include "model/login/s3loginwindow.h"
+#include "model/login/verbindereventmodel.h"
 #include "s3startvalues.h"
 
 #include <erpserver.h>
@@ -34,9 +34,9 @@
 
 #include <mutex>
 
-#include "oidc_signin.h"
-#include "testsupport.h"
-#include "trickleproxy.h"
+#include "../support/oidc_signin.h"
+#include "../support/testsupport.h"
+#include "../support/trickleproxy.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "comm/s3commhandlersocketthread.h"
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
-#include "s3windowclasses.h"
+#include "widget/s3windowclasses.h"
 #include "widget/s3iwidget.h"
 
 #include <erpserver.h>
@@ -24,10 +24,10 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
-#include "dialog_support.h"
+#include "../support/dialog_support.h"
 #include "server_call_support.h"
-#include "erpserver_support.h"
-#include "testsupport.h"
+#include "../support/erpserver_support.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <network/vyxdclient.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QHostInfo>
 

@@ -9,7 +9,7 @@
 #include <platform/winuser.h>
 
 #include "dialogfilter_support.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include <platform/qtwindow.h>
 #include <platform/wingdi.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QApplication>
 #include <QColorDialog>

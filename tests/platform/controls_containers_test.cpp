@@ -8,7 +8,7 @@
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -7,7 +7,7 @@
 #include <platform/wingdi.h>
 #include <platform/winuser.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

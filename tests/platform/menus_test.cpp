@@ -5,7 +5,7 @@
 #include <platform/qtwindow.h>
 #include <platform/winuser.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // OLE drag and drop on Qt's: global memory, registered formats, dropped-file
 // blocks, Qt drags reaching a registered native window, and DoDragDrop.
-#include "scripteddrag.h"
-#include "testsupport.h"
+#include "../support/scripteddrag.h"
+#include "../support/testsupport.h"
 
 #include <platform/ole.h>
 #include <platform/qtdrag.h>

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <algorithm>
 #include <string>

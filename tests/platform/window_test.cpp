@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <algorithm>
 #include <functional>

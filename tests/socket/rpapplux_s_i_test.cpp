@@ -1,7 +1,7 @@
 #include <shared/rpapplux_s_i.h>
 
 #include "sockettestsupport.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "servicetestsupport.h"
 
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <core/s3exception.h>
 

@@ -2,7 +2,7 @@
 
 #include "sockettestpeer.h"
 #include "sockettestsupport.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <socket/so_pak.h>
 #include <socket/socket.h>

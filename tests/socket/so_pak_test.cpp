@@ -4,7 +4,7 @@
 
 #include "sockettestpeer.h"
 #include "sockettestsupport.h"
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <core/s3exception.h>
 

@@ -3,7 +3,7 @@
 #include "sockettestsupport.h"
 
 #include <core/s3exception.h>
-#include "testsupport.h"
+#include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "sockettestpeer.h"
 #include "sockettestsupport.h"
-#include "testsupport.h"
-#include "tls_support.h"
+#include "../support/testsupport.h"
+#include "../support/tls_support.h"
 
 #include <core/s3exception.h>
 #include <core/s3messagedictionary.h>

@@ -9,7 +9,7 @@
 #include <core/s3useroptions.h>
 
 #include "gdi/s3reffont.h"
-#include "s3visualstyles.h"
+#include "gdi/s3visualstyles.h"
 
 namespace {
 

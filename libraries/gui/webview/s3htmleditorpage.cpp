@@ -1,6 +1,6 @@
 #include "s3htmleditorpage.h"
 
-#include "model/s3htmleditoreventmodel.h"
+#include "model/editor/s3htmleditoreventmodel.h"
 
 #include <QWebChannel>
 #include <QWebEnginePage>

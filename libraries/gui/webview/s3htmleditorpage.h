@@ -6,7 +6,7 @@
 // one small object, never the screen's controller; the view only goes to the
 // editor's own address, so a link in the text cannot bring another page onto
 // the channel.
-#include "model/s3htmleditorbridge.h"
+#include "model/editor/s3htmleditorbridge.h"
 
 #include <QObject>
 #include <QPointer>

@@ -11,7 +11,7 @@
 
 #include "dialog/s3windowopeners.h"
 #include "frame/s3docwindow.h"
-#include "model/s3businessappserverconnector.h"
+#include "model/login/s3businessappserverconnector.h"
 #include "model/s3eventmodel.h"
 #include "s3startvalues.h"
 #include "widget/browser/s3browser.h"

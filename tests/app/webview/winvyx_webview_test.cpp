@@ -2,7 +2,7 @@
 // display: the browser engine is not in the process while the login window
 // is up, and once the clerk is logged in the command overview loads it and
 // shows the start page.
-#include "program_support.h"
+#include "../program_support.h"
 
 #include <erpserver.h>
 #include <erpweb.h>
@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
-#include "testsupport.h"
+#include "../../support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // native look shows every one of these pages through the HTML control.
 #include "startpage_support.h"
 
-#include "dialog_support.h"
+#include "../../support/dialog_support.h"
 #include "generator_support.h"
 #include "widget_support.h"
 

@@ -3,11 +3,11 @@
 // in the window's browser pane takes the text, the clerk types with real keys,
 // saves on the server (which fetches the file), reloads, closes, and the
 // server checks the answer. The native look refuses the screen.
-#include "freetext_support.h"
+#include "../../support/freetext_support.h"
 #include "htmleditor_support.h"
-#include "server_program_support.h"
+#include "../../network/server_program_support.h"
 
-#include "model/s3htmleditoreventmodel.h"
+#include "model/editor/s3htmleditoreventmodel.h"
 #include "s3webengineview.h"
 #include "widget/browser/s3browser.h"
 #include "widget/s3webviewmaker.h"

@@ -4,7 +4,7 @@
 // from a temporary folder (its own files copied, the editor's installed
 // package linked: it is large and never changes under a test) and a script's
 // answer waited for.
-#include "testsupport.h"
+#include "../../support/testsupport.h"
 
 #include <QDir>
 #include <QFile>

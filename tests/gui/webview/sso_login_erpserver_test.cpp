@@ -10,7 +10,7 @@
 // while no state or nonce of either login reaches a file of the profile.
 #include "generator_support.h"
 #include "webpage_support.h"
-#include "oidc_support.h"
+#include "../../support/oidc_support.h"
 #include "overview_support.h"
 #include "widget_support.h"
 

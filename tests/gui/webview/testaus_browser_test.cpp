@@ -8,14 +8,14 @@
 #include "generator_support.h"
 #include "look_fixture.h"
 #include "s3webengineview.h"
-#include "testsupport.h"
+#include "../../support/testsupport.h"
 #include "widget/browser/s3browser.h"
 #include "widget/s3webviewmaker.h"
 #include "widget_support.h"
 
 #include "frame/s3docwindow.h"
 #include "s3initapplication.h"
-#include "s3windowclasses.h"
+#include "widget/s3windowclasses.h"
 
 #include <core/s3startoptions.h>
 #include <core/s3vozuguicommandlineparser.h>

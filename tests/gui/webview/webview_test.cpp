@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "runtempfolder.h"
+#include "../../support/runtempfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "commands/commandovervieweventmodel.h"
 #include "commands/s3browsermanager.h"
 #include "commands/s3commandmanager.h"
-#include "model/modalcommandeventmodel.h"
+#include "model/dialog/modalcommandeventmodel.h"
 
 #include <core/s3messagedictionary.h>
 #include <core/s3session.h>

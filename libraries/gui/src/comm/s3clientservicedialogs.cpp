@@ -13,12 +13,12 @@
 #include "dialog/simpleeventmodel.h"
 #include "frame/s3docwindow.h"
 #include "layout/s3dialogfactory.h"
-#include "model/s3htmleditoreventmodel.h"
-#include "model/s3listboxdialogeventmodel.h"
-#include "model/s3modalcallscreeneditoreventmodel.h"
-#include "model/s3texteditoreventmodel.h"
-#include "model/verbindereventmodel.h"
-#include "model/zuboutputeventmodel.h"
+#include "model/editor/s3htmleditoreventmodel.h"
+#include "model/dialog/s3listboxdialogeventmodel.h"
+#include "model/dialog/s3modalcallscreeneditoreventmodel.h"
+#include "model/editor/s3texteditoreventmodel.h"
+#include "model/login/verbindereventmodel.h"
+#include "model/output/zuboutputeventmodel.h"
 #include "screen/s3screenfactory.h"
 
 #include <core/s3messagedictionary.h>

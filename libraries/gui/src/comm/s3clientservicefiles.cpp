@@ -7,7 +7,7 @@
 #include "comm/connection.h"
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
-#include "s3servicefunctions.h"
+#include "widget/s3servicefunctions.h"
 #include "widget/filedialog/s3filedialog.h"
 
 #include <core/s3messagedictionary.h>

@@ -7,8 +7,8 @@
 #include "comm/connection.h"
 #include "comm/s3eventmodellist.h"
 #include "frame/s3docwindow.h"
-#include "model/progresseventmodel.h"
-#include "model/zuboutputeventmodel.h"
+#include "model/output/progresseventmodel.h"
+#include "model/output/zuboutputeventmodel.h"
 
 #include <core/s3testflagset.h>
 

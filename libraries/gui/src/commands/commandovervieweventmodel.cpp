@@ -1,6 +1,6 @@
 #include "commands/commandovervieweventmodel.h"
-#include "s3cmdpipe.h"
-#include "model/s3optionseventmodel.h"
+#include "dde/s3cmdpipe.h"
+#include "model/dialog/s3optionseventmodel.h"
 
 #include "commands/s3commandmanager.h"
 #include "commands/s3commandtree.h"
@@ -14,7 +14,7 @@
 #include "layout/s3dialogfactory.h"
 #include "layout/s3griddata.h"
 #include "layout/s3layouttext.h"
-#include "model/verbindereventmodel.h"
+#include "model/login/verbindereventmodel.h"
 #include "s3startvalues.h"
 #include "widget/notebook/s3notebook.h"
 #include "widget/notebook/s3notebookbase.h"

@@ -9,7 +9,7 @@
 #include "commands/s3commandimages.h"
 #include "commands/s3commandpage.h"
 #include "model/browsereventmodel.h"
-#include "model/s3commandsettings.h"
+#include "model/login/s3commandsettings.h"
 
 #include <QMap>
 #include <QPointer>

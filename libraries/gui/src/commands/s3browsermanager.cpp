@@ -1,7 +1,7 @@
 #include "commands/s3browsermanager.h"
 
 #include "commands/commandovervieweventmodel.h"
-#include "s3servicefunctions.h"
+#include "widget/s3servicefunctions.h"
 #include "widget/browser/s3browser.h"
 
 #include <core/s3messagedictionary.h>

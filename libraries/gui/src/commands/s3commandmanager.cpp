@@ -9,7 +9,7 @@
 #include "comm/s3connectionlist.h"
 #include "comm/s3eventmodellist.h"
 #include "dialog/s3messagebox.h"
-#include "model/verbindereventmodel.h"
+#include "model/login/verbindereventmodel.h"
 
 #include <core/s3assert.h>
 #include <core/s3commandhistory.h>

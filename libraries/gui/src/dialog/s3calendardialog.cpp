@@ -4,7 +4,7 @@
 #include "frame/s3docwindow.h"
 #include "layout/s3dialogfactory.h"
 #include "layout/s3dialoglayouts.h"
-#include "model/s3calendareventmodel.h"
+#include "model/dialog/s3calendareventmodel.h"
 
 #include <core/s3messagedictionary.h>
 

@@ -5,7 +5,7 @@
 #include "gdi/s3fontmetrics.h"
 #include "gdi/s3reffont.h"
 #include "layout/s3dialogfactory.h"
-#include "model/s3listboxdialogeventmodel.h"
+#include "model/dialog/s3listboxdialogeventmodel.h"
 
 #include <QApplication>
 

@@ -11,7 +11,7 @@
 #include "layout/s3layoutgenerator.h"
 #include "layout/s3dialoglayouts.h"
 #include "model/s3eventmodel.h"
-#include "s3windowfunctions.h"
+#include "widget/s3windowfunctions.h"
 #include "widget/label/s3messagetext.h"
 
 #include <core/s3recentevents.h>

@@ -5,7 +5,7 @@
 #include "gdi/s3reffont.h"
 #include "layout/s3dialogfactory.h"
 #include "layout/s3dialoglayouts.h"
-#include "model/s3readstringeventmodel.h"
+#include "model/dialog/s3readstringeventmodel.h"
 
 namespace {
 

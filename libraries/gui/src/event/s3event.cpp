@@ -4,7 +4,7 @@
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
 #include "s3shortcut.h"
-#include "system.h"
+#include "zapp/system.h"
 #include "widget/s3iwidget.h"
 #include "widget/table/s3table.h"
 

@@ -8,7 +8,7 @@
 #include "gdi/s3reffontdescriptor.h"
 #include "model/s3eventmodel.h"
 #include "s3shortcut.h"
-#include "system.h"
+#include "zapp/system.h"
 #include "widget/dragdrop/s3dragcontent.h"
 #include "widget/dragdrop/s3dragsource.h"
 #include "widget/dragdrop/s3droptarget.h"

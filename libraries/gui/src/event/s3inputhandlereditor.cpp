@@ -3,7 +3,7 @@
 #include "event/s3contextmenurequest.h"
 #include "gdi/s3reffont.h"
 #include "s3shortcut.h"
-#include "system.h"
+#include "zapp/system.h"
 #include "widget/s3iwidget.h"
 
 #include <core/s3testausproxy.h>

@@ -7,7 +7,7 @@
 #include "model/s3childinfo.h"
 #include "model/s3eventmodel.h"
 #include "widget/dragdrop/s3dragcontent.h"
-#include "system.h"
+#include "zapp/system.h"
 #include "widget/edit/s3editinterface.h"
 #include "widget/edit/s3lineeditwin.h"
 #include "widget/edit/s3plaintexteditwin.h"

@@ -12,7 +12,7 @@
 #include "menu/s3menu.h"
 #include "model/s3eventmodel.h"
 #include "s3focusfunctions.h"
-#include "s3shortcut.h"
+#include "event/s3shortcut.h"
 #include "widget/dragdrop/s3dragcontent.h"
 #include "widget/s3widgetdataitem.h"
 

@@ -7,7 +7,7 @@
 #include "frame/s3findcriteria.h"
 #include "menu/s3menu.h"
 #include "model/s3eventmodel.h"
-#include "s3shortcut.h"
+#include "event/s3shortcut.h"
 #include "widget/notebook/s3notebook.h"
 
 #include <core/s3messagedictionary.h>

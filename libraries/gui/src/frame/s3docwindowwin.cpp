@@ -3,7 +3,7 @@
 #include "menu/s3menu.h"
 #include "menu/s3popupmenu.h"
 #include "model/s3eventmodel.h"
-#include "system.h"
+#include "zapp/system.h"
 #include "widget/tooltip/s3tooltipwin.h"
 
 #include <core/s3logfilestream.h>

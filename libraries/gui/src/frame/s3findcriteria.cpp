@@ -2,7 +2,7 @@
 
 #include "event/s3inputhandlerbase.h"
 #include "model/s3childinfo.h"
-#include "s3windowfunctions.h"
+#include "widget/s3windowfunctions.h"
 #include "widget/s3iwidget.h"
 
 #include <core/s3systemqueries.h>

@@ -1,6 +1,6 @@
 #include "gdi/s3brushcache.h"
 
-#include "system.h"
+#include "zapp/system.h"
 
 #include <core/s3color.h>
 #include <core/s3colorgradient.h>

@@ -8,7 +8,7 @@
 // window, which makes a menu event of it. The native look overrides the
 // operations that touch entries and keeps the same ids and map.
 #include "model/s3childinfo.h"
-#include "s3shortcut.h"
+#include "event/s3shortcut.h"
 
 #include <core/s3literal.h>
 #include <core/s3string.h>

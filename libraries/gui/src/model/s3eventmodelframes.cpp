@@ -5,7 +5,7 @@
 
 #include "frame/s3docwindow.h"
 #include "frame/s3modalityhelper.h"
-#include "s3windowfunctions.h"
+#include "widget/s3windowfunctions.h"
 
 #include <core/s3assert.h>
 #include <core/s3language.h>

@@ -6,7 +6,7 @@
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
 #include "menu/s3menu.h"
-#include "model/verbindereventmodel.h"
+#include "model/login/verbindereventmodel.h"
 
 #include <core/s3commandhistory.h>
 #include <core/s3messagedictionary.h>

@@ -8,7 +8,7 @@
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
 #include "menu/s3menu.h"
-#include "s3shortcut.h"
+#include "event/s3shortcut.h"
 #include "s3startvalues.h"
 #include "widget/combo/s3combobox.h"
 #include "widget/s3iwidget.h"

@@ -1,6 +1,6 @@
 #include "screen/s3screenfactory.h"
 
-#include "s3windowfunctions.h"
+#include "widget/s3windowfunctions.h"
 
 #include "comm/connection.h"
 #include "frame/s3docwindow.h"

@@ -1,7 +1,7 @@
 #include "testaus/s3fontimageviewer.h"
 
 #include "gdi/s3webfontreader.h"
-#include "s3filefilter.h"
+#include "widget/filedialog/s3filefilter.h"
 #include "widget/button/s3pushbutton.h"
 #include "widget/filedialog/s3filedialog.h"
 

@@ -6,7 +6,7 @@
 #include "gdi/s3reffontdescriptor.h"
 #include "model/s3childinfo.h"
 #include "model/s3eventmodel.h"
-#include "system.h"
+#include "zapp/system.h"
 #include "testaus/s3testscreens.h"
 #include "widget/button/s3pushbutton.h"
 #include "widget/edit/s3editfieldspec.h"

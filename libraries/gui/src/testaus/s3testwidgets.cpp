@@ -2,7 +2,7 @@
 
 #include "event/s3event.h"
 #include "frame/s3docwindow.h"
-#include "s3filefilter.h"
+#include "widget/filedialog/s3filefilter.h"
 #include "testaus/s3testscreens.h"
 #include "widget/browser/s3browser.h"
 #include "widget/edit/s3editor.h"

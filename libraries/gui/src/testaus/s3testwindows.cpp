@@ -5,11 +5,11 @@
 #include "commands/commandovervieweventmodel.h"
 #include "dialog/s3windowopeners.h"
 #include "frame/s3docwindow.h"
-#include "model/s3commandsettings.h"
-#include "model/s3htmleditoreventmodel.h"
-#include "model/s3optionseventmodel.h"
-#include "model/s3texteditoreventmodel.h"
-#include "model/zuboutputeventmodel.h"
+#include "model/login/s3commandsettings.h"
+#include "model/editor/s3htmleditoreventmodel.h"
+#include "model/dialog/s3optionseventmodel.h"
+#include "model/editor/s3texteditoreventmodel.h"
+#include "model/output/zuboutputeventmodel.h"
 #include "widget/browser/s3browser.h"
 
 #include <core/s3file.h>

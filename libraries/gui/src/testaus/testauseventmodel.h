@@ -6,7 +6,7 @@
 // client: a failed test is a line in the console.
 
 #include "comm/s3httpclient.h"
-#include "model/s3editoreventmodel.h"
+#include "model/editor/s3editoreventmodel.h"
 
 #include <core/s3stopwatch.h>
 #include <core/s3string.h>

@@ -1,7 +1,7 @@
 #include "widget/s3fieldkeywatch.h"
 
-#include "s3shortcut.h"
-#include "system.h"
+#include "event/s3shortcut.h"
+#include "zapp/system.h"
 #include "widget/s3iwidget.h"
 
 #include <platform/winuser.h>

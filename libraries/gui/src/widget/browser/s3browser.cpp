@@ -7,7 +7,7 @@
 #include "event/s3event.h"
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
-#include "system.h"
+#include "zapp/system.h"
 #include "layout/s3buildcontext.h"
 #include "layout/s3griddata.h"
 #include "layout/s3layoutelement.h"

@@ -6,7 +6,7 @@
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
-#include "system.h"
+#include "zapp/system.h"
 #include "widget/browser/s3browser.h"
 #include "widget/browser/s3subclassiexplorer.h"
 #include "zapp/s3nativeeventfilter.h"

@@ -2,7 +2,7 @@
 
 #include "event/s3inputhandlerbase.h"
 #include "gdi/s3fontmetrics.h"
-#include "s3servicefunctions.h"
+#include "widget/s3servicefunctions.h"
 #include "widget/s3widgetdataitem.h"
 
 #include <core/s3systemqueries.h>

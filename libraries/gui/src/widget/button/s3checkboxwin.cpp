@@ -2,7 +2,7 @@
 
 #include "gdi/s3brushcache.h"
 #include "gdi/s3reffont.h"
-#include "s3visualstyles.h"
+#include "gdi/s3visualstyles.h"
 #include "widget/s3pane.h"
 
 #include <core/s3systemqueries.h>

@@ -1,7 +1,7 @@
 #include "widget/button/s3pushbuttonwin.h"
 
 #include "gdi/s3brushcache.h"
-#include "s3visualstyles.h"
+#include "gdi/s3visualstyles.h"
 #include "widget/s3pane.h"
 #include "widget/s3widgetdataitem.h"
 

@@ -2,8 +2,8 @@
 
 #include "event/s3contextmenurequest.h"
 #include "event/s3event.h"
-#include "s3shortcut.h"
-#include "system.h"
+#include "event/s3shortcut.h"
+#include "zapp/system.h"
 #include "widget/combo/s3combobox.h"
 #include "widget/combo/s3combotext.h"
 

@@ -4,7 +4,7 @@
 #include "gdi/s3font.h"
 #include "gdi/s3reffont.h"
 #include "model/s3eventmodel.h"
-#include "system.h"
+#include "zapp/system.h"
 #include "widget/s3iwidget.h"
 #include "widget/s3widetext.h"
 

@@ -6,7 +6,7 @@
 #include "event/s3inputhandleredittext.h"
 #include "frame/s3docwindow.h"
 #include "model/s3eventmodel.h"
-#include "s3servicefunctions.h"
+#include "widget/s3servicefunctions.h"
 #include "widget/edit/s3editcommon.h"
 #include "widget/edit/s3mandatorymarker.h"
 

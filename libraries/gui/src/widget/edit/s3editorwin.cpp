@@ -8,9 +8,9 @@
 #include "gdi/s3font.h"
 #include "gdi/s3reffont.h"
 #include "gdi/s3reffontdescriptor.h"
-#include "s3servicefunctions.h"
-#include "s3windowfunctions.h"
-#include "system.h"
+#include "widget/s3servicefunctions.h"
+#include "widget/s3windowfunctions.h"
+#include "zapp/system.h"
 #include "widget/edit/s3editcommon.h"
 #include "zapp/s3nativeeventfilter.h"
 

@@ -5,7 +5,7 @@
 #include "event/s3inputhandlerbase.h"
 #include "event/s3inputhandleredittext.h"
 #include "gdi/s3reffont.h"
-#include "s3windowfunctions.h"
+#include "widget/s3windowfunctions.h"
 #include "widget/edit/s3richtip.h"
 #include "widget/s3widgetdataitem.h"
 

@@ -7,7 +7,7 @@
 #include "frame/s3docwindow.h"
 #include "gdi/s3reffont.h"
 #include "s3globaloptions.h"
-#include "system.h"
+#include "zapp/system.h"
 #include "widget/edit/s3richtip.h"
 #include "widget/s3pane.h"
 #include "widget/s3widgetdataitem.h"

@@ -3,7 +3,7 @@
 #include "event/s3inputhandlerbase.h"
 #include "event/s3inputhandleredittext.h"
 #include "gdi/s3reffont.h"
-#include "system.h"
+#include "zapp/system.h"
 #include "widget/edit/s3lineeditwin.h"
 #include "widget/s3pane.h"
 

@@ -3,7 +3,7 @@
 #include "event/s3contenthelpers.h"
 #include "event/s3inputhandleredittext.h"
 #include "gdi/s3reffont.h"
-#include "s3servicefunctions.h"
+#include "widget/s3servicefunctions.h"
 #include "widget/s3widgetdataitem.h"
 
 #include <core/s3beeperror.h>

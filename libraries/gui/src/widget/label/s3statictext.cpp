@@ -1,7 +1,7 @@
 #include "widget/label/s3statictext.h"
 
 #include "gdi/s3fontmetrics.h"
-#include "s3servicefunctions.h"
+#include "widget/s3servicefunctions.h"
 #include "widget/s3widgetdataitem.h"
 
 #include <core/s3color.h>

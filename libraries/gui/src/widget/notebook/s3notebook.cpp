@@ -4,7 +4,7 @@
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
 #include "layout/gridlayout.h"
-#include "s3shortcut.h"
+#include "event/s3shortcut.h"
 #include "s3startvalues.h"
 #include "widget/notebook/s3notebookbase.h"
 

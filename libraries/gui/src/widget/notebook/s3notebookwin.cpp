@@ -2,8 +2,8 @@
 
 #include "event/s3inputhandlerbase.h"
 #include "frame/s3docwindow.h"
-#include "s3shortcut.h"
-#include "s3visualstyles.h"
+#include "event/s3shortcut.h"
+#include "gdi/s3visualstyles.h"
 #include "gdi/s3brushcache.h"
 #include "widget/s3pane.h"
 

@@ -1,6 +1,6 @@
 #include "widget/splitter/s3inputhandlersplitterwin.h"
 
-#include "s3windowfunctions.h"
+#include "widget/s3windowfunctions.h"
 #include "widget/splitter/s3splitterwin.h"
 
 s3InputHandlerSplitterWin::s3InputHandlerSplitterWin(s3SplitterWin* splitter)

@@ -7,7 +7,7 @@
 #include "model/s3eventmodel.h"
 #include "event/s3contextmenurequest.h"
 #include "widget/dragdrop/s3dragcontent.h"
-#include "s3servicefunctions.h"
+#include "widget/s3servicefunctions.h"
 #include "widget/table/s3table.h"
 
 #include <QContextMenuEvent>

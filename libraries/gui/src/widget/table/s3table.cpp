@@ -9,7 +9,7 @@
 #include "gdi/s3reffont.h"
 #include "gdi/s3reffontdescriptor.h"
 #include "model/s3eventmodel.h"
-#include "s3servicefunctions.h"
+#include "widget/s3servicefunctions.h"
 #include "widget/button/s3pushbutton.h"
 #include "widget/s3imagenamecheck.h"
 #include "widget/table/s3inputhandlertable.h"

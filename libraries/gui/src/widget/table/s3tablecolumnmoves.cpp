@@ -2,7 +2,7 @@
 #include "widget/table/s3table.h"
 
 #include "model/s3eventmodel.h"
-#include "s3windowfunctions.h"
+#include "widget/s3windowfunctions.h"
 #include "widget/table/s3columnconfiguration.h"
 
 #include <core/s3messagedictionary.h>

@@ -4,7 +4,7 @@
 #include "event/s3contenthelpers.h"
 #include "event/s3func.h"
 #include "event/s3inputhandlerbase.h"
-#include "s3shortcut.h"
+#include "event/s3shortcut.h"
 #include "widget/combo/s3combobox.h"
 #include "widget/combo/s3comboboxmodel.h"
 #include "widget/edit/s3lineedit.h"

@@ -1,6 +1,6 @@
 #include "widget/table/s3tablemodel.h"
 
-#include "s3servicefunctions.h"
+#include "widget/s3servicefunctions.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3tableqt.h"
 #include "widget/table/s3tableview.h"

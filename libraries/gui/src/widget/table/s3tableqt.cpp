@@ -5,7 +5,7 @@
 #include "frame/s3docwindow.h"
 #include "gdi/s3reffont.h"
 #include "model/s3eventmodel.h"
-#include "s3shortcut.h"
+#include "event/s3shortcut.h"
 #include "s3startvalues.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3inputhandlertable.h"

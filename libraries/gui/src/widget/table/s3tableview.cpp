@@ -1,6 +1,6 @@
 #include "widget/table/s3tableview.h"
 
-#include "s3shortcut.h"
+#include "event/s3shortcut.h"
 #include "widget/combo/s3combobox.h"
 #include "widget/table/s3table.h"
 #include "widget/table/s3tableheaderview.h"

@@ -10,7 +10,7 @@
 #include "gdi/s3reffont.h"
 #include "model/s3eventmodel.h"
 #include "s3globaloptions.h"
-#include "s3windowfunctions.h"
+#include "widget/s3windowfunctions.h"
 #include "widget/table/s3inputhandlertable.h"
 #include "widget/table/s3tablebasewin.h"
 #include "widget/table/s3tablerowdatawin.h"

@@ -4,7 +4,7 @@
 #include "widget/table/s3tablewin.h"
 
 #include "gdi/s3brushcache.h"
-#include "s3servicefunctions.h"
+#include "widget/s3servicefunctions.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3tablebasewin.h"
 #include "widget/table/s3tablerowdatawin.h"

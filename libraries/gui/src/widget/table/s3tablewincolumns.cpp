@@ -6,7 +6,7 @@
 
 #include "event/s3contenthelpers.h"
 #include "model/s3eventmodel.h"
-#include "s3windowfunctions.h"
+#include "widget/s3windowfunctions.h"
 #include "widget/table/s3tablebasewin.h"
 #include "widget/table/s3tablerowdatawin.h"
 

@@ -11,9 +11,9 @@
 
 #include "gdi/s3brushcache.h"
 #include "gdi/s3reffont.h"
-#include "s3windowfunctions.h"
+#include "widget/s3windowfunctions.h"
 #include "s3globaloptions.h"
-#include "s3visualstyles.h"
+#include "gdi/s3visualstyles.h"
 
 #include <core/s3assert.h>
 #include <core/s3testausproxy.h>

@@ -1,6 +1,6 @@
 #include "widget/tooltip/s3tooltipwin.h"
 
-#include "s3windowfunctions.h"
+#include "widget/s3windowfunctions.h"
 
 #include <core/s3language.h>
 #include <core/s3testausproxy.h>

@@ -1,6 +1,6 @@
 #include "widget/tree/s3treebasewin.h"
 
-#include "system.h"
+#include "zapp/system.h"
 #include "widget/tree/s3inputhandlertree.h"
 #include "widget/tree/s3treeitemwin.h"
 #include "widget/tree/s3treewin.h"

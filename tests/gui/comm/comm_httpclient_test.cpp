@@ -1,0 +1,301 @@
+// The HTTP client against a real loopback server: the headers it sends, the
+// form body of a POST, a redirect that ends the request with its resolved
+// address, cookies reported and kept, an HTTP error as an answer, a
+// transport error and a time-out, each reported once; https trusts a site's
+// own certificate authority only when the client is told of it, and a
+// refused certificate is named; an answer past its bound is cut off.
+#include "comm/s3httpclient.h"
+
+#include "frame_support.h"
+#include "../../support/http_support.h"
+#include "../../support/testsupport.h"
+#include "../../support/tls_support.h"
+
+#include <core/s3messagedictionary.h>
+#include <socket/socket.h>
+
+#include <QNetworkCookieJar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome
+{
+    int calls = 0;
+    int status = -1;
+    QString content;
+    QString location;
+    QList<QNetworkCookie> cookies;
+    bool error = false;
+    QString errorText;
+};
+
+// Runs one request and waits for its end; the client stays for a second look.
+Outcome run(s3HttpClient& client, const std::function<void()>& start)
+{
+    Outcome out;
+    QObject::connect(&client, &s3HttpClient::finished, &client,
+                     [&out](s3HttpClient*, int status, s3String content, s3String location,
+                            QList<QNetworkCookie> cookies, bool error, s3String errorText) {
+                         ++out.calls;
+                         out.status = status;
+                         out.content = content;
+                         out.location = location;
+                         out.cookies = cookies;
+                         out.error = error;
+                         out.errorText = errorText;
+                     });
+    start();
+    waitFor([&] { return out.calls > 0; }, 20000);
+    // Once only: nothing more arrives.
+    waitFor([] { return false; }, 100);
+    QObject::disconnect(&client, &s3HttpClient::finished, &client, nullptr);
+    return out;
+}
+
+} // namespace
+
+TEST(HttpClient, SendsItsHeadersAndAFormBodySplitAtTheFirstEqualsSign)
+{
+    TestHttpServer server([](const TestHttpRequest&) {
+        return TestHttpAnswer{200, {{"Content-Type", "text/plain; charset=ISO-8859-1"}}, "Gr\xfc\xdf" "e"};
+    });
+    s3HttpClient client;
+    const QUrl url(QString::fromLatin1(server.base() + "/form?x=1"));
+    const Outcome post = run(client, [&] {
+        client.post(url, {QStringLiteral("a=b=c"), QStringLiteral("name=M\u00fcller & S\u00f6hne+1"), QStringLiteral("flag")},
+                    true, QStringLiteral("Bearer abc"));
+    });
+    ASSERT_EQ(post.calls, 1);
+    EXPECT_EQ(post.status, 200);
+    EXPECT_FALSE(post.error);
+    EXPECT_EQ(post.content, QStringLiteral("Gr\u00fc\u00dfe")) << "decoded by the answer's charset";
+    EXPECT_EQ(client.lastUrl(), url);
+    ASSERT_EQ(server.requests().size(), 1);
+    const TestHttpRequest& sent = server.requests().first();
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.target, "/form?x=1");
+    EXPECT_EQ(sent.body, "a=b%3Dc&name=M%C3%BCller%20%26%20S%C3%B6hne%2B1&flag=");
+    EXPECT_EQ(sent.headers.value("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent.headers.value("authorization"), "Bearer abc");
+    EXPECT_EQ(sent.headers.value("accept-charset"), "utf-8");
+    EXPECT_FALSE(sent.headers.value("accept-language").isEmpty());
+    EXPECT_FALSE(sent.headers.value("accept-language").contains('_'));
+    EXPECT_TRUE(sent.headers.value("user-agent").contains('/'));
+
+    // A GET without authorization sends no such header at all.
+    const Outcome get = run(client, [&] { client.get(url, true, s3String()); });
+    ASSERT_EQ(get.calls, 1);
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().at(1).method, "GET");
+    EXPECT_FALSE(server.requests().at(1).headers.contains("authorization"));
+}
+
+TEST(HttpClient, ARedirectEndsTheRequestAndItsCookiesAreReportedAndKept)
+{
+    TestHttpServer server([](const TestHttpRequest& request) {
+        if (request.target == "/login")
+            return TestHttpAnswer{302,
+                                  {{"Location", "/home?step=2"},
+                                   {"Set-Cookie", "session=s1; Path=/; HttpOnly"},
+                                   {"Set-Cookie", "lang=de"}},
+                                  "",
+                                  false};
+        return TestHttpAnswer{200, {}, request.headers.value("cookie"), false};
+    });
+    s3HttpClient client;
+    const Outcome redirect = run(client, [&] { client.get(QUrl(QString::fromLatin1(server.base() + "/login")), true, s3String()); });
+    ASSERT_EQ(redirect.calls, 1);
+    EXPECT_EQ(redirect.status, 302);
+    EXPECT_FALSE(redirect.error);
+    EXPECT_EQ(redirect.location, QString::fromLatin1(server.base() + "/home?step=2")) << "resolved against the request";
+    EXPECT_EQ(server.requests().size(), 1) << "the redirect is not followed";
+    ASSERT_EQ(redirect.cookies.size(), 2);
+    EXPECT_EQ(redirect.cookies.at(0).name(), "session");
+    EXPECT_TRUE(redirect.cookies.at(0).isHttpOnly());
+    EXPECT_EQ(redirect.cookies.at(1).domain(), QStringLiteral("127.0.0.1")) << "filled from the address";
+    EXPECT_EQ(client.cookieJar()->cookiesForUrl(QUrl(QString::fromLatin1(server.base() + "/"))).size(), 2);
+
+    // The next request of the same client carries them.
+    const Outcome home = run(client, [&] { client.get(QUrl(redirect.location), true, s3String()); });
+    EXPECT_TRUE(home.content.contains(QLatin1String("session=s1"))) << qPrintable(home.content);
+    EXPECT_TRUE(home.content.contains(QLatin1String("lang=de"))) << qPrintable(home.content);
+}
+
+TEST(HttpClient, ErrorsAreReportedOnceAndAnHttpErrorIsAnAnswer)
+{
+    TestHttpServer server([](const TestHttpRequest& request) {
+        if (request.target == "/hang")
+            return TestHttpAnswer{0, {}, "", true};
+        return TestHttpAnswer{404, {}, "not here", false};
+    });
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    struct Case
+    {
+        const char* what;
+        QUrl url;
+        int timeoutMs;
+        int status;
+        bool error;
+        const char* textPart;
+    };
+    const Case cases[] = {
+        {"http error", QUrl(QString::fromLatin1(server.base() + "/missing")), 30000, 404, false, ""},
+        {"refused", QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)), 30000, 0, true, ""},
+        {"time-out", QUrl(QString::fromLatin1(server.base() + "/hang")), 300, 0, true, "timeout after"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s3HttpClient client;
+        client.setTimeout(c.timeoutMs);
+        const Outcome out = run(client, [&] { client.get(c.url, true, s3String()); });
+        EXPECT_EQ(out.calls, 1);
+        EXPECT_EQ(out.status, c.status);
+        EXPECT_EQ(out.error, c.error);
+        EXPECT_EQ(out.errorText.isEmpty(), !c.error) << qPrintable(out.errorText);
+        EXPECT_TRUE(out.errorText.contains(QLatin1String(c.textPart))) << qPrintable(out.errorText);
+    }
+}
+
+TEST(HttpClient, ASecondRequestReplacesTheRunningOneWithoutItsEnd)
+{
+    TestHttpServer server([](const TestHttpRequest& request) {
+        if (request.target == "/slow")
+            return TestHttpAnswer{0, {}, "", true};
+        return TestHttpAnswer{200, {}, "fast", false};
+    });
+    s3HttpClient client;
+    const Outcome out = run(client, [&] {
+        client.get(QUrl(QString::fromLatin1(server.base() + "/slow")), true, s3String());
+        client.get(QUrl(QString::fromLatin1(server.base() + "/fast")), true, s3String());
+    });
+    EXPECT_EQ(out.calls, 1);
+    EXPECT_EQ(out.content, QStringLiteral("fast"));
+}
+
+// A site with a certificate authority of its own: its https server is
+// trusted once the authority is named (the "sslCaCertificates" setting goes
+// through s3SocketSetCaCertificatesFile at start), and refused without it.
+TEST(HttpClient, HttpsTrustsTheSitesOwnAuthorityOnlyWhenItIsNamed)
+{
+    TestCertificates certificates;
+    for (const QString& error : {certificates.makeAuthority(), certificates.makeSigned("server", "localhost")})
+        ASSERT_EQ(error, QString());
+    TestHttpServer server([](const TestHttpRequest&) { return TestHttpAnswer{200, {}, "vertraut", false}; },
+                          certificates.file("server.pem"), certificates.file("server.key"));
+    const struct
+    {
+        const char* what;
+        const char* authority;
+        bool trusted;
+    } cases[] = {
+        {"not named", nullptr, false},
+        {"named", "ca.pem", true},
+        {"no longer named", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(s3SocketSetCaCertificatesFile(c.authority ? s3String(certificates.file(c.authority)) : s3String()));
+        s3HttpClient client;
+        const Outcome out = run(client, [&] { client.get(QUrl(QString::fromLatin1(server.base() + "/")), true, s3String()); });
+        EXPECT_EQ(out.calls, 1);
+        EXPECT_EQ(out.error, !c.trusted) << qPrintable(out.errorText);
+        EXPECT_EQ(out.status, c.trusted ? 200 : 0);
+        EXPECT_EQ(out.content, c.trusted ? QStringLiteral("vertraut") : QString());
+    }
+    EXPECT_EQ(server.requests().size(), 1) << "an untrusted server hears no request";
+}
+
+// An answer past the client's bound is refused as soon as it is known to be
+// past it: by its announced length, or by the byte that passes the bound,
+// while the rest is still on its way.
+TEST(HttpClient, AnAnswerPastItsBoundIsCutOffAsSoonAsItIsPassed)
+{
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+    constexpr int bound = 64 * 1024;
+    const struct
+    {
+        const char* what;
+        TestHttpAnswer answer;
+        bool refused;
+    } cases[] = {
+        {"exactly the bound", TestHttpAnswer{200, {}, QByteArray(bound, 'x'), false, -1, false}, false},
+        {"50 MB announced, more to come", TestHttpAnswer{200, {}, QByteArray(100, 'x'), false, 50 << 20, true}, true},
+        {"no length, a byte past the bound, more to come",
+         TestHttpAnswer{200, {}, QByteArray(bound + 1, 'x'), false, -2, true}, true},
+        {"no length, 32 MB on their way", TestHttpAnswer{200, {}, QByteArray(32 << 20, 'x'), false, -2, true}, true},
+        {"an error page past the bound", TestHttpAnswer{500, {}, QByteArray(2 * bound, 'x'), false, -1, false}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHttpServer server([&](const TestHttpRequest&) { return c.answer; });
+        s3HttpClient client;
+        client.setMaxAnswerSize(bound);
+        // Far beyond the wait below: a refusal that waited for the end would show as the time-out.
+        client.setTimeout(60000);
+        const QUrl url(QString::fromLatin1(server.base() + "/big?code=secret"));
+        const Outcome out = run(client, [&] { client.get(url, true, s3String()); });
+        EXPECT_EQ(out.calls, 1);
+        EXPECT_EQ(out.error, c.refused);
+        if (c.refused) {
+            EXPECT_EQ(out.errorText, s3GetMessageText(10453).arg(QString::fromLatin1(server.base() + "/big"), QStringLiteral("64")));
+            EXPECT_EQ(out.content, QString());
+        } else {
+            EXPECT_EQ(out.content.size(), bound);
+        }
+        if (c.answer.body.size() > (8 << 20)) {
+            EXPECT_TRUE(waitFor([&] { return server.cutOff() > 0; })) << "the rest was never taken";
+        }
+    }
+    s3UnloadMessageDictionary();
+}
+
+// A failed handshake names its reason: an authority nobody trusts, a
+// certificate for another host, one that has expired.
+TEST(HttpClient, AFailedHandshakeSaysWhyTheCertificateWasRefused)
+{
+    s3String dictionaryError;
+    ASSERT_TRUE(loadBuiltDictionary(&dictionaryError)) << qPrintable(dictionaryError);
+    TestCertificates certificates;
+    for (const QString& error : {certificates.makeAuthority(), certificates.makeSigned("server", "localhost"),
+                                 certificates.makeSigned("other", "erp.example.org"),
+                                 certificates.makeExpired("old", "localhost"),
+                                 certificates.makeSelfSigned("self", "localhost")})
+        ASSERT_EQ(error, QString());
+    const struct
+    {
+        const char* what;
+        const char* certificate;
+        const char* authority;
+        QString expected;
+    } cases[] = {
+        {"authority not named", "server", nullptr, s3GetMessageText(10454).arg(QStringLiteral("localhost"))},
+        {"self-signed", "self", "ca.pem", s3GetMessageText(10454).arg(QStringLiteral("localhost"))},
+        {"another host", "other", "ca.pem",
+         s3GetMessageText(10455).arg(QStringLiteral("localhost"), QStringLiteral("erp.example.org"))},
+        {"expired", "old", "ca.pem",
+         s3GetMessageText(10456).arg(QStringLiteral("localhost"), QStringLiteral("2020-01-02 00:00:00"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(s3SocketSetCaCertificatesFile(c.authority ? s3String(certificates.file(c.authority)) : s3String()));
+        TestHttpServer server([](const TestHttpRequest&) { return TestHttpAnswer{200, {}, "vertraut", false}; },
+                              certificates.file(QLatin1String(c.certificate) + ".pem"),
+                              certificates.file(QLatin1String(c.certificate) + ".key"));
+        s3HttpClient client;
+        const Outcome out = run(client, [&] { client.get(QUrl(QString::fromLatin1(server.base() + "/")), true, s3String()); });
+        EXPECT_EQ(out.calls, 1);
+        EXPECT_TRUE(out.error);
+        EXPECT_EQ(out.errorText, c.expected);
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+    ASSERT_TRUE(s3SocketSetCaCertificatesFile(s3String()));
+    s3UnloadMessageDictionary();
+}

@@ -1,0 +1,281 @@
+// The client's DDE server after a real login against the stand-in server, asked
+// by a separate program (ddepeer --ask) as guilaunch asks it.
+#include "overview_support.h"
+
+#include "dde/s3ddeserver.h"
+#include "../../support/dialog_support.h"
+
+#include <dde/ddecore.h>
+
+#include <core/s3commandhistory.h>
+#include <core/s3messagedictionary.h>
+#include <core/s3user.h>
+
+#include <QProcess>
+
+#include <unistd.h>
+
+namespace {
+
+class DdeServerTest : public OverviewServerTest
+{
+protected:
+    void SetUp() override
+    {
+        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        m_core = std::make_unique<DDECore>();
+        m_ddeServer = std::make_unique<DDEServer>();
+        // The DDE server starts at the first login of a process: each test's login is that one.
+        m_loggedInBefore = s3LoggedInOnce();
+        s3SetLoggedInOnceForTest(false);
+        OverviewServerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        glob::testFlags()->remove(111);
+        OverviewServerTest::TearDown();
+        m_ddeServer.reset();
+        m_core.reset();
+        s3SetLoggedInOnceForTest(m_loggedInBefore);
+        qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+    }
+
+    // Starts the asking program; its output once it has ended.
+    std::unique_ptr<QProcess> startAsk(const QStringList& args)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(WINVYX_DDEPEER), QStringList{QStringLiteral("--ask")} + args);
+        return process;
+    }
+    QString answerOf(QProcess& process)
+    {
+        waitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
+        return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')).filter(
+            QRegularExpression(QStringLiteral("^(answer:|none|taken|noconv)"))).value(0);
+    }
+    QString ask(const QStringList& args)
+    {
+        auto process = startAsk(args);
+        return answerOf(*process);
+    }
+
+    // Logs in; the login starts the DDE server under the names the server gave.
+    bool logInAndServe() { return logIn() != nullptr && m_ddeServer->isStarted(); }
+
+    QTemporaryDir m_runtime;
+    QByteArray m_savedRuntime;
+    std::unique_ptr<DDECore> m_core;
+    std::unique_ptr<DDEServer> m_ddeServer;
+    bool m_loggedInBefore = false;
+};
+
+TEST_P(DdeServerTest, AnswersSessionFactsUnderBothNamesAndRunsCommands)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    const QString name1 = glob::session()->ddeServerName();
+    const QString name2 = glob::session()->ddeServerClientName();
+    ASSERT_EQ(name1, QStringLiteral("VYXDEMO"));
+    ASSERT_FALSE(glob::session()->clientName().isEmpty());
+    struct Case {
+        QString service;
+        const char* topic;
+        const char* kind;
+        const char* item;
+        QString answer;
+    };
+    const QString client = QStringLiteral("answer:") + glob::session()->clientName();
+    const Case cases[] = {
+        {name1, "SYSTEM", "request", "CLIENT", client},
+        {name2, "system", "request", "CLIENT", client},
+        {name1, "SYSTEM", "request", "CLIENT text", client}, // the last word is the format
+        {name1, "SYSTEM", "request", "client", QStringLiteral("none")},
+        {name1, "SYSTEM", "request", "USERCODE", QStringLiteral("answer:") + glob::session()->userCode()},
+        {name1, "SYSTEM", "request", "UNICODETEST", QStringLiteral("answer:言語の選択")},
+        {name1, "SYSTEM", "request", "NOSUCHITEM", QStringLiteral("none")},
+        {name1, "SYSTEM", "execute", "CLIENT", QStringLiteral("none")},
+        {name1, "COMMAND", "execute", "", QStringLiteral("none")},
+        {name1, "COMMAND", "execute", "\"\"", QStringLiteral("none")},
+        {name1, "COMMAND", "poke", "X", QStringLiteral("none")},
+        {name1, "NOSUCHTOPIC", "request", "CLIENT", QStringLiteral("noconv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.service, c.topic, c.kind, c.item).toStdString());
+        QStringList args{c.service, c.topic, c.kind};
+        args += QString::fromUtf8(c.item).split(QLatin1Char(' '));
+        if (args.size() == 3)
+            args << QString();
+        EXPECT_EQ(ask(args), c.answer);
+    }
+
+    // A quoted command of the user's own program runs: here a local program.
+    const QString made = m_dir.filePath(QStringLiteral("made-by-dde"));
+    EXPECT_EQ(ask({name1, QStringLiteral("COMMAND"), QStringLiteral("execute"),
+                   QStringLiteral("\"%/usr/bin/touch %1\"").arg(made)}),
+              QStringLiteral("taken"));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(made); }));
+    // A command file: its first line, read past a UTF-8 byte-order mark.
+    const QString second = m_dir.filePath(QStringLiteral("made-by-file"));
+    const QString commands = m_dir.filePath(QStringLiteral("commands.txt"));
+    QFile file(commands);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xef\xbb\xbf%/usr/bin/touch " + second.toUtf8() + "\nsecond line\n");
+    file.close();
+    EXPECT_EQ(ask({name1, QStringLiteral("COMMANDFILE"), QStringLiteral("execute"), commands}),
+              QStringLiteral("taken"));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(second); }));
+}
+
+TEST_P(DdeServerTest, OneTimePasswordIsHeldUntilTheServerHandsItOut)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    glob::testFlags()->insert(111);
+    const QString name1 = glob::session()->ddeServerName();
+    const QString answer = ask({name1, QStringLiteral("SYSTEM"), QStringLiteral("request"),
+                                QStringLiteral("ONETIMEPASSWD")});
+    ASSERT_TRUE(answer.startsWith(QStringLiteral("answer:"))) << answer.toStdString();
+    const QString password = answer.mid(7);
+    EXPECT_FALSE(password.isEmpty());
+    // It is a real one, for the logged-in user, and the trace does not show it.
+    EXPECT_EQ(m_shared->takeOneTimePassword(password), QStringLiteral("clerk"));
+    EXPECT_FALSE(overviewTrace().contains(password));
+
+    // An asker that goes away while its request is held leaves nothing behind
+    // that would keep the next one from its answer.
+    overviewTrace().clear();
+    auto gone = startAsk({name1, QStringLiteral("SYSTEM"), QStringLiteral("request"), QStringLiteral("ONETIMEPASSWD")});
+    EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("return CBR_BLOCK")); }));
+    gone->kill();
+    gone->waitForFinished();
+    EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("End DdeEnableCallback")); }));
+    glob::testFlags()->remove(111);
+    EXPECT_TRUE(ask({name1, QStringLiteral("SYSTEM"), QStringLiteral("request"), QStringLiteral("ONETIMEPASSWD")})
+                    .startsWith(QStringLiteral("answer:")));
+}
+
+// A link is outside input whatever process hands it over: a command of the
+// user's own program may start a program (above), the same command marked as a
+// link may not, nor reach a diagnostic command. Its ERP command still runs.
+TEST_P(DdeServerTest, ALinkHandedOverThroughDdeStartsNoProgramAndReachesNoDiagnostic)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    const QString name1 = glob::session()->ddeServerName();
+    const QString made = m_dir.filePath(QStringLiteral("made-by-link"));
+    const QString links[] = {
+        QStringLiteral("vozuurl:%25/usr/bin/touch%20") + made,
+        QStringLiteral("VOZUURL:?cmd=%25/usr/bin/touch%20") + made,
+        QStringLiteral("vozuurl:JetztDiagnosemeldungAusgeben"),
+        QStringLiteral("vozuurl:ShowScreen:::kunde.lay"),
+    };
+    for (const QString& link : links) {
+        SCOPED_TRACE(link.toStdString());
+        overviewTrace().clear();
+        EXPECT_EQ(ask({name1, QStringLiteral("COMMAND"), QStringLiteral("execute"), link}), QStringLiteral("taken"));
+        EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("s3CommandManager::doKommando() refused")); }))
+            << overviewTrace().toStdString();
+    }
+    EXPECT_TRUE(m_ddeServer->isStarted()) << "the client runs on";
+    EXPECT_FALSE(QFile::exists(made));
+    // A plain diagnostic command of another program is refused too.
+    overviewTrace().clear();
+    EXPECT_EQ(ask({name1, QStringLiteral("COMMAND"), QStringLiteral("execute"), QStringLiteral("JetztDiagnosemeldungAusgeben")}),
+              QStringLiteral("taken"));
+    EXPECT_TRUE(overviewTrace().contains(QLatin1String("refused (clientOnlyCommand)"))) << overviewTrace().toStdString();
+    // The link's ERP command goes to the server (and so into the history).
+    const bool saving = s3User::instance()->isSaving();
+    if (!saving)
+        s3User::instance()->startSaving();
+    overviewTrace().clear();
+    EXPECT_EQ(ask({name1, QStringLiteral("COMMAND"), QStringLiteral("execute"), QStringLiteral("vozuurl:ARTIKEL")}),
+              QStringLiteral("taken"));
+    EXPECT_EQ(s3CommandHistory::instance()->size().first, s3String("ARTIKEL"));
+    EXPECT_FALSE(overviewTrace().contains(QLatin1String("refused"))) << overviewTrace().toStdString();
+    if (!saving)
+        s3User::instance()->endSaving();
+}
+
+#ifdef WINVYX_CLIENT_PROGRAM
+// The desktop makes "winvyx %u" the scheme's handler: any page or mail can
+// start a second program with a link, which hands it to the running client.
+// There it starts no program and reaches no diagnostic command, however it is
+// written; the user is told.
+TEST_P(DdeServerTest, SecondStartHandsItsLinkOverAndTheRunningClientRefusesALocalProgram)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    const QString made = m_dir.filePath(QStringLiteral("opened-by-link"));
+    struct Case {
+        const char* label;
+        QString address;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"named client", QStringLiteral("vozuurl:%25/usr/bin/touch%20%1-a?DDE=VYXDEMO").arg(made),
+         "refused (linkRefused)"},
+        {"first client that runs", QStringLiteral("vozuurl:%25/usr/bin/touch%20%1-b").arg(made),
+         "refused (linkRefused)"},
+        {"scheme in capitals", QStringLiteral("VOZUURL:%25/bin/sh%20-c%20%22touch%20%1-c%22").arg(made),
+         "refused (linkRefused)"},
+        {"a 60 KB link", QStringLiteral("vozuurl:%25/usr/bin/touch%20%1-d%20").arg(made) + QString(60000, QLatin1Char('a')),
+         "refused (linkRefused)"},
+        {"the diagnostic assertion", QStringLiteral("vozuurl:JetztDiagnosemeldungAusgeben"),
+         "refused (clientOnlyCommand)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        overviewTrace().clear();
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(WINVYX_CLIENT_PROGRAM), {c.address});
+        ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(second.exitCode(), 0) << "handed over: " << second.readAllStandardError().toStdString();
+        EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String(c.refusal)); }))
+            << overviewTrace().left(3000).toStdString();
+    }
+    EXPECT_TRUE(m_ddeServer->isStarted()) << "the client runs on";
+    for (const char* suffix : {"-a", "-b", "-c", "-d"})
+        EXPECT_FALSE(QFile::exists(made + QLatin1String(suffix))) << suffix;
+}
+#endif
+
+// Without XDG_RUNTIME_DIR the private folders lie in the shared temporary
+// folder, where another user can make them first: DDE and the pipe stay off,
+// and the user is told which folder and why.
+TEST_P(DdeServerTest, AFolderOfAnotherUserKeepsDdeAndThePipeOffAndTheUserIsToldWhich)
+{
+    const QString folder = m_runtime.filePath(QStringLiteral("winvyx-dde"));
+    const QString pipeFolder = m_runtime.filePath(QStringLiteral("winvyx-cmdpipe"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    bool otherOwner = false;
+    if (::getuid() == 0)
+        otherOwner = ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0;
+    if (!otherOwner) {
+        // Without the rights to give it away: a link in its place is refused the same way.
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QFile::link(m_dir.path(), folder));
+    }
+    ASSERT_TRUE(QFile::link(m_dir.path(), pipeFolder));
+    ASSERT_NE(logIn(), nullptr) << overviewTrace().toStdString();
+    const QString told = overviewTrace();
+    EXPECT_TRUE(told.contains(s3GetMessageText(10954))) << told.toStdString();
+    if (otherOwner)
+        EXPECT_TRUE(told.contains(s3GetMessageText(10957).arg(folder).arg(65534))) << told.toStdString();
+    else
+        EXPECT_TRUE(told.contains(s3GetMessageText(10956).arg(folder))) << told.toStdString();
+    EXPECT_TRUE(told.contains(s3GetMessageText(10956).arg(pipeFolder))) << told.toStdString();
+    EXPECT_NE(visibleDialog(QStringLiteral("DDEServer::localChannelsOff")), nullptr) << "a box tells the user";
+    EXPECT_EQ(ask({glob::session()->ddeServerName(), QStringLiteral("SYSTEM"), QStringLiteral("request"),
+                   QStringLiteral("CLIENT")}),
+              QStringLiteral("noconv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, DdeServerTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Native"); });
+
+} // namespace

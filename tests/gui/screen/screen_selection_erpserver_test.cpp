@@ -1,0 +1,365 @@
+// The object selection as a clerk uses it against the stand-in server with its
+// SQLite records: a pattern finds the matching customers; ten thousand hits
+// arrive portion by portion as the clerk pages down, all of them at Ctrl+End;
+// a running search stops at the stop button and goes on when asked; the
+// first rows of a search for all show before the rest arrive, the rest are
+// painted a few times a second and all of them at the end; a hit opens as the
+// customer's record screen.
+#include "record_screen_support.h"
+
+#include "widget/s3windowfunctions.h"
+#include "widget/s3iwidget.h"
+#include "widget/statusline/s3statusline.h"
+#include "widget/statusline/s3statuslinewin.h"
+
+#include <core/s3messagedictionary.h>
+
+#include <QRegularExpression>
+
+#include <QElapsedTimer>
+
+#include <cstdlib>
+
+using namespace erpIds;
+
+namespace {
+
+class ObjectSelection : public TableScreenTest
+{
+protected:
+    dbObjektwahlEventModel* openSelection()
+    {
+        return open<dbObjektwahlEventModel>(QStringLiteral("KUNDE"));
+    }
+
+    static int columnNamed(s3Table* table, const char* name)
+    {
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->columnName(c) == QLatin1String(name))
+                return c;
+        return -1;
+    }
+    // The search under way has ended, its hits are in the table and the keys
+    // the window held back meanwhile have reached the table.
+    static bool searchEnded(dbObjektwahlEventModel* screen, int ms = 60000)
+    {
+        return waitFor([&] {
+            return !screen->isSearching() && screen->isAktFrameEventsOn() && screen->aktFrame()->heldInputCount() == 0;
+        }, ms);
+    }
+    static bool pressInResults(dbObjektwahlEventModel* screen, int key,
+                               Qt::KeyboardModifiers modifiers = {})
+    {
+        s3Table* results = screen->resultTable();
+        if (!results->hasFocus())
+            clickCell(results, results->currentCell().isValid() ? results->currentCell().row() : 0,
+                      0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        return searchEnded(screen);
+    }
+    // The numbers of the customers the database finds, in the list's order.
+    QVector<qint64> stored(const QString& pattern)
+    {
+        erpCriteria criteria;
+        criteria.pattern = pattern;
+        QVector<erpHit> hits;
+        bool more = false;
+        records().search(erpKind::Customer, criteria, QByteArray(), 1000000, &hits, &more);
+        QVector<qint64> numbers;
+        for (const erpHit& hit : hits)
+            numbers.append(hit.number);
+        return numbers;
+    }
+    // The search's status item as the window's status line holds it, in either look.
+    static QString searchStatus(dbObjektwahlEventModel* screen)
+    {
+        s3StatusLineInterface* line = screen->aktFrame()->statusLine();
+        if (auto* qt = dynamic_cast<s3StatusLine*>(line))
+            return qt->findItem(5) != nullptr ? qt->findItem(5)->text() : QString();
+        if (auto* native = dynamic_cast<s3StatusLineWin*>(line))
+            return native->findItem(5) != nullptr ? QString(native->findItem(5)->m_text) : QString();
+        return QString();
+    }
+    static QVector<qint64> shown(s3Table* table)
+    {
+        const int number = columnNamed(table, "KDNR");
+        QVector<qint64> numbers;
+        for (int row = 0; row < table->rowCount(); ++row)
+            numbers.append(cell(table, row, number).toLongLong());
+        return numbers;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, ObjectSelection, ::testing::Values(Look::Qt, Look::Native),
+                         recordLookName);
+
+// Enough customers to page through.
+class LargeSelection : public ObjectSelection
+{
+protected:
+    int customers() const override { return 10000; }
+};
+
+// The rows a table showed the first time it painted any: what the clerk saw
+// first of a search.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(s3Table* table, QWidget* cells) : m_table(table), m_cells(cells) { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    int rows = -1;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (rows < 0 && event->type() == QEvent::Paint && object == m_cells && m_table->rowCount() > 0)
+            rows = m_table->rowCount();
+        return false;
+    }
+
+private:
+    s3Table* m_table;
+    QObject* m_cells;
+};
+
+// The table's paints of its cells while a search runs, and the rows it held
+// at the last of them.
+class PaintCount : public QObject
+{
+public:
+    PaintCount(s3Table* table, QWidget* cells) : m_table(table), m_cells(cells) { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+    int lastRows = -1;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && object == m_cells) {
+            ++paints;
+            lastRows = m_table->rowCount();
+        }
+        return false;
+    }
+
+private:
+    s3Table* m_table;
+    QObject* m_cells;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, LargeSelection, ::testing::Values(Look::Qt, Look::Native),
+                         recordLookName);
+
+} // namespace
+
+// Return in "Search for" presses the default button, "Search", as its click
+// does: the pattern typed reaches the server first.
+TEST_P(ObjectSelection, ReturnInThePatternFieldPressesTheSearchButton)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    QWidget* input = inputWidget(field(screen, "suchbegriff"));
+    ASSERT_NE(input, nullptr);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(4, input->height() / 2));
+    QTest::keyClicks(input, QStringLiteral("berg*"));
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return screen->resultTable() != nullptr && screen->resultTable()->rowCount() > 0; }));
+    ASSERT_TRUE(searchEnded(screen));
+    EXPECT_EQ(shown(screen->resultTable()), stored(QStringLiteral("berg*")));
+}
+
+TEST_P(ObjectSelection, APatternFindsTheMatchingCustomersAndAHitOpensAsItsRecord)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    picture(screen, GetParam() == Look::Qt ? "selection-empty.qt.png" : "selection-empty.native.png");
+    // Before any search the criteria table shows its bounds whole.
+    s3Table* criteria = screen->criteriaTable();
+    ASSERT_NE(criteria, nullptr);
+    ASSERT_GT(criteria->rowCount(), 0);
+    EXPECT_GE(criteria->visibleRowCount(), criteria->rowCount());
+    // Each of its rows says which bound it holds.
+    for (int row = 0; row < criteria->rowCount(); ++row)
+        EXPECT_EQ(criteria->rowLabelText(row), s3GetMessageText(row % 2 == 0 ? 11108 : 11109)) << row;
+    ASSERT_TRUE(typeInto(screen, "suchbegriff", QStringLiteral("berg*")));
+    ASSERT_TRUE(click(screen, "FindStartSearch"));
+    ASSERT_TRUE(searchEnded(screen));
+    s3Table* results = screen->resultTable();
+    ASSERT_NE(results, nullptr);
+    const QVector<qint64> expected = stored(QStringLiteral("berg*"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(shown(results), expected)
+        << "every customer the pattern matches, in the list's order";
+    const int name = columnNamed(results, "NAME");
+    ASSERT_GE(name, 0);
+    for (int row = 0; row < results->rowCount(); ++row)
+        EXPECT_TRUE(cell(results, row, name).startsWith(QStringLiteral("Berg")))
+            << qPrintable(cell(results, row, name));
+    picture(screen, GetParam() == Look::Qt ? "selection.qt.png" : "selection.native.png");
+
+    // The clerk opens the second hit to change it.
+    clickCell(results, 1, name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    dbEventModel* record = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (s3EventModel* model : s3EventModel::allModels())
+            if (auto* s = s3AsDbEventModel(model); s && s != screen &&
+                                                   !s3AsObjektwahlEventModel(s) && s->aktFrame() &&
+                                                   s->isAktFrameEventsOn())
+                record = s;
+        return record != nullptr;
+    }));
+    EXPECT_EQ(record->screenMode(), 4) << "opened to be changed";
+    EXPECT_EQ(field(record, "KDNR")->text().toLongLong(), expected.value(1));
+}
+
+TEST_P(LargeSelection, TenThousandHitsArriveAsTheClerkPagesDown)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(click(screen, "FindStartSearch"));
+    ASSERT_TRUE(searchEnded(screen));
+    s3Table* results = screen->resultTable();
+    const int first = results->rowCount();
+    ASSERT_GT(first, 0);
+    ASSERT_LT(first, 10000) << "a first portion, not everything";
+    EXPECT_TRUE(screen->moreAvailable());
+
+    // Page Down on the last row brings the next portion.
+    clickCell(results, first - 1, 0);
+    ASSERT_TRUE(pressInResults(screen, Qt::Key_PageDown));
+    EXPECT_GT(results->rowCount(), first);
+
+    // Ctrl+End goes to the last row; there it brings the rest.
+    ASSERT_TRUE(pressInResults(screen, Qt::Key_End, Qt::ControlModifier));
+    ASSERT_EQ(results->rowSelection(), results->lastRowIndex());
+    ASSERT_TRUE(pressInResults(screen, Qt::Key_End, Qt::ControlModifier));
+    ASSERT_EQ(results->rowCount(), 10000);
+    EXPECT_FALSE(screen->moreAvailable());
+    EXPECT_EQ(shown(results), stored(QString())) << "each customer once, in the list's order";
+}
+
+TEST_P(LargeSelection, TheFirstRowsOfASearchForAllShowBeforeTheRestArrive)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    s3Table* results = screen->resultTable();
+    FirstPaint first(results, cellArea(results));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
+    ASSERT_TRUE(searchEnded(screen));
+    ASSERT_EQ(results->rowCount(), 10000);
+    EXPECT_GT(first.rows, 0);
+    // The stand-in server pushes the hits 64 at a time.
+    EXPECT_EQ(first.rows, 64) << "the first batch is painted before the batches after it are in";
+}
+
+TEST_P(LargeSelection, ASearchForAllPaintsItsRowsAtMostEveryTenthOfASecondAndAllOfThemAtTheEnd)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    s3Table* results = screen->resultTable();
+    PaintCount count(results, cellArea(results));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
+    ASSERT_TRUE(searchEnded(screen));
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_EQ(results->rowCount(), 10000);
+    // 157 batches of 64: one paint each is what the hold keeps away. Besides
+    // the first rows and the end, one paint a tenth of a second (doubled for
+    // a paint let go late on a loaded machine).
+    EXPECT_LE(count.paints, 4 + 2 * int(elapsed / 100)) << "in " << elapsed << " ms";
+    EXPECT_LT(count.paints, 157) << "not a paint per batch";
+    EXPECT_TRUE(waitFor([&] { return count.lastRows == 10000; }))
+        << "the last paint shows the table with every row in: " << count.lastRows;
+}
+
+TEST_P(LargeSelection, ARunningSearchStopsAtTheButtonAndGoesOnWhenAsked)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    s3Table* results = screen->resultTable();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
+    ASSERT_TRUE(waitFor([&] { return screen->isSearching() && results->rowCount() >= 256; }));
+    // One text serves the running search and the stopped one with more hits
+    // to come: it says what holds in both, the hits so far and that more may follow.
+    const QString hitsSoFar = s3GetMessageText(2455);
+    const QStringList around = hitsSoFar.split(QStringLiteral("%1"));
+    ASSERT_EQ(around.size(), 2) << qPrintable(hitsSoFar);
+    const QRegularExpression running(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(around.at(0)) + QStringLiteral("[0-9]+") + QRegularExpression::escape(around.at(1))));
+    const QString whileSearching = searchStatus(screen);
+    EXPECT_TRUE(running.match(whileSearching).hasMatch()) << qPrintable(whileSearching);
+    ASSERT_TRUE(click(screen, "FindStopSearch"))
+        << "the stop button takes clicks while the screen waits";
+    ASSERT_TRUE(searchEnded(screen));
+    const int stopped = results->rowCount();
+    EXPECT_LT(stopped, 10000);
+    EXPECT_TRUE(screen->moreAvailable());
+    EXPECT_EQ(searchStatus(screen), hitsSoFar.arg(stopped)) << "the count of the list as it stands";
+    for (const char* claim : {"such", "search", "...", "\u2026"})
+        EXPECT_FALSE(hitsSoFar.contains(QString::fromUtf8(claim), Qt::CaseInsensitive))
+            << "nothing searches once the search stopped: " << qPrintable(hitsSoFar);
+
+    // A click that comes while the screen still hands on input it held
+    // back is held too and follows it.
+    ASSERT_TRUE(click(screen, "FindContinueSearch"));
+    ASSERT_TRUE(waitFor([&] { return results->rowCount() > stopped; }))
+        << "the search goes on where it stopped";
+    ASSERT_TRUE(searchEnded(screen));
+    const QVector<qint64> all = stored(QString());
+    EXPECT_EQ(shown(results), all.mid(0, results->rowCount()));
+}
+
+// A second search window opens one caption height down and to the right of the
+// first, not exactly on top of it, and the window menu lists both.
+TEST_P(ObjectSelection, ASecondSearchWindowOpensBesideTheFirst)
+{
+    dbObjektwahlEventModel* first = openSelection();
+    ASSERT_NE(first, nullptr);
+    dbObjektwahlEventModel* second = openSelection();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(s3EventModel::windowMenuModels().contains(first));
+    EXPECT_TRUE(s3EventModel::windowMenuModels().contains(second));
+    const int step = qMax(1, s3GetCaptionHeight());
+    const QRect area = s3GetWorkArea();
+    QRect a, b;
+    bool maximized = false;
+    first->aktFrame()->geometryToSave(a, maximized);
+    if (a.width() + step > area.width() || a.height() + step > area.height())
+        GTEST_SKIP() << "a screen of " << area.width() << "x" << area.height()
+                     << " has no room to set two search windows apart (run under xvfb-run)";
+    // A window manager may still be placing the frames: wait until they settle apart.
+    const bool apart = waitFor([&] {
+        first->aktFrame()->geometryToSave(a, maximized);
+        second->aktFrame()->geometryToSave(b, maximized);
+        return std::abs(a.left() - b.left()) >= step || std::abs(a.top() - b.top()) >= step;
+    });
+    EXPECT_TRUE(apart) << "first at " << a.left() << "," << a.top() << ", second at " << b.left() << "," << b.top();
+}
+
+// A selection the server flags so searches for every record as it opens,
+// without a key: the way the end-to-end benchmark starts its search.
+TEST_P(LargeSelection, ASelectionTheServerFlagsSearchesForAllAsItOpens)
+{
+    Session* session = connectSession();
+    ASSERT_NE(session, nullptr);
+    const QSet<s3EventModel*> before(s3EventModel::allModels().begin(), s3EventModel::allModels().end());
+    do_send_komInterpret(session->model, 20, s3Literal("KUNDE ALLE"), true);
+    // The screen takes no input while its search runs: it is found by its table.
+    QPointer<dbObjektwahlEventModel> screen;
+    ASSERT_TRUE(waitFor([&] {
+        for (s3EventModel* model : s3EventModel::allModels())
+            if (!before.contains(model))
+                if (auto* s = qobject_cast<dbObjektwahlEventModel*>(model))
+                    if (s->resultTable() != nullptr && s->resultTable()->rowCount() == 10000)
+                        screen = s;
+        return !screen.isNull();
+    }, 60000)) << "every customer arrives without a key";
+    s3Table* results = screen->resultTable();
+    ASSERT_TRUE(searchEnded(screen));
+    ASSERT_EQ(results->rowCount(), 10000);
+    EXPECT_FALSE(screen->moreAvailable());
+    EXPECT_EQ(shown(results), stored(QString()));
+}
