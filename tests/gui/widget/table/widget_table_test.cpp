@@ -55,8 +55,8 @@ Keys keysOf(const s3Table* table)
 }
 
 // The trace lines written while alive.
-struct TraceLines {
-    TraceLines()
+struct TableTraceLines {
+    TableTraceLines()
     {
         all().clear();
         s3TestausProxy::instance()->setCallback([](const s3String& piece, bool endOfLine) {
@@ -67,7 +67,7 @@ struct TraceLines {
             }
         });
     }
-    ~TraceLines() { s3TestausProxy::instance()->setCallback(nullptr); }
+    ~TableTraceLines() { s3TestausProxy::instance()->setCallback(nullptr); }
     QStringList filter(const char* word) const { return all().filter(QLatin1String(word)); }
     static QStringList& all()
     {
@@ -559,7 +559,7 @@ TEST_P(TableRules, RowsMoveAndReorderAsTheServerAsksAndABadOrderIsRefusedWhole)
     EXPECT_EQ(articles(), QStringLiteral("CFDEBA"));
     EXPECT_TRUE(table->applyNewRowOrder({5, 4, 3, 2, 1, 0}));
     EXPECT_EQ(articles(), QStringLiteral("ABEDFC"));
-    TraceLines trace;
+    TableTraceLines trace;
     EXPECT_FALSE(table->applyNewRowOrder({0, 1, 1, 2, 3, 4})) << "no permutation";
     EXPECT_FALSE(table->applyNewRowOrder({0, 1, 2})) << "too short";
     EXPECT_FALSE(table->applyNewRowOrder({0, 1, 2, 3, 4, 9})) << "a row that is not there";
@@ -706,7 +706,7 @@ TEST_P(TableRules, ATextWiderThanItsCellEndsInAnEllipsis)
 TEST_P(TableRules, ServerValuesThatDoNotFitAreTracedAndLeaveTheTableWhole)
 {
     sendRows({{"Schraube", "10", false, "Nord", "4711"}});
-    TraceLines trace;
+    TableTraceLines trace;
     const int rows = table->rowCount();
     send(0, 17, QStringLiteral("past the columns"));
     send(0, -7, QStringLiteral("before the columns"));
@@ -721,7 +721,7 @@ TEST_P(TableRules, ServerValuesThatDoNotFitAreTracedAndLeaveTheTableWhole)
     EXPECT_EQ(text(0, Article), s3String("Schraube"));
     EXPECT_EQ(text(0, Quantity), s3String("9"));
     EXPECT_GE(trace.filter("refused").size() + trace.filter("outside the table").size(), 6)
-        << TraceLines::all().join(QLatin1Char('\n')).toStdString();
+        << TableTraceLines::all().join(QLatin1Char('\n')).toStdString();
     // The row right after the last one appends, as the server fills tables.
     send(rows, Article, QStringLiteral("Mutter"));
     EXPECT_EQ(table->rowCount(), rows + 1);
@@ -744,7 +744,7 @@ TEST_P(TableRules, ServerValuesThatDoNotFitAreTracedAndLeaveTheTableWhole)
     column.title = s3String("C");
     EXPECT_EQ(t->appendColumn(column), 2);
     EXPECT_EQ(t->columnCellType(2), s3CellNone) << "a type no table knows shows texts only";
-    EXPECT_EQ(TraceLines::all().filter(QStringLiteral("unknown cell type")).size(), 1);
+    EXPECT_EQ(TableTraceLines::all().filter(QStringLiteral("unknown cell type")).size(), 1);
     delete odd;
 }
 
@@ -752,7 +752,7 @@ TEST_P(TableRules, ACurrentCellOutsideTheTableIsTracedAndTheCurrentCellStays)
 {
     sendRows({{"Schraube", "10", false, "Nord", "4711"}, {"Mutter", "20", false, "Nord", "4712"}});
     table->setCurrentCell(1, Quantity);
-    TraceLines trace;
+    TableTraceLines trace;
     const struct {
         int row;
         int column;
@@ -764,7 +764,7 @@ TEST_P(TableRules, ACurrentCellOutsideTheTableIsTracedAndTheCurrentCellStays)
         EXPECT_EQ(table->currentCell().column(), Quantity);
     }
     const QStringList lines = trace.filter("s3Table::setCurrentCell() cell outside the table");
-    ASSERT_EQ(lines.size(), 3) << TraceLines::all().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(lines.size(), 3) << TableTraceLines::all().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines[0].contains(QLatin1String("rowIndex=2"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QLatin1String("rowIndex=-1"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].contains(QLatin1String("logicalColumnIndex=17"))) << lines[2].toStdString();
