@@ -12,6 +12,8 @@
 #include "generator_support.h"
 #include "widget_support.h"
 
+#include "commands/s3browsermanager.h"
+#include "commands/s3commandtree.h"
 #include "frame/s3docwindow.h"
 #include "dialog/s3windowopeners.h"
 #include "menu/s3menu.h"
@@ -19,6 +21,11 @@
 #include "model/s3eventmodel.h"
 #include "s3webenginedevelopertools.h"
 #include "s3webenginepage.h"
+#include "widget/tree/s3treeqt.h"
+#include "widget/tree/s3treeview.h"
+#include "widget/tree/s3treewin.h"
+
+#include <platform/qtwindow.h>
 
 #include <core/s3testflagset.h>
 
@@ -174,6 +181,13 @@ protected:
         waitFor([&] { return done; }, 30000);
         s3PopupMenu::setShowHook(nullptr);
         return shown;
+    }
+
+    void TearDown() override
+    {
+        StartPage::TearDown();
+        // The way chosen for pages outside a screen goes with the session.
+        s3BrowserManager::setActivation(nullptr);
     }
 
     commandOverviewEventModel* m_overview = nullptr;
@@ -495,4 +509,56 @@ TEST_P(BrowserPage, CtrlPPrintsToAPdfFileAndThePagesContextMenuPreviewsThePages)
     QTest::keyClick(preview, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return closing.isNull() || !closing->isVisible(); }));
     delete window;
+}
+
+// Help > Contents and F1 in the overview ask the server for help; the demo
+// server answers with its help page, which opens in a browser window.
+TEST_P(BrowserPage, HelpContentsAndF1OpenTheServersHelpPage)
+{
+    // As the program does at its start: pages outside a screen go to the
+    // client's own browser window (the main ini file names no other browser).
+    ASSERT_TRUE(s3BrowserManager::initFromMainIni());
+    m_overview = logIn();
+    ASSERT_NE(m_overview, nullptr) << qPrintable(g_traced);
+    glob::session()->setClientDir(s3String(m_dir.filePath(QStringLiteral("demo/client"))));
+    s3DocWindow* frame = m_overview->aktFrame();
+    ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }));
+    const QString help = address("/help.html");
+    // The help page shown in a browser window of its own, its title the page's.
+    const auto helpShown = [&](s3DocWindow** window) {
+        QWebEngineView* page = nullptr;
+        return waitFor([&] { return (*window = browserWindowShowing(help, &page)) != nullptr; }, 30000) &&
+               shows(page, help) && painted(page) && page->title() == QStringLiteral("Hilfe – Demo GmbH");
+    };
+    const auto closeHelp = [&] {
+        QPointer<s3DocWindow> window = browserWindowShowing(help);
+        if (window)
+            window->close();
+        return waitFor([&] { return window.isNull() || !window->isVisible(); }, 20000);
+    };
+
+    // Help > Contents, as the menu's item fires when picked.
+    s3Action* contents = frame->windowMenu() != nullptr ? frame->windowMenu()->findAction(s3Literal("HelpContents")) : nullptr;
+    ASSERT_NE(contents, nullptr) << "the Help menu offers Contents";
+    contents->trigger();
+    s3DocWindow* shown = nullptr;
+    ASSERT_TRUE(helpShown(&shown)) << qPrintable(g_traced);
+    ASSERT_TRUE(closeHelp());
+
+    // F1 typed in the tree of commands.
+    s3CommandTree* standard = m_overview->pageTree(s3Literal("pageStandardKommandos"));
+    ASSERT_NE(standard, nullptr);
+    QWidget* keys = nullptr;
+    if (s3TreeWin* win = standard->tree()->toTreeWin())
+        keys = QControlFromWindow(reinterpret_cast<HWND>(s3TreeWin::treeViewHwnd(win)));
+    else
+        keys = standard->tree()->toTreeQt()->view();
+    ASSERT_NE(keys, nullptr);
+    keys->window()->activateWindow();
+    keys->setFocus();
+    ASSERT_TRUE(waitFor([&] { return keys->hasFocus(); }));
+    QTest::keyClick(keys, Qt::Key_F1);
+    ASSERT_TRUE(helpShown(&shown)) << qPrintable(g_traced);
+    screenshot(shown, native() ? "native-help.png" : "qt-help.png");
+    ASSERT_TRUE(closeHelp());
 }
