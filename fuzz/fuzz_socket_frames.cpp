@@ -65,12 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         buffer.resize(SIZE_PAKET_HEADER + data[2] * 4);
         pak_send(&channel, s3String("fuzz"), &buffer);
     } else {
-        const int first = pak_init_recv(&channel, &buffer);
-        if (first > 0) {
-            const int r = pak_recv(&channel, &buffer);
-            if (r == 1 && buffer.size() != pak_getPaketLength(&channel))
+        const pakReceived first = pak_init_recv(&channel, &buffer);
+        if (first.done()) {
+            if (pak_recv(&channel, &buffer).done() && buffer.size() != pak_getPaketLength(&channel))
                 std::abort();
-        } else if (first == -1 && channel.errorText.isEmpty()) {
+        } else if (first.outcome == pakReceive::LengthRefused && channel.errorText.isEmpty()) {
+            // A refused length always says why.
             std::abort();
         }
         if (buffer.capacity() > (1 << 20) + 16384)

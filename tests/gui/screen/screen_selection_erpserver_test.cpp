@@ -266,9 +266,10 @@ TEST_P(LargeSelection, ASearchForAllPaintsItsRowsAtMostEveryTenthOfASecondAndAll
     const qint64 elapsed = clock.elapsed();
     ASSERT_EQ(results->rowCount(), 10000);
     // 157 batches of 64: one paint each is what the hold keeps away. Besides
-    // the first rows and the end, one paint a tenth of a second (doubled for
-    // a paint let go late on a loaded machine).
-    EXPECT_LE(count.paints, 4 + 2 * int(elapsed / 100)) << "in " << elapsed << " ms";
+    // the first rows, the end and the status and scroll bar repaints around
+    // them, one paint a tenth of a second (doubled for a paint let go late on
+    // a loaded machine).
+    EXPECT_LE(count.paints, 8 + 2 * int(elapsed / 100)) << "in " << elapsed << " ms";
     EXPECT_LT(count.paints, 157) << "not a paint per batch";
     EXPECT_TRUE(waitFor([&] { return count.lastRows == 10000; }))
         << "the last paint shows the table with every row in: " << count.lastRows;
