@@ -29,15 +29,6 @@ QString qtext(const char16_t* text)
     return text ? QString::fromUtf16(text) : QString();
 }
 
-int copyOut(QStringView text, int maxUnits, char16_t* buffer)
-{
-    const int n = std::min(int(text.size()), maxUnits);
-    if (n > 0)
-        std::memcpy(buffer, text.utf16(), size_t(n) * sizeof(char16_t));
-    buffer[n] = u'\0';
-    return n;
-}
-
 } // namespace
 
 Grid::Grid(HWND hwnd) : m_hwnd(hwnd), m_editor(*this) {}
@@ -385,7 +376,8 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
             *reinterpret_cast<std::int32_t*>(lParam) = m_store.value(m_accessRow, m_accessColumn);
             return DTE_OKAY;
         }
-        copyOut(m_store.text(m_store.cell(m_accessRow, m_accessColumn)), c.maxChars(), reinterpret_cast<char16_t*>(lParam));
+        char16_t* out = reinterpret_cast<char16_t*>(lParam);
+        out[m_store.copyText(m_store.cell(m_accessRow, m_accessColumn), c.maxChars(), out)] = u'\0';
         return DTE_OKAY;
     }
     case DTM_UPDATECELL: {
@@ -525,7 +517,10 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return DTE_ROWNUM;
         if (!lParam)
             return DTE_NULLPOINTER;
-        copyOut(m_store.label(m_store.row(m_accessRow)), DT_MAXCELLLEN, reinterpret_cast<char16_t*>(lParam));
+        {
+            char16_t* out = reinterpret_cast<char16_t*>(lParam);
+            out[m_store.copyLabel(m_store.row(m_accessRow), DT_MAXCELLLEN, out)] = u'\0';
+        }
         return DTE_OKAY;
     case DTM_SETROWLABEL:
         if (!validRow(m_accessRow))
@@ -761,10 +756,7 @@ LRESULT Grid::readRow(LPARAM lParam) const
             at += 4;
         } else if (column.dataLength >= 2) {
             char16_t* out = reinterpret_cast<char16_t*>(buffer + at);
-            const QStringView text = m_store.text(m_store.cell(m_accessRow, c));
-            const int n = std::min(int(text.size()), column.maxChars());
-            if (n > 0) // an empty text may have no buffer at all
-                std::memcpy(out, text.utf16(), size_t(n) * sizeof(char16_t));
+            const int n = m_store.copyText(m_store.cell(m_accessRow, c), column.maxChars(), out);
             std::memset(out + n, 0, size_t(column.dataLength) - size_t(n) * sizeof(char16_t));
             at += column.dataLength;
         } else {
