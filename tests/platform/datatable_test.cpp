@@ -534,6 +534,26 @@ TEST_F(GridTest, ColourRecordsAndCellStylesComeBackAsWritten)
     EXPECT_EQ(read(DTM_GETCELLCOLOR, 0, DTPOS_HEADINGS), of(blue));
     EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, DTPOS_HEADINGS), of(none));
 
+    // A cell's record lies beside its text: it stays while the text is
+    // written again, longer, shorter, beyond Latin-1 and empty, and with the
+    // cell when a row comes above it; the text stays when the record goes.
+    for (const char* t : {"ein Text", "kurz", "\xc5\x81\xc3\xb3" "d\xc5\xba", ""}) {
+        setText(1, 1, t);
+        EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 1), of(red)) << t;
+        EXPECT_EQ(text(1, 1), QString::fromUtf8(t));
+    }
+    setText(1, 1, "r1c1");
+    at(0, 0);
+    ASSERT_EQ(send(DTM_INSERTROW, 0, 0), DTE_OKAY);
+    EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 2), of(red));
+    EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 0), of(none));
+    EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 1), of(none));
+    write(DTM_SETCELLCOLOR, 1, 2, none);
+    EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 2), of(none));
+    EXPECT_EQ(text(2, 1), QStringLiteral("r1c1"));
+    at(0, 0);
+    ASSERT_EQ(send(DTM_DELETEROW, 0, 0), DTE_OKAY);
+
     // The style word: protected at first; every other bit is the owner's.
     at(1, 1);
     EXPECT_EQ(send(DTM_GETCELLSTYLE, 0, 0), 0);

@@ -88,7 +88,7 @@ void CellStore::setColumnType(int visual, int type)
         if (!c.checkBox())
             m_garbage += bytesOf(cell.length);
         cell.text = 0;
-        cell.length = 0;
+        cell.length &= kColoured;
     }
     c.type = type;
     if (type == DTT_CHECKBOX)
@@ -114,6 +114,8 @@ void CellStore::freeRowSlot(Row& row)
         Cell& cell = slotCell(row.slot, c.slot);
         if (!c.checkBox())
             m_garbage += bytesOf(cell.length);
+        if (cell.length & kColoured)
+            m_cellColours.erase((std::uint64_t(row.slot) << 32) | c.slot);
         cell = Cell();
         if (!m_lists.empty())
             m_lists.erase((std::uint64_t(row.slot) << 32) | c.slot);
@@ -171,6 +173,7 @@ void CellStore::clearRows()
     m_textUnits = 0;
     m_garbage = 0;
     m_lists.clear();
+    m_cellColours.clear();
 }
 
 QString CellStore::textOf(std::uint32_t place, std::uint16_t length) const
@@ -251,7 +254,9 @@ void CellStore::setText(int rowIndex, int visual, const char16_t* text, int maxL
 {
     const int length = unitsOf(text, std::min(maxLength, DT_MAXCELLLEN));
     Cell& c = cell(rowIndex, visual);
-    c.text = placeText(c.text, c.length, text, length);
+    std::uint16_t word = c.length & std::uint16_t(~kColoured);
+    c.text = placeText(c.text, word, text, length);
+    c.length = word | (c.length & kColoured);
     if (m_garbage > kCompactAt && m_garbage > m_textUnits / 2)
         compactTexts();
 }
@@ -274,7 +279,7 @@ void CellStore::compactTexts()
     m_textUnits = 0;
     m_garbage = 0;
     const auto move = [&](std::uint32_t& place, std::uint16_t length) {
-        if (!length)
+        if (!(length & kTextUnits))
             return;
         const char* from = old[place >> kTextShift].get() + (place & ((1u << kTextShift) - 1));
         place = placeBytes(0, 0, from, length);
@@ -304,6 +309,27 @@ void CellStore::setCellList(int rowIndex, int visual, const QString& list)
         m_lists.erase(key);
     else
         m_lists[key] = list;
+}
+
+std::uint32_t CellStore::cellColours(int rowIndex, int visual) const
+{
+    if (!(cell(rowIndex, visual).length & kColoured))
+        return 0;
+    auto it = m_cellColours.find((std::uint64_t(row(rowIndex).slot) << 32) | column(visual).slot);
+    return it == m_cellColours.end() ? 0 : it->second;
+}
+
+void CellStore::setCellColours(int rowIndex, int visual, std::uint32_t index)
+{
+    Cell& c = cell(rowIndex, visual);
+    const std::uint64_t key = (std::uint64_t(row(rowIndex).slot) << 32) | column(visual).slot;
+    if (index) {
+        m_cellColours[key] = index;
+        c.length |= kColoured;
+    } else if (c.length & kColoured) {
+        m_cellColours.erase(key);
+        c.length &= std::uint16_t(~kColoured);
+    }
 }
 
 std::uint32_t CellStore::colourIndex(const DTCOLORS& c)

@@ -5,8 +5,9 @@
 // row keeps its slot while rows are inserted, moved and deleted around it);
 // texts lie in blocks of bytes, one byte a character when all of a text's
 // characters are Latin-1 and UTF-16 units otherwise, a cell naming its text's
-// place and length; colour records are kept once and named by number. A cell
-// costs 12 bytes and its text's bytes. Blocks never move: a growing table
+// place and length; colour records are kept once and named by number, a
+// cell's (rarely set) in a table beside the cells. A cell costs 8 bytes and
+// its text's bytes. Blocks never move: a growing table
 // copies nothing it holds already.
 #include <platform/datatable.h>
 
@@ -21,9 +22,11 @@
 
 namespace pvdt {
 
-// A text's length word: its units, and kWideText when it is kept as UTF-16.
+// A text's length word: its units, kWideText when it is kept as UTF-16, and
+// in a cell's, kColoured when the cell has a colour record of its own.
 constexpr std::uint16_t kWideText = 0x8000;
-constexpr std::uint16_t kTextUnits = 0x7FFF;
+constexpr std::uint16_t kColoured = 0x4000;
+constexpr std::uint16_t kTextUnits = 0x3FFF;
 
 struct Cell {
     std::uint32_t text = 0; // place of the text in the store, or a check box's value
@@ -31,7 +34,6 @@ struct Cell {
     // A new cell is all zero bytes (blocks of them come zeroed from the
     // allocator), so its style word is 0: protected until its owner opens it.
     std::uint16_t style = 0;
-    std::uint32_t colours = 0; // 0: no colour record
 };
 
 struct Column {
@@ -103,6 +105,10 @@ public:
     std::int32_t value(int row, int visual) const { return std::int32_t(cell(row, visual).text); }
     void setValue(int row, int visual, std::int32_t value) { cell(row, visual).text = std::uint32_t(value); }
 
+    // A data cell's own colour record (0: none).
+    std::uint32_t cellColours(int row, int visual) const;
+    void setCellColours(int row, int visual, std::uint32_t index);
+
     // A data cell's list of choices (rare: kept apart from the cells).
     QString cellList(int row, int visual) const;
     void setCellList(int row, int visual, const QString& list);
@@ -167,6 +173,7 @@ private:
     std::vector<DTCOLORS> m_colourTable;
     std::unordered_map<ColourKey, std::uint32_t, ColourKeyHash> m_colourIndex;
     std::unordered_map<std::uint64_t, QString> m_lists; // (row slot, column slot)
+    std::unordered_map<std::uint64_t, std::uint32_t> m_cellColours; // (row slot, column slot)
 };
 
 } // namespace pvdt

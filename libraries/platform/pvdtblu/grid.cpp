@@ -469,7 +469,7 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case DTM_SETDTCOLOR: return writeColours(&m_tableColours, lParam);
     case DTM_SETROWCOLOR: return writeColours(colourSlot(m_accessRow, m_accessColumn, true, false), lParam);
     case DTM_SETCOLCOLOR: return writeColours(colourSlot(m_accessRow, m_accessColumn, false, true), lParam);
-    case DTM_SETCELLCOLOR: return writeColours(colourSlot(m_accessRow, m_accessColumn, false, false), lParam);
+    case DTM_SETCELLCOLOR: return writeCellColours(m_accessRow, m_accessColumn, lParam);
     case DTM_SETROWFONT:
         if (m_accessRow != DTPOS_HEADINGS)
             return DTE_ROWNUM;
@@ -564,7 +564,7 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case DTM_GETEDITHWND: return m_editor.isOpen() ? reinterpret_cast<LRESULT>(m_editor.window()) : 0;
     case DTM_GETROWCOLOR: return readColours(colourSlot(m_accessRow, m_accessColumn, true, false), lParam);
     case DTM_GETCOLCOLOR: return readColours(colourSlot(m_accessRow, m_accessColumn, false, true), lParam);
-    case DTM_GETCELLCOLOR: return readColours(colourSlot(m_accessRow, m_accessColumn, false, false), lParam);
+    case DTM_GETCELLCOLOR: return readCellColours(m_accessRow, m_accessColumn, lParam);
     case DTM_NOTIFYRESULTS:
         if (!m_told.empty() && lParam)
             m_told.back().refused = true;
@@ -684,7 +684,7 @@ std::uint32_t* Grid::colourSlot(int row, int column, bool rowRecord, bool column
         return nullptr;
     if (column == DTPOS_LABELS)
         return &m_store.row(row).labelColours;
-    return validColumn(column) ? &m_store.cell(row, column).colours : nullptr;
+    return nullptr; // a data cell's record lies beside the cells
 }
 
 std::uint16_t* Grid::styleSlot(int row, int column)
@@ -719,6 +719,30 @@ LRESULT Grid::writeColours(std::uint32_t* slot, LPARAM lParam)
     const std::uint32_t index = m_store.colourIndex(*reinterpret_cast<const DTCOLORS*>(lParam));
     if (index != *slot) {
         *slot = index;
+        invalidate();
+    }
+    return DTE_OKAY;
+}
+
+LRESULT Grid::readCellColours(int row, int column, LPARAM lParam) const
+{
+    if (!dataCell(row, column))
+        return readColours(const_cast<Grid*>(this)->colourSlot(row, column, false, false), lParam);
+    if (!lParam)
+        return DTE_NULLPOINTER;
+    *reinterpret_cast<DTCOLORS*>(lParam) = m_store.colours(m_store.cellColours(row, column));
+    return DTE_OKAY;
+}
+
+LRESULT Grid::writeCellColours(int row, int column, LPARAM lParam)
+{
+    if (!dataCell(row, column))
+        return writeColours(colourSlot(row, column, false, false), lParam);
+    if (!lParam)
+        return DTE_NULLPOINTER;
+    const std::uint32_t index = m_store.colourIndex(*reinterpret_cast<const DTCOLORS*>(lParam));
+    if (index != m_store.cellColours(row, column)) {
+        m_store.setCellColours(row, column, index);
         invalidate();
     }
     return DTE_OKAY;

@@ -222,7 +222,7 @@ void Grid::paint()
             }
             const Column& column = m_store.column(s.visual);
             const Cell& c = m_store.cell(r, s.visual);
-            const DTCOLORS& own = m_store.colours(c.colours);
+            const DTCOLORS& own = m_store.colours(m_store.cellColours(r, s.visual));
             const DTCOLORS& rowColours = m_store.colours(row.colours);
             const DTCOLORS& columnColours = m_store.colours(column.colours);
             const bool current = r == m_currentRow && s.visual == m_currentColumn;
