@@ -543,8 +543,17 @@ TEST_F(GridTest, ColourRecordsAndCellStylesComeBackAsWritten)
         EXPECT_EQ(text(1, 1), QString::fromUtf8(t));
     }
     setText(1, 1, "r1c1");
+    write(DTM_SETCELLCOLOR, DTPOS_LABELS, 1, blue);
+    for (const char* t : {"Zeile", "\xe2\x84\x96 2", ""}) {
+        at(0, 1);
+        const std::u16string label = u16(t);
+        ASSERT_EQ(send(DTM_SETROWLABEL, 0, reinterpret_cast<LPARAM>(label.c_str())), DTE_OKAY);
+        EXPECT_EQ(read(DTM_GETCELLCOLOR, DTPOS_LABELS, 1), of(blue)) << t;
+    }
     at(0, 0);
     ASSERT_EQ(send(DTM_INSERTROW, 0, 0), DTE_OKAY);
+    EXPECT_EQ(read(DTM_GETCELLCOLOR, DTPOS_LABELS, 2), of(blue));
+    EXPECT_EQ(read(DTM_GETCELLCOLOR, DTPOS_LABELS, 0), of(none));
     EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 2), of(red));
     EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 0), of(none));
     EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 1), of(none));

@@ -24,6 +24,7 @@ int unitsOf(const char16_t* text, int maxLength)
 } // namespace
 
 static_assert(std::is_trivially_copyable<Cell>::value, "cells are copied and zeroed as bytes");
+static_assert(sizeof(Cell) == 8 && sizeof(Row) == 24, "cells and rows stay small");
 
 CellStore::CellBlock CellStore::newCellBlock(size_t cells)
 {
@@ -121,6 +122,8 @@ void CellStore::freeRowSlot(Row& row)
             m_lists.erase((std::uint64_t(row.slot) << 32) | c.slot);
     }
     m_garbage += bytesOf(row.labelLength);
+    if (row.labelLength & kColoured)
+        m_cellColours.erase((std::uint64_t(row.slot) << 32) | kLabelSlot);
     m_freeSlots.push_back(row.slot);
 }
 
@@ -265,7 +268,9 @@ void CellStore::setLabel(int rowIndex, const char16_t* text)
 {
     const int length = unitsOf(text, DT_MAXCELLLEN);
     Row& r = row(rowIndex);
-    r.label = placeText(r.label, r.labelLength, text, length);
+    std::uint16_t word = r.labelLength & std::uint16_t(~kColoured);
+    r.label = placeText(r.label, word, text, length);
+    r.labelLength = word | (r.labelLength & kColoured);
     if (m_garbage > kCompactAt && m_garbage > m_textUnits / 2)
         compactTexts();
 }
@@ -311,25 +316,45 @@ void CellStore::setCellList(int rowIndex, int visual, const QString& list)
         m_lists[key] = list;
 }
 
+std::uint32_t CellStore::ownColours(std::uint16_t word, std::uint64_t key) const
+{
+    if (!(word & kColoured))
+        return 0;
+    auto it = m_cellColours.find(key);
+    return it == m_cellColours.end() ? 0 : it->second;
+}
+
+void CellStore::setOwnColours(std::uint16_t& word, std::uint64_t key, std::uint32_t index)
+{
+    if (index) {
+        m_cellColours[key] = index;
+        word |= kColoured;
+    } else if (word & kColoured) {
+        m_cellColours.erase(key);
+        word &= std::uint16_t(~kColoured);
+    }
+}
+
 std::uint32_t CellStore::cellColours(int rowIndex, int visual) const
 {
-    if (!(cell(rowIndex, visual).length & kColoured))
-        return 0;
-    auto it = m_cellColours.find((std::uint64_t(row(rowIndex).slot) << 32) | column(visual).slot);
-    return it == m_cellColours.end() ? 0 : it->second;
+    return ownColours(cell(rowIndex, visual).length, (std::uint64_t(row(rowIndex).slot) << 32) | column(visual).slot);
 }
 
 void CellStore::setCellColours(int rowIndex, int visual, std::uint32_t index)
 {
-    Cell& c = cell(rowIndex, visual);
-    const std::uint64_t key = (std::uint64_t(row(rowIndex).slot) << 32) | column(visual).slot;
-    if (index) {
-        m_cellColours[key] = index;
-        c.length |= kColoured;
-    } else if (c.length & kColoured) {
-        m_cellColours.erase(key);
-        c.length &= std::uint16_t(~kColoured);
-    }
+    setOwnColours(cell(rowIndex, visual).length, (std::uint64_t(row(rowIndex).slot) << 32) | column(visual).slot, index);
+}
+
+std::uint32_t CellStore::labelColours(int rowIndex) const
+{
+    const Row& r = row(rowIndex);
+    return ownColours(r.labelLength, (std::uint64_t(r.slot) << 32) | kLabelSlot);
+}
+
+void CellStore::setLabelColours(int rowIndex, std::uint32_t index)
+{
+    Row& r = row(rowIndex);
+    setOwnColours(r.labelLength, (std::uint64_t(r.slot) << 32) | kLabelSlot, index);
 }
 
 std::uint32_t CellStore::colourIndex(const DTCOLORS& c)

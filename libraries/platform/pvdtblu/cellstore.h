@@ -23,7 +23,7 @@
 namespace pvdt {
 
 // A text's length word: its units, kWideText when it is kept as UTF-16, and
-// in a cell's, kColoured when the cell has a colour record of its own.
+// in a cell's or a label's, kColoured when it has a colour record of its own.
 constexpr std::uint16_t kWideText = 0x8000;
 constexpr std::uint16_t kColoured = 0x4000;
 constexpr std::uint16_t kTextUnits = 0x3FFF;
@@ -57,7 +57,6 @@ struct Row {
     std::uint16_t labelLength = 0; // a length word
     std::uint16_t labelStyle = 0;
     std::uint32_t colours = 0;
-    std::uint32_t labelColours = 0;
     LPARAM bookmark = 0;
 };
 
@@ -108,6 +107,9 @@ public:
     // A data cell's own colour record (0: none).
     std::uint32_t cellColours(int row, int visual) const;
     void setCellColours(int row, int visual, std::uint32_t index);
+    // A row label's own colour record (0: none).
+    std::uint32_t labelColours(int row) const;
+    void setLabelColours(int row, std::uint32_t index);
 
     // A data cell's list of choices (rare: kept apart from the cells).
     QString cellList(int row, int visual) const;
@@ -173,7 +175,11 @@ private:
     std::vector<DTCOLORS> m_colourTable;
     std::unordered_map<ColourKey, std::uint32_t, ColourKeyHash> m_colourIndex;
     std::unordered_map<std::uint64_t, QString> m_lists; // (row slot, column slot)
-    std::unordered_map<std::uint64_t, std::uint32_t> m_cellColours; // (row slot, column slot)
+    // (row slot, column slot, or kLabelSlot for the row's label)
+    static constexpr std::uint32_t kLabelSlot = 0xFFFFFFFF;
+    std::uint32_t ownColours(std::uint16_t word, std::uint64_t key) const;
+    void setOwnColours(std::uint16_t& word, std::uint64_t key, std::uint32_t index);
+    std::unordered_map<std::uint64_t, std::uint32_t> m_cellColours;
 };
 
 } // namespace pvdt

@@ -682,9 +682,7 @@ std::uint32_t* Grid::colourSlot(int row, int column, bool rowRecord, bool column
         return validColumn(column) ? &m_store.column(column).headingColours : nullptr;
     if (!validRow(row))
         return nullptr;
-    if (column == DTPOS_LABELS)
-        return &m_store.row(row).labelColours;
-    return nullptr; // a data cell's record lies beside the cells
+    return nullptr; // a row's cells' and label's records lie beside the cells
 }
 
 std::uint16_t* Grid::styleSlot(int row, int column)
@@ -730,7 +728,8 @@ LRESULT Grid::readCellColours(int row, int column, LPARAM lParam) const
         return readColours(const_cast<Grid*>(this)->colourSlot(row, column, false, false), lParam);
     if (!lParam)
         return DTE_NULLPOINTER;
-    *reinterpret_cast<DTCOLORS*>(lParam) = m_store.colours(m_store.cellColours(row, column));
+    *reinterpret_cast<DTCOLORS*>(lParam)
+        = m_store.colours(column == DTPOS_LABELS ? m_store.labelColours(row) : m_store.cellColours(row, column));
     return DTE_OKAY;
 }
 
@@ -741,8 +740,11 @@ LRESULT Grid::writeCellColours(int row, int column, LPARAM lParam)
     if (!lParam)
         return DTE_NULLPOINTER;
     const std::uint32_t index = m_store.colourIndex(*reinterpret_cast<const DTCOLORS*>(lParam));
-    if (index != m_store.cellColours(row, column)) {
-        m_store.setCellColours(row, column, index);
+    if (column == DTPOS_LABELS ? index != m_store.labelColours(row) : index != m_store.cellColours(row, column)) {
+        if (column == DTPOS_LABELS)
+            m_store.setLabelColours(row, index);
+        else
+            m_store.setCellColours(row, column, index);
         invalidate();
     }
     return DTE_OKAY;

@@ -207,7 +207,7 @@ void Grid::paint()
             }
             const Row& row = m_store.row(r);
             if (s.visual == DTPOS_LABELS) {
-                const DTCOLORS& own = m_store.colours(row.labelColours);
+                const DTCOLORS& own = m_store.colours(m_store.labelColours(r));
                 const COLORREF background = selected ? pick({own.selBackground, labelColumn.selBackground}, DT_NOCOLOR)
                                                      : DT_NOCOLOR;
                 const COLORREF fill = pick({background, own.background, labelColumn.background, m_labelFill}, DT_NOCOLOR);
