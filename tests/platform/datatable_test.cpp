@@ -319,6 +319,68 @@ TEST_F(GridTest, ManyRowsLongTextsAndRewritesKeepEveryCellsText)
     }
 }
 
+TEST_F(GridTest, TextsBeyondLatin1KeepEveryUnitBesideLatin1Ones)
+{
+    // Latin-1 texts are kept a byte a character and others as UTF-16 in the
+    // same blocks: a text of either kind written over one of the other, at
+    // odd and even places, and a long one across a block's edge.
+    addColumn("Name", 20);
+    addColumn("Ort", DT_MAXCELLLEN);
+    send(DTM_SETROWCOUNT, 0, 4);
+    const QString wide[] = {QStringLiteral(u"Łódź"), QStringLiteral(u"Zürich €"), QStringLiteral(u"東京"),
+                            QStringLiteral(u"a😀b")};
+    const auto write = [&](int row, int column, const QString& t) {
+        at(column, row);
+        ASSERT_EQ(send(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(t.utf16())), DTE_OKAY);
+    };
+    write(0, 0, QStringLiteral(u"Müller"));
+    write(1, 0, wide[0]);
+    write(2, 0, QStringLiteral("abc"));
+    write(3, 0, wide[1]);
+    EXPECT_EQ(text(0, 0), QStringLiteral(u"Müller"));
+    EXPECT_EQ(text(1, 0), wide[0]);
+    EXPECT_EQ(text(2, 0), QStringLiteral("abc"));
+    EXPECT_EQ(text(3, 0), wide[1]);
+
+    // Over each other, shorter and longer, and the row buffer and labels too.
+    write(0, 0, wide[2]);
+    write(1, 0, QStringLiteral("xy"));
+    write(2, 0, wide[3]);
+    write(3, 0, QStringLiteral(u"Straße"));
+    EXPECT_EQ(text(0, 0), wide[2]);
+    EXPECT_EQ(text(1, 0), QStringLiteral("xy"));
+    EXPECT_EQ(text(2, 0), wide[3]);
+    EXPECT_EQ(text(3, 0), QStringLiteral(u"Straße"));
+    at(0, 0);
+    const QString label = QStringLiteral(u"№ 1");
+    ASSERT_EQ(send(DTM_SETROWLABEL, 0, reinterpret_cast<LPARAM>(label.utf16())), DTE_OKAY);
+    char16_t buffer[DT_MAXCELLLEN + 1] = {};
+    ASSERT_EQ(send(DTM_GETROWLABEL, 0, reinterpret_cast<LPARAM>(buffer)), DTE_OKAY);
+    EXPECT_EQ(QString::fromUtf16(buffer), label);
+    QByteArray row(int(send(DTM_GETROWBUFSIZE, 0, 0)), char(0xEE));
+    at(0, 0);
+    ASSERT_EQ(send(DTM_READROW, 0, reinterpret_cast<LPARAM>(row.data())), DTE_OKAY);
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(row.constData())), wide[2]);
+
+    // Long texts of both kinds fill several blocks; rows inserted in the
+    // middle keep every text where it was.
+    for (int r = 0; r < 4; ++r)
+        write(r, 1, QString(DT_MAXCELLLEN - 1, r % 2 ? QChar(0x4E00 + r) : QChar(0xE0 + r)) + QLatin1Char('!'));
+    at(0, 2);
+    ASSERT_EQ(send(DTM_INSERTROW, 0, 0), DTE_OKAY);
+    for (int r = 0; r < 5; ++r) {
+        SCOPED_TRACE(r);
+        if (r == 2) {
+            EXPECT_EQ(text(r, 1), QString());
+            continue;
+        }
+        const int was = r > 2 ? r - 1 : r;
+        EXPECT_EQ(text(r, 1), QString(DT_MAXCELLLEN - 1, was % 2 ? QChar(0x4E00 + was) : QChar(0xE0 + was)) + QLatin1Char('!'));
+    }
+    EXPECT_EQ(text(4, 0), QStringLiteral(u"Straße"));
+    EXPECT_EQ(text(3, 0), wide[3]);
+}
+
 TEST_F(GridTest, RowsKeepTheirBookmarksLabelsAndTheCurrentCellWhereverTheyGo)
 {
     fill(5);
@@ -471,6 +533,35 @@ TEST_F(GridTest, ColourRecordsAndCellStylesComeBackAsWritten)
     EXPECT_EQ(read(DTM_GETCELLCOLOR, DTPOS_LABELS, DTPOS_HEADINGS), of(red));
     EXPECT_EQ(read(DTM_GETCELLCOLOR, 0, DTPOS_HEADINGS), of(blue));
     EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, DTPOS_HEADINGS), of(none));
+
+    // A cell's record lies beside its text: it stays while the text is
+    // written again, longer, shorter, beyond Latin-1 and empty, and with the
+    // cell when a row comes above it; the text stays when the record goes.
+    for (const char* t : {"ein Text", "kurz", "\xc5\x81\xc3\xb3" "d\xc5\xba", ""}) {
+        setText(1, 1, t);
+        EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 1), of(red)) << t;
+        EXPECT_EQ(text(1, 1), QString::fromUtf8(t));
+    }
+    setText(1, 1, "r1c1");
+    write(DTM_SETCELLCOLOR, DTPOS_LABELS, 1, blue);
+    for (const char* t : {"Zeile", "\xe2\x84\x96 2", ""}) {
+        at(0, 1);
+        const std::u16string label = u16(t);
+        ASSERT_EQ(send(DTM_SETROWLABEL, 0, reinterpret_cast<LPARAM>(label.c_str())), DTE_OKAY);
+        EXPECT_EQ(read(DTM_GETCELLCOLOR, DTPOS_LABELS, 1), of(blue)) << t;
+    }
+    at(0, 0);
+    ASSERT_EQ(send(DTM_INSERTROW, 0, 0), DTE_OKAY);
+    EXPECT_EQ(read(DTM_GETCELLCOLOR, DTPOS_LABELS, 2), of(blue));
+    EXPECT_EQ(read(DTM_GETCELLCOLOR, DTPOS_LABELS, 0), of(none));
+    EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 2), of(red));
+    EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 0), of(none));
+    EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 1), of(none));
+    write(DTM_SETCELLCOLOR, 1, 2, none);
+    EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 2), of(none));
+    EXPECT_EQ(text(2, 1), QStringLiteral("r1c1"));
+    at(0, 0);
+    ASSERT_EQ(send(DTM_DELETEROW, 0, 0), DTE_OKAY);
 
     // The style word: protected at first; every other bit is the owner's.
     at(1, 1);

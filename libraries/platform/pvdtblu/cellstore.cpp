@@ -24,6 +24,7 @@ int unitsOf(const char16_t* text, int maxLength)
 } // namespace
 
 static_assert(std::is_trivially_copyable<Cell>::value, "cells are copied and zeroed as bytes");
+static_assert(sizeof(Cell) == 8 && sizeof(Row) == 24, "cells and rows stay small");
 
 CellStore::CellBlock CellStore::newCellBlock(size_t cells)
 {
@@ -86,9 +87,9 @@ void CellStore::setColumnType(int visual, int type)
     for (const Row& r : m_rows) {
         Cell& cell = slotCell(r.slot, c.slot);
         if (!c.checkBox())
-            m_garbage += cell.length;
+            m_garbage += bytesOf(cell.length);
         cell.text = 0;
-        cell.length = 0;
+        cell.length &= kColoured;
     }
     c.type = type;
     if (type == DTT_CHECKBOX)
@@ -113,12 +114,16 @@ void CellStore::freeRowSlot(Row& row)
     for (const Column& c : m_columns) {
         Cell& cell = slotCell(row.slot, c.slot);
         if (!c.checkBox())
-            m_garbage += cell.length;
+            m_garbage += bytesOf(cell.length);
+        if (cell.length & kColoured)
+            m_cellColours.erase((std::uint64_t(row.slot) << 32) | c.slot);
         cell = Cell();
         if (!m_lists.empty())
             m_lists.erase((std::uint64_t(row.slot) << 32) | c.slot);
     }
-    m_garbage += row.labelLength;
+    m_garbage += bytesOf(row.labelLength);
+    if (row.labelLength & kColoured)
+        m_cellColours.erase((std::uint64_t(row.slot) << 32) | kLabelSlot);
     m_freeSlots.push_back(row.slot);
 }
 
@@ -171,41 +176,80 @@ void CellStore::clearRows()
     m_textUnits = 0;
     m_garbage = 0;
     m_lists.clear();
+    m_cellColours.clear();
 }
 
-QStringView CellStore::text(const Cell& cell) const
+QString CellStore::textOf(std::uint32_t place, std::uint16_t length) const
 {
-    return cell.length ? QStringView(textAt(cell.text), cell.length) : QStringView();
+    const int units = length & kTextUnits;
+    if (!units)
+        return QString();
+    if (length & kWideText)
+        return QString(reinterpret_cast<const QChar*>(textAt(place)), units);
+    return QString::fromLatin1(textAt(place), units);
 }
 
-QStringView CellStore::label(const Row& row) const
+int CellStore::copyOf(std::uint32_t place, std::uint16_t length, int maxUnits, char16_t* out) const
 {
-    return row.labelLength ? QStringView(textAt(row.label), row.labelLength) : QStringView();
+    const int n = std::min(int(length & kTextUnits), maxUnits);
+    if (n <= 0)
+        return 0;
+    const char* from = textAt(place);
+    if (length & kWideText)
+        std::memcpy(out, from, size_t(n) * sizeof(char16_t));
+    else
+        for (int i = 0; i < n; ++i)
+            out[i] = char16_t(static_cast<unsigned char>(from[i]));
+    return n;
 }
 
-std::uint32_t CellStore::placeText(std::uint32_t old, std::uint16_t oldLength, const char16_t* text, int length)
+std::uint32_t CellStore::placeText(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units)
 {
-    if (length == 0) {
-        m_garbage += oldLength;
+    const std::uint16_t oldLength = length;
+    bool latin1 = true;
+    for (int i = 0; i < units && latin1; ++i)
+        latin1 = text[i] < 0x100;
+    if (!latin1) {
+        length = std::uint16_t(units) | kWideText;
+        return placeBytes(old, oldLength, reinterpret_cast<const char*>(text), length);
+    }
+    char narrow[DT_MAXCELLLEN];
+    for (int i = 0; i < units; ++i)
+        narrow[i] = char(text[i]);
+    length = std::uint16_t(units);
+    return placeBytes(old, oldLength, narrow, length);
+}
+
+std::uint32_t CellStore::placeBytes(std::uint32_t old, std::uint16_t oldLength, const char* bytes, std::uint16_t length)
+{
+    const size_t n = bytesOf(length);
+    const size_t oldBytes = bytesOf(oldLength);
+    if (n == 0) {
+        m_garbage += oldBytes;
         return 0;
     }
-    if (length <= oldLength) {
-        std::memcpy(const_cast<char16_t*>(textAt(old)), text, size_t(length) * sizeof(char16_t));
-        m_garbage += size_t(oldLength - length);
+    const bool wide = (length & kWideText) != 0;
+    // UTF-16 units lie at even places (blocks start aligned), so that they
+    // are read where they lie.
+    if (n <= oldBytes && !(wide && (old & 1))) {
+        std::memcpy(textAt(old), bytes, n);
+        m_garbage += oldBytes - n;
         return old;
     }
-    m_garbage += oldLength;
+    m_garbage += oldBytes;
+    if (wide)
+        m_textEnd += m_textEnd & 1;
     // A text lies within one block: one that does not fit in the rest of the
     // last block starts the next.
-    constexpr std::uint32_t blockUnits = 1u << kTextShift;
-    if ((m_textEnd & (blockUnits - 1)) + std::uint32_t(length) > blockUnits)
-        m_textEnd = (m_textEnd | (blockUnits - 1)) + 1;
+    constexpr std::uint32_t blockBytes = 1u << kTextShift;
+    if ((m_textEnd & (blockBytes - 1)) + n > blockBytes)
+        m_textEnd = (m_textEnd | (blockBytes - 1)) + 1;
     while ((m_textEnd >> kTextShift) >= m_texts.size())
-        m_texts.push_back(std::unique_ptr<char16_t[]>(new char16_t[blockUnits])); // written before it is read
+        m_texts.push_back(std::unique_ptr<char[]>(new char[blockBytes])); // written before it is read
     const std::uint32_t place = m_textEnd;
-    std::memcpy(const_cast<char16_t*>(textAt(place)), text, size_t(length) * sizeof(char16_t));
-    m_textEnd += std::uint32_t(length);
-    m_textUnits += size_t(length);
+    std::memcpy(textAt(place), bytes, n);
+    m_textEnd += std::uint32_t(n);
+    m_textUnits += n;
     return place;
 }
 
@@ -213,8 +257,9 @@ void CellStore::setText(int rowIndex, int visual, const char16_t* text, int maxL
 {
     const int length = unitsOf(text, std::min(maxLength, DT_MAXCELLLEN));
     Cell& c = cell(rowIndex, visual);
-    c.text = placeText(c.text, c.length, text, length);
-    c.length = std::uint16_t(length);
+    std::uint16_t word = c.length & std::uint16_t(~kColoured);
+    c.text = placeText(c.text, word, text, length);
+    c.length = word | (c.length & kColoured);
     if (m_garbage > kCompactAt && m_garbage > m_textUnits / 2)
         compactTexts();
 }
@@ -223,8 +268,9 @@ void CellStore::setLabel(int rowIndex, const char16_t* text)
 {
     const int length = unitsOf(text, DT_MAXCELLLEN);
     Row& r = row(rowIndex);
-    r.label = placeText(r.label, r.labelLength, text, length);
-    r.labelLength = std::uint16_t(length);
+    std::uint16_t word = r.labelLength & std::uint16_t(~kColoured);
+    r.label = placeText(r.label, word, text, length);
+    r.labelLength = word | (r.labelLength & kColoured);
     if (m_garbage > kCompactAt && m_garbage > m_textUnits / 2)
         compactTexts();
 }
@@ -232,16 +278,16 @@ void CellStore::setLabel(int rowIndex, const char16_t* text)
 void CellStore::compactTexts()
 {
     // The kept texts go into fresh blocks, in row order.
-    std::vector<std::unique_ptr<char16_t[]>> old;
+    std::vector<std::unique_ptr<char[]>> old;
     old.swap(m_texts);
     m_textEnd = 1;
     m_textUnits = 0;
     m_garbage = 0;
     const auto move = [&](std::uint32_t& place, std::uint16_t length) {
-        if (!length)
+        if (!(length & kTextUnits))
             return;
-        const char16_t* from = old[place >> kTextShift].get() + (place & 0xFFFF);
-        place = placeText(0, 0, from, length);
+        const char* from = old[place >> kTextShift].get() + (place & ((1u << kTextShift) - 1));
+        place = placeBytes(0, 0, from, length);
     };
     for (Row& r : m_rows) {
         move(r.label, r.labelLength);
@@ -270,6 +316,47 @@ void CellStore::setCellList(int rowIndex, int visual, const QString& list)
         m_lists[key] = list;
 }
 
+std::uint32_t CellStore::ownColours(std::uint16_t word, std::uint64_t key) const
+{
+    if (!(word & kColoured))
+        return 0;
+    auto it = m_cellColours.find(key);
+    return it == m_cellColours.end() ? 0 : it->second;
+}
+
+void CellStore::setOwnColours(std::uint16_t& word, std::uint64_t key, std::uint32_t index)
+{
+    if (index) {
+        m_cellColours[key] = index;
+        word |= kColoured;
+    } else if (word & kColoured) {
+        m_cellColours.erase(key);
+        word &= std::uint16_t(~kColoured);
+    }
+}
+
+std::uint32_t CellStore::cellColours(int rowIndex, int visual) const
+{
+    return ownColours(cell(rowIndex, visual).length, (std::uint64_t(row(rowIndex).slot) << 32) | column(visual).slot);
+}
+
+void CellStore::setCellColours(int rowIndex, int visual, std::uint32_t index)
+{
+    setOwnColours(cell(rowIndex, visual).length, (std::uint64_t(row(rowIndex).slot) << 32) | column(visual).slot, index);
+}
+
+std::uint32_t CellStore::labelColours(int rowIndex) const
+{
+    const Row& r = row(rowIndex);
+    return ownColours(r.labelLength, (std::uint64_t(r.slot) << 32) | kLabelSlot);
+}
+
+void CellStore::setLabelColours(int rowIndex, std::uint32_t index)
+{
+    Row& r = row(rowIndex);
+    setOwnColours(r.labelLength, (std::uint64_t(r.slot) << 32) | kLabelSlot, index);
+}
+
 std::uint32_t CellStore::colourIndex(const DTCOLORS& c)
 {
     const ColourKey key{(std::uint64_t(c.background) << 32) | c.text, (std::uint64_t(c.selBackground) << 32) | c.selText};
@@ -285,7 +372,7 @@ std::uint32_t CellStore::colourIndex(const DTCOLORS& c)
 size_t CellStore::bytes() const
 {
     return m_cells.size() * (size_t(1) << kSlotShift) * m_stride * sizeof(Cell) + m_rows.capacity() * sizeof(Row)
-           + m_texts.size() * (size_t(1) << kTextShift) * sizeof(char16_t) + m_columns.capacity() * sizeof(Column)
+           + m_texts.size() * (size_t(1) << kTextShift) + m_columns.capacity() * sizeof(Column)
            + m_colourTable.capacity() * sizeof(DTCOLORS);
 }
 

@@ -3,10 +3,12 @@
 // What a grid holds, kept compact for large tables: no object per cell. The
 // cells of all rows lie in blocks of row slots, a row's cells at its slot (a
 // row keeps its slot while rows are inserted, moved and deleted around it);
-// texts lie in blocks of UTF-16 units, a cell naming its text's place and
-// length; colour records are kept once and named by number. A cell costs 12
-// bytes and its text's units. Blocks never move: a growing table copies
-// nothing it holds already.
+// texts lie in blocks of bytes, one byte a character when all of a text's
+// characters are Latin-1 and UTF-16 units otherwise, a cell naming its text's
+// place and length; colour records are kept once and named by number, a
+// cell's (rarely set) in a table beside the cells. A cell costs 8 bytes and
+// its text's bytes. Blocks never move: a growing table
+// copies nothing it holds already.
 #include <platform/datatable.h>
 
 #include <QString>
@@ -20,13 +22,18 @@
 
 namespace pvdt {
 
+// A text's length word: its units, kWideText when it is kept as UTF-16, and
+// in a cell's or a label's, kColoured when it has a colour record of its own.
+constexpr std::uint16_t kWideText = 0x8000;
+constexpr std::uint16_t kColoured = 0x4000;
+constexpr std::uint16_t kTextUnits = 0x3FFF;
+
 struct Cell {
     std::uint32_t text = 0; // place of the text in the store, or a check box's value
-    std::uint16_t length = 0;
+    std::uint16_t length = 0; // a length word
     // A new cell is all zero bytes (blocks of them come zeroed from the
     // allocator), so its style word is 0: protected until its owner opens it.
     std::uint16_t style = 0;
-    std::uint32_t colours = 0; // 0: no colour record
 };
 
 struct Column {
@@ -47,10 +54,9 @@ struct Column {
 struct Row {
     std::uint32_t slot = 0;
     std::uint32_t label = 0;
-    std::uint16_t labelLength = 0;
+    std::uint16_t labelLength = 0; // a length word
     std::uint16_t labelStyle = 0;
     std::uint32_t colours = 0;
-    std::uint32_t labelColours = 0;
     LPARAM bookmark = 0;
 };
 
@@ -87,13 +93,23 @@ public:
     {
         return const_cast<CellStore*>(this)->slotCell(m_rows[size_t(row)].slot, m_columns[size_t(visual)].slot);
     }
-    QStringView text(const Cell& cell) const;
-    QStringView label(const Row& row) const;
+    QString text(const Cell& cell) const { return textOf(cell.text, cell.length); }
+    QString label(const Row& row) const { return textOf(row.label, row.labelLength); }
+    // Copies at most `maxUnits` units of a cell's text to `out`; the units copied.
+    int copyText(const Cell& cell, int maxUnits, char16_t* out) const { return copyOf(cell.text, cell.length, maxUnits, out); }
+    int copyLabel(const Row& row, int maxUnits, char16_t* out) const { return copyOf(row.label, row.labelLength, maxUnits, out); }
     // Writes a text, cut to `maxLength` units.
     void setText(int row, int visual, const char16_t* text, int maxLength);
     void setLabel(int row, const char16_t* text);
     std::int32_t value(int row, int visual) const { return std::int32_t(cell(row, visual).text); }
     void setValue(int row, int visual, std::int32_t value) { cell(row, visual).text = std::uint32_t(value); }
+
+    // A data cell's own colour record (0: none).
+    std::uint32_t cellColours(int row, int visual) const;
+    void setCellColours(int row, int visual, std::uint32_t index);
+    // A row label's own colour record (0: none).
+    std::uint32_t labelColours(int row) const;
+    void setLabelColours(int row, std::uint32_t index);
 
     // A data cell's list of choices (rare: kept apart from the cells).
     QString cellList(int row, int visual) const;
@@ -110,17 +126,24 @@ public:
 
 private:
     static constexpr std::uint32_t kSlotShift = 10; // row slots per cell block: 1024
-    static constexpr std::uint32_t kTextShift = 16; // units per text block: 65536
+    // Bytes per text block: 131072, room for the longest text in UTF-16.
+    static constexpr std::uint32_t kTextShift = 17;
     Cell& slotCell(std::uint32_t rowSlot, std::uint32_t columnSlot)
     {
         return m_cells[rowSlot >> kSlotShift][size_t(rowSlot & ((1u << kSlotShift) - 1)) * m_stride + columnSlot];
     }
-    const char16_t* textAt(std::uint32_t place) const { return m_texts[place >> kTextShift].get() + (place & 0xFFFF); }
+    char* textAt(std::uint32_t place) const { return m_texts[place >> kTextShift].get() + (place & ((1u << kTextShift) - 1)); }
+    QString textOf(std::uint32_t place, std::uint16_t length) const;
+    int copyOf(std::uint32_t place, std::uint16_t length, int maxUnits, char16_t* out) const;
+    static size_t bytesOf(std::uint16_t length) { return (length & kTextUnits) * ((length & kWideText) ? 2u : 1u); }
     std::uint32_t newRowSlot();
     void freeRowSlot(Row& row);
-    // Places a text in the text array; the place of an old one of the same
-    // or a greater length is used again.
-    std::uint32_t placeText(std::uint32_t old, std::uint16_t oldLength, const char16_t* text, int length);
+    // Places a text (of `length` units) in the text array and sets `length`
+    // to its length word; the place of an old one of as many bytes or more is
+    // used again.
+    std::uint32_t placeText(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units);
+    // Places a text's bytes as they are kept, under the length word `length`.
+    std::uint32_t placeBytes(std::uint32_t old, std::uint16_t oldLength, const char* bytes, std::uint16_t length);
     void compactTexts();
 
     struct ColourKey {
@@ -145,13 +168,18 @@ private:
     std::uint32_t m_stride = 0;     // cells per row slot
     std::uint32_t m_slotsUsed = 0;  // row slots handed out
     std::vector<std::uint32_t> m_freeSlots;
-    std::vector<std::unique_ptr<char16_t[]>> m_texts; // blocks of units; place 0 is never a text
+    std::vector<std::unique_ptr<char[]>> m_texts; // blocks of bytes; place 0 is never a text
     std::uint32_t m_textEnd = 1;    // the next free place
-    size_t m_textUnits = 0;         // units placed
-    size_t m_garbage = 0;           // units no cell names any more
+    size_t m_textUnits = 0;         // bytes placed
+    size_t m_garbage = 0;           // bytes no cell names any more
     std::vector<DTCOLORS> m_colourTable;
     std::unordered_map<ColourKey, std::uint32_t, ColourKeyHash> m_colourIndex;
     std::unordered_map<std::uint64_t, QString> m_lists; // (row slot, column slot)
+    // (row slot, column slot, or kLabelSlot for the row's label)
+    static constexpr std::uint32_t kLabelSlot = 0xFFFFFFFF;
+    std::uint32_t ownColours(std::uint16_t word, std::uint64_t key) const;
+    void setOwnColours(std::uint16_t& word, std::uint64_t key, std::uint32_t index);
+    std::unordered_map<std::uint64_t, std::uint32_t> m_cellColours;
 };
 
 } // namespace pvdt

@@ -29,15 +29,6 @@ QString qtext(const char16_t* text)
     return text ? QString::fromUtf16(text) : QString();
 }
 
-int copyOut(QStringView text, int maxUnits, char16_t* buffer)
-{
-    const int n = std::min(int(text.size()), maxUnits);
-    if (n > 0)
-        std::memcpy(buffer, text.utf16(), size_t(n) * sizeof(char16_t));
-    buffer[n] = u'\0';
-    return n;
-}
-
 } // namespace
 
 Grid::Grid(HWND hwnd) : m_hwnd(hwnd), m_editor(*this) {}
@@ -385,7 +376,8 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
             *reinterpret_cast<std::int32_t*>(lParam) = m_store.value(m_accessRow, m_accessColumn);
             return DTE_OKAY;
         }
-        copyOut(m_store.text(m_store.cell(m_accessRow, m_accessColumn)), c.maxChars(), reinterpret_cast<char16_t*>(lParam));
+        char16_t* out = reinterpret_cast<char16_t*>(lParam);
+        out[m_store.copyText(m_store.cell(m_accessRow, m_accessColumn), c.maxChars(), out)] = u'\0';
         return DTE_OKAY;
     }
     case DTM_UPDATECELL: {
@@ -477,7 +469,7 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case DTM_SETDTCOLOR: return writeColours(&m_tableColours, lParam);
     case DTM_SETROWCOLOR: return writeColours(colourSlot(m_accessRow, m_accessColumn, true, false), lParam);
     case DTM_SETCOLCOLOR: return writeColours(colourSlot(m_accessRow, m_accessColumn, false, true), lParam);
-    case DTM_SETCELLCOLOR: return writeColours(colourSlot(m_accessRow, m_accessColumn, false, false), lParam);
+    case DTM_SETCELLCOLOR: return writeCellColours(m_accessRow, m_accessColumn, lParam);
     case DTM_SETROWFONT:
         if (m_accessRow != DTPOS_HEADINGS)
             return DTE_ROWNUM;
@@ -525,7 +517,10 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return DTE_ROWNUM;
         if (!lParam)
             return DTE_NULLPOINTER;
-        copyOut(m_store.label(m_store.row(m_accessRow)), DT_MAXCELLLEN, reinterpret_cast<char16_t*>(lParam));
+        {
+            char16_t* out = reinterpret_cast<char16_t*>(lParam);
+            out[m_store.copyLabel(m_store.row(m_accessRow), DT_MAXCELLLEN, out)] = u'\0';
+        }
         return DTE_OKAY;
     case DTM_SETROWLABEL:
         if (!validRow(m_accessRow))
@@ -569,7 +564,7 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case DTM_GETEDITHWND: return m_editor.isOpen() ? reinterpret_cast<LRESULT>(m_editor.window()) : 0;
     case DTM_GETROWCOLOR: return readColours(colourSlot(m_accessRow, m_accessColumn, true, false), lParam);
     case DTM_GETCOLCOLOR: return readColours(colourSlot(m_accessRow, m_accessColumn, false, true), lParam);
-    case DTM_GETCELLCOLOR: return readColours(colourSlot(m_accessRow, m_accessColumn, false, false), lParam);
+    case DTM_GETCELLCOLOR: return readCellColours(m_accessRow, m_accessColumn, lParam);
     case DTM_NOTIFYRESULTS:
         if (!m_told.empty() && lParam)
             m_told.back().refused = true;
@@ -687,9 +682,7 @@ std::uint32_t* Grid::colourSlot(int row, int column, bool rowRecord, bool column
         return validColumn(column) ? &m_store.column(column).headingColours : nullptr;
     if (!validRow(row))
         return nullptr;
-    if (column == DTPOS_LABELS)
-        return &m_store.row(row).labelColours;
-    return validColumn(column) ? &m_store.cell(row, column).colours : nullptr;
+    return nullptr; // a row's cells' and label's records lie beside the cells
 }
 
 std::uint16_t* Grid::styleSlot(int row, int column)
@@ -729,6 +722,34 @@ LRESULT Grid::writeColours(std::uint32_t* slot, LPARAM lParam)
     return DTE_OKAY;
 }
 
+LRESULT Grid::readCellColours(int row, int column, LPARAM lParam) const
+{
+    if (!dataCell(row, column))
+        return readColours(const_cast<Grid*>(this)->colourSlot(row, column, false, false), lParam);
+    if (!lParam)
+        return DTE_NULLPOINTER;
+    *reinterpret_cast<DTCOLORS*>(lParam)
+        = m_store.colours(column == DTPOS_LABELS ? m_store.labelColours(row) : m_store.cellColours(row, column));
+    return DTE_OKAY;
+}
+
+LRESULT Grid::writeCellColours(int row, int column, LPARAM lParam)
+{
+    if (!dataCell(row, column))
+        return writeColours(colourSlot(row, column, false, false), lParam);
+    if (!lParam)
+        return DTE_NULLPOINTER;
+    const std::uint32_t index = m_store.colourIndex(*reinterpret_cast<const DTCOLORS*>(lParam));
+    if (column == DTPOS_LABELS ? index != m_store.labelColours(row) : index != m_store.cellColours(row, column)) {
+        if (column == DTPOS_LABELS)
+            m_store.setLabelColours(row, index);
+        else
+            m_store.setCellColours(row, column, index);
+        invalidate();
+    }
+    return DTE_OKAY;
+}
+
 int Grid::rowBufferSize() const
 {
     int size = 0;
@@ -761,10 +782,7 @@ LRESULT Grid::readRow(LPARAM lParam) const
             at += 4;
         } else if (column.dataLength >= 2) {
             char16_t* out = reinterpret_cast<char16_t*>(buffer + at);
-            const QStringView text = m_store.text(m_store.cell(m_accessRow, c));
-            const int n = std::min(int(text.size()), column.maxChars());
-            if (n > 0) // an empty text may have no buffer at all
-                std::memcpy(out, text.utf16(), size_t(n) * sizeof(char16_t));
+            const int n = m_store.copyText(m_store.cell(m_accessRow, c), column.maxChars(), out);
             std::memset(out + n, 0, size_t(column.dataLength) - size_t(n) * sizeof(char16_t));
             at += column.dataLength;
         } else {

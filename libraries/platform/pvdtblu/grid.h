@@ -87,6 +87,10 @@ private:
     std::uint16_t* styleSlot(int row, int column);
     LRESULT readColours(std::uint32_t* slot, LPARAM lParam) const;
     LRESULT writeColours(std::uint32_t* slot, LPARAM lParam);
+    // A cell's own record: a data cell's and a row label's lie beside the cells, the others' in their slots.
+    LRESULT readCellColours(int row, int column, LPARAM lParam) const;
+    LRESULT writeCellColours(int row, int column, LPARAM lParam);
+    bool dataCell(int row, int column) const { return validRow(row) && (column == DTPOS_LABELS || validColumn(column)); }
     LRESULT readRow(LPARAM lParam) const;
     int rowBufferSize() const;
     HFONT makeFont(HFONT& kept, LPARAM logFont);

@@ -257,7 +257,7 @@ LRESULT Grid::beginEdit(const QString* typed)
         return DTE_NOTALLOWED;
     const DWORD style = ((c.style & DTCS_RIGHT) ? ES_RIGHT : (c.style & DTCS_CENTER) ? ES_CENTER : 0)
                         | ((c.style & DTCS_PASSWORD) ? ES_PASSWORD : 0);
-    const QString text = typed ? *typed : m_store.text(cell).toString();
+    const QString text = typed ? *typed : m_store.text(cell);
     m_editor.open(row, column, style, c.maxChars(), m_font, text, typed != nullptr);
     if (gone())
         return DTE_NOTALLOWED;

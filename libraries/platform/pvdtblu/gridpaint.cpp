@@ -207,7 +207,7 @@ void Grid::paint()
             }
             const Row& row = m_store.row(r);
             if (s.visual == DTPOS_LABELS) {
-                const DTCOLORS& own = m_store.colours(row.labelColours);
+                const DTCOLORS& own = m_store.colours(m_store.labelColours(r));
                 const COLORREF background = selected ? pick({own.selBackground, labelColumn.selBackground}, DT_NOCOLOR)
                                                      : DT_NOCOLOR;
                 const COLORREF fill = pick({background, own.background, labelColumn.background, m_labelFill}, DT_NOCOLOR);
@@ -215,14 +215,14 @@ void Grid::paint()
                 SelectObject(dc, m_labelFont ? m_labelFont : m_font);
                 const QString number = (m_style & DTS_LABELNUMBERS) ? QString::number(r + 1) : QString();
                 const UINT align = ((m_labelColumnStyle & DTCS_CENTER) || (m_style & DTS_LABELNUMBERS)) ? DT_CENTER : DT_LEFT;
-                text((m_style & DTS_LABELNUMBERS) ? QStringView(number) : m_store.label(row), cell,
+                text((m_style & DTS_LABELNUMBERS) ? number : m_store.label(row), cell,
                      valign(align | DT_SINGLELINE | DT_END_ELLIPSIS),
                      pick({selected ? own.selText : DT_NOCOLOR, own.text, labelColumn.text}, GetSysColor(COLOR_BTNTEXT)));
                 continue;
             }
             const Column& column = m_store.column(s.visual);
             const Cell& c = m_store.cell(r, s.visual);
-            const DTCOLORS& own = m_store.colours(c.colours);
+            const DTCOLORS& own = m_store.colours(m_store.cellColours(r, s.visual));
             const DTCOLORS& rowColours = m_store.colours(row.colours);
             const DTCOLORS& columnColours = m_store.colours(column.colours);
             const bool current = r == m_currentRow && s.visual == m_currentColumn;
@@ -259,12 +259,9 @@ void Grid::paint()
                     DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (checked ? DFCS_CHECKED : 0));
             } else if (!(current && m_editor.isOpen())) {
                 SelectObject(dc, m_font);
-                QStringView value = m_store.text(c);
-                QString dots;
-                if (column.style & DTCS_PASSWORD) {
-                    dots.fill(QChar(0x25CF), value.size());
-                    value = dots;
-                }
+                QString value = m_store.text(c);
+                if (column.style & DTCS_PASSWORD)
+                    value.fill(QChar(0x25CF));
                 const UINT align = (column.style & DTCS_RIGHT) ? DT_RIGHT : (column.style & DTCS_CENTER) ? DT_CENTER : DT_LEFT;
                 text(value, inner, valign(align | DT_SINGLELINE | DT_END_ELLIPSIS), foreground);
             }
