@@ -34,6 +34,7 @@ inline void s3HandOffAcquire(const void*) {}
 // final copy; that copy releases its own address once it is complete, and the
 // call acquires it before it reads anything captured, so the captures (and
 // whatever was written before the post) are ordered even for the sanitizer.
+// Use: QMetaObject::invokeMethod(receiver, s3HandOff([...] { ... }), Qt::QueuedConnection).
 template <typename F>
 class s3HandedOff
 {
@@ -43,13 +44,15 @@ public:
     s3HandedOff(s3HandedOff&& other) : m_f(std::move(other.m_f)) { s3HandOffRelease(this); }
     s3HandedOff& operator=(const s3HandedOff&) = delete;
     s3HandedOff& operator=(s3HandedOff&&) = delete;
-    // A call Qt drops unrun (its receiver went first) is destroyed on the taking side too.
+    // Either side may drop the last reference to Qt's slot object, so whoever
+    // destroys it takes what the other did with it first.
     ~s3HandedOff() { s3HandOffAcquire(this); }
 
     void operator()()
     {
         s3HandOffAcquire(this);
         m_f();
+        s3HandOffRelease(this);
     }
 
 private:
