@@ -42,10 +42,14 @@ public:
         start();
         m_portNumber = port.get();
     }
-    ~TestPeer() override
+    ~TestPeer() override { wait(); }
+    // Joins the peer; what its conversation wrote is then the caller's to read,
+    // for the thread sanitizer too, which does not see the join in QThread::wait.
+    bool wait()
     {
-        wait();
+        const bool ended = QThread::wait();
         s3HandOffAcquire(this);
+        return ended;
     }
     quint16 port() const { return m_portNumber; }
     // Whether the TLS handshake on the peer's side finished.

@@ -2,6 +2,7 @@
 
 #include "comm/s3backgroundtaskthread.h"
 
+#include <core/s3handoff.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
@@ -45,7 +46,7 @@ void s3BackgroundTaskEventModel::finishTask(bool taskOk, const s3String& taskTex
 {
     setCallbackResult(taskOk, taskText);
     try {
-        QMetaObject::invokeMethod(this, [this] { endModel(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, s3HandOff([this] { endModel(); }), Qt::QueuedConnection);
     } catch (...) {
         // The end of a model never takes the worker thread down.
     }

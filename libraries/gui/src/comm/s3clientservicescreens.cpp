@@ -151,11 +151,9 @@ void s3PassSearchBatch(connection* con, QVector<DSR>&& rows)
 {
     const quint64 serial = con->serial();
     auto batch = std::make_shared<QVector<DSR>>(std::move(rows));
-    s3HandOffRelease(batch.get());
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [con, serial, batch] {
-            s3HandOffAcquire(batch.get());
+        s3HandOff([con, serial, batch] {
             if (!connection::isAlive(con) || con->serial() != serial)
                 return;
             s3EventModel* waiting = nullptr;
@@ -167,7 +165,7 @@ void s3PassSearchBatch(connection* con, QVector<DSR>&& rows)
                 return;
             }
             selection->addSearchResults(*batch);
-        },
+        }),
         Qt::QueuedConnection);
 }
 
