@@ -12,7 +12,8 @@ namespace {
 
 constexpr int kMessages = 20000;
 
-struct Fixture {
+struct Fixture
+{
     Fixture()
     {
         s3MessageDictionaryWriter writer;

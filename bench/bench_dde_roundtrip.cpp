@@ -16,7 +16,8 @@
 
 namespace {
 
-struct Peer {
+struct Peer
+{
     QProcess process;
     explicit Peer(const QStringList& args, const QString& runtime)
     {

@@ -153,12 +153,14 @@ Q_NEVER_INLINE Frame* showAndPaint(Frame* frame, Shown shown, QImage& image)
 
 Q_NEVER_INLINE s3DocWindow* buildShowPaintControls(bool native, QImage& image)
 {
-    return showAndPaint(controlsFrame(native), [](s3DocWindow* f) { return screenWidget(f); }, image);
+    return showAndPaint(
+        controlsFrame(native), [](s3DocWindow* f) { return screenWidget(f); }, image);
 }
 
 Q_NEVER_INLINE QMainWindow* buildShowPaintPlain(QImage& image)
 {
-    return showAndPaint(plainFrame(), [](QMainWindow* f) { return static_cast<QWidget*>(f); }, image);
+    return showAndPaint(
+        plainFrame(), [](QMainWindow* f) { return static_cast<QWidget*>(f); }, image);
 }
 
 template <class Pass>

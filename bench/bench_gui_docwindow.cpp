@@ -33,7 +33,8 @@ public:
 };
 
 // The frame, its model and the records of its fields.
-struct Form {
+struct Form
+{
     CountingModel* model = new CountingModel;
     s3DocWindow* frame = nullptr;
     std::deque<s3ChildInfo> infos;
@@ -196,7 +197,8 @@ void QtFocusNextChild300(benchmark::State& state)
     top.show();
     QApplication::setActiveWindow(&top);
     edits.front()->setFocus();
-    struct Chain : QWidget {
+    struct Chain : QWidget
+    {
         using QWidget::focusNextChild;
     };
     for (auto _ : state)

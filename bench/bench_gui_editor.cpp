@@ -65,7 +65,8 @@ void AppendPlainTextOneBlock(benchmark::State& state)
 BENCHMARK(AppendPlainTextOneBlock)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The 50 MB file in the editors' own format.
-struct BigFile {
+struct BigFile
+{
     QTemporaryDir dir;
     QString source;
     QString target;

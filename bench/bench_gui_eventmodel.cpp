@@ -37,8 +37,7 @@ s3String childName(int i) { return s3String(QStringLiteral("feld%1").arg(i)); }
 void ChildLookupByName1000(benchmark::State& state)
 {
     s3EventModel model;
-    for (int i = 0; i < kChildren; ++i)
-    {
+    for (int i = 0; i < kChildren; ++i) {
         s3ChildInfo child;
         child.m_name = childName(i);
         child.m_s3Item.m_s3ID = i;
@@ -49,8 +48,7 @@ void ChildLookupByName1000(benchmark::State& state)
     for (int i = 0; i < kChildren; ++i)
         keys.push_back(s3ChildNameKey{childName((i * 7919) % kChildren), false});
     size_t k = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         s3ChildInfo* found = nullptr;
         model.findChild(keys[k], found);
         benchmark::DoNotOptimize(found);
@@ -62,8 +60,7 @@ BENCHMARK(ChildLookupByName1000);
 void QHashLookupByName1000(benchmark::State& state)
 {
     QHash<QString, s3ChildInfo> children;
-    for (int i = 0; i < kChildren; ++i)
-    {
+    for (int i = 0; i < kChildren; ++i) {
         s3ChildInfo child;
         child.m_name = childName(i);
         children.insert(child.m_name, child);
@@ -72,8 +69,7 @@ void QHashLookupByName1000(benchmark::State& state)
     for (int i = 0; i < kChildren; ++i)
         keys.push_back(childName((i * 7919) % kChildren));
     size_t k = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         auto it = children.find(keys[k]);
         benchmark::DoNotOptimize(it);
         k = (k + 1) % keys.size();
@@ -106,7 +102,8 @@ public:
     void setTable(s3Table* table) { m_table.m_widget = table; }
 };
 
-struct Screen {
+struct Screen
+{
     TableScreen* model = new TableScreen;
     s3DocWindow* frame = new s3DocWindow(model);
     s3Menu* top = new s3Menu(frame);
@@ -125,8 +122,7 @@ struct Screen {
         s3Menu* table = top->addSubMenu(s3Literal("Tabelle"));
         table->setChildInfo(record(s3Literal("Tabelle")), top);
         int items = 0;
-        for (const char* name : kTableActions)
-        {
+        for (const char* name : kTableActions) {
             table->addItem(record(s3String(QString::fromLatin1(name))), s3String(QString::fromLatin1(name)), {},
                            s3String());
             ++items;
@@ -142,8 +138,7 @@ struct Screen {
         grid = benchTable(frame);
         model->setTable(grid);
         field = new s3Widget<s3LineEditKind>(frame);
-        for (int i = 0; i < kOtherWindows; ++i)
-        {
+        for (int i = 0; i < kOtherWindows; ++i) {
             auto* other = new s3EventModel;
             auto* otherFrame = new s3DocWindow(other);
             otherFrame->setTitle(s3Literal("Maske %1").arg(i));

@@ -128,8 +128,7 @@ bool serve(pakChannel* channel, s3ServiceEndpoint* ep, const s3String& service, 
         if (!s3ServiceCodec<s3Service_pushFile>::recvRequest(ep, request))
             return false;
         s3Answer_pushFile answer;
-        answer.ok = files.file.isOpen() && request.block.size() <= files.left
-                    && files.file.write(request.block) == request.block.size();
+        answer.ok = files.file.isOpen() && request.block.size() <= files.left && files.file.write(request.block) == request.block.size();
         files.left -= request.block.size();
         if (files.left <= 0)
             files.file.close();
@@ -166,8 +165,7 @@ bool rawLogin()
     if (!socket)
         return false;
     vyxdClient daemon(socket);
-    bool ok = daemon.loginAndStart(s3String(kUser), s3String(kPassword), s3Literal("/demo"), text)
-              && initConnection(socket, s3Literal("/demo"), text) && s3CheckServerVersion(socket, text);
+    bool ok = daemon.loginAndStart(s3String(kUser), s3String(kPassword), s3Literal("/demo"), text) && initConnection(socket, s3Literal("/demo"), text) && s3CheckServerVersion(socket, text);
     pakChannel channel;
     channel.socket = socket;
     s3ServiceEndpoint ep;
@@ -220,7 +218,8 @@ void BM_LoginRawProtocol(benchmark::State& state)
         std::thread worker([&result] {
             result = rawLogin() ? 1 : 0;
             // Wakes the loop below, which sleeps until an event comes.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
         });
         while (result < 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -40,7 +40,8 @@ public:
     void recvEvent(s3Event&) override {}
 };
 
-struct WindowWithMenu {
+struct WindowWithMenu
+{
     SilentModel* model = new SilentModel;
     s3DocWindow* frame = new s3DocWindow(model);
     s3Menu* top = new s3Menu(frame);
@@ -83,7 +84,8 @@ struct WindowWithMenu {
     }
 };
 
-struct PlainWindow {
+struct PlainWindow
+{
     QMainWindow window;
     std::vector<QAction*> actions;
 

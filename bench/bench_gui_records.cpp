@@ -209,7 +209,8 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_jobs.push_back([&result, job] {
                 result = job() ? 1 : 0;
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
             });
         }
         m_wake.notify_one();
@@ -571,14 +572,16 @@ void BM_SelectionPlainTableView(benchmark::State& state)
             return client->searchAll([&](QVector<DSR>&& batch) {
                 // Each batch goes to the view in its thread, as a plain program does.
                 auto shared = std::make_shared<QVector<DSR>>(std::move(batch));
-                QMetaObject::invokeMethod(model, [shared, throttle] {
-                    const bool firstRows = model->rowCount() == 0;
-                    throttle->beforeBatch(firstRows);
-                    model->append(*shared);
-                    // The first rows are painted at once, as the client paints its table's.
-                    if (firstRows)
-                        view->viewport()->repaint();
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    model, [shared, throttle] {
+                        const bool firstRows = model->rowCount() == 0;
+                        throttle->beforeBatch(firstRows);
+                        model->append(*shared);
+                        // The first rows are painted at once, as the client paints its table's.
+                        if (firstRows)
+                            view->viewport()->repaint();
+                    },
+                    Qt::QueuedConnection);
             });
         });
         QCoreApplication::processEvents();
@@ -621,10 +624,8 @@ struct ChangeCase
     Qt::Key keys[2];
 };
 const ChangeCase kChanges[] = {
-    {"customer name", "KUNDE 10001 AENDERN", "KUNDE 10002 AENDERN", "KUNDE", "NAME", erpIds::CustName, "T",
-     "Keller Bau AG ", {Qt::Key_X, Qt::Key_Y}},
-    {"order customer, header fetched after it", "AUFTRAG 50011 AENDERN", "AUFTRAG 50012 AENDERN", "AUFTRAG", "KUNDE",
-     erpIds::OrdCustomer, "I", "1000", {Qt::Key_1, Qt::Key_2}},
+    {"customer name", "KUNDE 10001 AENDERN", "KUNDE 10002 AENDERN", "KUNDE", "NAME", erpIds::CustName, "T", "Keller Bau AG ", {Qt::Key_X, Qt::Key_Y}},
+    {"order customer, header fetched after it", "AUFTRAG 50011 AENDERN", "AUFTRAG 50012 AENDERN", "AUFTRAG", "KUNDE", erpIds::OrdCustomer, "I", "1000", {Qt::Key_1, Qt::Key_2}},
 };
 constexpr int kChangeCases = int(sizeof(kChanges) / sizeof(kChanges[0]));
 std::vector<double> g_changeClient[kChangeCases], g_changePlain[kChangeCases], g_changeBare[kChangeCases];

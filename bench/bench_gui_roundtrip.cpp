@@ -399,21 +399,24 @@ void inTurns(benchmark::State& state, const std::string& name, M measured, A anc
 void BM_ConnectionSetUp(benchmark::State& state)
 {
     PlainServer server;
-    { Client warm(server.port()); }
+    {
+        Client warm(server.port());
+    }
     ::close(plainSetUp(server.port()));
     std::unique_ptr<Client> client;
-    inTurns(state, "set-up",
-            [&] {
-                client = std::make_unique<Client>(server.port());
-                return client->ok;
-            },
-            [&] {
-                const int fd = plainSetUp(server.port());
-                ::close(fd);
-                return fd >= 0;
-            },
-            // The client's close is not timed.
-            [&] { client.reset(); });
+    inTurns(
+        state, "set-up",
+        [&] {
+            client = std::make_unique<Client>(server.port());
+            return client->ok;
+        },
+        [&] {
+            const int fd = plainSetUp(server.port());
+            ::close(fd);
+            return fd >= 0;
+        },
+        // The client's close is not timed.
+        [&] { client.reset(); });
 }
 BENCHMARK(BM_ConnectionSetUp)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
 
@@ -472,13 +475,14 @@ void calls(benchmark::State& state, const std::string& name, int idleMs)
         return worker.ok;
     };
     handOffs();
-    inTurns(state, name, [&] { return client.call(); }, handOffs, [idleMs] {
+    inTurns(
+        state, name, [&] { return client.call(); }, handOffs, [idleMs] {
         if (idleMs > 0)
-            idle(idleMs);
-    });
+            idle(idleMs); });
     // Back to this thread before the worker goes, from its own thread.
     QThread* here = QThread::currentThread();
-    QMetaObject::invokeMethod(&worker, [&worker, here] { worker.moveToThread(here); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &worker, [&worker, here] { worker.moveToThread(here); }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
     ::close(fd);

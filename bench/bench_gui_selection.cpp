@@ -194,16 +194,16 @@ Run runClient(Server& server, int index)
     process.setWorkingDirectory(root);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    const QStringList arguments{QStringLiteral("-ini"),      root + QStringLiteral("/vozugui.ini"),
-                                QStringLiteral("-dir"),      root,
+    const QStringList arguments{QStringLiteral("-ini"), root + QStringLiteral("/vozugui.ini"),
+                                QStringLiteral("-dir"), root,
                                 QStringLiteral("-localdata"), root + QStringLiteral("/local"),
                                 QStringLiteral("-errorlog"), root + QStringLiteral("/error.log"),
                                 QStringLiteral("-username"), QString::fromLatin1(kUser),
                                 QStringLiteral("-password"), QString::fromLatin1(kPassword),
                                 // The trace, time-stamped, with the selection's timing lines.
-                                QStringLiteral("-flag"),     QStringLiteral("55"),
-                                QStringLiteral("-flag"),     QStringLiteral("96"),
-                                QStringLiteral("-flag"),     QStringLiteral("371")};
+                                QStringLiteral("-flag"), QStringLiteral("55"),
+                                QStringLiteral("-flag"), QStringLiteral("96"),
+                                QStringLiteral("-flag"), QStringLiteral("371")};
 
     Run run;
     QEventLoop loop;

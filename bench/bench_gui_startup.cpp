@@ -50,10 +50,10 @@ struct Setting
         write("vozugui.ini", QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n")
                                  .arg(server.server->port()));
         write("autotest.ini", QString());
-        clientArguments = QStringList{QStringLiteral("-ini"),      path("vozugui.ini"), QStringLiteral("-dir"),
-                                      folder.path(),               QStringLiteral("-localdata"), path("local"),
-                                      QStringLiteral("-errorlog"), path("error.log"),    QStringLiteral("-username"),
-                                      QString::fromLatin1(kUser),  QStringLiteral("-password"),
+        clientArguments = QStringList{QStringLiteral("-ini"), path("vozugui.ini"), QStringLiteral("-dir"),
+                                      folder.path(), QStringLiteral("-localdata"), path("local"),
+                                      QStringLiteral("-errorlog"), path("error.log"), QStringLiteral("-username"),
+                                      QString::fromLatin1(kUser), QStringLiteral("-password"),
                                       QString::fromLatin1(kPassword),
                                       QStringLiteral("-autotest"), path("autotest.ini"),
                                       // The trace, time-stamped, with the login's lines: the points to read

@@ -132,7 +132,8 @@ private:
     std::vector<std::vector<QString>> m_rows;
 };
 
-struct Shown {
+struct Shown
+{
     QWidget* window = nullptr;
     QAbstractItemView* view = nullptr;
     s3TableQt* table = nullptr;
@@ -166,7 +167,8 @@ void fillTable(s3TableQt* table)
 
 // The table's font, row height and column widths, which the plain view
 // takes so that both show the same cells.
-struct Geometry {
+struct Geometry
+{
     QFont font;
     int rowHeight = 0;
     std::vector<int> columnWidths;

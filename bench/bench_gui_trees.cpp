@@ -36,7 +36,8 @@ int folderCount(const benchmark::State& state)
 }
 
 // The heap held between a mark and now, in MiB.
-struct HeapMark {
+struct HeapMark
+{
     size_t start = mallinfo2().uordblks;
     double mib() const { return double(mallinfo2().uordblks - start) / (1024.0 * 1024.0); }
 };

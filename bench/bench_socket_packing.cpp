@@ -259,7 +259,7 @@ bool sameRows(const QVector<LeanRow>& lean)
 // Packs with both codecs and unpacks with both; an empty text when all agree.
 const char* checkCodecs()
 {
-    static const char* failure = [] () -> const char* {
+    static const char* failure = []() -> const char* {
         auto buffer = std::make_unique<s3PacketBuffer>();
         pack(*buffer);
         LeanBytes lean;

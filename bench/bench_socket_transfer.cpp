@@ -189,10 +189,12 @@ void BM_FramedSend(benchmark::State& state)
     auto answer = std::make_unique<s3PacketBuffer>();
     buffer->resize(size + kHeader);
     std::memset(buffer->data(), 'x', size_t(size + kHeader));
-    timed(state, [&] {
-        return pak_send(&channel, s3String("pushFile"), buffer.get()) && pak_init_recv(&channel, answer.get()).done() &&
-               pak_recv(&channel, answer.get()).done();
-    }, size);
+    timed(
+        state, [&] {
+            return pak_send(&channel, s3String("pushFile"), buffer.get()) && pak_init_recv(&channel, answer.get()).done() &&
+                   pak_recv(&channel, answer.get()).done();
+        },
+        size);
     s3SocketDelete(channel.socket);
     pak_setMaxPaketSize(8192);
 }
@@ -208,9 +210,11 @@ void BM_PlainSend(benchmark::State& state)
     putHeader(header, size + kHeader, "pushFile");
     std::copy(header, header + kHeader, message.begin());
     char answer[kHeader];
-    timed(state, [&] {
-        return sendFramed(fd, message.data(), int(message.size()), block) && recvAll(fd, answer, kHeader);
-    }, size);
+    timed(
+        state, [&] {
+            return sendFramed(fd, message.data(), int(message.size()), block) && recvAll(fd, answer, kHeader);
+        },
+        size);
     ::close(fd);
 }
 
@@ -230,11 +234,13 @@ void BM_FramedReceive(benchmark::State& state)
     auto request = std::make_unique<s3PacketBuffer>();
     auto buffer = std::make_unique<s3PacketBuffer>();
     buffer->resize(size + kHeader);
-    timed(state, [&] {
-        request->resize(kHeader);
-        return pak_send(&channel, s3String("fetch"), request.get()) && pak_init_recv(&channel, buffer.get()).done() &&
-               pak_recv(&channel, buffer.get()).done();
-    }, size);
+    timed(
+        state, [&] {
+            request->resize(kHeader);
+            return pak_send(&channel, s3String("fetch"), request.get()) && pak_init_recv(&channel, buffer.get()).done() &&
+                   pak_recv(&channel, buffer.get()).done();
+        },
+        size);
     s3SocketDelete(channel.socket);
     pak_setMaxPaketSize(8192);
 }
@@ -248,7 +254,8 @@ void BM_PlainReceive(benchmark::State& state)
     std::vector<char> message(size_t(size + kHeader));
     char request[kHeader];
     putHeader(request, kHeader, "fetch");
-    timed(state, [&] { return sendAll(fd, request, kHeader) && receiveFramed(fd, message, block); }, size);
+    timed(
+        state, [&] { return sendAll(fd, request, kHeader) && receiveFramed(fd, message, block); }, size);
     ::close(fd);
 }
 
@@ -263,10 +270,12 @@ void BM_PlainUnacknowledged(benchmark::State& state)
     putHeader(header, size + kHeader, "pushFile");
     std::copy(header, header + kHeader, message.begin());
     char answer[kHeader];
-    timed(state, [&] {
-        return sendAll(fd, message.data(), message.size()) && recvAll(fd, answer, 6) &&
-               recvAll(fd, answer, kHeader);
-    }, size);
+    timed(
+        state, [&] {
+            return sendAll(fd, message.data(), message.size()) && recvAll(fd, answer, 6) &&
+                   recvAll(fd, answer, kHeader);
+        },
+        size);
     ::close(fd);
 }
 
@@ -304,11 +313,13 @@ int main(int argc, char** argv)
     };
     for (const auto& c : kCases)
         reporter.printPlainRatio(("send " + std::to_string(c[0] >> 20) + " MiB in " + std::to_string(c[1]) +
-                                  "-byte blocks").c_str(),
+                                  "-byte blocks")
+                                     .c_str(),
                                  key("BM_FramedSend", c), key("BM_PlainSend", c));
     for (const auto& c : kReceiveCases)
         reporter.printPlainRatio(("receive " + std::to_string(c[0] >> 20) + " MiB in " + std::to_string(c[1]) +
-                                  "-byte blocks").c_str(),
+                                  "-byte blocks")
+                                     .c_str(),
                                  key("BM_FramedReceive", c), key("BM_PlainReceive", c));
     return 0;
 }

@@ -28,5 +28,6 @@ int runGuiBenchmarks(int argc, char** argv, Prepare prepare, Report report)
 template <typename Report>
 int runGuiBenchmarks(int argc, char** argv, Report report)
 {
-    return runGuiBenchmarks(argc, argv, [] { return 0; }, report);
+    return runGuiBenchmarks(
+        argc, argv, [] { return 0; }, report);
 }

@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const s3PipeMessage message = s3SplitPipeMessage(QByteArray(reinterpret_cast<const char*>(data), int(size)));
     for (const QString& line : message.lines) {
-        if (line.isEmpty() || line != line.trimmed() || line.contains(QLatin1Char('\n'))
-            || line.contains(QLatin1Char('\r')) || line == QLatin1String("CommandPipeNoOperation"))
+        if (line.isEmpty() || line != line.trimmed() || line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')) || line == QLatin1String("CommandPipeNoOperation"))
             std::abort();
         for (const QChar c : line)
             if (c.category() == QChar::Other_Control && c != QLatin1Char('\t'))

@@ -36,12 +36,11 @@ s3Table* makeTable()
     auto* frame = new s3DocWindow(nullptr, s3DocWindow::NormalWindow, 0, false);
     frame->setFrameGeometry(QRect(0, 0, 600, 300));
     auto* table = new s3TableQt(frame, QRect(0, 0, 580, 260), false);
-    const struct {
+    const struct
+    {
         const char* name;
         int type;
-    } columns[] = {{"auswahl", s3CellSelectButton}, {"artikel", s3CellEditText}, {"menge", s3CellEditText},
-                   {"", s3CellEditText},            {"preis", s3CellEditText},   {"lager", s3CellCheckBox},
-                   {"datum", s3CellEditText}};
+    } columns[] = {{"auswahl", s3CellSelectButton}, {"artikel", s3CellEditText}, {"menge", s3CellEditText}, {"", s3CellEditText}, {"preis", s3CellEditText}, {"lager", s3CellCheckBox}, {"datum", s3CellEditText}};
     for (const auto& c : columns) {
         s3TableColumnSpec column;
         column.childInfo.m_name = s3String(c.name);

@@ -17,8 +17,7 @@ namespace {
 void checkRecord(const s3DragContent& content, const QByteArray& bytes)
 {
     if (!content.isValid()) {
-        if (!content.dragAction().isEmpty() || !content.data().isEmpty() || content.rowIndex() != -1
-            || content.logicalColumnIndex() != -1 || !content.dragSourceUniqueId().isEmpty() || content.isForeign())
+        if (!content.dragAction().isEmpty() || !content.data().isEmpty() || content.rowIndex() != -1 || content.logicalColumnIndex() != -1 || !content.dragSourceUniqueId().isEmpty() || content.isForeign())
             std::abort();
         return;
     }

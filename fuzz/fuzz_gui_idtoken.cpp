@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QJsonValue party = claims.value(QLatin1String("azp"));
     if ((audiences.size() > 1 || !party.isUndefined()) && party.toString() != config.clientId)
         std::abort();
-    if (claims.value(QLatin1String("exp")).toDouble(-1e300) < double(now - s3OAuth2ClockSkewSeconds)
-        || claims.value(QLatin1String("iat")).toDouble(1e300) > double(now + s3OAuth2ClockSkewSeconds))
+    if (claims.value(QLatin1String("exp")).toDouble(-1e300) < double(now - s3OAuth2ClockSkewSeconds) || claims.value(QLatin1String("iat")).toDouble(1e300) > double(now + s3OAuth2ClockSkewSeconds))
         std::abort();
     return 0;
 }

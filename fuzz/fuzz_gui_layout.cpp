@@ -117,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     maskParser parser(text, false);
     parser.setVariables({QStringLiteral("x\"y"), QStringLiteral(" COLOR 1 2 3"),
                          QStringLiteral("ITEM TEXT \"a\";ITEM TEXT \"b\";"), QStringLiteral("${1}")});
-    s3LayoutElement target(mode == 1 ? s3LayoutKind::Pane : mode == 2 ? s3LayoutKind::Tree : s3LayoutKind::Document);
+    s3LayoutElement target(mode == 1 ? s3LayoutKind::Pane : mode == 2 ? s3LayoutKind::Tree
+                                                                      : s3LayoutKind::Document);
     const bool ok = mode == 0 ? parser.readLayout(target) : mode == 1 ? parser.readPane(target)
                                                                       : parser.readTreeItems(target);
     if (ok == parser.hasError())

@@ -54,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (it.key().isEmpty() || it.value().isEmpty())
             std::abort();
         for (const auto& variant : it.value()) {
-            if (variant.first.width() <= 0 || variant.first.height() <= 0 || variant.first.width() > 1024
-                || variant.first.height() > 1024)
+            if (variant.first.width() <= 0 || variant.first.height() <= 0 || variant.first.width() > 1024 || variant.first.height() > 1024)
                 std::abort();
             for (const s3WebFontGlyph& glyph : variant.second)
                 if (glyph.code == 0 || glyph.fontSize <= 0 || glyph.fontSize > 1024)

@@ -22,9 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ddewire::Reader again;
             again.append(ddewire::encode(frame));
             ddewire::Frame copy;
-            if (again.next(&copy) != ddewire::Reader::Status::Frame || copy.kind != frame.kind
-                || copy.service != frame.service || copy.topic != frame.topic || copy.item != frame.item
-                || copy.data != frame.data || copy.id != frame.id || copy.hasData != frame.hasData)
+            if (again.next(&copy) != ddewire::Reader::Status::Frame || copy.kind != frame.kind || copy.service != frame.service || copy.topic != frame.topic || copy.item != frame.item || copy.data != frame.data || copy.id != frame.id || copy.hasData != frame.hasData)
                 std::abort();
         }
         if (status == ddewire::Reader::Status::Error)

@@ -19,10 +19,14 @@
 struct QtJsonErrorLeaksIgnored
 {
 #if defined(FUZZ_JSON_LSAN)
-    QtJsonErrorLeaksIgnored() { __lsan_disable(); }
+    QtJsonErrorLeaksIgnored()
+    {
+        __lsan_disable();
+    }
     ~QtJsonErrorLeaksIgnored() { __lsan_enable(); }
 #else
-    QtJsonErrorLeaksIgnored() {}
+    QtJsonErrorLeaksIgnored()
+    {}
     ~QtJsonErrorLeaksIgnored() {}
 #endif
     QtJsonErrorLeaksIgnored(const QtJsonErrorLeaksIgnored&) = delete;

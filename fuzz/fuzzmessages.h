@@ -32,7 +32,8 @@ inline void fuzzLoadMessageTexts()
                     continue;
                 }
                 const QChar next = raw.at(++i);
-                text += next == QLatin1Char('n') ? QChar('\n') : next == QLatin1Char('t') ? QChar('\t') : next;
+                text += next == QLatin1Char('n') ? QChar('\n') : next == QLatin1Char('t') ? QChar('\t')
+                                                                                          : next;
             }
             texts.insert(number, s3String(text));
         }

@@ -91,8 +91,7 @@ int PdfPrintJob::print(const s3String& fileArgument, const s3String& printer, co
             QFile::remove(m_debugLogPath);
         }
         s3String version = givenVersion;
-        if (version != QLatin1String("0") && !version.endsWith(QLatin1String(".0"))
-            && !version.contains(QLatin1Char('.')))
+        if (version != QLatin1String("0") && !version.endsWith(QLatin1String(".0")) && !version.contains(QLatin1Char('.')))
             version += QStringLiteral(".0");
         const s3String file = info.absoluteFilePath();
         const s3String readerPath = findReader(file, version);

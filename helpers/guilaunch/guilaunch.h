@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-struct GuilaunchSettings {
+struct GuilaunchSettings
+{
     s3String ddeserver;
     s3String client;
     s3String cmd;

@@ -44,7 +44,6 @@ int main(int argc, char** argv)
             return ExitPassed;
     }
     logDebug() << errorText;
-    s3ShowWarningMessage(errorText + QStringLiteral("\n\nProgram call:\n")
-                         + maskedArguments(arguments, settings.password).join(QLatin1Char(' ')));
+    s3ShowWarningMessage(errorText + QStringLiteral("\n\nProgram call:\n") + maskedArguments(arguments, settings.password).join(QLatin1Char(' ')));
     return result;
 }

@@ -87,9 +87,7 @@ unsigned long MapiMail::send(bool sendNow, bool readReceipt, s3String& errorText
         texts.push_back(wideBuffer(text));
         return texts.back().data();
     };
-    texts.reserve(size_t(2 + m_attachments.size()
-                         + 2 * (m_recipients.value(1).size() + m_recipients.value(2).size()
-                                + m_recipients.value(3).size())));
+    texts.reserve(size_t(2 + m_attachments.size() + 2 * (m_recipients.value(1).size() + m_recipients.value(2).size() + m_recipients.value(3).size())));
     std::vector<MapiRecipDescW> recipients;
     for (int recipientClass = 1; recipientClass <= 3; ++recipientClass) {
         for (const QString& address : m_recipients.value(recipientClass)) {
@@ -127,8 +125,7 @@ unsigned long MapiMail::send(bool sendNow, bool readReceipt, s3String& errorText
     if (result == MAPI_E_FAILURE) {
         // Tell a missing mail library from a failing mail program.
         HMODULE probe = LoadLibraryW(L"MAPI32.DLL");
-        const bool usable = probe
-                            && (GetProcAddress(probe, "MAPISendMailW") || GetProcAddress(probe, "MAPISendMail"));
+        const bool usable = probe && (GetProcAddress(probe, "MAPISendMailW") || GetProcAddress(probe, "MAPISendMail"));
         if (probe)
             FreeLibrary(probe);
         if (!usable) {

@@ -204,15 +204,12 @@ QString readMailClientDllPath(const QString& root, bool& supportUtf8)
     // Each value is read only when the one before it was there.
     QString path;
     bool provided = false;
-    if (key->contains(QStringLiteral("MSIApplicationLCID")) && key->contains(QStringLiteral("MSIOfficeLCID"))
-        && key->contains(QStringLiteral("MSIComponentID"))) {
+    if (key->contains(QStringLiteral("MSIApplicationLCID")) && key->contains(QStringLiteral("MSIOfficeLCID")) && key->contains(QStringLiteral("MSIComponentID"))) {
         const QStringList application = key->value(QStringLiteral("MSIApplicationLCID")).toStringList();
         const QStringList office = key->value(QStringLiteral("MSIOfficeLCID")).toStringList();
         const QString component = key->value(QStringLiteral("MSIComponentID")).toString().left(39);
         const bool allowInstall = installOnTerminalServer || !isTerminalServer();
-        provided = (!application.isEmpty() && provideComponentPath(component, application, path, allowInstall))
-                   || (!office.isEmpty() && provideComponentPath(component, office, path, allowInstall))
-                   || provideComponentPath(component, QStringList(), path, allowInstall);
+        provided = (!application.isEmpty() && provideComponentPath(component, application, path, allowInstall)) || (!office.isEmpty() && provideComponentPath(component, office, path, allowInstall)) || provideComponentPath(component, QStringList(), path, allowInstall);
     }
     if (!provided) {
         path = key->value(QStringLiteral("DLLPath")).toString().left(kMaxPath - 1);
@@ -237,11 +234,7 @@ public:
         m_message = MapiMessage{};
         m_recipients.assign(source.lpRecips ? source.nRecipCount : 0, MapiRecipDesc{});
         m_files.assign(source.lpFiles ? source.nFileCount : 0, MapiFileDesc{});
-        bool ok = text(source.lpszSubject, utf8, m_message.lpszSubject)
-                  && text(source.lpszNoteText, utf8, m_message.lpszNoteText)
-                  && text(source.lpszMessageType, false, m_message.lpszMessageType)
-                  && text(source.lpszDateReceived, false, m_message.lpszDateReceived)
-                  && text(source.lpszConversationID, false, m_message.lpszConversationID);
+        bool ok = text(source.lpszSubject, utf8, m_message.lpszSubject) && text(source.lpszNoteText, utf8, m_message.lpszNoteText) && text(source.lpszMessageType, false, m_message.lpszMessageType) && text(source.lpszDateReceived, false, m_message.lpszDateReceived) && text(source.lpszConversationID, false, m_message.lpszConversationID);
         if (ok && source.lpOriginator) {
             m_originator = MapiRecipDesc{};
             ok = recipient(*source.lpOriginator, m_originator);

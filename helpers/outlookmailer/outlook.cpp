@@ -234,7 +234,8 @@ void Outlook::setBody(const s3String& text, bool html, bool useSignature)
 
 void Outlook::setImportance(int priority)
 {
-    setItemProperty("Importance", priority < 3 ? 2 : priority > 3 ? 0 : 1);
+    setItemProperty("Importance", priority < 3 ? 2 : priority > 3 ? 0
+                                                                  : 1);
 }
 
 void Outlook::setReadReceipt(bool flag)

@@ -369,7 +369,7 @@ TEST_F(WinvyxProgram, ThePrivateAuthorityOfTheSettingIsTrustedAndNoneWithoutIt)
     m_shared->useTls = true;
     const QString servers = QStringLiteral("[servers]\ndefault=Demo\n1=Demo; localhost; %1; 1; /demo\n").arg(m_erp->port());
     writeFile("vozugui.ini", QStringLiteral("[winvyx]\ncmdline=-flag 314 -flag 400\nsslCaCertificates=%1\n")
-                                 .arg(m_server.filePath("server.pem")) +
+                                     .arg(m_server.filePath("server.pem")) +
                                  servers);
     EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 0) << m_output.constData();
     EXPECT_TRUE(trace().contains("fillSession() clientName='Demo GmbH'")) << qPrintable(trace());
@@ -429,8 +429,7 @@ TEST_F(WinvyxProgram, ALinkOpenedWhileNoClientRunsStartsNoProgramAfterTheLogin)
         ASSERT_TRUE(process.waitForStarted(10000)) << qPrintable(process.errorString());
         const bool refused = waitFor(
             [&] {
-                return trace().contains(QLatin1String("refused (linkRefused)")) || QFile::exists(done)
-                       || process.state() == QProcess::NotRunning;
+                return trace().contains(QLatin1String("refused (linkRefused)")) || QFile::exists(done) || process.state() == QProcess::NotRunning;
             },
             60000);
         const bool running = process.state() == QProcess::Running;

@@ -20,14 +20,16 @@
 namespace {
 
 // Sets a test flag for one scope.
-struct FlagScope {
+struct FlagScope
+{
     int number;
     explicit FlagScope(int n) : number(n) { glob::testFlags()->insert(n); }
     ~FlagScope() { glob::testFlags()->remove(number); }
 };
 
 // Collects trace lines for one scope.
-struct TraceScope {
+struct TraceScope
+{
     static QStringList& lines()
     {
         static QStringList l;
@@ -63,7 +65,8 @@ TEST(s3InitImagesTest, StartUpFailsWithoutTheResourceLibrary)
 TEST(s3ResolveImageNameTest, NamesBecomeResourcePathsOrStayFileNames)
 {
     s3InitImageAliases();
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* path;
     };
@@ -108,7 +111,8 @@ TEST(s3PixmapTest, LoadReadsByContentAndHalvesHugeOneBitImages)
     EXPECT_TRUE(p.load(jpegAsPng)) << "a JPEG with a wrong extension loads by its content";
     EXPECT_EQ(p.size(), QSize(8, 8));
 
-    struct Case {
+    struct Case
+    {
         QSize size;
         QSize loaded;
     };

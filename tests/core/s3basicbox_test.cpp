@@ -26,7 +26,8 @@ void collect(const s3String& text, bool)
     traceLines << text;
 }
 
-struct SeenBox {
+struct SeenBox
+{
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -147,7 +148,8 @@ TEST_F(BasicBoxTest, AnAutomaticRunTracesEachBoxAndTakesItsDefault)
     using B = QMessageBox;
     glob::testFlags()->insert(199);
     glob::testFlags()->insert(195);
-    const struct {
+    const struct
+    {
         B::StandardButtons buttons;
         B::StandardButton defaultButton;
         B::StandardButton answer;
@@ -169,7 +171,8 @@ TEST_F(BasicBoxTest, AnAutomaticRunTracesEachBoxAndTakesItsDefault)
 TEST_F(BasicBoxTest, NativeTypesAndResultsByTable)
 {
     using B = QMessageBox;
-    struct TypeCase {
+    struct TypeCase
+    {
         B::StandardButtons buttons;
         B::Icon icon;
         unsigned type;
@@ -188,7 +191,8 @@ TEST_F(BasicBoxTest, NativeTypesAndResultsByTable)
     EXPECT_EQ(s3GetWinMessageBoxType(B::Ok, B::Warning), 0x30u | 0x1000u | 0x40000u | 0x100000u);
     glob::testFlags()->remove(229);
 
-    struct ResultCase {
+    struct ResultCase
+    {
         int result;
         B::StandardButton button;
     } results[] = {{1, B::Ok}, {2, B::Cancel}, {6, B::Yes}, {7, B::No}, {4, B::Retry}, {3, B::NoButton}, {5, B::NoButton}};

@@ -11,7 +11,8 @@
 
 TEST(Color, NamesAreExactInEitherLanguage)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QColor expected;
     };
@@ -71,13 +72,20 @@ TEST(Color, OrderShiftAndNegativeNumbers)
     EXPECT_EQ(s3ShiftColor(QColor(10, 20, 30, 40), 0).alpha(), 255);
     EXPECT_FALSE(s3ShiftColor(QColor(), 5).isValid());
 
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool red;
     };
     const Case cases[] = {
-        {"-1.234,56", true}, {"-12.5", true}, {"1-2", false}, {"-1'234.5", true},
-        {"12", false},       {"-", false},    {"1'234", false}, {"-0", false},
+        {"-1.234,56", true},
+        {"-12.5", true},
+        {"1-2", false},
+        {"-1'234.5", true},
+        {"12", false},
+        {"-", false},
+        {"1'234", false},
+        {"-0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

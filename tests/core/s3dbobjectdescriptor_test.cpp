@@ -14,7 +14,8 @@ const QChar can(0x18);
 
 TEST(s3DbObjectDescriptorTest, ParsesNumberWordAndRest)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* number;
         const char* word;
@@ -43,13 +44,21 @@ TEST(s3DbObjectDescriptorTest, ParsesNumberWordAndRest)
 
 TEST(s3DbObjectDescriptorTest, NumberShapes)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool objectNumber, braced;
     } cases[] = {
-        {"123", true, false},   {"+123", true, false}, {"1abc", true, false}, {"{1}", true, true},
-        {"+{1:2}", true, true}, {"{a}", false, false}, {"{1", false, false},  {"", false, false},
-        {"+", false, false},    {"abc", false, false},
+        {"123", true, false},
+        {"+123", true, false},
+        {"1abc", true, false},
+        {"{1}", true, true},
+        {"+{1:2}", true, true},
+        {"{a}", false, false},
+        {"{1", false, false},
+        {"", false, false},
+        {"+", false, false},
+        {"abc", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(s3DbObjectDescriptor::isObjectNumber(S(c.text)), c.objectNumber) << c.text;

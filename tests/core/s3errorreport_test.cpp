@@ -169,7 +169,7 @@ TEST_F(s3ErrorReportDeathTest, SignalsAndTerminateGoThroughTheFatalPath)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(path + "/tmp/SYS.FEHL");
-            EXPECT_EXIT(
+        EXPECT_EXIT(
             {
                 prepareChild(path);
                 static s3UniversalExceptionHandler handler;
@@ -367,8 +367,8 @@ TEST_F(s3ErrorReportDeathTest, AFaultInTheProgramNamesItsFunctionAndTheStackShow
     // The failing frame: module, function with displacement, source line; then
     // the addresses indented by 19 blanks.
     const QRegularExpression frame(QStringLiteral(
-        "\\n\\(test_core\\) divideBy\\+\\d+ at core/s3errorreport_test\\.cpp:\\d+\\n {19}"
-        "%1=[0-9a-f]{16}, %2=[0-9a-f]{16}\\n")
+                                       "\\n\\(test_core\\) divideBy\\+\\d+ at core/s3errorreport_test\\.cpp:\\d+\\n {19}"
+                                       "%1=[0-9a-f]{16}, %2=[0-9a-f]{16}\\n")
                                        .arg(s3InstructionPointerName(), s3StackPointerName()));
     EXPECT_TRUE(frame.match(text, stack).hasMatch()) << text.mid(stack).toStdString();
     EXPECT_TRUE(text.endsWith(QString(90, '-') + "\nfinished.\n\n"));
@@ -387,7 +387,7 @@ TEST_F(s3ErrorReportDeathTest, AFaultInAForeignLibraryEndsWithItsOwnMessageUnles
     const Case cases[] = {
         // Only the library itself is looked at: foreign, exit 1, no report.
         {"foreign", 1, false, 1, "\\*\\*\\* 9231 \\*\\*\\*\n\n\\*\\*\\* 9232 \\*\\*\\*\n\nlibc\\.so\\.6\n\nACCESS_VIOLATION\n"
-                                   ".*\n#2  [^\n]*test_core: s3TestForeignModuleCrash\\(\\)\n"},
+                                 ".*\n#2  [^\n]*test_core: s3TestForeignModuleCrash\\(\\)\n"},
         // The program called it a frame above the fault: our fault, reported.
         {"called by the program", 2, false, 255, "Exception: ACCESS_VIOLATION in libc\\.so\\.6: "},
         {"test flag 370", 1, true, 255, "Exception: ACCESS_VIOLATION in libc\\.so\\.6: "},

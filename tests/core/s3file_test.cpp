@@ -131,8 +131,7 @@ TEST_F(FileTest, CopyIsTracedUnderItsFlag)
     s3File(path("s.txt")).copy(path("t.txt"));
     glob::testFlags()->remove(226);
     s3TestausProxy::instance()->setCallback(nullptr);
-    EXPECT_EQ(traced, "s3File::copy() fileName=" + path("s.txt") + " fileSize=3 newName=" + path("t.txt")
-                          + " --> ret=true newSize=3");
+    EXPECT_EQ(traced, "s3File::copy() fileName=" + path("s.txt") + " fileSize=3 newName=" + path("t.txt") + " --> ret=true newSize=3");
 }
 
 TEST_F(FileTest, CreateIfMissingAndRename)

@@ -30,16 +30,23 @@ TEST_F(LanguageTest, LettersAndTheirLocales)
     ASSERT_EQ(letters.size(), 32);
     EXPECT_EQ(letters.join(QString()), "DEFSIPRUCT123AOBNMXYLWGQHZKVJ987");
 
-    struct Case {
+    struct Case
+    {
         const char* letter;
         const char* locale;
         const char* qtLocale;
         bool rightToLeft;
     };
     const Case cases[] = {
-        {"D", "de", "de_DE", false}, {"e", "en", "en_GB", false},   {"A", "en-US", "en_US", false},
-        {"Q", "zh-CN", "zh_CN", false}, {"C", "cs", "cs_CZ", false}, {"V", "ar", "ar_EG", true},
-        {"J", "fa", "fa_IR", true},  {"8", "ur", "ur_PK", true},    {"7", "ja", "ja_JP", false},
+        {"D", "de", "de_DE", false},
+        {"e", "en", "en_GB", false},
+        {"A", "en-US", "en_US", false},
+        {"Q", "zh-CN", "zh_CN", false},
+        {"C", "cs", "cs_CZ", false},
+        {"V", "ar", "ar_EG", true},
+        {"J", "fa", "fa_IR", true},
+        {"8", "ur", "ur_PK", true},
+        {"7", "ja", "ja_JP", false},
         {"2", "2", "2", false},
     };
     for (const Case& c : cases) {
@@ -92,12 +99,12 @@ TEST_F(LanguageTest, CharsetRecords)
 
 TEST_F(LanguageTest, LookupFromNamesAndLocales)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* letter;
     };
-    const Case cases[] = {{"e", "E"},   {"EN", "E"},        {"en-us", "A"}, {"Individ.2", "2"},
-                          {"zh-tw", "H"}, {"klingon", ""}, {"", ""}};
+    const Case cases[] = {{"e", "E"}, {"EN", "E"}, {"en-us", "A"}, {"Individ.2", "2"}, {"zh-tw", "H"}, {"klingon", ""}, {"", ""}};
     for (const Case& c : cases)
         EXPECT_EQ(s3LanguageFromLocaleName(c.name), c.letter) << c.name;
     EXPECT_EQ(s3LanguageFromLocale(QLocale(QStringLiteral("pt_BR"))), "G");

@@ -40,7 +40,10 @@ QByteArray handMadeDictionary()
 {
     QByteArray texts = fromHex("00 00 48 00 61 00 6c 00 6c 00 6f 00 00 00 48 00 69 00 00 00"
                                "2a 00 2a 00 2a 00 20 00 31 00 20 00 2a 00 2a 00 2a 00 00 00");
-    QByteArray out("003" "32" "00001" "U");
+    QByteArray out("003"
+                   "32"
+                   "00001"
+                   "U");
     out += be32(quint32(texts.size())) + be32(0);
     for (int row = 0; row <= 1; ++row) {
         for (int column = 0; column < 32; ++column) {
@@ -92,14 +95,21 @@ TEST_F(MessageDictionaryTest, PresentAbsentAndNames)
     ASSERT_TRUE(dictionary.open(&error)) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
 
-    struct Case {
+    struct Case
+    {
         int number;
         int column;
         const char* text;
     };
     const Case cases[] = {
-        {1, 0, "Hallo"},    {1, 1, "Hi"},          {-1, 1, "Hi"},          {1, 2, "*** 1 ***"},
-        {0, 0, "*** 0 ***"}, {2, 0, "*** 2 ***"},  {-2, 0, "*** 2 ***"},   {1, 32, "*** 1 ***"},
+        {1, 0, "Hallo"},
+        {1, 1, "Hi"},
+        {-1, 1, "Hi"},
+        {1, 2, "*** 1 ***"},
+        {0, 0, "*** 0 ***"},
+        {2, 0, "*** 2 ***"},
+        {-2, 0, "*** 2 ***"},
+        {1, 32, "*** 1 ***"},
         {1, -1, "*** 1 ***"},
     };
     for (const Case& c : cases)
@@ -155,7 +165,8 @@ TEST_F(MessageDictionaryTest, DamagedFilesFailWithAClearText)
     cut.chop(10);
     QByteArray hugeCount = handMadeDictionary();
     hugeCount.replace(5, 5, "99999");
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray bytes;
         QString error;
@@ -344,7 +355,8 @@ TEST(MessageTable, ReadsRowsWithEscapesAndRefusesBrokenLines)
     EXPECT_EQ(dictionary.text(8, 0), "*** 8 ***");
     EXPECT_EQ(dictionary.name(7), "seven");
 
-    struct Bad {
+    struct Bad
+    {
         const char* table;
         const char* error;
     };
@@ -378,7 +390,7 @@ TEST(ShippedDictionary, EveryCitedNumberReadsInGermanAndEnglish)
 
     // Every number the core's own texts and error paths cite has a German and
     // an English text, and English (US) reads English.
-    QVector<int> cited = {25,   363,  890,  1132, 1133, 1257, 1424, 1683, 2175, 2187, 2448, 2550,
+    QVector<int> cited = {25, 363, 890, 1132, 1133, 1257, 1424, 1683, 2175, 2187, 2448, 2550,
                           2592, 3553, 3642, 3681, 3682, 3748, 3750, 4297, 4416, 4721, 4977, 5208,
                           5270, 5272, 6271, 7065, 7066, 9061, 9072, 9231, 9232, 9249, 9250, 9361,
                           10411, 1111, 709, 867, 870, 99999, 201, 6827, 1123, 329};

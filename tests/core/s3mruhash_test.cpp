@@ -21,18 +21,18 @@ TEST(s3MruHashTest, OrderAndLimits)
         {"insert", "a", 1, "a"},
         {"insert", "b", 2, "b a"},
         {"insert", "c", 3, "c b a"},
-        {"insert", "a", 4, "a c b"},   // present key: new value, to the front, count stays
-        {"insert", "d", 5, "d a c"},   // the oldest drops
-        {"insert", "D", 6, "D d a"},   // case matters
+        {"insert", "a", 4, "a c b"}, // present key: new value, to the front, count stays
+        {"insert", "d", 5, "d a c"}, // the oldest drops
+        {"insert", "D", 6, "D d a"}, // case matters
         {"promote", "a", 0, "a D d"},
         {"promote", "x", 0, "a D d"},
         {"remove", "D", 0, "a d"},
         {"max", "", 1, "a"},
         {"max", "", 1, "a"},
-        {"max", "", 0, "a"},           // lowering to 0 drops all
-        {"insert", "z", 1, ""},        // maximum 0 takes nothing
+        {"max", "", 0, "a"},    // lowering to 0 drops all
+        {"insert", "z", 1, ""}, // maximum 0 takes nothing
         {"max", "", -2, ""},
-        {"insert", "z", 1, ""},        // negative: stored and trimmed at once
+        {"insert", "z", 1, ""}, // negative: stored and trimmed at once
     };
     Hash hash(3);
     for (const Step& s : steps) {

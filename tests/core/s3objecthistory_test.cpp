@@ -110,7 +110,8 @@ TEST_F(s3ObjectHistoryTest, UserFileRoundTripKeepsScreenAndObjectOrder)
 
 TEST_F(s3ObjectHistoryTest, ScreenLimitFromTheOptions)
 {
-    struct Case {
+    struct Case
+    {
         int maxObjectHistory;
         int screensAdded;
         int screensKept;
@@ -133,7 +134,8 @@ TEST_F(s3ObjectHistoryTest, ScreenLimitFromTheOptions)
 
 TEST_F(s3ObjectHistoryTest, ObjectLimitPerScreen)
 {
-    struct Case {
+    struct Case
+    {
         int maxMask;
         int added;
         int kept;
@@ -174,7 +176,8 @@ TEST_F(s3ObjectHistoryTest, RecordingRulesAndSaveInterval)
     EXPECT_EQ(objects(1), QStringList({"1 A"}));
     EXPECT_EQ(h->unsavedCount(), 2);
 
-    struct Case {
+    struct Case
+    {
         int interval;
         int additions;
         bool reached;
@@ -299,7 +302,8 @@ TEST_F(s3ObjectHistoryTest, UserRecordTestFlags)
 
 TEST(s3AutoValueTest, AutomaticValueAndNeither)
 {
-    struct Case {
+    struct Case
+    {
         bool isAuto;
         int given;
         int value;

@@ -36,7 +36,8 @@ protected:
 
 TEST_F(OSVersionTest, DescriptionsByTable)
 {
-    struct Case {
+    struct Case
+    {
         BYTE productType;
         WORD suites;
         const wchar_t* servicePack;

@@ -39,7 +39,8 @@ TEST(PathUtil, PathsInDirectories)
     EXPECT_EQ(s3ClientFilePath("w32lay/a.lay", "/srv/client"), QDir::toNativeSeparators("/srv/client/w32lay/a.lay"));
     EXPECT_EQ(s3ClientFilePath("tmp\\x", ""), QDir::toNativeSeparators("tmp/x"));
 
-    struct Case {
+    struct Case
+    {
         const char* path;
         const char* clientDir;
         const char* relative;

@@ -18,7 +18,8 @@
 
 TEST(QtChecksTest, ModuleVersionsByTable)
 {
-    struct Case {
+    struct Case
+    {
         const char* actual;
         const char* required;
         bool exact;
@@ -106,7 +107,8 @@ TEST(QtSetupTest, PlatformPluginOnlyWhenPresentAndNotSwitchedOff)
 
 TEST(QtSetupTest, OpenGlChoiceByFlags)
 {
-    struct Case {
+    struct Case
+    {
         std::initializer_list<int> flags;
         bool software, gles;
         const char* angle;

@@ -10,7 +10,8 @@
 
 namespace {
 
-struct CharsetCase {
+struct CharsetCase
+{
     const char* name;
     QString text;
     const char* serverHex;
@@ -25,7 +26,8 @@ const CharsetCase kCases[] = {
     {"beyond U+FFFF", QString::fromUtf8("\U0001F600"), "ff f0 ff 9f ff 98 ff 80"},
 };
 
-class ServerCharsetRoundTrip : public ::testing::TestWithParam<CharsetCase> {};
+class ServerCharsetRoundTrip : public ::testing::TestWithParam<CharsetCase>
+{};
 
 TEST_P(ServerCharsetRoundTrip, BothDirections)
 {
@@ -59,7 +61,8 @@ TEST(ServerCharset, EveryByteBelowTheEscapeComesBackUnchanged)
 
 TEST(ServerCharset, NulAndByteOrderMarkAreDropped)
 {
-    s3String text = QString::fromUtf8("\xEF\xBB\xBF" "a");
+    s3String text = QString::fromUtf8("\xEF\xBB\xBF"
+                                      "a");
     text += QChar(0);
     text += QChar('b');
     EXPECT_EQ(s3ToServerCharset(text), QByteArray("ab"));
@@ -79,7 +82,8 @@ TEST(ServerCharset, ByteOfSequence)
     EXPECT_EQ(s3ServerCharsetByte("\xC3"), 255);
 }
 
-struct DamagedCase {
+struct DamagedCase
+{
     const char* name;
     const char* hex;
     QString text;
@@ -118,7 +122,8 @@ TEST(ServerCharset, SequenceLength)
 
 TEST(Utf8Validator, Cases)
 {
-    struct Case {
+    struct Case
+    {
         const char* hex;
         bool allowNonCharacters;
         int invalidAt; // -1: valid

@@ -87,9 +87,13 @@ TEST(s3SessionTest, AccessTokenExpiry)
     }
     ASSERT_EQ(g_lines.size(), 2);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^s3Session::accessTokenExpired\\(\\): noch gueltig: 3[56]\\d\\d s$"))
-                    .match(g_lines[0]).hasMatch()) << g_lines[0].toStdString();
+                    .match(g_lines[0])
+                    .hasMatch())
+        << g_lines[0].toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^s3Session::accessTokenExpired\\(\\): abgelaufen seit: [5-7] s$"))
-                    .match(g_lines[1]).hasMatch()) << g_lines[1].toStdString();
+                    .match(g_lines[1])
+                    .hasMatch())
+        << g_lines[1].toStdString();
     // The token itself never reaches the trace.
     EXPECT_FALSE(g_lines.join(' ').contains(QStringLiteral("tok-")));
     EXPECT_EQ(session.accessToken(), s3String("tok-2"));

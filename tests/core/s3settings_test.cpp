@@ -156,7 +156,9 @@ TEST_F(SettingsTest, MissingFileGetsTheVersionMarkerWhenWritable)
 {
     const QString file = path("local.ini");
     write(file, "");
-    { s3Settings s(file, 0, ""); }
+    {
+        s3Settings s(file, 0, "");
+    }
     EXPECT_TRUE(contents(file).contains("[version]\nformat=2"));
 
     const QString missing = path("new.ini");
@@ -191,13 +193,17 @@ TEST_F(SettingsTest, OldFormatIsConvertedOnceBeforeValuesAreRead)
     EXPECT_TRUE(converted.contains("list=\"a,b\""));
     EXPECT_TRUE(converted.contains("format=2"));
     // Converted files are not converted again.
-    { s3Settings s(file, 0, "paths"); EXPECT_EQ(s.read("path", ""), QStringLiteral("C:\\data")); }
+    {
+        s3Settings s(file, 0, "paths");
+        EXPECT_EQ(s.read("path", ""), QStringLiteral("C:\\data"));
+    }
     EXPECT_EQ(contents(file), converted);
 }
 
 TEST_F(SettingsTest, ConversionLinesByTable)
 {
-    struct Case {
+    struct Case
+    {
         const char* in;
         const char* out;
         bool ok;

@@ -137,8 +137,7 @@ TEST(s3StackWalkTest, GapDumpShowsUpToTwelveWordsPastTheFrameInDecimalAndHex)
     auto hex = [](quintptr value) { return s3HexAddress(value); };
 
     // Two words past the saved frame pointer and return address.
-    EXPECT_EQ(s3GapDump(at(0), at(4)), indent + " ( 3000000000, 4000000000)\n" + indent + " " + hex(3000000000)
-                                           + " " + hex(4000000000) + "\n");
+    EXPECT_EQ(s3GapDump(at(0), at(4)), indent + " ( 3000000000, 4000000000)\n" + indent + " " + hex(3000000000) + " " + hex(4000000000) + "\n");
     EXPECT_EQ(s3GapDump(at(0), at(2)), QString()) << "no words between the frames";
     EXPECT_EQ(s3GapDump(at(4), at(0)), QString()) << "a frame below the previous one";
 
@@ -192,12 +191,7 @@ TEST(s3StackWalkTest, TheFrameWalkFollowsFramePointersUntilABadOne)
     const QString module = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
     const QString blanks(19, ' ');
     const QString indent(18, ' ');
-    const QString expected = "\nCall stack (IntelStackWalk):\n(" + module + ")\n" + blanks + s3InstructionPointerName()
-                             + "=" + s3HexAddress(code) + ", " + s3StackPointerName() + "=" + s3HexAddress(at(0))
-                             + "\n" + indent + " ( 22, 33)\n" + indent + " " + s3HexAddress(22) + " "
-                             + s3HexAddress(33) + "\n(" + module + ")\n" + blanks + s3InstructionPointerName() + "="
-                             + s3HexAddress(code + 1) + ", " + s3StackPointerName() + "=" + s3HexAddress(at(4))
-                             + "\nbad frame pointer\n" + QString(90, '-') + "\nfinished.\n\n";
+    const QString expected = "\nCall stack (IntelStackWalk):\n(" + module + ")\n" + blanks + s3InstructionPointerName() + "=" + s3HexAddress(code) + ", " + s3StackPointerName() + "=" + s3HexAddress(at(0)) + "\n" + indent + " ( 22, 33)\n" + indent + " " + s3HexAddress(22) + " " + s3HexAddress(33) + "\n(" + module + ")\n" + blanks + s3InstructionPointerName() + "=" + s3HexAddress(code + 1) + ", " + s3StackPointerName() + "=" + s3HexAddress(at(4)) + "\nbad frame pointer\n" + QString(90, '-') + "\nfinished.\n\n";
     EXPECT_EQ(QString::fromLatin1(buffer.data()), expected);
 }
 

@@ -32,7 +32,8 @@ TEST(s3LiteralTest, StartsWithKeepsCaseSensitivityOnBothPaths)
 
 TEST(s3StringTest, MultiArgumentSubstitutesInOnePass)
 {
-    struct Case {
+    struct Case
+    {
         const char* format;
         QStringList args;
         const char* expected;
@@ -40,8 +41,7 @@ TEST(s3StringTest, MultiArgumentSubstitutesInOnePass)
         {"%1 and %2", {"%2", "x"}, "%2 and x"},
         {"%2 %5", {"a", "b"}, "a b"},
         {"%1%1 %3", {"a", "b"}, "aa b"},
-        {"<%1|%2|%3|%4|%5|%6|%7|%8|%9>", {"1", "2", "3", "4", "5", "6", "7", "8", "9"},
-         "<1|2|3|4|5|6|7|8|9>"},
+        {"<%1|%2|%3|%4|%5|%6|%7|%8|%9>", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "<1|2|3|4|5|6|7|8|9>"},
     };
     for (const Case& c : cases) {
         const QStringList& a = c.args;
@@ -72,14 +72,17 @@ TEST(s3StringTest, ConstructionAndAssignmentFromVariantTakeOnlyStrings)
 
 TEST(s3StringTest, HexFormsOfTraceValues)
 {
-    struct Case {
+    struct Case
+    {
         unsigned value;
         int width;
         bool prefix;
         const char* expected;
     } cases[] = {
-        {255, 0, true, "0x000000ff"},   {255, 2, false, "ff"},
-        {4660, 2, true, "0x1234"},      {4294967295u, 4, false, "ffffffff"},
+        {255, 0, true, "0x000000ff"},
+        {255, 2, false, "ff"},
+        {4660, 2, true, "0x1234"},
+        {4294967295u, 4, false, "ffffffff"},
         {0, 0, false, "00000000"},
     };
     for (const Case& c : cases)
@@ -91,7 +94,8 @@ TEST(s3StringTest, HexFormsOfTraceValues)
 
 TEST(s3StringTest, HashCodeIsBitExact)
 {
-    struct Case {
+    struct Case
+    {
         QString text;
         quint32 hash;
     } cases[] = {
@@ -135,7 +139,8 @@ TEST(s3StringTest, CopyToAlwaysEndsInNul)
 TEST(s3StringTest, DerivedTextDiesThroughBasePointer)
 {
     static int destroyed = 0;
-    struct Derived : s3String {
+    struct Derived : s3String
+    {
         ~Derived() override { ++destroyed; }
     };
     s3String* p = new Derived;

@@ -14,7 +14,8 @@ s3String S(const char* utf8)
 }
 
 // Collects trace lines while it lives.
-struct TraceCapture {
+struct TraceCapture
+{
     static QStringList& lines()
     {
         static QStringList l;
@@ -29,7 +30,8 @@ struct TraceCapture {
 };
 
 // Sets a test flag for one scope.
-struct FlagOn {
+struct FlagOn
+{
     int flag;
     explicit FlagOn(int f) : flag(f) { glob::testFlags()->insert(f); }
     ~FlagOn() { glob::testFlags()->remove(flag); }
@@ -58,7 +60,8 @@ TEST(s3StringUtilTest, TrimmingPrefixesAndQuotes)
     EXPECT_FALSE(t.removeFirstChar(QChar::LineFeed));
     EXPECT_EQ(t, S(":/x"));
 
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* unquoted;
     } cases[] = {{"\"", "\""}, {"\"\"", ""}, {"\"a b\"", "a b"}, {"\"a", "\"a"}, {"a\"", "a\""}};
@@ -83,11 +86,16 @@ TEST(s3StringUtilTest, LineEndsAndLines)
     t.replaceLineEnds(s3String());
     EXPECT_EQ(t, S("ab"));
 
-    struct Trailing {
+    struct Trailing
+    {
         const char* text;
         const char* expected;
     } trailing[] = {
-        {"a\r\r\n \t", "a"}, {"a\n\n", "a\n"}, {"a\n \n", "a\n "}, {"a\nb", "a\nb"}, {"a", "a"},
+        {"a\r\r\n \t", "a"},
+        {"a\n\n", "a\n"},
+        {"a\n \n", "a\n "},
+        {"a\nb", "a\nb"},
+        {"a", "a"},
     };
     for (const Trailing& c : trailing) {
         s3String s = S(c.text);
@@ -100,7 +108,8 @@ TEST(s3StringUtilTest, LineEndsAndLines)
     EXPECT_EQ(S("ab\r\n\r\nabcd\nx").maxLineLength(), 4);
     EXPECT_EQ(S("\n\n").maxLineLength(), 0);
 
-    struct Range {
+    struct Range
+    {
         const char* text;
         int first, last;
         bool lineEnd;
@@ -125,7 +134,8 @@ TEST(s3StringUtilTest, EscapingAndPercentCoding)
     EXPECT_EQ(S("plain \xC3\xA4").escapeNonPrintable(), S("plain \xC3\xA4"));
     EXPECT_EQ(S("a\\b").escapeBackslashes(), S("a\\\\b"));
 
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* encoded;
         const char* encodedAll;
@@ -141,12 +151,19 @@ TEST(s3StringUtilTest, EscapingAndPercentCoding)
         EXPECT_EQ(S(c.text).percentEncodedAll(), S(c.encodedAll)) << c.text;
     }
 
-    struct Decode {
+    struct Decode
+    {
         const char* text;
         const char* decoded;
     } decodes[] = {
-        {"a+b%41", "a bA"}, {"100%", "100%"}, {"%4", "%4"}, {"%C3%A4", "\xC3\xA4"},
-        {"%zz1", "%zz1"},   {"%-1x", "%-1x"}, {"%414", "A4"}, {"x%4", "x%4"},
+        {"a+b%41", "a bA"},
+        {"100%", "100%"},
+        {"%4", "%4"},
+        {"%C3%A4", "\xC3\xA4"},
+        {"%zz1", "%zz1"},
+        {"%-1x", "%-1x"},
+        {"%414", "A4"},
+        {"x%4", "x%4"},
     };
     for (const Decode& c : decodes)
         EXPECT_EQ(S(c.text).percentDecoded(), S(c.decoded)) << c.text;
@@ -161,12 +178,17 @@ TEST(s3StringUtilTest, SearchAndStructure)
     EXPECT_EQ(S("a,b").indexOfNth(QLatin1Char(','), 0), -1);
     EXPECT_EQ(S("aXbx").indexOfNth(QLatin1Char('x'), 2, 0, Qt::CaseInsensitive), 3);
 
-    struct Section {
+    struct Section
+    {
         const char* text;
         int n;
         const char* expected;
     } sections[] = {
-        {"x/y/z", 1, "y"}, {"xyz", 0, "xyz"}, {"x/y", 5, ""}, {"x/y/z", 2, "z"}, {"/a", 0, ""},
+        {"x/y/z", 1, "y"},
+        {"xyz", 0, "xyz"},
+        {"x/y", 5, ""},
+        {"x/y/z", 2, "z"},
+        {"/a", 0, ""},
     };
     for (const Section& c : sections)
         EXPECT_EQ(S(c.text).section(QLatin1Char('/'), c.n), S(c.expected)) << c.text << c.n;
@@ -174,18 +196,25 @@ TEST(s3StringUtilTest, SearchAndStructure)
     EXPECT_EQ(S("a/b/c/d").section(QLatin1Char('/'), 1, 2), S("b/c"));
     EXPECT_EQ(S("a//b//c").section(QStringLiteral("//"), 1), S("b//c"));
 
-    struct Word {
+    struct Word
+    {
         const char* text;
         const char* word;
         int from;
         bool caseSensitive, wholeWord;
         int expected;
     } words[] = {
-        {"cab ab", "ab", 0, true, true, 4},   {"cab ab", "ab", 0, true, false, 1},
-        {"abc AB", "ab", 0, false, true, 4},  {"ab_x ab", "ab", 0, true, true, 5},
-        {"xab", "ab", 0, true, true, -1},     {"", "ab", 0, true, true, -1},
-        {"ab", "", 0, true, true, -1},        {"ab ab", "ab", 1, true, true, 3},
-        {"\xC3\xA4" "ab", "ab", 0, true, true, -1},
+        {"cab ab", "ab", 0, true, true, 4},
+        {"cab ab", "ab", 0, true, false, 1},
+        {"abc AB", "ab", 0, false, true, 4},
+        {"ab_x ab", "ab", 0, true, true, 5},
+        {"xab", "ab", 0, true, true, -1},
+        {"", "ab", 0, true, true, -1},
+        {"ab", "", 0, true, true, -1},
+        {"ab ab", "ab", 1, true, true, 3},
+        {"\xC3\xA4"
+         "ab",
+         "ab", 0, true, true, -1},
     };
     for (const Word& c : words)
         EXPECT_EQ(S(c.text).indexOfWord(S(c.word), c.from, c.caseSensitive, c.wholeWord), c.expected)
@@ -196,15 +225,16 @@ TEST(s3StringUtilTest, SearchAndStructure)
     EXPECT_EQ(r, S("a+b+c"));
     EXPECT_EQ(S("  a \t b\n").splitWords(), QStringList({"a", "b"}));
 
-    struct Bool {
+    struct Bool
+    {
         const char* text;
         bool expected;
-    } bools[] = {{" TRUE ", true}, {"2", true}, {"yes", false}, {"", false}, {"0", false},
-                 {"true x", false}, {"-1", true}};
+    } bools[] = {{" TRUE ", true}, {"2", true}, {"yes", false}, {"", false}, {"0", false}, {"true x", false}, {"-1", true}};
     for (const Bool& c : bools)
         EXPECT_EQ(S(c.text).toBool(), c.expected) << c.text;
 
-    struct Elide {
+    struct Elide
+    {
         const char* text;
         int max;
         const char* expected;
@@ -228,7 +258,8 @@ TEST(s3StringUtilTest, ExpandsEnvironmentReferences)
     qputenv("WINVYX_TEST_A", "alpha");
     qputenv("WINVYX_TEST_EMPTY", "");
     qunsetenv("WINVYX_TEST_NONE");
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* expected;
     } cases[] = {
@@ -260,7 +291,8 @@ TEST(s3StringUtilTest, ExpandsEnvironmentReferences)
 
 TEST(s3StringUtilTest, ReplacesMessageReferencesAndAlwaysTerminates)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int count;
         const char* expected;

@@ -135,21 +135,21 @@ TEST(SystemQueriesTest, KnownFoldersFollowTheUserFolders)
 
 TEST(SystemQueriesTest, UrlsAndMnemonicsByTable)
 {
-    struct UrlCase {
+    struct UrlCase
+    {
         const char* text;
         bool url;
-    } urls[] = {{"abc://x", true}, {"file:\\\\server", true}, {"C:\\dir", false}, {"mailto:x", false},
-                {"://x", true}, {"a:/", false}, {"ab1://x", false}, {"http:/\\x", false}, {"nocolon", false}};
+    } urls[] = {{"abc://x", true}, {"file:\\\\server", true}, {"C:\\dir", false}, {"mailto:x", false}, {"://x", true}, {"a:/", false}, {"ab1://x", false}, {"http:/\\x", false}, {"nocolon", false}};
     for (const UrlCase& c : urls)
         EXPECT_EQ(s3IsUrl(c.text), c.url) << c.text;
 
-    struct MnemonicCase {
+    struct MnemonicCase
+    {
         const char* caption;
         QChar mnemonic;
         const char* removed;
         int count;
-    } captions[] = {{"&File", 'F', "File", 1}, {"Save && Exit", QChar(), "Save & Exit", 1},
-                    {"&A &B", 'B', "A B", 2}, {"A&", QChar(), "A&", 0}, {"A&B", 'B', "AB", 1}};
+    } captions[] = {{"&File", 'F', "File", 1}, {"Save && Exit", QChar(), "Save & Exit", 1}, {"&A &B", 'B', "A B", 2}, {"A&", QChar(), "A&", 0}, {"A&B", 'B', "AB", 1}};
     for (const MnemonicCase& c : captions) {
         EXPECT_EQ(s3GetMnemonic(c.caption), c.mnemonic) << c.caption;
         s3String caption(c.caption);

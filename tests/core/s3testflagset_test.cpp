@@ -9,7 +9,8 @@
 
 TEST(s3TestFlagSetTest, AddFromTextSplitsAtWhiteSpaceOnly)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* expected;
     } cases[] = {

@@ -81,8 +81,11 @@ protected:
     bool savedToolBar = true;
 };
 
-struct Expect {
-    enum Kind { Color, Number, String } kind;
+struct Expect
+{
+    enum Kind { Color,
+                Number,
+                String } kind;
     int id;
     QColor color;
     int number;
@@ -110,7 +113,8 @@ TEST_F(ThemeTest, ChosenSectionGivesItsValuesWithReferencesAndFallbacks)
 {
     const QColor button = paletteColor(QPalette::Button);
     const QColor base = paletteColor(QPalette::Base);
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* main;
         const char* cfg;
@@ -118,62 +122,58 @@ TEST_F(ThemeTest, ChosenSectionGivesItsValuesWithReferencesAndFallbacks)
         std::vector<Expect> expects;
     };
     const Case cases[] = {
-        {"empty files give every default", "", "", "",
-         {color(colorDialog, button), color(colorLabelText, QColor()), color(colorField, base),
-          color(colorFieldReadOnly, s3ShiftColor(base, 16)), color(colorTableGridCornerH, Qt::black),
-          color(colorFieldMandatory, QColor(230, 130, 19)), color(colorSearchPatternNotFound, QColor(255, 128, 128)),
-          color(colorToolBar1ButtonIconNormal, QColor()), number(xPaddingToolBar1LargeIcons, 10),
-          number(yPaddingTableIcons, 4), text(suffixButtonIconModeMarked, "_normal"),
-          text(nameVozuIconsIconSet, "v2014"), text(suffixToolBarDefaultIconModeActive, "_active")}},
-        {"no theme anywhere: the server entry's group is the theme", "[srv]\ncolorDialog=1,2,3\n", "", "srv",
-         {color(colorDialog, QColor(1, 2, 3))}},
-        {"no theme and no server entry: the top level", "[General]\ncolorDialog=4,5,6\n", "", "",
-         {color(colorDialog, QColor(4, 5, 6))}},
-        {"\"none\" is no theme", "[srv]\ntheme=none\ncolorDialog=1,2,3\n[theme.none]\ncolorDialog=9,9,9\n", "", "srv",
-         {color(colorDialog, QColor(1, 2, 3))}},
-        {"\"None\" is a theme name", "[srv]\ntheme=None\ncolorDialog=1,2,3\n[theme.None]\ncolorDialog=9,9,9\n", "",
-         "srv", {color(colorDialog, QColor(9, 9, 9))}},
-        {"default of group themes in the main file", "[themes]\ndefault=t\n[theme.t]\ncolorDialog=7,7,7\n", "", "",
-         {color(colorDialog, QColor(7, 7, 7))}},
-        {"default of group themes in vozugui.cfg, theme group only there", "",
-         "[themes]\ndefault=t\n[theme.t]\ncolorDialog=8,8,8\n", "", {color(colorDialog, QColor(8, 8, 8))}},
-        {"the main file's theme group wins", "[srv]\ntheme=t\n[theme.t]\ncolorDialog=1,1,1\n",
-         "[theme.t]\ncolorDialog=2,2,2\n", "srv", {color(colorDialog, QColor(1, 1, 1))}},
-        {"toolbar icons fall back through the texts to the default toolbar", "[theme.t]\ncolorToolBarDefaultButtonTextNormal=red\n",
-         "[themes]\ndefault=t\n", "",
-         {color(colorToolBar1ButtonIconNormal, Qt::red), color(colorToolBarTableIconIconNormal, Qt::red),
-          color(colorToolBar2ButtonTextNormal, Qt::red), color(colorToolBar1ButtonIconActive, QColor())}},
-        {"read-only field falls back to the field less 16", "[themes]\ndefault=t\n[theme.t]\ncolorField=200,200,200\n",
-         "", "", {color(colorFieldReadOnly, QColor(184, 184, 184))}},
+        {"empty files give every default", "", "", "", {color(colorDialog, button), color(colorLabelText, QColor()), color(colorField, base), color(colorFieldReadOnly, s3ShiftColor(base, 16)), color(colorTableGridCornerH, Qt::black), color(colorFieldMandatory, QColor(230, 130, 19)), color(colorSearchPatternNotFound, QColor(255, 128, 128)), color(colorToolBar1ButtonIconNormal, QColor()), number(xPaddingToolBar1LargeIcons, 10), number(yPaddingTableIcons, 4), text(suffixButtonIconModeMarked, "_normal"), text(nameVozuIconsIconSet, "v2014"), text(suffixToolBarDefaultIconModeActive, "_active")}},
+        {"no theme anywhere: the server entry's group is the theme", "[srv]\ncolorDialog=1,2,3\n", "", "srv", {color(colorDialog, QColor(1, 2, 3))}},
+        {"no theme and no server entry: the top level", "[General]\ncolorDialog=4,5,6\n", "", "", {color(colorDialog, QColor(4, 5, 6))}},
+        {"\"none\" is no theme", "[srv]\ntheme=none\ncolorDialog=1,2,3\n[theme.none]\ncolorDialog=9,9,9\n", "", "srv", {color(colorDialog, QColor(1, 2, 3))}},
+        {"\"None\" is a theme name", "[srv]\ntheme=None\ncolorDialog=1,2,3\n[theme.None]\ncolorDialog=9,9,9\n", "", "srv", {color(colorDialog, QColor(9, 9, 9))}},
+        {"default of group themes in the main file", "[themes]\ndefault=t\n[theme.t]\ncolorDialog=7,7,7\n", "", "", {color(colorDialog, QColor(7, 7, 7))}},
+        {"default of group themes in vozugui.cfg, theme group only there", "", "[themes]\ndefault=t\n[theme.t]\ncolorDialog=8,8,8\n", "", {color(colorDialog, QColor(8, 8, 8))}},
+        {"the main file's theme group wins", "[srv]\ntheme=t\n[theme.t]\ncolorDialog=1,1,1\n", "[theme.t]\ncolorDialog=2,2,2\n", "srv", {color(colorDialog, QColor(1, 1, 1))}},
+        {"toolbar icons fall back through the texts to the default toolbar", "[theme.t]\ncolorToolBarDefaultButtonTextNormal=red\n", "[themes]\ndefault=t\n", "", {color(colorToolBar1ButtonIconNormal, Qt::red), color(colorToolBarTableIconIconNormal, Qt::red), color(colorToolBar2ButtonTextNormal, Qt::red), color(colorToolBar1ButtonIconActive, QColor())}},
+        {"read-only field falls back to the field less 16", "[themes]\ndefault=t\n[theme.t]\ncolorField=200,200,200\n", "", "", {color(colorFieldReadOnly, QColor(184, 184, 184))}},
         {"read-only table rows default to the rows less 16",
          "[themes]\ndefault=t\n[theme.t]\ncolorTableOddRow=lightred\ncolorTableEvenRow=10,10,10\n"
          "colorTableEvenRowReadOnly=blau\n",
-         "", "",
+         "",
+         "",
          {color(colorTableOddRowReadOnly, QColor(239, 112, 112)), color(colorTableEvenRowReadOnly, Qt::blue)}},
         {"a value naming another key takes its value",
-         "[themes]\ndefault=t\n[theme.t]\ncolorToolBar=1,2,3\ncolorToolBar1=colorToolBar\n", "", "",
+         "[themes]\ndefault=t\n[theme.t]\ncolorToolBar=1,2,3\ncolorToolBar1=colorToolBar\n",
+         "",
+         "",
          {color(colorToolBar1, QColor(1, 2, 3))}},
         {"four references are followed, a fifth gives the default",
          "[themes]\ndefault=t\n[theme.t]\ncolorDialog=a\na=b\nb=c\nc=d\nd=1,2,3\n"
          "colorDialogSmall=a2\na2=b2\nb2=c2\nc2=d2\nd2=e2\ne2=1,2,3\n",
-         "", "", {color(colorDialog, QColor(1, 2, 3)), color(colorDialogSmall, button)}},
+         "",
+         "",
+         {color(colorDialog, QColor(1, 2, 3)), color(colorDialogSmall, button)}},
         {"a key naming itself or a missing key gives the default",
-         "[themes]\ndefault=t\n[theme.t]\ncolorDialog=colorDialog\ncolorDialogSmall=nothing\ncolorField=x\n", "", "",
+         "[themes]\ndefault=t\n[theme.t]\ncolorDialog=colorDialog\ncolorDialogSmall=nothing\ncolorField=x\n",
+         "",
+         "",
          {color(colorDialog, button), color(colorDialogSmall, button), color(colorField, base)}},
         {"two numbers or none give the default; a word is kept as the preset",
-         "[themes]\ndefault=t\n[theme.t]\ncolorDialog=255,0\ncolorDialogSmall=255,x,0\ncolorField=\"\"\n", "", "",
+         "[themes]\ndefault=t\n[theme.t]\ncolorDialog=255,0\ncolorDialogSmall=255,x,0\ncolorField=\"\"\n",
+         "",
+         "",
          {color(colorDialog, button), color(colorDialogSmall, Qt::red), color(colorField, base)}},
         {"numbers out of range leave the colour unthemed",
-         "[themes]\ndefault=t\n[theme.t]\ncolorDialog=300,0,0\ncolorField=-1,0,0\n", "", "",
+         "[themes]\ndefault=t\n[theme.t]\ncolorDialog=300,0,0\ncolorField=-1,0,0\n",
+         "",
+         "",
          {color(colorDialog, QColor()), color(colorField, QColor()), color(colorFieldReadOnly, QColor())}},
         {"numbers in C notation; a word is 0; a missing key the default",
          "[themes]\ndefault=t\n[theme.t]\nheightToolBar1Border=010\nheightToolBar2Border=0x10\n"
          "yPaddingTableIcons=word\n",
-         "", "",
+         "",
+         "",
          {number(heightToolBar1Border, 8), number(heightToolBar2Border, 16), number(yPaddingTableIcons, 0),
           number(yPaddingGroupBarText, 4), number(99, 0)}},
         {"strings, with the general icon set for empty ones",
-         "[themes]\ndefault=t\n[theme.t]\nnameIconSet=v2015\nnameButtonIconSet=\"\"\nsuffixButtonIconModeNormal=_n\n", "",
+         "[themes]\ndefault=t\n[theme.t]\nnameIconSet=v2015\nnameButtonIconSet=\"\"\nsuffixButtonIconModeNormal=_n\n",
+         "",
          "",
          {text(nameButtonIconSet, "v2015"), text(nameCommandOverviewIconSet, "v2015"),
           text(suffixButtonIconModeMarked, "_n"), text(nameToolBarDefaultIconSet, "v2014"), text(99, "")}},
@@ -235,7 +235,8 @@ TEST_F(ThemeTest, UserOptionsSwitchValuesOffUnlessTheThemeForcesItself)
 
 TEST_F(ThemeTest, ServerEntryNamesLogoAndForcesUnlessAForcingThemeNamesOne)
 {
-    struct Case {
+    struct Case
+    {
         const char* theme;
         const char* name;
         const char* url;
@@ -279,8 +280,7 @@ TEST_F(ThemeTest, SystemKeysAnd256ColourKeysWin)
     const s3String system = s3OSVersion::compactName();
     QByteArray body = "[themes]\ndefault=t\n[theme.t]\ncolorDialog=1,1,1\ncolorDialog256=2,2,2\nyPaddingTableIcons=5\n";
     if (!system.isEmpty())
-        body += "colorField=3,3,3\ncolorField." + system.toUtf8() + "=4,4,4\nyPaddingTableIcons." + system.toUtf8()
-                + "=6\n";
+        body += "colorField=3,3,3\ncolorField." + system.toUtf8() + "=4,4,4\nyPaddingTableIcons." + system.toUtf8() + "=6\n";
     files(body, "");
     s3ThemeConfig normal;
     normal.init();
@@ -347,8 +347,7 @@ TEST_F(ThemeTest, LoadingIsTracedKeyByKeyUnderItsFlag)
     EXPECT_TRUE(traced[0].startsWith("s3ThemeConfig::load(file='")) << traced[0].toStdString();
     EXPECT_TRUE(traced[0].endsWith("section='theme.t')"));
     EXPECT_EQ(traced[1], QStringLiteral("s3ThemeConfig::load()  id=00  color=#010203  key=colorDialog"));
-    EXPECT_EQ(traced[6], QStringLiteral("s3ThemeConfig::load()  id=05  color=invalid  key=colorFieldReadOnly").replace(
-                             "invalid", s3ColorToString(config.color(colorFieldReadOnly))));
+    EXPECT_EQ(traced[6], QStringLiteral("s3ThemeConfig::load()  id=05  color=invalid  key=colorFieldReadOnly").replace("invalid", s3ColorToString(config.color(colorFieldReadOnly))));
     EXPECT_EQ(traced[81], QStringLiteral("s3ThemeConfig::load()  id=00  number=7  key=heightToolBar1Border"));
     EXPECT_EQ(traced[100], QStringLiteral("s3ThemeConfig::load()  id=00  string='v2015'  key=nameIconSet"));
 }

@@ -193,7 +193,8 @@ TEST(s3ThreadBaseTest, QuitTracesAndWaitsForTheEnd)
 
     ASSERT_EQ(g_lines.size(), 5) << g_lines.join('|').toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^s3ThreadBase::s3ThreadBase\\(this=0x[0-9a-f]{8}\\)$"))
-                    .match(g_lines[0]).hasMatch());
+                    .match(g_lines[0])
+                    .hasMatch());
     EXPECT_TRUE(g_lines[1].startsWith(QStringLiteral("s3ThreadBase::quit(this=0x")));
     EXPECT_TRUE(g_lines[1].endsWith(QStringLiteral(", waitEnd=true)")));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^   wait time = \\d+ ms$")).match(g_lines[3]).hasMatch());
@@ -212,7 +213,8 @@ TEST(s3ThreadBaseTest, CleanUpOfARunningThreadDeletesItAfterItsEnd)
     EXPECT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return thread.isNull();
-    }, 5000));
+    },
+                        5000));
 
     TestThread kept([](TestThread*) {}, false);
     kept.start();

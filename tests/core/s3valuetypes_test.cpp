@@ -19,13 +19,15 @@
 #include <QTimer>
 
 namespace {
-struct FlagOn {
+struct FlagOn
+{
     int flag;
     explicit FlagOn(int f) : flag(f) { glob::testFlags()->insert(f); }
     ~FlagOn() { glob::testFlags()->remove(flag); }
 };
 
-struct TraceCapture {
+struct TraceCapture
+{
     static QStringList& lines()
     {
         static QStringList l;
@@ -40,10 +42,12 @@ struct TraceCapture {
 };
 
 namespace typenames {
-struct Base {
+struct Base
+{
     virtual ~Base() = default;
 };
-struct Derived : Base {};
+struct Derived : Base
+{};
 } // namespace typenames
 } // namespace
 

@@ -10,7 +10,8 @@ s3Version V(const char* text)
     return s3Version(s3String(text));
 }
 
-struct Parts {
+struct Parts
+{
     int major, minor, third, fourth;
 };
 
@@ -25,13 +26,19 @@ void expectParts(const s3Version& v, Parts p, const char* what)
 
 TEST(s3VersionTest, ParsesDottedTexts)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         Parts parts;
     } cases[] = {
-        {"5.12", {5, 12, -1, -1}},   {"2.36.0", {2, 36, 0, -1}}, {"1.2.3.4.5", {1, 2, 3, 4}},
-        {"", {0, 0, -1, -1}},        {" 5 . 12 ", {5, 12, -1, -1}}, {"x.7", {0, 7, -1, -1}},
-        {"10.0.19045", {10, 0, 19045, -1}}, {"1..2", {1, 2, -1, -1}},
+        {"5.12", {5, 12, -1, -1}},
+        {"2.36.0", {2, 36, 0, -1}},
+        {"1.2.3.4.5", {1, 2, 3, 4}},
+        {"", {0, 0, -1, -1}},
+        {" 5 . 12 ", {5, 12, -1, -1}},
+        {"x.7", {0, 7, -1, -1}},
+        {"10.0.19045", {10, 0, 19045, -1}},
+        {"1..2", {1, 2, -1, -1}},
     };
     for (const Case& c : cases) {
         const s3Version v = V(c.text);
@@ -46,16 +53,22 @@ TEST(s3VersionTest, ParsesDottedTexts)
 
 TEST(s3VersionTest, AbsentPartsCompareEqual)
 {
-    struct Case {
+    struct Case
+    {
         const char* a;
         const char* b;
         bool less, equal;
     } cases[] = {
-        {"5.12", "5.12.4", false, true},     {"5.12.4", "5.12", false, true},
-        {"2.36.0", "2.36.1", true, false},   {"2.36", "2.37.0", true, false},
-        {"1.2.3", "1.2.3.7", false, true},   {"1.2.3.4", "1.2.3.5", true, false},
-        {"5.12.4", "5.12.4.0", false, true}, {"3.0", "2.99.99", false, false},
-        {"", "0.0.1", false, true},          {"", "0.1", true, false},
+        {"5.12", "5.12.4", false, true},
+        {"5.12.4", "5.12", false, true},
+        {"2.36.0", "2.36.1", true, false},
+        {"2.36", "2.37.0", true, false},
+        {"1.2.3", "1.2.3.7", false, true},
+        {"1.2.3.4", "1.2.3.5", true, false},
+        {"5.12.4", "5.12.4.0", false, true},
+        {"3.0", "2.99.99", false, false},
+        {"", "0.0.1", false, true},
+        {"", "0.1", true, false},
     };
     for (const Case& c : cases) {
         const s3Version a = V(c.a), b = V(c.b);
@@ -69,19 +82,23 @@ TEST(s3VersionTest, AbsentPartsCompareEqual)
 
 TEST(s3VersionTest, ReleaseFormBothWays)
 {
-    struct To {
+    struct To
+    {
         Parts parts;
         const char* text;
     } to[] = {
-        {{2017, 4, 16, 3}, "2017r4n16p03"}, {{2017, 4, 16, 0}, "2017r4n16"},
-        {{2017, 4, -1, -1}, "2017r4"},      {{2017, 4, 0, 0}, "2017r4n00"},
+        {{2017, 4, 16, 3}, "2017r4n16p03"},
+        {{2017, 4, 16, 0}, "2017r4n16"},
+        {{2017, 4, -1, -1}, "2017r4"},
+        {{2017, 4, 0, 0}, "2017r4n00"},
         {{2020, 10, 1, 12}, "2020r10n01p12"},
     };
     for (const To& c : to)
         EXPECT_EQ(s3Version(c.parts.major, c.parts.minor, c.parts.third, c.parts.fourth).toVozuERPVersion(),
                   QString::fromLatin1(c.text));
 
-    struct From {
+    struct From
+    {
         const char* text;
         Parts parts;
     } from[] = {

@@ -17,7 +17,8 @@
 #include <functional>
 
 namespace {
-struct Parsed {
+struct Parsed
+{
     int result = -1;
     s3String error;
 };
@@ -53,7 +54,8 @@ protected:
 
 TEST_F(ClientOptionsTest, EveryOptionReachesItsField)
 {
-    struct Case {
+    struct Case
+    {
         QStringList words;
         std::function<bool(const s3StartOptions&)> check;
     };
@@ -136,7 +138,8 @@ TEST_F(ClientOptionsTest, EveryOptionReachesItsField)
 TEST_F(ClientOptionsTest, BadWordsGiveTheExactError)
 {
     const QString d = dir.path();
-    struct Case {
+    struct Case
+    {
         QStringList words;
         QString error;
     } cases[] = {
@@ -188,7 +191,8 @@ TEST_F(ClientOptionsTest, AValueBeginningWithADashIsTakenWhenWrittenWithEquals)
 // gives nothing is an error, never a login with an empty password.
 TEST_F(ClientOptionsTest, ThePasswordComesThroughAnInheritedDescriptor)
 {
-    const struct {
+    const struct
+    {
         const char* written;
         const char* password; // null: the option fails
     } cases[] = {{"ge heim\n", "ge heim"}, {"geheim\r\nrest\n", "geheim"}, {"ohne Zeilenende", "ohne Zeilenende"}, {"", nullptr}};
@@ -304,12 +308,9 @@ TEST(StartOptionsTest, FreshRecordHoldsTheValuesOfOptionsNotGiven)
     EXPECT_EQ(o.remoteDebuggingPort, -1);
     EXPECT_EQ(o.testReadStringLines, -1);
     EXPECT_EQ(o.testListBoxEntries, -1);
-    EXPECT_FALSE(o.hasPassword || o.showIcons || o.openAllScreens || o.testLayout || o.noLoginWindow
-                 || o.waitForDebugger || o.testCommandOverview || o.testOptionsFakeLogin);
-    EXPECT_TRUE(o.username.isEmpty() && o.password.isEmpty() && o.language.isEmpty() && o.server.isEmpty()
-                && o.command.isEmpty() && o.whiteLabelFile.isEmpty());
-    EXPECT_TRUE(o.testFlags.isEmpty() && o.serverFlags.isEmpty() && o.experimentalFeatures.isEmpty()
-                && o.disabledFeatures.isEmpty());
+    EXPECT_FALSE(o.hasPassword || o.showIcons || o.openAllScreens || o.testLayout || o.noLoginWindow || o.waitForDebugger || o.testCommandOverview || o.testOptionsFakeLogin);
+    EXPECT_TRUE(o.username.isEmpty() && o.password.isEmpty() && o.language.isEmpty() && o.server.isEmpty() && o.command.isEmpty() && o.whiteLabelFile.isEmpty());
+    EXPECT_TRUE(o.testFlags.isEmpty() && o.serverFlags.isEmpty() && o.experimentalFeatures.isEmpty() && o.disabledFeatures.isEmpty());
 }
 
 TEST(CommandLineParserTest, SecretArgumentsAreMaskedForReports)

@@ -17,7 +17,8 @@ TEST_F(DdeConversationTest, RequestsAnswerInTheAskedFormat)
     auto peer = startPeer({QStringLiteral("WinvyxPeer")});
     DDEConversation conversation(s3String("winvyxpeer"), s3String("test"));
     ASSERT_TRUE(conversation.hasLiveHandle());
-    struct Case {
+    struct Case
+    {
         UINT format;
         const char* item;
         const char* answer;
@@ -61,7 +62,8 @@ TEST_F(DdeConversationTest, ExecutesAndPokesArriveInOrderAndTellWhetherTakenUp)
 TEST_F(DdeConversationTest, NoServerMeansNoConversationAndTwoReports)
 {
     auto peer = startPeer({QStringLiteral("WinvyxPeer")});
-    struct Case {
+    struct Case
+    {
         const char* service;
         const char* topic;
     };
@@ -161,7 +163,8 @@ TEST_F(DdeConversationTest, OversizedTransactionsAreRefusedBeforeTheyGoOut)
     ASSERT_TRUE(conversation.hasLiveHandle());
     const int largestText = (DDETransaction::maxDataBytes - 2) / 2;
     std::vector<DdeCompletion> done;
-    struct Case {
+    struct Case
+    {
         const char* name;
         int itemLength;
         int dataLength;

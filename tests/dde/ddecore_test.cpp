@@ -13,7 +13,8 @@ TEST_F(DdeCoreTest, TopicsAreFoundWithoutRegardToCase)
     EXPECT_THROW(DDECore second, s3Exception);
     auto command = std::make_unique<DDETopicServer>(s3String("command"));
     DDETopicServer empty{s3String()};
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool found;
     };
@@ -37,7 +38,8 @@ TEST_F(DdeCoreTest, EventDataReadsAndRepliesByFormat)
         return DdeCreateDataHandle(inst, reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()), 0, 0,
                                    CF_TEXT, 0);
     };
-    struct Case {
+    struct Case
+    {
         const char* label;
         QByteArray bytes;
         UINT format;
@@ -61,7 +63,8 @@ TEST_F(DdeCoreTest, EventDataReadsAndRepliesByFormat)
     const DDEExecuteDservEvt execute(DDEEvent(0, 0, 0, 0, handleOf(QByteArray("o\0k\0\0\0", 6)), 0, XTYP_EXECUTE, CF_TEXT));
     EXPECT_EQ(execute.command(), s3String("ok"));
 
-    struct Reply {
+    struct Reply
+    {
         UINT format;
         const char* text;
         QByteArray bytes;

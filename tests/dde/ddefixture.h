@@ -16,7 +16,8 @@
 #include <memory>
 #include <vector>
 
-struct DdeCompletion {
+struct DdeCompletion
+{
     bool hasData = false;
     s3String data;
 };

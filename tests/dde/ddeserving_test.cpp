@@ -151,10 +151,10 @@ TEST_F(DdeServingTest, APeerWhoseFirstFrameIsMalformedIsClosedAndLeavesNoOpenFil
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const int before = openFiles();
     const QByteArray malformed[] = {
-        QByteArray("\x01\x00\x00\x00\xff", 5),           // an unknown kind
-        QByteArray("\x00\x00\x00\x00", 4),               // an empty frame
-        QByteArray("\xff\xff\xff\xff", 4),               // beyond the largest
-        acceptFrame(), // a kind only a server sends
+        QByteArray("\x01\x00\x00\x00\xff", 5), // an unknown kind
+        QByteArray("\x00\x00\x00\x00", 4),     // an empty frame
+        QByteArray("\xff\xff\xff\xff", 4),     // beyond the largest
+        acceptFrame(),                         // a kind only a server sends
     };
     std::vector<int> peers;
     for (int i = 0; i < 100; ++i) {
@@ -172,7 +172,8 @@ TEST_F(DdeServingTest, APeerWhoseFirstFrameIsMalformedIsClosedAndLeavesNoOpenFil
     EXPECT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return openFiles() <= before;
-    })) << openFiles() << " open files, " << before << " before";
+    })) << openFiles()
+        << " open files, " << before << " before";
     // Peers that leave before their first frame leave nothing either.
     for (int i = 0; i < 20; ++i)
         ::close(connectPeer());
@@ -180,7 +181,8 @@ TEST_F(DdeServingTest, APeerWhoseFirstFrameIsMalformedIsClosedAndLeavesNoOpenFil
     EXPECT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return openFiles() <= before;
-    })) << openFiles() << " open files, " << before << " before";
+    })) << openFiles()
+        << " open files, " << before << " before";
     expectServed(connectPeer());
 }
 
@@ -214,8 +216,7 @@ TEST_F(DdeServingTest, TheConversationsOneClientServesAreBounded)
         const int fd = connectPeer();
         ddewire::Reader reader;
         ddewire::Frame frame;
-        return fd >= 0 && sendBytes(fd, connectFrame()) && readFrame(fd, reader, &frame)
-               && frame.kind == ddewire::Kind::Accept;
+        return fd >= 0 && sendBytes(fd, connectFrame()) && readFrame(fd, reader, &frame) && frame.kind == ddewire::Kind::Accept;
     }));
 }
 

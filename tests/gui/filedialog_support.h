@@ -25,7 +25,8 @@ inline QFileDialog* shownFileDialog()
 }
 
 // What the person saw.
-struct SeenFileDialog {
+struct SeenFileDialog
+{
     QStringList filters;
     QString selectedFilter;
     QString folder;
@@ -76,7 +77,8 @@ inline std::shared_ptr<SeenFileDialog> answerFileDialog(const QString& typed, in
     auto shared = std::make_shared<SeenFileDialog>();
     QTimer::singleShot(0, [shared, typed, waitMs] {
         SeenFileDialog& seen = *shared;
-        struct Done {
+        struct Done
+        {
             SeenFileDialog& seen;
             ~Done() { seen.done = true; }
         } done{seen};

@@ -132,7 +132,8 @@ inline s3DocWindow* makeBoundFrame(Look look, s3EventModel* model, const QRect& 
 }
 
 // The children and their records of one test window; records outlive handlers.
-struct FormWidgets {
+struct FormWidgets
+{
     std::deque<s3ChildInfo> infos;
 
     s3ChildInfo* info(s3EventModel* model, const char* name, int function = 0)
@@ -290,7 +291,10 @@ protected:
     {
         return native() ? inputWidget(book->noteBookBase()) : book->noteBookBase()->tabBar();
     }
-    bool focusIn(s3IWidget* w) { return waitFor([w] { return w->hasFocus(); }, 3000); }
+    bool focusIn(s3IWidget* w)
+    {
+        return waitFor([w] { return w->hasFocus(); }, 3000);
+    }
     // The widget has the focus, in the window's account too.
     bool focusOn(s3IWidget* w)
     {

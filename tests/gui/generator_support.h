@@ -49,7 +49,8 @@ inline s3IWidget* widgetNamed(s3IWidget* root, const QString& name)
 
 // The system's control classes that native tool bars, status lines and tool
 // tips are made of, registered while alive, as the program does at start.
-struct ControlClasses {
+struct ControlClasses
+{
     ControlClasses() { s3RegisterWindowClasses(); }
     ~ControlClasses() { s3UnregisterWindowClasses(); }
     ControlClasses(const ControlClasses&) = delete;

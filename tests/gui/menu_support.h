@@ -31,7 +31,8 @@ public:
 };
 
 // A bound, shown Qt-look window with a window menu and one submenu "&Datei".
-struct MenuWindow {
+struct MenuWindow
+{
     MenuModel* model = new MenuModel;
     s3DocWindow* frame = nullptr;
     s3Menu* top = nullptr;

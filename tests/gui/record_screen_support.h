@@ -170,7 +170,8 @@ protected:
 
     // A clerk's session: a connection of the application's list, as the
     // command overview opens one, with the model that sends the commands.
-    struct Session {
+    struct Session
+    {
         connection* con = nullptr;
         QPointer<CommandSession> model;
     };
@@ -246,7 +247,10 @@ protected:
     }
 
     // The command's answer arrived: its screens have ended.
-    bool commandDone(Session* session) { return waitFor([&] { return session->model->ends.contains(20); }); }
+    bool commandDone(Session* session)
+    {
+        return waitFor([&] { return session->model->ends.contains(20); });
+    }
 
     static s3IWidget* field(s3EventModel* screen, const char* name)
     {

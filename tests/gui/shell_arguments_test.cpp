@@ -69,7 +69,11 @@ TEST(ShellArguments, IniPairLeavesTheListAndNamesTheMainIni)
         {{"winvyx", "-flag", "5", "-ini"}, words({"winvyx", "-flag", "5"}), ""},
         // Byte comparison: "-INI" is an ordinary word.
         {{"winvyx", "-INI", "f"}, words({"winvyx", "-INI", "f"}), ""},
-        {{"winvyx", "-ini", "Gr\xc3\xbc\xc3\x9f" "e.ini"}, words({"winvyx"}), "Gr\xc3\xbc\xc3\x9f" "e.ini"},
+        {{"winvyx", "-ini", "Gr\xc3\xbc\xc3\x9f"
+                            "e.ini"},
+         words({"winvyx"}),
+         "Gr\xc3\xbc\xc3\x9f"
+         "e.ini"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.expected.join(' ').constData());

@@ -29,7 +29,11 @@
 
 #include <memory>
 
-enum OrderColumn { Article = 0, Quantity = 1, Delivered = 2, Store = 3, Pin = 4 };
+enum OrderColumn { Article = 0,
+                   Quantity = 1,
+                   Delivered = 2,
+                   Store = 3,
+                   Pin = 4 };
 
 inline const char* orderScreenLayout()
 {
@@ -46,7 +50,8 @@ inline const char* orderScreenLayout()
 }
 
 // One row as the server sends it.
-struct OrderRow {
+struct OrderRow
+{
     const char* article;
     const char* quantity;
     bool delivered;

@@ -36,7 +36,8 @@
 #include <string>
 #include <vector>
 
-enum class Look { Qt, Native };
+enum class Look { Qt,
+                  Native };
 
 inline const char* lookName(Look look)
 {
@@ -55,7 +56,8 @@ inline std::string lookParamName(const ::testing::TestParamInfo<Look>& info)
 class RecordingHandler : public s3InputHandlerBase
 {
 public:
-    struct DropCall {
+    struct DropCall
+    {
         int phase;
         QPoint pos;
         QString action;
@@ -145,7 +147,8 @@ inline s3DocWindow* makeFrame(Look look, const QRect& frameRect = QRect(100, 100
 }
 
 // The program's Qt style for one test; Fusion again afterwards.
-struct ProgramStyle {
+struct ProgramStyle
+{
     ProgramStyle() { QApplication::setStyle(new s3FusionStyle(QStyleFactory::create(QStringLiteral("Fusion")))); }
     ~ProgramStyle() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
     ProgramStyle(const ProgramStyle&) = delete;
@@ -241,7 +244,8 @@ inline HWND hwndOf(const s3IWidget* w)
 
 // The kinds of the template, each made under a parent and, when native, with
 // its native window created.
-struct KindMaker {
+struct KindMaker
+{
     const char* name;
     bool joint;
     // Whether text() gives back what setText stored, per look.

@@ -76,14 +76,14 @@ TEST(AcrobatPrinter, PrintsBothPagesOfAPdfOnTheNamedPrinter)
     EXPECT_TRUE(pages[0].startsWith(QStringLiteral("Invoice 4711"))) << pages[0].toStdString();
     EXPECT_TRUE(pages[1].startsWith(QStringLiteral("Total due second page"))) << pages[1].toStdString();
     // The debug log beside the file starts afresh and names the reader's call.
-    EXPECT_EQ(QByteArray("Programm call: ") + QFileInfo(ACROBATPRINTER_PATH).absolutePath().toUtf8()
-                  + "/AcroRd32.exe /t /h /s /o " + pdf.toUtf8() + " Office Printer 2\r\n",
+    EXPECT_EQ(QByteArray("Programm call: ") + QFileInfo(ACROBATPRINTER_PATH).absolutePath().toUtf8() + "/AcroRd32.exe /t /h /s /o " + pdf.toUtf8() + " Office Printer 2\r\n",
               readTestFile(dir.filePath("invoice.log")));
 }
 
 TEST(AcrobatPrinter, ShowsEachCheckFailureWithItsOwnExitCode)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QStringList arguments;
         int exitCode;
@@ -91,9 +91,8 @@ TEST(AcrobatPrinter, ShowsEachCheckFailureWithItsOwnExitCode)
     } cases[] = {
         {"NoArgument", {}, 2, "Too few arguments (min. 1)"},
         {"FiveArguments", {"a.pdf", "p", "10", "1", "x"}, 2, "Too many arguments (max. 4)"},
-        {"Usage", {"/?"}, 0,
-         "Arguments:\r\nName.pdf (Name of file to be printed)\r\nName.pdf printer\r\n"
-         "Name.pdf printer version (e.g. 10)\r\nName.pdf printer version 1 (debug mode)"},
+        {"Usage", {"/?"}, 0, "Arguments:\r\nName.pdf (Name of file to be printed)\r\nName.pdf printer\r\n"
+                             "Name.pdf printer version (e.g. 10)\r\nName.pdf printer version 1 (debug mode)"},
         {"Missing", {"gone.pdf"}, 3, "File [gone.pdf] not found."},
         {"Folder", {"folder.pdf"}, 3, "File [folder.pdf] not found."},
         {"NotPdf", {"notes.log", "p", "10", "Y"}, 4, "File [notes.log] needs to end with .pdf."},
@@ -138,7 +137,8 @@ TEST(AcrobatPrinter, TheReaderWithoutADesktopEndsWithAMessageInsteadOfItsDialog)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("invoice.pdf"));
     writeTwoPagePdf(pdf);
-    const struct {
+    const struct
+    {
         const char* name;
         const char* platform; // null: none set
     } cases[] = {{"Offscreen", "offscreen"}, {"Minimal", "minimal"}, {"NoDisplay", nullptr}};

@@ -48,14 +48,15 @@ private:
     QByteArray m_output;
 };
 
-struct LaunchCase {
+struct LaunchCase
+{
     const char* name;
-    QStringList client; // the peer's client name and service names; empty: none runs
+    QStringList client;    // the peer's client name and service names; empty: none runs
     QStringList arguments; // GUIDIR and EMPTYDIR stand for folders of the test
-    QByteArray ini; // "guilaunch.ini" beside the program, when not empty
+    QByteArray ini;        // "guilaunch.ini" beside the program, when not empty
     int exitCode;
     QStringList commands; // what the running client received
-    QString box; // the start of the warning box's text
+    QString box;          // the start of the warning box's text
     QString guiArguments; // what a started client program got
 };
 
@@ -125,36 +126,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LaunchCase{"ToTheClient", {"100", "vozu-VYX_100"}, {"Hello", "100"}, "", 0, {"Hello"}, "", ""},
         LaunchCase{"LinkCommandDecoded", {"-", "vozu-VYX"}, {"vozucmd:Hello%20World"}, "", 0, {"Hello World"}, "", ""},
-        LaunchCase{"DefaultsFromIni", {"7", "other_7"}, {"-d", "Cmd"}, "[default]\nddeserver=other\nclient=7\n", 0,
-                   {"Cmd"}, "", ""},
-        LaunchCase{"ClientAnsweredAs8BitText", {"100/ansi", "vozu-VYX_100"}, {"Hello", "100"}, "", 0, {"Hello"}, "",
+        LaunchCase{"DefaultsFromIni", {"7", "other_7"}, {"-d", "Cmd"}, "[default]\nddeserver=other\nclient=7\n", 0, {"Cmd"}, "", ""},
+        LaunchCase{"ClientAnsweredAs8BitText", {"100/ansi", "vozu-VYX_100"}, {"Hello", "100"}, "", 0, {"Hello"}, "", ""},
+        LaunchCase{"ExecuteNotAnsweredInTime", {"slow", "vozu-VYX"}, {"Hello"}, "", 5, {}, "Couldn't execute command \"Hello\" on DDE-Server \"vozu-VYX\".", ""},
+        LaunchCase{"ClientMismatch", {"200", "vozu-VYX_100"}, {"Hello", "100"}, "", 4, {}, "Client mismatch with DDE-Server \"vozu-VYX_100\".\n\nDDE-Server expected client \"200\", but "
+                                                                                           "client is \"100\".\n\nProgram call:\n",
                    ""},
-        LaunchCase{"ExecuteNotAnsweredInTime", {"slow", "vozu-VYX"}, {"Hello"}, "", 5, {},
-                   "Couldn't execute command \"Hello\" on DDE-Server \"vozu-VYX\".", ""},
-        LaunchCase{"ClientMismatch", {"200", "vozu-VYX_100"}, {"Hello", "100"}, "", 4, {},
-                   "Client mismatch with DDE-Server \"vozu-VYX_100\".\n\nDDE-Server expected client \"200\", but "
-                   "client is \"100\".\n\nProgram call:\n",
+        LaunchCase{"SuffixIsNoClientName", {"100", "vozu-VYX_1100"}, {"Hello", "100", "vozu-VYX_1100"}, "", 3, {}, "Can't communicate with DDE-Server \"vozu-VYX_1100_100\".\n\nDDE-Server is not running.", ""},
+        LaunchCase{"NotRunning", {}, {"Hello"}, "", 3, {}, "Can't communicate with DDE-Server \"vozu-VYX\".\n\nDDE-Server is not running.\n\nProgram call:\n", ""},
+        LaunchCase{"StartsTheClientProgram", {}, {"-d", "Hello", "100", "", "GUIDIR", "secret"}, "", 0, {}, "", "GUIDIR/vozugui.exe -command Hello -password secret"},
+        LaunchCase{"NoClientProgram", {}, {"Hello", "100", "", "EMPTYDIR"}, "", 6, {}, "Can't communicate with DDE-Server \"vozu-VYX_100\".\n\nManual start of Vozu ERP GUI failed: No "
+                                                                                       "Vozu ERP GUI found in directory EMPTYDIR.",
                    ""},
-        LaunchCase{"SuffixIsNoClientName", {"100", "vozu-VYX_1100"}, {"Hello", "100", "vozu-VYX_1100"}, "", 3, {},
-                   "Can't communicate with DDE-Server \"vozu-VYX_1100_100\".\n\nDDE-Server is not running.", ""},
-        LaunchCase{"NotRunning", {}, {"Hello"}, "", 3, {},
-                   "Can't communicate with DDE-Server \"vozu-VYX\".\n\nDDE-Server is not running.\n\nProgram call:\n",
-                   ""},
-        LaunchCase{"StartsTheClientProgram", {}, {"-d", "Hello", "100", "", "GUIDIR", "secret"}, "", 0, {}, "",
-                   "GUIDIR/vozugui.exe -command Hello -password secret"},
-        LaunchCase{"NoClientProgram", {}, {"Hello", "100", "", "EMPTYDIR"}, "", 6, {},
-                   "Can't communicate with DDE-Server \"vozu-VYX_100\".\n\nManual start of Vozu ERP GUI failed: No "
-                   "Vozu ERP GUI found in directory EMPTYDIR.",
-                   ""},
-        LaunchCase{"LinkCannotChooseTheProgram", {}, {"vozuurl:Hello?PATH2EXE=GUIDIR"}, "", 3, {},
-                   "Can't communicate with DDE-Server \"vozu-VYX\".", ""},
-        LaunchCase{"LinkCannotStartPrograms", {"-", "vozu-VYX"}, {"vyx:%25calc"}, "", 2, {},
-                   "Commands that start programs are not accepted from links: %calc", ""},
-        LaunchCase{"LinkCannotReachDiagnosticsOfAStartedClient", {},
-                   {"vyx:%20JetztDiagnosemeldungAusgeben", "100", "", "GUIDIR"}, "", 2, {},
-                   "Diagnostic and test commands are not accepted from links:  JetztDiagnosemeldungAusgeben", ""},
-        LaunchCase{"LinkCannotOpenTheTestConsole", {"-", "vozu-VYX"}, {"vozuurl:?CMD=testausgabezeigen"}, "", 2, {},
-                   "Diagnostic and test commands are not accepted from links: testausgabezeigen", ""}),
+        LaunchCase{"LinkCannotChooseTheProgram", {}, {"vozuurl:Hello?PATH2EXE=GUIDIR"}, "", 3, {}, "Can't communicate with DDE-Server \"vozu-VYX\".", ""},
+        LaunchCase{"LinkCannotStartPrograms", {"-", "vozu-VYX"}, {"vyx:%25calc"}, "", 2, {}, "Commands that start programs are not accepted from links: %calc", ""},
+        LaunchCase{"LinkCannotReachDiagnosticsOfAStartedClient", {}, {"vyx:%20JetztDiagnosemeldungAusgeben", "100", "", "GUIDIR"}, "", 2, {}, "Diagnostic and test commands are not accepted from links:  JetztDiagnosemeldungAusgeben", ""},
+        LaunchCase{"LinkCannotOpenTheTestConsole", {"-", "vozu-VYX"}, {"vozuurl:?CMD=testausgabezeigen"}, "", 2, {}, "Diagnostic and test commands are not accepted from links: testausgabezeigen", ""}),
     [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
 // Without XDG_RUNTIME_DIR the private folder lies in the shared temporary
@@ -193,14 +180,14 @@ TEST(GuilaunchFiles, ReadsTheCommandFileAndLogsBesideIt)
     EXPECT_EQ(0, run.exitCode) << run.output.toStdString();
     EXPECT_EQ(QStringList{"FromFile"}, client.commands());
     const QString log = ownLogLines(dir.filePath("guilaunch.log"), "gui.guilaunch");
-    EXPECT_EQ(QStringLiteral("Reading config from file: ") + file
-                  + "\r\nGetting DDE Server Info - DDDEServer: vozu-VYX, Action: system, Info: vozu-VYX, system\r\n"
-                    "Executing DDE Server Command - DDDEServer: vozu-VYX, Action: command, Command: FromFile\r\n",
+    EXPECT_EQ(QStringLiteral("Reading config from file: ") + file + "\r\nGetting DDE Server Info - DDDEServer: vozu-VYX, Action: system, Info: vozu-VYX, system\r\n"
+                                                                    "Executing DDE Server Command - DDDEServer: vozu-VYX, Action: command, Command: FromFile\r\n",
               log);
 
     // Command-line errors show the help with their heading and end with 1.
     writeTestFile(dir, "relative.txt", "cmd=x\n");
-    struct {
+    struct
+    {
         QStringList arguments;
         QString heading;
     } errors[] = {

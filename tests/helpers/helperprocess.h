@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-struct HelperRun {
+struct HelperRun
+{
     int exitCode = -1000;
     QList<QJsonObject> boxes;
     QByteArray output;
@@ -134,7 +135,6 @@ inline QStringList outboxFiles(const QTemporaryDir& dir)
         files << outbox.filePath(name);
     return files;
 }
-
 
 // The one mail a successful run left in the outbox, parsed; empty on failure.
 inline QJsonObject onlyMailOf(const HelperRun& run, const QTemporaryDir& dir)

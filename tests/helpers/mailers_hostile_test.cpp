@@ -14,7 +14,8 @@
 
 namespace {
 
-struct Mailer {
+struct Mailer
+{
     const char* name;
     QString program;
     QString workingFolder; // where OutlookMailer finds its message dictionary
@@ -45,7 +46,8 @@ void placeHostileFiles(const QTemporaryDir& dir)
 
 TEST(HostileMailJobs, BodyFilesAndAttachmentsThatAreNoRegularFileOrTooLargeAreRefused)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray job;
         int mapiExit;
@@ -92,11 +94,12 @@ TEST(HostileMailJobs, BodyFilesAndAttachmentsThatAreNoRegularFileOrTooLargeAreRe
 
 TEST(HostileMailJobs, AnAddressNoMailCanCarryIsRefused)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray recipient;
         QString outlookReason; // after "Couldn't send email: The "
-        bool outlookOnly; // Simple MAPI has no reply address
+        bool outlookOnly;      // Simple MAPI has no reply address
     } cases[] = {
         {"VerticalTabInAddress", "TO1=a\x0b@example.com\n", "address a?@example.com holds a control character", false},
         {"FormFeedInAddress", "CC1=a@exa\x0cmple.com\n", "address a@exa?mple.com holds a control character", false},
@@ -132,16 +135,24 @@ TEST(HostileMailJobs, AnAddressNoMailCanCarryIsRefused)
 TEST(HostileMailJobs, LongAndControlFilledHeaderTextsAreFoldedOrEncoded)
 {
     const QString longName = QStringLiteral("Сч") + QString(118, QChar(0x0451)); // 240 bytes of UTF-8
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString subject;
         QString to;
-        QString attachment; // a file of that name beside the job
+        QString attachment;   // a file of that name beside the job
         bool within78 = true; // else within 998
     } cases[] = {
         {"SubjectOf5000Letters", QString(5000, QLatin1Char('x')), "a@example.com", ""},
         {"SubjectOf1000Words", QStringLiteral("Wort ").repeated(999) + "Ende", "a@example.com", ""},
-        {"SubjectWithControls", QStringLiteral("a\x0b" "b\x0c" "c\x01" "d\x7f" "e\x1b" "f\x85" "g"), "a@example.com", ""},
+        {"SubjectWithControls", QStringLiteral("a\x0b"
+                                               "b\x0c"
+                                               "c\x01"
+                                               "d\x7f"
+                                               "e\x1b"
+                                               "f\x85"
+                                               "g"),
+         "a@example.com", ""},
         {"SubjectThatLooksEncoded", "=?UTF-8?B?SGFjaw==?= and so on", "a@example.com", ""},
         {"LongCyrillicSubject", QStringLiteral("Счёт за октябрь, ").repeated(40) + "конец", "a@example.com", ""},
         {"NameOf40Words", "x", QStringLiteral("Frau ") + QStringLiteral("Maria ").repeated(39) + "Muster <m@example.com>", ""},

@@ -24,10 +24,11 @@ TEST(MapiMailer, CyrillicSubjectBodyAndThreeAttachmentsArriveUnchanged)
                                            "с уважением, бухгалтерия ООО «Ромашка»");
     const QByteArray job = "[VODIDIDU]\r\nSEND=1\r\nDEBUG=1\r\nHTMLBODY=1\r\nUSESIGNATURE=1\r\n"
                            "TO1=Иван Петров <ivan@example.com>\r\nCC1=buh@example.com\r\nBCC1=archiv@example.com\r\n"
-                           "SUBJECT=" + subject.toUtf8() + "\r\n"
-                           "BODY=<p>Добрый день,</p>;<p>счёт во вложении.</p>\r\n"
-                           "BODYZ1=--\r\nBODYZ2=<b>Мария Иванова</b>, бухгалтерия\r\n"
-                           "ATTACHMENT1=bytes.bin\r\nATTACHMENT2=Счёт.pdf\r\nATTACHMENT3=sub\\..\\sub/notes.txt\r\n";
+                           "SUBJECT=" +
+                           subject.toUtf8() + "\r\n"
+                                              "BODY=<p>Добрый день,</p>;<p>счёт во вложении.</p>\r\n"
+                                              "BODYZ1=--\r\nBODYZ2=<b>Мария Иванова</b>, бухгалтерия\r\n"
+                                              "ATTACHMENT1=bytes.bin\r\nATTACHMENT2=Счёт.pdf\r\nATTACHMENT3=sub\\..\\sub/notes.txt\r\n";
     const QString jobFile = writeTestFile(dir, "job.aml", job);
 
     // Started from another folder: the attachments are found beside the job.
@@ -60,9 +61,10 @@ TEST(MapiMailer, CyrillicSubjectBodyAndThreeAttachmentsArriveUnchanged)
 
 TEST(MapiMailer, ReportsEachFailureWithItsBoxAndExitCode)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
-        QByteArray job; // empty: no job file is written
+        QByteArray job;        // empty: no job file is written
         QStringList arguments; // "JOB" stands for the job file
         int exitCode;
         const char* icon;
@@ -73,10 +75,8 @@ TEST(MapiMailer, ReportsEachFailureWithItsBoxAndExitCode)
         {"NoArgument", "", {}, 1, "warning", "", 0, ""},
         {"MissingJob", "", {"JOB"}, 1, "warning", "", 0, ""},
         {"Help", "", {"--help"}, 0, "information", "", 0, ""},
-        {"MissingBodyFile", "[VODIDIDU]\nTO1=a@example.com\nBODYFILE=gone.txt\nDEBUG=1\n", {"JOB"}, 3,
-         "critical", "Couldn't find body file gone.txt", 0, "Reading parameter from file JOB\r\n"},
-        {"SendWithoutRecipient", "[VODIDIDU]\nSEND=1\nDEBUG=y\n", {"JOB"}, 255, "critical",
-         "Couldn't send email: Invalid recipients [25]", 0, "Couldn't send email: Invalid recipients [25]\r\n"},
+        {"MissingBodyFile", "[VODIDIDU]\nTO1=a@example.com\nBODYFILE=gone.txt\nDEBUG=1\n", {"JOB"}, 3, "critical", "Couldn't find body file gone.txt", 0, "Reading parameter from file JOB\r\n"},
+        {"SendWithoutRecipient", "[VODIDIDU]\nSEND=1\nDEBUG=y\n", {"JOB"}, 255, "critical", "Couldn't send email: Invalid recipients [25]", 0, "Couldn't send email: Invalid recipients [25]\r\n"},
         {"DraftWithoutDebug", "[VODIDIDU]\nBCC1=x@example.com\nDEBUG=true\n", {"JOB"}, 0, nullptr, "", 1, ""},
     };
     for (const Case& c : cases) {

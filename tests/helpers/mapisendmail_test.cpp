@@ -18,17 +18,19 @@
 namespace {
 
 // A registry value: the root and key path, its name and data.
-struct Value {
+struct Value
+{
     const char* key;
     const char* name;
     QVariant data;
 };
 
-struct ChoiceCase {
+struct ChoiceCase
+{
     const char* name;
     std::vector<Value> values;
-    const char* path;    // what the registry names
-    const char* library; // the library loaded; empty: none
+    const char* path;         // what the registry names
+    const char* library;      // the library loaded; empty: none
     bool serviceFile = false; // "mapisvc.inf" in the system folder
 };
 
@@ -106,14 +108,12 @@ TEST_P(MapiLibraryChoice, TakesTheLibraryTheRegistryLeadsTo)
 INSTANTIATE_TEST_SUITE_P(
     Registry, MapiLibraryChoice,
     ::testing::Values(
-        ChoiceCase{"UsersClient", {{kUserMail, "Default", "Client"}, {kClient, "DLLPath", "clientmapi.dll"}},
-                   "clientmapi.dll", "clientmapi.dll"},
+        ChoiceCase{"UsersClient", {{kUserMail, "Default", "Client"}, {kClient, "DLLPath", "clientmapi.dll"}}, "clientmapi.dll", "clientmapi.dll"},
         ChoiceCase{"ClientKeyOnlyForTheMachine",
                    {{kUserMail, "Default", "Client"}, {"HKEY_LOCAL_MACHINE\\Software\\Clients\\Mail\\Client", "DLLPath", "clientmapi.dll"}},
-                   "clientmapi.dll", "clientmapi.dll"},
-        ChoiceCase{"ExpandedPath", {{kMachineMail, "Default", "Client"},
-                                    {"HKEY_LOCAL_MACHINE\\Software\\Clients\\Mail\\Client", "DLLPath", "%WINVYX_TEST_MAPI%.dll"}},
-                   "clientmapi.dll", "clientmapi.dll"},
+                   "clientmapi.dll",
+                   "clientmapi.dll"},
+        ChoiceCase{"ExpandedPath", {{kMachineMail, "Default", "Client"}, {"HKEY_LOCAL_MACHINE\\Software\\Clients\\Mail\\Client", "DLLPath", "%WINVYX_TEST_MAPI%.dll"}}, "clientmapi.dll", "clientmapi.dll"},
         ChoiceCase{"ComponentForTheUsersLanguage",
                    withComponent({{"HKEY_CURRENT_USER\\Software\\Vendor\\Mail", "UILanguage", 1031},
                                   {kComponents, "1031\\NT", "componentmapi.dll"}}),
@@ -128,18 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "componentmapi.dll", "componentmapi.dll"},
         ChoiceCase{"UnknownComponentLeavesItToDllPath", withComponent({}), "clientmapi.dll", "clientmapi.dll"},
         ChoiceCase{"ComponentWithoutLanguagesReadsNoComponent",
-                   {{kUserMail, "Default", "Client"}, {kClient, "DLLPath", "clientmapi.dll"},
-                    {kClient, "MSIComponentID", "{C0}"}, {kComponents, "1033\\NT", "componentmapi.dll"}},
-                   "clientmapi.dll", "clientmapi.dll"},
+                   {{kUserMail, "Default", "Client"}, {kClient, "DLLPath", "clientmapi.dll"}, {kClient, "MSIComponentID", "{C0}"}, {kComponents, "1033\\NT", "componentmapi.dll"}},
+                   "clientmapi.dll",
+                   "clientmapi.dll"},
         ChoiceCase{"LoadedProgramOfMsMapiApps",
-                   {{kUserMail, "Default", "Client"}, {kClient, "DLLPath", "clientmapi.dll"},
-                    {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows Messaging Subsystem\\MSMapiApps", "othermapi.dll", "Other"},
-                    {"HKEY_CURRENT_USER\\Software\\Clients\\Mail\\Other", "DLLPath", "componentmapi.dll"}},
-                   "componentmapi.dll", "componentmapi.dll"},
-        ChoiceCase{"TheStubIsNoPrivateLibrary", {{kUserMail, "Default", "Client"}, {kClient, "DLLPath", "mapi32.dll"}},
-                   "mapi32.dll", ""},
-        ChoiceCase{"APathIsNeverLoaded", {{kUserMail, "Default", "Client"}, {kClient, "DLLPath", "/tmp/clientmapi.dll"}},
-                   "/tmp/clientmapi.dll", ""},
+                   {{kUserMail, "Default", "Client"}, {kClient, "DLLPath", "clientmapi.dll"}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows Messaging Subsystem\\MSMapiApps", "othermapi.dll", "Other"}, {"HKEY_CURRENT_USER\\Software\\Clients\\Mail\\Other", "DLLPath", "componentmapi.dll"}},
+                   "componentmapi.dll",
+                   "componentmapi.dll"},
+        ChoiceCase{"TheStubIsNoPrivateLibrary", {{kUserMail, "Default", "Client"}, {kClient, "DLLPath", "mapi32.dll"}}, "mapi32.dll", ""},
+        ChoiceCase{"APathIsNeverLoaded", {{kUserMail, "Default", "Client"}, {kClient, "DLLPath", "/tmp/clientmapi.dll"}}, "/tmp/clientmapi.dll", ""},
         ChoiceCase{"NoClientNorMapiInstalled", {}, "", ""},
         ChoiceCase{"NoClientButMapiInstalled", {}, "", "mapi32x.dll", true}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });

@@ -32,8 +32,9 @@ TEST(OutlookMailer, HtmlBodyGoesInsideTheSignedDocumentWithSenderRecipientsAndAt
         dir, "job.aml",
         "[VODIDIDU]\nSEND=1\nDEBUG=1\nHTMLBODY=1\nUSESIGNATURE=1\nPRIORITY=2\nREADRECEIPT=1\n"
         "FROMADDRESS=Vertrieb\nTO1=Max Muster\nCC1=buh@example.com\nREPLY-TO1=info@example.com\n"
-        "SUBJECT=" + subject.toUtf8() + "\nBODY=<p>Добрый день,</p>;<p>счёт во вложении.</p>\n"
-        "ATTACHMENT1=a.bin\nATTACHMENT2=Договор.pdf\nATTACHMENT3=c.txt\n");
+        "SUBJECT=" +
+            subject.toUtf8() + "\nBODY=<p>Добрый день,</p>;<p>счёт во вложении.</p>\n"
+                               "ATTACHMENT1=a.bin\nATTACHMENT2=Договор.pdf\nATTACHMENT3=c.txt\n");
     const HelperRun run = runHelper(OUTLOOKMAILER_PATH, {job}, dir, WINVYX_BUILD_DIR, withProfile(dir, kProfile));
     const QJsonObject mail = onlyMailOf(run, dir);
     ASSERT_FALSE(mail.isEmpty());
@@ -53,19 +54,20 @@ TEST(OutlookMailer, HtmlBodyGoesInsideTheSignedDocumentWithSenderRecipientsAndAt
     EXPECT_EQ(QStringLiteral("00 01 ff fe").remove(' '), attachments[0].toObject()["hex"].toString());
     EXPECT_EQ(QStringLiteral("Договор.pdf"), attachments[1].toObject()["name"].toString());
     EXPECT_EQ(QString::fromLatin1(QByteArray("text\n").toHex()), attachments[2].toObject()["hex"].toString());
-    EXPECT_EQ(QStringLiteral("Reading parameter from file ") + job
-                  + "\r\nOffice Version found: 16.0.5000.1000\r\nOriginator [Vertrieb]\r\n"
-                    "Adding Recipient [Max Muster]\r\nAdding Copy Recipient [buh@example.com]\r\n"
-                    "Adding Reply Recipient [info@example.com]\r\nAdding Subject [" + subject + "]\r\n"
-                    "Adding Body [<p>Добрый день,</p><BR><p>счёт во вложении.</p>]\r\n"
-                    "Attaching [" + dir.filePath("a.bin") + "]\r\nAttaching [" + dir.filePath(QStringLiteral("Договор.pdf"))
-                  + "]\r\nAttaching [" + dir.filePath("c.txt") + "]\r\n",
+    EXPECT_EQ(QStringLiteral("Reading parameter from file ") + job + "\r\nOffice Version found: 16.0.5000.1000\r\nOriginator [Vertrieb]\r\n"
+                                                                     "Adding Recipient [Max Muster]\r\nAdding Copy Recipient [buh@example.com]\r\n"
+                                                                     "Adding Reply Recipient [info@example.com]\r\nAdding Subject [" +
+                  subject + "]\r\n"
+                            "Adding Body [<p>Добрый день,</p><BR><p>счёт во вложении.</p>]\r\n"
+                            "Attaching [" +
+                  dir.filePath("a.bin") + "]\r\nAttaching [" + dir.filePath(QStringLiteral("Договор.pdf")) + "]\r\nAttaching [" + dir.filePath("c.txt") + "]\r\n",
               ownLogLines(dir.filePath("outlookmailer.log"), "gui.outlookmailer"));
 }
 
 TEST(OutlookMailer, ReportsEachFailureWithItsBoxAndExitCode)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray profile;
         QByteArray job;

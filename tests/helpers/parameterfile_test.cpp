@@ -22,7 +22,8 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
-struct LookupCase {
+struct LookupCase
+{
     const char* name;
     QByteArray text;
     const char* section;
@@ -93,7 +94,8 @@ TEST(ParameterFile, ConvertsNumbersAndSwitchesAndKeepsDefaultsForAMissingFile)
     EXPECT_EQ(7, missing.toInt("oct", 7));
 }
 
-struct JobCase {
+struct JobCase
+{
     const char* name;
     QByteArray keys;
     std::function<void(const MailJob&)> check;
@@ -185,8 +187,8 @@ TEST(MailJob, TakesFilesBesideTheJobFromAnyCurrentFolder)
     writeFile(dir, "body.txt", "\n\nfirst\n\nlast\n");
     const QString job = writeFile(dir, "job.aml",
                                   "[VODIDIDU]\nATTACHMENT1=report.pdf\nATTACHMENT2=missing.pdf\n"
-                                  "ATTACHMENT3=" + dir.filePath("report.pdf").toUtf8()
-                                      + "\nBODY=top\nBODYFILE=body.txt\n");
+                                  "ATTACHMENT3=" +
+                                      dir.filePath("report.pdf").toUtf8() + "\nBODY=top\nBODYFILE=body.txt\n");
     const QString saved = QDir::currentPath();
     QDir::setCurrent(QDir::rootPath());
     MailJob mail(job);
@@ -229,7 +231,8 @@ TEST(MailerCommandLine, ChecksTheJobFile)
     QTemporaryDir dir;
     const QString job = writeFile(dir, "job.aml", "[VODIDIDU]\n");
     qputenv("WINVYX_TEST_JOBDIR", dir.path().toUtf8());
-    struct Case {
+    struct Case
+    {
         QStringList arguments;
         int result;
         QString error;

@@ -146,9 +146,12 @@ void typeInto(s3DocWindow* frame, const QStringList& keys)
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
     } named[] = {
-        {"Return", Qt::Key_Return, Qt::NoModifier}, {"Escape", Qt::Key_Escape, Qt::NoModifier},
-        {"Ctrl+F", Qt::Key_F, Qt::ControlModifier}, {"Ctrl+End", Qt::Key_End, Qt::ControlModifier},
-        {"Right", Qt::Key_Right, Qt::NoModifier},   {"F3", Qt::Key_F3, Qt::NoModifier},
+        {"Return", Qt::Key_Return, Qt::NoModifier},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier},
+        {"Ctrl+F", Qt::Key_F, Qt::ControlModifier},
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier},
+        {"Right", Qt::Key_Right, Qt::NoModifier},
+        {"F3", Qt::Key_F3, Qt::NoModifier},
     };
     for (const QString& k : keys) {
         QWidget* target = nullptr;
@@ -158,7 +161,8 @@ void typeInto(s3DocWindow* frame, const QStringList& keys)
             QWidget* dialog = frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId()))
                                                        : frame->qWidget();
             return target != nullptr && dialog != nullptr && (target == dialog || dialog->isAncestorOf(target));
-        })) << "the dialog has the focus before " << qPrintable(k);
+        })) << "the dialog has the focus before "
+            << qPrintable(k);
         // With WINVYX_SCREENSHOTS set, the dialog as the clerk typed into it, before Return.
         const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOTS");
         if (!shots.isEmpty() && k == QLatin1String("Return") && keys.size() > 1) {
@@ -194,29 +198,14 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
         QStringList keys;
         QString answer;
     } cases[] = {
-        {"a typed text with Return", QStringLiteral("  send readString titel=Menge anfText=Anzahl anzz=1 anzc=5 leerErlaubt=false\n"),
-         "SERVER_DO_readString", {QStringLiteral("12"), QStringLiteral("Return")},
-         QStringLiteral("  expect readString ok=true eingabe=12\n")},
-        {"a text cancelled with Escape", QStringLiteral("  send readString titel=Menge anfText=Anzahl anzz=1 anzc=5 leerErlaubt=true\n"),
-         "SERVER_DO_readString", {QStringLiteral("Escape")},
-         QStringLiteral("  expect readString ok=false\n")},
-        {"a row found by its name", list, "SERVER_DO_listboxDialog",
-         {QStringLiteral("Ctrl+F"), QStringLiteral("schu"), QStringLiteral("Return")},
-         QStringLiteral("  expect listboxDialog termOk=true selection=2 selectedRows=2\n")},
-        {"the next match of a pattern", list, "SERVER_DO_listboxDialog",
-         {QStringLiteral("Ctrl+F"), QStringLiteral("47"), QStringLiteral("F3"), QStringLiteral("Return")},
-         QStringLiteral("  expect listboxDialog termOk=true selection=1 selectedRows=1\n")},
-        {"the list cancelled", list, "SERVER_DO_listboxDialog", {QStringLiteral("Escape")},
-         QStringLiteral("  expect listboxDialog termOk=false selection=-1 selectedRows=\"\"\n")},
-        {"the next day picked", QStringLiteral("  send calendarDialog titel=Lieferdatum startdatum=20261214\n"),
-         "SERVER_DO_calendarDialog", {QStringLiteral("Right"), QStringLiteral("Return")},
-         QStringLiteral("  expect calendarDialog ok=true datum=20261215\n")},
-        {"the start day taken with Return", QStringLiteral("  send calendarDialog titel=Lieferdatum startdatum=20261214\n"),
-         "SERVER_DO_calendarDialog", {QStringLiteral("Return")},
-         QStringLiteral("  expect calendarDialog ok=true datum=20261214\n")},
-        {"the calendar cancelled", QStringLiteral("  send calendarDialog titel=Lieferdatum startdatum=20261214\n"),
-         "SERVER_DO_calendarDialog", {QStringLiteral("Escape")},
-         QStringLiteral("  expect calendarDialog ok=false datum=\"\"\n")},
+        {"a typed text with Return", QStringLiteral("  send readString titel=Menge anfText=Anzahl anzz=1 anzc=5 leerErlaubt=false\n"), "SERVER_DO_readString", {QStringLiteral("12"), QStringLiteral("Return")}, QStringLiteral("  expect readString ok=true eingabe=12\n")},
+        {"a text cancelled with Escape", QStringLiteral("  send readString titel=Menge anfText=Anzahl anzz=1 anzc=5 leerErlaubt=true\n"), "SERVER_DO_readString", {QStringLiteral("Escape")}, QStringLiteral("  expect readString ok=false\n")},
+        {"a row found by its name", list, "SERVER_DO_listboxDialog", {QStringLiteral("Ctrl+F"), QStringLiteral("schu"), QStringLiteral("Return")}, QStringLiteral("  expect listboxDialog termOk=true selection=2 selectedRows=2\n")},
+        {"the next match of a pattern", list, "SERVER_DO_listboxDialog", {QStringLiteral("Ctrl+F"), QStringLiteral("47"), QStringLiteral("F3"), QStringLiteral("Return")}, QStringLiteral("  expect listboxDialog termOk=true selection=1 selectedRows=1\n")},
+        {"the list cancelled", list, "SERVER_DO_listboxDialog", {QStringLiteral("Escape")}, QStringLiteral("  expect listboxDialog termOk=false selection=-1 selectedRows=\"\"\n")},
+        {"the next day picked", QStringLiteral("  send calendarDialog titel=Lieferdatum startdatum=20261214\n"), "SERVER_DO_calendarDialog", {QStringLiteral("Right"), QStringLiteral("Return")}, QStringLiteral("  expect calendarDialog ok=true datum=20261215\n")},
+        {"the start day taken with Return", QStringLiteral("  send calendarDialog titel=Lieferdatum startdatum=20261214\n"), "SERVER_DO_calendarDialog", {QStringLiteral("Return")}, QStringLiteral("  expect calendarDialog ok=true datum=20261214\n")},
+        {"the calendar cancelled", QStringLiteral("  send calendarDialog titel=Lieferdatum startdatum=20261214\n"), "SERVER_DO_calendarDialog", {QStringLiteral("Escape")}, QStringLiteral("  expect calendarDialog ok=false datum=\"\"\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,8 +219,7 @@ TEST_P(DialogsErpServer, TheServersDialogsAnswerWhatTheClerkTypedPickedOrCancell
         const QString shots = qEnvironmentVariable("WINVYX_SCREENSHOTS");
         if (!shots.isEmpty() && shown != nullptr) {
             QTest::qWait(300);
-            shown->grab().save(shots + QStringLiteral("/%1.%2.png").arg(QLatin1String(c.dialog),
-                                                                         QLatin1String(GetParam() ? "native" : "qt")));
+            shown->grab().save(shots + QStringLiteral("/%1.%2.png").arg(QLatin1String(c.dialog), QLatin1String(GetParam() ? "native" : "qt")));
         }
         typeInto(dialog, c.keys);
         EXPECT_TRUE(waitFor([&] { return guard.isNull(); })) << "the dialog goes with its answer";

@@ -170,7 +170,8 @@ TEST_F(CommErpServer, ServerFaultsEndTheConnectionNotTheClient)
 {
     const QString lost = s3GetMessageText(3548);
     const QString unreadable = lost + "\n(" + s3GetMessageText(10423) + ")";
-    const struct {
+    const struct
+    {
         const char* fault;
         QString text;
         bool selection; // the client waits for a portion of search results
@@ -289,7 +290,8 @@ TEST_F(CommErpServer, JournalNamesEveryCallAndAnswerButNoSecret)
 
     const s3String journal = s3RecentServicesText();
     for (const char* entry : {"S_socket_connect", "R_socket_connect", "S_getOneTimePasswd", "R_getOneTimePasswd"})
-        EXPECT_TRUE(journal.contains(QLatin1String(entry))) << entry << "\n" << qPrintable(journal);
+        EXPECT_TRUE(journal.contains(QLatin1String(entry))) << entry << "\n"
+                                                            << qPrintable(journal);
     EXPECT_LT(journal.indexOf(QLatin1String("S_getOneTimePasswd")), journal.indexOf(QLatin1String("R_getOneTimePasswd")));
     EXPECT_FALSE(journal.contains(QLatin1String("Otp-4711-geheim")));
     EXPECT_FALSE(journal.contains(QLatin1String("Kennwort-1")));
@@ -325,13 +327,16 @@ TEST_F(CommErpServer, ServerWaitsForProgramsAndHearsWhyOneDidNotStart)
     qputenv("WINVYX_TESTPROG_OUT", out.toLocal8Bit());
 
     const QByteArray scenario = "expect anwendungFinish\n"
-                                "  send starteProgrammWarten progName=" + quoted(program) +
+                                "  send starteProgrammWarten progName=" +
+                                quoted(program) +
                                 " progArgs=\"eins zwei\" einmalPw=Otp-geheim-99\n"
                                 "  expect starteProgrammWarten ok=true retMsg=\"\"\n"
-                                "  send starteProgrammWarten progName=" + quoted(missing) + " progArgs=x\n"
-                                "  expect starteProgrammWarten ok=false retMsg=" + quoted(expectedError) + "\n"
-                                "send anwendungFinish\n"
-                                "expect close\n";
+                                "  send starteProgrammWarten progName=" +
+                                quoted(missing) + " progArgs=x\n"
+                                                  "  expect starteProgrammWarten ok=false retMsg=" +
+                                quoted(expectedError) + "\n"
+                                                        "send anwendungFinish\n"
+                                                        "expect close\n";
     start(scenario.constData());
     static QString traced;
     traced.clear();
@@ -378,12 +383,13 @@ TEST_F(CommErpServer, TestToolModeAnswersTheRequestInsteadOfStartingIt)
     const QByteArray scenario =
         "expect anwendungFinish\n"
         "  send starteProgramm progName=rechner progArgs=\"-x 1\" einmalPw=Otp-geheim-7\n"
-        "  expect starteProgramm ok=false errText=" + quoted(QString::fromUtf8(testText)) + "\n"
-        "  send starteProgrammWarten progName=rechner progArgs=y einmalPw=Otp-geheim-7\n"
-        "  expect starteProgrammWarten ok=false retMsg=\"SERVER_RETURN_starteProgrammWarten ok=false\"\n"
-        "  send shellOpen fileName=brief.txt aktion=open vyxdatei=true einmalPw=Otp-geheim-7\n"
-        "  expect shellOpen ok=false retMsg=\"SERVER_RETURN_shellOpen ok=false\"\n"
-        "send anwendungFinish\n";
+        "  expect starteProgramm ok=false errText=" +
+        quoted(QString::fromUtf8(testText)) + "\n"
+                                              "  send starteProgrammWarten progName=rechner progArgs=y einmalPw=Otp-geheim-7\n"
+                                              "  expect starteProgrammWarten ok=false retMsg=\"SERVER_RETURN_starteProgrammWarten ok=false\"\n"
+                                              "  send shellOpen fileName=brief.txt aktion=open vyxdatei=true einmalPw=Otp-geheim-7\n"
+                                              "  expect shellOpen ok=false retMsg=\"SERVER_RETURN_shellOpen ok=false\"\n"
+                                              "send anwendungFinish\n";
     start(scenario.constData());
     static QString traced;
     traced.clear();
@@ -479,12 +485,13 @@ TEST_F(CommErpServer, ProgramEndingWhileAnotherScreensCallIsOpenIsAnsweredAfterT
         GTEST_SKIP() << "the tests' own program is not built";
     qputenv("WINVYX_TESTPROG_SLEEP_MS", "200");
     const QByteArray scenario = "expect anwendungFinish\n"
-                                "  send starteProgrammWarten progName=" + quoted(program) + "\n"
-                                "    expect getOneTimePasswd\n"
-                                "    delay 600\n"
-                                "    send getOneTimePasswd einmalPasswd=x\n"
-                                "  expect starteProgrammWarten ok=true\n"
-                                "send anwendungFinish\n";
+                                "  send starteProgrammWarten progName=" +
+                                quoted(program) + "\n"
+                                                  "    expect getOneTimePasswd\n"
+                                                  "    delay 600\n"
+                                                  "    send getOneTimePasswd einmalPasswd=x\n"
+                                                  "  expect starteProgrammWarten ok=true\n"
+                                                  "send anwendungFinish\n";
     start(scenario.constData());
     connection con(10);
     ReadingModel model(&con);
@@ -534,9 +541,10 @@ TEST_F(CommErpServer, ProgramModelGoneBeforeItsEndArrivesIsAnsweredWithoutAResul
         GTEST_SKIP() << "the tests' own program is not built";
     qputenv("WINVYX_TESTPROG_SLEEP_MS", "300");
     const QByteArray scenario = "expect anwendungFinish\n"
-                                "  send starteProgrammWarten progName=" + quoted(program) + "\n"
-                                "  expect starteProgrammWarten ok=false retMsg=\"\"\n"
-                                "send anwendungFinish\n";
+                                "  send starteProgrammWarten progName=" +
+                                quoted(program) + "\n"
+                                                  "  expect starteProgrammWarten ok=false retMsg=\"\"\n"
+                                                  "send anwendungFinish\n";
     start(scenario.constData());
     connection con(12);
     ReadingModel model(&con);

@@ -165,9 +165,12 @@ TEST_F(CommFileTransferErp, FilesCrossEachWayWholeInAnySize)
         int size;
         bool localTmp;
     } cases[] = {
-        {"empty", 0, false},       {"small", 1000, false},
-        {"oneBlock", Block, false}, {"manyBlocks", 3 * Block + 17, false},
-        {"tmpSmall", 1000, true},   {"tmpManyBlocks", 5 * Block + 1, true},
+        {"empty", 0, false},
+        {"small", 1000, false},
+        {"oneBlock", Block, false},
+        {"manyBlocks", 3 * Block + 17, false},
+        {"tmpSmall", 1000, true},
+        {"tmpManyBlocks", 5 * Block + 1, true},
     };
     QString script = QStringLiteral("expect anwendungFinish\n");
     for (const auto& c : cases) {
@@ -388,9 +391,11 @@ TEST_F(CommFileTransferErp, TemporaryFilesAreBackedUpUnderFlag208)
     const QStringList lines = traced().split('\n').filter("s3FileTransference::dumpTemporaryFile");
     ASSERT_EQ(lines.size(), 3) << qPrintable(traced());
     EXPECT_EQ(lines[0], QStringLiteral("s3FileTransference::dumpTemporaryFile(%1) kopiert nach "
-                                       "'tmp/file_copy_backup/to_client/a.txt'").arg(a));
+                                       "'tmp/file_copy_backup/to_client/a.txt'")
+                            .arg(a));
     EXPECT_EQ(lines[1], QStringLiteral("s3FileTransference::dumpTemporaryFile(%1) kopiert nach "
-                                       "'tmp/file_copy_backup/to_client/b.txt'").arg(b));
+                                       "'tmp/file_copy_backup/to_client/b.txt'")
+                            .arg(b));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("s3FileTransference::dumpTemporaryFile(%1) errorString=\"").arg(a)))
         << qPrintable(lines[2]);
     EXPECT_EQ(readFile(path("got.txt")), QByteArray("Inhalt"));

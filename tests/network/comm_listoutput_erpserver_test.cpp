@@ -226,8 +226,11 @@ TEST_P(ServerProgram, TheLineFileIsUtf16WithCrLfAndStaysInTheTemporaryFolder)
                        "  expect fileClose\n")
             .arg(name));
     expectServerSatisfied();
-    const QByteArray golden = QByteArray::fromHex("fffe" "610062006300" "0d000a00"
-                                                  "47007200fc00df006500" "0d000a00");
+    const QByteArray golden = QByteArray::fromHex("fffe"
+                                                  "610062006300"
+                                                  "0d000a00"
+                                                  "47007200fc00df006500"
+                                                  "0d000a00");
     EXPECT_EQ(readAll(s3TempFilePath(name)).toHex(), golden.toHex());
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/winvyx-escape.txt")));
 }
@@ -247,8 +250,11 @@ TEST_P(ServerProgram, TheClipboardGoesToTheServerOnlyWithItsMarker)
                        "  expect pcGetClip ok=true\n")
             .arg(name));
     expectServerSatisfied();
-    const QByteArray golden = QByteArray::fromHex("fffe" "4b0075006e00640065002000340037003100310"
-                                                  "0" "0d000a00" "4f0072007400");
+    const QByteArray golden = QByteArray::fromHex("fffe"
+                                                  "4b0075006e00640065002000340037003100310"
+                                                  "0"
+                                                  "0d000a00"
+                                                  "4f0072007400");
     EXPECT_EQ(readAll(s3TempFilePath(name)).toHex(), golden.toHex());
 }
 

@@ -63,7 +63,8 @@ protected:
         QFile::remove(s3TempFilePath(m_layout));
         ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/ftext.lay"), s3TempFilePath(m_layout)));
         QDir(s3TempFilePath(m_text)).removeRecursively();
-        ASSERT_TRUE(writeAll(s3TempFilePath(m_text), QByteArray("Lieferung pr\xfc" "fen\r\n")));
+        ASSERT_TRUE(writeAll(s3TempFilePath(m_text), QByteArray("Lieferung pr\xfc"
+                                                                "fen\r\n")));
     }
     void TearDown() override
     {
@@ -104,8 +105,7 @@ protected:
     }
     static s3String editorText(s3TextEditorEventModel* model)
     {
-        return s3String(model->editorWidget()->text()).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(
-            QLatin1Char('\r'), QLatin1Char('\n'));
+        return s3String(model->editorWidget()->text()).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     }
     QString got(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
 
@@ -296,11 +296,11 @@ TEST_P(FreeTextEditor, TheScreenThatGoesWhileItsFileDialogIsOpenIsLeftAlone)
 
 TEST(FreeTextEditorNames, NamesLeadingOutOfTheTemporaryFolderOpenNothing)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         const char* layout;
-    } cases[] = {{"../escape.txt", "ok.lay"}, {"/tmp/escape.txt", "ok.lay"}, {"ok.txt", "../escape.lay"},
-                 {"ok.txt", "/etc/escape.lay"}, {"", "ok.lay"}};
+    } cases[] = {{"../escape.txt", "ok.lay"}, {"/tmp/escape.txt", "ok.lay"}, {"ok.txt", "../escape.lay"}, {"ok.txt", "/etc/escape.lay"}, {"", "ok.lay"}};
     const QString layout = s3TempFilePath(s3Literal("ok.lay"));
     const QString text = s3TempFilePath(s3Literal("ok.txt"));
     for (const auto& c : cases) {

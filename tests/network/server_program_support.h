@@ -96,7 +96,8 @@ protected:
     // For scenarios that drop the line: the server plays `script` as it is
     // (from "expect anwendungFinish" on) for a screen logged in on a
     // connection of the connection list.
-    struct OwnConnection {
+    struct OwnConnection
+    {
         connection* con = nullptr;
         QPointer<WaitingScreen> screen;
         QPointer<s3DocWindow> frame;

@@ -27,11 +27,12 @@
 
 namespace {
 
-struct Request {
+struct Request
+{
     UINT message;
     HDC dc;
-    UINT action;  // WM_DRAWITEM: itemAction; WM_NOTIFY: the draw stage
-    UINT state;   // itemState or uItemState
+    UINT action; // WM_DRAWITEM: itemAction; WM_NOTIFY: the draw stage
+    UINT state;  // itemState or uItemState
     UINT ctlId;
     HWND item;
     RECT rect;
@@ -104,12 +105,14 @@ QImage picture(HWND h)
 }
 
 // Themes back on, whatever a test switched.
-struct ThemeGuard {
+struct ThemeGuard
+{
     ~ThemeGuard() { SetThemeAppProperties(STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT); }
 };
 
 // A 32-bit memory context of the size, white.
-struct MemoryDC {
+struct MemoryDC
+{
     HDC dc;
     HBITMAP bitmap;
     HGDIOBJ old;
@@ -189,7 +192,8 @@ TEST(Win32Buttons, ThemedButtonsOfferCustomDrawAndClassicOnesDrawThemselves)
     HWND host = makeOwnerHost();
     HWND box = button(host, L"Aktiv", BS_AUTOCHECKBOX, 9);
     ASSERT_TRUE(box);
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool themed;
         LRESULT answer;
@@ -241,7 +245,8 @@ TEST(Win32Buttons, APushButtonShowsItsListImageByAlignmentAndMargin)
         DeleteDC(dc);
     }
     ASSERT_EQ(ImageList_AddMasked(list, blue, RGB(255, 255, 255)), 0);
-    struct Case {
+    struct Case
+    {
         const wchar_t* text;
         UINT align;
         int leftMargin;
@@ -363,7 +368,7 @@ TEST(Win32Buttons, CursorsComeFromTheSystemOrFromBitmapsWithTheirHotSpot)
 
 namespace {
 
-bool g_colourAnswer = false; // the host answers WM_CTLCOLOR* with red on yellow
+bool g_colourAnswer = false;                    // the host answers WM_CTLCOLOR* with red on yellow
 std::vector<std::pair<WPARAM, HWND>> g_clicked; // WM_COMMAND in order
 
 LRESULT faceHost(HWND h, UINT m, WPARAM w, LPARAM l)
@@ -456,7 +461,8 @@ TEST(Win32Buttons, AButtonPaintsItselfAsItsQtButtonWouldAndMakesOneOnRequest)
         DeleteDC(dc);
     }
     ImageList_AddMasked(list, green, RGB(255, 255, 255));
-    struct Case {
+    struct Case
+    {
         const char* what;
         const wchar_t* text;
         DWORD style;
@@ -582,7 +588,8 @@ TEST(Win32Buttons, AButtonWithoutAQtButtonTakesClicksAndKeysAsWindowsDoes)
 {
     const QPoint inside(60, 15);
     const QPoint outside(200, 15);
-    struct Case {
+    struct Case
+    {
         const char* what;
         DWORD style;
         std::function<void(HWND)> input;
@@ -591,15 +598,14 @@ TEST(Win32Buttons, AButtonWithoutAQtButtonTakesClicksAndKeysAsWindowsDoes)
     };
     const std::vector<Case> cases{
         {"a click", BS_PUSHBUTTON, [&](HWND b) { clickAt(b, inside); }, {BN_CLICKED}, BST_UNCHECKED},
-        {"a double click clicks twice", BS_PUSHBUTTON,
-         [&](HWND b) {
+        {"a double click clicks twice", BS_PUSHBUTTON, [&](HWND b) {
              clickAt(b, inside);
              mouse(b, QEvent::MouseButtonDblClick, inside, Qt::LeftButton);
              mouse(b, QEvent::MouseButtonRelease, inside, Qt::NoButton);
          },
-         {BN_CLICKED, BN_CLICKED}, BST_UNCHECKED},
-        {"released outside", BS_PUSHBUTTON,
-         [&](HWND b) {
+         {BN_CLICKED, BN_CLICKED},
+         BST_UNCHECKED},
+        {"released outside", BS_PUSHBUTTON, [&](HWND b) {
              mouse(b, QEvent::MouseButtonPress, inside, Qt::LeftButton);
              EXPECT_TRUE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
              EXPECT_EQ(GetCapture(), b);
@@ -608,70 +614,71 @@ TEST(Win32Buttons, AButtonWithoutAQtButtonTakesClicksAndKeysAsWindowsDoes)
              mouse(b, QEvent::MouseButtonRelease, outside, Qt::NoButton);
              EXPECT_EQ(GetCapture(), nullptr);
          },
-         {}, BST_UNCHECKED},
-        {"away and back", BS_PUSHBUTTON,
-         [&](HWND b) {
+         {},
+         BST_UNCHECKED},
+        {"away and back", BS_PUSHBUTTON, [&](HWND b) {
              mouse(b, QEvent::MouseButtonPress, inside, Qt::LeftButton);
              mouse(b, QEvent::MouseMove, outside, Qt::LeftButton);
              mouse(b, QEvent::MouseMove, inside, Qt::LeftButton);
              mouse(b, QEvent::MouseButtonRelease, inside, Qt::NoButton);
          },
-         {BN_CLICKED}, BST_UNCHECKED},
-        {"the space key", BS_PUSHBUTTON,
-         [&](HWND b) {
+         {BN_CLICKED},
+         BST_UNCHECKED},
+        {"the space key", BS_PUSHBUTTON, [&](HWND b) {
              SetFocus(b);
              QTest::keyPress(QWidgetFromWindow(b), Qt::Key_Space);
              EXPECT_TRUE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
              QTest::keyRelease(QWidgetFromWindow(b), Qt::Key_Space);
          },
-         {BN_CLICKED}, BST_UNCHECKED},
-        {"Escape lets the space key go", BS_PUSHBUTTON,
-         [&](HWND b) {
+         {BN_CLICKED},
+         BST_UNCHECKED},
+        {"Escape lets the space key go", BS_PUSHBUTTON, [&](HWND b) {
              SetFocus(b);
              QTest::keyPress(QWidgetFromWindow(b), Qt::Key_Space);
              QTest::keyClick(QWidgetFromWindow(b), Qt::Key_Escape);
              QTest::keyRelease(QWidgetFromWindow(b), Qt::Key_Space);
          },
-         {}, BST_UNCHECKED},
-        {"Return on a default button", BS_DEFPUSHBUTTON,
-         [&](HWND b) {
+         {},
+         BST_UNCHECKED},
+        {"Return on a default button", BS_DEFPUSHBUTTON, [&](HWND b) {
              SetFocus(b);
              QTest::keyClick(QWidgetFromWindow(b), Qt::Key_Return);
          },
-         {BN_CLICKED}, BST_UNCHECKED},
+         {BN_CLICKED},
+         BST_UNCHECKED},
         {"an automatic check box", BS_AUTOCHECKBOX, [&](HWND b) { clickAt(b, inside); }, {BN_CLICKED}, BST_CHECKED},
-        {"checked and unchecked", BS_AUTOCHECKBOX,
-         [&](HWND b) {
+        {"checked and unchecked", BS_AUTOCHECKBOX, [&](HWND b) {
              clickAt(b, inside);
              QTest::keyClick(QWidgetFromWindow(b), Qt::Key_Space);
          },
-         {BN_CLICKED, BN_CLICKED}, BST_UNCHECKED},
+         {BN_CLICKED, BN_CLICKED},
+         BST_UNCHECKED},
         {"a check box left to its parent", BS_CHECKBOX, [&](HWND b) { clickAt(b, inside); }, {BN_CLICKED}, BST_UNCHECKED},
-        {"three states", BS_AUTO3STATE,
-         [&](HWND b) {
+        {"three states", BS_AUTO3STATE, [&](HWND b) {
              clickAt(b, inside);
              EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), LRESULT(BST_INDETERMINATE));
              clickAt(b, inside);
          },
-         {BN_CLICKED, BN_CLICKED}, BST_CHECKED},
-        {"an automatic radio button stays checked", BS_AUTORADIOBUTTON,
-         [&](HWND b) {
+         {BN_CLICKED, BN_CLICKED},
+         BST_CHECKED},
+        {"an automatic radio button stays checked", BS_AUTORADIOBUTTON, [&](HWND b) {
              clickAt(b, inside);
              clickAt(b, inside);
          },
-         {BN_CLICKED, BN_CLICKED}, BST_CHECKED},
-        {"focus told", BS_PUSHBUTTON | BS_NOTIFY,
-         [&](HWND b) {
+         {BN_CLICKED, BN_CLICKED},
+         BST_CHECKED},
+        {"focus told", BS_PUSHBUTTON | BS_NOTIFY, [&](HWND b) {
              clickAt(b, inside);
              SetFocus(GetParent(b));
          },
-         {BN_SETFOCUS, BN_CLICKED, BN_KILLFOCUS}, BST_UNCHECKED},
-        {"disabled", BS_AUTOCHECKBOX | WS_DISABLED,
-         [&](HWND b) {
+         {BN_SETFOCUS, BN_CLICKED, BN_KILLFOCUS},
+         BST_UNCHECKED},
+        {"disabled", BS_AUTOCHECKBOX | WS_DISABLED, [&](HWND b) {
              clickAt(b, inside);
              SendMessageW(b, BM_CLICK, 0, 0);
          },
-         {}, BST_UNCHECKED},
+         {},
+         BST_UNCHECKED},
         {"BM_CLICK", BS_AUTOCHECKBOX, [&](HWND b) { SendMessageW(b, BM_CLICK, 0, 0); }, {BN_CLICKED}, BST_CHECKED},
     };
     for (const Case& c : cases) {

@@ -82,7 +82,8 @@ TEST(Win32ComboBox, TheOpenListTellsEveryStepAndItsEndBeforeItCloses)
     HWND combo = makeCombo(host, 0);
     auto* box = qobject_cast<QComboBox*>(QControlFromWindow(combo));
     ASSERT_TRUE(box);
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void()> act;
         std::vector<WORD> codes;

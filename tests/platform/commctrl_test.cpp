@@ -18,7 +18,8 @@
 
 namespace {
 
-struct Heard {
+struct Heard
+{
     UINT message;
     UINT code;   // WM_NOTIFY's code, WM_COMMAND's id, WM_DRAWITEM's part
     DWORD stage; // custom draw stage
@@ -97,7 +98,8 @@ TEST(Win32ToolBar, ButtonsAnswerTheirMessagesAndClicksReachTheParent)
     const TBBUTTON buttons[] = {button(101, BTNS_AUTOSIZE, 0), button(0, BTNS_SEP), button(102, BTNS_BUTTON, 1),
                                 button(103, BTNS_DROPDOWN, -1), button(104, BTNS_BUTTON, -1, 0)};
     ASSERT_TRUE(SendMessageW(bar, TB_ADDBUTTONSW, 5, reinterpret_cast<LPARAM>(buttons)));
-    struct Row {
+    struct Row
+    {
         UINT message;
         WPARAM w;
         LPARAM l;
@@ -125,7 +127,8 @@ TEST(Win32ToolBar, ButtonsAnswerTheirMessagesAndClicksReachTheParent)
     EXPECT_EQ(longText.right - longText.left, 33) << "a fixed width wins";
 
     QWidget* shown = QWidgetFromWindow(bar);
-    const struct {
+    const struct
+    {
         const char* what;
         int index;
         std::vector<Heard> expected;
@@ -164,7 +167,8 @@ TEST(Win32ToolBar, CustomDrawAsksTheParentPerStage)
     HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 40, parent, nullptr, nullptr, nullptr);
     const TBBUTTON buttons[] = {button(101, BTNS_BUTTON), button(0, BTNS_SEP), button(102, BTNS_BUTTON)};
     SendMessageW(bar, TB_ADDBUTTONSW, 3, reinterpret_cast<LPARAM>(buttons));
-    const struct {
+    const struct
+    {
         LRESULT prepaint;
         std::vector<DWORD> stages;
     } cases[] = {
@@ -233,7 +237,8 @@ TEST(Win32ToolBar, ItsBackgroundIsTheParentsWhenTransparent)
                                   nullptr, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(QWidgetFromWindow(parent)));
     const DWORD face = GetSysColor(COLOR_BTNFACE);
-    const struct {
+    const struct
+    {
         const char* what;
         DWORD style;
         LRESULT answer;

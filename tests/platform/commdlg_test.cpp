@@ -28,7 +28,8 @@
 namespace {
 
 // The runner of one test; the default comes back at the end.
-struct Runner {
+struct Runner
+{
     explicit Runner(DialogRunFunction run) { SetDialogRunner(std::move(run)); }
     ~Runner() { SetDialogRunner({}); }
 };

@@ -157,7 +157,7 @@ TEST(Win32Look, DropDownComboBoxesAreOneLineHighAndTheirListTakesTheRest)
     EXPECT_FALSE(popup->isVisible());
     // As with Windows, the end of the choice comes before the close.
     EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(9, CBN_DROPDOWN), MAKEWPARAM(9, CBN_SELENDCANCEL),
-                                                MAKEWPARAM(9, CBN_CLOSEUP)}));
+                                               MAKEWPARAM(9, CBN_CLOSEUP)}));
 
     // A larger font makes a higher closed box, still one line; the list
     // keeps its height.
@@ -214,7 +214,8 @@ TEST(Win32Look, ReadOnlyAndDisabledEditsShowTheButtonFaceAndWritableOnesTheWindo
 {
     // Windows asks WM_CTLCOLORSTATIC for a read-only or disabled edit, whose
     // default answer is the button face; a writable one asks WM_CTLCOLOREDIT.
-    struct Case {
+    struct Case
+    {
         const char* what;
         DWORD style;
         bool setReadOnly; // made read-only by EM_SETREADONLY after creation
@@ -261,7 +262,8 @@ TEST(Win32Look, ReadOnlyAndDisabledEditsShowTheButtonFaceAndWritableOnesTheWindo
 
 TEST(Win32Look, AStaticTextPaintsItselfAsItsQLabelWouldAndMakesOneOnRequest)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         const wchar_t* text;
         DWORD style;
@@ -288,8 +290,9 @@ TEST(Win32Look, AStaticTextPaintsItselfAsItsQLabelWouldAndMakesOneOnRequest)
         window->grab();
         const QImage own = window->grab().toImage().copy(area);
         const bool disabled = c.style & WS_DISABLED;
-        const QColor ink = disabled ? QApplication::palette().color(QPalette::Disabled, QPalette::WindowText)
-                                    : c.colourAnswer ? QColor(255, 0, 0) : QColor(0, 0, 0);
+        const QColor ink = disabled         ? QApplication::palette().color(QPalette::Disabled, QPalette::WindowText)
+                           : c.colourAnswer ? QColor(255, 0, 0)
+                                            : QColor(0, 0, 0);
         EXPECT_TRUE(hasColour(own, own.rect(), ink)) << "the text is drawn";
 
         // Asked for, the Qt control is a label with the text as shown, and
@@ -309,7 +312,8 @@ TEST(Win32Look, AStaticTextPaintsItselfAsItsQLabelWouldAndMakesOneOnRequest)
 
 TEST(Win32Look, ASingleLineEditPaintsItselfAsItsQLineEditWouldAndMakesOneOnRequest)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         const wchar_t* text;
         DWORD style;
@@ -373,7 +377,8 @@ TEST(Win32Look, AFieldThatPaintsItselfShowsAChangeAfterItsFirstPaintAtItsNextOne
 {
     // The field keeps what it laid out and the colours it used between
     // paints: after any change it must look as a field made that way would.
-    struct Case {
+    struct Case
+    {
         const char* what;
         const wchar_t* text;
         DWORD style;
@@ -436,7 +441,8 @@ TEST(Win32Look, CaptionsDrawnByDrawTextAreThePaintersOwnPixels)
 {
     // DrawTextW keeps the layouts of the captions it draws: a kept layout
     // must put every glyph, underline and clip where QPainter puts them.
-    struct Case {
+    struct Case
+    {
         const char* what;
         const wchar_t* text;
         UINT format;
@@ -563,4 +569,3 @@ TEST(Win32Look, ANativeDialogShowsItsControlsAsWindowsDrawsThem)
     SendMessageW(ship, CB_SHOWDROPDOWN, FALSE, 0);
     DestroyWindow(host);
 }
-

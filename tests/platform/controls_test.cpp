@@ -49,7 +49,8 @@ LPARAM text(const wchar_t* s)
     return reinterpret_cast<LPARAM>(s);
 }
 
-struct Row {
+struct Row
+{
     UINT message;
     WPARAM w;
     LPARAM l;
@@ -66,15 +67,24 @@ TEST(Win32Controls, ListBoxAnswersItsMessagesAndNotifiesOnlyUserChoices)
     ASSERT_TRUE(list);
     g_parent.clear();
     const Row rows[] = {
-        {LB_ADDSTRING, 0, text(L"Meier"), 0},       {LB_ADDSTRING, 0, text(L"Albers"), 0},
-        {LB_ADDSTRING, 0, text(L"Zander"), 2},      {LB_INSERTSTRING, 1, text(L"Bauer"), 1},
-        {LB_GETCOUNT, 0, 0, 4},                     {LB_GETCURSEL, 0, 0, LB_ERR},
-        {LB_SETCURSEL, 2, 0, 2},                    {LB_GETCURSEL, 0, 0, 2},
-        {LB_SETCURSEL, 9, 0, LB_ERR},               {LB_GETTEXTLEN, 0, 0, 6},
-        {LB_GETTEXTLEN, 7, 0, LB_ERR},              {LB_FINDSTRING, WPARAM(-1), text(L"ba"), 1},
-        {LB_FINDSTRINGEXACT, WPARAM(-1), text(L"zander"), 3}, {LB_SELECTSTRING, WPARAM(-1), text(L"Me"), 2},
-        {LB_SETITEMDATA, 1, 77, 0},                 {LB_GETITEMDATA, 1, 0, 77},
-        {LB_DELETESTRING, 0, 0, 3},                 {LB_DELETESTRING, 5, 0, LB_ERR},
+        {LB_ADDSTRING, 0, text(L"Meier"), 0},
+        {LB_ADDSTRING, 0, text(L"Albers"), 0},
+        {LB_ADDSTRING, 0, text(L"Zander"), 2},
+        {LB_INSERTSTRING, 1, text(L"Bauer"), 1},
+        {LB_GETCOUNT, 0, 0, 4},
+        {LB_GETCURSEL, 0, 0, LB_ERR},
+        {LB_SETCURSEL, 2, 0, 2},
+        {LB_GETCURSEL, 0, 0, 2},
+        {LB_SETCURSEL, 9, 0, LB_ERR},
+        {LB_GETTEXTLEN, 0, 0, 6},
+        {LB_GETTEXTLEN, 7, 0, LB_ERR},
+        {LB_FINDSTRING, WPARAM(-1), text(L"ba"), 1},
+        {LB_FINDSTRINGEXACT, WPARAM(-1), text(L"zander"), 3},
+        {LB_SELECTSTRING, WPARAM(-1), text(L"Me"), 2},
+        {LB_SETITEMDATA, 1, 77, 0},
+        {LB_GETITEMDATA, 1, 0, 77},
+        {LB_DELETESTRING, 0, 0, 3},
+        {LB_DELETESTRING, 5, 0, LB_ERR},
     };
     for (const Row& r : rows)
         EXPECT_EQ(SendMessageW(list, r.message, r.w, r.l), r.expected) << "message 0x" << std::hex << r.message;
@@ -101,14 +111,22 @@ TEST(Win32Controls, ComboBoxAnswersItsMessagesAndRefusesBadIndexes)
     ASSERT_TRUE(combo);
     g_parent.clear();
     const Row rows[] = {
-        {CB_ADDSTRING, 0, text(L"eins"), 0},        {CB_ADDSTRING, 0, text(L"zwei"), 1},
-        {CB_INSERTSTRING, 0, text(L"null"), 0},     {CB_GETCOUNT, 0, 0, 3},
-        {CB_SETCURSEL, 1, 0, 1},                    {CB_GETCURSEL, 0, 0, 1},
-        {CB_SETCURSEL, 3, 0, CB_ERR},               {CB_GETCURSEL, 0, 0, CB_ERR},
-        {CB_GETLBTEXTLEN, 2, 0, 4},                 {CB_GETLBTEXTLEN, 3, 0, CB_ERR},
-        {CB_DELETESTRING, 7, 0, CB_ERR},            {CB_SELECTSTRING, WPARAM(-1), text(L"zw"), 2},
-        {CB_GETITEMDATA, 9, 0, CB_ERR},             {CB_SETITEMDATA, 0, 5, CB_OKAY},
-        {CB_GETITEMDATA, 0, 0, 5},                  {CB_DELETESTRING, 0, 0, 2},
+        {CB_ADDSTRING, 0, text(L"eins"), 0},
+        {CB_ADDSTRING, 0, text(L"zwei"), 1},
+        {CB_INSERTSTRING, 0, text(L"null"), 0},
+        {CB_GETCOUNT, 0, 0, 3},
+        {CB_SETCURSEL, 1, 0, 1},
+        {CB_GETCURSEL, 0, 0, 1},
+        {CB_SETCURSEL, 3, 0, CB_ERR},
+        {CB_GETCURSEL, 0, 0, CB_ERR},
+        {CB_GETLBTEXTLEN, 2, 0, 4},
+        {CB_GETLBTEXTLEN, 3, 0, CB_ERR},
+        {CB_DELETESTRING, 7, 0, CB_ERR},
+        {CB_SELECTSTRING, WPARAM(-1), text(L"zw"), 2},
+        {CB_GETITEMDATA, 9, 0, CB_ERR},
+        {CB_SETITEMDATA, 0, 5, CB_OKAY},
+        {CB_GETITEMDATA, 0, 0, 5},
+        {CB_DELETESTRING, 0, 0, 2},
     };
     for (const Row& r : rows)
         EXPECT_EQ(SendMessageW(combo, r.message, r.w, r.l), r.expected) << "message 0x" << std::hex << r.message;
@@ -150,20 +168,34 @@ TEST(Win32Controls, ComboBoxWaitsForItsFirstUseAndMeanwhileAnswersAndPaintsAsIts
     // The current row as QComboBox keeps it: the first row takes it, rows
     // before it move it, removing it passes it on.
     const Row rows[] = {
-        {CB_GETCURSEL, 0, 0, CB_ERR},          {CB_ADDSTRING, 0, text(L"Mai"), 0},
-        {CB_GETCURSEL, 0, 0, 0},               {CB_INSERTSTRING, 0, text(L"April"), 0},
-        {CB_GETCURSEL, 0, 0, 1},               {CB_INSERTSTRING, 5, text(L"x"), CB_ERR},
-        {CB_ADDSTRING, 0, text(L"Juni"), 2},   {CB_DELETESTRING, 1, 0, 2},
-        {CB_GETCURSEL, 0, 0, 1},               {CB_DELETESTRING, 1, 0, 1},
-        {CB_GETCURSEL, 0, 0, 0},               {CB_ADDSTRING, 0, text(L"Juli"), 1},
-        {CB_SETITEMDATA, 1, 42, CB_OKAY},      {CB_GETITEMDATA, 1, 0, 42},
-        {CB_GETITEMDATA, 0, 0, 0},             {CB_FINDSTRINGEXACT, WPARAM(-1), text(L"juli"), 1},
-        {CB_FINDSTRING, 1, text(L"A"), 0},     {WM_SETTEXT, 0, text(L"Juli"), TRUE},
-        {CB_GETCURSEL, 0, 0, 1},               {WM_SETTEXT, 0, text(L"Herbst"), CB_ERR},
-        {WM_GETTEXTLENGTH, 0, 0, 4},           {CB_GETLBTEXTLEN, 0, 0, 5},
-        {CB_GETDROPPEDSTATE, 0, 0, FALSE},     {CB_GETMINVISIBLE, 0, 0, 10},
-        {CB_GETITEMHEIGHT, WPARAM(-1), 0, -2}, {CB_SETCURSEL, 9, 0, CB_ERR},
-        {CB_GETCURSEL, 0, 0, CB_ERR},          {WM_GETTEXTLENGTH, 0, 0, 0},
+        {CB_GETCURSEL, 0, 0, CB_ERR},
+        {CB_ADDSTRING, 0, text(L"Mai"), 0},
+        {CB_GETCURSEL, 0, 0, 0},
+        {CB_INSERTSTRING, 0, text(L"April"), 0},
+        {CB_GETCURSEL, 0, 0, 1},
+        {CB_INSERTSTRING, 5, text(L"x"), CB_ERR},
+        {CB_ADDSTRING, 0, text(L"Juni"), 2},
+        {CB_DELETESTRING, 1, 0, 2},
+        {CB_GETCURSEL, 0, 0, 1},
+        {CB_DELETESTRING, 1, 0, 1},
+        {CB_GETCURSEL, 0, 0, 0},
+        {CB_ADDSTRING, 0, text(L"Juli"), 1},
+        {CB_SETITEMDATA, 1, 42, CB_OKAY},
+        {CB_GETITEMDATA, 1, 0, 42},
+        {CB_GETITEMDATA, 0, 0, 0},
+        {CB_FINDSTRINGEXACT, WPARAM(-1), text(L"juli"), 1},
+        {CB_FINDSTRING, 1, text(L"A"), 0},
+        {WM_SETTEXT, 0, text(L"Juli"), TRUE},
+        {CB_GETCURSEL, 0, 0, 1},
+        {WM_SETTEXT, 0, text(L"Herbst"), CB_ERR},
+        {WM_GETTEXTLENGTH, 0, 0, 4},
+        {CB_GETLBTEXTLEN, 0, 0, 5},
+        {CB_GETDROPPEDSTATE, 0, 0, FALSE},
+        {CB_GETMINVISIBLE, 0, 0, 10},
+        {CB_GETITEMHEIGHT, WPARAM(-1), 0, -2},
+        {CB_SETCURSEL, 9, 0, CB_ERR},
+        {CB_GETCURSEL, 0, 0, CB_ERR},
+        {WM_GETTEXTLENGTH, 0, 0, 0},
         {CB_SELECTSTRING, WPARAM(-1), text(L"ju"), 1},
     };
     for (const Row& r : rows) {
@@ -381,7 +413,8 @@ TEST(Win32Controls, WindowsDestroyedOutsideAnyEventFreeTheirWidgetsWithoutAnEven
     RegisterClassW(&wc);
     // How the program's own code (no event handled, no loop running) ends the
     // window, and whether the window's procedure may still use its widget.
-    struct Case {
+    struct Case
+    {
         const char* name;
         void (*destroy)(HWND top, HWND button);
         bool aliveInProc;
@@ -437,7 +470,8 @@ TEST(Win32Controls, WindowsDestroyedWhileQtHandlesAnEventFreeTheirWidgetsOnceItI
 {
     // Qt code on the stack may still use the widget: it goes with the
     // deletions Qt makes once the event is done, whether a loop runs or not.
-    struct Case {
+    struct Case
+    {
         const char* name;
         void (*deliver)(DestroyOnEvent& target);
     };

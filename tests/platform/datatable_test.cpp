@@ -26,7 +26,8 @@
 namespace {
 
 // One notification as the parent saw it, with what it could ask then.
-struct Told {
+struct Told
+{
     WORD code;
     int row;
     int column;
@@ -200,7 +201,8 @@ TEST_F(GridTest, MessagesAnswerTheirResultCodes)
     addColumn("Text", 5);
     addColumn("Haken", 0, true);
     send(DTM_SETROWCOUNT, 0, 3);
-    const struct {
+    const struct
+    {
         const char* what;
         UINT message;
         int w;
@@ -449,7 +451,8 @@ TEST_F(GridTest, ColumnsMoveBeforeTheirTargetAndLockedOnesStayAtTheLeft)
             widths.push_back(int(send(DTM_GETCOLWIDTH, WPARAM(c), 0)) - 100);
         return widths;
     };
-    const struct {
+    const struct
+    {
         int moved;
         int before;
         std::vector<int> order;
@@ -480,7 +483,8 @@ TEST_F(GridTest, ColumnsMoveBeforeTheirTargetAndLockedOnesStayAtTheLeft)
     EXPECT_EQ(send(DTM_GETLEFTINDEX, 0, 0), 2) << "the last columns fill the view: it scrolls no further";
 
     // Where a point lies: the label column -5, the heading row -4, outside -6.
-    const struct {
+    const struct
+    {
         QPoint point;
         int pane;
         int row;
@@ -525,7 +529,7 @@ TEST_F(GridTest, ColourRecordsAndCellStylesComeBackAsWritten)
     write(DTM_SETROWCOLOR, DTPOS_LABELS, 1, blue);
     write(DTM_SETCOLCOLOR, 2, DTPOS_HEADINGS, blue);
     write(DTM_SETCELLCOLOR, DTPOS_LABELS, DTPOS_HEADINGS, red); // the corner
-    write(DTM_SETCELLCOLOR, 0, DTPOS_HEADINGS, blue);          // a heading
+    write(DTM_SETCELLCOLOR, 0, DTPOS_HEADINGS, blue);           // a heading
     EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 1), of(red));
     EXPECT_EQ(read(DTM_GETCELLCOLOR, 0, 1), of(none)) << "a row's record is not its cells'";
     EXPECT_EQ(read(DTM_GETROWCOLOR, 0, 1), of(blue));
@@ -537,7 +541,9 @@ TEST_F(GridTest, ColourRecordsAndCellStylesComeBackAsWritten)
     // A cell's record lies beside its text: it stays while the text is
     // written again, longer, shorter, beyond Latin-1 and empty, and with the
     // cell when a row comes above it; the text stays when the record goes.
-    for (const char* t : {"ein Text", "kurz", "\xc5\x81\xc3\xb3" "d\xc5\xba", ""}) {
+    for (const char* t : {"ein Text", "kurz", "\xc5\x81\xc3\xb3"
+                                              "d\xc5\xba",
+                          ""}) {
         setText(1, 1, t);
         EXPECT_EQ(read(DTM_GETCELLCOLOR, 1, 1), of(red)) << t;
         EXPECT_EQ(text(1, 1), QString::fromUtf8(t));
@@ -628,7 +634,8 @@ TEST_F(GridTest, NewRowsComeEmptyAndProtectedWhereverTheyGoAndWhateverWasThereBe
 
     // Every style word (cell, label, heading, corner) is 0 at first and
     // comes back as written, the editable bit included.
-    const struct {
+    const struct
+    {
         int column;
         int row;
     } places[] = {{2, 5}, {DTPOS_LABELS, 6}, {1, DTPOS_HEADINGS}, {DTPOS_LABELS, DTPOS_HEADINGS}};

@@ -80,7 +80,8 @@ TEST(Win32Edit, AFieldAnswersFromWhatItKeepsUntilItsQtControlIsMadeAndHandsItOve
     g_notes.clear();
     HWND field = makeField(host, L"Kunde");
     EXPECT_EQ(count(EN_CHANGE), 0) << "creation changes nothing";
-    struct Row {
+    struct Row
+    {
         const char* what;
         UINT message;
         WPARAM w;
@@ -132,7 +133,8 @@ TEST(Win32Edit, AFieldAnswersFromWhatItKeepsUntilItsQtControlIsMadeAndHandsItOve
     // A selection, a paste or a typed character from code makes the control too.
     for (UINT message : {UINT(EM_SETSEL), UINT(EM_REPLACESEL), UINT(WM_CHAR)}) {
         HWND other = makeField(host, L"Ort", 0, 50);
-        const LPARAM l = message == EM_SETSEL ? 2 : message == EM_REPLACESEL ? text(L"X") : 0;
+        const LPARAM l = message == EM_SETSEL ? 2 : message == EM_REPLACESEL ? text(L"X")
+                                                                             : 0;
         SendMessageW(other, message, message == WM_CHAR ? WPARAM('X') : 0, l);
         ASSERT_NE(madeLine(other), nullptr) << message;
         EXPECT_EQ(madeLine(other)->text(), message == EM_SETSEL ? QStringLiteral("Ort") : QStringLiteral("OrtX"));
@@ -144,13 +146,14 @@ TEST(Win32Edit, AFieldAnswersFromWhatItKeepsUntilItsQtControlIsMadeAndHandsItOve
 TEST(Win32Edit, TheClickOrFocusThatMakesAFieldsControlReachesIt)
 {
     // Where each click lands, and what it must leave in the field.
-    struct Case {
+    struct Case
+    {
         const char* what;
         const wchar_t* text;
         DWORD style;
         bool doubleClick;
-        int x;              // in the field's client area
-        int caret;          // -1: anywhere inside the text, not at its ends
+        int x;     // in the field's client area
+        int caret; // -1: anywhere inside the text, not at its ends
         const char* selected;
     };
     const std::vector<Case> cases{
@@ -253,9 +256,10 @@ TEST(Win32Edit, AWindowQtActivatesFocusesItsFirstEnabledFieldAsBefore)
 
 TEST(Win32Edit, ADragOverAFieldMakesItsControlWhichAnswersIt)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
-        bool text;     // else a file
+        bool text; // else a file
         DWORD style;
         bool accepted;
     };

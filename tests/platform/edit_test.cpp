@@ -57,7 +57,8 @@ QString windowText(HWND hwnd)
     return QString::fromWCharArray(buffer);
 }
 
-struct KeyStep {
+struct KeyStep
+{
     const char* text; // typed as characters; empty: the key below
     int key;
     Qt::KeyboardModifiers mods;
@@ -75,7 +76,8 @@ void press(QWidget* w, const KeyStep& step)
 
 TEST(Win32Edit, TypingAndPastingKeepTheTextLimitAndReachASubclassAsMessages)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         DWORD style;
         const wchar_t* start;
@@ -87,29 +89,16 @@ TEST(Win32Edit, TypingAndPastingKeepTheTextLimitAndReachASubclassAsMessages)
     };
     const std::vector<Case> cases = {
         {"characters stop at the limit", 0, L"", 5, "", {{"abcdefg", 0, {}}}, "abcde", {}},
-        {"a selection makes room", 0, L"12345", 5, "", {{"", Qt::Key_Home, {}}, {"", Qt::Key_Right, Qt::ShiftModifier}, {"x", 0, {}}},
-         "x2345", {}},
-        {"Ctrl+V is a paste message, cut to the room left", 0, L"abc", 5, "12345", {{"", Qt::Key_V, Qt::ControlModifier}}, "abc12",
-         {WM_PASTE}},
-        {"a single-line field pastes the first line", 0, L"", 0, "one\r\ntwo", {{"", Qt::Key_V, Qt::ControlModifier}}, "one",
-         {WM_PASTE}},
-        {"Shift+Insert pastes, Ctrl+Insert copies", 0, L"ab", 0, "z",
-         {{"", Qt::Key_A, Qt::ControlModifier}, {"", Qt::Key_Insert, Qt::ControlModifier}, {"", Qt::Key_End, {}},
-          {"", Qt::Key_Insert, Qt::ShiftModifier}},
-         "abab", {WM_COPY, WM_PASTE}},
-        {"Ctrl+X and Ctrl+Z", 0, L"abc", 0, "", {{"", Qt::Key_A, Qt::ControlModifier}, {"", Qt::Key_X, Qt::ControlModifier},
-                                                 {"", Qt::Key_Z, Qt::ControlModifier}},
-         "abc", {WM_CUT, EM_UNDO}},
-        {"Backspace and Delete", 0, L"abcd", 0, "", {{"", Qt::Key_Home, {}}, {"", Qt::Key_Delete, {}}, {"", Qt::Key_End, {}},
-                                                      {"", Qt::Key_Backspace, {}}},
-         "bc", {}},
+        {"a selection makes room", 0, L"12345", 5, "", {{"", Qt::Key_Home, {}}, {"", Qt::Key_Right, Qt::ShiftModifier}, {"x", 0, {}}}, "x2345", {}},
+        {"Ctrl+V is a paste message, cut to the room left", 0, L"abc", 5, "12345", {{"", Qt::Key_V, Qt::ControlModifier}}, "abc12", {WM_PASTE}},
+        {"a single-line field pastes the first line", 0, L"", 0, "one\r\ntwo", {{"", Qt::Key_V, Qt::ControlModifier}}, "one", {WM_PASTE}},
+        {"Shift+Insert pastes, Ctrl+Insert copies", 0, L"ab", 0, "z", {{"", Qt::Key_A, Qt::ControlModifier}, {"", Qt::Key_Insert, Qt::ControlModifier}, {"", Qt::Key_End, {}}, {"", Qt::Key_Insert, Qt::ShiftModifier}}, "abab", {WM_COPY, WM_PASTE}},
+        {"Ctrl+X and Ctrl+Z", 0, L"abc", 0, "", {{"", Qt::Key_A, Qt::ControlModifier}, {"", Qt::Key_X, Qt::ControlModifier}, {"", Qt::Key_Z, Qt::ControlModifier}}, "abc", {WM_CUT, EM_UNDO}},
+        {"Backspace and Delete", 0, L"abcd", 0, "", {{"", Qt::Key_Home, {}}, {"", Qt::Key_Delete, {}}, {"", Qt::Key_End, {}}, {"", Qt::Key_Backspace, {}}}, "bc", {}},
         {"a read-only field takes no typing", ES_READONLY, L"ab", 0, "", {{"xy", 0, {}}, {"", Qt::Key_Backspace, {}}}, "ab", {}},
-        {"Return starts a line, and CR LF counts twice against the limit", ES_MULTILINE, L"ab", 5, "",
-         {{"", Qt::Key_End, {}}, {"", Qt::Key_Return, {}}, {"cde", 0, {}}}, "ab\r\nc", {}},
-        {"a multi-line paste keeps its lines", ES_MULTILINE, L"", 0, "1\n2", {{"", Qt::Key_V, Qt::ControlModifier}}, "1\r\n2",
-         {WM_PASTE}},
-        {"Backspace at a line start joins the lines", ES_MULTILINE, L"ab\r\ncd", 0, "",
-         {{"", Qt::Key_Down, {}}, {"", Qt::Key_Home, {}}, {"", Qt::Key_Backspace, {}}}, "abcd", {}},
+        {"Return starts a line, and CR LF counts twice against the limit", ES_MULTILINE, L"ab", 5, "", {{"", Qt::Key_End, {}}, {"", Qt::Key_Return, {}}, {"cde", 0, {}}}, "ab\r\nc", {}},
+        {"a multi-line paste keeps its lines", ES_MULTILINE, L"", 0, "1\n2", {{"", Qt::Key_V, Qt::ControlModifier}}, "1\r\n2", {WM_PASTE}},
+        {"Backspace at a line start joins the lines", ES_MULTILINE, L"ab\r\ncd", 0, "", {{"", Qt::Key_Down, {}}, {"", Qt::Key_Home, {}}, {"", Qt::Key_Backspace, {}}}, "abcd", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,7 +190,8 @@ TEST(Win32Edit, KeyMessagesCarryWindowsScanCodesAndCapsLockToggles)
     g_editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(spyProc)));
     SetFocus(edit);
     QWidget* control = QControlFromWindow(edit);
-    struct Case {
+    struct Case
+    {
         const char* what;
         int key;
         Qt::KeyboardModifiers mods;
@@ -236,10 +226,11 @@ TEST(Win32Edit, ASingleLineFieldHoldsTextsLongerThanQtsOwnLimit)
 {
     // Windows never cuts a text set by message, and without EM_LIMITTEXT a
     // user may type and paste far beyond 32767 characters.
-    struct Case {
+    struct Case
+    {
         const char* what;
-        int before;   // characters set first
-        int added;    // characters pasted at the end
+        int before;     // characters set first
+        int added;      // characters pasted at the end
         bool byMessage; // EM_REPLACESEL, else the clipboard (WM_PASTE)
     };
     const std::vector<Case> cases{

@@ -14,7 +14,8 @@
 namespace {
 
 // A 32-bit top-down DIB section selected into its own memory context.
-struct Surface {
+struct Surface
+{
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
     HGDIOBJ old = nullptr;
@@ -172,7 +173,7 @@ TEST(GdiImageList, AddsStripsMasksByColourAndDraws)
 {
     HIMAGELIST list = ImageList_Create(2, 2, ILC_COLOR32 | ILC_MASK, 4, 4);
     ASSERT_NE(list, nullptr);
-    Surface strip(4, 2, kRed); // two images of 2 x 2
+    Surface strip(4, 2, kRed);  // two images of 2 x 2
     strip.bits[0] = 0xFF000000; // black: the mask colour
     strip.bits[3] = 0x00000000; // fully transparent in the second image
     SelectObject(strip.dc, strip.old);

@@ -43,7 +43,8 @@ int stopAtFirst(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data)
 
 TEST(GdiFont, LogicalFontsMeasureAndDrawAsTheirQtFont)
 {
-    struct Case {
+    struct Case
+    {
         LONG height, weight;
         BYTE pitchAndFamily;
         int pixelSize, qtWeight;
@@ -137,7 +138,8 @@ namespace {
 
 // The red ink of one DrawTextW into a white memory bitmap: its extent, the
 // answer of the call, and the picture itself.
-struct Ink {
+struct Ink
+{
     int height = 0;
     int left = 1000;
     int right = -1;

@@ -21,7 +21,8 @@
 
 namespace {
 
-struct Seen {
+struct Seen
+{
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
@@ -52,7 +53,8 @@ LRESULT frameProc(HWND h, UINT m, WPARAM w, LPARAM l)
 
 constexpr LPARAM kAny = LPARAM(0x7fffffff);
 
-struct Frame {
+struct Frame
+{
     HWND top = nullptr;
     HMENU bar = CreateMenu();
     HMENU file = CreatePopupMenu();
@@ -131,7 +133,8 @@ TEST(Win32Menus, EntriesAnswerTheirCallsAndSubmenusGoWithTheirMenu)
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(sub, MF_STRING, 9, L"Tief");
     AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), L"Mehr");
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<LONG_PTR()> call;
         LONG_PTR expected;
@@ -203,7 +206,8 @@ TEST(Win32Menus, TheMenuLoopTellsItsOwnerInWindowsOrder)
     const auto h = [](HMENU m) { return reinterpret_cast<LPARAM>(m); };
     const auto wh = [](HMENU m) { return reinterpret_cast<WPARAM>(m); };
     const WPARAM closed = MAKEWPARAM(0, 0xFFFF);
-    struct Action {
+    struct Action
+    {
         const char* what;
         std::function<void()> start;  // what a person does to open the menu
         std::function<void()> inLoop; // ... and inside it
@@ -299,7 +303,9 @@ TEST(Win32Menus, TheMenuLoopTellsItsOwnerInWindowsOrder)
         for (size_t i = 0; same && i < g_log.size(); ++i)
             same = g_log[i].message == a.expected[i].message && g_log[i].wParam == a.expected[i].wParam &&
                    (a.expected[i].lParam == kAny || g_log[i].lParam == a.expected[i].lParam);
-        EXPECT_TRUE(same) << "got\n" << describe(g_log) << "expected\n" << describe(a.expected);
+        EXPECT_TRUE(same) << "got\n"
+                          << describe(g_log) << "expected\n"
+                          << describe(a.expected);
     }
     EXPECT_EQ(returned, 0u) << "the last popup closed without choice";
 }
@@ -307,7 +313,8 @@ TEST(Win32Menus, TheMenuLoopTellsItsOwnerInWindowsOrder)
 TEST(Win32Menus, TrackPopupMenuReturnsTheChosenCommand)
 {
     Frame f;
-    const struct {
+    const struct
+    {
         const char* what;
         std::function<void()> inLoop;
         UINT expected;
@@ -366,7 +373,8 @@ TEST(Win32Menus, AMenuTallerThanTheScreenScrollsSoEveryEntryStaysReachable)
         clicked = UINT(1000 + position);
         clickEntry(orders, position);
     };
-    const struct {
+    const struct
+    {
         const char* how;
         std::function<void()> inLoop;
         UINT expected;
@@ -375,13 +383,15 @@ TEST(Win32Menus, AMenuTallerThanTheScreenScrollsSoEveryEntryStaysReachable)
              key(Qt::Key_End);
              EXPECT_TRUE(shownWhole(kCount - 1)) << "the last entry came into view";
              key(Qt::Key_Return);
-         }, UINT(1000 + kCount - 1)},
+         },
+         UINT(1000 + kCount - 1)},
         {"the wheel, then a click", [&] {
              scrollThenChooseLastShown([&](const QRect& first) {
                  wheelDown();
                  EXPECT_LT(MenuItemRect(orders, 0).top(), first.top()) << "the entries moved up";
              });
-         }, 0},
+         },
+         0},
         {"resting on the lower strip, then a click", [&] {
              QWidget* popup = MenuWidget(orders);
              height = popup->height();
@@ -391,7 +401,8 @@ TEST(Win32Menus, AMenuTallerThanTheScreenScrollsSoEveryEntryStaysReachable)
                  EXPECT_TRUE(waitFor([&] { return MenuItemRect(orders, 0).top() <= first.top() - 5 * first.height(); }))
                      << "the entries move while the mouse rests on the strip";
              });
-         }, 0},
+         },
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);

@@ -80,10 +80,11 @@ TEST(OleFormats, RegisteredFormatsKeepTheirFirstSpellingAndShareTheMessageRange)
 TEST(OleDropFiles, FileListsAreReadWithinTheirBlock)
 {
     QByteArray head(20, '\0');
-    head[0] = 20;  // pFiles
-    head[16] = 1;  // fWide
+    head[0] = 20; // pFiles
+    head[16] = 1; // fWide
     const char16_t two[] = u"/a/x.txt\0/b y\0";
-    struct Case {
+    struct Case
+    {
         const char* what;
         QByteArray bytes;
         UINT count;
@@ -141,8 +142,10 @@ HWND makeWindow(HWND parent, const QRect& r)
 }
 
 // A drop target that keeps what each call brought and answers with a set effect.
-struct RecordingTarget : IDropTarget {
-    struct Call {
+struct RecordingTarget : IDropTarget
+{
+    struct Call
+    {
         QString what;
         POINTL pt;
         DWORD effectIn;
@@ -283,7 +286,8 @@ TEST(OleDropTarget, QtDragsReachARegisteredWindowThroughItsChildrenAsDataObjects
 namespace {
 
 // A data object with one text and one registered format, as a native source has.
-struct TextSource : IDataObject {
+struct TextSource : IDataObject
+{
     UINT custom = 0;
     ULONG refs = 1;
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
@@ -313,7 +317,8 @@ struct TextSource : IDataObject {
     HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
 };
 
-struct Source : IDropSource {
+struct Source : IDropSource
+{
     std::vector<std::pair<BOOL, DWORD>> asked;
     ULONG refs = 1;
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
@@ -329,7 +334,8 @@ struct Source : IDropSource {
     HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 };
 
-struct QtTarget : QWidget {
+struct QtTarget : QWidget
+{
     QString text;
     QByteArray record;
     QtTarget()
@@ -355,7 +361,8 @@ TEST(OleDragSource, DoDragDropCarriesTheFormatsAndTheSourceDecidesOnEscapeAndThe
     data.custom = RegisterClipboardFormatW(L"CF_TEST_NATIVE");
     QtTarget target;
     target.show();
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<Qt::DropAction(ScriptedDrag&)> script;
         HRESULT result;

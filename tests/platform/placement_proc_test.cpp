@@ -28,7 +28,7 @@ struct PlacementHeard
         return hwnd == o.hwnd && message == o.message && lParam == o.lParam;
     }
 };
-std::vector<PlacementHeard> g_heardByWindowProc;   // by the window's own procedure
+std::vector<PlacementHeard> g_heardByWindowProc;    // by the window's own procedure
 std::vector<PlacementHeard> g_heardByPlacementProc; // by the placement procedure
 std::vector<PLACEMENTREPORT> g_placementReports;
 std::function<void(HWND)> g_placementOnReport;
@@ -249,6 +249,6 @@ TEST(PlacementProc, AReportHandedToTheWindowsProcedureBringsItsMoveAndSize)
     SetWindowPos(kid, nullptr, 30, 20, 80, 30, SWP_NOZORDER);
     EXPECT_EQ(g_heardByPlacementProc, (std::vector<PlacementHeard>{{kid, WM_WINDOWPOSCHANGED, 0}}));
     EXPECT_EQ(g_heardByWindowProc, (std::vector<PlacementHeard>{{kid, WM_WINDOWPOSCHANGED, 0},
-                                               {kid, WM_MOVE, MAKELPARAM(31, 21)},
-                                               {kid, WM_SIZE, MAKELPARAM(78, 28)}}));
+                                                                {kid, WM_MOVE, MAKELPARAM(31, 21)},
+                                                                {kid, WM_SIZE, MAKELPARAM(78, 28)}}));
 }

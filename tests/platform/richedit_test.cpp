@@ -74,7 +74,8 @@ void setText(HWND hwnd, const wchar_t* t)
     SetWindowTextW(hwnd, t);
 }
 
-struct Stream {
+struct Stream
+{
     QByteArray in;
     int position = 0;
     QByteArray out;
@@ -110,7 +111,8 @@ TEST(Win32RichEdit, AnswersItsTextLineAndRangeMessagesWithCrParagraphEnds)
     HWND rich = makeRich(host);
     setText(rich, L"ab\r\ncd\rx");
     EXPECT_EQ(text(rich), QStringLiteral("ab\rcd\rx"));
-    struct Row {
+    struct Row
+    {
         const char* what;
         UINT message;
         WPARAM w;
@@ -153,7 +155,8 @@ TEST(Win32RichEdit, FindsForwardsAndBackwardsWithCaseAndWholeWords)
     HWND host = makeHost();
     HWND rich = makeRich(host);
     setText(rich, L"Alpha alphabet\ralpha");
-    struct Case {
+    struct Case
+    {
         const char* what;
         DWORD flags;
         LONG from;
@@ -283,7 +286,8 @@ TEST(Win32CommonDialogs, TheFindDialogReportsEveryCommandToItsOwnerAndEndsOnClos
     QTest::keyClicks(QControlFromWindow(GetDlgItem(dialog, FR_ID_REPLACEWITH)), QStringLiteral("new"));
     QTest::mouseClick(QControlFromWindow(GetDlgItem(dialog, FR_ID_MATCHCASE)), Qt::LeftButton);
 
-    struct Press {
+    struct Press
+    {
         int id;
         DWORD command;
     };
@@ -310,7 +314,8 @@ TEST(Win32CommonDialogs, TheFindDialogReportsEveryCommandToItsOwnerAndEndsOnClos
 
 TEST(Win32CommonDialogs, TheFindDialogsShowEveryLabelAndButtonWholeWithoutOverlap)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool replace;
         int controls;

@@ -17,7 +17,8 @@
 
 namespace {
 
-struct Told {
+struct Told
+{
     UINT code;
     UINT action;
     LPARAM oldParam;
@@ -34,8 +35,8 @@ std::ostream& operator<<(std::ostream& os, const Told& t)
 }
 
 std::vector<Told> g_told;
-UINT g_veto = 0;                 // the code to answer with 1
-std::wstring g_editedText;       // the text of the last TVN_ENDLABELEDITW
+UINT g_veto = 0;           // the code to answer with 1
+std::wstring g_editedText; // the text of the last TVN_ENDLABELEDITW
 bool g_editCancelled = false;
 // What an item leaves to its parent: the answers, and the masks asked.
 std::wstring g_shownText = L"Gefragt";
@@ -61,8 +62,7 @@ LRESULT hostProc(HWND h, UINT m, WPARAM w, LPARAM l)
             info->item.cChildren = g_shownChildren;
         return 0;
     }
-    if (code == TVN_SELCHANGINGW || code == TVN_SELCHANGEDW || code == TVN_ITEMEXPANDINGW || code == TVN_ITEMEXPANDEDW
-        || code == TVN_DELETEITEMW || code == TVN_BEGINDRAGW) {
+    if (code == TVN_SELCHANGINGW || code == TVN_SELCHANGEDW || code == TVN_ITEMEXPANDINGW || code == TVN_ITEMEXPANDEDW || code == TVN_DELETEITEMW || code == TVN_BEGINDRAGW) {
         const auto* tv = reinterpret_cast<const NMTREEVIEWW*>(l);
         g_told.push_back({code, tv->action, tv->itemOld.lParam, tv->itemNew.lParam});
     } else if (code == TVN_ENDLABELEDITW) {
@@ -308,7 +308,8 @@ TEST_F(TreeViewTest, AnItemKeepsWhatGoesInWithItAndAsksItsParentForWhatItLeavesT
     ASSERT_TRUE(whole && asking);
     EXPECT_TRUE(g_asked.empty()) << "insertion asks nothing";
 
-    struct Case {
+    struct Case
+    {
         HTREEITEM item;
         const wchar_t* text;
         int image, selectedImage, children;

@@ -126,8 +126,7 @@ using namespace dyingwindows;
 TEST(Win32Dying, AWindowDyingWhileItHearsItsNewPlaceTakesOnlyItsOwnWithIt)
 {
     registerDying();
-    enum Who
-    {
+    enum Who {
         Itself,
         NextSibling,
         Parent,
@@ -249,8 +248,7 @@ HWND makeWaitingControl(HWND host, bool combo)
 TEST(Win32Dying, AControlDyingWhileItMakesItsQtControlOnFirstUseLeavesNothingOpen)
 {
     registerDying();
-    enum Trigger
-    {
+    enum Trigger {
         Click,
         Focus,
         Open
@@ -325,8 +323,7 @@ TEST(Win32Dying, AControlDyingWhileItMakesItsQtControlOnFirstUseLeavesNothingOpe
 TEST(Win32Dying, AControlDestroyedByItsParentsColourAnswerWhileDrawnAnewIsGoneQuietly)
 {
     registerDying();
-    enum Trigger
-    {
+    enum Trigger {
         Invalidate,
         Show,
         RedrawParent
@@ -393,8 +390,7 @@ TEST(Win32Dying, AControlDestroyedByItsParentsColourAnswerWhileDrawnAnewIsGoneQu
 TEST(Win32Dying, AParentDestroyedInItsChildsInputMessageTakesTheChildAlongQuietly)
 {
     registerDying();
-    enum Input
-    {
+    enum Input {
         Click,
         Key
     };

@@ -19,7 +19,8 @@
 
 namespace {
 
-struct Seen {
+struct Seen
+{
     HWND hwnd;
     UINT message;
     WPARAM wParam;
@@ -97,8 +98,7 @@ TEST(Win32Window, CreationShowAndDestructionSendMessagesInWindowsOrder)
     for (const Seen& s : g_seen)
         if (s.message == WM_DESTROY || s.message == WM_NCDESTROY)
             order.push_back({s.hwnd, s.message});
-    const std::vector<std::pair<HWND, UINT>> expected{{top, WM_DESTROY}, {a, WM_DESTROY}, {b, WM_DESTROY},
-                                                      {a, WM_NCDESTROY}, {b, WM_NCDESTROY}, {top, WM_NCDESTROY}};
+    const std::vector<std::pair<HWND, UINT>> expected{{top, WM_DESTROY}, {a, WM_DESTROY}, {b, WM_DESTROY}, {a, WM_NCDESTROY}, {b, WM_NCDESTROY}, {top, WM_NCDESTROY}};
     EXPECT_EQ(order, expected);
     EXPECT_FALSE(IsWindow(top));
     EXPECT_FALSE(IsWindow(a));
@@ -170,7 +170,8 @@ TEST(Win32Window, ADeferredBatchMovesEveryWindowBeforeAnyHearsItMoved)
 namespace {
 
 // WM_MOVE and WM_SIZE as a window's procedure gets them, whatever its class.
-struct PlacementReport {
+struct PlacementReport
+{
     UINT message;
     int x;
     int y;
@@ -206,7 +207,8 @@ TEST(Win32Window, MovedChildrenHearTheirClientOriginAndSize)
     HWND pane = CreateWindowExW(0, L"TestRecorder", L"Pane", WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 20, 300, 200, top,
                                 nullptr, nullptr, nullptr);
     ShowWindow(top, SW_SHOW);
-    struct Case {
+    struct Case
+    {
         const wchar_t* cls;
         DWORD style;
         DWORD exStyle;
@@ -440,8 +442,7 @@ TEST(Win32Controls, TypedKeysPassTheWindowProcedureBeforeTheEditChangesAndNotifi
     for (const Seen& s : g_seen)
         if (s.message == WM_KEYDOWN || s.message == WM_CHAR)
             keys.push_back({s.message, s.wParam});
-    const std::vector<std::pair<UINT, WPARAM>> expected{{WM_KEYDOWN, 'C'}, {WM_CHAR, 'c'}, {WM_KEYDOWN, 'X'},
-                                                        {WM_CHAR, 'x'}, {WM_KEYDOWN, 'D'}, {WM_CHAR, 'd'}};
+    const std::vector<std::pair<UINT, WPARAM>> expected{{WM_KEYDOWN, 'C'}, {WM_CHAR, 'c'}, {WM_KEYDOWN, 'X'}, {WM_CHAR, 'x'}, {WM_KEYDOWN, 'D'}, {WM_CHAR, 'd'}};
     EXPECT_EQ(keys, expected);
     int changes = 0;
     for (const Seen& s : g_parentSeen)
@@ -450,16 +451,20 @@ TEST(Win32Controls, TypedKeysPassTheWindowProcedureBeforeTheEditChangesAndNotifi
     EXPECT_EQ(changes, 2);
 
     // Control messages answer as with Windows.
-    struct Case {
+    struct Case
+    {
         UINT message;
         WPARAM w;
         LPARAM l;
         LRESULT expected;
     };
     const Case cases[] = {
-        {EM_SETSEL, 1, 3, 0},          {EM_GETSEL, 0, 0, LRESULT(MAKELONG(1, 3))},
-        {EM_SETSEL, 0, -1, 0},         {EM_GETSEL, 0, 0, LRESULT(MAKELONG(0, 4))},
-        {WM_GETTEXTLENGTH, 0, 0, 4},   {EM_LIMITTEXT, 5, 0, 0},
+        {EM_SETSEL, 1, 3, 0},
+        {EM_GETSEL, 0, 0, LRESULT(MAKELONG(1, 3))},
+        {EM_SETSEL, 0, -1, 0},
+        {EM_GETSEL, 0, 0, LRESULT(MAKELONG(0, 4))},
+        {WM_GETTEXTLENGTH, 0, 0, 4},
+        {EM_LIMITTEXT, 5, 0, 0},
         {EM_GETLIMITTEXT, 0, 0, 5},
     };
     for (const Case& c : cases)
@@ -520,7 +525,8 @@ TEST(Win32Window, ScreenPositionsFollowMovesOfAnyAncestorAndBorderChanges)
     ASSERT_TRUE(top && mid && leaf && other && menu);
     ShowWindow(top, SW_SHOW);
 
-    struct Step {
+    struct Step
+    {
         const char* what;
         std::function<void()> act;
         POINT leafOnScreen;
@@ -528,26 +534,24 @@ TEST(Win32Window, ScreenPositionsFollowMovesOfAnyAncestorAndBorderChanges)
     };
     const Step steps[] = {
         {"as created", [] {}, {100 + 10 + 1 + 5, 50 + 20 + 1 + 7}, 198},
-        {"top-level moved", [&] { SetWindowPos(top, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
-         {300 + 10 + 1 + 5, 200 + 20 + 1 + 7}, 198},
-        {"parent moved", [&] { SetWindowPos(mid, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
-         {300 + 40 + 1 + 5, 200 + 30 + 1 + 7}, 198},
+        {"top-level moved", [&] { SetWindowPos(top, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, {300 + 10 + 1 + 5, 200 + 20 + 1 + 7}, 198},
+        {"parent moved", [&] { SetWindowPos(mid, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, {300 + 40 + 1 + 5, 200 + 30 + 1 + 7}, 198},
         {"parent's border widened",
          [&] {
              SetWindowLongPtrW(mid, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
              SetWindowPos(mid, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
          },
-         {300 + 40 + 3 + 5, 200 + 30 + 3 + 7}, 194},
-        {"top-level moved by the window system", [&] { QWidgetFromWindow(top)->move(120, 80); },
-         {120 + 40 + 3 + 5, 80 + 30 + 3 + 7}, 194},
+         {300 + 40 + 3 + 5, 200 + 30 + 3 + 7},
+         194},
+        {"top-level moved by the window system", [&] { QWidgetFromWindow(top)->move(120, 80); }, {120 + 40 + 3 + 5, 80 + 30 + 3 + 7}, 194},
         {"parent's plain border dropped",
          [&] {
              SetWindowLongPtrW(mid, GWL_STYLE, WS_CHILD | WS_VISIBLE);
              SetWindowPos(mid, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
          },
-         {120 + 40 + 2 + 5, 80 + 30 + 2 + 7}, 196},
-        {"menu bar given to the top-level", [&] { SetMenu(top, menu); },
-         {120 + 40 + 2 + 5, 80 + GetSystemMetrics(SM_CYMENU) + 30 + 2 + 7}, 196},
+         {120 + 40 + 2 + 5, 80 + 30 + 2 + 7},
+         196},
+        {"menu bar given to the top-level", [&] { SetMenu(top, menu); }, {120 + 40 + 2 + 5, 80 + GetSystemMetrics(SM_CYMENU) + 30 + 2 + 7}, 196},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

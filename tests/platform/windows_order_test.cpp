@@ -24,7 +24,8 @@
 
 namespace {
 
-struct Seen {
+struct Seen
+{
     HWND hwnd;
     UINT message;
     WPARAM wParam;
@@ -76,7 +77,8 @@ void registerClass(const wchar_t* name, HBRUSH background)
     RegisterClassW(&wc);
 }
 
-struct Dialog {
+struct Dialog
+{
     HWND top, name, city, check, radio1, radio2, ok, cancel, pane, inner, sheet;
     HWND none = nullptr;
     DialogLoop loop;
@@ -144,13 +146,15 @@ struct Dialog {
 
 constexpr WPARAM kAny = WPARAM(-1);
 
-struct Step {
+struct Step
+{
     HWND Dialog::*who;
     UINT message;
     WPARAM wParam = kAny;
 };
 
-struct Case {
+struct Case
+{
     const char* what;
     std::function<void(Dialog&)> prepare;
     std::function<void(Dialog&)> act;
@@ -170,124 +174,48 @@ void selectAll(Dialog& d)
 }
 
 const Case kCases[] = {
-    {"a click arrives before the control takes the focus", nullptr, [](Dialog& d) { d.click(d.city); },
-     kFocusAndClicks,
-     {{&Dialog::city, WM_LBUTTONDOWN}, {&Dialog::name, WM_KILLFOCUS}, {&Dialog::city, WM_SETFOCUS}, {&Dialog::city, WM_LBUTTONUP}},
-     [](Dialog& d) { EXPECT_EQ(GetFocus(), d.city); }},
-    {"a window procedure that answers the click keeps the focus where it is", [](Dialog&) { g_answerClicks = true; },
-     [](Dialog& d) { d.click(d.city); }, kFocusAndClicks, {{&Dialog::city, WM_LBUTTONDOWN}, {&Dialog::city, WM_LBUTTONUP}},
-     [](Dialog& d) { EXPECT_EQ(GetFocus(), d.name); }},
-    {"a key without Alt types", selectAll, [](Dialog& d) { d.key(Qt::Key_F); }, kKeys,
-     {{&Dialog::name, WM_KEYDOWN, 'F'}, {&Dialog::name, WM_CHAR, 'f'}, {&Dialog::name, WM_KEYUP, 'F'}},
-     [](Dialog& d) { EXPECT_EQ(d.text(d.name), QStringLiteral("f")); }},
-    {"Alt+letter is a system key and types nothing", selectAll, [](Dialog& d) { d.key(Qt::Key_F, Qt::AltModifier); }, kKeys,
-     {{&Dialog::name, WM_SYSKEYDOWN, VK_MENU},
-      {&Dialog::name, WM_SYSKEYDOWN, 'F'},
-      {&Dialog::name, WM_SYSCHAR, 'f'},
-      {&Dialog::name, WM_SYSKEYUP, 'F'},
-      {&Dialog::name, WM_KEYUP, VK_MENU}},
-     [](Dialog& d) { EXPECT_EQ(d.text(d.name), QStringLiteral("secondxy")); }},
-    {"Alt alone is a system key down and up", nullptr, [](Dialog& d) { d.key(Qt::Key_Alt); }, kKeys,
-     {{&Dialog::name, WM_SYSKEYDOWN, VK_MENU}, {&Dialog::name, WM_SYSKEYUP, VK_MENU}}, nullptr},
-    {"Tab moves to the next tab stop, the key goes no further", nullptr, [](Dialog& d) { d.key(Qt::Key_Tab); }, kDialogKeys,
-     {{&Dialog::city, EM_SETSEL},
-      {&Dialog::name, WM_KILLFOCUS},
-      {&Dialog::top, WM_COMMAND, MAKEWPARAM(10, EN_KILLFOCUS)},
-      {&Dialog::city, WM_SETFOCUS},
-      {&Dialog::top, WM_COMMAND, MAKEWPARAM(11, EN_SETFOCUS)},
-      {&Dialog::city, WM_KEYUP, VK_TAB}},
-     [](Dialog& d) { EXPECT_EQ(GetFocus(), d.city); }},
-    {"Shift+Tab moves back", [](Dialog& d) { SetFocus(d.city); }, [](Dialog& d) { d.key(Qt::Key_Tab, Qt::ShiftModifier); },
-     kDialogKeys,
-     {{&Dialog::city, WM_KEYDOWN, VK_SHIFT},
-      {&Dialog::name, EM_SETSEL},
-      {&Dialog::city, WM_KILLFOCUS},
-      {&Dialog::top, WM_COMMAND, MAKEWPARAM(11, EN_KILLFOCUS)},
-      {&Dialog::name, WM_SETFOCUS},
-      {&Dialog::top, WM_COMMAND, MAKEWPARAM(10, EN_SETFOCUS)},
-      {&Dialog::name, WM_KEYUP, VK_TAB},
-      {&Dialog::name, WM_KEYUP, VK_SHIFT}},
-     [](Dialog& d) { EXPECT_EQ(GetFocus(), d.name); }},
-    {"an arrow key moves within the group and chooses the radio button", [](Dialog& d) { SetFocus(d.radio1); },
-     [](Dialog& d) { d.key(Qt::Key_Down); }, kDialogKeys,
-     {{&Dialog::radio1, WM_KILLFOCUS},
-      {&Dialog::radio2, WM_SETFOCUS},
-      {&Dialog::radio2, BM_CLICK},
-      {&Dialog::top, WM_COMMAND, MAKEWPARAM(14, BN_CLICKED)},
-      {&Dialog::radio2, WM_KEYUP, VK_DOWN}},
-     [](Dialog& d) {
+    {"a click arrives before the control takes the focus", nullptr, [](Dialog& d) { d.click(d.city); }, kFocusAndClicks, {{&Dialog::city, WM_LBUTTONDOWN}, {&Dialog::name, WM_KILLFOCUS}, {&Dialog::city, WM_SETFOCUS}, {&Dialog::city, WM_LBUTTONUP}}, [](Dialog& d) { EXPECT_EQ(GetFocus(), d.city); }},
+    {"a window procedure that answers the click keeps the focus where it is", [](Dialog&) { g_answerClicks = true; }, [](Dialog& d) { d.click(d.city); }, kFocusAndClicks, {{&Dialog::city, WM_LBUTTONDOWN}, {&Dialog::city, WM_LBUTTONUP}}, [](Dialog& d) { EXPECT_EQ(GetFocus(), d.name); }},
+    {"a key without Alt types", selectAll, [](Dialog& d) { d.key(Qt::Key_F); }, kKeys, {{&Dialog::name, WM_KEYDOWN, 'F'}, {&Dialog::name, WM_CHAR, 'f'}, {&Dialog::name, WM_KEYUP, 'F'}}, [](Dialog& d) { EXPECT_EQ(d.text(d.name), QStringLiteral("f")); }},
+    {"Alt+letter is a system key and types nothing", selectAll, [](Dialog& d) { d.key(Qt::Key_F, Qt::AltModifier); }, kKeys, {{&Dialog::name, WM_SYSKEYDOWN, VK_MENU}, {&Dialog::name, WM_SYSKEYDOWN, 'F'}, {&Dialog::name, WM_SYSCHAR, 'f'}, {&Dialog::name, WM_SYSKEYUP, 'F'}, {&Dialog::name, WM_KEYUP, VK_MENU}}, [](Dialog& d) { EXPECT_EQ(d.text(d.name), QStringLiteral("secondxy")); }},
+    {"Alt alone is a system key down and up", nullptr, [](Dialog& d) { d.key(Qt::Key_Alt); }, kKeys, {{&Dialog::name, WM_SYSKEYDOWN, VK_MENU}, {&Dialog::name, WM_SYSKEYUP, VK_MENU}}, nullptr},
+    {"Tab moves to the next tab stop, the key goes no further", nullptr, [](Dialog& d) { d.key(Qt::Key_Tab); }, kDialogKeys, {{&Dialog::city, EM_SETSEL}, {&Dialog::name, WM_KILLFOCUS}, {&Dialog::top, WM_COMMAND, MAKEWPARAM(10, EN_KILLFOCUS)}, {&Dialog::city, WM_SETFOCUS}, {&Dialog::top, WM_COMMAND, MAKEWPARAM(11, EN_SETFOCUS)}, {&Dialog::city, WM_KEYUP, VK_TAB}}, [](Dialog& d) { EXPECT_EQ(GetFocus(), d.city); }},
+    {"Shift+Tab moves back", [](Dialog& d) { SetFocus(d.city); }, [](Dialog& d) { d.key(Qt::Key_Tab, Qt::ShiftModifier); }, kDialogKeys, {{&Dialog::city, WM_KEYDOWN, VK_SHIFT}, {&Dialog::name, EM_SETSEL}, {&Dialog::city, WM_KILLFOCUS}, {&Dialog::top, WM_COMMAND, MAKEWPARAM(11, EN_KILLFOCUS)}, {&Dialog::name, WM_SETFOCUS}, {&Dialog::top, WM_COMMAND, MAKEWPARAM(10, EN_SETFOCUS)}, {&Dialog::name, WM_KEYUP, VK_TAB}, {&Dialog::name, WM_KEYUP, VK_SHIFT}}, [](Dialog& d) { EXPECT_EQ(GetFocus(), d.name); }},
+    {"an arrow key moves within the group and chooses the radio button", [](Dialog& d) { SetFocus(d.radio1); }, [](Dialog& d) { d.key(Qt::Key_Down); }, kDialogKeys, {{&Dialog::radio1, WM_KILLFOCUS}, {&Dialog::radio2, WM_SETFOCUS}, {&Dialog::radio2, BM_CLICK}, {&Dialog::top, WM_COMMAND, MAKEWPARAM(14, BN_CLICKED)}, {&Dialog::radio2, WM_KEYUP, VK_DOWN}}, [](Dialog& d) {
          EXPECT_EQ(SendMessageW(d.radio2, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED));
-         EXPECT_EQ(SendMessageW(d.radio1, BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED));
-     }},
-    {"Return in a field presses the default button", nullptr, [](Dialog& d) { d.key(Qt::Key_Return); }, kDialogKeys,
-     {{&Dialog::top, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED)}, {&Dialog::name, WM_KEYUP, VK_RETURN}}, nullptr},
-    {"Return on a push button presses that button", [](Dialog& d) { SetFocus(d.cancel); },
-     [](Dialog& d) { d.key(Qt::Key_Return); }, kDialogKeys,
-     {{&Dialog::top, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)}, {&Dialog::cancel, WM_KEYUP, VK_RETURN}}, nullptr},
-    {"Escape presses IDCANCEL", nullptr, [](Dialog& d) { d.key(Qt::Key_Escape); }, kDialogKeys,
-     {{&Dialog::top, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)}, {&Dialog::name, WM_KEYUP, VK_ESCAPE}}, nullptr},
-    {"Alt and a mnemonic press the control marked with &", nullptr, [](Dialog& d) { d.key(Qt::Key_A, Qt::AltModifier); },
-     {WM_SYSCHAR, BM_CLICK, WM_COMMAND, WM_SETFOCUS},
-     {{&Dialog::top, WM_COMMAND, MAKEWPARAM(10, EN_KILLFOCUS)},
-      {&Dialog::check, WM_SETFOCUS},
-      {&Dialog::check, BM_CLICK},
-      {&Dialog::top, WM_COMMAND, MAKEWPARAM(12, BN_CLICKED)}},
-     [](Dialog& d) { EXPECT_EQ(SendMessageW(d.check, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED)); }},
-    {"a disabled ancestor passes the mouse over to the window below it", [](Dialog& d) { EnableWindow(d.pane, FALSE); },
-     [](Dialog& d) { d.click(d.inner); }, kFocusAndClicks, {{&Dialog::top, WM_LBUTTONDOWN}, {&Dialog::top, WM_LBUTTONUP}},
-     [](Dialog& d) { EXPECT_EQ(GetFocus(), d.name); }},
+         EXPECT_EQ(SendMessageW(d.radio1, BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED)); }},
+    {"Return in a field presses the default button", nullptr, [](Dialog& d) { d.key(Qt::Key_Return); }, kDialogKeys, {{&Dialog::top, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED)}, {&Dialog::name, WM_KEYUP, VK_RETURN}}, nullptr},
+    {"Return on a push button presses that button", [](Dialog& d) { SetFocus(d.cancel); }, [](Dialog& d) { d.key(Qt::Key_Return); }, kDialogKeys, {{&Dialog::top, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)}, {&Dialog::cancel, WM_KEYUP, VK_RETURN}}, nullptr},
+    {"Escape presses IDCANCEL", nullptr, [](Dialog& d) { d.key(Qt::Key_Escape); }, kDialogKeys, {{&Dialog::top, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)}, {&Dialog::name, WM_KEYUP, VK_ESCAPE}}, nullptr},
+    {"Alt and a mnemonic press the control marked with &", nullptr, [](Dialog& d) { d.key(Qt::Key_A, Qt::AltModifier); }, {WM_SYSCHAR, BM_CLICK, WM_COMMAND, WM_SETFOCUS}, {{&Dialog::top, WM_COMMAND, MAKEWPARAM(10, EN_KILLFOCUS)}, {&Dialog::check, WM_SETFOCUS}, {&Dialog::check, BM_CLICK}, {&Dialog::top, WM_COMMAND, MAKEWPARAM(12, BN_CLICKED)}}, [](Dialog& d) { EXPECT_EQ(SendMessageW(d.check, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED)); }},
+    {"a disabled ancestor passes the mouse over to the window below it", [](Dialog& d) { EnableWindow(d.pane, FALSE); }, [](Dialog& d) { d.click(d.inner); }, kFocusAndClicks, {{&Dialog::top, WM_LBUTTONDOWN}, {&Dialog::top, WM_LBUTTONUP}}, [](Dialog& d) { EXPECT_EQ(GetFocus(), d.name); }},
     {"a disabled ancestor keeps the keys from its controls",
      [](Dialog& d) {
          SetFocus(d.inner);
          EnableWindow(d.pane, FALSE);
      },
-     [](Dialog& d) { d.key(Qt::Key_X); }, kKeys, {},
+     [](Dialog& d) { d.key(Qt::Key_X); },
+     kKeys,
+     {},
      [](Dialog& d) { EXPECT_EQ(d.text(d.inner), QStringLiteral("innen")); }},
-    {"UpdateWindow right after ShowWindow paints before it returns", nullptr,
-     [](Dialog& d) {
+    {"UpdateWindow right after ShowWindow paints before it returns", nullptr, [](Dialog& d) {
          ShowWindow(d.sheet, SW_SHOW);
          mark();
          UpdateWindow(d.sheet);
          mark();
      },
      {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_PAINT, WM_ERASEBKGND, kMark},
-     {{&Dialog::sheet, WM_SHOWWINDOW, TRUE},
-      {&Dialog::sheet, WM_WINDOWPOSCHANGING},
-      {&Dialog::sheet, WM_WINDOWPOSCHANGED},
-      {&Dialog::none, kMark},
-      {&Dialog::sheet, WM_PAINT},
-      {&Dialog::sheet, WM_ERASEBKGND},
-      {&Dialog::none, kMark}},
+     {{&Dialog::sheet, WM_SHOWWINDOW, TRUE}, {&Dialog::sheet, WM_WINDOWPOSCHANGING}, {&Dialog::sheet, WM_WINDOWPOSCHANGED}, {&Dialog::none, kMark}, {&Dialog::sheet, WM_PAINT}, {&Dialog::sheet, WM_ERASEBKGND}, {&Dialog::none, kMark}},
      nullptr},
-    {"a move alone asks for no client area", nullptr,
-     [](Dialog& d) { SetWindowPos(d.sheet, nullptr, 250, 150, 100, 100, SWP_NOZORDER); }, kPositions,
-     {{&Dialog::sheet, WM_WINDOWPOSCHANGING}, {&Dialog::sheet, WM_WINDOWPOSCHANGED}, {&Dialog::sheet, WM_MOVE}}, nullptr},
-    {"a size asks for the client area before the change is reported", nullptr,
-     [](Dialog& d) { SetWindowPos(d.sheet, nullptr, 0, 0, 120, 90, SWP_NOZORDER | SWP_NOMOVE); }, kPositions,
-     {{&Dialog::sheet, WM_WINDOWPOSCHANGING},
-      {&Dialog::sheet, WM_NCCALCSIZE, TRUE},
-      {&Dialog::sheet, WM_WINDOWPOSCHANGED},
-      {&Dialog::sheet, WM_SIZE}},
-     nullptr},
-    {"MoveWindow moves and sizes", nullptr, [](Dialog& d) { MoveWindow(d.sheet, 200, 150, 150, 80, TRUE); }, kPositions,
-     {{&Dialog::sheet, WM_WINDOWPOSCHANGING},
-      {&Dialog::sheet, WM_NCCALCSIZE, TRUE},
-      {&Dialog::sheet, WM_WINDOWPOSCHANGED},
-      {&Dialog::sheet, WM_MOVE},
-      {&Dialog::sheet, WM_SIZE}},
-     nullptr},
-    {"a changed frame asks for the client area without a size", nullptr,
-     [](Dialog& d) {
+    {"a move alone asks for no client area", nullptr, [](Dialog& d) { SetWindowPos(d.sheet, nullptr, 250, 150, 100, 100, SWP_NOZORDER); }, kPositions, {{&Dialog::sheet, WM_WINDOWPOSCHANGING}, {&Dialog::sheet, WM_WINDOWPOSCHANGED}, {&Dialog::sheet, WM_MOVE}}, nullptr},
+    {"a size asks for the client area before the change is reported", nullptr, [](Dialog& d) { SetWindowPos(d.sheet, nullptr, 0, 0, 120, 90, SWP_NOZORDER | SWP_NOMOVE); }, kPositions, {{&Dialog::sheet, WM_WINDOWPOSCHANGING}, {&Dialog::sheet, WM_NCCALCSIZE, TRUE}, {&Dialog::sheet, WM_WINDOWPOSCHANGED}, {&Dialog::sheet, WM_SIZE}}, nullptr},
+    {"MoveWindow moves and sizes", nullptr, [](Dialog& d) { MoveWindow(d.sheet, 200, 150, 150, 80, TRUE); }, kPositions, {{&Dialog::sheet, WM_WINDOWPOSCHANGING}, {&Dialog::sheet, WM_NCCALCSIZE, TRUE}, {&Dialog::sheet, WM_WINDOWPOSCHANGED}, {&Dialog::sheet, WM_MOVE}, {&Dialog::sheet, WM_SIZE}}, nullptr},
+    {"a changed frame asks for the client area without a size", nullptr, [](Dialog& d) {
          SetWindowLongPtrW(d.sheet, GWL_STYLE, GetWindowLongPtrW(d.sheet, GWL_STYLE) | LONG_PTR(WS_BORDER));
-         SetWindowPos(d.sheet, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
-     },
-     kPositions,
-     {{&Dialog::sheet, WM_WINDOWPOSCHANGING}, {&Dialog::sheet, WM_NCCALCSIZE, TRUE}, {&Dialog::sheet, WM_WINDOWPOSCHANGED}},
-     [](Dialog& d) {
+         SetWindowPos(d.sheet, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED); }, kPositions, {{&Dialog::sheet, WM_WINDOWPOSCHANGING}, {&Dialog::sheet, WM_NCCALCSIZE, TRUE}, {&Dialog::sheet, WM_WINDOWPOSCHANGED}}, [](Dialog& d) {
          RECT client;
          GetClientRect(d.sheet, &client);
-         EXPECT_EQ(client.right, 98) << "the border takes its pixel on each side";
-     }},
+         EXPECT_EQ(client.right, 98) << "the border takes its pixel on each side"; }},
 };
 
 } // namespace

@@ -7,17 +7,32 @@
 
 TEST(recordTest, TagTextsAndNameColumnsFollowFromTheFieldLists)
 {
-    const struct { QString tag; int width; int fields; } cases[] = {
-        {SSI::tagText(), SSI::nameWidth, 18}, {SSC::tagText(), SSC::nameWidth, 13},
-        {SSP7::tagText(), SSP7::nameWidth, 20}, {SSM::tagText(), SSM::nameWidth, 7},
-        {SSF::tagText(), SSF::nameWidth, 16}, {SSP9::tagText(), SSP9::nameWidth, 19},
-        {ID::tagText(), ID::nameWidth, 10}, {ID_2::tagText(), ID_2::nameWidth, 10},
-        {IRI::tagText(), IRI::nameWidth, 4}, {IIT::tagText(), IIT::nameWidth, 6},
-        {IRIT::tagText(), IRIT::nameWidth, 6}, {II::tagText(), II::nameWidth, 9},
-        {CP::tagText(), CP::nameWidth, 4}, {MII::tagText(), MII::nameWidth, 8},
-        {MI::tagText(), MI::nameWidth, 17}, {LBCI::tagText(), LBCI::nameWidth, 10},
-        {LBII::tagText(), LBII::nameWidth, 18}, {DOD::tagText(), DOD::nameWidth, 21},
-        {DSR::tagText(), DSR::nameWidth, 10}, {V::tagText(), V::nameWidth, 6},
+    const struct
+    {
+        QString tag;
+        int width;
+        int fields;
+    } cases[] = {
+        {SSI::tagText(), SSI::nameWidth, 18},
+        {SSC::tagText(), SSC::nameWidth, 13},
+        {SSP7::tagText(), SSP7::nameWidth, 20},
+        {SSM::tagText(), SSM::nameWidth, 7},
+        {SSF::tagText(), SSF::nameWidth, 16},
+        {SSP9::tagText(), SSP9::nameWidth, 19},
+        {ID::tagText(), ID::nameWidth, 10},
+        {ID_2::tagText(), ID_2::nameWidth, 10},
+        {IRI::tagText(), IRI::nameWidth, 4},
+        {IIT::tagText(), IIT::nameWidth, 6},
+        {IRIT::tagText(), IRIT::nameWidth, 6},
+        {II::tagText(), II::nameWidth, 9},
+        {CP::tagText(), CP::nameWidth, 4},
+        {MII::tagText(), MII::nameWidth, 8},
+        {MI::tagText(), MI::nameWidth, 17},
+        {LBCI::tagText(), LBCI::nameWidth, 10},
+        {LBII::tagText(), LBII::nameWidth, 18},
+        {DOD::tagText(), DOD::nameWidth, 21},
+        {DSR::tagText(), DSR::nameWidth, 10},
+        {V::tagText(), V::nameWidth, 6},
     };
     const QStringList tags = {"SSI.6", "SSC.4", "SSP.7", "SSM.5", "SSF.5", "SSP.9", "ID.5",
                               "ID_2.6", "IRI.2", "IIT.2", "IRIT.3", "II.8", "CP.2", "MII.6",

@@ -7,10 +7,10 @@
 
 // A service request described like the records: every field with its header, a
 // password traced only as set or not.
-#define TEST_FIELDS_LOGIN(F)                                                                   \
-    F(int, int, maxPaketSize, MaxPaketSize, plain)                                             \
-    F(string, s3String, passwdnr, Passwdnr, secret)                                            \
-    F(CP, CP, cursorPos, CursorPos, plain)                                                     \
+#define TEST_FIELDS_LOGIN(F)                        \
+    F(int, int, maxPaketSize, MaxPaketSize, plain)  \
+    F(string, s3String, passwdnr, Passwdnr, secret) \
+    F(CP, CP, cursorPos, CursorPos, plain)          \
     F(s3SoVariantHash, s3SoVariantHash, extraParametersIn, ExtraParametersIn, plain)
 S3_PROTOCOL_FIELDS(TestLogin, TEST_FIELDS_LOGIN)
 
@@ -39,7 +39,7 @@ TEST(protocolFieldsTest, ServiceFieldsTravelWithHeadersAndHideSecrets)
     EXPECT_TRUE(bad.cursor.errorText.contains(QLatin1String("type=1 read_type=3")));
 
     for (const std::initializer_list<int>& flags : {std::initializer_list<int>{104},
-                                                   std::initializer_list<int>{104, 105, 269}}) {
+                                                    std::initializer_list<int>{104, 105, 269}}) {
         TraceCapture trace(flags);
         vpk_trace_text(s3String("CLIENT_SEND_login"), false, s3String(), 0);
         vpk_trace_parens(true);

@@ -58,19 +58,19 @@ void roundTrip(FillRequest fillRequest, FillAnswer fillAnswer)
     EXPECT_EQ(caller.openCalls().depth(), 0);
 }
 
-#define ROUND_TRIP(name)                                                                       \
-    {#name, [] {                                                                               \
-         roundTrip<s3Service_##name>(                                                          \
-             [](Sampler& sampler, s3Request_##name& message) {                                 \
-                 (void)sampler;                                                                \
-                 (void)message;                                                                \
-                 S3_REQ_##name(SAMPLE_SERVICE_FIELD)                                           \
-             },                                                                                \
-             [](Sampler& sampler, s3Answer_##name& message) {                                  \
-                 (void)sampler;                                                                \
-                 (void)message;                                                                \
-                 S3_ANS_##name(SAMPLE_SERVICE_FIELD)                                           \
-             });                                                                               \
+#define ROUND_TRIP(name)                                       \
+    {#name, [] {                                               \
+         roundTrip<s3Service_##name>(                          \
+             [](Sampler& sampler, s3Request_##name& message) { \
+                 (void)sampler;                                \
+                 (void)message;                                \
+                 S3_REQ_##name(SAMPLE_SERVICE_FIELD)           \
+             },                                                \
+             [](Sampler& sampler, s3Answer_##name& message) {  \
+                 (void)sampler;                                \
+                 (void)message;                                \
+                 S3_ANS_##name(SAMPLE_SERVICE_FIELD)           \
+             });                                               \
      }},
 #define ROUND_TRIP_MODAL(name, managed) ROUND_TRIP(name)
 
@@ -81,7 +81,7 @@ struct Case
 };
 const Case everyService[] = {
     S3_SERVICES_UX(ROUND_TRIP) S3_SERVICES_INPROCESS(ROUND_TRIP)
-    S3_SERVICES_PC_IMMEDIATE(ROUND_TRIP) S3_SERVICES_PC_MODAL(ROUND_TRIP_MODAL)};
+        S3_SERVICES_PC_IMMEDIATE(ROUND_TRIP) S3_SERVICES_PC_MODAL(ROUND_TRIP_MODAL)};
 } // namespace
 
 TEST(serviceCodecTest, EveryServiceRoundTripsBothHalvesFieldByField)

@@ -25,34 +25,34 @@ public:
         operations << Svc::serviceName();
     }
 
-#define ECHO_ANSWER(name, answer)                                                              \
-    {                                                                                          \
-        Sampler sampler;                                                                       \
-        sampler.seed = 500;                                                                    \
-        auto& message = answer;                                                                \
-        (void)sampler;                                                                         \
-        (void)message;                                                                         \
-        S3_ANS_##name(SAMPLE_SERVICE_FIELD)                                                    \
+#define ECHO_ANSWER(name, answer)           \
+    {                                       \
+        Sampler sampler;                    \
+        sampler.seed = 500;                 \
+        auto& message = answer;             \
+        (void)sampler;                      \
+        (void)message;                      \
+        S3_ANS_##name(SAMPLE_SERVICE_FIELD) \
     }
-#define ECHO_IMMEDIATE(name)                                                                   \
-    void SERVER_DO_##name(s3ServiceEndpoint* con, s3EventModel* model,                         \
-                          const s3Request_##name& request, s3Answer_##name& answer) override   \
-    {                                                                                          \
-        seen<s3Service_##name>(con, model, request);                                           \
-        ECHO_ANSWER(name, answer)                                                              \
+#define ECHO_IMMEDIATE(name)                                                                 \
+    void SERVER_DO_##name(s3ServiceEndpoint* con, s3EventModel* model,                       \
+                          const s3Request_##name& request, s3Answer_##name& answer) override \
+    {                                                                                        \
+        seen<s3Service_##name>(con, model, request);                                         \
+        ECHO_ANSWER(name, answer)                                                            \
     }
-#define ECHO_MODAL(name, managed)                                                              \
-    s3EventModel* SERVER_DO_##name(s3ServiceEndpoint* con, s3EventModel* model,                \
-                                   const s3Request_##name& request) override                   \
-    {                                                                                          \
-        seen<s3Service_##name>(con, model, request);                                           \
-        return startModel;                                                                     \
-    }                                                                                          \
-    void SERVER_RETURN_##name(s3EventModel* model, s3Answer_##name& answer) override           \
-    {                                                                                          \
-        returned << model;                                                                     \
-        if (model)                                                                             \
-            ECHO_ANSWER(name, answer)                                                          \
+#define ECHO_MODAL(name, managed)                                                    \
+    s3EventModel* SERVER_DO_##name(s3ServiceEndpoint* con, s3EventModel* model,      \
+                                   const s3Request_##name& request) override         \
+    {                                                                                \
+        seen<s3Service_##name>(con, model, request);                                 \
+        return startModel;                                                           \
+    }                                                                                \
+    void SERVER_RETURN_##name(s3EventModel* model, s3Answer_##name& answer) override \
+    {                                                                                \
+        returned << model;                                                           \
+        if (model)                                                                   \
+            ECHO_ANSWER(name, answer)                                                \
     }
     S3_SERVICES_PC_IMMEDIATE(ECHO_IMMEDIATE)
     S3_SERVICES_PC_MODAL(ECHO_MODAL)
@@ -67,7 +67,9 @@ public:
     QList<s3EventModel*> returned;
 };
 
-enum class Mode { Echo, EchoNoModel, NoHost };
+enum class Mode { Echo,
+                  EchoNoModel,
+                  NoHost };
 
 // One server request from the stand-in server's side through the client's table,
 // stubs and operation, and its answer back.
@@ -123,20 +125,20 @@ void serveOnce(Mode mode, FillRequest fillRequest, FillAnswer fillAnswer)
     EXPECT_FALSE(client.protocolFailed() || server.protocolFailed());
 }
 
-#define SERVE(name)                                                                            \
-    {#name, [](Mode mode) {                                                                    \
-         serveOnce<s3Service_##name>(                                                          \
-             mode,                                                                             \
-             [](Sampler& sampler, s3Request_##name& message) {                                 \
-                 (void)sampler;                                                                \
-                 (void)message;                                                                \
-                 S3_REQ_##name(SAMPLE_SERVICE_FIELD)                                           \
-             },                                                                                \
-             [](Sampler& sampler, s3Answer_##name& message) {                                  \
-                 (void)sampler;                                                                \
-                 (void)message;                                                                \
-                 S3_ANS_##name(SAMPLE_SERVICE_FIELD)                                           \
-             });                                                                               \
+#define SERVE(name)                                            \
+    {#name, [](Mode mode) {                                    \
+         serveOnce<s3Service_##name>(                          \
+             mode,                                             \
+             [](Sampler& sampler, s3Request_##name& message) { \
+                 (void)sampler;                                \
+                 (void)message;                                \
+                 S3_REQ_##name(SAMPLE_SERVICE_FIELD)           \
+             },                                                \
+             [](Sampler& sampler, s3Answer_##name& message) {  \
+                 (void)sampler;                                \
+                 (void)message;                                \
+                 S3_ANS_##name(SAMPLE_SERVICE_FIELD)           \
+             });                                               \
      }},
 #define SERVE_MODAL(name, managed) SERVE(name)
 

@@ -107,7 +107,7 @@ TEST(ServiceMemory, AFullSizeAnswerOfShortTextsStaysInItsBudgetAndARefusedOneGiv
         int count;
         bool read;
     } cases[] = {
-        {"a", fullSize / 2, false}, // shared one-byte texts: their slots alone pass four times the message
+        {"a", fullSize / 2, false},  // shared one-byte texts: their slots alone pass four times the message
         {"ab", fullSize / 3, false}, // a heap block each
         {"a", 1 << 21, true},        // a smaller one stays within the allowance
     };

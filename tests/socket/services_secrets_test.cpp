@@ -11,7 +11,7 @@
 
 namespace {
 const QStringList secrets = {"Pw#Login1", "Pn#Session2", "Tok#Access3", "Otp#Once4",
-                             "Otp#Prog5", "Otp#Shell6",  "Vorbel#7",    "Eingabe#8"};
+                             "Otp#Prog5", "Otp#Shell6", "Vorbel#7", "Eingabe#8"};
 
 s3String secret(int i)
 {
@@ -37,7 +37,8 @@ public:
 void expectNoSecret(const QString& text)
 {
     for (const QString& s : secrets)
-        EXPECT_FALSE(text.contains(s)) << s.toStdString() << " in\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(s)) << s.toStdString() << " in\n"
+                                       << text.toStdString();
 }
 
 // The stand-in server's side of one request: the client's message in, its answer out.

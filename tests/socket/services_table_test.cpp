@@ -131,8 +131,7 @@ TEST(serviceTableTest, TracesAreLabelledToTheLongestFieldNameOfEachHalf)
         {"lg_lineout", s3Request_lg_lineout::nameWidth, s3Answer_lg_lineout::nameWidth},
         {"progress_makeWin", s3Request_progress_makeWin::nameWidth, s3Answer_progress_makeWin::nameWidth},
     };
-    const int expected[][2] = {{26, 14}, {17, 41}, {22, 41}, {16, 12}, {19, 16}, {31, 2}, {18, 21},
-                               {15, 2},  {16, 0},  {17, 7}, {14, 12}, {23, 6},  {12, 16}, {10, 18}};
+    const int expected[][2] = {{26, 14}, {17, 41}, {22, 41}, {16, 12}, {19, 16}, {31, 2}, {18, 21}, {15, 2}, {16, 0}, {17, 7}, {14, 12}, {23, 6}, {12, 16}, {10, 18}};
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         EXPECT_EQ(cases[i].request, expected[i][0]) << cases[i].service;
         EXPECT_EQ(cases[i].answer, expected[i][1]) << cases[i].service;
@@ -165,26 +164,10 @@ TEST(serviceTableTest, FieldCountsOfEveryClientToServerService)
 {
     // Request and answer field counts as the protocol lists them.
     const QMap<QString, QPair<int, int>> expected = {
-        {"communicationInit", {2, 1}}, {"anwendungInit", {25, 48}}, {"anwendungInit_v4", {27, 38}},
-        {"anwendungFinish", {0, 0}}, {"verweisInfo", {4, 0}}, {"readOnlyInfo", {4, 1}},
-        {"dbObjektInfo", {1, 0}}, {"dbMaskeInfo", {4, 14}}, {"dbMaskeInfo_v2", {4, 15}},
-        {"dbVartabInfo", {2, 1}}, {"zubAnAus", {5, 0}}, {"zubMode", {1, 5}},
-        {"zubStartDirectMode", {3, 0}}, {"zubInfo", {1, 0}}, {"komInterpret", {2, 3}},
-        {"verweisToKommando", {5, 1}}, {"objektwahlZeileToKommando", {3, 1}},
-        {"maskeToKommando", {2, 1}}, {"maskeInit", {5, 6}}, {"maskeSatzbearbeiten", {6, 22}},
-        {"maskeSatzbeenden", {5, 22}}, {"maskeButton", {7, 25}}, {"maskeButton_v2", {7, 25}},
-        {"maskeFeldedit", {10, 24}}, {"maskeFeldedit_v2", {10, 24}}, {"maskeWerteSetzen", {2, 13}},
-        {"maskeUpdateZeilen", {9, 4}}, {"maskeUpdateZeilen_v2", {9, 4}},
-        {"maskeUpdateFelder", {2, 3}}, {"maskeUpdateFelder_v2", {2, 3}},
-        {"maskeMarkTableRows", {5, 9}}, {"maskeMarkTableRows_v2", {5, 10}},
-        {"maskeSortTable", {10, 9}}, {"maskeSortObjektwahl", {10, 1}},
-        {"dbObjektwahlFillTab2", {4, 11}}, {"dbObjektwahlDoTab2", {3, 2}},
-        {"showContextHelp", {7, 0}}, {"saveTextFile", {5, 1}}, {"loadTextFile", {3, 1}},
-        {"getGuiResources", {0, 1}}, {"getGuiResources_v2", {1, 2}}, {"getUserFile", {3, 3}},
-        {"getOneTimePasswd", {0, 1}}};
+        {"communicationInit", {2, 1}}, {"anwendungInit", {25, 48}}, {"anwendungInit_v4", {27, 38}}, {"anwendungFinish", {0, 0}}, {"verweisInfo", {4, 0}}, {"readOnlyInfo", {4, 1}}, {"dbObjektInfo", {1, 0}}, {"dbMaskeInfo", {4, 14}}, {"dbMaskeInfo_v2", {4, 15}}, {"dbVartabInfo", {2, 1}}, {"zubAnAus", {5, 0}}, {"zubMode", {1, 5}}, {"zubStartDirectMode", {3, 0}}, {"zubInfo", {1, 0}}, {"komInterpret", {2, 3}}, {"verweisToKommando", {5, 1}}, {"objektwahlZeileToKommando", {3, 1}}, {"maskeToKommando", {2, 1}}, {"maskeInit", {5, 6}}, {"maskeSatzbearbeiten", {6, 22}}, {"maskeSatzbeenden", {5, 22}}, {"maskeButton", {7, 25}}, {"maskeButton_v2", {7, 25}}, {"maskeFeldedit", {10, 24}}, {"maskeFeldedit_v2", {10, 24}}, {"maskeWerteSetzen", {2, 13}}, {"maskeUpdateZeilen", {9, 4}}, {"maskeUpdateZeilen_v2", {9, 4}}, {"maskeUpdateFelder", {2, 3}}, {"maskeUpdateFelder_v2", {2, 3}}, {"maskeMarkTableRows", {5, 9}}, {"maskeMarkTableRows_v2", {5, 10}}, {"maskeSortTable", {10, 9}}, {"maskeSortObjektwahl", {10, 1}}, {"dbObjektwahlFillTab2", {4, 11}}, {"dbObjektwahlDoTab2", {3, 2}}, {"showContextHelp", {7, 0}}, {"saveTextFile", {5, 1}}, {"loadTextFile", {3, 1}}, {"getGuiResources", {0, 1}}, {"getGuiResources_v2", {1, 2}}, {"getUserFile", {3, 3}}, {"getOneTimePasswd", {0, 1}}};
     QMap<QString, QPair<int, int>> described;
-#define COUNT_FIELDS(name)                                                                     \
-    described.insert(s3Service_##name::serviceName(),                                         \
+#define COUNT_FIELDS(name)                            \
+    described.insert(s3Service_##name::serviceName(), \
                      {s3Request_##name::fieldCount, s3Answer_##name::fieldCount});
     S3_SERVICES_UX(COUNT_FIELDS)
 #undef COUNT_FIELDS

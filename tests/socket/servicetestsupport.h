@@ -33,13 +33,13 @@ struct Sampler
         }
     }
 
-#define SAMPLE_RECORD_FIELD(codec, type, name, Name, secrecy)                                  \
-    {                                                                                          \
-        type v_{};                                                                             \
-        fill(v_);                                                                              \
-        r.set##Name(v_);                                                                       \
+#define SAMPLE_RECORD_FIELD(codec, type, name, Name, secrecy) \
+    {                                                         \
+        type v_{};                                            \
+        fill(v_);                                             \
+        r.set##Name(v_);                                      \
     }
-#define SAMPLE_RECORD(T)                                                                       \
+#define SAMPLE_RECORD(T) \
     void fill(T& r) { S3_FIELDS_##T(SAMPLE_RECORD_FIELD) }
     SAMPLE_RECORD(CP)
     SAMPLE_RECORD(DOD)

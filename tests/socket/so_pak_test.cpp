@@ -64,7 +64,11 @@ TEST_F(FramingTest, CommunicationInitRequestIsOneShortBlock)
 TEST_F(FramingTest, SendAwaitsAnAcknowledgementAfterEveryFullBlock)
 {
     // length, acknowledgements the peer sends
-    const struct { int length; int acks; } cases[] = {{64, 0}, {8192, 1}, {8193, 1}, {16384, 2}, {20000, 2}};
+    const struct
+    {
+        int length;
+        int acks;
+    } cases[] = {{64, 0}, {8192, 1}, {8193, 1}, {16384, 2}, {20000, 2}};
     for (const auto& c : cases) {
         QByteArray received;
         TestPeer peer([&](QTcpSocket* s) { received = peerReadMessage(s, 8192); });
@@ -82,7 +86,11 @@ TEST_F(FramingTest, SendAwaitsAnAcknowledgementAfterEveryFullBlock)
 TEST_F(FramingTest, ReceiveAcknowledgesEveryFullBlockCountedFromTheMessageStart)
 {
     pak_setMaxPaketSize(128);
-    const struct { int length; int acks; } cases[] = {{64, 0}, {128, 1}, {129, 1}, {256, 2}, {300, 2}};
+    const struct
+    {
+        int length;
+        int acks;
+    } cases[] = {{64, 0}, {128, 1}, {129, 1}, {256, 2}, {300, 2}};
     for (const auto& c : cases) {
         QByteArray message = peerHeader(c.length, "showScreen");
         for (int i = 64; i < c.length; ++i)
@@ -133,9 +141,13 @@ TEST_F(FramingTest, WrongOrMissingAcknowledgementFailsTheSend)
 
 TEST_F(FramingTest, AnnouncedLengthsOutsideTheMessageAreRefused)
 {
-    const struct { int length; const char* text; int cap; } cases[] = {
-        {70, "fewer than", 1 << 20}, {-5, "fewer than", 1 << 20}, {0x7fffffff, "more than", 1 << 20},
-        {(1 << 20) + 1, "more than", 1 << 20},
+    const struct
+    {
+        int length;
+        const char* text;
+        int cap;
+    } cases[] = {
+        {70, "fewer than", 1 << 20}, {-5, "fewer than", 1 << 20}, {0x7fffffff, "more than", 1 << 20}, {(1 << 20) + 1, "more than", 1 << 20},
         // Without a setting no message beyond what real screens need is taken.
         {(16 << 20) + 1, "more than", 0}};
     for (const auto& c : cases) {

@@ -13,7 +13,11 @@
 
 TEST(vpkIntTest, EncodesGoldenBytes)
 {
-    const struct { int value; const char* hex; } cases[] = {
+    const struct
+    {
+        int value;
+        const char* hex;
+    } cases[] = {
         {0, "00"},
         {7, "07"},
         {100, "64"},
@@ -39,14 +43,18 @@ TEST(vpkIntTest, EncodesGoldenBytes)
 
 TEST(vpkIntTest, ReadsTextFormsAsAtoiDoes)
 {
-    const struct { const char* hex; int value; } cases[] = {
-        {"67 30 30 35", 5},         // "005"
-        {"66 20 37", 7},            // " 7"
-        {"66 2b 37", 7},            // "+7"
-        {"67 37 78 39", 7},         // "7x9"
-        {"66 2d 30", 0},            // "-0"
-        {"65 2d", 0},               // "-"
-        {"66 20 20", 0},            // blanks only
+    const struct
+    {
+        const char* hex;
+        int value;
+    } cases[] = {
+        {"67 30 30 35", 5}, // "005"
+        {"66 20 37", 7},    // " 7"
+        {"66 2b 37", 7},    // "+7"
+        {"67 37 78 39", 7}, // "7x9"
+        {"66 2d 30", 0},    // "-0"
+        {"65 2d", 0},       // "-"
+        {"66 20 20", 0},    // blanks only
         {"6f 2d 32 31 34 37 34 38 33 36 34 38", INT_MIN},
         {"6f 20 32 31 34 37 34 38 33 36 34 37", INT_MAX},
     };
@@ -65,7 +73,11 @@ TEST(vpkIntTest, ReadsTextFormsAsAtoiDoes)
 
 TEST(vpkIntTest, MalformedIntsFailTheCursorNotTheProgram)
 {
-    const struct { const char* hex; const char* condition; } cases[] = {
+    const struct
+    {
+        const char* hex;
+        const char* condition;
+    } cases[] = {
         {"70 31 31 31 31 31 31 31 31 31 31 31 31", "0 < length"},
         {"6e 39 39 39 39 39 39 39 39 39 39", "INT_MIN <= tmp"},
         {"6f 2d 39 39 39 39 39 39 39 39 39 39", "INT_MIN <= tmp"},
@@ -107,11 +119,15 @@ TEST(vpkStringTest, LongAndNonAsciiTextsTakeTheirUtf8Length)
 {
     const QString a100(100, QLatin1Char('a'));
     const QString umlaut = QString::fromUtf8("\xc3\xa4");
-    const struct { QString text; QByteArray head; } cases[] = {
+    const struct
+    {
+        QString text;
+        QByteArray head;
+    } cases[] = {
         {a100, fromHex("64")},
         {a100 + QLatin1Char('a'), fromHex("67 31 30 31")},
-        {a100.left(99) + umlaut, fromHex("67 31 30 31")},  // 100 characters, 101 bytes
-        {a100.left(98) + umlaut, fromHex("64")},           // 99 characters, 100 bytes
+        {a100.left(99) + umlaut, fromHex("67 31 30 31")}, // 100 characters, 101 bytes
+        {a100.left(98) + umlaut, fromHex("64")},          // 99 characters, 100 bytes
         {a100 + umlaut, fromHex("67 31 30 32")},
     };
     for (const auto& c : cases) {
@@ -134,15 +150,22 @@ TEST(vpkStringTest, LongAndNonAsciiTextsTakeTheirUtf8Length)
 
 TEST(vpkStringTest, ReadsIntoTheGivenTextAndLeavesItsCopiesAlone)
 {
-    const struct { const char* before; const char* hex; const char* after; } cases[] = {
+    const struct
+    {
+        const char* before;
+        const char* hex;
+        const char* after;
+    } cases[] = {
         {"a much longer text than the next", "03 61 62 63", "abc"},
         {"ab", "05 61 62 63 64 65", "abcde"},
         {"abc", "00", ""},
         {"", "00", ""},
-        {"abc", "04 c3 a4 62 63", "\xc3\xa4" "bc"},
+        {"abc", "04 c3 a4 62 63", "\xc3\xa4"
+                                  "bc"},
         {"\xc3\xa4", "02 61 62", "ab"},
         {"xyz", "03 61 62 63", "abc"},
-        {"abcd", "04 c3 a4 62 63", "\xc3\xa4" "bc"},
+        {"abcd", "04 c3 a4 62 63", "\xc3\xa4"
+                                   "bc"},
         {"abcdefgh", "02 c3 a4", "\xc3\xa4"},
     };
     // Each text read once while a copy shares it, and once into storage of its own.
@@ -196,8 +219,15 @@ TEST(vpkBoolTest, OnlyZeroOrOneCharacters)
 
 TEST(vpkTypeTest, TruncatedOrMistaggedScalarsFailAndChangeNothing)
 {
-    enum Kind { Int, Bool, String };
-    const struct { Kind kind; const char* hex; const char* condition; } cases[] = {
+    enum Kind { Int,
+                Bool,
+                String };
+    const struct
+    {
+        Kind kind;
+        const char* hex;
+        const char* condition;
+    } cases[] = {
         {Int, "01", "cur_adr + len"},
         {Int, "01 66 2d", "cur_adr + len"},
         {Int, "03 07", "type == read_type"},

@@ -240,15 +240,16 @@ TEST_F(tlsTest, UntrustedOrWrongNameIsRefused)
                                  {10455, s3String("%1 is not %2")},
                                  {10456, s3String("%1 expired %2")},
                                  {10458, s3String("%1 other: %2")}});
-    const struct {
+    const struct
+    {
         const char* cert;
         const char* key;
         const char* ca;
         const char* reason;
     } cases[] = {
-        {"self.pem", "self.key", "ca.pem", "untrusted localhost"},         // not signed by a trusted authority
-        {"wrong.pem", "wrong.key", "ca.pem", "localhost is not wrong.example"}, // trusted, but for another host
-        {"good.pem", "good.key", nullptr, "untrusted localhost"},          // the test authority is not trusted
+        {"self.pem", "self.key", "ca.pem", "untrusted localhost"},                 // not signed by a trusted authority
+        {"wrong.pem", "wrong.key", "ca.pem", "localhost is not wrong.example"},    // trusted, but for another host
+        {"good.pem", "good.key", nullptr, "untrusted localhost"},                  // the test authority is not trusted
         {"old.pem", "old.key", "ca.pem", "localhost expired 2020-01-02 00:00:00"}, // trusted, but no longer valid
     };
     for (const auto& c : cases) {

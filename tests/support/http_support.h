@@ -23,7 +23,7 @@
 struct TestHttpRequest
 {
     QByteArray method;
-    QByteArray target; // path and query as sent
+    QByteArray target;                     // path and query as sent
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 };
@@ -134,8 +134,7 @@ private:
             for (const auto& header : answer.headers)
                 out += header.first + ": " + header.second + "\r\n";
             if (answer.announced != -2)
-                out += "Content-Length: " + QByteArray::number(answer.announced >= 0 ? answer.announced : answer.body.size())
-                       + "\r\n";
+                out += "Content-Length: " + QByteArray::number(answer.announced >= 0 ? answer.announced : answer.body.size()) + "\r\n";
             out += "Connection: close\r\n\r\n";
             out += answer.body;
             // A client that goes before it took the whole answer leaves bytes unsent.

@@ -41,8 +41,8 @@ public:
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(node, QStringList{QStringLiteral("provider.mjs"), QStringLiteral("--port"), QStringLiteral("0"),
                                           QStringLiteral("--user"), QLatin1String(kUser), QStringLiteral("--password"),
-                                          QLatin1String(kPassword), QStringLiteral("--client"), QLatin1String(kClientId)}
-                                  + extraArguments);
+                                          QLatin1String(kPassword), QStringLiteral("--client"), QLatin1String(kClientId)} +
+                                  extraArguments);
         if (!m_process.waitForStarted(10000))
             return QStringLiteral("node did not start: ") + m_process.errorString();
         QElapsedTimer clock;

@@ -51,7 +51,8 @@ private:
         if (QCoreApplication::instance() == nullptr)
             return;
         QEventLoop probe;
-        QMetaObject::invokeMethod(&probe, [&probe] { probe.exit(1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &probe, [&probe] { probe.exit(1); }, Qt::QueuedConnection);
         if (probe.exec() == 1)
             return;
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });

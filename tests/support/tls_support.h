@@ -18,8 +18,7 @@ public:
     // The authority "ca.pem" with its key; empty when it went well, else openssl's complaint.
     QString makeAuthority()
     {
-        return run(QStringList{"req", "-x509"} + keyArgs("ca")
-                   + QStringList{"-out", "ca.pem", "-days", "2", "-subj", "/CN=winvyx test CA"});
+        return run(QStringList{"req", "-x509"} + keyArgs("ca") + QStringList{"-out", "ca.pem", "-days", "2", "-subj", "/CN=winvyx test CA"});
     }
 
     // "<name>.pem" and "<name>.key" for the host, signed by the authority.
@@ -30,8 +29,7 @@ public:
             return QStringLiteral("cannot write ") + ext.fileName();
         ext.write(QStringLiteral("[san]\nsubjectAltName=DNS:%1\n").arg(host).toUtf8());
         ext.close();
-        QString error = run(QStringList{"req"} + keyArgs(name)
-                            + QStringList{"-out", name + ".csr", "-subj", "/O=winvyx test/CN=" + host});
+        QString error = run(QStringList{"req"} + keyArgs(name) + QStringList{"-out", name + ".csr", "-subj", "/O=winvyx test/CN=" + host});
         if (error.isEmpty())
             error = run({"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
                          "-out", name + ".pem", "-days", "2", "-extfile", name + ".cnf", "-extensions", "san"});
@@ -68,9 +66,7 @@ public:
     // "<name>.pem" and "<name>.key" for the host, signed by no authority.
     QString makeSelfSigned(const QString& name, const QString& host)
     {
-        return run(QStringList{"req", "-x509"} + keyArgs(name)
-                   + QStringList{"-out", name + ".pem", "-days", "2", "-subj", "/CN=" + host, "-addext",
-                                 "subjectAltName=DNS:" + host});
+        return run(QStringList{"req", "-x509"} + keyArgs(name) + QStringList{"-out", name + ".pem", "-days", "2", "-subj", "/CN=" + host, "-addext", "subjectAltName=DNS:" + host});
     }
 
 private:

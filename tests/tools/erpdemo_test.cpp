@@ -75,8 +75,7 @@ QVector<DemoOffer> demoOffers(const QString& languageDir)
             out.append(DemoOffer{file, it.next().captured(1)});
     }
     const QString start = QStringLiteral("web/%1start.html").arg(languageDir);
-    auto links = QRegularExpression(QStringLiteral("href=\"vyx:cmd=([^\"&]*)\"")).globalMatch(
-        demoText(QDir(kDemoFolder).filePath(start)));
+    auto links = QRegularExpression(QStringLiteral("href=\"vyx:cmd=([^\"&]*)\"")).globalMatch(demoText(QDir(kDemoFolder).filePath(start)));
     while (links.hasNext())
         out.append(DemoOffer{start, QUrl::fromPercentEncoding(links.next().captured(1).toUtf8())});
     return out;
@@ -132,8 +131,7 @@ TEST_P(DemoWalk, EveryCommandOnOfferOpensAScreenWhoseLayoutTheClientFinds)
         s3Request_showScreen screen;
         ASSERT_TRUE(m_client.receiveRequest<s3Service_showScreen>(&screen)) << "the command opens its screen";
         const QString file = screen.id.screenFileName();
-        const bool found = QFileInfo(m_server.folder.filePath("client/masken/" + languageDir() + file)).isFile()
-                           || QFileInfo(m_server.folder.filePath("client/w32lay/" + languageDir() + file)).isFile();
+        const bool found = QFileInfo(m_server.folder.filePath("client/masken/" + languageDir() + file)).isFile() || QFileInfo(m_server.folder.filePath("client/w32lay/" + languageDir() + file)).isFile();
         EXPECT_TRUE(found) << qPrintable(file);
         s3Answer_showScreen shown;
         shown.ok = true;
@@ -182,8 +180,7 @@ TEST_P(DemoWalk, StartPageHelpAndAnUnknownCommandSpeakTheSessionsLanguage)
     ASSERT_TRUE(m_client.call<s3Service_komInterpret>(unknown, &refused));
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(QString(refused.errStr).contains(QLatin1String("\"LIEFERANT\""))) << qPrintable(QString(refused.errStr));
-    EXPECT_TRUE(QString(refused.errStr).contains(language() == QLatin1String("D") ? QLatin1String("kennt")
-                                                                                   : QLatin1String("does not know")))
+    EXPECT_TRUE(QString(refused.errStr).contains(language() == QLatin1String("D") ? QLatin1String("kennt") : QLatin1String("does not know")))
         << qPrintable(QString(refused.errStr));
 }
 

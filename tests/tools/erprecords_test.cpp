@@ -83,7 +83,8 @@ TEST_F(Records, PatternsFindWhatAClerkMeans)
 {
     const QVector<erpHit> all = search(erpKind::Customer, erpCriteria());
     auto count = [&](auto test) { return int(std::count_if(all.begin(), all.end(), test)); };
-    struct Case {
+    struct Case
+    {
         QString pattern;
         int expected;
     };
@@ -155,14 +156,13 @@ TEST_F(Records, WhatAClerkTypedIsStoredAsTypedAndOrderRowsAreReplaced)
 
 TEST(erpAmounts, TextsReadAsAmountsOrAreRefused)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool ok;
         qint64 cents;
     };
-    const Case cases[] = {{"12", true, 1200},     {"12.5", true, 1250},   {"12,05", true, 1205}, {"-3", true, -300},
-                          {"", true, 0},          {" 7.10 ", true, 710},  {"1.234,50", false, 0}, {"12.345", false, 0},
-                          {"abc", false, 0},      {"1e5", false, 0},     {"--1", false, 0}};
+    const Case cases[] = {{"12", true, 1200}, {"12.5", true, 1250}, {"12,05", true, 1205}, {"-3", true, -300}, {"", true, 0}, {" 7.10 ", true, 710}, {"1.234,50", false, 0}, {"12.345", false, 0}, {"abc", false, 0}, {"1e5", false, 0}, {"--1", false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         qint64 cents = -1;

@@ -42,8 +42,7 @@ s3Request_anwendungInit_v4 loginRequest(const char* password)
 // Logs in on an open connection through anwendungInit_v4; the answer.
 bool logIn(ErpTestClient& c, const s3Request_anwendungInit_v4& request, s3Answer_anwendungInit_v4* answer)
 {
-    return c.send<s3Service_anwendungInit_v4>(request) && c.receive() == "anwendungInit_v4"
-           && s3ServiceCodec<s3Service_anwendungInit_v4>::recvAnswer(&c.ep, *answer);
+    return c.send<s3Service_anwendungInit_v4>(request) && c.receive() == "anwendungInit_v4" && s3ServiceCodec<s3Service_anwendungInit_v4>::recvAnswer(&c.ep, *answer);
 }
 
 bool command(ErpTestClient& c, const char* text)
@@ -112,8 +111,10 @@ TEST(erpServerEndToEnd, ScriptedSessionWithNestedRequestPasses)
     // Line handshake, then id character, ERP id and version.
     so_send_bytearray(c.socket, "VYXAPP01\n/srv/demo\nXXX\nC");
     EXPECT_EQ(c.read(9 + 10 + 1 + 1), QByteArray("VYXAPP01\n/srv/demo\n\nS"));
-    so_send_bytearray(c.socket, "VYX-ERP-CLIENT1" "2.36.0------=----------------2");
-    EXPECT_EQ(c.read(45), QByteArray("VYX-ERP-CLIENT1" "2.36.0------=----------------2"));
+    so_send_bytearray(c.socket, "VYX-ERP-CLIENT1"
+                                "2.36.0------=----------------2");
+    EXPECT_EQ(c.read(45), QByteArray("VYX-ERP-CLIENT1"
+                                     "2.36.0------=----------------2"));
 
     // communicationInit: 8192 as "8192" behind length byte 0x68, the flag as "1".
     s3Request_communicationInit ci;
@@ -146,8 +147,7 @@ TEST(erpServerEndToEnd, ScriptedSessionWithNestedRequestPasses)
     EXPECT_EQ(QByteArray(c.ep.packet().constData() + 64, 9), fromHex("03 30 04 05") + "clerk");
     ASSERT_EQ(c.receive(), "anwendungInit_v4");
     const QByteArray login(c.ep.packet().constData() + 64, 31);
-    EXPECT_EQ(login, fromHex("03 31 04 00 04 09") + "Demo GmbH" + fromHex("04 03") + "100" + fromHex("04 05") + "CLERK"
-                         + fromHex("01 01 04 20"));
+    EXPECT_EQ(login, fromHex("03 31 04 00 04 09") + "Demo GmbH" + fromHex("04 03") + "100" + fromHex("04 05") + "CLERK" + fromHex("01 01 04 20"));
     s3Answer_anwendungInit_v4 session;
     ASSERT_TRUE(s3ServiceCodec<s3Service_anwendungInit_v4>::recvAnswer(&c.ep, session));
     EXPECT_TRUE(session.angemeldet);
@@ -258,7 +258,8 @@ TEST(erpServerInProcess, ConnectionKeepsItsScenarioWhenANewOneIsSet)
 expect anwendungInit_v4 start=true
 send anwendungInit_v4 angemeldet=true
 expect close
-)"), &error);
+)"),
+                                                           &error);
     ASSERT_TRUE(first) << qPrintable(error);
     const quint16 port = first->port();
 
@@ -309,8 +310,7 @@ TEST(erpServerEndToEnd, SecretsShowOnlyAsSetInTheReport)
     ASSERT_TRUE(r.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(r.readAll());
     EXPECT_TRUE(text.contains("anwendungInit_v4.passwdnr is (set), expected (set)")) << text.toStdString();
-    EXPECT_FALSE(text.contains("Secret-1") || text.contains("Other-2") || server.log.contains("Secret-1")
-                 || server.log.contains("Other-2"));
+    EXPECT_FALSE(text.contains("Secret-1") || text.contains("Other-2") || server.log.contains("Secret-1") || server.log.contains("Other-2"));
 }
 
 TEST(erpServerEndToEnd, MismatchIsReportedWithItsLine)
@@ -351,8 +351,7 @@ TEST(erpServerEndToEnd, FaultsAreErrorsForTheClient)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.steps);
         ErpServerProcess server;
-        const QString script = QStringLiteral("expect anwendungInit_v4\nsend anwendungInit_v4\nexpect komInterpret\n")
-                               + QString::fromLatin1(k.steps);
+        const QString script = QStringLiteral("expect anwendungInit_v4\nsend anwendungInit_v4\nexpect komInterpret\n") + QString::fromLatin1(k.steps);
         ASSERT_NE(server.start({"--scenario", server.writeFile("s.txt", script)}), 0);
         ErpTestClient c;
         ASSERT_TRUE(c.connect(server.port));
@@ -449,9 +448,7 @@ TEST(erpServerEndToEnd, TlsWithTheServersCertificate)
         return p.exitCode() == 0;
     };
     const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    ASSERT_TRUE(run(QStringList{"req", "-x509"} + ec
-                    + QStringList{"-keyout", "server.key", "-out", "server.pem", "-days", "2", "-subj", "/CN=localhost",
-                                  "-addext", "subjectAltName=DNS:localhost"}));
+    ASSERT_TRUE(run(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "server.key", "-out", "server.pem", "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost"}));
     ASSERT_TRUE(s3SocketSetCaCertificatesFile(dir.filePath("server.pem")));
     ErpServerProcess server;
     ASSERT_NE(server.start({"--tls-cert", dir.filePath("server.pem"), "--tls-key", dir.filePath("server.key")}), 0);
@@ -670,8 +667,7 @@ TEST(erpServerEndToEnd, TransfersMoveBlocksOfTheClientsSize)
     s3SocketDelete(c.socket);
     EXPECT_EQ(server.verdict(), 0) << server.log.toStdString();
     EXPECT_EQ(readAll(server.folder.filePath("got.txt")), QByteArray("Inhalt"));
-    EXPECT_TRUE(server.log.contains("fileCopyToClient \"" + server.folder.filePath("big.bin")
-                                    + "\": 1000000 of 1000000 bytes in 2 blocks"))
+    EXPECT_TRUE(server.log.contains("fileCopyToClient \"" + server.folder.filePath("big.bin") + "\": 1000000 of 1000000 bytes in 2 blocks"))
         << server.log.toStdString();
 }
 

@@ -184,8 +184,7 @@ public:
         r.maxPaketSize = blockSize;
         r.requestAvailableServicesUX = true;
         s3Answer_communicationInit a;
-        if (!send<s3Service_communicationInit>(r) || receive() != QLatin1String("communicationInit")
-            || !s3ServiceCodec<s3Service_communicationInit>::recvAnswer(&ep, a))
+        if (!send<s3Service_communicationInit>(r) || receive() != QLatin1String("communicationInit") || !s3ServiceCodec<s3Service_communicationInit>::recvAnswer(&ep, a))
             return {};
         return a.serviceNamesUX;
     }

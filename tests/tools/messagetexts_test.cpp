@@ -15,7 +15,8 @@
 
 namespace {
 
-struct Use {
+struct Use
+{
     int number;
     QString where;
 };
@@ -206,5 +207,6 @@ TEST(MessageTexts, EveryNumberTheSourcesAskForHasAGermanAndAnEnglishText)
             missing << QStringLiteral("%1 (%2)").arg(use.number).arg(use.where);
     }
     missing.removeDuplicates();
-    EXPECT_TRUE(missing.isEmpty()) << "without a German or English text:\n" << missing.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(missing.isEmpty()) << "without a German or English text:\n"
+                                   << missing.join(QLatin1Char('\n')).toStdString();
 }

@@ -81,15 +81,22 @@ QByteArray monochromeTiff(const QImage& image)
                     byte |= uchar(0x80 >> bit);
             pixels.append(char(byte));
         }
-    struct Entry {
+    struct Entry
+    {
         quint16 tag, type;
         quint32 count, value;
     };
     const quint32 dataOffset = 8;
     const quint32 ifdOffset = dataOffset + quint32(pixels.size());
     const Entry entries[] = {
-        {256, 4, 1, quint32(mono.width())}, {257, 4, 1, quint32(mono.height())}, {258, 3, 1, 1}, {259, 3, 1, 1},
-        {262, 3, 1, 0}, {273, 4, 1, dataOffset}, {277, 3, 1, 1}, {278, 4, 1, quint32(mono.height())},
+        {256, 4, 1, quint32(mono.width())},
+        {257, 4, 1, quint32(mono.height())},
+        {258, 3, 1, 1},
+        {259, 3, 1, 1},
+        {262, 3, 1, 0},
+        {273, 4, 1, dataOffset},
+        {277, 3, 1, 1},
+        {278, 4, 1, quint32(mono.height())},
         {279, 4, 1, quint32(pixels.size())},
     };
     QByteArray out("II");
@@ -159,7 +166,8 @@ QByteArray photoshop(const QImage& image)
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb rgb = image.pixel(x, y);
-                out.append(char(channel == 0 ? qRed(rgb) : channel == 1 ? qGreen(rgb) : qBlue(rgb)));
+                out.append(char(channel == 0 ? qRed(rgb) : channel == 1 ? qGreen(rgb)
+                                                                        : qBlue(rgb)));
             }
     return out;
 }
@@ -172,7 +180,8 @@ int writeConsoleImages(const QDir& out)
     const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);
     const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     const QByteArray png = encoded(image, "PNG");
-    const struct {
+    const struct
+    {
         const char* name;
         QByteArray bytes;
     } files[] = {

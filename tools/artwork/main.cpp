@@ -148,7 +148,6 @@ QImage paintSpecial(int w, int h, const QStringList& args)
     return image;
 }
 
-
 // The waiting animation: a ring of dots whose darkest dot goes round, one
 // step per frame, the others fading behind it.
 constexpr int kLoaderDots = 12;
@@ -251,7 +250,7 @@ QByteArray loaderGif(int w, int h)
     for (int step = 0; step < kLoaderDots; ++step) {
         const QImage frame = loaderFrame(w, h, step);
         out.append("\x21\xf9\x04\x09", 4); // restore to the background, index 0 transparent
-        putWord(out, 8);                       // hundredths of a second per frame
+        putWord(out, 8);                   // hundredths of a second per frame
         out.append('\0');
         out.append('\0');
         out.append('\x2c');

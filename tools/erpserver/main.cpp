@@ -22,7 +22,9 @@
 #include <unistd.h>
 
 namespace {
-enum { ExitPass = 0, ExitMismatch = 1, ExitUsage = 2 };
+enum { ExitPass = 0,
+       ExitMismatch = 1,
+       ExitUsage = 2 };
 
 void writeVerdict(erpShared& shared, const QString& reportFile, int code)
 {
@@ -134,8 +136,7 @@ int main(int argc, char** argv)
         std::cerr << "erpserver: " << text.toStdString() << "\n";
         return ExitUsage;
     };
-    if (!shared->config.load(folder.filePath(QStringLiteral("server.ini")), &error)
-        || !shared->users.load(folder.filePath(QStringLiteral("users")), &error))
+    if (!shared->config.load(folder.filePath(QStringLiteral("server.ini")), &error) || !shared->users.load(folder.filePath(QStringLiteral("users")), &error))
         return usage(error);
     if (parser.isSet(certOpt) != parser.isSet(keyOpt))
         return usage(QStringLiteral("--tls-cert and --tls-key go together"));

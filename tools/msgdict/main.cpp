@@ -48,9 +48,8 @@ int main(int argc, char** argv)
     if (!out.mkpath(QStringLiteral(".")))
         return fail(args.at(1) + QStringLiteral(": cannot create the folder"));
     const int columns = letters.size() + (version == "004" ? 1 : 0);
-    if (!writer.writeFile(out.filePath(QString::fromLatin1(kDictionaryName)), version, columns, &error)
-        || !s3MessageDictionaryWriter::writePointerFile(out.filePath(QStringLiteral("msg.dat")),
-                                                        s3String(kDictionaryName), &error))
+    if (!writer.writeFile(out.filePath(QString::fromLatin1(kDictionaryName)), version, columns, &error) || !s3MessageDictionaryWriter::writePointerFile(out.filePath(QStringLiteral("msg.dat")),
+                                                                                                                                                        s3String(kDictionaryName), &error))
         return fail(error);
     // A build step that went well says nothing; the build names the step.
     return 0;

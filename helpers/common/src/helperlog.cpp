@@ -63,8 +63,7 @@ void setLogFile(const s3String& folder, const s3String& fileName, bool truncate,
         g_logPath = path;
     }
     // A job file that happens to carry the log's name is input, not an old log.
-    const bool isInput = !inputFile.isEmpty()
-                         && QFileInfo(inputFile).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
+    const bool isInput = !inputFile.isEmpty() && QFileInfo(inputFile).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
     if (truncate && !isInput && QFileInfo(path).isFile()) {
         QFile file(path);
         file.resize(0);

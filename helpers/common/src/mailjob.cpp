@@ -57,8 +57,7 @@ MailJob::MailJob(const s3String& jobFile) : ParameterFile(jobFile, "VODIDIDU")
 bool MailJob::flag(const s3String& key) const
 {
     const s3String text = value(key, s3String());
-    return text == QLatin1String("1") || text.compare(QLatin1String("j"), Qt::CaseInsensitive) == 0
-           || text.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0;
+    return text == QLatin1String("1") || text.compare(QLatin1String("j"), Qt::CaseInsensitive) == 0 || text.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0;
 }
 
 QStringList MailJob::list(const s3String& key) const
@@ -155,8 +154,7 @@ s3String MailJob::body(s3String& errorText, bool htmlBreaks) const
         errorText = QStringLiteral("Couldn't find body file %1").arg(QString(bodyFile).replace(QChar(0), QLatin1Char('?')));
         return text;
     }
-    const QString path
-        = QDir::isRelativePath(bodyFile) ? QDir(jobFolder()).absoluteFilePath(bodyFile) : QString(bodyFile);
+    const QString path = QDir::isRelativePath(bodyFile) ? QDir(jobFolder()).absoluteFilePath(bodyFile) : QString(bodyFile);
     // Only a regular file of a sensible size: a FIFO or a device would hold
     // or flood the mailer.
     QByteArray data;

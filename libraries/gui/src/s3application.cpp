@@ -95,7 +95,8 @@ public:
     }
 
 private:
-    struct Entry {
+    struct Entry
+    {
         QString file;
         QSize size;
         QPixmap image;
@@ -109,8 +110,7 @@ private:
         for (Entry& entry : m_entries) {
             if (!largest || area(entry.size) > area(largest->size))
                 largest = &entry;
-            if (entry.size.width() >= size.width() && entry.size.height() >= size.height()
-                && (!covering || area(entry.size) < area(covering->size)))
+            if (entry.size.width() >= size.width() && entry.size.height() >= size.height() && (!covering || area(entry.size) < area(covering->size)))
                 covering = &entry;
         }
         return covering ? covering : largest;
@@ -144,8 +144,6 @@ s3QEventProtocol& signalProtocol()
     static s3QEventProtocol* protocol = new s3QEventProtocol;
     return *protocol;
 }
-
-
 
 const char* typeName(QtMsgType type)
 {

@@ -160,7 +160,8 @@ bool s3TableBkgndColor2Pair(int index, QColor& color, bool light)
         if (color.isValid())
             return true;
     }
-    struct Pair {
+    struct Pair
+    {
         QRgb light, dark, lowLight, lowDark;
     };
     static const Pair pairs[] = {

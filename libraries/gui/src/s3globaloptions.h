@@ -45,13 +45,15 @@ s3GlobalOptions* globalOptions();
 
 // One switch: its key in the local file, its field in the options dialog,
 // and the value the dialog's reset shows (and a missing key gives).
-struct s3GlobalSwitch {
+struct s3GlobalSwitch
+{
     const char* key;
     const char* field;
     bool s3GlobalOptions::*member;
     bool reset;
 };
-struct s3GlobalSpacing {
+struct s3GlobalSpacing
+{
     const char* key;
     const char* field;
     int s3GlobalOptions::*member;

@@ -75,8 +75,6 @@
 
 namespace {
 
-
-
 bool fail(const s3String& text)
 {
     s3ShowCriticalMessage(text);
@@ -136,9 +134,7 @@ void placeStartupConsole(s3DocWindow* frame)
     const QList<QScreen*> screens = QGuiApplication::screens();
     const QScreen* primary = QGuiApplication::primaryScreen();
     const bool virtualDesktop = primary != nullptr && primary->virtualSiblings().size() > 1;
-    glob::traceLine(s3Literal("Screens:%1").arg(s3Literal(" screenCount=%1 isVirtualDesktop=%2")
-                                                    .arg(screens.size())
-                                                    .arg(s3String::fromBool(virtualDesktop))));
+    glob::traceLine(s3Literal("Screens:%1").arg(s3Literal(" screenCount=%1 isVirtualDesktop=%2").arg(screens.size()).arg(s3String::fromBool(virtualDesktop))));
     auto rect = [](const QRect& r) {
         return s3Literal("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
@@ -465,8 +461,7 @@ bool s3InitApplication(s3Application* application)
         return fail(caError);
     // Single sign-on for this installation: the main ini's switch, or the
     // feature a developer turns on to try it.
-    session->setUseSso(s3Settings(2, s3Literal("winvyx")).readBool(s3Literal("useSSO"), false)
-                       || glob::experimentalFeatures()->contains(s3Literal("sso")));
+    session->setUseSso(s3Settings(2, s3Literal("winvyx")).readBool(s3Literal("useSSO"), false) || glob::experimentalFeatures()->contains(s3Literal("sso")));
     // 16. Autotest mode.
     if (glob::testFlag(199)) {
         for (int number : {55, 122, 195})

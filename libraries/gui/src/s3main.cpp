@@ -53,8 +53,7 @@ int s3Main(int argc, char** argv)
 
     const HRESULT oleResult = OleInitialize(nullptr);
     if (oleResult != 0) {
-        s3TestausProxy::instance()->write(s3String("main")
-                                          + s3Literal("OleInitialize() fehlgeschlagen oleInitializeResult=%1").arg(oleResult));
+        s3TestausProxy::instance()->write(s3String("main") + s3Literal("OleInitialize() fehlgeschlagen oleInitializeResult=%1").arg(oleResult));
     }
 
     s3SetupQtPlatform();

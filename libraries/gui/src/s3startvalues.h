@@ -15,9 +15,9 @@ struct s3StartValues
     s3String command;          // run once after login
     s3String userCommandsFile; // the user's own command page
     s3String ddeServerName;
-    s3String datum;            // goes to the per-user options at login
-    s3String languageIniFile;  // the languages the login window offers
-    s3String startDir;         // the current directory right after the style was set
+    s3String datum;           // goes to the per-user options at login
+    s3String languageIniFile; // the languages the login window offers
+    s3String startDir;        // the current directory right after the style was set
     bool automaticLogin = false;
 };
 

@@ -24,8 +24,7 @@ protected:
         if (home.isEmpty())
             return false;
         const QString folder = home.adjusted(QUrl::RemoveFilename | QUrl::RemoveQuery | QUrl::RemoveFragment).path();
-        return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port()
-               && url.path().startsWith(folder);
+        return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port() && url.path().startsWith(folder);
     }
 };
 

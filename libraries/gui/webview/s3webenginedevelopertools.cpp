@@ -10,7 +10,6 @@
 
 namespace {
 
-
 bool g_firstCall = true;
 bool g_enabled = false;
 

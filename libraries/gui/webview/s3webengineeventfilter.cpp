@@ -23,7 +23,6 @@
 
 namespace {
 
-
 const char kRenderWidgetClass[] = "QtWebEngineCore::RenderWidgetHostViewQtDelegateWidget";
 
 } // namespace

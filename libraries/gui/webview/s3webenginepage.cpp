@@ -40,7 +40,6 @@
 
 namespace {
 
-
 void trace(const char* function, const s3String& values)
 {
     if (glob::testFlag(121))
@@ -178,8 +177,7 @@ bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType ty
         accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     else
         setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    trace("acceptNavigationRequest", keys({{"url", tracedUrl(url)}, {"type", int(type)}, {"isMainFrame", isMainFrame},
-                                           {"accepted", accepted}}));
+    trace("acceptNavigationRequest", keys({{"url", tracedUrl(url)}, {"type", int(type)}, {"isMainFrame", isMainFrame}, {"accepted", accepted}}));
     return accepted;
 }
 
@@ -385,8 +383,7 @@ void s3WebEnginePage::slotAuthenticationRequired(const QUrl& requestUrl, QAuthen
 
 void s3WebEnginePage::slotLoadFinished(bool ok)
 {
-    trace("slotLoadFinished", keys({{"ok", ok}, {"requestedUrl()", tracedUrl(requestedUrl())}, {"url()", tracedUrl(url())},
-                                    {"errorPageEnabled", testAttribute(QWebEngineSettings::ErrorPageEnabled)}}));
+    trace("slotLoadFinished", keys({{"ok", ok}, {"requestedUrl()", tracedUrl(requestedUrl())}, {"url()", tracedUrl(url())}, {"errorPageEnabled", testAttribute(QWebEngineSettings::ErrorPageEnabled)}}));
     if (!ok && !testAttribute(QWebEngineSettings::ErrorPageEnabled)) {
         setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
         return;

@@ -51,7 +51,6 @@ template class s3Widget<s3WebViewKind>;
 
 namespace {
 
-
 bool g_initialized = false;
 
 QPrinter* sharedPrinter()

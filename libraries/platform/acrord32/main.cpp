@@ -81,7 +81,8 @@ int main(int argc, char** argv)
         const QString platform = QGuiApplication::platformName();
         if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
             std::fprintf(stderr, "AcroRd32.exe: the %s platform has no desktop to show the print dialog on; "
-                                 "nothing was printed\n", qPrintable(platform));
+                                 "nothing was printed\n",
+                         qPrintable(platform));
             return ReaderNoDesktop;
         }
         QPrintDialog dialog(&printer);

@@ -26,12 +26,14 @@ QString localPath(const QString& path)
     return p;
 }
 
-struct PlainRecipient {
+struct PlainRecipient
+{
     ULONG recipientClass;
     QString name, address;
 };
 
-struct PlainFile {
+struct PlainFile
+{
     QString path, fileName;
 };
 
@@ -82,7 +84,7 @@ ULONG deliver(const QString& subject, const QString& body, FLAGS messageFlags,
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) ULONG MAPISendMailW(LHANDLE, ULONG_PTR, MapiMessageW* message,
-                                                                     FLAGS flags, ULONG)
+                                                                      FLAGS flags, ULONG)
 {
     if (!message)
         return MAPI_E_INVALID_MESSAGE;
@@ -105,7 +107,7 @@ extern "C" __attribute__((visibility("default"))) ULONG MAPISendMailW(LHANDLE, U
 }
 
 extern "C" __attribute__((visibility("default"))) ULONG MAPISendMail(LHANDLE, ULONG_PTR, MapiMessage* message,
-                                                                    FLAGS flags, ULONG)
+                                                                     FLAGS flags, ULONG)
 {
     if (!message)
         return MAPI_E_INVALID_MESSAGE;

@@ -22,8 +22,7 @@ extern "C" __attribute__((visibility("default"))) UINT MsiProvideQualifiedCompon
 {
     if (!component || !qualifier || !*component)
         return kUnknownComponent;
-    const auto key = RegOpenKeySettings(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Installer\\QualifiedComponents\\")
-                                        + QString::fromWCharArray(component));
+    const auto key = RegOpenKeySettings(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Installer\\QualifiedComponents\\") + QString::fromWCharArray(component));
     if (!key || key->allKeys().isEmpty())
         return kUnknownComponent;
     const QString name = QString::fromWCharArray(qualifier);

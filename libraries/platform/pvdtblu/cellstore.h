@@ -28,15 +28,17 @@ constexpr std::uint16_t kWideText = 0x8000;
 constexpr std::uint16_t kColoured = 0x4000;
 constexpr std::uint16_t kTextUnits = 0x3FFF;
 
-struct Cell {
-    std::uint32_t text = 0; // place of the text in the store, or a check box's value
+struct Cell
+{
+    std::uint32_t text = 0;   // place of the text in the store, or a check box's value
     std::uint16_t length = 0; // a length word
     // A new cell is all zero bytes (blocks of them come zeroed from the
     // allocator), so its style word is 0: protected until its owner opens it.
     std::uint16_t style = 0;
 };
 
-struct Column {
+struct Column
+{
     std::uint32_t slot = 0; // where its cells lie in each row
     int type = DTT_TEXT;
     int dataLength = 0; // bytes of a cell in a row buffer
@@ -51,7 +53,8 @@ struct Column {
     int maxChars() const { return dataLength > 2 ? (dataLength - 2) / 2 : 0; }
 };
 
-struct Row {
+struct Row
+{
     std::uint32_t slot = 0;
     std::uint32_t label = 0;
     std::uint16_t labelLength = 0; // a length word
@@ -146,18 +149,21 @@ private:
     std::uint32_t placeBytes(std::uint32_t old, std::uint16_t oldLength, const char* bytes, std::uint16_t length);
     void compactTexts();
 
-    struct ColourKey {
+    struct ColourKey
+    {
         std::uint64_t a;
         std::uint64_t b;
         bool operator==(const ColourKey& o) const { return a == o.a && b == o.b; }
     };
-    struct ColourKeyHash {
+    struct ColourKeyHash
+    {
         size_t operator()(const ColourKey& k) const { return size_t(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
     };
 
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;
-    struct FreeCells {
+    struct FreeCells
+    {
         void operator()(Cell* cells) const { std::free(cells); }
     };
     using CellBlock = std::unique_ptr<Cell[], FreeCells>;
@@ -169,9 +175,9 @@ private:
     std::uint32_t m_slotsUsed = 0;  // row slots handed out
     std::vector<std::uint32_t> m_freeSlots;
     std::vector<std::unique_ptr<char[]>> m_texts; // blocks of bytes; place 0 is never a text
-    std::uint32_t m_textEnd = 1;    // the next free place
-    size_t m_textUnits = 0;         // bytes placed
-    size_t m_garbage = 0;           // bytes no cell names any more
+    std::uint32_t m_textEnd = 1;                  // the next free place
+    size_t m_textUnits = 0;                       // bytes placed
+    size_t m_garbage = 0;                         // bytes no cell names any more
     std::vector<DTCOLORS> m_colourTable;
     std::unordered_map<ColourKey, std::uint32_t, ColourKeyHash> m_colourIndex;
     std::unordered_map<std::uint64_t, QString> m_lists; // (row slot, column slot)

@@ -284,8 +284,7 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case DTM_SETCURCELL:
         if (!validRow(arg(lParam)) || !validColumn(arg(wParam)))
             return DTE_CELLADDR;
-        if (m_editor.isOpen() && (m_editor.row() != arg(lParam) || m_editor.column() != arg(wParam))
-            && (endEdit(true) != DTE_OKAY || gone()))
+        if (m_editor.isOpen() && (m_editor.row() != arg(lParam) || m_editor.column() != arg(wParam)) && (endEdit(true) != DTE_OKAY || gone()))
             return DTE_OKAY;
         setCurrent(arg(lParam), arg(wParam), true);
         if (!gone())
@@ -431,7 +430,8 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return DTE_ROWNUM;
         m_store.swapRows(a, b);
         for (int* r : {&m_currentRow, &m_selectedRow})
-            *r = *r == a ? b : *r == b ? a : *r;
+            *r = *r == a ? b : *r == b ? a
+                                       : *r;
         if (m_editor.isOpen() && (m_editor.row() == a || m_editor.row() == b))
             m_editor.moved(m_editor.row() == a ? b : a, m_editor.column());
         invalidateRow(a);
@@ -622,7 +622,10 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return DTE_CELLADDR;
         m_store.setCellList(m_accessRow, m_accessColumn, qtext(textArg(lParam)));
         return DTE_OKAY;
-    case DTM_HEADINGFILLCOLOR: m_headingFill = COLORREF(lParam); invalidate(); return DTE_OKAY;
+    case DTM_HEADINGFILLCOLOR:
+        m_headingFill = COLORREF(lParam);
+        invalidate();
+        return DTE_OKAY;
     case DTM_HEADINGBORDERCOLOR:
         if (wParam == 3)
             m_headingBorderH = COLORREF(lParam);
@@ -632,8 +635,14 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return DTE_NOTALLOWED;
         invalidate();
         return DTE_OKAY;
-    case DTM_LABELFILLCOLOR: m_labelFill = COLORREF(lParam); invalidate(); return DTE_OKAY;
-    case DTM_LABELBORDERCOLOR: m_labelBorder = COLORREF(lParam); invalidate(); return DTE_OKAY;
+    case DTM_LABELFILLCOLOR:
+        m_labelFill = COLORREF(lParam);
+        invalidate();
+        return DTE_OKAY;
+    case DTM_LABELBORDERCOLOR:
+        m_labelBorder = COLORREF(lParam);
+        invalidate();
+        return DTE_OKAY;
     case DTM_RESIZEROWTOTEXT:
         if (arg(lParam) != DTPOS_HEADINGS)
             return DTE_ROWNUM;
@@ -642,7 +651,8 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case DTM_PROPPORTSBS: return DTE_OKAY;
     case DTM_GETSCROLLBARRECT: {
         auto* rect = reinterpret_cast<RECT*>(lParam);
-        const HWND bar = wParam == 0 ? m_hbar : wParam == 2 ? m_vbar : nullptr;
+        const HWND bar = wParam == 0 ? m_hbar : wParam == 2 ? m_vbar
+                                                            : nullptr;
         settle();
         if (rect)
             *rect = RECT{0, 0, 0, 0};
@@ -728,8 +738,7 @@ LRESULT Grid::readCellColours(int row, int column, LPARAM lParam) const
         return readColours(const_cast<Grid*>(this)->colourSlot(row, column, false, false), lParam);
     if (!lParam)
         return DTE_NULLPOINTER;
-    *reinterpret_cast<DTCOLORS*>(lParam)
-        = m_store.colours(column == DTPOS_LABELS ? m_store.labelColours(row) : m_store.cellColours(row, column));
+    *reinterpret_cast<DTCOLORS*>(lParam) = m_store.colours(column == DTPOS_LABELS ? m_store.labelColours(row) : m_store.cellColours(row, column));
     return DTE_OKAY;
 }
 

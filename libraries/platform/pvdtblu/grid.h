@@ -48,27 +48,32 @@ public:
 
 private:
     // Where a point lies.
-    struct Hit {
+    struct Hit
+    {
         int part = DTCP_NOWHERE;
         int row = DTPOS_OUTSIDE;
         int column = DTPOS_OUTSIDE; // visual, -5 the label column
         int pane = 0;
     };
     // A column as it shows now, from the left.
-    struct Shown {
+    struct Shown
+    {
         int visual; // -5: the label column
         int x;
         int width;
         int pane;
     };
     // The notification being told and what its handler asked.
-    struct Told {
+    struct Told
+    {
         int row;
         int column;
         int key;
         bool refused;
     };
-    enum class Outcome { Go, Refused, Gone };
+    enum class Outcome { Go,
+                         Refused,
+                         Gone };
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT gridMessage(UINT message, WPARAM wParam, LPARAM lParam);

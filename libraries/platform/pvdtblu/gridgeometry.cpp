@@ -158,9 +158,11 @@ Grid::Hit Grid::hitTest(int x, int y)
             hit.pane = s.pane;
         }
     if (hit.row == DTPOS_HEADINGS)
-        hit.part = hit.column == DTPOS_LABELS ? DTCP_LABEL : hit.column >= 0 ? DTCP_HEADING : DTCP_BEYOND;
+        hit.part = hit.column == DTPOS_LABELS ? DTCP_LABEL : hit.column >= 0 ? DTCP_HEADING
+                                                                             : DTCP_BEYOND;
     else if (hit.row >= 0)
-        hit.part = hit.column == DTPOS_LABELS ? DTCP_LABEL : hit.column >= 0 ? DTCP_CELL : DTCP_NOWHERE;
+        hit.part = hit.column == DTPOS_LABELS ? DTCP_LABEL : hit.column >= 0 ? DTCP_CELL
+                                                                             : DTCP_NOWHERE;
     return hit;
 }
 

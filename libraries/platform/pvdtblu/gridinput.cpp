@@ -249,14 +249,14 @@ LRESULT Grid::beginEdit(const QString* typed)
         return DTE_NOTALLOWED;
     const Column& c = m_store.column(column);
     const Cell& cell = m_store.cell(row, column);
-    if (!(m_style & DTS_EDITABLE) || c.checkBox() || c.maxChars() == 0 || (c.style & DTCS_HIDDEN)
-        || !(cell.style & DTCELL_EDITABLE))
+    if (!(m_style & DTS_EDITABLE) || c.checkBox() || c.maxChars() == 0 || (c.style & DTCS_HIDDEN) || !(cell.style & DTCELL_EDITABLE))
         return DTE_NOTALLOWED;
     makeVisible(row, column);
     if (gone())
         return DTE_NOTALLOWED;
-    const DWORD style = ((c.style & DTCS_RIGHT) ? ES_RIGHT : (c.style & DTCS_CENTER) ? ES_CENTER : 0)
-                        | ((c.style & DTCS_PASSWORD) ? ES_PASSWORD : 0);
+    const DWORD style = ((c.style & DTCS_RIGHT) ? ES_RIGHT : (c.style & DTCS_CENTER) ? ES_CENTER
+                                                                                     : 0) |
+                        ((c.style & DTCS_PASSWORD) ? ES_PASSWORD : 0);
     const QString text = typed ? *typed : m_store.text(cell);
     m_editor.open(row, column, style, c.maxChars(), m_font, text, typed != nullptr);
     if (gone())

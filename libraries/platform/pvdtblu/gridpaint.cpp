@@ -66,7 +66,8 @@ private:
 };
 
 // What one paint needs at hand.
-struct Paint {
+struct Paint
+{
     HDC dc;
     RECT area;
     RECT update;
@@ -143,7 +144,8 @@ void Grid::paint()
         DrawTextW(dc, w.c_str(), int(w.size()), &r, format | DT_NOPREFIX);
     };
     const auto valign = [&](UINT base) {
-        return base | (m_vertAlign == DTVA_TOP ? DT_TOP : m_vertAlign == DTVA_BOTTOM ? DT_BOTTOM : DT_VCENTER);
+        return base | (m_vertAlign == DTVA_TOP ? DT_TOP : m_vertAlign == DTVA_BOTTOM ? DT_BOTTOM
+                                                                                     : DT_VCENTER);
     };
 
     // The heading row: the corner, then the headings.
@@ -175,7 +177,8 @@ void Grid::paint()
             const int lines = int(column.heading.count(QLatin1Char('\n'))) + 1;
             RECT t = r;
             t.top += std::max(0, (int(r.bottom - r.top) - lines * p.headingLineHeight) / 2);
-            const UINT align = (column.style & DTCS_HEADCENTER) ? DT_CENTER : (column.style & DTCS_HEADRIGHT) ? DT_RIGHT : DT_LEFT;
+            const UINT align = (column.style & DTCS_HEADCENTER) ? DT_CENTER : (column.style & DTCS_HEADRIGHT) ? DT_RIGHT
+                                                                                                              : DT_LEFT;
             text(column.heading, t, align | (lines == 1 ? DT_SINGLELINE | DT_END_ELLIPSIS : 0),
                  pick({own.text, row.text}, GetSysColor(COLOR_BTNTEXT)));
         }
@@ -262,7 +265,8 @@ void Grid::paint()
                 QString value = m_store.text(c);
                 if (column.style & DTCS_PASSWORD)
                     value.fill(QChar(0x25CF));
-                const UINT align = (column.style & DTCS_RIGHT) ? DT_RIGHT : (column.style & DTCS_CENTER) ? DT_CENTER : DT_LEFT;
+                const UINT align = (column.style & DTCS_RIGHT) ? DT_RIGHT : (column.style & DTCS_CENTER) ? DT_CENTER
+                                                                                                         : DT_LEFT;
                 text(value, inner, valign(align | DT_SINGLELINE | DT_END_ELLIPSIS), foreground);
             }
             if (current && focusShown && (m_style & DTS_FOCUSFRAME) && m_focusPen.color != DT_NOCOLOR) {

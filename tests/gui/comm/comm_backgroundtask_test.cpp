@@ -64,11 +64,13 @@ struct EndWatch
 {
     explicit EndWatch(s3EventModel* model)
     {
-        QObject::connect(model, &s3EventModel::finished, model, [this](QPointer<s3EventModel> m) {
-            ++ends;
-            inMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-            ended = m;
-        }, Qt::QueuedConnection);
+        QObject::connect(
+            model, &s3EventModel::finished, model, [this](QPointer<s3EventModel> m) {
+                ++ends;
+                inMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+                ended = m;
+            },
+            Qt::QueuedConnection);
     }
     int ends = 0;
     bool inMainThread = false;
@@ -139,7 +141,8 @@ TEST(CommBackgroundTask, ModelDeletedWhileItsTaskRunsDoesNotWaitForIt)
 
 TEST(CommBackgroundTask, ProgramRunEndsWithTheProgramAndAFailedStartCarriesItsText)
 {
-    struct Case {
+    struct Case
+    {
         const char* program;
         const char* arguments;
         bool ok;

@@ -40,8 +40,19 @@
 
 namespace {
 
-enum class Peer { Good, GarbageDaemon, NulDaemon, SilentDaemon, RefusedStart, DropAfterDaemon, SilentAtId,
-                  WrongVersion, HalfVersion, SilentAtInit, StallInInit, MalformedReply, SilentReply };
+enum class Peer { Good,
+                  GarbageDaemon,
+                  NulDaemon,
+                  SilentDaemon,
+                  RefusedStart,
+                  DropAfterDaemon,
+                  SilentAtId,
+                  WrongVersion,
+                  HalfVersion,
+                  SilentAtInit,
+                  StallInInit,
+                  MalformedReply,
+                  SilentReply };
 
 // Reads exactly n bytes in the peer's own thread; empty when the client went away.
 QByteArray readN(QTcpSocket* s, int n)
@@ -360,7 +371,8 @@ TEST_F(CommConnection, SetUpFaultsEndTheConnectWithAText)
     const QString daemon = msg(3556) + QStringLiteral("\n\n");
     // A step that waited out the set-up's time says what it saw, then the plain reason.
     const QString tooSlow = QStringLiteral("\n\n") + msg(10424);
-    const struct {
+    const struct
+    {
         Peer fault;
         QString text;
     } cases[] = {
@@ -374,8 +386,9 @@ TEST_F(CommConnection, SetUpFaultsEndTheConnectWithAText)
         {Peer::DropAfterDaemon, msg(3534) + server + QStringLiteral("\n\n") + msg(11100)},
         {Peer::SilentAtId, msg(3534) + server + tooSlow},
         {Peer::WrongVersion, QStringLiteral("%1\n%2: %3\n%4: %5")
-                                 .arg(msg(3545), msg(3547), QString(30, QLatin1Char('x')), msg(3546),
-                                      s3ClientCommunicationVersion()) + server},
+                                     .arg(msg(3545), msg(3547), QString(30, QLatin1Char('x')), msg(3546),
+                                          s3ClientCommunicationVersion()) +
+                                 server},
         // A version that stops halfway is a server too slow, not another version.
         {Peer::HalfVersion, msg(3534) + server + tooSlow},
         {Peer::SilentAtInit, msg(3534) + tooSlow},
@@ -590,9 +603,13 @@ TEST_F(CommFileTransfer, LocalTemporaryNamesStayInsideTheTemporaryFolder)
 
 TEST_F(CommFileTransfer, FilesReachTheServerAndTheSourceGoesOnlyAfterTheServerHasThem)
 {
-    struct Case { int size; bool confirm; bool expectSourceLeft; };
-    const Case cases[] = {{0, true, true}, {1000, true, false}, {4096, true, false},
-                          {3 * 4096 + 17, true, false}, {3 * 4096 + 17, false, true}};
+    struct Case
+    {
+        int size;
+        bool confirm;
+        bool expectSourceLeft;
+    };
+    const Case cases[] = {{0, true, true}, {1000, true, false}, {4096, true, false}, {3 * 4096 + 17, true, false}, {3 * 4096 + 17, false, true}};
     for (const Case& c : cases) {
         const s3String source = path("quelle.bin");
         const QByteArray content = pattern(c.size);

@@ -183,11 +183,11 @@ TEST_F(CommConnectionList, ClosingAConnectionOutsideTheListDeletesNothing)
 
 TEST_F(CommConnectionList, LookupsSeeOnlyOpenConnections)
 {
-    struct Case {
+    struct Case
+    {
         bool connected, socketError, reuse, single;
     };
-    const Case cases[] = {{false, false, true, true}, {true, true, true, true}, {true, false, false, true},
-                          {true, false, true, false}, {true, false, true, true}};
+    const Case cases[] = {{false, false, true, true}, {true, true, true, true}, {true, false, false, true}, {true, false, true, false}, {true, false, true, true}};
     QVector<connection*> cons;
     for (const Case& c : cases) {
         connection* con = s3ConnectionList::createConnection();
@@ -399,7 +399,8 @@ TEST(CommServiceOrder, AppMessagesHaveTheirNamesAndOthersTheirNumber)
 
 TEST(CommEventModel, ABrokenConnectionEndsTheWaitCursorHoweverOftenItWasEntered)
 {
-    struct Waiting : s3EventModel {
+    struct Waiting : s3EventModel
+    {
         void enterWait(int times) { m_waitCursorCount += times; }
     } model;
     model.enterWait(3);

@@ -163,21 +163,23 @@ TEST_F(CommDdeErpServer, UnknownChannelsVanishingPartnersAndOversizedDataAnswerN
          "  send DDEExit kanalNr=99\n"
          "  expect DDEExit\n"
          // More than a transaction carries, either way; the conversation goes on.
-         "  send DDEPoke kanalNr=0 item=Feld daten=" + tooLarge + "\n"
-         "  expect DDEPoke ok=false\n"
-         "  send DDEExec kanalNr=0 cmd=" + tooLarge + "\n"
-         "  expect DDEExec ok=false\n"
-         "  send DDERequest kanalNr=0 item=BIG\n"
-         "  expect DDERequest ok=false data=\"\"\n"
-         "  send DDEPoke kanalNr=0 item=Feld daten=danach\n"
-         "  expect DDEPoke ok=true\n"
-         // The partner ends in the middle of a request, and is gone for the next one.
-         "  send DDERequest kanalNr=1 item=DIE\n"
-         "  expect DDERequest ok=false data=\"\"\n"
-         "  send DDEExec kanalNr=1 cmd=x\n"
-         "  expect DDEExec ok=false\n"
-         "  send DDERequest kanalNr=0 item=noch\n"
-         "  expect DDERequest ok=true data=echo:noch\n");
+         "  send DDEPoke kanalNr=0 item=Feld daten=" +
+         tooLarge + "\n"
+                    "  expect DDEPoke ok=false\n"
+                    "  send DDEExec kanalNr=0 cmd=" +
+         tooLarge + "\n"
+                    "  expect DDEExec ok=false\n"
+                    "  send DDERequest kanalNr=0 item=BIG\n"
+                    "  expect DDERequest ok=false data=\"\"\n"
+                    "  send DDEPoke kanalNr=0 item=Feld daten=danach\n"
+                    "  expect DDEPoke ok=true\n"
+                    // The partner ends in the middle of a request, and is gone for the next one.
+                    "  send DDERequest kanalNr=1 item=DIE\n"
+                    "  expect DDERequest ok=false data=\"\"\n"
+                    "  send DDEExec kanalNr=1 cmd=x\n"
+                    "  expect DDEExec ok=false\n"
+                    "  send DDERequest kanalNr=0 item=noch\n"
+                    "  expect DDERequest ok=true data=echo:noch\n");
     // The one poke that went out; nothing oversized reached the partner.
     EXPECT_TRUE(waitFor([&] { return !peer->lines().filter(QStringLiteral("poke:")).isEmpty(); }));
     EXPECT_EQ(peer->lines().filter(QRegularExpression(QStringLiteral("^(poke|exec):"))),

@@ -59,7 +59,8 @@ Outcome run(s3HttpClient& client, const std::function<void()>& start)
 TEST(HttpClient, SendsItsHeadersAndAFormBodySplitAtTheFirstEqualsSign)
 {
     TestHttpServer server([](const TestHttpRequest&) {
-        return TestHttpAnswer{200, {{"Content-Type", "text/plain; charset=ISO-8859-1"}}, "Gr\xfc\xdf" "e"};
+        return TestHttpAnswer{200, {{"Content-Type", "text/plain; charset=ISO-8859-1"}}, "Gr\xfc\xdf"
+                                                                                         "e"};
     });
     s3HttpClient client;
     const QUrl url(QString::fromLatin1(server.base() + "/form?x=1"));

@@ -234,15 +234,12 @@ TEST_F(OAuth2, RefusesWhatAWrongOrHostileProviderAnswers)
     // Signed, but with a key the client never checks: it came straight from the token end point.
     const auto idToken = [](const QJsonObject& claims, const char* algorithm) {
         const auto part = [](const QJsonObject& json) {
-            return QJsonDocument(json).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding
-                                                                             | QByteArray::OmitTrailingEquals);
+            return QJsonDocument(json).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
         };
-        return part(QJsonObject{{"alg", QLatin1String(algorithm)}, {"typ", "JWT"}}) + '.' + part(claims)
-               + (qstrcmp(algorithm, "none") == 0 ? QByteArray(".") : QByteArray(".c2lnbmVkLWJ5LWFub3RoZXIta2V5"));
+        return part(QJsonObject{{"alg", QLatin1String(algorithm)}, {"typ", "JWT"}}) + '.' + part(claims) + (qstrcmp(algorithm, "none") == 0 ? QByteArray(".") : QByteArray(".c2lnbmVkLWJ5LWFub3RoZXIta2V5"));
     };
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonObject good{{"iss", issuer}, {"aud", "erp-desktop"}, {"nonce", "%nonce"}, {"preferred_username", "clerk"},
-                           {"iat", double(now)}, {"exp", double(now + 300)}};
+    const QJsonObject good{{"iss", issuer}, {"aud", "erp-desktop"}, {"nonce", "%nonce"}, {"preferred_username", "clerk"}, {"iat", double(now)}, {"exp", double(now + 300)}};
     const auto with = [&good](std::initializer_list<QPair<QString, QJsonValue>> changes) {
         QJsonObject claims = good;
         for (const auto& change : changes) {
@@ -269,30 +266,19 @@ TEST_F(OAuth2, RefusesWhatAWrongOrHostileProviderAnswers)
         {"good", "code=c1&state=%1", good, "RS256", 200, {}, QString()},
         {"wrong state", "code=c1&state=forged", good, "RS256", 200, {}, s3GetMessageText(10440)},
         {"no state", "code=c1", good, "RS256", 200, {}, s3GetMessageText(10440)},
-        {"provider error", "error=access_denied&error_description=Nicht%20erlaubt&state=%1", good, "RS256", 200, {},
-         QStringLiteral("access_denied: Nicht erlaubt")},
+        {"provider error", "error=access_denied&error_description=Nicht%20erlaubt&state=%1", good, "RS256", 200, {}, QStringLiteral("access_denied: Nicht erlaubt")},
         {"wrong nonce", "code=c1&state=%1", with({{"nonce", "someone-elses"}}), "RS256", 200, {}, s3GetMessageText(10441)},
-        {"wrong audience", "code=c1&state=%1", with({{"aud", QJsonArray{"another-client"}}}), "RS256", 200, {},
-         s3GetMessageText(10442)},
-        {"other issuer in the token", "code=c1&state=%1", with({{"iss", "https://evil.example"}}), "RS256", 200, {},
-         s3GetMessageText(10443).arg(QStringLiteral("https://evil.example"))},
+        {"wrong audience", "code=c1&state=%1", with({{"aud", QJsonArray{"another-client"}}}), "RS256", 200, {}, s3GetMessageText(10442)},
+        {"other issuer in the token", "code=c1&state=%1", with({{"iss", "https://evil.example"}}), "RS256", 200, {}, s3GetMessageText(10443).arg(QStringLiteral("https://evil.example"))},
         {"unsigned", "code=c1&state=%1", good, "none", 200, {}, s3GetMessageText(10449)},
         {"unsigned, in capitals", "code=c1&state=%1", good, "NONE", 200, {}, s3GetMessageText(10449)},
-        {"expired an hour ago", "code=c1&state=%1", with({{"iat", double(now - 3900)}, {"exp", double(now - 3600)}}),
-         "RS256", 200, {}, s3GetMessageText(10447).arg(utc(now - 3600))},
-        {"expired within the clock skew", "code=c1&state=%1",
-         with({{"iat", double(now - 300)}, {"exp", double(now - s3OAuth2ClockSkewSeconds / 2)}}), "RS256", 200, {},
-         QString()},
-        {"issued an hour ahead", "code=c1&state=%1", with({{"iat", double(now + 3600)}, {"exp", double(now + 3900)}}),
-         "RS256", 200, {}, s3GetMessageText(10448).arg(utc(now + 3600))},
-        {"no expiry", "code=c1&state=%1", with({{"exp", QJsonValue::Undefined}}), "RS256", 200, {},
-         s3GetMessageText(10452)},
-        {"a second client beside us, no azp", "code=c1&state=%1", with({{"aud", twoClients}}), "RS256", 200, {},
-         s3GetMessageText(10451)},
-        {"a second client beside us, azp names it", "code=c1&state=%1", with({{"aud", twoClients}, {"azp", "reporting"}}),
-         "RS256", 200, {}, s3GetMessageText(10450).arg(QStringLiteral("reporting"))},
-        {"a second client beside us, azp names us", "code=c1&state=%1",
-         with({{"aud", twoClients}, {"azp", "erp-desktop"}}), "RS256", 200, {}, QString()},
+        {"expired an hour ago", "code=c1&state=%1", with({{"iat", double(now - 3900)}, {"exp", double(now - 3600)}}), "RS256", 200, {}, s3GetMessageText(10447).arg(utc(now - 3600))},
+        {"expired within the clock skew", "code=c1&state=%1", with({{"iat", double(now - 300)}, {"exp", double(now - s3OAuth2ClockSkewSeconds / 2)}}), "RS256", 200, {}, QString()},
+        {"issued an hour ahead", "code=c1&state=%1", with({{"iat", double(now + 3600)}, {"exp", double(now + 3900)}}), "RS256", 200, {}, s3GetMessageText(10448).arg(utc(now + 3600))},
+        {"no expiry", "code=c1&state=%1", with({{"exp", QJsonValue::Undefined}}), "RS256", 200, {}, s3GetMessageText(10452)},
+        {"a second client beside us, no azp", "code=c1&state=%1", with({{"aud", twoClients}}), "RS256", 200, {}, s3GetMessageText(10451)},
+        {"a second client beside us, azp names it", "code=c1&state=%1", with({{"aud", twoClients}, {"azp", "reporting"}}), "RS256", 200, {}, s3GetMessageText(10450).arg(QStringLiteral("reporting"))},
+        {"a second client beside us, azp names us", "code=c1&state=%1", with({{"aud", twoClients}, {"azp", "erp-desktop"}}), "RS256", 200, {}, QString()},
         {"token end point refuses", "code=c1&state=%1", good, "RS256", 400,
          QByteArray(R"({"error":"invalid_grant","error_description":"code expired"})"),
          QStringLiteral("invalid_grant: code expired")},
@@ -316,8 +302,7 @@ TEST_F(OAuth2, RefusesWhatAWrongOrHostileProviderAnswers)
                                                       {"id_token", QString::fromLatin1(idToken(claims, c.algorithm))}})
                                 .toJson()
                           : c.body;
-        const Tokens out = exchange(QUrl(QStringLiteral("http://127.0.0.1/oidc-callback?")
-                                         + QString::fromLatin1(c.redirectQuery).replace(QLatin1String("%1"), QString::fromLatin1(config.state))));
+        const Tokens out = exchange(QUrl(QStringLiteral("http://127.0.0.1/oidc-callback?") + QString::fromLatin1(c.redirectQuery).replace(QLatin1String("%1"), QString::fromLatin1(config.state))));
         EXPECT_EQ(out.calls, 1);
         EXPECT_EQ(out.error, c.expected);
         EXPECT_EQ(out.access.isEmpty(), !c.expected.isEmpty());

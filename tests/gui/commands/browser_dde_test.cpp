@@ -72,7 +72,6 @@ TEST_F(BrowserDde, ARunningBrowserOpensTheAddressAndIsBroughtUpWhenItAsks)
                            QStringLiteral("open:https://example.org/front"),
                            QStringLiteral("activate:0xFFFFFFFF,0x0")}));
     EXPECT_TRUE(errors().isEmpty()) << qPrintable(errors());
-
 }
 
 TEST_F(BrowserDde, ABrowserThatIsNotRunningIsStartedAndWaitedFor)

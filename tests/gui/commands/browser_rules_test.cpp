@@ -58,7 +58,10 @@ TEST(PageOrigin, OnlyTheSessionsOwnPagesRunCommandsAndOnlyItsServersStartProgram
     rules.businessAppServerUrl = s3Literal("https://bas.example.com:8443/app");
     rules.namedOrigins = QStringList{QStringLiteral("https://portal.example.com"), QStringLiteral("http://intranet:8080")};
     rules.clientDir = clientDir.path();
-    enum Verdict { Refused, AllPrograms, CommandsOnly, ServerOnly };
+    enum Verdict { Refused,
+                   AllPrograms,
+                   CommandsOnly,
+                   ServerOnly };
     const struct
     {
         const char* name;
@@ -346,20 +349,15 @@ TEST(WebPageRules, TheContextMenuOffersWhatIsUnderTheMouse)
         QString expected;
     } cases[] = {
         {"plain text", {}, nav},
-        {"plain text with print preview", {false, 0, false, false, false, true},
-         QStringLiteral("ViewPrev ViewNext ViewStop ViewRefresh - FileSaveAs FilePrint FilePrintPreview FileProperties "
-                        "AnsichtQuelltext -")},
-        {"a link", {true, 0, false, false, false, false},
-         QStringLiteral("OpenLinkInThisWindow OpenLinkInNewWindow DownloadLinkToDisk CopyLinkToClipboard - -")},
-        {"an image that is a link", {true, 1, false, false, false, false},
-         QStringLiteral("OpenLinkInThisWindow OpenLinkInNewWindow DownloadLinkToDisk CopyLinkToClipboard - "
-                        "CopyImageToClipboard CopyImageUrlToClipboard DownloadImageToDisk - -")},
+        {"plain text with print preview", {false, 0, false, false, false, true}, QStringLiteral("ViewPrev ViewNext ViewStop ViewRefresh - FileSaveAs FilePrint FilePrintPreview FileProperties "
+                                                                                                "AnsichtQuelltext -")},
+        {"a link", {true, 0, false, false, false, false}, QStringLiteral("OpenLinkInThisWindow OpenLinkInNewWindow DownloadLinkToDisk CopyLinkToClipboard - -")},
+        {"an image that is a link", {true, 1, false, false, false, false}, QStringLiteral("OpenLinkInThisWindow OpenLinkInNewWindow DownloadLinkToDisk CopyLinkToClipboard - "
+                                                                                          "CopyImageToClipboard CopyImageUrlToClipboard DownloadImageToDisk - -")},
         {"video", {false, 2, false, false, false, false}, QStringLiteral("CopyMediaUrlToClipboard -")},
         {"a selection in a page", {false, 0, false, true, false, false}, QStringLiteral("EditCopy EditSelectAll -")},
-        {"a selection in a field", {false, 0, true, true, false, false},
-         QStringLiteral("EditCut EditCopy EditPaste EditSelectAll -")},
-        {"with developer tools", {false, 0, false, true, true, false},
-         QStringLiteral("EditCopy EditSelectAll - InspectElement -")},
+        {"a selection in a field", {false, 0, true, true, false, false}, QStringLiteral("EditCut EditCopy EditPaste EditSelectAll -")},
+        {"with developer tools", {false, 0, false, true, true, false}, QStringLiteral("EditCopy EditSelectAll - InspectElement -")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -112,7 +112,6 @@ void choose(commandOverviewEventModel* overview, s3DocWindow* frame, const char*
     overview->recvEvent(event);
 }
 
-
 // The entry of a page's tree with that text, searched in display order.
 s3TreeItem* entry(s3CommandTree* tree, const QString& text)
 {
@@ -205,7 +204,6 @@ protected:
             numbers.insert(i + 2);
         m_shared->setPendingScripts(numbers);
     }
-
 };
 
 } // namespace
@@ -305,7 +303,6 @@ TEST_P(CommandOverview, ShowsThePagesSavesTheUserPageAndAsksOnClose)
     ASSERT_TRUE(waitFor([&] { return alive.isNull(); })) << qPrintable(g_traced);
 }
 
-
 namespace {
 
 // Another session of the clerk's, as a second command window holds one.
@@ -390,7 +387,9 @@ namespace {
 // What a clerk does to an entry of the standard page.
 struct Gesture
 {
-    enum Kind { Click, DoubleClick, Return } kind;
+    enum Kind { Click,
+                DoubleClick,
+                Return } kind;
     const char* entry;
     const char* command; // what reaches the server; null: nothing
 };
@@ -472,7 +471,6 @@ TEST_P(CommandOverviewClicks, WithoutTheOneClickOptionAClickOnlyChoosesTheEntry)
                 {Gesture::Click, "Neuer Kunde", nullptr},
                 {Gesture::Return, "Artikel", "ARTIKEL"}});
 }
-
 
 namespace {
 
@@ -692,7 +690,6 @@ TEST_P(CommandOverview, PropertiesAndPageTitleWorkThroughTheirDialogs)
         << qPrintable(tabs->tabText(2));
     ASSERT_TRUE(waitFor([&] { return frame->eventsOn(); }));
     EXPECT_EQ(own->page().title, "Meine");
-
 }
 
 // The server delivers the options dialog's layout with its others; the File
@@ -777,7 +774,7 @@ TEST_P(CommandOverview, TheFindDialogFindsEntriesByTextOrCommandAndReopensWhenNo
     struct Search
     {
         const char* pattern;
-        bool command;  // search the commands too
+        bool command;      // search the commands too
         const char* found; // null: nothing is found
     };
     const Search searches[] = {{"KUNDE NEU", false, nullptr},
@@ -960,7 +957,9 @@ send showContextHelp
 expect anwendungFinish
 send anwendungFinish
 expect close
-)"), &text)) << qPrintable(text);
+)"),
+                                &text))
+        << qPrintable(text);
     m_shared->setScenario(std::move(scenario));
     m_shared->setPendingScripts({2});
     commandOverviewEventModel* overview = logIn();
@@ -1137,5 +1136,3 @@ INSTANTIATE_TEST_SUITE_P(Looks, CommandOverview, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
 INSTANTIATE_TEST_SUITE_P(Looks, CommandOverviewClicks, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
-
-

@@ -222,8 +222,7 @@ TEST(VozuUrlParser, RefusesAddressesBeyondTheBoundAndSplitsLongOnesInOnePass)
         pairs += QStringLiteral("&cmd=LATER%1").arg(pairs.size() % 10);
     EXPECT_TRUE(s3VozuUrlParser::parse(s3String(pairs), data, error)) << qPrintable(error);
     EXPECT_EQ(data.cmd, s3String("FIRST"));
-    const s3VozuUrlData split = s3VozuUrlParser::splitUrl(s3String(QString(16384, QLatin1Char('&'))
-                                                                   + QStringLiteral("&dde=D&cmd=C")));
+    const s3VozuUrlData split = s3VozuUrlParser::splitUrl(s3String(QString(16384, QLatin1Char('&')) + QStringLiteral("&dde=D&cmd=C")));
     EXPECT_EQ(split.ddeServer, s3String("D"));
     EXPECT_EQ(split.cmd, s3String(QString(16384, QLatin1Char('&'))));
 }

@@ -81,15 +81,15 @@ TEST_P(CommandPipeTest, LinesRunInOrderAndBadMessagesAreRefused)
     EXPECT_TRUE(pipe->name().startsWith(QLatin1String("\\\\.\\pipe\\vozugui-cmdpipe-"))) << pipe->name().toStdString();
     EXPECT_EQ(optionsPipeFields(), (QStringList{pipe->name(), s3BoolText(true)}));
     const QString done = m_dir.filePath(QStringLiteral("done"));
-    struct Case {
+    struct Case
+    {
         const char* label;
         QByteArray message;
         QStringList commands;
     };
     const QByteArray exact = "%/usr/bin/true exact" + QByteArray(1024 - 20, ' ');
     const Case cases[] = {
-        {"two lines", "%/usr/bin/true one\r\n  %/usr/bin/true two  \n",
-         {"%/usr/bin/true one", "%/usr/bin/true two"}},
+        {"two lines", "%/usr/bin/true one\r\n  %/usr/bin/true two  \n", {"%/usr/bin/true one", "%/usr/bin/true two"}},
         {"no operation and blanks", "CommandPipeNoOperation\n   \n\nCommandPipeNoOperation", {}},
         {"control characters", "%/usr/bin/true \x1b[2J\n%/usr/bin/true after", {"%/usr/bin/true after"}},
         {"after a NUL", QByteArray("%/usr/bin/true kept\0%/usr/bin/true cut", 38), {"%/usr/bin/true kept"}},

@@ -54,8 +54,7 @@ protected:
     QString answerOf(QProcess& process)
     {
         waitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
-        return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')).filter(
-            QRegularExpression(QStringLiteral("^(answer:|none|taken|noconv)"))).value(0);
+        return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^(answer:|none|taken|noconv)"))).value(0);
     }
     QString ask(const QStringList& args)
     {
@@ -80,7 +79,8 @@ TEST_P(DdeServerTest, AnswersSessionFactsUnderBothNamesAndRunsCommands)
     const QString name2 = glob::session()->ddeServerClientName();
     ASSERT_EQ(name1, QStringLiteral("VYXDEMO"));
     ASSERT_FALSE(glob::session()->clientName().isEmpty());
-    struct Case {
+    struct Case
+    {
         QString service;
         const char* topic;
         const char* kind;
@@ -206,7 +206,8 @@ TEST_P(DdeServerTest, SecondStartHandsItsLinkOverAndTheRunningClientRefusesALoca
 {
     ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
     const QString made = m_dir.filePath(QStringLiteral("opened-by-link"));
-    struct Case {
+    struct Case
+    {
         const char* label;
         QString address;
         const char* refusal;

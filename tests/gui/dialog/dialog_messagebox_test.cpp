@@ -91,7 +91,6 @@ protected:
     ProgramStyle m_style;
 };
 
-
 // The buttons of the box, left to right as shown.
 std::vector<s3IWidget*> boxButtons(s3DocWindow* box)
 {
@@ -115,13 +114,12 @@ QRect inWindow(s3IWidget* button)
 
 TEST_P(MessageBoxLook, EachButtonSetFitsItsTextAndSpeaksTheSessionsLanguage)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         int set;
         std::vector<int> ids; // left to right
-    } sets[] = {{"ok", BU_OK, {1}},           {"yesno", BU_YES_NO, {3, 4}},          {"noyes", BU_NO_YES, {4, 3}},
-                {"yesnocancel", BU_YES_NO_CANCEL, {3, 4, 2}}, {"noyescancel", BU_NO_YES_CANCEL, {4, 3, 2}},
-                {"okcancel", BU_OK_CANCEL, {1, 2}}, {"cancelok", BU_CANCEL_OK, {2, 1}}};
+    } sets[] = {{"ok", BU_OK, {1}}, {"yesno", BU_YES_NO, {3, 4}}, {"noyes", BU_NO_YES, {4, 3}}, {"yesnocancel", BU_YES_NO_CANCEL, {3, 4, 2}}, {"noyescancel", BU_NO_YES_CANCEL, {4, 3, 2}}, {"okcancel", BU_OK_CANCEL, {1, 2}}, {"cancelok", BU_CANCEL_OK, {2, 1}}};
     for (const char* language : {"D", "E"}) {
         ASSERT_TRUE(s3SetLanguage(s3String(language), s3String()));
         // Two lines of the commands question, as the command overview asks it.
@@ -148,7 +146,8 @@ TEST_P(MessageBoxLook, EachButtonSetFitsItsTextAndSpeaksTheSessionsLanguage)
             const QWidget* shownText = shownWidget(message->staticText());
             const QFontMetrics metrics(shownText->font());
             EXPECT_GE(shownText->height(), metrics.boundingRect(QRect(0, 0, shownText->width(), 10000),
-                                                                Qt::TextWordWrap, text).height());
+                                                                Qt::TextWordWrap, text)
+                                               .height());
 
             // The buttons in the session's language, centred, evenly spaced.
             const std::vector<s3IWidget*> buttons = boxButtons(box);
@@ -168,9 +167,7 @@ TEST_P(MessageBoxLook, EachButtonSetFitsItsTextAndSpeaksTheSessionsLanguage)
                             inWindow(buttons[i + 1]).left() - inWindow(buttons[i]).right(), rounding)
                     << "evenly spaced";
             if (std::string(language) == "E")
-                screenshot(box, QStringLiteral("messagebox.%1.%2.png").arg(QLatin1String(s.name), lookName(GetParam()))
-                                    .toLatin1()
-                                    .constData());
+                screenshot(box, QStringLiteral("messagebox.%1.%2.png").arg(QLatin1String(s.name), lookName(GetParam())).toLatin1().constData());
             delete box;
         }
     }

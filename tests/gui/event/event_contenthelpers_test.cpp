@@ -17,14 +17,19 @@ TEST(ContentHelpers, TheNumberSignGoesOnlyIntoUrlFieldsOfScreensThatForbidIt)
 {
     auto* model = new RecordingModel;
     s3DocWindow* frame = makeBoundFrame(Look::Qt, model);
-    struct Case {
+    struct Case
+    {
         const char* type;
         bool modelAllows;
         bool pasteWithFlag;
         bool allowed;
     } cases[] = {
-        {"TEXT", true, false, true}, {"TEXT", false, false, false}, {"URL", false, false, true},
-        {"URL0", false, false, true}, {"url", false, false, false}, {"TEXT", false, true, true},
+        {"TEXT", true, false, true},
+        {"TEXT", false, false, false},
+        {"URL", false, false, true},
+        {"URL0", false, false, true},
+        {"url", false, false, false},
+        {"TEXT", false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

@@ -115,7 +115,8 @@ TEST_P(ControlHandlers, AButtonClickedDuringACallRunsOnceAfterTheAnswerAndNeverW
     // The window holds a person's click and gives it again after the answer;
     // a click that reaches the button meanwhile (a mnemonic, the program)
     // waits in the button's handler and goes out delayed.
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool byMouse;
         bool discard;
@@ -149,7 +150,8 @@ TEST_P(ControlHandlers, ArrowsOnAButtonMoveTheFocusAndALetterWorksAsItsMnemonic)
 {
     frame->requestFocus(save, Qt::OtherFocusReason);
     ASSERT_TRUE(waitFor([&] { return frame->newFocus() == save; }));
-    struct Step {
+    struct Step
+    {
         Qt::Key key;
         s3IWidget* focusAfter;
     };
@@ -218,7 +220,8 @@ TEST_P(ControlHandlers, ATextDroppedOnAFieldReplacesItsValueAndWaitsWhileTheWind
     w->show();
     auto* handler = dynamic_cast<s3InputHandlerEditText*>(s3GetInputHandler(w));
     ASSERT_NE(handler, nullptr);
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool numberSign;
         bool busy;
@@ -228,8 +231,7 @@ TEST_P(ControlHandlers, ATextDroppedOnAFieldReplacesItsValueAndWaitsWhileTheWind
     } cases[] = {
         {"taken at once", true, false, "Lager #3", "Lager #3", {"Changed:Suche:Lager #3", "ChangedHasFocus:Suche"}},
         {"a screen without number signs gets blanks", false, false, "#12", " 12", {"Changed:Suche: 12", "ChangedHasFocus:Suche"}},
-        {"kept while the window waits, given after the answer", true, true, "Regal 7", "Regal 7",
-         {"Changed:Suche:Regal 7+", "ChangedHasFocus:Suche+"}},
+        {"kept while the window waits, given after the answer", true, true, "Regal 7", "Regal 7", {"Changed:Suche:Regal 7+", "ChangedHasFocus:Suche+"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

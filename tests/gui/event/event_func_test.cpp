@@ -20,15 +20,28 @@ TEST(s3FuncTest, NamesAndCodesMapBothWaysCaseSensitively)
 
 TEST(s3FuncTest, FieldTypesAreClassifiedByTheirCodes)
 {
-    struct Case { const char* type; bool (*pred)(const s3String&); bool expected; } cases[] = {
-        {"vp7", s3IsDbObjectFieldType, true},   {"vp7", s3IsRightAlignedFieldType, true},
-        {"VP", s3IsNumberedRefFieldType, false}, {"ID", s3IsDbObjectFieldType, true},
-        {"ID", s3IsRightAlignedFieldType, false}, {"I2", s3IsRightAlignedFieldType, true},
-        {"B2", s3IsCheckBoxFieldType, false},   {"B1", s3IsCheckBoxFieldType, true},
-        {"GD3", s3IsDateFieldType, false},      {"GW1", s3IsDateFieldType, true},
-        {"TN1", s3IsDocumentFieldType, true},   {"TN1", s3IsTextFieldType, false},
-        {"TAZ", s3IsTextFieldType, false},      {"TAZ", s3IsRightAlignedFieldType, false},
-        {"A5", s3IsComboBoxFieldType, true},    {"", s3IsArtFieldType, false},
+    struct Case
+    {
+        const char* type;
+        bool (*pred)(const s3String&);
+        bool expected;
+    } cases[] = {
+        {"vp7", s3IsDbObjectFieldType, true},
+        {"vp7", s3IsRightAlignedFieldType, true},
+        {"VP", s3IsNumberedRefFieldType, false},
+        {"ID", s3IsDbObjectFieldType, true},
+        {"ID", s3IsRightAlignedFieldType, false},
+        {"I2", s3IsRightAlignedFieldType, true},
+        {"B2", s3IsCheckBoxFieldType, false},
+        {"B1", s3IsCheckBoxFieldType, true},
+        {"GD3", s3IsDateFieldType, false},
+        {"GW1", s3IsDateFieldType, true},
+        {"TN1", s3IsDocumentFieldType, true},
+        {"TN1", s3IsTextFieldType, false},
+        {"TAZ", s3IsTextFieldType, false},
+        {"TAZ", s3IsRightAlignedFieldType, false},
+        {"A5", s3IsComboBoxFieldType, true},
+        {"", s3IsArtFieldType, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.pred(s3String(QString::fromLatin1(c.type))), c.expected) << c.type;

@@ -25,7 +25,8 @@ constexpr int Empty = s3KeyCombination::EmptyKey;
 
 TEST(s3KeyCombinationTest, TextsReadAndPrintInFixedNames)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int key;
         int modifiers;
@@ -97,7 +98,8 @@ TEST(s3KeyCombinationTest, QtKeyEventsAndNativeKeyMessagesGiveTheSameCombination
 
     const LPARAM extended = LPARAM(1) << 24;
     const LPARAM context = LPARAM(1) << 29;
-    struct Case {
+    struct Case
+    {
         const char* name;
         UINT message;
         WPARAM wParam;
@@ -134,7 +136,8 @@ TEST(s3KeyCombinationTest, QtKeyEventsAndNativeKeyMessagesGiveTheSameCombination
 
 TEST(s3KeyCombinationTest, TextsFromOutsideAreRefusedWhenTheyNameNoKey)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool ok;
         int key;

@@ -99,7 +99,8 @@ TEST_P(ChartInput, ADraggedPointReachesTheScreenWithItsChangeTextAlsoWhileTheWin
     s3InputHandlerBase* handler = s3GetInputHandler(chart);
     ASSERT_NE(handler, nullptr);
     constexpr double none = 1e308;
-    struct Drop {
+    struct Drop
+    {
         const char* what;
         bool dragging;
         double from, to;

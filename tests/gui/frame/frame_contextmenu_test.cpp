@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, ContextMenu, ::testing::Values(Look::Qt, Loo
 TEST_P(ContextMenu, TheRequestsGroupsComeInTheirFixedOrder)
 {
     const QString help = QStringLiteral("InfoMaske HelpField - HelpFieldExtern");
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(s3ContextMenuRequest&)> set;
         bool readOnly;
@@ -152,7 +153,8 @@ TEST_P(ContextMenu, EachControlKindAsksForItsOwnGroups)
         pane->setImage(s3String(name));
         return pane;
     };
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<s3IWidget*()> make;
         QStringList present;
@@ -164,27 +166,30 @@ TEST_P(ContextMenu, EachControlKindAsksForItsOwnGroups)
                  return new s3PushButtonDocumentWin(frame, rect, s3String("Dokument"), false, false, false);
              return new s3PushButtonDocument(frame, rect, s3String("Dokument"), false, false, false);
          },
-         {"!DocumentDelete", "InfoMaske"}, {"DocumentDelete", "DocumentExtras"}},
+         {"!DocumentDelete", "InfoMaske"},
+         {"DocumentDelete", "DocumentExtras"}},
         {"an image pane of a picture file opens it; VIEWABLE also shows it",
-         [&] { return imagePane(picture, true); }, {"OeffnenAnzeigen", "OeffnenBearbeiten", "InfoMaske"}, {}},
-        {"without VIEWABLE it only opens it", [&] { return imagePane(picture, false); }, {"OeffnenBearbeiten"},
-         {"OeffnenAnzeigen"}},
-        {"an icon is nothing to open", [&] { return imagePane(QStringLiteral("IDI_INFORMATION"), true); },
-         {"InfoMaske"}, {"OeffnenAnzeigen", "OeffnenBearbeiten"}},
+         [&] { return imagePane(picture, true); },
+         {"OeffnenAnzeigen", "OeffnenBearbeiten", "InfoMaske"},
+         {}},
+        {"without VIEWABLE it only opens it", [&] { return imagePane(picture, false); }, {"OeffnenBearbeiten"}, {"OeffnenAnzeigen"}},
+        {"an icon is nothing to open", [&] { return imagePane(QStringLiteral("IDI_INFORMATION"), true); }, {"InfoMaske"}, {"OeffnenAnzeigen", "OeffnenBearbeiten"}},
         {"a caption that cannot be selected has only the help",
          [&]() -> s3IWidget* {
              if (native)
                  return new s3StaticTextWin(frame, rect, s3String("Kunde"), nullptr);
              return new s3StaticText(frame, rect, s3String("Kunde"), nullptr);
          },
-         {"HelpField"}, {"InfoMaske", "EditCopy"}},
+         {"HelpField"},
+         {"InfoMaske", "EditCopy"}},
         {"a check box has the screen info",
          [&]() -> s3IWidget* {
              if (native)
                  return new s3CheckBoxWin(frame, rect, s3String("Aktiv"), false, false);
              return new s3CheckBox(frame, rect, s3String("Aktiv"), false, false);
          },
-         {"InfoMaske"}, {"EditCopy"}},
+         {"InfoMaske"},
+         {"EditCopy"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -63,7 +63,8 @@ TEST(DocWindowTitle, PartsBusyMarkerAndSizeWarningMakeTheTitle)
     EXPECT_EQ(frame->windowTitle(), s3String("Kunde 4711 (Ansicht)"));
 
     // The object in brackets is said once: not when the title names it already.
-    const struct {
+    const struct
+    {
         const char* detail;
         const char* suffix;
         const char* shown;
@@ -81,15 +82,19 @@ TEST(DocWindowTitle, PartsBusyMarkerAndSizeWarningMakeTheTitle)
     frame->setTitleDetail(s3String(" 4711"));
     frame->setTitleSuffix(s3String(" (Ansicht)"));
 
-    struct Case {
+    struct Case
+    {
         QSize size;
         bool flag;
         bool database;
         bool warns;
     } cases[] = {
-        {QSize(1700, 900), true, true, true},   {QSize(1700, 900), false, true, false},
-        {QSize(1700, 900), true, false, false}, {QSize(1680, 1010), true, true, false},
-        {QSize(1681, 1010), true, true, true},  {QSize(1680, 1011), true, true, true},
+        {QSize(1700, 900), true, true, true},
+        {QSize(1700, 900), false, true, false},
+        {QSize(1700, 900), true, false, false},
+        {QSize(1680, 1010), true, true, false},
+        {QSize(1681, 1010), true, true, true},
+        {QSize(1680, 1011), true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1x%2 flag=%3 db=%4").arg(c.size.width()).arg(c.size.height()).arg(c.flag).arg(c.database).toStdString());
@@ -100,7 +105,8 @@ TEST(DocWindowTitle, PartsBusyMarkerAndSizeWarningMakeTheTitle)
         frame->storeDefaultSize();
         frame->updateWindowTitle();
         const QString warning = QStringLiteral("    [%1, %2]  ACHTUNG: Maske ist zu gross!  Max: [1680, 1010]  ")
-                                    .arg(c.size.width()).arg(c.size.height());
+                                    .arg(c.size.width())
+                                    .arg(c.size.height());
         EXPECT_EQ(frame->windowTitle() == QStringLiteral("Kunde 4711") + warning + QStringLiteral(" (Ansicht)"), c.warns)
             << frame->windowTitle().toStdString();
         glob::testFlags()->remove(279);
@@ -128,7 +134,8 @@ TEST(DocWindowTitle, PartsBusyMarkerAndSizeWarningMakeTheTitle)
 
 TEST_P(DocWindow, ClosingAsksTheMenuOrTheModelAndNeverWhileTheWindowWaits)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         s3DocWindow::Kind kind;
         bool consent;
@@ -145,7 +152,7 @@ TEST_P(DocWindow, ClosingAsksTheMenuOrTheModelAndNeverWhileTheWindowWaits)
         QPointer<ScreenModel> model(new ScreenModel);
         model->setCanClose(c.consent);
         QPointer<s3DocWindow> frame(GetParam() == Look::Native ? static_cast<s3DocWindow*>(new s3DocWindowWin(model, c.kind))
-                                                                : new s3DocWindow(model, c.kind));
+                                                               : new s3DocWindow(model, c.kind));
         frame->setFrameGeometry(QRect(100, 100, 300, 200));
         frame->show();
         if (!c.eventsOn)
@@ -247,7 +254,8 @@ TEST_P(DocWindow, StashShowsWidgetsWhoseScopeMatchesTheScreenContext)
     auto* model = new ScreenModel;
     s3DocWindow* frame = makeBoundFrame(GetParam(), model);
     FormWidgets form;
-    struct Case {
+    struct Case
+    {
         const char* scope;
         bool shownWithView;
     } cases[] = {{" VIEW ", true}, {"-VIEW", false}, {"", true}, {"VIEW EDIT", false}};

@@ -76,8 +76,11 @@ protected:
 
 TEST_F(Gate, OneSavedActionIsCarriedOutInItsPrecedence)
 {
-    enum Saved { Menu = 1, Click = 2, Focus = 4 };
-    struct Case {
+    enum Saved { Menu = 1,
+                 Click = 2,
+                 Focus = 4 };
+    struct Case
+    {
         const char* name;
         int saved;
         bool discard;
@@ -119,7 +122,8 @@ TEST_F(Gate, OneSavedActionIsCarriedOutInItsPrecedence)
 
 TEST_F(Gate, AfterAFailedCallOnlyCancelAndNextObjectAreRedoneOnTheUndoneField)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int function;
         QStringList after;
@@ -346,7 +350,8 @@ TEST_P(TabOrder, TabAndShiftTabWrapAroundTheWindowsTabStops)
     frame->initFocus();
     ASSERT_TRUE(waitFor([&] { return frame->newFocus() == a; })) << "the first Tab stop takes the focus first";
 
-    struct Step {
+    struct Step
+    {
         Qt::KeyboardModifiers modifiers;
         s3IWidget* to;
     } steps[] = {{Qt::NoModifier, b}, {Qt::NoModifier, c}, {Qt::NoModifier, a}, {Qt::ShiftModifier, c}, {Qt::ShiftModifier, b}};

@@ -50,7 +50,10 @@ protected:
     }
     void type(s3IWidget* w, const char* text) { QTest::keyClicks(inputWidget(w), QString::fromLatin1(text)); }
     void key(s3IWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(inputWidget(w), k, mods); }
-    bool waitingForServer() { return waitFor([&] { return !m_frame->eventsOn(); }); }
+    bool waitingForServer()
+    {
+        return waitFor([&] { return !m_frame->eventsOn(); });
+    }
 
     s3DocWindow* m_frame = nullptr;
     FormWidgets m_form;

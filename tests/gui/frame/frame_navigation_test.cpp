@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, Mnemonics, ::testing::Values(Look::Qt, Look:
 
 TEST_P(Mnemonics, AltWithACharacterGoesToTheLabelledFieldOrClicksTheButton)
 {
-    struct Step {
+    struct Step
+    {
         const char* what;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -100,7 +101,8 @@ TEST_P(Mnemonics, CharactersUsedTwiceOrReservedAreCountedOnce)
 {
     s3String error;
     ASSERT_TRUE(loadBuiltDictionary(&error)) << error.toStdString();
-    struct Unload {
+    struct Unload
+    {
         ~Unload() { s3UnloadMessageDictionary(); }
     } unload;
     s3String report;
@@ -130,7 +132,8 @@ TEST_P(Mnemonics, TheTextSearchFindsTheChildAfterACaptionAndNeverWraps)
         criteria.pattern = s3String(QString::fromLatin1(text));
         return frame->findSuchtext(from, to, criteria, out);
     };
-    struct Case {
+    struct Case
+    {
         const char* what;
         s3IWidget* from;
         s3IWidget* to;
@@ -252,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, PageKeys, ::testing::Values(Look::Qt, Look::
 TEST_P(PageKeys, PageKeysTurnTheNotebookCyclicallyAndTheFocusGoesIntoThePage)
 {
     ASSERT_EQ(book->currentPage(), a);
-    struct Step {
+    struct Step
+    {
         const char* what;
         s3IWidget* from;
         Qt::Key key;

@@ -16,7 +16,8 @@
 namespace {
 
 // Two columns, text and check box, three rows with labels to click.
-struct SmallTable : GridLook {
+struct SmallTable : GridLook
+{
     explicit SmallTable(s3IWidget* parent) : GridLook(parent)
     {
         addColumns({s3CellEditText, s3CellCheckBox});
@@ -74,7 +75,8 @@ TEST(TableInput, KeptInputIsGivenAgainOnceInItsPrecedenceAndCheckCellsToggle)
     // the cell).
     table->setCurrentCell(0, 0);
     handler->saveValue();
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool text, click, activation, discard;
         const char* cellText;

@@ -32,7 +32,8 @@ TEST(NativeFieldTips, AFieldsTipIsAskedForWhenTheMouseRestsOnIt)
     article->setTipText(s3String("Artikelnummer"));
     EXPECT_EQ(window->toolTipWindow(), nullptr) << "made on first need";
 
-    struct Case {
+    struct Case
+    {
         s3IWidget* field;
         const char* text;
     } cases[] = {{customer, "Kundennummer (Debitor)"}, {article, "Artikelnummer"}};
@@ -62,7 +63,8 @@ TEST(NativeFieldTips, AFieldsTipIsAskedForWhenTheMouseRestsOnIt)
 
     // So does a move or a new size of the window: the tip never stays behind
     // where its field was.
-    const struct {
+    const struct
+    {
         const char* what;
         QPoint shift;
         QSize grow;

@@ -17,7 +17,8 @@
 
 namespace {
 
-struct FlagScope {
+struct FlagScope
+{
     int number;
     explicit FlagScope(int n) : number(n) { glob::testFlags()->insert(n); }
     ~FlagScope() { glob::testFlags()->remove(number); }
@@ -36,7 +37,8 @@ protected:
 };
 
 // A 32-bit memory context of the given size, white.
-struct Canvas {
+struct Canvas
+{
     HDC dc;
     HBITMAP bitmap;
     HGDIOBJ old;
@@ -102,7 +104,8 @@ TEST_F(BrushCacheTest, TheTransparentColourPaintsNothing)
 
 TEST_F(BrushCacheTest, SweepsKeepBrushesForOneRoundAndHonourSizeAndFlag213)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         int colours;
         bool suppress;

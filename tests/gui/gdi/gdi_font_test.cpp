@@ -47,7 +47,8 @@ double dpiY()
 }
 
 // A descriptor with a slot of its own, gone with the test.
-struct Descriptor {
+struct Descriptor
+{
     s3RefFont* slot = nullptr;
     s3RefFontDescriptor descriptor;
     Descriptor(const char* alias, const char* key, bool boldVariant = false)
@@ -60,7 +61,8 @@ struct Descriptor {
 
 TEST(GdiFont, ConversionsBetweenGdiAndQtUnits)
 {
-    struct Weight {
+    struct Weight
+    {
         int in, out;
     };
     for (const Weight& w : {Weight{0, 50}, Weight{1, 0}, Weight{149, 0}, Weight{150, 12}, Weight{400, 50},
@@ -158,7 +160,8 @@ TEST(GdiFont, CharacterUnitsAndTextSizes)
 {
     // "M" 10 pixels wide, an average of 7.25 pixels, lines 16 apart.
     const s3CharacterUnits units{16, 725, 10};
-    const struct {
+    const struct
+    {
         int chars, pixels;
     } widths[] = {{0, 0}, {-2, 0}, {1, 10}, {3, 30}, {4, 37}, {10, 80}};
     for (const auto& w : widths)
@@ -279,14 +282,18 @@ TEST(GdiFont, DescriptorsKeepReplacedReferencesAndMakeBoldVariants)
 TEST(GdiFont, EditFieldFontFollowsTheOptions)
 {
     Descriptor dlg("font_dlg", ""), edit("font_dlgedit", ""), multi("font_dlgeditmulti", ""), editor("font_lg1", "");
-    struct Case {
+    struct Case
+    {
         bool multiLine, single, multiOption, force;
         const s3RefFontDescriptor* expected;
     };
     const Case cases[] = {
-        {false, false, false, false, &dlg.descriptor},   {false, true, false, false, &edit.descriptor},
-        {true, true, false, false, &dlg.descriptor},     {true, false, true, false, &edit.descriptor},
-        {true, false, true, true, &multi.descriptor},    {true, false, false, true, &editor.descriptor},
+        {false, false, false, false, &dlg.descriptor},
+        {false, true, false, false, &edit.descriptor},
+        {true, true, false, false, &dlg.descriptor},
+        {true, false, true, false, &edit.descriptor},
+        {true, false, true, true, &multi.descriptor},
+        {true, false, false, true, &editor.descriptor},
         {false, false, true, true, &dlg.descriptor},
     };
     for (const Case& c : cases) {

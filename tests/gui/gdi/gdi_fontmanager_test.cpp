@@ -82,9 +82,9 @@ TEST_F(FontManager, AliasesComeFromTheMostSpecificSectionOfTheMainFileBeforeTheC
     // The main file as another installation has it (a file is read once per program run).
     s3Settings::setMainIniOverride(s3String(m_dir.filePath("other.ini")));
     write("other.ini", "[fontAliasWin]\nSANS=fontSans\nMISSING=fontMissing\nMONO_FIXED=fontMono\nEMPTY=\n"
-                         "[fontSans]\nfaceName=DejaVu Sans\nmenuItemTitle=Normal\npointSize=11\ncolor=0 0 128\n"
-                         "[fontMissing]\nfaceName=Nicht Installiert Sans\n"
-                         "[fontMono]\nfaceName=DejaVu Sans Mono\npointSize=10\n");
+                       "[fontSans]\nfaceName=DejaVu Sans\nmenuItemTitle=Normal\npointSize=11\ncolor=0 0 128\n"
+                       "[fontMissing]\nfaceName=Nicht Installiert Sans\n"
+                       "[fontMono]\nfaceName=DejaVu Sans Mono\npointSize=10\n");
     s3InitPredefinedFontList();
     QStringList names;
     for (const s3PredefinedFont& f : s3PredefinedFonts())
@@ -109,17 +109,18 @@ TEST_F(FontManager, TheConfiguredFontsAreReadInEitherFormatAndDamagedValuesGiveD
                "[font.screen.editmulti]\nfamily=DejaVu Sans\npointSize=10\n"
                "[font_lg1]\nfacename=DejaVu Sans Mono\nheight=-16\nweight=700\nstyle=1\npitch=FIXED_PITCH\n");
     s3InitFonts(false);
-    struct Case {
+    struct Case
+    {
         const char* alias;
         const char* family;
         int pointSize; // 0: not checked
         bool bold, italic, strikeOut;
         QColor colour;
     } cases[] = {
-        {"font_dlg", "DejaVu Sans", 12, false, false, false, QColor(0, 0, 128)},     // the alias's face, size, colour
-        {"font_dlgedit", "DejaVu Serif", 9, true, false, true, QColor(Qt::black)},   // damaged size and flag: defaults
+        {"font_dlg", "DejaVu Sans", 12, false, false, false, QColor(0, 0, 128)},      // the alias's face, size, colour
+        {"font_dlgedit", "DejaVu Serif", 9, true, false, true, QColor(Qt::black)},    // damaged size and flag: defaults
         {"font_dlgeditmulti", "DejaVu Sans Mono", 10, false, false, false, QColor()}, // proportional: the fixed default
-        {"font_lg1", "DejaVu Sans Mono", 0, true, true, false, QColor(Qt::black)},   // the old format
+        {"font_lg1", "DejaVu Sans Mono", 0, true, true, false, QColor(Qt::black)},    // the old format
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alias);

@@ -35,7 +35,8 @@ const int kMargin = 8;
 const int kHeader = 24;
 
 // What both windows show, in the same places.
-struct IconSheet {
+struct IconSheet
+{
     QStringList fontNames;
     QVector<s3Pixmap> fontIcons;
     QStringList setNames;
@@ -110,7 +111,8 @@ std::unique_ptr<QWidget> qtWindow()
 }
 
 // The native look: one window that draws the same through GDI.
-struct NativeIcons {
+struct NativeIcons
+{
     HIMAGELIST list = nullptr;
 };
 NativeIcons g_native;
@@ -170,7 +172,8 @@ HWND nativeWindow()
 
 // The ink of a cell: how many pixels differ from white, and the mean colour
 // of its strong pixels (far from white), which blending at the edges leaves alone.
-struct Ink {
+struct Ink
+{
     int count = 0;
     QColor mean;
 };

@@ -114,7 +114,8 @@ private:
     const s3RefFont* m_ref;
 };
 
-struct NativeLook {
+struct NativeLook
+{
     zFrameWinEx frame;
     NativePane pane;
     zEditBase field;
@@ -209,7 +210,8 @@ TEST_F(LookTest, BothLooksDrawTheSameThemeColoursAndFonts)
     const QColor bar = s3ThemeColor(colorGroupBar);
     const QColor field = s3ThemeColor(colorField);
     ASSERT_EQ(dialog, QColor(203, 204, 206));
-    struct Probe {
+    struct Probe
+    {
         const char* what;
         QPoint at;
         QColor expected;

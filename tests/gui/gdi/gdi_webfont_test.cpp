@@ -27,7 +27,8 @@ QStringList files(const QString& folder)
 }
 
 // Pixels that are not transparent, and how many of them have the colour.
-struct Ink {
+struct Ink
+{
     int painted = 0;
     int inColour = 0;
 };
@@ -41,8 +42,7 @@ Ink inkOf(const QPixmap& pixmap, const QColor& colour)
             if (c.alpha() < 128)
                 continue;
             ++ink.painted;
-            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40
-                && std::abs(c.blue() - colour.blue()) < 40)
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 && std::abs(c.blue() - colour.blue()) < 40)
                 ++ink.inColour;
         }
     return ink;
@@ -113,9 +113,7 @@ TEST(ResourceLibraryTest, StartUpFindsTheIconFolderAndTheTreeHasItsFolders)
     EXPECT_EQ(toolbar, 38);
 
     // Names resolve into the tree; numbers count the icon folder's files.
-    EXPECT_EQ(s3ResolveImageName("1"), QDir(":/icons/icons/v2014/16x16").entryInfoList(QDir::Files, QDir::NoSort)
-                                           .first()
-                                           .absoluteFilePath());
+    EXPECT_EQ(s3ResolveImageName("1"), QDir(":/icons/icons/v2014/16x16").entryInfoList(QDir::Files, QDir::NoSort).first().absoluteFilePath());
     EXPECT_EQ(s3ResolveImageName("132"), s3String());
     s3ImageLoader loader(false);
     EXPECT_TRUE(loader.loadImage("icon:folder", true));
@@ -215,8 +213,7 @@ TEST(WebFontTest, DescriptionsAreReadLeniently)
                      QJsonArray{variant(0, 0, {glyph("0xc011", 0, 0, 0), glyph("0", 10, 0, 0), glyph("017", 5, 1, 1)}),
                                 QJsonObject{{"size", QJsonArray{24, 24}}, {"glyphs", "not an array"}},
                                 variant(32, 32,
-                                        {QJsonObject{{"code", "49169"}, {"mode", "SmoothScale"}, {"color", "#ff0000"},
-                                                     {"rect", QJsonArray{1, 2, 3, 4}}}}),
+                                        {QJsonObject{{"code", "49169"}, {"mode", "SmoothScale"}, {"color", "#ff0000"}, {"rect", QJsonArray{1, 2, 3, 4}}}}),
                                 variant(32, 32, {glyph("0xc012", 30, 1, 1)})}}},
         QJsonObject{{"name", ""}, {"description", QJsonArray{variant(16, 16, {glyph("0xc011", 14, 1, 1)})}}},
         QJsonObject{{"name", "novariants"}, {"description", QJsonArray{}}},

@@ -203,7 +203,8 @@ TEST_P(GeneratorFactory, AScreenOpensWhereItsModelStoredItsPlace)
     s3EventModel::setWidgetSettingsStore(&store);
     const QRect area = s3GetWorkArea();
     const QPoint stored = area.topLeft() + QPoint(37, 29);
-    struct Case {
+    struct Case
+    {
         const char* what;
         QVector<int> position; // empty: none stored
         bool restored;

@@ -94,8 +94,7 @@ const GridCase kCases[] = {
      {{"a", 40, 20}, {"b", 100, 20}, {"c", 30, 10}, {"d", 30, 10}, {"e", 30, 10}},
      QSize(200, 100),
      false,
-     {{"a", {0, 0, 40, 20}}, {"b", {40, 0, 100, 20}}, {"c", {0, 20, 30, 10}}, {"d", {40, 20, 30, 10}},
-      {"e", {90, 20, 30, 10}}}},
+     {{"a", {0, 0, 40, 20}}, {"b", {40, 0, 100, 20}}, {"c", {0, 20, 30, 10}}, {"d", {40, 20, 30, 10}}, {"e", {90, 20, 30, 10}}}},
     {"right to left mirrors cells and alignment",
      "PANE GRID_LAYOUT 3 NOVERTSPACING;\n"
      "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\" HSPAN 2; NEWLINE;\n"
@@ -103,8 +102,7 @@ const GridCase kCases[] = {
      {{"a", 40, 20}, {"b", 100, 20}, {"c", 30, 10}, {"d", 30, 10}, {"e", 30, 10}},
      QSize(200, 100),
      true,
-     {{"a", {152, 0, 40, 20}}, {"b", {52, 0, 100, 20}}, {"c", {162, 20, 30, 10}}, {"d", {122, 20, 30, 10}},
-      {"e", {72, 20, 30, 10}}}},
+     {{"a", {152, 0, 40, 20}}, {"b", {52, 0, 100, 20}}, {"c", {162, 20, 30, 10}}, {"d", {122, 20, 30, 10}}, {"e", {72, 20, 30, 10}}}},
     {"END spans the row, RIGHT reaches the right edge",
      "PANE GRID_LAYOUT 2 NOVERTSPACING;\n"
      "GRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\" HSPAN END RIGHT; NEWLINE;\n"
@@ -149,8 +147,7 @@ const GridCase kCases[] = {
      {{"a", 20, 10}, {"b", 20, 10}, {"c", 20, 10}, {"d", 20, 10}, {"e", 20, 10}},
      QSize(200, 60),
      false,
-     {{"a", {0, 0, 192, 10}}, {"b", {172, 10, 20, 10}}, {"c", {0, 0, 184, 10}}, {"d", {0, 0, 192, 10}},
-      {"e", {0, 0, 192, 10}}}},
+     {{"a", {0, 0, 192, 10}}, {"b", {172, 10, 20, 10}}, {"c", {0, 0, 184, 10}}, {"d", {0, 0, 192, 10}}, {"e", {0, 0, 192, 10}}}},
     {"alignment inside the cell",
      "PANE GRID_LAYOUT 2 NOVERTSPACING;\n"
      "GRIDSPACE NAME \"a\" RIGHT; GRIDSPACE NAME \"f\";\n"
@@ -193,8 +190,7 @@ TEST_P(GeneratorGrid, CellsLandWhereTheirSpansSizesGrabbingAndAlignmentPutThem)
 // The grid's answer is cached in the container's record until a flush asks anew.
 TEST_P(GeneratorGrid, TheSizeIsCachedUntilFlushed)
 {
-    const GridCase c{"cache", "PANE GRID_LAYOUT 2 NOVERTSPACING;\nGRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\";\nEND\n",
-                     {{"a", 20, 10}, {"b", 30, 10}}, QSize(100, 50), false, {}};
+    const GridCase c{"cache", "PANE GRID_LAYOUT 2 NOVERTSPACING;\nGRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\";\nEND\n", {{"a", 20, 10}, {"b", 30, 10}}, QSize(100, 50), false, {}};
     s3Pane* block = layOut(c);
     ASSERT_NE(block, nullptr);
     GridLayout* grid = block->gridLayout();
@@ -211,8 +207,7 @@ TEST_P(GeneratorGrid, TheSizeIsCachedUntilFlushed)
 // cells after it make way.
 TEST_P(GeneratorGrid, AGrownFieldGetsRoomAtTheNextPassWithoutAFlush)
 {
-    const GridCase c{"grown", "PANE GRID_LAYOUT 2 NOVERTSPACING;\nGRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\";\nEND\n",
-                     {{"a", 20, 10}, {"b", 30, 10}}, QSize(200, 50), false, {}};
+    const GridCase c{"grown", "PANE GRID_LAYOUT 2 NOVERTSPACING;\nGRIDSPACE NAME \"a\"; GRIDSPACE NAME \"b\";\nEND\n", {{"a", 20, 10}, {"b", 30, 10}}, QSize(200, 50), false, {}};
     s3Pane* block = layOut(c);
     ASSERT_NE(block, nullptr);
     s3IWidget* a = widgetNamed(block, "a");
@@ -332,20 +327,14 @@ TEST_P(GeneratorGrid, KeptCellsNoticeEachChangeToTheirChildrenAtTheSameSize)
     // The cells were built at a (0,0,20,10), b (20,0,152,10), c (172,0,20,10), d (0,10,172,10), e (182,10,10,10).
     std::unique_ptr<s3GridData> wider;
     const Change changes[] = {
-        {"margins", [](s3Pane* p) { widgetNamed(p, "a")->layoutData()->margins = QMargins(5, 3, 0, 0); }, "a",
-         {5, 3, 20, 10}},
-        {"alignment", [](s3Pane* p) { widgetNamed(p, "e")->layoutData()->hAlign = s3GridData::Begin; }, "e",
-         {172, 10, 10, 10}},
-        {"span to the right edge", [](s3Pane* p) { widgetNamed(p, "d")->layoutData()->spanToRightEdge = true; }, "d",
-         {0, 10, 192, 10}},
-        {"edge to edge", [](s3Pane* p) { widgetNamed(p, "b")->layoutData()->edgeToEdge = true; }, "b",
-         {0, 0, 200, 10}},
+        {"margins", [](s3Pane* p) { widgetNamed(p, "a")->layoutData()->margins = QMargins(5, 3, 0, 0); }, "a", {5, 3, 20, 10}},
+        {"alignment", [](s3Pane* p) { widgetNamed(p, "e")->layoutData()->hAlign = s3GridData::Begin; }, "e", {172, 10, 10, 10}},
+        {"span to the right edge", [](s3Pane* p) { widgetNamed(p, "d")->layoutData()->spanToRightEdge = true; }, "d", {0, 10, 192, 10}},
+        {"edge to edge", [](s3Pane* p) { widgetNamed(p, "b")->layoutData()->edgeToEdge = true; }, "b", {0, 0, 200, 10}},
         {"excluded", [](s3Pane* p) { widgetNamed(p, "c")->excludeFromGridLayout(); }, "b", {20, 0, 162, 10}},
-        {"stashed by its scope", [](s3Pane* p) { widgetNamed(p, "c")->layoutData()->stashed = true; }, "b",
-         {20, 0, 162, 10}},
+        {"stashed by its scope", [](s3Pane* p) { widgetNamed(p, "c")->layoutData()->stashed = true; }, "b", {20, 0, 162, 10}},
         {"hidden", [](s3Pane* p) { widgetNamed(p, "c")->layoutData()->hidden = true; }, "b", {20, 0, 162, 10}},
-        {"record replaced", [&wider](s3Pane* p) { widgetNamed(p, "c")->setLayoutData(std::move(wider)); }, "b",
-         {20, 0, 132, 10}},
+        {"record replaced", [&wider](s3Pane* p) { widgetNamed(p, "c")->setLayoutData(std::move(wider)); }, "b", {20, 0, 132, 10}},
         {"deleted", [](s3Pane* p) { delete widgetNamed(p, "c"); }, "b", {20, 0, 162, 10}},
     };
     for (const Change& change : changes) {

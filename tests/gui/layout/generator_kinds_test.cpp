@@ -122,7 +122,7 @@ struct KindCase
 {
     const char* name;
     s3LayoutKind kind;
-    Check qt;     // null: the kind makes no widget in this look
+    Check qt; // null: the kind makes no widget in this look
     Check native;
 };
 
@@ -295,9 +295,12 @@ TEST_P(GeneratorKinds, DateAndObjectFieldsHaveASelectionButtonThatOpensTheirSele
         const char* field;
         int type; // 0: no button
     } cases[] = {
-        {true, "datum", s3PushButton::Date},          {true, "kunde", s3PushButton::DbObject},
-        {true, "position", s3PushButton::DbObjectLine}, {true, "name", 0},
-        {false, "kunde", 0},                            {false, "datum", s3PushButton::Date},
+        {true, "datum", s3PushButton::Date},
+        {true, "kunde", s3PushButton::DbObject},
+        {true, "position", s3PushButton::DbObjectLine},
+        {true, "name", 0},
+        {false, "kunde", 0},
+        {false, "datum", s3PushButton::Date},
     };
     for (const bool referenceButtons : {true, false}) {
         glob::session()->setVerweisAuswahlButton(referenceButtons);

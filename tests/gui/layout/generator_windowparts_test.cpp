@@ -93,12 +93,12 @@ TEST_P(GeneratorWindowParts, MenuToolBarsAndStatusLineComeFromTheText)
 {
     s3Menu* menu = frame->windowMenu();
     ASSERT_NE(menu, nullptr);
-    struct Item {
+    struct Item
+    {
         const char* name;
         int id;
         bool shown;
-    } items[] = {{"FileSave", 101, true}, {"FileCancelClose", 102, true}, {"EditFind", 103, true},
-                 {"EditFindPrev", 104, false}};
+    } items[] = {{"FileSave", 101, true}, {"FileCancelClose", 102, true}, {"EditFind", 103, true}, {"EditFindPrev", 104, false}};
     for (const Item& item : items) {
         SCOPED_TRACE(item.name);
         s3Action* action = menu->findAction(s3String(item.name));

@@ -13,7 +13,7 @@
 namespace {
 
 const QStringList kNineVariables = {"Suchen", "Suchbegriff", "OK", "Abbrechen", "Optionen",
-                                    "Suchen in",  "Ganzes Wort", "Gross/klein", "Ab Zeile"};
+                                    "Suchen in", "Ganzes Wort", "Gross/klein", "Ab Zeile"};
 
 QString readResource(const QString& name)
 {
@@ -397,7 +397,9 @@ TEST(maskParserTest, ErrorsNameLineColumnAndWhatWasExpected)
         {"DIALOG;\nSTATIC HINDENT WIDE;\nEND\n",
          "line 2, column 16: invalid value for 'HINDENT': expected a number, NONE, SMALL, NORMAL or MEDIUM, "
          "found 'WIDE'"},
-        {"DIALOG;\nSTATIC TEXT \"a\x01" "b\";\nEND\n", "line 2, column 15: forbidden control character U+0001 in string"},
+        {"DIALOG;\nSTATIC TEXT \"a\x01"
+         "b\";\nEND\n",
+         "line 2, column 15: forbidden control character U+0001 in string"},
         {"DIALOG;\nSTATIC TEXT \"abc;\nEND\n", "line 2, column 13: missing \" at the end of the string"},
         {"DIALOG;\nNOTEBOOK;\nSTATIC;\nEND\nEND\n", "line 3, column 1: STATIC is not allowed here; expected PAGE or END"},
         {"DIALOG;\nSTATIC 12;\nEND\n", "line 2, column 8: expected an attribute or ';', found number 12"},

@@ -137,9 +137,9 @@ TEST(s3LayoutScannerTest, AllowedStringCharactersFollowTheForbiddenControlRule)
 // value spliced into a quoted variable or written by addQuoted adds no statement.
 TEST(s3LayoutScannerTest, QuotedValuesRoundTripAndNeverAddStatements)
 {
-    const QStringList fixed = {"",          "\"",        "\\",       "\\\"",     "a\"b\\",    "${1}",
-                               "\\${1}",    "$",         "x\ny",     "\";END;",  "END\n\"",   "\\\\\"\"",
-                               "#comment",  "\x18",      "tab\there", "\\$\\{",  "ends with \\"};
+    const QStringList fixed = {"", "\"", "\\", "\\\"", "a\"b\\", "${1}",
+                               "\\${1}", "$", "x\ny", "\";END;", "END\n\"", "\\\\\"\"",
+                               "#comment", "\x18", "tab\there", "\\$\\{", "ends with \\"};
     QRandomGenerator random(20261214);
     QStringList values = fixed;
     for (int i = 0; i < 3000; ++i)

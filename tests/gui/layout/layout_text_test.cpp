@@ -251,24 +251,24 @@ TEST(s3DialogLayoutsTest, ProgressWindowTextMatchesTheWriterCalls)
 {
     EXPECT_EQ(s3DialogLayouts::progressWindow("Bitte warten", QColor(240, 240, 240), QColor()),
               QStringLiteral(" DIALOG NAME \"ProgressWin\" TEXT \"Bitte warten\" GRID_LAYOUT 1 NOMARGINS COLOR 240 240 240;\n"
-              "PANE ID 0 NAME \"paneCentralWidget\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\n"
-              "PANE ID 0 NAME \"paneContainerAll\" GRID_LAYOUT 3 FILL_BOTH NOMARGINS NOVERTSPACING NOAUTOSCROLL;\n"
-              "GRIDSPACE HINDENT NORMAL;\n"
-              "MESSAGETEXT HCENTER HINDENT NONE VINDENT 7 FILL_BOTH NAME \"progressText\";\n"
-              "GRIDSPACE HINDENT NORMAL;\n"
-              "IMAGE_ANIMATED HCENTER HSPAN END HINDENT NONE VINDENT 7 FILL_HORIZONTAL TEXT "
-              "\":/images/vozu-loader.gif\" NAME \"progressIcon\";\n"
-              "GRIDSPACE VINDENT 7;\n"
-              "NEWLINE;\n"
-              "PANE ID 0 NAME \"buttonPane\" GRID_LAYOUT 1 HSPAN END FILL_HORIZONTAL NOAUTOSCROLL NORIGHTMARGIN;\n"
-              "PANE ID 0 NAME \"paneButtons\" GRID_LAYOUT 3 NOAUTOSCROLL FILL_HORIZONTAL NORIGHTMARGIN;\n"
-              "GRIDSPACE FILL_HORIZONTAL;\n") +
-              "BUTTON NOIMAGE ID 2 NAME \"ID_CANCEL\" TEXT " + s3LayoutText::quoted(s3LayoutText::buttonText(2)) +
+                             "PANE ID 0 NAME \"paneCentralWidget\" GRID_LAYOUT 1 FILL_BOTH NOAUTOSCROLL;\n"
+                             "PANE ID 0 NAME \"paneContainerAll\" GRID_LAYOUT 3 FILL_BOTH NOMARGINS NOVERTSPACING NOAUTOSCROLL;\n"
+                             "GRIDSPACE HINDENT NORMAL;\n"
+                             "MESSAGETEXT HCENTER HINDENT NONE VINDENT 7 FILL_BOTH NAME \"progressText\";\n"
+                             "GRIDSPACE HINDENT NORMAL;\n"
+                             "IMAGE_ANIMATED HCENTER HSPAN END HINDENT NONE VINDENT 7 FILL_HORIZONTAL TEXT "
+                             "\":/images/vozu-loader.gif\" NAME \"progressIcon\";\n"
+                             "GRIDSPACE VINDENT 7;\n"
+                             "NEWLINE;\n"
+                             "PANE ID 0 NAME \"buttonPane\" GRID_LAYOUT 1 HSPAN END FILL_HORIZONTAL NOAUTOSCROLL NORIGHTMARGIN;\n"
+                             "PANE ID 0 NAME \"paneButtons\" GRID_LAYOUT 3 NOAUTOSCROLL FILL_HORIZONTAL NORIGHTMARGIN;\n"
+                             "GRIDSPACE FILL_HORIZONTAL;\n") +
+                  "BUTTON NOIMAGE ID 2 NAME \"ID_CANCEL\" TEXT " + s3LayoutText::quoted(s3LayoutText::buttonText(2)) +
                   " DIM 10 1 HINDENT NONE SELECTED;\n"
-              "GRIDSPACE FILL_HORIZONTAL;\n"
-              "END\nEND\nNEWLINE;\n"
-              "GRIDSPACE VINDENT 8;\n"
-              "END\nEND\nEND\n");
+                  "GRIDSPACE FILL_HORIZONTAL;\n"
+                  "END\nEND\nNEWLINE;\n"
+                  "GRIDSPACE VINDENT 8;\n"
+                  "END\nEND\nEND\n");
 }
 
 namespace {
@@ -305,7 +305,9 @@ TEST(s3LayoutTextTest, IconAndToolBarScreensParse)
     for (int i = 0; i < files; ++i) {
         QStringList names{QStringLiteral("icon%1").arg(i)};
         if (i == 27)
-            names << "alias1" << "alias2" << "alias3";
+            names << "alias1"
+                  << "alias2"
+                  << "alias3";
         for (int n = 0; n < names.size(); ++n) {
             if (row >= rowsPerColumn) {
                 row = 0;

@@ -22,7 +22,8 @@
 
 namespace {
 
-struct Button {
+struct Button
+{
     const char* name;
     const char* text;
     const char* icon;
@@ -30,9 +31,12 @@ struct Button {
 };
 
 const Button kButtons[] = {
-    {"FileNew", "&Neu", "toolbar:filenew", "CTRL+N"},   {"FileOpen", "Ö&ffnen...", "toolbar:fileedit", "CTRL+O"},
-    {"FileSave", "&Speichern", "toolbar:filesave", "CTRL+S"}, {"FilePrint", "&Drucken...", "toolbar:print", "CTRL+P"},
-    {"EditFind", "S&uchen", "toolbar:search", "CTRL+F"},  {"EditDelete", "&Löschen", "toolbar:deleteline", "DELETE"},
+    {"FileNew", "&Neu", "toolbar:filenew", "CTRL+N"},
+    {"FileOpen", "Ö&ffnen...", "toolbar:fileedit", "CTRL+O"},
+    {"FileSave", "&Speichern", "toolbar:filesave", "CTRL+S"},
+    {"FilePrint", "&Drucken...", "toolbar:print", "CTRL+P"},
+    {"EditFind", "S&uchen", "toolbar:search", "CTRL+F"},
+    {"EditDelete", "&Löschen", "toolbar:deleteline", "DELETE"},
 };
 
 TEST(MenuLook, AWindowShowsItsMenuBarOpenPopupToolBarsAndStatusLine)

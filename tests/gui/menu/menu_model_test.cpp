@@ -156,7 +156,8 @@ TEST(MenuModel, EntryTextsMnemonicsAndHelpTexts)
     EXPECT_FALSE(w.file->removeSeparatorAt(0));
     EXPECT_EQ(w.file->mnemonics(), s3String("DS")) << "the mnemonic of each entry (its last one), in order";
 
-    struct ButtonCase {
+    struct ButtonCase
+    {
         const char* text;
         const char* expected;
     } buttons[] = {{"&Drucken...", "Drucken"}, {"Spei&chern (&S)", "Speichern"}, {"A && B", "A & B"}, {"Ohne", "Ohne"}};
@@ -166,11 +167,11 @@ TEST(MenuModel, EntryTextsMnemonicsAndHelpTexts)
         EXPECT_EQ(print->buttonText(), s3String(QString::fromUtf8(c.expected)));
     }
 
-    struct MnemonicCase {
+    struct MnemonicCase
+    {
         const char* key;
         bool found;
-    } mnemonics[] = {{"ALT+D", true}, {"ALT+S", true}, {"ALT+C", false}, {"ALT+X", false}, {"ALT+SHIFT+D", false},
-                     {"CTRL+ALT+D", false}, {"D", false}};
+    } mnemonics[] = {{"ALT+D", true}, {"ALT+S", true}, {"ALT+C", false}, {"ALT+X", false}, {"ALT+SHIFT+D", false}, {"CTRL+ALT+D", false}, {"D", false}};
     print->setActionText(s3String("&Drucken"));
     for (const MnemonicCase& c : mnemonics) {
         SCOPED_TRACE(c.key);

@@ -30,7 +30,8 @@
 namespace {
 
 // A bound, shown native window with a window menu "&Datei" and a status line.
-struct NativeMenuWindow {
+struct NativeMenuWindow
+{
     MenuModel* model = new MenuModel;
     s3DocWindow* frame = nullptr;
     s3MenuWin* top = nullptr;
@@ -109,7 +110,8 @@ TEST(NativeMenus, ANativeItemReachesTheModelByMouseAndByKeys)
     EXPECT_EQ(w.top->itemText(0), s3String("&Datei")) << "the bar's titles are entries of the window menu";
     EXPECT_TRUE(w.top->containsMnemonic(s3KeyCombination(Qt::Key_D, int(Qt::AltModifier))));
 
-    struct Case {
+    struct Case
+    {
         const char* how;
         std::function<void()> open;
         std::function<void()> inLoop;
@@ -186,7 +188,8 @@ TEST(NativeMenus, APopupFromAnEntryListGivesTheChosenIndexAndNameAndShowsHelp)
     popup.addItem(s3String("Gesperrt"), s3String("Gesperrt"), true, false);
     popup.addItem(s3String("&Kopieren"), s3String("Kopieren"), s3String(), s3String(), s3String("Kopiert die Zeile"), false);
     popup.addItem(s3String(), s3String("Unsichtbar"), false, false);
-    struct Case {
+    struct Case
+    {
         const char* how;
         std::function<void()> drive;
         int index;
@@ -289,7 +292,8 @@ TEST(NativeStatusLine, PartsColoursAndTheMessageShowAsDrawn)
 
 namespace {
 
-struct Button {
+struct Button
+{
     const char* name;
     const char* text;
     const char* icon;
@@ -297,9 +301,12 @@ struct Button {
 };
 
 const Button kButtons[] = {
-    {"FileNew", "&Neu", "toolbar:filenew", "CTRL+N"},   {"FileOpen", "Ö&ffnen...", "toolbar:fileedit", "CTRL+O"},
-    {"FileSave", "&Speichern", "toolbar:filesave", "CTRL+S"}, {"FilePrint", "&Drucken...", "toolbar:print", "CTRL+P"},
-    {"EditFind", "S&uchen", "toolbar:search", "CTRL+F"},  {"EditDelete", "&Löschen", "toolbar:deleteline", "DELETE"},
+    {"FileNew", "&Neu", "toolbar:filenew", "CTRL+N"},
+    {"FileOpen", "Ö&ffnen...", "toolbar:fileedit", "CTRL+O"},
+    {"FileSave", "&Speichern", "toolbar:filesave", "CTRL+S"},
+    {"FilePrint", "&Drucken...", "toolbar:print", "CTRL+P"},
+    {"EditFind", "S&uchen", "toolbar:search", "CTRL+F"},
+    {"EditDelete", "&Löschen", "toolbar:deleteline", "DELETE"},
 };
 
 } // namespace
@@ -433,7 +440,8 @@ namespace {
 
 // A shown window of either look with the menu "&Datei" (one entry with help)
 // and user, client and session in the status line.
-struct StatusMenuWindow {
+struct StatusMenuWindow
+{
     Look look;
     MenuModel* model = new MenuModel;
     s3DocWindow* frame = nullptr;

@@ -13,7 +13,8 @@
 
 namespace {
 
-struct Entry {
+struct Entry
+{
     const char* text;
     const char* action;
     bool disabled = false;
@@ -26,7 +27,8 @@ void fill(s3PopupMenu& popup, std::initializer_list<Entry> entries)
 }
 
 // Runs the popup; `drive` gets the shown root menu and answers it with input.
-struct Shown {
+struct Shown
+{
     int index = -2;
     s3String name;
     QStringList rootTexts;
@@ -62,7 +64,8 @@ protected:
 TEST_F(PopupMenu, AnEntryChosenByKeysOrMouseGivesItsIndexAndActionName)
 {
     fill(popup, {{"Sub", "++"}, {"In Sub", "InSub"}, {"+-", "+-"}, {"Last", "Last"}});
-    struct Case {
+    struct Case
+    {
         const char* how;
         std::function<void(QMenu*)> drive;
         int index;

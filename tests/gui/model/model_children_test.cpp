@@ -40,7 +40,8 @@ public:
 
 // A table of five text columns: inserts and removals are counted, cell
 // values logged as "value@column".
-struct RowTable : GridLook {
+struct RowTable : GridLook
+{
     RowTable() : GridLook(nullptr)
     {
         addColumns({s3CellEditText, s3CellEditText, s3CellEditText, s3CellEditText, s3CellEditText});
@@ -80,8 +81,7 @@ QStringList namesOrder(s3EventModel& model, const char* name, const std::vector<
     s3EventModel::NameRange range;
     if (!model.getS3NameChildIterPair(s3ChildNameKey{s3String(QString::fromLatin1(name)), false}, range))
         return order;
-    for (auto it = range.first; it != range.second; ++it)
-    {
+    for (auto it = range.first; it != range.second; ++it) {
         const int index = int(std::find(widgets.begin(), widgets.end(), it->second.m_win) - widgets.begin());
         order << QStringLiteral("w%1c%2").arg(index).arg(it->second.m_columnIndex);
     }
@@ -105,17 +105,17 @@ TEST(s3EventModelChildren, EqualKeysKeepRegistrationOrderAndIdentityIsFiveFields
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {"equal names in registration order", {{true, 0, -1, -1}, {true, 1, -1, -1}, {true, 2, -1, -1}},
-         {"w0c-1", "w1c-1", "w2c-1"}},
+        {"equal names in registration order", {{true, 0, -1, -1}, {true, 1, -1, -1}, {true, 2, -1, -1}}, {"w0c-1", "w1c-1", "w2c-1"}},
         {"registered again comes after the others",
-         {{true, 0, -1, -1}, {true, 1, -1, -1}, {false, 0, -1, -1}, {true, 0, -1, -1}}, {"w1c-1", "w0c-1"}},
+         {{true, 0, -1, -1}, {true, 1, -1, -1}, {false, 0, -1, -1}, {true, 0, -1, -1}},
+         {"w1c-1", "w0c-1"}},
         {"another column of one widget is another child",
-         {{true, 0, 1, -1}, {true, 0, 2, -1}, {false, 0, 1, -1}}, {"w0c2"}},
+         {{true, 0, 1, -1}, {true, 0, 2, -1}, {false, 0, 1, -1}},
+         {"w0c2"}},
         {"another menu id is another child", {{true, 0, -1, -1}, {false, 0, -1, 7}}, {"w0c-1"}},
         {"removing an unknown child leaves the rest", {{true, 1, -1, -1}, {false, 2, -1, -1}}, {"w1c-1"}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         s3EventModel model;
         std::vector<Field*> widgets = {new Field, new Field, new Field};
@@ -123,8 +123,7 @@ TEST(s3EventModelChildren, EqualKeysKeepRegistrationOrderAndIdentityIsFiveFields
         Field neighbour;
         for (const char* name : {"kund", "kundea"})
             model.registerChildInfo(named(name, &neighbour), s3Literal("s3IWidget"));
-        for (const Op& op : c.ops)
-        {
+        for (const Op& op : c.ops) {
             s3ChildInfo child = named("kunde", widgets[op.widget], op.column);
             child.m_itemId = op.itemId;
             child.m_function = op.add ? 1 : 2; // not part of the identity
@@ -152,8 +151,7 @@ TEST(s3EventModelChildren, LookupsSkipWhatTheCallerAsksAndItemsSpanTypesAndIds)
     hidden->stashed = true;
     auto* flagged = new Field(frameA);
     auto* plain = new Field(frameA);
-    for (Field* field : {other, hidden, flagged, plain})
-    {
+    for (Field* field : {other, hidden, flagged, plain}) {
         s3ChildInfo child = named("feld", field);
         child.m_s3Item.m_s3ID = 17;
         child.m_s3Item.m_s3Type = s3Literal("T");
@@ -174,8 +172,7 @@ TEST(s3EventModelChildren, LookupsSkipWhatTheCallerAsksAndItemsSpanTypesAndIds)
         {"visible only", frameA, true, false, flagged},
         {"visible and unflagged", frameA, true, true, plain},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         s3ChildInfo* found = nullptr;
         ASSERT_TRUE(model->findChild(s3ChildNameKey{s3Literal("feld"), false}, found, c.frame, true, c.skipHidden,
@@ -204,8 +201,7 @@ TEST(s3EventModelChildren, LookupsSkipWhatTheCallerAsksAndItemsSpanTypesAndIds)
         int count;
     };
     for (const Span& s : {Span{17, "", false, 5}, Span{17, "U", false, 1}, Span{-1, "", false, 6},
-                          Span{-1, "", true, 1}, Span{19, "", false, 0}})
-    {
+                          Span{-1, "", true, 1}, Span{19, "", false, 0}}) {
         SCOPED_TRACE(QStringLiteral("%1 '%2' %3").arg(s.id).arg(s.type).arg(s.tableItem).toStdString());
         s3EventModel::ItemRange range;
         EXPECT_EQ(model->getS3ItemChildIterPair(itemChild(s.id, s.type, s.tableItem, nullptr).m_s3Item, range),
@@ -266,8 +262,7 @@ TEST(s3EventModelChildren, ValuesAndReadOnlyStatesFollowTheRowSubScreen)
         {"the sub-screen's row", 2, {}, {"v"}, {"v@3"}},
         {"another row", 3, {}, {}, {"v@3"}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         header.values.clear();
         rowField.values.clear();
@@ -330,8 +325,7 @@ TEST(s3EventModelChildren, RowsAreFilledUpAndRemovalsEndTheSubScreenOfARemovedRo
         int shown, row, count;
         bool stillActive;
     };
-    for (const Case& c : {Case{7, 4, -1, false}, Case{7, 4, 2, true}, Case{5, 4, 2, false}, Case{3, 4, -1, true}})
-    {
+    for (const Case& c : {Case{7, 4, -1, false}, Case{7, 4, 2, true}, Case{5, 4, 2, false}, Case{3, 4, -1, true}}) {
         SCOPED_TRACE(QStringLiteral("shown %1 remove %2+%3").arg(c.shown).arg(c.row).arg(c.count).toStdString());
         table.setRowCount(10, false);
         model.setGotoRowIndex(c.shown);
@@ -344,8 +338,7 @@ TEST(s3EventModelChildren, RowsAreFilledUpAndRemovalsEndTheSubScreenOfARemovedRo
 
 TEST(s3EventModelChildren, ZoomWindowOpensModallyOverTheScreenAndClosesBack)
 {
-    for (Look look : {Look::Qt, Look::Native})
-    {
+    for (Look look : {Look::Qt, Look::Native}) {
         SCOPED_TRACE(look == Look::Qt ? "Qt" : "native");
         auto* model = new s3EventModel;
         s3DocWindow* main = makeBoundFrame(look, model);

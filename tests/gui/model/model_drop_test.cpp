@@ -25,7 +25,8 @@ namespace {
 
 // Four columns of 20 pixels, rows of 10: text, check box, file name, and a
 // text column whose row 1 is read-only; three rows.
-struct GridTable : GridLook {
+struct GridTable : GridLook
+{
     explicit GridTable(s3IWidget* parent, bool editable = true) : GridLook(parent, editable)
     {
         addColumns({s3CellEditText, s3CellCheckBox, s3CellFileName, s3CellEditText});
@@ -83,7 +84,8 @@ s3DragContent delivered(const char* action, const char* text, const char* fileNa
     return read;
 }
 
-struct DictionaryLoaded {
+struct DictionaryLoaded
+{
     DictionaryLoaded()
     {
         s3String error;
@@ -116,7 +118,8 @@ TEST(ModelDrop, TheBaseAnswersByActionPhaseAndTargetWithItsMessage)
 
     const s3TableCell source(table, 0, 0);
     const s3TableCell none;
-    struct Case {
+    struct Case
+    {
         const char* what;
         const char* action;
         const char* text;
@@ -130,8 +133,7 @@ TEST(ModelDrop, TheBaseAnswersByActionPhaseAndTargetWithItsMessage)
     } cases[] = {
         {"phase 1 is no drop", "DRAG_CELL", "a", "", 1, s3TableCell(table, 1, 0), nullptr, &source, false, {}},
         {"nor is phase 5", "DRAG_CELL", "a", "", 5, s3TableCell(table, 1, 0), nullptr, &source, false, {}},
-        {"an empty text never drops, file or not", "DRAG_CELL", "", "/tmp/a.txt", 3, s3TableCell(table, 1, 2), nullptr, &source,
-         false, {}},
+        {"an empty text never drops, file or not", "DRAG_CELL", "", "/tmp/a.txt", 3, s3TableCell(table, 1, 2), nullptr, &source, false, {}},
         {"onto itself", "DRAG_CELL", "a", "", 3, s3TableCell(table, 0, 0), nullptr, &source, false, {}},
         {"onto the neighbour cell", "DRAG_CELL", "a", "", 3, s3TableCell(table, 1, 0), nullptr, &source, true,
          s3GetMessageText(5174).arg(QStringLiteral("a"))},
@@ -281,7 +283,8 @@ TEST_P(DropOnScreen, ACellDraggedOntoAFieldReplacesItsValueUnlessTheScreenTakesI
 TEST_P(DropOnScreen, ACellDroppedOnAnotherCellIsTheTablesUnlessTheCellRefuses)
 {
     QWidget* target = shownWidget(table);
-    struct Case {
+    struct Case
+    {
         const char* what;
         QPoint at;
         const char* text;

@@ -99,7 +99,8 @@ TEST_P(HistoryMenu, CommandsRunShowAsNumberedItemsReplacedOnEveryUpdate)
     const QStringList items = historyItems(menu);
     ASSERT_EQ(items.size(), 100) << "at most a hundred";
     EXPECT_EQ(model->historyItemCount(), 100);
-    struct Row {
+    struct Row
+    {
         int index;
         const char* expected;
     } rows[] = {

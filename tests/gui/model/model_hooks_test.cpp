@@ -163,8 +163,7 @@ TEST(s3EventModelHooksTest, PendingLayoutErrorIsShownAfterTheModelIsGone)
 {
     static QPointer<s3EventModel> model;
     static bool goneWhenShown = false;
-    for (const bool withFrame : {false, true})
-    {
+    for (const bool withFrame : {false, true}) {
         SCOPED_TRACE(withFrame);
         goneWhenShown = false;
         model = new s3EventModel;

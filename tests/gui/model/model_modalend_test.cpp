@@ -117,7 +117,10 @@ s3DocWindow* gotoRowDialog(const QString& text, int result = ID_OK)
 
 TEST(s3EventModelModalEndTest, GoToRowChecksTheRowAndMovesTheFocus)
 {
-    enum Panes { TableOnly, SecondTable, TreeOnly, Neither };
+    enum Panes { TableOnly,
+                 SecondTable,
+                 TreeOnly,
+                 Neither };
     const struct
     {
         const char* text;
@@ -127,14 +130,14 @@ TEST(s3EventModelModalEndTest, GoToRowChecksTheRowAndMovesTheFocus)
         bool focusInTable;
         bool box;
         int starts;
-        int row;     // the table's current row afterwards, or the tree's
-        int column;  // the table's current column afterwards
+        int row;    // the table's current row afterwards, or the tree's
+        int column; // the table's current column afterwards
         bool focused;
     } cases[] = {
         {"0", ID_OK, TableOnly, 5, false, true, 1, 0, 3, false},
         {"6", ID_OK, TableOnly, 5, false, true, 1, 0, 3, false},
         {"zwei", ID_OK, TableOnly, 5, false, true, 1, 0, 3, false},
-        {"1", ID_OK, TableOnly, 1, true, false, 1, 0, 3, false},   // stays in the current column
+        {"1", ID_OK, TableOnly, 1, true, false, 1, 0, 3, false}, // stays in the current column
         {"3", ID_OK, TableOnly, 5, true, false, 1, 2, 3, false},
         {" 4 ", ID_OK, TableOnly, 5, false, false, 1, 3, 1, true}, // focus to the first focus column
         {"2", ID_OK, SecondTable, 5, false, false, 1, 1, 1, true},
@@ -143,8 +146,7 @@ TEST(s3EventModelModalEndTest, GoToRowChecksTheRowAndMovesTheFocus)
         {"2", ID_OK, Neither, 0, false, false, 1, 0, 3, false},
         {"2", ID_CANCEL, TableOnly, 5, false, false, 1, 0, 3, false},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " panes=" << c.panes << " rows=" << c.rows);
         TraceCapture trace;
         auto* screen = new ScreenModel;
@@ -176,24 +178,19 @@ TEST(s3EventModelModalEndTest, GoToRowChecksTheRowAndMovesTheFocus)
         EXPECT_EQ(screen->starts, c.starts);
         EXPECT_EQ(TraceCapture::text().contains(QLatin1String("s3MessageBox('ErrorTabelleZeileGeheZu')")), c.box)
             << TraceCapture::text().toStdString();
-        if (c.box)
-        {
+        if (c.box) {
             s3String message = s3GetMessageText(4573);
             message.replace(QLatin1String("%1"), QString::number(c.rows));
             EXPECT_TRUE(TraceCapture::text().contains(message)) << TraceCapture::text().toStdString();
         }
-        if (c.panes == TreeOnly)
-        {
+        if (c.panes == TreeOnly) {
             EXPECT_EQ(tree.current, c.row);
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(target->cell().m_rowIndex, c.row);
             EXPECT_EQ(target->cell().m_logicalColumnIndex, c.column);
             EXPECT_EQ(target->focused, c.focused);
         }
-        if (c.panes == SecondTable)
-        {
+        if (c.panes == SecondTable) {
             // The first table is only a bystander when there is a second one.
             EXPECT_EQ(table.cell().m_rowIndex, 0);
             EXPECT_FALSE(table.focused);
@@ -220,8 +217,7 @@ TEST(s3EventModelModalEndTest, GoToRowFromAZoomWindowOnlyEndsTheDialog)
 
 TEST(s3EventModelModalEndTest, WindowListActivatesTheChosenRowOnlyWhenReadable)
 {
-    for (const int result : {int(ID_OK), int(ID_CANCEL)})
-    {
+    for (const int result : {int(ID_OK), int(ID_CANCEL)}) {
         SCOPED_TRACE(result);
         auto* screen = new ScreenModel;
         new s3DocWindow(screen);

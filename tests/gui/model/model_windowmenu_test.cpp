@@ -56,7 +56,8 @@ public:
     QStringList help;
 };
 
-struct OtherWindow {
+struct OtherWindow
+{
     s3EventModel* model = new s3EventModel;
     s3DocWindow* frame = nullptr;
     OtherWindow(const QString& title, bool home)
@@ -133,8 +134,7 @@ TEST(s3EventModelWindowMenu, TableActionsFollowTheFocusTableAndItsCurrentCell)
                            "TabelleMarkierteSpalteVerschieben", "TabelleSpalteLock", "TableColOrderResetAll",
                            "TabelleSpalteSortieren", "TabelleSpalteSortierenZusaetzlich", "TableColWidthMinimize",
                            "TableColWidthReset", "TabelleZeileGeheZu"};
-    for (const char* name : names)
-    {
+    for (const char* name : names) {
         s3ChildInfo record;
         record.m_name = s3String(QString::fromLatin1(name));
         record.m_eventModel = model;
@@ -153,15 +153,10 @@ TEST(s3EventModelWindowMenu, TableActionsFollowTheFocusTableAndItsCurrentCell)
     };
     const Case cases[] = {
         {"no focus table: only what follows the members", false, true, {"TableColOrderResetAll", "TabelleZeileGeheZu"}},
-        {"focus table without row marking", true, false,
-         {"TableColOrderResetAll", "TabelleZeileGeheZu", "TableColWidthMinimize", "TableColWidthReset"}},
-        {"focus table with row marking", true, true,
-         {"TabelleKopiereMarkierteZeilen", "TabelleZeileMarkieren", "TabelleSpalteLock", "TableColOrderResetAll",
-          "TabelleSpalteSortieren", "TabelleSpalteSortierenZusaetzlich", "TableColWidthMinimize", "TableColWidthReset",
-          "TabelleZeileGeheZu"}},
+        {"focus table without row marking", true, false, {"TableColOrderResetAll", "TabelleZeileGeheZu", "TableColWidthMinimize", "TableColWidthReset"}},
+        {"focus table with row marking", true, true, {"TabelleKopiereMarkierteZeilen", "TabelleZeileMarkieren", "TabelleSpalteLock", "TableColOrderResetAll", "TabelleSpalteSortieren", "TabelleSpalteSortierenZusaetzlich", "TableColWidthMinimize", "TableColWidthReset", "TabelleZeileGeheZu"}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         table.setMarking(c.marking);
         if (c.focus)
@@ -197,8 +192,7 @@ TEST(s3EventModelWindowMenu, TableActionsFollowTheFocusTableAndItsCurrentCell)
     };
     for (const Action& a : {Action{"HelpKeyboard", 12, s3EventMenu}, Action{"HelpKeyboard", 25, s3EventMenu},
                             Action{"HelpScreen", 0, s3EventMenu}, Action{"TableColWidthResetAll", 0, s3EventMenu},
-                            Action{"TableColWidthMinimize", 0, s3EventMenu}})
-    {
+                            Action{"TableColWidthMinimize", 0, s3EventMenu}}) {
         s3ChildInfo record;
         record.m_name = s3String(QString::fromLatin1(a.name));
         record.m_function = a.function;
@@ -244,7 +238,8 @@ TEST_P(WindowMenuPicture, TheOpenWindowMenuListsTheOtherWindowsAfterTheHomeEntry
     const Look look = GetParam();
     s3String error;
     ASSERT_TRUE(loadBuiltDictionary(&error)) << error.toStdString();
-    struct Unload {
+    struct Unload
+    {
         ~Unload() { s3UnloadMessageDictionary(); }
     } unload;
     if (look == Look::Native)
@@ -342,7 +337,6 @@ TEST_P(WindowMenuPicture, TheOpenWindowMenuListsTheOtherWindowsAfterTheHomeEntry
         s3UnregisterWindowClasses();
 }
 
-
 // The states a screen sets by name between two focus moves land on the items
 // the window has then: after its menu is built again, after the window's menu
 // is replaced, after an item is deleted (its twin of the same name left) and
@@ -438,7 +432,8 @@ TEST_P(StatesByName, LandOnTheItemsTheWindowHasNow)
     focusMove(false, true, false);
     EXPECT_EQ(changes, 0);
 
-    struct Case {
+    struct Case
+    {
         const char* between;
         std::function<void()> change;
         int twins;

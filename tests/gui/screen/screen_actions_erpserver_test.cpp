@@ -57,7 +57,8 @@ public:
     }
 };
 
-struct OtherWindow {
+struct OtherWindow
+{
     s3EventModel* model = new s3EventModel;
     s3DocWindow* frame = nullptr;
     OtherWindow(Look look, const QString& title)

@@ -21,7 +21,8 @@ const char* const kScreen = "DIALOG NAME \"probe\" TEXT \"Probe\" GRID_LAYOUT 2;
                             "BUTTON NAME \"FileSaveClose\" FUNCTION \"FINISH_OBJECT_ANW\" TEXT \"Speichern\";\n"
                             "END\n";
 
-struct DispatchCase {
+struct DispatchCase
+{
     s3EventType type;
     // The field the event names ("" none); its kind is the layout's FUNCTION.
     const char* field;
@@ -103,8 +104,7 @@ TEST_P(ScreenDispatch, EachEventBecomesItsRequestInTheOrderOfDecisions)
         ASSERT_NO_FATAL_FAILURE(openScripted(script, number, kScreen, con, session, screen, frame));
 
         for (const DispatchCase& c : kCases) {
-            SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(s3EventTypeName(c.type)).arg(QLatin1String(c.field))
-                             .arg(c.actionKind).arg(QLatin1String(c.action)).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(s3EventTypeName(c.type)).arg(QLatin1String(c.field)).arg(c.actionKind).arg(QLatin1String(c.action)).toStdString());
             s3IWidget* widget = *c.field ? widgetNamed(frame, QString::fromLatin1(c.field)) : frame.data();
             ASSERT_NE(widget, nullptr);
             if (*c.field)

@@ -21,7 +21,8 @@ const char* const kHeaderScreen = "DIALOG NAME \"kopf\" TEXT \"Kopf\" GRID_LAYOU
                                   "STATIC TEXT \"Name:\"; EDIT NAME \"name\" ID 6 TYPE \"T\" FUNCTION \"DO_OBJECT\" DIM 20 1;\n"
                                   "END\n";
 
-struct FetchCase {
+struct FetchCase
+{
     const char* name;
     bool v2;
     // The field change's answer (after ok=true rowOut=-1).
@@ -35,23 +36,17 @@ struct FetchCase {
 };
 
 const FetchCase kFetches[] = {
-    {"header contents", true, "updateKopfInhalt=true",
-     "expect %u updateAktZeile=0 doInhalt=true doSchutz=false isNextTableRow=false\nsend %u\n", {10006, 10016}, false},
-    {"header protection with rows named", true, "updateKopfSchutz=true updateZeilen=2,3",
-     "expect %u updateAktZeile=0 doInhalt=false doSchutz=true updateZeilen=2,3\nsend %u\n", {10006, 10016}, false},
-    {"the older services", false, "updateKopfInhalt=true updateKopfSchutz=true",
-     "expect %u updateAktZeile=0 doInhalt=true doSchutz=true\nsend %u\n", {10006, 10016}, false},
+    {"header contents", true, "updateKopfInhalt=true", "expect %u updateAktZeile=0 doInhalt=true doSchutz=false isNextTableRow=false\nsend %u\n", {10006, 10016}, false},
+    {"header protection with rows named", true, "updateKopfSchutz=true updateZeilen=2,3", "expect %u updateAktZeile=0 doInhalt=false doSchutz=true updateZeilen=2,3\nsend %u\n", {10006, 10016}, false},
+    {"the older services", false, "updateKopfInhalt=true updateKopfSchutz=true", "expect %u updateAktZeile=0 doInhalt=true doSchutz=true\nsend %u\n", {10006, 10016}, false},
     {"nothing to fetch", true, "", "", {10006}, false},
     {"a full-text search instead", true, "updateKopfInhalt=true searchUrl=http://127.0.0.1/suche", "", {10006}, false},
-    {"a refused change that names a full-text search still fetches the header", true,
-     "ok=false updateKopfInhalt=true searchUrl=http://127.0.0.1/suche",
-     "expect %u updateAktZeile=0 doInhalt=true\nsend %u\n", {10006, 10016}, false},
-    {"a server request inside the header update", true, "updateKopfInhalt=true",
-     "expect %u updateAktZeile=0 doInhalt=true\nsend dbObjektwahlAddSearchResults\n"
-     "expect dbObjektwahlAddSearchResults weitermachen=false\nsend %u\n",
-     {10006, 10016}, false},
-    {"the connection lost during the header update", true, "updateKopfInhalt=true",
-     "expect %u updateAktZeile=0 doInhalt=true\nfault drop\n", {10006}, true},
+    {"a refused change that names a full-text search still fetches the header", true, "ok=false updateKopfInhalt=true searchUrl=http://127.0.0.1/suche", "expect %u updateAktZeile=0 doInhalt=true\nsend %u\n", {10006, 10016}, false},
+    {"a server request inside the header update", true, "updateKopfInhalt=true", "expect %u updateAktZeile=0 doInhalt=true\nsend dbObjektwahlAddSearchResults\n"
+                                                                                 "expect dbObjektwahlAddSearchResults weitermachen=false\nsend %u\n",
+     {10006, 10016},
+     false},
+    {"the connection lost during the header update", true, "updateKopfInhalt=true", "expect %u updateAktZeile=0 doInhalt=true\nfault drop\n", {10006}, true},
 };
 
 class HeaderFetch : public RecordScreenTest
@@ -237,11 +232,13 @@ TEST_P(HeaderFetch, AFollowUpArmedBeforeTheSocketThreadTakesTheRequestStaysWithT
         ~Opener() { gate->release(); }
     } opener{gate};
     ASSERT_NE(con.thread(), nullptr);
-    QMetaObject::invokeMethod(con.thread()->eventReceiver(), [gate] {
-        gate->holding = true;
-        std::unique_lock<std::mutex> guard(gate->lock);
-        gate->opened.wait(guard, [&] { return gate->open; });
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        con.thread()->eventReceiver(), [gate] {
+            gate->holding = true;
+            std::unique_lock<std::mutex> guard(gate->lock);
+            gate->opened.wait(guard, [&] { return gate->open; });
+        },
+        Qt::QueuedConnection);
     ASSERT_TRUE(waitFor([&] { return gate->holding.load(); }));
 
     QWidget* input = inputWidget(widgetNamed(frame, QStringLiteral("feld")));

@@ -22,8 +22,7 @@ protected:
     }
 
     // The columns of the order screen's table, left to right.
-    enum Column
-    {
+    enum Column {
         Pos,
         Article,
         Text,
@@ -127,7 +126,7 @@ TEST_P(OrderRows, AQuantityTheServerRefusesStaysInTheCellWithTheMessage)
     EXPECT_EQ(screen->screenMode(), 4) << "still being changed";
     // The focus is on the cell the server refused, not on the button that saved.
     EXPECT_TRUE(waitFor([&] { return table->hasFocus(); })) << "focus on "
-        << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+                                                            << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
     EXPECT_EQ(table->currentCell().row(), 0);
     EXPECT_EQ(table->currentCell().column(), Quantity);
     picture(screen, GetParam() == Look::Qt ? "order-refused.qt.png" : "order-refused.native.png");

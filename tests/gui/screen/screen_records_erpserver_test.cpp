@@ -92,7 +92,8 @@ TEST_P(RecordScreens, ARefusedSaveShowsTheServersMessageAndKeepsTheInput)
 
 TEST_P(RecordScreens, ClosingAChangedRecordAsks)
 {
-    struct Case {
+    struct Case
+    {
         const char* button;
         bool closes;
         bool saved;

@@ -25,7 +25,8 @@ bool underWindowManager()
 
 TEST_P(ReopenedScreen, KeepsItsSizeOpenedThreeTimes)
 {
-    const struct {
+    const struct
+    {
         const char* command;
         const char* picture; // the third opening's, in the look's name
     } screens[] = {{"KUNDE 10001", "record-third"}, {"KUNDE", "selection-third"}};

@@ -45,7 +45,8 @@ protected:
     {
         return waitFor([&] {
             return !screen->isSearching() && screen->isAktFrameEventsOn() && screen->aktFrame()->heldInputCount() == 0;
-        }, ms);
+        },
+                       ms);
     }
     static bool pressInResults(dbObjektwahlEventModel* screen, int key,
                                Qt::KeyboardModifiers modifiers = {})
@@ -357,7 +358,9 @@ TEST_P(LargeSelection, ASelectionTheServerFlagsSearchesForAllAsItOpens)
                     if (s->resultTable() != nullptr && s->resultTable()->rowCount() == 10000)
                         screen = s;
         return !screen.isNull();
-    }, 60000)) << "every customer arrives without a key";
+    },
+                        60000))
+        << "every customer arrives without a key";
     s3Table* results = screen->resultTable();
     ASSERT_TRUE(searchEnded(screen));
     ASSERT_EQ(results->rowCount(), 10000);

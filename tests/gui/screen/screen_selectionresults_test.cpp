@@ -20,7 +20,9 @@ TEST(SelectionResults, EachRowGivesBackItsObjectAsItCame)
     EXPECT_TRUE(results.isEmpty());
     EXPECT_TRUE(results.lastDbKey().isEmpty());
     // A key of odd length leaves the next row's texts at odd places.
-    const QVector<DOD> objects = {object(QStringLiteral("10001"), QStringLiteral("(10001)"), QByteArray("K\x00" "1", 3)),
+    const QVector<DOD> objects = {object(QStringLiteral("10001"), QStringLiteral("(10001)"), QByteArray("K\x00"
+                                                                                                        "1",
+                                                                                                        3)),
                                   object(QStringLiteral("Müller €"), QString(), QByteArray("\x01\x02", 2)),
                                   object(QString(), QStringLiteral("(3)"), QByteArray()),
                                   object(QStringLiteral("x"), QStringLiteral("y"), QByteArray("KEY-4"))};

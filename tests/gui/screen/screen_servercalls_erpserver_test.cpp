@@ -14,8 +14,7 @@ namespace {
 class ServerCalls : public TableScreenTest
 {
 protected:
-    enum Column
-    {
+    enum Column {
         Pos,
         Article,
     };
@@ -141,4 +140,3 @@ TEST_P(ServerCalls, InsertedRemovedAndSetFieldsShowAsTheServerSent)
     EXPECT_EQ(cell(table, 1, Article), QStringLiteral("A-999"));
     EXPECT_EQ(cell(table, 0, Article), before.at(0)) << "only the row named";
 }
-

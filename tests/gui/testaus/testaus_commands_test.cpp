@@ -223,33 +223,21 @@ TEST_P(ConsoleCommands, BoxesAndDialogsAreAnsweredAndTheConsoleGoesOn)
         const char* opens; // a window left open by the answer, or null
         int lineAfter;     // the console's cursor line afterwards (from 1), or 0
     } cases[] = {
-        {"MsgBoxNoYes", {{"MsgBoxNoYes", nullptr, nullptr, Qt::Key(0), "ID_YES"}}, {"ID_NO", "ID_YES"},
-         {"Modal End: Name = \"MsgBoxNoYes\", result = 3"}, nullptr, 0},
-        {"MsgBoxYesNoCancel", {{"MsgBoxYesNoCancel", nullptr, nullptr, Qt::Key(0), "ID_CANCEL"}},
-         {"ID_YES", "ID_NO", "ID_CANCEL"}, {"Modal End: Name = \"MsgBoxYesNoCancel\", result = 2"}, nullptr, 0},
-        {"MsgBoxNoYesCancel", {{"MsgBoxNoYesCancel", nullptr, nullptr, Qt::Key(0), "ID_NO"}},
-         {"ID_NO", "ID_YES", "ID_CANCEL"}, {"Modal End: Name = \"MsgBoxNoYesCancel\", result = 4"}, nullptr, 0},
-        {"MsgBoxOkCancel", {{"MsgBoxOkCancel", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {"ID_OK", "ID_CANCEL"},
-         {"Modal End: Name = \"MsgBoxOkCancel\", result = 1"}, nullptr, 0},
-        {"MsgBoxOk", {{"test_informationBox", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {"ID_OK"},
-         {"Modal End: Name = \"test_informationBox\", result = 1"}, nullptr, 0},
-        {"MsgBoxOkLarge", {{"MsgBoxOkLarge", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {"ID_OK"},
-         {"Modal End: Name = \"MsgBoxOkLarge\", result = 1"}, nullptr, 0},
+        {"MsgBoxNoYes", {{"MsgBoxNoYes", nullptr, nullptr, Qt::Key(0), "ID_YES"}}, {"ID_NO", "ID_YES"}, {"Modal End: Name = \"MsgBoxNoYes\", result = 3"}, nullptr, 0},
+        {"MsgBoxYesNoCancel", {{"MsgBoxYesNoCancel", nullptr, nullptr, Qt::Key(0), "ID_CANCEL"}}, {"ID_YES", "ID_NO", "ID_CANCEL"}, {"Modal End: Name = \"MsgBoxYesNoCancel\", result = 2"}, nullptr, 0},
+        {"MsgBoxNoYesCancel", {{"MsgBoxNoYesCancel", nullptr, nullptr, Qt::Key(0), "ID_NO"}}, {"ID_NO", "ID_YES", "ID_CANCEL"}, {"Modal End: Name = \"MsgBoxNoYesCancel\", result = 4"}, nullptr, 0},
+        {"MsgBoxOkCancel", {{"MsgBoxOkCancel", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {"ID_OK", "ID_CANCEL"}, {"Modal End: Name = \"MsgBoxOkCancel\", result = 1"}, nullptr, 0},
+        {"MsgBoxOk", {{"test_informationBox", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {"ID_OK"}, {"Modal End: Name = \"test_informationBox\", result = 1"}, nullptr, 0},
+        {"MsgBoxOkLarge", {{"MsgBoxOkLarge", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {"ID_OK"}, {"Modal End: Name = \"MsgBoxOkLarge\", result = 1"}, nullptr, 0},
         // The over-long default stays the field's business; the end is only traced.
-        {"DebugLimitText", {{"DebugLimitText", "Edit1", nullptr, Qt::Key_End, "ID_OK"}}, {},
-         {"Modal End: Name = \"DebugLimitText\", result = 1"}, nullptr, 0},
+        {"DebugLimitText", {{"DebugLimitText", "Edit1", nullptr, Qt::Key_End, "ID_OK"}}, {}, {"Modal End: Name = \"DebugLimitText\", result = 1"}, nullptr, 0},
         // The list opens on the remembered row 6; the row chosen is remembered for the next time.
-        {"ListBoxDialog", {{"ListBoxDialog", "selection", nullptr, Qt::Key_Down, "ID_OK"}}, {},
-         {"Modal End: Name = \"ListBoxDialog\", gewaehlt = 7"}, nullptr, 0},
-        {"ListBoxDialog", {{"ListBoxDialog", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {},
-         {"Modal End: Name = \"ListBoxDialog\", gewaehlt = 7"}, nullptr, 0},
-        {"ListBoxDialog", {{"ListBoxDialog", nullptr, nullptr, Qt::Key(0), "ID_CANCEL"}}, {},
-         {"Modal End ABBRUCH"}, nullptr, 0},
+        {"ListBoxDialog", {{"ListBoxDialog", "selection", nullptr, Qt::Key_Down, "ID_OK"}}, {}, {"Modal End: Name = \"ListBoxDialog\", gewaehlt = 7"}, nullptr, 0},
+        {"ListBoxDialog", {{"ListBoxDialog", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {}, {"Modal End: Name = \"ListBoxDialog\", gewaehlt = 7"}, nullptr, 0},
+        {"ListBoxDialog", {{"ListBoxDialog", nullptr, nullptr, Qt::Key(0), "ID_CANCEL"}}, {}, {"Modal End ABBRUCH"}, nullptr, 0},
         // Without a date the calendar offers today.
-        {"ComDlgCalendar", {{"s3CalendarDialog", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {},
-         {"Modal End: Name = \"s3CalendarDialog\", str = \"%today\""}, nullptr, 0},
-        {"ComDlgCalendar", {{"s3CalendarDialog", nullptr, nullptr, Qt::Key(0), "ID_CANCEL"}}, {},
-         {"Modal End ABBRUCH"}, nullptr, 0},
+        {"ComDlgCalendar", {{"s3CalendarDialog", nullptr, nullptr, Qt::Key(0), "ID_OK"}}, {}, {"Modal End: Name = \"s3CalendarDialog\", str = \"%today\""}, nullptr, 0},
+        {"ComDlgCalendar", {{"s3CalendarDialog", nullptr, nullptr, Qt::Key(0), "ID_CANCEL"}}, {}, {"Modal End ABBRUCH"}, nullptr, 0},
         // Yes pages on to the next text; No asks for a number again.
         {"LangMsgText",
          {{"SPRACHE_MSGTEXT", "Edit1", "100", Qt::Key(0), "ID_OK"},
@@ -260,8 +248,7 @@ TEST_P(ConsoleCommands, BoxesAndDialogsAreAnsweredAndTheConsoleGoesOn)
          {"100.D: ", "101.D: "},
          nullptr,
          0},
-        {"ScreenRead", {{"ScreenRead", "Edit1", "masken/kunde.lay", Qt::Key(0), "ID_OK"}}, {}, {}, "RES_LESEMODAL_END",
-         0},
+        {"ScreenRead", {{"ScreenRead", "Edit1", "masken/kunde.lay", Qt::Key(0), "ID_OK"}}, {}, {}, "RES_LESEMODAL_END", 0},
         {"EditGoto", {{"s3EditorGotoDialog", "Edit1", "3", Qt::Key(0), "ID_OK"}}, {}, {}, nullptr, 3},
     };
     for (const auto& c : cases) {
@@ -311,7 +298,8 @@ TEST_P(ConsoleCommands, BoxesAndDialogsAreAnsweredAndTheConsoleGoesOn)
                     line.replace(QLatin1String("%today"), today);
             }
             const QString shown = shownText(m_console, line);
-            EXPECT_TRUE(shown.contains(line)) << line.toStdString() << "\nshown:\n" << shown.toStdString();
+            EXPECT_TRUE(shown.contains(line)) << line.toStdString() << "\nshown:\n"
+                                              << shown.toStdString();
         }
         if (c.opens != nullptr) {
             EXPECT_TRUE(waitFor([&] { return visibleDialog(QString::fromLatin1(c.opens)) != nullptr; }));

@@ -484,7 +484,7 @@ TEST_P(ConsoleTest, ClosingTheConsoleDuringTheThreadTestLetsTheThreadsEndCleanly
     ASSERT_NE(console, nullptr);
     QTest::qWait(300);
     EXPECT_FALSE(editorOf(console)->toPlainText().contains(QRegularExpression(QStringLiteral("^[DT]\\d+ \\("),
-                                                                            QRegularExpression::MultilineOption)))
+                                                                              QRegularExpression::MultilineOption)))
         << editorOf(console)->toPlainText().toStdString();
 }
 

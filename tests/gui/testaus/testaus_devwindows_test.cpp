@@ -204,7 +204,8 @@ TEST_P(DeveloperWindows, TreeScreenShowsItsTenRowsAtTheirLevels)
     stream.flush();
     for (const char* text : {"Node expanded", "Item 2 with space at end ", "Item 4 no tooltip",
                              "Node without children default icon"})
-        EXPECT_TRUE(dump.contains(QString::fromLatin1(text))) << text << "\n" << dump.toStdString();
+        EXPECT_TRUE(dump.contains(QString::fromLatin1(text))) << text << "\n"
+                                                              << dump.toStdString();
     screenshot(frame, picture("tree").c_str());
 }
 

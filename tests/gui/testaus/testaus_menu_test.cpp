@@ -208,7 +208,10 @@ TEST_P(ConsoleMenu, ImageCommandsShowTheirPicturesOrSayWhatIsWrong)
     ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
     const s3String oldClientDir = glob::session()->clientDir();
     glob::session()->setClientDir(s3Literal(WINVYX_SOURCE_DIR "/data/client"));
-    enum Shows { Picture, Nothing, Missing, Either };
+    enum Shows { Picture,
+                 Nothing,
+                 Missing,
+                 Either };
     const struct
     {
         const char* command;

@@ -70,11 +70,16 @@ TEST_P(TestScreens, EveryLayoutOpensInTheSessionsLook)
         const char* file;
         const char* title;
     } screens[] = {
-        {"gridlayouttest.lay", "Gridlayout 1"}, {"gridlayouttest2.lay", "Gridlayout 2"},
-        {"gridlayouttest3.lay", "Gridlayout 3"}, {"colortest.lay", "Farbtest"},
-        {"widgettest.lay", "Widget-Test"},       {"widgettest2.lay", "Widget-Test 2"},
-        {"widgettest-splitter.lay", "Splitter-Test"}, {"xx.lay", "xx"},
-        {"icontest.lay", "Icontest"},            {"widgettest-bitmappane.lay", "s3BitmapPane"},
+        {"gridlayouttest.lay", "Gridlayout 1"},
+        {"gridlayouttest2.lay", "Gridlayout 2"},
+        {"gridlayouttest3.lay", "Gridlayout 3"},
+        {"colortest.lay", "Farbtest"},
+        {"widgettest.lay", "Widget-Test"},
+        {"widgettest2.lay", "Widget-Test 2"},
+        {"widgettest-splitter.lay", "Splitter-Test"},
+        {"xx.lay", "xx"},
+        {"icontest.lay", "Icontest"},
+        {"widgettest-bitmappane.lay", "s3BitmapPane"},
     };
     // In autotest mode a layout that fails is a trace line instead of a box.
     glob::testFlags()->insert(199);
@@ -120,7 +125,7 @@ TEST_P(TestScreens, ListAndInformationBoxesOfTheTests)
     EXPECT_TRUE(s3TestListEntries(0).isEmpty());
 
     s3DocWindow* list = frameOf(test_listBoxDialog(nullptr, s3String("test_listBoxDialog"),
-                                                s3String("test_listBoxDialog"), 20, 1));
+                                                   s3String("test_listBoxDialog"), 20, 1));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->dialogName(), s3String("test_listBoxDialog"));
     s3DocWindow* box = frameOf(test_informationBox(nullptr));

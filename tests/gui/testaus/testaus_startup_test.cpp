@@ -194,15 +194,14 @@ TEST_P(StartupTests, EachSampleWindowOptionOpensItsWindowOverItsSampleContent)
     const struct
     {
         QStringList words;
-        QString title; // the window's title or, for a dialog, its name
+        QString title;     // the window's title or, for a dialog, its name
         const char* field; // a field that shows the sample content, or null
         const char* content;
         // The editor's box that says why it cannot edit here (no web engine in
         // this program, or the native look); closing the box ends it.
         bool refused = false;
     } cases[] = {
-        {{"-test_messagebox", "BU_YES_NO", "-test_messagebox", "Zeile eins\\nZeile zwei"}, "test_messageBox",
-         nullptr, nullptr},
+        {{"-test_messagebox", "BU_YES_NO", "-test_messagebox", "Zeile eins\\nZeile zwei"}, "test_messageBox", nullptr, nullptr},
         {{"-test_zuboutputdialog"}, "Test-Xq-Ausgabefenster", "TextControl", "Test-Ausgabe ..."},
         {{"-test_readstringdialog", "3"}, "test_readStringDialog", nullptr, nullptr},
         {{"-test_optionsdialog", "1"}, "optionen", nullptr, nullptr},
@@ -279,8 +278,8 @@ TEST_P(StartupTests, EachTestWindowOptionOpensItsWindowAndTheLastOneClosedEndsTh
         EXPECT_STREQ(window->metaObject()->className(), c.className);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         screenshotOf(window, (QStringLiteral("startup") + QLatin1String(c.option) + "-" + lookName(GetParam()) + ".png")
-                               .toLatin1()
-                               .constData());
+                                 .toLatin1()
+                                 .constData());
         // Closed from its title bar as the last window shown, it ends the program; windows
         // that other tests left open stay out of the way meanwhile.
         QList<QPointer<QWidget>> others;

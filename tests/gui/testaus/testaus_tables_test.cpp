@@ -24,7 +24,8 @@
 
 // The fill protects cells in the look itself; the table's own rules (read-only
 // columns, a table that takes no input) would hide what the look holds.
-struct s3TableLookAccess {
+struct s3TableLookAccess
+{
     static bool isCellReadOnly(const s3Table& table, const s3TableCell& cell) { return table.isCellReadOnlyImpl(cell); }
 };
 

@@ -48,7 +48,8 @@ QString& g_traced = overviewTrace();
 
 // Runs the action on the dialog of that name once it shows, as a person
 // answering it; done once the person is through.
-struct Answer {
+struct Answer
+{
     bool done = false;
     QString title;
 };
@@ -202,7 +203,8 @@ TEST_P(BrowserPage, ScriptDialogsAreTheClientsBoxesUnderThePagesHostAnsweredByKe
 {
     QWebEngineView* page = openExtras();
     ASSERT_NE(page, nullptr) << qPrintable(g_traced);
-    struct Case {
+    struct Case
+    {
         const char* button;
         const char* dialog;
         QString typed; // into the prompt's field
@@ -244,7 +246,8 @@ TEST_P(BrowserPage, AProtectedPageAsksForCredentialsThatAreNeitherTracedNorStore
     QWebEngineView* page = openExtras();
     ASSERT_NE(page, nullptr) << qPrintable(g_traced);
     const QString report = address("/private/bericht.html");
-    struct Case {
+    struct Case
+    {
         QString user;
         QString password;
         Qt::Key key;
@@ -275,7 +278,8 @@ TEST_P(BrowserPage, AProtectedPageAsksForCredentialsThatAreNeitherTracedNorStore
                    evaluate(page->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
                        .toString()
                        .contains(QLatin1String(c.shown));
-        }, 20000))
+        },
+                            20000))
             << qPrintable(evaluate(page->page(), QStringLiteral("document.body ? document.body.innerText : ''")).toString());
     }
     glob::testFlags()->remove(121);
@@ -374,7 +378,8 @@ TEST_P(BrowserPage, ThePagesContextMenuShowsItsSource)
         return evaluate(shownSource->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
             .toString()
             .contains(QLatin1String("requestFullscreen"));
-    }, 20000));
+    },
+                        20000));
     for (const char* name : {"AnsichtQuelltext", "InspectElement"}) {
         SCOPED_TRACE(name);
         const s3Menu* menu = sourceWindow->eventModel()->aktFrameWindowMenu();
@@ -423,7 +428,8 @@ TEST_P(BrowserPage, ThePagesContextMenuOpensTheDeveloperTools)
     // The person sees the tools once their front end has painted.
     EXPECT_TRUE(waitFor([&] {
         return evaluate(tools->page(), QStringLiteral("document.readyState == 'complete' && document.body != null")).toBool();
-    }, 20000));
+    },
+                        20000));
     EXPECT_TRUE(painted(tools));
     if (native()) {
         const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
@@ -443,7 +449,8 @@ TEST_P(BrowserPage, ThePagesContextMenuOpensTheDeveloperTools)
 TEST_P(BrowserPage, CtrlPPrintsToAPdfFileAndThePagesContextMenuPreviewsThePages)
 {
     // The preview is offered with its test flag in either look.
-    struct PreviewOffered {
+    struct PreviewOffered
+    {
         PreviewOffered() { glob::testFlags()->insert(504); }
         ~PreviewOffered() { glob::testFlags()->remove(504); }
     } previewOffered;
@@ -483,7 +490,8 @@ TEST_P(BrowserPage, CtrlPPrintsToAPdfFileAndThePagesContextMenuPreviewsThePages)
     ASSERT_TRUE(waitFor([&] {
         QFile file(pdf);
         return file.open(QIODevice::ReadOnly) && file.size() > 1000 && file.readAll().trimmed().endsWith("%%EOF");
-    }, 30000));
+    },
+                        30000));
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");

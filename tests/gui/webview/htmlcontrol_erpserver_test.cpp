@@ -79,7 +79,8 @@ protected:
         return waitFor([&] {
             return view->url().toString() == url &&
                    evaluate(view->page(), QStringLiteral("document.readyState")) == QVariant(QStringLiteral("complete"));
-        }, 60000);
+        },
+                       60000);
     }
     void click(s3WebEngineView* view, const char* id)
     {
@@ -169,7 +170,8 @@ TEST_P(HtmlControl, TabInThePageMovesOnByOneField)
     // The page's window sees each Tab once, whatever windows lie round it.
     PageTabCounter pageTabs(control->serverWindow());
     // Each Tab, and each Shift+Tab, is offered once: one field on or back.
-    const struct {
+    const struct
+    {
         Qt::KeyboardModifiers modifiers;
         const char* lands;
     } steps[] = {{Qt::NoModifier, "b"}, {Qt::NoModifier, "c"}, {Qt::ShiftModifier, "b"}};

@@ -57,7 +57,8 @@ protected:
         glob::session()->setUserCode(s3Literal("KL"));
         m_layout = QStringLiteral("ftext-html-%1.lay").arg(lookName());
         m_text = QStringLiteral("ftext-html-%1.html").arg(lookName());
-        ASSERT_TRUE(placeFreeTextFiles("ftext-html.lay", m_layout, m_text, "<p>Lieferung pr\xfc" "fen: \"A\\B\"</p>"));
+        ASSERT_TRUE(placeFreeTextFiles("ftext-html.lay", m_layout, m_text, "<p>Lieferung pr\xfc"
+                                                                           "fen: \"A\\B\"</p>"));
     }
     void TearDown() override
     {
@@ -99,7 +100,8 @@ protected:
         return waitFor([&] {
             return evaluate(view(model)->page(), QStringLiteral("document.body.getAttribute('data-editor-ready')")) ==
                    QVariant(QStringLiteral("true"));
-        }, 30000);
+        },
+                       30000);
     }
     // The page's text as a reader sees it (the editor writes entities).
     QString content(s3HtmlEditorEventModel* model)
@@ -118,22 +120,22 @@ protected:
     bool editorHoldsFocus(s3HtmlEditorEventModel* model)
     {
         return evaluate(view(model)->page(), QStringLiteral(
-            "(function() { var body = CKEDITOR.instances['editor1'].editable().$;"
-            " var frame = body.ownerDocument.defaultView.frameElement;"
-            " return document.hasFocus() && document.activeElement === frame && body.ownerDocument.hasFocus(); })()"))
+                                                 "(function() { var body = CKEDITOR.instances['editor1'].editable().$;"
+                                                 " var frame = body.ownerDocument.defaultView.frameElement;"
+                                                 " return document.hasFocus() && document.activeElement === frame && body.ownerDocument.hasFocus(); })()"))
             .toBool();
     }
     // Where the focus is, on the page and in the widgets, for a failure's message.
     QString focusReport(s3HtmlEditorEventModel* model)
     {
         const QString page = evaluate(view(model)->page(), QStringLiteral(
-            "(function() { var a = document.activeElement;"
-            " var d = a && a.contentDocument ? a.contentDocument : null;"
-            " return 'page ' + (document.hasFocus() ? 'focused' : 'not focused')"
-            " + ', active element ' + (a ? a.tagName + ' \\'' + a.className + '\\'' : 'none')"
-            " + (d ? ', in its frame ' + d.activeElement.tagName + (d.hasFocus() ? ' focused' : ' not focused') : '')"
-            " + ', editor ' + (CKEDITOR.instances['editor1'].focusManager.hasFocus ? 'focused' : 'not focused'); })()"))
-            .toString();
+                                                               "(function() { var a = document.activeElement;"
+                                                               " var d = a && a.contentDocument ? a.contentDocument : null;"
+                                                               " return 'page ' + (document.hasFocus() ? 'focused' : 'not focused')"
+                                                               " + ', active element ' + (a ? a.tagName + ' \\'' + a.className + '\\'' : 'none')"
+                                                               " + (d ? ', in its frame ' + d.activeElement.tagName + (d.hasFocus() ? ' focused' : ' not focused') : '')"
+                                                               " + ', editor ' + (CKEDITOR.instances['editor1'].focusManager.hasFocus ? 'focused' : 'not focused'); })()"))
+                                 .toString();
         QWidget* focus = QApplication::focusWidget();
         QWidget* active = QApplication::activeWindow();
         return QStringLiteral("%1; Qt focus widget %2, active window %3, keys go to %4")

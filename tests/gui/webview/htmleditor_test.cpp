@@ -19,7 +19,8 @@
 
 namespace {
 
-struct Editor {
+struct Editor
+{
     explicit Editor(bool readOnly, bool maintenance = false)
     {
         view.resize(720, 420);
@@ -32,12 +33,10 @@ struct Editor {
     }
     bool ready()
     {
-        return waitFor([&] { return loaded; }, 30000)
-               && waitFor([&] {
-                      return evaluate(bridge->page(), QStringLiteral("document.body.getAttribute('data-editor-ready')"))
-                             == QVariant(QStringLiteral("true"));
-                  },
-                          30000);
+        return waitFor([&] { return loaded; }, 30000) && waitFor([&] {
+                   return evaluate(bridge->page(), QStringLiteral("document.body.getAttribute('data-editor-ready')")) == QVariant(QStringLiteral("true"));
+               },
+                                                                 30000);
     }
     QString content()
     {
@@ -79,7 +78,8 @@ struct Editor {
 
 TEST(HtmlEditorPage, AddressAndLoadStatementFollowTheTextAndTheSession)
 {
-    struct Case {
+    struct Case
+    {
         bool readOnly;
         bool maintenance;
         const char* address;
@@ -93,7 +93,8 @@ TEST(HtmlEditorPage, AddressAndLoadStatementFollowTheTextAndTheSession)
         EXPECT_EQ(s3HtmlEditorPage::editorAddress(QStringLiteral("https://erp.example/ed.html"), c.readOnly, c.maintenance),
                   QUrl(QString::fromLatin1(c.address)));
     }
-    struct Literal {
+    struct Literal
+    {
         QString text;
         const char* statement;
     };
@@ -152,7 +153,8 @@ TEST(HtmlEditorPage, TakesTheClientsTextReportsEditsAndGivesBackTheEditedHtml)
 TEST(HtmlEditorPage, ToolBarAndWritingFollowTheAddress)
 {
     ASSERT_FALSE(pageFolder().isEmpty());
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool readOnly;
         bool maintenance;

@@ -97,7 +97,8 @@ TEST_P(NewsScreen, ThePageShowsInTheLooksViewALinkClickOpensTheNextAndTabMovesBy
     std::optional<PageTabCounter> pageTabs;
     if (native)
         pageTabs.emplace(server);
-    const struct {
+    const struct
+    {
         bool back;
         const char* lands;
     } steps[] = {{false, "customer"}, {false, "orders"}, {false, "news"}, {true, "orders"}};

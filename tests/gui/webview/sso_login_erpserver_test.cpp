@@ -96,11 +96,11 @@ protected:
         QWebEngineView* view = nullptr;
         const bool ready = waitFor([&] {
             view = ssoView();
-            return view != nullptr && view->isVisible()
-                && evaluate(view->page(), QStringLiteral("document.readyState == 'complete' && "
-                                                         "!!document.getElementById('login-name')"))
-                       .toBool();
-        }, 60000);
+            return view != nullptr && view->isVisible() && evaluate(view->page(), QStringLiteral("document.readyState == 'complete' && "
+                                                                                                 "!!document.getElementById('login-name')"))
+                                                               .toBool();
+        },
+                                   60000);
         return ready ? view : nullptr;
     }
     // Types into the page's field as a person does: the field takes the focus, then the keys.
@@ -113,7 +113,8 @@ protected:
         waitFor([&] {
             return evaluate(view->page(), QStringLiteral("document.getElementById('%1').value").arg(QLatin1String(id)))
                        .toString() == text;
-        }, 10000);
+        },
+                10000);
     }
     QString loginMessage() const
     {
@@ -184,7 +185,9 @@ TEST_P(SsoLogin, SignsInAtTheProvidersPageAndRevokesAtTheEndWithoutASecretInAnyT
     ASSERT_TRUE(waitFor([&] {
         overview = commandOverviewEventModel::instance();
         return overview != nullptr && overview->aktFrame() != nullptr && !overview->isUserPagePending();
-    }, 60000)) << qPrintable(g_traced);
+    },
+                        60000))
+        << qPrintable(g_traced);
     overview->setQuitOnDelete(false);
     const s3String access = glob::session()->accessToken();
     const s3String firstRefresh = glob::session()->refreshToken();
@@ -253,10 +256,9 @@ TEST_P(SsoLogin, CancelAndTheProvidersRefusalLeadBackToTheFields)
     QTest::mouseClick(logon, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] {
         view = ssoView();
-        return view != nullptr && guiloginEventModel::instance()->ssoPageShown() && view->url() != cancelled
-            && view->url().path().startsWith(QLatin1String("/interaction/"))
-            && evaluate(view->page(), QStringLiteral("!!document.getElementById('abort')")).toBool();
-    }, 60000));
+        return view != nullptr && guiloginEventModel::instance()->ssoPageShown() && view->url() != cancelled && view->url().path().startsWith(QLatin1String("/interaction/")) && evaluate(view->page(), QStringLiteral("!!document.getElementById('abort')")).toBool();
+    },
+                        60000));
     evaluate(view->page(), QStringLiteral("document.getElementById('abort').click(); true"));
     ASSERT_TRUE(waitFor([&] { return guiloginEventModel::instance()->failedLogins() == 1; }, 30000)) << qPrintable(g_traced);
     const QString text = loginMessage();
@@ -329,7 +331,9 @@ TEST_P(SsoLogin, ASecondLoginPassesWithoutAskingAndTheProfileKeepsNoStateOrNonce
         QWebEngineView* page = ssoView();
         asked = asked || (page != nullptr && page->url().path().startsWith(QLatin1String("/interaction/")));
         return overviewOpen();
-    }, 60000)) << qPrintable(g_traced);
+    },
+                        60000))
+        << qPrintable(g_traced);
     EXPECT_FALSE(asked) << "the second login showed the provider's form";
     EXPECT_GT(values.size(), loginsBefore) << "the second login had its own state and nonce";
     ASSERT_TRUE(endOverview());

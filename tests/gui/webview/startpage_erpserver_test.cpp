@@ -61,7 +61,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-
 s3DocWindow* downloadDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -232,7 +231,8 @@ TEST_P(StartPage, APermissionRequestIsAnsweredAndCtrlWheelZooms)
     EXPECT_EQ(evaluate(page->page(), QStringLiteral("window.geo")).toString(), QStringLiteral("error 1"))
         << "permission denied";
 
-    struct Case {
+    struct Case
+    {
         int delta;
         double zoom;
     };

@@ -49,4 +49,3 @@ protected:
 
     TestWebPages m_pages;
 };
-

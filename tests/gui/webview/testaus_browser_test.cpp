@@ -134,7 +134,7 @@ TEST_P(BrowserScreen, ExecuteRunsTheTypedScriptOnTheLoadedPage)
     // The Qt editor says what to do; the native one that it runs no script.
     // The hint comes with the screen's first events, not always before it shows.
     const char* hint = GetParam() == Look::Qt ? "den Button 'Execute' anklicken"
-                                               : "Ausführen von Javascript geht nur mit QWebEngine.";
+                                              : "Ausführen von Javascript geht nur mit QWebEngine.";
     EXPECT_TRUE(waitFor([&] { return editor->text().contains(QString::fromUtf8(hint)); }))
         << editor->text().toStdString();
     screenshot(frame, GetParam() == Look::Qt ? "testbrowser-hint-qt.png" : "testbrowser-hint-native.png");

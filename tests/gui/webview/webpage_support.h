@@ -109,7 +109,8 @@ inline bool pageShows(QWebEngineView* v, const QString& address)
                return v->url().toString() == address &&
                       evaluate(v->page(), QStringLiteral("document.readyState == 'complete' ? document.URL : ''")) ==
                           QVariant(address);
-           }, 60000);
+           },
+                                    60000);
 }
 
 // Where the page shows the element with that id; (-1, -1) for nowhere.

@@ -101,8 +101,7 @@ TEST_P(ChoiceMakersTest, Picture)
                           : new s3TreeQt(frame, QRect(10, 10, 250, 300));
     for (s3TreeInfo kind : {s3TreeInfo::level, s3TreeInfo::status, s3TreeInfo::text})
         tree->appendTreeInfo(kind);
-    const std::vector<std::pair<int, const char*>> rows = {{0, "Verkauf"}, {1, "Angebote"}, {1, "Auftr\xc3\xa4ge"}, {2, "Offene Auftr\xc3\xa4ge"},
-                                                           {1, "Rechnungen"}, {0, "Einkauf"}, {1, "Bestellungen"}, {0, "Lager"}};
+    const std::vector<std::pair<int, const char*>> rows = {{0, "Verkauf"}, {1, "Angebote"}, {1, "Auftr\xc3\xa4ge"}, {2, "Offene Auftr\xc3\xa4ge"}, {1, "Rechnungen"}, {0, "Einkauf"}, {1, "Bestellungen"}, {0, "Lager"}};
     for (size_t r = 0; r < rows.size(); ++r) {
         const bool node = r + 1 < rows.size() && rows[r + 1].first > rows[r].first;
         const QString cells[] = {QString::number(rows[r].first), node ? QStringLiteral("+") : QStringLiteral(" "), QString::fromUtf8(rows[r].second)};

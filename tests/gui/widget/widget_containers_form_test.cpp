@@ -159,8 +159,7 @@ TEST_P(ContainersForm, NotebookCalendarSplitterAndScrollPaneMakeOneForm)
     }
     labelledFields(left, {{"Kunde:", "4711"}, {"Betreuer:", "Schmidt"}}, 10, 12, 150);
     std::vector<std::pair<const char*, const char*>> rows = {
-        {"Telefon:", "040 123456"}, {"Telefax:", "040 123457"}, {"E-Mail:", "info@mueller.de"},
-        {"Web:", "www.mueller.de"}, {"Branche:", "Gro\u00dfhandel"}, {"Umsatz:", "1.250.000,00"}};
+        {"Telefon:", "040 123456"}, {"Telefax:", "040 123457"}, {"E-Mail:", "info@mueller.de"}, {"Web:", "www.mueller.de"}, {"Branche:", "Gro\u00dfhandel"}, {"Umsatz:", "1.250.000,00"}};
     labelledFields(right, rows, 10, 12);
     left->show();
     right->show();

@@ -35,7 +35,8 @@ s3WidgetDataItem value(const s3String& text, const s3String& tip = s3String())
 }
 
 // The form: every control of the basic kinds, placed as a screen would place them.
-struct CustomerForm {
+struct CustomerForm
+{
     explicit CustomerForm(Look look, const QString& imageFile)
     {
         const bool n = look == Look::Native;

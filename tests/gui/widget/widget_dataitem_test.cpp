@@ -32,7 +32,8 @@ s3WidgetDataItem item(const s3String& value)
 
 TEST(WidgetDataItem, TheItemTextSplitsIntoColumnValuesAndValueAndBack)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         s3String text;
         QStringList columns;
@@ -69,7 +70,8 @@ TEST(WidgetDataItem, TheItemTextSplitsIntoColumnValuesAndValueAndBack)
 
 TEST(WidgetDataItem, FieldRecordsGiveColoursAndOnlyTheSecondGivesMandatory)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         int textColor;
         int bkgndColor;

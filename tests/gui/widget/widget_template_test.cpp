@@ -134,7 +134,8 @@ TEST(WidgetTemplate, NativeGeometryFollowsTheWindowRules)
     const QRect client(origin.x, origin.y, clientRect.right, clientRect.bottom);
     auto* pane = new s3Pane(frame);
     auto* child = new s3Pane(pane);
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<QRect()> actual;
         QRect expected;
@@ -390,15 +391,20 @@ TEST(WidgetTemplate, EditActionsReachTheEditTargetWhenItTakesThem)
     EditPane editor(nullptr);
     Forwarding table(nullptr, &editor);
     s3Pane plain(nullptr);
-    struct Case {
+    struct Case
+    {
         s3IWidget* widget;
         const char* action;
         bool performed;
         int op;
     };
     const Case cases[] = {
-        {&table, "EditPaste", true, 3},   {&table, "EditSelectAll", true, 5}, {&table, "EditCut", false, 0},
-        {&table, "EditRedo", false, 0},   {&table, "EditNothing", false, 0},  {&plain, "EditPaste", false, 0},
+        {&table, "EditPaste", true, 3},
+        {&table, "EditSelectAll", true, 5},
+        {&table, "EditCut", false, 0},
+        {&table, "EditRedo", false, 0},
+        {&table, "EditNothing", false, 0},
+        {&plain, "EditPaste", false, 0},
         {nullptr, "EditPaste", false, 0},
     };
     for (const Case& c : cases) {
@@ -424,7 +430,8 @@ TEST_P(WidgetTemplate, PanesRegisterWithTheirModelAndReportSizeChanges)
     frame = new s3DocWindow(model, s3DocWindow::NormalWindow, 0, native());
     frame->setFrameGeometry(QRect(100, 100, 420, 320));
     frame->show();
-    struct Pane : s3Pane {
+    struct Pane : s3Pane
+    {
         using s3Pane::s3Pane;
         void sizeChanged(int w, int h) override { sizes.push_back(QSize(w, h)); }
         std::vector<QSize> sizes;
@@ -473,7 +480,8 @@ TEST_P(WidgetTemplate, PanesRegisterWithTheirModelAndReportSizeChanges)
 
 TEST(WidgetTemplate, DeferredCreationAndScrollBarsFollowTheirTestFlags)
 {
-    struct Field : s3Pane {
+    struct Field : s3Pane
+    {
         using s3Pane::s3Pane;
         bool canDelayNativeCreation() const override { return true; }
     };

@@ -34,13 +34,20 @@ void moveOver(QWidget* widget, const QPoint& pos)
 
 TEST(WindowsCursor, ShapesWithASystemCursorShareIt)
 {
-    const struct {
+    const struct
+    {
         Qt::CursorShape shape;
         int id;
     } cases[] = {
-        {Qt::ArrowCursor, 32512},        {Qt::IBeamCursor, 32513},     {Qt::WaitCursor, 32514},
-        {Qt::SizeHorCursor, 32644},      {Qt::SizeVerCursor, 32645},   {Qt::PointingHandCursor, 32649},
-        {Qt::ForbiddenCursor, 32648},    {Qt::BusyCursor, 32650},      {Qt::WhatsThisCursor, 32651},
+        {Qt::ArrowCursor, 32512},
+        {Qt::IBeamCursor, 32513},
+        {Qt::WaitCursor, 32514},
+        {Qt::SizeHorCursor, 32644},
+        {Qt::SizeVerCursor, 32645},
+        {Qt::PointingHandCursor, 32649},
+        {Qt::ForbiddenCursor, 32648},
+        {Qt::BusyCursor, 32650},
+        {Qt::WhatsThisCursor, 32651},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.shape));
@@ -54,12 +61,17 @@ TEST(WindowsCursor, ShapesWithASystemCursorShareIt)
 TEST(WindowsCursor, ShapesWithoutASystemCursorAreMadeOnceFromTheirImages)
 {
     // The system cursor is 32 pixels wide: each shape's 32-pixel image and its hot spot.
-    const struct {
+    const struct
+    {
         Qt::CursorShape shape;
         QPoint hotSpot;
     } cases[] = {
-        {Qt::SplitHCursor, {11, 11}},    {Qt::SplitVCursor, {11, 11}},    {Qt::OpenHandCursor, {10, 12}},
-        {Qt::ClosedHandCursor, {10, 12}}, {Qt::DragCopyCursor, {0, 0}},  {Qt::DragMoveCursor, {0, 0}},
+        {Qt::SplitHCursor, {11, 11}},
+        {Qt::SplitVCursor, {11, 11}},
+        {Qt::OpenHandCursor, {10, 12}},
+        {Qt::ClosedHandCursor, {10, 12}},
+        {Qt::DragCopyCursor, {0, 0}},
+        {Qt::DragMoveCursor, {0, 0}},
         {Qt::DragLinkCursor, {0, 0}},
     };
     std::set<HCURSOR> made;
@@ -107,7 +119,8 @@ TEST(WindowsCursor, TheBlankShapeGivesNoneAndACursorOfAnImageItsOwn)
         QPainter m(&mask);
         m.fillRect(0, 0, 10, 10, Qt::color1);
     }
-    const struct {
+    const struct
+    {
         const char* what;
         QCursor cursor;
         QColor at4; // the pixel at (4, 4)
@@ -173,7 +186,8 @@ TEST(WindowsCursor, TheNativeSplitterBarShowsTheSplitCursorAndItsTopLineTheArrow
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWidget(frame)->window()));
     const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
     const HCURSOR split = s3WindowsCursor::cursorFor(QCursor(Qt::SplitHCursor));
-    const struct {
+    const struct
+    {
         QPoint at;
         HCURSOR expected;
     } cases[] = {{QPoint(153, 100), split}, {QPoint(153, 0), arrow}, {QPoint(152, 150), split}};

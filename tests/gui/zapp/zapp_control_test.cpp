@@ -26,7 +26,8 @@
 
 namespace {
 
-struct Frame : zFrameWinEx {
+struct Frame : zFrameWinEx
+{
     int closes = 0;
     bool close() override
     {
@@ -35,7 +36,8 @@ struct Frame : zFrameWinEx {
     }
 };
 
-struct Host {
+struct Host
+{
     Frame frame;
     zPaneEx pane;
     Host()
@@ -62,7 +64,8 @@ struct Host {
 
 TEST(ZappWindow, StyleFromWindowFlagsAndSetWindowFlagsKeepStateBits)
 {
-    struct Case {
+    struct Case
+    {
         Qt::WindowFlags flags;
         DWORD style;
     };
@@ -119,7 +122,8 @@ namespace {
 
 // A pane that reads its geometry when it hears its size, as the widgets do,
 // and may be moved again or held narrow while it is being placed.
-struct PlacedPane : zPaneEx {
+struct PlacedPane : zPaneEx
+{
     QPoint moveOnSize{-1, -1};
     int widest = 0;
     void onSize(const s3NativeMessage& msg) override
@@ -147,7 +151,8 @@ struct PlacedPane : zPaneEx {
 // when its own messages moved it on or held it back.
 TEST(ZappWindow, GeometryAfterItsOwnMoveIsWhereTheWindowEndedUp)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         QPoint moveOnSize;
         int widest;
@@ -303,12 +308,14 @@ TEST(ZappControls, GenericControlsAreSubclassedByTheirRoute)
 
 namespace {
 // A native widget that stands for an existing window of the test.
-struct NativeWidget : s3Pane {
+struct NativeWidget : s3Pane
+{
     HWND hwnd = nullptr;
     NativeWidget() : s3Pane(nullptr) { setNativeWindows(); }
     WId winId() const override { return reinterpret_cast<WId>(hwnd); }
 };
-struct Counter {
+struct Counter
+{
     int calls = 0;
     LRESULT onUser(const s3NativeMessage&)
     {

@@ -26,7 +26,8 @@
 
 namespace {
 
-struct Recorder {
+struct Recorder
+{
     std::vector<std::pair<HWND, UINT>> seen;
     std::vector<WPARAM> commands;
     LRESULT onDestroy(const s3NativeMessage& m)
@@ -55,7 +56,8 @@ struct Recorder {
     }
 };
 
-struct NativeScreen {
+struct NativeScreen
+{
     zFrameWinEx frame;
     zPaneEx pane;
     zPushButton button;
@@ -129,8 +131,7 @@ TEST(ZappWindow, FrameRendersClicksTypesColoursAndDiesInWindowsOrder)
     ASSERT_TRUE(line);
     QTest::keyClicks(line, QStringLiteral("Ab"));
     EXPECT_EQ(screen->edit.text(), s3String("Ab"));
-    const std::vector<std::pair<HWND, UINT>> keys{{screen->edit.winHWnd(), WM_KEYDOWN}, {screen->edit.winHWnd(), WM_CHAR},
-                                                  {screen->edit.winHWnd(), WM_KEYDOWN}, {screen->edit.winHWnd(), WM_CHAR}};
+    const std::vector<std::pair<HWND, UINT>> keys{{screen->edit.winHWnd(), WM_KEYDOWN}, {screen->edit.winHWnd(), WM_CHAR}, {screen->edit.winHWnd(), WM_KEYDOWN}, {screen->edit.winHWnd(), WM_CHAR}};
     EXPECT_EQ(rec.seen, keys);
     EXPECT_TRUE(screen->edit.hasFocus());
 
@@ -168,12 +169,29 @@ TEST(ZappWindow, FrameRendersClicksTypesColoursAndDiesInWindowsOrder)
 TEST(ZappWindow, CommandNotificationsComeFirstAndHandlersRunNewestFirst)
 {
     NativeScreen screen;
-    struct Order {
+    struct Order
+    {
         std::vector<int> calls;
-        LRESULT notify(const s3NativeMessage&) { calls.push_back(1); return 0; }
-        LRESULT older(const s3NativeMessage&) { calls.push_back(2); return 0; }
-        LRESULT newer(const s3NativeMessage&) { calls.push_back(3); return 0; }
-        LRESULT answer(const s3NativeMessage&) { calls.push_back(4); return 1; }
+        LRESULT notify(const s3NativeMessage&)
+        {
+            calls.push_back(1);
+            return 0;
+        }
+        LRESULT older(const s3NativeMessage&)
+        {
+            calls.push_back(2);
+            return 0;
+        }
+        LRESULT newer(const s3NativeMessage&)
+        {
+            calls.push_back(3);
+            return 0;
+        }
+        LRESULT answer(const s3NativeMessage&)
+        {
+            calls.push_back(4);
+            return 1;
+        }
     } order;
     screen.pane.addHandler(&order, &Order::older, WM_COMMAND);
     screen.pane.addHandler(&order, &Order::newer, 0);
@@ -213,13 +231,13 @@ TEST(ZappWindow, AMovedControlHearsItsPlacementMessagesInWindowsOrder)
         for (const s3NativeMessage& m : s3RecentWindowMessages()) {
             if (m.hWnd == edit && m.message == kMark)
                 out.clear();
-            else if (m.hWnd == edit && (m.message == WM_WINDOWPOSCHANGING || m.message == WM_NCCALCSIZE
-                                        || m.message == WM_WINDOWPOSCHANGED || m.message == WM_MOVE || m.message == WM_SIZE))
+            else if (m.hWnd == edit && (m.message == WM_WINDOWPOSCHANGING || m.message == WM_NCCALCSIZE || m.message == WM_WINDOWPOSCHANGED || m.message == WM_MOVE || m.message == WM_SIZE))
                 out.push_back(m.message);
         }
         return out;
     };
-    struct Case {
+    struct Case
+    {
         QRect to;
         std::vector<UINT> expected;
     };
@@ -248,7 +266,8 @@ TEST(ZappWindow, AMovedControlHearsItsPlacementMessagesInWindowsOrder)
         }
     }
 
-    struct Asker {
+    struct Asker
+    {
         std::vector<HWND> asked;
         LRESULT onCalcSize(const s3NativeMessage& m)
         {
@@ -272,7 +291,8 @@ namespace {
 
 // An edit that keeps what its window heard of its place and size, and what it
 // passed on to its class; it may end its own window on hearing a size.
-struct HearingEdit : zEditBase {
+struct HearingEdit : zEditBase
+{
     std::vector<std::pair<UINT, LPARAM>> heard;
     std::vector<UINT> passedOn;
     bool dieOnSize = false;
@@ -322,16 +342,20 @@ TEST(ZappWindow, AMovedControlHearsItsClientOriginAndSizeAndPassesThemOn)
         if (sized)
             out.push_back({WM_SIZE, MAKELPARAM(WORD(client.right), WORD(client.bottom))});
     };
-    struct Case {
+    struct Case
+    {
         QRect to;
         bool batch;
         bool moved;
         bool sized;
     };
     const Case cases[] = {
-        {QRect(30, 120, 150, 24), false, true, false}, {QRect(30, 120, 170, 28), false, false, true},
-        {QRect(40, 130, 160, 26), false, true, true},  {QRect(50, 130, 160, 26), true, true, false},
-        {QRect(50, 130, 190, 22), true, false, true},  {QRect(60, 140, 150, 24), true, true, true},
+        {QRect(30, 120, 150, 24), false, true, false},
+        {QRect(30, 120, 170, 28), false, false, true},
+        {QRect(40, 130, 160, 26), false, true, true},
+        {QRect(50, 130, 160, 26), true, true, false},
+        {QRect(50, 130, 190, 22), true, false, true},
+        {QRect(60, 140, 150, 24), true, true, true},
         {QRect(60, 140, 150, 24), true, false, false},
     };
     for (const Case& c : cases) {
@@ -372,7 +396,8 @@ TEST(ZappWindow, AMovedControlHearsItsClientOriginAndSizeAndPassesThemOn)
 TEST(ZappWindow, ADyingControlTakesItsOwnNotificationsFromItsParentAndNoOthers)
 {
     NativeScreen screen;
-    struct Sink {
+    struct Sink
+    {
         LRESULT on(const s3NativeMessage&) { return 0; }
     } sink;
     const auto nodesOf = [&](HWND control) {
@@ -434,7 +459,8 @@ TEST(ZappWindow, TheActiveNativeDialogGetsItsKeysThroughTheProgramsFilter)
     NativeScreen screen;
     // As a native modeless dialog's procedure does: active, it takes the
     // dialog keys; inactive, it gives them up.
-    struct Dialog {
+    struct Dialog
+    {
         std::vector<WPARAM> commands;
         LRESULT onActivate(const s3NativeMessage& m)
         {

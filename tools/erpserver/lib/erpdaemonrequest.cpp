@@ -58,6 +58,5 @@ bool erpDaemonRequest::parse(const QByteArray& head, const QByteArray& body)
         return false;
     id = int32At(head, 8);
     int at = 0;
-    return takeString(body, &at, &clientDir) && takeList(body, &at, &env) && takeList(body, &at, &args)
-           && at == body.size();
+    return takeString(body, &at, &clientDir) && takeList(body, &at, &env) && takeList(body, &at, &args) && at == body.size();
 }

@@ -10,7 +10,10 @@
 // int32 count and its strings.
 struct erpDaemonRequest
 {
-    enum { HeadSize = 20, Version = 4, MaxSize = 65536, MaxListEntries = 256 };
+    enum { HeadSize = 20,
+           Version = 4,
+           MaxSize = 65536,
+           MaxListEntries = 256 };
 
     int id = 0;
     QString clientDir;

@@ -39,16 +39,84 @@ private:
 };
 
 const char* const kSurnames[] = {
-    "Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker", "Schulz", "Hoffmann",
-    "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf", "Schröder", "Neumann", "Schwarz", "Zimmermann",
-    "Braun", "Krüger", "Hofmann", "Hartmann", "Lange", "Schmitt", "Werner", "Krause", "Meier", "Lehmann",
-    "Schmid", "Schulze", "Maier", "Köhler", "Herrmann", "König", "Walter", "Mayer", "Huber", "Kaiser",
-    "Fuchs", "Peters", "Lang", "Scholz", "Möller", "Weiß", "Jung", "Hahn", "Schubert", "Vogel",
-    "Friedrich", "Keller", "Günther", "Frank", "Berger", "Winkler", "Roth", "Beck", "Lorenz", "Baumann",
+    "Müller",
+    "Schmidt",
+    "Schneider",
+    "Fischer",
+    "Weber",
+    "Meyer",
+    "Wagner",
+    "Becker",
+    "Schulz",
+    "Hoffmann",
+    "Schäfer",
+    "Koch",
+    "Bauer",
+    "Richter",
+    "Klein",
+    "Wolf",
+    "Schröder",
+    "Neumann",
+    "Schwarz",
+    "Zimmermann",
+    "Braun",
+    "Krüger",
+    "Hofmann",
+    "Hartmann",
+    "Lange",
+    "Schmitt",
+    "Werner",
+    "Krause",
+    "Meier",
+    "Lehmann",
+    "Schmid",
+    "Schulze",
+    "Maier",
+    "Köhler",
+    "Herrmann",
+    "König",
+    "Walter",
+    "Mayer",
+    "Huber",
+    "Kaiser",
+    "Fuchs",
+    "Peters",
+    "Lang",
+    "Scholz",
+    "Möller",
+    "Weiß",
+    "Jung",
+    "Hahn",
+    "Schubert",
+    "Vogel",
+    "Friedrich",
+    "Keller",
+    "Günther",
+    "Frank",
+    "Berger",
+    "Winkler",
+    "Roth",
+    "Beck",
+    "Lorenz",
+    "Baumann",
 };
 const char* const kTrades[] = {
-    "Bau", "Holzbau", "Elektro", "Metallbau", "Druck", "Logistik", "Handel", "Haustechnik", "Service",
-    "Möbel", "Sanitär", "Dachdeckerei", "Gartenbau", "Maschinenbau", "Fahrzeugtechnik", "Feinkost",
+    "Bau",
+    "Holzbau",
+    "Elektro",
+    "Metallbau",
+    "Druck",
+    "Logistik",
+    "Handel",
+    "Haustechnik",
+    "Service",
+    "Möbel",
+    "Sanitär",
+    "Dachdeckerei",
+    "Gartenbau",
+    "Maschinenbau",
+    "Fahrzeugtechnik",
+    "Feinkost",
 };
 const char* const kForms[] = {"GmbH", "KG", "AG", "e.K.", "GmbH & Co. KG", "OHG"};
 struct City
@@ -58,21 +126,52 @@ struct City
     const char* area;
 };
 const City kCities[] = {
-    {"10115", "Berlin", "030"},      {"20095", "Hamburg", "040"},      {"80331", "München", "089"},
-    {"50667", "Köln", "0221"},       {"60311", "Frankfurt", "069"},    {"70173", "Stuttgart", "0711"},
-    {"40213", "Düsseldorf", "0211"}, {"44135", "Dortmund", "0231"},    {"45127", "Essen", "0201"},
-    {"04109", "Leipzig", "0341"},    {"28195", "Bremen", "0421"},      {"01067", "Dresden", "0351"},
-    {"30159", "Hannover", "0511"},   {"90402", "Nürnberg", "0911"},    {"47051", "Duisburg", "0203"},
-    {"44787", "Bochum", "0234"},     {"42103", "Wuppertal", "0202"},   {"33602", "Bielefeld", "0521"},
-    {"53111", "Bonn", "0228"},       {"48143", "Münster", "0251"},     {"76133", "Karlsruhe", "0721"},
-    {"68159", "Mannheim", "0621"},   {"86150", "Augsburg", "0821"},    {"65183", "Wiesbaden", "0611"},
-    {"79098", "Freiburg", "0761"},   {"55116", "Mainz", "06131"},      {"93047", "Regensburg", "0941"},
-    {"24103", "Kiel", "0431"},       {"18055", "Rostock", "0381"},     {"99084", "Erfurt", "0361"},
-    {"88131", "Lindau", "08382"},    {"88662", "Überlingen", "07551"},
+    {"10115", "Berlin", "030"},
+    {"20095", "Hamburg", "040"},
+    {"80331", "München", "089"},
+    {"50667", "Köln", "0221"},
+    {"60311", "Frankfurt", "069"},
+    {"70173", "Stuttgart", "0711"},
+    {"40213", "Düsseldorf", "0211"},
+    {"44135", "Dortmund", "0231"},
+    {"45127", "Essen", "0201"},
+    {"04109", "Leipzig", "0341"},
+    {"28195", "Bremen", "0421"},
+    {"01067", "Dresden", "0351"},
+    {"30159", "Hannover", "0511"},
+    {"90402", "Nürnberg", "0911"},
+    {"47051", "Duisburg", "0203"},
+    {"44787", "Bochum", "0234"},
+    {"42103", "Wuppertal", "0202"},
+    {"33602", "Bielefeld", "0521"},
+    {"53111", "Bonn", "0228"},
+    {"48143", "Münster", "0251"},
+    {"76133", "Karlsruhe", "0721"},
+    {"68159", "Mannheim", "0621"},
+    {"86150", "Augsburg", "0821"},
+    {"65183", "Wiesbaden", "0611"},
+    {"79098", "Freiburg", "0761"},
+    {"55116", "Mainz", "06131"},
+    {"93047", "Regensburg", "0941"},
+    {"24103", "Kiel", "0431"},
+    {"18055", "Rostock", "0381"},
+    {"99084", "Erfurt", "0361"},
+    {"88131", "Lindau", "08382"},
+    {"88662", "Überlingen", "07551"},
 };
 const char* const kStreets[] = {
-    "Hauptstraße", "Bahnhofstraße", "Gartenweg", "Industriestraße", "Lindenallee", "Am Markt",
-    "Schulstraße", "Kirchplatz", "Mühlenweg", "Dorfstraße", "Ringstraße", "Hafenstraße",
+    "Hauptstraße",
+    "Bahnhofstraße",
+    "Gartenweg",
+    "Industriestraße",
+    "Lindenallee",
+    "Am Markt",
+    "Schulstraße",
+    "Kirchplatz",
+    "Mühlenweg",
+    "Dorfstraße",
+    "Ringstraße",
+    "Hafenstraße",
 };
 struct ArticleBase
 {
@@ -81,10 +180,18 @@ struct ArticleBase
     int cents;
 };
 const ArticleBase kArticles[] = {
-    {"Schraube M6", "Stück", 12},       {"Mutter M6", "Stück", 8},        {"Dübel 8 mm", "Stück", 15},
-    {"Holzbrett Eiche", "m", 2450},     {"Kabel NYM 3x1,5", "m", 89},     {"Steckdose weiß", "Stück", 495},
-    {"Kupferrohr 15 mm", "m", 1290},    {"Dachziegel rot", "Stück", 145}, {"Farbe weiß 10 l", "Eimer", 4990},
-    {"Zement 25 kg", "Sack", 790},      {"Arbeitsstunde", "Std", 6500},   {"Anfahrt", "Pauschal", 3500},
+    {"Schraube M6", "Stück", 12},
+    {"Mutter M6", "Stück", 8},
+    {"Dübel 8 mm", "Stück", 15},
+    {"Holzbrett Eiche", "m", 2450},
+    {"Kabel NYM 3x1,5", "m", 89},
+    {"Steckdose weiß", "Stück", 495},
+    {"Kupferrohr 15 mm", "m", 1290},
+    {"Dachziegel rot", "Stück", 145},
+    {"Farbe weiß 10 l", "Eimer", 4990},
+    {"Zement 25 kg", "Sack", 790},
+    {"Arbeitsstunde", "Std", 6500},
+    {"Anfahrt", "Pauschal", 3500},
 };
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -492,8 +599,8 @@ bool erpDatabase::search(erpKind kind, const erpCriteria& criteria, const QByteA
         if (!key.next())
             return true;
         conditions.append({q.afterCondition,
-                            {{QStringLiteral(":k1"), key.value(0)},
-                             {QStringLiteral(":k2"), key.value(1)}}});
+                           {{QStringLiteral(":k1"), key.value(0)},
+                            {QStringLiteral(":k2"), key.value(1)}}});
     }
     QString sql = q.select;
     for (int i = 0; i < conditions.size(); ++i)
@@ -525,19 +632,19 @@ bool erpDatabase::search(erpKind kind, const erpCriteria& criteria, const QByteA
         case erpKind::Customer:
             hit.number = query.value(0).toLongLong();
             hit.cells = QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                         query.value(3).toString(), query.value(4).toString()};
+                                    query.value(3).toString(), query.value(4).toString()};
             hit.ident = hit.cells.at(0) + QLatin1Char(' ') + hit.cells.at(1);
             break;
         case erpKind::Article:
             hit.number = query.value(0).toLongLong();
             hit.cells = QStringList{query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
-                         centsText(query.value(4).toLongLong())};
+                                    centsText(query.value(4).toLongLong())};
             hit.ident = hit.cells.at(0) + QLatin1Char(' ') + hit.cells.at(1);
             break;
         case erpKind::Order:
             hit.number = query.value(0).toLongLong();
             hit.cells = QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                         query.value(3).toString(), centsText(query.value(4).toLongLong())};
+                                    query.value(3).toString(), centsText(query.value(4).toLongLong())};
             hit.ident = hit.cells.at(0) + QLatin1Char(' ') + hit.cells.at(2);
             break;
         }
@@ -581,20 +688,15 @@ bool erpDatabase::read(erpKind kind, qint64 number, erpRecord* record)
     QHash<int, QString>& h = record->header;
     switch (kind) {
     case erpKind::Customer:
-        h = {{CustNumber, q.value(0).toString()}, {CustName, q.value(1).toString()},
-             {CustStreet, q.value(2).toString()}, {CustZip, q.value(3).toString()},
-             {CustCity, q.value(4).toString()},   {CustPhone, q.value(5).toString()},
-             {CustEmail, q.value(6).toString()},  {CustCredit, centsText(q.value(7).toLongLong())}};
+        h = {{CustNumber, q.value(0).toString()}, {CustName, q.value(1).toString()}, {CustStreet, q.value(2).toString()}, {CustZip, q.value(3).toString()}, {CustCity, q.value(4).toString()}, {CustPhone, q.value(5).toString()}, {CustEmail, q.value(6).toString()}, {CustCredit, centsText(q.value(7).toLongLong())}};
         return true;
     case erpKind::Article:
-        h = {{ArtNumber, q.value(1).toString()}, {ArtName, q.value(2).toString()}, {ArtUnit, q.value(3).toString()},
-             {ArtPrice, centsText(q.value(4).toLongLong())}};
+        h = {{ArtNumber, q.value(1).toString()}, {ArtName, q.value(2).toString()}, {ArtUnit, q.value(3).toString()}, {ArtPrice, centsText(q.value(4).toLongLong())}};
         return true;
     case erpKind::Order:
         break;
     }
-    h = {{OrdNumber, q.value(0).toString()}, {OrdCustomer, q.value(1).toString()},
-         {OrdCustomerName, q.value(2).toString()}, {OrdDate, q.value(3).toString()}, {OrdNote, q.value(4).toString()}};
+    h = {{OrdNumber, q.value(0).toString()}, {OrdCustomer, q.value(1).toString()}, {OrdCustomerName, q.value(2).toString()}, {OrdDate, q.value(3).toString()}, {OrdNote, q.value(4).toString()}};
     QSqlQuery rows(db);
     rows.prepare(QStringLiteral("SELECT r.position, r.article, a.name, r.quantity, r.price_cents FROM order_row r "
                                 "LEFT JOIN article a ON a.number = r.article WHERE r.order_number = ? ORDER BY r.position"));
@@ -635,7 +737,7 @@ bool erpDatabase::write(erpKind kind, erpRecord* record)
     QSqlQuery q(db);
     if (record->number == 0) {
         const QString next = kind == erpKind::Customer ? QStringLiteral("SELECT COALESCE(MAX(number), 10000) + 1 FROM customer")
-                           : kind == erpKind::Order    ? QStringLiteral("SELECT COALESCE(MAX(number), 50000) + 1 FROM sales_order")
+                             : kind == erpKind::Order  ? QStringLiteral("SELECT COALESCE(MAX(number), 50000) + 1 FROM sales_order")
                                                        : QStringLiteral("SELECT COALESCE(MAX(rowid), 0) + 1 FROM article");
         if (!q.exec(next) || !q.next())
             return fail(q);

@@ -138,32 +138,32 @@ bool erpFieldSet(QByteArray& v, const QString& text, QString* error)
 }
 
 namespace {
-#define ERP_RECORD_FIELD_SET(codec, type, name, Name, secrecy)                                 \
-    if (ok) {                                                                                  \
-        type value{};                                                                          \
-        ok = i < parts.size() && erpFieldSet(value, parts.at(i++), error);                     \
-        if (ok)                                                                                \
-            record.set##Name(value);                                                           \
+#define ERP_RECORD_FIELD_SET(codec, type, name, Name, secrecy)             \
+    if (ok) {                                                              \
+        type value{};                                                      \
+        ok = i < parts.size() && erpFieldSet(value, parts.at(i++), error); \
+        if (ok)                                                            \
+            record.set##Name(value);                                       \
     }
-#define ERP_RECORD_ARRAY_SET(T, FIELDS)                                                        \
-    bool setRecords(QVector<T>& v, const QString& text, QString* error)                        \
-    {                                                                                          \
-        QVector<T> out;                                                                        \
-        for (const QString& item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {         \
-            const QStringList parts = item.split(QLatin1Char('|'));                            \
-            T record;                                                                          \
-            int i = 0;                                                                         \
-            bool ok = true;                                                                    \
-            FIELDS(ERP_RECORD_FIELD_SET)                                                       \
-            if (!ok || i != parts.size()) {                                                    \
-                if (error->isEmpty())                                                          \
-                    *error = QStringLiteral("\"%1\" is no " #T " record").arg(item);          \
-                return false;                                                                  \
-            }                                                                                  \
-            out.append(record);                                                                \
-        }                                                                                      \
-        v = out;                                                                               \
-        return true;                                                                           \
+#define ERP_RECORD_ARRAY_SET(T, FIELDS)                                                \
+    bool setRecords(QVector<T>& v, const QString& text, QString* error)                \
+    {                                                                                  \
+        QVector<T> out;                                                                \
+        for (const QString& item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) { \
+            const QStringList parts = item.split(QLatin1Char('|'));                    \
+            T record;                                                                  \
+            int i = 0;                                                                 \
+            bool ok = true;                                                            \
+            FIELDS(ERP_RECORD_FIELD_SET)                                               \
+            if (!ok || i != parts.size()) {                                            \
+                if (error->isEmpty())                                                  \
+                    *error = QStringLiteral("\"%1\" is no " #T " record").arg(item);   \
+                return false;                                                          \
+            }                                                                          \
+            out.append(record);                                                        \
+        }                                                                              \
+        v = out;                                                                       \
+        return true;                                                                   \
     }
 ERP_RECORD_ARRAY_SET(LBCI, S3_FIELDS_LBCI)
 ERP_RECORD_ARRAY_SET(LBII, S3_FIELDS_LBII)

@@ -19,14 +19,20 @@ QVector<erpKindDef> buildKinds()
     customer.searchTitleDe = "Kunden suchen";
     customer.searchTitleEn = "Find customers";
     customer.header = {
-        {CustNumber, "KDNR", "I", true, false, 8},   {CustName, "NAME", "T", false, true, 60},
-        {CustStreet, "STRASSE", "T", false, false, 60}, {CustZip, "PLZ", "T", false, false, 10},
-        {CustCity, "ORT", "T", false, false, 40},     {CustPhone, "TELEFON", "T", false, false, 30},
-        {CustEmail, "EMAIL", "T", false, false, 60},  {CustCredit, "KREDIT", "R", false, false, 14},
+        {CustNumber, "KDNR", "I", true, false, 8},
+        {CustName, "NAME", "T", false, true, 60},
+        {CustStreet, "STRASSE", "T", false, false, 60},
+        {CustZip, "PLZ", "T", false, false, 10},
+        {CustCity, "ORT", "T", false, false, 40},
+        {CustPhone, "TELEFON", "T", false, false, 30},
+        {CustEmail, "EMAIL", "T", false, false, 60},
+        {CustCredit, "KREDIT", "R", false, false, 14},
     };
     customer.list = {
-        {CustNumber, "KDNR", "I", "Nummer", "Number", 8},  {CustName, "NAME", "T", "Name", "Name", 30},
-        {CustZip, "PLZ", "T", "PLZ", "Postcode", 7},       {CustCity, "ORT", "T", "Ort", "City", 18},
+        {CustNumber, "KDNR", "I", "Nummer", "Number", 8},
+        {CustName, "NAME", "T", "Name", "Name", 30},
+        {CustZip, "PLZ", "T", "PLZ", "Postcode", 7},
+        {CustCity, "ORT", "T", "Ort", "City", 18},
         {CustPhone, "TELEFON", "T", "Telefon", "Phone", 16},
     };
 
@@ -40,12 +46,16 @@ QVector<erpKindDef> buildKinds()
     article.searchTitleDe = "Artikel suchen";
     article.searchTitleEn = "Find articles";
     article.header = {
-        {ArtNumber, "ARTNR", "T", true, false, 12}, {ArtName, "BEZ", "T", false, true, 60},
-        {ArtUnit, "EINHEIT", "T", false, false, 10}, {ArtPrice, "PREIS", "R", false, false, 14},
+        {ArtNumber, "ARTNR", "T", true, false, 12},
+        {ArtName, "BEZ", "T", false, true, 60},
+        {ArtUnit, "EINHEIT", "T", false, false, 10},
+        {ArtPrice, "PREIS", "R", false, false, 14},
     };
     article.list = {
-        {ArtNumber, "ARTNR", "T", "Nummer", "Number", 10}, {ArtName, "BEZ", "T", "Bezeichnung", "Description", 30},
-        {ArtUnit, "EINHEIT", "T", "Einheit", "Unit", 8},    {ArtPrice, "PREIS", "R", "Preis", "Price", 10},
+        {ArtNumber, "ARTNR", "T", "Nummer", "Number", 10},
+        {ArtName, "BEZ", "T", "Bezeichnung", "Description", 30},
+        {ArtUnit, "EINHEIT", "T", "Einheit", "Unit", 8},
+        {ArtPrice, "PREIS", "R", "Preis", "Price", 10},
     };
 
     erpKindDef order;
@@ -58,19 +68,27 @@ QVector<erpKindDef> buildKinds()
     order.searchTitleDe = "Auftraege suchen";
     order.searchTitleEn = "Find orders";
     order.header = {
-        {OrdNumber, "AUFNR", "I", true, false, 8},          {OrdCustomer, "KUNDE", "I", false, true, 8},
-        {OrdCustomerName, "KDNAME", "T", true, false, 60},  {OrdDate, "DATUM", "T", false, false, 10},
-        {OrdNote, "NOTIZ", "T", false, false, 80},         {OrdTotal, "SUMME", "R", true, false, 14},
+        {OrdNumber, "AUFNR", "I", true, false, 8},
+        {OrdCustomer, "KUNDE", "I", false, true, 8},
+        {OrdCustomerName, "KDNAME", "T", true, false, 60},
+        {OrdDate, "DATUM", "T", false, false, 10},
+        {OrdNote, "NOTIZ", "T", false, false, 80},
+        {OrdTotal, "SUMME", "R", true, false, 14},
     };
     order.rows = {
-        {RowPos, "POS", "I", true, false, 4},         {RowArticle, "ARTNR", "T", false, true, 12},
-        {RowText, "BEZ", "T", true, false, 60},       {RowQuantity, "MENGE", "I", false, true, 8},
-        {RowPrice, "PREIS", "R", false, false, 14},   {RowAmount, "BETRAG", "R", true, false, 14},
+        {RowPos, "POS", "I", true, false, 4},
+        {RowArticle, "ARTNR", "T", false, true, 12},
+        {RowText, "BEZ", "T", true, false, 60},
+        {RowQuantity, "MENGE", "I", false, true, 8},
+        {RowPrice, "PREIS", "R", false, false, 14},
+        {RowAmount, "BETRAG", "R", true, false, 14},
     };
     order.list = {
-        {OrdNumber, "AUFNR", "I", "Auftrag", "Order", 8},        {OrdCustomer, "KUNDE", "I", "Kunde", "Customer", 8},
+        {OrdNumber, "AUFNR", "I", "Auftrag", "Order", 8},
+        {OrdCustomer, "KUNDE", "I", "Kunde", "Customer", 8},
         {OrdCustomerName, "KDNAME", "T", "Kundenname", "Customer name", 28},
-        {OrdDate, "DATUM", "T", "Datum", "Date", 10},             {OrdTotal, "SUMME", "R", "Summe", "Total", 12},
+        {OrdDate, "DATUM", "T", "Datum", "Date", 10},
+        {OrdTotal, "SUMME", "R", "Summe", "Total", 12},
     };
     return {customer, article, order};
 }

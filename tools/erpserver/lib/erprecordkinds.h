@@ -9,7 +9,9 @@
 #include <QString>
 #include <QVector>
 
-enum class erpKind { Customer, Article, Order };
+enum class erpKind { Customer,
+                     Article,
+                     Order };
 
 // One field of a record screen, or one column of its row table.
 struct erpFieldDef
@@ -69,10 +71,30 @@ const erpListColumnDef* erpListColumn(const erpKindDef& kind, int s3ID);
 
 // Field ids of the kinds, as the layouts carry them.
 namespace erpIds {
-enum Customer { CustNumber = 1, CustName, CustStreet, CustZip, CustCity, CustPhone, CustEmail, CustCredit };
-enum Article { ArtNumber = 1, ArtName, ArtUnit, ArtPrice };
-enum Order { OrdNumber = 1, OrdCustomer, OrdCustomerName, OrdDate, OrdNote, OrdTotal };
-enum OrderRow { RowPos = 11, RowArticle, RowText, RowQuantity, RowPrice, RowAmount };
+enum Customer { CustNumber = 1,
+                CustName,
+                CustStreet,
+                CustZip,
+                CustCity,
+                CustPhone,
+                CustEmail,
+                CustCredit };
+enum Article { ArtNumber = 1,
+               ArtName,
+               ArtUnit,
+               ArtPrice };
+enum Order { OrdNumber = 1,
+             OrdCustomer,
+             OrdCustomerName,
+             OrdDate,
+             OrdNote,
+             OrdTotal };
+enum OrderRow { RowPos = 11,
+                RowArticle,
+                RowText,
+                RowQuantity,
+                RowPrice,
+                RowAmount };
 // The quick search field of the object selection.
 enum Selection { SelPattern = 90 };
 } // namespace erpIds

@@ -19,7 +19,8 @@ bool splitWords(const QString& line, QStringList* words, QString* error)
         if (quoted) {
             if (c == QLatin1Char('\\') && i + 1 < line.size()) {
                 const QChar n = line[++i];
-                word += n == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : n == QLatin1Char('t') ? QChar(QLatin1Char('\t')) : n;
+                word += n == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : n == QLatin1Char('t') ? QChar(QLatin1Char('\t'))
+                                                                                                 : n;
             } else if (c == QLatin1Char('"')) {
                 quoted = false;
             } else {
@@ -71,7 +72,8 @@ bool parseTransfer(const QStringList& words, const QString& folder, erpStep* ste
     step->service = words.value(1);
     if (!erpIsTransferService(step->service)) {
         *error = QStringLiteral("\"%1\" starts no transfer (fileCopyToClient, fileCopyToServer, "
-                                "errorReportsCopyToServer)").arg(step->service);
+                                "errorReportsCopyToServer)")
+                     .arg(step->service);
         return false;
     }
     if (words.size() < 3 || words[2].isEmpty()) {

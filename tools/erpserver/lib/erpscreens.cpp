@@ -35,8 +35,7 @@ QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
 ID toId(const ID_2& d)
 {
     ID id;
-    id.setValue(d.value()).setTipText(d.tipText()).setTextColor(d.textColor()).setBkgndColor(d.bkgndColor())
-        .setReadOnly(d.readOnly());
+    id.setValue(d.value()).setTipText(d.tipText()).setTextColor(d.textColor()).setBkgndColor(d.bkgndColor()).setReadOnly(d.readOnly());
     return id;
 }
 
@@ -347,7 +346,7 @@ bool erpScreens::Impl::lock(Screen* screen, QString* why, bool* ok)
 {
     QString holder;
     *ok = shared()->locks.take(screen->kind->kind, screen->edit.number, m_wire->sessionNumber(),
-                                 m_wire->userName(), &holder);
+                               m_wire->userName(), &holder);
     screen->locked = *ok;
     if (*ok)
         return true;
@@ -543,8 +542,8 @@ bool erpScreens::Impl::serveNested(const QString& service, QString* why)
         *why = QStringLiteral("dropped on purpose during %1").arg(service);
         return false;
     }
-#define ERP_SCREEN_SERVICE(name, handler)                                                      \
-    if (service == QLatin1String(#name))                                                       \
+#define ERP_SCREEN_SERVICE(name, handler) \
+    if (service == QLatin1String(#name))  \
         return handler;
     ERP_SCREEN_SERVICE(maskeUpdateZeilen, (onUpdateZeilen<s3Service_maskeUpdateZeilen, ID>(why)))
     ERP_SCREEN_SERVICE(maskeUpdateZeilen_v2, (onUpdateZeilen<s3Service_maskeUpdateZeilen_v2, ID_2>(why)))

@@ -10,28 +10,28 @@
 #define ERP_SECRET_token true
 #define ERP_SECRET_hidden true
 
-#define ERP_FIELD(codec, name, secrecy, dflt)                                                  \
-    f.append(erpField{QStringLiteral(#name), ERP_SECRET_##secrecy,                             \
+#define ERP_FIELD(codec, name, secrecy, dflt)                                                     \
+    f.append(erpField{QStringLiteral(#name), ERP_SECRET_##secrecy,                                \
                       [](const void* m) { return erpFieldText(static_cast<const M*>(m)->name); }, \
-                      [](void* m, const QString& t, QString* e) {                              \
-                          return erpFieldSet(static_cast<M*>(m)->name, t, e);                  \
+                      [](void* m, const QString& t, QString* e) {                                 \
+                          return erpFieldSet(static_cast<M*>(m)->name, t, e);                     \
                       }});
 
-#define ERP_MESSAGE_FIELDS(T, FIELDS)                                                          \
-    template <>                                                                                \
-    const QVector<erpField>& erpFieldsOf<T>()                                                  \
-    {                                                                                          \
-        static const QVector<erpField> fields = [] {                                           \
-            using M = T;                                                                       \
-            (void)sizeof(M);                                                                   \
-            QVector<erpField> f;                                                               \
-            FIELDS(ERP_FIELD)                                                                  \
-            return f;                                                                          \
-        }();                                                                                   \
-        return fields;                                                                         \
+#define ERP_MESSAGE_FIELDS(T, FIELDS)                \
+    template <>                                      \
+    const QVector<erpField>& erpFieldsOf<T>()        \
+    {                                                \
+        static const QVector<erpField> fields = [] { \
+            using M = T;                             \
+            (void)sizeof(M);                         \
+            QVector<erpField> f;                     \
+            FIELDS(ERP_FIELD)                        \
+            return f;                                \
+        }();                                         \
+        return fields;                               \
     }
-#define ERP_SERVICE_FIELDS(name)                                                               \
-    ERP_MESSAGE_FIELDS(s3Request_##name, S3_REQ_##name)                                        \
+#define ERP_SERVICE_FIELDS(name)                        \
+    ERP_MESSAGE_FIELDS(s3Request_##name, S3_REQ_##name) \
     ERP_MESSAGE_FIELDS(s3Answer_##name, S3_ANS_##name)
 #define ERP_SERVICE_FIELDS_MODAL(name, managed) ERP_SERVICE_FIELDS(name)
 
@@ -114,12 +114,12 @@ QHash<QString, erpServiceOps> buildTable()
     QHash<QString, erpServiceOps> table;
 #define ERP_OPS_UX(name)                                                                       \
     table.insert(QStringLiteral(#name),                                                        \
-                 erpServiceOps{true, &readRequest<s3Service_##name>,                            \
+                 erpServiceOps{true, &readRequest<s3Service_##name>,                           \
                                &writeAnswer<s3Service_##name>, &fieldSecret<s3Request_##name>, \
                                &checkValues<s3Answer_##name>});
 #define ERP_OPS_PC(name)                                                                       \
     table.insert(QStringLiteral(#name),                                                        \
-                 erpServiceOps{false, &readAnswer<s3Service_##name>,                            \
+                 erpServiceOps{false, &readAnswer<s3Service_##name>,                           \
                                &writeRequest<s3Service_##name>, &fieldSecret<s3Answer_##name>, \
                                &checkValues<s3Request_##name>});
 #define ERP_OPS_PC_MODAL(name, managed) ERP_OPS_PC(name)
@@ -153,11 +153,11 @@ bool hasField(const QString& field)
 
 bool erpServerFieldKnown(const QString& serviceName, const QString& field)
 {
-#define ERP_KNOWN_UX(name)                                                                     \
-    if (serviceName == QLatin1String(#name))                                                   \
+#define ERP_KNOWN_UX(name)                   \
+    if (serviceName == QLatin1String(#name)) \
         return hasField<s3Answer_##name>(field);
-#define ERP_KNOWN_PC(name)                                                                     \
-    if (serviceName == QLatin1String(#name))                                                   \
+#define ERP_KNOWN_PC(name)                   \
+    if (serviceName == QLatin1String(#name)) \
         return hasField<s3Request_##name>(field);
 #define ERP_KNOWN_PC_MODAL(name, managed) ERP_KNOWN_PC(name)
     S3_SERVICES_UX(ERP_KNOWN_UX)
@@ -171,11 +171,11 @@ bool erpServerFieldKnown(const QString& serviceName, const QString& field)
 
 bool erpClientFieldKnown(const QString& serviceName, const QString& field)
 {
-#define ERP_KNOWN_UX(name)                                                                     \
-    if (serviceName == QLatin1String(#name))                                                   \
+#define ERP_KNOWN_UX(name)                   \
+    if (serviceName == QLatin1String(#name)) \
         return hasField<s3Request_##name>(field);
-#define ERP_KNOWN_PC(name)                                                                     \
-    if (serviceName == QLatin1String(#name))                                                   \
+#define ERP_KNOWN_PC(name)                   \
+    if (serviceName == QLatin1String(#name)) \
         return hasField<s3Answer_##name>(field);
 #define ERP_KNOWN_PC_MODAL(name, managed) ERP_KNOWN_PC(name)
     S3_SERVICES_UX(ERP_KNOWN_UX)

@@ -376,8 +376,7 @@ erpFieldValues erpSession::answerFor(const QString& service, const erpFieldValue
         // login, and on the session's later connections its password number.
         QString owner;
         const QString token = erpFieldValue(request, QString::fromLatin1(erpAccessTokenField));
-        if (user.isEmpty() && erpFieldValue(request, QStringLiteral("isOauth2")) == QLatin1String("true")
-            && !token.isEmpty() && m_shared->ssoUser)
+        if (user.isEmpty() && erpFieldValue(request, QStringLiteral("isOauth2")) == QLatin1String("true") && !token.isEmpty() && m_shared->ssoUser)
             owner = m_shared->ssoUser(token);
         if (user.isEmpty() && owner.isEmpty()) {
             owner = m_shared->takeOneTimePassword(credential);

@@ -137,7 +137,10 @@ bool erpSession::copyToClient(const erpStep& step, QString* why)
         }
     }
     m_shared->log(m_number, QStringLiteral("%1 \"%2\": %3 of %4 bytes in %5 blocks")
-                                .arg(step.service, step.path).arg(sent).arg(size).arg(n));
+                                .arg(step.service, step.path)
+                                .arg(sent)
+                                .arg(size)
+                                .arg(n));
     return true;
 }
 
@@ -197,6 +200,9 @@ bool erpSession::copyToServer(const erpStep& step, QString* why, bool* accepted)
     if (accepted != nullptr)
         *accepted = true;
     m_shared->log(m_number, QStringLiteral("%1 \"%2\": %3 of %4 bytes in %5 blocks")
-                                .arg(step.service, step.path).arg(received).arg(size).arg(n));
+                                .arg(step.service, step.path)
+                                .arg(received)
+                                .arg(size)
+                                .arg(n));
     return true;
 }

@@ -25,8 +25,7 @@ QString tempNameOf(const QString& identifier)
 // A user's name as a folder name: nothing that leaves the folder of the users.
 bool usableAsFolder(const QString& user)
 {
-    return !user.isEmpty() && !user.contains(QLatin1Char('/')) && !user.contains(QLatin1Char('\\'))
-        && user != QLatin1String(".") && user != QLatin1String("..");
+    return !user.isEmpty() && !user.contains(QLatin1Char('/')) && !user.contains(QLatin1Char('\\')) && user != QLatin1String(".") && user != QLatin1String("..");
 }
 
 } // namespace

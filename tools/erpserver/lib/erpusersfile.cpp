@@ -8,7 +8,9 @@
 #include <QStringList>
 
 namespace {
-enum { Iterations = 20000, SaltBytes = 16, HashBytes = 32 };
+enum { Iterations = 20000,
+       SaltBytes = 16,
+       HashBytes = 32 };
 const char Scheme[] = "pbkdf2-sha256";
 
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
@@ -60,8 +62,7 @@ bool erpUsersFile::load(const QString& path, QString* error)
             e.salt = QByteArray::fromBase64(parts[3].toLatin1());
             e.hash = QByteArray::fromBase64(parts[4].toLatin1());
         }
-        if (!ok || !validName(parts[0]) || e.iterations < 1000 || e.iterations > 10000000 || e.salt.size() < 8
-            || e.hash.size() != HashBytes) {
+        if (!ok || !validName(parts[0]) || e.iterations < 1000 || e.iterations > 10000000 || e.salt.size() < 8 || e.hash.size() != HashBytes) {
             *error = QStringLiteral("%1:%2: not a user line (name:%3:iterations:salt:hash)")
                          .arg(path)
                          .arg(lineNumber)

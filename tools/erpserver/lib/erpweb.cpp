@@ -69,9 +69,12 @@ QString erpWebFilePath(const QString& folder, const QByteArray& target)
 QByteArray erpWebContentType(const QString& fileName)
 {
     static const QHash<QString, QByteArray> types{
-        {QStringLiteral("html"), "text/html; charset=utf-8"}, {QStringLiteral("css"), "text/css; charset=utf-8"},
-        {QStringLiteral("js"), "text/javascript; charset=utf-8"}, {QStringLiteral("png"), "image/png"},
-        {QStringLiteral("svg"), "image/svg+xml"}, {QStringLiteral("txt"), "text/plain; charset=utf-8"},
+        {QStringLiteral("html"), "text/html; charset=utf-8"},
+        {QStringLiteral("css"), "text/css; charset=utf-8"},
+        {QStringLiteral("js"), "text/javascript; charset=utf-8"},
+        {QStringLiteral("png"), "image/png"},
+        {QStringLiteral("svg"), "image/svg+xml"},
+        {QStringLiteral("txt"), "text/plain; charset=utf-8"},
     };
     return types.value(QFileInfo(fileName).suffix().toLower(), "application/octet-stream");
 }

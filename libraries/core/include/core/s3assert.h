@@ -22,7 +22,7 @@ public:
 // Ends the program through the fatal path, or throws s3Exception while test
 // flag 191 is set (a unit test runs).
 [[noreturn]] void s3AssertFailed(int errorNumber, const char* condition, const s3String& message,
-                    const char* file, int line, const char* function);
+                                 const char* file, int line, const char* function);
 
 // The fatal path: hands the error to the crash reporter, which shows the
 // critical box, writes the error report and ends this process (-1).
@@ -53,18 +53,18 @@ void s3SetForegroundTitleHook(s3ForegroundTitleHook hook);
 s3String s3ForegroundTitle();
 
 // ASSERT(number, condition [, message]): active in every build.
-#define ASSERT(errorNumber, condition, ...)                                                    \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            s3CrashHandler::instance();                                                        \
-            s3AssertFailed((errorNumber), #condition, s3String(__VA_ARGS__), __FILE__,         \
-                           __LINE__, __PRETTY_FUNCTION__);                                     \
-        }                                                                                      \
+#define ASSERT(errorNumber, condition, ...)                                            \
+    do {                                                                               \
+        if (!(condition)) {                                                            \
+            s3CrashHandler::instance();                                                \
+            s3AssertFailed((errorNumber), #condition, s3String(__VA_ARGS__), __FILE__, \
+                           __LINE__, __PRETTY_FUNCTION__);                             \
+        }                                                                              \
     } while (false)
 
 // An unconditional failure, as in command dispatchers ("false" as condition).
-#define ASSERT_FAIL(errorNumber, ...)                                                          \
-    s3AssertFailed((errorNumber), "false", s3String(__VA_ARGS__), __FILE__, __LINE__,          \
+#define ASSERT_FAIL(errorNumber, ...)                                                 \
+    s3AssertFailed((errorNumber), "false", s3String(__VA_ARGS__), __FILE__, __LINE__, \
                    __PRETTY_FUNCTION__)
 
 #define DEBUG_TRYCATCH() s3CrashHandler::instance()->debugTryCatch(__FILE__, __LINE__, __PRETTY_FUNCTION__)

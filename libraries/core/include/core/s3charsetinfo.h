@@ -4,7 +4,8 @@
 
 // What the look and feel knows of a language's script: the Windows font
 // charset (name and number), the script name and the QFontDatabase writing system.
-struct s3CharsetInfo {
+struct s3CharsetInfo
+{
     s3String charsetName;
     unsigned char charset;
     s3String scriptName;

@@ -17,7 +17,8 @@ constexpr COLORREF s3NoColorRef = 0xFFFFFFFF;
 constexpr COLORREF s3TransparentColorRef = 0xFFFFFFFE;
 
 // One entry of the built-in colour names: German and English name of one opaque colour.
-struct s3ColorNameEntry {
+struct s3ColorNameEntry
+{
     s3String german;
     s3String english;
     QColor color;

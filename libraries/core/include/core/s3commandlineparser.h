@@ -12,7 +12,9 @@
 class s3CommandLineParser : public QCommandLineParser
 {
 public:
-    enum Result { Ok = 0, Error = 1, Help = 2 };
+    enum Result { Ok = 0,
+                  Error = 1,
+                  Help = 2 };
 
     s3CommandLineParser();
     virtual ~s3CommandLineParser() = default;

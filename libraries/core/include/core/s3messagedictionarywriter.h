@@ -38,7 +38,8 @@ public:
                                  s3String* errorText);
 
 private:
-    struct Message {
+    struct Message
+    {
         QByteArray name;
         QMap<int, QString> texts; // by language index
     };

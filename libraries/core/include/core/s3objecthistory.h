@@ -24,7 +24,8 @@ public:
     void setMaxMasks(int maxMasks);
     // The most a list keeps, whatever the options say: a file that claims more
     // is damaged.
-    enum { maxScreens = 1000, maxObjectsPerScreen = 1000 };
+    enum { maxScreens = 1000,
+           maxObjectsPerScreen = 1000 };
     void trimObjects(s3ObjectList& objects) const;
     bool saveIntervalReached() const;
     void clear();

@@ -71,7 +71,8 @@ private:
 };
 
 // The key of rendered icon pixmaps: name, pixel size and colour (may be invalid).
-struct s3IconPixmapKey {
+struct s3IconPixmapKey
+{
     s3IconPixmapKey() = default;
     s3IconPixmapKey(const s3String& n, const QSize& s, const QColor& c) : name(n), size(s), color(c) {}
     bool operator==(const s3IconPixmapKey& o) const { return name == o.name && size == o.size && color == o.color; }

@@ -16,7 +16,9 @@ class QSettings;
 class s3Settings
 {
 public:
-    enum CopyFlags { copyToTempDir = 1, CopyToTempDirForce = 2, readOnlyOrig = 4 };
+    enum CopyFlags { copyToTempDir = 1,
+                     CopyToTempDirForce = 2,
+                     readOnlyOrig = 4 };
 
     s3Settings();
     s3Settings(const s3String& fileName, int flags, const s3String& group);

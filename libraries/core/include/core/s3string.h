@@ -36,10 +36,26 @@ public:
     s3String& operator=(const char* literal) { return operator=(s3Literal(literal)); }
     s3String& operator=(QChar c);
 
-    s3String& operator+=(const QString& text) { QString::append(text); return *this; }
-    s3String& operator+=(QChar c) { QString::append(c); return *this; }
-    s3String& operator+=(QChar::SpecialCharacter c) { QString::append(QChar(c)); return *this; }
-    s3String& operator+=(s3Literal literal) { QString::append(literal.toString()); return *this; }
+    s3String& operator+=(const QString& text)
+    {
+        QString::append(text);
+        return *this;
+    }
+    s3String& operator+=(QChar c)
+    {
+        QString::append(c);
+        return *this;
+    }
+    s3String& operator+=(QChar::SpecialCharacter c)
+    {
+        QString::append(QChar(c));
+        return *this;
+    }
+    s3String& operator+=(s3Literal literal)
+    {
+        QString::append(literal.toString());
+        return *this;
+    }
     s3String& operator+=(const char* literal) { return operator+=(s3Literal(literal)); }
 
     bool operator==(const QString& other) const { return static_cast<const QString&>(*this) == other; }

@@ -25,7 +25,8 @@ public:
 private:
     // Delimiters without bracket-expression syntax are matched as a plain set
     // of characters, which is the same thing without compiling expressions.
-    struct Delimiters {
+    struct Delimiters
+    {
         explicit Delimiters(const s3String& characters);
         int firstNonDelimiter(const QString& text, int from) const;
         int firstDelimiter(const QString& text, int from) const;

@@ -24,4 +24,3 @@ void s3TempDirRemove();
 void s3TempDirSetEnvironmentVariables();
 void s3TempDirResetEnvironmentVariables();
 bool s3ProcessExists(qint64 pid);
-

@@ -40,7 +40,9 @@ public:
     COLORREF transparentColor() const;
 };
 
-enum class HBitmapFormat { NoAlpha = 0, PremultipliedAlpha = 1, Alpha = 2 };
+enum class HBitmapFormat { NoAlpha = 0,
+                           PremultipliedAlpha = 1,
+                           Alpha = 2 };
 
 // A top-down DIB section of the pixmap, owned by the caller; null on failure.
 HBITMAP s3PixmapToWinHBITMAP(const QPixmap& pixmap, HBitmapFormat format);

@@ -18,8 +18,7 @@ void s3AppIdentity::load(const s3String& fileName)
     if (name.isEmpty())
         return;
     // The program's own names never switch a white label on.
-    if (name.startsWith(QLatin1String("winvyx"), Qt::CaseInsensitive)
-        || name.startsWith(QLatin1String("vozugui"), Qt::CaseInsensitive))
+    if (name.startsWith(QLatin1String("winvyx"), Qt::CaseInsensitive) || name.startsWith(QLatin1String("vozugui"), Qt::CaseInsensitive))
         return;
     activate(name);
 

@@ -4,7 +4,6 @@
 #include <core/s3testflagset.h>
 #include <core/s3useroptions.h>
 
-
 namespace {
 s3String screenKey(int screen)
 {

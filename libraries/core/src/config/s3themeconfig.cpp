@@ -17,8 +17,6 @@
 
 namespace {
 
-
-
 s3String twoDigits(int id)
 {
     return QStringLiteral("%1").arg(id, 2, 10, QLatin1Char('0'));
@@ -59,7 +57,8 @@ int stringFallbackOf(int id)
     }
 }
 
-struct LogoUrlCache {
+struct LogoUrlCache
+{
     s3String locale;
     s3String address;
 };
@@ -282,8 +281,7 @@ s3String s3ThemeConfig::string(int id) const
 
 s3String s3ThemeConfig::corporateLogoName() const
 {
-    if (m_logoName.startsWith(QLatin1String(":/corporate/"), Qt::CaseInsensitive)
-        && !glob::userOptions()->useToolBarBkgndColor)
+    if (m_logoName.startsWith(QLatin1String(":/corporate/"), Qt::CaseInsensitive) && !glob::userOptions()->useToolBarBkgndColor)
         return s3String();
     return m_logoName;
 }

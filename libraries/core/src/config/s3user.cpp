@@ -10,7 +10,6 @@
 #include <core/s3user.h>
 #include <core/s3useroptions.h>
 
-
 s3User::s3User()
 {
     reset();

@@ -5,7 +5,6 @@
 #include <core/s3testflagset.h>
 #include <core/s3useroptions.h>
 
-
 s3UserOptions* glob::userOptions()
 {
     return s3UserOptions::instance();

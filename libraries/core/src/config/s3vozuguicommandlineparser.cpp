@@ -401,8 +401,7 @@ int s3VozuGuiCommandLineParser::parse(const QStringList& arguments, s3StartOptio
         const int descriptor = value(passwordfd).toInt(&numeric);
         s3String secret;
         if (!numeric || !readPasswordFromDescriptor(descriptor, secret))
-            return fail(s3Literal("-%1: No password can be read from descriptor \"%2\"").arg(nameOf(passwordfd),
-                                                                                           value(passwordfd)));
+            return fail(s3Literal("-%1: No password can be read from descriptor \"%2\"").arg(nameOf(passwordfd), value(passwordfd)));
         o.hasPassword = true;
         o.password = secret;
     }
@@ -463,7 +462,8 @@ QStringList s3MaskSecretArguments(const QStringList& arguments)
             nextIsSecret = false;
             continue;
         }
-        const QString word = a.startsWith(QLatin1String("--")) ? a.mid(2) : a.startsWith(QLatin1Char('-')) ? a.mid(1) : QString();
+        const QString word = a.startsWith(QLatin1String("--")) ? a.mid(2) : a.startsWith(QLatin1Char('-')) ? a.mid(1)
+                                                                                                           : QString();
         if (i > 0 && word == QLatin1String("password")) {
             masked << a;
             nextIsSecret = true;

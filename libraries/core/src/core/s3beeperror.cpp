@@ -22,9 +22,8 @@ bool s3BeepError(bool force)
 {
     if (glob::testFlags()->contains(338))
         s3TestausProxy::instance()->write(
-            s3Literal("s3BeepError")
-            + s3Literal("(force=%1, s3UseBeepError()=%2)")
-                  .arg(s3String::fromBool(force), s3String::fromBool(useBeepError.load())));
+            s3Literal("s3BeepError") + s3Literal("(force=%1, s3UseBeepError()=%2)")
+                                           .arg(s3String::fromBool(force), s3String::fromBool(useBeepError.load())));
     if (!force && !useBeepError)
         return false;
     if (glob::testFlags()->contains(339)) {

@@ -96,8 +96,7 @@ bool s3DbObjectDescriptor::isDescriptor(const s3String& text)
 bool s3DbObjectDescriptor::isBracedNumber(const s3String& text)
 {
     const s3String s = withoutPlus(text);
-    return s.size() >= 2 && s.startsWith(QLatin1Char('{')) && s.endsWith(QLatin1Char('}'))
-           && s.at(1).isDigit();
+    return s.size() >= 2 && s.startsWith(QLatin1Char('{')) && s.endsWith(QLatin1Char('}')) && s.at(1).isDigit();
 }
 
 bool s3DbObjectDescriptor::isObjectNumber(const s3String& text)

@@ -108,8 +108,7 @@ bool s3Dir::setCurrent(const s3String& path)
     const bool result = !path.isEmpty() && QDir::setCurrent(s3String(path).toSlashes());
     if (traced()) {
         currentPath();
-        s3TestausProxy::instance()->write(s3String("s3Dir::setCurrent")
-                                          + s3Literal("(2): %1").arg(s3String::fromBool(result)));
+        s3TestausProxy::instance()->write(s3String("s3Dir::setCurrent") + s3Literal("(2): %1").arg(s3String::fromBool(result)));
     }
     return result;
 }

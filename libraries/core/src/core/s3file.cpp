@@ -112,10 +112,9 @@ bool s3File::copy(const s3String& newName)
     if (glob::testFlags()->contains(kFileTraceFlag)) {
         const QFileInfo target(s3String(newName).toSlashes());
         s3TestausProxy::instance()->write(
-            s3String("s3File::copy")
-            + s3Literal("() fileName=%1 fileSize=%2 newName=%3 --> ret=%4 newSize=%5")
-                  .arg(fileName(), QString::number(size()), newName, s3String::fromBool(result),
-                       QString::number(target.exists() ? target.size() : 0)));
+            s3String("s3File::copy") + s3Literal("() fileName=%1 fileSize=%2 newName=%3 --> ret=%4 newSize=%5")
+                                           .arg(fileName(), QString::number(size()), newName, s3String::fromBool(result),
+                                                QString::number(target.exists() ? target.size() : 0)));
     }
     return result;
 }
@@ -158,8 +157,7 @@ bool s3CopyFile(const s3String& source, const s3String& target, bool overwrite, 
     s3File from(source);
     if (overwrite) {
         s3File to(target);
-        if (from.existsAsFile() && to.existsAsFile() && s3FileInfo(from.name()) != s3FileInfo(to.name())
-            && !to.remove(true)) {
+        if (from.existsAsFile() && to.existsAsFile() && s3FileInfo(from.name()) != s3FileInfo(to.name()) && !to.remove(true)) {
             if (errorCode)
                 *errorCode = to.error();
             if (errorText)
@@ -175,8 +173,7 @@ bool s3CopyFile(const s3String& source, const s3String& target, bool overwrite, 
     if (errorCode)
         *errorCode = from.error();
     if (errorText)
-        *errorText = fillPlaceholders(s3GetMessageText(7065), {source, target}) + QLatin1Char('\n')
-            + from.translatedErrorString();
+        *errorText = fillPlaceholders(s3GetMessageText(7065), {source, target}) + QLatin1Char('\n') + from.translatedErrorString();
     return false;
 }
 

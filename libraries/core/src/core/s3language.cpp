@@ -15,7 +15,8 @@ namespace {
 constexpr int kDisplayNameBase = 950;
 constexpr int kDefaultCharset = 1;
 
-struct LanguageState {
+struct LanguageState
+{
     int currentIndex = 0;
     QHash<QString, QString> individualNames{
         {QStringLiteral("1"), QStringLiteral("Individ.1")},
@@ -34,19 +35,14 @@ LanguageState& state()
 const QHash<QString, QString>& languageCodes()
 {
     static const QHash<QString, QString>* codes = new QHash<QString, QString>{
-        {"D", "de"}, {"E", "en"}, {"F", "fr"}, {"S", "es"}, {"I", "it"}, {"P", "pl"},
-        {"R", "ru"}, {"U", "hu"}, {"C", "cs"}, {"T", "tr"}, {"A", "en-US"}, {"O", "ro"},
-        {"B", "id"}, {"N", "nl"}, {"M", "mk"}, {"X", "bg"}, {"Y", "sr"}, {"L", "sl"},
-        {"W", "sk"}, {"G", "pt"}, {"Q", "zh-CN"}, {"H", "zh-TW"}, {"Z", "el"}, {"K", "th"},
-        {"V", "ar"}, {"J", "fa"}, {"9", "vi"}, {"8", "ur"}, {"7", "ja"}};
+        {"D", "de"}, {"E", "en"}, {"F", "fr"}, {"S", "es"}, {"I", "it"}, {"P", "pl"}, {"R", "ru"}, {"U", "hu"}, {"C", "cs"}, {"T", "tr"}, {"A", "en-US"}, {"O", "ro"}, {"B", "id"}, {"N", "nl"}, {"M", "mk"}, {"X", "bg"}, {"Y", "sr"}, {"L", "sl"}, {"W", "sk"}, {"G", "pt"}, {"Q", "zh-CN"}, {"H", "zh-TW"}, {"Z", "el"}, {"K", "th"}, {"V", "ar"}, {"J", "fa"}, {"9", "vi"}, {"8", "ur"}, {"7", "ja"}};
     return *codes;
 }
 
 const QHash<QString, QString>& qtLocaleExceptions()
 {
     static const QHash<QString, QString>* map = new QHash<QString, QString>{
-        {"en", "en_GB"}, {"cs", "cs_CZ"}, {"sr", "sr_RS"}, {"sl", "sl_SI"}, {"el", "el_GR"},
-        {"ar", "ar_EG"}, {"fa", "fa_IR"}, {"ur", "ur_PK"}, {"vi", "vi_VN"}, {"ja", "ja_JP"}};
+        {"en", "en_GB"}, {"cs", "cs_CZ"}, {"sr", "sr_RS"}, {"sl", "sl_SI"}, {"el", "el_GR"}, {"ar", "ar_EG"}, {"fa", "fa_IR"}, {"ur", "ur_PK"}, {"vi", "vi_VN"}, {"ja", "ja_JP"}};
     return *map;
 }
 
@@ -173,8 +169,7 @@ s3String s3LanguageFromDisplayName(const s3String& name, const QStringList& lett
 {
     const QStringList all = s3LanguageLetters();
     for (const QString& letter : letters) {
-        if (s3IsIndividualLanguage(letter)
-            && name.compare(s3IndividualLanguageName(letter), Qt::CaseInsensitive) == 0)
+        if (s3IsIndividualLanguage(letter) && name.compare(s3IndividualLanguageName(letter), Qt::CaseInsensitive) == 0)
             return letter;
         const int index = all.indexOf(letter);
         if (index < 0)
@@ -193,8 +188,7 @@ s3String s3LanguageFromLocaleName(const s3String& name)
         return s3String();
     const QStringList letters = s3LanguageLetters();
     for (const QString& letter : letters) {
-        if (name.compare(letter, Qt::CaseInsensitive) == 0
-            || name.compare(s3LocaleNameOfLanguage(letter), Qt::CaseInsensitive) == 0)
+        if (name.compare(letter, Qt::CaseInsensitive) == 0 || name.compare(s3LocaleNameOfLanguage(letter), Qt::CaseInsensitive) == 0)
             return letter;
     }
     return s3LanguageFromDisplayName(name, letters);

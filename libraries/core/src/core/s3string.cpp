@@ -24,7 +24,10 @@ bool s3LiteralEquals(s3Literal literal, const QString& text)
 // The multi-argument forms all reduce to QString's one-pass substitution.
 #define S3_LITERAL_ARG(...) return s3String(toString()).arg(__VA_ARGS__)
 
-s3String s3Literal::arg(const QString& a1) const { S3_LITERAL_ARG(a1); }
+s3String s3Literal::arg(const QString& a1) const
+{
+    S3_LITERAL_ARG(a1);
+}
 s3String s3Literal::arg(const QString& a1, const QString& a2) const { S3_LITERAL_ARG(a1, a2); }
 s3String s3Literal::arg(const QString& a1, const QString& a2, const QString& a3) const
 {

@@ -218,8 +218,7 @@ s3String s3String::lineRange(int first, int last, bool endWithLineEnd) const
 s3String s3String::escapeNonPrintable() const
 {
     auto keeps = [](QChar c) {
-        return c.isPrint() || c == QChar::Tabulation || c == QChar::LineFeed
-               || c == QChar::CarriageReturn;
+        return c.isPrint() || c == QChar::Tabulation || c == QChar::LineFeed || c == QChar::CarriageReturn;
     };
     int i = 0;
     while (i < size() && keeps(at(i)))
@@ -263,8 +262,7 @@ s3String s3String::percentDecoded() const
         const char c = input.at(i);
         if (c == '+') {
             output += ' ';
-        } else if (c == '%' && i + 2 < input.size() && isHexDigit(input.at(i + 1))
-                   && isHexDigit(input.at(i + 2))) {
+        } else if (c == '%' && i + 2 < input.size() && isHexDigit(input.at(i + 1)) && isHexDigit(input.at(i + 2))) {
             output += char(input.mid(i + 1, 2).toInt(nullptr, 16));
             i += 2;
         } else {
@@ -379,8 +377,7 @@ void expandReferences(s3String& text, const std::function<bool(const QString&, Q
         return;
     const bool trace = glob::testFlags()->contains(276);
     if (trace)
-        s3TestausProxy::instance()->write(s3Literal("s3String::expandEnvironmentStrings")
-                                          + s3Literal("(1) str='%1'").arg(text));
+        s3TestausProxy::instance()->write(s3Literal("s3String::expandEnvironmentStrings") + s3Literal("(1) str='%1'").arg(text));
     static const QRegularExpression percentForm(QStringLiteral("(\\%([^\\%]+)\\%)"));
     static const QRegularExpression braceForm(QStringLiteral("(\\$\\{([^\\}]+)\\})"));
     for (const QRegularExpression* expression : {&percentForm, &braceForm}) {
@@ -400,8 +397,7 @@ void expandReferences(s3String& text, const std::function<bool(const QString&, Q
         }
     }
     if (trace)
-        s3TestausProxy::instance()->write(s3Literal("s3String::expandEnvironmentStrings")
-                                          + s3Literal("(2) str='%1'").arg(text));
+        s3TestausProxy::instance()->write(s3Literal("s3String::expandEnvironmentStrings") + s3Literal("(2) str='%1'").arg(text));
 }
 } // namespace
 

@@ -27,7 +27,7 @@ s3Timer::s3Timer(QRunnable* runnable, QObject* parent) : QTimer(parent), m_runna
 s3Timer::~s3Timer()
 {
     // A timer must not be deleted from inside its own timeout; stopAndDelete() is the way.
-    ASSERT(1111, ! m_inTimerEvent);
+    ASSERT(1111, !m_inTimerEvent);
     if (traceTimers())
         glob::traceLine(s3Literal("s3Timer::~s3Timer(this=%1)").arg(s3String::hex(this)));
     QTimer::stop();

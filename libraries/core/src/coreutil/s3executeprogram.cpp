@@ -18,7 +18,6 @@
 
 namespace {
 
-
 s3String expanded(const s3String& text)
 {
     s3String result(text);

@@ -7,7 +7,8 @@
 #include <cstring>
 
 namespace {
-struct Release {
+struct Release
+{
     int major, minor;
     int workstationLevel;
     const char* workstationName;
@@ -25,17 +26,27 @@ const Release releases[] = {
     {10, 0, 9, "10", 10, "Server 2016"},
 };
 
-struct Suite {
+struct Suite
+{
     unsigned bit;
     const char* name;
 };
 
 const Suite suites[] = {
-    {0x0200, "Home"},          {0x0004, "BackOffice"},    {0x0080, "DataCenter"},
-    {0x0002, "Enterprise"},    {0x0001, "SmallBusiness"}, {0x0020, "SmallBusinessRestricted"},
-    {0x0400, "Blade"},         {0x2000, "StorageServer"}, {0x4000, "ComputeServer"},
-    {0x8000, "HomeServer"},    {0x0008, "Communications"}, {0x0040, "EmbeddedNT"},
-    {0x0010, "Terminal"},      {0x0100, "SingleUserTS"},
+    {0x0200, "Home"},
+    {0x0004, "BackOffice"},
+    {0x0080, "DataCenter"},
+    {0x0002, "Enterprise"},
+    {0x0001, "SmallBusiness"},
+    {0x0020, "SmallBusinessRestricted"},
+    {0x0400, "Blade"},
+    {0x2000, "StorageServer"},
+    {0x4000, "ComputeServer"},
+    {0x8000, "HomeServer"},
+    {0x0008, "Communications"},
+    {0x0040, "EmbeddedNT"},
+    {0x0010, "Terminal"},
+    {0x0100, "SingleUserTS"},
 };
 
 // Major, minor and build of a dotted version; missing parts are 0.
@@ -86,9 +97,7 @@ s3OSVersionWin::s3OSVersionWin()
     // version record of the system layer names the release it stands for.
     const s3String kernel = QSysInfo::kernelType() == QLatin1String("winnt")
                                 ? s3String(QSysInfo::kernelVersion())
-                                : s3Literal("%1.%2.%3").arg(QString::number(m_versionInfo.dwMajorVersion),
-                                                            QString::number(m_versionInfo.dwMinorVersion),
-                                                            QString::number(m_versionInfo.dwBuildNumber));
+                                : s3Literal("%1.%2.%3").arg(QString::number(m_versionInfo.dwMajorVersion), QString::number(m_versionInfo.dwMinorVersion), QString::number(m_versionInfo.dwBuildNumber));
     build(kernel);
 }
 
@@ -151,7 +160,7 @@ void s3OSVersionWin::build(const s3String& kernelVersion)
     m_description += s3Literal(" %1.%2 Build %3")
                          .arg(QString::number(major), QString::number(minor), QString::number(buildNumber));
     const s3String servicePack = QString::fromWCharArray(m_versionInfo.szCSDVersion,
-        int(wcsnlen(m_versionInfo.szCSDVersion, 128)));
+                                                         int(wcsnlen(m_versionInfo.szCSDVersion, 128)));
     if (!servicePack.isEmpty())
         m_description += " " + servicePack;
     if (wow64())

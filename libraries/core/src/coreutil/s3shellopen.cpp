@@ -22,7 +22,6 @@
 
 namespace {
 
-
 std::wstring wide(const QString& text)
 {
     return text.toStdWString();
@@ -52,8 +51,7 @@ bool s3ShellOpenWithOwner(HWND owner, const s3String& fileNameOrURL, const s3Str
     s3String name = fileNameOrURL;
     name.expandEnvironmentStrings(environment);
     if (glob::testFlag(281)) {
-        glob::traceLine("s3ShellOpen()" + s3FormatKeyValue("fileNameOrURL", QString(fileNameOrURL))
-                        + s3FormatKeyValue("operation", QString(operation)) + s3FormatKeyValue("parameters", QString(parameters)));
+        glob::traceLine("s3ShellOpen()" + s3FormatKeyValue("fileNameOrURL", QString(fileNameOrURL)) + s3FormatKeyValue("operation", QString(operation)) + s3FormatKeyValue("parameters", QString(parameters)));
         glob::traceLine("  " + s3FormatKeyValue("expandedFileNameOrURL", QString(name)));
     }
     if (waitMs > 0 && s3FileInfo(name).isAbsolute()) {

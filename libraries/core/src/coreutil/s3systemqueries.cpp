@@ -23,8 +23,6 @@ s3String& hostName()
     return *name;
 }
 
-
-
 QString valueKey(const s3String& valueName)
 {
     return valueName.isEmpty() ? QStringLiteral("Default") : QString(valueName);
@@ -183,8 +181,7 @@ bool s3GetKnownFolderPath(s3String* path, QUuid folderId, bool create)
     if (buffer)
         CoTaskMemFree(buffer);
     if (glob::testFlag(120)) {
-        glob::traceLine("s3GetKnownFolderPath()" + s3FormatKeyValue("knownFolderID", folderId.toString())
-                        + s3FormatKeyValue("path", QString(*path)));
+        glob::traceLine("s3GetKnownFolderPath()" + s3FormatKeyValue("knownFolderID", folderId.toString()) + s3FormatKeyValue("path", QString(*path)));
     }
     return !path->isEmpty();
 }

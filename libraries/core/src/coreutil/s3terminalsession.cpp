@@ -28,8 +28,8 @@ s3String s3GetClientName()
     DWORD bytes = 0;
     s3String name;
     if (WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, WTSClientName,
-                                    &buffer, &bytes)
-        && buffer) {
+                                    &buffer, &bytes) &&
+        buffer) {
         name = QString::fromWCharArray(buffer, int(wcsnlen(buffer, bytes / sizeof(wchar_t))));
     }
     if (buffer)
@@ -55,8 +55,8 @@ s3String s3GetClientAddress()
     DWORD bytes = 0;
     s3String text;
     if (WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION,
-                                    WTSClientAddress, &buffer, &bytes)
-        && buffer) {
+                                    WTSClientAddress, &buffer, &bytes) &&
+        buffer) {
         text = s3ClientAddressText(buffer, bytes);
     }
     if (buffer)

@@ -27,8 +27,6 @@ constexpr unsigned MbTopMost = 0x40000;
 constexpr unsigned MbRtlReading = 0x100000;
 constexpr int IdOk = 1, IdCancel = 2, IdRetry = 4, IdYes = 6, IdNo = 7;
 
-
-
 bool rightToLeft()
 {
     return s3IsRightToLeft();
@@ -70,9 +68,8 @@ QMessageBox::StandardButton s3BasicBox::show(Icon icon, const s3String& title, c
     if (glob::testFlag(336))
         native = false;
     if (glob::testFlag(334)) {
-        glob::traceLine(s3String("s3BasicBox::show")
-                        + s3Literal("() isNativeWindows=%1 title='%2' text='%3'")
-                              .arg(s3String::fromBool(native), boxTitle, text));
+        glob::traceLine(s3String("s3BasicBox::show") + s3Literal("() isNativeWindows=%1 title='%2' text='%3'")
+                                                           .arg(s3String::fromBool(native), boxTitle, text));
     }
     // An automatic run reads the box from the trace and takes its default
     // answer: no one is there to close it.

@@ -8,7 +8,8 @@ namespace {
 
 QVector<s3ColorNameEntry> buildNameTable()
 {
-    struct Row {
+    struct Row
+    {
         const char* german;
         const char* english;
         int r, g, b;

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 s3String self(const void* p)
 {
     return s3String::hex(p);
@@ -170,7 +169,8 @@ s3Pixmap s3Pixmap::copyWithGamma(double gamma) const
         table[255] = 255;
         for (int i = 1; i < 255; ++i) {
             int v = int(std::pow(i / 255.0, gamma) * 255.0);
-            table[i] = v > 255 ? 255 : v < 1 ? 0 : v;
+            table[i] = v > 255 ? 255 : v < 1 ? 0
+                                             : v;
         }
         const QRgb white = QColor(Qt::white).rgb();
         for (int y = 0; y < image.height(); ++y)

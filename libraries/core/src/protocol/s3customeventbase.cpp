@@ -4,7 +4,6 @@
 #include <core/s3typename.h>
 #include <core/s3testflagset.h>
 
-
 #include <mutex>
 
 int s3RegisterCustomEventType(std::atomic<int>& slot, const std::type_info& typeInfo, bool hidden)

@@ -3,7 +3,6 @@
 #include <core/s3qeventprotocol.h>
 #include <core/s3typename.h>
 
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
@@ -46,8 +45,7 @@ struct Tables
                 sorted[types.key(i)] = value;
         }
         for (const auto& entry : sorted) {
-            if (std::find(std::begin(kUnnamedQtTypes), std::end(kUnnamedQtTypes), entry.second)
-                != std::end(kUnnamedQtTypes))
+            if (std::find(std::begin(kUnnamedQtTypes), std::end(kUnnamedQtTypes), entry.second) != std::end(kUnnamedQtTypes))
                 continue;
             names.insert(entry.second, QString::fromLatin1(entry.first.c_str()));
         }
@@ -164,16 +162,12 @@ s3String entryText(const CallEntry& entry)
 
 s3String qtEventText(QObject* receiver, QEvent* event)
 {
-    return s3Literal("QEVENT : ") + s3QEventProtocol::qEventTypeText(event->type()) + QLatin1Char('\n')
-           + s3Literal("QOBJECT: ") + s3QEventProtocol::qObjectText(receiver) + QLatin1Char('\n')
-           + separator();
+    return s3Literal("QEVENT : ") + s3QEventProtocol::qEventTypeText(event->type()) + QLatin1Char('\n') + s3Literal("QOBJECT: ") + s3QEventProtocol::qObjectText(receiver) + QLatin1Char('\n') + separator();
 }
 
 s3String customEventText(QObject* receiver, QEvent* event)
 {
-    s3String text = s3Literal("QEVENT : ") + s3QEventProtocol::qEventTypeText(event->type())
-                    + QLatin1Char('\n') + s3Literal("QOBJECT: ")
-                    + s3QEventProtocol::qObjectText(receiver) + QLatin1Char('\n');
+    s3String text = s3Literal("QEVENT : ") + s3QEventProtocol::qEventTypeText(event->type()) + QLatin1Char('\n') + s3Literal("QOBJECT: ") + s3QEventProtocol::qObjectText(receiver) + QLatin1Char('\n');
     if (const auto* formattable = dynamic_cast<const s3IFormattable*>(event)) {
         const s3String args = formattable->toString();
         if (!args.isEmpty())
@@ -227,7 +221,7 @@ s3String s3QEventProtocol::qObjectText(QObject* object)
     if (!object)
         return s3String();
     const s3String thread = isMainThread(object->thread()) ? s3String(s3Literal("main"))
-                                                            : s3String::hex(object->thread());
+                                                           : s3String::hex(object->thread());
     return s3Literal("%1(this=%2, thread=%3, name=%4)")
         .arg(QString::fromLatin1(object->metaObject()->className()).leftJustified(35),
              s3String::hex(object), thread.leftJustified(10), object->objectName());

@@ -24,7 +24,8 @@
 #include <QSettings>
 
 namespace {
-struct Globals {
+struct Globals
+{
     s3String mainIniOverride;
     s3String mainFileName;
     s3String localSettingsDir;
@@ -36,7 +37,6 @@ Globals& globals()
     static auto* g = new Globals;
     return *g;
 }
-
 
 void trace(const s3String& text)
 {
@@ -462,7 +462,7 @@ bool s3Settings::writeVariant(const s3String& key, const QVariant& value)
     m_settings->setValue(key, value);
     m_changed = true;
     const QString text = value.type() == QVariant::StringList ? value.toStringList().join(QStringLiteral(", "))
-                                                                : value.toString();
+                                                              : value.toString();
     trace(s3Literal("s3Settings::writeVariant(this=%1, key='%2', value='%3', file='%4', section='%5')")
               .arg(s3String::hex(this), key, text, fileNamePart(m_file), group()));
     return true;
@@ -578,8 +578,7 @@ s3String s3Settings::contentsDescription() const
         return s3Literal("%1:\n%2").arg(s3GetMessageText(25), origFileName());
     if (!hasGroupKeys())
         return s3Literal("%1:\n%2").arg(s3GetMessageText(3682), childGroups().join(QStringLiteral("; ")));
-    return s3Literal("%1:\n%2").arg(s3GetMessageText(3681), group())
-           + "\n\n" + s3Literal("%1:\n%2").arg(s3GetMessageText(2448), childKeys().join(QStringLiteral("; ")));
+    return s3Literal("%1:\n%2").arg(s3GetMessageText(3681), group()) + "\n\n" + s3Literal("%1:\n%2").arg(s3GetMessageText(2448), childKeys().join(QStringLiteral("; ")));
 }
 
 s3String s3Settings::mainFileName()
@@ -588,7 +587,7 @@ s3String s3Settings::mainFileName()
     if (g.mainFileName.isEmpty()) {
         const QString folder = glob::testFlag(407) ? QStringLiteral("core-test/") : QString();
         g.mainFileName = QFileInfo::exists(folder + QStringLiteral("vozugui.ini")) ? s3String("vozugui.ini")
-                                                                                      : s3String("winvyx.ini");
+                                                                                   : s3String("winvyx.ini");
     }
     return g.mainFileName;
 }
@@ -650,8 +649,7 @@ bool s3Settings::initLocalSettingsDir(const s3String& setting, bool* fatal, s3St
         if (!s3GetKnownFolderPath(&dir, FOLDERID_ProgramData, true)) {
             ok = false;
             *fatal = true;
-            *errorText = s3GetMessageText(1683) + "\n\n"
-                         + s3Literal("<%1>").arg(setting.isEmpty() ? s3String("local_appdata") : setting);
+            *errorText = s3GetMessageText(1683) + "\n\n" + s3Literal("<%1>").arg(setting.isEmpty() ? s3String("local_appdata") : setting);
         }
         handled = true;
     }

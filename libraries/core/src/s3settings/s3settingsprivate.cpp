@@ -55,8 +55,7 @@ bool s3SettingsPrivate::updateFormat(const s3String& fileName, bool checkOnly, b
                 if (!value.isEmpty()) {
                     const QString valueOrig = value;
                     bool quoted = false;
-                    if (value.startsWith(QLatin1Char('"')) && value.size() > 1
-                        && value.endsWith(QLatin1Char('"'))) {
+                    if (value.startsWith(QLatin1Char('"')) && value.size() > 1 && value.endsWith(QLatin1Char('"'))) {
                         quoted = true;
                         value = value.mid(1, value.size() - 2);
                     }

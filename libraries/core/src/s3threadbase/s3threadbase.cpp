@@ -129,7 +129,7 @@ void s3ThreadBase::slotFinished()
 
 bool s3ThreadBase::currentIsMainThread()
 {
-    ASSERT(1111, (static_cast<QApplication *>(QCoreApplication::instance())) != nullptr);
+    ASSERT(1111, (static_cast<QApplication*>(QCoreApplication::instance())) != nullptr);
     QThread* mainThread = QCoreApplication::instance()->thread();
     QThread* currentThread = QThread::currentThread();
     ASSERT(1111, mainThread != nullptr && currentThread != nullptr);
@@ -143,5 +143,5 @@ void s3ThreadBase::assertInMainThread()
 
 void s3ThreadBase::assertNotInMainThread()
 {
-    ASSERT(1111, ! currentIsMainThread());
+    ASSERT(1111, !currentIsMainThread());
 }

@@ -46,8 +46,7 @@ qint64 s3CrLfDevice::writeData(const char* data, qint64 size)
     QByteArray out;
     out.reserve(whole + whole / 8);
     for (int i = 0; i < whole; i += unit) {
-        if (in.constData()[i] == m_lineFeed.constData()[0]
-            && (unit == 1 || std::equal(m_lineFeed.constBegin(), m_lineFeed.constEnd(), in.constData() + i)))
+        if (in.constData()[i] == m_lineFeed.constData()[0] && (unit == 1 || std::equal(m_lineFeed.constBegin(), m_lineFeed.constEnd(), in.constData() + i)))
             out += m_crLf;
         else
             out.append(in.constData() + i, unit);

@@ -121,8 +121,7 @@ void s3TestausProxyPrivate::write(const s3String& text, bool endOfLine)
 
 bool s3TestausProxyPrivate::isActive() const
 {
-    return callback.load(std::memory_order_relaxed) || glob::testFlags()->contains(55)
-           || glob::testFlags()->contains(202);
+    return callback.load(std::memory_order_relaxed) || glob::testFlags()->contains(55) || glob::testFlags()->contains(202);
 }
 
 // Called by the thread that holds the line.

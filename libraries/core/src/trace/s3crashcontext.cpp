@@ -171,8 +171,7 @@ bool s3ReadMemory(quintptr address, void* buffer, size_t size)
     // The kernel checks the range, so an unmapped address is an error, not a fault.
     iovec local{buffer, size};
     iovec remote{reinterpret_cast<void*>(address), size};
-    return process_vm_readv(pid_t(s3CrashTargetPid()), &local, 1, &remote, 1, 0)
-           == static_cast<ssize_t>(size);
+    return process_vm_readv(pid_t(s3CrashTargetPid()), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
 }
 
 bool s3IsWritableMemory(quintptr address, size_t size)
@@ -208,16 +207,16 @@ s3String s3RegisterDump()
     const greg_t* r = savedContext.uc_mcontext.gregs;
     auto v = [r](int index) { return hex(static_cast<quint64>(r[index]), 16); };
     return QStringLiteral("RIP=%1  RAX=%2  RBX=%3  RCX=%4  RDX=%5\n")
-               .arg(v(REG_RIP), v(REG_RAX), v(REG_RBX), v(REG_RCX), v(REG_RDX))
-           + QStringLiteral("RSI=%1  RDI=%2  RSP=%3  RBP=%4  EFL=%5\n")
-                 .arg(v(REG_RSI), v(REG_RDI), v(REG_RSP), v(REG_RBP), v(REG_EFL));
+               .arg(v(REG_RIP), v(REG_RAX), v(REG_RBX), v(REG_RCX), v(REG_RDX)) +
+           QStringLiteral("RSI=%1  RDI=%2  RSP=%3  RBP=%4  EFL=%5\n")
+               .arg(v(REG_RSI), v(REG_RDI), v(REG_RSP), v(REG_RBP), v(REG_EFL));
 #elif defined(__aarch64__)
     const auto& m = savedContext.uc_mcontext;
     return QStringLiteral("PC=%1  X0=%2  X1=%3  X2=%4  X3=%5\n")
                .arg(hex(m.pc, 16), hex(m.regs[0], 16), hex(m.regs[1], 16), hex(m.regs[2], 16),
-                    hex(m.regs[3], 16))
-           + QStringLiteral("SP=%1  FP=%2  LR=%3  PSTATE=%4\n")
-                 .arg(hex(m.sp, 16), hex(m.regs[29], 16), hex(m.regs[30], 16), hex(m.pstate, 16));
+                    hex(m.regs[3], 16)) +
+           QStringLiteral("SP=%1  FP=%2  LR=%3  PSTATE=%4\n")
+               .arg(hex(m.sp, 16), hex(m.regs[29], 16), hex(m.regs[30], 16), hex(m.pstate, 16));
 #else
     return s3String();
 #endif

@@ -67,21 +67,21 @@ void fillCommonFields(int lastError);
 // function that calls getcontext cannot be inlined. Used where that frame
 // stays live until the stack has been walked (the fatal path never returns,
 // a walk of this process runs below it).
-#define S3_SAVE_CONTEXT_HERE()                                                                     \
-    do {                                                                                           \
-        ucontext_t savedHere;                                                                      \
-        if (getcontext(&savedHere) == 0)                                                           \
-            s3SaveSignalContext(&savedHere);                                                       \
+#define S3_SAVE_CONTEXT_HERE()               \
+    do {                                     \
+        ucontext_t savedHere;                \
+        if (getcontext(&savedHere) == 0)     \
+            s3SaveSignalContext(&savedHere); \
     } while (false)
 
 // What the helper thread tells the reporter: a QVariantMap under these keys.
 namespace s3crash {
-extern const char* const keyHead;         // report sections up to the user line
-extern const char* const keyEvents;       // the rings, the active window and the open screens
-extern const char* const keyMessages;     // dictionary texts by number
+extern const char* const keyHead;     // report sections up to the user line
+extern const char* const keyEvents;   // the rings, the active window and the open screens
+extern const char* const keyMessages; // dictionary texts by number
 extern const char* const keyBoxTitle;
-extern const char* const keyErrorLog;     // the open error log's file, or empty
-extern const char* const keyReportPath;   // the named report file, or empty
+extern const char* const keyErrorLog;   // the open error log's file, or empty
+extern const char* const keyReportPath; // the named report file, or empty
 extern const char* const keyClientDir;
 extern const char* const keyTempDir;
 extern const char* const keyHostName;

@@ -115,8 +115,7 @@ s3String headWithoutFacts()
 s3String eventsWithoutFacts()
 {
     const s3String dashes(90, QLatin1Char('-'));
-    return QStringLiteral("The program did not tell its recent services, messages and open screens.\n")
-           + dashes + QLatin1Char('\n') + dashes + QStringLiteral("\nActiveWindow = \n");
+    return QStringLiteral("The program did not tell its recent services, messages and open screens.\n") + dashes + QLatin1Char('\n') + dashes + QStringLiteral("\nActiveWindow = \n");
 }
 
 s3String lastErrorText(int code)
@@ -196,9 +195,7 @@ int s3FinishFatalError(int errorNumber, const s3String& text, const s3String& fi
                           lastErrorText(record.lastError));
 
     const bool autotest = record.autotest;
-    s3String box = s3GetMessageText(2175) + "\n\n" + s3GetMessageText(1132) + " " + s3GetMessageText(1133)
-                   + "\n" + s3GetMessageText(2550) + "\n\n" + s3GetMessageText(4416) + ":" + "\n" + text + "\n"
-                   + (autotest ? s3String("Fehlernummer -") + QString::number(errorNumber) : where) + "\n\n";
+    s3String box = s3GetMessageText(2175) + "\n\n" + s3GetMessageText(1132) + " " + s3GetMessageText(1133) + "\n" + s3GetMessageText(2550) + "\n\n" + s3GetMessageText(4416) + ":" + "\n" + text + "\n" + (autotest ? s3String("Fehlernummer -") + QString::number(errorNumber) : where) + "\n\n";
     if (!autotest && s3HasSavedContext())
         box += s3RegisterDump() + "\n" + s3BoxMemoryLines();
     s3BeepError(true);
@@ -223,8 +220,7 @@ int s3RunCrashReporter(int argc, char** argv)
 
     static Report theReport;
     report = &theReport;
-    if (!readAll(recordFd, &theReport.record, sizeof(theReport.record), QDeadlineTimer(factsWaitMs))
-        || theReport.record.magic != s3CrashRecord::magicValue || theReport.record.size != sizeof(s3CrashRecord)) {
+    if (!readAll(recordFd, &theReport.record, sizeof(theReport.record), QDeadlineTimer(factsWaitMs)) || theReport.record.magic != s3CrashRecord::magicValue || theReport.record.size != sizeof(s3CrashRecord)) {
         std::fputs("winvyxcrash: no failure to report\n", stderr);
         return 255;
     }

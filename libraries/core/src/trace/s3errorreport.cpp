@@ -105,8 +105,7 @@ bool isSecretOption(const QString& argument)
     while (name.startsWith(QLatin1Char('-')))
         name.remove(0, 1);
     name = name.section(QLatin1Char('='), 0, 0).toLower();
-    return name.contains(QLatin1String("password")) || name.contains(QLatin1String("passwd"))
-           || name.contains(QLatin1String("token")) || name == QLatin1String("otp");
+    return name.contains(QLatin1String("password")) || name.contains(QLatin1String("passwd")) || name.contains(QLatin1String("token")) || name == QLatin1String("otp");
 }
 
 } // namespace
@@ -195,8 +194,7 @@ QString moduleKey(const QString& path)
     const int so = name.indexOf(QLatin1String(".so"));
     if (so > 0)
         name.truncate(so);
-    else if (name.endsWith(QLatin1String(".dll")) || name.endsWith(QLatin1String(".exe"))
-             || name.endsWith(QLatin1String(".ocx")))
+    else if (name.endsWith(QLatin1String(".dll")) || name.endsWith(QLatin1String(".exe")) || name.endsWith(QLatin1String(".ocx")))
         name.chop(4);
     if (name.startsWith(QLatin1String("lib")) && name.size() > 3)
         name.remove(0, 3);
@@ -401,8 +399,7 @@ s3String s3ErrorReportMachine()
 
 s3String s3AssembleErrorReport()
 {
-    return s3ErrorReportHead() + s3FatalErrorText() + QLatin1Char('\n') + s3ErrorReportEvents()
-           + s3ErrorReportMachine();
+    return s3ErrorReportHead() + s3FatalErrorText() + QLatin1Char('\n') + s3ErrorReportEvents() + s3ErrorReportMachine();
 }
 
 void s3WriteErrorReport(const s3String& text, const s3ErrorReportTarget& target)

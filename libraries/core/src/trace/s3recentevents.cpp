@@ -62,18 +62,26 @@ s3ShowsTypedCharsHook showsTypedCharsHook = nullptr;
 // trace's locks held, so that line is never traced.
 bool quiet = false;
 
-
 bool traced(int number)
 {
     return !quiet && glob::testFlag(number);
 }
 
-
 bool skipped(quint32 message)
 {
     switch (message) {
-    case 0x000F: case 0x0085: case 0x0014: case 0x0133: case 0x0134: case 0x0135:
-    case 0x0137: case 0x0138: case 0x0005: case 0x0003: case 0x0200: case 0x0082:
+    case 0x000F:
+    case 0x0085:
+    case 0x0014:
+    case 0x0133:
+    case 0x0134:
+    case 0x0135:
+    case 0x0137:
+    case 0x0138:
+    case 0x0005:
+    case 0x0003:
+    case 0x0200:
+    case 0x0082:
     case 0x0121:
         return true;
     default:
@@ -99,9 +107,7 @@ s3String hex8(quint64 value)
 
 s3String serviceLine(const ServiceEntry& e)
 {
-    return (e.addressPrefix ? s3String::hex(e.address) : e.prefix) + fit(e.objectText, 25) + (e.mark ? QLatin1Char('+') : QLatin1Char(' ')) + fit(e.name, 25)
-           + QLatin1Char(' ') + QString::number(e.time).rightJustified(10, QLatin1Char(' ')) + QLatin1Char(' ')
-           + e.detail.left(90);
+    return (e.addressPrefix ? s3String::hex(e.address) : e.prefix) + fit(e.objectText, 25) + (e.mark ? QLatin1Char('+') : QLatin1Char(' ')) + fit(e.name, 25) + QLatin1Char(' ') + QString::number(e.time).rightJustified(10, QLatin1Char(' ')) + QLatin1Char(' ') + e.detail.left(90);
 }
 
 s3String formatEntry(const MessageEntry& e)
@@ -196,8 +202,7 @@ void s3RecordService(const s3String& prefix, const s3String& serviceName, const 
 {
     s3String shown = detail;
     if (glob::testFlag(199)) {
-        if (serviceName == QLatin1String("S_maskeUpdateZeilen")
-            || serviceName == QLatin1String("R_maskeUpdateZeilen"))
+        if (serviceName == QLatin1String("S_maskeUpdateZeilen") || serviceName == QLatin1String("R_maskeUpdateZeilen"))
             return;
         const int lineEnd = shown.indexOf(QLatin1Char('\n'));
         if (lineEnd >= 0)
@@ -250,8 +255,7 @@ inline void commitMessage(Rings& r, zWindow* window, const s3NativeMessageHead& 
     }
     if (r.lastCommitted >= 0 && r.lastCommitted != r.messageIndex) {
         MessageEntry& last = r.messages[r.lastCommitted];
-        if (last.message == slot.message && last.window == slot.window && last.hWnd == slot.hWnd
-            && last.wParam == slot.wParam && last.lParam == slot.lParam) {
+        if (last.message == slot.message && last.window == slot.window && last.hWnd == slot.hWnd && last.wParam == slot.wParam && last.lParam == slot.lParam) {
             last.time = slot.time;
             return;
         }
@@ -273,8 +277,7 @@ void s3RecordWindowMessage(const s3NativeMessageHead& message, zWindow* window, 
     if (message.hWnd != 0 && skipped(message.message))
         return;
     // A password field's keystrokes never reach the ring.
-    const bool hidden = message.hWnd != 0 && carriesTypedChar(message.message)
-                        && !(showsTypedCharsHook && showsTypedCharsHook(message.hWnd));
+    const bool hidden = message.hWnd != 0 && carriesTypedChar(message.message) && !(showsTypedCharsHook && showsTypedCharsHook(message.hWnd));
     commitMessage(r, window, message, hidden, stampTime ? s3ElapsedSinceStart() : 0);
 }
 

@@ -86,7 +86,7 @@ bool setInitialRegisters(Dwfl_Thread* thread, void* threadArg)
     // DWARF's register numbers: rax, rdx, rcx, rbx, rsi, rdi, rbp, rsp, r8 to r15, rip.
     const greg_t* g = c.uc_mcontext.gregs;
     const int order[] = {REG_RAX, REG_RDX, REG_RCX, REG_RBX, REG_RSI, REG_RDI, REG_RBP, REG_RSP, REG_R8,
-                         REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15, REG_RIP};
+                         REG_R9, REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15, REG_RIP};
     Dwarf_Word registers[17];
     for (int i = 0; i < 17; ++i)
         registers[i] = Dwarf_Word(g[order[i]]);
@@ -187,7 +187,8 @@ Symbol symbolOf(const RawFrame& frame)
     }
     const char* mainFile = nullptr;
     const char* name = dwfl_module_info(module, nullptr, nullptr, nullptr, nullptr, nullptr, &mainFile, nullptr);
-    symbol.modulePath = QString::fromLocal8Bit(mainFile ? mainFile : name ? name : "");
+    symbol.modulePath = QString::fromLocal8Bit(mainFile ? mainFile : name ? name
+                                                                          : "");
     symbol.moduleName = QFileInfo(symbol.modulePath).baseName();
     if (symbol.moduleName.isEmpty())
         symbol.moduleName = symbol.modulePath;
@@ -482,8 +483,7 @@ s3String s3GapDump(quintptr from, quintptr to)
         counter += d.size() + 2;
         if (count == 6)
             hexadecimal += QLatin1Char('\n') + indent;
-        hexadecimal += QLatin1Char(' ')
-                       + (readable ? s3HexAddress(word) : s3String(int(2 * wordSize), QLatin1Char('?')));
+        hexadecimal += QLatin1Char(' ') + (readable ? s3HexAddress(word) : s3String(int(2 * wordSize), QLatin1Char('?')));
     }
     s3String text;
     if (!decimal.isEmpty())

@@ -40,18 +40,30 @@ struct CodeName
 };
 
 const CodeName codeNames[] = {
-    {0x80000001, "GUARD_PAGE_VIOLATION"},  {0x80000002, "DATATYPE_MISALIGNMENT"},
-    {0x80000003, "BREAKPOINT"},            {0x80000004, "SINGLE_STEP"},
-    {0xC0000005, "ACCESS_VIOLATION"},      {0xC0000006, "IN_PAGE_ERROR"},
-    {0xC0000008, "INVALID_HANDLE"},        {0xC000001D, "ILLEGAL_INSTRUCTION"},
-    {0xC000001E, "INVALID_LOCK_SEQUENCE"}, {0xC0000025, "NONCONTINUABLE_EXCEPTION"},
-    {0xC0000026, "INVALID_DISPOSITION"},   {0xC000008C, "ARRAY_BOUNDS_EXCEEDED"},
-    {0xC000008D, "FLOAT_DENORMAL_OPERAND"}, {0xC000008E, "FLOAT_DIVIDE_BY_ZERO"},
-    {0xC000008F, "FLOAT_INEXACT_RESULT"},  {0xC0000090, "FLOAT_INVALID_OPERATION"},
-    {0xC0000091, "FLOAT_OVERFLOW"},        {0xC0000092, "FLOAT_STACK_CHECK"},
-    {0xC0000093, "FLOAT_UNDERFLOW"},       {0xC0000094, "INTEGER_DIVIDE_BY_ZERO"},
-    {0xC0000095, "INTEGER_OVERFLOW"},      {0xC0000096, "PRIVILEGED_INSTRUCTION"},
-    {0xC00000FD, "STACK_OVERFLOW"},        {0xC015000F, "SXS_EARLY_DEACTIVATION"},
+    {0x80000001, "GUARD_PAGE_VIOLATION"},
+    {0x80000002, "DATATYPE_MISALIGNMENT"},
+    {0x80000003, "BREAKPOINT"},
+    {0x80000004, "SINGLE_STEP"},
+    {0xC0000005, "ACCESS_VIOLATION"},
+    {0xC0000006, "IN_PAGE_ERROR"},
+    {0xC0000008, "INVALID_HANDLE"},
+    {0xC000001D, "ILLEGAL_INSTRUCTION"},
+    {0xC000001E, "INVALID_LOCK_SEQUENCE"},
+    {0xC0000025, "NONCONTINUABLE_EXCEPTION"},
+    {0xC0000026, "INVALID_DISPOSITION"},
+    {0xC000008C, "ARRAY_BOUNDS_EXCEEDED"},
+    {0xC000008D, "FLOAT_DENORMAL_OPERAND"},
+    {0xC000008E, "FLOAT_DIVIDE_BY_ZERO"},
+    {0xC000008F, "FLOAT_INEXACT_RESULT"},
+    {0xC0000090, "FLOAT_INVALID_OPERATION"},
+    {0xC0000091, "FLOAT_OVERFLOW"},
+    {0xC0000092, "FLOAT_STACK_CHECK"},
+    {0xC0000093, "FLOAT_UNDERFLOW"},
+    {0xC0000094, "INTEGER_DIVIDE_BY_ZERO"},
+    {0xC0000095, "INTEGER_OVERFLOW"},
+    {0xC0000096, "PRIVILEGED_INSTRUCTION"},
+    {0xC00000FD, "STACK_OVERFLOW"},
+    {0xC015000F, "SXS_EARLY_DEACTIVATION"},
     {0xC0150010, "SXS_INVALID_DEACTIVATION"},
 };
 
@@ -146,8 +158,7 @@ s3String versionLines(const s3String& module)
                   {"CompanyName", 9240}};
     s3String text;
     for (const auto& field : fields)
-        text += s3GetMessageText(field.label) + QStringLiteral("\t  ")
-                + vs_query_info(module, QString::fromLatin1(field.key)) + QLatin1Char('\n');
+        text += s3GetMessageText(field.label) + QStringLiteral("\t  ") + vs_query_info(module, QString::fromLatin1(field.key)) + QLatin1Char('\n');
     return text;
 }
 
@@ -229,12 +240,7 @@ s3String s3ForeignModuleText(const s3String& name, const s3FaultingModules& reco
 {
     if (record.modules[0].isEmpty())
         return s3String();
-    s3String text = s3GetMessageText(9231) + QStringLiteral("\n\n") + s3GetMessageText(9232)
-                    + QStringLiteral("\n\n") + QFileInfo(record.modules[0]).fileName() + QStringLiteral("\n\n")
-                    + name + QStringLiteral("\n\n") + s3GetMessageText(9234) + QLatin1Char('\n')
-                    + s3GetMessageText(9235) + QStringLiteral("\n\n\n") + s3GetMessageText(4416)
-                    + QStringLiteral(":\n") + s3GetMessageText(6271) + QStringLiteral("\t  ") + s3GetHostName()
-                    + QLatin1Char('\n');
+    s3String text = s3GetMessageText(9231) + QStringLiteral("\n\n") + s3GetMessageText(9232) + QStringLiteral("\n\n") + QFileInfo(record.modules[0]).fileName() + QStringLiteral("\n\n") + name + QStringLiteral("\n\n") + s3GetMessageText(9234) + QLatin1Char('\n') + s3GetMessageText(9235) + QStringLiteral("\n\n\n") + s3GetMessageText(4416) + QStringLiteral(":\n") + s3GetMessageText(6271) + QStringLiteral("\t  ") + s3GetHostName() + QLatin1Char('\n');
     if (s3HasSavedContext())
         text += QStringLiteral("%1\t\t  0x%2\n").arg(s3InstructionPointerName(), s3HexAddress(s3SavedInstructionPointer()));
     for (int i = 0; i < 2; ++i) {

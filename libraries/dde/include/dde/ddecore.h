@@ -36,8 +36,12 @@ public:
     bool freeStringHandle(HSZ handle);
     s3String stringFromHandle(HSZ handle) const;
     quint32 lastError() const;
-    enum ErrorKind { NullConnection = 0, UnknownAdvise = 1, UnknownTransaction = 2, NoConversation = 3,
-                     NoTransaction = 4, Unknown = 5 };
+    enum ErrorKind { NullConnection = 0,
+                     UnknownAdvise = 1,
+                     UnknownTransaction = 2,
+                     NoConversation = 3,
+                     NoTransaction = 4,
+                     Unknown = 5 };
     void reportError(int kind, quint32 ddeError = 0);
     // Reports the pending error while DDE tracing is on, unless it is none or a
     // plain refusal.

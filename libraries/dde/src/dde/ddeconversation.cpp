@@ -94,8 +94,7 @@ DDEConversation* GetValidConversation(DDEConversation* conversation, const s3Str
             delete fresh;
     }
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("GetValidConversation")
-                 + s3String("(prog='%1', topic='%2', kanal=%3)").arg(service, topic, ddeAddress(answer)));
+        glob::traceLine(s3String("GetValidConversation") + s3String("(prog='%1', topic='%2', kanal=%3)").arg(service, topic, ddeAddress(answer)));
     return answer;
 }
 
@@ -255,8 +254,7 @@ s3RequestTrans::s3RequestTrans(s3DdeCallBack* callback, DDEConversation* convers
     : DDERequestTrans(conversation, item, format), m_callback(callback)
 {
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("s3RequestTrans::s3RequestTrans")
-                 + s3String("(this=%1, kanal=%2, cmd='%3')").arg(ddeAddress(this), ddeAddress(conversation), item));
+        glob::traceLine(s3String("s3RequestTrans::s3RequestTrans") + s3String("(this=%1, kanal=%2, cmd='%3')").arg(ddeAddress(this), ddeAddress(conversation), item));
 }
 
 s3RequestTrans::~s3RequestTrans() { delete m_callback; }
@@ -264,8 +262,7 @@ s3RequestTrans::~s3RequestTrans() { delete m_callback; }
 int s3RequestTrans::completed(const DDECompleteDcliEvt& event)
 {
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("s3RequestTrans::completed")
-                 + s3String("(this=%1, data='%2'): %3").arg(ddeAddress(this), event.data(), trueFalse(event.hasData())));
+        glob::traceLine(s3String("s3RequestTrans::completed") + s3String("(this=%1, data='%2'): %3").arg(ddeAddress(this), event.data(), trueFalse(event.hasData())));
     if (m_callback)
         m_callback->call(event);
     return DDE_FACK;
@@ -275,8 +272,7 @@ s3ExecuteTrans::s3ExecuteTrans(s3DdeCallBack* callback, DDEConversation* convers
     : DDEExecuteTrans(conversation, command), m_callback(callback)
 {
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("s3ExecuteTrans::s3ExecuteTrans")
-                 + s3String("(this=%1, kanal=%2, cmd='%3')").arg(ddeAddress(this), ddeAddress(conversation), command));
+        glob::traceLine(s3String("s3ExecuteTrans::s3ExecuteTrans") + s3String("(this=%1, kanal=%2, cmd='%3')").arg(ddeAddress(this), ddeAddress(conversation), command));
 }
 
 s3ExecuteTrans::~s3ExecuteTrans() { delete m_callback; }
@@ -284,8 +280,7 @@ s3ExecuteTrans::~s3ExecuteTrans() { delete m_callback; }
 int s3ExecuteTrans::completed(const DDECompleteDcliEvt& event)
 {
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("s3ExecuteTrans::completed")
-                 + s3String("(this=%1): %2").arg(ddeAddress(this), trueFalse(event.hasData())));
+        glob::traceLine(s3String("s3ExecuteTrans::completed") + s3String("(this=%1): %2").arg(ddeAddress(this), trueFalse(event.hasData())));
     if (m_callback)
         m_callback->call(event);
     return DDE_FACK;
@@ -296,9 +291,8 @@ s3PokeTrans::s3PokeTrans(s3DdeCallBack* callback, DDEConversation* conversation,
     : DDEPokeTrans(conversation, item, data), m_callback(callback)
 {
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("s3PokeTrans::s3PokeTrans")
-                 + s3String("(this=%1, kanal=%2 cmd='%3' data='%4')")
-                       .arg(ddeAddress(this), ddeAddress(conversation), item, data));
+        glob::traceLine(s3String("s3PokeTrans::s3PokeTrans") + s3String("(this=%1, kanal=%2 cmd='%3' data='%4')")
+                                                                   .arg(ddeAddress(this), ddeAddress(conversation), item, data));
 }
 
 s3PokeTrans::~s3PokeTrans() { delete m_callback; }
@@ -306,8 +300,7 @@ s3PokeTrans::~s3PokeTrans() { delete m_callback; }
 int s3PokeTrans::completed(const DDECompleteDcliEvt& event)
 {
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("s3PokeTrans::completed")
-                 + s3String("(this=%1): %2").arg(ddeAddress(this), trueFalse(event.hasData())));
+        glob::traceLine(s3String("s3PokeTrans::completed") + s3String("(this=%1): %2").arg(ddeAddress(this), trueFalse(event.hasData())));
     if (m_callback)
         m_callback->call(event);
     return DDE_FACK;

@@ -57,10 +57,9 @@ bool DDECore::nameService(HSZ name, bool doRegister)
         return false;
     const bool ok = DdeNameService(m_idInst, name, 0, doRegister ? DNS_REGISTER : DNS_UNREGISTER) != 0;
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("DDECore::nameService")
-                 + s3String("(%1, %2) = %3, err=%4")
-                       .arg(stringFromHandle(name), trueFalse(doRegister), trueFalse(ok))
-                       .arg(lastError()));
+        glob::traceLine(s3String("DDECore::nameService") + s3String("(%1, %2) = %3, err=%4")
+                                                               .arg(stringFromHandle(name), trueFalse(doRegister), trueFalse(ok))
+                                                               .arg(lastError()));
     return ok;
 }
 
@@ -128,8 +127,7 @@ HDDEDATA DDECore::ddeProc(UINT type, UINT format, HCONV conversation, HSZ hsz1, 
     const s3String topic = core->stringFromHandle(hsz1);
     DDETopicServer* topicObject = DDETopicServer::find(topic);
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("DDECore::ddeProc")
-                 + s3String("(type=%1, sz1=%2) --> ddeTopicServer=%3").arg(hex8(type), topic, ddeAddress(topicObject)));
+        glob::traceLine(s3String("DDECore::ddeProc") + s3String("(type=%1, sz1=%2) --> ddeTopicServer=%3").arg(hex8(type), topic, ddeAddress(topicObject)));
     HDDEDATA result = 0;
     switch (type) {
     case XTYP_CONNECT:

@@ -44,7 +44,9 @@ class connection : public s3ServiceEndpoint
 {
 public:
     // What became of a follow-up the socket thread sent.
-    enum FollowUpState { NoFollowUp, FollowUpAnswered, FollowUpFailed };
+    enum FollowUpState { NoFollowUp,
+                         FollowUpAnswered,
+                         FollowUpFailed };
 
     struct AnswerEntry
     {

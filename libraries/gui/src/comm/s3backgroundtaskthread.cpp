@@ -18,7 +18,8 @@ s3BackgroundTaskThread::s3BackgroundTaskThread(s3BackgroundTaskEventModel* model
 {
     setObjectName(s3Literal("s3BackgroundTaskThread-%1").arg(s3String::hex(static_cast<const void*>(this))));
     // Runs in the worker thread, after run() has returned.
-    connect(this, &QThread::finished, this, [this] { terminated(); }, Qt::DirectConnection);
+    connect(
+        this, &QThread::finished, this, [this] { terminated(); }, Qt::DirectConnection);
 }
 
 void s3BackgroundTaskThread::forgetModel()

@@ -77,10 +77,7 @@ s3EventModel* s3ClientServiceHost::SERVER_DO_showScreen(s3ServiceEndpoint* con, 
 {
     s3StopWatch watch;
     watch.start();
-    s3ScreenRequest screen{request.id, request.context, request.permissions, request.mode, request.flags,
-                           request.properties,
-                           {request.dynamicScreen1, request.dynamicScreen2, request.dynamicScreen3, request.dynamicScreen4},
-                           request.headerItemInfos, request.tableItemInfos};
+    s3ScreenRequest screen{request.id, request.context, request.permissions, request.mode, request.flags, request.properties, {request.dynamicScreen1, request.dynamicScreen2, request.dynamicScreen3, request.dynamicScreen4}, request.headerItemInfos, request.tableItemInfos};
     std::unique_ptr<s3ScreenFactory> factory(s3ScreenFactory::create(request.properties));
     s3EventModel* screenModel = factory->createScreen(static_cast<connection*>(con), model, screen);
     if (glob::testFlags()->contains(203))

@@ -63,7 +63,7 @@ public:
     s3EventModel* SERVER_DO_requestScreenUpdate(s3ServiceEndpoint* con, s3EventModel* model,
                                                 const s3Request_requestScreenUpdate& request) override;
     void SERVER_RETURN_requestScreenUpdate(s3EventModel* model, s3Answer_requestScreenUpdate& answer) override;
-#define S3_SCREEN_SERVICE(name)                                                                \
+#define S3_SCREEN_SERVICE(name)                                                                         \
     void SERVER_DO_##name(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_##name& request, \
                           s3Answer_##name& answer) override;
     S3_SCREEN_SERVICE(setScreenField)
@@ -121,7 +121,7 @@ public:
 
     // Output and progress windows and the pause of a running output
     // (s3clientservicelists.cpp), addressed by their ids in the connection's list.
-#define S3_LIST_SERVICE(name)                                                                  \
+#define S3_LIST_SERVICE(name)                                                                           \
     void SERVER_DO_##name(s3ServiceEndpoint* con, s3EventModel* model, const s3Request_##name& request, \
                           s3Answer_##name& answer) override;
     S3_LIST_SERVICE(lg_makeWin)

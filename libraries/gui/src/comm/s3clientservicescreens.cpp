@@ -29,12 +29,10 @@
 
 namespace {
 
-
 ID_2 toId2(const ID& id)
 {
     ID_2 out;
-    out.setValue(id.value()).setTipText(id.tipText()).setTextColor(id.textColor()).setBkgndColor(id.bkgndColor())
-        .setReadOnly(id.readOnly());
+    out.setValue(id.value()).setTipText(id.tipText()).setTextColor(id.textColor()).setBkgndColor(id.bkgndColor()).setReadOnly(id.readOnly());
     return out;
 }
 

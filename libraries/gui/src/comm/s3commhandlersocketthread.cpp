@@ -337,8 +337,7 @@ bool s3CommHandlerSocketThread::exchangePacket(connection* con)
         return false;
     // The first block of an answer has no bound of its own; the set-up has one.
     if (!so_wait_for_data(m_channel.socket, g_setUpTimeoutMs)) {
-        if (m_channel.socket->state() == QAbstractSocket::ConnectedState)
-        {
+        if (m_channel.socket->state() == QAbstractSocket::ConnectedState) {
             m_channel.errorText = s3Literal("the answer to \"%1\" did not begin within %2 ms")
                                       .arg(con->serviceName(), QString::number(g_setUpTimeoutMs.load()));
             m_channel.errorReason = s3LossTooSlow;
@@ -348,7 +347,8 @@ bool s3CommHandlerSocketThread::exchangePacket(connection* con)
     return pak_init_recv(&m_channel, &con->packet()).done() && pak_recv(&m_channel, &con->packet()).done();
 }
 
-void s3CommHandlerSocketThread::postAppMessage(connection* con, int type) {
+void s3CommHandlerSocketThread::postAppMessage(connection* con, int type)
+{
     s3HandOffRelease(con);
     emit signalAppMessage(con, type, m_socketThread->serial());
 }

@@ -26,11 +26,11 @@ using s3FormFields = QList<QPair<QString, QString>>;
 // The largest answer each kind of request takes, in bytes: far above what a
 // sound peer sends, far below what would strain the client.
 namespace s3HttpAnswerLimit {
-constexpr qint64 Discovery = 256 * 1024;       // an OpenID configuration is a few KiB
-constexpr qint64 Token = 256 * 1024;           // tokens, an ID token with its claims
-constexpr qint64 ScreenEditor = 1024 * 1024;   // the screen editor's short reply
-constexpr qint64 Page = 8 * 1024 * 1024;       // a page of the form login
-constexpr qint64 Console = 16 * 1024 * 1024;   // what the test console shows
+constexpr qint64 Discovery = 256 * 1024;     // an OpenID configuration is a few KiB
+constexpr qint64 Token = 256 * 1024;         // tokens, an ID token with its claims
+constexpr qint64 ScreenEditor = 1024 * 1024; // the screen editor's short reply
+constexpr qint64 Page = 8 * 1024 * 1024;     // a page of the form login
+constexpr qint64 Console = 16 * 1024 * 1024; // what the test console shows
 constexpr qint64 Default = Page;
 } // namespace s3HttpAnswerLimit
 
@@ -88,4 +88,3 @@ private:
     QByteArray m_body;
     QList<QSslError> m_sslErrors;
 };
-

@@ -137,12 +137,14 @@ void s3OAuth2::fetchConfiguration()
     trace(s3Literal("fetchConfiguration() issuer='%1'").arg(config.issuer));
     if (config.issuer.isEmpty() || config.clientId.isEmpty()) {
         const s3String text = s3GetMessageText(10446);
-        QMetaObject::invokeMethod(this, [this, text] { emit finishedFetchConfiguration(0, text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { emit finishedFetchConfiguration(0, text); }, Qt::QueuedConnection);
         return;
     }
     if (!s3OAuth2SecureUrl(issuer)) {
         const s3String text = s3GetMessageText(10444).arg(config.issuer);
-        QMetaObject::invokeMethod(this, [this, text] { emit finishedFetchConfiguration(0, text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { emit finishedFetchConfiguration(0, text); }, Qt::QueuedConnection);
         return;
     }
     send(Discovery, QUrl(withoutSlash(config.issuer) + QLatin1String("/.well-known/openid-configuration")), {});
@@ -178,8 +180,7 @@ QUrl s3OAuth2::authorizationUrl()
 bool s3OAuth2::isRedirect(const QUrl& url) const
 {
     const QUrl redirect(s3OAuth2Config::instance().redirectUri);
-    return url.scheme() == redirect.scheme() && url.host() == redirect.host() && url.port(-1) == redirect.port(-1)
-        && url.path() == redirect.path();
+    return url.scheme() == redirect.scheme() && url.host() == redirect.host() && url.port(-1) == redirect.port(-1) && url.path() == redirect.path();
 }
 
 void s3OAuth2::requestTokens(const QUrl& redirect)
@@ -240,8 +241,9 @@ void s3OAuth2::revokeRefreshToken(const s3String& refreshToken)
               .arg(presence(refreshToken), config.revocationEndpoint.toString(QUrl::RemoveQuery)));
     // Without an end point the caller's flow is the same, only empty.
     if (!config.revocationEndpoint.isValid() || refreshToken.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this] { emit finishedRevokeRefreshToken(0, s3String()); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit finishedRevokeRefreshToken(0, s3String()); },
+            Qt::QueuedConnection);
         return;
     }
     send(Revoke, config.revocationEndpoint,
@@ -380,7 +382,7 @@ void s3OAuth2::endTokens(int status, const QJsonObject& json, const s3String& fa
     s3String userName;
     if (failure.isEmpty()) {
         const QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(idToken.split('.').at(1),
-                                                                                   QByteArray::Base64UrlEncoding))
+                                                                                  QByteArray::Base64UrlEncoding))
                                        .object();
         userName = claims.value(QLatin1String("preferred_username")).toString();
     }

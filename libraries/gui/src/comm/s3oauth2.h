@@ -86,7 +86,11 @@ signals:
     void finishedRevokeRefreshToken(int statusCode, s3String errorString);
 
 private:
-    enum Step { Idle, Discovery, Tokens, Refresh, Revoke };
+    enum Step { Idle,
+                Discovery,
+                Tokens,
+                Refresh,
+                Revoke };
     void send(Step step, const QUrl& url, const QStringList& params);
     void onFinished(s3HttpClient* client, int statusCode, s3String content, s3String location,
                     QList<QNetworkCookie> cookies, bool error, s3String errorText);

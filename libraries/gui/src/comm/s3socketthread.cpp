@@ -25,9 +25,7 @@ s3String s3SocketThreadCommEvent::subTypeName(int subType)
 s3String s3AppMessageTypeName(int type)
 {
     static const QHash<int, s3String> names = {
-        {APP_CONNECT_SYNC, s3Literal("APP_CONNECT_SYNC")},     {APP_CONNECT_END, s3Literal("APP_CONNECT_END")},
-        {APP_CLOSE_END, s3Literal("APP_CLOSE_END")},           {APP_SERVICE_UX_END, s3Literal("APP_SERVICE_UX_END")},
-        {APP_SERVICE_PC_BEG, s3Literal("APP_SERVICE_PC_BEG")}, {APP_KILLTHREAD, s3Literal("APP_KILLTHREAD")}};
+        {APP_CONNECT_SYNC, s3Literal("APP_CONNECT_SYNC")}, {APP_CONNECT_END, s3Literal("APP_CONNECT_END")}, {APP_CLOSE_END, s3Literal("APP_CLOSE_END")}, {APP_SERVICE_UX_END, s3Literal("APP_SERVICE_UX_END")}, {APP_SERVICE_PC_BEG, s3Literal("APP_SERVICE_PC_BEG")}, {APP_KILLTHREAD, s3Literal("APP_KILLTHREAD")}};
     return names.value(type, s3String(QString::number(type)));
 }
 

@@ -14,7 +14,9 @@
 
 class s3CommHandlerMainThread;
 
-enum s3ThreadEventType { THREAD_CONNECT = 201, THREAD_PACKET = 202, THREAD_CLOSE = 203 };
+enum s3ThreadEventType { THREAD_CONNECT = 201,
+                         THREAD_PACKET = 202,
+                         THREAD_CLOSE = 203 };
 
 enum s3AppMessageType {
     APP_CONNECT_SYNC = 301,

@@ -55,7 +55,6 @@ namespace {
 commandOverviewEventModel* g_overview = nullptr;
 std::unique_ptr<s3CommandOverviewHooks> g_hooks;
 
-
 s3CommandOverviewHooks* hooks()
 {
     if (!g_hooks)
@@ -240,12 +239,12 @@ s3String commandOverviewEventModel::layoutText() const
     t.add(QStringLiteral("  MENU")).addQuoted(QStringLiteral("TEXT"), s3GetMessageText(10501));
     t.addQuoted(QStringLiteral("NAME"), QStringLiteral("Ansicht")).endStatement();
     for (const MenuItem& item : std::initializer_list<MenuItem>{{10502, "ViewStartPage", nullptr},
-                                                                 {0, nullptr, nullptr},
-                                                                 {10503, "ViewPrev", "ALT+LEFT"},
-                                                                 {10504, "ViewNext", "ALT+RIGHT"},
-                                                                 {10505, "ViewRefresh", "F5"},
-                                                                 {10506, "ViewStop", nullptr},
-                                                                 {0, nullptr, nullptr}}) {
+                                                                {0, nullptr, nullptr},
+                                                                {10503, "ViewPrev", "ALT+LEFT"},
+                                                                {10504, "ViewNext", "ALT+RIGHT"},
+                                                                {10505, "ViewRefresh", "F5"},
+                                                                {10506, "ViewStop", nullptr},
+                                                                {0, nullptr, nullptr}}) {
         if (item.text == 0) {
             t.add(QStringLiteral("    HBREAK;\n"));
             continue;
@@ -487,7 +486,7 @@ void commandOverviewEventModel::runAutostart(const s3String& pageName)
     // Work-group pages are shared files that others can write: their
     // Autostart folders start no local program.
     const s3CommandOrigin origin = pageName.startsWith(QLatin1String("pageGruppe")) ? s3CommandOrigin::OtherCaller
-                                                                                     : s3CommandOrigin::UserInput;
+                                                                                    : s3CommandOrigin::UserInput;
     const std::function<void(const s3CommandItem&)> run = [&](const s3CommandItem& folder) {
         for (const s3CommandItem& item : folder.children) {
             if (item.isNode)
@@ -734,8 +733,7 @@ void commandOverviewEventModel::askDeleteOrCut(s3CommandTree* tree, bool cut)
     const bool folder = data.isNode;
     const s3String label = folder ? data.text : s3CommandTree::label(item);
     const s3String verb = s3GetMessageText(cut ? 3585 : 3586);
-    const s3String text = folder ? s3Literal("%1   '%2'   %3\n%4?").arg(s3GetMessageText(3582), label,
-                                                                         s3GetMessageText(3584), verb)
+    const s3String text = folder ? s3Literal("%1   '%2'   %3\n%4?").arg(s3GetMessageText(3582), label, s3GetMessageText(3584), verb)
                                  : s3Literal("%1   '%2'   %3?").arg(s3GetMessageText(3583), label, verb);
     s3QuestionBox(this, cut ? s3Literal("KommandoAusschneiden") : s3Literal("KommandoLoeschen"), text, BU_YES_NO);
 }
@@ -1168,12 +1166,14 @@ void commandOverviewEventModel::slotDoCommand(const s3String& command)
 
 void commandOverviewEventModel::startAutoCommand(const s3String& treeName)
 {
-    QMetaObject::invokeMethod(this, [this, treeName] { slotDoAutoCommand(treeName, true, false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, treeName] { slotDoAutoCommand(treeName, true, false); }, Qt::QueuedConnection);
 }
 
 void commandOverviewEventModel::continueAutoCommand(bool repeat)
 {
-    QMetaObject::invokeMethod(this, [this, repeat] { slotDoAutoCommand(s3String(), false, repeat); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, repeat] { slotDoAutoCommand(s3String(), false, repeat); }, Qt::QueuedConnection);
 }
 
 void commandOverviewEventModel::slotDoAutoCommand(const s3String& treeName, bool first, bool repeat)

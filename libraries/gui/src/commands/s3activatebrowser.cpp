@@ -23,7 +23,6 @@
 
 namespace {
 
-
 void traceLoad(const char* function, const void* self, const s3String& clientDirectory, const s3String& url,
                bool newWindow)
 {

@@ -17,7 +17,13 @@
 #include "model/browsereventmodel.h"
 
 // Browser identifications.
-enum class s3ActivateBrowserID { UNKNOWN = 0, CONTROL = 1, IEXPLORER = 2, FIREFOX = 3, SEAMONKEY = 4, EDGE = 5, CHROME = 6 };
+enum class s3ActivateBrowserID { UNKNOWN = 0,
+                                 CONTROL = 1,
+                                 IEXPLORER = 2,
+                                 FIREFOX = 3,
+                                 SEAMONKEY = 4,
+                                 EDGE = 5,
+                                 CHROME = 6 };
 
 class s3ActivateBrowser
 {

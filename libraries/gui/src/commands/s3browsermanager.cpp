@@ -14,7 +14,6 @@
 
 namespace {
 
-
 std::unique_ptr<s3ActivateBrowser>& way()
 {
     static std::unique_ptr<s3ActivateBrowser> current;

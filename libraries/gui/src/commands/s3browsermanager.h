@@ -13,7 +13,9 @@
 
 #include <memory>
 
-enum s3BrowserLoadTarget { NEW_BROWSER = 0, CURRENT_BROWSER = 1, COMMANDOVERVIEW = 2 };
+enum s3BrowserLoadTarget { NEW_BROWSER = 0,
+                           CURRENT_BROWSER = 1,
+                           COMMANDOVERVIEW = 2 };
 using s3BrowserTarget = s3BrowserLoadTarget;
 
 // A known browser: its id, how it is addressed (0 not usable, 1 DDE, 2 started

@@ -11,9 +11,17 @@
 class s3BrowserURLHandler
 {
 public:
-    enum ActionType { NoAction = 0, Command = 1, Help = 2, Selection = 3 };
+    enum ActionType { NoAction = 0,
+                      Command = 1,
+                      Help = 2,
+                      Selection = 3 };
     // Refused: the handler's address, but it does not read; the error text says why.
-    enum Result { NotMine = 0, Run = 1, NothingAsked = 2, OtherDdeServer = 3, OtherClient = 4, Refused = 5 };
+    enum Result { NotMine = 0,
+                  Run = 1,
+                  NothingAsked = 2,
+                  OtherDdeServer = 3,
+                  OtherClient = 4,
+                  Refused = 5 };
 
     virtual ~s3BrowserURLHandler() = default;
     virtual int getAction(const s3String& url, const s3String& replacement, int& actionType, s3String& parameter,

@@ -30,8 +30,6 @@ namespace {
 std::unique_ptr<s3CommandManager> g_manager;
 s3TestConsoleOpener g_testConsole = nullptr;
 
-
-
 s3String addressText(const void* p) { return s3String::number(quintptr(p), 16); }
 
 void continueAutoRun()
@@ -247,8 +245,7 @@ bool s3CommandManager::isClientOnlyCommand(const s3String& command)
     for (const char* name : {"TestausgabeZeigen", "PrintMemoryStatus", "DumpConnections", "JetztDiagnosemeldungAusgeben"})
         if (word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return true;
-    return word.startsWith(QLatin1String("ShowScreen:::"), Qt::CaseInsensitive)
-           || word.startsWith(QLatin1String("Autotest::"), Qt::CaseInsensitive);
+    return word.startsWith(QLatin1String("ShowScreen:::"), Qt::CaseInsensitive) || word.startsWith(QLatin1String("Autotest::"), Qt::CaseInsensitive);
 }
 
 bool s3CommandManager::splitProgramLine(const s3String& line, s3String& program, QStringList& arguments,

@@ -24,7 +24,11 @@ class verbinderEventModel;
 // over (the user's browser carries any page's link): its command goes to the
 // server and never starts a program. The client's diagnostic and test
 // commands come only from the user's own input.
-enum class s3CommandOrigin { UserInput, SameUserCaller, Server, OtherCaller, Link };
+enum class s3CommandOrigin { UserInput,
+                             SameUserCaller,
+                             Server,
+                             OtherCaller,
+                             Link };
 
 class s3CommandManager : public QObject
 {

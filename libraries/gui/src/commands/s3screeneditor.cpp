@@ -86,7 +86,7 @@ s3String s3ScreenEditorPortDescription(int fixedPort, int base, int portInUse)
     s3String text;
     if (fixedPort < 1) {
         const s3String session = glob::testFlags()->contains(430) ? s3String::number(s3TerminalSessionNumber())
-                                                                   : s3String(qEnvironmentVariable("SESSIONNAME"));
+                                                                  : s3String(qEnvironmentVariable("SESSIONNAME"));
         text += s3GetMessageText(8861).arg(base) + s3Literal("\n");
         text += s3GetMessageText(8865).arg(session) + s3Literal("\n");
     }

@@ -9,8 +9,8 @@ namespace {
 const QString kScheme = QStringLiteral("vozuurl");
 
 // The keys a pair may start with, longest first where one begins another.
-const QLatin1String kKeys[] = {QLatin1String("DDESERVER"), QLatin1String("DDE"),      QLatin1String("CLIENT"),
-                               QLatin1String("CMD"),       QLatin1String("PATH2EXE"), QLatin1String("PASSWORD"),
+const QLatin1String kKeys[] = {QLatin1String("DDESERVER"), QLatin1String("DDE"), QLatin1String("CLIENT"),
+                               QLatin1String("CMD"), QLatin1String("PATH2EXE"), QLatin1String("PASSWORD"),
                                QLatin1String("DEBUG")};
 
 // Whether a key and "=" start the text at `at` (case-insensitive).
@@ -18,8 +18,7 @@ bool keyAt(const QString& text, int at)
 {
     for (const QLatin1String& key : kKeys) {
         const int end = at + key.size();
-        if (end < text.size() && text.at(end) == QLatin1Char('=')
-            && QStringView(text).mid(at, key.size()).compare(key, Qt::CaseInsensitive) == 0)
+        if (end < text.size() && text.at(end) == QLatin1Char('=') && QStringView(text).mid(at, key.size()).compare(key, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;

@@ -25,7 +25,6 @@ namespace {
 
 bool tracing() { return glob::testFlags()->contains(238); }
 
-
 s3String errnoText() { return s3String(QString::fromLocal8Bit(std::strerror(errno))); }
 
 } // namespace
@@ -80,8 +79,7 @@ bool s3PipeServerLocal::init()
         ::close(probe);
     ::unlink(path.constData());
     m_listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
-        || ::chmod(path.constData(), 0600) != 0 || ::listen(m_listener, instances) != 0) {
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::chmod(path.constData(), 0600) != 0 || ::listen(m_listener, instances) != 0) {
         m_errorText = errnoText();
         if (tracing())
             glob::traceLine(s3String("s3PipeServerLocal::init") + s3String("() failed err='%1'").arg(m_errorText));
@@ -104,8 +102,7 @@ void s3PipeServerLocal::dispatch(const QByteArray& message, int instance)
         glob::traceLine(s3String("s3PipeServerLocal::dispatchLines") + s3String("(%1) line refused: %2").arg(instance).arg(reason));
     for (const QString& line : parts.lines) {
         if (tracing())
-            glob::traceLine(s3String("s3PipeServerLocal::notifyDataReceived")
-                            + s3String("(%1)%2").arg(instance).arg(s3FormatKeyValue(s3String("data"), line)));
+            glob::traceLine(s3String("s3PipeServerLocal::notifyDataReceived") + s3String("(%1)%2").arg(instance).arg(s3FormatKeyValue(s3String("data"), line)));
         m_owner->notifyDataReceived(s3String(line));
     }
 }
@@ -163,8 +160,7 @@ void s3PipeServerLocal::loop()
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
                 continue;
             if (n > maxMessage)
-                glob::traceLine(s3String("s3PipeServerLocal::loop")
-                                + s3String("(%1) message of %2 bytes refused, writer disconnected").arg(i).arg(qint64(n)));
+                glob::traceLine(s3String("s3PipeServerLocal::loop") + s3String("(%1) message of %2 bytes refused, writer disconnected").arg(i).arg(qint64(n)));
             if (n <= 0 || n > maxMessage) {
                 ::close(writers[i]);
                 writers[i] = -1;
@@ -180,8 +176,7 @@ void s3PipeServerLocal::loop()
         for (int i = 0; i < instances; ++i) {
             if (writers[i] < 0 || fds[i + 2].revents != 0 || now - lastHeard[i] < idleLimit)
                 continue;
-            glob::traceLine(s3String("s3PipeServerLocal::loop")
-                            + s3String("(%1) writer sent nothing for %2 ms, disconnected").arg(i).arg(idleWriterMs));
+            glob::traceLine(s3String("s3PipeServerLocal::loop") + s3String("(%1) writer sent nothing for %2 ms, disconnected").arg(i).arg(idleWriterMs));
             ::close(writers[i]);
             writers[i] = -1;
         }

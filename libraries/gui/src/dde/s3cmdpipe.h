@@ -18,11 +18,14 @@
 
 class s3CmdPipe;
 
-
 class s3PipeServer
 {
 public:
-    explicit s3PipeServer(s3CmdPipe* owner) { reset(); m_owner = owner; }
+    explicit s3PipeServer(s3CmdPipe* owner)
+    {
+        reset();
+        m_owner = owner;
+    }
     virtual ~s3PipeServer() = default;
     virtual void reset();
     virtual bool init() = 0;

@@ -114,7 +114,7 @@ bool DDEAsyncRequestData::respond(bool ok, const s3String& answer)
     const bool result = DdeEnableCallback(DDECore::instance()->idInst(), m_conversation, EC_ENABLEALL) != 0;
     if (glob::testFlag(ddeTraceFlag))
         glob::traceLine(s3String("End DdeEnableCallback result = %1 (%2)")
-                     .arg(trueFalse(result), hex8(DDECore::instance()->lastError())));
+                            .arg(trueFalse(result), hex8(DDECore::instance()->lastError())));
     reset();
     return result;
 }
@@ -300,8 +300,7 @@ void DDEServer::start()
     const s3String name1 = glob::session()->ddeServerName();
     const s3String name2 = glob::session()->ddeServerClientName();
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("DDEServer::start")
-                 + s3String("() this=%1, name1='%2' name2='%3'").arg(ddeAddress(this), name1, name2));
+        glob::traceLine(s3String("DDEServer::start") + s3String("() this=%1, name1='%2' name2='%3'").arg(ddeAddress(this), name1, name2));
     if (name1.isEmpty()) {
         glob::traceLine(s3String("DDE-Server nicht gestartet, weil g_name1 leer ist"));
         return;

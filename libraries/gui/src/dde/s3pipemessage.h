@@ -6,7 +6,8 @@
 
 // What one message of a writer holds: its command lines in order, and the
 // lines refused (with the reason) that are not run.
-struct s3PipeMessage {
+struct s3PipeMessage
+{
     QStringList lines;
     QStringList refused;
     int noOperations = 0;

@@ -32,7 +32,6 @@ private:
     QEventLoop* m_loop;
 };
 
-
 } // namespace
 
 bool s3HandVozuUrlToRunningClient(const QList<QByteArray>& words)

@@ -8,7 +8,6 @@
 #include <core/s3themeconfig.h>
 #include <core/s3user.h>
 
-
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>

@@ -34,7 +34,7 @@
 
 int s3ButtonSetFromName(const s3String& name)
 {
-    static const QStringList names = {"BU_OK",            "BU_YES_NO",    "BU_NO_YES",   "BU_YES_NO_CANCEL",
+    static const QStringList names = {"BU_OK", "BU_YES_NO", "BU_NO_YES", "BU_YES_NO_CANCEL",
                                       "BU_NO_YES_CANCEL", "BU_OK_CANCEL", "BU_CANCEL_OK"};
     return names.indexOf(name);
 }

@@ -10,9 +10,7 @@ int simpleEventModel::resultIdOfName(const s3String& name)
     {
         const char* name;
         int id;
-    } names[] = {{"ID_OK", ID_OK},         {"FileSaveClose", ID_OK}, {"ID_CANCEL", ID_CANCEL},
-                 {"FileCancelClose", ID_CANCEL}, {"ID_YES", ID_YES},     {"ID_NO", ID_NO},
-                 {"ID_RETRY", ID_RETRY},   {"ID_IGNORE", ID_IGNORE}, {"ID_ABORT", ID_ABORT}};
+    } names[] = {{"ID_OK", ID_OK}, {"FileSaveClose", ID_OK}, {"ID_CANCEL", ID_CANCEL}, {"FileCancelClose", ID_CANCEL}, {"ID_YES", ID_YES}, {"ID_NO", ID_NO}, {"ID_RETRY", ID_RETRY}, {"ID_IGNORE", ID_IGNORE}, {"ID_ABORT", ID_ABORT}};
     for (const auto& n : names)
         if (name == QLatin1String(n.name))
             return n.id;
@@ -32,12 +30,9 @@ bool simpleEventModel::buttonPressed(const s3String& name)
 bool s3AsSimpleEventModel(s3EventModel* model, simpleEventModel*& simple)
 {
     simple = nullptr;
-    try
-    {
+    try {
         simple = dynamic_cast<simpleEventModel*>(model);
-    }
-    catch (...)
-    {
+    } catch (...) {
         simple = nullptr;
     }
     return simple != nullptr;

@@ -89,15 +89,15 @@ bool s3IsContentTruncatedBase(s3IWidget* widget, const s3String& text, Qt::Align
     const bool truncated = (textRect & visible) != textRect;
     if (glob::testFlags()->contains(267))
         s3TestausProxy::instance()->write(s3String("s3IsContentTruncatedBase") + s3String("()=%1, rect={%2,%3,%4,%5} rectText={%6,%7,%8,%9}")
-                                                                                      .arg(s3String::fromBool(truncated))
-                                                                                      .arg(visible.x())
-                                                                                      .arg(visible.y())
-                                                                                      .arg(visible.width())
-                                                                                      .arg(visible.height())
-                                                                                      .arg(textRect.x())
-                                                                                      .arg(textRect.y())
-                                                                                      .arg(textRect.width())
-                                                                                      .arg(textRect.height()));
+                                                                                     .arg(s3String::fromBool(truncated))
+                                                                                     .arg(visible.x())
+                                                                                     .arg(visible.y())
+                                                                                     .arg(visible.width())
+                                                                                     .arg(visible.height())
+                                                                                     .arg(textRect.x())
+                                                                                     .arg(textRect.y())
+                                                                                     .arg(textRect.width())
+                                                                                     .arg(textRect.height()));
     return truncated;
 }
 

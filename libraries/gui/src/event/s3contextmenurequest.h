@@ -3,7 +3,8 @@
 // Which groups of entries a widget's standard context menu offers: each
 // widget kind's handler switches on what fits the widget under the mouse,
 // and one builder adds the groups in their fixed order.
-struct s3ContextMenuRequest {
+struct s3ContextMenuRequest
+{
     bool m_edit = false;
     bool m_popupExtras = false;
     bool m_documentLocked = false;

@@ -292,7 +292,8 @@ bool s3ProcessDefaultShortcut(s3IWidget* widget, const s3KeyCombination& key)
         return false;
     if (window->translateShortcut(widget, key))
         return true;
-    static const struct {
+    static const struct
+    {
         const char* text;
         const char* action;
     } defaults[] = {{"CTRL+A", "EditSelectAll"}, {"CTRL+Z", "EditUndo"}};

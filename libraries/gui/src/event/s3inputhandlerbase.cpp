@@ -40,8 +40,6 @@
 
 namespace {
 
-
-
 s3String hex(const void* p)
 {
     return s3String::hex(p);
@@ -148,10 +146,7 @@ void s3InputHandlerBase::focusHandler(QFocusEvent* event)
     const bool in = event->type() == QEvent::FocusIn;
     if (glob::testFlag(227))
         glob::traceLine(s3String("s3InputHandlerBase::focusHandler") +
-                        s3String("() m_IWidget=%1, name='%2',%3").arg(hex(m_IWidget), s3WidgetTraceName(m_IWidget),
-                                                                       s3FormatKeyValue(s3Literal("m_redirFocus"), m_redirFocus) +
-                                                                           s3FormatKeyValue(s3Literal("focusReason"), int(event->reason())) +
-                                                                           s3FormatKeyValue(s3Literal("focusIn"), in)));
+                        s3String("() m_IWidget=%1, name='%2',%3").arg(hex(m_IWidget), s3WidgetTraceName(m_IWidget), s3FormatKeyValue(s3Literal("m_redirFocus"), m_redirFocus) + s3FormatKeyValue(s3Literal("focusReason"), int(event->reason())) + s3FormatKeyValue(s3Literal("focusIn"), in)));
     if (!m_redirFocus || !in || !m_IWidget)
         return;
     // A field entered inside a scroll area is scrolled into view.

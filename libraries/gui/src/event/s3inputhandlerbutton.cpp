@@ -36,8 +36,8 @@ void traceChar(const char* where, const void* self, const s3NativeMessage& msg)
 {
     if (keyTrace())
         s3TestausProxy::instance()->write(s3String(where) + s3String("(this=%1) ch=%2")
-                                                                 .arg(s3String::hex(self),
-                                                                      QString(QChar(ushort(LOWORD(msg.wParam))))));
+                                                                .arg(s3String::hex(self),
+                                                                     QString(QChar(ushort(LOWORD(msg.wParam))))));
 }
 
 quint32 itemFlags(const s3ChildInfo* info)

@@ -376,16 +376,30 @@ bool s3InputHandlerBase::addContextCommands(s3ContextMenu* menu, const s3Context
     if (zub) {
         openSub(menu, message(3622));
         if (db) {
-            static const struct {
+            static const struct
+            {
                 const char* word;
                 int text;
                 int group; // 0 always, 1 field, 2 button, 3 table
             } events[] = {
-                {"maskein", 1782, 0},     {"maskpruef", 1832, 0},    {"maskaus", 1783, 0},     {"workflow", 2026, 0},
-                {"maskabbr", 1784, 0},    {"maskende", 3729, 0},     {"feldfuell", 1947, 1},   {"feldpruef", 1846, 1},
-                {"feldaus", 1785, 1},     {"buttonvor", 2543, 2},    {"buttonnach", 2544, 2},  {"zeileeinvor", 2547, 3},
-                {"zeileeinnach", 2548, 3}, {"zeileloevor", 2545, 3}, {"zeileloenach", 2546, 3}, {"zeilemark", 5219, 3},
-                {"zeilebewvor", 5260, 3}, {"zeilebewnach", 5261, 3},
+                {"maskein", 1782, 0},
+                {"maskpruef", 1832, 0},
+                {"maskaus", 1783, 0},
+                {"workflow", 2026, 0},
+                {"maskabbr", 1784, 0},
+                {"maskende", 3729, 0},
+                {"feldfuell", 1947, 1},
+                {"feldpruef", 1846, 1},
+                {"feldaus", 1785, 1},
+                {"buttonvor", 2543, 2},
+                {"buttonnach", 2544, 2},
+                {"zeileeinvor", 2547, 3},
+                {"zeileeinnach", 2548, 3},
+                {"zeileloevor", 2545, 3},
+                {"zeileloenach", 2546, 3},
+                {"zeilemark", 5219, 3},
+                {"zeilebewvor", 5260, 3},
+                {"zeilebewnach", 5261, 3},
             };
             const bool hasTable = model && model->table();
             for (const char* on : {"KonfigZUB_an_", "KonfigZUB_aus_"}) {

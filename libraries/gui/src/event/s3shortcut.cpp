@@ -15,7 +15,8 @@ namespace {
 
 // One row of the named keys: virtual key, Qt key, keypad, fixed name, and the
 // display text as a dictionary number (0: a fixed display text, or none).
-struct KeyRow {
+struct KeyRow
+{
     int vk;
     int qtKey;
     bool keypad;

@@ -49,7 +49,8 @@
 #include <algorithm>
 
 // One piece of input the window keeps while it waits, enough to give it again.
-struct s3DocWindow::HeldInput {
+struct s3DocWindow::HeldInput
+{
     QEvent::Type type = QEvent::None;
     QPointer<QWidget> receiver;
     QPointer<QWidget> window;
@@ -74,8 +75,6 @@ namespace {
 
 // At most this much input is kept for one wait; more is refused with a beep.
 constexpr size_t kMaxHeldInput = 4096;
-
-
 
 s3String hex(const void* p)
 {
@@ -948,7 +947,7 @@ bool s3DocWindow::eventsOn() const
 {
     if (glob::testFlag(137))
         glob::traceLine(s3String("s3DocWindow::eventsOn") + s3String("() this=%1 eventsOn=%2 title='%3'")
-                                                               .arg(hex(this), s3String::fromBool(m_eventsOn), windowTitle()));
+                                                                .arg(hex(this), s3String::fromBool(m_eventsOn), windowTitle()));
     return m_eventsOn;
 }
 
@@ -974,8 +973,8 @@ void s3DocWindow::stopEvents()
 {
     if (glob::testFlag(137))
         glob::traceLine(s3String("s3DocWindow::stopEvents") + s3String("() this=%1 sysId=%2 eventsOn=%3 oldFocus='%4' newFocus='%5' title='%6'")
-                                                                 .arg(hex(this), sysId(), s3String::fromBool(m_eventsOn),
-                                                                      s3WidgetTraceName(m_oldFocus), s3WidgetTraceName(m_newFocus), windowTitle()));
+                                                                  .arg(hex(this), sysId(), s3String::fromBool(m_eventsOn),
+                                                                       s3WidgetTraceName(m_oldFocus), s3WidgetTraceName(m_newFocus), windowTitle()));
     if (m_closing)
         return;
     if (!m_eventsOn && m_startOwed) {
@@ -1156,10 +1155,12 @@ bool s3DocWindow::gateInput(QWidget* receiver, QEvent* event)
                 const QPointer<s3Action> action(live);
                 QPointer<s3DocWindow> self(this);
                 // After the key's own delivery: the action may end the window.
-                QMetaObject::invokeMethod(this, [self, action] {
-                    if (!self.isNull() && !action.isNull() && action->isEnabled())
-                        self->processMenuAction(action.data(), true);
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [self, action] {
+                        if (!self.isNull() && !action.isNull() && action->isEnabled())
+                            self->processMenuAction(action.data(), true);
+                    },
+                    Qt::QueuedConnection);
             }
             return true;
         }
@@ -1353,8 +1354,8 @@ void s3DocWindow::initFocus(Qt::FocusReason reason)
 {
     if (glob::testFlag(227))
         glob::traceLine(s3String("s3DocWindow::initFocus") + s3String("()%1, m_newFocus='%2', m_firstFocus='%3'")
-                                                                .arg(s3FormatKeyValue(s3Literal("focusReason"), int(reason)),
-                                                                     s3WidgetTraceName(m_newFocus), s3WidgetTraceName(m_firstFocus)));
+                                                                 .arg(s3FormatKeyValue(s3Literal("focusReason"), int(reason)),
+                                                                      s3WidgetTraceName(m_newFocus), s3WidgetTraceName(m_firstFocus)));
     if (m_closing || isMinimized())
         return;
     if (s3IWidget* first = m_firstFocus.get()) {
@@ -1371,8 +1372,8 @@ void s3DocWindow::simpleSetFocus(s3IWidget* widget, Qt::FocusReason reason)
 {
     if (glob::testFlag(227))
         glob::traceLine(s3String("s3DocWindow::simpleSetFocus") + s3String("(%1)%2, name='%3'")
-                                                                     .arg(hex(widget), s3FormatKeyValue(s3Literal("focusReason"), int(reason)),
-                                                                          s3WidgetTraceName(widget)));
+                                                                      .arg(hex(widget), s3FormatKeyValue(s3Literal("focusReason"), int(reason)),
+                                                                           s3WidgetTraceName(widget)));
     ASSERT(870, 0 <= m_ignoreSetFocus, s3FormatKeyValue(s3Literal("m_ignoreSetFocus"), m_ignoreSetFocus));
     if (!widget)
         return;
@@ -1496,8 +1497,8 @@ void s3DocWindow::recvEvent(s3Event& event)
 {
     if (glob::testFlag(125))
         glob::traceLine(s3String("s3DocWindow::recvEvent") + s3String("(feld='%1' type='%2' bDelayed=%3)")
-                                                                .arg(event.fieldName(), s3EventTypeName(event.type()),
-                                                                     s3String::fromBool(event.isDelayed())));
+                                                                 .arg(event.fieldName(), s3EventTypeName(event.type()),
+                                                                      s3String::fromBool(event.isDelayed())));
     if (m_eventModel.isNull() || !event.isSet())
         return;
     const s3EventType type = event.type();
@@ -1626,9 +1627,9 @@ void s3DocWindow::processEscapeKeyPressed()
 {
     if (glob::testFlag(125))
         glob::traceLine(s3String("s3DocWindow::processEscapeKeyPressed") + s3String("() eventsOff=%1 eventsOn=%2 exitOnEscape=%3 newFocus='%4'")
-                                                                              .arg(s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn),
-                                                                                   s3String::fromBool(m_exitOnEscape),
-                                                                                   s3WidgetTraceName(m_newFocus)));
+                                                                               .arg(s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn),
+                                                                                    s3String::fromBool(m_exitOnEscape),
+                                                                                    s3WidgetTraceName(m_newFocus)));
     if (!prepareUserEvent() || !m_eventsOn)
         return;
     if (!m_exitOnEscape) {
@@ -1643,9 +1644,9 @@ bool s3DocWindow::processTabKeyPressed(s3IWidget* widget, bool backward)
 {
     if (glob::testFlag(135))
         glob::traceLine(s3String("s3DocWindow::processTabKeyPressed") + s3String("(%1, %2) eventsOff=%3 eventsOn=%4 newFocus='%5'")
-                                                                           .arg(hex(widget), s3String::fromBool(backward),
-                                                                                s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn),
-                                                                                s3WidgetTraceName(m_newFocus)));
+                                                                            .arg(hex(widget), s3String::fromBool(backward),
+                                                                                 s3String::fromBool(m_closing), s3String::fromBool(m_eventsOn),
+                                                                                 s3WidgetTraceName(m_newFocus)));
     // The key event ends first; the step runs in a later turn of the loop.
     QPointer<s3DocWindow> self(this);
     s3WidgetRef from(widget);
@@ -1665,10 +1666,10 @@ bool s3DocWindow::processPageUpDownKeyPressed(s3IWidget* widget, bool pageUp)
 {
     if (glob::testFlag(135))
         glob::traceLine(s3String("s3DocWindow::processPageUpDownKeyPressed") + s3String("(%1, %2) eventsOff=%3 eventsOn=%4 newFocus='%5'")
-                                                                                  .arg(hex(widget), s3String::fromBool(pageUp),
-                                                                                       s3String::fromBool(m_closing),
-                                                                                       s3String::fromBool(m_eventsOn),
-                                                                                       s3WidgetTraceName(m_newFocus)));
+                                                                                   .arg(hex(widget), s3String::fromBool(pageUp),
+                                                                                        s3String::fromBool(m_closing),
+                                                                                        s3String::fromBool(m_eventsOn),
+                                                                                        s3WidgetTraceName(m_newFocus)));
     // Not gated: while a server call runs, a live field may still turn the
     // page; the focus step into the page then waits for the answer.
     if (m_closing)

@@ -46,7 +46,9 @@ class s3DocWindow : public s3Widget<s3FrameKind>
 {
     Q_OBJECT
 public:
-    enum Kind { NormalWindow, ZoomWindow, SubWindow };
+    enum Kind { NormalWindow,
+                ZoomWindow,
+                SubWindow };
 
     // A frame without Qt parent. kind: the zoom flag and the sub-window number.
     s3DocWindow(const QRect& geometry, const s3String& title, Qt::WindowFlags flags, const s3AutoValue& kind,

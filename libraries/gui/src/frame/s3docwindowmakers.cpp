@@ -5,7 +5,6 @@
 #include "layout/s3layoutelement.h"
 #include "widget/s3makersupport.h"
 
-
 namespace {
 
 using A = s3LayoutAttr;

@@ -17,8 +17,6 @@
 
 namespace {
 
-
-
 // A child record the server can name: a server id or a name.
 bool isUsable(const s3ChildInfo* child)
 {

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 void trace(const s3String& line, bool flush = false)
 {
     s3TestausProxy::instance()->write(line, flush);
@@ -133,7 +132,7 @@ LRESULT s3DocWindowWin::defaultProc(const s3NativeMessage& msg)
     case WM_ACTIVATEAPP:
         if (glob::testFlag(222))
             trace(s3String("s3DocWindowWin::dispatch") + s3String("() WM_ACTIVATEAPP sysId=%1, active=%2")
-                                                            .arg(hexHandle(msg.hWnd), s3String::fromBool(msg.wParam != 0)));
+                                                             .arg(hexHandle(msg.hWnd), s3String::fromBool(msg.wParam != 0)));
         break;
     case WM_COMMAND:
         if (msg.lParam == 0 && triggerMenuCommand(LOWORD(msg.wParam)))

@@ -8,8 +8,13 @@
 
 class s3IWidget;
 
-struct s3FindCriteria {
-    enum What { ValueText = 1, Caption = 2, ChildName = 3, SecondChildName = 4, ServerId = 5 };
+struct s3FindCriteria
+{
+    enum What { ValueText = 1,
+                Caption = 2,
+                ChildName = 3,
+                SecondChildName = 4,
+                ServerId = 5 };
     qint32 what = ValueText;
     s3String pattern;
     bool wholeWord = false;

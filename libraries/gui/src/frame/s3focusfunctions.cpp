@@ -20,7 +20,6 @@ bool traced()
     return glob::testFlags()->contains(227);
 }
 
-
 } // namespace
 
 void S3WindowSelectNotebookPage(s3IWidget* widget, bool setFocus)
@@ -94,14 +93,17 @@ void s3SetFocusToNamedChild(s3EventModel* controller, const s3String& name, s3Do
 
 namespace {
 
-enum FrameKinds { Normal = 1, Sub = 2, Zoom = 4 };
+enum FrameKinds { Normal = 1,
+                  Sub = 2,
+                  Zoom = 4 };
 
 // Asks every frame of the kinds, in the controller's order, up to the first hit.
 bool searchFrames(s3EventModel* controller, int kinds, const s3FindCriteria& criteria, s3ChildInfo& child)
 {
     const QList<s3DocWindow*> frames = controller->allFrames();
     for (s3DocWindow* frame : frames) {
-        const int kind = frame->isZoomWindow() ? Zoom : frame->isSubWindow() ? Sub : Normal;
+        const int kind = frame->isZoomWindow() ? Zoom : frame->isSubWindow() ? Sub
+                                                                             : Normal;
         if ((kinds & kind) && frame->findSuchtext(nullptr, nullptr, criteria, child))
             return true;
     }

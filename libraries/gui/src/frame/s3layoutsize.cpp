@@ -115,8 +115,7 @@ void s3PlaceInCell(s3IWidget* widget, int x, int y, int width, int height, int m
     const s3GridData* data = s3LayoutDataOf(widget);
     if (!data)
         return;
-    if (const s3GridData* linked = s3LayoutDataOf(data->linked); linked && linked->hidden && linked->layoutSize.width() != -1
-                                                                     && linked->layoutSize.height() != -1) {
+    if (const s3GridData* linked = s3LayoutDataOf(data->linked); linked && linked->hidden && linked->layoutSize.width() != -1 && linked->layoutSize.height() != -1) {
         const int w2 = linked->layoutSize.width();
         const int h2 = linked->layoutSize.height();
         if (mode == 1) {

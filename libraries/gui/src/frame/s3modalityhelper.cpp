@@ -14,8 +14,7 @@ s3EventModel* s3ModalityHelper::model() const { return m_model.data(); }
 
 bool s3ModalityHelper::s3shutdown()
 {
-    switch (m_modal)
-    {
+    switch (m_modal) {
     case 0:
         return true;
     case 1:

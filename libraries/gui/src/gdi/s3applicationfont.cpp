@@ -63,8 +63,7 @@ QFont s3ApplicationFont::add(const s3String& fontFileName)
                 result.setFamily(family);
                 result.setStyleStrategy(QFont::PreferQuality);
                 loadedFonts().insert(digest, result);
-                message = "QFontDatabase::applicationFontFamilies():" + s3FormatKeyValue("fontId", fontId)
-                          + s3FormatKeyValue("fontFamily", family);
+                message = "QFontDatabase::applicationFontFamilies():" + s3FormatKeyValue("fontId", fontId) + s3FormatKeyValue("fontFamily", family);
             }
         }
     }

@@ -42,7 +42,8 @@ public:
 };
 
 // Empties the cache at program end.
-struct s3GdiCleanup {
+struct s3GdiCleanup
+{
     ~s3GdiCleanup() { s3GdiCleanupBrushes(); }
 };
 
@@ -57,8 +58,6 @@ QHash<COLORREF, BrushData*>& brushCache()
     Q_UNUSED(cleanup);
     return cache;
 }
-
-
 
 s3String hex8(quintptr value)
 {

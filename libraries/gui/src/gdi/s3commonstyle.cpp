@@ -253,7 +253,7 @@ void s3CommonStyle::drawPushButtonLabel(const QStyleOption* option, QPainter* pa
         flags |= proxy()->styleHint(SH_UnderlineShortcut, button, widget) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
     QRect textRect = button->rect;
     if (!button->icon.isNull()) {
-        const QIcon::Mode mode = !(button->state & State_Enabled) ? QIcon::Disabled
+        const QIcon::Mode mode = !(button->state & State_Enabled)   ? QIcon::Disabled
                                  : (button->state & State_HasFocus) ? QIcon::Active
                                                                     : QIcon::Normal;
         const QIcon::State state = (button->state & State_On) ? QIcon::On : QIcon::Off;

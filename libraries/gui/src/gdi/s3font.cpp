@@ -23,8 +23,7 @@ bool traced()
 
 s3String fontValues(const s3String& family, int pointSize, int weight, bool fixedPitch)
 {
-    return s3FormatKeyValue("family", family) + s3FormatKeyValue("pointSize", pointSize)
-           + s3FormatKeyValue("weight", weight) + s3FormatKeyValue("fixedPitch", fixedPitch);
+    return s3FormatKeyValue("family", family) + s3FormatKeyValue("pointSize", pointSize) + s3FormatKeyValue("weight", weight) + s3FormatKeyValue("fixedPitch", fixedPitch);
 }
 
 double screenDpiY()
@@ -124,8 +123,7 @@ s3Font* s3FontFromStockName(const s3String& name)
     if (name != QLatin1String("SYSTEM_FIXED"))
         return nullptr;
     UINT smoothing = 0;
-    const bool clearType = SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE, 0, &smoothing, 0)
-                           && smoothing == FE_FONTSMOOTHINGCLEARTYPE;
+    const bool clearType = SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE, 0, &smoothing, 0) && smoothing == FE_FONTSMOOTHINGCLEARTYPE;
     QFont font(clearType ? QStringLiteral("Consolas") : QStringLiteral("Lucida Console"), messageBoxFont().pointSize());
     font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
     // Where neither face is installed the fixed-pitch request lets a monospace
@@ -212,7 +210,7 @@ LOGFONTW s3LogFontFromQFont(const QFont& font)
     LOGFONTW lf{};
     // A font given in pixels has no point size; its pixel size is its character height.
     lf.lfHeight = font.pointSize() < 0 && font.pixelSize() > 0 ? -LONG(font.pixelSize())
-                                                                : s3PixelHeightFromPointSize(font.pointSize());
+                                                               : s3PixelHeightFromPointSize(font.pointSize());
     lf.lfWeight = s3GdiFontWeight(font.weight());
     lf.lfItalic = font.style() != QFont::StyleNormal ? 1 : 0;
     lf.lfUnderline = font.underline();

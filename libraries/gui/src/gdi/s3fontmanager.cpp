@@ -16,9 +16,8 @@
 
 namespace {
 
-
-
-struct Fonts {
+struct Fonts
+{
     s3RefFont* dialog = nullptr;
     s3RefFont* edit = nullptr;
     s3RefFont* editMulti = nullptr;
@@ -159,7 +158,7 @@ void s3InitPredefinedFontList()
     const s3String charset = s3GetLanguageCharsetName();
     const s3String script = s3GetLanguageScriptName();
     const s3String candidates[] = {base + "Win." + charset, base + "Win." + script, base + "." + charset,
-                                   base + "." + script,     base + "Win",           base};
+                                   base + "." + script, base + "Win", base};
     for (const s3String& section : candidates) {
         if (section.endsWith(QLatin1Char('.')))
             continue;

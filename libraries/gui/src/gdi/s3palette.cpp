@@ -15,7 +15,8 @@ bool colorLess(const QColor& a, const QColor& b)
     return a.rgba() < b.rgba();
 }
 
-struct PairLess {
+struct PairLess
+{
     bool operator()(const std::pair<QColor, QColor>& a, const std::pair<QColor, QColor>& b) const
     {
         // Foreground first, then background.

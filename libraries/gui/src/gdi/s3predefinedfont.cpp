@@ -11,7 +11,8 @@
 
 namespace {
 
-struct FontSearch {
+struct FontSearch
+{
     QString family;
     int charset = DEFAULT_CHARSET;
     bool found = false;
@@ -21,8 +22,7 @@ int acceptFont(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data)
 {
     FontSearch* search = reinterpret_cast<FontSearch*>(data);
     const QString face = QString::fromWCharArray(font->lfFaceName, int(wcsnlen(font->lfFaceName, 32)));
-    if (search->family.isEmpty()
-        || (face == search->family && (search->charset == DEFAULT_CHARSET || search->charset == font->lfCharSet))) {
+    if (search->family.isEmpty() || (face == search->family && (search->charset == DEFAULT_CHARSET || search->charset == font->lfCharSet))) {
         search->found = true;
         return 0;
     }

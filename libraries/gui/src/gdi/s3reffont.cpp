@@ -120,8 +120,7 @@ int s3TitleWidthInChars(const s3String& title)
     const s3RefFont* dockFont = dock ? dock->refFont() : nullptr;
     const s3RefFont* dialogFont = dialog ? dialog->refFont() : nullptr;
     if (dockFont && dialogFont) {
-        const int w = dockFont->textSizeQt(title + "  ", QGuiApplication::layoutDirection()).width()
-                      + 4 * GetSystemMetrics(SM_CYCAPTION);
+        const int w = dockFont->textSizeQt(title + "  ", QGuiApplication::layoutDirection()).width() + 4 * GetSystemMetrics(SM_CYCAPTION);
         return dialogFont->pixelsToAverageChars(w);
     }
     return title.length() * 3 / 2;

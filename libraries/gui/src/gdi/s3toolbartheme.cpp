@@ -5,7 +5,8 @@
 namespace {
 
 // The theme ids of one kind of toolbar.
-struct KindIds {
+struct KindIds
+{
     int bar, border;
     int text[3];
     int iconSet;
@@ -15,24 +16,9 @@ struct KindIds {
 };
 
 const KindIds kKinds[] = {
-    {colorToolBar1, colorToolBar1Border,
-     {colorToolBar1ButtonTextNormal, colorToolBar1ButtonTextDisabled, colorToolBar1ButtonTextActive},
-     nameToolBar1IconSet,
-     {suffixToolBar1IconModeNormal, suffixToolBar1IconModeDisabled, suffixToolBar1IconModeActive},
-     {colorToolBar1ButtonIconNormal, colorToolBar1ButtonIconDisabled, colorToolBar1ButtonIconActive},
-     heightToolBar1Divider, heightToolBar1Border},
-    {colorToolBar2, colorToolBar2Border,
-     {colorToolBar2ButtonTextNormal, colorToolBar2ButtonTextDisabled, colorToolBar2ButtonTextActive},
-     nameToolBar2IconSet,
-     {suffixToolBar2IconModeNormal, suffixToolBar2IconModeDisabled, suffixToolBar2IconModeActive},
-     {colorToolBar2ButtonIconNormal, colorToolBar2ButtonIconDisabled, colorToolBar2ButtonIconActive},
-     heightToolBar2Divider, heightToolBar2Border},
-    {colorToolBarTable, colorToolBarTableBorder,
-     {colorToolBarTableButtonTextNormal, colorToolBarTableButtonTextDisabled, colorToolBarTableButtonTextActive},
-     nameToolBarTableIconSet,
-     {suffixToolBarTableIconModeNormal, suffixToolBarTableIconModeDisabled, suffixToolBarTableIconModeActive},
-     {colorToolBarTableIconIconNormal, colorToolBarTableButtonIconDisabled, colorToolBarTableButtonIconActive},
-     heightToolBarTableDivider, heightToolBarTableBorder},
+    {colorToolBar1, colorToolBar1Border, {colorToolBar1ButtonTextNormal, colorToolBar1ButtonTextDisabled, colorToolBar1ButtonTextActive}, nameToolBar1IconSet, {suffixToolBar1IconModeNormal, suffixToolBar1IconModeDisabled, suffixToolBar1IconModeActive}, {colorToolBar1ButtonIconNormal, colorToolBar1ButtonIconDisabled, colorToolBar1ButtonIconActive}, heightToolBar1Divider, heightToolBar1Border},
+    {colorToolBar2, colorToolBar2Border, {colorToolBar2ButtonTextNormal, colorToolBar2ButtonTextDisabled, colorToolBar2ButtonTextActive}, nameToolBar2IconSet, {suffixToolBar2IconModeNormal, suffixToolBar2IconModeDisabled, suffixToolBar2IconModeActive}, {colorToolBar2ButtonIconNormal, colorToolBar2ButtonIconDisabled, colorToolBar2ButtonIconActive}, heightToolBar2Divider, heightToolBar2Border},
+    {colorToolBarTable, colorToolBarTableBorder, {colorToolBarTableButtonTextNormal, colorToolBarTableButtonTextDisabled, colorToolBarTableButtonTextActive}, nameToolBarTableIconSet, {suffixToolBarTableIconModeNormal, suffixToolBarTableIconModeDisabled, suffixToolBarTableIconModeActive}, {colorToolBarTableIconIconNormal, colorToolBarTableButtonIconDisabled, colorToolBarTableButtonIconActive}, heightToolBarTableDivider, heightToolBarTableBorder},
 };
 
 const int kDefaultText[3] = {colorToolBarDefaultButtonTextNormal, colorToolBarDefaultButtonTextDisabled,

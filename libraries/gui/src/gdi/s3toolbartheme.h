@@ -13,7 +13,9 @@ class s3ToolBarTheme
 {
 public:
     // State of a button: 0 normal, 1 disabled, 2 active; anything else is normal.
-    enum State { Normal = 0, Disabled = 1, Active = 2 };
+    enum State { Normal = 0,
+                 Disabled = 1,
+                 Active = 2 };
 
     s3ToolBarTheme() = default;
 

@@ -27,7 +27,6 @@ const QSize kDefaultSize(16, 16);
 const int kMaxIconSide = 1024;
 const int kMaxFontSize = 256;
 
-
 int intAt(const QJsonArray& array, int index)
 {
     return array.at(index).toInt();
@@ -96,21 +95,18 @@ QPixmap s3WebFontGlyph::pixmap(QFont font, const QColor& requested) const
 QJsonValue s3WebFontIconsDescriptionReader::readJsonValue(const s3String& key) const
 {
     if (glob::testFlags()->contains(502))
-        glob::traceLine(s3String("s3WebFontIconsDescriptionReader::readJsonValue") + "()" + s3FormatKeyValue("fileName", m_fileName)
-                        + s3FormatKeyValue("key", key));
+        glob::traceLine(s3String("s3WebFontIconsDescriptionReader::readJsonValue") + "()" + s3FormatKeyValue("fileName", m_fileName) + s3FormatKeyValue("key", key));
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        glob::traceLine(s3String("s3WebFontIconsDescriptionReader::readJsonValue")
-                        + s3Literal("(%1) Fehler beim Oeffnen der Beschreibungsdatei: %2")
-                              .arg(s3FormatKeyValue("fileName", m_fileName), file.errorString()));
+        glob::traceLine(s3String("s3WebFontIconsDescriptionReader::readJsonValue") + s3Literal("(%1) Fehler beim Oeffnen der Beschreibungsdatei: %2")
+                                                                                         .arg(s3FormatKeyValue("fileName", m_fileName), file.errorString()));
         return QJsonValue();
     }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError) {
-        glob::traceLine(s3String("s3WebFontIconsDescriptionReader::readJsonValue")
-                        + s3Literal("(%1) Fehler beim Lesen der Beschreibungsdatei: %2")
-                              .arg(s3FormatKeyValue("fileName", m_fileName), error.errorString()));
+        glob::traceLine(s3String("s3WebFontIconsDescriptionReader::readJsonValue") + s3Literal("(%1) Fehler beim Lesen der Beschreibungsdatei: %2")
+                                                                                         .arg(s3FormatKeyValue("fileName", m_fileName), error.errorString()));
         return QJsonValue();
     }
     return document.object().value(key);
@@ -186,8 +182,9 @@ s3WebFontGlyphs s3WebFontIconsDescriptionReader::readGlyphs(const QJsonValue& gl
         const int fontSize = object.value("fontSize").toInt();
         glyph.fontSize = fontSize > 0 ? std::min(fontSize, kMaxFontSize) : defaultFontSize;
         const QString mode = object.value("mode").toString().toLower();
-        glyph.mode = mode == "fillpath" ? s3WebFontGlyph::FillPath
-                                        : mode == "smoothscale" ? s3WebFontGlyph::SmoothScale : s3WebFontGlyph::Plain;
+        glyph.mode = mode == "fillpath"      ? s3WebFontGlyph::FillPath
+                     : mode == "smoothscale" ? s3WebFontGlyph::SmoothScale
+                                             : s3WebFontGlyph::Plain;
         list.append(glyph);
     }
     return list;
@@ -237,8 +234,7 @@ void s3WebFontReader::setDescription(const s3String& descriptionFileName)
     m_icons = table;
     m_cache.clear();
     if (glob::testFlags()->contains(502))
-        glob::traceLine(s3String("s3WebFontReader::setDescription") + "()"
-                        + s3FormatKeyValue("g_iconDescriptionHash.size()", m_icons.size()));
+        glob::traceLine(s3String("s3WebFontReader::setDescription") + "()" + s3FormatKeyValue("g_iconDescriptionHash.size()", m_icons.size()));
     m_descriptionFileName = name;
 }
 

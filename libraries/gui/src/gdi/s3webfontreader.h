@@ -16,7 +16,9 @@
 class s3WebFontGlyph
 {
 public:
-    enum Mode { Plain = 0, FillPath = 1, SmoothScale = 2 };
+    enum Mode { Plain = 0,
+                FillPath = 1,
+                SmoothScale = 2 };
 
     // Scales font size, position and clip; a factor of exactly 1 changes nothing.
     void scale(double factor);

@@ -261,8 +261,7 @@ void GridLayout::keep(s3IWidget* container, const Grid& grid, bool remember)
     // an old one's address): their cells may remember where they were put.
     // After a flush every widget is asked where it stands.
     const QObjectList& objects = container->qObject()->children();
-    const bool sameChildren = remember && !m_kept.grid.cells.isEmpty() && objects == m_kept.objects
-                              && m_kept.widgetsDeleted == s3WidgetsDeleted();
+    const bool sameChildren = remember && !m_kept.grid.cells.isEmpty() && objects == m_kept.objects && m_kept.widgetsDeleted == s3WidgetsDeleted();
     m_kept.objects = objects;
     const QVector<Cell> before = m_kept.grid.cells;
     m_kept.grid = grid;
@@ -467,7 +466,7 @@ void GridLayout::layout(s3IWidget* container, bool flushCache)
         }
         Cell& cell = cells[i];
         const int right = cell.spanToRightEdge ? qMax(area.right() + 1, xs[cell.column + cell.hSpan])
-                                                                   : xs[cell.column + cell.hSpan];
+                                               : xs[cell.column + cell.hSpan];
         QRect rect(xs[cell.column], ys[cell.row], right - xs[cell.column],
                    ys[cell.row + cell.vSpan] - m_rowSpacing - ys[cell.row]);
         if (rtl)

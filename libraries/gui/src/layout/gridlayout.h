@@ -113,7 +113,7 @@ private:
     struct Kept
     {
         QObjectList objects;
-        quint64 changes = 0;       // the layout change count the cells were made at
+        quint64 changes = 0;        // the layout change count the cells were made at
         quint64 widgetsDeleted = 0; // ... and the count of deleted widgets
         Grid grid;
         Solution solution;

@@ -10,7 +10,16 @@ namespace {
 constexpr int kMaxOccupiedCells = 65536;
 
 // What a block may hold.
-enum class Context { Document, Frame, Grid, NoteBook, ListBox, Table, Tree, TreeItems, Menu, ToolBar };
+enum class Context { Document,
+                     Frame,
+                     Grid,
+                     NoteBook,
+                     ListBox,
+                     Table,
+                     Tree,
+                     TreeItems,
+                     Menu,
+                     ToolBar };
 
 bool isControlWord(s3LayoutWord w)
 {
@@ -197,7 +206,8 @@ s3LayoutKind kindOf(s3LayoutWord w, Context ctx)
     case W::TREENODE: return K::TreeNode;
     case W::COLUMN: return ctx == Context::ListBox ? K::ListColumn : K::TreeColumn;
     case W::ITEM:
-        return ctx == Context::Menu ? K::MenuItem : ctx == Context::ListBox ? K::ListItem : K::TreeItem;
+        return ctx == Context::Menu ? K::MenuItem : ctx == Context::ListBox ? K::ListItem
+                                                                            : K::TreeItem;
     default: return K::Document;
     }
 }
@@ -371,9 +381,9 @@ bool maskParser::Reader::readAttributes(s3LayoutElement& element)
             // Layouts from newer servers may carry attributes this client does not
             // know: skip the word with the numbers and strings that follow it.
             warnings.add(QStringLiteral("line %1, column %2: unknown attribute '%3' skipped")
-                                .arg(t.line)
-                                .arg(t.column)
-                                .arg(t.text));
+                             .arg(t.line)
+                             .arg(t.column)
+                             .arg(t.text));
             while (m_scanner.peek().kind == s3LayoutToken::Number ||
                    m_scanner.peek().kind == s3LayoutToken::String)
                 m_scanner.next();
@@ -574,7 +584,7 @@ bool maskParser::read(s3LayoutElement& target, Goal goal)
     staging.attributes = target.attributes;
     staging.cursorRow = target.cursorRow;
     staging.cursorColumn = target.cursorColumn;
-    const Context ctx = goal == Goal::Layout ? Context::Document
+    const Context ctx = goal == Goal::Layout      ? Context::Document
                         : goal == Goal::TreeItems ? Context::TreeItems
                                                   : Context::Grid;
     bool ok = reader.readBlockContent(staging, ctx, 0, true);

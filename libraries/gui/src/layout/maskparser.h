@@ -59,7 +59,9 @@ public:
 
 private:
     class Reader;
-    enum class Goal { Layout, Pane, TreeItems };
+    enum class Goal { Layout,
+                      Pane,
+                      TreeItems };
     bool read(s3LayoutElement& target, Goal goal);
     s3LayoutScanner& scanner();
 

@@ -156,7 +156,7 @@ private:
     QFont m_font;
     QFontMetrics m_fontMetrics;
     s3Menu* m_windowMenu = nullptr;
-    QVector<s3LayoutKind> m_kinds; // the kinds being built, outermost first
+    QVector<s3LayoutKind> m_kinds;                    // the kinds being built, outermost first
     s3LayoutKind m_lastKind = s3LayoutKind::Document; // the element built last, and where
     s3IWidget* m_lastParent = nullptr;
     s3IWidget* m_lastWidget = nullptr;

@@ -98,7 +98,10 @@ struct s3LayoutMetrics
 class s3GridData
 {
 public:
-    enum Align { Begin, Center, End, Fill };
+    enum Align { Begin,
+                 Center,
+                 End,
+                 Fill };
 
     s3GridData() = default;
     virtual ~s3GridData();
@@ -131,10 +134,10 @@ public:
     s3LayoutField<bool> edgeToEdge = false;
     s3LayoutValue<QMargins> margins; // left = HINDENT, top = VINDENT
     // state
-    s3LayoutField<bool> exclude = false;   // excludeFromGridLayout
-    s3LayoutField<bool> hidden = false;    // stashed: not laid out, takes no space
-    bool invisible = false;                // INVISIBLE: not shown, keeps its cell
-    s3LayoutField<bool> stashed = false;   // hidden by its SCOPE
+    s3LayoutField<bool> exclude = false; // excludeFromGridLayout
+    s3LayoutField<bool> hidden = false;  // stashed: not laid out, takes no space
+    bool invisible = false;              // INVISIBLE: not shown, keeps its cell
+    s3LayoutField<bool> stashed = false; // hidden by its SCOPE
     s3String scope;
     // The field's two help texts (HELP, HELPCUST): what field help asks the server about.
     s3String help;

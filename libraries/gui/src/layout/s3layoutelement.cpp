@@ -37,7 +37,7 @@ int s3LayoutElement::number(s3LayoutAttr attr, int fallback) const
 {
     const s3LayoutAttribute* a = find(attr);
     return a && a->valueKind == s3LayoutAttribute::Numbers && a->count > 0 ? a->numbers[0]
-                                                                          : fallback;
+                                                                           : fallback;
 }
 
 QStringList s3LayoutElement::texts(s3LayoutAttr attr) const

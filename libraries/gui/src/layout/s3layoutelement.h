@@ -29,13 +29,16 @@ const char* s3LayoutKindName(s3LayoutKind kind);
 // One attribute as written: its keyword and up to three numbers or one text.
 struct s3LayoutAttribute
 {
-    enum ValueKind : quint8 { NoValue, Numbers, Word, Text };
+    enum ValueKind : quint8 { NoValue,
+                              Numbers,
+                              Word,
+                              Text };
 
     s3LayoutAttr attr = s3LayoutAttr::None;
     ValueKind valueKind = NoValue;
-    quint8 count = 0;    // numbers given (DIM 2, COLOR 3)
+    quint8 count = 0; // numbers given (DIM 2, COLOR 3)
     int numbers[3] = {0, 0, 0};
-    s3String text;       // the string, or the value word in upper case
+    s3String text; // the string, or the value word in upper case
 };
 
 // One statement with its block content. Elements are held by value so that a
@@ -51,7 +54,7 @@ public:
 
     s3LayoutKind kind = s3LayoutKind::Document;
     s3LayoutWord word = s3LayoutWord::None;
-    int line = 0;   // source position of the record word
+    int line = 0; // source position of the record word
     int column = 0;
     // Grid cell from the placement cursor; row -1 for elements that take no cell.
     int row = -1;
@@ -69,14 +72,14 @@ public:
     // VINDENT twice).
     const s3LayoutAttribute* find(s3LayoutAttr attr) const;
     bool has(s3LayoutAttr attr) const { return find(attr) != nullptr; }
-    s3String text(s3LayoutAttr attr) const;            // text or word; empty when absent
+    s3String text(s3LayoutAttr attr) const;                // text or word; empty when absent
     int number(s3LayoutAttr attr, int fallback = 0) const; // first number
     s3String name() const { return text(s3LayoutAttr::NAME); }
     // Every value of a repeatable attribute (SHORTCUT), in order.
     QStringList texts(s3LayoutAttr attr) const;
 
-    bool isContainer() const;   // holds a grid of cells
-    int gridColumns() const;    // GRID_LAYOUT of a container, 1 to kMaxGridColumns
+    bool isContainer() const; // holds a grid of cells
+    int gridColumns() const;  // GRID_LAYOUT of a container, 1 to kMaxGridColumns
     // Bounds that keep a hostile layout from making the grid bookkeeping explode.
     static constexpr int kMaxGridColumns = 1000;
     static constexpr int kMaxRowSpan = 1000;

@@ -188,9 +188,9 @@ bool s3LayoutGenerator::buildFrameContent(const s3LayoutElement& fe, s3DocWindow
     // line take a full row each, in the order of the text.
     frame->setGridLayout(m_ctx.newGridLayout(fe));
     const int columns = fe.gridColumns();
-    int lastRow = -1;  // the last row taken so far, after shifting
-    int shift = 0;     // rows the parts before a cell pushed it down
-    int restart = -1;  // the row the cells go on with after a part
+    int lastRow = -1; // the last row taken so far, after shifting
+    int shift = 0;    // rows the parts before a cell pushed it down
+    int restart = -1; // the row the cells go on with after a part
     s3BuildContext::Scope scope(m_ctx, frame);
     for (const s3LayoutElement& child : fe.children) {
         s3IWidget* w = buildElement(child);

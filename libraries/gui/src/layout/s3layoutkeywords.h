@@ -40,8 +40,10 @@
 #define S3_LAYOUT_ENUM_ENTRY(name) name,
 #define S3_LAYOUT_ENUM_ENTRY2(name, shape) name,
 
-enum class s3LayoutWord : quint8 { None, S3_LAYOUT_WORDS(S3_LAYOUT_ENUM_ENTRY) };
-enum class s3LayoutAttr : quint8 { None, S3_LAYOUT_ATTRIBUTES(S3_LAYOUT_ENUM_ENTRY2) Count };
+enum class s3LayoutWord : quint8 { None,
+                                   S3_LAYOUT_WORDS(S3_LAYOUT_ENUM_ENTRY) };
+enum class s3LayoutAttr : quint8 { None,
+                                   S3_LAYOUT_ATTRIBUTES(S3_LAYOUT_ENUM_ENTRY2) Count };
 
 #undef S3_LAYOUT_ENUM_ENTRY
 #undef S3_LAYOUT_ENUM_ENTRY2

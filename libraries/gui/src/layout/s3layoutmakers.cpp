@@ -29,14 +29,14 @@ using K = s3LayoutKind;
 // (layout/makers/s3hostpane.h) until the kind's widgets exist.
 #define CELL(name) s3QtCell##name, s3NativeCell##name
 constexpr s3KindMakers kMakers[] = {
-    {K::Document, nullptr, nullptr},                 // the parse root: the generator walks it
+    {K::Document, nullptr, nullptr}, // the parse root: the generator walks it
     {K::FrameDialog, s3MakeQtFrame, s3MakeNativeFrame},
     {K::FrameMain, s3MakeQtFrame, s3MakeNativeFrame},
     {K::Pane, s3MakeQtPane, s3MakeNativeScrollPane},
     {K::SplitV, s3MakeQtSplitter, s3NativeCellSplitter},
     {K::SplitH, s3MakeQtSplitter, s3NativeCellSplitter},
     {K::NoteBook, s3MakeQtNoteBook, s3MakeNativeNoteBook},
-    {K::Page, nullptr, nullptr},                     // read by the NoteBook makers
+    {K::Page, nullptr, nullptr}, // read by the NoteBook makers
     {K::GridSpace, s3MakeQtGridSpace, s3MakeNativeGridSpace},
     {K::Static, CELL(Static)},
     {K::MessageText, CELL(MessageText)},
@@ -56,27 +56,27 @@ constexpr s3KindMakers kMakers[] = {
     {K::Chart, s3MakeChartPane, s3MakeChartPane},       // chart panes with their control
     {K::Calendar, s3QtCellCalendar, s3NativeCellCalendar},
     {K::ListBox, CELL(ListBox)},
-    {K::ListColumn, nullptr, nullptr},               // read by the ListBox makers
-    {K::ListItem, nullptr, nullptr},                 // read by the ListBox makers
+    {K::ListColumn, nullptr, nullptr}, // read by the ListBox makers
+    {K::ListItem, nullptr, nullptr},   // read by the ListBox makers
     {K::Table, s3MakeQtTableCell, s3MakeNativeTableCell},
-    {K::ColumnEdit, nullptr, nullptr},               // read by the Table makers
-    {K::ColumnButton, nullptr, nullptr},             // read by the Table makers
-    {K::ColumnCheckBox, nullptr, nullptr},           // read by the Table makers
-    {K::ColumnComboBox, nullptr, nullptr},           // read by the Table makers
-    {K::ColumnImage, nullptr, nullptr},              // read by the Table makers
-    {K::ColumnOther, nullptr, nullptr},              // read by the Table makers
+    {K::ColumnEdit, nullptr, nullptr},                 // read by the Table makers
+    {K::ColumnButton, nullptr, nullptr},               // read by the Table makers
+    {K::ColumnCheckBox, nullptr, nullptr},             // read by the Table makers
+    {K::ColumnComboBox, nullptr, nullptr},             // read by the Table makers
+    {K::ColumnImage, nullptr, nullptr},                // read by the Table makers
+    {K::ColumnOther, nullptr, nullptr},                // read by the Table makers
     {K::Tree, s3MakeQtTreeCell, s3MakeNativeTreeCell}, // trees
-    {K::TreeColumn, nullptr, nullptr},               // read by the Tree makers
-    {K::TreeNode, nullptr, nullptr},                 // read by the Tree makers
-    {K::TreeItem, nullptr, nullptr},                 // read by the Tree makers
-    {K::Title, nullptr, nullptr},                    // read by the Tree makers
+    {K::TreeColumn, nullptr, nullptr},                 // read by the Tree makers
+    {K::TreeNode, nullptr, nullptr},                   // read by the Tree makers
+    {K::TreeItem, nullptr, nullptr},                   // read by the Tree makers
+    {K::Title, nullptr, nullptr},                      // read by the Tree makers
     {K::Menu, s3MakeQtMenu, s3MakeNativeMenu},
-    {K::MenuItem, nullptr, nullptr},                 // read by the Menu makers
-    {K::HBreak, nullptr, nullptr},                   // read by the Menu makers
+    {K::MenuItem, nullptr, nullptr}, // read by the Menu makers
+    {K::HBreak, nullptr, nullptr},   // read by the Menu makers
     {K::ToolBar, s3MakeQtToolBar, s3MakeNativeToolBar},
-    {K::ToolButton, nullptr, nullptr},               // read by the ToolBar makers
-    {K::ToolButtonSep, nullptr, nullptr},            // read by the ToolBar makers
-    {K::ToolLogo, nullptr, nullptr},                 // read by the ToolBar makers
+    {K::ToolButton, nullptr, nullptr},    // read by the ToolBar makers
+    {K::ToolButtonSep, nullptr, nullptr}, // read by the ToolBar makers
+    {K::ToolLogo, nullptr, nullptr},      // read by the ToolBar makers
     {K::StatusLine, s3MakeQtStatusLine, s3MakeNativeStatusLine},
 };
 #undef CELL

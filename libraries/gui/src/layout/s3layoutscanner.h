@@ -10,7 +10,12 @@
 // count from 1; a token that a variable spliced in has the reference's position).
 struct s3LayoutToken
 {
-    enum Kind : quint8 { EndOfInput, Word, Number, String, Semicolon, Error };
+    enum Kind : quint8 { EndOfInput,
+                         Word,
+                         Number,
+                         String,
+                         Semicolon,
+                         Error };
 
     Kind kind = EndOfInput;
     int line = 1;

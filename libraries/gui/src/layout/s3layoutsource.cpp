@@ -33,7 +33,6 @@ void s3InitClientLayoutResources() { initLayoutResources(); }
 
 void s3CleanupClientLayoutResources() { cleanupLayoutResources(); }
 
-
 s3LayoutSource s3LayoutSource::fromText(const s3String& text)
 {
     s3LayoutSource source;

@@ -9,9 +9,12 @@
 class s3LayoutSource
 {
 public:
-    enum Origin { Text, Resource, File };
+    enum Origin { Text,
+                  Resource,
+                  File };
     // What bytes without byte-order mark and not valid UTF-8 are taken as.
-    enum Fallback { Latin1, ServerCharset };
+    enum Fallback { Latin1,
+                    ServerCharset };
 
     s3LayoutSource() = default;
 

@@ -18,8 +18,6 @@
 
 namespace {
 
-
-
 s3String productText(const s3String& text)
 {
     return glob::appIdentity()->replaceProductName(text);
@@ -243,9 +241,9 @@ s3Action* s3Menu::addItem(s3ChildInfo childInfo, const s3String& text, const QSt
     top->m_byId.insert(id, action);
     if (glob::testFlag(148) && !shortcutTexts.isEmpty())
         glob::traceLine(s3String("s3Menu::addItem") + s3String("(this=%1, top=%2, '%3', '%4', '%5') id = %6")
-                                                           .arg(s3String::hex(this), s3String::hex(top), action->actionName(),
-                                                                text, shortcutTexts.join(QLatin1Char(' ')))
-                                                           .arg(id));
+                                                          .arg(s3String::hex(this), s3String::hex(top), action->actionName(),
+                                                               text, shortcutTexts.join(QLatin1Char(' ')))
+                                                          .arg(id));
     return action;
 }
 

@@ -19,8 +19,6 @@
 
 namespace {
 
-
-
 s3PopupMenu* g_activePopup = nullptr;
 s3PopupMenu::ShowHook g_showHook;
 

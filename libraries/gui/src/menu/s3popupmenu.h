@@ -18,7 +18,8 @@ class QMenu;
 class s3IWidget;
 class s3Menu;
 
-struct s3PopupMenuItem {
+struct s3PopupMenuItem
+{
     s3String text;
     // The name returned when the entry is chosen, or a structure marker.
     s3String actionName;

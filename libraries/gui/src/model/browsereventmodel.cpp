@@ -11,7 +11,6 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
-
 browserEventModel::browserEventModel(connection* con, QObject* parent) : s3EventModelHistory(con, parent)
 {
     registerWindowMenu(false);
@@ -22,13 +21,20 @@ browserEventModel::~browserEventModel() = default;
 const QList<QPair<s3String, int>>& browserEventModel::pageActions()
 {
     static const QList<QPair<s3String, int>> actions{
-        {s3Literal("FileProperties"), 10867},         {s3Literal("EditCut"), 3600},
-        {s3Literal("EditCopy"), 3601},                {s3Literal("EditPaste"), 3602},
-        {s3Literal("EditDelete"), 3603},              {s3Literal("EditSelectAll"), 3604},
-        {s3Literal("OpenLinkInThisWindow"), 7297},    {s3Literal("OpenLinkInNewWindow"), 7298},
-        {s3Literal("CopyLinkToClipboard"), 7299},     {s3Literal("CopyImageToClipboard"), 7300},
-        {s3Literal("CopyImageUrlToClipboard"), 7333}, {s3Literal("DownloadLinkToDisk"), 7374},
-        {s3Literal("DownloadImageToDisk"), 7375},     {s3Literal("CopyMediaUrlToClipboard"), 7376},
+        {s3Literal("FileProperties"), 10867},
+        {s3Literal("EditCut"), 3600},
+        {s3Literal("EditCopy"), 3601},
+        {s3Literal("EditPaste"), 3602},
+        {s3Literal("EditDelete"), 3603},
+        {s3Literal("EditSelectAll"), 3604},
+        {s3Literal("OpenLinkInThisWindow"), 7297},
+        {s3Literal("OpenLinkInNewWindow"), 7298},
+        {s3Literal("CopyLinkToClipboard"), 7299},
+        {s3Literal("CopyImageToClipboard"), 7300},
+        {s3Literal("CopyImageUrlToClipboard"), 7333},
+        {s3Literal("DownloadLinkToDisk"), 7374},
+        {s3Literal("DownloadImageToDisk"), 7375},
+        {s3Literal("CopyMediaUrlToClipboard"), 7376},
         {s3Literal("InspectElement"), 7527},
     };
     return actions;

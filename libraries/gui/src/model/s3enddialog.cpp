@@ -24,8 +24,7 @@ void deleteFrameGuarded(s3DocWindow* frame)
     try {
         delete frame;
     } catch (...) {
-        const s3String text = s3GetMessageText(7071) + s3Literal("\n\n") + s3GetMessageText(8070) + s3Literal("\n\n")
-                              + s3GetMessageText(9234) + s3Literal("\n") + s3GetMessageText(9235) + s3Literal("\n\n\n");
+        const s3String text = s3GetMessageText(7071) + s3Literal("\n\n") + s3GetMessageText(8070) + s3Literal("\n\n") + s3GetMessageText(9234) + s3Literal("\n") + s3GetMessageText(9235) + s3Literal("\n\n\n");
         s3BeepError(true);
         s3ShowCriticalMessage(text);
         s3ImmediateExit(1);
@@ -44,8 +43,7 @@ void s3EndDialog(s3EventModel* model)
     const QList<s3DocWindow*> frames = model->allFrames();
     if (frames.isEmpty())
         delete model;
-    for (s3DocWindow* frame : frames)
-    {
+    for (s3DocWindow* frame : frames) {
         // The last frame takes the model with it; a frame may also have gone
         // with an earlier one.
         if (guard.isNull())

@@ -49,8 +49,7 @@ s3EventModel::~s3EventModel()
 {
     s_allModels.removeAll(this);
     unregisterWindowMenu();
-    if (m_modelList != nullptr)
-    {
+    if (m_modelList != nullptr) {
         m_modelList->unregisterModel(this);
         if (glob::testFlags()->contains(308))
             s3TestausProxy::instance()->write(s3Literal("s3EventModel::~s3EventModel(this=%1) wurde aufgerufen")
@@ -125,8 +124,7 @@ void s3EventModel::unregisterFrame(s3DocWindow* frame)
 
 bool s3EventModel::setLayoutFile(const s3String& fileName, bool withLanguageDir)
 {
-    if (!fileName.isEmpty())
-    {
+    if (!fileName.isEmpty()) {
         s3String directory = withLanguageDir ? s3CurrentLanguageDir() : s3String();
         if (directory.isEmpty())
             directory = s3Literal("./");
@@ -150,8 +148,7 @@ s3String s3EventModel::frameSettingsKey(s3DocWindow* frame, bool stripDirectory)
         key += s3Literal("_zoom");
     else if (frame != nullptr && frame->isSubWindow())
         key += s3Literal("_sub") + s3String::number(frame->subWindowNumber());
-    if (stripDirectory)
-    {
+    if (stripDirectory) {
         const int slash = key.indexOf(QLatin1Char('/'));
         if (slash >= 0)
             key.remove(0, slash + 1);
@@ -261,8 +258,7 @@ void s3EventModel::s3Modal(s3EventModel* parent)
 bool s3EventModel::emitFinished()
 {
     s3DocWindow* frame = aktFrame();
-    if (frame != nullptr && !frame->isNormalWindow())
-    {
+    if (frame != nullptr && !frame->isNormalWindow()) {
         QPointer<s3EventModel> model(this);
         QPointer<s3DocWindow> weakFrame(frame);
         QMetaObject::invokeMethod(
@@ -274,8 +270,7 @@ bool s3EventModel::emitFinished()
             Qt::QueuedConnection);
         return true;
     }
-    if (receivers(SIGNAL(finished(QPointer<s3EventModel>))) > 0)
-    {
+    if (receivers(SIGNAL(finished(QPointer<s3EventModel>))) > 0) {
         emit finished(QPointer<s3EventModel>(this));
         return true;
     }
@@ -313,8 +308,7 @@ void s3EventModel::slotModelFinished(QPointer<s3EventModel> child)
 
 void s3EventModel::modalEnd(s3DocWindow* frame)
 {
-    if (frame == nullptr)
-    {
+    if (frame == nullptr) {
         startEvents(false);
         return;
     }
@@ -322,24 +316,18 @@ void s3EventModel::modalEnd(s3DocWindow* frame)
     if (glob::testFlags()->contains(150))
         s3TestausProxy::instance()->write(s3Literal("s3EventModel::modalEnd Modal End: DocWindow=%1, name='%2'")
                                               .arg(s3String::hex(static_cast<const void*>(frame)), name));
-    if (name == s3Literal("MORE_MASK_WINDOWS"))
-    {
+    if (name == s3Literal("MORE_MASK_WINDOWS")) {
         int first = -1;
         QList<int> rows;
-        if (s3ListBoxDialogResult(frame, first, rows))
-        {
+        if (s3ListBoxDialogResult(frame, first, rows)) {
             delete frame;
             frame = nullptr;
             activateListedWindow(first);
         }
-    }
-    else if (name == s3Literal("TabelleZeileGeheZu") && aktFrame() != nullptr && aktFrame()->isNormalWindow())
-    {
+    } else if (name == s3Literal("TabelleZeileGeheZu") && aktFrame() != nullptr && aktFrame()->isNormalWindow()) {
         if (gotoRowEnd(frame))
             return;
-    }
-    else if (name == s3Literal("progressWin"))
-    {
+    } else if (name == s3Literal("progressWin")) {
         // The progress service does not stop user events, so none are started.
         frame->hide();
         delete frame;
@@ -364,26 +352,21 @@ bool s3EventModel::gotoRowEnd(s3DocWindow*& frame)
     const int number = text.trimmed().toInt(&isNumber);
     const int row = isNumber ? number - 1 : -1;
     const int rowCount = table != nullptr ? table->rowCount() : tree->rowCount();
-    if (row < 0 || row >= rowCount)
-    {
+    if (row < 0 || row >= rowCount) {
         s3String message = s3GetMessageText(4573);
         message.replace(QLatin1String("%1"), QString::number(rowCount));
         s3ErrorBox(this, s3Literal("ErrorTabelleZeileGeheZu"), message, true);
         return false;
     }
     s3DocWindow* current = aktFrame();
-    if (current != nullptr && table != nullptr && current->newFocus() == table)
-    {
+    if (current != nullptr && table != nullptr && current->newFocus() == table) {
         table->setCurrentRow(row);
         return false;
     }
     startEvents(false);
-    if (table != nullptr)
-    {
+    if (table != nullptr) {
         S3SetFocusTableCell(table, row, table->firstFocusColumn());
-    }
-    else
-    {
+    } else {
         S3WindowSelectNotebookPage(tree, false);
         tree->setCurrentRow(row);
     }
@@ -438,8 +421,7 @@ bool s3EventModel::isHiddenChild(const s3ChildInfo& child) const
 {
     if (child.m_win != nullptr)
         return s3HasFlaggedAncestor(child.m_win);
-    if (child.m_columnIndex != -1)
-    {
+    if (child.m_columnIndex != -1) {
         const s3Table* table = m_table.m_widget;
         return table != nullptr && (s3HasFlaggedAncestor(table) || table->isColumnHidden(child.m_columnIndex));
     }
@@ -592,5 +574,6 @@ void s3EventModel::endPause()
 void s3EventModel::queueAutotestHook()
 {
     if (glob::testFlags()->contains(199))
-        QMetaObject::invokeMethod(this, [this] { autotestHook(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { autotestHook(); }, Qt::QueuedConnection);
 }

@@ -476,7 +476,8 @@ private:
     // What making a child read-only uses of its record.
     struct ReadOnlyTarget;
     void applyReadOnly(const ReadOnlyTarget& target, bool readOnly, int rowIndex);
-    struct MenuCacheDeleter {
+    struct MenuCacheDeleter
+    {
         void operator()(MenuCache* cache) const;
     };
     std::unique_ptr<MenuCache, MenuCacheDeleter> m_menuCache;

@@ -39,7 +39,6 @@ const int kFirstWindowId = 9990;
 const int kLastWindowId = 9999;
 const int kMoreWindowsId = 10000;
 
-
 bool isMenuItem(const s3ChildInfo& child)
 {
     return child.m_parentMenu != nullptr && child.m_menu == nullptr && child.m_itemId > 0;
@@ -63,10 +62,14 @@ s3String s3HelpContextOfAction(const s3String& actionName, bool& isExtern)
         const char* name;
         const char* context;
     } contexts[] = {
-        {"HelpContents", "HELP_CONTEXT_UNDEF"}, {"HelpContentsExtern", "HELP_CONTEXT_UNDEF"},
-        {"HelpScreen", "HELP_CONTEXT_MASK"},    {"HelpScreenExtern", "HELP_CONTEXT_MASK"},
-        {"HelpField", "HELP_CONTEXT_FIELD"},    {"HelpFieldExtern", "HELP_CONTEXT_FIELD"},
-        {"HelpZUB", "HELP_CONTEXT_ZUB"},        {"HelpZUBExtern", "HELP_CONTEXT_ZUB"},
+        {"HelpContents", "HELP_CONTEXT_UNDEF"},
+        {"HelpContentsExtern", "HELP_CONTEXT_UNDEF"},
+        {"HelpScreen", "HELP_CONTEXT_MASK"},
+        {"HelpScreenExtern", "HELP_CONTEXT_MASK"},
+        {"HelpField", "HELP_CONTEXT_FIELD"},
+        {"HelpFieldExtern", "HELP_CONTEXT_FIELD"},
+        {"HelpZUB", "HELP_CONTEXT_ZUB"},
+        {"HelpZUBExtern", "HELP_CONTEXT_ZUB"},
     };
     for (const auto& entry : contexts)
         if (actionName == QLatin1String(entry.name))
@@ -116,45 +119,32 @@ void s3EventModel::recvEvent(s3Event& event)
     const s3String action = event.actionName();
     if (s3IsHelpAction(action))
         requestHelp(s3String());
-    if (action == QLatin1String("HelpKeyboard"))
-    {
+    if (action == QLatin1String("HelpKeyboard")) {
         requestHelp(keyboardHelpKey(event.actionKind()));
-    }
-    else if (action == QLatin1String("HelpAbout"))
-    {
+    } else if (action == QLatin1String("HelpAbout")) {
         showAboutBox();
-    }
-    else if (action == QLatin1String("AnsichtDefaultSize"))
-    {
+    } else if (action == QLatin1String("AnsichtDefaultSize")) {
         if (s3DocWindow* frame = aktFrame())
             frame->resetToDefaultSize();
-    }
-    else if ((event.fieldKind() == 2 || event.fieldKind() == 3) &&
-             (action == QLatin1String("OeffnenAnzeigen") || action == QLatin1String("OeffnenBearbeiten") ||
-              event.type() == s3EventDblClick))
-    {
+    } else if ((event.fieldKind() == 2 || event.fieldKind() == 3) &&
+               (action == QLatin1String("OeffnenAnzeigen") || action == QLatin1String("OeffnenBearbeiten") ||
+                event.type() == s3EventDblClick)) {
         const s3String text = event.fieldText();
         if (text.isEmpty())
             return;
-        if (action == QLatin1String("OeffnenBearbeiten") || event.fieldKind() == 3)
-        {
+        if (action == QLatin1String("OeffnenBearbeiten") || event.fieldKind() == 3) {
             if (s3IsIconName(text))
                 s3ErrorBox(this, s3Literal("EditInternalImage"), s3GetMessageText(7032), true);
             else
                 shellOpen(s3ClientFilePath(text), s3String());
-        }
-        else
-        {
+        } else {
             s3OpenImageContainer(this, text, s3GetMessageText(4300));
         }
-    }
-    else if (action == QLatin1String("TableColWidthMinimize") || action == QLatin1String("TableColWidthMinimizeAll") ||
-             action == QLatin1String("TableColWidthReset") || action == QLatin1String("TableColWidthResetAll") ||
-             action == QLatin1String("TableColOrderResetAll"))
-    {
+    } else if (action == QLatin1String("TableColWidthMinimize") || action == QLatin1String("TableColWidthMinimizeAll") ||
+               action == QLatin1String("TableColWidthReset") || action == QLatin1String("TableColWidthResetAll") ||
+               action == QLatin1String("TableColOrderResetAll")) {
         s3Table* table = event.widget() != nullptr ? event.widget()->toTable() : nullptr;
-        if (table == nullptr && action.endsWith(QLatin1String("All")))
-        {
+        if (table == nullptr && action.endsWith(QLatin1String("All"))) {
             table = m_table2.m_widget != nullptr ? m_table2.m_widget : m_table.m_widget;
             if (table != nullptr)
                 S3WindowSelectNotebookPage(table, true);
@@ -165,8 +155,7 @@ void s3EventModel::recvEvent(s3Event& event)
         watch.start();
         if (action == QLatin1String("TableColOrderResetAll"))
             table->resetColumnOrderAndLocks();
-        else
-        {
+        else {
             const bool all = action.endsWith(QLatin1String("All"));
             table->resizeColumnWidth(all ? -1 : event.columnIndex(), action.contains(QLatin1String("Reset")),
                                      s3KeyboardModifiers());
@@ -174,43 +163,31 @@ void s3EventModel::recvEvent(s3Event& event)
         if (glob::testFlag(203))
             s3TestausProxy::instance()->write(s3Literal("s3EventModel::recvEvent(actionName='%1') t = %2 ms")
                                                   .arg(action, QString::number(watch.elapsed())));
-    }
-    else if (action == QLatin1String("TabelleKopiereMarkierteZeilen"))
-    {
+    } else if (action == QLatin1String("TabelleKopiereMarkierteZeilen")) {
         s3Table* table = event.widget() != nullptr ? event.widget()->toTable() : nullptr;
         if (table != nullptr && table->isLabelRowMarking())
             s3SetClipboardText(table->markedRowsContent(nullptr));
-    }
-    else if (action == QLatin1String("TabelleZeileGeheZu"))
-    {
+    } else if (action == QLatin1String("TabelleZeileGeheZu")) {
         s3Table* table = m_table2.m_widget != nullptr ? m_table2.m_widget : m_table.m_widget;
-        const int count = table != nullptr ? table->rowCount() : m_tree.m_widget != nullptr ? m_tree.m_widget->rowCount() : 0;
-        if (count > 1)
-        {
+        const int count = table != nullptr ? table->rowCount() : m_tree.m_widget != nullptr ? m_tree.m_widget->rowCount()
+                                                                                            : 0;
+        if (count > 1) {
             s3String prompt = s3GetMessageText(4558);
             prompt.replace(QLatin1String("%1"), QString::number(count));
             s3ReadStringDialog(this, s3Literal("TabelleZeileGeheZu"), s3GetMessageText(4559), prompt,
                                QString::number(qMax(event.itemIndex(), 0) + 1), 1, 0, 10, false, true, false,
                                anyCharInNumberFields(), false, nullptr);
-        }
-        else if (count == 1 && event.itemIndex() < 0 && !isAktFrameZoomWindow())
-        {
+        } else if (count == 1 && event.itemIndex() < 0 && !isAktFrameZoomWindow()) {
             if (table != nullptr)
                 S3SetFocusTableCell(table, 0, table->firstFocusColumn());
             else
                 m_tree.m_widget->setCurrentRow(0);
         }
-    }
-    else if (action == QLatin1String("FileCancelClose"))
-    {
+    } else if (action == QLatin1String("FileCancelClose")) {
         endModel();
-    }
-    else if (action == QLatin1String("WindowActivateHome"))
-    {
+    } else if (action == QLatin1String("WindowActivateHome")) {
         activateModel(s_homeModel);
-    }
-    else if (event.type() == s3EventMenu)
-    {
+    } else if (event.type() == s3EventMenu) {
         windowMenuCommand(event.actionChildInfo().m_s3Item.m_s3ID);
     }
 }
@@ -249,13 +226,11 @@ bool s3EventModel::activateModel(s3EventModel* model)
 
 bool s3EventModel::windowMenuCommand(int id)
 {
-    if (id >= kFirstWindowId && id <= kLastWindowId)
-    {
+    if (id >= kFirstWindowId && id <= kLastWindowId) {
         activateWindowMenuEntry(id);
         return true;
     }
-    if (id == kMoreWindowsId)
-    {
+    if (id == kMoreWindowsId) {
         showMoreWindowsDialog();
         return true;
     }
@@ -274,8 +249,7 @@ void s3EventModel::showMoreWindowsDialog()
 {
     m_windowListModels.clear();
     QList<s3ListBoxDialogRow> rows;
-    for (s3EventModel* model : s_windowMenuModels)
-    {
+    for (s3EventModel* model : s_windowMenuModels) {
         if (model == this || model == nullptr)
             continue;
         s3ListBoxDialogRow row;
@@ -306,8 +280,18 @@ s3String s3EventModel::windowMenuModelsText()
 // --- What the last menu update found and wrote --------------------------------------------
 
 namespace {
-enum MenuItem { CopyRows, MarkRow, MarkColumn, MoveColumn, LockColumn, ResetOrder, Sort, SortMore, WidthMinimize,
-                WidthReset, GotoRow, MenuItemCount };
+enum MenuItem { CopyRows,
+                MarkRow,
+                MarkColumn,
+                MoveColumn,
+                LockColumn,
+                ResetOrder,
+                Sort,
+                SortMore,
+                WidthMinimize,
+                WidthReset,
+                GotoRow,
+                MenuItemCount };
 }
 
 // The menu update runs on every focus change. Looking up eleven actions by
@@ -369,8 +353,7 @@ void s3EventModel::updateWindowListMenu()
     MenuCache& cache = *m_menuCache;
     s3DocWindow* frame = aktFrame();
     const bool zoom = isAktFrameZoomWindow();
-    if (cache.listGeneration != m_childGeneration || cache.listFrame != frame || cache.listZoom != zoom)
-    {
+    if (cache.listGeneration != m_childGeneration || cache.listFrame != frame || cache.listZoom != zoom) {
         static const s3String windowMenuName = s3Literal("Fenster");
         s3ChildInfo* child = nullptr;
         cache.windowMenu = findChild(s3ChildNameKey{windowMenuName, zoom}, child, frame) ? child->m_menu : nullptr;
@@ -379,8 +362,7 @@ void s3EventModel::updateWindowListMenu()
         cache.listed = false;
     }
     s3Menu* menu = cache.windowMenu.data();
-    if (menu == nullptr)
-    {
+    if (menu == nullptr) {
         cache.listGeneration = m_childGeneration;
         return;
     }
@@ -392,8 +374,7 @@ void s3EventModel::updateWindowListMenu()
                 cache.models.size() == s_windowMenuModels.size();
     const quint64 titleChanges = s3DocWindowTitleChanges();
     const bool titlesChecked = cache.titleChanges == titleChanges;
-    for (int i = 0; same && i < cache.models.size(); ++i)
-    {
+    for (int i = 0; same && i < cache.models.size(); ++i) {
         const MenuCache::Listed& listed = cache.models.at(i);
         s3EventModel* model = s_windowMenuModels.at(i);
         same = listed.model == model &&
@@ -410,15 +391,13 @@ void s3EventModel::updateWindowListMenu()
     cache.listed = false;
     cache.home = home;
     cache.models.clear();
-    for (s3EventModel* model : qAsConst(s_windowMenuModels))
-    {
+    for (s3EventModel* model : qAsConst(s_windowMenuModels)) {
         s3DocWindow* modelFrame = model != nullptr ? model->aktFrame() : nullptr;
         cache.models.append({model, modelFrame, modelFrame != nullptr ? QString(modelFrame->title()) : QString()});
     }
     cache.homeWritten.clear();
     cache.homeItem = nullptr;
-    if (home != nullptr)
-    {
+    if (home != nullptr) {
         static const s3String homeName = s3Literal("WindowActivateHome");
         menu->setItemText(homeName, s3Literal("&1  ") + home->aktFrameTitle());
         cache.homeItem = menu->findAction(homeName);
@@ -433,14 +412,12 @@ void s3EventModel::updateWindowListMenu()
     };
     QVarLengthArray<Entry, 11> wanted;
     int n = 1;
-    for (int i = 0; i < s_windowMenuModels.size(); ++i)
-    {
+    for (int i = 0; i < s_windowMenuModels.size(); ++i) {
         s3EventModel* model = s_windowMenuModels.at(i);
         if (model == this || model == s_homeModel)
             continue;
         const int id = kFirstWindowId + i;
-        if (id > kLastWindowId || n > 9)
-        {
+        if (id > kLastWindowId || n > 9) {
             wanted.append({kMoreWindowsId, s3GetMessageText(3780) + s3Literal("..."), 3781});
             break;
         }
@@ -453,18 +430,15 @@ void s3EventModel::updateWindowListMenu()
         if (menu->findAction(id) != nullptr)
             ++present;
     bool unchanged = present == wanted.size();
-    for (int k = 0; unchanged && k < wanted.size(); ++k)
-    {
+    for (int k = 0; unchanged && k < wanted.size(); ++k) {
         const s3Action* action = menu->findAction(wanted[k].id);
         unchanged = action != nullptr && action->text() == wanted[k].text;
     }
-    if (!unchanged)
-    {
+    if (!unchanged) {
         for (int id = kFirstWindowId; id <= kMoreWindowsId; ++id)
             if (menu->findAction(id) != nullptr)
                 menu->deleteItem(id);
-        for (const Entry& entry : wanted)
-        {
+        for (const Entry& entry : wanted) {
             s3ChildInfo item;
             item.m_eventModel = this;
             item.m_s3Item.m_s3ID = entry.id;
@@ -532,12 +506,10 @@ void s3EventModel::updateMenuActions()
         s3Literal("TabelleMarkierteSpalteVerschieben"), s3Literal("TabelleSpalteLock"), s3Literal("TableColOrderResetAll"),
         s3Literal("TabelleSpalteSortieren"), s3Literal("TabelleSpalteSortierenZusaetzlich"),
         s3Literal("TableColWidthMinimize"), s3Literal("TableColWidthReset"), s3Literal("TabelleZeileGeheZu")};
-    if (cache.generation != m_childGeneration || cache.menu != menu)
-    {
+    if (cache.generation != m_childGeneration || cache.menu != menu) {
         // Found through the child registry (one hash probe per name) rather
         // than the menu's walk over all its items.
-        for (int item = 0; item < MenuItemCount; ++item)
-        {
+        for (int item = 0; item < MenuItemCount; ++item) {
             const s3String& name = names[item];
             s3Action* found = nullptr;
             const auto group = m_nameIndex.constFind(s3ChildNameKey{name, false});
@@ -566,8 +538,7 @@ void s3EventModel::updateMenuActions()
         s3Action* action = cache.actions[item].data();
         if (action == nullptr)
             return;
-        if (cache.message[item] == message && (!cache.changed[item] || action->text() == cache.written[item]))
-        {
+        if (cache.message[item] == message && (!cache.changed[item] || action->text() == cache.written[item])) {
             cache.changed[item] = false;
             return;
         }
@@ -576,8 +547,7 @@ void s3EventModel::updateMenuActions()
         cache.written[item] = action->text();
         cache.changed[item] = false;
     };
-    if (frame->isNormalWindow())
-    {
+    if (frame->isNormalWindow()) {
         s3Table* table = nullptr;
         s3IWidget* focus = frame->newFocus();
         if (focus != nullptr && focus == m_table.m_widget)
@@ -597,8 +567,7 @@ void s3EventModel::updateMenuActions()
         bool canMove = false;
         if (table != nullptr)
             for (int c = 0; c < table->columnCount(); ++c)
-                if (table->isColumnMarked(c))
-                {
+                if (table->isColumnMarked(c)) {
                     s3String message;
                     canMove = table->canMoveColumn(column, c, message);
                     break;
@@ -609,8 +578,7 @@ void s3EventModel::updateMenuActions()
         readOnly(ResetOrder, !((m_table.m_widget != nullptr && m_table.m_widget->hasLockedOrMovedColumn()) ||
                                (m_table2.m_widget != nullptr && m_table2.m_widget->hasLockedOrMovedColumn())));
         bool canSort = canMarkRows;
-        if (canSort)
-        {
+        if (canSort) {
             s3String message;
             canSort = isSortAllowed(table, message);
         }
@@ -621,9 +589,7 @@ void s3EventModel::updateMenuActions()
         s3Table* gotoTable = m_table2.m_widget != nullptr ? m_table2.m_widget : m_table.m_widget;
         readOnly(GotoRow, !((m_tree.m_widget != nullptr && m_tree.m_widget->rowCount() >= 1) ||
                             (gotoTable != nullptr && gotoTable->rowCount() >= 1)));
-    }
-    else if (frame->isZoomWindow())
-    {
+    } else if (frame->isZoomWindow()) {
         readOnly(GotoRow, !(m_table.m_widget != nullptr && m_table.m_widget->rowCount() >= 2));
     }
     updateWindowListMenu();

@@ -24,8 +24,6 @@
 namespace {
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
-
-
 s3String address(const void* pointer) { return s3String::hex(pointer); }
 
 // Counts a child just put into the name map in the name index: the first
@@ -58,14 +56,11 @@ int removeChild(Map& map, const Key& key, const s3ChildInfo& child)
 {
     int removed = 0;
     const auto range = map.equal_range(key);
-    for (auto it = range.first; it != range.second;)
-    {
-        if (sameChild(it->second, child))
-        {
+    for (auto it = range.first; it != range.second;) {
+        if (sameChild(it->second, child)) {
             it = map.erase(it);
             ++removed;
-        }
-        else
+        } else
             ++it;
     }
     return removed;
@@ -112,11 +107,9 @@ void s3EventModel::registerChildInfo(const s3ChildInfo& child, const s3String& k
 {
     if (glob::testFlag(123))
         glob::traceLine(traceChildInfo(s3Literal("registerChild"), kind, child));
-    if (child.m_s3Item.isEmpty() && child.m_name.isEmpty())
-    {
+    if (child.m_s3Item.isEmpty() && child.m_name.isEmpty()) {
         s3String name;
-        if (!m_allFrames.isEmpty())
-        {
+        if (!m_allFrames.isEmpty()) {
             s3DocWindow* last = m_allFrames.last();
             name = last->childInfo().name();
             if (name.isEmpty())
@@ -130,8 +123,7 @@ void s3EventModel::registerChildInfo(const s3ChildInfo& child, const s3String& k
     // Equal keys keep their order of registration: a new child goes after them.
     if (!child.m_s3Item.isEmpty())
         m_s3ItemChildMap.emplace(child.m_s3Item, child)->second.m_action = action;
-    if (!child.m_name.isEmpty())
-    {
+    if (!child.m_name.isEmpty()) {
         const s3ChildNameKey key{child.m_name, child.m_nameIsTableItem};
         const auto it = m_s3NameChildMap.emplace(key, child);
         it->second.m_action = action;
@@ -182,13 +174,13 @@ void s3EventModel::reindexName(const s3ChildNameKey& key)
 void s3EventModel::registerWidget(s3IWidget*, const s3ChildInfo& child)
 {
     registerChildInfo(child, child.m_win == nullptr && child.m_parentMenu != nullptr ? s3Literal("s3Menu")
-                                                                                      : s3Literal("s3IWidget"));
+                                                                                     : s3Literal("s3IWidget"));
 }
 
 void s3EventModel::unregisterWidget(s3IWidget*, const s3ChildInfo& child)
 {
     unregisterChildInfo(child, child.m_win == nullptr && child.m_parentMenu != nullptr ? s3Literal("s3Menu")
-                                                                                        : s3Literal("s3IWidget"));
+                                                                                       : s3Literal("s3IWidget"));
 }
 
 void s3EventModel::registerMenuChild(const s3ChildInfo& child) { registerChildInfo(child, s3Literal("s3Menu")); }
@@ -201,8 +193,7 @@ void s3EventModel::registerTable(s3Table* table, const s3ChildInfo& child)
     s3RegisteredPane<s3Table>* slot = m_table.m_widget == nullptr    ? &m_table
                                       : m_table2.m_widget == nullptr ? &m_table2
                                                                      : nullptr;
-    if (slot != nullptr)
-    {
+    if (slot != nullptr) {
         slot->m_widget = table;
         slot->m_item = child.m_s3Item;
         slot->m_nameKey = s3ChildNameKey{child.m_name, child.m_nameIsTableItem};
@@ -211,18 +202,14 @@ void s3EventModel::registerTable(s3Table* table, const s3ChildInfo& child)
 
 void s3EventModel::unregisterTable(s3Table* table, const s3ChildInfo& child)
 {
-    if (table != nullptr && table == m_table.m_widget)
-    {
-        for (int column = 0; column < table->columnCount(); ++column)
-        {
+    if (table != nullptr && table == m_table.m_widget) {
+        for (int column = 0; column < table->columnCount(); ++column) {
             s3ChildInfo* found = nullptr;
             if (findChild_column(column, found))
                 unregisterColumnChild(s3ChildInfo(*found));
         }
         m_table = s3RegisteredPane<s3Table>();
-    }
-    else if (table != nullptr && table == m_table2.m_widget)
-    {
+    } else if (table != nullptr && table == m_table2.m_widget) {
         m_table2 = s3RegisteredPane<s3Table>();
     }
     unregisterChildInfo(child, s3Literal("s3Table"));
@@ -233,8 +220,7 @@ void s3EventModel::registerTree(s3Tree* tree, const s3ChildInfo& child)
     s3ChildInfo record = child;
     record.m_win = tree;
     registerChildInfo(record, s3Literal("s3Tree"));
-    if (m_tree.m_widget == nullptr)
-    {
+    if (m_tree.m_widget == nullptr) {
         m_tree.m_widget = tree;
         m_tree.m_item = child.m_s3Item;
         m_tree.m_nameKey = s3ChildNameKey{child.m_name, child.m_nameIsTableItem};
@@ -286,13 +272,10 @@ void s3EventModel::unregisterColumnChild(const s3ChildInfo& child)
 
 bool s3EventModel::getS3ItemChildIterPair(const s3Item& item, ItemRange& range)
 {
-    if (!item.m_s3Type.isEmpty())
-    {
+    if (!item.m_s3Type.isEmpty()) {
         range.first = m_s3ItemChildMap.lower_bound(item);
         range.second = m_s3ItemChildMap.upper_bound(item);
-    }
-    else
-    {
+    } else {
         s3Item upper = item;
         upper.m_s3ID = item.m_s3ID < 0 ? 2147483647 : item.m_s3ID;
         upper.m_s3Type = s3Literal("zzzzzzzzzz");
@@ -309,16 +292,13 @@ bool s3EventModel::getS3ItemChildIterPair(const s3Item& item, ItemRange& range)
 
 bool s3EventModel::getS3NameChildIterPair(const s3ChildNameKey& key, NameRange& range)
 {
-    if (!key.m_name.isEmpty())
-    {
+    if (!key.m_name.isEmpty()) {
         const auto group = m_nameIndex.constFind(key);
         if (group == m_nameIndex.constEnd())
             range.first = range.second = m_s3NameChildMap.end();
         else
             range = NameRange(group->first, std::next(group->first, group->count));
-    }
-    else
-    {
+    } else {
         // Names of the flag false sort before all of the flag true.
         const auto firstTableItem = m_s3NameChildMap.lower_bound(s3ChildNameKey{s3String(), true});
         range.first = key.m_isTableItem ? firstTableItem : m_s3NameChildMap.begin();
@@ -368,8 +348,7 @@ bool s3EventModel::findChild(const s3ChildNameKey& key, s3ChildInfo*& out, s3Doc
     const auto first = m_nameIndex.constFind(key);
     if (first != m_nameIndex.constEnd())
         for (auto [it, left] = std::make_pair(first->first, first->count); left > 0; ++it, --left)
-            if (lookupAccepts(it->second, frame, skipMenuItems, skipHidden, skipFlagged))
-            {
+            if (lookupAccepts(it->second, frame, skipMenuItems, skipHidden, skipFlagged)) {
                 out = &it->second;
                 return true;
             }
@@ -459,17 +438,13 @@ void s3EventModel::deleteChildren(const s3ChildNameKey& key)
         return;
     // The records leave the maps while their objects go: copy them first.
     const QList<s3ChildInfo> children = copiedChildren(range);
-    for (const s3ChildInfo& child : children)
-    {
-        if (isMenuItem(child))
-        {
+    for (const s3ChildInfo& child : children) {
+        if (isMenuItem(child)) {
             s3DocWindow* frame = child.m_parentMenu->frame();
             child.m_parentMenu->deleteItem(child.m_itemId);
             if (frame != nullptr)
                 frame->removeToolButton(child.m_itemId);
-        }
-        else if (child.m_parentMenu != nullptr && child.m_menu != nullptr && child.m_itemId <= 0)
-        {
+        } else if (child.m_parentMenu != nullptr && child.m_menu != nullptr && child.m_itemId <= 0) {
             delete child.m_menu;
         }
     }
@@ -481,8 +456,7 @@ void s3EventModel::setChildText(const s3Item& item, const s3WidgetDataItem& data
         glob::traceLine(s3Literal("s3EventModel::setChildText(this=%1) id=%2 type='%3' isTableItem=%4 %5")
                             .arg(address(this), QString::number(item.m_s3ID), item.m_s3Type,
                                  QString::fromLatin1(boolText(item.m_isTableItem)), dataText(data)));
-    if (item.m_s3ID == 0 && m_table.m_widget != nullptr && data.row() >= 0)
-    {
+    if (item.m_s3ID == 0 && m_table.m_widget != nullptr && data.row() >= 0) {
         setTableData(m_table.m_widget, data);
         return;
     }
@@ -518,8 +492,7 @@ void s3EventModel::setChildData(const s3ChildInfo& child, const s3WidgetDataItem
     // tree's column, as a table column's go to the table's.
     s3IWidget* tree = m_tree.m_widget;
     const bool treeProperty = tree != nullptr && child.m_win == tree && child.m_columnIndex >= 0;
-    if (child.m_win != nullptr && !treeProperty)
-    {
+    if (child.m_win != nullptr && !treeProperty) {
         const bool applies = data.row() >= 0 ? child.isTableItem() && data.row() == gotoRowIndex()
                                              : !child.isTableItem();
         if (applies)
@@ -528,7 +501,7 @@ void s3EventModel::setChildData(const s3ChildInfo& child, const s3WidgetDataItem
     }
     if (isMenuItem(child) || child.m_columnIndex < 0)
         return;
-    s3IWidget* target = treeProperty                 ? tree
+    s3IWidget* target = treeProperty                  ? tree
                         : m_table.m_widget != nullptr ? static_cast<s3IWidget*>(m_table.m_widget)
                                                       : tree;
     if (target == nullptr)
@@ -598,42 +571,35 @@ void s3EventModel::setChildReadOnly(const s3Item& item, const s3ChildNameKey& ke
     QVarLengthArray<ReadOnlyTarget, 4> targets;
     QVarLengthArray<QPointer<s3Action>, 4> actions;
     const auto collect = [&](auto first, int count) {
-        for (; count > 0; ++first, --count)
-        {
+        for (; count > 0; ++first, --count) {
             targets.append(ReadOnlyTarget::of(first->second, nullptr));
             actions.append(first->second.m_action);
         }
     };
-    if (item.isEmpty())
-    {
+    if (item.isEmpty()) {
         if (key.m_name.isEmpty())
             return;
         const auto group = m_nameIndex.constFind(key);
-        if (group == m_nameIndex.constEnd())
-        {
+        if (group == m_nameIndex.constEnd()) {
             NameRange range;
             getS3NameChildIterPair(key, range); // traces the miss
             return;
         }
         // A name of one child, as nearly every name is: nothing runs between
         // reading its record and setting it.
-        if (group->count == 1)
-        {
+        if (group->count == 1) {
             const RegisteredChild& child = group->first->second;
             applyReadOnly(ReadOnlyTarget::of(child, child.m_action.data()), readOnly, rowIndex);
             return;
         }
         collect(group->first, group->count);
-    }
-    else
-    {
+    } else {
         ItemRange range;
         if (!getS3ItemChildIterPair(item, range))
             return;
         collect(range.first, int(std::distance(range.first, range.second)));
     }
-    for (int i = 0; i < targets.size(); ++i)
-    {
+    for (int i = 0; i < targets.size(); ++i) {
         targets[i].action = actions[i].data();
         applyReadOnly(targets[i], readOnly, rowIndex);
     }
@@ -646,10 +612,8 @@ void s3EventModel::setChildInfoReadOnly(const s3ChildInfo& child, bool readOnly,
 
 void s3EventModel::applyReadOnly(const ReadOnlyTarget& child, bool readOnly, int rowIndex)
 {
-    if (child.win == nullptr)
-    {
-        if (child.menuItem)
-        {
+    if (child.win == nullptr) {
+        if (child.menuItem) {
             if (child.tableItemKind)
                 return;
             // The registry's own action of the item; the id when it has none.
@@ -657,9 +621,7 @@ void s3EventModel::applyReadOnly(const ReadOnlyTarget& child, bool readOnly, int
                 child.parentMenu->setActionDisabled(child.action, readOnly);
             else
                 setMenuIdReadOnly(child.parentMenu, child.itemId, readOnly);
-        }
-        else if (child.columnIndex >= 0 && m_table.m_widget != nullptr)
-        {
+        } else if (child.columnIndex >= 0 && m_table.m_widget != nullptr) {
             m_table.m_widget->setCellReadOnly(s3TableCell(m_table.m_widget, rowIndex, child.columnIndex), readOnly);
         }
         return;
@@ -678,8 +640,7 @@ void s3EventModel::setDefaultButtonByName(const s3String& name)
         return;
     for (auto it = range.first; it != range.second; ++it)
         if (it->second.m_win != nullptr)
-            if (s3PushButton* button = it->second.m_win->toPushButton())
-            {
+            if (s3PushButton* button = it->second.m_win->toPushButton()) {
                 s3SetDefaultPushButton(button);
                 return;
             }
@@ -761,8 +722,7 @@ void s3EventModel::setStatusMessage(const s3String& text, bool remember)
 void s3EventModel::setStatusMessageDeferred(const s3String& text)
 {
     m_pendingStatusMessage = text;
-    if (m_statusTimer == nullptr)
-    {
+    if (m_statusTimer == nullptr) {
         m_statusTimer = new s3Timer(this);
         m_statusTimer->setSingleShot(true);
         m_statusTimer->setInterval(200);

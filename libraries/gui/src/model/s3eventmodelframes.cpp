@@ -85,8 +85,7 @@ bool s3EventModel::openFrame(s3DocWindow* frame, s3String& errorText)
     ASSERT(1111, frame != nullptr, s3Literal("frame != nullptr"));
     ASSERT(1111, !frame->isNormalWindow(), s3Literal("frame -> isMainScreen() == false"));
     errorText.clear();
-    if (!m_allFrames.contains(frame))
-    {
+    if (!m_allFrames.contains(frame)) {
         errorText = s3GetMessageText(3776);
         return false;
     }
@@ -112,8 +111,7 @@ bool s3EventModel::openZoomFrame(s3String& errorText)
 {
     errorText.clear();
     s3DocWindow* frame = findZoomFrame();
-    if (frame == nullptr)
-    {
+    if (frame == nullptr) {
         errorText = s3GetMessageText(3776);
         return false;
     }
@@ -124,8 +122,7 @@ bool s3EventModel::openSubFrame(int number, s3String& errorText)
 {
     errorText.clear();
     s3DocWindow* frame = findSubFrame(number);
-    if (frame == nullptr)
-    {
+    if (frame == nullptr) {
         errorText = s3GetMessageText(7487);
         errorText.replace(QLatin1String("%1"), QString::number(number));
         return false;
@@ -165,42 +162,35 @@ void cascadeOff(const QList<QRect>& occupied, QRect& rect)
     const int step = qMax(1, s3GetCaptionHeight());
     const bool rightToLeft = s3IsRightToLeft();
     QPoint candidate = rect.topLeft();
-    for (int counter = 0;; ++counter)
-    {
+    for (int counter = 0;; ++counter) {
         if (counter != 0 && std::abs(candidate.y() - rect.top()) < step && std::abs(candidate.x() - rect.left()) < step)
             return;
         if (counter > 100)
             return;
         bool collides = false;
-        for (const QRect& other : occupied)
-        {
+        for (const QRect& other : occupied) {
             if (std::abs(candidate.y() - other.top()) >= step)
                 continue;
             const bool near = rightToLeft
                                   ? std::abs(candidate.x() + rect.width() - (other.left() + other.width())) < step
                                   : std::abs(candidate.x() - other.left()) < step;
-            if (near)
-            {
+            if (near) {
                 collides = true;
                 break;
             }
         }
-        if (!collides)
-        {
+        if (!collides) {
             rect.moveTopLeft(candidate);
             return;
         }
         candidate.ry() += step;
         if (candidate.y() + rect.height() > area.top() + area.height())
             candidate.setY(area.top());
-        if (!rightToLeft)
-        {
+        if (!rightToLeft) {
             candidate.rx() += step;
             if (candidate.x() + rect.width() > area.left() + area.width())
                 candidate.setX(area.left());
-        }
-        else
-        {
+        } else {
             candidate.rx() -= step;
             if (candidate.x() < area.left())
                 candidate.setX(area.left() + area.width() - rect.width());
@@ -222,8 +212,7 @@ void s3EventModel::placeNewFrame(s3DocWindow* frame, QRect& rect) const
 {
     (void)frame;
     QList<QRect> occupied;
-    for (s3EventModel* model : s_windowMenuModels)
-    {
+    for (s3EventModel* model : s_windowMenuModels) {
         if (model == nullptr || model == this)
             continue;
         s3DocWindow* normal = model->findNormalFrame();
@@ -244,8 +233,7 @@ void s3EventModel::placeNewFrame(s3DocWindow* frame, QRect& rect) const
 void s3EventModel::cascadeWindowRect(s3DocWindow* frame, QRect& rect) const
 {
     QList<QRect> occupied;
-    for (s3EventModel* model : s_windowMenuModels)
-    {
+    for (s3EventModel* model : s_windowMenuModels) {
         if (model == nullptr || model == this)
             continue;
         s3DocWindow* current = model->aktFrame();
@@ -271,36 +259,30 @@ bool s3EventModel::restoreFramePosition(s3DocWindow* frame)
     QSize defaultSize;
     const bool hasDefault = frame->defaultSize(defaultSize);
     if (m_storePositions && widgetSettingsStore()->readScreenPosition(frameSettingsKey(frame, false), values) &&
-        values.size() == 7)
-    {
+        values.size() == 7) {
         restored = true;
         if (values[5] == 0 || values[6] == 0 || !hasDefault || QSize(values[5], values[6]) != defaultSize)
             values[2] = values[3] = 0;
-        if (values[0] < 0 || values[0] > area.right() || values[1] < 0 || values[1] > area.bottom())
-        {
+        if (values[0] < 0 || values[0] > area.right() || values[1] < 0 || values[1] > area.bottom()) {
             values[0] = values[1] = 0;
             restored = false;
         }
-    }
-    else
+    } else
         values = QVector<int>(7, 0);
     int left = values[0];
     int top = values[1];
     int width = values[2] != 0 ? values[2] : outer.width();
     int height = values[3] != 0 ? values[3] : outer.height();
-    if (!glob::testFlags()->contains(391))
-    {
+    if (!glob::testFlags()->contains(391)) {
         width = qMin(width, area.width());
         height = qMin(height, area.height());
     }
     top = qMax(top, area.top());
-    if (s3IsRightToLeft())
-    {
+    if (s3IsRightToLeft()) {
         if (!restored)
             left = area.left() + area.width() - width;
         left = qMin(left, area.left() + area.width() - width);
-    }
-    else
+    } else
         left = qMax(left, area.left());
     QRect rect(left, top, width, height);
     if (m_storePositions && frame->isNormalWindow())

@@ -22,7 +22,6 @@ std::atomic<bool> g_expertModeAllowed{false};
 const int kFirstHistoryId = 9890;
 const int kMaxHistoryItems = 100;
 
-
 s3String addressText(const void* p) { return s3Literal("0x") + QString::number(quintptr(p), 16).rightJustified(8, QLatin1Char('0')); }
 
 void runCommand(s3EventModel* model, const s3String& command, const s3String& text)
@@ -52,28 +51,21 @@ void s3EventModelHistory::recvEvent(s3Event& event)
     if (glob::testFlag(125))
         testEvent(s3Literal("s3EventModelHistory"), event);
     const s3String action = event.actionName();
-    if (action == QLatin1String("KommandoExperte"))
-    {
+    if (action == QLatin1String("KommandoExperte")) {
         if (s3ExpertModeAllowed())
             s3ReadStringDialog(this, s3Literal("KommandoExperte"), s3GetMessageText(3570), s3GetMessageText(1764),
                                m_lastExpertCommand, 1, 0, 2999, false, true, false, anyCharInNumberFields(), false,
                                nullptr);
-    }
-    else if (action == QLatin1String("KommandoWiederholen"))
-    {
+    } else if (action == QLatin1String("KommandoWiederholen")) {
         const s3CommandEntry last = s3CommandHistory::instance()->size();
         if (!last.first.isEmpty())
             runCommand(this, last.first, last.second);
-    }
-    else if (action == QLatin1String("EinstellungenSpeichern"))
-    {
+    } else if (action == QLatin1String("EinstellungenSpeichern")) {
         s3User* user = s3User::instance();
         if (user->hasHistory() && user->setSaveSettingsFlag(true))
             if (s3CommandManager* manager = s3CommandManager::instance())
                 manager->requestUserFileAction(this, s3Literal("winvyx::saveSettingsWaitForLock"));
-    }
-    else
-    {
+    } else {
         if (glob::testFlag(128))
             s3TestausProxy::instance()->write(s3Literal("s3EventModelHistory: unbekannte Message"));
         s3EventModel::recvEvent(event);
@@ -83,13 +75,11 @@ void s3EventModelHistory::recvEvent(s3Event& event)
 void s3EventModelHistory::initWidgets()
 {
     s3EventModel::initWidgets();
-    if (!s3ExpertModeAllowed())
-    {
+    if (!s3ExpertModeAllowed()) {
         deleteChildren(s3ChildNameKey{s3Literal("KommandoExperte"), false});
         deleteChildren(s3ChildNameKey{s3Literal("KommandoExperte"), true});
     }
-    if (!(s3HasExternHelp() && !glob::serverFlags()->contains(349)))
-    {
+    if (!(s3HasExternHelp() && !glob::serverFlags()->contains(349))) {
         deleteChildren(s3ChildNameKey{s3Literal("HelpExtern"), false});
         deleteChildren(s3ChildNameKey{s3Literal("HelpExtern"), true});
         deleteChildren(s3ChildNameKey{s3Literal("HelpFieldExtern"), false});
@@ -100,8 +90,7 @@ void s3EventModelHistory::modalEnd(s3DocWindow* frame)
 {
     s3String text;
     if (frame != nullptr && frame->dialogName() == QLatin1String("KommandoExperte") &&
-        s3ReadStringDialogText(frame, text))
-    {
+        s3ReadStringDialogText(frame, text)) {
         m_lastExpertCommand = text;
         s3EventModel::modalEnd(frame);
         runCommand(this, text, text);
@@ -122,11 +111,9 @@ void s3EventModelHistory::updateMenuActions()
 bool s3EventModelHistory::windowMenuCommand(int id)
 {
     const int index = id - kFirstHistoryId;
-    if (index >= 0 && index < kMaxHistoryItems)
-    {
+    if (index >= 0 && index < kMaxHistoryItems) {
         const QList<s3CommandEntry> entries = s3CommandHistory::instance()->entries();
-        if (index < entries.size() && !entries.at(index).first.isEmpty())
-        {
+        if (index < entries.size() && !entries.at(index).first.isEmpty()) {
             runCommand(this, entries.at(index).first, entries.at(index).second);
             return true;
         }
@@ -145,21 +132,18 @@ void s3EventModelHistory::updateHistoryMenu()
     // The user file stands loaded while the user has a history.
     setChildReadOnlyByName(s3ChildNameKey{s3Literal("KommandoExperte"), zoom}, !user->hasHistory(), -1);
     bool canSave = false;
-    if (user->hasHistory())
-    {
+    if (user->hasHistory()) {
         canSave = user->setSaveSettingsFlag(true);
         if (canSave)
             user->setSaveSettingsFlag(false);
-    }
-    else
+    } else
         user->setSaveSettingsFlag(false);
     setChildReadOnlyByName(s3ChildNameKey{s3Literal("EinstellungenSpeichern"), zoom}, !canSave, -1);
     for (int i = 0; i < m_historyItemCount; ++i)
         menu->deleteItem(kFirstHistoryId + i);
     const QList<s3CommandEntry> entries = s3CommandHistory::instance()->entries();
     m_historyItemCount = qMin(int(entries.size()), kMaxHistoryItems);
-    for (int i = 0; i < m_historyItemCount; ++i)
-    {
+    for (int i = 0; i < m_historyItemCount; ++i) {
         s3ChildInfo item;
         item.m_name = s3Literal("cmdHistory%1").arg(i + 1);
         item.m_itemId = kFirstHistoryId + i;

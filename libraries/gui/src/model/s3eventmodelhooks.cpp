@@ -58,8 +58,7 @@ s3String s3EventModel::helpTextCust() const
 
 void s3EventModel::updateWaitCursor(int mode)
 {
-    switch (mode)
-    {
+    switch (mode) {
     case 1: ++m_waitCursorCount; break;
     case 2:
         if (m_waitCursorCount < 1)
@@ -74,8 +73,7 @@ void s3EventModel::updateWaitCursor(int mode)
     default: return;
     }
     // Both looks' frames are widgets on the screen: the cursor is set on them.
-    if (m_waitCursorCount < 1)
-    {
+    if (m_waitCursorCount < 1) {
         for (s3DocWindow* frame : allFrames()) {
             // The arrow again, also where the window on the screen is not the frame's widget.
             frame->setCursor(QCursor(Qt::ArrowCursor));
@@ -140,8 +138,7 @@ s3DocWindow* s3EventModel::showAboutBox()
         for (int i = 0; i < 5; ++i)
             factory.addVariable(s3Literal("-----"));
     s3String notice;
-    if (!custom)
-    {
+    if (!custom) {
         // A dictionary without the notice answers "*** 5338 ***".
         s3String text = s3GetMessageText(5338);
         if (text.startsWith(QLatin1String("***")))
@@ -156,8 +153,7 @@ s3DocWindow* s3EventModel::showAboutBox()
     s3ChildInfo* image = nullptr;
     if (model->findChild(s3ChildNameKey{s3Literal("imagepane"), false}, image) && image->m_win != nullptr)
         if (auto* pane = dynamic_cast<s3BitmapPane*>(image->m_win))
-            if (pane->pixmapSize().isValid())
-            {
+            if (pane->pixmapSize().isValid()) {
                 s3UpdateParentLayouts(pane, true);
                 pane->resizeToImage(QSize());
             }

@@ -15,7 +15,9 @@ namespace dbAnswerSteps {
 // Where an update cycle begins: with the single fields when any are asked
 // for, else with the header when its contents or protection are, else with
 // the rows.
-enum class UpdateStart { Fields, Header, Rows };
+enum class UpdateStart { Fields,
+                         Header,
+                         Rows };
 
 inline UpdateStart updateStart(const QVector<IRI>& fields, bool kopfInhalt, bool kopfSchutz)
 {

@@ -32,7 +32,6 @@
 
 namespace {
 
-
 // The process-wide value of the login answer "numberCharAllowed".
 bool g_numberCharAllowed = true;
 

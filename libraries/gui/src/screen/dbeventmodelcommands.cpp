@@ -30,7 +30,6 @@
 
 namespace {
 
-
 bool isType(const s3Event& e, s3EventType t) { return e.type() == t; }
 
 bool looksLikeUrl(const s3String& text)

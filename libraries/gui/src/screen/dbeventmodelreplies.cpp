@@ -36,8 +36,7 @@ bool mayServerSetPos() { return glob::userOptions()->mayServerSetPos; }
 ID_2 toId2(const ID& id)
 {
     ID_2 out;
-    out.setValue(id.value()).setTipText(id.tipText()).setTextColor(id.textColor()).setBkgndColor(id.bkgndColor())
-        .setReadOnly(id.readOnly());
+    out.setValue(id.value()).setTipText(id.tipText()).setTextColor(id.textColor()).setBkgndColor(id.bkgndColor()).setReadOnly(id.readOnly());
     return out;
 }
 
@@ -148,8 +147,19 @@ void dbEventModel::endServiceUX(int code)
     case 10008:
         onWerteSetzenAnswer();
         return;
-    case 10010: case 10011: case 10012: case 10013: case 10015: case 10016: case 10017:
-    case 10018: case 10019: case 10020: case 10021: case 10022: case 20006:
+    case 10010:
+    case 10011:
+    case 10012:
+    case 10013:
+    case 10015:
+    case 10016:
+    case 10017:
+    case 10018:
+    case 10019:
+    case 10020:
+    case 10021:
+    case 10022:
+    case 20006:
         onUpdateAnswer(code);
         return;
     case 10023: {
@@ -337,7 +347,11 @@ void dbEventModel::onRecordAnswer(int code)
         } else if (aktFrame() != nullptr && !uebZusatz.isEmpty()) {
             aktFrame()->setTitleDetail(s3Literal(" - ") + uebZusatz);
         }
-        setScreenMode(isNeu ? 1 : isKopie ? 2 : isZeig ? 3 : isAend ? 4 : holenOk ? 0 : 5);
+        setScreenMode(isNeu ? 1 : isKopie ? 2
+                              : isZeig    ? 3
+                              : isAend    ? 4
+                              : holenOk   ? 0
+                                          : 5);
         if (!isEnd) {
             setEditHeaderForbidden(edit.noAendKopf);
             setEditTableForbidden(edit.noAendTab);

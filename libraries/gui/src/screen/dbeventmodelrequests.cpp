@@ -222,7 +222,8 @@ void dbEventModel::doMaskeFeldedit(int eventType, const s3MaskFieldRef& field, c
     s3String text = rawText.withLf();
     if ((item.m_flags & 16) != 0 && text == QLatin1String("?") && !chooseImageFile(field, text, true))
         return;
-    const int code = eventType == s3EventChangedKillFocusByTab ? 10006 : eventType == s3EventChangedHasFocus ? 10007 : 10005;
+    const int code = eventType == s3EventChangedKillFocusByTab ? 10006 : eventType == s3EventChangedHasFocus ? 10007
+                                                                                                             : 10005;
     if (!beginRequest(true, true, true, false, false))
         return;
     m_lastEditType = eventType;
@@ -314,7 +315,7 @@ void dbEventModel::sendZubAnAus(const s3String& actionText, int row, int s3ID)
         s3ID = parts.value(1).toInt();
         row = parts.value(2) == QLatin1String("true") ? 1 : 0;
     } else {
-        static const QStringList rowEvents = {"zeileeinvor",  "zeileeinnach", "zeileloevor", "zeileloenach",
+        static const QStringList rowEvents = {"zeileeinvor", "zeileeinnach", "zeileloevor", "zeileloenach",
                                               "zeilebewvor", "zeilebewnach", "zeilemark"};
         if (rowEvents.contains(event))
             row = 1;
@@ -430,7 +431,9 @@ void dbEventModel::setNextFocus(bool serverMayPosition)
     if (search) {
         if (glob::testFlag(125))
             glob::traceLine(s3Literal("dbEventModel::setNextFocus(this=%1) nextRow=%2, nextS3ID=%3")
-                                .arg(self(this)).arg(nextRow).arg(nextId));
+                                .arg(self(this))
+                                .arg(nextRow)
+                                .arg(nextId));
         if (nextRow == -1 && nextId < 0)
             search = false;
         else if (nextRow > 0 && ((tree() != nullptr && nextRow > tree()->rowCount()) ||
@@ -526,6 +529,7 @@ void dbEventModel::findNextInScreen(const s3FindCriterion& criterion, int startR
         followFoundInZoom(wasZoom, gotoBefore, found);
         return;
     }
-    const int message = criterion.what == 1 ? 4859 : criterion.what == 2 ? 4860 : 2821;
+    const int message = criterion.what == 1 ? 4859 : criterion.what == 2 ? 4860
+                                                                         : 2821;
     s3ErrorBox(this, s3String(), criterion.pattern + QLatin1Char('\n') + s3GetMessageText(message), true);
 }

@@ -70,8 +70,7 @@ void dbEventModel::doSort(s3Table* t, int column, bool additional)
         if (columns[i] >= 0 && findChild_column(columns[i], child)) {
             ids[i] = child->m_s3Item.m_s3ID;
             types[i] = child->m_s3Item.m_s3Type;
-            traced += s3Literal(" item%1=%2 itart%1=%3 asc%1=%4").arg(i + 1).arg(ids[i]).arg(types[i]).arg(
-                s3String::fromBool(ascending[i]));
+            traced += s3Literal(" item%1=%2 itart%1=%3 asc%1=%4").arg(i + 1).arg(ids[i]).arg(types[i]).arg(s3String::fromBool(ascending[i]));
         }
     }
     if (glob::testFlag(139))
@@ -113,7 +112,9 @@ void dbEventModel::moveTableRows(const QVector<int>& rows, int target)
     // Rows the table does not have, or a row named twice, would move nothing sensible: the request is traced and ignored.
     if (int row = 0; !distinctRowsInside(rows, t->rowCount(), row)) {
         glob::traceLine(s3Literal("dbEventModel::moveTableRows(this=%1) row %2 outside the table of %3 rows or named twice: ignored")
-                            .arg(self(this)).arg(row).arg(t->rowCount()));
+                            .arg(self(this))
+                            .arg(row)
+                            .arg(t->rowCount()));
         return;
     }
     if (target < 0 || target > t->rowCount()) {
@@ -133,7 +134,9 @@ void dbEventModel::applyServerRowOrder(const QVector<int>& order)
     if (int row = 0; !distinctRowsInside(order, t->rowCount(), row)) {
         glob::traceLine(s3Literal("dbEventModel::applyServerRowOrder(this=%1) row %2 outside the table of %3 rows or "
                                   "named twice: ignored")
-                            .arg(self(this)).arg(row).arg(t->rowCount()));
+                            .arg(self(this))
+                            .arg(row)
+                            .arg(t->rowCount()));
         return;
     }
     t->applyRowOrderSteps(order);

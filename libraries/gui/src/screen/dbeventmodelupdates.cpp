@@ -38,8 +38,7 @@ bool offers(const char* service) { return s3ServerFunctionAvailable(s3String(QSt
 ID_2 toId2(const ID& id)
 {
     ID_2 out;
-    out.setValue(id.value()).setTipText(id.tipText()).setTextColor(id.textColor()).setBkgndColor(id.bkgndColor())
-        .setReadOnly(id.readOnly());
+    out.setValue(id.value()).setTipText(id.tipText()).setTextColor(id.textColor()).setBkgndColor(id.bkgndColor()).setReadOnly(id.readOnly());
     return out;
 }
 
@@ -262,7 +261,9 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
         if (t != nullptr && t->rowCount() < m_updateAnzZeilen) {
             if (glob::testFlag(160))
                 glob::traceLine(s3Literal("dbEventModel::updateZeilen(this=%1) vorher: m_updateAnzZeilen=%2 numRows=%3")
-                                    .arg(self(this)).arg(m_updateAnzZeilen).arg(t->rowCount()));
+                                    .arg(self(this))
+                                    .arg(m_updateAnzZeilen)
+                                    .arg(t->rowCount()));
             s3StopWatch watch;
             watch.start();
             const int before = t->rowCount();
@@ -274,7 +275,10 @@ bool dbEventModel::updateZeilen(int code, bool nextTableRow)
                 }
             if (glob::testFlag(170))
                 glob::traceLine(s3Literal("dbEventModel::updateZeilen(this=%1) setRowCount(%2 --> %3) t=%4")
-                                    .arg(self(this)).arg(before).arg(m_updateAnzZeilen).arg(watch.elapsed()));
+                                    .arg(self(this))
+                                    .arg(before)
+                                    .arg(m_updateAnzZeilen)
+                                    .arg(watch.elapsed()));
             if (glob::testFlag(160))
                 glob::traceLine(s3Literal("dbEventModel::updateZeilen(this=%1) nachher: numRows=%2").arg(self(this)).arg(t->rowCount()));
         }
@@ -403,7 +407,9 @@ void dbEventModel::auswerteUpdateFelder(const QVector<ID>& contents, const QVect
     const int count = contents2.isEmpty() ? contents.size() : contents2.size();
     if (count > m_fieldRequestList.size())
         glob::traceLine(s3Literal("dbEventModel::auswerteUpdateFelder(this=%1) %2 entries for %3 fields: the rest is ignored")
-                            .arg(self(this)).arg(count).arg(m_fieldRequestList.size()));
+                            .arg(self(this))
+                            .arg(count)
+                            .arg(m_fieldRequestList.size()));
     for (int i = 0; i < count && i < m_fieldRequestList.size(); ++i) {
         const ID_2 entry = contents2.isEmpty() ? toId2(contents.at(i)) : contents2.at(i);
         const IRIT& field = m_fieldRequestList.at(i);
@@ -419,7 +425,9 @@ void dbEventModel::auswerteUpdateFelder(const QVector<ID>& contents, const QVect
     m_updateFelder.clear();
     if (glob::testFlag(170))
         glob::traceLine(s3Literal("dbEventModel::auswerteUpdateFelder(this=%1) %2 size=%3 sumUpdateFelder=%4")
-                            .arg(self(this), aktFrameTitle()).arg(count).arg(m_updateWatch.elapsed(true)));
+                            .arg(self(this), aktFrameTitle())
+                            .arg(count)
+                            .arg(m_updateWatch.elapsed(true)));
 }
 
 void dbEventModel::auswerteUpdateZeilen(bool resetSum, int, const QVector<ID>& contents, const QVector<ID_2>& contents2)
@@ -460,7 +468,9 @@ void dbEventModel::auswerteUpdateZeilen(bool resetSum, int, const QVector<ID>& c
             if (header || m_updateAktZeile >= m_updateAnzZeilen) {
                 glob::traceLine(s3Literal("dbEventModel::auswerteUpdateZeilen(this=%1) m_updateAktIndex + 1 = %2 m_updateZeilen.size = %3: "
                                           "entries past the rows asked for are ignored")
-                                    .arg(self(this)).arg(m_updateAktIndex + 1).arg(m_updateZeilen.size()));
+                                    .arg(self(this))
+                                    .arg(m_updateAktIndex + 1)
+                                    .arg(m_updateZeilen.size()));
                 break;
             }
             if (m_updateAktIndex == -1 || allRows(m_updateZeilen)) {
@@ -471,7 +481,9 @@ void dbEventModel::auswerteUpdateZeilen(bool resetSum, int, const QVector<ID>& c
             } else {
                 glob::traceLine(s3Literal("dbEventModel::auswerteUpdateZeilen(this=%1) m_updateAktIndex + 1 = %2 m_updateZeilen.size = %3: "
                                           "entries past the rows asked for are ignored")
-                                    .arg(self(this)).arg(m_updateAktIndex + 1).arg(m_updateZeilen.size()));
+                                    .arg(self(this))
+                                    .arg(m_updateAktIndex + 1)
+                                    .arg(m_updateZeilen.size()));
                 break;
             }
         }
@@ -507,7 +519,9 @@ void dbEventModel::removeAdditionalRows()
         return;
     if (glob::testFlag(160))
         glob::traceLine(s3Literal("dbEventModel::removeAdditionalRows(this=%1) vorher: m_updateAnzZeilen=%2 numRows=%3")
-                            .arg(self(this)).arg(m_updateAnzZeilen).arg(t->rowCount()));
+                            .arg(self(this))
+                            .arg(m_updateAnzZeilen)
+                            .arg(t->rowCount()));
     if (t->rowCount() > m_updateAnzZeilen)
         removeRows(t, qMax(m_updateAnzZeilen, 0), -1);
     if (glob::testFlag(160))
@@ -647,8 +661,7 @@ void dbEventModel::writeTableDump()
                 continue;
             const s3TableCell cell(t, row, child->m_columnIndex);
             text += QStringLiteral("(%1,%2)").arg(row, 3).arg(child->m_columnIndex, 3);
-            text += QStringLiteral(" %1 '%2'\n").arg(t->isCellReadOnly(cell) ? QStringLiteral("RO") : QStringLiteral("RW"),
-                                                    t->cellText(cell));
+            text += QStringLiteral(" %1 '%2'\n").arg(t->isCellReadOnly(cell) ? QStringLiteral("RO") : QStringLiteral("RW"), t->cellText(cell));
         }
     appendDump("vozugui-table.txt", text);
 }

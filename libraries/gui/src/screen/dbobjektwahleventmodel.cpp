@@ -275,7 +275,9 @@ void dbObjektwahlEventModel::recvEvent(s3Event& event)
     }
     if (is("TableColWidthAutoAdjustAll")) {
         s3Table* t = event.widget() != nullptr ? event.widget()->toTable() : nullptr;
-        adjustColumns(t != nullptr ? t : resultTable() != nullptr ? resultTable() : criteriaTable(), true, false);
+        adjustColumns(t != nullptr ? t : resultTable() != nullptr ? resultTable()
+                                                                  : criteriaTable(),
+                      true, false);
         return;
     }
     for (int which = 1; which <= 2; ++which) {
@@ -516,8 +518,7 @@ void dbObjektwahlEventModel::panesReloaded(bool changed)
     for (const char* name : {"anpass", "customize", "sshow"}) {
         s3ChildInfo* child = nullptr;
         if (findChild(s3ChildNameKey{s3String(QString::fromLatin1(name)), false}, child) && child->m_win != nullptr)
-            if (s3PushButton* button = child->m_win->toPushButton())
-                {
+            if (s3PushButton* button = child->m_win->toPushButton()) {
                 button->setText(s3String());
                 button->setButtonType(QLatin1String(name) == QLatin1String("sshow") ? s3PushButton::ShowSearchKey
                                                                                     : s3PushButton::DynamicSelection);

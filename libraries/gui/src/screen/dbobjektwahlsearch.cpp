@@ -211,7 +211,8 @@ bool dbObjektwahlEventModel::addSearchResults(const QVector<DSR>& results)
         m_heldBatches.append(results);
         if (!m_heldFillPosted) {
             m_heldFillPosted = true;
-            QMetaObject::invokeMethod(this, [this] { fillHeldBatches(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { fillHeldBatches(); }, Qt::QueuedConnection);
         }
     }
     return !m_fillFailed && !abgebrochen();
@@ -248,7 +249,9 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
     const int take = qMin(results.size(), room);
     if (take < results.size())
         glob::traceLine(s3Literal("dbObjektwahlEventModel::doFillTable2(this=%1) %2 rows where %3 more were asked for: the rest is dropped")
-                            .arg(self(this)).arg(results.size()).arg(room));
+                            .arg(self(this))
+                            .arg(results.size())
+                            .arg(room));
     if (take == 0)
         return true;
     m_portionRoom -= take;
@@ -499,7 +502,8 @@ void dbObjektwahlEventModel::updateSearchStatus(bool countOnly)
         const QPalette tips = QApplication::palette("QToolTip");
         textColour = tips.color(QPalette::Inactive, QPalette::ToolTipText);
         background = tips.color(QPalette::Inactive, QPalette::ToolTipBase);
-        icon = abgebrochen() ? s3Literal("aborted") : m_searching ? s3Literal("searching") : s3Literal("moreavailable");
+        icon = abgebrochen() ? s3Literal("aborted") : m_searching ? s3Literal("searching")
+                                                                  : s3Literal("moreavailable");
     } else {
         if (n == 1)
             text = s3GetMessageText(m_listIncomplete ? 8773 : 8774);
@@ -592,7 +596,8 @@ void dbObjektwahlEventModel::applyNewTable2RowOrder(const QVector<int>& order)
         if (i < 0 || i >= order.size() || seen.at(i)) {
             glob::traceLine(s3Literal("dbObjektwahlEventModel::applyNewTable2RowOrder(this=%1) the order is no permutation of "
                                       "%2 rows: ignored")
-                                .arg(self(this)).arg(order.size()));
+                                .arg(self(this))
+                                .arg(order.size()));
             return;
         }
         seen[i] = true;
@@ -602,7 +607,9 @@ void dbObjektwahlEventModel::applyNewTable2RowOrder(const QVector<int>& order)
     m_results.reorder(order);
     if (glob::testFlag(371))
         glob::traceLine(s3Literal("dbObjektwahlEventModel::applyNewTable2RowOrder(this=%1, size=%2) t1 = %3 ms")
-                            .arg(self(this)).arg(order.size()).arg(watch.elapsed()));
+                            .arg(self(this))
+                            .arg(order.size())
+                            .arg(watch.elapsed()));
     t->applyNewRowOrder(order);
     t->setRowSelection(0);
     const int column = t->firstVisibleColumn() >= 0 ? t->firstVisibleColumn() : t->firstFocusColumn();

@@ -13,7 +13,9 @@
 class s3SearchStatus
 {
 public:
-    enum State { Untested = 0, NoMatch = 1, Match = 2 };
+    enum State { Untested = 0,
+                 NoMatch = 1,
+                 Match = 2 };
 
     s3SearchStatus();
     virtual ~s3SearchStatus();

@@ -13,7 +13,6 @@
 
 #include <QFileInfo>
 
-
 bool testausEventModel::doTestWindowCommand(const s3String& name)
 {
     QWidget* parent = aktFrame() != nullptr ? aktFrame()->qWidget() : nullptr;

@@ -25,7 +25,6 @@
 
 namespace {
 
-
 bool autotest()
 {
     return glob::testFlags()->contains(199);
@@ -155,9 +154,9 @@ bool testausEventModel::doOneMask(const s3String& fileName, int run, qint64& dur
             m_tooLargeMasks.append({size.width(), size.height(), fileName, title});
     } else {
         glob::traceLine(
-                      s3Literal("%1 %2 Dauer = %3 ms  (%4,%5)")
-                          .arg(right(run, 5), left(fileName, 20), right(duration, 5), right(size.width(), 4))
-                          .arg(size.height()));
+            s3Literal("%1 %2 Dauer = %3 ms  (%4,%5)")
+                .arg(right(run, 5), left(fileName, 20), right(duration, 5), right(size.width(), 4))
+                .arg(size.height()));
     }
     return true;
 }
@@ -226,7 +225,7 @@ void testausEventModel::doAllMasks(const s3String& command)
             if (!m_tooLargeMasks.isEmpty()) {
                 const QSize limit = s3MaxClientAreaSize();
                 glob::traceLine(
-                              s3Literal("Max (ClientArea): (%1,%2)").arg(limit.width()).arg(limit.height()));
+                    s3Literal("Max (ClientArea): (%1,%2)").arg(limit.width()).arg(limit.height()));
                 glob::traceLine(s3Literal("zu grosse Masken:"));
                 glob::traceLine(s3Literal("Breite  Hoehe      Differenz"));
                 for (const MaskSize& mask : m_tooLargeMasks)

@@ -54,7 +54,7 @@ void testausEventModel::doOneMaskMultiLanguages(const s3String& text)
     std::reverse(letters.begin(), letters.end());
 
     const s3String folder = fileName.startsWith(QLatin1String("mask."), Qt::CaseInsensitive) ? s3Literal("masken/")
-                                                                                              : s3Literal("w32lay/");
+                                                                                             : s3Literal("w32lay/");
     for (const QString& letter : letters) {
         const s3String path = s3ClientFilePath(folder + s3LanguageDir(s3String(letter)) + fileName);
         if (!QFileInfo(path).isFile())

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 void fillStatusLine(s3DocWindow* frame)
 {
     if (frame == nullptr)

@@ -29,7 +29,6 @@
 
 namespace {
 
-
 bool qtWindows()
 {
     return glob::testFlags()->contains(491);

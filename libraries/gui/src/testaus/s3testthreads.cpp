@@ -96,10 +96,10 @@ void s3TestQtPoint()
     const QPoint p1;
     const QPoint p2(47, 11);
     s3TestausProxy::instance()->write(s3Literal("QtTestPoint") + s3Literal("() p1 = (%1, %2), p2  = (%3, %4)")
-                                                                       .arg(p1.x())
-                                                                       .arg(p1.y())
-                                                                       .arg(p2.x())
-                                                                       .arg(p2.y()));
+                                                                     .arg(p1.x())
+                                                                     .arg(p1.y())
+                                                                     .arg(p2.x())
+                                                                     .arg(p2.y()));
 }
 
 void s3TestToggleMainWindowFlag()

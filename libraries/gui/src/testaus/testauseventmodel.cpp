@@ -37,8 +37,6 @@
 
 namespace {
 
-
-
 bool testMode()
 {
     return glob::testFlag(199) || glob::testFlag(400);
@@ -46,13 +44,13 @@ bool testMode()
 
 // The commands that raise their test at once, even in autotest mode.
 const char* const kNoWaitCommands[] = {
-    "DebugStackTrace",          "DebugNullPointer", "DebugDevideByZero",
-    "DebugThrowBadAlloc",       "DebugQFatal",      "DebugExceptionFremdDLL_2",
-    "DebugExceptionFremdDLL_3", "DebugTryCatch",    "DebugDynamicCast"};
+    "DebugStackTrace", "DebugNullPointer", "DebugDevideByZero",
+    "DebugThrowBadAlloc", "DebugQFatal", "DebugExceptionFremdDLL_2",
+    "DebugExceptionFremdDLL_3", "DebugTryCatch", "DebugDynamicCast"};
 
 // The popups of the test menus, removed outside test mode.
-const char* const kTestMenus[] = {"Screens",  "Dialogs",  "Controls", "Resources",
-                                  "Language", "Internet", "Debug",    "Qt"};
+const char* const kTestMenus[] = {"Screens", "Dialogs", "Controls", "Resources",
+                                  "Language", "Internet", "Debug", "Qt"};
 
 struct ImageCommand
 {
@@ -171,8 +169,7 @@ QChar latin1(int code)
 }
 
 // The dialog-specific part of one modal end; the inherited handling follows unless done says so.
-enum class After
-{
+enum class After {
     Inherited,
     Done
 };
@@ -482,7 +479,7 @@ bool testausEventModel::doCommandNoWait(const s3String& name)
             // The crash cases end the client through its crash handler; from the
             // console they are refused, so the console keeps the client alive.
             glob::traceLine(
-                          s3Literal("%1: nicht ausgefuehrt, der Test wuerde das Programm beenden").arg(name));
+                s3Literal("%1: nicht ausgefuehrt, der Test wuerde das Programm beenden").arg(name));
             return true;
         }
     return false;

@@ -24,7 +24,13 @@ void s3ReleaseChildInfo(s3IWidget* widget, s3ChildInfo& own);
 bool s3IsTextTruncated(const s3IWidget* widget, const s3String& text, int alignment, const QMargins& margins);
 
 // The input handler kinds of the controls.
-enum class s3ControlHandler { PushButton, DocumentButton, LinkButton, CheckBox, StaticText, BitmapPane, Pane };
+enum class s3ControlHandler { PushButton,
+                              DocumentButton,
+                              LinkButton,
+                              CheckBox,
+                              StaticText,
+                              BitmapPane,
+                              Pane };
 
 // Makes the input handler of a control; the widget owns it from then on.
 // flag: the document button's further layout flag, the image pane's VIEWABLE.

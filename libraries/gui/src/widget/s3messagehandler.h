@@ -14,7 +14,8 @@ class s3NativeMessage;
 using s3MessageResult = std::intptr_t;
 using s3MessageHandlerCall = std::function<s3MessageResult(const s3NativeMessage&)>;
 
-struct s3MessageHandlerKey {
+struct s3MessageHandlerKey
+{
     const void* object = nullptr;
     std::array<char, 2 * sizeof(void*)> member{};
     bool operator==(const s3MessageHandlerKey& o) const { return object == o.object && member == o.member; }

@@ -223,7 +223,7 @@ public:
     QSize sizeHint() const override
     {
         if (m_nativeWindows) {
-            ASSERT(1111, ! isNativeWindows());
+            ASSERT(1111, !isNativeWindows());
             return zWindow::sizeHint();
         }
         return Q::sizeHint();
@@ -284,7 +284,10 @@ public:
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Winconsistent-missing-override"
 #endif
-    s3String text() const { return m_nativeWindows ? s3String(Z::text()) : s3String(Q::text()); }
+    s3String text() const
+    {
+        return m_nativeWindows ? s3String(Z::text()) : s3String(Q::text());
+    }
     void setText(const s3String& text)
     {
         if (m_nativeWindows)
@@ -295,7 +298,10 @@ public:
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif
-    s3String windowTitle() const { return m_nativeWindows ? zWindow::windowTitle() : s3String(QWidget::windowTitle()); }
+    s3String windowTitle() const
+    {
+        return m_nativeWindows ? zWindow::windowTitle() : s3String(QWidget::windowTitle());
+    }
     void setWindowTitle(const s3String& title)
     {
         if (m_nativeWindows)

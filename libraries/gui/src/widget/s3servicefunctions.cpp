@@ -24,7 +24,6 @@
 
 #include <vector>
 
-
 s3String s3WithoutPlaceholders(const s3String& command)
 {
     QString text = command;
@@ -47,8 +46,7 @@ s3String s3GetDefaultProgramAssocQueryString(const s3String& fileType)
     }
     const s3String path = result == 0 ? s3String(QString::fromWCharArray(buffer.data())) : s3String();
     if (glob::testFlag(281))
-        glob::traceLine(s3String("s3GetDefaultProgramAssocQueryString")
-                        + s3Literal("(fileType='%1') path='%2'").arg(fileType, path));
+        glob::traceLine(s3String("s3GetDefaultProgramAssocQueryString") + s3Literal("(fileType='%1') path='%2'").arg(fileType, path));
     return path;
 }
 
@@ -69,7 +67,7 @@ s3String s3GetDefaultProgramRegistry(const s3String& fileType, s3String& errorTe
 s3String s3GetDefaultProgram(const s3String& fileType, s3String& errorText)
 {
     s3String path = glob::testFlag(399) ? s3GetDefaultProgramRegistry(fileType, errorText)
-                              : s3GetDefaultProgramAssocQueryString(fileType);
+                                        : s3GetDefaultProgramAssocQueryString(fileType);
     if (!path.isEmpty()) {
         path = s3WithoutPlaceholders(path);
         path.expandEnvironmentStrings();
@@ -77,8 +75,7 @@ s3String s3GetDefaultProgram(const s3String& fileType, s3String& errorText)
     if (path.isEmpty() && errorText.isEmpty())
         errorText = fileType + s3Literal(": ") + s3GetMessageText(3526);
     if (glob::testFlag(281))
-        glob::traceLine(s3String("s3GetDefaultProgram")
-                        + s3Literal("(fileType='%1') path='%2', errorMsg='%3'").arg(fileType, path, errorText));
+        glob::traceLine(s3String("s3GetDefaultProgram") + s3Literal("(fileType='%1') path='%2', errorMsg='%3'").arg(fileType, path, errorText));
     return path;
 }
 

@@ -80,7 +80,8 @@ public:
     void dropTransparentColors();
 
 private:
-    enum : quint8 { KeepText = 1, KeepBkgnd = 2 };
+    enum : quint8 { KeepText = 1,
+                    KeepBkgnd = 2 };
     s3WidgetDataItem(const s3String& value, const s3String& tipText, const QColor& textColor,
                      const QColor& bkgndColor, quint8 keep, bool mandatory, int row);
     void splitColumns();

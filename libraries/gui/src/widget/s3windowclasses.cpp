@@ -35,10 +35,14 @@ void s3RegisterWindowClasses()
         const char* className;
         const char* library;
     } records[] = {
-        {"SysTreeView32", "comctl32.dll"},    {"msctls_statusbar32", "comctl32.dll"},
-        {"ToolbarWindow32", "comctl32.dll"},  {"SysTabControl32", "comctl32.dll"},
-        {"tooltips_class32", "comctl32.dll"}, {"SysMonthCal32", "comctl32.dll"},
-        {"s3COMWindow", ""},                  {"RichEdit20W", "riched20.dll"},
+        {"SysTreeView32", "comctl32.dll"},
+        {"msctls_statusbar32", "comctl32.dll"},
+        {"ToolbarWindow32", "comctl32.dll"},
+        {"SysTabControl32", "comctl32.dll"},
+        {"tooltips_class32", "comctl32.dll"},
+        {"SysMonthCal32", "comctl32.dll"},
+        {"s3COMWindow", ""},
+        {"RichEdit20W", "riched20.dll"},
     };
     for (const auto& record : records)
         s3RegisterClassLibrary(s3String(record.className), s3String(record.library), zGenericWndProc);
@@ -71,6 +75,5 @@ void s3RegisterClass(const s3String& className)
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = name.c_str();
     if (!RegisterClassW(&wc))
-        s3TestausProxy::instance()->write(s3String("s3RegisterClass")
-                                          + s3Literal("() Fehler bei RegisterClass %1").arg(s3GetLastErrorText()));
+        s3TestausProxy::instance()->write(s3String("s3RegisterClass") + s3Literal("() Fehler bei RegisterClass %1").arg(s3GetLastErrorText()));
 }

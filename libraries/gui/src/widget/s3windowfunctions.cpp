@@ -24,8 +24,7 @@ HWND handleOf(const s3IWidget* widget)
 bool s3HasFlaggedAncestor(const s3IWidget* widget)
 {
     // Parent chains are short; the bound only guards against a cycle.
-    for (int depth = 0; widget != nullptr && depth < 1024; ++depth, widget = widget->parentIWidget())
-    {
+    for (int depth = 0; widget != nullptr && depth < 1024; ++depth, widget = widget->parentIWidget()) {
         if (widget->isStashed())
             return true;
     }
@@ -37,12 +36,11 @@ QRect s3GetWorkArea()
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     if (glob::testFlag(332)) {
-        s3TestausProxy::instance()->write(s3String("s3GetWorkArea")
-                                          + s3Literal("() = {left=%1, top=%2, right=%3, bottom=%4}")
-                                                .arg(area.left())
-                                                .arg(area.top())
-                                                .arg(area.right())
-                                                .arg(area.bottom()));
+        s3TestausProxy::instance()->write(s3String("s3GetWorkArea") + s3Literal("() = {left=%1, top=%2, right=%3, bottom=%4}")
+                                                                          .arg(area.left())
+                                                                          .arg(area.top())
+                                                                          .arg(area.right())
+                                                                          .arg(area.bottom()));
     }
     return area;
 }

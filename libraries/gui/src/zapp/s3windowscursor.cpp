@@ -32,7 +32,8 @@ namespace {
 // Our own cursor images, named by shape and size.
 const char* const kCursorImageFolder = ":/cursors/";
 
-struct CursorImage {
+struct CursorImage
+{
     Qt::CursorShape shape;
     int size;
     const char* file;
@@ -71,11 +72,20 @@ const std::vector<CursorImage>& cursorImages()
 const QHash<int, int>& systemCursorIds()
 {
     static const QHash<int, int> table = {
-        {Qt::ArrowCursor, 32512},       {Qt::UpArrowCursor, 32516},    {Qt::CrossCursor, 32515},
-        {Qt::WaitCursor, 32514},        {Qt::IBeamCursor, 32513},      {Qt::SizeVerCursor, 32645},
-        {Qt::SizeHorCursor, 32644},     {Qt::SizeBDiagCursor, 32643},  {Qt::SizeFDiagCursor, 32642},
-        {Qt::SizeAllCursor, 32646},     {Qt::PointingHandCursor, 32649}, {Qt::ForbiddenCursor, 32648},
-        {Qt::WhatsThisCursor, 32651},   {Qt::BusyCursor, 32650},
+        {Qt::ArrowCursor, 32512},
+        {Qt::UpArrowCursor, 32516},
+        {Qt::CrossCursor, 32515},
+        {Qt::WaitCursor, 32514},
+        {Qt::IBeamCursor, 32513},
+        {Qt::SizeVerCursor, 32645},
+        {Qt::SizeHorCursor, 32644},
+        {Qt::SizeBDiagCursor, 32643},
+        {Qt::SizeFDiagCursor, 32642},
+        {Qt::SizeAllCursor, 32646},
+        {Qt::PointingHandCursor, 32649},
+        {Qt::ForbiddenCursor, 32648},
+        {Qt::WhatsThisCursor, 32651},
+        {Qt::BusyCursor, 32650},
     };
     return table;
 }
@@ -178,7 +188,8 @@ QPixmap imageOf(const QCursor& cursor)
         for (int x = 0; x < image.width(); ++x) {
             const bool set = bits.pixelIndex(x, y) == 1;
             const bool opaque = shown.isNull() || shown.pixelIndex(x, y) == 1;
-            image.setPixel(x, y, !opaque ? 0u : set ? 0xff000000u : 0xffffffffu);
+            image.setPixel(x, y, !opaque ? 0u : set ? 0xff000000u
+                                                    : 0xffffffffu);
         }
     return QPixmap::fromImage(image);
 }
@@ -199,7 +210,7 @@ HCURSOR s3WindowsCursor::cursorFor(const QCursor& cursor)
     // from the image once, not left null (a null cursor hides the pointer).
     if (shape == Qt::BitmapCursor) {
         const qint64 key = !cursor.pixmap().isNull() ? cursor.pixmap().cacheKey()
-                                                      : cursor.bitmap(Qt::ReturnByValue).cacheKey();
+                                                     : cursor.bitmap(Qt::ReturnByValue).cacheKey();
         if (HCURSOR known = cache.findImage(key))
             return known;
         const QPixmap image = imageOf(cursor);

@@ -105,7 +105,7 @@ QList<s3NativeMessage> s3RecentWindowMessages()
 void s3WindowMap::testPerformance(HWND hwnd) const
 {
     s3TestausProxy::instance()->write(s3String("s3WindowMap::testPerformance") + s3String("(hWnd=%1) size=%2, w=%3")
-                                          .arg(hex(reinterpret_cast<quintptr>(hwnd)), QString::number(size()), hex(get(hwnd))));
+                                                                                     .arg(hex(reinterpret_cast<quintptr>(hwnd)), QString::number(size()), hex(get(hwnd))));
     const char* labels[] = {"  zWindowMap.get() n = %1, t = %2 \u00b5s", "  zWindowMapGet()  n = %1, t = %2 \u00b5s",
                             "  ZWINDOWMAPGET()  n = %1, t = %2 \u00b5s"};
     for (int form = 0; form < 3; ++form) {
@@ -114,11 +114,11 @@ void s3WindowMap::testPerformance(HWND hwnd) const
             timer.start();
             volatile quintptr sink = 0;
             for (int i = 0; i < n; ++i) {
-                zWindow* w = form == 0 ? get(hwnd) : form == 1 ? zWindowMapGet(hwnd) : ZWINDOWMAPGET(hwnd);
+                zWindow* w = form == 0 ? get(hwnd) : form == 1 ? zWindowMapGet(hwnd)
+                                                               : ZWINDOWMAPGET(hwnd);
                 sink = sink + reinterpret_cast<quintptr>(w);
             }
-            s3TestausProxy::instance()->write(s3String(labels[form]).arg(QString::number(n).rightJustified(6, QLatin1Char(' ')),
-                                                                         QString::number(timer.elapsed()).rightJustified(5, QLatin1Char(' '))));
+            s3TestausProxy::instance()->write(s3String(labels[form]).arg(QString::number(n).rightJustified(6, QLatin1Char(' ')), QString::number(timer.elapsed()).rightJustified(5, QLatin1Char(' '))));
         }
     }
 }

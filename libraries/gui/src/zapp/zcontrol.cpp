@@ -15,15 +15,18 @@
 
 namespace {
 
-struct OwnClass {
+struct OwnClass
+{
     const char* name;
     WNDPROC proc;
     WNDPROC saved;
 };
 
 OwnClass g_ownClasses[] = {
-    {"zStatic", CtrlWndProcStatic, nullptr},     {"zEdit", CtrlWndProcEdit, nullptr},
-    {"zButton", CtrlWndProcButton, nullptr},     {"zComboBox", CtrlWndProcComboBox, nullptr},
+    {"zStatic", CtrlWndProcStatic, nullptr},
+    {"zEdit", CtrlWndProcEdit, nullptr},
+    {"zButton", CtrlWndProcButton, nullptr},
+    {"zComboBox", CtrlWndProcComboBox, nullptr},
     {"zListBox", CtrlWndProcListBox, nullptr},
 };
 
@@ -64,9 +67,8 @@ void zControl::setupNotifyNode(WORD code, const zHandlerKey& key, zNotifyNode::H
         return;
     zWindow* parent = zWindowMapGet(GetParent(m_hWnd));
     if (!parent) {
-        s3TestausProxy::instance()->write(s3String("zControl::setupNotify")
-                                          + s3String("(..., %1) gescheitert: Parent ist kein zWindow. hWnd = %2")
-                                                .arg(QString::number(code), s3String::hex(unsigned(reinterpret_cast<quintptr>(m_hWnd)))));
+        s3TestausProxy::instance()->write(s3String("zControl::setupNotify") + s3String("(..., %1) gescheitert: Parent ist kein zWindow. hWnd = %2")
+                                                                                  .arg(QString::number(code), s3String::hex(unsigned(reinterpret_cast<quintptr>(m_hWnd)))));
         return;
     }
     parent->ctrlNotifyList().prepend(std::make_shared<zCtrlNotifyNode>(m_hWnd, code, key, std::move(handler)));

@@ -171,7 +171,8 @@ private:
     s3String m_className;
 };
 
-struct s3ControlClassRoute {
+struct s3ControlClassRoute
+{
     s3String className;
     WNDPROC proc = nullptr;
     HMODULE module = nullptr;

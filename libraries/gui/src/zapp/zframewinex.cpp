@@ -17,8 +17,7 @@ bool holdsColor(const QPalette& palette, QPalette::ColorRole role, const QColor&
 {
     if (!(palette.resolve() & (1u << role)))
         return false;
-    return palette.color(QPalette::Active, role) == color && palette.color(QPalette::Inactive, role) == color
-           && palette.color(QPalette::Disabled, role) == color;
+    return palette.color(QPalette::Active, role) == color && palette.color(QPalette::Inactive, role) == color && palette.color(QPalette::Disabled, role) == color;
 }
 
 // The palette with one role's colour set in every group. The fields of a form
@@ -26,7 +25,8 @@ bool holdsColor(const QPalette& palette, QPalette::ColorRole role, const QColor&
 // results are kept and shared instead of copied and changed per field.
 QPalette paletteWithColor(const QPalette& base, QPalette::ColorRole role, const QColor& color)
 {
-    struct Entry {
+    struct Entry
+    {
         qint64 key = 0;
         uint resolve = 0;
         int group = 0;
@@ -38,8 +38,7 @@ QPalette paletteWithColor(const QPalette& base, QPalette::ColorRole role, const 
     static int next = 0;
     const qint64 key = base.cacheKey();
     for (const Entry& e : entries)
-        if (e.role == int(role) && e.key == key && e.resolve == base.resolve() && e.group == int(base.currentColorGroup())
-            && e.rgba == color.rgba() && e.result.color(role) == color)
+        if (e.role == int(role) && e.key == key && e.resolve == base.resolve() && e.group == int(base.currentColorGroup()) && e.rgba == color.rgba() && e.result.color(role) == color)
             return e.result;
     QPalette result = base;
     result.setColor(role, color);

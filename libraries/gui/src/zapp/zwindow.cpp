@@ -349,8 +349,7 @@ void zWindow::setGeometry(const QRect& rect)
 
 void zWindow::placeWindow(int x, int y, int width, int height, UINT flags)
 {
-    if (zDeferredPlacement* batch = zDeferredPlacement::current(); batch && (m_style & WS_CHILD)
-        && batch->defer(m_hWnd, x, y, width, height, flags))
+    if (zDeferredPlacement* batch = zDeferredPlacement::current(); batch && (m_style & WS_CHILD) && batch->defer(m_hWnd, x, y, width, height, flags))
         return;
     const quint64 forgetsBefore = m_geometryForgets;
     const quint64 reportsBefore = m_positionReports;

@@ -13,7 +13,10 @@ class QTcpSocket;
 class vyxdClient
 {
 public:
-    enum { Version = 4, RequestLogin = 13, RequestStart = 8, HeaderSize = 16 };
+    enum { Version = 4,
+           RequestLogin = 13,
+           RequestStart = 8,
+           HeaderSize = 16 };
 
     explicit vyxdClient(QTcpSocket* socket);
 

@@ -203,9 +203,9 @@ bool vyxdClient::receiveAnswer(s3String& answerText, s3String& errorText)
         const int nul = data.indexOf('\0');
         answerText = s3FromServerCharset(data.constData(), nul >= 0 ? nul : data.size());
         trace("vyxdClient::receiveAnswer", s3Literal("() bytesRead=%1 sizeRecvData=%2 answer='%3'")
-                                                .arg(data.size())
-                                                .arg(size)
-                                                .arg(answerText));
+                                               .arg(data.size())
+                                               .arg(size)
+                                               .arg(answerText));
         return errorCode == 0;
     }
     char more[200];

@@ -168,7 +168,8 @@ constexpr UINT TVN_DELETEITEMW = UINT(-458);
 constexpr UINT TVN_BEGINLABELEDITW = UINT(-459);
 constexpr UINT TVN_ENDLABELEDITW = UINT(-460);
 
-struct TVITEMW {
+struct TVITEMW
+{
     UINT mask;
     HTREEITEM hItem;
     UINT state;
@@ -182,19 +183,22 @@ struct TVITEMW {
 };
 using LPTVITEMW = TVITEMW*;
 
-struct TVINSERTSTRUCTW {
+struct TVINSERTSTRUCTW
+{
     HTREEITEM hParent;
     HTREEITEM hInsertAfter;
     TVITEMW item;
 };
 
-struct TVHITTESTINFO {
+struct TVHITTESTINFO
+{
     POINT pt;
     UINT flags;
     HTREEITEM hItem;
 };
 
-struct NMTREEVIEWW {
+struct NMTREEVIEWW
+{
     NMHDR hdr;
     UINT action;
     TVITEMW itemOld;
@@ -202,12 +206,14 @@ struct NMTREEVIEWW {
     POINT ptDrag;
 };
 
-struct NMTVDISPINFOW {
+struct NMTVDISPINFOW
+{
     NMHDR hdr;
     TVITEMW item;
 };
 
-struct NMTVGETINFOTIPW {
+struct NMTVGETINFOTIPW
+{
     NMHDR hdr;
     LPWSTR pszText;
     int cchTextMax;
@@ -215,7 +221,8 @@ struct NMTVGETINFOTIPW {
     LPARAM lParam;
 };
 
-struct NMTVKEYDOWN {
+struct NMTVKEYDOWN
+{
     NMHDR hdr;
     WORD wVKey;
     UINT flags;
@@ -241,7 +248,8 @@ constexpr UINT CDIS_FOCUS = 0x0010;
 constexpr UINT CDIS_DEFAULT = 0x0020;
 constexpr UINT CDIS_HOT = 0x0040;
 
-struct NMCUSTOMDRAW {
+struct NMCUSTOMDRAW
+{
     NMHDR hdr;
     DWORD dwDrawStage;
     HDC hdc;
@@ -262,7 +270,8 @@ constexpr UINT BUTTON_IMAGELIST_ALIGN_TOP = 2;
 constexpr UINT BUTTON_IMAGELIST_ALIGN_BOTTOM = 3;
 constexpr UINT BUTTON_IMAGELIST_ALIGN_CENTER = 4;
 
-struct BUTTON_IMAGELIST {
+struct BUTTON_IMAGELIST
+{
     HIMAGELIST himl;
     RECT margin;
     UINT uAlign;
@@ -297,7 +306,8 @@ constexpr DWORD CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
 constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x00000020;
 constexpr LRESULT TBCDRF_USECDCOLORS = 0x00800000;
 
-struct NMTBCUSTOMDRAW {
+struct NMTBCUSTOMDRAW
+{
     NMCUSTOMDRAW nmcd;
     HBRUSH hbrMonoDither;
     HBRUSH hbrLines;
@@ -366,7 +376,8 @@ constexpr UINT TTN_GETDISPINFOW = TTN_FIRST - 10;
 constexpr UINT TTN_SHOW = TTN_FIRST - 1;
 constexpr UINT TTN_POP = TTN_FIRST - 2;
 
-struct TOOLINFOW {
+struct TOOLINFOW
+{
     UINT cbSize;
     UINT uFlags;
     HWND hwnd;
@@ -378,7 +389,8 @@ struct TOOLINFOW {
     void* lpReserved;
 };
 
-struct NMTTDISPINFOW {
+struct NMTTDISPINFOW
+{
     NMHDR hdr;
     LPWSTR lpszText;
     wchar_t szText[80];
@@ -457,7 +469,8 @@ constexpr UINT TBN_FIRST = UINT(0U - 700U);
 constexpr UINT TBN_DROPDOWN = TBN_FIRST - 10;
 constexpr LRESULT TBDDRET_DEFAULT = 0;
 
-struct TBBUTTON {
+struct TBBUTTON
+{
     int iBitmap;
     int idCommand;
     BYTE fsState;
@@ -467,7 +480,8 @@ struct TBBUTTON {
     INT_PTR iString;
 };
 
-struct TBBUTTONINFOW {
+struct TBBUTTONINFOW
+{
     UINT cbSize;
     DWORD dwMask;
     int idCommand;
@@ -480,7 +494,8 @@ struct TBBUTTONINFOW {
     int cchText;
 };
 
-struct NMTOOLBARW {
+struct NMTOOLBARW
+{
     NMHDR hdr;
     int iItem;
     TBBUTTON tbButton;

@@ -17,7 +17,8 @@ class QDialog;
 using LPCCHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
-struct CHOOSECOLORW {
+struct CHOOSECOLORW
+{
     DWORD lStructSize;
     HWND hwndOwner;
     HWND hInstance;
@@ -36,7 +37,8 @@ constexpr DWORD CC_ENABLEHOOK = 0x00000010;
 constexpr DWORD CC_SOLIDCOLOR = 0x00000080;
 constexpr DWORD CC_ANYCOLOR = 0x00000100;
 
-struct OPENFILENAMEW {
+struct OPENFILENAMEW
+{
     DWORD lStructSize;
     HWND hwndOwner;
     HINSTANCE hInstance;
@@ -117,7 +119,8 @@ constexpr int FR_ID_REPLACEALL = 0x0401;  // psh2
 
 using LPFRHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
-struct FINDREPLACEW {
+struct FINDREPLACEW
+{
     DWORD lStructSize;
     HWND hwndOwner;
     HINSTANCE hInstance;
@@ -147,7 +150,8 @@ constexpr DWORD CF_SELECTSCRIPT = 0x00400000;
 
 using LPCFHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
-struct CHOOSEFONTW {
+struct CHOOSEFONTW
+{
     DWORD lStructSize;
     HWND hwndOwner;
     HDC hDC;

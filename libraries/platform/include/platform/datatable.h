@@ -106,14 +106,14 @@ constexpr int DT_CELLMARGIN = 5;
 
 // Grid styles (DTM_GETWNDSTYLE / DTM_SETWNDSTYLE; at creation, the low word of
 // the window style).
-constexpr DWORD DTS_EDITABLE = 0x0004;    // cells may be edited in place
-constexpr DWORD DTS_HEADINGS = 0x0008;    // the heading row shows
-constexpr DWORD DTS_COLSIZING = 0x0010;   // the user may size columns at their heading's right edge
-constexpr DWORD DTS_FOCUSFRAME = 0x0020;  // the current cell shows a frame in the focus pen
-constexpr DWORD DTS_HGRID = 0x0040;       // horizontal grid lines
-constexpr DWORD DTS_VGRID = 0x0080;       // vertical grid lines
-constexpr DWORD DTS_ROWSELECT = 0x0100;   // a whole row is selected (DTM_SELROW; follows the user's row)
-constexpr DWORD DTS_LABELTEXT = 0x2000;   // the label column shows the rows' labels
+constexpr DWORD DTS_EDITABLE = 0x0004;     // cells may be edited in place
+constexpr DWORD DTS_HEADINGS = 0x0008;     // the heading row shows
+constexpr DWORD DTS_COLSIZING = 0x0010;    // the user may size columns at their heading's right edge
+constexpr DWORD DTS_FOCUSFRAME = 0x0020;   // the current cell shows a frame in the focus pen
+constexpr DWORD DTS_HGRID = 0x0040;        // horizontal grid lines
+constexpr DWORD DTS_VGRID = 0x0080;        // vertical grid lines
+constexpr DWORD DTS_ROWSELECT = 0x0100;    // a whole row is selected (DTM_SELROW; follows the user's row)
+constexpr DWORD DTS_LABELTEXT = 0x2000;    // the label column shows the rows' labels
 constexpr DWORD DTS_LABELNUMBERS = 0x4000; // the label column shows row numbers from 1
 // The extended styles (DTM_SETEXTWNDSTYLE) are kept for the owner; the grid
 // does not read them.
@@ -123,13 +123,13 @@ constexpr int DTT_TEXT = 0x87;     // UTF-16 text of the column's data length
 constexpr int DTT_CHECKBOX = 0x99; // a 32-bit value (non-zero: checked), data length 4
 
 // Column styles (DTM_GETCOLSTYLE / DTM_SETCOLSTYLE).
-constexpr DWORD DTCS_PASSWORD = 0x0008;      // texts show as dots
-constexpr DWORD DTCS_CENTER = 0x0040;        // cells centred (the label column: row numbers)
-constexpr DWORD DTCS_RIGHT = 0x0080;         // cells right-aligned
-constexpr DWORD DTCS_HEADCENTER = 0x0100;    // heading centred
-constexpr DWORD DTCS_HEADRIGHT = 0x0200;     // heading right-aligned
-constexpr DWORD DTCS_HIDDEN = 0x0800;        // the column does not show
-constexpr DWORD DTCS_LOCKED = 0x2000;        // the column stays at the left (pane 1) while the rest scrolls
+constexpr DWORD DTCS_PASSWORD = 0x0008;   // texts show as dots
+constexpr DWORD DTCS_CENTER = 0x0040;     // cells centred (the label column: row numbers)
+constexpr DWORD DTCS_RIGHT = 0x0080;      // cells right-aligned
+constexpr DWORD DTCS_HEADCENTER = 0x0100; // heading centred
+constexpr DWORD DTCS_HEADRIGHT = 0x0200;  // heading right-aligned
+constexpr DWORD DTCS_HIDDEN = 0x0800;     // the column does not show
+constexpr DWORD DTCS_LOCKED = 0x2000;     // the column stays at the left (pane 1) while the rest scrolls
 
 // Cell style word (DTM_GETCELLSTYLE / DTM_SETCELLSTYLE, 16 bits). Only
 // DTCELL_EDITABLE means something to the grid; every other bit is the owner's
@@ -157,15 +157,15 @@ constexpr int DTVA_CENTER = 4;
 constexpr int DTVA_BOTTOM = 8;
 
 // Grid line colours (DTM_SETGRIDCOLOR, wParam).
-constexpr int DTGL_CELLSH = 1;     // between rows
-constexpr int DTGL_CELLSV = 2;     // between columns
-constexpr int DTGL_HEADINGSH = 3;  // below the heading row
-constexpr int DTGL_HEADINGSV = 4;  // between headings
-constexpr int DTGL_LABELSH = 5;    // between labels
-constexpr int DTGL_LABELSV = 6;    // right of the label column
-constexpr int DTGL_EDGE = 7;       // the line that closes the cells off from the empty area
-                                   // (the empty area itself shows COLOR_BTNFACE)
-constexpr int DTGL_CORNER = 8;     // the corner's edges
+constexpr int DTGL_CELLSH = 1;    // between rows
+constexpr int DTGL_CELLSV = 2;    // between columns
+constexpr int DTGL_HEADINGSH = 3; // below the heading row
+constexpr int DTGL_HEADINGSV = 4; // between headings
+constexpr int DTGL_LABELSH = 5;   // between labels
+constexpr int DTGL_LABELSV = 6;   // right of the label column
+constexpr int DTGL_EDGE = 7;      // the line that closes the cells off from the empty area
+                                  // (the empty area itself shows COLOR_BTNFACE)
+constexpr int DTGL_CORNER = 8;    // the corner's edges
 
 // Child windows: the two scroll bars ("ScrollBar"), shown while needed, and the
 // in-place editor ("Edit"), shown while a cell is edited. The scroll bars tell
@@ -180,7 +180,8 @@ constexpr int DTID_EDITOR = 14;
 // then row, then column, then the grid's; headings and labels fall back to
 // their fill colours).
 constexpr COLORREF DT_NOCOLOR = 0x00676981;
-struct DTCOLORS {
+struct DTCOLORS
+{
     COLORREF background;
     COLORREF text;
     COLORREF selBackground;
@@ -188,7 +189,8 @@ struct DTCOLORS {
 };
 
 // The pen of the current cell's frame (DTM_SETFOCUSPEN).
-struct DTPEN {
+struct DTPEN
+{
     int style; // PS_SOLID, PS_DOT …
     int width;
     COLORREF color;
@@ -198,7 +200,8 @@ struct DTPEN {
 // answer. The row is -4 on the heading row and DTPOS_OUTSIDE off the rows;
 // the column is -5 on the label column and DTPOS_OUTSIDE off the columns; the
 // pane is 0 off the columns and on the label column.
-struct DTCELLATPOINT {
+struct DTCELLATPOINT
+{
     short x;
     short y;
     int* pane;
@@ -207,95 +210,95 @@ struct DTCELLATPOINT {
 };
 
 // Messages. The grid answers only 1024 to 1354 and 1524 to 1550.
-constexpr UINT DTM_RESETALL = 1024;          // every row and column goes
-constexpr UINT DTM_RESETDATA = 1025;         // every row goes
-constexpr UINT DTM_GETWNDSTYLE = 1026;       // → grid style
-constexpr UINT DTM_SETWNDSTYLE = 1027;       // lParam: grid style
-constexpr UINT DTM_GETCOLSTYLE = 1033;       // wParam: column or -5 → style
-constexpr UINT DTM_SETCOLSTYLE = 1034;       // wParam: column or -5, lParam: style
-constexpr UINT DTM_SETCOLTYPE = 1036;        // wParam: column, lParam: DTT_
-constexpr UINT DTM_GETCOLDATALEN = 1037;     // wParam: column → bytes
-constexpr UINT DTM_SETCOLDATALEN = 1038;     // wParam: column, lParam: bytes (at most 2 · DT_MAXCELLLEN + 2)
-constexpr UINT DTM_GETCOLWIDTH = 1039;       // wParam: column or -5 → pixels
-constexpr UINT DTM_SETCOLWIDTH = 1040;       // wParam: column or -5, lParam: pixels
-constexpr UINT DTM_SETCOLHEAD = 1044;        // wParam: column, lParam: heading (lines split by LF)
-constexpr UINT DTM_GETTOPINDEX = 1056;       // → first row shown
-constexpr UINT DTM_SETTOPINDEX = 1057;       // lParam: row
-constexpr UINT DTM_GETLEFTINDEX = 1058;      // → first scrolling column shown
-constexpr UINT DTM_SETLEFTINDEX = 1059;      // wParam: column
-constexpr UINT DTM_GETCURROW = 1060;         // → current row, -1 for none
-constexpr UINT DTM_GETCURCOL = 1061;         // → current column, -1 for none
-constexpr UINT DTM_SETCURCELL = 1062;        // wParam: column, lParam: row
-constexpr UINT DTM_SETACCESSPOS = 1065;      // wParam: column (-5, -2 or from 0), lParam: row (-4, -2 or from 0);
-                                             // a place past the cells is taken, its messages answer the error
-constexpr UINT DTM_READROW = 1066;           // lParam: buffer of DTM_GETROWBUFSIZE bytes; the access row's
-                                             // cells in visual order, a check box as a 32-bit value at the
-                                             // next multiple of 4, a text in its data length
-constexpr UINT DTM_INSERTROW = 1068;         // an empty row before the access row (-2 or the row count: last)
-constexpr UINT DTM_DELETEROW = 1069;         // the access row goes
-constexpr UINT DTM_MOVEROWTO = 1070;         // lParam: the access row stands before this row (-2: last)
-constexpr UINT DTM_MOVECOLTO = 1075;         // lParam: the access column stands before this one (-2: last)
-constexpr UINT DTM_READCELL = 1077;          // lParam: int32 (check box) or UTF-16 buffer for the access cell
-constexpr UINT DTM_UPDATECELL = 1078;        // lParam: const int32 (check box) or UTF-16 text
-constexpr UINT DTM_READCELLRECT = 1079;      // lParam: RECT, the access cell in client coordinates; a data cell's without its grid lines
-constexpr UINT DTM_SELROW = 1083;            // wParam 1, lParam: row to select, -3 none (DTS_ROWSELECT)
-constexpr UINT DTM_SWAPROWS = 1102;          // wParam, lParam: the two rows exchange places
-constexpr UINT DTM_GETVISROWS = 1105;        // → rows wholly shown
-constexpr UINT DTM_GETNOTIFYROW = 1107;      // → the row of the notification in hand
-constexpr UINT DTM_GETNOTIFYCOL = 1108;      // → its column (the low 16 bits, signed)
-constexpr UINT DTM_GETCLICKPOS = 1109;       // → DTCP_ of the last press or double click
-constexpr UINT DTM_INSERTCOL = 1114;         // an empty text column before the access column (-2: last)
-constexpr UINT DTM_GETCURROWSEL = 1115;      // → selected row, -3 none
-constexpr UINT DTM_EDITCURRCELL = 1119;      // wParam 0: → 1 while editing; 1: edit the current cell;
-                                             // 2: end keeping the text; 3: end dropping it
-constexpr UINT DTM_SETDTCOLOR = 1121;        // lParam: DTCOLORS, the grid's own colours
-constexpr UINT DTM_SETROWCOLOR = 1122;       // lParam: DTCOLORS of the access row
-constexpr UINT DTM_SETCOLCOLOR = 1123;       // lParam: DTCOLORS of the access column
-constexpr UINT DTM_SETCELLCOLOR = 1124;      // lParam: DTCOLORS of the access cell
-constexpr UINT DTM_SETROWFONT = 1138;        // lParam: LOGFONTW; at the heading row, the headings' font
-constexpr UINT DTM_SETCOLFONT = 1139;        // lParam: LOGFONTW; at the label column, the labels' font
-constexpr UINT DTM_SETFIXEDHT = 1151;        // wParam: height of every data row
-constexpr UINT DTM_SETVERTALIGN = 1153;      // wParam: DTVA_
-constexpr UINT DTM_GETKEY = 1154;            // → key (DTN_DTKEYDN, DTN_KEYDN) or character (DTN_GOTKEY)
-constexpr UINT DTM_SETKEY = 1155;            // wParam: the character DTN_GOTKEY goes on with
-constexpr UINT DTM_GETCELLSTYLE = 1158;      // → the access cell's style word
-constexpr UINT DTM_SETCELLSTYLE = 1159;      // lParam: style word
-constexpr UINT DTM_GETROWLABEL = 1162;       // lParam: buffer of DT_MAXCELLLEN + 1 units
-constexpr UINT DTM_SETROWLABEL = 1163;       // lParam: label
-constexpr UINT DTM_GETROWHEIGHT = 1164;      // → height of the access row (-4: the heading row)
-constexpr UINT DTM_SETROWHEIGHT = 1165;      // lParam: height (-4: the heading row, else every data row)
-constexpr UINT DTM_INVALIDATEROW = 1166;     // lParam: row to paint again
-constexpr UINT DTM_MOVETONEXTCELL = 1169;    // the current cell moves on as with Tab
-constexpr UINT DTM_MOVETOPREVCELL = 1170;    // ... back, as with Shift+Tab
-constexpr UINT DTM_MAKECELLVIS = 1171;       // wParam: column, lParam: row; scrolls it into view
-constexpr UINT DTM_SETGRIDCOLOR = 1174;      // wParam: DTGL_, lParam: COLORREF
-constexpr UINT DTM_GETEXTWNDSTYLE = 1175;    // → extended style
-constexpr UINT DTM_SETEXTWNDSTYLE = 1176;    // lParam: extended style
-constexpr UINT DTM_GETEDITHWND = 1187;       // → the editor's window while editing, else 0
-constexpr UINT DTM_GETROWCOLOR = 1189;       // lParam: DTCOLORS to fill
-constexpr UINT DTM_GETCOLCOLOR = 1190;       // lParam: DTCOLORS to fill
-constexpr UINT DTM_GETCELLCOLOR = 1191;      // lParam: DTCOLORS to fill
-constexpr UINT DTM_NOTIFYRESULTS = 1195;     // wParam 0, lParam 1: refuse the notification's default
-constexpr UINT DTM_SETACCESSPANE = 1211;     // wParam: DTPANE_
-constexpr UINT DTM_SETLISTNUMITEMS = 1217;   // wParam: entries a cell's list shows at once
-constexpr UINT DTM_SETFOCUSPEN = 1220;       // lParam: DTPEN
-constexpr UINT DTM_SETROWCOUNT = 1228;       // lParam: rows (new ones empty)
-constexpr UINT DTM_UPDATEEDITCELL = 1240;    // lParam: the open editor's new text
-constexpr UINT DTM_GETCELLATPOINT = 1248;    // lParam: DTCELLATPOINT
-constexpr UINT DTM_GETROWBOOKMARK = 1257;    // → the access row's bookmark (0: none)
-constexpr UINT DTM_SETROWBOOKMARK = 1258;    // lParam: bookmark; it moves with its row
-constexpr UINT DTM_SETSCROLLFEEDBACK = 1284; // wParam 1: the rows follow a dragged scroll box at once
-constexpr UINT DTM_BEGINEDITDBLCLK = 1296;   // wParam 1: a double click on a cell edits it
-constexpr UINT DTM_SETCELLLIST = 1315;       // lParam: the access cell's choices, split by TAB
-constexpr UINT DTM_HEADINGFILLCOLOR = 1346;  // wParam 1, lParam: COLORREF of headings without a colour
+constexpr UINT DTM_RESETALL = 1024;           // every row and column goes
+constexpr UINT DTM_RESETDATA = 1025;          // every row goes
+constexpr UINT DTM_GETWNDSTYLE = 1026;        // → grid style
+constexpr UINT DTM_SETWNDSTYLE = 1027;        // lParam: grid style
+constexpr UINT DTM_GETCOLSTYLE = 1033;        // wParam: column or -5 → style
+constexpr UINT DTM_SETCOLSTYLE = 1034;        // wParam: column or -5, lParam: style
+constexpr UINT DTM_SETCOLTYPE = 1036;         // wParam: column, lParam: DTT_
+constexpr UINT DTM_GETCOLDATALEN = 1037;      // wParam: column → bytes
+constexpr UINT DTM_SETCOLDATALEN = 1038;      // wParam: column, lParam: bytes (at most 2 · DT_MAXCELLLEN + 2)
+constexpr UINT DTM_GETCOLWIDTH = 1039;        // wParam: column or -5 → pixels
+constexpr UINT DTM_SETCOLWIDTH = 1040;        // wParam: column or -5, lParam: pixels
+constexpr UINT DTM_SETCOLHEAD = 1044;         // wParam: column, lParam: heading (lines split by LF)
+constexpr UINT DTM_GETTOPINDEX = 1056;        // → first row shown
+constexpr UINT DTM_SETTOPINDEX = 1057;        // lParam: row
+constexpr UINT DTM_GETLEFTINDEX = 1058;       // → first scrolling column shown
+constexpr UINT DTM_SETLEFTINDEX = 1059;       // wParam: column
+constexpr UINT DTM_GETCURROW = 1060;          // → current row, -1 for none
+constexpr UINT DTM_GETCURCOL = 1061;          // → current column, -1 for none
+constexpr UINT DTM_SETCURCELL = 1062;         // wParam: column, lParam: row
+constexpr UINT DTM_SETACCESSPOS = 1065;       // wParam: column (-5, -2 or from 0), lParam: row (-4, -2 or from 0);
+                                              // a place past the cells is taken, its messages answer the error
+constexpr UINT DTM_READROW = 1066;            // lParam: buffer of DTM_GETROWBUFSIZE bytes; the access row's
+                                              // cells in visual order, a check box as a 32-bit value at the
+                                              // next multiple of 4, a text in its data length
+constexpr UINT DTM_INSERTROW = 1068;          // an empty row before the access row (-2 or the row count: last)
+constexpr UINT DTM_DELETEROW = 1069;          // the access row goes
+constexpr UINT DTM_MOVEROWTO = 1070;          // lParam: the access row stands before this row (-2: last)
+constexpr UINT DTM_MOVECOLTO = 1075;          // lParam: the access column stands before this one (-2: last)
+constexpr UINT DTM_READCELL = 1077;           // lParam: int32 (check box) or UTF-16 buffer for the access cell
+constexpr UINT DTM_UPDATECELL = 1078;         // lParam: const int32 (check box) or UTF-16 text
+constexpr UINT DTM_READCELLRECT = 1079;       // lParam: RECT, the access cell in client coordinates; a data cell's without its grid lines
+constexpr UINT DTM_SELROW = 1083;             // wParam 1, lParam: row to select, -3 none (DTS_ROWSELECT)
+constexpr UINT DTM_SWAPROWS = 1102;           // wParam, lParam: the two rows exchange places
+constexpr UINT DTM_GETVISROWS = 1105;         // → rows wholly shown
+constexpr UINT DTM_GETNOTIFYROW = 1107;       // → the row of the notification in hand
+constexpr UINT DTM_GETNOTIFYCOL = 1108;       // → its column (the low 16 bits, signed)
+constexpr UINT DTM_GETCLICKPOS = 1109;        // → DTCP_ of the last press or double click
+constexpr UINT DTM_INSERTCOL = 1114;          // an empty text column before the access column (-2: last)
+constexpr UINT DTM_GETCURROWSEL = 1115;       // → selected row, -3 none
+constexpr UINT DTM_EDITCURRCELL = 1119;       // wParam 0: → 1 while editing; 1: edit the current cell;
+                                              // 2: end keeping the text; 3: end dropping it
+constexpr UINT DTM_SETDTCOLOR = 1121;         // lParam: DTCOLORS, the grid's own colours
+constexpr UINT DTM_SETROWCOLOR = 1122;        // lParam: DTCOLORS of the access row
+constexpr UINT DTM_SETCOLCOLOR = 1123;        // lParam: DTCOLORS of the access column
+constexpr UINT DTM_SETCELLCOLOR = 1124;       // lParam: DTCOLORS of the access cell
+constexpr UINT DTM_SETROWFONT = 1138;         // lParam: LOGFONTW; at the heading row, the headings' font
+constexpr UINT DTM_SETCOLFONT = 1139;         // lParam: LOGFONTW; at the label column, the labels' font
+constexpr UINT DTM_SETFIXEDHT = 1151;         // wParam: height of every data row
+constexpr UINT DTM_SETVERTALIGN = 1153;       // wParam: DTVA_
+constexpr UINT DTM_GETKEY = 1154;             // → key (DTN_DTKEYDN, DTN_KEYDN) or character (DTN_GOTKEY)
+constexpr UINT DTM_SETKEY = 1155;             // wParam: the character DTN_GOTKEY goes on with
+constexpr UINT DTM_GETCELLSTYLE = 1158;       // → the access cell's style word
+constexpr UINT DTM_SETCELLSTYLE = 1159;       // lParam: style word
+constexpr UINT DTM_GETROWLABEL = 1162;        // lParam: buffer of DT_MAXCELLLEN + 1 units
+constexpr UINT DTM_SETROWLABEL = 1163;        // lParam: label
+constexpr UINT DTM_GETROWHEIGHT = 1164;       // → height of the access row (-4: the heading row)
+constexpr UINT DTM_SETROWHEIGHT = 1165;       // lParam: height (-4: the heading row, else every data row)
+constexpr UINT DTM_INVALIDATEROW = 1166;      // lParam: row to paint again
+constexpr UINT DTM_MOVETONEXTCELL = 1169;     // the current cell moves on as with Tab
+constexpr UINT DTM_MOVETOPREVCELL = 1170;     // ... back, as with Shift+Tab
+constexpr UINT DTM_MAKECELLVIS = 1171;        // wParam: column, lParam: row; scrolls it into view
+constexpr UINT DTM_SETGRIDCOLOR = 1174;       // wParam: DTGL_, lParam: COLORREF
+constexpr UINT DTM_GETEXTWNDSTYLE = 1175;     // → extended style
+constexpr UINT DTM_SETEXTWNDSTYLE = 1176;     // lParam: extended style
+constexpr UINT DTM_GETEDITHWND = 1187;        // → the editor's window while editing, else 0
+constexpr UINT DTM_GETROWCOLOR = 1189;        // lParam: DTCOLORS to fill
+constexpr UINT DTM_GETCOLCOLOR = 1190;        // lParam: DTCOLORS to fill
+constexpr UINT DTM_GETCELLCOLOR = 1191;       // lParam: DTCOLORS to fill
+constexpr UINT DTM_NOTIFYRESULTS = 1195;      // wParam 0, lParam 1: refuse the notification's default
+constexpr UINT DTM_SETACCESSPANE = 1211;      // wParam: DTPANE_
+constexpr UINT DTM_SETLISTNUMITEMS = 1217;    // wParam: entries a cell's list shows at once
+constexpr UINT DTM_SETFOCUSPEN = 1220;        // lParam: DTPEN
+constexpr UINT DTM_SETROWCOUNT = 1228;        // lParam: rows (new ones empty)
+constexpr UINT DTM_UPDATEEDITCELL = 1240;     // lParam: the open editor's new text
+constexpr UINT DTM_GETCELLATPOINT = 1248;     // lParam: DTCELLATPOINT
+constexpr UINT DTM_GETROWBOOKMARK = 1257;     // → the access row's bookmark (0: none)
+constexpr UINT DTM_SETROWBOOKMARK = 1258;     // lParam: bookmark; it moves with its row
+constexpr UINT DTM_SETSCROLLFEEDBACK = 1284;  // wParam 1: the rows follow a dragged scroll box at once
+constexpr UINT DTM_BEGINEDITDBLCLK = 1296;    // wParam 1: a double click on a cell edits it
+constexpr UINT DTM_SETCELLLIST = 1315;        // lParam: the access cell's choices, split by TAB
+constexpr UINT DTM_HEADINGFILLCOLOR = 1346;   // wParam 1, lParam: COLORREF of headings without a colour
 constexpr UINT DTM_HEADINGBORDERCOLOR = 1347; // wParam 3 (below) or 5 (between), lParam: COLORREF
-constexpr UINT DTM_LABELFILLCOLOR = 1348;    // wParam 1, lParam: COLORREF of labels without a colour
-constexpr UINT DTM_LABELBORDERCOLOR = 1349;  // wParam 1, lParam: COLORREF of the label column's edge
-constexpr UINT DTM_RESIZEROWTOTEXT = 1352;   // lParam -4: the heading row fits its tallest heading
-constexpr UINT DTM_PROPPORTSBS = 1354;       // wParam, lParam 1: scroll boxes in proportion (always so)
-constexpr UINT DTM_GETSCROLLBARRECT = 1526;  // wParam 0 horizontal, 2 vertical; lParam: RECT → 1 when shown
-constexpr UINT DTM_SETMAXROWS = 1530;        // lParam: the row limit (at most DT_MAXROWS)
-constexpr UINT DTM_GETROWBUFSIZE = 1545;     // → bytes of a DTM_READROW buffer
+constexpr UINT DTM_LABELFILLCOLOR = 1348;     // wParam 1, lParam: COLORREF of labels without a colour
+constexpr UINT DTM_LABELBORDERCOLOR = 1349;   // wParam 1, lParam: COLORREF of the label column's edge
+constexpr UINT DTM_RESIZEROWTOTEXT = 1352;    // lParam -4: the heading row fits its tallest heading
+constexpr UINT DTM_PROPPORTSBS = 1354;        // wParam, lParam 1: scroll boxes in proportion (always so)
+constexpr UINT DTM_GETSCROLLBARRECT = 1526;   // wParam 0 horizontal, 2 vertical; lParam: RECT → 1 when shown
+constexpr UINT DTM_SETMAXROWS = 1530;         // lParam: the row limit (at most DT_MAXROWS)
+constexpr UINT DTM_GETROWBUFSIZE = 1545;      // → bytes of a DTM_READROW buffer
 
 // Notifications (HIWORD of the WM_COMMAND's wParam).
 constexpr WORD DTN_SETFOCUS = 4;

@@ -19,14 +19,16 @@ using HDDEDATA = DWORD;
 using PFNCALLBACK = HDDEDATA (*)(UINT uType, UINT uFmt, HCONV hconv, HSZ hsz1, HSZ hsz2,
                                  HDDEDATA hdata, ULONG_PTR dwData1, ULONG_PTR dwData2);
 
-struct SECURITY_QUALITY_OF_SERVICE {
+struct SECURITY_QUALITY_OF_SERVICE
+{
     DWORD Length;
     DWORD ImpersonationLevel;
     BYTE ContextTrackingMode;
     BYTE EffectiveOnly;
 };
 
-struct CONVCONTEXT {
+struct CONVCONTEXT
+{
     UINT cb;
     UINT wFlags;
     UINT wCountryID;
@@ -36,7 +38,8 @@ struct CONVCONTEXT {
     SECURITY_QUALITY_OF_SERVICE qos;
 };
 
-struct CONVINFO {
+struct CONVINFO
+{
     DWORD cb;
     DWORD_PTR hUser;
     HCONV hConvPartner;

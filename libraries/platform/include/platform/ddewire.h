@@ -10,18 +10,19 @@
 namespace ddewire {
 
 enum class Kind : quint8 {
-    Connect = 1,    // service, topic, code page
-    Accept = 2,     // the server's registered service name
+    Connect = 1, // service, topic, code page
+    Accept = 2,  // the server's registered service name
     Refuse = 3,
     Transaction = 4, // id, type, format, item, data
-    Result = 5,     // id, result flags, data
+    Result = 5,      // id, result flags, data
 };
 
 // Larger payloads are refused; DDE carries command lines and short answers.
 constexpr quint32 maxPayload = 4u << 20;
 constexpr int maxText = 1 << 16;
 
-struct Frame {
+struct Frame
+{
     Kind kind = Kind::Refuse;
     QString service;
     QString topic;
@@ -42,7 +43,9 @@ class Reader
 {
 public:
     void append(const QByteArray& bytes) { m_buffer.append(bytes); }
-    enum class Status { Frame, NeedMore, Error };
+    enum class Status { Frame,
+                        NeedMore,
+                        Error };
     Status next(Frame* frame);
     // Bytes of a frame not yet complete are waiting.
     bool hasPartial() const { return !m_buffer.isEmpty(); }

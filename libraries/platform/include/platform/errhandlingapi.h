@@ -22,7 +22,7 @@ void SetLastError(DWORD errorCode);
 
 #ifndef ERROR_SUCCESS
 #define ERROR_SUCCESS 0L
-#define ERROR_INVALID_PARAMETER 22L // EINVAL: the POSIX number stands in
+#define ERROR_INVALID_PARAMETER 22L   // EINVAL: the POSIX number stands in
 #define ERROR_INSUFFICIENT_BUFFER 34L // ERANGE
 #define ERROR_MR_MID_NOT_FOUND 317L
 #endif
@@ -38,8 +38,8 @@ DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languag
 // Further numbers that process start and shell open leave; the POSIX number
 // stands in where there is one.
 #ifndef ERROR_FILE_NOT_FOUND
-#define ERROR_FILE_NOT_FOUND 2L // ENOENT
-#define ERROR_INVALID_HANDLE 9L // EBADF
-#define ERROR_ACCESS_DENIED 13L // EACCES
+#define ERROR_FILE_NOT_FOUND 2L    // ENOENT
+#define ERROR_INVALID_HANDLE 9L    // EBADF
+#define ERROR_ACCESS_DENIED 13L    // EACCES
 #define ERROR_NO_ASSOCIATION 1155L // no POSIX counterpart, so no system text
 #endif

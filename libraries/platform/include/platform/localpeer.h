@@ -14,8 +14,13 @@ QString privateRuntimeFolder(const QString& name);
 // Why privateRuntimeFolder(name) is empty. Without XDG_RUNTIME_DIR the folder
 // lies in the shared temporary folder, where another user can make it first:
 // DDE and the command pipe then stay off, and the user is told this.
-struct PrivateFolderProblem {
-    enum class Kind { None, CannotMake, NotAFolder, OtherOwner, OpenToOthers };
+struct PrivateFolderProblem
+{
+    enum class Kind { None,
+                      CannotMake,
+                      NotAFolder,
+                      OtherOwner,
+                      OpenToOthers };
     Kind kind = Kind::None;
     QString folder;
     unsigned owner = 0;  // OtherOwner: the owner's user id

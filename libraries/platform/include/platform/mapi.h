@@ -8,7 +8,8 @@
 using LHANDLE = ULONG_PTR;
 using FLAGS = ULONG;
 
-struct MapiRecipDescW {
+struct MapiRecipDescW
+{
     ULONG ulReserved;
     ULONG ulRecipClass;
     LPWSTR lpszName;
@@ -17,7 +18,8 @@ struct MapiRecipDescW {
     LPVOID lpEntryID;
 };
 
-struct MapiFileDescW {
+struct MapiFileDescW
+{
     ULONG ulReserved;
     ULONG flFlags;
     ULONG nPosition;
@@ -26,7 +28,8 @@ struct MapiFileDescW {
     LPVOID lpFileType;
 };
 
-struct MapiMessageW {
+struct MapiMessageW
+{
     ULONG ulReserved;
     LPWSTR lpszSubject;
     LPWSTR lpszNoteText;
@@ -41,7 +44,8 @@ struct MapiMessageW {
     MapiFileDescW* lpFiles;
 };
 
-struct MapiRecipDesc {
+struct MapiRecipDesc
+{
     ULONG ulReserved;
     ULONG ulRecipClass;
     LPSTR lpszName;
@@ -50,7 +54,8 @@ struct MapiRecipDesc {
     LPVOID lpEntryID;
 };
 
-struct MapiFileDesc {
+struct MapiFileDesc
+{
     ULONG ulReserved;
     ULONG flFlags;
     ULONG nPosition;
@@ -59,7 +64,8 @@ struct MapiFileDesc {
     LPVOID lpFileType;
 };
 
-struct MapiMessage {
+struct MapiMessage
+{
     ULONG ulReserved;
     LPSTR lpszSubject;
     LPSTR lpszNoteText;

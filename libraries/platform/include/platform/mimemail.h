@@ -9,12 +9,14 @@
 // A mail as the user's mail program gets it on this platform: one standard
 // MIME message (RFC 5322 headers, UTF-8 encoded words, the body and the
 // attachments in base64), written as an .eml file.
-struct MimeAttachment {
+struct MimeAttachment
+{
     QString fileName; // the name the recipient sees
     QByteArray data;
 };
 
-struct MimeMail {
+struct MimeMail
+{
     QString from;
     QStringList to, cc, bcc, replyTo;
     QString subject;
@@ -44,7 +46,12 @@ QByteArray composeMimeMail(const MimeMail& mail, const QDateTime& date, const QB
 QString mimeAddressProblem(const QString& address);
 
 // What reading a file for a mail (its body or an attachment) ended with.
-enum class MailFileResult { Read, Missing, NoAccess, NotRegular, TooLarge, Failed };
+enum class MailFileResult { Read,
+                            Missing,
+                            NoAccess,
+                            NotRegular,
+                            TooLarge,
+                            Failed };
 
 // The most a mail takes from its body file, and from its attachments together.
 constexpr qint64 kMailBodyFileLimit = 16 * 1024 * 1024;

@@ -8,7 +8,8 @@
 
 #define MONTHCAL_CLASSW L"SysMonthCal32"
 
-struct SYSTEMTIME {
+struct SYSTEMTIME
+{
     WORD wYear;
     WORD wMonth;
     WORD wDayOfWeek;
@@ -40,7 +41,8 @@ constexpr int MCSC_TRAILINGTEXT = 5;
 constexpr UINT MCN_SELECT = UINT(-746);
 constexpr UINT MCN_SELCHANGE = UINT(-749);
 
-struct NMSELCHANGE {
+struct NMSELCHANGE
+{
     NMHDR nmhdr;
     SYSTEMTIME stSelStart;
     SYSTEMTIME stSelEnd;

@@ -11,7 +11,8 @@
 
 #include <cstring>
 
-struct GUID {
+struct GUID
+{
     DWORD Data1;
     WORD Data2;
     WORD Data3;
@@ -81,7 +82,8 @@ WINVYX_DECLARE_HANDLE(HMETAFILE);
 struct DVTARGETDEVICE;
 struct IUnknown;
 
-struct FORMATETC {
+struct FORMATETC
+{
     CLIPFORMAT cfFormat;
     DVTARGETDEVICE* ptd;
     DWORD dwAspect;
@@ -89,7 +91,8 @@ struct FORMATETC {
     DWORD tymed;
 };
 
-struct STGMEDIUM {
+struct STGMEDIUM
+{
     DWORD tymed;
     union {
         HBITMAP hBitmap;
@@ -102,7 +105,8 @@ struct STGMEDIUM {
     IUnknown* pUnkForRelease;
 };
 
-struct METAFILEPICT {
+struct METAFILEPICT
+{
     LONG mm;
     LONG xExt;
     LONG yExt;
@@ -114,7 +118,8 @@ BOOL DeleteMetaFile(HMETAFILE metafile);
 
 // The interfaces, slot order as in COM. Objects count their own references and
 // delete themselves when Release brings the count to 0.
-struct IUnknown {
+struct IUnknown
+{
     virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
@@ -126,7 +131,8 @@ protected:
 struct IAdviseSink;
 struct IEnumSTATDATA;
 
-struct IEnumFORMATETC : IUnknown {
+struct IEnumFORMATETC : IUnknown
+{
     virtual HRESULT Next(ULONG count, FORMATETC* formats, ULONG* fetched) = 0;
     virtual HRESULT Skip(ULONG count) = 0;
     virtual HRESULT Reset() = 0;
@@ -136,7 +142,8 @@ protected:
     ~IEnumFORMATETC() = default;
 };
 
-struct IDataObject : IUnknown {
+struct IDataObject : IUnknown
+{
     virtual HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) = 0;
     virtual HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) = 0;
     virtual HRESULT QueryGetData(FORMATETC* format) = 0;
@@ -157,7 +164,8 @@ constexpr DROPEFFECT DROPEFFECT_COPY = 1;
 constexpr DROPEFFECT DROPEFFECT_MOVE = 2;
 constexpr DROPEFFECT DROPEFFECT_LINK = 4;
 
-struct IDropSource : IUnknown {
+struct IDropSource : IUnknown
+{
     // keyState holds the MK_ flags of the buttons and keys held now.
     virtual HRESULT QueryContinueDrag(BOOL escapePressed, DWORD keyState) = 0;
     virtual HRESULT GiveFeedback(DWORD effect) = 0;
@@ -166,7 +174,8 @@ protected:
     ~IDropSource() = default;
 };
 
-struct IDropTarget : IUnknown {
+struct IDropTarget : IUnknown
+{
     // pt is in screen coordinates; effect comes in as what the source allows
     // and goes out as what the target would do.
     virtual HRESULT DragEnter(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) = 0;

@@ -8,7 +8,8 @@
 
 struct SECURITY_ATTRIBUTES;
 
-struct STARTUPINFOW {
+struct STARTUPINFOW
+{
     DWORD cb;
     LPWSTR lpReserved;
     LPWSTR lpDesktop;
@@ -21,7 +22,8 @@ struct STARTUPINFOW {
     HANDLE hStdInput, hStdOutput, hStdError;
 };
 
-struct PROCESS_INFORMATION {
+struct PROCESS_INFORMATION
+{
     HANDLE hProcess;
     HANDLE hThread;
     DWORD dwProcessId;
@@ -54,7 +56,8 @@ BOOL CloseHandle(HANDLE handle);
 // The process list.
 constexpr DWORD TH32CS_SNAPPROCESS = 0x00000002;
 
-struct PROCESSENTRY32W {
+struct PROCESSENTRY32W
+{
     DWORD dwSize;
     DWORD cntUsage;
     DWORD th32ProcessID;

@@ -39,7 +39,8 @@ void* WindowObject(HWND hwnd);
 // procedure answers for the WM_MOVE and WM_SIZE the default procedure would
 // send. A grid pass places hundreds of such fields. A null `placementProc`,
 // or any other procedure put in, ends it.
-struct PLACEMENTREPORT {
+struct PLACEMENTREPORT
+{
     WINDOWPOS pos;
     POINT clientOrigin; // in the parent's client area, as WM_MOVE has it
     SIZE clientSize;    // as WM_SIZE has it

@@ -51,17 +51,20 @@ constexpr WPARAM SCF_ALL = 0x0004;
 // EM_FINDTEXTEXW takes the find dialog's FR_DOWN, FR_WHOLEWORD and
 // FR_MATCHCASE (commdlg.h).
 
-struct CHARRANGE {
+struct CHARRANGE
+{
     LONG cpMin;
     LONG cpMax;
 };
 
-struct TEXTRANGEW {
+struct TEXTRANGEW
+{
     CHARRANGE chrg;
     LPWSTR lpstrText;
 };
 
-struct FINDTEXTEXW {
+struct FINDTEXTEXW
+{
     CHARRANGE chrg;
     LPCWSTR lpstrText;
     CHARRANGE chrgText;
@@ -71,7 +74,8 @@ struct FINDTEXTEXW {
 // A non-zero answer stops the stream and becomes dwError.
 using EDITSTREAMCALLBACK = DWORD (*)(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb);
 
-struct EDITSTREAM {
+struct EDITSTREAM
+{
     DWORD_PTR dwCookie;
     DWORD dwError;
     EDITSTREAMCALLBACK pfnCallback;
@@ -79,7 +83,8 @@ struct EDITSTREAM {
 
 constexpr int LF_FACESIZE_RICHEDIT = 32;
 
-struct CHARFORMATW {
+struct CHARFORMATW
+{
     UINT cbSize;
     DWORD dwMask;
     DWORD dwEffects;
@@ -91,7 +96,8 @@ struct CHARFORMATW {
     WCHAR szFaceName[LF_FACESIZE_RICHEDIT];
 };
 
-struct SELCHANGE {
+struct SELCHANGE
+{
     NMHDR nmhdr;
     CHARRANGE chrg;
     WORD seltyp;

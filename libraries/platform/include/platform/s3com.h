@@ -31,7 +31,8 @@ GUID s3GuidFromString(const char* text);
 
 // The receiver of a control's events. The last argument of each event is the
 // by-reference result through which the sink tells the control it took over.
-struct s3ComEventSink {
+struct s3ComEventSink
+{
     virtual ~s3ComEventSink() = default;
     virtual void onEvent(int dispId, QVariantList& args) = 0;
 };

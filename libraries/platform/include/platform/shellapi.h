@@ -36,7 +36,8 @@ HRESULT AssocQueryStringW(DWORD flags, int kind, LPCWSTR assoc, LPCWSTR extra, L
 
 // Dropped files (CF_HDROP): a DROPFILES header, then the paths, each ended by
 // a NUL, the list ended by a second NUL. HDROP is the block's handle.
-struct DROPFILES {
+struct DROPFILES
+{
     DWORD pFiles; // offset of the first path from the start of the block
     POINT pt;
     BOOL fNC;

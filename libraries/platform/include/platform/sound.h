@@ -14,11 +14,12 @@ BOOL Beep(DWORD frequency, DWORD duration);
 BOOL MessageBeep(UINT type);
 
 // Every sound call is kept, so tests can see what would have sounded.
-struct SoundCall {
-    bool tone;        // Beep rather than MessageBeep
-    DWORD frequency;  // Beep only
-    DWORD duration;   // Beep only
-    UINT type;        // MessageBeep only
+struct SoundCall
+{
+    bool tone;       // Beep rather than MessageBeep
+    DWORD frequency; // Beep only
+    DWORD duration;  // Beep only
+    UINT type;       // MessageBeep only
 };
 QList<SoundCall> soundCalls();
 void clearSoundCalls();

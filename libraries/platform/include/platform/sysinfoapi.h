@@ -4,7 +4,8 @@
 
 // System facts: version record, memory, system folder, process identity.
 
-struct OSVERSIONINFOEXW {
+struct OSVERSIONINFOEXW
+{
     DWORD dwOSVersionInfoSize;
     DWORD dwMajorVersion;
     DWORD dwMinorVersion;
@@ -32,7 +33,8 @@ BOOL IsWow64Process(HANDLE process, BOOL* wow64);
 HANDLE GetCurrentProcess();
 DWORD GetCurrentProcessId();
 
-struct MEMORYSTATUSEX {
+struct MEMORYSTATUSEX
+{
     DWORD dwLength;
     DWORD dwMemoryLoad;
     std::uint64_t ullTotalPhys;

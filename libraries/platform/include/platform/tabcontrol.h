@@ -40,7 +40,8 @@ constexpr UINT TCN_SELCHANGE = UINT(-551);
 constexpr UINT TCN_SELCHANGING = UINT(-552);
 constexpr UINT UDN_DELTAPOS = UINT(-722);
 
-struct TCITEMW {
+struct TCITEMW
+{
     UINT mask;
     DWORD dwState;
     DWORD dwStateMask;
@@ -50,8 +51,8 @@ struct TCITEMW {
     LPARAM lParam;
 };
 
-struct TCHITTESTINFO {
+struct TCHITTESTINFO
+{
     POINT pt;
     UINT flags;
 };
-

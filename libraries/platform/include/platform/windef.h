@@ -40,7 +40,12 @@ using ATOM = WORD;
 #define FALSE 0
 #endif
 
-#define WINVYX_DECLARE_HANDLE(name) struct name##__ { int unused; }; using name = name##__*
+#define WINVYX_DECLARE_HANDLE(name) \
+    struct name##__                 \
+    {                               \
+        int unused;                 \
+    };                              \
+    using name = name##__*
 WINVYX_DECLARE_HANDLE(HWND);
 WINVYX_DECLARE_HANDLE(HINSTANCE);
 WINVYX_DECLARE_HANDLE(HMENU);
@@ -74,23 +79,27 @@ using HCURSOR = HICON;
 // The handle of a failed open.
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
-struct POINT {
+struct POINT
+{
     LONG x;
     LONG y;
 };
 using LPPOINT = POINT*;
 
-struct POINTL {
+struct POINTL
+{
     LONG x;
     LONG y;
 };
 
-struct SIZE {
+struct SIZE
+{
     LONG cx;
     LONG cy;
 };
 
-struct RECT {
+struct RECT
+{
     LONG left;
     LONG top;
     LONG right;

@@ -5,7 +5,8 @@
 // paints (BeginPaint), or over a bitmap selected into a memory context.
 #include <platform/windef.h>
 
-struct LOGFONTW {
+struct LOGFONTW
+{
     LONG lfHeight;
     LONG lfWidth;
     LONG lfEscapement;
@@ -22,7 +23,8 @@ struct LOGFONTW {
     WCHAR lfFaceName[32];
 };
 
-struct TEXTMETRICW {
+struct TEXTMETRICW
+{
     LONG tmHeight;
     LONG tmAscent;
     LONG tmDescent;
@@ -45,19 +47,22 @@ struct TEXTMETRICW {
     BYTE tmCharSet;
 };
 
-struct LOGBRUSH {
+struct LOGBRUSH
+{
     UINT lbStyle;
     COLORREF lbColor;
     ULONG_PTR lbHatch;
 };
 
-struct LOGPEN {
+struct LOGPEN
+{
     UINT lopnStyle;
     POINT lopnWidth;
     COLORREF lopnColor;
 };
 
-struct BITMAP {
+struct BITMAP
+{
     LONG bmType;
     LONG bmWidth;
     LONG bmHeight;
@@ -67,14 +72,16 @@ struct BITMAP {
     LPVOID bmBits;
 };
 
-struct RGBQUAD {
+struct RGBQUAD
+{
     BYTE rgbBlue;
     BYTE rgbGreen;
     BYTE rgbRed;
     BYTE rgbReserved;
 };
 
-struct BITMAPINFOHEADER {
+struct BITMAPINFOHEADER
+{
     DWORD biSize;
     LONG biWidth;
     LONG biHeight;
@@ -88,14 +95,16 @@ struct BITMAPINFOHEADER {
     DWORD biClrImportant;
 };
 
-struct BITMAPINFO {
+struct BITMAPINFO
+{
     BITMAPINFOHEADER bmiHeader;
     RGBQUAD bmiColors[2];
 };
 
 using COLOR16 = USHORT;
 
-struct TRIVERTEX {
+struct TRIVERTEX
+{
     LONG x;
     LONG y;
     COLOR16 Red;
@@ -104,12 +113,14 @@ struct TRIVERTEX {
     COLOR16 Alpha;
 };
 
-struct GRADIENT_RECT {
+struct GRADIENT_RECT
+{
     ULONG UpperLeft;
     ULONG LowerRight;
 };
 
-struct BLENDFUNCTION {
+struct BLENDFUNCTION
+{
     BYTE BlendOp;
     BYTE BlendFlags;
     BYTE SourceConstantAlpha;

@@ -58,7 +58,8 @@ constexpr UINT TPM_BOTTOMALIGN = 0x0020;
 constexpr UINT TPM_NONOTIFY = 0x0080;
 constexpr UINT TPM_RETURNCMD = 0x0100;
 
-struct MENUITEMINFOW {
+struct MENUITEMINFOW
+{
     UINT cbSize;
     UINT fMask;
     UINT fType;
@@ -74,7 +75,8 @@ struct MENUITEMINFOW {
 };
 using LPMENUITEMINFOW = MENUITEMINFOW*;
 
-struct TPMPARAMS {
+struct TPMPARAMS
+{
     UINT cbSize;
     RECT rcExclude;
 };

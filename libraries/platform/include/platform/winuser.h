@@ -10,7 +10,8 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 
-struct MSG {
+struct MSG
+{
     HWND hwnd;
     UINT message;
     WPARAM wParam;
@@ -20,7 +21,8 @@ struct MSG {
 };
 using LPMSG = MSG*;
 
-struct WNDCLASSW {
+struct WNDCLASSW
+{
     UINT style;
     WNDPROC lpfnWndProc;
     int cbClsExtra;
@@ -33,7 +35,8 @@ struct WNDCLASSW {
     LPCWSTR lpszClassName;
 };
 
-struct WNDCLASSEXW {
+struct WNDCLASSEXW
+{
     UINT cbSize;
     UINT style;
     WNDPROC lpfnWndProc;
@@ -48,7 +51,8 @@ struct WNDCLASSEXW {
     HICON hIconSm;
 };
 
-struct CREATESTRUCTW {
+struct CREATESTRUCTW
+{
     LPVOID lpCreateParams;
     HINSTANCE hInstance;
     HMENU hMenu;
@@ -63,7 +67,8 @@ struct CREATESTRUCTW {
     DWORD dwExStyle;
 };
 
-struct MINMAXINFO {
+struct MINMAXINFO
+{
     POINT ptReserved;
     POINT ptMaxSize;
     POINT ptMaxPosition;
@@ -71,7 +76,8 @@ struct MINMAXINFO {
     POINT ptMaxTrackSize;
 };
 
-struct WINDOWPOS {
+struct WINDOWPOS
+{
     HWND hwnd;
     HWND hwndInsertAfter;
     int x;
@@ -81,17 +87,20 @@ struct WINDOWPOS {
     UINT flags;
 };
 
-struct NCCALCSIZE_PARAMS {
+struct NCCALCSIZE_PARAMS
+{
     RECT rgrc[3];
     WINDOWPOS* lppos;
 };
 
-struct STYLESTRUCT {
+struct STYLESTRUCT
+{
     DWORD styleOld;
     DWORD styleNew;
 };
 
-struct PAINTSTRUCT {
+struct PAINTSTRUCT
+{
     HDC hdc;
     BOOL fErase;
     RECT rcPaint;
@@ -100,7 +109,8 @@ struct PAINTSTRUCT {
     BYTE rgbReserved[32];
 };
 
-struct NMHDR {
+struct NMHDR
+{
     HWND hwndFrom;
     UINT_PTR idFrom;
     UINT code;
@@ -674,7 +684,8 @@ constexpr UINT ODS_DEFAULT = 0x0020;
 constexpr UINT ODS_HOTLIGHT = 0x0040;
 constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
 
-struct DRAWITEMSTRUCT {
+struct DRAWITEMSTRUCT
+{
     UINT CtlType;
     UINT CtlID;
     UINT itemID;
@@ -687,7 +698,8 @@ struct DRAWITEMSTRUCT {
 };
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
-struct MEASUREITEMSTRUCT {
+struct MEASUREITEMSTRUCT
+{
     UINT CtlType;
     UINT CtlID;
     UINT itemID;
@@ -769,7 +781,8 @@ constexpr UINT LR_LOADFROMFILE = 0x0010;
 constexpr UINT LR_DEFAULTSIZE = 0x0040;
 constexpr UINT LR_SHARED = 0x8000;
 
-struct ICONINFO {
+struct ICONINFO
+{
     BOOL fIcon;
     DWORD xHotspot;
     DWORD yHotspot;

@@ -7,9 +7,11 @@
 
 BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId);
 
-enum WTS_INFO_CLASS { WTSClientName = 10, WTSClientAddress = 14 };
+enum WTS_INFO_CLASS { WTSClientName = 10,
+                      WTSClientAddress = 14 };
 
-struct WTS_CLIENT_ADDRESS {
+struct WTS_CLIENT_ADDRESS
+{
     DWORD AddressFamily;
     BYTE Address[20];
 };

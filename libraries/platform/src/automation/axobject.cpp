@@ -34,7 +34,8 @@ QString signatureName(const char* signature)
 } // namespace
 
 // One object of the model: its kind, its properties, and what it belongs to.
-struct AxObject::Node {
+struct AxObject::Node
+{
     QString kind;
     QVariantMap properties;
     std::shared_ptr<QJsonObject> profile;
@@ -61,8 +62,7 @@ QJsonObject addressEntryFor(const QJsonObject& profile, const QString& name)
 {
     for (const QJsonValue& value : profile.value(QStringLiteral("addressList")).toArray()) {
         const QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("name")).toString() == name
-            || entry.value(QStringLiteral("Alias")).toString() == name)
+        if (entry.value(QStringLiteral("name")).toString() == name || entry.value(QStringLiteral("Alias")).toString() == name)
             return entry;
     }
     return QJsonObject();
@@ -115,7 +115,9 @@ bool deliverItem(const AxObject::Node& item, bool draft, QString* error)
             const QString text = entry->properties.value(QStringLiteral("Name")).toString();
             if (owner->kind == QLatin1String("Recipients")) {
                 const int type = entry->properties.value(QStringLiteral("Type"), 1).toInt();
-                (type == 3 ? mail.bcc : type == 2 ? mail.cc : mail.to) << smtpOf(profile, text);
+                (type == 3 ? mail.bcc : type == 2 ? mail.cc
+                                                  : mail.to)
+                    << smtpOf(profile, text);
             } else if (owner->kind == QLatin1String("ReplyRecipients")) {
                 mail.replyTo << smtpOf(profile, text);
             } else if (owner->kind == QLatin1String("Attachments")) {
@@ -134,7 +136,8 @@ bool deliverItem(const AxObject::Node& item, bool draft, QString* error)
     mail.htmlBody = item.properties.value(QStringLiteral("BodyFormat")).toInt() == 2;
     mail.body = item.properties.value(mail.htmlBody ? QStringLiteral("HTMLBody") : QStringLiteral("Body")).toString();
     const int importance = item.properties.value(QStringLiteral("Importance"), 1).toInt();
-    mail.priority = importance == 2 ? 1 : importance == 0 ? 5 : 3;
+    mail.priority = importance == 2 ? 1 : importance == 0 ? 5
+                                                          : 3;
     mail.readReceipt = item.properties.value(QStringLiteral("ReadReceiptRequested")).toBool();
     mail.deliveryReceipt = item.properties.value(QStringLiteral("OriginatorDeliveryReportRequested")).toBool();
     return deliverMimeMail(mail, error);
@@ -150,8 +153,7 @@ AxObject::AxObject(const QString& progId, QObject* parent) : QObject(parent)
     if (!profile->value(QStringLiteral("installed")).toBool(true))
         return;
     m_node = makeNode(QStringLiteral("Application"), profile);
-    m_node->properties[QStringLiteral("Version")]
-        = profile->value(QStringLiteral("version")).toString(QStringLiteral("16.0.0.0"));
+    m_node->properties[QStringLiteral("Version")] = profile->value(QStringLiteral("version")).toString(QStringLiteral("16.0.0.0"));
 }
 
 AxObject::AxObject(std::shared_ptr<Node> node, QObject* parent) : QObject(parent), m_node(std::move(node))
@@ -176,8 +178,7 @@ AxObject* AxObject::querySubObject(const char* name, const QVariant& argument)
         if (!profile.value(QStringLiteral("noSession")).toBool())
             child = makeNode(QStringLiteral("Session"), m_node->profile);
     } else if (m_node->kind == QLatin1String("Application") && member == QLatin1String("CreateItem")) {
-        if (argument.toString() == QLatin1String("olMailItem") && m_node->properties.value("LoggedOn").toBool()
-            && !profile.value(QStringLiteral("noItem")).toBool()) {
+        if (argument.toString() == QLatin1String("olMailItem") && m_node->properties.value("LoggedOn").toBool() && !profile.value(QStringLiteral("noItem")).toBool()) {
             child = makeNode(QStringLiteral("MailItem"), m_node->profile);
             for (const char* kind : {"Recipients", "ReplyRecipients", "Attachments"})
                 child->items << makeNode(QString::fromLatin1(kind), m_node->profile);
@@ -205,8 +206,7 @@ AxObject* AxObject::querySubObject(const char* name, const QVariant& argument)
             entry->properties[QStringLiteral("Type")] = QStringLiteral("EX");
             child->items << entry;
         }
-    } else if ((m_node->kind == QLatin1String("Accounts") || m_node->kind == QLatin1String("AddressEntries"))
-               && member == QLatin1String("Item")) {
+    } else if ((m_node->kind == QLatin1String("Accounts") || m_node->kind == QLatin1String("AddressEntries")) && member == QLatin1String("Item")) {
         const int index = argument.toInt();
         if (index >= 1 && index <= m_node->items.size())
             child = m_node->items.at(index - 1);
@@ -251,12 +251,11 @@ QVariant AxObject::dynamicCall(const char* signature, const QVariant& argument)
         m_node->properties[QStringLiteral("Resolved")] = resolved;
         return resolved;
     }
-    if (m_node->kind == QLatin1String("Recipients") || m_node->kind == QLatin1String("ReplyRecipients")
-        || m_node->kind == QLatin1String("Attachments")) {
+    if (m_node->kind == QLatin1String("Recipients") || m_node->kind == QLatin1String("ReplyRecipients") || m_node->kind == QLatin1String("Attachments")) {
         if (member != QLatin1String("Add"))
             return QVariant();
         auto entry = makeNode(m_node->kind == QLatin1String("Attachments") ? QStringLiteral("Attachment")
-                                                                          : QStringLiteral("Recipient"),
+                                                                           : QStringLiteral("Recipient"),
                               m_node->profile, m_node);
         entry->properties[QStringLiteral("Name")] = argument.toString();
         m_node->items << entry;

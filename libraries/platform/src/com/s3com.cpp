@@ -6,7 +6,8 @@
 
 namespace {
 
-struct ClassKey {
+struct ClassKey
+{
     GUID id;
     bool operator<(const ClassKey& other) const { return std::memcmp(&id, &other.id, sizeof(GUID)) < 0; }
 };

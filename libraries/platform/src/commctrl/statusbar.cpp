@@ -11,14 +11,16 @@ namespace w32 {
 
 namespace {
 
-struct Part {
+struct Part
+{
     int right = -1;
     QString text;
     WPARAM type = 0;
     LPARAM data = 0;
 };
 
-struct StatusBar : ControlState {
+struct StatusBar : ControlState
+{
     QWidget* widget() const override { return nullptr; }
     std::vector<Part> parts{Part{}};
     COLORREF background = CLR_DEFAULT;

@@ -16,12 +16,14 @@ namespace w32 {
 
 namespace {
 
-struct Button {
+struct Button
+{
     TBBUTTON data{};
     int fixedWidth = 0; // TB_SETBUTTONINFOW's cx; 0: the bar decides
 };
 
-struct ToolBar : ControlState {
+struct ToolBar : ControlState
+{
     QWidget* widget() const override { return nullptr; }
     std::vector<Button> buttons;
     QStringList strings;
@@ -206,7 +208,8 @@ void drawButton(HWND hwnd, HDC dc, const ToolBar& bar, size_t i, const QRect& r,
     }
     if (b.data.iBitmap >= 0) {
         HIMAGELIST list_ = (state & CDIS_DISABLED) && bar.images[1] ? bar.images[1]
-                         : (state & CDIS_HOT) && bar.images[2] ? bar.images[2] : bar.images[0];
+                           : (state & CDIS_HOT) && bar.images[2]    ? bar.images[2]
+                                                                    : bar.images[0];
         if (list_)
             ImageList_Draw(list_, b.data.iBitmap, dc, at.x(), at.y(), ILD_TRANSPARENT);
     }
@@ -387,7 +390,10 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         bar->exStyle = DWORD(lParam);
         return LRESULT(old);
     }
-    case TB_SETINDENT: bar->indent = int(wParam); redraw(); return TRUE;
+    case TB_SETINDENT:
+        bar->indent = int(wParam);
+        redraw();
+        return TRUE;
     case TB_SETPADDING: {
         const LRESULT old = MAKELONG(WORD(bar->padding.width()), WORD(bar->padding.height()));
         bar->padding = QSize(LOWORD(DWORD_PTR(lParam)), HIWORD(DWORD_PTR(lParam)));
@@ -395,8 +401,14 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return old;
     }
     case TB_GETPADDING: return MAKELONG(WORD(bar->padding.width()), WORD(bar->padding.height()));
-    case TB_SETBITMAPSIZE: bar->bitmap = QSize(LOWORD(DWORD_PTR(lParam)), HIWORD(DWORD_PTR(lParam))); redraw(); return TRUE;
-    case TB_SETBUTTONSIZE: bar->buttonSize = QSize(LOWORD(DWORD_PTR(lParam)), HIWORD(DWORD_PTR(lParam))); redraw(); return TRUE;
+    case TB_SETBITMAPSIZE:
+        bar->bitmap = QSize(LOWORD(DWORD_PTR(lParam)), HIWORD(DWORD_PTR(lParam)));
+        redraw();
+        return TRUE;
+    case TB_SETBUTTONSIZE:
+        bar->buttonSize = QSize(LOWORD(DWORD_PTR(lParam)), HIWORD(DWORD_PTR(lParam)));
+        redraw();
+        return TRUE;
     case TB_GETBUTTONSIZE: {
         const std::vector<QRect> rects = layout(hwnd, *bar);
         int w = 0;
@@ -502,7 +514,8 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case TB_ISBUTTONCHECKED:
     case TB_ISBUTTONPRESSED: {
         const Button* b = button(wParam);
-        const BYTE bit = message == TB_ISBUTTONENABLED ? TBSTATE_ENABLED : message == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED : TBSTATE_PRESSED;
+        const BYTE bit = message == TB_ISBUTTONENABLED ? TBSTATE_ENABLED : message == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED
+                                                                                                         : TBSTATE_PRESSED;
         return b ? LRESULT((b->data.fsState & bit) != 0) : 0;
     }
     case TB_GETSTATE: {
@@ -512,7 +525,8 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case TB_SETIMAGELIST:
     case TB_SETDISABLEDIMAGELIST:
     case TB_SETHOTIMAGELIST: {
-        HIMAGELIST& slot = bar->images[message == TB_SETIMAGELIST ? 0 : message == TB_SETDISABLEDIMAGELIST ? 1 : 2];
+        HIMAGELIST& slot = bar->images[message == TB_SETIMAGELIST ? 0 : message == TB_SETDISABLEDIMAGELIST ? 1
+                                                                                                           : 2];
         const HIMAGELIST old = slot;
         slot = reinterpret_cast<HIMAGELIST>(lParam);
         redraw();
@@ -539,7 +553,10 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case TB_GETHOTITEM: return bar->hot;
     case TB_AUTOSIZE: return 0;
-    case WM_SETFONT: bar->font = reinterpret_cast<HFONT>(wParam); redraw(); return 0;
+    case WM_SETFONT:
+        bar->font = reinterpret_cast<HFONT>(wParam);
+        redraw();
+        return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(bar->font);
     case WM_PAINT: paint(hwnd, *bar); return 0;
     case WM_MOUSEMOVE: {

@@ -17,7 +17,8 @@ namespace w32 {
 
 namespace {
 
-struct Tool {
+struct Tool
+{
     UINT flags = 0;
     HWND owner = nullptr;
     UINT_PTR id = 0;
@@ -27,7 +28,8 @@ struct Tool {
     LPARAM lParam = 0;
 };
 
-struct ToolTip : ControlState {
+struct ToolTip : ControlState
+{
     QWidget* widget() const override { return nullptr; }
     std::vector<Tool> tools;
     int maxWidth = -1;
@@ -286,7 +288,8 @@ LRESULT ToolTipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const int i = info ? findTool(*tip, info->hwnd, info->uId) : -1;
         if (!info || !info->lpszText || info->lpszText == LPSTR_TEXTCALLBACKW || wParam == 0)
             return 0;
-        const QString text = i < 0 ? QString() : i == tip->current ? tip->shownText : textOf(hwnd, tip->tools[size_t(i)]);
+        const QString text = i < 0 ? QString() : i == tip->current ? tip->shownText
+                                                                   : textOf(hwnd, tip->tools[size_t(i)]);
         const int n = std::min(int(wParam) - 1, int(text.size()));
         text.left(n).toWCharArray(info->lpszText);
         info->lpszText[n] = 0;

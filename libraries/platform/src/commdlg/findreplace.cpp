@@ -15,7 +15,8 @@
 
 namespace {
 
-struct FindDialog {
+struct FindDialog
+{
     FINDREPLACEW* record;
     bool replace;
 };
@@ -119,16 +120,15 @@ LRESULT findProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 // The width of a control's text in the dialog's font, without its mnemonic
 // marks, so that every label and button shows whole in any font.
-struct TextMeasure {
+struct TextMeasure
+{
     HWND window;
     HDC dc;
     HGDIOBJ old;
     int lineHeight;
 
     explicit TextMeasure(HWND dialog)
-        : window(dialog)
-        , dc(GetDC(dialog))
-        , old(SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT)))
+        : window(dialog), dc(GetDC(dialog)), old(SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT)))
     {
         TEXTMETRICW tm{};
         GetTextMetricsW(dc, &tm);

@@ -33,7 +33,8 @@ namespace w32 {
 
 namespace {
 
-struct ButtonState : Control {
+struct ButtonState : Control
+{
     DWORD type = 0;
     Qt::CheckState before = Qt::Unchecked;
     BUTTON_IMAGELIST images{};
@@ -43,7 +44,7 @@ struct ButtonState : Control {
     bool pushed = false;    // drawn pressed
     bool mouseDown = false; // the left button went down on it, which holds the capture
     bool spaceDown = false;
-    bool hot = false;       // the mouse is over it
+    bool hot = false; // the mouse is over it
     QWidget* qtControl(HWND hwnd) override;
 };
 
@@ -96,7 +97,8 @@ UINT colourQuestion(DWORD type)
 // Windows does), then the owner's drawing: WM_DRAWITEM for an owner-drawn
 // button, NM_CUSTOMDRAW for a themed one. `alive` is false when the window or
 // its state went away meanwhile.
-struct OwnerAnswer {
+struct OwnerAnswer
+{
     CtlColors colours;
     LRESULT answer = CDRF_DODEFAULT;
     bool alive = true;
@@ -475,8 +477,7 @@ void paintGroupBox(QPainter& p, const WindowRecord* rec, QWidget* shown, const Q
         option.subControls |= QStyle::SC_GroupBoxLabel;
     // The Qt group box takes a palette of its own only for colours that differ.
     const QPalette& inherited = shown->palette();
-    const bool ownColours = (colours.text.isValid() && colours.text != inherited.color(QPalette::Active, QPalette::WindowText))
-                            || (colours.back.isValid() && colours.back != inherited.color(QPalette::Active, QPalette::Window));
+    const bool ownColours = (colours.text.isValid() && colours.text != inherited.color(QPalette::Active, QPalette::WindowText)) || (colours.back.isValid() && colours.back != inherited.color(QPalette::Active, QPalette::Window));
     QStyle* style = shown->style();
     if (!ownColours)
         option.textColor = QColor(QRgb(style->styleHint(QStyle::SH_GroupBox_TextLabelColor, &option, nullptr)));
@@ -499,7 +500,8 @@ void paintFace(QPainter& p, HWND hwnd, const ButtonState& s, QWidget* shown, con
     QWidget* window = shown->window();
     const bool enabled = shown->isEnabled() && !(rec->style & WS_DISABLED);
     const bool active = (!shown->isVisible() || window->isActiveWindow()) && !QApplication::activePopupWidget();
-    palette.setCurrentColorGroup(!enabled ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive);
+    palette.setCurrentColorGroup(!enabled ? QPalette::Disabled : active ? QPalette::Active
+                                                                        : QPalette::Inactive);
     const QFont font = QFontFromHFONT(s.font);
     const QRect rect(QPoint(), size);
     const bool group = s.type == BS_GROUPBOX;
@@ -706,8 +708,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (button) {
             button->setText(stringArg(lParam));
             dropQtMnemonic(button);
-        }
-        else if (auto* group = qobject_cast<QGroupBox*>(qt))
+        } else if (auto* group = qobject_cast<QGroupBox*>(qt))
             group->setTitle(stringArg(lParam));
         else if (state && state->type == BS_GROUPBOX && rec->text.isEmpty())
             state->qtControl(hwnd);
@@ -715,12 +716,15 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             redraw(hwnd);
         return TRUE;
     case BM_GETCHECK: {
-        const Qt::CheckState s = qt ? checkStateOf(qt) : state ? state->check : Qt::Unchecked;
-        return s == Qt::Checked ? BST_CHECKED : s == Qt::PartiallyChecked ? BST_INDETERMINATE : BST_UNCHECKED;
+        const Qt::CheckState s = qt ? checkStateOf(qt) : state ? state->check
+                                                               : Qt::Unchecked;
+        return s == Qt::Checked ? BST_CHECKED : s == Qt::PartiallyChecked ? BST_INDETERMINATE
+                                                                          : BST_UNCHECKED;
     }
     case BM_SETCHECK:
         if (state && (isCheckType(state->type) || isRadioType(state->type))) {
-            const Qt::CheckState s = wParam == BST_CHECKED ? Qt::Checked : wParam == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked;
+            const Qt::CheckState s = wParam == BST_CHECKED ? Qt::Checked : wParam == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                                                                       : Qt::Unchecked;
             if (qt) {
                 setCheckState(qt, s);
             } else {

@@ -200,8 +200,7 @@ HRESULT DrawThemeBackground(HTHEME theme, HDC hdc, int part, int state, const RE
     const bool painted = gdi::paintOn(hdc, [&](QPainter& p) {
         QStyleOptionButton option;
         option.palette = QApplication::palette();
-        const bool disabled = state == (part == BP_CHECKBOX ? CBS_UNCHECKEDDISABLED : PBS_DISABLED)
-                              || (part == BP_CHECKBOX && state == CBS_CHECKEDDISABLED);
+        const bool disabled = state == (part == BP_CHECKBOX ? CBS_UNCHECKEDDISABLED : PBS_DISABLED) || (part == BP_CHECKBOX && state == CBS_CHECKEDDISABLED);
         if (disabled)
             option.palette.setCurrentColorGroup(QPalette::Disabled);
         if (part == BP_CHECKBOX) {
@@ -226,8 +225,7 @@ HRESULT DrawThemeText(HTHEME theme, HDC hdc, int part, int state, LPCWSTR text, 
 {
     if ((theme != kButtonTheme && theme != kHeaderTheme) || !rect || !text)
         return HRESULT(0x80070057u);
-    const bool disabled = (part == BP_CHECKBOX && (state == CBS_UNCHECKEDDISABLED || state == CBS_CHECKEDDISABLED))
-                          || (part == BP_PUSHBUTTON && state == PBS_DISABLED);
+    const bool disabled = (part == BP_CHECKBOX && (state == CBS_UNCHECKEDDISABLED || state == CBS_CHECKEDDISABLED)) || (part == BP_PUSHBUTTON && state == PBS_DISABLED);
     const QPalette palette = QApplication::palette();
     const QColor color = palette.color(disabled ? QPalette::Disabled : QPalette::Active,
                                        part == BP_PUSHBUTTON || theme == kHeaderTheme ? QPalette::ButtonText

@@ -31,7 +31,8 @@ namespace w32 {
 
 namespace {
 
-struct ComboState : Control {
+struct ComboState : Control
+{
     HWND hwnd = nullptr;
     int listHeight = 0;   // what the created (or last set) height gave the list
     int minVisible = 0;   // rows the open list shows (CB_SETMINVISIBLE), 0: as its height holds
@@ -507,7 +508,8 @@ void paintWaiting(HWND hwnd, ComboState* s)
     }
     QPalette& pal = s->shownPalette;
     const bool active = rec->widget->isActiveWindow();
-    pal.setCurrentColorGroup(!enabled ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive);
+    pal.setCurrentColorGroup(!enabled ? QPalette::Disabled : active ? QPalette::Active
+                                                                    : QPalette::Inactive);
     const QFont font = QFontFromHFONT(s->font);
     QStyleOptionComboBox option;
     option.rect = QRect(QPoint(0, 0), rec->widget->contentsRect().size());
@@ -944,8 +946,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS | (combo && combo->isEditable() ? DLGC_HASSETSEL : 0);
         // An open list keeps Return and Escape: they choose or close.
         const auto* msg = reinterpret_cast<const MSG*>(lParam);
-        if (msg && msg->message == WM_KEYDOWN && (msg->wParam == WPARAM(VK_RETURN) || msg->wParam == WPARAM(VK_ESCAPE))
-            && combo && listOpen(combo))
+        if (msg && msg->message == WM_KEYDOWN && (msg->wParam == WPARAM(VK_RETURN) || msg->wParam == WPARAM(VK_ESCAPE)) && combo && listOpen(combo))
             code |= DLGC_WANTMESSAGE;
         return code;
     }

@@ -47,7 +47,8 @@ CtlColors askCtlColor(HWND hwnd, UINT message, bool askSelf)
     WindowRecord* rec = find(hwnd);
     // A combo box asks itself for its inner parts' colours and passes the
     // question on to its parent, as its inner windows do with Windows.
-    const HWND target = !rec ? nullptr : askSelf ? hwnd : rec->parent;
+    const HWND target = !rec ? nullptr : askSelf ? hwnd
+                                                 : rec->parent;
     if (!target)
         return colors;
     HDC dc = gdi::createAttributeDC(hwnd);

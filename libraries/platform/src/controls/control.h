@@ -12,10 +12,11 @@
 
 namespace w32 {
 
-struct Control : ControlState {
+struct Control : ControlState
+{
     QPointer<QWidget> qt;
     HFONT font = nullptr;
-    int silent = 0; // changes made by messages, not by the user
+    int silent = 0;           // changes made by messages, not by the user
     bool focusOnClick = true; // the left button takes the focus (not static texts and group boxes)
     UINT ctlColor = 0;        // the colour question asked at the last paint, 0 before the first
     bool askSelf = false;     // ... of the control itself (a combo box for its parts)
@@ -90,7 +91,8 @@ private:
 // The colours a control's parent (with askSelf, the control itself) answers
 // to the colour question (a WM_CTLCOLOR* message): the text colour it left
 // on the context, and its brush's colour (invalid for none or a null brush).
-struct CtlColors {
+struct CtlColors
+{
     QColor text;
     QColor back;
 };

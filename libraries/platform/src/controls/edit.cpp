@@ -76,7 +76,8 @@ protected:
     }
 };
 
-struct EditState : Control {
+struct EditState : Control
+{
     HWND hwnd = nullptr;
     bool multiLine = false;
     LRESULT limit = kNoLimit;
@@ -175,7 +176,8 @@ int fromWin(EditState* s, int pos)
 
 // One displayed line of a multi-line field: where it starts in the document
 // and how many characters it shows.
-struct DisplayLine {
+struct DisplayLine
+{
     int start;
     int length;
 };
@@ -270,7 +272,8 @@ UINT colourQuestion(DWORD style)
 
 Qt::Alignment alignmentOf(DWORD style)
 {
-    return (style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    return (style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight
+                                                                       : Qt::AlignLeft;
 }
 
 void create(HWND hwnd)
@@ -389,7 +392,8 @@ void paintWaiting(HWND hwnd, EditState* s)
         s->paletteKept = true;
     }
     QPalette& pal = s->shownPalette;
-    pal.setCurrentColorGroup(!enabled ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive);
+    pal.setCurrentColorGroup(!enabled ? QPalette::Disabled : active ? QPalette::Active
+                                                                    : QPalette::Inactive);
     const QFont font = QFontFromHFONT(s->font);
     const QFontMetrics fm(font);
     const bool fontKept = s->shownLayout && s->shownFont == font;
@@ -419,8 +423,7 @@ void paintWaiting(HWND hwnd, EditState* s)
     } else {
         // Read first: a text with nothing to blank keeps sharing the window's.
         const auto blanked = [](QChar c) {
-            return (c.unicode() < 0x20 && c.unicode() != 0x09) || c == QChar::LineSeparator
-                || c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter;
+            return (c.unicode() < 0x20 && c.unicode() != 0x09) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter;
         };
         if (std::any_of(shown.cbegin(), shown.cend(), blanked))
             std::replace_if(shown.begin(), shown.end(), blanked, QLatin1Char(' '));
@@ -467,9 +470,9 @@ void paintWaiting(HWND hwnd, EditState* s)
         const Qt::Alignment align = alignmentOf(style);
         int hscroll = 0;
         if (widthUsed <= lineRect.width())
-            hscroll = align == Qt::AlignRight ? widthUsed - lineRect.width() + 1
-                    : align == Qt::AlignHCenter ? (widthUsed - lineRect.width()) / 2
-                                                : 0;
+            hscroll = align == Qt::AlignRight     ? widthUsed - lineRect.width() + 1
+                      : align == Qt::AlignHCenter ? (widthUsed - lineRect.width()) / 2
+                                                  : 0;
         else if (const int cix = qRound(textLine.cursorToX(s->caret)); cix >= lineRect.width())
             hscroll = cix - lineRect.width() + 1;
         const QPoint topLeft = lineRect.topLeft() - QPoint(hscroll, qRound(textLine.ascent()) - s->shownAscent);
@@ -856,7 +859,8 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_GETMODIFY:
         if (s->waiting())
             return s->modified;
-        return s->line() ? s->line()->isModified() : s->plain() ? s->plain()->document()->isModified() : 0;
+        return s->line() ? s->line()->isModified() : s->plain() ? s->plain()->document()->isModified()
+                                                                : 0;
     case EM_SETMODIFY:
         s->modified = wParam != 0;
         if (auto* line = s->line())
@@ -905,7 +909,8 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             plain->ensureCursorVisible();
         return TRUE;
     case EM_CANUNDO:
-        return s->line() ? s->line()->isUndoAvailable() : s->plain() ? s->plain()->document()->isUndoAvailable() : 0;
+        return s->line() ? s->line()->isUndoAvailable() : s->plain() ? s->plain()->document()->isUndoAvailable()
+                                                                     : 0;
     case EM_UNDO:
     case WM_UNDO:
         if (readOnly(hwnd))

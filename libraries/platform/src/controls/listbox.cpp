@@ -21,7 +21,8 @@ namespace w32 {
 
 namespace {
 
-struct ListState : Control {
+struct ListState : Control
+{
     QListWidget* list() const { return qobject_cast<QListWidget*>(qt.data()); }
     QStringList items() const
     {

@@ -13,7 +13,8 @@ namespace w32 {
 
 namespace {
 
-struct MonthCalState : Control {
+struct MonthCalState : Control
+{
     COLORREF colors[6] = {CLR_INVALID, CLR_INVALID, CLR_INVALID, CLR_INVALID, CLR_INVALID, CLR_INVALID};
     QCalendarWidget* calendar() const { return static_cast<QCalendarWidget*>(widget()); }
 };
@@ -110,7 +111,7 @@ LRESULT MonthCalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CREATE: {
         auto* widget = new QCalendarWidget;
         widget->setVerticalHeaderFormat((rec->style & MCS_WEEKNUMBERS) ? QCalendarWidget::ISOWeekNumbers
-                                                                        : QCalendarWidget::NoVerticalHeader);
+                                                                       : QCalendarWidget::NoVerticalHeader);
         widget->setAutoFillBackground(true);
         QObject::connect(widget, &QCalendarWidget::clicked, widget, [hwnd](const QDate& date) {
             auto* s = controlOf<MonthCalState>(hwnd);

@@ -31,7 +31,8 @@ public:
     using QPlainTextEdit::setViewportMargins;
 };
 
-struct RichState : Control {
+struct RichState : Control
+{
     DWORD eventMask = 0;
     LONG limit = 32767; // the control's default until EM_EXLIMITTEXT
     CHARRANGE lastSel{-1, -1};

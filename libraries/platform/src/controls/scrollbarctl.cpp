@@ -12,7 +12,8 @@ namespace w32 {
 
 namespace {
 
-struct ScrollBarState : Control {
+struct ScrollBarState : Control
+{
     SCROLLINFO info{sizeof(SCROLLINFO), 0, 0, 0, 0, 0, 0};
     QScrollBar* bar() const { return static_cast<QScrollBar*>(widget()); }
 };

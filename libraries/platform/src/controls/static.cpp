@@ -44,7 +44,8 @@ QString endEllipsis(const QString& text, const QFontMetrics& fm, int width)
 
 // A label remembers the width of the text it measured last: creation, the
 // first size and the font each ask again for the same text.
-struct StaticState : Control {
+struct StaticState : Control
+{
     QString measuredText;
     QFont measuredFont;
     int advance = -1;
@@ -64,7 +65,8 @@ int textAdvance(StaticState* state, const QFont& font, const QString& text)
 Qt::Alignment alignmentOf(DWORD style)
 {
     const DWORD type = style & SS_TYPEMASK;
-    Qt::Alignment align = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+    Qt::Alignment align = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight
+                                                                                  : Qt::AlignLeft;
     align |= (style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
     return align;
 }
@@ -72,7 +74,8 @@ Qt::Alignment alignmentOf(DWORD style)
 // What the label shows in a width: the text cut with an ellipsis
 // (SS_ENDELLIPSIS, one line), or whether it wraps at word ends because it
 // does not fit. A label with no width yet is not measured.
-struct Shown {
+struct Shown
+{
     QString text;
     bool wrap = false;
 };

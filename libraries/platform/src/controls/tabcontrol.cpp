@@ -21,7 +21,8 @@ namespace w32 {
 
 namespace {
 
-struct TabItem {
+struct TabItem
+{
     QString text;
     LPARAM param = 0;
 };
@@ -85,7 +86,8 @@ private:
     QTabBar* m_bar;
 };
 
-struct TabState : Control {
+struct TabState : Control
+{
     std::vector<TabItem> items;
     TabControlWidget* tabs() const { return static_cast<TabControlWidget*>(widget()); }
 };

@@ -30,7 +30,8 @@ namespace {
 
 // The fields run from the widest to the narrowest, so that a tree of a
 // million items carries no padding between them.
-struct Node {
+struct Node
+{
     quintptr handle = 0;
     Node* parent = nullptr;
     Node* firstChild = nullptr;
@@ -114,7 +115,8 @@ private:
     size_t m_alive = 0;
 };
 
-struct TreeState : Control {
+struct TreeState : Control
+{
     Node root;
     NodeStore nodes;
     Node* caret = nullptr;
@@ -408,7 +410,8 @@ LRESULT notifyCode(HWND hwnd, UINT code)
 
 // What an item shows: its own values, and those it leaves to the parent
 // asked in one TVN_GETDISPINFOW for the fields of the mask.
-struct Shown {
+struct Shown
+{
     QString text;
     int image = 0;
     int selectedImage = 0;
@@ -625,7 +628,8 @@ BOOL deleteItem(HWND hwnd, HTREEITEM item)
     if (s->caret && (all || s->caret == n || isAncestor(n, s->caret))) {
         Node* to = nullptr;
         if (!all)
-            to = n->next ? n->next : n->prev ? n->prev : (n->parent != &s->root ? n->parent : nullptr);
+            to = n->next ? n->next : n->prev ? n->prev
+                                             : (n->parent != &s->root ? n->parent : nullptr);
         selectItem(hwnd, to ? to->handle : 0, TVC_UNKNOWN);
         if ((s = stateOf(hwnd)) == nullptr)
             return FALSE;
@@ -894,7 +898,8 @@ void endEdit(HWND hwnd, bool cancel);
 
 LRESULT editProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 
-struct EditLink {
+struct EditLink
+{
     HWND tree;
     WNDPROC original;
 };
@@ -1176,8 +1181,7 @@ void TreeArea::paintEvent(QPaintEvent*)
             if (active)
                 textColor = gdi::colorOf(GetSysColor(COLOR_HIGHLIGHTTEXT));
         }
-        const bool buttons = (style & TVS_HASBUTTONS) && (n->firstChild || shown.children != 0)
-                             && (depthOf(n, &s->root) > 0 || (style & TVS_LINESATROOT));
+        const bool buttons = (style & TVS_HASBUTTONS) && (n->firstChild || shown.children != 0) && (depthOf(n, &s->root) > 0 || (style & TVS_LINESATROOT));
         if ((style & TVS_HASLINES) && !explorer) {
             // Dotted lines from each item to its parent and down its siblings.
             QPen dots(gdi::colorOf(GetSysColor(COLOR_GRAYTEXT)), 1, Qt::DotLine);

@@ -34,20 +34,23 @@ constexpr int stallTimeoutMs = connectTimeoutMs;
 // once, so that no peer can take the process's open files.
 constexpr int maxServedConversations = 64;
 
-struct Pending {
+struct Pending
+{
     UINT type = 0;
     UINT format = 0;
     HSZ item = 0;
 };
 
-struct Instance {
+struct Instance
+{
     DWORD id = 0;
     PFNCALLBACK callback = nullptr;
     UINT lastError = DMLERR_NO_ERROR;
     QHash<HSZ, QLocalServer*> services;
 };
 
-struct Conversation {
+struct Conversation
+{
     HCONV handle = 0;
     DWORD instance = 0;
     bool client = false;
@@ -56,7 +59,10 @@ struct Conversation {
     HSZ service = 0; // the service asked for (client) or registered (server)
     HSZ topic = 0;
     HSZ partnerService = 0;
-    enum class State { Connecting, Connected, Refused, Dead } state = State::Connecting;
+    enum class State { Connecting,
+                       Connected,
+                       Refused,
+                       Dead } state = State::Connecting;
     QHash<DWORD, DWORD_PTR> user;
     // Client side.
     QHash<DWORD, Pending> pending;
@@ -70,19 +76,22 @@ struct Conversation {
     QTimer* stall = nullptr; // serving side: runs while the peer owes a frame
 };
 
-struct StringEntry {
+struct StringEntry
+{
     QString text;
     int references = 0;
 };
 
-struct DataEntry {
+struct DataEntry
+{
     QByteArray bytes;
     UINT format = 0;
     HSZ item = 0;
     DWORD instance = 0;
 };
 
-struct Registry {
+struct Registry
+{
     QHash<DWORD, Instance*> instances;
     QHash<HSZ, StringEntry> strings;
     QHash<QString, HSZ> stringsByText;
@@ -326,8 +335,7 @@ HDDEDATA deliver(Conversation* conv, const ddewire::Frame& frame)
 void pump(HCONV h)
 {
     Conversation* conv = findConversation(h);
-    while (conv && conv->state == Conversation::State::Connected && !conv->busy && !conv->blocked
-           && !conv->disabled && !conv->queue.isEmpty()) {
+    while (conv && conv->state == Conversation::State::Connected && !conv->busy && !conv->blocked && !conv->disabled && !conv->queue.isEmpty()) {
         const ddewire::Frame frame = conv->queue.head();
         conv->busy = true;
         const HDDEDATA answer = deliver(conv, frame);
@@ -478,8 +486,7 @@ int servedConversations(DWORD instance)
 void acceptPeers(DWORD instance, HSZ service, QLocalServer* server)
 {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
-        if (!winvyx::peerIsSameUser(int(socket->socketDescriptor()))
-            || servedConversations(instance) >= maxServedConversations) {
+        if (!winvyx::peerIsSameUser(int(socket->socketDescriptor())) || servedConversations(instance) >= maxServedConversations) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -909,7 +916,7 @@ HDDEDATA DdeClientTransaction(const BYTE* pData, DWORD cbData, HCONV hConv, HSZ 
         return 0;
     conv->syncWaiting.removeOne(id);
     if (!answered || !conv->syncResults.contains(id)) {
-        const UINT error = !answered ? (wType == XTYP_REQUEST ? DMLERR_DATAACKTIMEOUT
+        const UINT error = !answered ? (wType == XTYP_REQUEST   ? DMLERR_DATAACKTIMEOUT
                                         : wType == XTYP_EXECUTE ? DMLERR_EXECACKTIMEOUT
                                                                 : DMLERR_POKEACKTIMEOUT)
                                      : DMLERR_SERVER_DIED;

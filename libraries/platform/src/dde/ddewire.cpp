@@ -144,12 +144,10 @@ bool decodePayload(const QByteArray& payload, Frame* frame)
         ok = true;
         break;
     case Kind::Transaction:
-        ok = in.u32(&frame->id) && in.u32(&frame->type) && in.u32(&frame->format) && in.text(&frame->item)
-             && in.bytes(&frame->hasData, &frame->data);
+        ok = in.u32(&frame->id) && in.u32(&frame->type) && in.u32(&frame->format) && in.text(&frame->item) && in.bytes(&frame->hasData, &frame->data);
         break;
     case Kind::Result:
-        ok = in.u32(&frame->id) && in.u32(&frame->result) && in.bytes(&frame->hasData, &frame->data)
-             && (!frame->hasData || in.u32(&frame->format));
+        ok = in.u32(&frame->id) && in.u32(&frame->result) && in.bytes(&frame->hasData, &frame->data) && (!frame->hasData || in.u32(&frame->format));
         break;
     default:
         return false;

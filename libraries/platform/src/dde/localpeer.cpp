@@ -25,7 +25,8 @@ QString checkedFolder(const QString& name, PrivateFolderProblem* problem)
     found.folder = folder;
     const QByteArray path = QFile::encodeName(folder);
     const int madeError = ::mkdir(path.constData(), 0700) == 0 ? 0 : errno;
-    struct stat info {};
+    struct stat info
+    {};
     if (::lstat(path.constData(), &info) != 0) {
         found.kind = PrivateFolderProblem::Kind::CannotMake;
         found.systemError = systemErrorText(madeError != 0 ? madeError : errno);
@@ -73,7 +74,8 @@ QString PrivateFolderProblem::text() const
 
 bool peerIsSameUser(int socketDescriptor)
 {
-    struct ucred peer {};
+    struct ucred peer
+    {};
     socklen_t size = sizeof(peer);
     if (socketDescriptor < 0 || ::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
         return false;

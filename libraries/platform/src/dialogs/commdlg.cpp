@@ -43,7 +43,8 @@ COLORREF colorRefOf(const QColor& c)
     return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
 }
 
-struct Filter {
+struct Filter
+{
     QString name;
     QString patterns;
 };
@@ -158,14 +159,16 @@ BOOL runFileDialog(OPENFILENAMEW* ofn, bool save)
     // The owner may go while the dialog runs, and the dialog with it (as an
     // owned window goes with its owner): then nothing was chosen.
     QPointer<QFileDialog> dialog = new QFileDialog(ownerWidget(ofn->hwndOwner));
-    struct Gone {
+    struct Gone
+    {
         QPointer<QFileDialog>& dialog;
         ~Gone() { delete dialog.data(); }
     } gone{dialog};
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setWindowTitle(ofn->lpstrTitle ? QString::fromWCharArray(ofn->lpstrTitle)
-                                           : save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+                           : save          ? QStringLiteral("Save As")
+                                           : QStringLiteral("Open"));
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(!save && (ofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (save && !(ofn->Flags & OFN_OVERWRITEPROMPT))

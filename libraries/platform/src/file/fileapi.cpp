@@ -15,8 +15,8 @@
 namespace {
 
 std::mutex g_mutex;
-QHash<quintptr, int> g_files;          // handle -> descriptor
-quintptr g_nextHandle = 0x40000000;    // apart from process handles
+QHash<quintptr, int> g_files;       // handle -> descriptor
+quintptr g_nextHandle = 0x40000000; // apart from process handles
 
 int descriptorOf(HANDLE handle)
 {
@@ -54,7 +54,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD, SECURITY_ATTRIBUTES*, 
     int flags = O_CLOEXEC;
     const bool read = access & GENERIC_READ;
     const bool write = access & GENERIC_WRITE;
-    flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    flags |= read && write ? O_RDWR : write ? O_WRONLY
+                                            : O_RDONLY;
     switch (disposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
@@ -126,7 +127,8 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
     off_t offset = distance;
     if (distanceHigh)
         offset = off_t((quint64(quint32(*distanceHigh)) << 32) | quint32(distance));
-    const int whence = method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : SEEK_SET;
+    const int whence = method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END
+                                                                              : SEEK_SET;
     const off_t at = ::lseek(fd, offset, whence);
     if (at < 0)
         return INVALID_SET_FILE_POINTER;

@@ -17,8 +17,7 @@ QRect rectOf(int x, int y, int width, int height)
 // Rows of a 32-bit BI_RGB request: the height's sign decides the order.
 bool thirtyTwoBitRequest(const BITMAPINFO* info)
 {
-    return info && info->bmiHeader.biBitCount == 32 && info->bmiHeader.biCompression == BI_RGB
-           && info->bmiHeader.biWidth > 0 && info->bmiHeader.biHeight != 0;
+    return info && info->bmiHeader.biBitCount == 32 && info->bmiHeader.biCompression == BI_RGB && info->bmiHeader.biWidth > 0 && info->bmiHeader.biHeight != 0;
 }
 
 } // namespace
@@ -104,8 +103,7 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPIN
 int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT)
 {
     QImage* image = gdi::bitmapImage(bitmap);
-    if (!image || !bits || !thirtyTwoBitRequest(info) || info->bmiHeader.biWidth != image->width()
-        || image->depth() != 32 || gdi::bitmapSelected(bitmap))
+    if (!image || !bits || !thirtyTwoBitRequest(info) || info->bmiHeader.biWidth != image->width() || image->depth() != 32 || gdi::bitmapSelected(bitmap))
         return 0;
     const bool topDown = info->bmiHeader.biHeight < 0;
     const int height = image->height();

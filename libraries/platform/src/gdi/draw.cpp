@@ -67,7 +67,8 @@ int GetRgnBox(HRGN region, LPRECT rect)
         return ERROR;
     const QRect r = rgn->boundingRect();
     *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    return rgn->isEmpty() ? NULLREGION : rgn->rectCount() > 1 ? COMPLEXREGION : SIMPLEREGION;
+    return rgn->isEmpty() ? NULLREGION : rgn->rectCount() > 1 ? COMPLEXREGION
+                                                              : SIMPLEREGION;
 }
 
 LONG TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR text, int length, int tabCount, const INT* tabs, int tabOrigin)

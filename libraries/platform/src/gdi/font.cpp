@@ -16,13 +16,12 @@
 namespace {
 
 // GDI weights (100 to 900) against Qt's weights, in rising order.
-struct WeightStep {
+struct WeightStep
+{
     LONG gdi;
     int qt;
 };
-constexpr WeightStep kWeights[] = {{100, QFont::Thin},   {200, QFont::ExtraLight}, {300, QFont::Light},
-                                   {400, QFont::Normal}, {500, QFont::Medium},     {600, QFont::DemiBold},
-                                   {700, QFont::Bold},   {800, QFont::ExtraBold},  {900, QFont::Black}};
+constexpr WeightStep kWeights[] = {{100, QFont::Thin}, {200, QFont::ExtraLight}, {300, QFont::Light}, {400, QFont::Normal}, {500, QFont::Medium}, {600, QFont::DemiBold}, {700, QFont::Bold}, {800, QFont::ExtraBold}, {900, QFont::Black}};
 
 int qtWeightOf(LONG gdi)
 {

@@ -21,7 +21,8 @@
 
 namespace {
 
-struct Object {
+struct Object
+{
     DWORD kind = 0;
     bool stock = false;
     QColor color;
@@ -37,7 +38,8 @@ struct Object {
     HDC selectedIn = nullptr;
 };
 
-struct State {
+struct State
+{
     COLORREF text = 0;
     COLORREF bk = 0xFFFFFF;
     int bkMode = OPAQUE;
@@ -56,7 +58,8 @@ struct State {
     int stretchMode = BLACKONWHITE;
 };
 
-struct Context {
+struct Context
+{
     HWND hwnd = nullptr;
     bool repaintAsked = false;
     QPainter* painter = nullptr;
@@ -118,17 +121,50 @@ HGDIOBJ stockObject(int index)
     auto obj = std::make_unique<Object>();
     obj->stock = true;
     switch (index) {
-    case WHITE_BRUSH: obj->kind = OBJ_BRUSH; obj->color = Qt::white; break;
-    case LTGRAY_BRUSH: obj->kind = OBJ_BRUSH; obj->color = QColor(192, 192, 192); break;
-    case GRAY_BRUSH: obj->kind = OBJ_BRUSH; obj->color = QColor(128, 128, 128); break;
-    case DKGRAY_BRUSH: obj->kind = OBJ_BRUSH; obj->color = QColor(64, 64, 64); break;
-    case BLACK_BRUSH: obj->kind = OBJ_BRUSH; obj->color = Qt::black; break;
-    case NULL_BRUSH: obj->kind = OBJ_BRUSH; obj->brushStyle = BS_NULL; break;
-    case DC_BRUSH: obj->kind = OBJ_BRUSH; obj->brushStyle = 0xDC; break;
-    case WHITE_PEN: obj->kind = OBJ_PEN; obj->color = Qt::white; break;
-    case BLACK_PEN: obj->kind = OBJ_PEN; obj->color = Qt::black; break;
-    case NULL_PEN: obj->kind = OBJ_PEN; obj->penStyle = PS_NULL; break;
-    case DC_PEN: obj->kind = OBJ_PEN; obj->penStyle = 0xDC; break;
+    case WHITE_BRUSH:
+        obj->kind = OBJ_BRUSH;
+        obj->color = Qt::white;
+        break;
+    case LTGRAY_BRUSH:
+        obj->kind = OBJ_BRUSH;
+        obj->color = QColor(192, 192, 192);
+        break;
+    case GRAY_BRUSH:
+        obj->kind = OBJ_BRUSH;
+        obj->color = QColor(128, 128, 128);
+        break;
+    case DKGRAY_BRUSH:
+        obj->kind = OBJ_BRUSH;
+        obj->color = QColor(64, 64, 64);
+        break;
+    case BLACK_BRUSH:
+        obj->kind = OBJ_BRUSH;
+        obj->color = Qt::black;
+        break;
+    case NULL_BRUSH:
+        obj->kind = OBJ_BRUSH;
+        obj->brushStyle = BS_NULL;
+        break;
+    case DC_BRUSH:
+        obj->kind = OBJ_BRUSH;
+        obj->brushStyle = 0xDC;
+        break;
+    case WHITE_PEN:
+        obj->kind = OBJ_PEN;
+        obj->color = Qt::white;
+        break;
+    case BLACK_PEN:
+        obj->kind = OBJ_PEN;
+        obj->color = Qt::black;
+        break;
+    case NULL_PEN:
+        obj->kind = OBJ_PEN;
+        obj->penStyle = PS_NULL;
+        break;
+    case DC_PEN:
+        obj->kind = OBJ_PEN;
+        obj->penStyle = 0xDC;
+        break;
     case OEM_FIXED_FONT:
     case ANSI_FIXED_FONT:
         obj->kind = OBJ_FONT;
@@ -247,9 +283,11 @@ QRect qrect(const RECT* r)
 int drawTextFlags(UINT format)
 {
     int flags = 0;
-    flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight
+                                                                           : Qt::AlignLeft;
     if (format & DT_SINGLELINE)
-        flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+        flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom
+                                                                                 : Qt::AlignTop;
     else
         flags |= Qt::AlignTop;
     if (format & DT_SINGLELINE)
@@ -528,9 +566,18 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
         return nullptr;
     HGDIOBJ old = nullptr;
     switch (o->kind) {
-    case OBJ_FONT: old = dc->state.font; dc->state.font = h; break;
-    case OBJ_BRUSH: old = dc->state.brush; dc->state.brush = h; break;
-    case OBJ_PEN: old = dc->state.pen; dc->state.pen = h; break;
+    case OBJ_FONT:
+        old = dc->state.font;
+        dc->state.font = h;
+        break;
+    case OBJ_BRUSH:
+        old = dc->state.brush;
+        dc->state.brush = h;
+        break;
+    case OBJ_PEN:
+        old = dc->state.pen;
+        dc->state.pen = h;
+        break;
     case OBJ_BITMAP: {
         if (!dc->memory || (o->selectedIn && o->selectedIn != hdc))
             return nullptr;
@@ -751,8 +798,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const int width = h.biWidth;
     const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || h.biCompression != BI_RGB
-        || (h.biBitCount != 1 && h.biBitCount != 32))
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || h.biCompression != BI_RGB || (h.biBitCount != 1 && h.biBitCount != 32))
         return nullptr;
     auto obj = std::make_unique<Object>();
     obj->kind = OBJ_BITMAP;
@@ -1107,7 +1153,8 @@ namespace {
 // What DrawTextW measures of a text in a rectangle of a size: the text as it
 // shows (cut with an ellipsis), its bound from the rectangle's corner and its
 // width as DT_CALCRECT answers it.
-struct TextMeasure {
+struct TextMeasure
+{
     QString shown;
     QRect bound;
     int width = 0;
@@ -1150,7 +1197,8 @@ TextMeasure measureText(const QFont& font, const QString& s, const QSize& size, 
 // Controls draw the same captions in the same rectangles at every paint: the
 // measures (two text layouts each) are kept per font object, which never
 // changes, until the store is full and starts again.
-struct MeasureKey {
+struct MeasureKey
+{
     HGDIOBJ font;
     UINT format;
     QSize size;
@@ -1161,7 +1209,8 @@ struct MeasureKey {
     }
 };
 
-struct MeasureKeyHash {
+struct MeasureKeyHash
+{
     size_t operator()(const MeasureKey& k) const
     {
         return qHash(k.text, uint(reinterpret_cast<quintptr>(k.font) ^ k.format ^ (uint(k.size.width()) << 16) ^ uint(k.size.height())));
@@ -1236,7 +1285,8 @@ bool blit(HDC dst, const QRect& target, HDC src, const QRect& source, DWORD rop)
             p->setCompositionMode(QPainter::RasterOp_NotDestination);
             p->fillRect(target, Qt::black);
         } else {
-            p->fillRect(target, rop == BLACKNESS ? QBrush(Qt::black) : rop == WHITENESS ? QBrush(Qt::white) : p.brush());
+            p->fillRect(target, rop == BLACKNESS ? QBrush(Qt::black) : rop == WHITENESS ? QBrush(Qt::white)
+                                                                                        : p.brush());
         }
         return true;
     }
@@ -1248,28 +1298,28 @@ bool blit(HDC dst, const QRect& target, HDC src, const QRect& source, DWORD rop)
     if (s->painter && s->painter->isActive() && s != d)
         s->painter->end();
     {
-    const QImage image = (s == d) ? bmp->image.copy() : bmp->image;
-    const QRect from = source.translated(s->state.origin);
-    {
-        Paint p(dst);
-        if (p) {
-            switch (rop) {
-            case SRCAND: p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-            case SRCPAINT: p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-            case SRCINVERT: p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-            default: p->setCompositionMode(QPainter::CompositionMode_Source); break;
-            }
-            if (image.format() == QImage::Format_Mono) {
-                // Monochrome sources take the destination's text and background colours.
-                QImage mono = image.copy(from);
-                mono.setColor(0, colorOf(d->state.text).rgb());
-                mono.setColor(1, colorOf(d->state.bk).rgb());
-                p->drawImage(target, mono);
-            } else {
-                p->drawImage(target, image, from);
+        const QImage image = (s == d) ? bmp->image.copy() : bmp->image;
+        const QRect from = source.translated(s->state.origin);
+        {
+            Paint p(dst);
+            if (p) {
+                switch (rop) {
+                case SRCAND: p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+                case SRCPAINT: p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+                case SRCINVERT: p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+                default: p->setCompositionMode(QPainter::CompositionMode_Source); break;
+                }
+                if (image.format() == QImage::Format_Mono) {
+                    // Monochrome sources take the destination's text and background colours.
+                    QImage mono = image.copy(from);
+                    mono.setColor(0, colorOf(d->state.text).rgb());
+                    mono.setColor(1, colorOf(d->state.bk).rgb());
+                    p->drawImage(target, mono);
+                } else {
+                    p->drawImage(target, image, from);
+                }
             }
         }
-    }
     }
     if (s->painter && !s->painter->isActive() && s != d && s->ownPainter)
         s->ownPainter->begin(&bmp->image);
@@ -1298,7 +1348,8 @@ namespace {
 
 // A caption laid out once: its lines (placed from the top left of the
 // rectangle), the offsets that align them, and whether it needs the clip.
-struct LaidOutText {
+struct LaidOutText
+{
     QFont font;
     std::unique_ptr<QTextLayout> layout;
     std::vector<qreal> lineOffsets;
@@ -1306,7 +1357,8 @@ struct LaidOutText {
     bool clip = false;
 };
 
-struct LayoutKey {
+struct LayoutKey
+{
     QString text;
     int flags;
     QSize size;
@@ -1317,7 +1369,8 @@ struct LayoutKey {
     }
 };
 
-struct LayoutKeyHash {
+struct LayoutKeyHash
+{
     size_t operator()(const LayoutKey& k) const
     {
         return qHash(k.text, k.fontHash ^ uint(k.flags) ^ (uint(k.size.width()) << 16) ^ uint(k.size.height()));

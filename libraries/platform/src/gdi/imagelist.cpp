@@ -13,7 +13,8 @@
 
 namespace {
 
-struct ImageList {
+struct ImageList
+{
     QSize size;
     UINT flags = 0;
     std::vector<QImage> images;

@@ -221,8 +221,7 @@ QByteArray textHeader(const char* name, const QString& text)
 QList<QByteArray> fileNameParameter(const char* name, const QString& fileName)
 {
     const QByteArray plain = QByteArray(" ") + name + "=\"" + fileName.toLatin1() + '"';
-    if (isPlainAscii(fileName) && !fileName.contains(QLatin1Char('"')) && !fileName.contains(QLatin1Char('\\'))
-        && plain.size() < kLineLimit - 1)
+    if (isPlainAscii(fileName) && !fileName.contains(QLatin1Char('"')) && !fileName.contains(QLatin1Char('\\')) && plain.size() < kLineLimit - 1)
         return {plain};
     const QByteArray encoded = "UTF-8''" + fileName.toUtf8().toPercentEncoding();
     if (encoded.size() + int(qstrlen(name)) + 4 < kLineLimit - 1)
@@ -239,8 +238,7 @@ QList<QByteArray> fileNameParameter(const char* name, const QString& fileName)
     }
     QList<QByteArray> pieces;
     for (int n = 0; n < sections.size(); ++n)
-        pieces << QByteArray(" ") + name + '*' + QByteArray::number(n) + "*=" + sections.at(n)
-                      + (n + 1 < sections.size() ? ";" : "");
+        pieces << QByteArray(" ") + name + '*' + QByteArray::number(n) + "*=" + sections.at(n) + (n + 1 < sections.size() ? ";" : "");
     return pieces;
 }
 
@@ -251,7 +249,7 @@ QString mimeAddressProblem(const QString& text)
     const QString address = text.trimmed();
     const int open = address.lastIndexOf(QLatin1Char('<'));
     const QString mailbox = open > 0 && address.endsWith(QLatin1Char('>')) ? address.mid(open + 1, address.size() - open - 2)
-                                                                         : address;
+                                                                           : address;
     // Strict readers take a control character for a defect even inside an
     // encoded name, so the whole text must be free of them.
     if (hasControl(address))
@@ -266,8 +264,7 @@ QString mimeAddressProblem(const QString& text)
 QByteArray composeMimeMail(const MimeMail& mail, const QDateTime& date, const QByteArray& boundarySeed,
                            QString* errorText)
 {
-    const QByteArray boundary
-        = "=_winvyx_" + QCryptographicHash::hash(boundarySeed, QCryptographicHash::Sha1).toHex().left(24);
+    const QByteArray boundary = "=_winvyx_" + QCryptographicHash::hash(boundarySeed, QCryptographicHash::Sha1).toHex().left(24);
     QByteArray out;
     out += "Date: " + QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1();
     const int offset = date.offsetFromUtc() / 60;
@@ -275,29 +272,22 @@ QByteArray composeMimeMail(const MimeMail& mail, const QDateTime& date, const QB
                .toLatin1();
     const QStringList from = mail.from.isEmpty() ? QStringList() : QStringList{mail.from};
     // A draft keeps its blind copies for the user to see; a sent mail must not.
-    if (!addressHeader(out, "From", from, errorText) || !addressHeader(out, "To", mail.to, errorText)
-        || !addressHeader(out, "Cc", mail.cc, errorText)
-        || !addressHeader(out, "Bcc", mail.draft ? mail.bcc : QStringList(), errorText)
-        || !addressHeader(out, "Reply-To", mail.replyTo, errorText))
+    if (!addressHeader(out, "From", from, errorText) || !addressHeader(out, "To", mail.to, errorText) || !addressHeader(out, "Cc", mail.cc, errorText) || !addressHeader(out, "Bcc", mail.draft ? mail.bcc : QStringList(), errorText) || !addressHeader(out, "Reply-To", mail.replyTo, errorText))
         return QByteArray();
     out += textHeader("Subject", mail.subject);
-    out += "Message-ID: <" + QCryptographicHash::hash(boundarySeed, QCryptographicHash::Md5).toHex()
-           + "@winvyx.invalid>\r\n";
+    out += "Message-ID: <" + QCryptographicHash::hash(boundarySeed, QCryptographicHash::Md5).toHex() + "@winvyx.invalid>\r\n";
     if (mail.priority > 0) {
         static const char* const names[] = {"Highest", "High", "Normal", "Low", "Lowest"};
         const int p = qBound(1, mail.priority, 5);
         out += "X-Priority: " + QByteArray::number(p) + " (" + names[p - 1] + ")\r\n";
     }
-    if (!addressHeader(out, "Disposition-Notification-To", mail.readReceipt ? from : QStringList(), errorText)
-        || !addressHeader(out, "Return-Receipt-To", mail.deliveryReceipt ? from : QStringList(), errorText))
+    if (!addressHeader(out, "Disposition-Notification-To", mail.readReceipt ? from : QStringList(), errorText) || !addressHeader(out, "Return-Receipt-To", mail.deliveryReceipt ? from : QStringList(), errorText))
         return QByteArray();
     if (mail.draft)
         out += "X-Unsent: 1\r\n";
     out += "MIME-Version: 1.0\r\n";
 
-    const QByteArray bodyPart = QByteArray("Content-Type: text/") + (mail.htmlBody ? "html" : "plain")
-                                + "; charset=\"utf-8\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-                                + base64Lines(mail.body.toUtf8());
+    const QByteArray bodyPart = QByteArray("Content-Type: text/") + (mail.htmlBody ? "html" : "plain") + "; charset=\"utf-8\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64Lines(mail.body.toUtf8());
     if (mail.attachments.isEmpty())
         return out + bodyPart;
 

@@ -34,7 +34,8 @@ HMENU newMenu(bool bar)
 
 // The entry of a command id, searched depth first through the submenus as
 // Windows does; or the entry at a position.
-struct Found {
+struct Found
+{
     MenuRecord* menu = nullptr;
     size_t index = 0;
 };

@@ -13,7 +13,8 @@ class QPainter;
 
 namespace w32 {
 
-struct MenuItem {
+struct MenuItem
+{
     UINT type = MFT_STRING;
     UINT state = 0; // MFS_GRAYED, MFS_CHECKED
     UINT id = 0;
@@ -32,7 +33,8 @@ struct MenuItem {
     QChar mnemonic() const;
 };
 
-struct MenuRecord {
+struct MenuRecord
+{
     HMENU handle = nullptr;
     bool bar = false;
     std::vector<MenuItem> items;
@@ -49,7 +51,8 @@ void drawMenuLabel(QPainter& painter, const QRect& rect, const QString& label, i
 // The menu loop. `bar` is the owner's menu bar when entered from it, with the
 // bar entry to open (-1: only highlight the first entry); `popup` a popup of
 // TrackPopupMenu shown at `at`. Returns the chosen command id, 0 for none.
-struct MenuLoopStart {
+struct MenuLoopStart
+{
     HWND owner = nullptr;
     HMENU bar = nullptr;
     int barEntry = -1;

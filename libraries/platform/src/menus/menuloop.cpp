@@ -43,7 +43,8 @@ MenuLoopHook& loopHook()
 }
 
 // Geometry of one menu's entries, shared by the bar strip and the popups.
-struct EntryBox {
+struct EntryBox
+{
     QRect rect;
 };
 
@@ -73,7 +74,8 @@ std::vector<QRect> barLayout(const MenuRecord* menu, int height)
     return boxes;
 }
 
-struct PopupLayout {
+struct PopupLayout
+{
     std::vector<QRect> boxes;
     QSize size;
 };
@@ -268,7 +270,8 @@ public:
     {
         if (!m_scrolls || !rect().contains(pos))
             return 0;
-        return pos.y() < kScrollStrip ? -1 : pos.y() >= height() - kScrollStrip ? 1 : 0;
+        return pos.y() < kScrollStrip ? -1 : pos.y() >= height() - kScrollStrip ? 1
+                                                                                : 0;
     }
     // Scrolls while the mouse rests on a strip.
     void hoverStrip(int strip)
@@ -327,7 +330,8 @@ private:
 void PopupWindow::paintStrips(QPainter& p)
 {
     const int maxOffset = std::max(0, m_layout.size.height() - viewport().height());
-    const struct {
+    const struct
+    {
         QRect strip;
         bool up;
         bool live;
@@ -450,7 +454,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Level {
+    struct Level
+    {
         PopupWindow* window = nullptr;
     };
 

@@ -13,7 +13,8 @@
 
 namespace {
 
-struct Names {
+struct Names
+{
     std::mutex mutex;
     QHash<UINT, QString> byNumber;
     QHash<QString, UINT> byLowerName;

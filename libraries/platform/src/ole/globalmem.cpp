@@ -12,12 +12,14 @@ namespace {
 
 constexpr SIZE_T kLimit = SIZE_T(256) << 20;
 
-struct Block {
+struct Block
+{
     std::vector<char> bytes;
     int locks = 0;
 };
 
-struct Table {
+struct Table
+{
     std::mutex mutex;
     QHash<quintptr, Block> blocks;
     quintptr next = 0x10000000;

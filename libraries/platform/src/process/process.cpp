@@ -24,13 +24,15 @@
 
 namespace {
 
-struct ProcessRecord {
+struct ProcessRecord
+{
     pid_t pid = 0;
     bool ended = false;
     int exitCode = 0;
 };
 
-struct SnapshotRecord {
+struct SnapshotRecord
+{
     QVector<DWORD> pids;
     int next = 0;
 };
@@ -344,6 +346,6 @@ void winvyxFreeSplitCommandLine(wchar_t** argv)
     if (!argv)
         return;
     for (wchar_t** p = argv; *p; ++p)
-        delete[] *p;
+        delete[] * p;
     delete[] argv;
 }

@@ -14,8 +14,7 @@ QString machineFolderOverride;
 
 QString defaultUserFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/winvyx/registry");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/winvyx/registry");
 }
 
 QString defaultMachineFolder()
@@ -35,8 +34,7 @@ void RegSetStoreFolders(const QString& userFolder, const QString& machineFolder)
 QString RegStoreFile(const QString& rootName)
 {
     const bool user = rootName == QLatin1String("HKEY_CURRENT_USER");
-    if (!user && rootName != QLatin1String("HKEY_LOCAL_MACHINE")
-        && rootName != QLatin1String("HKEY_CLASSES_ROOT"))
+    if (!user && rootName != QLatin1String("HKEY_LOCAL_MACHINE") && rootName != QLatin1String("HKEY_CLASSES_ROOT"))
         return QString();
     QString folder;
     {

@@ -213,9 +213,7 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
                 focusControl(next);
                 // Moving onto an automatic radio button chooses it.
                 const w32::WindowRecord* rec = w32::find(next);
-                if (rec && (rec->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON
-                    && (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
-                    && SendMessageW(next, BM_GETCHECK, 0, 0) != LRESULT(BST_CHECKED))
+                if (rec && (rec->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON && (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) && SendMessageW(next, BM_GETCHECK, 0, 0) != LRESULT(BST_CHECKED))
                     SendMessageW(next, BM_CLICK, 0, 0);
             }
             return TRUE;

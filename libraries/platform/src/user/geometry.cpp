@@ -248,8 +248,7 @@ BOOL ShowWindow(HWND hwnd, int command)
     // Minimising, maximising and restoring change the window's size as
     // Windows sees it, whatever the screen's window manager does: the window
     // hears WM_SIZE with its new state.
-    const bool stateChanged = (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-                              != (stateBefore & (Qt::WindowMinimized | Qt::WindowMaximized));
+    const bool stateChanged = (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) != (stateBefore & (Qt::WindowMinimized | Qt::WindowMaximized));
     if (show != was || stateChanged || windowRectOf(rec) != before)
         sendPosChanged(hwnd, SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW),
                        stateChanged ? QRect(before.topLeft(), QSize()) : before);
@@ -613,8 +612,7 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
 {
     WindowRecord* source = from && from != GetDesktopWindow() ? find(from) : nullptr;
     WindowRecord* target = to && to != GetDesktopWindow() ? find(to) : nullptr;
-    if ((from && from != GetDesktopWindow() && (!source || !source->widget))
-        || (to && to != GetDesktopWindow() && (!target || !target->widget))) {
+    if ((from && from != GetDesktopWindow() && (!source || !source->widget)) || (to && to != GetDesktopWindow() && (!target || !target->widget))) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -623,8 +621,7 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
     // A window and its own parent, the commonest pair (WM_MOVE after every
     // move): they differ by the child's place in the parent's widget alone.
     const auto childOf = [](const WindowRecord* child, const WindowRecord* parent) {
-        return child && parent && child->widget->parentWidget() == parent->widget && !child->widget->isWindow()
-               && !child->widget->internalWinId();
+        return child && parent && child->widget->parentWidget() == parent->widget && !child->widget->isWindow() && !child->widget->internalWinId();
     };
     if (childOf(source, target) || childOf(target, source)) {
         const QPoint delta = childOf(source, target) ? fromOrigin + source->widget->pos() - toOrigin

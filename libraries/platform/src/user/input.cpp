@@ -40,7 +40,8 @@ Qt::MouseButtons g_inputButtons;
 int g_qtFocusIgnored = 0;
 
 // Cursor handles: the system cursors by resource number, never freed.
-struct CursorTable {
+struct CursorTable
+{
     QHash<quintptr, QCursor> shapes;
     QHash<int, quintptr> byId;
     quintptr next = 0x00020000;
@@ -279,7 +280,8 @@ namespace {
 // The caps-lock key as Windows keeps it: toggled by each press, held between
 // press and release. Every key event of the application passes here, so the
 // Qt look's input counts as well as the native look's.
-struct CapsLockTracker : QObject {
+struct CapsLockTracker : QObject
+{
     bool toggled = false;
     bool down = false;
     const QEvent* last = nullptr;
@@ -368,29 +370,106 @@ namespace {
 // Set-1 scan codes of the keys by virtual key (the keypad's navigation keys
 // share theirs with the separate navigation block, told apart by the
 // extended-key bit).
-struct ScanCode {
+struct ScanCode
+{
     int vk;
     UINT code;
 };
 constexpr ScanCode kScanCodes[] = {
-    {VK_ESCAPE, 0x01}, {'1', 0x02}, {'2', 0x03}, {'3', 0x04}, {'4', 0x05}, {'5', 0x06}, {'6', 0x07},
-    {'7', 0x08}, {'8', 0x09}, {'9', 0x0A}, {'0', 0x0B}, {VK_OEM_MINUS, 0x0C}, {VK_OEM_PLUS, 0x0D},
-    {VK_BACK, 0x0E}, {VK_TAB, 0x0F}, {'Q', 0x10}, {'W', 0x11}, {'E', 0x12}, {'R', 0x13}, {'T', 0x14},
-    {'Y', 0x15}, {'U', 0x16}, {'I', 0x17}, {'O', 0x18}, {'P', 0x19}, {VK_OEM_4, 0x1A}, {VK_OEM_6, 0x1B},
-    {VK_RETURN, 0x1C}, {VK_CONTROL, 0x1D}, {'A', 0x1E}, {'S', 0x1F}, {'D', 0x20}, {'F', 0x21}, {'G', 0x22},
-    {'H', 0x23}, {'J', 0x24}, {'K', 0x25}, {'L', 0x26}, {VK_OEM_1, 0x27}, {VK_OEM_7, 0x28}, {VK_OEM_3, 0x29},
-    {VK_SHIFT, 0x2A}, {VK_OEM_5, 0x2B}, {'Z', 0x2C}, {'X', 0x2D}, {'C', 0x2E}, {'V', 0x2F}, {'B', 0x30},
-    {'N', 0x31}, {'M', 0x32}, {VK_OEM_COMMA, 0x33}, {VK_OEM_PERIOD, 0x34}, {VK_OEM_2, 0x35},
-    {VK_MULTIPLY, 0x37}, {VK_MENU, 0x38}, {VK_SPACE, 0x39}, {VK_CAPITAL, 0x3A}, {VK_F1, 0x3B},
-    {VK_F1 + 1, 0x3C}, {VK_F1 + 2, 0x3D}, {VK_F1 + 3, 0x3E}, {VK_F1 + 4, 0x3F}, {VK_F1 + 5, 0x40}, {VK_F1 + 6, 0x41},
-    {VK_F1 + 7, 0x42}, {VK_F1 + 8, 0x43}, {VK_F10, 0x44}, {VK_HOME, 0x47}, {VK_UP, 0x48}, {VK_PRIOR, 0x49}, {VK_SUBTRACT, 0x4A},
-    {VK_LEFT, 0x4B}, {VK_RIGHT, 0x4D}, {VK_ADD, 0x4E}, {VK_END, 0x4F}, {VK_DOWN, 0x50}, {VK_NEXT, 0x51},
-    {VK_INSERT, 0x52}, {VK_DELETE, 0x53}, {VK_F1 + 10, 0x57}, {VK_F1 + 11, 0x58},
+    {VK_ESCAPE, 0x01},
+    {'1', 0x02},
+    {'2', 0x03},
+    {'3', 0x04},
+    {'4', 0x05},
+    {'5', 0x06},
+    {'6', 0x07},
+    {'7', 0x08},
+    {'8', 0x09},
+    {'9', 0x0A},
+    {'0', 0x0B},
+    {VK_OEM_MINUS, 0x0C},
+    {VK_OEM_PLUS, 0x0D},
+    {VK_BACK, 0x0E},
+    {VK_TAB, 0x0F},
+    {'Q', 0x10},
+    {'W', 0x11},
+    {'E', 0x12},
+    {'R', 0x13},
+    {'T', 0x14},
+    {'Y', 0x15},
+    {'U', 0x16},
+    {'I', 0x17},
+    {'O', 0x18},
+    {'P', 0x19},
+    {VK_OEM_4, 0x1A},
+    {VK_OEM_6, 0x1B},
+    {VK_RETURN, 0x1C},
+    {VK_CONTROL, 0x1D},
+    {'A', 0x1E},
+    {'S', 0x1F},
+    {'D', 0x20},
+    {'F', 0x21},
+    {'G', 0x22},
+    {'H', 0x23},
+    {'J', 0x24},
+    {'K', 0x25},
+    {'L', 0x26},
+    {VK_OEM_1, 0x27},
+    {VK_OEM_7, 0x28},
+    {VK_OEM_3, 0x29},
+    {VK_SHIFT, 0x2A},
+    {VK_OEM_5, 0x2B},
+    {'Z', 0x2C},
+    {'X', 0x2D},
+    {'C', 0x2E},
+    {'V', 0x2F},
+    {'B', 0x30},
+    {'N', 0x31},
+    {'M', 0x32},
+    {VK_OEM_COMMA, 0x33},
+    {VK_OEM_PERIOD, 0x34},
+    {VK_OEM_2, 0x35},
+    {VK_MULTIPLY, 0x37},
+    {VK_MENU, 0x38},
+    {VK_SPACE, 0x39},
+    {VK_CAPITAL, 0x3A},
+    {VK_F1, 0x3B},
+    {VK_F1 + 1, 0x3C},
+    {VK_F1 + 2, 0x3D},
+    {VK_F1 + 3, 0x3E},
+    {VK_F1 + 4, 0x3F},
+    {VK_F1 + 5, 0x40},
+    {VK_F1 + 6, 0x41},
+    {VK_F1 + 7, 0x42},
+    {VK_F1 + 8, 0x43},
+    {VK_F10, 0x44},
+    {VK_HOME, 0x47},
+    {VK_UP, 0x48},
+    {VK_PRIOR, 0x49},
+    {VK_SUBTRACT, 0x4A},
+    {VK_LEFT, 0x4B},
+    {VK_RIGHT, 0x4D},
+    {VK_ADD, 0x4E},
+    {VK_END, 0x4F},
+    {VK_DOWN, 0x50},
+    {VK_NEXT, 0x51},
+    {VK_INSERT, 0x52},
+    {VK_DELETE, 0x53},
+    {VK_F1 + 10, 0x57},
+    {VK_F1 + 11, 0x58},
     // The keypad's own keys, found by scan code only through their partners above.
-    {VK_NUMPAD0 + 7, 0x47}, {VK_NUMPAD0 + 8, 0x48}, {VK_NUMPAD0 + 9, 0x49}, {VK_NUMPAD0 + 4, 0x4B},
-    {VK_NUMPAD0 + 5, 0x4C}, {VK_NUMPAD0 + 6, 0x4D}, {VK_NUMPAD0 + 1, 0x4F}, {VK_NUMPAD0 + 2, 0x50},
-    {VK_NUMPAD0 + 3, 0x51}, {VK_NUMPAD0, 0x52},
-    {VK_DECIMAL, 0x53}, {VK_DIVIDE, 0x35},
+    {VK_NUMPAD0 + 7, 0x47},
+    {VK_NUMPAD0 + 8, 0x48},
+    {VK_NUMPAD0 + 9, 0x49},
+    {VK_NUMPAD0 + 4, 0x4B},
+    {VK_NUMPAD0 + 5, 0x4C},
+    {VK_NUMPAD0 + 6, 0x4D},
+    {VK_NUMPAD0 + 1, 0x4F},
+    {VK_NUMPAD0 + 2, 0x50},
+    {VK_NUMPAD0 + 3, 0x51},
+    {VK_NUMPAD0, 0x52},
+    {VK_DECIMAL, 0x53},
+    {VK_DIVIDE, 0x35},
 };
 
 } // namespace

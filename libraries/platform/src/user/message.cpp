@@ -107,7 +107,8 @@ int g_messagesUnderWay = 0;
 
 // Counts a window procedure call; the outermost one frees the widgets of
 // windows that died under it.
-struct MessageUnderWay {
+struct MessageUnderWay
+{
     MessageUnderWay() { ++g_messagesUnderWay; }
     ~MessageUnderWay()
     {
@@ -335,7 +336,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (!(pos->flags & SWP_NOSIZE) && find(hwnd)) {
             RECT client;
             GetClientRect(hwnd, &client);
-            const WPARAM kind = IsZoomed(hwnd) ? SIZE_MAXIMIZED : IsIconic(hwnd) ? SIZE_MINIMIZED : SIZE_RESTORED;
+            const WPARAM kind = IsZoomed(hwnd) ? SIZE_MAXIMIZED : IsIconic(hwnd) ? SIZE_MINIMIZED
+                                                                                 : SIZE_RESTORED;
             SendMessageW(hwnd, WM_SIZE, kind, MAKELPARAM(WORD(client.right), WORD(client.bottom)));
         }
         return 0;

@@ -15,7 +15,8 @@
 
 namespace {
 
-struct Bars {
+struct Bars
+{
     SCROLLINFO bar[2]{};
 };
 
@@ -243,7 +244,9 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags)
             if (flags & BF_RIGHT)
                 p.fillRect(QRect(e.right(), e.top(), 1, e.height()), br);
         }
-    }) ? TRUE : FALSE;
+    })
+               ? TRUE
+               : FALSE;
 }
 
 #include "scroll.moc"

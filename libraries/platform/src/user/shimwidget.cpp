@@ -26,7 +26,8 @@ namespace {
 
 // One entry per Qt input event being translated; the system control
 // procedure that gets the matching message marks it passed.
-struct InFlight {
+struct InFlight
+{
     InFlight(HWND h, UINT m) : hwnd(h), message(m) {}
     HWND hwnd;
     UINT message;
@@ -278,7 +279,8 @@ bool ShimWidget::translateMouse(QWidget* receiver, QMouseEvent* me)
     }
     UINT message = WM_MOUSEMOVE;
     const Qt::MouseButton button = me->button();
-    const int base = button == Qt::RightButton ? WM_RBUTTONDOWN : button == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+    const int base = button == Qt::RightButton ? WM_RBUTTONDOWN : button == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                                                             : WM_LBUTTONDOWN;
     switch (me->type()) {
     case QEvent::MouseButtonPress: message = base; break;
     case QEvent::MouseButtonRelease: message = base + 1; break;

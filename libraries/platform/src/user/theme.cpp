@@ -36,4 +36,3 @@ HRESULT SetWindowTheme(HWND hwnd, LPCWSTR subAppName, LPCWSTR)
     w32::themes().insert(hwnd, w32::textOf(subAppName));
     return 0;
 }
-

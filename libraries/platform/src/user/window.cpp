@@ -58,7 +58,8 @@ size_t slotOf(HWND hwnd)
     return size_t((h - kDesktop - 4) / 4);
 }
 
-struct ClassRegistry {
+struct ClassRegistry
+{
     QHash<QString, std::shared_ptr<ClassRecord>> byName; // lower-case name
     ATOM nextAtom = 0xC100;
 };
@@ -67,7 +68,8 @@ ClassRegistry& classes()
 {
     static ClassRegistry registry;
     if (registry.byName.isEmpty()) {
-        struct SystemClass {
+        struct SystemClass
+        {
             const char* name;
             WNDPROC proc;
             UINT style;
@@ -524,7 +526,8 @@ BOOL DestroyWindow(HWND hwnd)
     }
     rec->destroying = true;
     ++g_destroyDepth;
-    struct Done {
+    struct Done
+    {
         ~Done()
         {
             if (--g_destroyDepth == 0)

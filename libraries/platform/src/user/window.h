@@ -21,7 +21,8 @@ namespace w32 {
 
 class ShimWidget;
 
-struct ClassRecord {
+struct ClassRecord
+{
     QString name;
     UINT style = 0;
     WNDPROC proc = nullptr;
@@ -61,12 +62,14 @@ public:
 
 // One timer of SetTimer: the Qt timer that ticks and the procedure it calls
 // (null: WM_TIMER goes to the window).
-struct TimerRecord {
+struct TimerRecord
+{
     QTimer* timer = nullptr;
     TIMERPROC proc = nullptr;
 };
 
-struct WindowRecord {
+struct WindowRecord
+{
     // What every message asks on its way comes first, so that a window's
     // message touches few cache lines of its record (a grid pass visits
     // hundreds of windows, each several times).

@@ -19,7 +19,8 @@ namespace {
 constexpr DWORD Magic = 0x56455253; // "VERS"
 constexpr int MaxText = 64;
 
-struct Block {
+struct Block
+{
     DWORD magic;
     WORD translation[2];
     wchar_t fileVersion[MaxText];
@@ -37,20 +38,17 @@ QString embeddedVersion(const QString& path)
         return QString();
     const quint64 fileSize = quint64(file.size());
     const auto readAt = [&](quint64 at, quint64 length, void* out) {
-        return at + length <= fileSize && file.seek(qint64(at))
-               && file.read(static_cast<char*>(out), qint64(length)) == qint64(length);
+        return at + length <= fileSize && file.seek(qint64(at)) && file.read(static_cast<char*>(out), qint64(length)) == qint64(length);
     };
     Elf64_Ehdr header;
     if (!readAt(0, sizeof header, &header))
         return QString();
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
-        || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum)
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum)
         return QString();
     // The section headers that lie within the file.
     const quint64 room = header.e_shoff < fileSize ? (fileSize - header.e_shoff) / sizeof(Elf64_Shdr) : 0;
     std::vector<Elf64_Shdr> sections(size_t(qMin<quint64>(header.e_shnum, room)));
-    if (header.e_shstrndx >= sections.size()
-        || !readAt(header.e_shoff, sections.size() * sizeof(Elf64_Shdr), sections.data()))
+    if (header.e_shstrndx >= sections.size() || !readAt(header.e_shoff, sections.size() * sizeof(Elf64_Shdr), sections.data()))
         return QString();
     const auto fits = [&](const Elf64_Shdr& s) {
         return s.sh_type == SHT_NOBITS || s.sh_offset + s.sh_size <= fileSize;
@@ -151,8 +149,7 @@ BOOL VerQueryValueW(LPCVOID data, LPCWSTR subBlock, LPVOID* buffer, UINT* length
         return TRUE;
     }
     wchar_t* text = nullptr;
-    if (query.compare(QLatin1String("\\StringFileInfo\\040904b0\\FileVersion"), Qt::CaseInsensitive) == 0
-        || query.compare(QLatin1String("\\StringFileInfo\\040904b0\\ProductVersion"), Qt::CaseInsensitive) == 0)
+    if (query.compare(QLatin1String("\\StringFileInfo\\040904b0\\FileVersion"), Qt::CaseInsensitive) == 0 || query.compare(QLatin1String("\\StringFileInfo\\040904b0\\ProductVersion"), Qt::CaseInsensitive) == 0)
         text = block->fileVersion;
     else if (query.compare(QLatin1String("\\StringFileInfo\\040904b0\\ProductName"), Qt::CaseInsensitive) == 0)
         text = block->productName;

@@ -5,8 +5,8 @@
 #include <shared/id.h>
 
 // ID with the mandatory flag at the end.
-#define S3_FIELDS_ID_2(F)                                                                      \
-    S3_FIELDS_ID(F)                                                                            \
+#define S3_FIELDS_ID_2(F) \
+    S3_FIELDS_ID(F)       \
     F(bool, bool, mandatory, Mandatory, plain)
 S3_PROTOCOL_RECORD(ID_2, "ID_2", S3_FIELDS_ID_2)
 S3_PROTOCOL_RECORD_ARRAY(ID_2, "IDA_2#")

@@ -13,7 +13,8 @@
 class s3CallNesting
 {
 public:
-    enum Side { ClientSide, ServerSide };
+    enum Side { ClientSide,
+                ServerSide };
 
     explicit s3CallNesting(Side side = ClientSide) : m_side(side) {}
 

@@ -46,12 +46,12 @@ struct s3RecordArgsEnd
 #define S3_RF_MEMBER(codec, type, name, Name, secrecy) type m_##name{};
 #define S3_RF_PARAM(codec, type, name, Name, secrecy) s3FieldArg<type> name,
 #define S3_RF_ASSIGN(codec, type, name, Name, secrecy) m_##name = name;
-#define S3_RF_ACCESS(codec, type, name, Name, secrecy)                                         \
-    s3FieldArg<type> name() const { return m_##name; }                                         \
-    auto& set##Name(s3FieldArg<type> value)                                                    \
-    {                                                                                          \
-        m_##name = value;                                                                      \
-        return *this;                                                                          \
+#define S3_RF_ACCESS(codec, type, name, Name, secrecy) \
+    s3FieldArg<type> name() const { return m_##name; } \
+    auto& set##Name(s3FieldArg<type> value)            \
+    {                                                  \
+        m_##name = value;                              \
+        return *this;                                  \
     }
 #define S3_RF_EQUAL(codec, type, name, Name, secrecy) &&m_##name == other.m_##name
 #define S3_RF_COUNT(codec, type, name, Name, secrecy) +1
@@ -64,32 +64,32 @@ struct s3RecordArgsEnd
 #define S3_RF_GET(codec, type, name, Name, secrecy) &&vpk_get_##codec(b_, &obj_.m_##name, withHeader_)
 #define S3_RF_TRACE_plain(codec, name, value, width) vpk_trace_##codec(value, s3String(#name), width);
 #define S3_RF_TRACE_secret(codec, name, value, width) vpk_trace_secret(value, s3String(#name), width);
-#define S3_RF_TRACE(codec, type, name, Name, secrecy)                                          \
+#define S3_RF_TRACE(codec, type, name, Name, secrecy) \
     S3_RF_TRACE_##secrecy(codec, name, obj_.m_##name, width_)
 
-#define S3_PACK_FIELDS(FIELDS, b, obj, withHeader)                                             \
-    do {                                                                                       \
-        vpk_cursor* b_ = (b);                                                                  \
-        const auto& obj_ = (obj);                                                              \
-        const bool withHeader_ = (withHeader);                                                 \
-        (void)obj_;                                                                            \
-        FIELDS(S3_RF_PUT)                                                                      \
+#define S3_PACK_FIELDS(FIELDS, b, obj, withHeader) \
+    do {                                           \
+        vpk_cursor* b_ = (b);                      \
+        const auto& obj_ = (obj);                  \
+        const bool withHeader_ = (withHeader);     \
+        (void)obj_;                                \
+        FIELDS(S3_RF_PUT)                          \
     } while (false)
-#define S3_UNPACK_FIELDS(FIELDS, b, obj, withHeader)                                           \
-    [&] {                                                                                      \
-        vpk_cursor* b_ = (b);                                                                  \
-        auto& obj_ = (obj);                                                                    \
-        const bool withHeader_ = (withHeader);                                                 \
-        (void)obj_;                                                                            \
-        (void)withHeader_;                                                                     \
-        return vpk_ok(b_) FIELDS(S3_RF_GET);                                                   \
+#define S3_UNPACK_FIELDS(FIELDS, b, obj, withHeader) \
+    [&] {                                            \
+        vpk_cursor* b_ = (b);                        \
+        auto& obj_ = (obj);                          \
+        const bool withHeader_ = (withHeader);       \
+        (void)obj_;                                  \
+        (void)withHeader_;                           \
+        return vpk_ok(b_) FIELDS(S3_RF_GET);         \
     }()
-#define S3_TRACE_FIELDS(FIELDS, obj, width)                                                    \
-    do {                                                                                       \
-        const auto& obj_ = (obj);                                                              \
-        const int width_ = (width);                                                            \
-        (void)obj_;                                                                            \
-        FIELDS(S3_RF_TRACE)                                                                    \
+#define S3_TRACE_FIELDS(FIELDS, obj, width) \
+    do {                                    \
+        const auto& obj_ = (obj);           \
+        const int width_ = (width);         \
+        (void)obj_;                         \
+        FIELDS(S3_RF_TRACE)                 \
     } while (false)
 
 // Width of the name column of a field list: its longest field name.
@@ -97,73 +97,72 @@ struct s3RecordArgsEnd
 
 // The fields of a service request or answer as a plain struct with public members
 // (m_ + field name), packed with their headers through S3_PACK_FIELDS and the rest.
-#define S3_PROTOCOL_FIELDS(T, FIELDS)                                                          \
-    struct T                                                                                   \
-    {                                                                                          \
-        FIELDS(S3_RF_MEMBER)                                                                   \
-        static constexpr int nameWidth = S3_FIELDS_WIDTH(FIELDS);                              \
+#define S3_PROTOCOL_FIELDS(T, FIELDS)                             \
+    struct T                                                      \
+    {                                                             \
+        FIELDS(S3_RF_MEMBER)                                      \
+        static constexpr int nameWidth = S3_FIELDS_WIDTH(FIELDS); \
     };
 
 // The value type of a field list. WIRE is the wire name without the field count
 // ("SSP" for SSP7); the tag text ("SSP.7") follows from the list.
-#define S3_PROTOCOL_RECORD(T, WIRE, FIELDS)                                                    \
-    class T                                                                                    \
-    {                                                                                          \
-    public:                                                                                    \
-        T() = default;                                                                         \
-        T(FIELDS(S3_RF_PARAM) s3RecordArgsEnd = {}) { FIELDS(S3_RF_ASSIGN) }                   \
-        FIELDS(S3_RF_ACCESS)                                                                   \
-        T& clear()                                                                             \
-        {                                                                                      \
-            *this = T();                                                                       \
-            return *this;                                                                      \
-        }                                                                                      \
-        bool operator==(const T& other) const { return true FIELDS(S3_RF_EQUAL); }            \
-        bool operator!=(const T& other) const { return !(*this == other); }                    \
-                                                                                               \
-        static constexpr const char* wireName = WIRE;                                          \
-        static constexpr int fieldCount = 0 FIELDS(S3_RF_COUNT);                               \
-        static constexpr int nameWidth = S3_FIELDS_WIDTH(FIELDS);                              \
-        static constexpr int minWireSize = 0 FIELDS(S3_RF_MINSIZE);                            \
-        static const s3String& tagText()                                                       \
-        {                                                                                      \
-            static const s3String text =                                                       \
+#define S3_PROTOCOL_RECORD(T, WIRE, FIELDS)                                                     \
+    class T                                                                                     \
+    {                                                                                           \
+    public:                                                                                     \
+        T() = default;                                                                          \
+        T(FIELDS(S3_RF_PARAM) s3RecordArgsEnd = {}){FIELDS(S3_RF_ASSIGN)} FIELDS(S3_RF_ACCESS)  \
+            T& clear()                                                                          \
+        {                                                                                       \
+            *this = T();                                                                        \
+            return *this;                                                                       \
+        }                                                                                       \
+        bool operator==(const T& other) const { return true FIELDS(S3_RF_EQUAL); }              \
+        bool operator!=(const T& other) const { return !(*this == other); }                     \
+                                                                                                \
+        static constexpr const char* wireName = WIRE;                                           \
+        static constexpr int fieldCount = 0 FIELDS(S3_RF_COUNT);                                \
+        static constexpr int nameWidth = S3_FIELDS_WIDTH(FIELDS);                               \
+        static constexpr int minWireSize = 0 FIELDS(S3_RF_MINSIZE);                             \
+        static const s3String& tagText()                                                        \
+        {                                                                                       \
+            static const s3String text =                                                        \
                 s3Literal("%1.%2").arg(QString::fromLatin1(WIRE), QString::number(fieldCount)); \
-            return text;                                                                       \
-        }                                                                                      \
-        void packFields(vpk_cursor* b) const { S3_PACK_FIELDS(FIELDS, b, *this, false); }     \
-        bool unpackFields(vpk_cursor* b) { return S3_UNPACK_FIELDS(FIELDS, b, *this, false); } \
-        void traceFields() const { S3_TRACE_FIELDS(FIELDS, *this, nameWidth); }               \
-                                                                                               \
-    private:                                                                                   \
-        FIELDS(S3_RF_MEMBER)                                                                   \
-    };                                                                                         \
-    inline void vpk_put_##T(vpk_cursor* b, const T& r, bool withHeader)                       \
-    {                                                                                          \
-        vpk_put_record(b, r, withHeader);                                                      \
-    }                                                                                          \
-    inline bool vpk_get_##T(vpk_cursor* b, T* r, bool withHeader)                             \
-    {                                                                                          \
-        return vpk_get_record(b, r, withHeader);                                               \
-    }                                                                                          \
-    inline void vpk_trace_##T(const T& r, const s3String& name, int width)                    \
-    {                                                                                          \
-        vpk_trace_record(r, name, width);                                                      \
+            return text;                                                                        \
+        }                                                                                       \
+        void packFields(vpk_cursor* b) const { S3_PACK_FIELDS(FIELDS, b, *this, false); }       \
+        bool unpackFields(vpk_cursor* b) { return S3_UNPACK_FIELDS(FIELDS, b, *this, false); }  \
+        void traceFields() const { S3_TRACE_FIELDS(FIELDS, *this, nameWidth); }                 \
+                                                                                                \
+    private:                                                                                    \
+        FIELDS(S3_RF_MEMBER)                                                                    \
+    };                                                                                          \
+    inline void vpk_put_##T(vpk_cursor* b, const T& r, bool withHeader)                         \
+    {                                                                                           \
+        vpk_put_record(b, r, withHeader);                                                       \
+    }                                                                                           \
+    inline bool vpk_get_##T(vpk_cursor* b, T* r, bool withHeader)                               \
+    {                                                                                           \
+        return vpk_get_record(b, r, withHeader);                                                \
+    }                                                                                           \
+    inline void vpk_trace_##T(const T& r, const s3String& name, int width)                      \
+    {                                                                                           \
+        vpk_trace_record(r, name, width);                                                       \
     }
 
 // The array functions of a record type, with the element tag of its arrays.
-#define S3_PROTOCOL_RECORD_ARRAY(T, ELEMENT_TAG)                                               \
-    inline void vpk_put_##T##_array(vpk_cursor* b, const QVector<T>& v, bool withHeader)      \
-    {                                                                                          \
-        vpk_put_record_array(b, v, withHeader, ELEMENT_TAG);                                   \
-    }                                                                                          \
-    inline bool vpk_get_##T##_array(vpk_cursor* b, QVector<T>* v, bool withHeader)            \
-    {                                                                                          \
-        return vpk_get_record_array(b, v, withHeader, ELEMENT_TAG);                            \
-    }                                                                                          \
-    inline void vpk_trace_##T##_array(const QVector<T>& v, const s3String& name, int width)   \
-    {                                                                                          \
-        vpk_trace_record_array(v, name, width);                                                \
+#define S3_PROTOCOL_RECORD_ARRAY(T, ELEMENT_TAG)                                            \
+    inline void vpk_put_##T##_array(vpk_cursor* b, const QVector<T>& v, bool withHeader)    \
+    {                                                                                       \
+        vpk_put_record_array(b, v, withHeader, ELEMENT_TAG);                                \
+    }                                                                                       \
+    inline bool vpk_get_##T##_array(vpk_cursor* b, QVector<T>* v, bool withHeader)          \
+    {                                                                                       \
+        return vpk_get_record_array(b, v, withHeader, ELEMENT_TAG);                         \
+    }                                                                                       \
+    inline void vpk_trace_##T##_array(const QVector<T>& v, const s3String& name, int width) \
+    {                                                                                       \
+        vpk_trace_record_array(v, name, width);                                             \
     }
 
 template <class T>

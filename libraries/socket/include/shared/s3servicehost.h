@@ -28,17 +28,17 @@ public:
     // Deletes a modal service's event model with its windows after its answer was collected.
     virtual void endDialog(s3EventModel* model);
 
-#define S3_HOST_IMMEDIATE(name)                                                                \
+#define S3_HOST_IMMEDIATE(name)                                                               \
     virtual void SERVER_DO_##name(s3ServiceEndpoint*, s3EventModel*, const s3Request_##name&, \
-                                  s3Answer_##name&)                                            \
-    {                                                                                          \
+                                  s3Answer_##name&)                                           \
+    {                                                                                         \
     }
-#define S3_HOST_MODAL(name, managed)                                                           \
-    virtual s3EventModel* SERVER_DO_##name(s3ServiceEndpoint*, s3EventModel*,                  \
-                                           const s3Request_##name&)                            \
-    {                                                                                          \
-        return nullptr;                                                                        \
-    }                                                                                          \
+#define S3_HOST_MODAL(name, managed)                                          \
+    virtual s3EventModel* SERVER_DO_##name(s3ServiceEndpoint*, s3EventModel*, \
+                                           const s3Request_##name&)           \
+    {                                                                         \
+        return nullptr;                                                       \
+    }                                                                         \
     virtual void SERVER_RETURN_##name(s3EventModel*, s3Answer_##name&) {}
     S3_SERVICES_PC_IMMEDIATE(S3_HOST_IMMEDIATE)
     S3_SERVICES_PC_MODAL(S3_HOST_MODAL)

@@ -74,72 +74,75 @@ constexpr int s3ServiceMaxWidth(std::initializer_list<int> widths)
 #define S3_SF_TRACE_hideswitch(codec, name) S3_SF_TRACE_plain(codec, name)
 #define S3_SF_TRACE_token(codec, name) S3_SF_TRACE_plain(codec, name)
 #define S3_SF_TRACE_secret(codec, name) vpk_trace_secret(name, s3String(#name), width_);
-#define S3_SF_TRACE_hidden(codec, name)                                                        \
-    if (masked_)                                                                               \
-        vpk_trace_secret(name, s3String(#name), width_);                                       \
-    else                                                                                       \
+#define S3_SF_TRACE_hidden(codec, name)                  \
+    if (masked_)                                         \
+        vpk_trace_secret(name, s3String(#name), width_); \
+    else                                                 \
         vpk_trace_##codec(name, s3String(#name), width_);
 #define S3_SF_TRACE(codec, name, secrecy, dflt) S3_SF_TRACE_##secrecy(codec, name)
 
 // One half of a service.
-#define S3_SERVICE_MESSAGE(T, FIELDS)                                                          \
-    struct T                                                                                   \
-    {                                                                                          \
-        FIELDS(S3_SF_MEMBER)                                                                   \
-        static constexpr int fieldCount = 0 FIELDS(S3_SF_COUNT);                               \
-        static constexpr int nameWidth = s3ServiceMaxWidth({0 FIELDS(S3_SF_NAMELEN)});         \
-        static constexpr bool carriesSecrets = false FIELDS(S3_SF_SECRET);                     \
-        /* A request that asks for a password input: its hidden fields and those of */       \
-        /* its answer show only whether they are set. */                                      \
-        bool hidesInput() const { return false FIELDS(S3_SF_HIDES); }                          \
-        bool operator==(const T& other) const                                                  \
-        {                                                                                      \
-            (void)other;                                                                       \
-            return true FIELDS(S3_SF_EQUAL);                                                   \
-        }                                                                                      \
-        bool operator!=(const T& other) const { return !(*this == other); }                   \
-        /* visit(fieldName, value) for every field in wire order. */                          \
-        template <class Visitor>                                                               \
-        void forEachField(Visitor&& visit)                                                     \
-        {                                                                                      \
-            (void)visit;                                                                       \
-            FIELDS(S3_SF_VISIT)                                                                \
-        }                                                                                      \
-        template <class Visitor>                                                               \
-        void forEachField(Visitor&& visit) const                                               \
-        {                                                                                      \
-            (void)visit;                                                                       \
-            FIELDS(S3_SF_VISIT)                                                                \
-        }                                                                                      \
-        void pack(vpk_cursor* b_) const                                                        \
-        {                                                                                      \
-            (void)b_;                                                                          \
-            FIELDS(S3_SF_PUT)                                                                  \
-        }                                                                                      \
-        bool unpack(vpk_cursor* b_) { return vpk_ok(b_) FIELDS(S3_SF_GET); }                   \
-        void traceFields(bool masked_) const                                                   \
-        {                                                                                      \
-            const int width_ = nameWidth;                                                      \
-            (void)masked_;                                                                     \
-            (void)width_;                                                                      \
-            FIELDS(S3_SF_TRACE)                                                                \
-        }                                                                                      \
+#define S3_SERVICE_MESSAGE(T, FIELDS)                                                  \
+    struct T                                                                           \
+    {                                                                                  \
+        FIELDS(S3_SF_MEMBER)                                                           \
+        static constexpr int fieldCount = 0 FIELDS(S3_SF_COUNT);                       \
+        static constexpr int nameWidth = s3ServiceMaxWidth({0 FIELDS(S3_SF_NAMELEN)}); \
+        static constexpr bool carriesSecrets = false FIELDS(S3_SF_SECRET);             \
+        /* A request that asks for a password input: its hidden fields and those of */ \
+        /* its answer show only whether they are set. */                               \
+        bool hidesInput() const { return false FIELDS(S3_SF_HIDES); }                  \
+        bool operator==(const T& other) const                                          \
+        {                                                                              \
+            (void)other;                                                               \
+            return true FIELDS(S3_SF_EQUAL);                                           \
+        }                                                                              \
+        bool operator!=(const T& other) const { return !(*this == other); }            \
+        /* visit(fieldName, value) for every field in wire order. */                   \
+        template <class Visitor>                                                       \
+        void forEachField(Visitor&& visit)                                             \
+        {                                                                              \
+            (void)visit;                                                               \
+            FIELDS(S3_SF_VISIT)                                                        \
+        }                                                                              \
+        template <class Visitor>                                                       \
+        void forEachField(Visitor&& visit) const                                       \
+        {                                                                              \
+            (void)visit;                                                               \
+            FIELDS(S3_SF_VISIT)                                                        \
+        }                                                                              \
+        void pack(vpk_cursor* b_) const                                                \
+        {                                                                              \
+            (void)b_;                                                                  \
+            FIELDS(S3_SF_PUT)                                                          \
+        }                                                                              \
+        bool unpack(vpk_cursor* b_) { return vpk_ok(b_) FIELDS(S3_SF_GET); }           \
+        void traceFields(bool masked_) const                                           \
+        {                                                                              \
+            const int width_ = nameWidth;                                              \
+            (void)masked_;                                                             \
+            (void)width_;                                                              \
+            FIELDS(S3_SF_TRACE)                                                        \
+        }                                                                              \
     };
 
-enum class s3ServiceKind { ClientToServer, InProcess, Immediate, Modal };
+enum class s3ServiceKind { ClientToServer,
+                           InProcess,
+                           Immediate,
+                           Modal };
 
-#define S3_SERVICE_TYPES(name, KIND, MANAGED)                                                  \
-    S3_SERVICE_MESSAGE(s3Request_##name, S3_REQ_##name)                                        \
-    S3_SERVICE_MESSAGE(s3Answer_##name, S3_ANS_##name)                                         \
-    struct s3Service_##name                                                                    \
-    {                                                                                          \
-        using Request = s3Request_##name;                                                      \
-        using Answer = s3Answer_##name;                                                        \
-        static constexpr s3ServiceKind kind = KIND;                                            \
-        /* A modal service whose event model the communication handler starts and ends. */   \
-        static constexpr bool managedModel = MANAGED;                                          \
+#define S3_SERVICE_TYPES(name, KIND, MANAGED)                                                     \
+    S3_SERVICE_MESSAGE(s3Request_##name, S3_REQ_##name)                                           \
+    S3_SERVICE_MESSAGE(s3Answer_##name, S3_ANS_##name)                                            \
+    struct s3Service_##name                                                                       \
+    {                                                                                             \
+        using Request = s3Request_##name;                                                         \
+        using Answer = s3Answer_##name;                                                           \
+        static constexpr s3ServiceKind kind = KIND;                                               \
+        /* A modal service whose event model the communication handler starts and ends. */        \
+        static constexpr bool managedModel = MANAGED;                                             \
         static constexpr bool carriesSecrets = Request::carriesSecrets || Answer::carriesSecrets; \
-        static const s3String& serviceName();                                                  \
+        static const s3String& serviceName();                                                     \
     };
 
 #define S3_SERVICE_TYPES_UX(name) S3_SERVICE_TYPES(name, s3ServiceKind::ClientToServer, false)

@@ -19,21 +19,21 @@
 #define S3_SF_PARAM(codec, name, secrecy, dflt) , s3FieldArg<S3_CT_##codec> name
 #define S3_SF_OUT(codec, name, secrecy, dflt) , S3_CT_##codec& name
 
-#define S3_DECLARE_CLIENT_STUBS(name)                                                          \
-    void CLIENT_SEND_##name(s3ServiceEndpoint* con S3_REQ_##name(S3_SF_PARAM));                \
+#define S3_DECLARE_CLIENT_STUBS(name)                                           \
+    void CLIENT_SEND_##name(s3ServiceEndpoint* con S3_REQ_##name(S3_SF_PARAM)); \
     bool CLIENT_RECV_##name(s3ServiceEndpoint* con S3_ANS_##name(S3_SF_OUT));
-#define S3_DECLARE_CALL_WRAPPERS(name)                                                         \
-    void do_send_##name(s3EventModel* model, int requestCode S3_REQ_##name(S3_SF_PARAM));      \
+#define S3_DECLARE_CALL_WRAPPERS(name)                                                    \
+    void do_send_##name(s3EventModel* model, int requestCode S3_REQ_##name(S3_SF_PARAM)); \
     bool R_##name(s3EventModel* model S3_ANS_##name(S3_SF_OUT));
-#define S3_DECLARE_SERVER_STUBS(name)                                                          \
-    bool SERVER_RECV_##name(s3ServiceEndpoint* con S3_REQ_##name(S3_SF_OUT));                  \
+#define S3_DECLARE_SERVER_STUBS(name)                                         \
+    bool SERVER_RECV_##name(s3ServiceEndpoint* con S3_REQ_##name(S3_SF_OUT)); \
     void SERVER_SEND_##name(s3ServiceEndpoint* con S3_ANS_##name(S3_SF_PARAM), bool maskHidden = false);
-#define S3_DECLARE_IMMEDIATE(name)                                                             \
-    S3_DECLARE_SERVER_STUBS(name)                                                              \
+#define S3_DECLARE_IMMEDIATE(name) \
+    S3_DECLARE_SERVER_STUBS(name)  \
     void handle_##name(s3ServiceEndpoint* con, s3EventModel* requestingModel);
-#define S3_DECLARE_MODAL(name, managed)                                                        \
-    S3_DECLARE_SERVER_STUBS(name)                                                              \
-    s3EventModel* D_##name(s3ServiceEndpoint* con, s3EventModel* requestingModel);             \
+#define S3_DECLARE_MODAL(name, managed)                                            \
+    S3_DECLARE_SERVER_STUBS(name)                                                  \
+    s3EventModel* D_##name(s3ServiceEndpoint* con, s3EventModel* requestingModel); \
     void answer_##name(s3ServiceEndpoint* con, s3EventModel* model);
 
 S3_SERVICES_UX(S3_DECLARE_CLIENT_STUBS)

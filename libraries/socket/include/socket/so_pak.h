@@ -75,7 +75,8 @@ enum class pakReceive {
     ReadFailed,
 };
 
-struct pakReceived {
+struct pakReceived
+{
     pakReceive outcome = pakReceive::ReadFailed;
     // pak_init_recv: the bytes of the first read once Done; 0 otherwise.
     int bytes = 0;

@@ -18,7 +18,8 @@
 
 #include <climits>
 
-enum { SIZE_PAKET_HEADER = 64, INT32_ASCII_LENGTH_MAX = 11 };
+enum { SIZE_PAKET_HEADER = 64,
+       INT32_ASCII_LENGTH_MAX = 11 };
 
 // Type tags written before a value that travels with its header.
 enum vpk_type : unsigned char {

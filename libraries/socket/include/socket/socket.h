@@ -66,12 +66,12 @@ QDeadlineTimer so_threadDeadline();
 // plain reason. The protocol's own wording of the fault goes to the trace.
 enum s3LossReason {
     s3LossNone = 0,
-    s3LossUnreadable = 10423, // a message that cannot be read
-    s3LossTooSlow = 10424,    // silent or trickling too long
-    s3LossTooLarge = 10425,   // a message past what the client accepts
+    s3LossUnreadable = 10423,    // a message that cannot be read
+    s3LossTooSlow = 10424,       // silent or trickling too long
+    s3LossTooLarge = 10425,      // a message past what the client accepts
     s3LossTooManyValues = 10459, // values that need more memory than one message may take
-    s3LossClosed = 11100,     // the server closed its end
-    s3LossDropped = 11101,    // the connection broke off (reset, network)
+    s3LossClosed = 11100,        // the server closed its end
+    s3LossDropped = 11101,       // the connection broke off (reset, network)
 };
 
 // The text for a broken connection: message 3548 and the last socket error text.

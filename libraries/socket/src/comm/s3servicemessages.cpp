@@ -4,11 +4,11 @@
 
 #include <core/s3testflagset.h>
 
-#define S3_SERVICE_NAME(name)                                                                  \
-    const s3String& s3Service_##name::serviceName()                                            \
-    {                                                                                          \
-        static const s3String text(QStringLiteral(#name));                                     \
-        return text;                                                                           \
+#define S3_SERVICE_NAME(name)                              \
+    const s3String& s3Service_##name::serviceName()        \
+    {                                                      \
+        static const s3String text(QStringLiteral(#name)); \
+        return text;                                       \
     }
 #define S3_SERVICE_NAME_MODAL(name, managed) S3_SERVICE_NAME(name)
 S3_SERVICES_UX(S3_SERVICE_NAME)
@@ -19,8 +19,8 @@ S3_SERVICES_PC_MODAL(S3_SERVICE_NAME_MODAL)
 QVector<s3String> s3ServiceSecretNames()
 {
     QVector<s3String> names;
-#define S3_SECRET_NAME(name)                                                                   \
-    if (s3Service_##name::carriesSecrets)                                                      \
+#define S3_SECRET_NAME(name)              \
+    if (s3Service_##name::carriesSecrets) \
         names.append(s3Service_##name::serviceName());
 #define S3_SECRET_NAME_MODAL(name, managed) S3_SECRET_NAME(name)
     S3_SERVICES_UX(S3_SECRET_NAME)

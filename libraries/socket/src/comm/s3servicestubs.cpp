@@ -31,89 +31,87 @@ s3ServiceEndpoint* callerConnection(s3EventModel* model, int line, const char* w
 }
 } // namespace
 
-#define S3_DEFINE_CLIENT_STUBS(name)                                                           \
-    void CLIENT_SEND_##name(s3ServiceEndpoint* con S3_REQ_##name(S3_SF_PARAM))                 \
-    {                                                                                          \
-        s3Request_##name request_;                                                             \
-        S3_REQ_##name(S3_SF_TO_REQUEST)                                                        \
-        s3ServiceCodec<s3Service_##name>::sendRequest(con, request_);                          \
-    }                                                                                          \
-    bool CLIENT_RECV_##name(s3ServiceEndpoint* con S3_ANS_##name(S3_SF_OUT))                   \
-    {                                                                                          \
-        s3Answer_##name answer_;                                                               \
-        const bool ok_ = s3ServiceCodec<s3Service_##name>::recvAnswer(con, answer_);           \
-        S3_ANS_##name(S3_SF_FROM_ANSWER)                                                       \
-        return ok_;                                                                            \
+#define S3_DEFINE_CLIENT_STUBS(name)                                                 \
+    void CLIENT_SEND_##name(s3ServiceEndpoint* con S3_REQ_##name(S3_SF_PARAM))       \
+    {                                                                                \
+        s3Request_##name request_;                                                   \
+        S3_REQ_##name(S3_SF_TO_REQUEST)                                              \
+            s3ServiceCodec<s3Service_##name>::sendRequest(con, request_);            \
+    }                                                                                \
+    bool CLIENT_RECV_##name(s3ServiceEndpoint* con S3_ANS_##name(S3_SF_OUT))         \
+    {                                                                                \
+        s3Answer_##name answer_;                                                     \
+        const bool ok_ = s3ServiceCodec<s3Service_##name>::recvAnswer(con, answer_); \
+        S3_ANS_##name(S3_SF_FROM_ANSWER) return ok_;                                 \
     }
 
-#define S3_DEFINE_CALL_WRAPPERS_WITH(name, BEGIN)                                              \
-    void do_send_##name(s3EventModel* model, int requestCode S3_REQ_##name(S3_SF_PARAM))       \
-    {                                                                                          \
-        s3ServiceEndpoint* con = callerConnection(model, __LINE__, "do_send_" #name);          \
-        CLIENT_SEND_##name(con S3_REQ_##name(S3_SF_ARG));                                      \
-        s3GetServiceHost()->BEGIN(con, model, requestCode);                                    \
-        s3TraceServiceUX(model, S3_JOURNAL("S_", name));                                       \
-    }                                                                                          \
-    bool R_##name(s3EventModel* model S3_ANS_##name(S3_SF_OUT))                                \
-    {                                                                                          \
-        s3TraceServiceUX(model, S3_JOURNAL("R_", name));                                       \
-        s3ServiceEndpoint* con = s3GetServiceHost()->connectionOf(model);                      \
-        if (con == nullptr)                                                                    \
-            return false;                                                                      \
-        return CLIENT_RECV_##name(con S3_ANS_##name(S3_SF_ARG));                               \
+#define S3_DEFINE_CALL_WRAPPERS_WITH(name, BEGIN)                                        \
+    void do_send_##name(s3EventModel* model, int requestCode S3_REQ_##name(S3_SF_PARAM)) \
+    {                                                                                    \
+        s3ServiceEndpoint* con = callerConnection(model, __LINE__, "do_send_" #name);    \
+        CLIENT_SEND_##name(con S3_REQ_##name(S3_SF_ARG));                                \
+        s3GetServiceHost()->BEGIN(con, model, requestCode);                              \
+        s3TraceServiceUX(model, S3_JOURNAL("S_", name));                                 \
+    }                                                                                    \
+    bool R_##name(s3EventModel* model S3_ANS_##name(S3_SF_OUT))                          \
+    {                                                                                    \
+        s3TraceServiceUX(model, S3_JOURNAL("R_", name));                                 \
+        s3ServiceEndpoint* con = s3GetServiceHost()->connectionOf(model);                \
+        if (con == nullptr)                                                              \
+            return false;                                                                \
+        return CLIENT_RECV_##name(con S3_ANS_##name(S3_SF_ARG));                         \
     }
 #define S3_DEFINE_CALL_WRAPPERS(name) S3_DEFINE_CALL_WRAPPERS_WITH(name, beginServiceUX)
 
-#define S3_DEFINE_SERVER_STUBS(name)                                                           \
-    bool SERVER_RECV_##name(s3ServiceEndpoint* con S3_REQ_##name(S3_SF_OUT))                   \
-    {                                                                                          \
-        s3Request_##name request_;                                                             \
-        const bool ok_ = s3ServiceCodec<s3Service_##name>::recvRequest(con, request_);         \
-        S3_REQ_##name(S3_SF_FROM_REQUEST)                                                      \
-        return ok_;                                                                            \
-    }                                                                                          \
+#define S3_DEFINE_SERVER_STUBS(name)                                                            \
+    bool SERVER_RECV_##name(s3ServiceEndpoint* con S3_REQ_##name(S3_SF_OUT))                    \
+    {                                                                                           \
+        s3Request_##name request_;                                                              \
+        const bool ok_ = s3ServiceCodec<s3Service_##name>::recvRequest(con, request_);          \
+        S3_REQ_##name(S3_SF_FROM_REQUEST) return ok_;                                           \
+    }                                                                                           \
     void SERVER_SEND_##name(s3ServiceEndpoint* con S3_ANS_##name(S3_SF_PARAM), bool maskHidden) \
-    {                                                                                          \
-        s3Answer_##name answer_;                                                               \
-        S3_ANS_##name(S3_SF_TO_ANSWER)                                                         \
-        s3ServiceCodec<s3Service_##name>::sendAnswer(con, answer_, maskHidden);                \
+    {                                                                                           \
+        s3Answer_##name answer_;                                                                \
+        S3_ANS_##name(S3_SF_TO_ANSWER)                                                          \
+            s3ServiceCodec<s3Service_##name>::sendAnswer(con, answer_, maskHidden);             \
     }
 
-#define S3_DEFINE_IMMEDIATE(name)                                                              \
-    S3_DEFINE_SERVER_STUBS(name)                                                               \
-    void handle_##name(s3ServiceEndpoint* con, s3EventModel* requestingModel)                  \
-    {                                                                                          \
-        using Codec = s3ServiceCodec<s3Service_##name>;                                        \
-        s3Request_##name request;                                                              \
-        s3Answer_##name answer;                                                                \
-        if (!con->isUsable() || !Codec::recvRequest(con, request) || !con->isUsable())         \
-            return;                                                                            \
-        s3GetServiceHost()->SERVER_DO_##name(con, requestingModel, request, answer);           \
-        if (con->isUsable())                                                                   \
-            Codec::sendAnswer(con, answer, request.hidesInput());                              \
+#define S3_DEFINE_IMMEDIATE(name)                                                      \
+    S3_DEFINE_SERVER_STUBS(name)                                                       \
+    void handle_##name(s3ServiceEndpoint* con, s3EventModel* requestingModel)          \
+    {                                                                                  \
+        using Codec = s3ServiceCodec<s3Service_##name>;                                \
+        s3Request_##name request;                                                      \
+        s3Answer_##name answer;                                                        \
+        if (!con->isUsable() || !Codec::recvRequest(con, request) || !con->isUsable()) \
+            return;                                                                    \
+        s3GetServiceHost()->SERVER_DO_##name(con, requestingModel, request, answer);   \
+        if (con->isUsable())                                                           \
+            Codec::sendAnswer(con, answer, request.hidesInput());                      \
     }
 
-#define S3_DEFINE_MODAL(name, managed)                                                         \
-    S3_DEFINE_SERVER_STUBS(name)                                                               \
-    s3EventModel* D_##name(s3ServiceEndpoint* con, s3EventModel* requestingModel)              \
-    {                                                                                          \
-        s3Request_##name request;                                                              \
-        s3EventModel* model = nullptr;                                                         \
-        if (s3ServiceCodec<s3Service_##name>::recvRequest(con, request))                       \
-            model = s3GetServiceHost()->SERVER_DO_##name(con, requestingModel, request);       \
-        con->pushAnswerMask(request.hidesInput());                                             \
-        s3TraceServiceUX(model, S3_JOURNAL("D_", name));                                       \
-        return model;                                                                          \
-    }                                                                                          \
-    void answer_##name(s3ServiceEndpoint* con, s3EventModel* model)                            \
-    {                                                                                          \
-        s3Answer_##name answer;                                                                \
-        const bool masked = con->popAnswerMask();                                              \
-        s3GetServiceHost()->SERVER_RETURN_##name(model, answer);                               \
-        if (s3Service_##name::managedModel)                                                    \
-            s3GetServiceHost()->endDialog(model);                                              \
-        if (con->isUsable())                                                                   \
-            s3ServiceCodec<s3Service_##name>::sendAnswer(con, answer, masked);                 \
+#define S3_DEFINE_MODAL(name, managed)                                                   \
+    S3_DEFINE_SERVER_STUBS(name)                                                         \
+    s3EventModel* D_##name(s3ServiceEndpoint* con, s3EventModel* requestingModel)        \
+    {                                                                                    \
+        s3Request_##name request;                                                        \
+        s3EventModel* model = nullptr;                                                   \
+        if (s3ServiceCodec<s3Service_##name>::recvRequest(con, request))                 \
+            model = s3GetServiceHost()->SERVER_DO_##name(con, requestingModel, request); \
+        con->pushAnswerMask(request.hidesInput());                                       \
+        s3TraceServiceUX(model, S3_JOURNAL("D_", name));                                 \
+        return model;                                                                    \
+    }                                                                                    \
+    void answer_##name(s3ServiceEndpoint* con, s3EventModel* model)                      \
+    {                                                                                    \
+        s3Answer_##name answer;                                                          \
+        const bool masked = con->popAnswerMask();                                        \
+        s3GetServiceHost()->SERVER_RETURN_##name(model, answer);                         \
+        if (s3Service_##name::managedModel)                                              \
+            s3GetServiceHost()->endDialog(model);                                        \
+        if (con->isUsable())                                                             \
+            s3ServiceCodec<s3Service_##name>::sendAnswer(con, answer, masked);           \
     }
 
 S3_SERVICES_UX(S3_DEFINE_CLIENT_STUBS)

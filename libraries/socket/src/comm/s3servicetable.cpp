@@ -19,8 +19,8 @@ bool s3SoServiceIsModalPC(const s3String& serviceName)
 {
     static const QSet<s3String> names = [] {
         QSet<s3String> set;
-#define S3_MODAL_ITEM(name, managed)                                                           \
-    if (managed)                                                                               \
+#define S3_MODAL_ITEM(name, managed) \
+    if (managed)                     \
         set.insert(S3_NAME_OF(name));
         S3_SERVICES_PC_MODAL(S3_MODAL_ITEM)
 #undef S3_MODAL_ITEM

@@ -18,16 +18,17 @@ namespace {
 std::atomic<int> maxPaketSize{8192};
 std::atomic<int> maxMessageLength{pak_defaultMaxMessageLength};
 const char ack[] = "s3_ack";
-enum { AckLength = 6, NameField = 60 };
+enum { AckLength = 6,
+       NameField = 60 };
 
 std::mutex secretMutex;
 QSet<s3String>& secretServices()
 {
     // The services whose fields hold a password, a one-time password or a token.
-    static QSet<s3String> names{s3String("anwendungInit"),  s3String("anwendungInit_v4"),
+    static QSet<s3String> names{s3String("anwendungInit"), s3String("anwendungInit_v4"),
                                 s3String("getGuiResources_v2"), s3String("getOneTimePasswd"),
                                 s3String("starteProgramm"), s3String("starteProgrammWarten"),
-                                s3String("shellOpen"),      s3String("readString")};
+                                s3String("shellOpen"), s3String("readString")};
     return names;
 }
 

@@ -56,8 +56,7 @@ bool vpk_fail(vpk_cursor* b, const char* function, const char* condition, const 
 {
     if (!b->failed) {
         b->failed = true;
-        b->errorText = s3Literal("%1: %2%3").arg(QString::fromLatin1(function),
-                                                QString::fromLatin1(condition), keyValues);
+        b->errorText = s3Literal("%1: %2%3").arg(QString::fromLatin1(function), QString::fromLatin1(condition), keyValues);
     }
     return false;
 }
@@ -567,7 +566,8 @@ s3String vpk_trace_index(int n)
 
 int vpk_trace_indexWidth(int n)
 {
-    return n <= 9 ? 3 : n <= 99 ? 4 : 5;
+    return n <= 9 ? 3 : n <= 99 ? 4
+                                : 5;
 }
 
 bool vpk_trace_arrays()

@@ -32,7 +32,9 @@
 #include <sys/socket.h>
 
 namespace {
-enum { ConnectWaitMs = 20000, DisconnectWaitMs = 20000, ReadStepMs = 500 };
+enum { ConnectWaitMs = 20000,
+       DisconnectWaitMs = 20000,
+       ReadStepMs = 500 };
 
 // The set-up's and login's bound of the socket thread (so_setThreadDeadline).
 thread_local QDeadlineTimer threadDeadline(QDeadlineTimer::Forever);
@@ -105,7 +107,10 @@ s3String s3ConnectFailureReason(const QAbstractSocket* socket)
     return text;
 }
 
-enum OpenResult { Opened, Failed, TimedOut, Cancelled };
+enum OpenResult { Opened,
+                  Failed,
+                  TimedOut,
+                  Cancelled };
 
 // Waits for the connect (for TLS: the handshake too) in a local event loop rather
 // than a blocking wait, so that a quit of the calling thread cuts it at once.
@@ -332,8 +337,8 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
         // What failed, one plain sentence why (for a refused handshake, its
         // reasons), then where: each a sentence of its own.
         const QList<QSslError> sslErrors = ssl ? ssl->sslHandshakeErrors() : QList<QSslError>();
-        const s3String reason = opened == TimedOut ? s3GetMessageText(11104)
-                                : opened == Cancelled ? s3GetMessageText(11105)
+        const s3String reason = opened == TimedOut     ? s3GetMessageText(11104)
+                                : opened == Cancelled  ? s3GetMessageText(11105)
                                 : !sslErrors.isEmpty() ? s3TlsErrorsText(hostName, sslErrors)
                                                        : s3ConnectFailureReason(socket);
         errorText = s3GetMessageText(3534) + s3Literal("\n\n") + reason + s3Literal("\n\n") +
@@ -380,7 +385,11 @@ QTcpSocket* s3SocketCreate(const s3String& hostName, quint16 port, bool useSsl, 
 
 s3String s3TlsErrorsText(const s3String& host, const QList<QSslError>& errors)
 {
-    enum Kind { Untrusted, OtherHost, Expired, NotYetValid, Other };
+    enum Kind { Untrusted,
+                OtherHost,
+                Expired,
+                NotYetValid,
+                Other };
     QStringList lines;
     QSet<int> told;
     for (const QSslError& error : errors) {

@@ -225,13 +225,12 @@ TEST_P(OptionsDialog, EveryOptionSetByTheClerkHoldsOverARestartAndTheClientFollo
             SCOPED_TRACE(qPrintable(name));
             EXPECT_NE(set[name], before[name]) << "a click flips the box";
         }
-    struct Number {
+    struct Number
+    {
         const char* field;
         const char* text;
         int value;
-    } numbers[] = {{"HORZSPACING", "11", 11},     {"VERTSPACING", "3", 3},          {"HORZENLARGE", "6", 6},
-                   {"VERTENLARGE", "4", 4},       {"maxCmdHistory", "7", 7},       {"maxObjectHistory", "33", 33},
-                   {"maxMaskObjectHistory", "9", 9}, {"saveIntervallObjectHistory", "12", 12}};
+    } numbers[] = {{"HORZSPACING", "11", 11}, {"VERTSPACING", "3", 3}, {"HORZENLARGE", "6", 6}, {"VERTENLARGE", "4", 4}, {"maxCmdHistory", "7", 7}, {"maxObjectHistory", "33", 33}, {"maxMaskObjectHistory", "9", 9}, {"saveIntervallObjectHistory", "12", 12}};
     for (const Number& n : numbers)
         type(n.field, n.text);
     screenshot(m_frame, (std::string("options_") + lookName(GetParam()) + "_set.png").c_str());
@@ -319,7 +318,8 @@ TEST_P(OptionsDialog, CancelAndRefusedNumbersLeaveEveryFileAsItWas)
 TEST_P(OptionsDialog, CoupledSwitchesDefaultsAndApplyWorkOnTheFields)
 {
     open();
-    struct Coupling {
+    struct Coupling
+    {
         const char* click;
         const char* unchecked;
     } cases[] = {{"useToolBarLargeIcons", "useToolBarSmallIcons"},
@@ -342,7 +342,8 @@ TEST_P(OptionsDialog, CoupledSwitchesDefaultsAndApplyWorkOnTheFields)
     EXPECT_FALSE(box("useAutoAdjustColWidthEditableDoNothing")->isChecked());
     EXPECT_FALSE(box("useAutoAdjustColWidthEditableDoReset")->isChecked());
 
-    struct Lock {
+    struct Lock
+    {
         const char* master;
         const char* locked;
     } locks[] = {{"MAYSERVERSETPOS", "gotoCol1OnInsert"}, {"useSyncObjSelColumnOrder", "useSyncObjSelTableHScroll"}};
@@ -481,14 +482,16 @@ TEST(GlobalOptions, DamagedValuesGiveTheirDefaultsWithATrace)
     EXPECT_EQ(o.vertIntercontrol, 2);
     EXPECT_EQ(o.vertIntracontrol, 7);
     for (const char* key : {"use3DLook='vielleicht'", "horz_intercontrol='-5'", "vert_intercontrol='zwei'"})
-        EXPECT_TRUE(g_traced.contains(QLatin1String(key))) << key << "\n" << qPrintable(g_traced);
+        EXPECT_TRUE(g_traced.contains(QLatin1String(key))) << key << "\n"
+                                                           << qPrintable(g_traced);
     *glob::globalOptions() = s3GlobalOptions();
     s3ApplyGlobalOptions();
 }
 
 TEST(GlobalOptions, TheSecondTableColourComesFromItsPaletteOrIsAWindowsColour)
 {
-    struct Case {
+    struct Case
+    {
         const char* option;
         QColor light, dark;
     } cases[] = {{"2", QColor(255, 255, 192), QColor(224, 224, 160)},

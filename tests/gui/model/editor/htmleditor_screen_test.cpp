@@ -107,7 +107,8 @@ TEST_P(HtmlEditorScreen, WithoutAPageItSaysWhyAndItsBoxClosesTheScreenCancelled)
 
 TEST(HtmlEditorAddress, FollowsTheTextAndTheSessionAndAdmitsOnlyTrustedPages)
 {
-    const struct {
+    const struct
+    {
         bool readOnly;
         bool maintenance;
         const char* address;
@@ -121,7 +122,8 @@ TEST(HtmlEditorAddress, FollowsTheTextAndTheSessionAndAdmitsOnlyTrustedPages)
                                                         c.maintenance),
                   QUrl(QString::fromLatin1(c.address)));
     }
-    const struct {
+    const struct
+    {
         const char* address;
         bool allowed;
     } policy[] = {{"https://erp.example/ed.html?urlparam=edit", true},

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, EditorModel, ::testing::Values(Look::Qt, Loo
 
 TEST_P(EditorModel, TheMarginDialogTakesOnlyPositiveNumbersOfFourDigits)
 {
-    const struct {
+    const struct
+    {
         const char* typed;
         int margin;
     } cases[] = {{"72", 72}, {"1234", 1234}, {"98765", 9876}, {"0", 60}, {"-5", 60}, {"breit", 60}};

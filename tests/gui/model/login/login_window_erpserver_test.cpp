@@ -179,7 +179,6 @@ protected:
         s3TempDirRemove();
     }
 
-
     // In a child process: starts the login through the proxy, waits until it
     // is as busy as the case says, and ends the program at once.
     void endTheProgramWhileTheLoginIsBusy(const BusyLogin& c)
@@ -221,7 +220,8 @@ protected:
             return login->loginRunning() && s3ConnectionList::mainConnection() != nullptr &&
                    (c.scenario ? m_shared->awaiting(QStringLiteral("never")) == 1
                                : proxy.forwarded() >= c.busyAt);
-        }, 60000);
+        },
+                                  60000);
         // The login still runs: a refusal or a failure would have ended it.
         connection* con = s3ConnectionList::mainConnection();
         if (!busy || !login->loginRunning() || s3ConnectionList::count() != 1 || con == nullptr ||
@@ -478,7 +478,8 @@ TEST_F(LoginWindow, ATricklingServerEndsTheLoginInTimeAndCancelEndsItAtOnce)
     auto* password = named<QLineEdit>(window, "passwort");
     auto* cancel = named<QPushButton>(window, "FileCancelClose");
     ASSERT_TRUE(password && cancel);
-    const struct {
+    const struct
+    {
         const char* way;
         std::function<void()> cancel;
     } ways[] = {

@@ -53,8 +53,12 @@ TEST(FormLogin, RefusesAFormWhoseActionIsNoAddressOfAHost)
         const char* action;
         bool taken;
     } cases[] = {
-        {"https://other.example/do", true}, {"do?x=1", true}, {"http://[x/do", false},
-        {"https://exa mple/do", false},     {"javascript:post()", false}, {"file:///tmp/do", false},
+        {"https://other.example/do", true},
+        {"do?x=1", true},
+        {"http://[x/do", false},
+        {"https://exa mple/do", false},
+        {"javascript:post()", false},
+        {"file:///tmp/do", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
@@ -69,7 +73,10 @@ TEST(FormLogin, RefusesAFormWhoseActionIsNoAddressOfAHost)
 
 TEST(FormLogin, LogsInFollowsRedirectsAndEndsOnce)
 {
-    enum Server { Good, Refuses, RefusesWithBrokenAction, Loops };
+    enum Server { Good,
+                  Refuses,
+                  RefusesWithBrokenAction,
+                  Loops };
     Server kind = Good;
     TestHttpServer server([&](const TestHttpRequest& r) {
         const QByteArray path = r.target.split('?').first();
@@ -82,8 +89,7 @@ TEST(FormLogin, LogsInFollowsRedirectsAndEndsOnce)
         if (path == "/login/do" && kind == Good)
             return TestHttpAnswer{303, {{"Location", "/home"}, {"Set-Cookie", "sid=abc; Path=/; HttpOnly"}}, "", false};
         if (path == "/login/do" && kind == RefusesWithBrokenAction)
-            return TestHttpAnswer{200, {{"Content-Type", "text/html"}},
-                                  "<form action='http://[x/do'><input type=password name=pw></form>", false};
+            return TestHttpAnswer{200, {{"Content-Type", "text/html"}}, "<form action='http://[x/do'><input type=password name=pw></form>", false};
         if (path == "/login/do")
             return TestHttpAnswer{200, {{"Content-Type", "text/html"}}, kForm, false};
         return TestHttpAnswer{200, {}, "ok", false};

@@ -236,10 +236,17 @@ TEST_P(BrowserPane, TheWindowsCommandsReachTheViewUnderTheirWidget)
         const char* action;
         const char* call; // null: nothing reaches the view
     } cases[] = {
-        {"FileSaveAs", "savePage"},      {"FilePrint", "print"},         {"FileProperties", "pageInfo"},
-        {"EditFind", "find"},            {"ViewPrev", "back"},           {"ViewRefresh", "reload 0"},
-        {"ViewRefreshNoCache", "reload 1"}, {"AnsichtSchriftGroesser", "zoom 150"},
-        {"AnsichtSchriftRiesig", nullptr}, {"AnsichtQuelltext", "viewSource"}, {"SelectAll", "action SelectAll"},
+        {"FileSaveAs", "savePage"},
+        {"FilePrint", "print"},
+        {"FileProperties", "pageInfo"},
+        {"EditFind", "find"},
+        {"ViewPrev", "back"},
+        {"ViewRefresh", "reload 0"},
+        {"ViewRefreshNoCache", "reload 1"},
+        {"AnsichtSchriftGroesser", "zoom 150"},
+        {"AnsichtSchriftRiesig", nullptr},
+        {"AnsichtQuelltext", "viewSource"},
+        {"SelectAll", "action SelectAll"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
@@ -478,8 +485,16 @@ TEST(HtmlControlRules, EmulationSettingAndPostedData)
     {
         int installed, current, set;
     } cases[] = {
-        {11, 10001, 11000}, {10, 10001, 0}, {11, 11001, 0}, {7, 0, 0},    {11, 0, 11000},
-        {10, 9000, 10000},  {9, 8000, 9000}, {8, 0, 8000},  {8, 8000, 0}, {11, 7000, 0},
+        {11, 10001, 11000},
+        {10, 10001, 0},
+        {11, 11001, 0},
+        {7, 0, 0},
+        {11, 0, 11000},
+        {10, 9000, 10000},
+        {9, 8000, 9000},
+        {8, 0, 8000},
+        {8, 8000, 0},
+        {11, 7000, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.installed << " " << c.current);

@@ -35,7 +35,8 @@ s3WidgetDataItem value(const s3String& text, const s3String& tip = s3String())
 }
 
 // Visual styles on again, whatever a test switched.
-struct Themes {
+struct Themes
+{
     ~Themes() { SetThemeAppProperties(STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT); }
 };
 
@@ -130,7 +131,8 @@ TEST_P(Buttons, DocumentAndLinkButtonsFollowTheirValues)
     doc->show();
     EXPECT_EQ(doc->buttonType(), s3PushButton::DocumentNew);
     EXPECT_TRUE(doc->isEnabled()) << "a document opens from a read-only field too";
-    struct Step {
+    struct Step
+    {
         const char* value;
         int type;
     };
@@ -246,7 +248,8 @@ TEST(ButtonIcons, TypeIconsComeFromTheThemesSetOnceForAllButtons)
     }
     s3PushButton::clearButtonTypeIconCache();
 
-    struct Size {
+    struct Size
+    {
         QSize in;
         bool iconOnly;
         QSize out;
@@ -316,7 +319,8 @@ TEST(NativeButtons, AColourButtonShowsItsNumberOrTableEntryAndChoosesAColour)
     Themes themes;
     std::unique_ptr<s3DocWindow> frame(makeFrame(Look::Native));
     auto* button = new s3PushButtonColor(frame.get(), QRect(20, 20, 80, 26), s3String("Farbe"), false, false);
-    struct Case {
+    struct Case
+    {
         const char* value;
         QColor shown;
         const char* text;
@@ -385,7 +389,8 @@ TEST(NativeButtons, ANativeCheckBoxDrawsByCustomDrawOrAsOwnerAndIgnoresMessageCl
     auto* box = new s3CheckBoxWin(frame.get(), QRect(20, 20, 150, 24), s3String("Gesperrt"), false, false, false);
     auto* handler = new RecordingHandler(box);
     box->show();
-    struct Case {
+    struct Case
+    {
         const char* what;
         DWORD themes;
         LONG type;

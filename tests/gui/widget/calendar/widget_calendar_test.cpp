@@ -132,12 +132,11 @@ TEST_P(Calendar, KeysMoveTheDay)
     c->setFocus(Qt::OtherFocusReason);
     QWidget* calendar = shownCalendar(c);
     ASSERT_TRUE(waitFor([&] { return calendar->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == calendar; }));
-    const struct {
+    const struct
+    {
         Qt::Key key;
         const char* day;
-    } steps[] = {{Qt::Key_Right, "20240316"},    {Qt::Key_Down, "20240323"},  {Qt::Key_Left, "20240322"},
-                 {Qt::Key_Up, "20240315"},       {Qt::Key_PageDown, "20240415"}, {Qt::Key_PageUp, "20240315"},
-                 {Qt::Key_End, "20240331"},      {Qt::Key_Home, "20240301"}};
+    } steps[] = {{Qt::Key_Right, "20240316"}, {Qt::Key_Down, "20240323"}, {Qt::Key_Left, "20240322"}, {Qt::Key_Up, "20240315"}, {Qt::Key_PageDown, "20240415"}, {Qt::Key_PageUp, "20240315"}, {Qt::Key_End, "20240331"}, {Qt::Key_Home, "20240301"}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.day);
         QTest::keyClick(QApplication::focusWidget(), s.key);

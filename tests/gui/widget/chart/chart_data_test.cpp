@@ -36,7 +36,8 @@ s3ChartData read(const QString& text)
     return data;
 }
 
-struct KeywordCase {
+struct KeywordCase
+{
     const char* text; // after a CHARTTYPE;LINES line
     std::function<void(const s3ChartData&)> check;
 };
@@ -231,7 +232,8 @@ TEST(ChartData, FaultsOfTheFileGiveTheirErrorTexts)
 {
     QTemporaryDir dir;
     const QString missing = dir.path() + "/fehlt.png";
-    struct Case {
+    struct Case
+    {
         QString text;
         QString error;
     };

@@ -41,7 +41,8 @@ const char* const kGantt = "CHARTTYPE;GANTT\nTITLECHART;Projektplan\nCHANGEVALUE
                            "STARTVALUES;Bau;ID;B\nVALUE;5;12;ID;b\nVALUE;14;18;ID;c\n"
                            "STARTVALUES;Abnahme;ID;A\nVALUE;18;21;ID;d\n";
 
-struct Kind {
+struct Kind
+{
     const char* name;
     const char* file;
 };
@@ -284,7 +285,8 @@ TEST_P(ChartPane, AGanttBarKeepsItsLengthAndLandsInTheRowItIsDroppedOn)
 TEST_P(ChartPane, TipsComeFromTheChartData)
 {
     fill(kLines);
-    struct Case {
+    struct Case
+    {
         QPoint at;
         const char* tip;
     } cases[] = {
@@ -345,7 +347,8 @@ TEST_P(ChartPane, AFillForTheShownRowKeepsTheChart)
 namespace {
 
 // What the chart shows of the options that the pane keeps per chart type.
-struct Shown {
+struct Shown
+{
     int threeD;
     bool horizontal, clustered, pointLabels, pointLegend, seriesLegend;
     int gridX;
@@ -380,7 +383,8 @@ const char* const kTwoLines = "CHARTTYPE;LINES\nSTARTVALUES;A\nVALUE;3\nVALUE;7\
 
 TEST_P(ChartPane, EachChartTypeShowsItsOwnDisplayOptions)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* file;
         Shown shown;
@@ -392,10 +396,8 @@ TEST_P(ChartPane, EachChartTypeShowsItsOwnDisplayOptions)
         {"the file's own", "CHARTTYPE;LINES\nLEGEND;NONE\n3D;YES\nCLUSTERED\nTOOLBAR;NONE\nSTARTVALUES;A\nVALUE;3\n"
                            "STARTVALUES;B\nVALUE;4\n",
          {1, false, true, false, false, false, 0, false}},
-        {"a series of its own type", "CHARTTYPE;LINES\n3D;YES\nSTARTVALUES;A;CHARTTYPE;BAR\nVALUE;3\nSTARTVALUES;B\nVALUE;4\n",
-         {0, false, false, false, false, true, 0, true}},
-        {"pie in colours", "CHARTTYPE;PIE\nSTARTVALUES;A\nVALUE;40;COLOR;2\nVALUE;25;COLOR;3\n",
-         {1, false, false, true, false, false, 0, true}},
+        {"a series of its own type", "CHARTTYPE;LINES\n3D;YES\nSTARTVALUES;A;CHARTTYPE;BAR\nVALUE;3\nSTARTVALUES;B\nVALUE;4\n", {0, false, false, false, false, true, 0, true}},
+        {"pie in colours", "CHARTTYPE;PIE\nSTARTVALUES;A\nVALUE;40;COLOR;2\nVALUE;25;COLOR;3\n", {1, false, false, true, false, false, 0, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,16 +439,15 @@ TEST_P(ChartPane, WhatTheUserChangesInTheToolBarHoldsForTheNextChartOfItsType)
 TEST_P(ChartPane, TheToolBarOffersWhatTheFileLeavesAndItsCommandsWork)
 {
     using namespace s3ChartCommand;
-    struct Case {
+    struct Case
+    {
         const char* lines; // after the chart's own
         QVector<int> shown, hidden;
         bool options;
     } cases[] = {
         {"", {Gallery, Color, ThreeDButton, Cluster, Zoom, Tools, DataEditor}, {Options, Copy}, false},
-        {"TOOLBAR;NOCHARTTYPE\nTOOLBAR;NOCOLOR\nTOOLBAR;NODATAEDITOR\n", {ThreeDButton, Cluster, Zoom, Tools},
-         {Gallery, Color, DataEditor}, false},
-        {"TOOLBAR;NOCLUSTER\nTOOLBAR;NOZOOM\nTOOLBAR;NOTOOLS\nOPTIONS\n", {Gallery, Color, DataEditor},
-         {Cluster, Zoom, Tools}, true},
+        {"TOOLBAR;NOCHARTTYPE\nTOOLBAR;NOCOLOR\nTOOLBAR;NODATAEDITOR\n", {ThreeDButton, Cluster, Zoom, Tools}, {Gallery, Color, DataEditor}, false},
+        {"TOOLBAR;NOCLUSTER\nTOOLBAR;NOZOOM\nTOOLBAR;NOTOOLS\nOPTIONS\n", {Gallery, Color, DataEditor}, {Cluster, Zoom, Tools}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -534,13 +535,12 @@ TEST_P(ChartPane, TheDisplayOptionsAndBubbleSizesShowInThePicture)
 
     // Each option of the bar chart, switched on by the user, changes what shows.
     fill((QByteArray(kBars) + "OPTIONS\n").constData());
-    struct Step {
+    struct Step
+    {
         const char* name;
         int menu, entry;
     } steps[] = {
-        {"grid", s3ChartCommand::Tools, 4682},   {"bands", s3ChartCommand::Tools, 4683},
-        {"labels", s3ChartCommand::Tools, 4681}, {"shadow", s3ChartCommand::Tools, 4684},
-        {"horizontal", s3ChartCommand::Options, 4685}, // its button hidden: from the context menu
+        {"grid", s3ChartCommand::Tools, 4682}, {"bands", s3ChartCommand::Tools, 4683}, {"labels", s3ChartCommand::Tools, 4681}, {"shadow", s3ChartCommand::Tools, 4684}, {"horizontal", s3ChartCommand::Options, 4685}, // its button hidden: from the context menu
     };
     picture = shownPicture();
     for (const Step& step : steps) {

@@ -104,7 +104,8 @@ TEST_P(ComboTest, ItemsAreReplacedAndATextFindsItsItemExactlyFirstThenByItsStart
     EXPECT_EQ(combo->currentItem(), -1) << "a new list has no current item";
     EXPECT_EQ(combo->itemTextAt(3), s3String("Köln"));
 
-    struct Case {
+    struct Case
+    {
         const char* text;
         int expected;
     };
@@ -184,7 +185,8 @@ TEST_P(ComboTest, AChoiceInTheOpenListIsOneSelectionEventWhenItCloses)
     static_cast<s3IWidget*>(combo)->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(waitFor([&] { return box(combo)->hasFocus(); }));
 
-    struct Step {
+    struct Step
+    {
         const char* name;
         std::function<void()> act;
         std::vector<int> expected;
@@ -425,7 +427,8 @@ TEST(ComboBoxNative, AnEditableBoxTypesIntoItsLineEditAndAChoiceFillsIt)
     const auto waitOpen = [&](bool open) { return waitFor([&] { return combo->isPopupVisible() == open; }); };
     const auto shown = [&] { return static_cast<s3IWidget*>(edit)->text(); };
 
-    struct Step {
+    struct Step
+    {
         const char* name;
         const char* typed;
         std::function<void()> act;

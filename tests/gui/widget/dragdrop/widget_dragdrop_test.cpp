@@ -49,12 +49,11 @@ QByteArray be64(qint64 v)
 QByteArray linesRecord(qint64 pid)
 {
     return fromHex("E5A75E7A 00000006"
-                   "00000014 0044 0052 0041 0047 005F 004C 0049 004E 0045 0053")
-           + be64(pid)
-           + fromHex("00000006 007B 0075 007D"
-                     "00000003 FFFFFFFF"
-                     "FFFFFFFF"
-                     "E5A75E7A");
+                   "00000014 0044 0052 0041 0047 005F 004C 0049 004E 0045 0053") +
+           be64(pid) + fromHex("00000006 007B 0075 007D"
+                               "00000003 FFFFFFFF"
+                               "FFFFFFFF"
+                               "E5A75E7A");
 }
 
 qint64 ownPid()
@@ -71,8 +70,8 @@ TEST(DragRecord, IsWrittenByteForByteAsOtherClientsReadIt)
     const s3DragContent content(s3String("DRAG_LINES"), Qt::CopyAction, s3String("text"), s3String("status"));
     // A new content has no source, row or column: null strings and -1.
     const QByteArray expected = fromHex("E5A75E7A 00000006"
-                                        "00000014 0044 0052 0041 0047 005F 004C 0049 004E 0045 0053")
-                                + be64(ownPid()) + fromHex("FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF E5A75E7A");
+                                        "00000014 0044 0052 0041 0047 005F 004C 0049 004E 0045 0053") +
+                                be64(ownPid()) + fromHex("FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF E5A75E7A");
     EXPECT_EQ(content.toByteArray(), expected);
 
     s3DragContent read;
@@ -108,13 +107,19 @@ TEST(DragRecord, ADamagedRecordIsRefusedWithoutReadingPastItsEnd)
     lying.replace(8, 4, fromHex("7FFFFFFE")); // the action claims 2 GiB
     QByteArray odd = good;
     odd.replace(8, 4, fromHex("00000013")); // half a code unit
-    struct Case {
+    struct Case
+    {
         const char* what;
         QByteArray bytes;
     };
     std::vector<Case> cases = {
-        {"version 5", v5}, {"version 7", v7}, {"first marker", head}, {"closing marker", tail},
-        {"a count past the end", lying}, {"an odd byte count", odd}, {"nothing", QByteArray()},
+        {"version 5", v5},
+        {"version 7", v7},
+        {"first marker", head},
+        {"closing marker", tail},
+        {"a count past the end", lying},
+        {"an odd byte count", odd},
+        {"nothing", QByteArray()},
     };
     for (int n = 1; n < good.size(); n += 3)
         cases.push_back({"cut short", good.left(n)});
@@ -144,15 +149,19 @@ TEST(DragRecord, SourcesAreCellsOfThisProcessOnly)
     s3DragContent dropped;
     dropped.fromByteArray(drag.toByteArray());
     ASSERT_TRUE(dropped.isValid());
-    struct Case {
+    struct Case
+    {
         s3TableCell cell;
         bool ignoreColumn;
         bool from;
     };
     const Case cases[] = {
-        {s3TableCell(&table, 4, 2), false, true}, {s3TableCell(&table, 4, 7), false, false},
-        {s3TableCell(&table, 4, 7), true, true},  {s3TableCell(&table, 5, 2), true, false},
-        {s3TableCell(&other, 4, 2), false, false}, {s3TableCell(nullptr, 4, 2), false, false},
+        {s3TableCell(&table, 4, 2), false, true},
+        {s3TableCell(&table, 4, 7), false, false},
+        {s3TableCell(&table, 4, 7), true, true},
+        {s3TableCell(&table, 5, 2), true, false},
+        {s3TableCell(&other, 4, 2), false, false},
+        {s3TableCell(nullptr, 4, 2), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cell.m_rowIndex << "," << c.cell.m_logicalColumnIndex << " ignore=" << c.ignoreColumn);
@@ -176,7 +185,8 @@ TEST(DragContent, MimeDataGivesTextFilesAndTheRecord)
     QMimeData withRecord;
     lines.toMimeData(&withRecord);
     QByteArray fileNameW("x\0y\0\0\0garbage", 12);
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(QMimeData&)> fill;
         QString text;
@@ -189,10 +199,8 @@ TEST(DragContent, MimeDataGivesTextFilesAndTheRecord)
              m.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt"))});
          },
          QStringLiteral("Kunde"), QStringLiteral("/tmp/a b.txt"), QString()},
-        {"a file only: its name is the text", [](QMimeData& m) { m.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/u/x.pdf"))}); },
-         QStringLiteral("/home/u/x.pdf"), QStringLiteral("/home/u/x.pdf"), QString()},
-        {"a web address is no file", [](QMimeData& m) { m.setUrls({QUrl(QStringLiteral("https://example.org/"))}); }, QString(),
-         QString(), QString()},
+        {"a file only: its name is the text", [](QMimeData& m) { m.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/u/x.pdf"))}); }, QStringLiteral("/home/u/x.pdf"), QStringLiteral("/home/u/x.pdf"), QString()},
+        {"a web address is no file", [](QMimeData& m) { m.setUrls({QUrl(QStringLiteral("https://example.org/"))}); }, QString(), QString(), QString()},
         {"Windows file names end at their NUL", [&](QMimeData& m) {
              m.setData(QStringLiteral("application/x-qt-windows-mime;value=\"FileNameW\""), fileNameW);
          },
@@ -325,12 +333,12 @@ TEST(DataObject, EnumeratorsWalkSkipAndResetAsOleDefines)
 TEST(DragSource, StartsOnlyBeyondTheDragDistanceAndOnlyWithAContent)
 {
     const int d = QApplication::startDragDistance();
-    struct Case {
+    struct Case
+    {
         QPoint current;
         bool beyond;
     };
-    const Case cases[] = {{QPoint(d, 0), false}, {QPoint(d + 1, 0), true}, {QPoint(0, -d), false}, {QPoint(d / 2, d - d / 2), false},
-                          {QPoint(d / 2 + 1, d - d / 2), true}};
+    const Case cases[] = {{QPoint(d, 0), false}, {QPoint(d + 1, 0), true}, {QPoint(0, -d), false}, {QPoint(d / 2, d - d / 2), false}, {QPoint(d / 2 + 1, d - d / 2), true}};
     for (const Case& c : cases)
         EXPECT_EQ(s3DragSource::isDragDistance(QPoint(0, 0), c.current), c.beyond) << c.current.x() << "," << c.current.y();
 
@@ -349,7 +357,8 @@ TEST(DragSource, StartsOnlyBeyondTheDragDistanceAndOnlyWithAContent)
 namespace {
 
 // Two frames, one of each look, with a source table and a drop target pane in each.
-struct TwoLooks : ::testing::Test {
+struct TwoLooks : ::testing::Test
+{
     s3DocWindow* native = nullptr;
     s3DocWindow* qt = nullptr;
     TestTable* nativeTable = nullptr;
@@ -459,7 +468,8 @@ TEST_F(TwoLooks, ADragFromAQtTableDropsOnANativePane)
 
 TEST_F(TwoLooks, EscapeOrTheRightButtonCancelsAndARefusedDropDoesNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         RecordingHandler* source;
         s3Pane* target;
@@ -481,7 +491,8 @@ TEST_F(TwoLooks, EscapeOrTheRightButtonCancelsAndARefusedDropDoesNothing)
         ++menus;
         menu->close();
     });
-    struct Unhook {
+    struct Unhook
+    {
         ~Unhook() { s3PopupMenu::setShowHook({}); }
     } unhook;
     for (const Case& c : cases) {
@@ -594,7 +605,8 @@ TEST(DropTargetWin, AWindowMadeLaterTakesDropsOnceTheTargetIsRenewed)
 namespace {
 
 // A data object that offers what it is given, as another program's would.
-struct Offer : IDataObject {
+struct Offer : IDataObject
+{
     std::vector<CLIPFORMAT> formats;
     ULONG refs = 1;
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
@@ -646,7 +658,8 @@ TEST(OleDropTarget, OffersOnlyWhatTheSourceAllowsWhateverKeysAreHeld)
 
     Offer text;
     text.formats = {CF_UNICODETEXT};
-    struct Case {
+    struct Case
+    {
         DWORD keys;
         DWORD allowed;
         DWORD effect;

@@ -27,7 +27,8 @@
 
 namespace {
 
-struct BarWindow {
+struct BarWindow
+{
     explicit BarWindow(int options)
     {
         window.resize(640, 360);

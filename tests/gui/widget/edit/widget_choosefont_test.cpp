@@ -30,7 +30,8 @@
 namespace {
 
 // What the dialog showed while it ran.
-struct Seen {
+struct Seen
+{
     std::wstring title;
     QString color;
     QFont font;
@@ -41,7 +42,8 @@ struct Seen {
 
 // The runner of one test: it looks at the dialog, picks a font and a colour
 // (or cancels) and the default comes back at the end.
-struct FontRunner {
+struct FontRunner
+{
     FontRunner(s3DocWindow* frame, Seen& seen, const QFont* pick, const char* color)
     {
         SetDialogRunner([=, &seen](QDialog* dialog) {
@@ -164,7 +166,8 @@ TEST_F(ChooseFontTest, UnderFlag469QtsDialogChoosesAndTheColourStays)
 
 TEST(FontFromLogFont, WeightSlantPitchAndLinesComeBack)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         LONG weight;
         BYTE italic, underline, strikeOut, pitch;

@@ -42,7 +42,8 @@ void savePicture(const QImage& image, const QString& name)
     image.save(QDir(out).filePath(name));
 }
 
-struct FieldRow {
+struct FieldRow
+{
     const char* label;
     const char* value;
     bool multiLine;
@@ -157,7 +158,11 @@ TEST(EditPicture, TheTextEditorIsATidyWindowInBothLooks)
         const QRect r(0, 0, 620, 360);
         QString text;
         for (int i = 1; i <= 30; ++i)
-            text += QString::fromUtf8("Position %1\tMenge %2 St\xc3\xbc" "ck\tPreis %3,00 EUR\n").arg(i).arg(i * 3).arg(i * 17);
+            text += QString::fromUtf8("Position %1\tMenge %2 St\xc3\xbc"
+                                      "ck\tPreis %3,00 EUR\n")
+                        .arg(i)
+                        .arg(i * 3)
+                        .arg(i * 17);
         if (look == Look::Native) {
             auto* editor = new s3EditorWin(frame, r, false, false);
             editor->setText(text);

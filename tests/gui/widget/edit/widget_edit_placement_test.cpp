@@ -35,7 +35,8 @@ TEST(EditPlacement, AFieldPassesItsMoveAndSizeToAProcedurePutUnderItAndKeepsItsP
     ProgramStyle style;
     s3DocWindow* frame = makeFrame(Look::Native, QRect(60, 60, 360, 160));
     s3EditFieldSpec text;
-    struct Case {
+    struct Case
+    {
         bool procedureUnder;
         QRect to;
     };

@@ -113,11 +113,21 @@ protected:
                 name = name.mid(2);
             }
             static const QHash<QString, Qt::Key> names = {
-                {"Home", Qt::Key_Home},     {"End", Qt::Key_End},         {"Left", Qt::Key_Left},
-                {"Right", Qt::Key_Right},   {"Up", Qt::Key_Up},           {"Down", Qt::Key_Down},
-                {"Return", Qt::Key_Return}, {"BS", Qt::Key_Backspace},    {"Del", Qt::Key_Delete},
-                {"Esc", Qt::Key_Escape},    {"Period", Qt::Key_Period},   {"v", Qt::Key_V},
-                {"a", Qt::Key_A},           {"c", Qt::Key_C},             {"Ins", Qt::Key_Insert},
+                {"Home", Qt::Key_Home},
+                {"End", Qt::Key_End},
+                {"Left", Qt::Key_Left},
+                {"Right", Qt::Key_Right},
+                {"Up", Qt::Key_Up},
+                {"Down", Qt::Key_Down},
+                {"Return", Qt::Key_Return},
+                {"BS", Qt::Key_Backspace},
+                {"Del", Qt::Key_Delete},
+                {"Esc", Qt::Key_Escape},
+                {"Period", Qt::Key_Period},
+                {"v", Qt::Key_V},
+                {"a", Qt::Key_A},
+                {"c", Qt::Key_C},
+                {"Ins", Qt::Key_Insert},
             };
             ASSERT_TRUE(names.contains(name)) << qPrintable(name);
             QTest::keyClick(target, names.value(name), mods);
@@ -135,7 +145,8 @@ private:
     bool m_beeps = false;
 };
 
-struct KeyCase {
+struct KeyCase
+{
     const char* what;
     int maxLength;
     const char* start;
@@ -183,7 +194,8 @@ TEST_P(EditFields, ASingleLineFieldKeepsItsMaximumLengthWhileTypingPastingAndDel
 
 TEST_P(EditFields, AMultiLineFieldKeepsItsLineLimitBeforeAndAfterKeysAndPastes)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         int maxLines;
         bool semicolons;
@@ -265,12 +277,18 @@ TEST_P(EditFields, AReadOnlyFieldMovesAndCopiesButEveryEditingKeyIsReportedOnce)
     field->setText(QStringLiteral("fixed"));
     field->widget()->setFocus(Qt::MouseFocusReason);
     QApplication::clipboard()->clear();
-    struct Case {
+    struct Case
+    {
         const char* keys;
         int events;
     };
     const Case cases[] = {
-        {"{Home}{Right}{End}{Left}", 0}, {"x", 1}, {"{S-Home}", 0}, {"{C-v}", 0}, {"{Del}", 1}, {"{BS}", 1},
+        {"{Home}{Right}{End}{Left}", 0},
+        {"x", 1},
+        {"{S-Home}", 0},
+        {"{C-v}", 0},
+        {"{Del}", 1},
+        {"{BS}", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -329,7 +347,8 @@ TEST_P(EditFields, UndoGoesBackToTheValueTakenOverWhenTheFieldGotTheFocus)
 
 TEST_P(EditFields, TheKeypadDecimalKeyTypesWhatTheOptionsAskInTheNativeLook)
 {
-    struct Case {
+    struct Case
+    {
         bool point;
         bool comma;
         int key;
@@ -388,7 +407,8 @@ TEST_P(EditFields, ALimitOrColourSetAgainAfterAChangeStillHolds)
     // A field skips a limit or colour equal to the one it holds: after a
     // change and a change back the field must hold the last one set.
     s3EditInterface* field = makeField(false);
-    const struct {
+    const struct
+    {
         int maxLength;
         const char* expected;
     } limits[] = {{3, "abc"}, {5, "abcde"}, {3, "abc"}, {3, "abc"}, {0, "abcdefg"}, {3, "abc"}};
@@ -521,7 +541,8 @@ TEST(EditFieldTexts, TheRichTipLaysOutItsPartsInBothForms)
     auto qtLine = [&](const s3String& label, const s3String& value) {
         return indent + label + "&nbsp;:&nbsp;&nbsp;" + value + "<br/>";
     };
-    struct Case {
+    struct Case
+    {
         const char* text;
         s3String qt;
         s3String native;

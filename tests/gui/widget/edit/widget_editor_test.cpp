@@ -92,7 +92,8 @@ TEST(EditorFiles, WritesUtf16WithMarkAndCrLfAndReadsEveryMarkAndThe8BitPage)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("t.txt"));
-    struct Written {
+    struct Written
+    {
         const char* text;
         const char* bytes;
     };
@@ -108,7 +109,8 @@ TEST(EditorFiles, WritesUtf16WithMarkAndCrLfAndReadsEveryMarkAndThe8BitPage)
         ASSERT_TRUE(s3Editor::writeContentToFile(file, QString::fromUtf8(w.text), error)) << qPrintable(error);
         EXPECT_EQ(readAll(file), fromHex(w.bytes));
     }
-    struct Read {
+    struct Read
+    {
         const char* what;
         const char* bytes;
         QString text;
@@ -137,7 +139,8 @@ TEST(EditorFiles, WritesUtf16WithMarkAndCrLfAndReadsEveryMarkAndThe8BitPage)
 TEST_F(EditorTest, AFileThatIsMissingUnwritableOrNoTextLeavesTheTypedTextAndSaysWhy)
 {
     editor->setText(QStringLiteral("typed by the user"));
-    struct Case {
+    struct Case
+    {
         const char* what;
         QString file;
         bool write;
@@ -191,7 +194,8 @@ TEST_F(EditorTest, AppendedTextArrivesInOneBatchFromAnyThreadWithTheCursorAtTheE
 TEST(EditorText, LinesBreakAtTheMarginAfterTheLastWordAndLongWordsOnlyWhenClearlyTooLong)
 {
     const QChar sep(0x2029);
-    struct Case {
+    struct Case
+    {
         const char* line;
         int margin;
         QString broken;
@@ -276,7 +280,8 @@ TEST_F(EditorTest, GotoLineMovesOrExplainsAndItsDialogEndIsTakenByTheEditor)
     }
 
     // The dialog opens with the editor's values through the dialogs' opener.
-    struct Opened {
+    struct Opened
+    {
         s3String name, title, prompt, text;
         int max = 0;
         int count = 0;
@@ -304,7 +309,8 @@ TEST_F(EditorTest, GotoLineMovesOrExplainsAndItsDialogEndIsTakenByTheEditor)
 TEST_F(EditorTest, FindWrapsAroundInBothDirections)
 {
     editor->setText(QStringLiteral("alpha beta\nalpha gamma\nalpha"));
-    struct Step {
+    struct Step
+    {
         QTextDocument::FindFlags flags;
         int line;
         int column;

@@ -72,7 +72,8 @@ TEST_F(EditorWinTest, FilesAreWrittenAsUtf16WithMarkAndCrLfAndReadInEveryCoding)
 {
     s3String error;
     const QString file = path("t.txt");
-    struct Written {
+    struct Written
+    {
         const char* text;
         QByteArray bytes;
     };
@@ -88,7 +89,8 @@ TEST_F(EditorWinTest, FilesAreWrittenAsUtf16WithMarkAndCrLfAndReadInEveryCoding)
         ASSERT_TRUE(editor->writeFile(file, error)) << qPrintable(error);
         EXPECT_EQ(readAll(file).toHex(), w.bytes.toHex());
     }
-    struct Read {
+    struct Read
+    {
         const char* what;
         QByteArray bytes;
         QString text;
@@ -129,7 +131,8 @@ TEST_F(EditorWinTest, AFileThatIsMissingOrNoTextLeavesWhatTheUserTyped)
 TEST_F(EditorWinTest, TypingBreaksAtTheMarginAfterBlanksAndWordHyphensAndTabsGoToStopsOfEight)
 {
     editor->setRightMargin(20);
-    struct Case {
+    struct Case
+    {
         const char* what;
         const char* before;
         const char* typed;

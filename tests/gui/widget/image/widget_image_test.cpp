@@ -164,7 +164,8 @@ TEST_P(Images, ADoubleClickOnARealImageReachesTheHandlerWhileEventsAreOn)
     s3BitmapPane* p = pane(QRect(10, 10, 120, 60));
     auto* handler = new RecordingHandler(p);
     const auto doubleClick = [&] { QTest::mouseDClick(shownWidget(p), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20)); };
-    struct Step {
+    struct Step
+    {
         const char* what;
         QString image;
         bool eventsOn;

@@ -39,7 +39,8 @@ s3WidgetDataItem value(const s3String& text, const QColor& fg = s3TransparentCol
 }
 
 // A test flag for one scope.
-struct Flag {
+struct Flag
+{
     explicit Flag(int n) : number(n) { glob::testFlags()->insert(n); }
     ~Flag() { glob::testFlags()->remove(number); }
     int number;
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, Labels, ::testing::Values(Look::Qt, Look::Na
 
 TEST_P(Labels, AStaticTextKeepsOrDropsMnemonicsByLookAndOffersOnlyItsOwnMnemonic)
 {
-    struct Case {
+    struct Case
+    {
         const char* caption;
         bool flag490;
         const char* qtText;     // what the Qt look keeps
@@ -188,7 +190,8 @@ TEST(CaptionMeasures, AreKeptPerFontResolutionFlagsAndTextAndStartOverWhenFull)
     large.setPointSizeF(small.pointSizeF() * 2);
     QFont bold = small;
     bold.setBold(true);
-    struct Case {
+    struct Case
+    {
         const QFont* font;
         QString text;
     };
@@ -302,7 +305,8 @@ TEST_P(Labels, AMessageTextScrollsWhenItOverflowsAndTheProgressBarFillsItsPane)
 // left of the bar); a message that fits shows no bar.
 TEST_P(Labels, AMessageTextIsReadToItsLastLineWithItsScrollBarWhenItOverflows)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int lines;
     };

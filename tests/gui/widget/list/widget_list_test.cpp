@@ -82,9 +82,9 @@ public:
     s3DocWindow* frame = nullptr;
 };
 
-const QStringList kRows = {QStringLiteral("Meier\n12,50\nBonn"),   QStringLiteral("Albers\n3,00\nKoeln"),
-                           QStringLiteral("Zander\n\nBerlin"),     QStringLiteral("Bauer\n1.200,00\nMainz"),
-                           QStringLiteral("Kunz\n7,10\nTrier"),    QStringLiteral("Weber\n0,99\nAachen"),
+const QStringList kRows = {QStringLiteral("Meier\n12,50\nBonn"), QStringLiteral("Albers\n3,00\nKoeln"),
+                           QStringLiteral("Zander\n\nBerlin"), QStringLiteral("Bauer\n1.200,00\nMainz"),
+                           QStringLiteral("Kunz\n7,10\nTrier"), QStringLiteral("Weber\n0,99\nAachen"),
                            QStringLiteral("Schulz\n45,00\nEssen"), QStringLiteral("Otto\n8,00\nUlm")};
 
 } // namespace
@@ -105,7 +105,8 @@ TEST_P(ListTest, MarksAreSetMovedAndSearchedByTheListRules)
     list->setCurrentRow(4);
     EXPECT_EQ(list->currentRow(), 4);
     EXPECT_EQ(list->selectedRows(), (QVector<int>{1, 4, 7})) << "moving the current row keeps the marks";
-    struct Case {
+    struct Case
+    {
         int from;
         bool forward;
         int expected;

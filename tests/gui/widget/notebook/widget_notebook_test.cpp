@@ -66,20 +66,17 @@ TEST_P(NoteBook, ClicksAndKeysSelectPagesAndMoveTheFocusIntoThem)
     EXPECT_FALSE(c->isHidden());
     EXPECT_TRUE(focusIn(fc)) << "the click moves the focus to the page's first field";
 
-    struct Step {
+    struct Step
+    {
         const char* keys;
         s3NoteBookPage* page;
         s3IWidget* field;
-    } steps[] = {{"Ctrl+Tab", a, fa},       {"Ctrl+Shift+Tab", c, fc}, {"Alt+2", b, fb},
-                 {"Page Down", c, fc},      {"Page Up", b, fb},        {"Alt+End", c, fc},
-                 {"Ctrl+Home", a, fa}};
-    const struct {
+    } steps[] = {{"Ctrl+Tab", a, fa}, {"Ctrl+Shift+Tab", c, fc}, {"Alt+2", b, fb}, {"Page Down", c, fc}, {"Page Up", b, fb}, {"Alt+End", c, fc}, {"Ctrl+Home", a, fa}};
+    const struct
+    {
         int key;
         Qt::KeyboardModifiers mods;
-    } keys[] = {{Qt::Key_Tab, Qt::ControlModifier}, {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier},
-                {Qt::Key_2, Qt::AltModifier},       {Qt::Key_PageDown, Qt::NoModifier},
-                {Qt::Key_PageUp, Qt::NoModifier},   {Qt::Key_End, Qt::AltModifier},
-                {Qt::Key_Home, Qt::ControlModifier}};
+    } keys[] = {{Qt::Key_Tab, Qt::ControlModifier}, {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_2, Qt::AltModifier}, {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_PageUp, Qt::NoModifier}, {Qt::Key_End, Qt::AltModifier}, {Qt::Key_Home, Qt::ControlModifier}};
     s3IWidget* from = fc;
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(steps[i].keys);
@@ -205,7 +202,8 @@ TEST_P(NoteBook, TheMnemonicCheckVisitsEveryPageAndEndsWhereItBegan)
 {
     s3String error;
     ASSERT_TRUE(loadBuiltDictionary(&error)) << error.toStdString();
-    struct Unload {
+    struct Unload
+    {
         ~Unload() { s3UnloadMessageDictionary(); }
     } unload;
     s3NoteBook* book = makeNoteBook(QRect(10, 10, 480, 280));
@@ -308,7 +306,8 @@ TEST(NoteBookTabBar, AltDigitJumpsForwardToTheNextMatchingTab)
     }
     book->show();
     QTabBar* bar = book->noteBookBase()->tabBar();
-    struct Case {
+    struct Case
+    {
         int current;
         int key;
         int expected;
@@ -461,15 +460,19 @@ TEST_P(NoteBook, AltWithATabsCharacterSelectsItsPageFromAField)
     book->show();
     frame->invalidateDialogControl();
     focus(fa);
-    struct Step {
+    struct Step
+    {
         const char* what;
         Qt::Key key;
         s3NoteBookPage* page;
         s3IWidget* field;
     } steps[] = {
-        {"Alt+B", Qt::Key_B, b, fb},         {"Alt+K", Qt::Key_K, c, fc},
-        {"Alt+A", Qt::Key_A, a, fa},         {"Alt+B once more", Qt::Key_B, b, fb},
-        {"no tab carries Q", Qt::Key_Q, b, fb}, {"Alt+A once more", Qt::Key_A, a, fa},
+        {"Alt+B", Qt::Key_B, b, fb},
+        {"Alt+K", Qt::Key_K, c, fc},
+        {"Alt+A", Qt::Key_A, a, fa},
+        {"Alt+B once more", Qt::Key_B, b, fb},
+        {"no tab carries Q", Qt::Key_Q, b, fb},
+        {"Alt+A once more", Qt::Key_A, a, fa},
     };
     s3IWidget* from = fa;
     for (const Step& s : steps) {

@@ -121,13 +121,20 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, Splitter, ::testing::Values(Look::Qt, Look::
 
 TEST_P(Splitter, ThePositionRoundTripsAndSurvivesBadStoredValues)
 {
-    struct Case {
+    struct Case
+    {
         const char* stored;
         int qt;
         int native;
     } cases[] = {
-        {"", 150, 150},          {"120/900", 120, 120}, {"500", 200, 200}, {"-500", 150, 150},
-        {"abc", 0, 0},           {"5/0/7", 5, 5},       {"//", 150, 150},  {"99999/1", 394, 395},
+        {"", 150, 150},
+        {"120/900", 120, 120},
+        {"500", 200, 200},
+        {"-500", 150, 150},
+        {"abc", 0, 0},
+        {"5/0/7", 5, 5},
+        {"//", 150, 150},
+        {"99999/1", 394, 395},
         {"99999999999", 0, 0},
     };
     for (const Case& c : cases) {

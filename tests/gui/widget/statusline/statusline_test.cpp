@@ -14,7 +14,8 @@
 
 namespace {
 
-struct StatusWindow {
+struct StatusWindow
+{
     MenuModel* model = new MenuModel;
     s3DocWindow* frame = makeBoundFrame(Look::Qt, model, QRect(100, 100, 640, 200));
     s3StatusLine* line = s3AddStatusLine(frame);

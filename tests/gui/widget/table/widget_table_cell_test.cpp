@@ -12,7 +12,8 @@
 namespace {
 
 // Records every access position the shared table sets, (visual column, row).
-struct AccessLook : GridLook {
+struct AccessLook : GridLook
+{
     AccessLook() : GridLook(nullptr)
     {
         addColumns({s3CellEditText, s3CellEditText});

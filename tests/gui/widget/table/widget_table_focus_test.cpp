@@ -170,19 +170,20 @@ TEST_P(ScreenFocus, TheScreenSearchFindsFieldsHeadingsAndCellsAndWrapsAround)
 TEST_P(ScreenFocus, ZoomWindowsAndSubWindowsAreSearchedInTheirPlaces)
 {
     const char* const main = "DIALOG NAME \"haupt\" TEXT \"Haupt\" GRID_LAYOUT 1;\n"
-                              "EDIT NAME \"notiz\" DIM 20 1;\n"
-                              "TABLE NAME \"positionen\" EDITABLE DIM 40 4;\n"
-                              "  EDIT NAME \"artikel\" TEXT \"Artikel\" DIM 12 1 ID 101;\n"
-                              "  EDIT NAME \"menge\" TEXT \"Menge\" DIM 6 1 ID 102;\n"
-                              "END\n"
-                              "END\n";
-    const char* const sub = "DIALOG NAME \"unter\" TEXT \"Unter\" GRID_LAYOUT 1 SUBMASK 1;\n"
-                             "EDIT NAME \"notiz\" DIM 20 1; EDIT NAME \"preis\" DIM 10 1;\n"
+                             "EDIT NAME \"notiz\" DIM 20 1;\n"
+                             "TABLE NAME \"positionen\" EDITABLE DIM 40 4;\n"
+                             "  EDIT NAME \"artikel\" TEXT \"Artikel\" DIM 12 1 ID 101;\n"
+                             "  EDIT NAME \"menge\" TEXT \"Menge\" DIM 6 1 ID 102;\n"
+                             "END\n"
                              "END\n";
+    const char* const sub = "DIALOG NAME \"unter\" TEXT \"Unter\" GRID_LAYOUT 1 SUBMASK 1;\n"
+                            "EDIT NAME \"notiz\" DIM 20 1; EDIT NAME \"preis\" DIM 10 1;\n"
+                            "END\n";
     const char* const zoom = "DIALOG NAME \"zoom\" TEXT \"Zeile\" GRID_LAYOUT 1 SUBMASK AUTO;\n"
-                              "EDIT NAME \"notiz\" DIM 20 1;\n"
-                              "END\n";
-    const struct {
+                             "EDIT NAME \"notiz\" DIM 20 1;\n"
+                             "END\n";
+    const struct
+    {
         const char* name;
         bool withZoom;
         const char* pattern;

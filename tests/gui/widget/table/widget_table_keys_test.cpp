@@ -50,18 +50,24 @@ protected:
 
 TEST_P(TableKeys, ArrowsAndTabWalkTheCellsAndTabLeavesTheTableAtItsEnds)
 {
-    struct Step {
+    struct Step
+    {
         int key;
         Qt::KeyboardModifiers modifiers;
         int row, column;
     };
     // Tab steps over the rows without wrapping past the last cell.
     const Step steps[] = {
-        {Qt::Key_Right, Qt::NoModifier, 0, Quantity},  {Qt::Key_Down, Qt::NoModifier, 1, Quantity},
-        {Qt::Key_Tab, Qt::NoModifier, 1, Delivered},   {Qt::Key_Tab, Qt::NoModifier, 1, Store},
-        {Qt::Key_Tab, Qt::NoModifier, 1, Pin},         {Qt::Key_Tab, Qt::NoModifier, 2, Article},
-        {Qt::Key_Backtab, Qt::ShiftModifier, 1, Pin},  {Qt::Key_Up, Qt::NoModifier, 0, Pin},
-        {Qt::Key_Home, Qt::NoModifier, 0, Article},    {Qt::Key_End, Qt::ControlModifier, 2, Pin},
+        {Qt::Key_Right, Qt::NoModifier, 0, Quantity},
+        {Qt::Key_Down, Qt::NoModifier, 1, Quantity},
+        {Qt::Key_Tab, Qt::NoModifier, 1, Delivered},
+        {Qt::Key_Tab, Qt::NoModifier, 1, Store},
+        {Qt::Key_Tab, Qt::NoModifier, 1, Pin},
+        {Qt::Key_Tab, Qt::NoModifier, 2, Article},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 1, Pin},
+        {Qt::Key_Up, Qt::NoModifier, 0, Pin},
+        {Qt::Key_Home, Qt::NoModifier, 0, Article},
+        {Qt::Key_End, Qt::ControlModifier, 2, Pin},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(QKeySequence(s.key | int(s.modifiers)).toString().toStdString());
@@ -138,7 +144,8 @@ TEST_P(TableKeys, F2AndTypingEditReturnKeepsEscapeCancelsAndReadOnlyCellsRefuse)
 
 TEST_P(TableKeys, ReturnAndDownOnTheLastRowAppendARowWhereTheScreenAllowsIt)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool appendable;
         int key;
@@ -172,7 +179,8 @@ TEST_P(TableKeys, LabelClicksMarkRowsAndTheClipboardKeysCopyThemAsTabSeparatedTe
 {
     table->showLabelColumn(true, false);
     QApplication::processEvents();
-    struct Click {
+    struct Click
+    {
         int row;
         Qt::KeyboardModifiers modifiers;
         QList<int> marked;
@@ -234,11 +242,11 @@ TEST_P(TableKeys, TheEditMenuWorksOnTheClickedCurrentCellAndUndoBringsTheOldText
     QApplication::processEvents();
     ASSERT_EQ(current().row(), 1);
     // Undo has nothing to undo yet, redo never; the others are there.
-    const struct {
+    const struct
+    {
         int op;
         bool enabled;
-    } before[] = {{s3EditCut, true}, {s3EditCopy, true}, {s3EditPaste, true}, {s3EditDelete, true},
-                  {s3EditSelectAll, true}, {s3EditUndo, false}, {s3EditRedo, false}};
+    } before[] = {{s3EditCut, true}, {s3EditCopy, true}, {s3EditPaste, true}, {s3EditDelete, true}, {s3EditSelectAll, true}, {s3EditUndo, false}, {s3EditRedo, false}};
     for (const auto& c : before) {
         SCOPED_TRACE(c.op);
         EXPECT_EQ(table->isEditOperationEnabled(c.op), c.enabled);

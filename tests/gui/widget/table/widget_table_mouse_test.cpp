@@ -141,21 +141,21 @@ protected:
 
 TEST_P(TableMouse, DragsCarryTheMarkedRowsTheHeadingsAColumnOrACellAndStartOnlyWhereTheyMay)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         int row;
         int column;
         QList<int> markedRows;
         bool cornerClicked; // the clerk marked every row through the corner first
-        const char* kind; // null: no drag
-        QString text; // null: the marked rows as the table gives them
+        const char* kind;   // null: no drag
+        QString text;       // null: the marked rows as the table gives them
         int status;
     } cases[] = {
         {"label of a marked row", 1, s3TableCell::LabelColumn, {0, 1}, false, "DRAG_LINES", QString(), 5180},
         // Pressing the label of a row not marked marks it alone first.
         {"label of a row not marked", 2, s3TableCell::LabelColumn, {0}, false, "DRAG_LINES", QString(), 5180},
-        {"corner, no row marked", s3TableCell::HeadingRow, s3TableCell::LabelColumn, {}, false, "DRAG_HEADINGS",
-         QStringLiteral("Artikel\tMenge\tGeliefert\tLager\tPIN\n"), 5186},
+        {"corner, no row marked", s3TableCell::HeadingRow, s3TableCell::LabelColumn, {}, false, "DRAG_HEADINGS", QStringLiteral("Artikel\tMenge\tGeliefert\tLager\tPIN\n"), 5186},
         {"corner, every row marked", s3TableCell::HeadingRow, s3TableCell::LabelColumn, {}, true, "DRAG_LINES", QString(), 5180},
         {"heading", s3TableCell::HeadingRow, Quantity, {}, false, "DRAG_COLUMN", QStringLiteral("Menge"), 7794},
         {"text cell", 1, Article, {}, false, "DRAG_CELL", QStringLiteral("Mutter"), 5185},
@@ -204,10 +204,12 @@ TEST_P(TableMouse, TheContextMenuOpensAtTheClickedCellOrBelowTheMiddleOfTheCurre
         shownAt << menu->pos();
         menu->close();
     });
-    struct Unhook {
+    struct Unhook
+    {
         ~Unhook() { s3PopupMenu::setShowHook({}); }
     } unhook;
-    struct Case {
+    struct Case
+    {
         const char* what;
         int row;
         int column;
@@ -243,7 +245,8 @@ TEST_P(TableMouse, TheContextMenuOpensAtTheClickedCellOrBelowTheMiddleOfTheCurre
 
 TEST_P(TableMouse, TheFirstCellIsTheFirstColumnInTheClerksOrderScrolledIntoView)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         int insertBefore; // the column moved goes before this one (-1: to the end)
         int moved;        // -1: none
@@ -338,7 +341,8 @@ TEST_P(TableMouse, TheRestingMouseShowsTheWholeTextOfACutCellOnly)
     // The clerk's options as they start: table tips on.
     const bool tips = glob::userOptions()->useTableToolTips;
     glob::userOptions()->useTableToolTips = true;
-    struct Restore {
+    struct Restore
+    {
         bool tips;
         ~Restore() { glob::userOptions()->useTableToolTips = tips; }
     } restore{tips};
@@ -346,7 +350,8 @@ TEST_P(TableMouse, TheRestingMouseShowsTheWholeTextOfACutCellOnly)
     table->setColumnWidth(Article, 60);
     QApplication::processEvents();
     const int row = table->rowCount() - 1;
-    struct Case {
+    struct Case
+    {
         const char* what;
         int column;
         QString tip;

@@ -114,7 +114,8 @@ TEST_P(NativeTable, TheGridsNotificationsReachTheTableInOneOrder)
 
 TEST_P(NativeTable, AFailedGridCallNamesItsCodeTheOperationTheCellAndTheTable)
 {
-    const struct {
+    const struct
+    {
         LRESULT code;
         const char* name;
     } names[] = {{DTE_OKAY, "DTE_OKAY"}, {DTE_NOMEMLOCK, "DTE_NOMEMLOCK"}, {-14, "-14"}, {DTE_ROWOUTOFRANGE, "DTE_ROWOUTOFRANGE"}};

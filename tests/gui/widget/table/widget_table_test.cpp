@@ -28,7 +28,8 @@
 
 namespace {
 
-struct Keys {
+struct Keys
+{
     int col[3];
     bool asc[3];
     bool operator==(const Keys& o) const
@@ -55,7 +56,8 @@ Keys keysOf(const s3Table* table)
 }
 
 // The trace lines written while alive.
-struct TableTraceLines {
+struct TableTraceLines
+{
     TableTraceLines()
     {
         all().clear();
@@ -149,7 +151,8 @@ TEST_P(TableRules, HeadingClicksAskTheScreenToSortByUpToThreeKeys)
     clickHeading(Article);
     EXPECT_EQ(asked.size(), 6);
     // The sort request of the keys as the table remembers them, step by step.
-    struct Step {
+    struct Step
+    {
         int column;
         bool zusatz;
         bool noted;
@@ -207,13 +210,21 @@ TEST_P(TableRules, ColumnsMoveByWholeGroupsAndTheirOrderComesBackFromTheUsersFil
     EXPECT_EQ(QVector<int>({t->columnGroupNumber(0), t->columnGroupNumber(1), t->columnGroupNumber(3), t->columnGroupNumber(5)}),
               QVector<int>({1, 0, 2, 3}));
 
-    struct Check {
+    struct Check
+    {
         int insert, move;
         bool allowed;
         int message;
     } checks[] = {
-        {-2, 3, false, 7795}, {6, 3, false, 7795}, {0, 6, false, 7796}, {0, 0, false, 7794},
-        {3, 0, false, 7794},  {5, 3, false, 7794}, {1, 3, true, 8842},  {0, 3, true, 8842},  {-1, 0, true, 8843},
+        {-2, 3, false, 7795},
+        {6, 3, false, 7795},
+        {0, 6, false, 7796},
+        {0, 0, false, 7794},
+        {3, 0, false, 7794},
+        {5, 3, false, 7794},
+        {1, 3, true, 8842},
+        {0, 3, true, 8842},
+        {-1, 0, true, 8843},
         {-1, 5, false, 7794},
     };
     for (const Check& c : checks) {
@@ -275,7 +286,8 @@ TEST_P(TableRules, ColumnsMoveByWholeGroupsAndTheirOrderComesBackFromTheUsersFil
         restored << t2->logicalColumnIndex(v);
     EXPECT_EQ(restored, moved);
 
-    struct Text {
+    struct Text
+    {
         const char* what;
         const char* text;
         bool fits;
@@ -327,7 +339,8 @@ TEST_P(TableRules, WidthsFitTheTextsAndTheVisibleWidthIsSharedOut)
     const int pad = table->cellPadding();
     EXPECT_EQ(table->columnWidth(Article), cells.horizontalAdvance(QStringLiteral("Sechskantschraube M12 x 80")) + pad);
     EXPECT_EQ(table->columnWidth(Quantity), qMax(cells.horizontalAdvance(QStringLiteral("1200")),
-                                                 headings.horizontalAdvance(QStringLiteral("Men"))) + pad);
+                                                 headings.horizontalAdvance(QStringLiteral("Men"))) +
+                                                pad);
     // Shift+Ctrl takes the whole heading as well; a reset gives the first widths.
     table->resizeColumnWidth(Quantity, false, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(table->columnWidth(Quantity), headings.horizontalAdvance(QStringLiteral("Menge")) + pad);
@@ -344,7 +357,8 @@ TEST_P(TableRules, WidthsFitTheTextsAndTheVisibleWidthIsSharedOut)
 TEST_P(TableRules, AColumnIsAsWideAsItsWidestTextNotItsLongest)
 {
     // Many texts, the widest shaped among short wide ones and long narrow ones.
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<const char*> texts;
     };
@@ -543,8 +557,7 @@ private:
 TEST_P(TableRules, RowsMoveAndReorderAsTheServerAsksAndABadOrderIsRefusedWhole)
 {
     ModelContract contract(table);
-    sendRows({{"A", "", false, "", ""}, {"B", "", false, "", ""}, {"C", "", false, "", ""},
-              {"D", "", false, "", ""}, {"E", "", false, "", ""}, {"F", "", false, "", ""}});
+    sendRows({{"A", "", false, "", ""}, {"B", "", false, "", ""}, {"C", "", false, "", ""}, {"D", "", false, "", ""}, {"E", "", false, "", ""}, {"F", "", false, "", ""}});
     const auto articles = [this] {
         QString s;
         for (int r = 0; r < table->rowCount(); ++r)
@@ -607,7 +620,8 @@ TEST_P(TableRules, ARowNumberPastTheEndBringsTheEmptyRowsBeforeItAtOnce)
         return all.join(QLatin1Char('|'));
     };
     const QColor yellow(255, 236, 179);
-    const struct {
+    const struct
+    {
         int insertAt; // the server's row number less one; -1: none
         int row;      // then a value for this row, -1: none
         int column;
@@ -615,12 +629,12 @@ TEST_P(TableRules, ARowNumberPastTheEndBringsTheEmptyRowsBeforeItAtOnce)
         QColor background;
         const char* expected;
     } steps[] = {
-        {4, -1, 0, "", QColor(), "A||||"},                      // four rows, the last the one asked for
-        {-1, 2, Article, "mitte", QColor(), "A||mitte||"},      // one of them gets a value
-        {-1, 2, Quantity, "7", yellow, "A||mitte||"},           // and a colour in one column only
-        {3, -1, 0, "", QColor(), "A||mitte|||"},                // a row inserted among them
+        {4, -1, 0, "", QColor(), "A||||"},                 // four rows, the last the one asked for
+        {-1, 2, Article, "mitte", QColor(), "A||mitte||"}, // one of them gets a value
+        {-1, 2, Quantity, "7", yellow, "A||mitte||"},      // and a colour in one column only
+        {3, -1, 0, "", QColor(), "A||mitte|||"},           // a row inserted among them
         {-1, 3, Article, "neu", QColor(), "A||mitte|neu||"},
-        {7, -1, 0, "", QColor(), "A||mitte|neu||||"},           // once more past the end
+        {7, -1, 0, "", QColor(), "A||mitte|neu||||"}, // once more past the end
         {-1, 7, Article, "letzte", QColor(), "A||mitte|neu||||letzte"},
         {10020, -1, 0, "", QColor(), "A||mitte|neu||||letzte"}, // far beyond the end: refused
     };
@@ -753,7 +767,8 @@ TEST_P(TableRules, ACurrentCellOutsideTheTableIsTracedAndTheCurrentCellStays)
     sendRows({{"Schraube", "10", false, "Nord", "4711"}, {"Mutter", "20", false, "Nord", "4712"}});
     table->setCurrentCell(1, Quantity);
     TableTraceLines trace;
-    const struct {
+    const struct
+    {
         int row;
         int column;
     } outside[] = {{2, Article}, {-1, Article}, {0, 17}};
@@ -775,8 +790,7 @@ TEST_P(TableRules, ACurrentCellOutsideTheTableIsTracedAndTheCurrentCellStays)
 
 TEST_P(TableRules, ServerColoursStayUntilOthersComeAndTheDefaultsReturnOnRequest)
 {
-    sendRows({{"A", "1", false, "Nord", ""}, {"B", "2", false, "Nord", ""}, {"C", "3", false, "Nord", ""},
-              {"D", "4", false, "Nord", ""}, {"E", "5", false, "Nord", ""}});
+    sendRows({{"A", "1", false, "Nord", ""}, {"B", "2", false, "Nord", ""}, {"C", "3", false, "Nord", ""}, {"D", "4", false, "Nord", ""}, {"E", "5", false, "Nord", ""}});
     table->setCurrentCell(0, Pin);
     QApplication::processEvents();
     // Right in the article cell, past its short text.
@@ -800,7 +814,8 @@ TEST_P(TableRules, ServerColoursStayUntilOthersComeAndTheDefaultsReturnOnRequest
     const QColor yellow(255, 236, 179);
     const QColor green(223, 240, 216);
     const QColor blue(0, 0, 200);
-    const struct {
+    const struct
+    {
         int row;
         int column; // -1: the whole row
         const char* value;
@@ -810,7 +825,7 @@ TEST_P(TableRules, ServerColoursStayUntilOthersComeAndTheDefaultsReturnOnRequest
         bool blueText;
     } steps[] = {
         {1, Article, "gelb", keep, yellow, yellow, false},
-        {1, Article, "bleibt", keep, keep, yellow, false}, // the transparent colour keeps the cell's
+        {1, Article, "bleibt", keep, keep, yellow, false},       // the transparent colour keeps the cell's
         {1, Article, "normal", keep, QColor(), QColor(), false}, // no colour: the default again
         {2, -1, "", keep, green, green, false},
         {2, Article, "Zeile", keep, keep, green, false},
@@ -842,11 +857,11 @@ TEST_P(TableRules, ServerColoursStayUntilOthersComeAndTheDefaultsReturnOnRequest
 TEST_P(TableRules, ServerTextsShowOnOneLineAndAnEditLeavesTheSentTextAsItWas)
 {
     sendRows({{"Schraube", "10", false, "Nord", ""}});
-    const struct {
+    const struct
+    {
         const char* sent;
         const char* shown;
-    } values[] = {{"Mutter M8", "Mutter M8"}, {"zwei\nZeilen", "zwei;Zeilen"}, {"mit\r\nCR", "mit;CR"},
-                  {"\r", ""}, {"Ende\n", "Ende;"}, {"", ""}};
+    } values[] = {{"Mutter M8", "Mutter M8"}, {"zwei\nZeilen", "zwei;Zeilen"}, {"mit\r\nCR", "mit;CR"}, {"\r", ""}, {"Ende\n", "Ende;"}, {"", ""}};
     for (const auto& v : values) {
         SCOPED_TRACE(v.sent);
         send(0, Article, QString::fromLatin1(v.sent));
@@ -898,7 +913,8 @@ TEST_P(TableRules, ADroppedTextIsEnteredAsTypedOrKeptWhileTheWindowWaits)
     sendRows({{"Schraube", "10", false, "Nord", ""}});
     screen->setNumberCharAllowed(false);
     const s3TableCell cell(table, 0, Article);
-    struct Case {
+    struct Case
+    {
         const char* dropped;
         const char* cellText;
     } cases[] = {
@@ -924,7 +940,8 @@ TEST_P(TableRules, TipsShowCutTextsRowNumbersAndHeadingsButNeverThePin)
     table->showLabelColumn(true, false);
     table->setColumnHeadingTip(Quantity, s3String("Menge in Stueck"));
     QApplication::processEvents();
-    struct Case {
+    struct Case
+    {
         s3TableCell cell;
         QString tip;
     } cases[] = {
@@ -957,7 +974,8 @@ TEST_P(TableRules, TheSearchWalksTheShownColumnsInTheirOrderAndWraps)
               {"Scheibe", "30", false, "Nord", ""}});
     s3FindCriteria nord;
     nord.pattern = s3String("nord");
-    struct Case {
+    struct Case
+    {
         const char* what;
         int startRow, startColumn, endRow, endColumn;
         bool forward, wrap;

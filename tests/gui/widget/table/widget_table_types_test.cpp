@@ -101,7 +101,11 @@ TEST(MandatoryCounter, OnlyTheCrossingsBetweenNoneAndOneReachTheWidget)
 {
     IndicatorWidget widget;
     s3MandatoryCounter counter(&widget);
-    enum Step { Up, Down, Reset, Set5, SetMinus3 };
+    enum Step { Up,
+                Down,
+                Reset,
+                Set5,
+                SetMinus3 };
     const struct
     {
         Step step;

@@ -149,7 +149,8 @@ TEST_P(ToolBarInput, TheContextMenuAddressesTheButtonItWasOpenedOver)
 
     const QString extras = s3GetMessageText(9343);
     const QString info = s3GetMessageText(3619);
-    struct Case {
+    struct Case
+    {
         const char* where;
         QPoint at;
         const QString& choose;
@@ -262,7 +263,8 @@ TEST_P(ToolBarInput, ALaterThemeRecoloursTheShownBar)
         return std::make_pair(image.pixelColor(x, 1), image.pixelColor(x, image.height() - 2));
     };
     const auto before = shown();
-    struct Case {
+    struct Case
+    {
         QByteArray keys;
         QColor top, bottom;
     } cases[] = {{"colorToolBar2=200,40,40\n", QColor(200, 40, 40), QColor(200, 40, 40)},
@@ -457,7 +459,8 @@ TEST(ToolBarInputNative, CollapsedBarsJoinConsecutiveRecords)
         "END\n"
         "END\n";
     ControlClasses classes;
-    const struct {
+    const struct
+    {
         bool collapsed;
         QList<int> commands; // per bar, 0 for a separator
     } cases[] = {{false, {101, 102, 103}}, {true, {101, 0, 102, 103}}};

@@ -9,7 +9,6 @@
 
 #include "s3globaloptions.h"
 
-
 #include <QMainWindow>
 #include <QPointer>
 
@@ -17,7 +16,8 @@
 
 namespace {
 
-struct ToolBarWindow : MenuWindow {
+struct ToolBarWindow : MenuWindow
+{
     s3Action* save = item(file, "FileSave", "&Speichern", {"CTRL+S"}, "Speichert die Maske");
     s3Action* print = item(file, "FilePrint", "&Drucken...", {"CTRL+P"});
     s3ToolBar* bar = nullptr;
@@ -103,7 +103,8 @@ TEST(ToolBar, ToolTipsTakeTheLayoutTextOrTheItemsHelpWithTheShortcut)
 {
     ToolBarWindow w;
     const s3String ctrlS = w.save->shortcutText(false);
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* layoutTip;
         bool dropDown;
@@ -129,7 +130,8 @@ TEST(ToolBar, IconSizesFollowTheOptionsAndButtonsShareTheWidestWidth)
 {
     s3GlobalOptions* options = glob::globalOptions();
     const s3GlobalOptions saved = *options;
-    struct Case {
+    struct Case
+    {
         bool layoutSmall, optionSmall, optionLarge;
         int size;
     } cases[] = {{false, false, false, 24}, {true, false, false, 16}, {false, true, false, 16}, {true, true, true, 24}};

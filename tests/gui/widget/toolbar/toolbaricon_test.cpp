@@ -137,7 +137,8 @@ TEST(ToolBarIcon, AStripGivesItsTilesForEachSizeAndAMissingActiveOneIsMade)
         return s3String(name);
     };
     const s3ToolBarTheme theme = themeOfKind(0);
-    struct Case {
+    struct Case
+    {
         int width, size;
         QColor normal, disabled, active;
     } cases[] = {{128, 24, Qt::red, Qt::green, Qt::blue},

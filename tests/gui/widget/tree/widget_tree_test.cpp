@@ -35,15 +35,22 @@
 namespace {
 
 // The columns of the test screens' trees, in layout order.
-enum Column { Level = 0, Status = 1, Text = 2, Expand = 3, Image = 4, Info = 5 };
+enum Column { Level = 0,
+              Status = 1,
+              Text = 2,
+              Expand = 3,
+              Image = 4,
+              Info = 5 };
 
-struct Cell {
+struct Cell
+{
     int row;
     int column;
     const char* value;
 };
 
-struct RecordedEvent {
+struct RecordedEvent
+{
     int type;
     int item;
     int column;
@@ -200,31 +207,29 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, TreeTest, ::testing::Values(Look::Qt, Look::
 
 TEST_P(TreeTest, ServerRowsBuildTheSameTreeInBothLooks)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<Cell> cells;
         const char* page; // the tree's item statements
     };
     const Case cases[] = {
         {"levels 1, 2, 2, 1: two nodes of the first level, the first with two children",
-         {{0, Level, "1"}, {0, Text, "Stamm"}, {1, Level, "2"}, {1, Status, " "}, {1, Text, "Kunden"}, {2, Level, "2"},
-          {2, Status, " "}, {2, Text, "Lieferanten"}, {3, Level, "1"}, {3, Status, "="}, {3, Text, "Leer"}},
+         {{0, Level, "1"}, {0, Text, "Stamm"}, {1, Level, "2"}, {1, Status, " "}, {1, Text, "Kunden"}, {2, Level, "2"}, {2, Status, " "}, {2, Text, "Lieferanten"}, {3, Level, "1"}, {3, Status, "="}, {3, Text, "Leer"}},
          "TREENODE TEXT \"Stamm\";\n   ITEM TEXT \"Kunden\" DATA \"\";\n   ITEM TEXT \"Lieferanten\" DATA \"\";\nEND\n"
          "TREENODE TEXT \"Leer\";\nEND\n"},
         {"a level that jumps makes the row a child of the row before",
          {{0, Level, "0"}, {0, Text, "A"}, {1, Level, "3"}, {1, Status, " "}, {1, Text, "B"}},
          "TREENODE TEXT \"A\";\n   ITEM TEXT \"B\" DATA \"\";\nEND\n"},
         {"a level that falls back goes below the nearest lower row",
-         {{0, Level, "1"}, {0, Text, "A"}, {1, Level, "2"}, {1, Text, "B"}, {2, Level, "3"}, {2, Status, " "},
-          {2, Text, "C"}, {3, Level, "2"}, {3, Status, " "}, {3, Text, "D"}},
+         {{0, Level, "1"}, {0, Text, "A"}, {1, Level, "2"}, {1, Text, "B"}, {2, Level, "3"}, {2, Status, " "}, {2, Text, "C"}, {3, Level, "2"}, {3, Status, " "}, {3, Text, "D"}},
          "TREENODE TEXT \"A\";\n   TREENODE TEXT \"B\";\n      ITEM TEXT \"C\" DATA \"\";\n   END\n"
          "   ITEM TEXT \"D\" DATA \"\";\nEND\n"},
         {"cells before the row's level cell wait for it",
          {{0, Text, "Vorab"}, {0, Status, " "}, {0, Level, "0"}, {1, Text, "Danach"}, {1, Level, "0"}},
          "ITEM TEXT \"Vorab\" DATA \"\";\nTREENODE TEXT \"Danach\";\nEND\n"},
         {"cells out of range, a negative level and a row beyond the end change nothing",
-         {{0, Level, "0"}, {0, Text, "Einzig"}, {0, 99, "x"}, {0, -3, "x"}, {7, Text, "weit"}, {1, Level, "-2"},
-          {-1, -1, "nichts"}},
+         {{0, Level, "0"}, {0, Text, "Einzig"}, {0, 99, "x"}, {0, -3, "x"}, {7, Text, "weit"}, {1, Level, "-2"}, {-1, -1, "nichts"}},
          "TREENODE TEXT \"Einzig\";\nEND\n"},
         {"a leaf that gets a child becomes a node; texts keep quotes, backslashes and line ends as one line",
          {{0, Level, "0"}, {0, Status, " "}, {0, Text, "x\"y\\z"}, {1, Level, "1"}, {1, Status, " "}, {1, Text, "a\nb"}},
@@ -241,7 +246,8 @@ TEST_P(TreeTest, ServerRowsBuildTheSameTreeInBothLooks)
 
 TEST_P(TreeTest, StatusCellsDecideNodeAndExpandButton)
 {
-    struct Case {
+    struct Case
+    {
         const char* status;
         bool node;
         bool button;
@@ -350,7 +356,8 @@ TEST_P(TreeTest, TenThousandRowsAreFilledExpandedSearchedDumpedAndReadBack)
 
 TEST_P(TreeTest, ClicksAndKeysSendTheEventsOfTheRowWithItsData)
 {
-    struct Step {
+    struct Step
+    {
         const char* name;
         bool singleClick;
         std::function<void(TreeTest&, s3Tree*)> act;
@@ -372,46 +379,38 @@ TEST_P(TreeTest, ClicksAndKeysSendTheEventsOfTheRowWithItsData)
     const auto key = [](TreeTest& t, s3Tree* tree, Qt::Key k) { QTest::keyClick(t.keyWidget(tree), k); };
     const Step steps[] = {
         {"a click selects a leaf", false, [&](TreeTest& t, s3Tree* tree) { click(t, tree, 1); }, {{9, 1, -1, "b"}}},
-        {"clicking the selected row again sends nothing", false,
-         [&](TreeTest& t, s3Tree* tree) {
+        {"clicking the selected row again sends nothing", false, [&](TreeTest& t, s3Tree* tree) {
              tree->setSelection(1, false);
              click(t, tree, 1);
          },
          {}},
-        {"a double click on a leaf opens it once", false,
-         [&](TreeTest& t, s3Tree* tree) {
+        {"a double click on a leaf opens it once", false, [&](TreeTest& t, s3Tree* tree) {
              tree->setSelection(1, false);
              doubleClick(t, tree, 1);
          },
          {{6, 1, -1, "b"}}},
-        {"a double click on a node toggles it and tells which column expands", false,
-         [&](TreeTest& t, s3Tree* tree) {
+        {"a double click on a node toggles it and tells which column expands", false, [&](TreeTest& t, s3Tree* tree) {
              tree->setSelection(0, false);
              doubleClick(t, tree, 0);
          },
          {{16, 0, Expand, "o"}}},
-        {"with single clicks a leaf opens at once", true, [&](TreeTest& t, s3Tree* tree) { click(t, tree, 2); },
-         {{9, 2, -1, "z"}, {6, 2, -1, "z"}}},
-        {"Down selects the next row", false,
-         [&](TreeTest& t, s3Tree* tree) {
+        {"with single clicks a leaf opens at once", true, [&](TreeTest& t, s3Tree* tree) { click(t, tree, 2); }, {{9, 2, -1, "z"}, {6, 2, -1, "z"}}},
+        {"Down selects the next row", false, [&](TreeTest& t, s3Tree* tree) {
              tree->setSelection(1, false);
              key(t, tree, Qt::Key_Down);
          },
          {{9, 2, -1, "z"}}},
-        {"Return opens a leaf", false,
-         [&](TreeTest& t, s3Tree* tree) {
+        {"Return opens a leaf", false, [&](TreeTest& t, s3Tree* tree) {
              tree->setSelection(2, false);
              key(t, tree, Qt::Key_Return);
          },
          {{6, 2, -1, "z"}}},
-        {"Return toggles a node and tells it", false,
-         [&](TreeTest& t, s3Tree* tree) {
+        {"Return toggles a node and tells it", false, [&](TreeTest& t, s3Tree* tree) {
              tree->setSelection(0, false);
              key(t, tree, Qt::Key_Return);
          },
          {{16, 0, Expand, "o"}}},
-        {"while the window takes no events a click changes nothing", false,
-         [&](TreeTest& t, s3Tree* tree) {
+        {"while the window takes no events a click changes nothing", false, [&](TreeTest& t, s3Tree* tree) {
              tree->setSelection(1, false);
              t.frame->stopEvents();
              click(t, tree, 2);
@@ -424,8 +423,7 @@ TEST_P(TreeTest, ClicksAndKeysSendTheEventsOfTheRowWithItsData)
         SCOPED_TRACE(step.name);
         glob::userOptions()->useTreeOpenSingleClick = step.singleClick;
         s3Tree* tree = makeTree();
-        fill(tree, {{0, Level, "0"}, {0, Text, "Ordner"}, {1, Level, "1"}, {1, Status, " "}, {1, Text, "Befehl"},
-                    {2, Level, "1"}, {2, Status, " "}, {2, Text, "Zwei"}});
+        fill(tree, {{0, Level, "0"}, {0, Text, "Ordner"}, {1, Level, "1"}, {1, Status, " "}, {1, Text, "Befehl"}, {2, Level, "1"}, {2, Status, " "}, {2, Text, "Zwei"}});
         // Data texts are the commands of the entries.
         if (auto* win = s3IWidget::toTreeWin(tree)) {
             for (auto [row, data] : {std::make_pair(0, "o"), std::make_pair(1, "b"), std::make_pair(2, "z")}) {
@@ -535,9 +533,7 @@ TEST_P(TreeTest, RowsStandEvenlyWhetherTheyShowAPictureOrNot)
     // Folders show pictures, commands none.
     const QString folder = QStringLiteral("icon:") + QFileInfo(icons[0]).completeBaseName();
     tree->setTreeImages(folder, folder, s3String());
-    rows(tree, {{0, "+", QStringLiteral("Stammdaten")}, {1, " ", QStringLiteral("Kunden anlegen")},
-                {1, " ", QStringLiteral("Lieferanten suchen")}, {0, "+", QStringLiteral("Auftraege")},
-                {1, " ", QStringLiteral("Angebot schreiben")}, {1, " ", QStringLiteral("Rechnung drucken")}});
+    rows(tree, {{0, "+", QStringLiteral("Stammdaten")}, {1, " ", QStringLiteral("Kunden anlegen")}, {1, " ", QStringLiteral("Lieferanten suchen")}, {0, "+", QStringLiteral("Auftraege")}, {1, " ", QStringLiteral("Angebot schreiben")}, {1, " ", QStringLiteral("Rechnung drucken")}});
     QTest::qWait(50);
     const QRect first = rowRect(tree, 0);
     ASSERT_GT(first.height(), 0);
@@ -585,8 +581,7 @@ TEST_P(TreeTest, TheColumnIsAsWideAsTheWidestVisibleTextAfterEveryChange)
     // The view as the event loop sees it, without the tree's accessor.
     auto* view = qt->findChild<s3TreeView*>();
     ASSERT_NE(view, nullptr);
-    rows(qt, {{0, "+", QStringLiteral("Stamm")}, {1, " ", QStringLiteral("Kunden")}, {1, " ", QStringLiteral("Lieferanten")},
-              {0, "+", QStringLiteral("Auftrag")}, {1, " ", QStringLiteral("Angebot")}});
+    rows(qt, {{0, "+", QStringLiteral("Stamm")}, {1, " ", QStringLiteral("Kunden")}, {1, " ", QStringLiteral("Lieferanten")}, {0, "+", QStringLiteral("Auftrag")}, {1, " ", QStringLiteral("Angebot")}});
     // The view's own measure over all its rows (public in the base class);
     // the column never gets narrower than the view, which stretches it.
     const auto measured = [&]() {
@@ -607,7 +602,8 @@ TEST_P(TreeTest, TheColumnIsAsWideAsTheWidestVisibleTextAfterEveryChange)
     EXPECT_GT(start, 0);
     EXPECT_EQ(start, measured());
 
-    struct Step {
+    struct Step
+    {
         const char* name;
         std::function<void()> change;
         int direction; // against the width before: +1 wider, -1 narrower, 0 the same, 2 wider unless the entries bring their own font
@@ -765,7 +761,8 @@ TEST(TreeNativeTest, EveryChangeOfAShownRowIsPaintedWhateverStateTheControlWasIn
         return QString::fromWCharArray(buffer);
     };
 
-    struct Step {
+    struct Step
+    {
         const char* name;
         std::function<void()> change;
         int row;

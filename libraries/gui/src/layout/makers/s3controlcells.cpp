@@ -384,14 +384,14 @@ s3IWidget* s3NativeCellCalendar(const s3LayoutElement& e, s3BuildContext& ctx)
     return calendarCell(s3MakeNativeCalendar(e, ctx), e);
 }
 
-#define S3_CONTROL_CELL(name, sizing, qtMaker, nativeMaker)                                         \
-    s3IWidget* s3QtCell##name(const s3LayoutElement& e, s3BuildContext& ctx)                         \
-    {                                                                                              \
-        return sizing(qtMaker, e, ctx);                                                            \
-    }                                                                                              \
-    s3IWidget* s3NativeCell##name(const s3LayoutElement& e, s3BuildContext& ctx)                     \
-    {                                                                                              \
-        return sizing(nativeMaker, e, ctx);                                                        \
+#define S3_CONTROL_CELL(name, sizing, qtMaker, nativeMaker)                      \
+    s3IWidget* s3QtCell##name(const s3LayoutElement& e, s3BuildContext& ctx)     \
+    {                                                                            \
+        return sizing(qtMaker, e, ctx);                                          \
+    }                                                                            \
+    s3IWidget* s3NativeCell##name(const s3LayoutElement& e, s3BuildContext& ctx) \
+    {                                                                            \
+        return sizing(nativeMaker, e, ctx);                                      \
     }
 
 S3_CONTROL_CELL(Static, textCell, s3MakeQtStatic, s3MakeNativeStatic)

@@ -7,8 +7,8 @@
 // size the control needs where DIM names none.
 #include "layout/s3layoutmakers.h"
 
-#define S3_CONTROL_CELL_PAIR(name)                                                                 \
-    s3IWidget* s3QtCell##name(const s3LayoutElement& element, s3BuildContext& ctx);               \
+#define S3_CONTROL_CELL_PAIR(name)                                                  \
+    s3IWidget* s3QtCell##name(const s3LayoutElement& element, s3BuildContext& ctx); \
     s3IWidget* s3NativeCell##name(const s3LayoutElement& element, s3BuildContext& ctx);
 
 S3_CONTROL_CELL_PAIR(Static)

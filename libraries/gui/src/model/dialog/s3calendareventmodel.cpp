@@ -6,7 +6,6 @@
 #include "widget/calendar/s3calendar.h"
 #include "widget/s3iwidget.h"
 
-
 s3CalendarEventModel::s3CalendarEventModel() = default;
 
 s3CalendarEventModel::~s3CalendarEventModel() = default;

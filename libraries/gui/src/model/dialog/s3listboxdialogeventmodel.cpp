@@ -219,7 +219,7 @@ void s3ListBoxDialogEventModel::updateToggleAction()
     const int row = list->currentRow();
     if (row >= 0)
         m_toggleText = s3Literal("%1 (%2)").arg(s3GetMessageText(list->isRowSelected(row) ? 7947 : 7946),
-                                               s3KeyCombination::fromText(s3Literal("F9")).toText(false));
+                                                s3KeyCombination::fromText(s3Literal("F9")).toText(false));
     setChildReadOnlyByName(s3ChildNameKey{s3String(QString::fromLatin1(ToggleName)), false}, row < 0 || list->rowCount() == 0,
                            -1);
 }

@@ -33,7 +33,6 @@
 
 namespace {
 
-
 bool userSettingsAvailable()
 {
     return s3User::instance()->isSaving();
@@ -187,12 +186,14 @@ bool s3OptionsEventModel::transfer(int mode)
     }
     s3SetUseBeepError(o.useBeepError);
 
-    struct Switch {
+    struct Switch
+    {
         const char* field;
         bool* value;
         bool reset;
     };
-    struct Number {
+    struct Number
+    {
         const char* field;
         int* value;
         int reset;

@@ -14,7 +14,10 @@ class s3OptionsEventModel : public simpleEventModel
 {
     Q_OBJECT
 public:
-    enum Mode { Show = 0, ShowDefaults = 1, Apply = 2, Check = 3 };
+    enum Mode { Show = 0,
+                ShowDefaults = 1,
+                Apply = 2,
+                Check = 3 };
 
     s3OptionsEventModel();
     ~s3OptionsEventModel() override;

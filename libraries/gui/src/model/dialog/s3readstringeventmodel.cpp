@@ -7,7 +7,6 @@
 
 #include <core/s3beeperror.h>
 
-
 s3ReadStringEventModel::s3ReadStringEventModel(bool readOnly) : m_readOnly(readOnly) {}
 
 s3ReadStringEventModel::~s3ReadStringEventModel() = default;

@@ -39,12 +39,10 @@ const char kCancelClose[] = "FileCancelClose-Close";
 
 s3HtmlEditorBridgeMaker g_bridgeMaker = nullptr;
 
-
 bool contentTrace()
 {
     return glob::testFlag(203) || glob::testFlag(144);
 }
-
 
 s3String latin(const char* text)
 {

@@ -24,7 +24,8 @@ class s3HtmlEditorEventModel : public s3EventModelHistory
     Q_OBJECT
 public:
     // The request codes of the screen's calls to the server.
-    enum { HelpCall = 1000, SaveCall = 1001 };
+    enum { HelpCall = 1000,
+           SaveCall = 1001 };
 
     explicit s3HtmlEditorEventModel(connection* con = nullptr, QObject* parent = nullptr);
     ~s3HtmlEditorEventModel() override;

@@ -29,11 +29,9 @@ const char kExitQuery[] = "ftext::exitQuery";
 const char kSaveAsDialog[] = "ftext::saveAsMandant";
 const char kInsertDialog[] = "ftext::insertFileMandant";
 
-
-
 // The children a read-only text takes no change through.
-const char* const kReadOnlyChildren[] = {kTextControl,        "FileSave",    "EditUndo",       "EditRedo",
-                                         "EditCut",           "EditPaste",   "EditDelete",     "EditInsertTab",
+const char* const kReadOnlyChildren[] = {kTextControl, "FileSave", "EditUndo", "EditRedo",
+                                         "EditCut", "EditPaste", "EditDelete", "EditInsertTab",
                                          "EditInsertFileClient", "EditInsertFileLocal", "EditReplace", "FormatRand",
                                          "FormatAbsatzumbruch"};
 

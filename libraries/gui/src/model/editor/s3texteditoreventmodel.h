@@ -14,7 +14,10 @@ class s3TextEditorEventModel : public s3EditorEventModel
     Q_OBJECT
 public:
     // The request codes of the screen's calls to the server.
-    enum { HelpCall = 1000, SaveOwnCall = 1001, SaveOtherCall = 1002, LoadCall = 1003 };
+    enum { HelpCall = 1000,
+           SaveOwnCall = 1001,
+           SaveOtherCall = 1002,
+           LoadCall = 1003 };
 
     explicit s3TextEditorEventModel(connection* con = nullptr, QObject* parent = nullptr);
     ~s3TextEditorEventModel() override;

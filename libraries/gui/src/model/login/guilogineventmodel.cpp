@@ -40,7 +40,6 @@ namespace {
 
 guiloginEventModel* s_instance = nullptr;
 
-
 void trace(const s3String& text)
 {
     if (glob::testFlag(314))
@@ -181,7 +180,7 @@ void guiloginEventModel::rebuildWindow()
     fresh->applySavedGeometry(old->screenFrameGeometry(), false, true);
     fresh->showWindow();
     fresh->setFocusTo(fresh->fieldText(s3Literal("username")).isEmpty() ? s3Literal("username")
-                                                                         : s3Literal("passwort"));
+                                                                        : s3Literal("passwort"));
     fresh->invalidateDialogControl();
     delete old;
     trace(s3Literal("rebuildWindow() language '%1'").arg(s3CurrentLanguage()));
@@ -207,7 +206,7 @@ QStringList guiloginEventModel::layoutVariables()
     if (image.isEmpty())
         image = s3IsRightToLeft() ? s3Literal(":/corporate/corporate/guilogin_rtl.png")
                                   : s3Literal(":/corporate/corporate/guilogin.png");
-    return {s3GetMessageText(9361),  image,
+    return {s3GetMessageText(9361), image,
             s3GetMessageText(10412), s3GetMessageText(10413),
             s3GetMessageText(10414), s3GetMessageText(10415),
             s3GetMessageText(10416), s3GetMessageText(4581),

@@ -46,7 +46,8 @@ QHash<QString, QString> attributes(const QString& tag)
     it.next(); // the tag's name
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        const QString value = !m.captured(2).isNull() ? m.captured(2) : !m.captured(3).isNull() ? m.captured(3) : m.captured(4);
+        const QString value = !m.captured(2).isNull() ? m.captured(2) : !m.captured(3).isNull() ? m.captured(3)
+                                                                                                : m.captured(4);
         const QString name = m.captured(1).toLower();
         if (!out.contains(name))
             out.insert(name, htmlDecoded(value));
@@ -118,8 +119,9 @@ void s3BusinessAppServerConnector::request(const QUrl& url, const s3FormFields& 
 {
     // The password goes to this server only over TLS (or on this machine).
     if (!s3OAuth2SecureUrl(url)) {
-        QMetaObject::invokeMethod(this, [this, url] { finish(false, s3Literal("not secure: %1").arg(url.toString(QUrl::RemoveQuery))); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, url] { finish(false, s3Literal("not secure: %1").arg(url.toString(QUrl::RemoveQuery))); },
+            Qt::QueuedConnection);
         return;
     }
     if (fields.isEmpty())
@@ -149,8 +151,7 @@ void s3BusinessAppServerConnector::onFinished(s3HttpClient*, int statusCode, s3S
     switch (m_step) {
     case LoginPage: {
         s3LoginForm form;
-        if (statusCode < 200 || statusCode >= 300 || !s3ParseLoginForm(content, m_client->lastUrl(), form)
-            || form.passwordField.isEmpty()) {
+        if (statusCode < 200 || statusCode >= 300 || !s3ParseLoginForm(content, m_client->lastUrl(), form) || form.passwordField.isEmpty()) {
             finish(false, s3Literal("no login form (status %1)").arg(statusCode));
             return;
         }

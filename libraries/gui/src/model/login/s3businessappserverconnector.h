@@ -54,7 +54,9 @@ public:
     static bool lastLoginSucceeded();
 
 private:
-    enum Step { LoginPage, FormPost, Language };
+    enum Step { LoginPage,
+                FormPost,
+                Language };
     void request(const QUrl& url, const s3FormFields& fields);
     void onFinished(s3HttpClient* client, int statusCode, s3String content, s3String location,
                     QList<QNetworkCookie> cookies, bool error, s3String errorText);

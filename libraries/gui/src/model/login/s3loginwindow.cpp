@@ -146,7 +146,8 @@ public:
             const s3String name(button->objectName());
             const bool live = s3IsGuiCtlChild(s3IWidgetOf(button));
             // Queued: the action may end the window and the button with it.
-            connect(button, &QPushButton::clicked, this, [act, name, live] { act(name, live); }, Qt::QueuedConnection);
+            connect(
+                button, &QPushButton::clicked, this, [act, name, live] { act(name, live); }, Qt::QueuedConnection);
         }
         for (const char* name : {"server", "language"}) {
             if (auto* combo = qobject_cast<QComboBox*>(widget(s3String(name))))

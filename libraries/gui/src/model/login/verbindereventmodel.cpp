@@ -60,7 +60,6 @@ bool g_loggedInOnce = false;
 bool g_hasExternHelp = false;
 bool g_numberCharAllowed = true;
 
-
 void trace(const s3String& text)
 {
     if (glob::testFlag(314))
@@ -445,7 +444,8 @@ void verbinderEventModel::fillSession(const s3LoginAnswer& answer)
             DDEServer::instance()->start();
     }
     // A flag set on this computer wins over the server's "kontrolle"; 200 first.
-    const bool kontrolle = glob::testFlag(200) ? false : glob::testFlag(201) ? true : answer.kontrolle;
+    const bool kontrolle = glob::testFlag(200) ? false : glob::testFlag(201) ? true
+                                                                             : answer.kontrolle;
     if (kontrolle)
         glob::testFlags()->insert(201);
     else
@@ -810,8 +810,7 @@ void verbinderEventModel::endModelLater()
     showRunning(false);
     // The command overview ends once its session-ending user-file request has ended.
     const s3String action = m_actionName.endsWith(QLatin1String("Error")) ? m_actionName.chopped(5) : m_actionName;
-    if (m_kind == UserFileAction && !m_requestingModel.isNull()
-        && (action == QLatin1String("winvyx::terminate") || action == QLatin1String("winvyx::edit")))
+    if (m_kind == UserFileAction && !m_requestingModel.isNull() && (action == QLatin1String("winvyx::terminate") || action == QLatin1String("winvyx::edit")))
         m_requestingModel->endModel();
     if (m_quitAtEnd)
         s3Application::quit();

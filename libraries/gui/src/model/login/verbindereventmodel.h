@@ -28,8 +28,25 @@ class verbinderEventModel : public s3EventModel
 {
     Q_OBJECT
 public:
-    enum Kind { NoRequest = 0, Login = 1, Command, UserFileAction, OneTimePassword, Help, ModalCommand };
-    enum State { Idle, Connect, AppInit, Resources, UserFile, Overview, UserPage, Request, Main, Finish, Close, Ended };
+    enum Kind { NoRequest = 0,
+                Login = 1,
+                Command,
+                UserFileAction,
+                OneTimePassword,
+                Help,
+                ModalCommand };
+    enum State { Idle,
+                 Connect,
+                 AppInit,
+                 Resources,
+                 UserFile,
+                 Overview,
+                 UserPage,
+                 Request,
+                 Main,
+                 Finish,
+                 Close,
+                 Ended };
     // Request codes of the calls this model sends.
     enum Code {
         CodeConnect = 2000,

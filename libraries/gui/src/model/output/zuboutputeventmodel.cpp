@@ -28,7 +28,6 @@
 namespace {
 const char* const kTextControl = "TextControl";
 
-
 s3String boolText(bool value) { return value ? s3Literal("true") : s3Literal("false"); }
 } // namespace
 

@@ -26,7 +26,6 @@
 
 #include <QLabel>
 
-
 s3BrowserView::~s3BrowserView() = default;
 
 s3String s3AboutBlankUrl()
@@ -69,7 +68,8 @@ s3Browser::~s3Browser()
 s3MessageResult s3Browser::paintMessage(const s3NativeMessage&)
 {
     // After the message: the window is shown by then.
-    QMetaObject::invokeMethod(this, [this] { loadContent(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { loadContent(false); }, Qt::QueuedConnection);
     return 0;
 }
 

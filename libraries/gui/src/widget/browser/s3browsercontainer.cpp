@@ -27,7 +27,6 @@ namespace {
 
 const wchar_t kHostClass[] = L"s3COMWindow";
 
-
 void write(const char* where, const s3String& text)
 {
     s3TestausProxy::instance()->write(s3String(QString::fromLatin1(where)) + text);
@@ -101,7 +100,8 @@ REFIID s3WebBrowserEventsId()
 
 int s3BrowserEmulationValue(int installedMajor, int current)
 {
-    struct Row {
+    struct Row
+    {
         int major;
         std::initializer_list<int> from;
         int set;

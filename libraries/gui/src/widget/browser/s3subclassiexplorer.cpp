@@ -16,7 +16,6 @@
 
 namespace {
 
-
 void write(const s3String& where, const s3String& text)
 {
     s3TestausProxy::instance()->write(where + text);

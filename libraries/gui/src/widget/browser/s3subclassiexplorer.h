@@ -31,7 +31,8 @@ public:
     int size() const { return int(m_windows.size()); }
 
 private:
-    struct Record {
+    struct Record
+    {
         WNDPROC oldProc = nullptr;
         void* userData = nullptr;
     };

@@ -21,8 +21,10 @@ int s3ZoomPercentOf(double factor)
 int s3FontSizePercent(const s3String& actionName)
 {
     static const QHash<QString, int> table{
-        {QStringLiteral("AnsichtSchriftSehrKlein"), 50}, {QStringLiteral("AnsichtSchriftKleiner"), 75},
-        {QStringLiteral("AnsichtSchriftMittel"), 100},  {QStringLiteral("AnsichtSchriftGroesser"), 150},
+        {QStringLiteral("AnsichtSchriftSehrKlein"), 50},
+        {QStringLiteral("AnsichtSchriftKleiner"), 75},
+        {QStringLiteral("AnsichtSchriftMittel"), 100},
+        {QStringLiteral("AnsichtSchriftGroesser"), 150},
         {QStringLiteral("AnsichtSchriftSehrGross"), 200},
     };
     return table.value(actionName, -1);

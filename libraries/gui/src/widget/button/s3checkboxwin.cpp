@@ -25,8 +25,10 @@ int themeState(bool readOnly, bool checked, bool pressed, bool hot)
     if (readOnly)
         return checked ? CBS_CHECKEDDISABLED : CBS_UNCHECKEDDISABLED;
     if (checked)
-        return pressed ? CBS_CHECKEDPRESSED : hot ? CBS_CHECKEDHOT : CBS_CHECKEDNORMAL;
-    return pressed ? CBS_UNCHECKEDPRESSED : hot ? CBS_UNCHECKEDHOT : CBS_UNCHECKEDNORMAL;
+        return pressed ? CBS_CHECKEDPRESSED : hot ? CBS_CHECKEDHOT
+                                                  : CBS_CHECKEDNORMAL;
+    return pressed ? CBS_UNCHECKEDPRESSED : hot ? CBS_UNCHECKEDHOT
+                                                : CBS_UNCHECKEDNORMAL;
 }
 
 } // namespace
@@ -122,9 +124,8 @@ LRESULT s3CheckBoxWin::notifyHandler(const s3NativeMessage& msg)
     if (!draw || draw->hdr.hwndFrom != winHWnd())
         return 0;
     if (glob::testFlags()->contains(131))
-        s3TestausProxy::instance()->write(s3String("s3CheckBoxWin::notifyHandler")
-                                          + s3String("(this=%1) sysId=%2 notifyID=%3")
-                                                .arg(s3String::hex(this), sysId(), QString::number(int(draw->hdr.code))));
+        s3TestausProxy::instance()->write(s3String("s3CheckBoxWin::notifyHandler") + s3String("(this=%1) sysId=%2 notifyID=%3")
+                                                                                         .arg(s3String::hex(this), sysId(), QString::number(int(draw->hdr.code))));
     if (draw->hdr.code != NM_CUSTOMDRAW || draw->dwDrawStage != CDDS_PREPAINT)
         return CDRF_DODEFAULT;
     const bool hot = draw->uItemState & CDIS_HOT;

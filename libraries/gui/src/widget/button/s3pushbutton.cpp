@@ -13,18 +13,24 @@
 
 namespace {
 
-struct TypeName {
+struct TypeName
+{
     int type;
     const char* name;
 };
 
 // The order in which a size's icons are built.
 const TypeName kTypes[] = {
-    {s3PushButton::DbObject, "dbobject"},       {s3PushButton::DbObjectLine, "dbobjectline"},
-    {s3PushButton::Date, "date"},               {s3PushButton::FileName, "filename"},
-    {s3PushButton::ShowSearchKey, "showsearchkey"}, {s3PushButton::DynamicSelection, "dynamicselection"},
-    {s3PushButton::DocumentNew, "documentnew"}, {s3PushButton::DocumentOpen, "documentopen"},
-    {s3PushButton::Link, "link"},               {s3PushButton::SubScreen, "subscreen"},
+    {s3PushButton::DbObject, "dbobject"},
+    {s3PushButton::DbObjectLine, "dbobjectline"},
+    {s3PushButton::Date, "date"},
+    {s3PushButton::FileName, "filename"},
+    {s3PushButton::ShowSearchKey, "showsearchkey"},
+    {s3PushButton::DynamicSelection, "dynamicselection"},
+    {s3PushButton::DocumentNew, "documentnew"},
+    {s3PushButton::DocumentOpen, "documentopen"},
+    {s3PushButton::Link, "link"},
+    {s3PushButton::SubScreen, "subscreen"},
 };
 
 QHash<QSize, QHash<int, QIcon>>& iconCache()

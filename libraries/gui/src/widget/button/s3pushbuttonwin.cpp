@@ -15,7 +15,8 @@
 
 namespace {
 
-struct ListEntry {
+struct ListEntry
+{
     s3PushButtonImageList list;
     int generation = -1;
 };
@@ -170,10 +171,9 @@ void s3PushButtonWin::updateImage()
         }
         const LRESULT result = sendMessageEx(BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
         if (glob::testFlags()->contains(287))
-            s3TestausProxy::instance()->write(s3String("s3PushButtonWin::updateImage")
-                                              + s3String("(this=%1) hWnd=%2 hImageList=%3 result=%4")
-                                                    .arg(s3String::hex(this), sysId(), s3String::hex(images.himl),
-                                                         s3String(result ? "true" : "false")));
+            s3TestausProxy::instance()->write(s3String("s3PushButtonWin::updateImage") + s3String("(this=%1) hWnd=%2 hImageList=%3 result=%4")
+                                                                                             .arg(s3String::hex(this), sysId(), s3String::hex(images.himl),
+                                                                                                  s3String(result ? "true" : "false")));
     }
     update();
 }

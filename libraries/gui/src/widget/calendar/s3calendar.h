@@ -59,7 +59,8 @@ public:
 
 protected:
     // The native calendar skips the Qt-side set-up.
-    struct Native {
+    struct Native
+    {
     };
     s3CalendarBase(s3IWidget* parent, const QRect& geometry, Native);
     void attachInputHandler();

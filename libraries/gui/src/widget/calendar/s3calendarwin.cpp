@@ -46,7 +46,8 @@ s3CalendarBaseWin::s3CalendarBaseWin(s3IWidget* parent, const QRect& geometry)
     setClassName(s3String("SysMonthCal32"));
     zWindow::setStyle(zWindow::style() | MCS_WEEKNUMBERS);
     create();
-    const struct {
+    const struct
+    {
         int theme;
         int parts[2];
     } colors[] = {{s3ThemeColorId::colorCalendar, {MCSC_BACKGROUND, MCSC_MONTHBK}},

@@ -65,7 +65,8 @@ protected:
 private:
     bool isGantt() const;
     // The display options of the loaded chart as its control shows them.
-    struct Options {
+    struct Options
+    {
         bool threeD = false, clustered = false, pointLabels = false, pointLegend = false, seriesLegend = false,
              shadow = false;
         int gridX = 0;
@@ -97,7 +98,8 @@ private:
     bool m_contextMenuAllowed = true;
     // The display options per chart type, kept while the pane lives: each
     // mask holds the type bits of the types that show the option.
-    struct TypeOptions {
+    struct TypeOptions
+    {
         std::uint32_t threeD, horizontal, clustered, pointLabels, pointLegend, seriesLegend, gridBands, gridLines,
             shadow;
     };

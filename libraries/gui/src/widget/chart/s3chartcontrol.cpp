@@ -398,9 +398,32 @@ namespace {
 
 // The texts of the tool bar's buttons and of its menus' entries.
 enum Text : int {
-    TextGallery = 4670, TextColor, TextThreeD, TextCluster, TextZoom, TextTools, TextData, TextOptions, TextCopy,
-    TextSeriesLegend, TextPointLegend, TextPointLabels, TextGridX, TextBandsX, TextShadow, TextHorizontal,
-    TextLines, TextBar, TextCurve, TextArea, TextStep, TextScatter, TextPie, TextDoughnut, TextRadar, TextPareto,
+    TextGallery = 4670,
+    TextColor,
+    TextThreeD,
+    TextCluster,
+    TextZoom,
+    TextTools,
+    TextData,
+    TextOptions,
+    TextCopy,
+    TextSeriesLegend,
+    TextPointLegend,
+    TextPointLabels,
+    TextGridX,
+    TextBandsX,
+    TextShadow,
+    TextHorizontal,
+    TextLines,
+    TextBar,
+    TextCurve,
+    TextArea,
+    TextStep,
+    TextScatter,
+    TextPie,
+    TextDoughnut,
+    TextRadar,
+    TextPareto,
 };
 
 QString text(int number)
@@ -410,13 +433,22 @@ QString text(int number)
 
 // The chart types the user may switch to in the tool bar: those that show
 // any series of values.
-struct GalleryChoice {
+struct GalleryChoice
+{
     const char* type;
     int text;
 };
 const GalleryChoice kGalleryChoices[] = {
-    {"LINES", TextLines}, {"BAR", TextBar},         {"CURVE", TextCurve}, {"AREA", TextArea},   {"STEP", TextStep},
-    {"SCATTER", TextScatter}, {"PIE", TextPie}, {"DOUGHNUT", TextDoughnut}, {"RADAR", TextRadar}, {"PARETO", TextPareto},
+    {"LINES", TextLines},
+    {"BAR", TextBar},
+    {"CURVE", TextCurve},
+    {"AREA", TextArea},
+    {"STEP", TextStep},
+    {"SCATTER", TextScatter},
+    {"PIE", TextPie},
+    {"DOUGHNUT", TextDoughnut},
+    {"RADAR", TextRadar},
+    {"PARETO", TextPareto},
 };
 
 QIcon swatch(const QColor& color)
@@ -430,7 +462,8 @@ QIcon swatch(const QColor& color)
 
 void s3ChartControl::buildToolbar()
 {
-    struct Button {
+    struct Button
+    {
         int command;
         int text;
         bool checkable;
@@ -438,10 +471,14 @@ void s3ChartControl::buildToolbar()
     // In the order the buttons stand; the copy and print commands have none
     // until a host shows them.
     const Button buttons[] = {
-        {s3ChartCommand::Gallery, TextGallery, false}, {s3ChartCommand::Color, TextColor, false},
-        {s3ChartCommand::ThreeDButton, TextThreeD, true}, {s3ChartCommand::Cluster, TextCluster, true},
-        {s3ChartCommand::Zoom, TextZoom, true},          {s3ChartCommand::Tools, TextTools, false},
-        {s3ChartCommand::DataEditor, TextData, true},    {s3ChartCommand::Options, TextOptions, false},
+        {s3ChartCommand::Gallery, TextGallery, false},
+        {s3ChartCommand::Color, TextColor, false},
+        {s3ChartCommand::ThreeDButton, TextThreeD, true},
+        {s3ChartCommand::Cluster, TextCluster, true},
+        {s3ChartCommand::Zoom, TextZoom, true},
+        {s3ChartCommand::Tools, TextTools, false},
+        {s3ChartCommand::DataEditor, TextData, true},
+        {s3ChartCommand::Options, TextOptions, false},
         {s3ChartCommand::Copy, TextCopy, false},
     };
     for (const Button& b : buttons) {
@@ -640,7 +677,8 @@ void s3ChartControl::showContextMenu(const QPoint& pixel)
     m_menu->setObjectName(QStringLiteral("chartContextMenu"));
     m_menu->setAttribute(Qt::WA_DeleteOnClose);
     // The menus of the tool bar that the chart offers, the options among them once enabled.
-    const struct {
+    const struct
+    {
         int command, text;
     } entries[] = {{s3ChartCommand::Gallery, TextGallery},
                    {s3ChartCommand::Color, TextColor},
@@ -654,7 +692,8 @@ void s3ChartControl::showContextMenu(const QPoint& pixel)
             continue;
         const int command = e.command;
         QObject::connect(m_menu->addAction(text(e.text)), &QAction::triggered, m_toolbar,
-                         [this, command] { QMetaObject::invokeMethod(m_toolbar, [this, command] { showMenu(command); }, Qt::QueuedConnection); });
+                         [this, command] { QMetaObject::invokeMethod(
+                                               m_toolbar, [this, command] { showMenu(command); }, Qt::QueuedConnection); });
     }
     if (m_menu->isEmpty()) {
         delete m_menu.data();
@@ -704,7 +743,8 @@ namespace {
 // the grid of the X axis, the axis fonts, constant lines and stripes. The
 // parts share the control's data, the point labels and the points of the line
 // kinds, which the chart gets only once it has its size.
-struct ChartBuilder {
+struct ChartBuilder
+{
     ChartBuilder(const s3ChartData& data, bool nativeLook, const QColor& background)
         : d(data), native(nativeLook), polar(data.gallery == s3ChartKind::Radar), S(data.tableSeries),
           P(data.tablePoints)
@@ -993,7 +1033,7 @@ struct ChartBuilder {
         y->setStartValue(0.5);
         for (int s = 0; s < P; ++s)
             y->append(s < d.axisX.labels.size() && !d.axisX.labels.at(s).isEmpty() ? d.axisX.labels.at(s)
-                                                                                    : QString::number(s + 1),
+                                                                                   : QString::number(s + 1),
                       s + 1.5);
         y->setRange(0.5, rows + 0.5);
         y->setReverse(true);

@@ -23,15 +23,30 @@ const IID& s3ChartEventsId();
 
 // Event dispatch ids of the control's event interface.
 namespace s3ChartEvent {
-enum : int { LButtonDblClk = 1, RButtonDown = 2, ChangeValue = 3, ChangeType = 14, LButtonDown = 22,
-             LButtonUp = 23, MouseMoving = 25, GetTip = 31 };
+enum : int { LButtonDblClk = 1,
+             RButtonDown = 2,
+             ChangeValue = 3,
+             ChangeType = 14,
+             LButtonDown = 22,
+             LButtonUp = 23,
+             MouseMoving = 25,
+             GetTip = 31 };
 constexpr int HitPoint = 4; // a hit test resting on a data point
-}
+} // namespace s3ChartEvent
 
 // The control's commands; most have a button in its tool bar.
 namespace s3ChartCommand {
-enum : int { Copy = 0x7300, ThreeDButton = 0x7302, ThreeD = 0x7303, Print = 0x7306, Cluster = 0x7307, Zoom = 0x7308,
-             Options = 0x730B, DataEditor = 0x7311, SeriesLegend = 0x7318, Tools = 0x7319, Color = 0x731B,
+enum : int { Copy = 0x7300,
+             ThreeDButton = 0x7302,
+             ThreeD = 0x7303,
+             Print = 0x7306,
+             Cluster = 0x7307,
+             Zoom = 0x7308,
+             Options = 0x730B,
+             DataEditor = 0x7311,
+             SeriesLegend = 0x7318,
+             Tools = 0x7319,
+             Color = 0x731B,
              Gallery = 0x733A };
 }
 
@@ -119,7 +134,8 @@ private:
     void fillDataGrid();
     friend class s3ChartView;
 
-    struct Command {
+    struct Command
+    {
         QAction* action = nullptr;
         int runs = 0; // the command its button runs
         bool enabled = true, visible = true;

@@ -11,27 +11,42 @@
 namespace {
 
 constexpr s3ChartTypeInfo kTypes[] = {
-    {"NONE", 2, 0},           {"LINES", 1, 0x1},         {"BAR", 2, 0x2},
-    {"CURVE", 3, 0x4},        {"SCATTER", 4, 0x8},       {"PIE", 5, 0x10},
-    {"AREA", 6, 0x20},        {"PARETO", 7, 0x40},       {"STEP", 8, 0x80},
-    {"HIGHLOWCLOSE", 9, 0x100}, {"SURFACE", 10, 0x200},  {"RADAR", 11, 0x400},
-    {"CUBE", 12, 0x800},      {"DOUGHNUT", 13, 0x1000},  {"PYRAMID", 14, 0x2000},
-    {"BUBBLE", 15, 0x4000},   {"OPENHIGHLOWCLOSE", 16, 0x8000}, {"CANDLESTICK", 17, 0x10000},
-    {"CONTOUR", 18, 0x20000}, {"CURVEAREA", 19, 0x40000}, {"GANTT", 20, 0x80000},
-    {"SPLINE", 3, 0x100000},  {"POLAR", 11, 0x200000},
+    {"NONE", 2, 0},
+    {"LINES", 1, 0x1},
+    {"BAR", 2, 0x2},
+    {"CURVE", 3, 0x4},
+    {"SCATTER", 4, 0x8},
+    {"PIE", 5, 0x10},
+    {"AREA", 6, 0x20},
+    {"PARETO", 7, 0x40},
+    {"STEP", 8, 0x80},
+    {"HIGHLOWCLOSE", 9, 0x100},
+    {"SURFACE", 10, 0x200},
+    {"RADAR", 11, 0x400},
+    {"CUBE", 12, 0x800},
+    {"DOUGHNUT", 13, 0x1000},
+    {"PYRAMID", 14, 0x2000},
+    {"BUBBLE", 15, 0x4000},
+    {"OPENHIGHLOWCLOSE", 16, 0x8000},
+    {"CANDLESTICK", 17, 0x10000},
+    {"CONTOUR", 18, 0x20000},
+    {"CURVEAREA", 19, 0x40000},
+    {"GANTT", 20, 0x80000},
+    {"SPLINE", 3, 0x100000},
+    {"POLAR", 11, 0x200000},
 };
 
-constexpr const char* kMarkers[] = {"NONE",     "RECT",     "CIRCLE", "TRIANGLE", "DIAMOND",          "MARBLE",
-                                    "HORZLINE", "VERTLINE", "CROSS",  "INVERTEDTRIANGLE", "CUBE", "MANY"};
+constexpr const char* kMarkers[] = {"NONE", "RECT", "CIRCLE", "TRIANGLE", "DIAMOND", "MARBLE",
+                                    "HORZLINE", "VERTLINE", "CROSS", "INVERTEDTRIANGLE", "CUBE", "MANY"};
 constexpr int kMarkerMany = 11;
 
 // The toolbar options and the control commands whose buttons they hide.
-struct ToolbarOption {
+struct ToolbarOption
+{
     const char* name;
     int command;
 };
-constexpr ToolbarOption kToolbarOptions[] = {{"NOCHARTTYPE", 0x733A}, {"NOCOLOR", 0x731B},   {"NODATAEDITOR", 0x7311},
-                                             {"NOCLUSTER", 0x7307},   {"NOZOOM", 0x7308},    {"NOTOOLS", 0x7319}};
+constexpr ToolbarOption kToolbarOptions[] = {{"NOCHARTTYPE", 0x733A}, {"NOCOLOR", 0x731B}, {"NODATAEDITOR", 0x7311}, {"NOCLUSTER", 0x7307}, {"NOZOOM", 0x7308}, {"NOTOOLS", 0x7319}};
 
 constexpr int kTipLength = 300;
 constexpr int kMaxColorEntries = 32767;
@@ -275,7 +290,7 @@ bool Reader::readLine(const QStringRef& line)
             a.labels << fields.next();
     } else if (isAxis("FORMAT")) {
         static const char* const formats[] = {"NUMBER", "CURRENCY", "SCIENTIFIC", "PERCENTAGE",
-                                              "DATE",   "LONGDATE", "TIME",       "DATETIME"};
+                                              "DATE", "LONGDATE", "TIME", "DATETIME"};
         const QString format = fields.next();
         if (!format.isEmpty()) {
             s3ChartAxis& a = axis(keyword);

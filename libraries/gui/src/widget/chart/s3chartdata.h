@@ -15,16 +15,34 @@
 namespace s3ChartKind {
 // The control's gallery codes of the chart types.
 enum Gallery : int {
-    Lines = 1, Bar = 2, Curve = 3, Scatter = 4, Pie = 5, Area = 6, Pareto = 7, Step = 8, HighLowClose = 9,
-    Surface = 10, Radar = 11, Cube = 12, Doughnut = 13, Pyramid = 14, Bubble = 15, OpenHighLowClose = 16,
-    Candlestick = 17, Contour = 18, CurveArea = 19, Gantt = 20,
+    Lines = 1,
+    Bar = 2,
+    Curve = 3,
+    Scatter = 4,
+    Pie = 5,
+    Area = 6,
+    Pareto = 7,
+    Step = 8,
+    HighLowClose = 9,
+    Surface = 10,
+    Radar = 11,
+    Cube = 12,
+    Doughnut = 13,
+    Pyramid = 14,
+    Bubble = 15,
+    OpenHighLowClose = 16,
+    Candlestick = 17,
+    Contour = 18,
+    CurveArea = 19,
+    Gantt = 20,
 };
-}
+} // namespace s3ChartKind
 
 // A point, a series or an axis value that shows nothing.
 constexpr double s3ChartNoValue = 1e308;
 
-struct s3ChartTypeInfo {
+struct s3ChartTypeInfo
+{
     const char* name;
     int gallery;
     std::uint32_t bit;
@@ -34,11 +52,12 @@ const s3ChartTypeInfo* s3FindChartType(const QString& name);
 // The marker code of a name (exact), -1 for an unknown name.
 int s3ChartMarkerCode(const QString& name);
 
-struct s3ChartAxis {
+struct s3ChartAxis
+{
     QString title;
-    QStringList labels;     // MARKERX / MARKERY in file order
-    int format = 0;         // 0 none, 1..8 the named formats
-    QString formatText;     // any other format text
+    QStringList labels; // MARKERX / MARKERY in file order
+    int format = 0;     // 0 none, 1..8 the named formats
+    QString formatText; // any other format text
     int decimals = 0;
     int angle = 0;
     bool minMaxSet = false;
@@ -50,19 +69,21 @@ struct s3ChartAxis {
     double scrollFrom = 0, scrollTo = 0;
 };
 
-struct s3ChartSeriesInfo {
+struct s3ChartSeriesInfo
+{
     QString name;
     int lineWidth = 0;
-    QString typeName;       // empty: the chart's type
+    QString typeName; // empty: the chart's type
     std::uint32_t color = 0;
     bool hasColor = false;
     QString id;
-    QString marker;         // empty: the chart's marker
+    QString marker; // empty: the chart's marker
     int firstPoint = 0;
     int pointCount = 0;
 };
 
-struct s3ChartPointInfo {
+struct s3ChartPointInfo
+{
     double start = s3ChartNoValue, x = s3ChartNoValue, value = s3ChartNoValue;
     double y1 = s3ChartNoValue, y2 = s3ChartNoValue, y3 = s3ChartNoValue;
     std::uint32_t color = 0;
@@ -71,21 +92,24 @@ struct s3ChartPointInfo {
 
 Q_DECLARE_TYPEINFO(s3ChartPointInfo, Q_PRIMITIVE_TYPE);
 
-struct s3ChartConstantLine {
+struct s3ChartConstantLine
+{
     double value = 0;
-    int axis = 0;           // 2 the X axis, 0 the Y axis
+    int axis = 0; // 2 the X axis, 0 the Y axis
     QString title;
     int lineWidth = 1;
     std::uint32_t color = 0;
 };
 
-struct s3ChartStripe {
+struct s3ChartStripe
+{
     double from = 0, to = 0;
     int axis = 0;
     std::uint32_t color = 0xDEDEDE;
 };
 
-struct s3ChartData {
+struct s3ChartData
+{
     QString typeName = QStringLiteral("NONE");
     int gallery = s3ChartKind::Bar;
     std::uint32_t typeBit = 0;
@@ -101,7 +125,7 @@ struct s3ChartData {
     int stacking = 0;
     bool clustered = false;
     bool options = false;
-    int threeD = -1;            // -1 as the type remembers, else 0 or 1
+    int threeD = -1; // -1 as the type remembers, else 0 or 1
     bool hasBackColor = false;
     std::uint32_t backColor = 0;
     QString picture;
@@ -119,7 +143,7 @@ struct s3ChartData {
     QVector<double> values, startValues, xValues;
     QVector<std::uint32_t> colors; // per point when colorsPerPoint, else per series
     bool colorsPerPoint = false;
-    QStringList seriesLegend;      // series legend texts (two or more series)
+    QStringList seriesLegend; // series legend texts (two or more series)
     bool pointLegend = false, seriesLegendOn = false;
 
     // The display options that the chart pane keeps per chart type.

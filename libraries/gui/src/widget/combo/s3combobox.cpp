@@ -353,8 +353,7 @@ bool s3ComboBox::eventFilter(QObject* watched, QEvent* event)
             event->accept();
             return true;
         }
-        if (watched == m_popupFrame && visible && m_popup && m_popup->viewport()
-            && QComboBox::rect().contains(mapFromGlobal(wheel->globalPosition().toPoint()))) {
+        if (watched == m_popupFrame && visible && m_popup && m_popup->viewport() && QComboBox::rect().contains(mapFromGlobal(wheel->globalPosition().toPoint()))) {
             QWidget* viewport = m_popup->viewport();
             const QPointF centre = QRectF(viewport->rect()).center();
             QWheelEvent forwarded(centre, viewport->mapToGlobal(centre.toPoint()), QPoint(), wheel->angleDelta(), wheel->buttons(),

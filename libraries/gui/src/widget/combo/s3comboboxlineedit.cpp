@@ -37,8 +37,7 @@ void s3ComboBoxLineEdit::slotTextEdited(const QString& text)
 
 void s3ComboBoxLineEdit::slotTextChanged(const QString& text)
 {
-    trace(s3String("s3ComboBoxLineEdit::slotTextChanged") + s3String("()") + s3FormatKeyValue("text", text)
-          + s3FormatKeyValue("m_skipNextSignalTextChanged", m_skipNextSignalTextChanged));
+    trace(s3String("s3ComboBoxLineEdit::slotTextChanged") + s3String("()") + s3FormatKeyValue("text", text) + s3FormatKeyValue("m_skipNextSignalTextChanged", m_skipNextSignalTextChanged));
     if (!m_skipNextSignalTextChanged)
         m_textSetByComboBox = true;
     m_skipNextSignalTextChanged = false;

@@ -485,8 +485,7 @@ void s3ComboBoxWin::updateDroppedWidth(int width)
     bool scrollBar = itemCount() > 0;
     RECT dropped{};
     const LRESULT itemHeight = send(CB_GETITEMHEIGHT, 0);
-    if (boxHeight > 0 && itemHeight != CB_ERR && itemHeight > 0
-        && send(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped)) != 0) {
+    if (boxHeight > 0 && itemHeight != CB_ERR && itemHeight > 0 && send(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped)) != 0) {
         const int rows = int(((dropped.bottom - dropped.top) - boxHeight) / itemHeight);
         if (itemCount() <= rows)
             scrollBar = false;

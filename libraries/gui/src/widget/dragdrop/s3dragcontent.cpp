@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // A NUL-terminated text in a block of known size; nothing past the block.
 QString wideUntilNul(const QByteArray& bytes)
 {
@@ -116,8 +115,7 @@ bool s3DragContent::isFromWidget(const s3IWidget* widget) const
 
 bool s3DragContent::isFromCell(const s3TableCell& cell, bool ignoreColumn) const
 {
-    return isFromWidget(cell.m_table) && cell.m_rowIndex == m_rowIndex
-           && (ignoreColumn || cell.m_logicalColumnIndex == m_logicalColumnIndex);
+    return isFromWidget(cell.m_table) && cell.m_rowIndex == m_rowIndex && (ignoreColumn || cell.m_logicalColumnIndex == m_logicalColumnIndex);
 }
 
 s3String s3DragContent::describe() const
@@ -199,8 +197,7 @@ void s3DragContent::readVozuGUIDragDropData(QDataStream& stream)
     qint32 marker = -1;
     qint32 version = -1;
     stream >> marker >> version;
-    if (stream.status() != QDataStream::Ok || marker != s3VozuGUIDragDropData::marker()
-        || version != s3VozuGUIDragDropData::version()) {
+    if (stream.status() != QDataStream::Ok || marker != s3VozuGUIDragDropData::marker() || version != s3VozuGUIDragDropData::version()) {
         forgetRecord();
         return;
     }

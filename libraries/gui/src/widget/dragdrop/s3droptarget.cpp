@@ -42,9 +42,9 @@ bool s3DropTarget::onDragEnter(const QPoint& pos, const s3DragContent& content)
     m_dragContent = content;
     const bool result = ask(2, pos);
     trace(174, s3String("s3DropTarget::onDragEnter") + s3String("() m_IWidget=%1 pos=(%2,%3) dragContent=(%4)%5")
-                                                            .arg(s3IWidgetTraceText(m_IWidget), QString::number(pos.x()),
-                                                                 QString::number(pos.y()), m_dragContent.describe(),
-                                                                 s3FormatKeyValue("result", result)));
+                                                           .arg(s3IWidgetTraceText(m_IWidget), QString::number(pos.x()),
+                                                                QString::number(pos.y()), m_dragContent.describe(),
+                                                                s3FormatKeyValue("result", result)));
     return result;
 }
 
@@ -52,8 +52,8 @@ bool s3DropTarget::onDragOver(const QPoint& pos)
 {
     const bool result = ask(3, pos);
     trace(175, s3String("s3DropTarget::onDragOver") + s3String("() m_IWidget=%1 pos=(%2,%3)%4")
-                                                           .arg(s3IWidgetTraceText(m_IWidget), QString::number(pos.x()),
-                                                                QString::number(pos.y()), s3FormatKeyValue("result", result)));
+                                                          .arg(s3IWidgetTraceText(m_IWidget), QString::number(pos.x()),
+                                                               QString::number(pos.y()), s3FormatKeyValue("result", result)));
     return result;
 }
 
@@ -69,12 +69,12 @@ bool s3DropTarget::onDrop(const QPoint& pos)
 {
     const bool result = ask(4, pos);
     trace(177, s3String("s3DropTarget::onDrop") + s3String("(1) m_IWidget=%1 pos=(%2,%3)%4")
-                                                       .arg(s3IWidgetTraceText(m_IWidget), QString::number(pos.x()),
-                                                            QString::number(pos.y()), s3FormatKeyValue("result", result)));
+                                                      .arg(s3IWidgetTraceText(m_IWidget), QString::number(pos.x()),
+                                                           QString::number(pos.y()), s3FormatKeyValue("result", result)));
     if (result) {
         trace(177, s3String("s3DropTarget::onDrop") + s3String("(2) m_IWidget=%1 pos=(%2,%3) dropContent=(%4)")
-                                                           .arg(s3IWidgetTraceText(m_IWidget), QString::number(pos.x()),
-                                                                QString::number(pos.y()), m_dragContent.describe()));
+                                                          .arg(s3IWidgetTraceText(m_IWidget), QString::number(pos.x()),
+                                                               QString::number(pos.y()), m_dragContent.describe()));
         m_inputHandler->doDrop(m_dragContent);
     }
     return result;

@@ -297,8 +297,7 @@ void s3Editor::showFindReplaceBar(bool replace)
     if (!m_findReplaceBar && docWindow()) {
         auto* window = qobject_cast<QMainWindow*>(docWindow()->qWidget());
         m_findReplaceBar = s3FindReplaceBar::create(docWindow()->qWidget(), this,
-                                                    s3FindReplaceBar::MatchCase | s3FindReplaceBar::WholeWord
-                                                        | s3FindReplaceBar::HighlightAll);
+                                                    s3FindReplaceBar::MatchCase | s3FindReplaceBar::WholeWord | s3FindReplaceBar::HighlightAll);
         if (m_findReplaceBar) {
             if (window)
                 window->addDockWidget(Qt::BottomDockWidgetArea, m_findReplaceBar);

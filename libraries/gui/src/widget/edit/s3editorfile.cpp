@@ -148,8 +148,9 @@ s3String s3DecodeEditorText(const QByteArray& bytes, bool* notText)
         const char* name = encoding == s3EditorFileEncoding::Utf8      ? "UTF-8"
                            : encoding == s3EditorFileEncoding::Utf16BE ? "UTF-16BE"
                            : encoding == s3EditorFileEncoding::Utf32LE ? "UTF-32LE"
-                                                                        : "UTF-32BE";
-        const int markSize = encoding == s3EditorFileEncoding::Utf8 ? 3 : encoding == s3EditorFileEncoding::Utf16BE ? 2 : 4;
+                                                                       : "UTF-32BE";
+        const int markSize = encoding == s3EditorFileEncoding::Utf8 ? 3 : encoding == s3EditorFileEncoding::Utf16BE ? 2
+                                                                                                                    : 4;
         text = QTextCodec::codecForName(name)->toUnicode(bytes.constData() + markSize, bytes.size() - markSize);
         break;
     }
@@ -234,8 +235,7 @@ bool s3ReadEditorFile(const s3String& fileName, s3String& content, s3String& err
     if (fileName.isEmpty())
         return true;
     if (glob::testFlags()->contains(144))
-        s3TestausProxy::instance()->write(s3String("s3Editor::readContentFromFile")
-                                          + s3String("(fileName=%1) fileSize=%2").arg(fileName).arg(QFileInfo(fileName).size()));
+        s3TestausProxy::instance()->write(s3String("s3Editor::readContentFromFile") + s3String("(fileName=%1) fileSize=%2").arg(fileName).arg(QFileInfo(fileName).size()));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         errorText = openError(fileName, file.errorString());
@@ -245,8 +245,7 @@ bool s3ReadEditorFile(const s3String& fileName, s3String& content, s3String& err
     bool notText = false;
     // Four bytes tell UTF-16LE for sure; FF FE 00 00 needs the whole file.
     const QByteArray mark = file.peek(4);
-    if (s3DetectEditorFileEncoding(mark) == s3EditorFileEncoding::Utf16LE && QSysInfo::ByteOrder == QSysInfo::LittleEndian
-        && file.size() < qint64(1) << 31) {
+    if (s3DetectEditorFileEncoding(mark) == s3EditorFileEncoding::Utf16LE && QSysInfo::ByteOrder == QSysInfo::LittleEndian && file.size() < qint64(1) << 31) {
         // The editors' own files go straight into the text's characters.
         const int n = int((file.size() - 2) / 2);
         text.resize(n);
@@ -290,7 +289,6 @@ bool s3WriteEditorFile(const s3String& fileName, const s3String& content, s3Stri
         return false;
     }
     if (glob::testFlags()->contains(144))
-        s3TestausProxy::instance()->write(s3String("s3Editor::writeContentToFile")
-                                          + s3String("(fileName=%1) fileSize=%2").arg(fileName).arg(QFileInfo(fileName).size()));
+        s3TestausProxy::instance()->write(s3String("s3Editor::writeContentToFile") + s3String("(fileName=%1) fileSize=%2").arg(fileName).arg(QFileInfo(fileName).size()));
     return true;
 }

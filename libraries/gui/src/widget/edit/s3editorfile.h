@@ -14,7 +14,12 @@ QByteArray s3EditorEightBitCodePage();
 void s3SetEditorEightBitCodePage(const QByteArray& codecName);
 
 // How the bytes of a file were taken.
-enum class s3EditorFileEncoding { EightBit, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+enum class s3EditorFileEncoding { EightBit,
+                                  Utf8,
+                                  Utf16LE,
+                                  Utf16BE,
+                                  Utf32LE,
+                                  Utf32BE };
 s3EditorFileEncoding s3DetectEditorFileEncoding(const QByteArray& bytes);
 
 // The text of a file's bytes, CR LF line ends as LF. notText: set when bytes

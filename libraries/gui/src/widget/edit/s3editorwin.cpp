@@ -39,7 +39,6 @@ namespace {
 
 constexpr DWORD kStreamFailed = 0x80004005; // E_FAIL
 
-
 void trace(const char* function, const s3String& text)
 {
     s3TestausProxy::instance()->write(s3String(function) + text);
@@ -91,7 +90,8 @@ s3String s3EditorWrapParagraphText(const s3String& joined, int margin)
 }
 
 // The file, the editor and the error text of one stream.
-struct s3EditorWin::StreamRecord {
+struct s3EditorWin::StreamRecord
+{
     HANDLE file;
     s3EditorWin* editor;
     s3String fileName;
@@ -102,8 +102,7 @@ struct s3EditorWin::StreamRecord {
 s3EditorWin::s3EditorWin(s3IWidget* parent, const QRect& geometry, bool readOnly, bool readOnlyAendern, bool editorFont)
     : s3EditorCommon<s3EditorControlBase>(parent), m_parent(parent)
 {
-    zWindow::setStyle(zWindow::style() | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL
-                      | ES_NOHIDESEL | ES_WANTRETURN);
+    zWindow::setStyle(zWindow::style() | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL | ES_WANTRETURN);
     if (!geometry.isNull())
         s3AsIWidget(this)->setGeometry(geometry);
     QWidget::setFocusPolicy(Qt::StrongFocus);
@@ -474,8 +473,7 @@ bool s3EditorWin::writeString(StreamRecord& record, const s3String& text)
     std::vector<char16_t> units(text.utf16(), text.utf16() + text.size());
     LONG written = 0;
     return streamOutCallback(reinterpret_cast<DWORD_PTR>(&record), reinterpret_cast<LPBYTE>(units.data()),
-                             LONG(units.size() * 2), &written)
-           == 0;
+                             LONG(units.size() * 2), &written) == 0;
 }
 
 bool s3EditorWin::readFile(const s3String& fileName, bool insert, s3String& errorText)
@@ -613,8 +611,7 @@ LRESULT s3EditorWin::defaultProc(const s3NativeMessage& msg)
         }
         break;
     case WM_KEYDOWN:
-        if (msg.wParam == VK_INSERT && !(GetKeyState(VK_SHIFT) & SHORT(0x8000))
-            && !(GetKeyState(VK_CONTROL) & SHORT(0x8000)) && !(GetKeyState(VK_MENU) & SHORT(0x8000))) {
+        if (msg.wParam == VK_INSERT && !(GetKeyState(VK_SHIFT) & SHORT(0x8000)) && !(GetKeyState(VK_CONTROL) & SHORT(0x8000)) && !(GetKeyState(VK_MENU) & SHORT(0x8000))) {
             m_insertMode = !m_insertMode;
             showMode();
         }

@@ -22,7 +22,9 @@ class s3FindReplaceBar : public QDockWidget
     Q_OBJECT
 public:
     // Options: 1 the match-case box, 2 the whole-word box, 4 the highlight button.
-    enum Option { MatchCase = 1, WholeWord = 2, HighlightAll = 4 };
+    enum Option { MatchCase = 1,
+                  WholeWord = 2,
+                  HighlightAll = 4 };
 
     // The new bar under the parent, null for a null parent or when not every
     // child widget could be made. The caller docks it.

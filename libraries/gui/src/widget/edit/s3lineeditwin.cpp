@@ -233,7 +233,8 @@ bool s3NativeEditTruncated(const s3IWidget* field, const s3String& text)
 {
     const HWND hwnd = reinterpret_cast<HWND>(s3WinIdOf(field));
     const DWORD style = hwnd ? DWORD(GetWindowLongW(hwnd, GWL_STYLE)) : 0;
-    Qt::Alignment alignment = (style & ES_RIGHT) ? Qt::AlignRight : (style & ES_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
+    Qt::Alignment alignment = (style & ES_RIGHT) ? Qt::AlignRight : (style & ES_CENTER) ? Qt::AlignHCenter
+                                                                                        : Qt::AlignLeft;
     alignment |= Qt::AlignVCenter;
     RECT client{0, 0, 0, 0};
     if (hwnd)

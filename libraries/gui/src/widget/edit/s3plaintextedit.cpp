@@ -163,8 +163,7 @@ void s3PlainTextEdit::keyPressEvent(QKeyEvent* event)
     const s3String before = baseText();
     s3Range sel = selection();
     const int lines = lineCount();
-    if (m_maxLines > 0 && lines >= m_maxLines && event->key() == Qt::Key_Return
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (m_maxLines > 0 && lines >= m_maxLines && event->key() == Qt::Key_Return && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (!dropTrailingLineBreak()) {
             s3BeepError(false);
             event->accept();
@@ -180,11 +179,10 @@ void s3PlainTextEdit::keyPressEvent(QKeyEvent* event)
         s3BeepError(false);
     }
     if (glob::testFlags()->contains(315))
-        s3TestausProxy::instance()->write(s3String("s3PlainTextEdit::keyPressEvent")
-                                          + s3String("(this=%1) line=%2 column=%3")
-                                                .arg(s3IWidgetTraceName(this))
-                                                .arg(lineNumberAt(textCursor().position()))
-                                                .arg(textCursor().columnNumber()));
+        s3TestausProxy::instance()->write(s3String("s3PlainTextEdit::keyPressEvent") + s3String("(this=%1) line=%2 column=%3")
+                                                                                           .arg(s3IWidgetTraceName(this))
+                                                                                           .arg(lineNumberAt(textCursor().position()))
+                                                                                           .arg(textCursor().columnNumber()));
 }
 
 void s3PlainTextEdit::paste()

@@ -71,8 +71,7 @@ LRESULT s3PlainTextEditWin::defaultProc(const s3NativeMessage& msg)
 s3MessageResult s3PlainTextEditWin::charHandler(const s3NativeMessage& msg)
 {
     if (glob::testFlags()->contains(148) || glob::testFlags()->contains(131))
-        s3TestausProxy::instance()->write(s3String("s3PlainTextEditWin::charHandler")
-                                          + s3String("(this=%1) ch=%2").arg(s3IWidgetTraceName(this), s3String(QChar(ushort(msg.wParam)))));
+        s3TestausProxy::instance()->write(s3String("s3PlainTextEditWin::charHandler") + s3String("(this=%1) ch=%2").arg(s3IWidgetTraceName(this), s3String(QChar(ushort(msg.wParam)))));
     if (!inputHandler() || msg.wParam == 3)
         return 0;
     if (msg.wParam == 27 || !eventsOn())
@@ -98,11 +97,10 @@ s3MessageResult s3PlainTextEditWin::charHandler(const s3NativeMessage& msg)
     }
     setSelection(sel);
     if (glob::testFlags()->contains(315))
-        s3TestausProxy::instance()->write(s3String("s3PlainTextEditWin::charHandler")
-                                          + s3String("(this=%1) indLine=%2 indCharLine=%3")
-                                                .arg(s3IWidgetTraceName(this))
-                                                .arg(lineFromChar(sel.min()))
-                                                .arg(int(sendMessage(EM_LINEINDEX, WPARAM(INT_PTR(-1)), 0))));
+        s3TestausProxy::instance()->write(s3String("s3PlainTextEditWin::charHandler") + s3String("(this=%1) indLine=%2 indCharLine=%3")
+                                                                                            .arg(s3IWidgetTraceName(this))
+                                                                                            .arg(lineFromChar(sel.min()))
+                                                                                            .arg(int(sendMessage(EM_LINEINDEX, WPARAM(INT_PTR(-1)), 0))));
     if (m_maxLines > 0 && lines >= m_maxLines) {
         // At the limit the field types the character itself, so that a
         // character that makes the last line wrap can be taken back unseen.

@@ -26,8 +26,7 @@ s3String s3RichTipLineBreak(int form)
 
 s3String s3RichTipLineFormat(int form)
 {
-    return s3RichTipIndent(form) + (form == 0 ? s3String("%1&nbsp;:&nbsp;&nbsp;%2") : s3String("%1 :  %2"))
-           + s3RichTipLineBreak(form);
+    return s3RichTipIndent(form) + (form == 0 ? s3String("%1&nbsp;:&nbsp;&nbsp;%2") : s3String("%1 :  %2")) + s3RichTipLineBreak(form);
 }
 
 s3String s3RichTipTitle(int form, const s3String& title)
@@ -59,7 +58,8 @@ s3String s3RichTip(const s3String& tipText, int form)
     s3String result;
     if (!freeText.isEmpty())
         result += indent + shown(freeText, form) + lineBreak + lineBreak;
-    const struct {
+    const struct
+    {
         const s3String& value;
         int label;
     } parts[] = {{part1, 2268}, {part2, 2301}, {part3, 2519}, {part4, 599}};

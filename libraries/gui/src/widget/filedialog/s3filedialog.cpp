@@ -10,7 +10,8 @@
 
 namespace {
 
-enum class Mode { Open, Save };
+enum class Mode { Open,
+                  Save };
 
 s3String choose(Mode mode, QWidget* parent, const s3String& caption, bool confirmOverwrite, const s3String& presetFile,
                 const s3String& startDirectory, const s3String& defaultSuffix, s3FileFilterList filters)

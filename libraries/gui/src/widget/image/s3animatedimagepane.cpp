@@ -43,9 +43,8 @@ bool s3AnimatedImagePane::loadImage(const s3String& imageName)
         setText(m_movie.lastErrorString());
     }
     if (glob::testFlags()->contains(172))
-        s3TestausProxy::instance()->write(s3String("s3AnimatedImagePane::loadImage")
-                                          + s3String("(this=%1, imageName='%2') result=%3")
-                                                .arg(s3String::hex(this), imageName, s3String(valid ? "true" : "false")));
+        s3TestausProxy::instance()->write(s3String("s3AnimatedImagePane::loadImage") + s3String("(this=%1, imageName='%2') result=%3")
+                                                                                           .arg(s3String::hex(this), imageName, s3String(valid ? "true" : "false")));
     return valid;
 }
 

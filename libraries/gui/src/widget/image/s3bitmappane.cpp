@@ -106,7 +106,8 @@ s3Pixmap s3BitmapPane::iconForImageName(const s3String& name)
                 logo.addFile(QStringLiteral(":/corporate/corporate/icon/vozu-%1x%1-32.png").arg(edge), QSize(edge, edge));
         return s3Pixmap(logo.pixmap(size, size));
     }
-    struct Colored {
+    struct Colored
+    {
         const char* name;
         int colorId;
     };

@@ -53,7 +53,8 @@ public:
 
 protected:
     // The notebook of the native look makes its own tab widget.
-    struct NoTabWidget {
+    struct NoTabWidget
+    {
     };
     s3NoteBook(s3IWidget* parent, const QRect& geometry, const s3String& name, NoTabWidget);
     void placeTabWidget();

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 QRect qRect(const RECT& r)
 {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -93,10 +92,12 @@ LRESULT s3NoteBookWin::notifyHandler(NMHDR* header)
     switch (header->code) {
     case UDN_DELTAPOS:
         // After the tab row has scrolled.
-        QMetaObject::invokeMethod(this, [tabs = QPointer<s3NoteBookBase>(base)] {
-            if (auto* t = dynamic_cast<s3NoteBookBaseWin*>(tabs.data()))
-                t->updateFillPane();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [tabs = QPointer<s3NoteBookBase>(base)] {
+                if (auto* t = dynamic_cast<s3NoteBookBaseWin*>(tabs.data()))
+                    t->updateFillPane();
+            },
+            Qt::QueuedConnection);
         return 0;
     case TCN_SELCHANGING:
         m_pageBeforeChange = currentPage();

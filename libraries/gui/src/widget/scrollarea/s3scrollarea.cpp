@@ -144,16 +144,14 @@ void s3ScrollArea::ensureWidgetVisible(s3IWidget* child)
                 target.setY(childRect.top() + yMargin);
         }
     }
-    trace(s3String("s3ScrollArea::ensureWidgetVisible")
-          + s3String("(%1) this = %2, viewportRect = %3, childRect = %4%5")
-                .arg(s3String::fromBool(true), s3String::hex(this), s3RectToString(viewRect), s3RectToString(childRect),
-                     scroll ? s3String() : s3String("  ok")));
+    trace(s3String("s3ScrollArea::ensureWidgetVisible") + s3String("(%1) this = %2, viewportRect = %3, childRect = %4%5")
+                                                              .arg(s3String::fromBool(true), s3String::hex(this), s3RectToString(viewRect), s3RectToString(childRect),
+                                                                   scroll ? s3String() : s3String("  ok")));
     if (!scroll)
         return;
     const QPoint inContent = c->mapFrom(port, target);
     ensureVisible(inContent.x(), inContent.y(), xMargin, yMargin);
-    trace(s3String("s3ScrollArea::ensureWidgetVisible") + s3String("   ensureVisible()") + s3FormatKeyValue("x", inContent.x())
-          + s3FormatKeyValue("y", inContent.y()) + s3FormatKeyValue("xmargin", xMargin) + s3FormatKeyValue("ymargin", yMargin));
+    trace(s3String("s3ScrollArea::ensureWidgetVisible") + s3String("   ensureVisible()") + s3FormatKeyValue("x", inContent.x()) + s3FormatKeyValue("y", inContent.y()) + s3FormatKeyValue("xmargin", xMargin) + s3FormatKeyValue("ymargin", yMargin));
 }
 
 void s3ScrollArea::keyPressEvent(QKeyEvent* event)

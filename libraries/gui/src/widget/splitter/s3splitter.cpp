@@ -19,7 +19,6 @@ bool traced()
     return glob::testFlags()->contains(313);
 }
 
-
 int extentOf(const s3IWidget* w, Qt::Orientation orientation)
 {
     return orientation == Qt::Horizontal ? w->width() : w->height();

@@ -17,7 +17,8 @@ class s3DocWindow;
 
 // One item's description, shared by both looks; the native look alone uses
 // the widths, texts, pixmaps and colours it keeps.
-struct s3StatusItem {
+struct s3StatusItem
+{
     s3StatusItem() = default;
     s3StatusItem(int id, int width) : m_id(id), m_width(width) {}
 

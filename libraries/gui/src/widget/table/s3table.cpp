@@ -27,8 +27,14 @@
 namespace {
 
 // Icons of button cells by the button kinds of the push buttons.
-enum ButtonIcon { IconNone = 0, IconDbObject = 1, IconDbObjectLine = 2, IconDate = 3, IconFileName = 4,
-                  IconDocumentNew = 5, IconDocumentOpen = 6, IconLink = 7 };
+enum ButtonIcon { IconNone = 0,
+                  IconDbObject = 1,
+                  IconDbObjectLine = 2,
+                  IconDate = 3,
+                  IconFileName = 4,
+                  IconDocumentNew = 5,
+                  IconDocumentOpen = 6,
+                  IconLink = 7 };
 
 } // namespace
 
@@ -398,13 +404,12 @@ bool s3Table::merkSort(int logicalColumn, bool zusatz)
     SortKey* k = m_sortKeys;
     if (glob::testFlag(139)) {
         traceCall(139, s3String("s3Table::merkSort") + s3String("(this=%1, logicalColumnIndex=%2, zusatz=%3)")
-                                                          .arg(s3String::hex(this), QString::number(logicalColumn),
-                                                               s3String::fromBool(zusatz)));
+                                                           .arg(s3String::hex(this), QString::number(logicalColumn),
+                                                                s3String::fromBool(zusatz)));
         s3String keys;
         for (int i = 0; i < 3; ++i)
             if (k[i].column >= 0)
-                keys += s3String(" col%1=%2 asc%1=%3").arg(QString::number(i + 1), QString::number(k[i].column),
-                                                           s3String::fromBool(k[i].ascending));
+                keys += s3String(" col%1=%2 asc%1=%3").arg(QString::number(i + 1), QString::number(k[i].column), s3String::fromBool(k[i].ascending));
         traceCall(139, s3String("s3Table::merkSort") + s3String("() BISHER%1").arg(keys));
     }
     const bool is1 = k[0].column >= 0 && k[0].column == logicalColumn;

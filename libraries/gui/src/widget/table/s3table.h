@@ -386,7 +386,8 @@ protected:
     int startDrag(s3DragContent& content);
 
 private:
-    struct SortKey {
+    struct SortKey
+    {
         int column = -1;
         bool ascending = true;
     };

@@ -35,7 +35,6 @@ namespace {
 const char* const kClassName = "DataTableDLL";
 constexpr int kEditBufferUnits = 6001;
 
-
 void trace(const char* name, const s3String& text)
 {
     s3TestausProxy::instance()->write(s3String(name) + text);
@@ -101,7 +100,8 @@ int clipboardOperation(const s3KeyCombination& key)
         }
     }
     if (key.hasShift() && !key.hasControl())
-        return key.key() == Qt::Key_Delete ? s3EditCut : key.key() == Qt::Key_Insert ? s3EditPaste : -1;
+        return key.key() == Qt::Key_Delete ? s3EditCut : key.key() == Qt::Key_Insert ? s3EditPaste
+                                                                                     : -1;
     return -1;
 }
 
@@ -372,8 +372,7 @@ LRESULT s3TableBaseWin::keyUp(const s3NativeMessage& msg)
         break;
     case VK_SPACE: {
         const s3KeyCombination key = s3KeyCombination::fromWinMsg(&msg);
-        if (!key.hasControl() && !key.hasAlt() && current.isValid()
-            && (m_tableWin->isButtonColumn(current.column()) || m_tableWin->isCheckBoxColumn(current.column())))
+        if (!key.hasControl() && !key.hasAlt() && current.isValid() && (m_tableWin->isButtonColumn(current.column()) || m_tableWin->isCheckBoxColumn(current.column())))
             m_tableWin->pressCurrentCell();
         break;
     }

@@ -19,7 +19,8 @@ bool lowColourScreen()
     return screen && screen->depth() > 0 && screen->depth() < 16;
 }
 
-struct Pair {
+struct Pair
+{
     int light[3];
     int dark[3];
     int lowLight[3];

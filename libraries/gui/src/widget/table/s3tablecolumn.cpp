@@ -7,15 +7,24 @@ namespace {
 const QHash<int, s3String>& cellTypeNames()
 {
     static const QHash<int, s3String> names = {
-        {s3CellNone, s3Literal("none")},           {s3CellSelection, s3Literal("selection")},
-        {s3CellEditText, s3Literal("editText")},   {s3CellButton, s3Literal("button")},
-        {s3CellCheckBox, s3Literal("checkBox")},   {s3CellComboBox, s3Literal("comboBox")},
-        {s3CellDbObject, s3Literal("dbObject")},   {s3CellDbObjectLine, s3Literal("dbObjectLine")},
-        {s3CellDate, s3Literal("date")},           {s3CellFileName, s3Literal("filename")},
-        {s3CellReserve, s3Literal("reserve")},     {s3CellDocument, s3Literal("document")},
-        {s3CellImage, s3Literal("image")},         {s3CellIcon, s3Literal("icon")},
-        {s3CellIconButton, s3Literal("iconButton")}, {s3CellLink, s3Literal("link")},
-        {s3CellChart, s3Literal("chart")},         {s3CellSelectButton, s3Literal("selectButton")},
+        {s3CellNone, s3Literal("none")},
+        {s3CellSelection, s3Literal("selection")},
+        {s3CellEditText, s3Literal("editText")},
+        {s3CellButton, s3Literal("button")},
+        {s3CellCheckBox, s3Literal("checkBox")},
+        {s3CellComboBox, s3Literal("comboBox")},
+        {s3CellDbObject, s3Literal("dbObject")},
+        {s3CellDbObjectLine, s3Literal("dbObjectLine")},
+        {s3CellDate, s3Literal("date")},
+        {s3CellFileName, s3Literal("filename")},
+        {s3CellReserve, s3Literal("reserve")},
+        {s3CellDocument, s3Literal("document")},
+        {s3CellImage, s3Literal("image")},
+        {s3CellIcon, s3Literal("icon")},
+        {s3CellIconButton, s3Literal("iconButton")},
+        {s3CellLink, s3Literal("link")},
+        {s3CellChart, s3Literal("chart")},
+        {s3CellSelectButton, s3Literal("selectButton")},
     };
     return names;
 }

@@ -50,7 +50,8 @@ class s3TableModel : public QAbstractTableModel
     Q_OBJECT
 public:
     // The cell flags: protected (the default) and mandatory.
-    enum CellFlag : quint8 { Protected = 1, Mandatory = 2 };
+    enum CellFlag : quint8 { Protected = 1,
+                             Mandatory = 2 };
 
     explicit s3TableModel(s3TableQt* table);
     ~s3TableModel() override;
@@ -121,18 +122,21 @@ public:
 private:
     // Rows appended are told to the view once the fill in hand is over.
     void announceLater();
-    struct CellAttributes {
+    struct CellAttributes
+    {
         QColor textColour;
         QColor backgroundColour;
         QString tip;
         QStringList columnValues;
     };
-    struct RowAttributes {
+    struct RowAttributes
+    {
         QString label;
         QColor textColour;
         QColor backgroundColour;
     };
-    struct Column {
+    struct Column
+    {
         QVector<QString> texts;
         QVector<quint8> flags;
         // Index + 1 into the cell attributes, 0 for none; empty until the

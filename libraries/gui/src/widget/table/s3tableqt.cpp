@@ -684,9 +684,9 @@ void s3TableQt::onTableKeyPressed(QKeyEvent* event, bool& processed)
     // The clipboard keys act as the edit menu does: the marked rows, or the
     // current cell, as text.
     if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste)) {
-        const int op = event->matches(QKeySequence::Copy) ? s3EditCopy
+        const int op = event->matches(QKeySequence::Copy)  ? s3EditCopy
                        : event->matches(QKeySequence::Cut) ? s3EditCut
-                                                            : s3EditPaste;
+                                                           : s3EditPaste;
         clipboardKey(op, event->isAutoRepeat());
         processed = true;
         return;

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 void trace(const char* name, const s3String& text)
 {
     s3TestausProxy::instance()->write(s3String(name) + text);

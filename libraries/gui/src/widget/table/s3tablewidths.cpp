@@ -159,7 +159,7 @@ void s3Table::resizeColumnWidth(int logicalColumn, bool resetDefaultWidth, Qt::K
     const bool traced = glob::testFlag(420);
     if (traced)
         glob::traceLine(s3String("s3Table::resizeColumnWidth") + s3String("(%1)").arg(s3FormatKeyValue("logicalColumnIndex", logicalColumn) +
-                                                                                     s3FormatKeyValue("resetDefaultWidth", resetDefaultWidth)));
+                                                                                      s3FormatKeyValue("resetDefaultWidth", resetDefaultWidth)));
     if (logicalColumn < -1 || logicalColumn >= columnCount())
         return;
     const int first = logicalColumn < 0 ? 0 : logicalColumn;
@@ -258,13 +258,7 @@ void s3Table::autoAdjustColumns(bool adjustEditable, bool resetEditable, bool ne
             widthRemaining -= columnWidth(c);
         }
         if (traced)
-            glob::traceLine(s3String("   [%1]%2").arg(QString::number(c),
-                                                       s3FormatKeyValue("type", QString(col.cellTypeName())) +
-                                                           s3FormatKeyValue("title", QString(col.title())) +
-                                                           s3FormatKeyValue("widthDefault", col.m_width) +
-                                                           s3FormatKeyValue("widthHeadingExcluded", col.m_widthHeadingExcluded) +
-                                                           s3FormatKeyValue("widthHeadingIncluded", col.m_widthHeadingIncluded) +
-                                                           s3FormatKeyValue("reset", reset) + s3FormatKeyValue("adjust", adjust)));
+            glob::traceLine(s3String("   [%1]%2").arg(QString::number(c), s3FormatKeyValue("type", QString(col.cellTypeName())) + s3FormatKeyValue("title", QString(col.title())) + s3FormatKeyValue("widthDefault", col.m_width) + s3FormatKeyValue("widthHeadingExcluded", col.m_widthHeadingExcluded) + s3FormatKeyValue("widthHeadingIncluded", col.m_widthHeadingIncluded) + s3FormatKeyValue("reset", reset) + s3FormatKeyValue("adjust", adjust)));
     }
     const bool includeHeading = glob::userOptions()->useHeadingInGetMinColWidth;
     int remainingColumns = 0;
@@ -272,10 +266,10 @@ void s3Table::autoAdjustColumns(bool adjustEditable, bool resetEditable, bool ne
     if (traced)
         glob::traceLine(s3String("s3Table::autoAdjustColumns") +
                         s3String("() #2%1").arg(s3FormatKeyValue("widthRequiredDefault", requiredDefault) +
-                                               s3FormatKeyValue("widthRequiredHeadingExcluded", requiredExcluded) +
-                                               s3FormatKeyValue("widthRequiredHeadingIncluded", requiredIncluded) +
-                                               s3FormatKeyValue("widthRemaining", widthRemaining) +
-                                               s3FormatKeyValue("includeHeading", includeHeading)));
+                                                s3FormatKeyValue("widthRequiredHeadingExcluded", requiredExcluded) +
+                                                s3FormatKeyValue("widthRequiredHeadingIncluded", requiredIncluded) +
+                                                s3FormatKeyValue("widthRemaining", widthRemaining) +
+                                                s3FormatKeyValue("includeHeading", includeHeading)));
     for (s3TableColumn& col : m_columns) {
         if (col.m_done)
             continue;

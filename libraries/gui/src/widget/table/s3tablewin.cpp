@@ -38,7 +38,6 @@
 
 namespace {
 
-
 void trace(const char* name, const s3String& text)
 {
     s3TestausProxy::instance()->write(s3String(name) + text);
@@ -248,14 +247,29 @@ LRESULT s3TableWin::sendDTConstMessage(unsigned message, WPARAM wParam, LPARAM l
 s3String s3TableWin::dteName(LRESULT code)
 {
     static const std::map<LRESULT, const char*> names = {
-        {DTE_OKAY, "DTE_OKAY"},           {DTE_CELLFLAGGED, "DTE_CELLFLAGGED"},   {DTE_NOTALLOWED, "DTE_NOTALLOWED"},
-        {DTE_MESSAGENUM, "DTE_MESSAGENUM"}, {DTE_CELLADDR, "DTE_CELLADDR"},       {DTE_COLNUM, "DTE_COLNUM"},
-        {DTE_ROWNUM, "DTE_ROWNUM"},       {DTE_NUMCOLS, "DTE_NUMCOLS"},           {DTE_NUMROWS, "DTE_NUMROWS"},
-        {DTE_COLWIDTH, "DTE_COLWIDTH"},   {DTE_COLTYPE, "DTE_COLTYPE"},           {DTE_FIXEDLENGTH, "DTE_FIXEDLENGTH"},
-        {DTE_TRUNCATED, "DTE_TRUNCATED"}, {DTE_NULLPOINTER, "DTE_NULLPOINTER"},   {DTE_NULLVALUE, "DTE_NULLVALUE"},
-        {DTE_NOMEMORY, "DTE_NOMEMORY"},   {DTE_NOMEMLOCK, "DTE_NOMEMLOCK"},       {DTE_STRINGTABLE, "DTE_STRINGTABLE"},
-        {DTE_OVERFLOW, "DTE_OVERFLOW"},   {DTE_NORESLOAD, "DTE_NORESLOAD"},       {DTE_NORESLOCK, "DTE_NORESLOCK"},
-        {DTE_ROWNOTINVIEW, "DTE_ROWNOTINVIEW"}, {DTE_ROWOUTOFRANGE, "DTE_ROWOUTOFRANGE"},
+        {DTE_OKAY, "DTE_OKAY"},
+        {DTE_CELLFLAGGED, "DTE_CELLFLAGGED"},
+        {DTE_NOTALLOWED, "DTE_NOTALLOWED"},
+        {DTE_MESSAGENUM, "DTE_MESSAGENUM"},
+        {DTE_CELLADDR, "DTE_CELLADDR"},
+        {DTE_COLNUM, "DTE_COLNUM"},
+        {DTE_ROWNUM, "DTE_ROWNUM"},
+        {DTE_NUMCOLS, "DTE_NUMCOLS"},
+        {DTE_NUMROWS, "DTE_NUMROWS"},
+        {DTE_COLWIDTH, "DTE_COLWIDTH"},
+        {DTE_COLTYPE, "DTE_COLTYPE"},
+        {DTE_FIXEDLENGTH, "DTE_FIXEDLENGTH"},
+        {DTE_TRUNCATED, "DTE_TRUNCATED"},
+        {DTE_NULLPOINTER, "DTE_NULLPOINTER"},
+        {DTE_NULLVALUE, "DTE_NULLVALUE"},
+        {DTE_NOMEMORY, "DTE_NOMEMORY"},
+        {DTE_NOMEMLOCK, "DTE_NOMEMLOCK"},
+        {DTE_STRINGTABLE, "DTE_STRINGTABLE"},
+        {DTE_OVERFLOW, "DTE_OVERFLOW"},
+        {DTE_NORESLOAD, "DTE_NORESLOAD"},
+        {DTE_NORESLOCK, "DTE_NORESLOCK"},
+        {DTE_ROWNOTINVIEW, "DTE_ROWNOTINVIEW"},
+        {DTE_ROWOUTOFRANGE, "DTE_ROWOUTOFRANGE"},
     };
     const auto it = names.find(code);
     return it != names.end() ? s3String(it->second) : s3String::number(qint64(code));
@@ -263,11 +277,7 @@ s3String s3TableWin::dteName(LRESULT code)
 
 void s3TableWin::dtAssertFailed(LRESULT result, const char* text, int row, int logicalColumn, int line) const
 {
-    const s3String details = s3FormatKeyValue(s3Literal("error"), QString(dteName(result)))
-                             + s3FormatKeyValue(s3Literal("rowIndex"), row)
-                             + s3FormatKeyValue(s3Literal("logicalColumnIndex"), logicalColumn)
-                             + s3FormatKeyValue(s3Literal("rowCount()"), rowCount())
-                             + s3FormatKeyValue(s3Literal("columnCount()"), columnCount());
+    const s3String details = s3FormatKeyValue(s3Literal("error"), QString(dteName(result))) + s3FormatKeyValue(s3Literal("rowIndex"), row) + s3FormatKeyValue(s3Literal("logicalColumnIndex"), logicalColumn) + s3FormatKeyValue(s3Literal("rowCount()"), rowCount()) + s3FormatKeyValue(s3Literal("columnCount()"), columnCount());
     const s3String message = s3String("s3TableWin::dtAssert('%1',%2)\n%3")
                                  .arg(text, s3FormatKeyValue("line", line), details);
     s3AssertFailed(1111, "result == DTE_OKAY", message, __FILE__, line, "s3TableWin::dtAssert");

@@ -35,8 +35,6 @@ constexpr int kRowBackground = 0x2000;
 constexpr int kRowText = 0x4000;
 constexpr int kNegativeText = 0x8000;
 
-
-
 COLORREF colourRef(const QColor& colour)
 {
     return colour.isValid() ? s3ColorToColorRef(colour) : DT_NOCOLOR;
@@ -93,8 +91,7 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
         const bool traced = glob::testFlag(162);
         if (traced)
             glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 BEGIN")
-                                .arg(s3FormatKeyValue(s3Literal("columnCount()"), columnCount()) + s3FormatKeyValue(s3Literal("rowCount()"), rowCount())
-                                     + s3FormatKeyValue(s3Literal("inhalt"), text)));
+                                .arg(s3FormatKeyValue(s3Literal("columnCount()"), columnCount()) + s3FormatKeyValue(s3Literal("rowCount()"), rowCount()) + s3FormatKeyValue(s3Literal("inhalt"), text)));
         cell.ensureAccessPosition();
         LRESULT ret;
         if (isCheck) {

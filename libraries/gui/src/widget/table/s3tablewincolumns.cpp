@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kMaxCellLength = DT_MAXCELLLEN;
 
-
-
 } // namespace
 
 // --- Columns ---
@@ -51,8 +49,7 @@ int s3TableWin::appendColumnImpl(const s3TableColumn& description)
     if (description.isCheckBox()) {
         const LRESULT dataLenCheckBox = sendDTMessage(DTM_GETCOLDATALEN, WPARAM(n), 0);
         ASSERT(1111, dataLenCheckBox == dataLength,
-               s3FormatKeyValue(s3Literal("dataLen"), dataLength) + s3FormatKeyValue(s3Literal("dataLenCheckBox"), qint64(dataLenCheckBox))
-                   + s3FormatKeyValue(s3Literal("logicalColumnIndex"), n));
+               s3FormatKeyValue(s3Literal("dataLen"), dataLength) + s3FormatKeyValue(s3Literal("dataLenCheckBox"), qint64(dataLenCheckBox)) + s3FormatKeyValue(s3Literal("logicalColumnIndex"), n));
     } else {
         if (glob::testFlag(162))
             glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_SETCOLDATALEN %1 %2").arg(n).arg(dataLength));
@@ -74,8 +71,10 @@ int s3TableWin::appendColumnImpl(const s3TableColumn& description)
     ASSERT(1111, m_columnOrder.size() == n + 1);
     const Qt::Alignment cells = description.m_alignment & Qt::AlignHorizontal_Mask;
     const Qt::Alignment heads = description.m_headingAlignment & Qt::AlignHorizontal_Mask;
-    int bits = (cells & Qt::AlignRight) ? DTCS_RIGHT : (cells & Qt::AlignHCenter) ? DTCS_CENTER : 0;
-    bits |= (heads & Qt::AlignRight) ? DTCS_HEADRIGHT : (heads & Qt::AlignHCenter) ? DTCS_HEADCENTER : 0;
+    int bits = (cells & Qt::AlignRight) ? DTCS_RIGHT : (cells & Qt::AlignHCenter) ? DTCS_CENTER
+                                                                                  : 0;
+    bits |= (heads & Qt::AlignRight) ? DTCS_HEADRIGHT : (heads & Qt::AlignHCenter) ? DTCS_HEADCENTER
+                                                                                   : 0;
     changeColumnStyle(n, bits, true);
     if (description.isPassword() || description.m_textMode == 2 || description.m_textMode == 3)
         changeColumnStyle(n, DTCS_PASSWORD, true);
@@ -376,8 +375,7 @@ void s3TableWin::trackMouseCell(const s3NativeMessage& msg)
 
 bool s3TableWin::setAccessPositionImpl(int visualColumn, int row)
 {
-    if ((visualColumn < 0 && visualColumn != DTPOS_LABELS && visualColumn != DTPOS_END)
-        || (row < 0 && row != DTPOS_HEADINGS && row != DTPOS_END) || !m_dataTable)
+    if ((visualColumn < 0 && visualColumn != DTPOS_LABELS && visualColumn != DTPOS_END) || (row < 0 && row != DTPOS_HEADINGS && row != DTPOS_END) || !m_dataTable)
         return false;
     if (glob::testFlag(162))
         glob::traceLine(s3String("s3TableWin::sendDTMessage DTM_SETACCESSPOS %1 %2").arg(visualColumn).arg(row));
@@ -486,8 +484,7 @@ s3TableCell s3TableWin::cellAtPoint(const QPoint& tablePoint) const
     const int vertical = scrollBarExtent(false);
     const int horizontal = scrollBarExtent(true);
     const QRect client = s3GetClientRect(m_dataTable);
-    if ((vertical || horizontal)
-        && (point.x() >= client.width() - vertical || point.y() >= client.height() - horizontal))
+    if ((vertical || horizontal) && (point.x() >= client.width() - vertical || point.y() >= client.height() - horizontal))
         return s3TableCell();
     int pane = 8;
     int row = -1;
@@ -582,8 +579,7 @@ bool s3TableWin::isCellContentTruncated(const s3TableCell& cell, s3String& text)
                                    .arg(box.top())
                                    .arg(box.right())
                                    .arg(box.bottom());
-        glob::traceLine(s3String("s3TableWin::isCellContentTruncated")
-                        + s3String("(%1,%2)=%3, %4").arg(cell.row()).arg(visualColumnIndex(cell.column())).arg(s3String::fromBool(truncated), rects));
+        glob::traceLine(s3String("s3TableWin::isCellContentTruncated") + s3String("(%1,%2)=%3, %4").arg(cell.row()).arg(visualColumnIndex(cell.column())).arg(s3String::fromBool(truncated), rects));
     }
     return truncated;
 }

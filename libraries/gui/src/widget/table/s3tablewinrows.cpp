@@ -31,7 +31,6 @@
 
 namespace {
 
-
 void trace(const s3String& name, const s3String& text)
 {
     s3TestausProxy::instance()->write(name + text);
@@ -61,8 +60,7 @@ protected:
         switch (event->type()) {
         case QEvent::MouseMove: {
             const auto* me = static_cast<QMouseEvent*>(event);
-            if ((me->buttons() & Qt::LeftButton)
-                && (me->globalPos() - m_start).manhattanLength() > QApplication::startDragDistance())
+            if ((me->buttons() & Qt::LeftButton) && (me->globalPos() - m_start).manhattanLength() > QApplication::startDragDistance())
                 m_loop.exit(1);
             return false;
         }
@@ -122,13 +120,10 @@ bool s3TableWin::insertRowImpl(int rowIndex, const s3String& labelText, bool qui
             int total = 0;
             for (int c = 0; c < columnCount(); ++c)
                 total += columnDataLength(column(c));
-            trace(s3String("s3TableWin::insertRowImpl"), s3String("(this=%1)%2").arg(s3String::hex(this),
-                      s3FormatKeyValue(s3Literal("totalDataLen"), total) + s3FormatKeyValue(s3Literal("columnCount"), columnCount())));
+            trace(s3String("s3TableWin::insertRowImpl"), s3String("(this=%1)%2").arg(s3String::hex(this), s3FormatKeyValue(s3Literal("totalDataLen"), total) + s3FormatKeyValue(s3Literal("columnCount"), columnCount())));
         } else {
             trace(s3String("s3TableWin::insertRowImpl"),
-                  s3String("(this=%1)%2").arg(s3String::hex(this), s3FormatKeyValue(s3Literal("labelText"), labelText)
-                                                                       + s3FormatKeyValue(s3Literal("rowCount()"), rowCount())
-                                                                       + s3FormatKeyValue(s3Literal("rowIndex"), rowIndex)));
+                  s3String("(this=%1)%2").arg(s3String::hex(this), s3FormatKeyValue(s3Literal("labelText"), labelText) + s3FormatKeyValue(s3Literal("rowCount()"), rowCount()) + s3FormatKeyValue(s3Literal("rowIndex"), rowIndex)));
         }
     }
     const int p = rowIndex >= 0 && rowIndex != m_numRows ? rowIndex : DTPOS_END;
@@ -187,8 +182,7 @@ bool s3TableWin::appendRowsImpl(int count)
         return false;
     const int first = m_numRows;
     if (glob::testFlag(160))
-        trace(s3String("s3TableWin::appendRowsImpl"), s3String("(this=%1)%2").arg(s3String::hex(this),
-                  s3FormatKeyValue(s3Literal("rowCount()"), first) + s3FormatKeyValue(s3Literal("count"), count)));
+        trace(s3String("s3TableWin::appendRowsImpl"), s3String("(this=%1)%2").arg(s3String::hex(this), s3FormatKeyValue(s3Literal("rowCount()"), first) + s3FormatKeyValue(s3Literal("count"), count)));
     if (glob::testFlag(162))
         trace(s3String("s3TableWin::sendDTMessage() DTM_SETROWCOUNT"),
               s3FormatKeyValue(s3Literal("columnCount()"), columnCount()) + s3FormatKeyValue(s3Literal("rowCount"), first + count));
@@ -266,8 +260,7 @@ void s3TableWin::moveRowImpl(int from, int to)
 
 void s3TableWin::swapRows(int first, int second)
 {
-    const s3String values = s3FormatKeyValue(s3Literal("rowCount()"), rowCount()) + s3FormatKeyValue(s3Literal("secondRowIndex"), second)
-                            + s3FormatKeyValue(s3Literal("firstRowIndex"), first);
+    const s3String values = s3FormatKeyValue(s3Literal("rowCount()"), rowCount()) + s3FormatKeyValue(s3Literal("secondRowIndex"), second) + s3FormatKeyValue(s3Literal("firstRowIndex"), first);
     if (glob::testFlag(160))
         trace(s3String("s3TableWin::swapRows"), s3String("(this=%1,%2)").arg(s3String::hex(this), values));
     if (first == second)
@@ -319,8 +312,7 @@ bool s3TableWin::isRowMarked(int row) const
 {
     if (!isLabelColumnShown() || row < 0)
         return false;
-    return cellColor(s3TableCell(const_cast<s3TableWin*>(this), row, s3TableCell::LabelColumn), Qt::BackgroundRole)
-           == colourSet().labelBackground(true);
+    return cellColor(s3TableCell(const_cast<s3TableWin*>(this), row, s3TableCell::LabelColumn), Qt::BackgroundRole) == colourSet().labelBackground(true);
 }
 
 bool s3TableWin::isCornerMarked() const
@@ -477,9 +469,7 @@ void s3TableWin::setWidgetData(const s3WidgetDataItem& item)
     const bool columnOutside = item.column() < -1 || item.column() >= columnCount();
     if (columnOutside || item.row() < 0 || item.row() > rowCount()) {
         trace(s3String("s3TableWin::setWidgetData"),
-              s3String("() ") + s3String(columnOutside ? "column outside the table" : "row outside the table")
-                  + s3FormatKeyValue(s3Literal("rowIndex"), item.row()) + s3FormatKeyValue(s3Literal("logicalColumnIndex"), item.column())
-                  + s3FormatKeyValue(s3Literal("rowCount"), rowCount()) + s3FormatKeyValue(s3Literal("columnCount"), columnCount()));
+              s3String("() ") + s3String(columnOutside ? "column outside the table" : "row outside the table") + s3FormatKeyValue(s3Literal("rowIndex"), item.row()) + s3FormatKeyValue(s3Literal("logicalColumnIndex"), item.column()) + s3FormatKeyValue(s3Literal("rowCount"), rowCount()) + s3FormatKeyValue(s3Literal("columnCount"), columnCount()));
         return;
     }
     if (item.column() == -1) {

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 void shellOpen(const s3String& url)
 {
     s3ShellOpen(nullptr, url, s3String("open"), s3String(), s3String(), 0, nullptr);

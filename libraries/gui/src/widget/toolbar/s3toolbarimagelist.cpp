@@ -7,8 +7,6 @@
 
 namespace {
 
-
-
 s3Pixmap imageOf(const QIcon& icon, const QSize& size, QIcon::Mode mode)
 {
     return s3Pixmap(icon.pixmap(size, mode, QIcon::Off));
@@ -129,6 +127,7 @@ s3Pixmap s3ToolBarImageList::pixmap(int index, int state) const
     const auto it = m_icons.constFind(index);
     if (it == m_icons.constEnd())
         return s3Pixmap();
-    const QIcon::Mode mode = state == 1 ? QIcon::Disabled : state == 2 ? QIcon::Active : QIcon::Normal;
+    const QIcon::Mode mode = state == 1 ? QIcon::Disabled : state == 2 ? QIcon::Active
+                                                                       : QIcon::Normal;
     return imageOf(*it, m_size, mode);
 }

@@ -31,9 +31,9 @@ BarRequest requestOf(const s3LayoutElement& e, const s3BuildContext& ctx)
     BarRequest r;
     r.kind = inFrame ? (beside ? 2 : 1) : (beside ? 3 : 0);
     r.style = beside ? Qt::ToolButtonTextBesideIcon
-                     : e.has(A::LARGEBUTTONS) && glob::globalOptions()->useToolBarLargeButtons
-                           ? Qt::ToolButtonTextUnderIcon
-                           : Qt::ToolButtonIconOnly;
+              : e.has(A::LARGEBUTTONS) && glob::globalOptions()->useToolBarLargeButtons
+                  ? Qt::ToolButtonTextUnderIcon
+                  : Qt::ToolButtonIconOnly;
     r.smallIcons = e.has(A::SMALLICONS);
     r.bottomBorder = !e.has(A::NOBORDER);
     return r;
@@ -206,4 +206,3 @@ s3IWidget* s3MakeNativeToolBar(const s3LayoutElement& element, s3BuildContext& c
     bar->setLayoutData(std::move(data));
     return bar;
 }
-

@@ -50,7 +50,6 @@ bool smallIconsWanted(bool smallIcons)
 
 constexpr int kIndent = 2;
 
-
 } // namespace
 
 s3ToolBarBase::s3ToolBarBase(s3IWidget* parent, unsigned int styles) : s3Widget<s3GenericControlKind>(parent)
@@ -106,7 +105,9 @@ s3ToolBarWin::s3ToolBarWin(s3IWidget* parent, int kind, Qt::ToolButtonStyle styl
     send(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
     send(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
     send(TB_SETINDENT, kIndent);
-    const QPoint padding = m_textUnder ? QPoint(10, 10) : m_textBeside ? QPoint(8, 8) : m_smallIcons ? QPoint(10, 10) : m_largePadding;
+    const QPoint padding = m_textUnder ? QPoint(10, 10) : m_textBeside ? QPoint(8, 8)
+                                                      : m_smallIcons   ? QPoint(10, 10)
+                                                                       : m_largePadding;
     setPadding(padding.x(), padding.y());
     m_dropDownArrowWidth = GetSystemMetrics(SM_CXVSCROLL);
     m_customDraw = !glob::testFlag(247);
@@ -855,7 +856,7 @@ LRESULT s3ToolBarLogoWin::paintBackground(const s3NativeMessage& msg)
     if (!dc)
         return 0;
     const bool painted = m_pixmap.hasAlphaChannel() ? s3PaintParentBackground(reinterpret_cast<HWND>(winId()), dc)
-                                                     : s3Pane::paintBackground(msg) != 0;
+                                                    : s3Pane::paintBackground(msg) != 0;
     if (painted && !m_pixmap.isNull())
         m_pixmap.draw(dc, QRect(QPoint(0, (height() - m_pixmap.height()) / 2), m_pixmap.size()), SRCCOPY, HALFTONE);
     return painted ? 1 : 0;

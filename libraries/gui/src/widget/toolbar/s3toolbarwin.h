@@ -26,7 +26,8 @@ class s3RefFont;
 class s3MenuWin;
 class s3ToolBarImageList;
 
-struct s3ToolBarButtonWin {
+struct s3ToolBarButtonWin
+{
     s3ToolBarButtonWin(int id, bool hasText, bool isButton, QMenu* menu, const s3String& toolTip);
     ~s3ToolBarButtonWin();
 
@@ -49,7 +50,8 @@ struct s3ToolBarButtonWin {
 
 // A control in the bar: it stands over a disabled placeholder entry of its
 // width, ids 100 downwards (menu items count from 101).
-struct s3ToolBarControl {
+struct s3ToolBarControl
+{
     s3IWidget* m_widget;
     int m_id;
     QSize m_size;

@@ -51,8 +51,7 @@ void s3InputHandlerTree::doItemExpandingOrCollapsingWin(s3TreeItemWin* item)
 {
     if (glob::testFlags()->contains(142) && item)
         trace(s3String("s3InputHandlerTree::doItemExpandingOrCollapsingWin(%1)")
-                  .arg(s3FormatKeyValue("treeItemWin -> isNode()", item->isNode()) + s3FormatKeyValue("treeItemWin -> text(false)", QString(item->text(false)))
-                       + s3FormatKeyValue("treeItemWin -> data()", QString(item->dataText()))));
+                  .arg(s3FormatKeyValue("treeItemWin -> isNode()", item->isNode()) + s3FormatKeyValue("treeItemWin -> text(false)", QString(item->text(false))) + s3FormatKeyValue("treeItemWin -> data()", QString(item->dataText()))));
     s3TreeWin* tree = s3IWidget::toTreeWin(m_tree);
     if (!tree)
         return;

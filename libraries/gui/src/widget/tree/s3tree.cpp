@@ -20,25 +20,35 @@
 
 namespace {
 
-struct TreeInfoName {
+struct TreeInfoName
+{
     s3TreeInfo info;
     const char* name;
 };
 
 const TreeInfoName kInfoNames[] = {
-    {s3TreeInfo::none, "none"},     {s3TreeInfo::buttonExpand, "buttonExpand"}, {s3TreeInfo::image, "image"},
-    {s3TreeInfo::level, "level"},   {s3TreeInfo::status, "status"},             {s3TreeInfo::text, "text"},
+    {s3TreeInfo::none, "none"},
+    {s3TreeInfo::buttonExpand, "buttonExpand"},
+    {s3TreeInfo::image, "image"},
+    {s3TreeInfo::level, "level"},
+    {s3TreeInfo::status, "status"},
+    {s3TreeInfo::text, "text"},
     {s3TreeInfo::infoText, "infoText"},
 };
 
-struct ColumnName {
+struct ColumnName
+{
     const char* column;
     s3TreeInfo info;
 };
 
 const ColumnName kColumnNames[] = {
-    {"tbaumaufzu", s3TreeInfo::buttonExpand}, {"tbaumicon", s3TreeInfo::image}, {"tbaumiconz", s3TreeInfo::image},
-    {"tbaumstufe", s3TreeInfo::level},        {"tbaumstat", s3TreeInfo::status}, {"tbaumtext", s3TreeInfo::text},
+    {"tbaumaufzu", s3TreeInfo::buttonExpand},
+    {"tbaumicon", s3TreeInfo::image},
+    {"tbaumiconz", s3TreeInfo::image},
+    {"tbaumstufe", s3TreeInfo::level},
+    {"tbaumstat", s3TreeInfo::status},
+    {"tbaumtext", s3TreeInfo::text},
     {"tbauminfo", s3TreeInfo::infoText},
 };
 
@@ -120,8 +130,7 @@ void s3Tree::setModified(bool modified)
     m_modified = modified;
     emit signalSetModified(modified);
     if (glob::testFlags()->contains(142))
-        s3TestausProxy::instance()->write(s3String("s3Tree::setModified")
-                                          + s3String("(this=%1%2)").arg(s3String::hex(this), s3FormatKeyValue("modified", modified)));
+        s3TestausProxy::instance()->write(s3String("s3Tree::setModified") + s3String("(this=%1%2)").arg(s3String::hex(this), s3FormatKeyValue("modified", modified)));
 }
 
 void s3Tree::setText(const s3String& text)
@@ -193,8 +202,7 @@ bool s3Tree::dumpAll(const s3String& fileName)
 {
     const s3String title = text();
     if (glob::testFlags()->contains(142))
-        s3TestausProxy::instance()->write(s3String("s3Tree::dumpAll") + s3String("()") + s3FormatKeyValue("fileName", QString(fileName))
-                                          + s3FormatKeyValue("title", QString(title)));
+        s3TestausProxy::instance()->write(s3String("s3Tree::dumpAll") + s3String("()") + s3FormatKeyValue("fileName", QString(fileName)) + s3FormatKeyValue("title", QString(title)));
     if (fileName.isEmpty())
         return false;
     // Written beside the page and put in its place only when whole, so that a
@@ -249,15 +257,14 @@ QList<s3WidgetDataItem> s3Tree::takeKeptCells(int row)
 
 void s3Tree::traceRefusedCell(const char* operation, const s3WidgetDataItem& item, const char* reason)
 {
-    s3TestausProxy::instance()->write(s3String(operation) + s3String("() ") + s3String(reason) + s3FormatKeyValue("rowIndex", item.row())
-                                      + s3FormatKeyValue("logicalColumnIndex", item.column()) + s3FormatKeyValue("getCount()", getCount())
-                                      + s3FormatKeyValue("treeInfoSize()", treeInfoSize()));
+    s3TestausProxy::instance()->write(s3String(operation) + s3String("() ") + s3String(reason) + s3FormatKeyValue("rowIndex", item.row()) + s3FormatKeyValue("logicalColumnIndex", item.column()) + s3FormatKeyValue("getCount()", getCount()) + s3FormatKeyValue("treeInfoSize()", treeInfoSize()));
 }
 
 void s3Tree::appendLayoutItems(const s3LayoutElement& treeText)
 {
     // Depth-first in source order; each entry goes below its parent's row.
-    struct Pending {
+    struct Pending
+    {
         const s3LayoutElement* element;
         int parentRow;
     };

@@ -21,7 +21,13 @@ class s3TreeItem;
 class s3TreeItemData;
 
 // What a cell of a column does to the entry of its row.
-enum class s3TreeInfo { none = 0, buttonExpand = 1, image = 2, level = 3, status = 4, text = 5, infoText = 6 };
+enum class s3TreeInfo { none = 0,
+                        buttonExpand = 1,
+                        image = 2,
+                        level = 3,
+                        status = 4,
+                        text = 5,
+                        infoText = 6 };
 
 // "none", "buttonExpand", ...; empty for any other value.
 s3String s3TreeInfoName(s3TreeInfo info);

@@ -28,7 +28,6 @@ bool traced(std::initializer_list<int> flags)
     return false;
 }
 
-
 } // namespace
 
 s3TreeBaseWin::s3TreeBaseWin(s3TreeWin* owner, const QRect&, bool linesAtRoot) : s3Widget<s3GenericControlKind>(owner), m_owner(owner)
@@ -184,8 +183,7 @@ s3MessageResult s3TreeBaseWin::notifyHandler(const s3NativeMessage& msg)
     if (hdr->code == TVN_GETDISPINFOW && m_owner && hdr->hwndFrom == winHWnd())
         return answerDispInfo(msg);
     if (traced({131}))
-        glob::traceLine(s3String("s3TreeBaseWin::notifyHandler")
-                        + s3String("(this=%1) sysId=%2 notifyID=%3").arg(s3String::hex(this), s3IWidgetTraceName(this), QString::number(int(hdr->code))));
+        glob::traceLine(s3String("s3TreeBaseWin::notifyHandler") + s3String("(this=%1) sysId=%2 notifyID=%3").arg(s3String::hex(this), s3IWidgetTraceName(this), QString::number(int(hdr->code))));
     // Only the control's own notifications count.
     if (!m_owner || hdr->hwndFrom != winHWnd())
         return 0;

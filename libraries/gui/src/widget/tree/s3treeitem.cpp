@@ -33,8 +33,7 @@ void s3TreeItemData::setInfoText(const s3String& text)
 
 bool s3TreeItemData::operator==(const s3TreeItemData& other) const
 {
-    return m_node == other.m_node && m_text == other.m_text && m_data == other.m_data && m_infoText == other.m_infoText
-           && m_help == other.m_help && m_helpCust == other.m_helpCust;
+    return m_node == other.m_node && m_text == other.m_text && m_data == other.m_data && m_infoText == other.m_infoText && m_help == other.m_help && m_helpCust == other.m_helpCust;
 }
 
 int s3TreeItem::s_count = 0;

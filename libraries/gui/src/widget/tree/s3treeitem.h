@@ -50,8 +50,12 @@ private:
 
 // The fields of an entry by number, as s3TreeItem::roleData and the tree model
 // address them.
-enum s3TreeItemRole { s3TreeItemText = 0, s3TreeItemInfoText = 1, s3TreeItemDataText = 2, s3TreeItemHelp = 3,
-                      s3TreeItemHelpCust = 4, s3TreeItemPixmap = 5 };
+enum s3TreeItemRole { s3TreeItemText = 0,
+                      s3TreeItemInfoText = 1,
+                      s3TreeItemDataText = 2,
+                      s3TreeItemHelp = 3,
+                      s3TreeItemHelpCust = 4,
+                      s3TreeItemPixmap = 5 };
 
 class s3TreeItem
 {
@@ -160,4 +164,3 @@ private:
 // The picture of the image names that screens and the command overview use:
 // "icon:commandoverview/..." follows the theme's command-overview icons.
 s3TreeImageInfo s3TreeImageInfoFromName(const s3String& imageName);
-

@@ -12,7 +12,6 @@ bool traced()
     return glob::testFlags()->contains(441);
 }
 
-
 LRESULT send(s3TreeWin* tree, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const HWND hwnd = reinterpret_cast<HWND>(s3TreeWin::treeViewHwnd(tree));
@@ -26,9 +25,8 @@ s3TreeItemWin::s3TreeItemWin() = default;
 s3TreeItemWin::s3TreeItemWin(const s3TreeItemData& data) : s3TreeItem(data)
 {
     if (traced())
-        glob::traceLine(s3String("s3TreeItemWin::s3TreeItemWin")
-                        + s3String("(this=%1) node=%2, text='%3', infoText='%4', data='%5'")
-                              .arg(s3String::hex(this), s3String::fromBool(isNode()), text(false), m_itemData.infoText(), dataText()));
+        glob::traceLine(s3String("s3TreeItemWin::s3TreeItemWin") + s3String("(this=%1) node=%2, text='%3', infoText='%4', data='%5'")
+                                                                       .arg(s3String::hex(this), s3String::fromBool(isNode()), text(false), m_itemData.infoText(), dataText()));
 }
 
 s3TreeItemWin::s3TreeItemWin(const s3TreeItemWin& other)
@@ -40,10 +38,9 @@ s3TreeItemWin::s3TreeItemWin(const s3TreeItemWin& other)
 s3TreeItemWin::~s3TreeItemWin()
 {
     if (traced())
-        glob::traceLine(s3String("s3TreeItemWin::~s3TreeItemWin")
-                        + s3String("(this=%1) node=%2, hasChildren=%3, text='%4', infoText='%5', data='%6'")
-                              .arg(s3String::hex(this), s3String::fromBool(isNode()), s3String::fromBool(hasChildren()), text(false),
-                                   m_itemData.infoText(), dataText()));
+        glob::traceLine(s3String("s3TreeItemWin::~s3TreeItemWin") + s3String("(this=%1) node=%2, hasChildren=%3, text='%4', infoText='%5', data='%6'")
+                                                                        .arg(s3String::hex(this), s3String::fromBool(isNode()), s3String::fromBool(hasChildren()), text(false),
+                                                                             m_itemData.infoText(), dataText()));
     if (m_tree)
         m_tree->removeFromItemList(this);
 }
@@ -211,10 +208,9 @@ bool s3TreeItemWin::setExpanded(bool expand)
     if (traced()) {
         int level = -1;
         getLevel(level);
-        glob::traceLine(s3String("s3TreeItemWin::setExpanded")
-                        + s3String("(this=%1, expand=%2) level=%3, text='%4', infoText='%5', data='%6', ok=%7")
-                              .arg(s3String::hex(this), s3String::fromBool(expand), QString::number(level), text(false),
-                                   m_itemData.infoText(), dataText(), s3String::fromBool(ok)));
+        glob::traceLine(s3String("s3TreeItemWin::setExpanded") + s3String("(this=%1, expand=%2) level=%3, text='%4', infoText='%5', data='%6', ok=%7")
+                                                                     .arg(s3String::hex(this), s3String::fromBool(expand), QString::number(level), text(false),
+                                                                          m_itemData.infoText(), dataText(), s3String::fromBool(ok)));
     }
     return ok;
 }
@@ -321,9 +317,8 @@ s3TreeItemWin* s3TreeItemPathIDWin::getItem() const
         s3TreeItemWin* match = nullptr;
         while (s3TreeItemWin* current = it.next()) {
             if (traced())
-                glob::traceLine(s3String("s3TreeItemPathIDWin::getItem")
-                                + s3String("(): LOOP i=%1 level           =%2, m_itemPath[i]      ='%3'\n                                      itemIter.level()=%4, currentTreeItemWin -> getIdent()='%5'")
-                                      .arg(QString::number(i), QString::number(expected), m_itemPath.at(i), QString::number(it.level()), current->getIdent()));
+                glob::traceLine(s3String("s3TreeItemPathIDWin::getItem") + s3String("(): LOOP i=%1 level           =%2, m_itemPath[i]      ='%3'\n                                      itemIter.level()=%4, currentTreeItemWin -> getIdent()='%5'")
+                                                                               .arg(QString::number(i), QString::number(expected), m_itemPath.at(i), QString::number(it.level()), current->getIdent()));
             if (it.level() != expected)
                 continue;
             if (current->getIdent() == m_itemPath.at(i)) {

@@ -378,7 +378,8 @@ void s3TreeModel::addChildrenToModelIndexHashAndList(s3TreeItem* item)
     }
     // Pre-order without recursion, so that a subtree enters the list in
     // display order: each entry lands right after the one added before it.
-    struct Frame {
+    struct Frame
+    {
         s3TreeItem* item;
         int next;
     };

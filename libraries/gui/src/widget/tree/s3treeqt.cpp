@@ -23,7 +23,6 @@ bool traced()
     return glob::testFlags()->contains(142);
 }
 
-
 } // namespace
 
 s3TreeQt::s3TreeQt(s3IWidget* parent, const QRect& geometry) : s3Tree(parent, geometry)
@@ -206,8 +205,7 @@ void s3TreeQt::setWidgetData(const s3WidgetDataItem& item)
     }
     const s3TreeInfo kind = treeInfo(column);
     if (traced())
-        glob::traceLine(s3String("s3TreeQt::setWidgetData")
-                        + s3String("()%1 treeInfo=%2 text='%3'").arg(s3FormatKeyValue("rowIndex", row), s3TreeInfoName(kind), item.value()));
+        glob::traceLine(s3String("s3TreeQt::setWidgetData") + s3String("()%1 treeInfo=%2 text='%3'").arg(s3FormatKeyValue("rowIndex", row), s3TreeInfoName(kind), item.value()));
     if (row < 0 || row > getCount()) {
         traceRefusedCell("s3TreeQt::setWidgetData", item, "Zeilennummer zu gross");
         return;

@@ -235,11 +235,10 @@ void s3TreeView::resizeLastColumnToContents()
     const int last = h->count() - 1;
     const int hint = lastColumnWidthHint(last);
     if (glob::testFlags()->contains(440))
-        s3TestausProxy::instance()->write(s3String("s3TreeView::resizeLastColumnToContents")
-                                          + s3String("() this=%1%2 t=%3 \u00b5s")
-                                                .arg(s3String::hex(this),
-                                                     s3FormatKeyValue("m_lastColumnWidth", m_lastColumnWidth) + s3FormatKeyValue("sizeHint", hint),
-                                                     QString::number(watch.elapsed(true))));
+        s3TestausProxy::instance()->write(s3String("s3TreeView::resizeLastColumnToContents") + s3String("() this=%1%2 t=%3 \u00b5s")
+                                                                                                   .arg(s3String::hex(this),
+                                                                                                        s3FormatKeyValue("m_lastColumnWidth", m_lastColumnWidth) + s3FormatKeyValue("sizeHint", hint),
+                                                                                                        QString::number(watch.elapsed(true))));
     if (hint > 0 && hint != m_lastColumnWidth) {
         m_lastColumnWidth = hint;
         setColumnWidth(last, hint);
@@ -282,7 +281,8 @@ int s3TreeView::lastColumnWidthHint(int column)
     QAbstractItemDelegate* delegate = itemDelegate();
     const int indent = indentation();
     const int rootDepth = rootIsDecorated() ? 1 : 0;
-    struct Frame {
+    struct Frame
+    {
         QModelIndex parent;
         int next;
         int count;

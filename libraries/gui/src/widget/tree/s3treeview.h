@@ -69,7 +69,8 @@ private:
     // being started anew for each change of a burst.
     QElapsedTimer m_sinceChange;
     // What the kept widths of the entries were measured with.
-    struct MeasureConditions {
+    struct MeasureConditions
+    {
         QFont viewFont;
         QVariant entryFont;
         QSize decorationSize;
@@ -79,8 +80,7 @@ private:
         int treeImagesChanges = -1;
         bool operator==(const MeasureConditions& o) const
         {
-            return viewFont == o.viewFont && entryFont == o.entryFont && decorationSize == o.decorationSize && style == o.style
-                   && delegate == o.delegate && model == o.model && treeImagesChanges == o.treeImagesChanges;
+            return viewFont == o.viewFont && entryFont == o.entryFont && decorationSize == o.decorationSize && style == o.style && delegate == o.delegate && model == o.model && treeImagesChanges == o.treeImagesChanges;
         }
     };
     MeasureConditions m_measured;

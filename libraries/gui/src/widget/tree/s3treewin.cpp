@@ -23,7 +23,6 @@
 
 #include <QTextStream>
 
-
 bool s3TreeItemSearch::matches(const s3TreeItemWin* item) const
 {
     if (!item)
@@ -166,8 +165,7 @@ void s3TreeWin::addToItemList(s3TreeItemWin* item)
     }
     item->m_listed = true;
     if (glob::testFlag(311))
-        glob::traceLine(s3String("s3TreeWin::addToItemList")
-                        + s3String("(this=%1, newItem=%2) rowIndex=%3, size=%4").arg(s3String::hex(this), s3String::hex(item), QString::number(at), QString::number(m_itemList.size())));
+        glob::traceLine(s3String("s3TreeWin::addToItemList") + s3String("(this=%1, newItem=%2) rowIndex=%3, size=%4").arg(s3String::hex(this), s3String::hex(item), QString::number(at), QString::number(m_itemList.size())));
 }
 
 bool s3TreeWin::endsList(const s3TreeItemWin* item) const
@@ -194,8 +192,7 @@ void s3TreeWin::removeFromItemList(s3TreeItemWin* item)
     if (row >= 0)
         m_itemList.removeAt(row);
     if (glob::testFlag(311))
-        glob::traceLine(s3String("s3TreeWin::removeFromItemList")
-                        + s3String("(this=%1, deletedItem=%2) size=%3").arg(s3String::hex(this), s3String::hex(item), QString::number(m_itemList.size())));
+        glob::traceLine(s3String("s3TreeWin::removeFromItemList") + s3String("(this=%1, deletedItem=%2) size=%3").arg(s3String::hex(this), s3String::hex(item), QString::number(m_itemList.size())));
 }
 
 s3TreeItemWin* s3TreeWin::itemFromHandle(HTREEITEM handle) const
@@ -338,9 +335,7 @@ void s3TreeWin::setSelectionWin(s3TreeItemWin* item, bool routeEvents)
             send(TVM_SELECTITEM, TVGN_CARET, 0);
         } else {
             if (glob::testFlag(142))
-                glob::traceLine(s3String("s3TreeWin::setSelectionWin")
-                                + s3String("() %1").arg(s3FormatKeyValue("routeEvents", routeEvents) + s3FormatKeyValue("item -> data()", QString(item->dataText()))
-                                                       + s3FormatKeyValue("item -> text(false)", QString(item->text(false))) + s3FormatKeyValue("item -> isNode()", item->isNode())));
+                glob::traceLine(s3String("s3TreeWin::setSelectionWin") + s3String("() %1").arg(s3FormatKeyValue("routeEvents", routeEvents) + s3FormatKeyValue("item -> data()", QString(item->dataText())) + s3FormatKeyValue("item -> text(false)", QString(item->text(false))) + s3FormatKeyValue("item -> isNode()", item->isNode())));
             // A row inside a collapsed node shows first: opening its parents
             // for it is the program's doing, no user's expansion.
             for (s3TreeItemWin* parent = parentItem(item); parent; parent = parentItem(parent))
@@ -449,9 +444,8 @@ void s3TreeWin::initTreeViewImageLists()
     m_nodeClosedImageIndex = imageIndex(m_nodeClosedImage);
     m_itemImageIndex = imageIndex(m_itemImage);
     if (glob::testFlag(142))
-        glob::traceLine(s3String("s3TreeWin::initTreeViewImageLists")
-                        + s3String("(this=%1) imageList=%2 m_nodeOpenInternalResourceName='%3' m_nodeClosedInternalResourceName='%4', m_itemInternalResourceName='%5'")
-                              .arg(s3String::hex(this), s3String::hex(m_imageListWin->handle()), m_nodeOpenImage.name(), m_nodeClosedImage.name(), m_itemImage.name()));
+        glob::traceLine(s3String("s3TreeWin::initTreeViewImageLists") + s3String("(this=%1) imageList=%2 m_nodeOpenInternalResourceName='%3' m_nodeClosedInternalResourceName='%4', m_itemInternalResourceName='%5'")
+                                                                            .arg(s3String::hex(this), s3String::hex(m_imageListWin->handle()), m_nodeOpenImage.name(), m_nodeClosedImage.name(), m_itemImage.name()));
 }
 
 int s3TreeWin::imageIndex(const s3TreeImageInfo& info)

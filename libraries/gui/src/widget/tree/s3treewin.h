@@ -20,7 +20,8 @@ class s3TreeImageListWin;
 
 // The search of the native tree: the word in an entry's text (field 0), its
 // data text (1) or either (2).
-struct s3TreeItemSearch {
+struct s3TreeItemSearch
+{
     s3String word;
     bool caseSensitive = false;
     bool wholeWord = false;

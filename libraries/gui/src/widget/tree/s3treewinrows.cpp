@@ -13,7 +13,6 @@
 
 namespace {
 
-
 int readLevel(const s3String& value)
 {
     bool isNumber = false;
@@ -153,8 +152,7 @@ s3TreeItemWin* s3TreeWin::addNewItem(int rowIndex, s3TreeItemWin* parent, s3Tree
     if (getItemWin(rowIndex) != item) {
         // The server's rows must come in display order; one that lands
         // elsewhere is taken out again rather than shifting every later row.
-        glob::traceLine(s3String("s3TreeWin::addNewItem")
-                        + s3String("() falsche Zeile: soll = %1, ist = %2, size = %3").arg(QString::number(rowIndex), QString::number(getRowIndex(item)), QString::number(m_itemList.size())));
+        glob::traceLine(s3String("s3TreeWin::addNewItem") + s3String("() falsche Zeile: soll = %1, ist = %2, size = %3").arg(QString::number(rowIndex), QString::number(getRowIndex(item)), QString::number(m_itemList.size())));
         removeRow(item);
         return nullptr;
     }
