@@ -9,6 +9,7 @@
 // from /proc. Per N one warm-up run, then three timed ones; the closing note
 // gives min / median of each figure, the goals for 100,000 customers and the
 // growth per 10x.
+#include "programenvironment.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -181,15 +182,7 @@ Run runClient(Server& server, int index)
                       .toUtf8());
     }
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/home/.cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), root + QStringLiteral("/reg"));
+    QProcessEnvironment env = benchProgramEnvironment(root);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(root);
     process.setStandardOutputFile(QProcess::nullDevice());

@@ -6,6 +6,7 @@
 // when it is first exposed. The two run in turn; the closing note gives the
 // median, mean and 99th percentile of each run's wall time and of its
 // processor time (user and system), and their ratios.
+#include "programenvironment.h"
 #include "inprocessserver.h"
 
 #include <QCoreApplication>
@@ -124,15 +125,7 @@ Run runOnce(const QString& program, const QStringList& arguments)
 {
     const QString root = setting().folder.path();
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/home/.cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), root + QStringLiteral("/reg"));
+    QProcessEnvironment env = benchProgramEnvironment(root);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(root);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
