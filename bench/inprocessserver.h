@@ -22,6 +22,8 @@ struct InProcessServer
         shared = std::make_shared<erpShared>();
         shared->users.load(users, &error);
         shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error);
+        // The users' own files go to the run's folder, never into the demo's.
+        shared->config.userFilesFolder = dir.filePath(QStringLiteral("userfiles"));
         if (prepare)
             prepare(*shared, dir);
         server = std::make_unique<erpServer>(shared);

@@ -113,6 +113,8 @@ protected:
         ASSERT_TRUE(m_shared) << qPrintable(text);
         ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &text))
             << qPrintable(text);
+        // The users' own files go to the test's folder, never into the demo's.
+        m_shared->config.userFilesFolder = m_dir.filePath(QStringLiteral("userfiles"));
         m_shared->databasePath = m_dir.filePath(QStringLiteral("erp.sqlite"));
         ASSERT_TRUE(records().open(customers(), &text)) << qPrintable(text);
         m_server = std::make_unique<erpServer>(m_shared);

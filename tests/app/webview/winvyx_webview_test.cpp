@@ -38,6 +38,8 @@ protected:
         ASSERT_TRUE(m_shared->users.load(m_server.filePath("users"), &error)) << qPrintable(error);
         ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error))
             << qPrintable(error);
+        // The users' own files go to the test's folder, never into the demo's.
+        m_shared->config.userFilesFolder = m_server.filePath(QStringLiteral("userfiles"));
         m_web = std::make_unique<erpWebServer>(m_shared.get(), m_shared->config.webFolder);
         ASSERT_TRUE(m_web->listen(0, &error)) << qPrintable(error);
         m_erp = std::make_unique<erpServer>(m_shared);

@@ -123,6 +123,8 @@ protected:
         ASSERT_TRUE(m_shared->users.load(users, &text)) << qPrintable(text);
         ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &text))
             << qPrintable(text);
+        // The users' own files go to the test's folder, never into the demo's.
+        m_shared->config.userFilesFolder = m_dir.filePath(QStringLiteral("userfiles"));
         m_server = std::make_unique<erpServer>(m_shared);
         ASSERT_TRUE(m_server->listen(0, &text)) << qPrintable(text);
         QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
