@@ -102,7 +102,20 @@ stop_program() {
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
+# The signal comes once the program waits in its event loop: a signal that lands
+# inside the allocator leaves the program's own part of the report unwritten.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null; }
+last_ticks=-1
+idle() {
+  local now
+  now=$(cpu_ticks) || return 1
+  [ "$now" = "$last_ticks" ] && return 0
+  last_ticks=$now
+  sleep 0.4
+  return 1
+}
 wait_for catches_abort || { stop_program; fail "the installed program never handled signals"; }
+wait_for idle || { stop_program; fail "the installed program never came to rest"; }
 kill -ABRT "$pid"
 wait_for ended || { stop_program; fail "the installed program did not end after its crash: $(cat "$run/winvyx.out")"; }
 status=0
