@@ -83,7 +83,7 @@ s3Table* benchTable(s3IWidget* parent)
 {
     auto* table = new s3TableQt(parent, QRect(0, 0, 600, 300), true);
     for (int c = 0; c < 12; ++c) {
-        s3TableColumnSpec column;
+        s3TableColumnDescription column;
         column.childInfo.m_name = s3Literal("c%1").arg(c);
         column.maxChar = 20;
         column.width = 60;

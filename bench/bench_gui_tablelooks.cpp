@@ -73,7 +73,7 @@ s3Table* makeTable(s3DocWindow* frame, bool native)
     const QRect rect(0, 0, kWindow.width() - 20, kWindow.height() - 20);
     s3Table* table = native ? static_cast<s3Table*>(new s3TableWin(frame, rect, false)) : new s3TableQt(frame, rect, false);
     for (int c = 0; c < kColumns; ++c) {
-        s3TableColumnSpec column;
+        s3TableColumnDescription column;
         column.alignment = c == 2 || c == 3 ? Qt::AlignRight : Qt::AlignLeft;
         column.maxChar = 20;
         column.width = 80;

@@ -147,7 +147,7 @@ Shown makeTable()
     s.window = frame;
     s.table = new s3TableQt(frame, QRect(0, 0, kWindow.width() - 20, kWindow.height() - 40), false);
     for (int c = 0; c < kColumns; ++c) {
-        s3TableColumnSpec column;
+        s3TableColumnDescription column;
         column.childInfo.m_name = s3String(QStringLiteral("spalte%1").arg(c));
         column.maxChar = 40;
         column.width = 80;

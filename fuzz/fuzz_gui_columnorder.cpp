@@ -42,7 +42,7 @@ s3Table* makeTable()
         int type;
     } columns[] = {{"auswahl", s3CellSelectButton}, {"artikel", s3CellEditText}, {"menge", s3CellEditText}, {"", s3CellEditText}, {"preis", s3CellEditText}, {"lager", s3CellCheckBox}, {"datum", s3CellEditText}};
     for (const auto& c : columns) {
-        s3TableColumnSpec column;
+        s3TableColumnDescription column;
         column.childInfo.m_name = s3String(c.name);
         column.cellType = c.type;
         column.maxChar = 20;

@@ -23,7 +23,7 @@ public:
     void addColumns(const QVector<int>& types)
     {
         for (int type : types) {
-            s3TableColumnSpec column;
+            s3TableColumnDescription column;
             column.childInfo.m_name = s3String("c%1").arg(columnCount());
             column.cellType = type;
             column.maxChar = 40;

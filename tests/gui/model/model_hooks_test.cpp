@@ -45,7 +45,7 @@ public:
     ColumnTable() : GridLook(nullptr)
     {
         addColumns({s3CellEditText, s3CellEditText});
-        s3TableColumnSpec column;
+        s3TableColumnDescription column;
         column.scope = s3String("elsewhere");
         column.maxChar = 10;
         column.width = 20;

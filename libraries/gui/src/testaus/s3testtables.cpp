@@ -36,7 +36,7 @@ bool qtWindows()
 
 void appendTestColumn(s3Table* table, int index)
 {
-    s3TableColumnSpec column;
+    s3TableColumnDescription column;
     column.cellType = s3CellEditText;
     column.maxChar = 300;
     column.width = 100;

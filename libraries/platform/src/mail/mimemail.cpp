@@ -69,7 +69,7 @@ QByteArray base64Lines(const QByteArray& data)
     return out;
 }
 
-// One header built from pieces; a piece that starts with a blank may begin a
+// One header built from chunks; a chunk that starts with a blank may begin a
 // new line (folding puts CR LF before that blank).
 class HeaderBuilder
 {
@@ -77,19 +77,19 @@ public:
     explicit HeaderBuilder(const char* name) : m_out(QByteArray(name) + ':'), m_column(m_out.size()) {}
 
     int room() const { return kLineLimit - m_column; }
-    void add(const QByteArray& piece)
+    void add(const QByteArray& chunk)
     {
-        if (piece.startsWith(' ') && m_column + piece.size() > kLineLimit) {
+        if (chunk.startsWith(' ') && m_column + chunk.size() > kLineLimit) {
             m_out += "\r\n";
             m_column = 0;
         }
-        m_out += piece;
-        m_column += piece.size();
+        m_out += chunk;
+        m_column += chunk.size();
     }
-    void add(const QList<QByteArray>& pieces)
+    void add(const QList<QByteArray>& chunks)
     {
-        for (const QByteArray& piece : pieces)
-            add(piece);
+        for (const QByteArray& chunk : chunks)
+            add(chunk);
     }
     QByteArray finish() const { return m_out + "\r\n"; }
 
@@ -126,37 +126,37 @@ QList<QByteArray> encodedWords(const QString& text, int firstRoom)
     return words;
 }
 
-// Pieces of blanks followed by a word; the first gets the blank after the colon.
-QList<QByteArray> plainPieces(const QByteArray& text)
+// Chunks of blanks followed by a word; the first gets the blank after the colon.
+QList<QByteArray> plainChunks(const QByteArray& text)
 {
-    QList<QByteArray> pieces;
-    QByteArray piece(" ");
+    QList<QByteArray> chunks;
+    QByteArray chunk(" ");
     for (int i = 0; i < text.size(); ++i) {
         if (text.at(i) == ' ' && i > 0 && text.at(i - 1) != ' ') {
-            pieces << piece;
-            piece.clear();
+            chunks << chunk;
+            chunk.clear();
         }
-        piece += text.at(i);
+        chunk += text.at(i);
     }
-    return pieces << piece;
+    return chunks << chunk;
 }
 
 // Unstructured text (a subject): as it is when it is printable ASCII that folds
 // at its blanks, else as encoded words.
-QList<QByteArray> textPieces(const QString& text, int firstRoom)
+QList<QByteArray> textChunks(const QString& text, int firstRoom)
 {
     if (!isPlainAscii(text) || text.contains(QLatin1String("=?")))
         return encodedWords(text, firstRoom);
-    const QList<QByteArray> pieces = plainPieces(text.toLatin1());
-    for (const QByteArray& piece : pieces)
-        if (piece.size() > kLineLimit - 1)
+    const QList<QByteArray> chunks = plainChunks(text.toLatin1());
+    for (const QByteArray& chunk : chunks)
+        if (chunk.size() > kLineLimit - 1)
             return encodedWords(text, firstRoom);
-    return pieces;
+    return chunks;
 }
 
 // An address text of the mail: "Name <a@b>" gets its name quoted or encoded,
 // a bare address stays. The address itself must be deliverable as written.
-bool addressPieces(const QString& text, QList<QByteArray>* pieces, QString* errorText)
+bool addressChunks(const QString& text, QList<QByteArray>* chunks, QString* errorText)
 {
     const QString address = text.trimmed();
     const int open = address.lastIndexOf(QLatin1Char('<'));
@@ -169,7 +169,7 @@ bool addressPieces(const QString& text, QList<QByteArray>* pieces, QString* erro
         return false;
     }
     if (!named) {
-        *pieces << ' ' + mailbox.toUtf8();
+        *chunks << ' ' + mailbox.toUtf8();
         return true;
     }
     QString name = address.left(open).trimmed();
@@ -179,16 +179,16 @@ bool addressPieces(const QString& text, QList<QByteArray>* pieces, QString* erro
         // A quoted string, folded at its blanks like any text.
         QString quoted = name;
         quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-        QList<QByteArray> words = plainPieces(quoted.toLatin1());
+        QList<QByteArray> words = plainChunks(quoted.toLatin1());
         words.first().insert(1, '"');
         words.last() += '"';
-        *pieces << words;
+        *chunks << words;
     } else {
         // One encoded word, however long: readers that keep the blanks between
         // encoded words of a name would change it.
-        *pieces << " =?UTF-8?B?" + name.toUtf8().toBase64() + "?=";
+        *chunks << " =?UTF-8?B?" + name.toUtf8().toBase64() + "?=";
     }
-    *pieces << " <" + mailbox.toUtf8() + '>';
+    *chunks << " <" + mailbox.toUtf8() + '>';
     return true;
 }
 
@@ -198,12 +198,12 @@ bool addressHeader(QByteArray& out, const char* name, const QStringList& address
         return true;
     HeaderBuilder header(name);
     for (int i = 0; i < addresses.size(); ++i) {
-        QList<QByteArray> pieces;
-        if (!addressPieces(addresses.at(i), &pieces, errorText))
+        QList<QByteArray> chunks;
+        if (!addressChunks(addresses.at(i), &chunks, errorText))
             return false;
         if (i + 1 < addresses.size())
-            pieces.last() += ',';
-        header.add(pieces);
+            chunks.last() += ',';
+        header.add(chunks);
     }
     out += header.finish();
     return true;
@@ -212,7 +212,7 @@ bool addressHeader(QByteArray& out, const char* name, const QStringList& address
 QByteArray textHeader(const char* name, const QString& text)
 {
     HeaderBuilder header(name);
-    header.add(textPieces(text, header.room()));
+    header.add(textChunks(text, header.room()));
     return header.finish();
 }
 
@@ -236,10 +236,10 @@ QList<QByteArray> fileNameParameter(const char* name, const QString& fileName)
         sections.last() += character;
         i += length - 1;
     }
-    QList<QByteArray> pieces;
+    QList<QByteArray> chunks;
     for (int n = 0; n < sections.size(); ++n)
-        pieces << QByteArray(" ") + name + '*' + QByteArray::number(n) + "*=" + sections.at(n) + (n + 1 < sections.size() ? ";" : "");
-    return pieces;
+        chunks << QByteArray(" ") + name + '*' + QByteArray::number(n) + "*=" + sections.at(n) + (n + 1 < sections.size() ? ";" : "");
+    return chunks;
 }
 
 } // namespace

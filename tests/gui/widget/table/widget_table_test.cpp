@@ -751,7 +751,7 @@ TEST_P(TableRules, ServerValuesThatDoNotFitAreTracedAndLeaveTheTableWhole)
     s3Table* t = s3IWidget::toTable(widgetNamed(odd, QStringLiteral("t")));
     EXPECT_EQ(t->columnCellType(0), s3CellSelectButton);
     EXPECT_EQ(t->columnCellType(1), s3CellEditText);
-    s3TableColumnSpec column;
+    s3TableColumnDescription column;
     column.cellType = 99;
     column.maxChar = 10;
     column.width = 20;

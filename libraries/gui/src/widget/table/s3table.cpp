@@ -87,11 +87,11 @@ void s3Table::traceCall(int flag, const s3String& text) const
 
 // --- Columns ---
 
-int s3Table::appendColumn(const s3TableColumnSpec& spec)
+int s3Table::appendColumn(const s3TableColumnDescription& description)
 {
-    int cellType = spec.cellType;
-    int width = spec.width;
-    const s3String& title = spec.title;
+    int cellType = description.cellType;
+    int width = description.width;
+    const s3String& title = description.title;
     // A layout with more columns is refused here rather than ending the program.
     if (columnCount() >= kMaxColumns) {
         s3TestausProxy::instance()->write(s3String("s3Table::appendColumn") + s3String("() ") +
@@ -106,19 +106,19 @@ int s3Table::appendColumn(const s3TableColumnSpec& spec)
     }
     if (cellType == s3CellComboBox && !supportsComboBoxCells())
         cellType = s3CellEditText;
-    s3TableColumn column(cellType, title, spec.maxChar, spec.childInfo);
-    column.m_scope = spec.scope;
-    column.m_readOnly = spec.readOnly;
-    column.m_readOnlyOutsideEditModes = spec.editableOnlyWhenNew;
-    column.m_valueColor = spec.valueColour && glob::userOptions()->useValueColor;
-    if (spec.noText) {
+    s3TableColumn column(cellType, title, description.maxChar, description.childInfo);
+    column.m_scope = description.scope;
+    column.m_readOnly = description.readOnly;
+    column.m_readOnlyOutsideEditModes = description.editableOnlyWhenNew;
+    column.m_valueColor = description.valueColour && glob::userOptions()->useValueColor;
+    if (description.noText) {
         column.m_textMode = 2;
         column.m_echoMode = 2;
     }
     if (cellType != s3CellSelectButton)
         column.m_dataIndex = ++m_columnGroupCount;
-    column.m_alignment = spec.alignment | Qt::AlignVCenter;
-    column.m_headingAlignment = spec.alignment | Qt::AlignVCenter;
+    column.m_alignment = description.alignment | Qt::AlignVCenter;
+    column.m_headingAlignment = description.alignment | Qt::AlignVCenter;
     column.m_adjustable = cellType == s3CellSelection || s3IsTextEditableCellType(cellType);
     column.m_textual = s3IsValueCellType(cellType) && cellType != s3CellImage && cellType != s3CellIcon;
     switch (cellType) {

@@ -60,7 +60,7 @@ public:
     // A column of a layout; its logical index, negative when it was not added.
     // A comboBox column becomes an editText column where the look has no combo
     // cells; a no-text column shows its cells as a password column does.
-    int appendColumn(const s3TableColumnSpec& spec);
+    int appendColumn(const s3TableColumnDescription& description);
     // The column as a column child of the event model (only for the model's
     // first table).
     void registerColumn(const s3ChildInfo& childInfo, int index);

@@ -44,7 +44,7 @@ bool s3IsValueCellType(int type);
 inline bool s3IsValueOrCheckBoxCellType(int type) { return s3IsValueCellType(type) || type == s3CellCheckBox; }
 
 // A column as a layout describes it, for s3Table::appendColumn.
-struct s3TableColumnSpec
+struct s3TableColumnDescription
 {
     s3ChildInfo childInfo;
     s3String scope;

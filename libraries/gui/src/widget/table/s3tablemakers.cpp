@@ -101,7 +101,7 @@ bool s3AppendLayoutColumns(s3Table* table, const s3LayoutElement& element, s3Bui
         for (const QString& line : title.split(QLatin1Char('\n')))
             titleWidth = qMax(titleWidth, headingMetrics.horizontalAdvance(line));
         const int width = qMax(titleWidth, chars * cellMetrics.averageCharWidth()) + table->cellPadding();
-        s3TableColumnSpec column;
+        s3TableColumnDescription column;
         column.childInfo = info;
         column.scope = child.text(s3LayoutAttr::SCOPE);
         column.cellType = type;
