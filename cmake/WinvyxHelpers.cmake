@@ -50,7 +50,9 @@ function(winvyx_add_test name)
     target_link_libraries(${name} PRIVATE Qt5::Widgets)
   endif()
   math(EXPR _case_timeout "300 * ${WINVYX_TEST_TIMEOUT_FACTOR}")
-  math(EXPR _whole_timeout "600 * ${WINVYX_TEST_TIMEOUT_FACTOR}")
+  # The whole run is one process of every case: on a loaded machine it can take
+  # several times its idle 3 minutes, and its bound is only there to end a hang.
+  math(EXPR _whole_timeout "1800 * ${WINVYX_TEST_TIMEOUT_FACTOR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
