@@ -53,7 +53,11 @@ function(winvyx_add_test name)
   # The whole run is one process of every case: on a loaded machine it can take
   # several times its idle 3 minutes, and its bound is only there to end a hang.
   math(EXPR _whole_timeout "1800 * ${WINVYX_TEST_TIMEOUT_FACTOR}")
+  # Parameters whose values have no printer would otherwise put their raw bytes,
+  # addresses among them, into the test's name: names change from build to build
+  # and CTest can never match a test's earlier run time to schedule the longest first.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT ${_case_timeout})
