@@ -60,9 +60,9 @@ std::atomic<pid_t> owner{0};
 std::atomic<pid_t> helperTid{0};
 // The pipe to the reporter once the owner has started it; the helper writes here.
 std::atomic<int> reporterPipe{-1};
-// The report's place in two copies: a note fills the one not in use, then
-// switches, so the failing thread always copies a whole one, even when it
-// fails in the middle of a note.
+// The report's place in two copies: a note fills the one not in use and then
+// switches to it, so a thread that fails in the middle of a note still hands
+// over the whole earlier one.
 s3CrashReportPlace places[2];
 std::atomic<int> currentPlace{0};
 std::mutex noting;

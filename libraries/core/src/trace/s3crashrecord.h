@@ -93,7 +93,7 @@ extern const char* const keyHead;     // report sections up to the user line
 extern const char* const keyEvents;   // the rings, the active window and the open screens
 extern const char* const keyMessages; // dictionary texts by number
 extern const char* const keyBoxTitle;
-extern const char* const keyErrorLog;   // the open error log's file, or empty
+extern const char* const keyErrorLog; // the open error log's file, or empty
 extern const char* const keyHostName;
 // The dictionary numbers the reporter may show.
 const QVector<int>& messageNumbers();
