@@ -25,6 +25,13 @@ grep -qFx 'Microsoft\Windows\CurrentVersion\App%20Paths\AcroRd32.exe\Path="/usr/
   fail "the package does not register the reader under App Paths: $registry"
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/xdg/winvyx/registry/HKEY_LOCAL_MACHINE.ini ||
   fail "the registry file is not a configuration file of the package"
+# The dependencies come from the package's programs and libraries.
+if command -v dpkg-shlibdeps >/dev/null; then
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for p in libc6 libqt5core5a libqt5webenginewidgets5 libdw1; do
+    grep -q "\b$p (" <<<"$depends" || fail "the package does not depend on $p: $depends"
+  done
+fi
 
 if ! command -v lintian >/dev/null; then
   echo "SKIP: lintian is not installed (scripts/setup installs it); the package was built"

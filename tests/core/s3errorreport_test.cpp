@@ -4,6 +4,7 @@
 #include <core/s3recentevents.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
+#include <core/s3tempdir.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 #include <core/s3universalexceptionhandler.h>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -106,14 +108,26 @@ ssize_t crashingWrite(void*, const char*, size_t)
     nullWrite();
 }
 
-// Crashes while the C library holds the main heap's lock: malloc_stats()
+// A signal from outside that lands while this thread is inside the allocator.
+ssize_t abortingWrite(void*, const char*, size_t)
+{
+    raise(SIGABRT);
+    return 0;
+}
+
+// Fails while the C library holds the main heap's lock: malloc_stats()
 // prints each heap's figures to stderr with that heap locked.
+void failWithMallocLockHeld(cookie_write_function_t* fail)
+{
+    FILE* failing = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, fail, nullptr, nullptr});
+    setvbuf(failing, nullptr, _IONBF, 0);
+    stderr = failing;
+    malloc_stats();
+}
+
 void crashWithMallocLockHeld()
 {
-    FILE* crashing = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, crashingWrite, nullptr, nullptr});
-    setvbuf(crashing, nullptr, _IONBF, 0);
-    stderr = crashing;
-    malloc_stats();
+    failWithMallocLockHeld(crashingWrite);
 }
 #endif
 
@@ -406,4 +420,73 @@ TEST_F(s3ErrorReportDeathTest, AFaultInAForeignLibraryEndsWithItsOwnMessageUnles
             ::testing::ExitedWithCode(c.exitCode), c.expected);
         EXPECT_EQ(report().isEmpty(), c.exitCode == 1) << report().toStdString();
     }
+}
+
+// The failing thread holds the heap's lock and the process has only that one
+// heap, so its helper thread cannot allocate and never tells its part. The
+// reporter still writes the report where the process would have written it
+// and removes the process's temporary folder.
+TEST_F(s3ErrorReportDeathTest, ASignalInsideTheAllocatorStillWritesTheReportWhereItBelongs)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer brings its own allocator";
+#else
+    struct Case
+    {
+        const char* name;
+        bool fetchable;
+        const char* file; // in the folder "errorReports"
+    };
+    const Case cases[] = {
+        {"local installation", false, "SYS.FEHL"},
+        {"reports fetched by the server", true, "srv_1_erp_a_b"},
+    };
+    // Read by the C library when the child starts: one heap for all its threads.
+    struct OneHeap
+    {
+        const QByteArray before = qgetenv("GLIBC_TUNABLES");
+        OneHeap()
+        {
+            qputenv("GLIBC_TUNABLES", (before.isEmpty() ? QByteArray() : before + ':') + "glibc.malloc.arena_max=1");
+        }
+        ~OneHeap()
+        {
+            if (before.isEmpty())
+                qunsetenv("GLIBC_TUNABLES");
+            else
+                qputenv("GLIBC_TUNABLES", before);
+        }
+    } oneHeap;
+    const QString temp = path + "/temp";
+    ASSERT_TRUE(QDir(path).mkpath("temp"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path + "/local").removeRecursively();
+        EXPECT_EXIT(
+            {
+                prepareChild(path, false);
+                alarm(hangLimitSeconds);
+                bool fatal = false;
+                s3String error;
+                s3Settings::initLocalSettingsDir(path + "/local", &fatal, &error);
+                if (c.fetchable) {
+                    glob::session()->setServerHostName("srv.1");
+                    glob::session()->setClientDir("/erp/a.b");
+                    s3ErrorReportSetFetchable();
+                }
+                qputenv("TMPDIR", QFile::encodeName(temp));
+                if (!s3TempDirCreate(&error))
+                    std::exit(1);
+                static s3UniversalExceptionHandler handler;
+                failWithMallocLockHeld(abortingWrite);
+            },
+            ::testing::ExitedWithCode(255), "Exception: ABORT");
+        const QString text = readFile(path + "/local/errorReports/" + c.file);
+        EXPECT_TRUE(text.contains("Exception: ABORT")) << text.toStdString();
+        EXPECT_TRUE(text.contains("The program did not tell its recent services")) << text.toStdString();
+        EXPECT_TRUE(text.contains("finished.\n"));
+        EXPECT_TRUE(report().isEmpty()) << report().toStdString();
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+#endif
 }

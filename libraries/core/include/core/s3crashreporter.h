@@ -16,6 +16,13 @@
 // fatal error calls it otherwise.
 void s3PrepareCrashReporter();
 
+// Copies where an error report goes (local settings directory, fetch mark,
+// server, client directory) and the temporary directory into memory the
+// fatal path hands to the reporter as it is, so that the report is written
+// where it belongs even when this process can no longer tell it (a crash
+// inside the allocator). Called by whatever changes one of them.
+void s3NoteErrorReportPlace();
+
 // The reporter program's work, reading the failure from file descriptor 3.
 // Returns the failing process's exit code: 1 after the foreign-module
 // message, 255 (-1) otherwise.

@@ -25,8 +25,22 @@ struct s3ErrorReportTarget
 void s3WriteErrorReportGuarded(const s3String& text, const s3ErrorReportTarget& target);
 void s3WriteErrorReport(const s3String& text, const s3ErrorReportTarget& target);
 
+// What decides where a report goes, besides the working directory (whether
+// the program runs from a local installation).
+struct s3ErrorReportPlace
+{
+    s3String settingsDir; // the local settings directory
+    s3String serverHostName;
+    s3String clientDir;
+    bool fetchable = false;
+};
+// This process's place now.
+s3ErrorReportPlace s3CurrentErrorReportPlace();
+
 // The file in the folder "errorReports" of the local settings directory, or empty.
 s3String s3ErrorReportPath(bool forWriting);
+// The same for a given place: the reporter's, handed over by the failing process.
+s3String s3ErrorReportPath(const s3ErrorReportPlace& place, bool forWriting);
 // Appends the finished report to the named file; false when there is no name
 // or its folder cannot be created (the caller falls back).
 bool s3ErrorReportAppend(QFile& report, const s3String& path);

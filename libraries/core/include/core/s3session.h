@@ -54,7 +54,8 @@ public:
     void setEditZLge(int length) { m_editZLge = length; }
 
     const s3String& serverHostName() const { return m_serverHostName; }
-    void setServerHostName(const s3String& name) { m_serverHostName = name; }
+    // The server and the client directory decide where an error report goes.
+    void setServerHostName(const s3String& name);
     int portNr() const { return m_portNr; }
     void setPortNr(int port) { m_portNr = port; }
     bool useSsl() const { return m_useSsl; }
@@ -88,7 +89,7 @@ public:
     const s3String& clientId() const { return m_clientId; }
     void setClientId(const s3String& id) { m_clientId = id; }
     const s3String& clientDir() const { return m_clientDir; }
-    void setClientDir(const s3String& dir) { m_clientDir = dir; }
+    void setClientDir(const s3String& dir);
     const s3String& clientWinDir() const { return m_clientWinDir; }
     // Stored with "/" separators.
     void setClientWinDir(const s3String& dir);

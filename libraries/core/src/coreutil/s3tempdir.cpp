@@ -1,4 +1,5 @@
 #include <core/s3appidentity.h>
+#include <core/s3crashreporter.h>
 #include <core/s3dir.h>
 #include <core/s3envvar.h>
 #include <core/s3file.h>
@@ -121,6 +122,8 @@ bool s3TempDirCreate(s3String* errorText)
         int error = 0;
         if (makeFreshDirectory(name, &error)) {
             glob_file_tempDir = name;
+            // The crash reporter removes it when this process cannot.
+            s3NoteErrorReportPlace();
             if (!s3TempDirCreateSubDirs(errorText))
                 return false;
             trace("s3TempDirCreate()" + s3FormatKeyValue("glob_file_tempDir", QString(name)));
@@ -163,6 +166,7 @@ bool s3TestTempDir(s3String* errorText)
     if (s3TempDirCheck(errorText))
         return true;
     glob_file_tempDir.clear();
+    s3NoteErrorReportPlace();
     trace(s3String("s3TestTempDir() glob_file_tempDir="));
     if (s3TempDirCreate(errorText))
         return true;

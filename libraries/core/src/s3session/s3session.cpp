@@ -1,3 +1,4 @@
+#include <core/s3crashreporter.h>
 #include <core/s3session.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
@@ -19,6 +20,30 @@ bool s3Session::setServerBuildInfo(const s3String& buildInfo)
                   "serverBuildInfo = %1, serverVersion = %2")
             .arg(buildInfo, serverVersion));
     return false;
+}
+
+namespace {
+
+// The global session's server and client directory decide where an error
+// report goes; the fatal path keeps its own copy of them.
+void noteReportPlace(const s3Session* session)
+{
+    if (session == glob::session())
+        s3NoteErrorReportPlace();
+}
+
+} // namespace
+
+void s3Session::setServerHostName(const s3String& name)
+{
+    m_serverHostName = name;
+    noteReportPlace(this);
+}
+
+void s3Session::setClientDir(const s3String& dir)
+{
+    m_clientDir = dir;
+    noteReportPlace(this);
 }
 
 void s3Session::setClientWinDir(const s3String& dir)
@@ -104,6 +129,7 @@ void s3Session::clear()
     m_password.clear();
     m_passwdNr.clear();
     m_remoteDebuggingPort = 0;
+    noteReportPlace(this);
 }
 
 namespace glob {

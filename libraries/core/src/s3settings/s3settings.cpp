@@ -1,4 +1,5 @@
 #include <core/s3assert.h>
+#include <core/s3crashreporter.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3osversion.h>
 #include <core/s3appidentity.h>
@@ -629,6 +630,7 @@ bool s3Settings::initLocalSettingsDir(const s3String& setting, bool* fatal, s3St
     errorText->clear();
     if (glob::testFlag(406)) {
         globals().localSettingsDir = s3TempFilePath("local_settings");
+        s3NoteErrorReportPlace();
         return true;
     }
     s3String mode = setting;
@@ -671,6 +673,8 @@ bool s3Settings::initLocalSettingsDir(const s3String& setting, bool* fatal, s3St
         }
     }
     globals().localSettingsDir = localstr::toSlashes(dir);
+    // The error reports go into this folder.
+    s3NoteErrorReportPlace();
     return ok;
 }
 

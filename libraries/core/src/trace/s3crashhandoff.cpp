@@ -60,6 +60,12 @@ std::atomic<pid_t> owner{0};
 std::atomic<pid_t> helperTid{0};
 // The pipe to the reporter once the owner has started it; the helper writes here.
 std::atomic<int> reporterPipe{-1};
+// The report's place in two copies: a note fills the one not in use and then
+// switches to it, so a thread that fails in the middle of a note still hands
+// over the whole earlier one.
+s3CrashReportPlace places[2];
+std::atomic<int> currentPlace{0};
+std::mutex noting;
 
 pid_t currentTid()
 {
@@ -162,9 +168,6 @@ QByteArray processFacts()
     facts.insert(s3crash::keyMessages, texts);
     facts.insert(s3crash::keyBoxTitle, s3BasicBox::defaultTitle());
     facts.insert(s3crash::keyErrorLog, errorLogFileName());
-    facts.insert(s3crash::keyReportPath, s3ErrorReportPath(true));
-    facts.insert(s3crash::keyClientDir, glob::session()->clientDir());
-    facts.insert(s3crash::keyTempDir, glob_file_tempDir);
     facts.insert(s3crash::keyHostName, s3GetHostName());
 
     QByteArray bytes;
@@ -205,9 +208,6 @@ const char* const keyEvents = "events";
 const char* const keyMessages = "messages";
 const char* const keyBoxTitle = "boxTitle";
 const char* const keyErrorLog = "errorLog";
-const char* const keyReportPath = "reportPath";
-const char* const keyClientDir = "clientDir";
-const char* const keyTempDir = "tempDir";
 const char* const keyHostName = "hostName";
 
 const QVector<int>& messageNumbers()
@@ -270,6 +270,7 @@ void fillCommonFields(int lastError)
     r.alwaysReport = flags->contains(370);
     r.widgetApplication = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     r.hasContext = s3CopySavedContext(&r.context, sizeof(r.context));
+    r.place = places[currentPlace.load(std::memory_order_acquire)];
     s3SetReportInProgress(true);
 }
 
@@ -318,12 +319,42 @@ void handOver()
 
 } // namespace s3crash
 
+namespace {
+
+void noteText(char* target, size_t size, const s3String& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (size_t(bytes.size()) >= size) {
+        target[0] = '\0';
+        return;
+    }
+    std::memcpy(target, bytes.constData(), size_t(bytes.size()) + 1);
+}
+
+} // namespace
+
+void s3NoteErrorReportPlace()
+{
+    const s3ErrorReportPlace place = s3CurrentErrorReportPlace();
+    const s3String tempDir = glob_file_tempDir;
+    const std::lock_guard<std::mutex> lock(noting);
+    const int next = 1 - currentPlace.load(std::memory_order_relaxed);
+    s3CrashReportPlace& target = places[next];
+    noteText(target.settingsDir, sizeof(target.settingsDir), place.settingsDir);
+    noteText(target.serverHostName, sizeof(target.serverHostName), place.serverHostName);
+    noteText(target.clientDir, sizeof(target.clientDir), place.clientDir);
+    noteText(target.tempDir, sizeof(target.tempDir), tempDir);
+    target.fetchable = place.fetchable;
+    currentPlace.store(next, std::memory_order_release);
+}
+
 void s3PrepareCrashReporter()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         // Created now: the failing thread must not allocate.
         glob::testFlags();
+        s3NoteErrorReportPlace();
         s3String path = qEnvironmentVariable("WINVYX_CRASH_REPORTER");
         if (path.isEmpty()) {
             const QFileInfo self(QStringLiteral("/proc/self/exe"));

@@ -7,6 +7,18 @@
 
 #include <ucontext.h>
 
+// Where the report goes and the temporary directory to remove, as the failing
+// process last noted them: UTF-8, NUL-terminated, empty where a value did not
+// fit (a cut path would name another file).
+struct s3CrashReportPlace
+{
+    char settingsDir[4096] = {};
+    char serverHostName[256] = {};
+    char clientDir[4096] = {};
+    char tempDir[4096] = {};
+    quint8 fetchable = 0;
+};
+
 // What the failing thread hands to the crash reporter. It is written as raw
 // bytes into a pipe, so it holds no pointers and fixed-size texts only; the
 // reporter is built from the same sources and reads the same layout.
@@ -41,6 +53,7 @@ struct s3CrashRecord
     char file[512] = {};
     char function[512] = {};
     ucontext_t context;
+    s3CrashReportPlace place;
 };
 
 // The in-process half of the fatal path. Whoever reaches it first owns it;
@@ -80,10 +93,7 @@ extern const char* const keyHead;     // report sections up to the user line
 extern const char* const keyEvents;   // the rings, the active window and the open screens
 extern const char* const keyMessages; // dictionary texts by number
 extern const char* const keyBoxTitle;
-extern const char* const keyErrorLog;   // the open error log's file, or empty
-extern const char* const keyReportPath; // the named report file, or empty
-extern const char* const keyClientDir;
-extern const char* const keyTempDir;
+extern const char* const keyErrorLog; // the open error log's file, or empty
 extern const char* const keyHostName;
 // The dictionary numbers the reporter may show.
 const QVector<int>& messageNumbers();

@@ -134,6 +134,25 @@ void appendToErrorLog(const s3String& path, const s3String& text)
     log.write(line.toUtf8());
 }
 
+template <size_t size>
+s3String noteOf(const char (&field)[size])
+{
+    return QString::fromUtf8(field, int(qstrnlen(field, size)));
+}
+
+// Where the failing process would have written its report. It noted the
+// place beforehand, so this holds even when its helper could not answer.
+s3ErrorReportTarget reportTarget()
+{
+    const s3CrashReportPlace& noted = report->record.place;
+    s3ErrorReportPlace place;
+    place.settingsDir = noteOf(noted.settingsDir);
+    place.serverHostName = noteOf(noted.serverHostName);
+    place.clientDir = noteOf(noted.clientDir);
+    place.fetchable = noted.fetchable != 0;
+    return {s3ErrorReportPath(place, true), place.clientDir};
+}
+
 int runReport()
 {
     const s3CrashRecord& record = report->record;
@@ -177,7 +196,9 @@ void s3ShowReporterBox(const s3String& text)
 
 void s3RemoveReportedTempDir()
 {
-    const s3String dir = fact(s3crash::keyTempDir);
+    if (!report)
+        return;
+    const s3String dir = noteOf(report->record.place.tempDir);
     if (dir.isEmpty())
         return;
     glob_file_tempDir = dir;
@@ -204,7 +225,7 @@ int s3FinishFatalError(int errorNumber, const s3String& text, const s3String& fi
     const s3String head = report->haveFacts ? fact(s3crash::keyHead) : headWithoutFacts();
     const s3String events = report->haveFacts ? fact(s3crash::keyEvents) : eventsWithoutFacts();
     const s3String reportText = head + errorText + QLatin1Char('\n') + events + s3ErrorReportMachine();
-    s3WriteErrorReportGuarded(reportText, {fact(s3crash::keyReportPath), fact(s3crash::keyClientDir)});
+    s3WriteErrorReportGuarded(reportText, reportTarget());
     s3RemoveReportedTempDir();
     return 255;
 }

@@ -164,6 +164,7 @@ s3String s3ErrorReportHook()
 void s3ErrorReportSetFetchable()
 {
     fetchable = true;
+    s3NoteErrorReportPlace();
 }
 
 bool s3ErrorReportFetchable()
@@ -258,24 +259,33 @@ s3String s3ModuleVersions()
     return text;
 }
 
+s3ErrorReportPlace s3CurrentErrorReportPlace()
+{
+    const s3Session* session = glob::session();
+    return {s3Settings::localSettingsDir(), session->serverHostName(), session->clientDir(), fetchable};
+}
+
 s3String s3ErrorReportPath(bool forWriting)
 {
-    const s3String settingsDir = s3Settings::localSettingsDir();
+    return s3ErrorReportPath(s3CurrentErrorReportPlace(), forWriting);
+}
+
+s3String s3ErrorReportPath(const s3ErrorReportPlace& place, bool forWriting)
+{
     // Without a local settings folder there is no "errorReports" folder either:
     // never fall back to the file system's root.
-    if (settingsDir.isEmpty())
+    if (place.settingsDir.isEmpty())
         return s3String();
-    const s3String folder = settingsDir + QStringLiteral("/errorReports/");
-    const s3Session* session = glob::session();
-    if (forWriting && !fetchable) {
-        if (s3IsLocalInstall() && session->clientDir().isEmpty())
+    const s3String folder = place.settingsDir + QStringLiteral("/errorReports/");
+    if (forWriting && !place.fetchable) {
+        if (s3IsLocalInstall() && place.clientDir.isEmpty())
             return folder + QStringLiteral("SYS.FEHL");
         return s3String();
     }
     if (!forWriting && QFileInfo(folder + QStringLiteral("SYS.FEHL")).isFile())
         return folder + QStringLiteral("SYS.FEHL");
-    const s3String host = session->serverHostName();
-    s3String clientDir = session->clientDir();
+    const s3String host = place.serverHostName;
+    s3String clientDir = place.clientDir;
     clientDir.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (host.isEmpty() || clientDir.isEmpty())
         return s3String();
