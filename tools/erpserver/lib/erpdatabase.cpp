@@ -418,7 +418,10 @@ bool erpDatabase::open(int customers, QString* error)
     bool ok = db.open();
     if (!ok)
         m_error = db.lastError().text();
-    ok = ok && exec(QStringLiteral("PRAGMA journal_mode=WAL")) && exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    ok = ok && exec(QStringLiteral("PRAGMA journal_mode=WAL")) && exec(QStringLiteral("PRAGMA synchronous=NORMAL")) &&
+         // A search for all reads the whole list: mapped, its pages are not
+         // copied in by a call each.
+         exec(QStringLiteral("PRAGMA mmap_size=268435456"));
     if (ok && isNew) {
         ok = create(customers);
         if (!ok) {
@@ -721,6 +724,12 @@ bool erpDatabase::read(erpKind kind, qint64 number, erpRecord* record)
     return true;
 }
 
+namespace {
+std::atomic<quint64> g_changes{0};
+} // namespace
+
+quint64 erpDatabase::changes() { return g_changes.load(); }
+
 bool erpDatabase::write(erpKind kind, erpRecord* record)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -823,6 +832,7 @@ bool erpDatabase::write(erpKind kind, erpRecord* record)
         m_error = db.lastError().text();
         return false;
     }
+    g_changes.fetch_add(1);
     return true;
 }
 
