@@ -430,6 +430,11 @@ bool erpDatabase::open(int customers, QString* error)
             QFile::remove(m_path);
         }
     }
+    // The list of customers in its order with every column it shows: a
+    // search reads the index alone, not the table row by row beside it. A
+    // file made before it gets it here, once.
+    ok = ok && exec(QStringLiteral("CREATE INDEX IF NOT EXISTS customer_list ON customer "
+                                   "(name_key, number, name, zip, city, phone)"));
     if (!ok && error != nullptr)
         *error = QStringLiteral("the records \"%1\": %2").arg(m_path, m_error);
     return ok;
@@ -456,7 +461,6 @@ bool erpDatabase::create(int customers)
         "CREATE TABLE customer (number INTEGER PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT NULL, "
         "street TEXT NOT NULL, zip TEXT NOT NULL, city TEXT NOT NULL, city_key TEXT NOT NULL, phone TEXT NOT NULL, "
         "email TEXT NOT NULL, credit_cents INTEGER NOT NULL)",
-        "CREATE INDEX customer_by_name ON customer (name_key, number)",
         "CREATE TABLE article (number TEXT PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT NULL, "
         "unit TEXT NOT NULL, price_cents INTEGER NOT NULL)",
         "CREATE TABLE sales_order (number INTEGER PRIMARY KEY, customer INTEGER NOT NULL, date TEXT NOT NULL, "
