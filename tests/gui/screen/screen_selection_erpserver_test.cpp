@@ -5,6 +5,7 @@
 // first rows of a search for all show before the rest arrive, the rest are
 // painted a few times a second and all of them at the end; a hit opens as the
 // customer's record screen.
+#include "menu_support.h"
 #include "record_screen_support.h"
 
 #include "widget/s3windowfunctions.h"
@@ -304,6 +305,37 @@ TEST_P(LargeSelection, ASearchForAllPaintsItsRowsAtMostEveryTenthOfASecondAndAll
     EXPECT_LT(count.paints, 41) << "not a paint per batch";
     EXPECT_TRUE(waitFor([&] { return count.lastRows == 10000; }))
         << "the last paint shows the table with every row in: " << count.lastRows;
+}
+
+// The fill timing of a search for all: each batch's time, and the running sum
+// of them, not of the time since the first rows.
+TEST_P(LargeSelection, TheFillTraceSumsTheTimesOfTheBatches)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    struct Flag
+    {
+        Flag() { glob::testFlags()->insert(371); }
+        ~Flag() { glob::testFlags()->remove(371); }
+    } flag;
+    TraceLines trace;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
+    ASSERT_TRUE(searchEnded(screen));
+    ASSERT_EQ(screen->resultTable()->rowCount(), 10000);
+    const QRegularExpression timing(QStringLiteral("t = \\d+ \\+ \\d+ = (\\d+) sumFillTable2   = (\\d+) ms"));
+    qint64 batches = 0, sum = 0, total = -1;
+    for (const QString& line : TraceLines::lines()) {
+        const QRegularExpressionMatch m = timing.match(line);
+        if (!m.hasMatch())
+            continue;
+        ++batches;
+        sum += m.captured(1).toLongLong();
+        total = m.captured(2).toLongLong();
+    }
+    ASSERT_GT(batches, 1);
+    // Each batch's own watch starts a little before its times are read.
+    EXPECT_GE(total, sum);
+    EXPECT_LE(total, sum + batches) << batches << " batches";
 }
 
 TEST_P(LargeSelection, ARunningSearchStopsAtTheButtonAndGoesOnWhenAsked)
