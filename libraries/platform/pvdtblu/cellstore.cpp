@@ -371,7 +371,7 @@ std::uint32_t CellStore::colourIndex(const DTCOLORS& c)
 
 size_t CellStore::bytes() const
 {
-    return m_cells.size() * (size_t(1) << kSlotShift) * m_stride * sizeof(Cell) + m_rows.capacity() * sizeof(Row) + m_texts.size() * (size_t(1) << kTextShift) + m_columns.capacity() * sizeof(Column) + m_colourTable.capacity() * sizeof(DTCOLORS);
+    return m_cells.size() * (size_t(1) << kSlotShift) * m_stride * sizeof(Cell) + m_rows.size() * sizeof(Row) + m_texts.size() * (size_t(1) << kTextShift) + m_columns.capacity() * sizeof(Column) + m_colourTable.capacity() * sizeof(DTCOLORS);
 }
 
 } // namespace pvdt

@@ -7,8 +7,8 @@
 // characters are Latin-1 and UTF-16 units otherwise, a cell naming its text's
 // place and length; colour records are kept once and named by number, a
 // cell's (rarely set) in a table beside the cells. A cell costs 8 bytes and
-// its text's bytes. Blocks never move: a growing table
-// copies nothing it holds already.
+// its text's bytes. Blocks never move, nor do the rows' entries: a growing
+// table copies nothing it holds already.
 #include <platform/datatable.h>
 
 #include <QString>
@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -161,7 +162,9 @@ private:
     };
 
     std::vector<Column> m_columns;
-    std::vector<Row> m_rows;
+    // A deque: rows appended in batches to a list of a hundred thousand
+    // never move the rows before them to a larger array.
+    std::deque<Row> m_rows;
     struct FreeCells
     {
         void operator()(Cell* cells) const { std::free(cells); }

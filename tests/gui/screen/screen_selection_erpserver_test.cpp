@@ -5,6 +5,7 @@
 // first rows of a search for all show before the rest arrive, the rest are
 // painted a few times a second and all of them at the end; a hit opens as the
 // customer's record screen.
+#include "menu_support.h"
 #include "record_screen_support.h"
 
 #include "widget/s3windowfunctions.h"
@@ -240,6 +241,36 @@ TEST_P(LargeSelection, TenThousandHitsArriveAsTheClerkPagesDown)
     EXPECT_EQ(shown(results), stored(QString())) << "each customer once, in the list's order";
 }
 
+// The server reads the next portion while the clerk looks at the last one: a
+// customer saved meanwhile shows as saved when the clerk pages on.
+TEST_P(LargeSelection, ACustomerSavedBetweenTwoPortionsShowsAsSavedInTheNext)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(click(screen, "FindStartSearch"));
+    ASSERT_TRUE(searchEnded(screen));
+    s3Table* results = screen->resultTable();
+    const int first = results->rowCount();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(screen->moreAvailable());
+    const QVector<qint64> all = stored(QString());
+    ASSERT_GT(all.size(), first);
+    erpRecord customer;
+    ASSERT_TRUE(records().read(erpKind::Customer, all.at(first), &customer));
+    const QString city = QStringLiteral("Neustadt am Rande");
+    customer.header.insert(CustCity, city);
+    ASSERT_TRUE(records().write(erpKind::Customer, &customer)) << qPrintable(records().lastError());
+
+    clickCell(results, first - 1, 0);
+    ASSERT_TRUE(pressInResults(screen, Qt::Key_PageDown));
+    ASSERT_GT(results->rowCount(), first);
+    QStringList cells;
+    for (int c = 0; c < results->columnCount(); ++c)
+        cells.append(cell(results, first, c));
+    EXPECT_TRUE(cells.contains(city)) << qPrintable(cells.join(QLatin1String(" | ")));
+    EXPECT_EQ(shown(results), all.mid(0, results->rowCount()));
+}
+
 TEST_P(LargeSelection, TheFirstRowsOfASearchForAllShowBeforeTheRestArrive)
 {
     dbObjektwahlEventModel* screen = openSelection();
@@ -250,8 +281,8 @@ TEST_P(LargeSelection, TheFirstRowsOfASearchForAllShowBeforeTheRestArrive)
     ASSERT_TRUE(searchEnded(screen));
     ASSERT_EQ(results->rowCount(), 10000);
     EXPECT_GT(first.rows, 0);
-    // The stand-in server pushes the hits 64 at a time.
-    EXPECT_EQ(first.rows, 64) << "the first batch is painted before the batches after it are in";
+    // The stand-in server pushes the first 64 hits ahead of the first portion's answer.
+    EXPECT_EQ(first.rows, 64) << "the first batch is painted before the rows after it are in";
 }
 
 TEST_P(LargeSelection, ASearchForAllPaintsItsRowsAtMostEveryTenthOfASecondAndAllOfThemAtTheEnd)
@@ -266,14 +297,45 @@ TEST_P(LargeSelection, ASearchForAllPaintsItsRowsAtMostEveryTenthOfASecondAndAll
     ASSERT_TRUE(searchEnded(screen));
     const qint64 elapsed = clock.elapsed();
     ASSERT_EQ(results->rowCount(), 10000);
-    // 157 batches of 64: one paint each is what the hold keeps away. Besides
-    // the first rows, the end and the status and scroll bar repaints around
-    // them, one paint a tenth of a second (doubled for a paint let go late on
-    // a loaded machine).
+    // A pushed batch of 64 and 40 portion answers: one paint each is what the
+    // hold keeps away. Besides the first rows, the end and the status and
+    // scroll bar repaints around them, one paint a tenth of a second (doubled
+    // for a paint let go late on a loaded machine).
     EXPECT_LE(count.paints, 8 + 2 * int(elapsed / 100)) << "in " << elapsed << " ms";
-    EXPECT_LT(count.paints, 157) << "not a paint per batch";
+    EXPECT_LT(count.paints, 41) << "not a paint per batch";
     EXPECT_TRUE(waitFor([&] { return count.lastRows == 10000; }))
         << "the last paint shows the table with every row in: " << count.lastRows;
+}
+
+// The fill timing of a search for all: each batch's time, and the running sum
+// of them, not of the time since the first rows.
+TEST_P(LargeSelection, TheFillTraceSumsTheTimesOfTheBatches)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    struct Flag
+    {
+        Flag() { glob::testFlags()->insert(371); }
+        ~Flag() { glob::testFlags()->remove(371); }
+    } flag;
+    TraceLines trace;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
+    ASSERT_TRUE(searchEnded(screen));
+    ASSERT_EQ(screen->resultTable()->rowCount(), 10000);
+    const QRegularExpression timing(QStringLiteral("t = \\d+ \\+ \\d+ = (\\d+) sumFillTable2   = (\\d+) ms"));
+    qint64 batches = 0, sum = 0, total = -1;
+    for (const QString& line : TraceLines::lines()) {
+        const QRegularExpressionMatch m = timing.match(line);
+        if (!m.hasMatch())
+            continue;
+        ++batches;
+        sum += m.captured(1).toLongLong();
+        total = m.captured(2).toLongLong();
+    }
+    ASSERT_GT(batches, 1);
+    // Each batch's own watch starts a little before its times are read.
+    EXPECT_GE(total, sum);
+    EXPECT_LE(total, sum + batches) << batches << " batches";
 }
 
 TEST_P(LargeSelection, ARunningSearchStopsAtTheButtonAndGoesOnWhenAsked)

@@ -1,6 +1,7 @@
 // The objects behind the selection's rows, kept packed: each row gives back
 // its texts and its database key exactly as they came, keys of any length and
-// texts beyond Latin-1 among them, and a new order of the rows moves them whole.
+// texts beyond Latin-1 among them, many rows over many blocks and a text longer
+// than a block too, and a new order of the rows moves them whole.
 #include "screen/dbobjektwahlresults.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,25 @@ TEST(SelectionResults, EachRowGivesBackItsObjectAsItCame)
     results.clear();
     EXPECT_TRUE(results.isEmpty());
     EXPECT_EQ(results.size(), 0);
+}
+
+TEST(SelectionResults, ManyRowsAndALongTextComeBackWhole)
+{
+    dbObjektwahlResults results;
+    QVector<DOD> objects;
+    for (int i = 0; i < 20000; ++i) {
+        const QString ident = QStringLiteral("%1 Kunde Nummer %1").arg(i) + (i % 7 == 0 ? QStringLiteral(" \u0141\u00f3d\u017a") : QString());
+        objects.append(object(ident, QStringLiteral("(%1)").arg(i), QByteArray::number(i)));
+        // A text of more bytes than a block holds, between ordinary rows.
+        if (i == 12345)
+            objects.append(object(QString(70000, QChar(0x20AC)), QString(40000, QLatin1Char('r')), QByteArray(3, 'k')));
+    }
+    for (const DOD& o : objects)
+        results.append(o);
+    ASSERT_EQ(results.size(), objects.size());
+    for (int i = 0; i < objects.size(); ++i)
+        ASSERT_EQ(results.at(i), objects.at(i)) << i;
+    EXPECT_EQ(results.lastDbKey(), objects.last().dbKey());
 }
 
 TEST(SelectionResults, ANewOrderMovesEachRowWhole)

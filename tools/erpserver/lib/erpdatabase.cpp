@@ -418,7 +418,10 @@ bool erpDatabase::open(int customers, QString* error)
     bool ok = db.open();
     if (!ok)
         m_error = db.lastError().text();
-    ok = ok && exec(QStringLiteral("PRAGMA journal_mode=WAL")) && exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    ok = ok && exec(QStringLiteral("PRAGMA journal_mode=WAL")) && exec(QStringLiteral("PRAGMA synchronous=NORMAL")) &&
+         // A search for all reads the whole list: mapped, its pages are not
+         // copied in by a call each.
+         exec(QStringLiteral("PRAGMA mmap_size=268435456"));
     if (ok && isNew) {
         ok = create(customers);
         if (!ok) {
@@ -427,6 +430,11 @@ bool erpDatabase::open(int customers, QString* error)
             QFile::remove(m_path);
         }
     }
+    // The list of customers in its order with every column it shows: a
+    // search reads the index alone, not the table row by row beside it. A
+    // file made before it gets it here, once.
+    ok = ok && exec(QStringLiteral("CREATE INDEX IF NOT EXISTS customer_list ON customer "
+                                   "(name_key, number, name, zip, city, phone)"));
     if (!ok && error != nullptr)
         *error = QStringLiteral("the records \"%1\": %2").arg(m_path, m_error);
     return ok;
@@ -453,7 +461,6 @@ bool erpDatabase::create(int customers)
         "CREATE TABLE customer (number INTEGER PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT NULL, "
         "street TEXT NOT NULL, zip TEXT NOT NULL, city TEXT NOT NULL, city_key TEXT NOT NULL, phone TEXT NOT NULL, "
         "email TEXT NOT NULL, credit_cents INTEGER NOT NULL)",
-        "CREATE INDEX customer_by_name ON customer (name_key, number)",
         "CREATE TABLE article (number TEXT PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT NULL, "
         "unit TEXT NOT NULL, price_cents INTEGER NOT NULL)",
         "CREATE TABLE sales_order (number INTEGER PRIMARY KEY, customer INTEGER NOT NULL, date TEXT NOT NULL, "
@@ -721,6 +728,12 @@ bool erpDatabase::read(erpKind kind, qint64 number, erpRecord* record)
     return true;
 }
 
+namespace {
+std::atomic<quint64> g_changes{0};
+} // namespace
+
+quint64 erpDatabase::changes() { return g_changes.load(); }
+
 bool erpDatabase::write(erpKind kind, erpRecord* record)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -823,6 +836,7 @@ bool erpDatabase::write(erpKind kind, erpRecord* record)
         m_error = db.lastError().text();
         return false;
     }
+    g_changes.fetch_add(1);
     return true;
 }
 

@@ -72,6 +72,9 @@ public:
     // Writes the record (an order with its rows, replacing the old ones); a
     // record with number 0 is new and gets the next number.
     bool write(erpKind kind, erpRecord* record);
+    // Counts the writes of every connection of this process: what was read
+    // before stands unchanged while the count does.
+    static quint64 changes();
 
     // Article data for an order row: description and price in cents.
     bool article(const QString& number, QString* name, qint64* priceCents);

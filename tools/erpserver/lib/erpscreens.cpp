@@ -18,7 +18,9 @@ namespace {
 // Rows of an order that one row answer brings at most: the client applies
 // them row after row, so a whole order comes in a few round trips.
 constexpr int RowsPerAnswer = 40;
-// Results a search pushes in one batch while its portion request runs.
+// Results the first portion of a search pushes ahead of its answer, so that
+// they show at once; the rest of every portion comes in the answer, one round
+// trip a portion.
 constexpr int PushedBatchRows = 64;
 // The most rows one portion request may bring.
 constexpr int MaxPortion = 256;
@@ -106,6 +108,13 @@ struct erpScreens::Screen
     bool pick = false;
     erpCriteria criteria;
     erpCriteria searching;
+    // The next portion of the running search, read while the client takes the
+    // last one: the rows after `aheadKey`, as the records stood at `aheadChanges`.
+    QVector<DSR> ahead;
+    bool aheadMore = false;
+    bool aheadValid = false;
+    QByteArray aheadKey;
+    quint64 aheadChanges = 0;
     // The object picked by the accept of a selection in pick mode.
     qint64 picked = 0;
     // The sales chart: the orders by month, filled when the screen starts.
@@ -161,6 +170,7 @@ private:
     // The chart of an order row's zoom window: the row's amount beside the rest of the order.
     QString rowChartData(const Screen* s, int row) const;
     bool openSelection(const erpKindDef& kind, bool pick, qint64* picked, QString* why, bool searchAtOnce = false);
+    bool read(Screen* s, const QByteArray& after, int limit, QVector<DSR>* rows, bool* more);
     bool showScreen(Screen* screen, const s3Request_showScreen& request, QString* why);
     // A screen of its own layout (the chart, the news page) shown to look at only.
     bool showFixedScreen(Screen* screen, int number, const QString& file, QString* why);
@@ -1121,14 +1131,60 @@ bool erpScreens::Impl::onFill(QString* why)
     const int wanted = r.maxAnzZeilenInhalte >= 1 && r.maxAnzZeilenInhalte <= MaxPortion ? r.maxAnzZeilenInhalte : MaxPortion;
     if (r.first)
         s->searching = s->criteria;
-    QVector<erpHit> hits;
+    const QByteArray after = r.first ? QByteArray() : QByteArray(r.schlZeileVorher);
+    QVector<DSR> rows;
     bool more = false;
-    if (!m_db->search(s->kind->kind, s->searching, r.first ? QByteArray() : QByteArray(r.schlZeileVorher), wanted, &hits,
-                      &more)) {
-        shared()->log(m_wire->sessionNumber(), QStringLiteral("search failed: %1").arg(m_db->lastError()));
+    // The portion read ahead serves when it follows the same row and no record
+    // changed since; anything else is read now.
+    if (s->aheadValid && !r.first && s->aheadKey == after && s->aheadChanges == erpDatabase::changes()) {
+        rows = std::move(s->ahead);
+        more = s->aheadMore || rows.size() > wanted;
+        rows.resize(qMin(rows.size(), wanted));
+    } else if (!read(s, after, wanted, &rows, &more)) {
         return answer<s3Service_dbObjektwahlFillTab2>(a, why);
     }
-    auto rowOf = [](const erpHit& hit) {
+    s->aheadValid = false;
+    s->ahead.clear();
+    int next = 0;
+    // The first rows of a search go ahead of the answer, so that they show at once.
+    if (r.first && rows.size() > PushedBatchRows) {
+        s3Request_dbObjektwahlAddSearchResults push;
+        push.searchResults = rows.mid(0, PushedBatchRows);
+        next = PushedBatchRows;
+        s3Answer_dbObjektwahlAddSearchResults goOn;
+        if (!call<s3Service_dbObjektwahlAddSearchResults>(push, &goOn, why))
+            return false;
+        if (!goOn.weitermachen) {
+            // Stopped: the rest stays for a later portion.
+            a.nochWasDa = true;
+            return answer<s3Service_dbObjektwahlFillTab2>(a, why);
+        }
+    }
+    const QByteArray last = rows.isEmpty() ? QByteArray() : QByteArray(rows.constLast().objectData().dbKey());
+    a.searchResults = next == 0 ? std::move(rows) : rows.mid(next);
+    a.nochWasDa = more;
+    if (!answer<s3Service_dbObjektwahlFillTab2>(a, why))
+        return false;
+    // While the client takes these rows, the next portion is read.
+    if (more && !last.isEmpty()) {
+        s->aheadChanges = erpDatabase::changes();
+        s->aheadValid = read(s, last, MaxPortion, &s->ahead, &s->aheadMore);
+        s->aheadKey = last;
+    }
+    return true;
+}
+
+// Up to `limit` results of the screen's running search after the object `after`.
+bool erpScreens::Impl::read(Screen* s, const QByteArray& after, int limit, QVector<DSR>* rows, bool* more)
+{
+    rows->clear();
+    QVector<erpHit> hits;
+    if (!m_db->search(s->kind->kind, s->searching, after, limit, &hits, more)) {
+        shared()->log(m_wire->sessionNumber(), QStringLiteral("search failed: %1").arg(m_db->lastError()));
+        return false;
+    }
+    rows->reserve(hits.size());
+    for (const erpHit& hit : hits) {
         DSR row;
         DOD object;
         object.setIdentNumberSearchWord(hit.ident)
@@ -1140,28 +1196,9 @@ bool erpScreens::Impl::onFill(QString* why)
         for (const QString& c : hit.cells)
             cells.append(toId(content(c, true)));
         row.setRowData(cells);
-        return row;
-    };
-    // The rows go in batches while the request runs; the answer brings the last.
-    int next = 0;
-    while (hits.size() - next > PushedBatchRows) {
-        s3Request_dbObjektwahlAddSearchResults push;
-        for (int i = 0; i < PushedBatchRows; ++i)
-            push.searchResults.append(rowOf(hits.at(next + i)));
-        next += PushedBatchRows;
-        s3Answer_dbObjektwahlAddSearchResults goOn;
-        if (!call<s3Service_dbObjektwahlAddSearchResults>(push, &goOn, why))
-            return false;
-        if (!goOn.weitermachen) {
-            // Stopped: the rest stays for a later portion.
-            a.nochWasDa = true;
-            return answer<s3Service_dbObjektwahlFillTab2>(a, why);
-        }
+        rows->append(row);
     }
-    for (; next < hits.size(); ++next)
-        a.searchResults.append(rowOf(hits.at(next)));
-    a.nochWasDa = more;
-    return answer<s3Service_dbObjektwahlFillTab2>(a, why);
+    return true;
 }
 
 bool erpScreens::Impl::onDoTab2(QString* why)

@@ -263,8 +263,10 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
     const bool redrawOff = take > 1;
     if (redrawOff)
         t->setRedraw(false);
-    if (glob::testFlag(371) && t->rowCount() == 0)
-        m_fillWatch.start(true);
+    // The fill watch times this batch; its total, the fill time of the whole
+    // search, starts afresh with the search's first rows.
+    if (glob::testFlag(371))
+        m_fillWatch.start(t->rowCount() == 0);
     s3StopWatch rowWatch;
     rowWatch.start();
     bool ok = true;

@@ -26,6 +26,7 @@
 
 #include <QFocusEvent>
 
+#include <algorithm>
 #include <vector>
 
 WNDPROC s3TableBaseWin::g_dataTableWndProc = nullptr;
@@ -155,7 +156,11 @@ s3String s3TableBaseWin::readAccessCell(const s3TableColumn& column)
     const int n = column.maxChar();
     if (n <= 0)
         return s3String();
-    std::vector<char16_t> buffer(kEditBufferUnits, u'\0');
+    // One buffer for every read: a column's automatic width reads each of its
+    // cells, and a fresh buffer a cell cost more than the reading. The units
+    // up to the column's length are cleared; the text ends there at the latest.
+    thread_local std::vector<char16_t> buffer(kEditBufferUnits, u'\0');
+    std::fill_n(buffer.begin(), qMin(n, kEditBufferUnits - 1) + 1, u'\0');
     const LRESULT result = sendDTMessage(DTM_READCELL, 0, reinterpret_cast<LPARAM>(buffer.data()));
     if (result == DTE_OKAY)
         buffer[size_t(qMin(n, kEditBufferUnits - 1))] = u'\0';
