@@ -9,7 +9,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v dpkg-deb >/dev/null || { echo "SKIP: dpkg-deb is not installed (not a Debian system)"; exit 77; }
 
 rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$work/tmp"
+# lintian leaves its ELF cache files in the temporary folder: keep them in ours.
+export TMPDIR="$work/tmp"
 cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 || fail "cpack: $(tail -20 "$work/cpack.log")"
 deb=$(ls "$work"/*.deb)
 files=$(dpkg-deb -c "$deb")
