@@ -234,6 +234,18 @@ TEST_F(WinvyxProgram, TheFirstChartLoadsTheChartLibrary)
     EXPECT_FALSE(text.contains("Fehler bei CreateInstance")) << qPrintable(text);
 }
 
+// Qt Print Support is not loaded at start either: the splitter demo window,
+// whose pages show print previews, loads its library from beside the program.
+TEST_F(WinvyxProgram, TheSplitterWindowLoadsThePrintPreviewLibrary)
+{
+    run(QStringLiteral(WINVYX_PATH), kPassword, QStringLiteral("demo"), {"-test_splitter"},
+        [&] { return trace().contains("s3OpenTestSplitter()"); });
+    const QString text = trace();
+    EXPECT_EQ(text.count("s3OpenTestSplitter() the print preview library is loaded"), 1) << qPrintable(text);
+    EXPECT_FALSE(text.contains("no print previews")) << qPrintable(text);
+    EXPECT_FALSE(text.contains("is not there")) << qPrintable(text);
+}
+
 // The automatic run hands its "GUITest" to the test console once the
 // commands are through, and ends when the console's test has run.
 TEST_F(WinvyxProgram, AnAutomaticRunHandsItsGuiTestToTheConsoleAndEnds)

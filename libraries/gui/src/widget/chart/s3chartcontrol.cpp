@@ -1,11 +1,9 @@
 #include "widget/chart/s3chartcontrol.h"
 
+#include "s3programmodule.h"
+
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 
 namespace {
 
@@ -78,13 +76,5 @@ bool s3LoadChartControl(s3String& reason)
 
 bool s3LoadChartModule(s3String& reason)
 {
-    // Loading registers the control's class; the library stays for the
-    // program's life, as every chart may need it.
-    QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("winvyxchart")));
-    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    if (!module.load()) {
-        reason = module.errorString();
-        return false;
-    }
-    return true;
+    return s3LoadProgramModule("winvyxchart", reason);
 }
