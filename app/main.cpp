@@ -1,6 +1,8 @@
 // The client program winvyx.
 #include "s3main.h"
 
+#include "testaus/s3testsplitteropener.h"
+#include "widget/chart/s3chartcontrol.h"
 #include "widget/s3webviewmaker.h"
 
 int main(int argc, char** argv)
@@ -9,5 +11,9 @@ int main(int argc, char** argv)
     // The browser engine comes with the first web view, not before the login window.
     s3SetWebViewLoader(&s3LoadWebViewModule);
 #endif
+    // Qt Charts and Qt Data Visualization come with the first chart.
+    s3SetChartControlLoader(&s3LoadChartModule);
+    // Qt Print Support comes with the test console's splitter demo window.
+    s3SetPrintPreviewLoader(&s3LoadPrintPreviewModule);
     return s3Main(argc, argv);
 }

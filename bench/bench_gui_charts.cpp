@@ -3,7 +3,7 @@
 // QChartView). Both paint once into an image of the same size.
 #include "guibenchmain.h"
 
-#include "widget/chart/s3chartcontrol.h"
+#include "s3qtchartcontrol.h"
 #include "widget/chart/s3chartdata.h"
 
 #include <QImage>
@@ -48,7 +48,7 @@ void ChartFromFile100k(benchmark::State& state)
     const QString& text = chartFile();
     for (auto _ : state) {
         QWidget parent;
-        auto* control = new s3ChartControl(&parent);
+        auto* control = new s3QtChartControl(&parent);
         control->widget()->resize(kSize);
         s3ChartData data;
         QString error;

@@ -5,6 +5,7 @@
 // byte of the password, in UTF-8 or UTF-16LE.
 #include "program_support.h"
 
+#include <erpdatabase.h>
 #include <erpserver.h>
 
 #include <QDir>
@@ -201,6 +202,48 @@ TEST_F(WinvyxProgram, AnAutomaticRunEndsOnceTheServerRanItsCommand)
     const QString text = trace();
     EXPECT_TRUE(text.contains("slotDoAutoCommand() cmd='KUNDE'")) << qPrintable(text);
     EXPECT_FALSE(text.contains("errorString=")) << qPrintable(text);
+}
+
+// The chart control's libraries are not loaded at start: the first chart (the
+// monthly sales) loads the chart library from beside the program, and the
+// chart is made.
+TEST_F(WinvyxProgram, TheFirstChartLoadsTheChartLibrary)
+{
+    // The server runs the command from its records: the monthly sales chart opens and stays.
+    QString error;
+    m_shared->databasePath = m_server.filePath("erp.sqlite");
+    ASSERT_TRUE(erpDatabase(m_shared->databasePath).open(10, &error)) << qPrintable(error);
+    m_shared->config.answers.remove(QStringLiteral("komInterpret"));
+    writeFile("autotest.ini", QStringLiteral("[Commands]\nCmd=UMSATZ\n"));
+    // Its screen from the session's client folder, in every language's folder.
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const QString folder = QStringLiteral("client/masken/") + QLatin1Char(letter);
+        ASSERT_TRUE(QDir(m_root.path()).mkpath(folder));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/client/masken/umsatz.lay"),
+                                path(folder + QStringLiteral("/umsatz.lay"))));
+    }
+    writeFile("vozugui.ini", QStringLiteral("[winvyx]\ncmdline=-flag 314 -flag 400\n[servers]\ndefault=Demo\n"
+                                            "1=Demo; 127.0.0.1; %1; 0; %2\n")
+                                 .arg(m_erp->port())
+                                 .arg(path("client")));
+    run(QStringLiteral(WINVYX_PATH), kPassword, QStringLiteral("demo"), {"-flag", "183"},
+        [&] { return trace().contains("s3LoadChartControl()"); });
+    const QString text = trace();
+    EXPECT_EQ(text.count("s3LoadChartControl() the chart library is loaded"), 1) << qPrintable(text);
+    EXPECT_FALSE(text.contains("no chart control")) << qPrintable(text);
+    EXPECT_FALSE(text.contains("Fehler bei CreateInstance")) << qPrintable(text);
+}
+
+// Qt Print Support is not loaded at start either: the splitter demo window,
+// whose pages show print previews, loads its library from beside the program.
+TEST_F(WinvyxProgram, TheSplitterWindowLoadsThePrintPreviewLibrary)
+{
+    run(QStringLiteral(WINVYX_PATH), kPassword, QStringLiteral("demo"), {"-test_splitter"},
+        [&] { return trace().contains("s3OpenTestSplitter()"); });
+    const QString text = trace();
+    EXPECT_EQ(text.count("s3OpenTestSplitter() the print preview library is loaded"), 1) << qPrintable(text);
+    EXPECT_FALSE(text.contains("no print previews")) << qPrintable(text);
+    EXPECT_FALSE(text.contains("is not there")) << qPrintable(text);
 }
 
 // The automatic run hands its "GUITest" to the test console once the

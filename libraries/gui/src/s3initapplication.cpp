@@ -30,7 +30,7 @@
 #include "testaus/s3testdragdrop.h"
 #include "testaus/s3testicons.h"
 #include "testaus/s3testscreens.h"
-#include "testaus/s3testsplitter.h"
+#include "testaus/s3testsplitteropener.h"
 #include "testaus/s3testtables.h"
 #include "testaus/s3testwidgets.h"
 #include "testaus/testauseventmodel.h"
@@ -292,7 +292,7 @@ bool s3OpenStartupTestWidget(const s3StartOptions& options, bool& failed)
         bool selected;
         Opener open;
     } widgets[] = {
-        {options.testSplitter, [] { return static_cast<QWidget*>(showTestSplitter()); }},
+        {options.testSplitter, &s3OpenTestSplitter},
         {options.testTextView, [] { return static_cast<QWidget*>(showTestTextView()); }},
         {options.testDragDrop, [] { return static_cast<QWidget*>(showTestDropWindow()); }},
         {options.testFontImageViewer, [] { return static_cast<QWidget*>(s3OpenFontImageViewer()); }},

@@ -1,5 +1,5 @@
 #include "testaus/s3testdragdrop.h"
-#include "testaus/s3testsplitter.h"
+#include "s3testsplitter.h"
 
 #include "console_support.h"
 #include "../../support/scripteddrag.h"

@@ -11,7 +11,7 @@
 #include "widget/s3windowclasses.h"
 #include "testaus/s3fontimageviewer.h"
 #include "testaus/s3testdragdrop.h"
-#include "testaus/s3testsplitter.h"
+#include "s3testsplitter.h"
 #include "widget/table/s3table.h"
 
 #include <core/s3startoptions.h>

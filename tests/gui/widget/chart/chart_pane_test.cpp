@@ -306,7 +306,7 @@ TEST_P(ChartPane, WithoutItsControlEveryFillAnswersWithTheMissingControlMessage)
 {
     s3ComRegisterClass(s3ChartClassId(), {});
     auto* bare = new s3Chart(frame, QRect(10, 10, 200, 100));
-    s3ComRegisterClass(s3ChartClassId(), [](QWidget* parent) { return new s3ChartControl(parent); });
+    s3RegisterChartControl();
     EXPECT_EQ(bare->chartControl(), nullptr);
     EXPECT_FALSE(bare->resetChart(-2));
     QString error;

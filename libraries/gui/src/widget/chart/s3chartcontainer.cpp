@@ -230,9 +230,12 @@ s3ChartContainer::~s3ChartContainer()
 
 bool s3ChartContainer::createContainer(s3Chart* owner)
 {
-    s3ChartControl::registerClass();
     void* object = nullptr;
     m_lastResult = s3ComCreateInstance(s3ChartClassId(), owner->hostWidget(), s3ChartAutomationId(), &object);
+    // A program that loads the chart library late brings it in with the first chart.
+    s3String reason;
+    if (m_lastResult == REGDB_E_CLASSNOTREG && s3LoadChartControl(reason))
+        m_lastResult = s3ComCreateInstance(s3ChartClassId(), owner->hostWidget(), s3ChartAutomationId(), &object);
     if (FAILED(m_lastResult) || !object)
         return false;
     m_chart = dynamic_cast<s3ChartControl*>(static_cast<IUnknown*>(object));

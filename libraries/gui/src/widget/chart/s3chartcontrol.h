@@ -1,20 +1,17 @@
 #pragma once
 
 // The chart control: a COM-shaped control registered under the chart class
-// id, drawing a chart data set with Qt Charts (the 2D kinds), with Qt Data
-// Visualization (surface, contour and the 3D bar kinds, where OpenGL renders)
-// and on the chart's own scene (Gantt bars, drag preview). It keeps every
-// property set on it, answers hit tests and pixel/value conversions, and
-// raises the mouse events of its event interface to the connected sinks.
+// id. It keeps every property set on it, answers hit tests and pixel/value
+// conversions, and raises the mouse events of its event interface to the
+// connected sinks; its ids, events, commands and colours are here.
 #include "widget/chart/s3chartdata.h"
 
 #include <platform/s3com.h>
 
-#include <QMenu>
-#include <QPointer>
-#include <QWidget>
+#include <core/s3string.h>
 
-class s3ChartView;
+#include <QColor>
+#include <QPoint>
 
 // Ids of the chart control's class, automation and event interfaces.
 const CLSID& s3ChartClassId();
@@ -51,113 +48,91 @@ enum : int { Copy = 0x7300,
 }
 
 class QAction;
-class QStackedLayout;
+class QMenu;
 class QTableWidget;
 class QToolBar;
 
+// The chart control as the pane and its host see it. Its drawing lives in the
+// chart library (libraries/gui/chart), which links Qt Charts and Qt Data
+// Visualization: programs link it and have the control from the start; winvyx
+// loads it as the module beside itself when the first chart is made, so that
+// start-up does without those libraries.
 class s3ChartControl : public s3ComObject
 {
 public:
-    explicit s3ChartControl(QWidget* parent);
-
-    // Registers the control's class (once per process).
-    static void registerClass();
-
-    QWidget* widget() const override;
-    HRESULT putProperty(const QString& name, const QVariant& value) override;
-
-    // Clears the chart (type NONE, no data) and draws it anew.
-    void clear();
-    // Shows a chart data set.
-    void load(const s3ChartData& data);
-    const s3ChartData& data() const { return m_data; }
+    // Shows a chart data set; clear() shows none (type NONE) and draws anew.
+    virtual void clear() = 0;
+    virtual void load(const s3ChartData& data) = 0;
+    virtual const s3ChartData& data() const = 0;
     // The native look draws as the classic chart control, the Qt look with
     // the Qt Charts light theme.
-    void setNativeLook(bool native);
-    void setBackground(const QColor& color);
+    virtual void setNativeLook(bool native) = 0;
+    virtual void setBackground(const QColor& color) = 0;
 
     // A value and start value of the control's tables; writes redraw.
-    double value(int series, int point) const { return m_data.value(series, point); }
-    double startValue(int series, int point) const { return m_data.startValue(series, point); }
-    void setValues(int series, int point, double start, double value);
-    int pointCount() const { return m_data.tablePoints; }
+    double value(int series, int point) const { return data().value(series, point); }
+    double startValue(int series, int point) const { return data().startValue(series, point); }
+    virtual void setValues(int series, int point, double start, double value) = 0;
+    int pointCount() const { return data().tablePoints; }
 
     // The control's hit test at a client pixel: the hit code (4 on a point),
     // the control's series and point, or -1 each.
-    int hitTest(const QPoint& pixel, int* series, int* point) const;
+    virtual int hitTest(const QPoint& pixel, int* series, int* point) const = 0;
     // Client pixel to the chart's X and Y values and back; false when the
     // pixel lies off the plot or the chart has no axes.
-    bool pixelToValue(const QPoint& pixel, double* x, double* y) const;
-    bool valueToPixel(double x, double y, QPoint* pixel) const;
+    virtual bool pixelToValue(const QPoint& pixel, double* x, double* y) const = 0;
+    virtual bool valueToPixel(double x, double y, QPoint* pixel) const = 0;
     // Bar thickness of Gantt bars in percent of a row.
-    int volume() const { return m_volume; }
-    void setVolume(int volume);
+    virtual int volume() const = 0;
+    virtual void setVolume(int volume) = 0;
 
     // Mouse input from the view, raised as the control's events.
-    void mouseEvent(int dispId, const QPoint& pixel);
+    virtual void mouseEvent(int dispId, const QPoint& pixel) = 0;
     // The host took over dragging (drag capture on).
     bool dragCapture() const { return property(QStringLiteral("MouseCapture")).toBool(); }
     // The tip of the last GetTip: text and whether the host gave it.
-    QString lastTip() const { return m_tip; }
+    virtual QString lastTip() const = 0;
 
     QVariant property(const QString& name) const;
 
     // The tool bar: shown at all, and per command whether it runs, whether
     // its button shows, which command its button runs and its style value.
-    void setToolbarVisible(bool on);
-    void setCommandEnabled(int command, bool on);
-    void setButtonVisible(int command, bool on);
-    void setButtonCommand(int button, int command);
-    void setCommandStyle(int command, int style);
-    bool commandEnabled(int command) const;
-    QToolBar* toolbar() const { return m_toolbar; }
+    virtual void setToolbarVisible(bool on) = 0;
+    virtual void setCommandEnabled(int command, bool on) = 0;
+    virtual void setButtonVisible(int command, bool on) = 0;
+    virtual void setButtonCommand(int button, int command) = 0;
+    virtual void setCommandStyle(int command, int style) = 0;
+    virtual bool commandEnabled(int command) const = 0;
+    virtual QToolBar* toolbar() const = 0;
     // The tool bar action of a button; null for a command without one.
-    QAction* buttonAction(int command) const;
+    virtual QAction* buttonAction(int command) const = 0;
     // The menu that the last command with a menu opened; null when none is open.
-    QMenu* openMenu() const;
+    virtual QMenu* openMenu() const = 0;
     // Runs a command as a click on its button does; false when it is disabled.
-    bool runCommand(int command);
+    virtual bool runCommand(int command) = 0;
     // Whether dragging the mouse zooms into the chart (the zoom command).
-    bool zooming() const { return m_zooming; }
+    virtual bool zooming() const = 0;
     // The value grid that the data editor command shows; null until then.
-    QTableWidget* dataGrid() const { return m_grid; }
+    virtual QTableWidget* dataGrid() const = 0;
 
 protected:
-    ~s3ChartControl() override;
-
-private:
-    void rebuild();
-    void buildToolbar();
-    void showMenu(int command);
-    void showContextMenu(const QPoint& pixel);
-    void setGallery(const s3ChartTypeInfo& type);
-    void fillDataGrid();
-    friend class s3ChartView;
-
-    struct Command
-    {
-        QAction* action = nullptr;
-        int runs = 0; // the command its button runs
-        bool enabled = true, visible = true;
-    };
-    std::map<int, Command> m_commands;
-    QToolBar* m_toolbar = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QTableWidget* m_grid = nullptr;
-    QPointer<QMenu> m_menu;
-    bool m_toolbarOn = false;
-    bool m_zooming = false;
-    int m_selectedSeries = 0;
-
-    s3ChartData m_data;
-    QPointer<s3ChartView> m_view;
-    QPointer<QWidget> m_surface; // the 3D view, when OpenGL renders
-    bool m_native = true;
-    QColor m_background = Qt::white;
-    int m_volume = 75;
-    int m_dragSeries = -1, m_dragPoint = -1;
-    QString m_tip;
+    s3ChartControl() : s3ComObject(s3ChartAutomationId(), s3ChartEventsId()) {}
+    ~s3ChartControl() override = default;
 };
+
+// Registers the control's class. The chart library defines it and runs it as
+// it loads (a program that links the library, or the module winvyx loads).
+void s3RegisterChartControl();
+
+// How a program without the chart library brings it in: the loader runs once,
+// when the first chart finds the control's class unregistered.
+using s3ChartControlLoader = bool (*)(s3String& reason);
+void s3SetChartControlLoader(s3ChartControlLoader loader);
+// Runs the loader (the first time only); true when the library came in, else
+// false with the reason.
+bool s3LoadChartControl(s3String& reason);
+// winvyx's loader: the module "libwinvyxchart.so" beside the program.
+bool s3LoadChartModule(s3String& reason);
 
 // A COLORREF as the control reads it: palette entries (flag 0x01000000) from
 // the control's palette of 16 colours.

@@ -1,4 +1,6 @@
-#include "testaus/s3testsplitter.h"
+#include "s3testsplitter.h"
+
+#include "testaus/s3testsplitteropener.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -144,3 +146,10 @@ testSplitter* showTestSplitter()
     window->show();
     return window;
 }
+
+namespace {
+// The window is there as soon as the library is: in the programs that link it
+// and in winvyx once it has loaded the module.
+const bool g_testSplitterRegistered =
+    (s3RegisterTestSplitter([] { return static_cast<QWidget*>(showTestSplitter()); }), true);
+} // namespace

@@ -1,0 +1,1503 @@
+#include "s3qtchartcontrol.h"
+
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGraphicsLayout>
+#include <QGraphicsRectItem>
+#include <QGuiApplication>
+#include <QGraphicsSimpleTextItem>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QStackedLayout>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QToolTip>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QCandlestickSeries>
+#include <QtCharts/QCandlestickSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPercentBarSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPolarChart>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QSplineSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QHorizontalPercentBarSeries>
+#include <QtCharts/QHorizontalStackedBarSeries>
+#include <QtDataVisualization/Q3DBars>
+#include <QtDataVisualization/Q3DCamera>
+#include <QtDataVisualization/Q3DSurface>
+#include <QtDataVisualization/QBar3DSeries>
+#include <QtDataVisualization/QSurface3DSeries>
+
+#include <core/s3messagedictionary.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace QtCharts;
+
+namespace {
+
+constexpr std::uint32_t kPaletteFlag = 0x01000000;
+
+bool shown(double value)
+{
+    return value != s3ChartNoValue && std::isfinite(value);
+}
+
+// Whether an OpenGL context can be made here; the 3D kinds need one.
+bool openGlRenders()
+{
+    static const bool renders = [] {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+            QGuiApplication::platformName() == QLatin1String("minimal"))
+            return false;
+        QOpenGLContext context;
+        if (!context.create())
+            return false;
+        QOffscreenSurface surface;
+        surface.create();
+        return surface.isValid() && context.makeCurrent(&surface);
+    }();
+    return renders;
+}
+
+// A bubble's diameter in pixels: its area follows its size (control series 1)
+// against the largest of the chart.
+double bubbleDiameter(const s3ChartData& d, int point)
+{
+    double largest = 0;
+    for (int p = 0; p < d.tablePoints; ++p)
+        if (shown(d.value(1, p)))
+            largest = std::max(largest, std::abs(d.value(1, p)));
+    const double size = d.value(1, point);
+    if (largest <= 0 || !shown(size))
+        return 6;
+    return 6 + 42 * std::sqrt(std::abs(size) / largest);
+}
+
+// Whether the chart's X axis runs down the side: Gantt rows, horizontal bars.
+bool across(const s3ChartData& d)
+{
+    using namespace s3ChartKind;
+    const bool bars = d.gallery == Bar || d.gallery == Cube || d.gallery == Pyramid || d.gallery == Pareto;
+    return d.gallery == Gantt || (d.horizontal && bars);
+}
+
+bool isThreeD(const s3ChartData& d)
+{
+    using namespace s3ChartKind;
+    return d.gallery == Surface || d.gallery == Contour || d.gallery == Cube || d.gallery == Pyramid ||
+           (d.gallery == Bar && d.threeD == 1);
+}
+
+} // namespace
+
+namespace {
+// A chart that goes hands its series and axes to deleteLater(), which no event
+// loop may run again: they go with it here instead.
+void deleteChartContents(QChart* chart)
+{
+    if (!chart)
+        return;
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+}
+} // namespace
+
+// The Qt Charts view of the control; its mouse input becomes the control's events.
+namespace {
+
+// Category labels too wide for their place stand upright instead of ending in
+// "…" (unless the chart file gives an angle of its own), and an axis title
+// longer than its axis takes a smaller font, down to seven points.
+void fitAxisTexts(QChart* chart, int givenAngle)
+{
+    const QRectF plot = chart->plotArea();
+    if (plot.width() <= 0 || plot.height() <= 0)
+        return;
+    for (QAbstractAxis* axis : chart->axes()) {
+        const bool horizontal = axis->orientation() == Qt::Horizontal;
+        auto* categories = qobject_cast<QBarCategoryAxis*>(axis);
+        if (categories != nullptr && horizontal && givenAngle == 0 && categories->count() > 0) {
+            const QFontMetrics metrics(categories->labelsFont());
+            int widest = 0;
+            for (const QString& label : categories->categories())
+                widest = qMax(widest, metrics.horizontalAdvance(label));
+            const qreal room = plot.width() / categories->count();
+            const int wanted = widest + 2 * metrics.averageCharWidth() > room ? -90 : 0;
+            if (categories->labelsAngle() != wanted)
+                categories->setLabelsAngle(wanted);
+        }
+        if (axis->titleText().isEmpty())
+            continue;
+        const qreal length = horizontal ? plot.width() : plot.height();
+        QFont font = axis->titleFont();
+        const QFont before = font;
+        while (QFontMetrics(font).horizontalAdvance(axis->titleText()) > length && font.pointSizeF() > 7)
+            font.setPointSizeF(qMax(7.0, font.pointSizeF() - 1));
+        if (font != before)
+            axis->setTitleFont(font);
+    }
+}
+
+} // namespace
+
+class s3ChartView : public QChartView
+{
+public:
+    s3ChartView(s3QtChartControl* control, QWidget* parent) : QChartView(parent), m_control(control)
+    {
+        setRenderHint(QPainter::Antialiasing);
+        setMouseTracking(true);
+        setObjectName(QStringLiteral("chartView"));
+    }
+    ~s3ChartView() override { deleteChartContents(chart()); }
+    void layoutGantt();
+
+    QVector<QGraphicsRectItem*> bars;
+    QVector<QPair<int, int>> barCells; // control series and point of each bar
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (m_control->m_zooming)
+            return QChartView::mousePressEvent(e);
+        if (e->button() == Qt::LeftButton)
+            m_control->mouseEvent(s3ChartEvent::LButtonDown, e->pos());
+        else if (e->button() == Qt::RightButton)
+            m_control->mouseEvent(s3ChartEvent::RButtonDown, e->pos());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (m_control->m_zooming)
+            return QChartView::mouseMoveEvent(e);
+        m_control->mouseEvent(s3ChartEvent::MouseMoving, e->pos());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (m_control->m_zooming)
+            return QChartView::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton)
+            m_control->mouseEvent(s3ChartEvent::LButtonUp, e->pos());
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            m_control->mouseEvent(s3ChartEvent::LButtonDblClk, e->pos());
+    }
+    bool viewportEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            m_control->mouseEvent(s3ChartEvent::GetTip, help->pos());
+            if (m_control->m_tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), m_control->m_tip, this);
+            return true;
+        }
+        return QChartView::viewportEvent(e);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QChartView::resizeEvent(e);
+        layoutGantt();
+    }
+
+private:
+    s3QtChartControl* m_control;
+};
+
+void s3ChartView::layoutGantt()
+{
+    QChart* c = chart();
+    if (bars.isEmpty() || c->series().isEmpty())
+        return;
+    QAbstractSeries* anchor = c->series().first();
+    const s3ChartData& d = m_control->m_data;
+    const double rowHeight = std::abs(c->mapToPosition(QPointF(0, 1), anchor).y() - c->mapToPosition(QPointF(0, 2), anchor).y());
+    const double thickness = std::max(2.0, rowHeight * m_control->m_volume / 100.0);
+    for (int i = 0; i < bars.size(); ++i) {
+        const int p = barCells[i].first, s = barCells[i].second;
+        const double start = d.startValue(p, s), end = d.value(p, s);
+        if (!shown(start) || !shown(end)) {
+            bars[i]->hide();
+            continue;
+        }
+        const QPointF a = c->mapToPosition(QPointF(std::min(start, end), s + 1), anchor);
+        const QPointF b = c->mapToPosition(QPointF(std::max(start, end), s + 1), anchor);
+        bars[i]->setRect(QRectF(a.x(), a.y() - thickness / 2, std::max(1.0, b.x() - a.x()), thickness));
+        bars[i]->show();
+    }
+}
+
+s3QtChartControl::s3QtChartControl(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("chartControl"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_toolbar = new QToolBar(box);
+    m_toolbar->setObjectName(QStringLiteral("chartToolbar"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolbar->setIconSize(QSize(16, 16));
+    // In the size of the chart's own texts: the tool bar serves the chart, not the window.
+    QFont small = m_toolbar->font();
+    small.setPointSize(8);
+    m_toolbar->setFont(small);
+    m_toolbar->hide();
+    column->addWidget(m_toolbar);
+    auto* shown = new QWidget(box);
+    m_stack = new QStackedLayout(shown);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(shown, 1);
+    m_view = new s3ChartView(this, shown);
+    m_stack->addWidget(m_view);
+    buildToolbar();
+    rebuild();
+}
+
+s3QtChartControl::~s3QtChartControl()
+{
+    delete m_menu.data();
+    if (m_toolbar)
+        delete m_toolbar->parentWidget();
+}
+
+void s3RegisterChartControl()
+{
+    s3ComRegisterClass(s3ChartClassId(), [](QWidget* parent) { return new s3QtChartControl(parent); });
+}
+
+namespace {
+// The class is there as soon as the library is: in the programs that link it
+// and in winvyx once it has loaded the module.
+const bool g_chartControlRegistered = (s3RegisterChartControl(), true);
+} // namespace
+
+QWidget* s3QtChartControl::widget() const
+{
+    return m_toolbar ? m_toolbar->parentWidget() : nullptr;
+}
+
+HRESULT s3QtChartControl::putProperty(const QString& name, const QVariant& value)
+{
+    s3ComObject::putProperty(name, value);
+    return S_OK;
+}
+
+void s3QtChartControl::clear()
+{
+    load(s3ChartData());
+}
+
+void s3QtChartControl::load(const s3ChartData& data)
+{
+    m_data = data;
+    m_dragSeries = m_dragPoint = -1;
+    m_selectedSeries = 0;
+    if (m_zooming)
+        runCommand(s3ChartCommand::Zoom);
+    // What the chart shows stays readable as the control's properties.
+    s3ComObject::putProperty(QStringLiteral("Gallery"), data.gallery);
+    s3ComObject::putProperty(QStringLiteral("Title"), data.title);
+    s3ComObject::putProperty(QStringLiteral("AxisX.Title"), data.axisX.title);
+    s3ComObject::putProperty(QStringLiteral("AxisY.Title"), data.axisY.title);
+    s3ComObject::putProperty(QStringLiteral("AllowDrag"), data.valueDragging);
+    s3ComObject::putProperty(QStringLiteral("Toolbar"), data.toolbar);
+    s3ComObject::putProperty(QStringLiteral("Stacked"), data.stacking);
+    s3ComObject::putProperty(QStringLiteral("Chart3D"), data.threeD == 1);
+    s3ComObject::putProperty(QStringLiteral("NSeries"), data.tableSeries);
+    s3ComObject::putProperty(QStringLiteral("NValues"), data.tablePoints);
+    rebuild();
+}
+
+void s3QtChartControl::setNativeLook(bool native)
+{
+    m_native = native;
+    rebuild();
+}
+
+void s3QtChartControl::setBackground(const QColor& color)
+{
+    m_background = color;
+    rebuild();
+}
+
+void s3QtChartControl::setValues(int series, int point, double start, double value)
+{
+    const int index = series * m_data.tablePoints + point;
+    if (series < 0 || point < 0 || point >= m_data.tablePoints || index >= m_data.values.size())
+        return;
+    m_data.values[index] = value;
+    if (index < m_data.startValues.size())
+        m_data.startValues[index] = start;
+    if (m_data.gallery == s3ChartKind::Gantt)
+        m_view->layoutGantt();
+    else
+        rebuild();
+}
+
+void s3QtChartControl::setVolume(int volume)
+{
+    m_volume = qBound(1, volume, 100);
+    s3ComObject::putProperty(QStringLiteral("Volume"), m_volume);
+    m_view->layoutGantt();
+}
+
+namespace {
+
+// The texts of the tool bar's buttons and of its menus' entries.
+enum Text : int {
+    TextGallery = 4670,
+    TextColor,
+    TextThreeD,
+    TextCluster,
+    TextZoom,
+    TextTools,
+    TextData,
+    TextOptions,
+    TextCopy,
+    TextSeriesLegend,
+    TextPointLegend,
+    TextPointLabels,
+    TextGridX,
+    TextBandsX,
+    TextShadow,
+    TextHorizontal,
+    TextLines,
+    TextBar,
+    TextCurve,
+    TextArea,
+    TextStep,
+    TextScatter,
+    TextPie,
+    TextDoughnut,
+    TextRadar,
+    TextPareto,
+};
+
+QString text(int number)
+{
+    return s3GetMessageText(number);
+}
+
+// The chart types the user may switch to in the tool bar: those that show
+// any series of values.
+struct GalleryChoice
+{
+    const char* type;
+    int text;
+};
+const GalleryChoice kGalleryChoices[] = {
+    {"LINES", TextLines},
+    {"BAR", TextBar},
+    {"CURVE", TextCurve},
+    {"AREA", TextArea},
+    {"STEP", TextStep},
+    {"SCATTER", TextScatter},
+    {"PIE", TextPie},
+    {"DOUGHNUT", TextDoughnut},
+    {"RADAR", TextRadar},
+    {"PARETO", TextPareto},
+};
+
+QIcon swatch(const QColor& color)
+{
+    QPixmap pixmap(14, 14);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+void s3QtChartControl::buildToolbar()
+{
+    struct Button
+    {
+        int command;
+        int text;
+        bool checkable;
+    };
+    // In the order the buttons stand; the copy and print commands have none
+    // until a host shows them.
+    const Button buttons[] = {
+        {s3ChartCommand::Gallery, TextGallery, false},
+        {s3ChartCommand::Color, TextColor, false},
+        {s3ChartCommand::ThreeDButton, TextThreeD, true},
+        {s3ChartCommand::Cluster, TextCluster, true},
+        {s3ChartCommand::Zoom, TextZoom, true},
+        {s3ChartCommand::Tools, TextTools, false},
+        {s3ChartCommand::DataEditor, TextData, true},
+        {s3ChartCommand::Options, TextOptions, false},
+        {s3ChartCommand::Copy, TextCopy, false},
+    };
+    for (const Button& b : buttons) {
+        QAction* action = m_toolbar->addAction(text(b.text));
+        action->setCheckable(b.checkable);
+        action->setObjectName(QStringLiteral("chartCommand%1").arg(b.command, 0, 16));
+        Command& c = m_commands[b.command];
+        c.action = action;
+        c.runs = b.command == s3ChartCommand::ThreeDButton ? s3ChartCommand::ThreeD : b.command;
+        const int command = b.command;
+        QObject::connect(action, &QAction::triggered, m_toolbar, [this, command] {
+            const auto it = m_commands.find(command);
+            if (it != m_commands.end())
+                runCommand(it->second.runs);
+        });
+    }
+}
+
+void s3QtChartControl::setToolbarVisible(bool on)
+{
+    m_toolbarOn = on;
+    s3ComObject::putProperty(QStringLiteral("Toolbar"), on);
+    m_toolbar->setVisible(on);
+}
+
+void s3QtChartControl::setCommandEnabled(int command, bool on)
+{
+    Command& c = m_commands[command];
+    c.enabled = on;
+    s3ComObject::putProperty(QStringLiteral("Command.%1.Enabled").arg(command, 0, 16), on);
+    // A button runs the command it carries: its state follows that command.
+    for (auto& entry : m_commands)
+        if (entry.second.action && entry.second.runs == command)
+            entry.second.action->setEnabled(on);
+}
+
+void s3QtChartControl::setButtonVisible(int command, bool on)
+{
+    Command& c = m_commands[command];
+    c.visible = on;
+    s3ComObject::putProperty(QStringLiteral("Command.%1.Visible").arg(command, 0, 16), on);
+    if (c.action)
+        c.action->setVisible(on);
+}
+
+void s3QtChartControl::setButtonCommand(int button, int command)
+{
+    Command& c = m_commands[button];
+    c.runs = command;
+    s3ComObject::putProperty(QStringLiteral("Command.%1.Runs").arg(button, 0, 16), command);
+    if (c.action)
+        c.action->setEnabled(commandEnabled(command));
+}
+
+void s3QtChartControl::setCommandStyle(int command, int style)
+{
+    s3ComObject::putProperty(QStringLiteral("Command.%1.Style").arg(command, 0, 16), style);
+}
+
+bool s3QtChartControl::commandEnabled(int command) const
+{
+    const auto it = m_commands.find(command);
+    return it == m_commands.end() || it->second.enabled;
+}
+
+QAction* s3QtChartControl::buttonAction(int command) const
+{
+    const auto it = m_commands.find(command);
+    return it == m_commands.end() ? nullptr : it->second.action;
+}
+
+QMenu* s3QtChartControl::openMenu() const
+{
+    return m_menu && m_menu->isVisible() ? m_menu.data() : nullptr;
+}
+
+bool s3QtChartControl::runCommand(int command)
+{
+    if (!commandEnabled(command))
+        return false;
+    s3ChartData& d = m_data;
+    switch (command) {
+    case s3ChartCommand::ThreeD:
+        d.threeD = d.threeD == 1 ? 0 : 1;
+        break;
+    case s3ChartCommand::Cluster:
+        d.clustered = !d.clustered;
+        break;
+    case s3ChartCommand::Zoom:
+        m_zooming = !m_zooming;
+        m_view->setRubberBand(m_zooming ? QChartView::RectangleRubberBand : QChartView::NoRubberBand);
+        if (!m_zooming)
+            m_view->chart()->zoomReset();
+        if (QAction* a = buttonAction(s3ChartCommand::Zoom))
+            a->setChecked(m_zooming);
+        return true;
+    case s3ChartCommand::DataEditor:
+        if (!m_grid) {
+            m_grid = new QTableWidget(widget());
+            m_grid->setObjectName(QStringLiteral("chartData"));
+            m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            static_cast<QVBoxLayout*>(widget()->layout())->addWidget(m_grid);
+        }
+        m_grid->setVisible(!m_grid->isVisible());
+        fillDataGrid();
+        if (QAction* a = buttonAction(s3ChartCommand::DataEditor))
+            a->setChecked(m_grid->isVisible());
+        return true;
+    case s3ChartCommand::Copy:
+        QGuiApplication::clipboard()->setImage(m_view->grab().toImage());
+        return true;
+    case s3ChartCommand::Gallery:
+    case s3ChartCommand::Color:
+    case s3ChartCommand::Tools:
+    case s3ChartCommand::Options:
+        showMenu(command);
+        return true;
+    default:
+        return false;
+    }
+    rebuild();
+    return true;
+}
+
+void s3QtChartControl::showMenu(int command)
+{
+    delete m_menu.data();
+    m_menu = new QMenu(widget());
+    m_menu->setObjectName(QStringLiteral("chartMenu%1").arg(command, 0, 16));
+    m_menu->setAttribute(Qt::WA_DeleteOnClose);
+    s3ChartData& d = m_data;
+    auto toggle = [this](int label, bool on, std::function<void(bool)> set) {
+        QAction* a = m_menu->addAction(text(label));
+        a->setCheckable(true);
+        a->setChecked(on);
+        QObject::connect(a, &QAction::toggled, m_toolbar, [this, set](bool checked) {
+            set(checked);
+            rebuild();
+        });
+    };
+    switch (command) {
+    case s3ChartCommand::Gallery:
+        for (const GalleryChoice& choice : kGalleryChoices) {
+            const s3ChartTypeInfo* type = s3FindChartType(QLatin1String(choice.type));
+            QAction* a = m_menu->addAction(text(choice.text));
+            a->setCheckable(true);
+            a->setChecked(d.typeBit == type->bit);
+            QObject::connect(a, &QAction::triggered, m_toolbar, [this, type] { setGallery(*type); });
+        }
+        break;
+    case s3ChartCommand::Color:
+        for (int i = 0; i < 16; ++i) {
+            const std::uint32_t color = 0x01000000u | std::uint32_t(i);
+            QAction* a = m_menu->addAction(swatch(s3ChartColor(color)), QString());
+            QObject::connect(a, &QAction::triggered, m_toolbar, [this, color] {
+                // The colour goes to the series whose point was clicked last.
+                s3ChartData& data = m_data;
+                if (data.colorsPerPoint || data.gallery == s3ChartKind::Gantt)
+                    return;
+                data.colors.resize(std::max(int(data.colors.size()), data.tableSeries));
+                if (m_selectedSeries < data.colors.size())
+                    data.colors[m_selectedSeries] = color;
+                data.seriesColorsGiven = true;
+                rebuild();
+            });
+        }
+        break;
+    case s3ChartCommand::Tools:
+        toggle(TextSeriesLegend, d.seriesLegendOn, [this](bool on) { m_data.seriesLegendOn = on; });
+        toggle(TextPointLegend, d.pointLegend, [this](bool on) { m_data.pointLegend = on; });
+        toggle(TextPointLabels, d.pointLabels, [this](bool on) { m_data.pointLabels = on; });
+        toggle(TextGridX, d.gridX & 1, [this](bool on) { m_data.gridX = (m_data.gridX & 2) | (on ? 1 : 0); });
+        toggle(TextBandsX, d.gridX & 2, [this](bool on) { m_data.gridX = (m_data.gridX & 1) | (on ? 2 : 0); });
+        toggle(TextShadow, d.shadow, [this](bool on) { m_data.shadow = on; });
+        break;
+    case s3ChartCommand::Options:
+        toggle(TextThreeD, d.threeD == 1, [this](bool on) { m_data.threeD = on ? 1 : 0; });
+        toggle(TextCluster, d.clustered, [this](bool on) { m_data.clustered = on; });
+        toggle(TextHorizontal, d.horizontal, [this](bool on) { m_data.horizontal = on; });
+        break;
+    default:
+        break;
+    }
+    QWidget* button = nullptr;
+    if (QAction* a = buttonAction(command))
+        button = m_toolbar->widgetForAction(a);
+    const QPoint at = button && button->isVisible() ? button->mapToGlobal(QPoint(0, button->height()))
+                                                    : m_view->mapToGlobal(QPoint(0, 0));
+    m_menu->popup(at);
+}
+
+void s3QtChartControl::showContextMenu(const QPoint& pixel)
+{
+    delete m_menu.data();
+    m_menu = new QMenu(widget());
+    m_menu->setObjectName(QStringLiteral("chartContextMenu"));
+    m_menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menus of the tool bar that the chart offers, the options among them once enabled.
+    const struct
+    {
+        int command, text;
+    } entries[] = {{s3ChartCommand::Gallery, TextGallery},
+                   {s3ChartCommand::Color, TextColor},
+                   {s3ChartCommand::Tools, TextTools},
+                   {s3ChartCommand::Options, TextOptions}};
+    for (const auto& e : entries) {
+        const auto it = m_commands.find(e.command);
+        const bool offered = it != m_commands.end() && it->second.enabled &&
+                             (it->second.visible || e.command == s3ChartCommand::Options);
+        if (!offered || !m_toolbarOn)
+            continue;
+        const int command = e.command;
+        QObject::connect(m_menu->addAction(text(e.text)), &QAction::triggered, m_toolbar,
+                         [this, command] { QMetaObject::invokeMethod(
+                                               m_toolbar, [this, command] { showMenu(command); }, Qt::QueuedConnection); });
+    }
+    if (m_menu->isEmpty()) {
+        delete m_menu.data();
+        return;
+    }
+    m_menu->popup(m_view->viewport()->mapToGlobal(pixel));
+}
+
+void s3QtChartControl::setGallery(const s3ChartTypeInfo& type)
+{
+    if (m_data.typeBit == type.bit)
+        return;
+    m_data.gallery = type.gallery;
+    m_data.typeBit = type.bit;
+    m_data.typeName = QLatin1String(type.name);
+    s3ComObject::putProperty(QStringLiteral("Gallery"), type.gallery);
+    rebuild();
+    fire(s3ChartEvent::ChangeType, {short(type.gallery)});
+}
+
+void s3QtChartControl::fillDataGrid()
+{
+    if (!m_grid || !m_grid->isVisible())
+        return;
+    const s3ChartData& d = m_data;
+    m_grid->clear();
+    m_grid->setRowCount(d.tableSeries);
+    m_grid->setColumnCount(d.tablePoints);
+    QStringList rows, columns;
+    for (int s = 0; s < d.tableSeries; ++s)
+        rows << (s < d.series.size() ? d.series.at(s).name : QString::number(s + 1));
+    for (int p = 0; p < d.tablePoints; ++p)
+        columns << (p < d.axisX.labels.size() ? d.axisX.labels.at(p) : QString::number(p + 1));
+    m_grid->setVerticalHeaderLabels(rows);
+    m_grid->setHorizontalHeaderLabels(columns);
+    for (int s = 0; s < d.tableSeries; ++s)
+        for (int p = 0; p < d.tablePoints; ++p) {
+            const double v = d.value(s, p);
+            m_grid->setItem(s, p, new QTableWidgetItem(shown(v) ? QString::number(v, 'g', 6) : QString()));
+        }
+}
+
+namespace {
+
+// One rebuild of the chart, in parts by what they build: the chart with its
+// title and background, the 3D view, the series of each kind with their axes,
+// the grid of the X axis, the axis fonts, constant lines and stripes. The
+// parts share the control's data, the point labels and the points of the line
+// kinds, which the chart gets only once it has its size.
+struct ChartBuilder
+{
+    ChartBuilder(const s3ChartData& data, bool nativeLook, const QColor& background)
+        : d(data), native(nativeLook), polar(data.gallery == s3ChartKind::Radar), S(data.tableSeries),
+          P(data.tablePoints)
+    {
+        makeChart(background);
+        makeCategories();
+    }
+
+    const s3ChartData& d;
+    const bool native;
+    const bool polar;
+    const int S, P;
+    QChart* chart = nullptr;
+    // Point labels, for the kinds that name their points.
+    QStringList categories;
+    // Points of the line kinds, given last.
+    QVector<QPair<QXYSeries*, QVector<QPointF>>> pending;
+
+    void makeChart(const QColor& background)
+    {
+        using namespace s3ChartKind;
+        chart = polar ? new QPolarChart : new QChart;
+        chart->setTheme(native ? QChart::ChartThemeLight : QChart::ChartThemeQt);
+        chart->setAnimationOptions(QChart::NoAnimation);
+        const QColor back = d.hasBackColor ? s3ChartColor(d.backColor) : background;
+        chart->setBackgroundBrush(back);
+        chart->setBackgroundRoundness(native ? 0 : 4);
+        chart->setDropShadowEnabled(d.shadow);
+        chart->setTitle(QString(d.title).replace(QLatin1String("\r\n"), QLatin1String("<br>")));
+        QFont titleFont = chart->titleFont();
+        titleFont.setBold(true);
+        titleFont.setPointSize(native ? 9 : 11);
+        chart->setTitleFont(titleFont);
+        if (!d.picture.isEmpty()) {
+            chart->setPlotAreaBackgroundBrush(QBrush(QPixmap(d.picture)));
+            chart->setPlotAreaBackgroundVisible(true);
+        }
+        chart->legend()->setVisible(d.seriesLegendOn || d.pointLegend);
+        chart->legend()->setAlignment(Qt::AlignBottom);
+    }
+
+    void makeCategories()
+    {
+        using namespace s3ChartKind;
+        // Long series without labels get a plain value axis.
+        constexpr int kMostCategories = 500;
+        if (d.gallery == Lines && d.axisX.labels.isEmpty() && P > kMostCategories)
+            return;
+        categories.reserve(P);
+        for (int p = 0; p < P; ++p)
+            categories << (p < d.axisX.labels.size() ? d.axisX.labels.at(p) : QString::number(p + 1));
+    }
+
+    QString seriesName(int s) const { return s < d.series.size() ? d.series.at(s).name : QString(); }
+
+    QColor seriesColor(int s, int p) const
+    {
+        using namespace s3ChartKind;
+        if (d.colorsPerPoint) {
+            const int n = d.colors.size() / std::max(1, P);
+            const int index = (d.gallery == Pie || d.gallery == Gantt) ? s * P + p : p * n + s;
+            return s3ChartColor(d.colors.value(index));
+        }
+        if (s < d.colors.size() && d.seriesColorsGiven)
+            return s3ChartColor(d.colors.at(s));
+        return QColor();
+    }
+
+    QValueAxis* valueAxis(const s3ChartAxis& a) const
+    {
+        auto* axis = new QValueAxis(chart);
+        axis->setTitleText(QString(a.title).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+        axis->setLabelFormat(QStringLiteral("%.") + QString::number(a.decimals) + QStringLiteral("f"));
+        axis->setLabelsAngle(-a.angle);
+        axis->setMinorGridLineVisible(a.minorGrid);
+        if (a.minorStep > 0 && a.step > 0)
+            axis->setMinorTickCount(std::max(0, int(a.step / a.minorStep) - 1));
+        return axis;
+    }
+
+    static void fixRange(QValueAxis* axis, const s3ChartAxis& a)
+    {
+        if (a.minMaxSet)
+            axis->setRange(a.min, a.max);
+        else
+            axis->applyNiceNumbers();
+        if (a.scrollTo > a.scrollFrom)
+            axis->setRange(a.scrollFrom, a.scrollTo);
+        if (a.step > 0) {
+            const int ticks = int((axis->max() - axis->min()) / a.step) + 1;
+            if (ticks >= 2 && ticks <= 50)
+                axis->setTickCount(ticks);
+        }
+    }
+
+    // The 3D view of the 3D kinds where OpenGL renders; null otherwise.
+    QWidget* makeThreeD() const
+    {
+        using namespace s3ChartKind;
+        QWidget* threeD = nullptr;
+        if (isThreeD(d) && openGlRenders()) {
+            using namespace QtDataVisualization;
+            if (d.gallery == Surface || d.gallery == Contour) {
+                auto* graph = new Q3DSurface;
+                auto* series = new QSurface3DSeries;
+                auto* rows = new QSurfaceDataArray;
+                for (int s = 0; s < S; ++s) {
+                    auto* row = new QSurfaceDataRow(P);
+                    for (int p = 0; p < P; ++p)
+                        (*row)[p].setPosition(QVector3D(p, shown(d.value(s, p)) ? float(d.value(s, p)) : 0.f, s));
+                    rows->append(row);
+                }
+                series->dataProxy()->resetArray(rows);
+                series->setDrawMode(d.gallery == Contour ? QSurface3DSeries::DrawWireframe
+                                                         : QSurface3DSeries::DrawSurfaceAndWireframe);
+                if (d.gallery == Contour)
+                    graph->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetDirectlyAbove);
+                graph->addSeries(series);
+                threeD = QWidget::createWindowContainer(graph);
+            } else {
+                auto* graph = new Q3DBars;
+                auto* series = new QBar3DSeries;
+                series->setMesh(d.gallery == Pyramid ? QAbstract3DSeries::MeshPyramid : QAbstract3DSeries::MeshBevelBar);
+                auto* rows = new QBarDataArray;
+                QStringList rowLabels;
+                for (int s = 0; s < S; ++s) {
+                    auto* row = new QBarDataRow(P);
+                    for (int p = 0; p < P; ++p)
+                        (*row)[p].setValue(shown(d.value(s, p)) ? float(d.value(s, p)) : 0.f);
+                    rows->append(row);
+                    rowLabels << seriesName(s);
+                }
+                series->dataProxy()->resetArray(rows, rowLabels, categories);
+                graph->addSeries(series);
+                threeD = QWidget::createWindowContainer(graph);
+            }
+            threeD->setObjectName(QStringLiteral("chart3D"));
+        }
+        return threeD;
+    }
+
+    // The series of the data's kind; the kind they are drawn as.
+    int addSeries(QVector<QGraphicsRectItem*>& bars, QVector<QPair<int, int>>& barCells)
+    {
+        using namespace s3ChartKind;
+        // Price charts need their four price series; with fewer they draw as lines.
+        const bool prices = (d.gallery == HighLowClose || d.gallery == OpenHighLowClose || d.gallery == Candlestick) && S >= 4;
+        const int drawn = prices || (d.gallery != HighLowClose && d.gallery != OpenHighLowClose && d.gallery != Candlestick)
+                              ? d.gallery
+                              : int(Lines);
+        switch (drawn) {
+        case Pie:
+        case Doughnut: addPie(); break;
+        case Bar:
+        case Cube:
+        case Pyramid:
+        case Pareto: addBars(); break;
+        case HighLowClose:
+        case OpenHighLowClose:
+        case Candlestick: addPrices(); break;
+        case Gantt: addGantt(bars, barCells); break;
+        default: addLines(); break;
+        }
+        return drawn;
+    }
+
+    void addPie()
+    {
+        using namespace s3ChartKind;
+        auto* pie = new QPieSeries;
+        if (d.gallery == Doughnut)
+            pie->setHoleSize(0.35);
+        pie->setPieSize(0.7);
+        for (int p = 0; p < P; ++p) {
+            const double v = S > 0 ? d.value(0, p) : 0;
+            if (!shown(v) || v <= 0)
+                continue;
+            QPieSlice* slice = pie->append(categories.at(p), v);
+            // The label names the slice, beside it and in the point legend.
+            slice->setLabelVisible(d.pointLabels);
+            slice->setLabel(categories.at(p));
+            const QColor color = seriesColor(0, p);
+            if (color.isValid())
+                slice->setBrush(color);
+        }
+        chart->addSeries(pie);
+    }
+
+    void addBars()
+    {
+        using namespace s3ChartKind;
+        if (S == 0)
+            return;
+        QAbstractBarSeries* bars = nullptr;
+        if (d.horizontal)
+            bars = d.stacking == 1   ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+                   : d.stacking == 2 ? static_cast<QAbstractBarSeries*>(new QHorizontalPercentBarSeries)
+                                     : static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries);
+        else
+            bars = d.stacking == 1   ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
+                   : d.stacking == 2 ? static_cast<QAbstractBarSeries*>(new QPercentBarSeries)
+                                     : static_cast<QAbstractBarSeries*>(new QBarSeries);
+        for (int s = 0; s < S; ++s) {
+            auto* set = new QBarSet(seriesName(s));
+            QList<qreal> values;
+            values.reserve(P);
+            for (int p = 0; p < P; ++p)
+                values << (shown(d.value(s, p)) ? d.value(s, p) : 0);
+            set->append(values);
+            const QColor color = seriesColor(s, 0);
+            if (color.isValid())
+                set->setColor(color);
+            bars->append(set);
+        }
+        chart->addSeries(bars);
+        bars->setLabelsVisible(d.pointLabels);
+        auto* x = new QBarCategoryAxis(chart);
+        x->append(categories);
+        x->setTitleText(d.axisX.title);
+        x->setLabelsAngle(-d.axisX.angle);
+        auto* y = valueAxis(d.axisY);
+        chart->addAxis(x, d.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+        chart->addAxis(y, d.horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+        bars->attachAxis(x);
+        bars->attachAxis(y);
+        if (d.gallery == Pareto && S > 0 && !d.horizontal) {
+            auto* sum = new QLineSeries;
+            sum->setName(seriesName(0));
+            double total = 0;
+            for (int p = 0; p < P; ++p) {
+                total += shown(d.value(0, p)) ? d.value(0, p) : 0;
+                sum->append(p, total);
+            }
+            chart->addSeries(sum);
+            sum->attachAxis(x);
+            sum->attachAxis(y);
+        }
+        fixRange(y, d.axisY);
+    }
+
+    void addPrices()
+    {
+        // The four control series are low (0), open (1), close (2) and high (3).
+        auto* candles = new QCandlestickSeries;
+        candles->setIncreasingColor(QColor(0x3c9a47));
+        candles->setDecreasingColor(QColor(0xd05a2a));
+        for (int p = 0; p < P && S >= 4; ++p) {
+            auto v = [&](int s) { return shown(d.value(s, p)) ? d.value(s, p) : 0; };
+            candles->append(new QCandlestickSet(v(1), v(3), v(0), v(2), p));
+        }
+        chart->addSeries(candles);
+        auto* x = new QBarCategoryAxis(chart);
+        x->append(categories);
+        auto* y = valueAxis(d.axisY);
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+        candles->attachAxis(x);
+        candles->attachAxis(y);
+        fixRange(y, d.axisY);
+    }
+
+    void addGantt(QVector<QGraphicsRectItem*>& bars, QVector<QPair<int, int>>& barCells)
+    {
+        using namespace s3ChartKind;
+        // Rows down the side (row 1 on top), values along the bottom; the bars
+        // are items on the chart's own scene, placed by the axes.
+        double lo = 0, hi = 1;
+        bool any = false;
+        for (int i = 0; i < d.values.size(); ++i)
+            for (double v : {d.values.at(i), d.startValues.value(i, s3ChartNoValue)})
+                if (shown(v)) {
+                    lo = any ? std::min(lo, v) : v;
+                    hi = any ? std::max(hi, v) : v;
+                    any = true;
+                }
+        const int rows = std::max(1, P);
+        auto* anchor = new QLineSeries;
+        anchor->append(lo, 0.5);
+        anchor->append(hi, rows + 0.5);
+        anchor->setPen(Qt::NoPen);
+        chart->addSeries(anchor);
+        auto* x = valueAxis(d.axisY);
+        // The rows are the control's X axis: its grid lines run between them.
+        auto* y = new QCategoryAxis(chart);
+        y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        y->setStartValue(0.5);
+        for (int s = 0; s < P; ++s)
+            y->append(s < d.axisX.labels.size() && !d.axisX.labels.at(s).isEmpty() ? d.axisX.labels.at(s)
+                                                                                   : QString::number(s + 1),
+                      s + 1.5);
+        y->setRange(0.5, rows + 0.5);
+        y->setReverse(true);
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+        anchor->attachAxis(x);
+        anchor->attachAxis(y);
+        x->setRange(lo, hi);
+        fixRange(x, d.axisY);
+        chart->legend()->setVisible(false);
+        for (int p = 0; p < S; ++p)
+            for (int s = 0; s < P; ++s) {
+                auto* bar = new QGraphicsRectItem(chart);
+                const bool preview = d.changeMode != 0 && p == 0;
+                QColor color = seriesColor(s, p);
+                if (!color.isValid())
+                    color = s3ChartColor(d.colors.value(p, kPaletteFlag | 1));
+                bar->setBrush(preview ? QBrush(Qt::NoBrush) : QBrush(color));
+                bar->setPen(preview ? QPen(Qt::black, 1, Qt::DashLine) : QPen(color.darker(130)));
+                bar->setZValue(preview ? 20 : 10);
+                bars << bar;
+                barCells << qMakePair(p, s);
+            }
+    }
+
+    // The line, curve, area, scatter, bubble, step and radar kinds.
+    void addLines()
+    {
+        using namespace s3ChartKind;
+        if (S == 0)
+            return;
+        const bool plainX = d.gallery == Bubble || d.gallery == Scatter || d.gallery == Area ||
+                            d.gallery == CurveArea || categories.isEmpty();
+        QValueAxis* xValues = plainX ? valueAxis(d.axisX) : nullptr;
+        QAbstractAxis* xAxis = xValues;
+        if (!plainX) {
+            auto* x = new QBarCategoryAxis(chart);
+            x->append(categories);
+            x->setTitleText(d.axisX.title);
+            x->setLabelsAngle(-d.axisX.angle);
+            xAxis = x;
+        }
+        auto* y = valueAxis(d.axisY);
+        if (polar) {
+            static_cast<QPolarChart*>(chart)->addAxis(xAxis, QPolarChart::PolarOrientationAngular);
+            static_cast<QPolarChart*>(chart)->addAxis(y, QPolarChart::PolarOrientationRadial);
+        } else {
+            chart->addAxis(xAxis, Qt::AlignBottom);
+            chart->addAxis(y, Qt::AlignLeft);
+        }
+        if (d.gallery == Bubble) {
+            // Each bubble a marker of its own, its area in proportion to its size.
+            QColor first;
+            for (int p = 0; p < P; ++p) {
+                const double v = d.value(0, p);
+                if (!shown(v))
+                    continue;
+                auto* bubble = new QScatterSeries;
+                bubble->setName(seriesName(0));
+                bubble->setMarkerSize(bubbleDiameter(d, p));
+                bubble->append(d.xValues.value(p), v);
+                chart->addSeries(bubble);
+                bubble->attachAxis(xAxis);
+                bubble->attachAxis(y);
+                QColor color = d.colorsPerPoint ? seriesColor(0, p) : seriesColor(0, 0);
+                if (!color.isValid())
+                    color = first.isValid() ? first : bubble->color();
+                if (!first.isValid())
+                    first = color;
+                color.setAlpha(200);
+                bubble->setColor(color);
+                bubble->setBorderColor(color.darker(130));
+                if (d.pointLabels) {
+                    bubble->setPointLabelsFormat(QStringLiteral("@yPoint"));
+                    bubble->setPointLabelsVisible(true);
+                }
+            }
+            const auto markers = chart->legend()->markers();
+            for (int i = 1; i < markers.size(); ++i)
+                markers.at(i)->setVisible(false);
+            // Axes shared by one-point series find no range of their own:
+            // the bubbles' centres with room for the bubbles round them.
+            double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+            bool any = false;
+            for (int p = 0; p < P; ++p) {
+                const double x = d.xValues.value(p), v = d.value(0, p);
+                if (!shown(v) || !shown(x))
+                    continue;
+                x0 = any ? std::min(x0, x) : x;
+                x1 = any ? std::max(x1, x) : x;
+                y0 = any ? std::min(y0, v) : v;
+                y1 = any ? std::max(y1, v) : v;
+                any = true;
+            }
+            if (any) {
+                const double padX = x1 > x0 ? (x1 - x0) * 0.2 : 1, padY = y1 > y0 ? (y1 - y0) * 0.2 : 1;
+                xValues->setRange(x0 - padX, x1 + padX);
+                y->setRange(y0 - padY, y1 + padY);
+            }
+        }
+        const int shownSeries = d.gallery == Bubble ? 0 : S;
+        QRectF bounds;
+        bool anyBound = false;
+        for (int s = 0; s < shownSeries; ++s) {
+            const QString type = s < d.series.size() ? d.series.at(s).typeName : QString();
+            const s3ChartTypeInfo* own = type.isEmpty() ? nullptr : s3FindChartType(type);
+            const int kind = own ? own->gallery : d.gallery;
+            QXYSeries* line = nullptr;
+            if (kind == Scatter || kind == Bubble)
+                line = new QScatterSeries;
+            else if (kind == Curve || kind == CurveArea)
+                line = new QSplineSeries;
+            else
+                line = new QLineSeries;
+            line->setName(seriesName(s));
+            QVector<QPointF> points;
+            points.reserve(kind == Step ? 2 * P : P);
+            for (int p = 0; p < P; ++p) {
+                const double v = d.value(s, p);
+                if (!shown(v))
+                    continue;
+                const double xv = d.gallery == Bubble ? d.xValues.value(p) : p;
+                if (kind == Step && !points.isEmpty())
+                    points.append(QPointF(xv, points.last().y()));
+                points.append(QPointF(xv, v));
+            }
+            // The points come once the chart has its size and its axes their
+            // ranges: each change before would lay out every point again.
+            for (const QPointF& at : points) {
+                if (!anyBound) {
+                    bounds = QRectF(at, QSizeF(0, 0));
+                    anyBound = true;
+                }
+                bounds.setLeft(std::min(bounds.left(), at.x()));
+                bounds.setRight(std::max(bounds.right(), at.x()));
+                bounds.setTop(std::min(bounds.top(), at.y()));
+                bounds.setBottom(std::max(bounds.bottom(), at.y()));
+            }
+            pending.append(qMakePair(line, points));
+            const QColor color = seriesColor(s, 0);
+            if (color.isValid())
+                line->setColor(color);
+            line->setPointsVisible(d.marker != 0 || (s < d.series.size() && !d.series.at(s).marker.isEmpty()));
+            if (kind == Area || kind == CurveArea) {
+                // An area series keeps its boundary lines but does not own them.
+                auto* area = new QAreaSeries(static_cast<QLineSeries*>(line));
+                line->setParent(area);
+                area->setName(seriesName(s));
+                if (color.isValid())
+                    area->setColor(color);
+                chart->addSeries(area);
+                area->attachAxis(xAxis);
+                area->attachAxis(y);
+                if (d.pointLabels) {
+                    area->setPointLabelsFormat(QStringLiteral("@yPoint"));
+                    area->setPointLabelsVisible(true);
+                }
+            } else {
+                if (d.pointLabels) {
+                    line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+                    line->setPointLabelsVisible(true);
+                }
+                chart->addSeries(line);
+                line->attachAxis(xAxis);
+                line->attachAxis(y);
+                // After the theme gave the series its colour: a pen set before keeps black.
+                if (s < d.series.size() && d.series.at(s).lineWidth > 0) {
+                    QPen pen = line->pen();
+                    pen.setWidth(d.series.at(s).lineWidth);
+                    line->setPen(pen);
+                }
+            }
+        }
+        if (anyBound) {
+            if (xValues)
+                xValues->setRange(bounds.left(), bounds.right() > bounds.left() ? bounds.right() : bounds.left() + 1);
+            y->setRange(bounds.top(), bounds.bottom() > bounds.top() ? bounds.bottom() : bounds.top() + 1);
+        }
+        if (xValues)
+            fixRange(xValues, d.axisX);
+        fixRange(y, d.axisY);
+    }
+
+    void showXGrid(int drawn)
+    {
+        using namespace s3ChartKind;
+        // The grid of the control's X axis: lines at its categories (between the
+        // rows of a Gantt chart), alternate bands, or both; its minor grid asks
+        // for the lines too.
+        const bool barKind = drawn == Bar || drawn == Cube || drawn == Pyramid || drawn == Pareto;
+        const bool xDown = drawn == Gantt || (d.horizontal && barKind);
+        if (QAbstractAxis* x = polar ? nullptr : chart->axes(xDown ? Qt::Vertical : Qt::Horizontal).value(0)) {
+            x->setGridLineVisible((d.gridX & 1) || d.axisX.minorGrid);
+            x->setShadesVisible(d.gridX & 2);
+            if (d.gridX & 2) {
+                x->setShadesPen(Qt::NoPen);
+                x->setShadesBrush(native ? QColor(0xe8, 0xe8, 0xf0) : QColor(0xee, 0xf2, 0xf8));
+            }
+        }
+    }
+
+    void setAxisFonts()
+    {
+        // Axis labels in the size of a form's text, so month labels fit.
+        for (QAbstractAxis* axis : chart->axes()) {
+            QFont font = axis->labelsFont();
+            font.setPointSize(8);
+            axis->setLabelsFont(font);
+            QFont titleFont = axis->titleFont();
+            titleFont.setPointSize(8);
+            axis->setTitleFont(titleFont);
+        }
+        chart->legend()->setFont([&] {
+            QFont font = chart->legend()->font();
+            font.setPointSize(8);
+            return font;
+        }());
+    }
+
+    void addConstantsAndStripes()
+    {
+        using namespace s3ChartKind;
+        // Constant lines and stripes over the value axes.
+        const auto axes = chart->axes();
+        QValueAxis* yAxis = nullptr;
+        for (QAbstractAxis* axis : axes)
+            if (axis->orientation() == Qt::Vertical)
+                yAxis = qobject_cast<QValueAxis*>(axis);
+        if (yAxis && d.gallery != Gantt && !chart->series().isEmpty()) {
+            QAbstractAxis* xAxis = chart->axes(Qt::Horizontal).value(0);
+            const double x0 = -0.5, x1 = std::max(0, P - 1) + 0.5;
+            for (const s3ChartConstantLine& c : d.constants) {
+                if (c.axis != 0)
+                    continue;
+                auto* line = new QLineSeries;
+                line->setName(c.title);
+                line->append(x0, c.value);
+                line->append(x1, c.value);
+                line->setPen(QPen(s3ChartColor(c.color), std::max(1, c.lineWidth), Qt::DashLine));
+                chart->addSeries(line);
+                line->attachAxis(xAxis);
+                line->attachAxis(yAxis);
+            }
+            for (const s3ChartStripe& stripe : d.stripes) {
+                if (stripe.axis != 0)
+                    continue;
+                auto* lower = new QLineSeries;
+                auto* upper = new QLineSeries;
+                lower->append(x0, stripe.from);
+                lower->append(x1, stripe.from);
+                upper->append(x0, stripe.to);
+                upper->append(x1, stripe.to);
+                auto* area = new QAreaSeries(upper, lower);
+                upper->setParent(area);
+                lower->setParent(area);
+                QColor color = s3ChartColor(stripe.color);
+                color.setAlpha(90);
+                area->setColor(color);
+                area->setBorderColor(color);
+                chart->addSeries(area);
+                area->attachAxis(xAxis);
+                area->attachAxis(yAxis);
+            }
+            for (QLegendMarker* marker : chart->legend()->markers())
+                if (marker->label().isEmpty())
+                    marker->setVisible(false);
+        }
+    }
+};
+
+} // namespace
+
+void s3QtChartControl::rebuild()
+{
+    const s3ChartData& d = m_data;
+    ChartBuilder build(d, m_native, m_background);
+    QChart* chart = build.chart;
+    if (QAction* a = buttonAction(s3ChartCommand::ThreeDButton))
+        a->setChecked(d.threeD == 1);
+    if (QAction* a = buttonAction(s3ChartCommand::Cluster))
+        a->setChecked(d.clustered);
+
+    m_view->bars.clear();
+    m_view->barCells.clear();
+
+    QWidget* threeD = build.makeThreeD();
+    QStackedLayout* stack = m_stack;
+    if (m_surface)
+        delete m_surface.data();
+    m_surface = threeD;
+    if (threeD) {
+        stack->addWidget(threeD);
+        stack->setCurrentWidget(threeD);
+    } else {
+        stack->setCurrentWidget(m_view);
+    }
+
+    const int drawn = build.addSeries(m_view->bars, m_view->barCells);
+    build.showXGrid(drawn);
+    build.setAxisFonts();
+    build.addConstantsAndStripes();
+
+    // Smoothing thousands of points shows nothing but costs the most of a paint.
+    constexpr int kMostSmoothedPoints = 10000;
+    m_view->setRenderHint(QPainter::Antialiasing, qint64(build.S) * build.P <= kMostSmoothedPoints);
+    // The view at its final size first: each new size lays out every point again.
+    if (QLayout* column = widget()->layout())
+        column->activate();
+    m_stack->activate();
+    QChart* old = m_view->chart();
+    m_view->setChart(chart);
+    deleteChartContents(old);
+    delete old;
+    // Hit tests and conversions may follow at once (a drag goes on over the new chart).
+    if (chart->layout())
+        chart->layout()->activate();
+    for (auto& series : build.pending)
+        series.first->replace(series.second);
+    QObject::connect(chart, &QChart::plotAreaChanged, m_view, [view = m_view.data()] { view->layoutGantt(); });
+    // Whatever the window's size, the labels and titles of the axes show whole.
+    QObject::connect(chart, &QChart::plotAreaChanged, m_view, [chart, angle = d.axisX.angle] { fitAxisTexts(chart, angle); });
+    fitAxisTexts(chart, d.axisX.angle);
+    m_view->layoutGantt();
+    fillDataGrid();
+}
+
+int s3QtChartControl::hitTest(const QPoint& pixel, int* series, int* point) const
+{
+    *series = *point = -1;
+    using namespace s3ChartKind;
+    QChart* chart = m_view->chart();
+    const s3ChartData& d = m_data;
+    const QPointF scenePos = m_view->mapToScene(pixel);
+    const QPointF pos = chart->mapFromScene(scenePos);
+    if (d.gallery == Gantt) {
+        for (int i = m_view->bars.size() - 1; i >= 0; --i)
+            if (m_view->bars[i]->isVisible() && m_view->bars[i]->sceneBoundingRect().adjusted(0, -1, 0, 1).contains(scenePos)) {
+                *series = m_view->barCells[i].first;
+                *point = m_view->barCells[i].second;
+                return s3ChartEvent::HitPoint;
+            }
+        return 0;
+    }
+    if (chart->series().isEmpty() || !chart->plotArea().contains(pos))
+        return 0;
+    QAbstractSeries* anchor = chart->series().first();
+    if (d.gallery == Pie || d.gallery == Doughnut) {
+        const QRectF area = chart->plotArea();
+        const QPointF c = area.center();
+        const double radius = std::min(area.width(), area.height()) * 0.35;
+        const QPointF v = pos - c;
+        if (std::hypot(v.x(), v.y()) > radius)
+            return 0;
+        double angle = std::atan2(v.x(), -v.y()) * 180 / M_PI;
+        if (angle < 0)
+            angle += 360;
+        auto* pie = static_cast<QPieSeries*>(anchor);
+        int p = 0;
+        for (QPieSlice* slice : pie->slices()) {
+            while (p < d.tablePoints && !(shown(d.value(0, p)) && d.value(0, p) > 0))
+                ++p;
+            if (angle >= slice->startAngle() && angle < slice->startAngle() + slice->angleSpan()) {
+                *series = 0;
+                *point = p;
+                return s3ChartEvent::HitPoint;
+            }
+            ++p;
+        }
+        return 0;
+    }
+    const bool bars = qobject_cast<QAbstractBarSeries*>(anchor) != nullptr;
+    double best = 8;
+    const int hitSeries = d.gallery == Bubble ? std::min(1, d.tableSeries) : d.tableSeries; // bubbles: 1 holds the sizes
+    for (int s = 0; s < hitSeries; ++s)
+        for (int p = 0; p < d.tablePoints; ++p) {
+            const double v = d.value(s, p);
+            if (!shown(v))
+                continue;
+            if (bars) {
+                // Horizontal bars: the same sums with the two directions swapped.
+                const bool across = d.horizontal;
+                auto at = [&](double category, double value) {
+                    const QPointF pixel = chart->mapToPosition(across ? QPointF(value, category) : QPointF(category, value), anchor);
+                    return across ? QPointF(pixel.y(), pixel.x()) : pixel;
+                };
+                const QPointF here = across ? QPointF(pos.y(), pos.x()) : pos;
+                const double slot = at(1, 0).x() - at(0, 0).x();
+                const double group = std::abs(slot) * 0.5, width = group / std::max(1, d.tableSeries);
+                // Across, the first series lies lowest in its group (the rows count upwards).
+                const double left = across ? at(p, 0).x() + group / 2 - (s + 1) * width : at(p, 0).x() - group / 2 + s * width;
+                const double top = at(p, v).y();
+                const double base = at(p, 0).y();
+                if (here.x() >= left && here.x() < left + width && here.y() >= std::min(top, base) - 2 &&
+                    here.y() <= std::max(top, base) + 2) {
+                    *series = s;
+                    *point = p;
+                    return s3ChartEvent::HitPoint;
+                }
+                continue;
+            }
+            const double x = d.gallery == Bubble ? d.xValues.value(p) : p;
+            const QPointF at = chart->mapToPosition(QPointF(x, v), anchor);
+            const double distance = std::hypot(at.x() - pos.x(), at.y() - pos.y());
+            if (d.gallery == Bubble && distance < bubbleDiameter(d, p) / 2) {
+                *series = s;
+                *point = p;
+                return s3ChartEvent::HitPoint;
+            }
+            if (distance < best) {
+                best = distance;
+                *series = s;
+                *point = p;
+            }
+        }
+    return *series >= 0 ? s3ChartEvent::HitPoint : 0;
+}
+
+bool s3QtChartControl::pixelToValue(const QPoint& pixel, double* x, double* y) const
+{
+    QChart* chart = m_view->chart();
+    if (chart->series().isEmpty())
+        return false;
+    const QPointF pos = chart->mapFromScene(m_view->mapToScene(pixel));
+    const QPointF v = chart->mapToValue(pos, chart->series().first());
+    if (across(m_data)) {
+        // The control's X is the row (from 1) or category, its Y the value along the bars.
+        *x = v.y();
+        *y = v.x();
+    } else {
+        *x = v.x();
+        *y = v.y();
+    }
+    return std::isfinite(*x) && std::isfinite(*y);
+}
+
+bool s3QtChartControl::valueToPixel(double x, double y, QPoint* pixel) const
+{
+    QChart* chart = m_view->chart();
+    if (chart->series().isEmpty())
+        return false;
+    const QPointF v = across(m_data) ? QPointF(y, x) : QPointF(x, y);
+    *pixel = m_view->mapFromScene(chart->mapToScene(chart->mapToPosition(v, chart->series().first())));
+    return true;
+}
+
+void s3QtChartControl::mouseEvent(int dispId, const QPoint& pixel)
+{
+    int series = -1, point = -1;
+    const int hit = hitTest(pixel, &series, &point);
+    const short x = short(pixel.x()), y = short(pixel.y());
+    switch (dispId) {
+    case s3ChartEvent::LButtonDblClk:
+        fire(dispId, {x, y, short(series), point});
+        break;
+    case s3ChartEvent::RButtonDown:
+        // The control's own context menu, unless the host took the click.
+        if (fire(dispId, {x, y, short(series), point}) == 0)
+            showContextMenu(pixel);
+        break;
+    case s3ChartEvent::LButtonDown:
+        if (series >= 0)
+            m_selectedSeries = series;
+        m_dragSeries = series;
+        m_dragPoint = point;
+        fire(dispId, {x, y});
+        break;
+    case s3ChartEvent::MouseMoving: {
+        fire(dispId, {x, y});
+        // The control's own dragging of values: the host holds the capture.
+        double vx = 0, vy = 0;
+        if (m_data.gallery != s3ChartKind::Gantt && m_data.valueDragging && dragCapture() && m_dragSeries >= 0 &&
+            pixelToValue(pixel, &vx, &vy)) {
+            if (fire(s3ChartEvent::ChangeValue, {vy, short(m_dragSeries), m_dragPoint}) == 0)
+                setValues(m_dragSeries, m_dragPoint, startValue(m_dragSeries, m_dragPoint), vy);
+        }
+        break;
+    }
+    case s3ChartEvent::LButtonUp:
+        fire(dispId, {x, y});
+        m_dragSeries = m_dragPoint = -1;
+        break;
+    case s3ChartEvent::GetTip: {
+        m_properties.erase(QStringLiteral("TipText"));
+        fire(dispId, {short(hit), short(series), point});
+        const auto given = m_properties.find(QStringLiteral("TipText"));
+        if (given != m_properties.end())
+            m_tip = given->second.toString();
+        else if (hit == s3ChartEvent::HitPoint)
+            m_tip = QStringLiteral("%1: %2").arg(series < m_data.series.size() ? m_data.series.at(series).name : QString(),
+                                                 QString::number(value(series, point), 'g', 6));
+        else
+            m_tip.clear();
+        break;
+    }
+    default:
+        fire(dispId, {x, y});
+        break;
+    }
+}
