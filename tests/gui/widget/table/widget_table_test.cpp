@@ -554,6 +554,50 @@ private:
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
+// A new order moves whole rows: each cell's text, tip and protection go with
+// their row, in orders of all rows and in the server's swap steps of some,
+// and a row appended afterwards is still protected as every new row is.
+TEST_P(TableRules, ANewRowOrderCarriesEachRowsTextsTipsAndProtectionAlong)
+{
+    ModelContract contract(table);
+    sendRows({{"A", "1", false, "", ""}, {"B", "2", false, "", ""}, {"C", "3", false, "", ""}, {"D", "4", false, "", ""}, {"E", "5", false, "", ""}, {"F", "6", false, "", ""}});
+    table->setCellReadOnly(s3TableCell(table, 2, Quantity), true);
+    s3WidgetDataItem tip(s3String("B"), s3String("Tipp B"), s3TransparentColor(), s3TransparentColor(), false, 1);
+    tip.setColumn(Article);
+    screen->setTableData(table, tip);
+    const struct
+    {
+        const char* name;
+        bool allRows;
+        QVector<int> order;
+        const char* articles;
+    } cases[] = {
+        {"every row in a new order", true, {3, 5, 0, 2, 4, 1}, "DFACEB"},
+        {"one row swapped into the first place, the last step left", false, {4, 0}, "EFACDB"},
+        {"rows swapped into the first places in turn", false, {5, 3, 1}, "BCAFDE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.allRows ? table->applyNewRowOrder(c.order) : table->applyRowOrderSteps(c.order));
+        QString articles;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QString article = text(r, Article);
+            articles += article;
+            EXPECT_EQ(QString(text(r, Quantity)), QString::number(article.at(0).unicode() - QChar(QLatin1Char('A')).unicode() + 1)) << "row " << r;
+            EXPECT_EQ(table->isCellReadOnly(s3TableCell(table, r, Quantity)), article == QLatin1String("C")) << "row " << r;
+            EXPECT_EQ(table->cellData(r, Article, Qt::UserRole).toString(),
+                      article == QLatin1String("B") ? QStringLiteral("Tipp B") : QString())
+                << "row " << r;
+        }
+        EXPECT_EQ(articles, QLatin1String(c.articles));
+    }
+    send(6, Article, QStringLiteral("G"));
+    QApplication::processEvents();
+    EXPECT_EQ(text(6, Article), s3String("G"));
+    EXPECT_TRUE(table->isCellReadOnly(s3TableCell(table, 6, Quantity)));
+    EXPECT_TRUE(contract.failures().isEmpty()) << qPrintable(contract.failures().join(QLatin1Char('\n')));
+}
+
 TEST_P(TableRules, RowsMoveAndReorderAsTheServerAsksAndABadOrderIsRefusedWhole)
 {
     ModelContract contract(table);

@@ -13,11 +13,74 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace {
 
 constexpr int kTipRole = Qt::UserRole;
 const QChar kBullet(0x25CF);
+
+// Whether a value holds a line end (LF or CR). Units below 14 are rare in
+// values: one pass without branches finds the lowest unit, and only a value
+// with a low one is looked at closer.
+bool hasLineEnd(const QString& text)
+{
+    const ushort* const c = reinterpret_cast<const ushort*>(text.constData());
+    const int n = text.size();
+    ushort lowest = 0xFFFF;
+    for (int i = 0; i < n; ++i)
+        lowest = c[i] < lowest ? c[i] : lowest;
+    if (lowest > u'\r')
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (c[i] == u'\n' || c[i] == u'\r')
+            return true;
+    return false;
+}
+
+// Equal texts, told by their shared data first.
+inline bool sameText(const QString& a, const QString& b)
+{
+    const int n = a.size();
+    if (n != b.size())
+        return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    return x == y || std::memcmp(x, y, size_t(n) * sizeof(QChar)) == 0;
+}
+
+// Puts a per-row array's first rows into a new order (element i of order
+// names the entry that comes to place i) by way of spare, an array as long
+// holding empty entries, and the arrays change places. The entries are
+// relocatable (a string is its data pointer): each moves as bytes, read once
+// from its old place, and the old places are made empty again in one pass,
+// so that spare comes back empty for the next column. An array whose entries
+// are all equal (flags nobody set) stays as it is.
+template <class T>
+void permuteInto(QVector<T>& values, const QVector<int>& order, QVector<T>& spare)
+{
+    static_assert(QTypeInfo<T>::isRelocatable, "entries are moved as bytes");
+    const int n = order.size();
+    if (values.size() < n || n < 2)
+        return;
+    const T* a = values.constData();
+    if constexpr (std::is_trivially_copyable_v<T>)
+        if (std::memcmp(a, a + 1, size_t(n - 1) * sizeof(T)) == 0)
+            return;
+    if (spare.size() != values.size())
+        spare = QVector<T>(values.size(), T());
+    T* from = values.data();
+    T* to = spare.data();
+    for (int i = 0; i < n; ++i)
+        std::memcpy(static_cast<void*>(to + i), static_cast<const void*>(from + order[i]), sizeof(T));
+    for (int i = 0; i < n; ++i)
+        new (from + i) T();
+    for (int i = n; i < values.size(); ++i)
+        std::swap(to[i], from[i]);
+    values.swap(spare);
+}
 
 } // namespace
 
@@ -369,14 +432,11 @@ bool s3TableModel::storeCellText(int row, int column, const QString& text)
         }
     }
     QString* texts = m_data[size_t(column)].texts.data();
-    const auto same = [](const QString& a, const QString& b) {
-        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-    };
-    if (same(texts[row], *stored))
+    if (sameText(texts[row], *stored))
         return false;
     // Lists repeat a column's value from row to row (currencies, states):
     // such a value shares the row above's string.
-    if (row > 0 && same(texts[row - 1], *stored))
+    if (row > 0 && sameText(texts[row - 1], *stored))
         texts[row] = texts[row - 1];
     else
         texts[row] = *stored;
@@ -420,6 +480,22 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
     const int row = item.row();
     const int column = item.column();
     const bool custom = m_table->colourSet().useCustomColor();
+    // The usual value, a cell's text alone (its colours kept, no tip, choices
+    // or mandatory flag, no cell of the column with attributes), takes the
+    // short way: the text stored, the cell painted when it shows.
+    if (column >= 0 && column < int(m_data.size()) && row >= 0 && row <= m_rowCount &&
+        (!custom || (item.keepsTextColor() && item.keepsBkgndColor())) && !item.isMandatory() &&
+        m_mandatory.count() == 0 && item.tipText().isEmpty() && item.columnValues().isEmpty() &&
+        m_data[size_t(column)].attributes.isEmpty()) {
+        if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
+            return;
+        const QString& value = item.value();
+        const bool changed = hasLineEnd(value) ? storeCellText(row, column, item.singleLineValue())
+                                               : storeCellText(row, column, value);
+        if (changed && row < m_announced)
+            repaintCell(row, column);
+        return;
+    }
     if (column < -1 || column >= int(m_data.size())) {
         traceRefused(item, "column outside the table");
         return;
@@ -456,14 +532,9 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
     if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
         return;
     const QString& value = item.value();
-    bool multiLine = false;
-    for (const QChar c : value)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            multiLine = true;
-            break;
-        }
-    bool changed = multiLine ? storeCellText(row, column, item.singleLineValue()) : storeCellText(row, column, value);
-    const CellAttributes* existing = cellAttributes(row, column);
+    bool changed = hasLineEnd(value) ? storeCellText(row, column, item.singleLineValue()) : storeCellText(row, column, value);
+    const Column& col = m_data[size_t(column)];
+    const CellAttributes* existing = col.attributes.isEmpty() ? nullptr : cellAttributes(row, column);
     // Cells the server leaves in the colours they have (the usual case) take no colour work at all.
     if (custom && !(item.keepsTextColor() && item.keepsBkgndColor())) {
         const auto setColour = [&](QColor CellAttributes::*member, const QColor& colour, bool keep) {
@@ -485,8 +556,8 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
         a.columnValues = item.columnValues();
     }
     // No cell is mandatory while the count is 0: nothing to clear then.
-    const s3TableColumn* d = description(column);
-    if (d && d->isTextEditable() && (item.isMandatory() || m_mandatory.count() > 0)) {
+    const s3TableColumn* d = (item.isMandatory() || m_mandatory.count() > 0) ? description(column) : nullptr;
+    if (d && d->isTextEditable()) {
         quint8& flags = m_data[size_t(column)].flags[row];
         const bool mandatory = item.isMandatory();
         if (bool(flags & Mandatory) != mandatory) {
@@ -498,7 +569,8 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
                 m_mandatory.decrement();
         }
     }
-    if (changed)
+    // A cell of a row the view has not heard of yet is painted when it comes.
+    if (changed && row < m_announced)
         repaintCell(row, column);
 }
 
@@ -556,7 +628,9 @@ void s3TableModel::insertDataRows(int at, int count)
             vector.insert(vector.end(), length - m_length, value);
         };
         for (Column& col : m_data) {
-            grow(col.texts, QString());
+            // Empty strings need no copying: they are made in place.
+            col.texts.reserve(length);
+            col.texts.resize(length);
             grow(col.flags, quint8(Protected));
             if (!col.attributes.isEmpty())
                 grow(col.attributes, quint32(0));
@@ -730,6 +804,40 @@ void s3TableModel::moveRow(int from, int to)
     rotate(m_rowFlags);
     rotate(m_rowAttributes);
     endMoveRows();
+}
+
+void s3TableModel::permuteRows(const QVector<int>& order)
+{
+    if (order.size() != m_rowCount)
+        return;
+    QVector<QString> spareTexts;
+    QVector<quint8> spareFlags;
+    QVector<quint32> spareIndices;
+    for (Column& col : m_data) {
+        permuteInto(col.texts, order, spareTexts);
+        permuteInto(col.flags, order, spareFlags);
+        permuteInto(col.attributes, order, spareIndices);
+    }
+    permuteInto(m_rowFlags, order, spareFlags);
+    permuteInto(m_rowAttributes, order, spareIndices);
+    // As the single swaps did: only a row on the screen that changed owes a
+    // repaint; the labels and marks beside the rows moved with them.
+    s3TableView* view = m_table->view();
+    int first = 0;
+    int last = -1;
+    if (!view || !view->rowsOnScreen(first, last))
+        return;
+    bool shownChanged = false;
+    for (int r = first; r <= last && r < m_announced && !shownChanged; ++r)
+        shownChanged = order[r] != r;
+    if (!shownChanged)
+        return;
+    if (m_redrawOff > 0)
+        m_repaintOwed = true;
+    else
+        view->viewport()->update();
+    if (view->verticalHeader()->isVisible())
+        view->verticalHeader()->viewport()->update();
 }
 
 // --- Painting ---

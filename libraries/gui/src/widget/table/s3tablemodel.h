@@ -95,6 +95,9 @@ public:
     void resetData();
     void swapRows(int a, int b);
     void moveRow(int from, int to);
+    // Element i names the row that is to stand at place i: a permutation of
+    // every row, the held ones included, checked by the caller.
+    void permuteRows(const QVector<int>& order);
     // A value record of the server: a cell, or a whole row's colours.
     void setWidgetData(const s3WidgetDataItem& item);
     void setCellText(const s3TableCell& cell, const s3String& text);
