@@ -555,8 +555,9 @@ private:
 };
 
 // A new order moves whole rows: each cell's text, tip and protection go with
-// their row, in orders of all rows and in the server's swap steps of some,
-// and a row appended afterwards is still protected as every new row is.
+// their row, in orders of all rows and in the server's swap steps of some, and
+// through the row moves, removals and insertions after them; a row appended
+// afterwards is still protected as every new row is.
 TEST_P(TableRules, ANewRowOrderCarriesEachRowsTextsTipsAndProtectionAlong)
 {
     ModelContract contract(table);
@@ -565,6 +566,19 @@ TEST_P(TableRules, ANewRowOrderCarriesEachRowsTextsTipsAndProtectionAlong)
     s3WidgetDataItem tip(s3String("B"), s3String("Tipp B"), s3TransparentColor(), s3TransparentColor(), false, 1);
     tip.setColumn(Article);
     screen->setTableData(table, tip);
+    // Row by row: the article (- for an inserted empty row) and what its row carries.
+    const auto expectRows = [this](const char* articles) {
+        ASSERT_EQ(table->rowCount(), int(qstrlen(articles)));
+        for (int r = 0; r < table->rowCount(); ++r) {
+            SCOPED_TRACE(r);
+            const char a = articles[r];
+            const QString article = a == '-' ? QString() : QString(QLatin1Char(a));
+            EXPECT_EQ(QString(text(r, Article)), article);
+            EXPECT_EQ(QString(text(r, Quantity)), a == '-' ? QString() : QString::number(a - 'A' + 1));
+            EXPECT_EQ(table->isCellReadOnly(s3TableCell(table, r, Quantity)), a == 'C' || a == '-');
+            EXPECT_EQ(table->cellData(r, Article, Qt::UserRole).toString(), a == 'B' ? QStringLiteral("Tipp B") : QString());
+        }
+    };
     const struct
     {
         const char* name;
@@ -579,22 +593,20 @@ TEST_P(TableRules, ANewRowOrderCarriesEachRowsTextsTipsAndProtectionAlong)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(c.allRows ? table->applyNewRowOrder(c.order) : table->applyRowOrderSteps(c.order));
-        QString articles;
-        for (int r = 0; r < table->rowCount(); ++r) {
-            const QString article = text(r, Article);
-            articles += article;
-            EXPECT_EQ(QString(text(r, Quantity)), QString::number(article.at(0).unicode() - QChar(QLatin1Char('A')).unicode() + 1)) << "row " << r;
-            EXPECT_EQ(table->isCellReadOnly(s3TableCell(table, r, Quantity)), article == QLatin1String("C")) << "row " << r;
-            EXPECT_EQ(table->cellData(r, Article, Qt::UserRole).toString(),
-                      article == QLatin1String("B") ? QStringLiteral("Tipp B") : QString())
-                << "row " << r;
-        }
-        EXPECT_EQ(articles, QLatin1String(c.articles));
+        expectRows(c.articles);
     }
+    table->moveRow(0, 3);
+    expectRows("CABFDE");
+    table->removeRows(3, 1);
+    expectRows("CABDE");
+    table->insertRow(1, s3String());
+    expectRows("C-ABDE");
+    EXPECT_TRUE(table->applyNewRowOrder({5, 4, 3, 2, 1, 0}));
     send(6, Article, QStringLiteral("G"));
     QApplication::processEvents();
-    EXPECT_EQ(text(6, Article), s3String("G"));
+    EXPECT_EQ(QString(text(6, Article)), QStringLiteral("G"));
     EXPECT_TRUE(table->isCellReadOnly(s3TableCell(table, 6, Quantity)));
+    EXPECT_EQ(QString(text(0, Article)), QStringLiteral("E"));
     EXPECT_TRUE(contract.failures().isEmpty()) << qPrintable(contract.failures().join(QLatin1Char('\n')));
 }
 

@@ -156,7 +156,7 @@ const s3TableModel::CellAttributes* s3TableModel::cellAttributes(int row, int co
 {
     if (column < 0 || size_t(column) >= m_data.size() || row < 0 || row >= m_data[size_t(column)].attributes.size())
         return nullptr;
-    const quint32 index = m_data[size_t(column)].attributes[row];
+    const quint32 index = m_data[size_t(column)].attributes[slot(row)];
     return index ? &m_cellPool[index - 1] : nullptr;
 }
 
@@ -166,7 +166,7 @@ s3TableModel::CellAttributes& s3TableModel::cellAttributesForWrite(int row, int 
     Column& col = m_data[size_t(column)];
     if (col.attributes.isEmpty())
         col.attributes.resize(m_length);
-    quint32& index = col.attributes[row];
+    quint32& index = col.attributes[slot(row)];
     if (!index) {
         if (!m_freeCells.empty()) {
             index = m_freeCells.back();
@@ -183,10 +183,11 @@ s3TableModel::CellAttributes& s3TableModel::cellAttributesForWrite(int row, int 
 void s3TableModel::releaseCellAttributes(int row, int column)
 {
     Column& col = m_data[size_t(column)];
-    if (!col.attributes.isEmpty() && col.attributes[row]) {
-        m_cellPool[col.attributes[row] - 1] = CellAttributes();
-        m_freeCells.push_back(col.attributes[row]);
-        col.attributes[row] = 0;
+    const int s = slot(row);
+    if (!col.attributes.isEmpty() && col.attributes[s]) {
+        m_cellPool[col.attributes[s] - 1] = CellAttributes();
+        m_freeCells.push_back(col.attributes[s]);
+        col.attributes[s] = 0;
     }
 }
 
@@ -194,7 +195,7 @@ const s3TableModel::RowAttributes* s3TableModel::rowAttributes(int row) const
 {
     if (row < 0 || row >= m_rowAttributes.size())
         return nullptr;
-    const quint32 index = m_rowAttributes[row];
+    const quint32 index = m_rowAttributes[slot(row)];
     return index ? &m_rowPool[index - 1] : nullptr;
 }
 
@@ -202,7 +203,7 @@ s3TableModel::RowAttributes& s3TableModel::rowAttributesForWrite(int row)
 {
     if (m_rowAttributes.isEmpty())
         m_rowAttributes.resize(m_length);
-    quint32& index = m_rowAttributes[row];
+    quint32& index = m_rowAttributes[slot(row)];
     if (!index) {
         m_rowPool.emplace_back();
         index = quint32(m_rowPool.size());
@@ -222,7 +223,7 @@ QString s3TableModel::columnCellText(int row, int column, const s3TableColumn& d
 {
     if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
         return QString();
-    const QString& text = m_data[size_t(column)].texts[row];
+    const QString& text = m_data[size_t(column)].texts[slot(row)];
     return d.isCheckBox() ? s3BoolText(s3IsTrueText(text)) : text;
 }
 
@@ -240,14 +241,14 @@ s3String s3TableModel::rowLabelText(int row) const
 
 bool s3TableModel::isRowMarked(int row) const
 {
-    return row >= 0 && row < m_rowCount && (m_rowFlags[row] & Marked);
+    return row >= 0 && row < m_rowCount && (m_rowFlags[slot(row)] & Marked);
 }
 
 QVector<int> s3TableModel::markedRows() const
 {
     QVector<int> rows;
     for (int r = 0; r < m_rowCount; ++r)
-        if (m_rowFlags[r] & Marked)
+        if (m_rowFlags[slot(r)] & Marked)
             rows.append(r);
     return rows;
 }
@@ -256,14 +257,14 @@ bool s3TableModel::isCellProtected(int row, int column) const
 {
     if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
         return true;
-    return m_data[size_t(column)].flags[row] & Protected;
+    return m_data[size_t(column)].flags[slot(row)] & Protected;
 }
 
 bool s3TableModel::isCellMandatory(int row, int column) const
 {
     if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
         return true;
-    return m_data[size_t(column)].flags[row] & Mandatory;
+    return m_data[size_t(column)].flags[slot(row)] & Mandatory;
 }
 
 Qt::ItemFlags s3TableModel::flags(const QModelIndex& index) const
@@ -295,7 +296,7 @@ QVariant s3TableModel::data(const QModelIndex& index, int role) const
         // the editor gets the real text, so that leaving it changes nothing.
         if (d->isPassword() && role == Qt::DisplayRole)
             return QString(qMin(d->maxChar(), 10), kBullet);
-        const QString& text = m_data[size_t(column)].texts[row];
+        const QString& text = m_data[size_t(column)].texts[slot(row)];
         if (d->isCheckBox())
             return s3IsTrueText(text);
         return text;
@@ -364,7 +365,7 @@ QVariant s3TableModel::foreground(const QModelIndex& index) const
         if (const CellAttributes* a = cellAttributes(row, column); a && a->textColour.isValid())
             return a->textColour;
         if (d->hasValueColor()) {
-            const QColor colour = s3NegativeNumberColor(m_data[size_t(column)].texts[row]);
+            const QColor colour = s3NegativeNumberColor(m_data[size_t(column)].texts[slot(row)]);
             if (colour.isValid())
                 return colour;
         }
@@ -432,14 +433,15 @@ bool s3TableModel::storeCellText(int row, int column, const QString& text)
         }
     }
     QString* texts = m_data[size_t(column)].texts.data();
-    if (sameText(texts[row], *stored))
+    QString& cell = texts[slot(row)];
+    if (sameText(cell, *stored))
         return false;
     // Lists repeat a column's value from row to row (currencies, states):
     // such a value shares the row above's string.
-    if (row > 0 && sameText(texts[row - 1], *stored))
-        texts[row] = texts[row - 1];
+    if (row > 0 && sameText(texts[slot(row - 1)], *stored))
+        cell = texts[slot(row - 1)];
     else
-        texts[row] = *stored;
+        cell = *stored;
     return true;
 }
 
@@ -558,7 +560,7 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
     // No cell is mandatory while the count is 0: nothing to clear then.
     const s3TableColumn* d = (item.isMandatory() || m_mandatory.count() > 0) ? description(column) : nullptr;
     if (d && d->isTextEditable()) {
-        quint8& flags = m_data[size_t(column)].flags[row];
+        quint8& flags = m_data[size_t(column)].flags[slot(row)];
         const bool mandatory = item.isMandatory();
         if (bool(flags & Mandatory) != mandatory) {
             flags = mandatory ? quint8(flags | Mandatory) : quint8(flags & ~Mandatory);
@@ -589,7 +591,7 @@ void s3TableModel::setCellProtected(const s3TableCell& cell, bool on)
 {
     if (!isRowIndexValid(cell.row()) || cell.column() < 0 || size_t(cell.column()) >= m_data.size())
         return;
-    quint8& flags = m_data[size_t(cell.column())].flags[cell.row()];
+    quint8& flags = m_data[size_t(cell.column())].flags[slot(cell.row())];
     if (bool(flags & Protected) == on)
         return;
     flags = on ? quint8(flags | Protected) : quint8(flags & ~Protected);
@@ -600,8 +602,10 @@ void s3TableModel::setRowsMarked(const s3Range& rows, bool marked)
 {
     if (rows.min() < 0 || rows.max() >= m_rowCount)
         return;
-    for (int r = rows.min(); r <= rows.max(); ++r)
-        m_rowFlags[r] = marked ? quint8(m_rowFlags[r] | Marked) : quint8(m_rowFlags[r] & ~Marked);
+    for (int r = rows.min(); r <= rows.max(); ++r) {
+        quint8& flags = m_rowFlags[slot(r)];
+        flags = marked ? quint8(flags | Marked) : quint8(flags & ~Marked);
+    }
 }
 
 void s3TableModel::clearRowMarks()
@@ -617,6 +621,11 @@ void s3TableModel::insertDataRows(int at, int count)
     // Rows appended one at a time, as the server sends them, take spare
     // empty rows at the end of the arrays; the arrays grow by half when
     // those run out.
+    if (at != m_rowCount)
+        settleRowOrder();
+    // Rows appended behind a new order stand in their own places.
+    for (int r = m_rowCount; !m_slots.isEmpty() && r < m_rowCount + count; ++r)
+        m_slots.append(r);
     if (at == m_rowCount && m_rowCount + count <= m_length) {
         m_rowCount += count;
         return;
@@ -657,6 +666,7 @@ void s3TableModel::insertDataRows(int at, int count)
 
 void s3TableModel::eraseDataRows(int first, int count)
 {
+    settleRowOrder();
     for (size_t c = 0; c < m_data.size(); ++c) {
         Column& col = m_data[c];
         for (int r = first; r < first + count && !col.attributes.isEmpty(); ++r)
@@ -678,7 +688,7 @@ int s3TableModel::countMandatory(int first, int count) const
     int mandatory = 0;
     for (const Column& col : m_data)
         for (int r = first; r < first + count; ++r)
-            if (col.flags[r] & Mandatory)
+            if (col.flags[slot(r)] & Mandatory)
                 ++mandatory;
     return mandatory;
 }
@@ -759,6 +769,7 @@ void s3TableModel::resetData()
     m_cellPool.clear();
     m_freeCells.clear();
     m_rowPool.clear();
+    m_slots.clear();
     m_rowCount = 0;
     m_length = 0;
     m_announced = 0;
@@ -769,6 +780,12 @@ void s3TableModel::swapRows(int a, int b)
 {
     if (a == b || !isRowIndexValid(a) || !isRowIndexValid(b))
         return;
+    if (!m_slots.isEmpty()) {
+        std::swap(m_slots[a], m_slots[b]);
+        repaintRow(a);
+        repaintRow(b);
+        return;
+    }
     for (Column& col : m_data) {
         std::swap(col.texts[a], col.texts[b]);
         std::swap(col.flags[a], col.flags[b]);
@@ -796,13 +813,17 @@ void s3TableModel::moveRow(int from, int to)
         else
             std::rotate(vector.begin() + to, vector.begin() + from, vector.begin() + from + 1);
     };
-    for (Column& col : m_data) {
-        rotate(col.texts);
-        rotate(col.flags);
-        rotate(col.attributes);
+    if (!m_slots.isEmpty()) {
+        rotate(m_slots);
+    } else {
+        for (Column& col : m_data) {
+            rotate(col.texts);
+            rotate(col.flags);
+            rotate(col.attributes);
+        }
+        rotate(m_rowFlags);
+        rotate(m_rowAttributes);
     }
-    rotate(m_rowFlags);
-    rotate(m_rowAttributes);
     endMoveRows();
 }
 
@@ -810,16 +831,15 @@ void s3TableModel::permuteRows(const QVector<int>& order)
 {
     if (order.size() != m_rowCount)
         return;
-    QVector<QString> spareTexts;
-    QVector<quint8> spareFlags;
-    QVector<quint32> spareIndices;
-    for (Column& col : m_data) {
-        permuteInto(col.texts, order, spareTexts);
-        permuteInto(col.flags, order, spareFlags);
-        permuteInto(col.attributes, order, spareIndices);
+    // Only the row order changes: row i now stands where row order[i] stood.
+    if (m_slots.isEmpty()) {
+        m_slots = order;
+    } else {
+        QVector<int> places(m_rowCount);
+        for (int i = 0; i < m_rowCount; ++i)
+            places[i] = m_slots[order[i]];
+        m_slots.swap(places);
     }
-    permuteInto(m_rowFlags, order, spareFlags);
-    permuteInto(m_rowAttributes, order, spareIndices);
     // As the single swaps did: only a row on the screen that changed owes a
     // repaint; the labels and marks beside the rows moved with them.
     s3TableView* view = m_table->view();
@@ -838,6 +858,23 @@ void s3TableModel::permuteRows(const QVector<int>& order)
         view->viewport()->update();
     if (view->verticalHeader()->isVisible())
         view->verticalHeader()->viewport()->update();
+}
+
+void s3TableModel::settleRowOrder()
+{
+    if (m_slots.isEmpty())
+        return;
+    QVector<QString> spareTexts;
+    QVector<quint8> spareFlags;
+    QVector<quint32> spareIndices;
+    for (Column& col : m_data) {
+        permuteInto(col.texts, m_slots, spareTexts);
+        permuteInto(col.flags, m_slots, spareFlags);
+        permuteInto(col.attributes, m_slots, spareIndices);
+    }
+    permuteInto(m_rowFlags, m_slots, spareFlags);
+    permuteInto(m_rowAttributes, m_slots, spareIndices);
+    m_slots.clear();
 }
 
 // --- Painting ---
