@@ -597,16 +597,20 @@ TEST_P(TableRules, ANewRowOrderCarriesEachRowsTextsTipsAndProtectionAlong)
     }
     table->moveRow(0, 3);
     expectRows("CABFDE");
-    table->removeRows(3, 1);
-    expectRows("CABDE");
     table->insertRow(1, s3String());
-    expectRows("C-ABDE");
-    EXPECT_TRUE(table->applyNewRowOrder({5, 4, 3, 2, 1, 0}));
-    send(6, Article, QStringLiteral("G"));
+    expectRows("C-ABFDE");
+    EXPECT_TRUE(table->applyNewRowOrder({6, 5, 4, 3, 2, 1, 0}));
+    expectRows("EDFBA-C");
+    table->removeRows(1, 2);
+    expectRows("EBA-C");
+    EXPECT_TRUE(table->applyNewRowOrder({4, 3, 2, 1, 0}));
+    send(5, Article, QStringLiteral("G"));
     QApplication::processEvents();
-    EXPECT_EQ(QString(text(6, Article)), QStringLiteral("G"));
-    EXPECT_TRUE(table->isCellReadOnly(s3TableCell(table, 6, Quantity)));
-    EXPECT_EQ(QString(text(0, Article)), QStringLiteral("E"));
+    EXPECT_EQ(QString(text(5, Article)), QStringLiteral("G"));
+    EXPECT_TRUE(table->isCellReadOnly(s3TableCell(table, 5, Quantity)));
+    EXPECT_EQ(QString(text(0, Article)), QStringLiteral("C"));
+    EXPECT_EQ(QString(text(4, Article)), QStringLiteral("E"));
+    EXPECT_TRUE(table->isCellReadOnly(s3TableCell(table, 0, Quantity)));
     EXPECT_TRUE(contract.failures().isEmpty()) << qPrintable(contract.failures().join(QLatin1Char('\n')));
 }
 
