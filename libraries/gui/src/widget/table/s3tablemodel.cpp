@@ -619,8 +619,8 @@ void s3TableModel::clearRowMarks()
 void s3TableModel::insertDataRows(int at, int count)
 {
     // Rows appended one at a time, as the server sends them, take spare
-    // empty rows at the end of the arrays; the arrays double when those run
-    // out, so that a long fill copies each entry about once.
+    // empty rows at the end of the arrays; the arrays grow by half when
+    // those run out.
     if (at != m_rowCount)
         settleRowOrder();
     // Rows appended behind a new order stand in their own places.
@@ -631,7 +631,7 @@ void s3TableModel::insertDataRows(int at, int count)
         return;
     }
     if (at == m_rowCount) {
-        const int length = std::max(m_rowCount + count, m_length + std::max(m_length, 64));
+        const int length = std::max(m_rowCount + count, m_length + std::max(m_length / 2, 64));
         const auto grow = [length, this](auto& vector, auto value) {
             vector.reserve(length);
             vector.insert(vector.end(), length - m_length, value);
