@@ -554,6 +554,66 @@ private:
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
+// A new order moves whole rows: each cell's text, tip and protection go with
+// their row, in orders of all rows and in the server's swap steps of some, and
+// through the row moves, removals and insertions after them; a row appended
+// afterwards is still protected as every new row is.
+TEST_P(TableRules, ANewRowOrderCarriesEachRowsTextsTipsAndProtectionAlong)
+{
+    ModelContract contract(table);
+    sendRows({{"A", "1", false, "", ""}, {"B", "2", false, "", ""}, {"C", "3", false, "", ""}, {"D", "4", false, "", ""}, {"E", "5", false, "", ""}, {"F", "6", false, "", ""}});
+    table->setCellReadOnly(s3TableCell(table, 2, Quantity), true);
+    s3WidgetDataItem tip(s3String("B"), s3String("Tipp B"), s3TransparentColor(), s3TransparentColor(), false, 1);
+    tip.setColumn(Article);
+    screen->setTableData(table, tip);
+    // Row by row: the article (- for an inserted empty row) and what its row carries.
+    const auto expectRows = [this](const char* articles) {
+        ASSERT_EQ(table->rowCount(), int(qstrlen(articles)));
+        for (int r = 0; r < table->rowCount(); ++r) {
+            SCOPED_TRACE(r);
+            const char a = articles[r];
+            const QString article = a == '-' ? QString() : QString(QLatin1Char(a));
+            EXPECT_EQ(QString(text(r, Article)), article);
+            EXPECT_EQ(QString(text(r, Quantity)), a == '-' ? QString() : QString::number(a - 'A' + 1));
+            EXPECT_EQ(table->isCellReadOnly(s3TableCell(table, r, Quantity)), a == 'C' || a == '-');
+            EXPECT_EQ(table->cellData(r, Article, Qt::UserRole).toString(), a == 'B' ? QStringLiteral("Tipp B") : QString());
+        }
+    };
+    const struct
+    {
+        const char* name;
+        bool allRows;
+        QVector<int> order;
+        const char* articles;
+    } cases[] = {
+        {"every row in a new order", true, {3, 5, 0, 2, 4, 1}, "DFACEB"},
+        {"one row swapped into the first place, the last step left", false, {4, 0}, "EFACDB"},
+        {"rows swapped into the first places in turn", false, {5, 3, 1}, "BCAFDE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.allRows ? table->applyNewRowOrder(c.order) : table->applyRowOrderSteps(c.order));
+        expectRows(c.articles);
+    }
+    table->moveRow(0, 3);
+    expectRows("CABFDE");
+    table->insertRow(1, s3String());
+    expectRows("C-ABFDE");
+    EXPECT_TRUE(table->applyNewRowOrder({6, 5, 4, 3, 2, 1, 0}));
+    expectRows("EDFBA-C");
+    table->removeRows(1, 2);
+    expectRows("EBA-C");
+    EXPECT_TRUE(table->applyNewRowOrder({4, 3, 2, 1, 0}));
+    send(5, Article, QStringLiteral("G"));
+    QApplication::processEvents();
+    EXPECT_EQ(QString(text(5, Article)), QStringLiteral("G"));
+    EXPECT_TRUE(table->isCellReadOnly(s3TableCell(table, 5, Quantity)));
+    EXPECT_EQ(QString(text(0, Article)), QStringLiteral("C"));
+    EXPECT_EQ(QString(text(4, Article)), QStringLiteral("E"));
+    EXPECT_TRUE(table->isCellReadOnly(s3TableCell(table, 0, Quantity)));
+    EXPECT_TRUE(contract.failures().isEmpty()) << qPrintable(contract.failures().join(QLatin1Char('\n')));
+}
+
 TEST_P(TableRules, RowsMoveAndReorderAsTheServerAsksAndABadOrderIsRefusedWhole)
 {
     ModelContract contract(table);

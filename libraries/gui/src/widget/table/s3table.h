@@ -369,6 +369,11 @@ protected:
     virtual bool setColumnLockedImpl(int logicalColumn, bool locked) = 0;
     virtual void showLabelColumnImpl(int width, bool rowNumbers) = 0;
     virtual bool setAccessPositionImpl(int visualColumn, int row) = 0;
+    // The checked steps of applyRowOrderSteps, painting off: for each place i
+    // but the last, the row rows[i] names is swapped into place i. The shared
+    // form swaps row by row; a look that holds its rows itself may move them
+    // into the same end order at once.
+    virtual void applyRowOrderStepsImpl(const QVector<int>& rows);
 
     s3Table(s3IWidget* parent, bool editable);
 

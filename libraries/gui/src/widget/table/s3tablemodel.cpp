@@ -13,11 +13,74 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace {
 
 constexpr int kTipRole = Qt::UserRole;
 const QChar kBullet(0x25CF);
+
+// Whether a value holds a line end (LF or CR). Units below 14 are rare in
+// values: one pass without branches finds the lowest unit, and only a value
+// with a low one is looked at closer.
+bool hasLineEnd(const QString& text)
+{
+    const ushort* const c = reinterpret_cast<const ushort*>(text.constData());
+    const int n = text.size();
+    ushort lowest = 0xFFFF;
+    for (int i = 0; i < n; ++i)
+        lowest = c[i] < lowest ? c[i] : lowest;
+    if (lowest > u'\r')
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (c[i] == u'\n' || c[i] == u'\r')
+            return true;
+    return false;
+}
+
+// Equal texts, told by their shared data first.
+inline bool sameText(const QString& a, const QString& b)
+{
+    const int n = a.size();
+    if (n != b.size())
+        return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    return x == y || std::memcmp(x, y, size_t(n) * sizeof(QChar)) == 0;
+}
+
+// Puts a per-row array's first rows into a new order (element i of order
+// names the entry that comes to place i) by way of spare, an array as long
+// holding empty entries, and the arrays change places. The entries are
+// relocatable (a string is its data pointer): each moves as bytes, read once
+// from its old place, and the old places are made empty again in one pass,
+// so that spare comes back empty for the next column. An array whose entries
+// are all equal (flags nobody set) stays as it is.
+template <class T>
+void permuteInto(QVector<T>& values, const QVector<int>& order, QVector<T>& spare)
+{
+    static_assert(QTypeInfo<T>::isRelocatable, "entries are moved as bytes");
+    const int n = order.size();
+    if (values.size() < n || n < 2)
+        return;
+    const T* a = values.constData();
+    if constexpr (std::is_trivially_copyable_v<T>)
+        if (std::memcmp(a, a + 1, size_t(n - 1) * sizeof(T)) == 0)
+            return;
+    if (spare.size() != values.size())
+        spare = QVector<T>(values.size(), T());
+    T* from = values.data();
+    T* to = spare.data();
+    for (int i = 0; i < n; ++i)
+        std::memcpy(static_cast<void*>(to + i), static_cast<const void*>(from + order[i]), sizeof(T));
+    for (int i = 0; i < n; ++i)
+        new (from + i) T();
+    for (int i = n; i < values.size(); ++i)
+        std::swap(to[i], from[i]);
+    values.swap(spare);
+}
 
 } // namespace
 
@@ -93,7 +156,7 @@ const s3TableModel::CellAttributes* s3TableModel::cellAttributes(int row, int co
 {
     if (column < 0 || size_t(column) >= m_data.size() || row < 0 || row >= m_data[size_t(column)].attributes.size())
         return nullptr;
-    const quint32 index = m_data[size_t(column)].attributes[row];
+    const quint32 index = m_data[size_t(column)].attributes[slot(row)];
     return index ? &m_cellPool[index - 1] : nullptr;
 }
 
@@ -103,7 +166,7 @@ s3TableModel::CellAttributes& s3TableModel::cellAttributesForWrite(int row, int 
     Column& col = m_data[size_t(column)];
     if (col.attributes.isEmpty())
         col.attributes.resize(m_length);
-    quint32& index = col.attributes[row];
+    quint32& index = col.attributes[slot(row)];
     if (!index) {
         if (!m_freeCells.empty()) {
             index = m_freeCells.back();
@@ -120,10 +183,11 @@ s3TableModel::CellAttributes& s3TableModel::cellAttributesForWrite(int row, int 
 void s3TableModel::releaseCellAttributes(int row, int column)
 {
     Column& col = m_data[size_t(column)];
-    if (!col.attributes.isEmpty() && col.attributes[row]) {
-        m_cellPool[col.attributes[row] - 1] = CellAttributes();
-        m_freeCells.push_back(col.attributes[row]);
-        col.attributes[row] = 0;
+    const int s = slot(row);
+    if (!col.attributes.isEmpty() && col.attributes[s]) {
+        m_cellPool[col.attributes[s] - 1] = CellAttributes();
+        m_freeCells.push_back(col.attributes[s]);
+        col.attributes[s] = 0;
     }
 }
 
@@ -131,7 +195,7 @@ const s3TableModel::RowAttributes* s3TableModel::rowAttributes(int row) const
 {
     if (row < 0 || row >= m_rowAttributes.size())
         return nullptr;
-    const quint32 index = m_rowAttributes[row];
+    const quint32 index = m_rowAttributes[slot(row)];
     return index ? &m_rowPool[index - 1] : nullptr;
 }
 
@@ -139,7 +203,7 @@ s3TableModel::RowAttributes& s3TableModel::rowAttributesForWrite(int row)
 {
     if (m_rowAttributes.isEmpty())
         m_rowAttributes.resize(m_length);
-    quint32& index = m_rowAttributes[row];
+    quint32& index = m_rowAttributes[slot(row)];
     if (!index) {
         m_rowPool.emplace_back();
         index = quint32(m_rowPool.size());
@@ -159,7 +223,7 @@ QString s3TableModel::columnCellText(int row, int column, const s3TableColumn& d
 {
     if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
         return QString();
-    const QString& text = m_data[size_t(column)].texts[row];
+    const QString& text = m_data[size_t(column)].texts[slot(row)];
     return d.isCheckBox() ? s3BoolText(s3IsTrueText(text)) : text;
 }
 
@@ -177,14 +241,14 @@ s3String s3TableModel::rowLabelText(int row) const
 
 bool s3TableModel::isRowMarked(int row) const
 {
-    return row >= 0 && row < m_rowCount && (m_rowFlags[row] & Marked);
+    return row >= 0 && row < m_rowCount && (m_rowFlags[slot(row)] & Marked);
 }
 
 QVector<int> s3TableModel::markedRows() const
 {
     QVector<int> rows;
     for (int r = 0; r < m_rowCount; ++r)
-        if (m_rowFlags[r] & Marked)
+        if (m_rowFlags[slot(r)] & Marked)
             rows.append(r);
     return rows;
 }
@@ -193,14 +257,14 @@ bool s3TableModel::isCellProtected(int row, int column) const
 {
     if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
         return true;
-    return m_data[size_t(column)].flags[row] & Protected;
+    return m_data[size_t(column)].flags[slot(row)] & Protected;
 }
 
 bool s3TableModel::isCellMandatory(int row, int column) const
 {
     if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
         return true;
-    return m_data[size_t(column)].flags[row] & Mandatory;
+    return m_data[size_t(column)].flags[slot(row)] & Mandatory;
 }
 
 Qt::ItemFlags s3TableModel::flags(const QModelIndex& index) const
@@ -232,7 +296,7 @@ QVariant s3TableModel::data(const QModelIndex& index, int role) const
         // the editor gets the real text, so that leaving it changes nothing.
         if (d->isPassword() && role == Qt::DisplayRole)
             return QString(qMin(d->maxChar(), 10), kBullet);
-        const QString& text = m_data[size_t(column)].texts[row];
+        const QString& text = m_data[size_t(column)].texts[slot(row)];
         if (d->isCheckBox())
             return s3IsTrueText(text);
         return text;
@@ -301,7 +365,7 @@ QVariant s3TableModel::foreground(const QModelIndex& index) const
         if (const CellAttributes* a = cellAttributes(row, column); a && a->textColour.isValid())
             return a->textColour;
         if (d->hasValueColor()) {
-            const QColor colour = s3NegativeNumberColor(m_data[size_t(column)].texts[row]);
+            const QColor colour = s3NegativeNumberColor(m_data[size_t(column)].texts[slot(row)]);
             if (colour.isValid())
                 return colour;
         }
@@ -369,17 +433,15 @@ bool s3TableModel::storeCellText(int row, int column, const QString& text)
         }
     }
     QString* texts = m_data[size_t(column)].texts.data();
-    const auto same = [](const QString& a, const QString& b) {
-        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-    };
-    if (same(texts[row], *stored))
+    QString& cell = texts[slot(row)];
+    if (sameText(cell, *stored))
         return false;
     // Lists repeat a column's value from row to row (currencies, states):
     // such a value shares the row above's string.
-    if (row > 0 && same(texts[row - 1], *stored))
-        texts[row] = texts[row - 1];
+    if (row > 0 && sameText(texts[slot(row - 1)], *stored))
+        cell = texts[slot(row - 1)];
     else
-        texts[row] = *stored;
+        cell = *stored;
     return true;
 }
 
@@ -420,6 +482,22 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
     const int row = item.row();
     const int column = item.column();
     const bool custom = m_table->colourSet().useCustomColor();
+    // The usual value, a cell's text alone (its colours kept, no tip, choices
+    // or mandatory flag, no cell of the column with attributes), takes the
+    // short way: the text stored, the cell painted when it shows.
+    if (column >= 0 && column < int(m_data.size()) && row >= 0 && row <= m_rowCount &&
+        (!custom || (item.keepsTextColor() && item.keepsBkgndColor())) && !item.isMandatory() &&
+        m_mandatory.count() == 0 && item.tipText().isEmpty() && item.columnValues().isEmpty() &&
+        m_data[size_t(column)].attributes.isEmpty()) {
+        if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
+            return;
+        const QString& value = item.value();
+        const bool changed = hasLineEnd(value) ? storeCellText(row, column, item.singleLineValue())
+                                               : storeCellText(row, column, value);
+        if (changed && row < m_announced)
+            repaintCell(row, column);
+        return;
+    }
     if (column < -1 || column >= int(m_data.size())) {
         traceRefused(item, "column outside the table");
         return;
@@ -456,14 +534,9 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
     if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
         return;
     const QString& value = item.value();
-    bool multiLine = false;
-    for (const QChar c : value)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            multiLine = true;
-            break;
-        }
-    bool changed = multiLine ? storeCellText(row, column, item.singleLineValue()) : storeCellText(row, column, value);
-    const CellAttributes* existing = cellAttributes(row, column);
+    bool changed = hasLineEnd(value) ? storeCellText(row, column, item.singleLineValue()) : storeCellText(row, column, value);
+    const Column& col = m_data[size_t(column)];
+    const CellAttributes* existing = col.attributes.isEmpty() ? nullptr : cellAttributes(row, column);
     // Cells the server leaves in the colours they have (the usual case) take no colour work at all.
     if (custom && !(item.keepsTextColor() && item.keepsBkgndColor())) {
         const auto setColour = [&](QColor CellAttributes::*member, const QColor& colour, bool keep) {
@@ -485,9 +558,9 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
         a.columnValues = item.columnValues();
     }
     // No cell is mandatory while the count is 0: nothing to clear then.
-    const s3TableColumn* d = description(column);
-    if (d && d->isTextEditable() && (item.isMandatory() || m_mandatory.count() > 0)) {
-        quint8& flags = m_data[size_t(column)].flags[row];
+    const s3TableColumn* d = (item.isMandatory() || m_mandatory.count() > 0) ? description(column) : nullptr;
+    if (d && d->isTextEditable()) {
+        quint8& flags = m_data[size_t(column)].flags[slot(row)];
         const bool mandatory = item.isMandatory();
         if (bool(flags & Mandatory) != mandatory) {
             flags = mandatory ? quint8(flags | Mandatory) : quint8(flags & ~Mandatory);
@@ -498,7 +571,8 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
                 m_mandatory.decrement();
         }
     }
-    if (changed)
+    // A cell of a row the view has not heard of yet is painted when it comes.
+    if (changed && row < m_announced)
         repaintCell(row, column);
 }
 
@@ -517,7 +591,7 @@ void s3TableModel::setCellProtected(const s3TableCell& cell, bool on)
 {
     if (!isRowIndexValid(cell.row()) || cell.column() < 0 || size_t(cell.column()) >= m_data.size())
         return;
-    quint8& flags = m_data[size_t(cell.column())].flags[cell.row()];
+    quint8& flags = m_data[size_t(cell.column())].flags[slot(cell.row())];
     if (bool(flags & Protected) == on)
         return;
     flags = on ? quint8(flags | Protected) : quint8(flags & ~Protected);
@@ -528,8 +602,10 @@ void s3TableModel::setRowsMarked(const s3Range& rows, bool marked)
 {
     if (rows.min() < 0 || rows.max() >= m_rowCount)
         return;
-    for (int r = rows.min(); r <= rows.max(); ++r)
-        m_rowFlags[r] = marked ? quint8(m_rowFlags[r] | Marked) : quint8(m_rowFlags[r] & ~Marked);
+    for (int r = rows.min(); r <= rows.max(); ++r) {
+        quint8& flags = m_rowFlags[slot(r)];
+        flags = marked ? quint8(flags | Marked) : quint8(flags & ~Marked);
+    }
 }
 
 void s3TableModel::clearRowMarks()
@@ -545,6 +621,11 @@ void s3TableModel::insertDataRows(int at, int count)
     // Rows appended one at a time, as the server sends them, take spare
     // empty rows at the end of the arrays; the arrays grow by half when
     // those run out.
+    if (at != m_rowCount)
+        settleRowOrder();
+    // Rows appended behind a new order stand in their own places.
+    for (int r = m_rowCount; !m_slots.isEmpty() && r < m_rowCount + count; ++r)
+        m_slots.append(r);
     if (at == m_rowCount && m_rowCount + count <= m_length) {
         m_rowCount += count;
         return;
@@ -556,7 +637,9 @@ void s3TableModel::insertDataRows(int at, int count)
             vector.insert(vector.end(), length - m_length, value);
         };
         for (Column& col : m_data) {
-            grow(col.texts, QString());
+            // Empty strings need no copying: they are made in place.
+            col.texts.reserve(length);
+            col.texts.resize(length);
             grow(col.flags, quint8(Protected));
             if (!col.attributes.isEmpty())
                 grow(col.attributes, quint32(0));
@@ -583,6 +666,7 @@ void s3TableModel::insertDataRows(int at, int count)
 
 void s3TableModel::eraseDataRows(int first, int count)
 {
+    settleRowOrder();
     for (size_t c = 0; c < m_data.size(); ++c) {
         Column& col = m_data[c];
         for (int r = first; r < first + count && !col.attributes.isEmpty(); ++r)
@@ -604,7 +688,7 @@ int s3TableModel::countMandatory(int first, int count) const
     int mandatory = 0;
     for (const Column& col : m_data)
         for (int r = first; r < first + count; ++r)
-            if (col.flags[r] & Mandatory)
+            if (col.flags[slot(r)] & Mandatory)
                 ++mandatory;
     return mandatory;
 }
@@ -685,6 +769,7 @@ void s3TableModel::resetData()
     m_cellPool.clear();
     m_freeCells.clear();
     m_rowPool.clear();
+    m_slots.clear();
     m_rowCount = 0;
     m_length = 0;
     m_announced = 0;
@@ -695,6 +780,12 @@ void s3TableModel::swapRows(int a, int b)
 {
     if (a == b || !isRowIndexValid(a) || !isRowIndexValid(b))
         return;
+    if (!m_slots.isEmpty()) {
+        std::swap(m_slots[a], m_slots[b]);
+        repaintRow(a);
+        repaintRow(b);
+        return;
+    }
     for (Column& col : m_data) {
         std::swap(col.texts[a], col.texts[b]);
         std::swap(col.flags[a], col.flags[b]);
@@ -722,14 +813,68 @@ void s3TableModel::moveRow(int from, int to)
         else
             std::rotate(vector.begin() + to, vector.begin() + from, vector.begin() + from + 1);
     };
-    for (Column& col : m_data) {
-        rotate(col.texts);
-        rotate(col.flags);
-        rotate(col.attributes);
+    if (!m_slots.isEmpty()) {
+        rotate(m_slots);
+    } else {
+        for (Column& col : m_data) {
+            rotate(col.texts);
+            rotate(col.flags);
+            rotate(col.attributes);
+        }
+        rotate(m_rowFlags);
+        rotate(m_rowAttributes);
     }
-    rotate(m_rowFlags);
-    rotate(m_rowAttributes);
     endMoveRows();
+}
+
+void s3TableModel::permuteRows(const QVector<int>& order)
+{
+    if (order.size() != m_rowCount)
+        return;
+    // Only the row order changes: row i now stands where row order[i] stood.
+    if (m_slots.isEmpty()) {
+        m_slots = order;
+    } else {
+        QVector<int> places(m_rowCount);
+        for (int i = 0; i < m_rowCount; ++i)
+            places[i] = m_slots[order[i]];
+        m_slots.swap(places);
+    }
+    // As the single swaps did: only a row on the screen that changed owes a
+    // repaint; the labels and marks beside the rows moved with them.
+    s3TableView* view = m_table->view();
+    int first = 0;
+    int last = -1;
+    if (!view || !view->rowsOnScreen(first, last))
+        return;
+    bool shownChanged = false;
+    for (int r = first; r <= last && r < m_announced && !shownChanged; ++r)
+        shownChanged = order[r] != r;
+    if (!shownChanged)
+        return;
+    if (m_redrawOff > 0)
+        m_repaintOwed = true;
+    else
+        view->viewport()->update();
+    if (view->verticalHeader()->isVisible())
+        view->verticalHeader()->viewport()->update();
+}
+
+void s3TableModel::settleRowOrder()
+{
+    if (m_slots.isEmpty())
+        return;
+    QVector<QString> spareTexts;
+    QVector<quint8> spareFlags;
+    QVector<quint32> spareIndices;
+    for (Column& col : m_data) {
+        permuteInto(col.texts, m_slots, spareTexts);
+        permuteInto(col.flags, m_slots, spareFlags);
+        permuteInto(col.attributes, m_slots, spareIndices);
+    }
+    permuteInto(m_rowFlags, m_slots, spareFlags);
+    permuteInto(m_rowAttributes, m_slots, spareIndices);
+    m_slots.clear();
 }
 
 // --- Painting ---

@@ -95,6 +95,9 @@ public:
     void resetData();
     void swapRows(int a, int b);
     void moveRow(int from, int to);
+    // Element i names the row that is to stand at place i: a permutation of
+    // every row, the held ones included, checked by the caller.
+    void permuteRows(const QVector<int>& order);
     // A value record of the server: a cell, or a whole row's colours.
     void setWidgetData(const s3WidgetDataItem& item);
     void setCellText(const s3TableCell& cell, const s3String& text);
@@ -154,6 +157,11 @@ private:
     bool storeCellText(int row, int column, const QString& text);
     void repaintCell(int row, int column);
     void repaintRow(int row);
+    // Where a row's entries stand in the per-row arrays: a new order of the
+    // rows changes only this list, the arrays follow when rows are inserted
+    // or removed (settleRowOrder).
+    int slot(int row) const { return row < m_slots.size() ? m_slots[row] : row; }
+    void settleRowOrder();
     void insertDataRows(int at, int count);
     void eraseDataRows(int first, int count);
     int countMandatory(int first, int count) const;
@@ -173,6 +181,8 @@ private:
     std::vector<CellAttributes> m_cellPool;
     std::vector<quint32> m_freeCells;
     std::vector<RowAttributes> m_rowPool;
+    // Empty while every row stands in its own place; else one entry per row.
+    QVector<int> m_slots;
     int m_rowCount = 0;
     // The length of every per-row array: the rows and, behind them, spare
     // empty rows for the next appended ones.

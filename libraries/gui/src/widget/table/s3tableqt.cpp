@@ -28,6 +28,8 @@
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 
+#include <numeric>
+
 namespace {
 
 bool& lockedColumnsSwitch()
@@ -235,6 +237,30 @@ void s3TableQt::moveRowImpl(int rowIndexFrom, int rowIndexTo)
 void s3TableQt::swapRows(int rowA, int rowB)
 {
     m_model->swapRows(rowA, rowB);
+}
+
+void s3TableQt::applyRowOrderStepsImpl(const QVector<int>& rows)
+{
+    // The swaps are played on row numbers only; the model then moves each
+    // column's entries once into the order they end in.
+    const int n = rowCount();
+    if (rows.size() == n) {
+        m_model->permuteRows(rows);
+        return;
+    }
+    QVector<int> order(n);
+    QVector<int> place(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::iota(place.begin(), place.end(), 0);
+    for (int i = 0; i < rows.size() - 1; ++i) {
+        const int from = place[rows[i]];
+        if (from == i)
+            continue;
+        std::swap(order[from], order[i]);
+        place[order[from]] = from;
+        place[order[i]] = i;
+    }
+    m_model->permuteRows(order);
 }
 
 int s3TableQt::firstVisibleRow() const

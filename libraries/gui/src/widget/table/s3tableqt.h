@@ -110,6 +110,7 @@ protected:
     bool setColumnLockedImpl(int logicalColumn, bool locked) override;
     void showLabelColumnImpl(int width, bool rowNumbers) override;
     bool setAccessPositionImpl(int visualColumn, int row) override;
+    void applyRowOrderStepsImpl(const QVector<int>& rows) override;
 
 private:
     // The view after it has heard of every row.

@@ -159,6 +159,16 @@ bool s3Table::applyRowOrderSteps(const QVector<int>& order)
     setRedraw(false);
     s3StopWatch watch;
     watch.start();
+    applyRowOrderStepsImpl(order);
+    if (glob::testFlag(139))
+        glob::traceLine(s3String("s3Table::applyNewRowOrder") +
+                        s3String("(this=%1) t=%2").arg(s3String::hex(this), QString::number(watch.elapsed())));
+    setRedraw(true);
+    return true;
+}
+
+void s3Table::applyRowOrderStepsImpl(const QVector<int>& order)
+{
     QHash<int, int> moved;
     for (int i = 0; i < order.size() - 1; ++i) {
         int src = order[i];
@@ -173,11 +183,6 @@ bool s3Table::applyRowOrderSteps(const QVector<int>& order)
         moved.insert(i, src);
         swapRows(src, i);
     }
-    if (glob::testFlag(139))
-        glob::traceLine(s3String("s3Table::applyNewRowOrder") +
-                        s3String("(this=%1) t=%2").arg(s3String::hex(this), QString::number(watch.elapsed())));
-    setRedraw(true);
-    return true;
 }
 
 void s3Table::makeRowVisible(int rowIndex)

@@ -138,6 +138,20 @@ bool s3TableView::isRowOnScreen(int row) const
     return top >= 0 && visual >= top && visual <= bottom;
 }
 
+bool s3TableView::rowsOnScreen(int& first, int& last) const
+{
+    const QHeaderView* rows = verticalHeader();
+    if (!rows || !viewport() || !isVisible() || rows->count() == 0)
+        return false;
+    // Every row is one line high and rows never move in the view: places
+    // on the screen are row numbers.
+    first = rows->logicalIndexAt(0);
+    last = rows->logicalIndexAt(viewport()->height() - 1);
+    if (last < 0)
+        last = rows->count() - 1;
+    return first >= 0;
+}
+
 void s3TableView::updateObjectName()
 {
     if (parentWidget())

@@ -48,6 +48,8 @@ public:
     // Whether a row shows in the viewport now (taken from the last layout of
     // the rows, so that a change of a row off the screen costs nothing).
     bool isRowOnScreen(int row) const;
+    // The first and last row on the screen; false when none shows.
+    bool rowsOnScreen(int& first, int& last) const;
     // The column whose trailing grid line is under a viewport point; -1 none.
     int columnGridLineAt(const QPoint& viewportPoint) const;
     // The cell under a point of the view: a data cell, the heading row, the
