@@ -2,6 +2,9 @@
 // the entry point of the fuzz target named first: the fuzz targets as
 // regression tests without libFuzzer.
 #include "fuzztargets.h"
+#ifdef WINVYX_RUN_TEMP_FOLDER
+#include "runtempfolder.h"
+#endif
 
 #include <QByteArray>
 #include <QDirIterator>
@@ -27,6 +30,10 @@ static int replay(const QString& path)
 
 int main(int argc, char** argv)
 {
+#ifdef WINVYX_RUN_TEMP_FOLDER
+    // As a test, the replay keeps what its targets make in a folder of its own.
+    RunTempFolder runTemp(argv[0]);
+#endif
     for (const FuzzTarget* t = kFuzzTargets; argc > 1 && t->name != nullptr; ++t)
         if (std::strcmp(t->name, argv[1]) == 0)
             entry = t->entry;

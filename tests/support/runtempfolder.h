@@ -4,9 +4,10 @@
 
 // The temporary folder of one test process, made at its start under the
 // machine's and handed to everything the process and the programs it starts
-// make there (TMPDIR); removed with all in it at the end. A run leaves nothing
-// in the machine's temporary folder, also where a death test's child ends the
-// program on purpose or a library keeps a folder to the end.
+// make there (TMPDIR, and XDG_RUNTIME_DIR where the run has none); removed
+// with all in it at the end. A run leaves nothing in the machine's temporary
+// folder, also where a death test's child ends the program on purpose or a
+// library keeps a folder to the end.
 class RunTempFolder
 {
 public:
@@ -19,4 +20,5 @@ private:
     QByteArray m_before;
     bool m_hadBefore = false;
     QByteArray m_path;
+    bool m_setRuntime = false;
 };

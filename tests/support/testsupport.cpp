@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void PrintTo(const QString& text, std::ostream* os)
@@ -40,6 +41,15 @@ RunTempFolder::RunTempFolder(const char* programPath)
         return;
     m_path = path;
     qputenv("TMPDIR", m_path);
+    // Without a runtime folder Qt and the local channels would make theirs in
+    // the machine's temporary folder, where they stay after the run.
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = m_path + "/runtime";
+        if (::mkdir(runtime.constData(), 0700) == 0) {
+            qputenv("XDG_RUNTIME_DIR", runtime);
+            m_setRuntime = true;
+        }
+    }
 }
 
 RunTempFolder::~RunTempFolder()
@@ -50,5 +60,7 @@ RunTempFolder::~RunTempFolder()
         qputenv("TMPDIR", m_before);
     else
         qunsetenv("TMPDIR");
+    if (m_setRuntime)
+        qunsetenv("XDG_RUNTIME_DIR");
     QDir(QFile::decodeName(m_path)).removeRecursively();
 }
