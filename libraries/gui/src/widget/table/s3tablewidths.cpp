@@ -70,10 +70,10 @@ int s3Table::cellTextWidth(int logicalColumn, int firstRow, int lastRow) const
     // two advances, narrowing pairs counted as nothing). For the characters
     // of Latin texts, whose shaping is their advances, kerning by pairs and
     // narrowing ligatures, the bound is never below the text's width; a text
-    // with any other character has no bound and is always shaped. The texts
-    // are shaped widest bound first, each distinct one once, and once no bound
-    // left can beat the widest shaped text, the rest need no shaping: a column
-    // of numbers of one length shapes one of them.
+    // with any other character has no bound and is always shaped. A text is
+    // shaped only when its bound beats the widest shaped so far, and each
+    // distinct one once: a column of numbers of one length shapes one of them,
+    // and no row is read twice.
     constexpr qreal kUnbounded = std::numeric_limits<qreal>::max();
     std::array<qreal, 0x250> advances;
     advances.fill(-1);
@@ -120,24 +120,18 @@ int s3Table::cellTextWidth(int logicalColumn, int firstRow, int lastRow) const
         }
         return bound;
     };
-    std::vector<std::pair<qreal, int>> byBound; // bound, row
-    byBound.reserve(size_t(qMax(0, to - from + 1)));
+    QSet<QString> shaped;
+    int widest = 0;
     for (int row = from; row <= to; ++row) {
         const s3String text = cellTextForColumn(row, logicalColumn, *c);
         if (text.isBlank())
             continue;
-        byBound.emplace_back(boundOf(text), row);
-    }
-    std::sort(byBound.begin(), byBound.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    QSet<QString> shaped;
-    int widest = 0;
-    for (const auto& [bound, row] : byBound) {
         // A width is its shaped advance rounded; a bound that rounds to no
         // more than the widest cannot beat it (the small addition covers the
         // order of the additions).
+        const qreal bound = boundOf(text);
         if (bound < kUnbounded && qRound(bound + 1.0 / 256) <= widest)
-            break;
-        const s3String text = cellTextForColumn(row, logicalColumn, *c);
+            continue;
         if (shaped.contains(text))
             continue;
         shaped.insert(text);
