@@ -6,7 +6,10 @@
 // selection's timing) gives the time from the search's start to the first rows
 // shown and to all rows loaded; at those lines the client's processor time
 // (every thread), its resident memory and the server's processor time are read
-// from /proc. Per N one warm-up run, then three timed ones; the closing note
+// from /proc. The result table's column widths, fitted after the search's
+// last line, are waited for apart (their own trace line): their time and the
+// client's processor time up to their end. Per N one warm-up run, then three
+// timed ones; the closing note
 // gives min / median of each figure, the goals for 100,000 customers and the
 // growth per 10x.
 #include "programenvironment.h"
@@ -156,6 +159,8 @@ struct Run
     double cpuMs = 0;
     double memoryMb = 0;
     double serverCpuMs = 0;
+    double widthsMs = -1;      // the result table's widths after the search, by the client's own trace
+    double cpuWithWidthsMs = -1; // the client's processor time from the search's start to their end
 };
 
 // One client from start until its trace says the search finished; the event
@@ -207,6 +212,10 @@ Run runClient(Server& server, int index)
     QTextDecoder decoder(QTextCodec::codecForName("UTF-16LE"));
     QString pending;
     double start = -1, first = -1, cpu0 = 0, rss0 = 0, server0 = 0;
+    // After the search's last line the widths' line comes, unless the user's
+    // options fit no widths: then the run ends a while later without it.
+    bool finished = false;
+    QElapsedTimer sinceFinished;
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -232,10 +241,19 @@ Run runClient(Server& server, int index)
                 run.allMs = stampMs(line) - start;
                 run.firstMs = first - start;
                 run.ok = first >= 0;
+                finished = true;
+                sinceFinished.start();
+            } else if (finished && line.contains(QLatin1String("adjustColumns(")) &&
+                       line.contains(QLatin1String(", 2, autoAdjust=true"))) {
+                run.cpuWithWidthsMs = processCpuMs(pid) - cpu0;
+                const int t = line.lastIndexOf(QLatin1String("t = "));
+                run.widthsMs = t >= 0 ? line.mid(t + 4).section(QLatin1Char(' '), 0, 0).toDouble() : -1;
                 loop.quit();
                 return;
             }
         }
+        if (finished && sinceFinished.elapsed() > 10000)
+            loop.quit();
     });
     poll.start();
     process.start(QStringLiteral(WINVYX_PATH), arguments);
@@ -248,7 +266,7 @@ Run runClient(Server& server, int index)
 
 struct Figures
 {
-    std::vector<double> first, all, cpu, memory, serverCpu;
+    std::vector<double> first, all, cpu, memory, serverCpu, widths, cpuWithWidths;
 };
 std::map<int, Figures> g_figures;
 
@@ -272,6 +290,10 @@ void BM_SelectionOfAllCustomers(benchmark::State& state)
         figures.cpu.push_back(run.cpuMs);
         figures.memory.push_back(run.memoryMb);
         figures.serverCpu.push_back(run.serverCpuMs);
+        if (run.widthsMs >= 0) {
+            figures.widths.push_back(run.widthsMs);
+            figures.cpuWithWidths.push_back(run.cpuWithWidthsMs);
+        }
     }
     state.counters["first_rows_ms"] = figures.first.back();
     state.counters["client_cpu_ms"] = figures.cpu.back();
@@ -307,12 +329,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nnote: the selection of all customers end to end, min / median of the timed runs "
                 "(goals for 100,000: all rows <= 500 ms, client processor time <= 250 ms, memory growth <= 20 MB)\n");
-    std::printf("%9s %17s %17s %17s %17s %17s\n", "customers", "first rows ms", "all rows ms", "client cpu ms",
-                "memory MB", "server cpu ms");
+    std::printf("%9s %17s %17s %17s %17s %17s %17s %17s\n", "customers", "first rows ms", "all rows ms",
+                "client cpu ms", "memory MB", "server cpu ms", "widths ms", "cpu +widths ms");
     for (const auto& [customers, f] : g_figures)
-        std::printf("%9d %8.0f / %6.0f %8.0f / %6.0f %8.0f / %6.0f %8.1f / %6.1f %8.0f / %6.0f\n", customers,
-                    minOf(f.first), medianOf(f.first), minOf(f.all), medianOf(f.all), minOf(f.cpu), medianOf(f.cpu),
-                    minOf(f.memory), medianOf(f.memory), minOf(f.serverCpu), medianOf(f.serverCpu));
+        std::printf("%9d %8.0f / %6.0f %8.0f / %6.0f %8.0f / %6.0f %8.1f / %6.1f %8.0f / %6.0f %8.0f / %6.0f %8.0f / %6.0f\n",
+                    customers, minOf(f.first), medianOf(f.first), minOf(f.all), medianOf(f.all), minOf(f.cpu),
+                    medianOf(f.cpu), minOf(f.memory), medianOf(f.memory), minOf(f.serverCpu), medianOf(f.serverCpu),
+                    minOf(f.widths), medianOf(f.widths), minOf(f.cpuWithWidths), medianOf(f.cpuWithWidths));
     // Growth per 10x more customers, of the medians: linear is about 10x.
     for (auto it = g_figures.begin(); it != g_figures.end(); ++it) {
         const auto next = std::next(it);

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -382,6 +383,70 @@ TEST_P(TableRules, AColumnIsAsWideAsItsWidestTextNotItsLongest)
         }
         EXPECT_EQ(table->cellTextWidth(Article, 0, -1), widest);
     }
+}
+
+TEST_P(TableRules, ManyTextsOfOneBoundStillFindTheWidestAtTheVeryEnd)
+{
+    // Hundreds of texts whose characters add up alike (numbers of one length,
+    // kerned pairs), each case's widest text last: the width the clerk sees is
+    // the plain widest of all, though few of the texts are shaped.
+    struct Case
+    {
+        const char* name;
+        int column;
+        std::function<QString(int)> text; // the text of row i of 300
+        QString last;
+    };
+    const std::vector<Case> cases = {
+        {"numbers of one length", Quantity, [](int i) { return QString::number(10000000 + i * 37); }, "10W00000"},
+        {"numbers, a longer one last", Quantity, [](int i) { return QString::number(1000 + i); }, "10000"},
+        {"kerned pairs, the unkerned order last", Article, [](int) { return QStringLiteral("AVAVAVAVTaTaTaTa"); },
+         "AAAAVVVVTTTTaaaa"},
+        {"mixed letters and digits", Article,
+         [](int i) { return i % 2 ? QStringLiteral("Kunde %1").arg(i) : QString::fromUtf8("\xC3\x84rger %1").arg(i); },
+         "Kunde 300 WW"},
+    };
+    // Where the cell font kerns, one text adds up wider yet shapes narrower
+    // than another: the first fills the column, the second comes last.
+    const QFontMetricsF exact(table->cellFont());
+    const auto addedUp = [&](const QString& text) {
+        qreal sum = 0;
+        for (const QChar ch : text)
+            sum += exact.horizontalAdvance(QString(ch));
+        return sum;
+    };
+    const QStringList kerned = {"AVAVAVAVAV", "To To To To", "WAWAWAWA", "AVAVAVAV", "AAAAVVVV", "TaTaTaTa",
+                                "ToToToTo", "LTLTLTLT", "Yo Yo Yo", "TTTTaaaa", "AAAAAVVV", "P.P.P.P.", "Mutter"};
+    QString addsUpWider, shapesWider;
+    for (const QString& a : kerned)
+        for (const QString& b : kerned)
+            if (addsUpWider.isEmpty() && addedUp(a) > addedUp(b) && exact.horizontalAdvance(a) < exact.horizontalAdvance(b)) {
+                addsUpWider = a;
+                shapesWider = b;
+            }
+    std::vector<Case> all = cases;
+    if (!addsUpWider.isEmpty())
+        all.push_back({"kerned, the widest adding up narrower", Article, [&](int) { return addsUpWider; }, shapesWider});
+    const QFontMetrics cells(table->cellFont());
+    const int pad = table->cellPadding();
+    for (const Case& c : all) {
+        SCOPED_TRACE(c.name);
+        table->removeAllRows();
+        int widest = cells.horizontalAdvance(c.last);
+        for (int row = 0; row < 300; ++row) {
+            send(row, c.column, c.text(row));
+            widest = qMax(widest, cells.horizontalAdvance(c.text(row)));
+        }
+        send(300, c.column, c.last);
+        ASSERT_EQ(table->rowCount(), 301);
+        EXPECT_EQ(table->cellTextWidth(c.column, 0, -1), widest);
+        table->resizeColumnWidth(c.column, false, Qt::NoModifier);
+        const QFontMetrics headings(table->headingFont());
+        const int heading = headings.horizontalAdvance(c.column == Quantity ? QStringLiteral("Men") : QStringLiteral("Art"));
+        EXPECT_EQ(table->columnWidth(c.column), qMax(widest, heading) + pad);
+    }
+    if (addsUpWider.isEmpty())
+        GTEST_SKIP() << "the cell font kerns none of the pairs tried: no text adds up wider yet shapes narrower";
 }
 
 TEST_P(TableRules, ALockedColumnStaysInViewAndAHiddenOneTakesNoPlace)

@@ -10,11 +10,12 @@
 #include <core/s3useroptions.h>
 
 #include <QFontMetrics>
-#include <QHash>
+#include <QFontMetricsF>
 #include <QSet>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -62,51 +63,75 @@ int s3Table::cellTextWidth(int logicalColumn, int firstRow, int lastRow) const
     if (c->isPassword())
         return 0;
     const QFontMetrics metrics(cellFont());
-    // Shaping a text costs far more than adding up its characters' advances,
-    // which bound its width from above (shaping only narrows it: kerning,
-    // ligatures; a little room covers the rare pair that kerns apart). The
-    // texts are shaped widest bound first, each distinct one once, and once no
-    // bound left can beat the widest shaped text, the rest need no shaping.
-    std::array<int, 256> latin;
-    latin.fill(-1);
-    QHash<QChar, int> others;
-    const auto advance = [&](QChar ch) {
-        if (ch.unicode() < 256) {
-            int& known = latin[ch.unicode()];
-            if (known < 0)
-                known = qMax(0, metrics.horizontalAdvance(ch));
+    const QFontMetricsF exact(cellFont());
+    // Shaping a text costs far more than adding up its characters' advances.
+    // Each text gets a bound from above: its characters' advances plus the
+    // widening of each neighbouring pair (the pair's own shaped width over its
+    // two advances, narrowing pairs counted as nothing). For the characters
+    // of Latin texts, whose shaping is their advances, kerning by pairs and
+    // narrowing ligatures, the bound is never below the text's width; a text
+    // with any other character has no bound and is always shaped. A text is
+    // shaped only when its bound beats the widest shaped so far, and each
+    // distinct one once: a column of numbers of one length shapes one of them,
+    // and no row is read twice.
+    constexpr qreal kUnbounded = std::numeric_limits<qreal>::max();
+    std::array<qreal, 0x250> advances;
+    advances.fill(-1);
+    std::vector<float> pairs; // by (first << 8) | second for characters below 256; NaN: not measured yet
+    std::vector<std::pair<quint32, float>> otherPairs;
+    const auto simple = [](ushort u) { return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u < 0x250 && u != 0xAD); };
+    const auto advance = [&](ushort u) {
+        qreal& known = advances[u];
+        if (known < 0)
+            known = qMax<qreal>(0, exact.horizontalAdvance(QString(QChar(u)))); // shaped, with the font's spacing
+        return known;
+    };
+    const auto measurePair = [&](ushort a, ushort b) {
+        const QChar both[2] = {QChar(a), QChar(b)};
+        return float(qMax<qreal>(0, exact.horizontalAdvance(QString(both, 2)) - advance(a) - advance(b)));
+    };
+    const auto widening = [&](ushort a, ushort b) -> qreal {
+        if (a < 256 && b < 256) {
+            if (pairs.empty())
+                pairs.assign(size_t(1) << 16, std::numeric_limits<float>::quiet_NaN());
+            float& known = pairs[(size_t(a) << 8) | b];
+            if (std::isnan(known))
+                known = measurePair(a, b);
             return known;
         }
-        auto known = others.constFind(ch);
-        if (known == others.cend())
-            known = others.insert(ch, qMax(0, metrics.horizontalAdvance(ch)));
-        return *known;
+        const quint32 key = (quint32(a) << 16) | b;
+        for (const auto& [k, w] : otherPairs)
+            if (k == key)
+                return w;
+        otherPairs.emplace_back(key, measurePair(a, b));
+        return otherPairs.back().second;
     };
-    std::vector<std::pair<int, int>> byBound; // bound, row
-    byBound.reserve(size_t(qMax(0, to - from + 1)));
+    const auto boundOf = [&](const QString& text) {
+        qreal bound = 0;
+        ushort previous = 0;
+        for (const QChar ch : text) {
+            const ushort u = ch.unicode();
+            if (!simple(u))
+                return kUnbounded;
+            bound += advance(u);
+            if (previous)
+                bound += widening(previous, u);
+            previous = u;
+        }
+        return bound;
+    };
+    QSet<QString> shaped;
+    int widest = 0;
     for (int row = from; row <= to; ++row) {
         const s3String text = cellTextForColumn(row, logicalColumn, *c);
         if (text.isBlank())
             continue;
-        int bound = 0;
-        for (const QChar ch : text) {
-            if (ch.isSurrogate()) {
-                // A character outside the basic plane has no advance of its own half: always shaped.
-                bound = std::numeric_limits<int>::max() / 2;
-                break;
-            }
-            bound += advance(ch);
-        }
-        byBound.emplace_back(bound, row);
-    }
-    std::sort(byBound.begin(), byBound.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    const int slack = qMax(2, metrics.averageCharWidth() / 2);
-    QSet<QString> shaped;
-    int widest = 0;
-    for (const auto& [bound, row] : byBound) {
-        if (bound + slack <= widest)
-            break;
-        const s3String text = cellTextForColumn(row, logicalColumn, *c);
+        // A width is its shaped advance rounded; a bound that rounds to no
+        // more than the widest cannot beat it (the small addition covers the
+        // order of the additions).
+        const qreal bound = boundOf(text);
+        if (bound < kUnbounded && qRound(bound + 1.0 / 256) <= widest)
+            continue;
         if (shaped.contains(text))
             continue;
         shaped.insert(text);
