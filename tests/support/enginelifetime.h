@@ -17,12 +17,18 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-// The display the tests open has no session bus. Unnamed, libdbus would
+// The displays the tests open have no session bus. Unnamed, libdbus would
 // autolaunch one through X when Qt's accessibility bridge first asks for it:
 // a bus daemon could outlive the run, and libdbus loses a buffer on the way.
+// Every program the tests put on a display gets this address instead.
+inline const char* absentSessionBus()
+{
+    return "unix:path=/dev/null/no-session-bus";
+}
+
 inline void noSessionBusForTheTests()
 {
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", absentSessionBus());
 }
 
 // The leak check of an instrumented run, once the tests are done and before
