@@ -67,7 +67,10 @@ TEST_F(BrowserDde, ARunningBrowserOpensTheAddressAndIsBroughtUpWhenItAsks)
     ASSERT_TRUE(waitFor([&] { return way.ends.size() == 3; }));
     // Only the answer -2 asks for the window: one WWW_Activate, after the second address.
     EXPECT_EQ(way.ends, (QVector<int>{0, 0, 1}));
-    EXPECT_EQ(browser->lines().filter(QRegularExpression(QStringLiteral("^(open|activate):"))),
+    // The browser writes its line as it answers: it may reach us after the answer.
+    const QRegularExpression asked(QStringLiteral("^(open|activate):"));
+    EXPECT_TRUE(waitFor([&] { return browser->lines().filter(asked).size() >= 3; }));
+    EXPECT_EQ(browser->lines().filter(asked),
               (QStringList{QStringLiteral("open:https://example.org/plain"),
                            QStringLiteral("open:https://example.org/front"),
                            QStringLiteral("activate:0xFFFFFFFF,0x0")}));

@@ -4,6 +4,8 @@
 // window restored at its stored outer size would grow by the frame each time.
 #include "record_screen_support.h"
 
+#include "../../support/enginelifetime.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -93,6 +95,10 @@ TEST(ReopenedScreenUnderAWindowManager, KeepsItsSizeOpenedThreeTimes)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("WINVYX_TEST_WINDOW_MANAGER"), QStringLiteral("openbox"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(absentSessionBus()));
+    // The program on the display runs all four, whatever share of the tests this run has.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     env.remove(QStringLiteral("DISPLAY"));
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);

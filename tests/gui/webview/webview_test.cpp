@@ -12,11 +12,10 @@
 #include <QApplication>
 #include <QTest>
 
+#include "../../support/enginelifetime.h"
 #include "../../support/runtempfolder.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 TEST(WebView, IsMadeThroughItsMakerAndStaysAQtWidget)
 {
@@ -41,11 +40,7 @@ TEST(WebView, IsMadeThroughItsMakerAndStaysAQtWidget)
 
 int main(int argc, char** argv)
 {
-    // Mesa's software GL driver, which the web engine loads under xvfb, is
-    // unloaded before the leak checker looks at the program's end: what its
-    // globals held would then count as leaked. Kept loaded, they are seen (a
-    // plain web view program behaves the same). Nothing where it is missing.
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+    noSessionBusForTheTests();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Everything the run makes in the temporary folder goes with it.
     RunTempFolder runTemp(argv[0]);
@@ -56,5 +51,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int status = RUN_ALL_TESTS();
     s3TempDirRemove();
+    checkLeaksWhileTheEngineLives();
     return status;
 }

@@ -5,6 +5,7 @@
 // links run commands by the page that holds them, the pane of a program
 // without a browser engine, and the host of the HTML control over a scripted
 // control with the page's own native windows.
+#include "../../../support/dialog_support.h"
 #include "frame_support.h"
 
 #include "commands/s3commandmanager.h"
@@ -529,6 +530,13 @@ TEST_P(HtmlControlHost, NavigatesThroughTheUrlHandlersAndFollowsThePage)
     EXPECT_EQ(control->fire(s3WebBrowserEvent::BeforeNavigate2, {"vyx:cmd=TestausgabeZeigen", 0, "", QByteArray(), ""}), 1);
     EXPECT_EQ(g_calls, QStringList{"Navigate about:blank||||"});
     EXPECT_TRUE(host->firstNavigation());
+    // A link may not run a command of the client alone: the box says so, and the clerk answers it.
+    s3DocWindow* refused = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (refused = visibleDialog(QStringLiteral("s3CommandManager::clientOnlyCommand"))) != nullptr;
+    }));
+    ASSERT_TRUE(clickButton(refused, "ID_OK"));
+    EXPECT_TRUE(waitFor([] { return visibleDialog(QStringLiteral("s3CommandManager::clientOnlyCommand")) == nullptr; }));
     g_calls.clear();
     EXPECT_EQ(control->fire(s3WebBrowserEvent::BeforeNavigate2, {"https://erp.example.com/a.html", 0, "", QByteArray("a=1&b=x+y"), ""}), 0);
     EXPECT_FALSE(host->firstNavigation());
