@@ -163,8 +163,10 @@ TEST(Win32Containers, MonthCalendarTellsOnlyTheUsersPick)
     ASSERT_TRUE(widget);
     auto* view = widget->findChild<QTableView*>();
     ASSERT_TRUE(view);
-    // The cell of 1 February: the row of the month's first week.
-    const QModelIndex first = view->model()->index(1, 1 + ((QDate(2024, 2, 1).dayOfWeek() - 1 + 7) % 7));
+    // The cell of 1 February: the row of the month's first week, its column
+    // counted from the locale's first day of the week (Sunday in en_US).
+    const int column = (QDate(2024, 2, 1).dayOfWeek() - int(widget->firstDayOfWeek()) + 7) % 7;
+    const QModelIndex first = view->model()->index(1, 1 + column);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
     ASSERT_TRUE(SendMessageW(cal, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&got)));
     EXPECT_EQ(got.wMonth, 2);
