@@ -159,7 +159,7 @@ struct Run
     double cpuMs = 0;
     double memoryMb = 0;
     double serverCpuMs = 0;
-    double widthsMs = -1;      // the result table's widths after the search, by the client's own trace
+    double widthsMs = -1;        // the result table's widths after the search, by the client's own trace
     double cpuWithWidthsMs = -1; // the client's processor time from the search's start to their end
 };
 
