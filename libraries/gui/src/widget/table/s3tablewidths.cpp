@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -77,8 +78,8 @@ int s3Table::cellTextWidth(int logicalColumn, int firstRow, int lastRow) const
     constexpr qreal kUnbounded = std::numeric_limits<qreal>::max();
     std::array<qreal, 0x250> advances;
     advances.fill(-1);
-    std::vector<float> pairs; // by (first << 8) | second for characters below 256; NaN: not measured yet
-    std::vector<std::pair<quint32, float>> otherPairs;
+    std::vector<float> pairs;         // by (first << 8) | second for characters below 256; NaN: not measured yet
+    QHash<quint32, float> otherPairs; // pairs with a Latin Extended character: sparse, so hashed
     const auto simple = [](ushort u) { return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u < 0x250 && u != 0xAD); };
     const auto advance = [&](ushort u) {
         qreal& known = advances[u];
@@ -100,11 +101,10 @@ int s3Table::cellTextWidth(int logicalColumn, int firstRow, int lastRow) const
             return known;
         }
         const quint32 key = (quint32(a) << 16) | b;
-        for (const auto& [k, w] : otherPairs)
-            if (k == key)
-                return w;
-        otherPairs.emplace_back(key, measurePair(a, b));
-        return otherPairs.back().second;
+        auto known = otherPairs.constFind(key);
+        if (known == otherPairs.cend())
+            known = otherPairs.insert(key, measurePair(a, b));
+        return qreal(*known);
     };
     const auto boundOf = [&](const QString& text) {
         qreal bound = 0;
