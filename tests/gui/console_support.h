@@ -33,8 +33,9 @@ inline QPlainTextEdit* editorOf(testausEventModel* console)
     return qobject_cast<QPlainTextEdit*>(console->editorWidget()->qWidget());
 }
 
-// Waits until the console shows text, and gives all of it.
-inline QString shownText(testausEventModel* console, const QString& waitFor_, int timeoutMs = 5000)
+// Waits until the console shows text, and gives all of it. The bound is waitFor's:
+// an instrumented build on a busy machine can take several seconds for one line.
+inline QString shownText(testausEventModel* console, const QString& waitFor_, int timeoutMs = 30000)
 {
     QPlainTextEdit* editor = editorOf(console);
     waitFor([&] { return editor->toPlainText().contains(waitFor_); }, timeoutMs);
