@@ -1120,8 +1120,8 @@ int main(int argc, char** argv)
                 ownPainting.push_back(cpu - plainPaint);
             }
             std::printf("note: painting per round trip (%s), the main thread's paint events from the key to the painted "
-                        "answer: client median %.3f ms in %.0f passes of %.0f widget paints; plain form median %.3f ms "
-                        "in %.0f pass of %.0f widget paints\n",
+                        "answer: client median %.3f ms, paint passes %.0f, widget paints %.0f; plain form median %.3f ms, "
+                        "paint passes %.0f, widget paints %.0f\n",
                         kChanges[i].label, median(g_changeClientPaint[i]), median(g_changeClientPasses[i]),
                         median(g_changeClientWidgetPaints[i]), plainPaint, median(g_changePlainPasses[i]),
                         median(g_changePlainWidgetPaints[i]));
