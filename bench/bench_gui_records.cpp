@@ -14,7 +14,11 @@
 //   then the update of the header fields when the answer asks for it) and the
 //   answers fill the fields. Two changes: a customer's name (answered alone)
 //   and an order's customer (the header follows). The same requests sent bare
-//   from the plain client's thread, without keys or fields, are given too.
+//   from the plain client's thread, without keys or fields, are given too;
+//   and the processor time of each side, with the main thread's painting
+//   clocked apart (the application's paint events), so that the client's own
+//   work shows: its main and socket threads less what the plain form's main
+//   thread does for the same change, over the bare requests' (goal: 1.5x).
 // The closing notes give the figures and ratios (goals: 1.3x and 1.2x).
 #include "inprocessserver.h"
 #include "ratioreporter.h"
@@ -638,6 +642,13 @@ std::vector<double> g_changePlainCpu[kChangeCases];
 // (the server's threads in neither).
 std::vector<double> g_changeClientCpu[kChangeCases], g_changeClientCpuWithReset[kChangeCases],
     g_changeBareCpu[kChangeCases];
+// The main thread's painting from the key to the painted answer (ms, passes,
+// widget paints), of the client and of the plain form.
+std::vector<double> g_changeClientPaint[kChangeCases], g_changePlainPaint[kChangeCases];
+std::vector<double> g_changeClientPasses[kChangeCases], g_changePlainPasses[kChangeCases];
+std::vector<double> g_changeClientWidgetPaints[kChangeCases], g_changePlainWidgetPaints[kChangeCases];
+// The client's socket thread alone, and the plain form's worker in its requests.
+std::vector<double> g_changeClientSocketCpu[kChangeCases], g_changePlainWorkerCpu[kChangeCases];
 
 // Processor time of the calling thread, in ms.
 double threadCpuMs()
@@ -646,6 +657,47 @@ double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+// The main thread's painting, counted as it happens: the processor time from
+// the outermost paint event's delivery (a window's update request or expose,
+// or a widget's paint sent outside one) to its end, the number of such passes
+// and of the widgets' paint events in them. What either form does for the
+// clerk's eyes, apart from what it does for the change itself.
+struct PaintClock
+{
+    double ms = 0;
+    int passes = 0;
+    int widgetPaints = 0;
+};
+PaintClock g_paint;
+
+class PaintClockApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Paint && type != QEvent::UpdateRequest && type != QEvent::UpdateLater &&
+            type != QEvent::Expose)
+            return QApplication::notify(receiver, event);
+        if (type == QEvent::Paint)
+            ++g_paint.widgetPaints;
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        ++g_paint.passes;
+        const double before = threadCpuMs();
+        const bool result = QApplication::notify(receiver, event);
+        g_paint.ms += threadCpuMs() - before;
+        --m_depth;
+        return result;
+    }
+
+private:
+    // Only the main thread paints.
+    int m_depth = 0;
+};
 
 // Processor time of the client's socket threads (named after their class), in ms.
 double socketThreadsCpuMs()
@@ -734,19 +786,26 @@ void BM_FieldChangeThroughTheClient(benchmark::State& state)
         const double mainBefore = threadCpuMs();
         double socketAtKey = 0;
         double mainAtKey = 0;
+        PaintClock paintAtKey;
         const double ms = typeLastLetterAndLeave(
             edit, c, n++, [&] { return cycles > before && screen->isAktFrameEventsOn(); },
             [&] {
                 socketAtKey = socketThreadsCpuMs();
+                paintAtKey = g_paint;
                 mainAtKey = threadCpuMs();
             });
         const double mainAfter = threadCpuMs();
+        const PaintClock paintAfter = g_paint;
         const double socketAfter = socketThreadsCpuMs();
         if (ms < 0) {
             state.SkipWithError("no answer");
             break;
         }
         g_changeClientCpu[state.range(0)].push_back(mainAfter - mainAtKey + socketAfter - socketAtKey);
+        g_changeClientPaint[state.range(0)].push_back(paintAfter.ms - paintAtKey.ms);
+        g_changeClientSocketCpu[state.range(0)].push_back(socketAfter - socketAtKey);
+        g_changeClientPasses[state.range(0)].push_back(paintAfter.passes - paintAtKey.passes);
+        g_changeClientWidgetPaints[state.range(0)].push_back(paintAfter.widgetPaints - paintAtKey.widgetPaints);
         g_changeClientCpuWithReset[state.range(0)].push_back(mainAfter - mainBefore + socketAfter - socketBefore);
         if (QWidget* next = QApplication::focusWidget())
             g_tabTarget[state.range(0)] = next->objectName().toStdString();
@@ -908,18 +967,25 @@ void BM_FieldChangePlainForm(benchmark::State& state)
         const int before = f.applied;
         double mainAtKey = 0;
         double workerAtKey = 0;
+        PaintClock paintAtKey;
         const double ms = typeLastLetterAndLeave(
             f.edit, c, n++, [&] { return f.applied > before || f.failed; },
             [&] {
+                paintAtKey = g_paint;
                 mainAtKey = threadCpuMs();
                 workerAtKey = f.workerCpuMs;
             });
         const double mainAfter = threadCpuMs();
+        const PaintClock paintAfter = g_paint;
         if (ms < 0 || f.failed) {
             state.SkipWithError("the plain form got no answer");
             break;
         }
         g_changePlainCpu[state.range(0)].push_back(mainAfter - mainAtKey + f.workerCpuMs - workerAtKey);
+        g_changePlainPaint[state.range(0)].push_back(paintAfter.ms - paintAtKey.ms);
+        g_changePlainWorkerCpu[state.range(0)].push_back(f.workerCpuMs - workerAtKey);
+        g_changePlainPasses[state.range(0)].push_back(paintAfter.passes - paintAtKey.passes);
+        g_changePlainWidgetPaints[state.range(0)].push_back(paintAfter.widgetPaints - paintAtKey.widgetPaints);
         g_changePlain[state.range(0)].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -970,7 +1036,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    PaintClockApplication application(argc, argv);
     s3String error;
     s3TempDirCreate(&error);
     // The status texts come from the message dictionary, as in the program.
@@ -1032,6 +1098,46 @@ int main(int argc, char** argv)
                         "requests (%s): min %.3f / median %.3f ms, ratio of medians %.2fx\n",
                         kChanges[i].label, minimum(g_changePlainCpu[i]), median(g_changePlainCpu[i]),
                         median(g_changeClientCpu[i]) / median(g_changePlainCpu[i]));
+        // The client's own work: its processor time less what the plain form's
+        // main thread does for the same change (typing, the focus moving on, the
+        // answer set into the fields and painted, the hand-off to its worker),
+        // which both share, over the bare requests'. Beside it the same less the
+        // plain form's painting only, and the plain form's main thread less its
+        // painting: the typing alone, which the bare requests do not do.
+        if (!g_changeClientCpu[i].empty() && !g_changePlainCpu[i].empty() && !g_changeBareCpu[i].empty() &&
+            median(g_changeBareCpu[i]) > 0) {
+            const double bare = median(g_changeBareCpu[i]);
+            std::vector<double> plainMain, plainTyping;
+            for (size_t k = 0; k < g_changePlainCpu[i].size(); ++k) {
+                plainMain.push_back(g_changePlainCpu[i][k] - g_changePlainWorkerCpu[i][k]);
+                plainTyping.push_back(plainMain.back() - g_changePlainPaint[i][k]);
+            }
+            const double shared = median(plainMain);
+            const double plainPaint = median(g_changePlainPaint[i]);
+            std::vector<double> own, ownPainting;
+            for (double cpu : g_changeClientCpu[i]) {
+                own.push_back(cpu - shared);
+                ownPainting.push_back(cpu - plainPaint);
+            }
+            std::printf("note: painting per round trip (%s), the main thread's paint events from the key to the painted "
+                        "answer: client median %.3f ms, paint passes %.0f, widget paints %.0f; plain form median %.3f ms, "
+                        "paint passes %.0f, widget paints %.0f\n",
+                        kChanges[i].label, median(g_changeClientPaint[i]), median(g_changeClientPasses[i]),
+                        median(g_changeClientWidgetPaints[i]), plainPaint, median(g_changePlainPasses[i]),
+                        median(g_changePlainWidgetPaints[i]));
+            std::printf("note: the client's own work per round trip (%s): its main and socket threads from the key to "
+                        "the painted answer, less the plain form's main thread (median %.3f ms: typing, focus, answer "
+                        "set and painted, hand-off to its worker): min %.3f / median %.3f ms over the bare requests' "
+                        "median %.3f ms, ratio of medians %.2fx (goal <= 1.5x)\n",
+                        kChanges[i].label, shared, minimum(own), median(own), bare, median(own) / bare);
+            std::printf("note: of it (%s), the socket thread min %.3f / median %.3f ms (the plain form's worker in its "
+                        "requests min %.3f / median %.3f ms); less only the plain form's painting the client's is median %.3f ms, %.2fx the bare; "
+                        "the plain form's main thread less its painting is median %.3f ms, %.2fx the bare\n",
+                        kChanges[i].label, minimum(g_changeClientSocketCpu[i]), median(g_changeClientSocketCpu[i]),
+                        minimum(g_changePlainWorkerCpu[i]), median(g_changePlainWorkerCpu[i]),
+                        median(ownPainting), median(ownPainting) / bare, median(plainTyping),
+                        median(plainTyping) / bare);
+        }
         if (!g_changeClientCpuWithReset[i].empty() && !g_changeBareCpu[i].empty() && median(g_changeBareCpu[i]) > 0)
             std::printf("note: the same with the field's focus and text set again before the key (%s): min %.3f / "
                         "median %.3f ms, ratio of medians %.2fx\n",

@@ -13,10 +13,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -143,6 +145,48 @@ TEST_F(s3TestausProxyTest, TimePrefixOnlyOnTheFirstPieceOfALine)
     EXPECT_TRUE(prefixed.match(g_pieces[0].text).hasMatch()) << g_pieces[0].text.toStdString();
     EXPECT_EQ(g_pieces[1].text, QStringLiteral("second"));
     EXPECT_TRUE(g_pieces[2].text.endsWith(QStringLiteral("] next")));
+}
+
+// The prefix is the local time of the write, in a zone set while the program
+// runs (a zone east of UTC by half an hour, so that neither UTC nor whole hours
+// pass), through the change of a second.
+TEST_F(s3TestausProxyTest, TimePrefixIsTheLocalTimeOfTheWrite)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "XST-5:30");
+    glob::testFlags()->insert(96);
+    proxy()->setCallback(&capture);
+    // A zone change shows from the next second on.
+    const int start = QTime::currentTime().second();
+    ASSERT_TRUE(waitFor([&] { return QTime::currentTime().second() != start; }, 3000));
+    const int first = QTime::currentTime().second();
+    int lines = 0;
+    bool inTime = true;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            g_pieces.clear();
+            const int before = QTime::currentTime().msecsSinceStartOfDay();
+            proxy()->write(s3String("x"));
+            const int after = QTime::currentTime().msecsSinceStartOfDay();
+            const QTime at = QTime::fromString(g_pieces.value(0).text.mid(1, 12), QStringLiteral("HH:mm:ss.zzz"));
+            // Past midnight the two clocks cannot be compared.
+            if (after >= before && (!at.isValid() || at.msecsSinceStartOfDay() < before ||
+                                    at.msecsSinceStartOfDay() > after)) {
+                ADD_FAILURE() << g_pieces.value(0).text.toStdString() << " not within " << before << ".." << after;
+                inTime = false;
+            }
+            ++lines;
+            return !inTime || QTime::currentTime().second() != first;
+        },
+        3000));
+    EXPECT_TRUE(inTime);
+    EXPECT_GT(lines, 1);
+    if (hadZone)
+        qputenv("TZ", savedZone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST_F(s3TestausProxyTest, DebuggerGetsANewlineOnlyWhereALineEnds)

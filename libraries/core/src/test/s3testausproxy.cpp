@@ -11,9 +11,10 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QThread>
-#include <QTime>
 
 #include <atomic>
+#include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <string>
 
@@ -43,6 +44,8 @@ public:
     void write(const s3String& text, bool endOfLine);
     void releaseLine();
     void endLineOfExitingThread();
+    // "[HH:mm:ss.zzz] " of the local time now; called by the line's holder.
+    s3String timePrefix();
 
     QList<s3TracePiece> queue;
     s3String fileName{s3Literal("testaus.txt")};
@@ -57,6 +60,12 @@ public:
     std::mutex queueMutex;
     // Main thread only: set while the queue is written out.
     bool flushing = false;
+    // The time prefix's "[HH:mm:ss." for the second it was made in (lineMutex).
+    // Local time costs the time zone file's check (a stat) every time it is
+    // asked, which was most of a traced line; asked once a second, a change of
+    // the zone still shows within a second.
+    time_t prefixSecond = -1;
+    s3String prefixHead;
 
 protected:
     void customEvent(QEvent* event) override;
@@ -114,9 +123,30 @@ void s3TestausProxyPrivate::write(const s3String& text, bool endOfLine)
     } lineEnd{this, endOfLine};
 
     if (first && glob::testFlags()->contains(96))
-        append(QTime::currentTime().toString(QStringLiteral("[HH:mm:ss.zzz] ")) + text, endOfLine);
+        append(timePrefix() + text, endOfLine);
     else
         append(text, endOfLine);
+}
+
+s3String s3TestausProxyPrivate::timePrefix()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec != prefixSecond) {
+        tzset();
+        tm local{};
+        localtime_r(&now.tv_sec, &local);
+        char head[16];
+        std::snprintf(head, sizeof head, "[%02d:%02d:%02d.", local.tm_hour, local.tm_min, local.tm_sec);
+        prefixHead = s3String(QString::fromLatin1(head));
+        prefixSecond = now.tv_sec;
+    }
+    const int ms = int(now.tv_nsec / 1000000);
+    const QChar tail[] = {QLatin1Char(char('0' + ms / 100)), QLatin1Char(char('0' + ms / 10 % 10)),
+                          QLatin1Char(char('0' + ms % 10)), QLatin1Char(']'), QLatin1Char(' ')};
+    s3String prefix = prefixHead;
+    prefix.append(tail, 5);
+    return prefix;
 }
 
 bool s3TestausProxyPrivate::isActive() const
