@@ -304,8 +304,9 @@ public:
     // A check-box cell gives its check text.
     virtual s3String cellTextForColumn(int row, int logicalColumn, const s3TableColumn& column) const = 0;
     // The texts of one row's cells in the columns given, as cellTextForColumn
-    // gives each; a look that holds a row's cells together reads them at once.
-    virtual void cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<s3String>& texts) const;
+    // gives each, valid until the next call; a look that holds a row's cells
+    // together reads them at once and copies none.
+    virtual void cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const;
     // Role 8 background, 9 foreground, 256 the cell's own tip text.
     virtual QVariant cellData(int row, int logicalColumn, int role) const = 0;
     virtual void setCellReadOnly(const s3TableCell& cell, bool readOnly) = 0;

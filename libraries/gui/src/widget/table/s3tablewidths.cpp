@@ -78,9 +78,10 @@ public:
 
     explicit CellTextWidths(const QFont& font) : m_metrics(font), m_exact(font) { m_advances.fill(-1); }
 
-    void take(Column& column, const s3String& text)
+    // A text is taken where it lies: only one that may be the widest is copied.
+    void take(Column& column, QStringView text)
     {
-        if (text.isBlank())
+        if (isBlank(text))
             return;
         // A width is its shaped advance rounded; a bound that rounds to no
         // more than the widest cannot beat it (the small addition covers the
@@ -88,10 +89,11 @@ public:
         const qreal bound = boundOf(text);
         if (bound < kUnbounded && qRound(bound + 1.0 / 256) <= column.widest)
             return;
-        if (column.shaped.contains(text))
+        const QString copy = text.toString();
+        if (column.shaped.contains(copy))
             return;
-        column.shaped.insert(text);
-        column.widest = qMax(column.widest, m_metrics.horizontalAdvance(text));
+        column.shaped.insert(copy);
+        column.widest = qMax(column.widest, m_metrics.horizontalAdvance(copy));
     }
 
 private:
@@ -125,7 +127,18 @@ private:
             known = m_otherPairs.insert(key, measurePair(a, b));
         return qreal(*known);
     }
-    qreal boundOf(const QString& text)
+    // As s3String::isBlank: nothing but white space up to the end or a NUL.
+    static bool isBlank(QStringView text)
+    {
+        for (const QChar ch : text) {
+            if (ch.isNull())
+                return true;
+            if (!ch.isSpace())
+                return false;
+        }
+        return true;
+    }
+    qreal boundOf(QStringView text)
     {
         qreal bound = 0;
         ushort previous = 0;
@@ -156,12 +169,15 @@ bool measuresCellTexts(const s3TableColumn* c)
 
 } // namespace
 
-void s3Table::cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<s3String>& texts) const
+void s3Table::cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const
 {
+    thread_local std::vector<s3String> held;
+    held.resize(logicalColumns.size());
     texts.resize(logicalColumns.size());
     for (size_t i = 0; i < logicalColumns.size(); ++i) {
         const s3TableColumn* c = column(logicalColumns[i]);
-        texts[i] = c != nullptr ? cellTextForColumn(row, logicalColumns[i], *c) : s3String();
+        held[i] = c != nullptr ? cellTextForColumn(row, logicalColumns[i], *c) : s3String();
+        texts[i] = QStringView(static_cast<const QString&>(held[i]));
     }
 }
 
@@ -177,8 +193,10 @@ int s3Table::cellTextWidth(int logicalColumn, int firstRow, int lastRow) const
     const int to = lastRow < 0 ? lastRowIndex() : qMin(lastRow, lastRowIndex());
     CellTextWidths widths(cellFont());
     CellTextWidths::Column widest;
-    for (int row = from; row <= to; ++row)
-        widths.take(widest, cellTextForColumn(row, logicalColumn, *c));
+    for (int row = from; row <= to; ++row) {
+        const s3String text = cellTextForColumn(row, logicalColumn, *c);
+        widths.take(widest, QStringView(static_cast<const QString&>(text)));
+    }
     return widest.widest;
 }
 
@@ -198,7 +216,7 @@ void s3Table::measureCellTextsAhead(const std::vector<int>& logicalColumns) cons
     // cells in one message.
     CellTextWidths widths(cellFont());
     std::vector<CellTextWidths::Column> widest(measured.size());
-    std::vector<s3String> texts;
+    std::vector<QStringView> texts;
     const int last = lastRowIndex();
     for (int row = 0; row <= last; ++row) {
         cellTextsOfRow(row, measured, texts);

@@ -612,9 +612,9 @@ int s3TableWin::rowContent(int row, char16_t* buffer, int size) const
 
 // A row's cells in one message (DTM_READROW) instead of two a cell: the
 // automatic widths read every cell of the table.
-void s3TableWin::cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<s3String>& texts) const
+void s3TableWin::cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const
 {
-    texts.assign(logicalColumns.size(), s3String());
+    texts.assign(logicalColumns.size(), QStringView());
     if (!m_dataTable || row < 0 || row >= rowCount())
         return;
     const LRESULT bytes = sendDTConstMessage(DTM_GETROWBUFSIZE, 0, 0);
@@ -652,14 +652,17 @@ void s3TableWin::cellTextsOfRow(int row, const std::vector<int>& logicalColumns,
         if (c->isCheckBox()) {
             std::int32_t value = 0;
             std::memcpy(&value, field, sizeof value);
-            texts[i] = s3BoolText(value != 0);
+            static const s3String checked = s3BoolText(true);
+            static const s3String unchecked = s3BoolText(false);
+            texts[i] = QStringView(static_cast<const QString&>(value != 0 ? checked : unchecked));
         } else if (c->maxChar() > 0) {
-            // As a cell's own read gives it: at most the column's length.
+            // As a cell's own read gives it: at most the column's length, in
+            // the row buffer until the next read.
             const auto* text = reinterpret_cast<const char16_t*>(field);
             int n = 0;
             while (n < c->maxChar() && text[n])
                 ++n;
-            texts[i] = QString::fromUtf16(text, n);
+            texts[i] = QStringView(text, n);
         }
     }
 }
