@@ -271,6 +271,35 @@ TEST_P(LargeSelection, ACustomerSavedBetweenTwoPortionsShowsAsSavedInTheNext)
     EXPECT_EQ(shown(results), all.mid(0, results->rowCount()));
 }
 
+// A search for all asks for each next portion before it writes the last one:
+// customers saved while it runs, one already shown and one still to come,
+// leave every customer shown once, in the list's order, the one to come as saved.
+TEST_P(LargeSelection, CustomersSavedWhileASearchForAllRunsShowOnceEachInTheirPlace)
+{
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    s3Table* results = screen->resultTable();
+    const QVector<qint64> all = stored(QString());
+    ASSERT_EQ(all.size(), 10000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
+    ASSERT_TRUE(waitFor([&] { return screen->isSearching() && results->rowCount() >= 256; }));
+    const QString city = QStringLiteral("Neustadt am Rande");
+    for (const int index : {10, 9000}) {
+        erpRecord customer;
+        ASSERT_TRUE(records().read(erpKind::Customer, all.at(index), &customer));
+        customer.header.insert(CustCity, city);
+        ASSERT_TRUE(records().write(erpKind::Customer, &customer)) << qPrintable(records().lastError());
+    }
+    ASSERT_TRUE(screen->isSearching()) << "saved while the search ran";
+    ASSERT_TRUE(searchEnded(screen));
+    ASSERT_EQ(results->rowCount(), 10000);
+    EXPECT_EQ(shown(results), all) << "each customer once, in the list's order";
+    QStringList cells;
+    for (int c = 0; c < results->columnCount(); ++c)
+        cells.append(cell(results, 9000, c));
+    EXPECT_TRUE(cells.contains(city)) << qPrintable(cells.join(QLatin1String(" | ")));
+}
+
 TEST_P(LargeSelection, TheFirstRowsOfASearchForAllShowBeforeTheRestArrive)
 {
     dbObjektwahlEventModel* screen = openSelection();

@@ -390,6 +390,8 @@ erpDatabase::erpDatabase(const QString& path)
 
 erpDatabase::~erpDatabase()
 {
+    // The statements go before their connection.
+    m_prepared.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isValid())
@@ -397,6 +399,25 @@ erpDatabase::~erpDatabase()
     }
     if (QSqlDatabase::contains(m_connection))
         QSqlDatabase::removeDatabase(m_connection);
+}
+
+QSqlQuery* erpDatabase::prepared(const QString& sql)
+{
+    // The texts differ only by which criteria a search has: a handful. A
+    // bound keeps any other use from growing the list.
+    constexpr size_t kMostKept = 64;
+    const auto known = m_prepared.find(sql);
+    if (known != m_prepared.end())
+        return known->second.get();
+    if (m_prepared.size() >= kMostKept)
+        m_prepared.clear();
+    auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+    query->setForwardOnly(true);
+    if (!query->prepare(sql)) {
+        m_error = query->lastError().text();
+        return nullptr;
+    }
+    return m_prepared.emplace(sql, std::move(query)).first->second.get();
 }
 
 bool erpDatabase::exec(const QString& sql)
@@ -592,33 +613,44 @@ bool erpDatabase::search(erpKind kind, const erpCriteria& criteria, const QByteA
     hits->clear();
     *more = false;
     const ListQuery& q = listQuery(kind);
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QVector<Condition> conditions = conditionsOf(q, criteria);
+    // A kept statement is finished after its rows are read, so that it holds
+    // no read of the file while others write.
+    struct Finish
+    {
+        QSqlQuery* query;
+        ~Finish()
+        {
+            if (query != nullptr)
+                query->finish();
+        }
+    };
     if (!afterKey.isEmpty()) {
-        QSqlQuery key(db);
-        key.prepare(q.keyLookup);
-        key.bindValue(QStringLiteral(":n"), numberOfKey(afterKey));
-        if (!key.exec()) {
-            m_error = key.lastError().text();
+        QSqlQuery* key = prepared(q.keyLookup);
+        if (key == nullptr)
+            return false;
+        const Finish finishKey{key};
+        key->bindValue(QStringLiteral(":n"), numberOfKey(afterKey));
+        if (!key->exec()) {
+            m_error = key->lastError().text();
             return false;
         }
         // A key that names nothing (deleted meanwhile) ends the list.
-        if (!key.next())
+        if (!key->next())
             return true;
         conditions.append({q.afterCondition,
-                           {{QStringLiteral(":k1"), key.value(0)},
-                            {QStringLiteral(":k2"), key.value(1)}}});
+                           {{QStringLiteral(":k1"), key->value(0)},
+                            {QStringLiteral(":k2"), key->value(1)}}});
     }
     QString sql = q.select;
     for (int i = 0; i < conditions.size(); ++i)
         sql += (i == 0 ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + conditions.at(i).sql;
     sql += q.orderBy + QStringLiteral(" LIMIT :limit");
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        m_error = query.lastError().text();
+    QSqlQuery* kept = prepared(sql);
+    if (kept == nullptr)
         return false;
-    }
+    const Finish finishQuery{kept};
+    QSqlQuery& query = *kept;
     for (const Condition& c : conditions)
         for (const auto& v : c.values)
             if (sql.contains(v.first))

@@ -14,6 +14,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <map>
+#include <memory>
+
+class QSqlQuery;
+
 // A record as the screens show it: texts by field id; an order's rows too.
 struct erpRecord
 {
@@ -96,10 +101,15 @@ public:
 
 private:
     bool exec(const QString& sql);
+    // The statement of this text, prepared once: a search for all asks for
+    // hundreds of portions, and parsing the same text for each cost more
+    // than reading its rows. Null when it cannot be prepared.
+    QSqlQuery* prepared(const QString& sql);
     bool create(int customers);
     bool fillDemoData(int customers);
 
     QString m_path;
     QString m_connection;
     QString m_error;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
 };

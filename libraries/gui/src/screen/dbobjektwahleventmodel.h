@@ -90,7 +90,11 @@ public:
     void stopSearch();
     void fetchOnScroll(bool all);
     void sendFillTab2(int count);
-    bool doFillTable2(const QVector<DSR>& results);
+    void sendPortionRequest(int size, bool first, const QByteArray& after);
+    bool sendNextPortionAhead(const QVector<DSR>& results, int room);
+    // `room`: the rows the portion they belong to may still bring (the running
+    // request's when null).
+    bool doFillTable2(const QVector<DSR>& results, int* room = nullptr);
     void takeResults(QVector<DSR>& results);
     void searchFinished();
     bool finishAfterAnswer();
@@ -152,6 +156,9 @@ private:
     bool m_searching = false;
     bool m_stopRequested = false;
     bool m_fillFailed = false;
+    // The next portion was asked for before a batch that then could not be
+    // written: its answer is read and its rows dropped before the search ends.
+    bool m_discardPortion = false;
     QVector<QVector<DSR>> m_heldBatches;
     bool m_heldFillPosted = false;
     bool m_syncGuard = false;

@@ -57,8 +57,15 @@ void dbObjektwahlEventModel::endServiceUX(int code)
         markReplyArrived();
         s3Answer_dbObjektwahlFillTab2 a;
         s3RecvAnswer<s3Service_dbObjektwahlFillTab2>(this, a);
-        m_portion = a.searchResults;
-        m_moreAvailable = a.nochWasDa;
+        if (std::exchange(m_discardPortion, false)) {
+            // Asked for before the batch that failed: its rows stay for a later search.
+            m_moreAvailable = a.nochWasDa || !a.searchResults.isEmpty();
+            m_portion.clear();
+        } else {
+            // Taken over, not shared: emptying a shared list would copy it first.
+            m_portion = std::move(a.searchResults);
+            m_moreAvailable = a.nochWasDa;
+        }
         m_fnr = a.fnr;
         takeUpdateBlock(a);
         traceRequestTiming(s3Literal("dbObjektwahlEventModel::send/recvFillTable2"));
@@ -164,12 +171,33 @@ void dbObjektwahlEventModel::sendFillTab2(int count)
         updateButtons(true, false, false, false);
         stopEvents();
     }
+    const bool first = m_results.isEmpty();
+    sendPortionRequest(size, first, first ? QByteArray() : m_results.lastDbKey());
+}
+
+void dbObjektwahlEventModel::sendPortionRequest(int size, bool first, const QByteArray& after)
+{
     if (glob::testFlag(371))
         m_sendRecvWatch.start(true);
     m_portionRoom = size;
     noteBatchesTaken();
-    const bool first = m_results.isEmpty();
-    do_send_dbObjektwahlFillTab2(this, 20004, m_anwKontext, first, first ? QByteArray() : m_results.lastDbKey(), size);
+    do_send_dbObjektwahlFillTab2(this, 20004, m_anwKontext, first, after, size);
+}
+
+// A search for all asks for the next portion as soon as an answer with more
+// to come is in, before it writes that answer's rows: the request is the one
+// the search would send after them (the key of the last row it takes), and
+// the server answers it while the rows go into the table.
+bool dbObjektwahlEventModel::sendNextPortionAhead(const QVector<DSR>& results, int room)
+{
+    if (m_requestedRows >= 0 || !m_searching || !m_moreAvailable || abgebrochen())
+        return false;
+    const s3Table* t = resultTable();
+    const int take = qMin(results.size(), room);
+    if (t == nullptr || t->columnCount() == 0 || take <= 0)
+        return false;
+    sendPortionRequest(kMaxPortion, false, results.at(take - 1).objectData().dbKey());
+    return true;
 }
 
 void dbObjektwahlEventModel::continueSearch()
@@ -238,14 +266,15 @@ void dbObjektwahlEventModel::noteBatchesTaken()
         con->setTakesSearchBatches(m_searching && !m_stopRequested && !m_fillFailed);
 }
 
-bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
+bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results, int* portionRoom)
 {
     s3Table* t = resultTable();
     if (results.isEmpty() || t == nullptr || t->columnCount() == 0)
         return true;
     // Never more rows than the running search asked for: the rest of a batch
     // that goes past them is the server's fault and is dropped.
-    const int room = m_searching ? m_portionRoom : 0;
+    int& left = portionRoom != nullptr ? *portionRoom : m_portionRoom;
+    const int room = m_searching ? left : 0;
     const int take = qMin(results.size(), room);
     if (take < results.size())
         glob::traceLine(s3Literal("dbObjektwahlEventModel::doFillTable2(this=%1) %2 rows where %3 more were asked for: the rest is dropped")
@@ -254,7 +283,7 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results)
                             .arg(room));
     if (take == 0)
         return true;
-    m_portionRoom -= take;
+    left -= take;
     const bool firstRows = m_searching && t->rowCount() == 0;
     holdResultPaints();
     // Redraw is off for every batch of more than one row, not only the
@@ -370,9 +399,19 @@ void dbObjektwahlEventModel::scheduleRefresh()
 
 void dbObjektwahlEventModel::takeResults(QVector<DSR>& results)
 {
+    int room = m_searching ? m_portionRoom : 0;
+    const bool ahead = !m_fillFailed && sendNextPortionAhead(results, room);
     if (!m_fillFailed)
-        m_fillFailed = !doFillTable2(results);
+        m_fillFailed = !doFillTable2(results, &room);
     results.clear();
+    if (!ahead)
+        m_portionRoom = room;
+    if (ahead) {
+        // The next portion's answer goes on with the search, or, when these
+        // rows could not be written, is read and dropped before it ends.
+        m_discardPortion = m_fillFailed;
+        return;
+    }
     if (m_fillFailed) {
         endSearch();
         m_fillFailed = false;

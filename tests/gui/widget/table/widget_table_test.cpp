@@ -385,6 +385,36 @@ TEST_P(TableRules, AColumnIsAsWideAsItsWidestTextNotItsLongest)
     }
 }
 
+// The automatic widths read each row once for all its columns: what they
+// find of each column is what reading that column alone finds, with the
+// columns moved out of their order and a check box and a PIN among them.
+TEST_P(TableRules, WidthsMeasuredRowByRowAreThoseOfEachColumnAlone)
+{
+    for (int row = 0; row < 60; ++row) {
+        send(row, Article, row % 7 ? QStringLiteral("Schraube M%1").arg(row) : QString::fromUtf8("\xC3\x84rger WW %1").arg(row));
+        send(row, Quantity, QString::number(1000 + row * 37));
+        send(row, Delivered, s3BoolText(row % 2 == 0));
+        send(row, Store, row == 41 ? QStringLiteral("Hafen am Westkai") : QStringLiteral("Nord"));
+        send(row, Pin, QStringLiteral("12345678"));
+    }
+    ASSERT_TRUE(table->moveColumn(Article, Store, false));
+    ASSERT_NE(visualOrder().value(0), Article) << "the columns stand out of their order";
+    std::vector<int> columns, alone;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        columns.push_back(c);
+        alone.push_back(table->cellTextWidth(c, 0, -1));
+    }
+    ASSERT_GT(alone[Article], 0);
+    ASSERT_GT(alone[Store], 0);
+    table->measureCellTextsAhead(columns);
+    for (int c = 0; c < table->columnCount(); ++c)
+        EXPECT_EQ(table->cellTextWidth(c, 0, -1), alone[size_t(c)]) << "column " << c;
+    EXPECT_EQ(table->cellTextWidth(Pin, 0, -1), 0) << "the PIN column's width says nothing of the PIN";
+    table->measureCellTextsAhead({});
+    send(60, Store, QStringLiteral("Hafen am Westkai und noch viel weiter"));
+    EXPECT_GT(table->cellTextWidth(Store, 0, -1), alone[Store]) << "forgotten: the widths are measured anew";
+}
+
 TEST_P(TableRules, ManyTextsOfOneBoundStillFindTheWidestAtTheVeryEnd)
 {
     // Hundreds of texts whose characters add up alike (numbers of one length,

@@ -117,6 +117,10 @@ public:
     int defaultLabelWidth() const { return m_defaultLabelWidth; }
     int headingTextWidth(int logicalColumn, int maxLength) const;
     int cellTextWidth(int logicalColumn, int firstRow, int lastRow) const;
+    // Measures the cell texts of the columns given in one pass over the rows,
+    // for the calls of cellTextWidth over all rows that follow; no columns:
+    // forgets them.
+    void measureCellTextsAhead(const std::vector<int>& logicalColumns) const;
     bool computeColumnWidths(int logicalColumn, int& widthHeadingExcluded, int& widthHeadingIncluded) const;
     // The event model's answer when it gives one, else the table's measure.
     bool columnWidthHook(int logicalColumn, int& widthHeadingExcluded, int& widthHeadingIncluded) const;
@@ -299,6 +303,10 @@ public:
     virtual void setCellText(const s3TableCell& cell, const s3String& text) = 0;
     // A check-box cell gives its check text.
     virtual s3String cellTextForColumn(int row, int logicalColumn, const s3TableColumn& column) const = 0;
+    // The texts of one row's cells in the columns given, as cellTextForColumn
+    // gives each, valid until the next call; a look that holds a row's cells
+    // together reads them at once and copies none.
+    virtual void cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const;
     // Role 8 background, 9 foreground, 256 the cell's own tip text.
     virtual QVariant cellData(int row, int logicalColumn, int role) const = 0;
     virtual void setCellReadOnly(const s3TableCell& cell, bool readOnly) = 0;
@@ -413,6 +421,9 @@ private:
     int m_comboBoxButtonWidth = 0;
     int m_columnGroupCount = 0;
     int m_comboBoxRow = -1;
+    // While the automatic widths run: each column's widest cell text, all
+    // columns measured in one pass over the rows (-1: not measured).
+    mutable std::vector<int> m_cellWidthsAhead;
     quint32 m_accessGeneration = 1;
     bool m_labelColumnShown = false;
     bool m_labelsAreRowNumbers = false;

@@ -54,59 +54,92 @@ int s3Table::headingTextWidth(int logicalColumn, int maxLength) const
     return textWidth(QFontMetrics(headingFont()), text);
 }
 
-int s3Table::cellTextWidth(int logicalColumn, int firstRow, int lastRow) const
+namespace {
+
+// The widest of many cell texts in one font. Shaping a text costs far more
+// than adding up its characters' advances. Each text gets a bound from above:
+// its characters' advances plus the widening of each neighbouring pair (the
+// pair's own shaped width over its two advances, narrowing pairs counted as
+// nothing). For the characters of Latin texts, whose shaping is their
+// advances, kerning by pairs and narrowing ligatures, the bound is never
+// below the text's width; a text with any other character has no bound and
+// is always shaped. A text is shaped only when its bound beats the widest
+// shaped so far, and each distinct one once: a column of numbers of one
+// length shapes one of them. The advances and pairs serve every column.
+class CellTextWidths
 {
-    const s3TableColumn* c = column(logicalColumn);
-    if (!c || c->maxChar() == 0)
-        return 0;
-    const int from = qMax(firstRow, 0);
-    const int to = lastRow < 0 ? lastRowIndex() : qMin(lastRow, lastRowIndex());
-    if (c->isPassword())
-        return 0;
-    const QFontMetrics metrics(cellFont());
-    const QFontMetricsF exact(cellFont());
-    // Shaping a text costs far more than adding up its characters' advances.
-    // Each text gets a bound from above: its characters' advances plus the
-    // widening of each neighbouring pair (the pair's own shaped width over its
-    // two advances, narrowing pairs counted as nothing). For the characters
-    // of Latin texts, whose shaping is their advances, kerning by pairs and
-    // narrowing ligatures, the bound is never below the text's width; a text
-    // with any other character has no bound and is always shaped. A text is
-    // shaped only when its bound beats the widest shaped so far, and each
-    // distinct one once: a column of numbers of one length shapes one of them,
-    // and no row is read twice.
-    constexpr qreal kUnbounded = std::numeric_limits<qreal>::max();
-    std::array<qreal, 0x250> advances;
-    advances.fill(-1);
-    std::vector<float> pairs;         // by (first << 8) | second for characters below 256; NaN: not measured yet
-    QHash<quint32, float> otherPairs; // pairs with a Latin Extended character: sparse, so hashed
-    const auto simple = [](ushort u) { return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u < 0x250 && u != 0xAD); };
-    const auto advance = [&](ushort u) {
-        qreal& known = advances[u];
+public:
+    // One column's widest so far and the texts it shaped.
+    struct Column
+    {
+        int widest = 0;
+        QSet<QString> shaped;
+    };
+
+    explicit CellTextWidths(const QFont& font) : m_metrics(font), m_exact(font) { m_advances.fill(-1); }
+
+    // A text is taken where it lies: only one that may be the widest is copied.
+    void take(Column& column, QStringView text)
+    {
+        if (isBlank(text))
+            return;
+        // A width is its shaped advance rounded; a bound that rounds to no
+        // more than the widest cannot beat it (the small addition covers the
+        // order of the additions).
+        const qreal bound = boundOf(text);
+        if (bound < kUnbounded && qRound(bound + 1.0 / 256) <= column.widest)
+            return;
+        const QString copy = text.toString();
+        if (column.shaped.contains(copy))
+            return;
+        column.shaped.insert(copy);
+        column.widest = qMax(column.widest, m_metrics.horizontalAdvance(copy));
+    }
+
+private:
+    static constexpr qreal kUnbounded = std::numeric_limits<qreal>::max();
+    static bool simple(ushort u) { return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u < 0x250 && u != 0xAD); }
+    qreal advance(ushort u)
+    {
+        qreal& known = m_advances[u];
         if (known < 0)
-            known = qMax<qreal>(0, exact.horizontalAdvance(QString(QChar(u)))); // shaped, with the font's spacing
+            known = qMax<qreal>(0, m_exact.horizontalAdvance(QString(QChar(u)))); // shaped, with the font's spacing
         return known;
-    };
-    const auto measurePair = [&](ushort a, ushort b) {
+    }
+    float measurePair(ushort a, ushort b)
+    {
         const QChar both[2] = {QChar(a), QChar(b)};
-        return float(qMax<qreal>(0, exact.horizontalAdvance(QString(both, 2)) - advance(a) - advance(b)));
-    };
-    const auto widening = [&](ushort a, ushort b) -> qreal {
+        return float(qMax<qreal>(0, m_exact.horizontalAdvance(QString(both, 2)) - advance(a) - advance(b)));
+    }
+    qreal widening(ushort a, ushort b)
+    {
         if (a < 256 && b < 256) {
-            if (pairs.empty())
-                pairs.assign(size_t(1) << 16, std::numeric_limits<float>::quiet_NaN());
-            float& known = pairs[(size_t(a) << 8) | b];
+            if (m_pairs.empty())
+                m_pairs.assign(size_t(1) << 16, std::numeric_limits<float>::quiet_NaN());
+            float& known = m_pairs[(size_t(a) << 8) | b];
             if (std::isnan(known))
                 known = measurePair(a, b);
             return known;
         }
         const quint32 key = (quint32(a) << 16) | b;
-        auto known = otherPairs.constFind(key);
-        if (known == otherPairs.cend())
-            known = otherPairs.insert(key, measurePair(a, b));
+        auto known = m_otherPairs.constFind(key);
+        if (known == m_otherPairs.cend())
+            known = m_otherPairs.insert(key, measurePair(a, b));
         return qreal(*known);
-    };
-    const auto boundOf = [&](const QString& text) {
+    }
+    // As s3String::isBlank: nothing but white space up to the end or a NUL.
+    static bool isBlank(QStringView text)
+    {
+        for (const QChar ch : text) {
+            if (ch.isNull())
+                return true;
+            if (!ch.isSpace())
+                return false;
+        }
+        return true;
+    }
+    qreal boundOf(QStringView text)
+    {
         qreal bound = 0;
         ushort previous = 0;
         for (const QChar ch : text) {
@@ -119,26 +152,89 @@ int s3Table::cellTextWidth(int logicalColumn, int firstRow, int lastRow) const
             previous = u;
         }
         return bound;
-    };
-    QSet<QString> shaped;
-    int widest = 0;
+    }
+
+    QFontMetrics m_metrics;
+    QFontMetricsF m_exact;
+    std::array<qreal, 0x250> m_advances;
+    std::vector<float> m_pairs;         // by (first << 8) | second for characters below 256; NaN: not measured yet
+    QHash<quint32, float> m_otherPairs; // pairs with a Latin Extended character: sparse, so hashed
+};
+
+// The columns whose cell texts cellTextWidth measures.
+bool measuresCellTexts(const s3TableColumn* c)
+{
+    return c != nullptr && c->maxChar() != 0 && !c->isPassword();
+}
+
+} // namespace
+
+void s3Table::cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const
+{
+    thread_local std::vector<s3String> held;
+    held.resize(logicalColumns.size());
+    texts.resize(logicalColumns.size());
+    for (size_t i = 0; i < logicalColumns.size(); ++i) {
+        const s3TableColumn* c = column(logicalColumns[i]);
+        held[i] = c != nullptr ? cellTextForColumn(row, logicalColumns[i], *c) : s3String();
+        texts[i] = QStringView(static_cast<const QString&>(held[i]));
+    }
+}
+
+int s3Table::cellTextWidth(int logicalColumn, int firstRow, int lastRow) const
+{
+    const s3TableColumn* c = column(logicalColumn);
+    if (!measuresCellTexts(c))
+        return 0;
+    if (firstRow <= 0 && lastRow < 0 && size_t(logicalColumn) < m_cellWidthsAhead.size() &&
+        m_cellWidthsAhead[size_t(logicalColumn)] >= 0)
+        return m_cellWidthsAhead[size_t(logicalColumn)];
+    const int from = qMax(firstRow, 0);
+    const int to = lastRow < 0 ? lastRowIndex() : qMin(lastRow, lastRowIndex());
+    CellTextWidths widths(cellFont());
+    CellTextWidths::Column widest;
     for (int row = from; row <= to; ++row) {
         const s3String text = cellTextForColumn(row, logicalColumn, *c);
-        if (text.isBlank())
-            continue;
-        // A width is its shaped advance rounded; a bound that rounds to no
-        // more than the widest cannot beat it (the small addition covers the
-        // order of the additions).
-        const qreal bound = boundOf(text);
-        if (bound < kUnbounded && qRound(bound + 1.0 / 256) <= widest)
-            continue;
-        if (shaped.contains(text))
-            continue;
-        shaped.insert(text);
-        widest = qMax(widest, metrics.horizontalAdvance(text));
+        widths.take(widest, QStringView(static_cast<const QString&>(text)));
     }
-    return widest;
+    return widest.widest;
 }
+
+void s3Table::measureCellTextsAhead(const std::vector<int>& logicalColumns) const
+{
+    m_cellWidthsAhead.clear();
+    std::vector<int> measured;
+    for (int c : logicalColumns)
+        if (measuresCellTexts(column(c)))
+            measured.push_back(c);
+    if (measured.empty())
+        return;
+    m_cellWidthsAhead.assign(size_t(columnCount()), -1);
+    if (measured.empty())
+        return;
+    // One read a row instead of one a cell: the native grid gives a row's
+    // cells in one message.
+    CellTextWidths widths(cellFont());
+    std::vector<CellTextWidths::Column> widest(measured.size());
+    std::vector<QStringView> texts;
+    const int last = lastRowIndex();
+    for (int row = 0; row <= last; ++row) {
+        cellTextsOfRow(row, measured, texts);
+        for (size_t i = 0; i < measured.size(); ++i)
+            widths.take(widest[i], texts[i]);
+    }
+    for (size_t i = 0; i < measured.size(); ++i)
+        m_cellWidthsAhead[size_t(measured[i])] = widest[i].widest;
+}
+
+namespace {
+// Forgets the widths measured ahead however the automatic widths end.
+struct ForgetCellWidths
+{
+    const s3Table* table;
+    ~ForgetCellWidths() { table->measureCellTextsAhead({}); }
+};
+} // namespace
 
 bool s3Table::computeColumnWidths(int logicalColumn, int& widthHeadingExcluded, int& widthHeadingIncluded) const
 {
@@ -232,6 +328,17 @@ void s3Table::autoAdjustColumns(bool adjustEditable, bool resetEditable, bool ne
     watch.start();
     int widthRemaining = contentsWidth() - labelWidth() - verticalScrollBarWidth();
     int requiredDefault = 0, requiredExcluded = 0, requiredIncluded = 0;
+    // The text columns the loop below measures, all in one pass over the rows.
+    std::vector<int> measured;
+    for (int c = 0; c < columnCount(); ++c) {
+        const s3TableColumn& col = m_columns[size_t(c)];
+        const bool editable = !col.m_readOnly && (!col.m_readOnlyOutsideEditModes || newMode);
+        const bool adjust = !(col.isTextEditable() && editable) || adjustEditable;
+        if (!col.m_hidden && adjust && col.m_adjustable && !col.isCheckBox() && !col.isButtonLike())
+            measured.push_back(c);
+    }
+    measureCellTextsAhead(measured);
+    const ForgetCellWidths forget{this};
     if (traced)
         glob::traceLine(s3String("s3Table::autoAdjustColumns") +
                         s3String("(%1)").arg(s3FormatKeyValue("newMode", newMode) + s3FormatKeyValue("resetEditable", resetEditable) +

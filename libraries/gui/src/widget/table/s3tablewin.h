@@ -81,6 +81,7 @@ public:
     s3String cellText(const s3TableCell& cell) const override;
     void setCellText(const s3TableCell& cell, const s3String& text) override;
     s3String cellTextForColumn(int row, int logicalColumn, const s3TableColumn& column) const override;
+    void cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const override;
     QVariant cellData(int row, int logicalColumn, int role) const override;
     void setCellReadOnly(const s3TableCell& cell, bool readOnly) override;
     bool isCellDataReadOnly(const s3TableCell&) const override { return false; }

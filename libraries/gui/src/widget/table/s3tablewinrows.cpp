@@ -610,6 +610,63 @@ int s3TableWin::rowContent(int row, char16_t* buffer, int size) const
     return length;
 }
 
+// A row's cells in one message (DTM_READROW) instead of two a cell: the
+// automatic widths read every cell of the table.
+void s3TableWin::cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const
+{
+    texts.assign(logicalColumns.size(), QStringView());
+    if (!m_dataTable || row < 0 || row >= rowCount())
+        return;
+    const LRESULT bytes = sendDTConstMessage(DTM_GETROWBUFSIZE, 0, 0);
+    // Where each column's field lies in the row, in the grid's order of the columns.
+    thread_local std::vector<int> offsets;
+    offsets.assign(size_t(columnCount()), -1);
+    int at = 0;
+    for (int v = 0; v < columnCount(); ++v) {
+        const int logical = logicalColumnIndex(v);
+        const s3TableColumn* c = column(logical);
+        if (!c)
+            continue;
+        if (c->isCheckBox())
+            at = (at + 3) / 4 * 4;
+        if (logical >= 0 && logical < columnCount())
+            offsets[size_t(logical)] = at;
+        at += columnDataLength(c);
+    }
+    if (bytes < 1 || at > bytes) {
+        // A layout this table does not know: cell by cell.
+        s3Table::cellTextsOfRow(row, logicalColumns, texts);
+        return;
+    }
+    if (m_rowBuffer.size() < size_t(bytes))
+        m_rowBuffer.assign(size_t(bytes), 0);
+    setAccessPos(0, row);
+    if (sendDTConstMessage(DTM_READROW, 0, reinterpret_cast<LPARAM>(m_rowBuffer.data())) != DTE_OKAY)
+        return;
+    for (size_t i = 0; i < logicalColumns.size(); ++i) {
+        const int logical = logicalColumns[i];
+        const s3TableColumn* c = column(logical);
+        if (!c || logical < 0 || logical >= columnCount() || offsets[size_t(logical)] < 0)
+            continue;
+        const char* field = m_rowBuffer.data() + offsets[size_t(logical)];
+        if (c->isCheckBox()) {
+            std::int32_t value = 0;
+            std::memcpy(&value, field, sizeof value);
+            static const s3String checked = s3BoolText(true);
+            static const s3String unchecked = s3BoolText(false);
+            texts[i] = QStringView(static_cast<const QString&>(value != 0 ? checked : unchecked));
+        } else if (c->maxChar() > 0) {
+            // As a cell's own read gives it: at most the column's length, in
+            // the row buffer until the next read.
+            const auto* text = reinterpret_cast<const char16_t*>(field);
+            int n = 0;
+            while (n < c->maxChar() && text[n])
+                ++n;
+            texts[i] = QStringView(text, n);
+        }
+    }
+}
+
 s3String s3TableWin::markedRowsContent(int* count) const
 {
     s3StopWatch watch(true);
