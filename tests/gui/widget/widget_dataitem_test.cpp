@@ -112,4 +112,9 @@ TEST(WidgetDataItem, TheSingleLineValueJoinsLinesWithSemicolons)
     EXPECT_EQ(item("a\r\nb").singleLineValue(), "a;b");
     EXPECT_EQ(item("a\n\nb").singleLineValue(), "a;;b");
     EXPECT_EQ(item("ab").singleLineValue(), "ab");
+    // Only the value's own line ends count, not those of the column values before it.
+    EXPECT_EQ(item(joined({"CBITEM a\nb", "c"})).singleLineValue(), "c");
+    EXPECT_EQ(item(joined({"CBITEM a", "b\r\nc"})).singleLineValue(), "b;c");
+    // Other units below a space are no line ends.
+    EXPECT_EQ(item(QStringLiteral("a\tb\x01")).singleLineValue(), QStringLiteral("a\tb\x01"));
 }

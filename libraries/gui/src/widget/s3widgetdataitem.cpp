@@ -60,14 +60,38 @@ void s3WidgetDataItem::noteTransparentColors()
                     (s3IsTransparentColor(m_bkgndColor) ? KeepBkgnd : 0));
 }
 
+namespace {
+
+// Whether a text holds LF or CR.
+bool hasLineEnd(const QChar* c, const QChar* end)
+{
+    for (; c != end; ++c)
+        if (*c == QLatin1Char('\n') || *c == QLatin1Char('\r'))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void s3WidgetDataItem::splitColumns()
 {
-    if (!m_value.contains(kSeparator))
+    // Line ends and the column separator are units below a space, which
+    // values seldom hold: one pass without branches finds the lowest unit,
+    // and only a value with a low one is looked at closer.
+    const QChar* const begin = m_value.constData();
+    const QChar* const end = begin + m_value.size();
+    ushort lowest = 0xFFFF;
+    for (const QChar* c = begin; c != end; ++c)
+        lowest = c->unicode() < lowest ? c->unicode() : lowest;
+    if (lowest > kSeparator.unicode())
         return;
-    m_columnValues = m_value.split(kSeparator);
-    m_value = m_columnValues.takeLast();
-    for (QString& part : m_columnValues)
-        part.remove(kItemPrefix);
+    if (m_value.contains(kSeparator)) {
+        m_columnValues = m_value.split(kSeparator);
+        m_value = m_columnValues.takeLast();
+        for (QString& part : m_columnValues)
+            part.remove(kItemPrefix);
+    }
+    m_lineEnds = hasLineEnd(m_value.constData(), m_value.constData() + m_value.size());
 }
 
 s3String s3WidgetDataItem::itemText() const

@@ -29,18 +29,9 @@ public:
     const s3String& value() const { return m_value; }
     // The value on one line: CR dropped, each LF a ";". A value without line
     // ends (nearly all) comes back shared: tables ask this of every cell.
-    s3String singleLineValue() const { return valueHasLineEnds() ? m_value.withSemicolons() : m_value; }
-    bool valueHasLineEnds() const
-    {
-        // One test per character: LF and CR are the only units at or below 13
-        // that a server value holds often enough to matter.
-        const ushort* c = m_value.utf16();
-        const ushort* const end = c + m_value.size();
-        for (; c != end; ++c)
-            if (*c <= u'\r' && (*c == u'\n' || *c == u'\r'))
-                return true;
-        return false;
-    }
+    s3String singleLineValue() const { return m_lineEnds ? m_value.withSemicolons() : m_value; }
+    // Noted in the one pass over the value that looks for column values.
+    bool valueHasLineEnds() const { return m_lineEnds; }
     const s3String& tipText() const { return m_tipText; }
     int row() const { return m_row; }
     int column() const { return m_column; }
@@ -96,4 +87,5 @@ private:
     QColor m_bkgndColor;
     bool m_mandatory = false;
     quint8 m_keep = 0;
+    bool m_lineEnds = false;
 };

@@ -22,33 +22,30 @@ namespace {
 constexpr int kTipRole = Qt::UserRole;
 const QChar kBullet(0x25CF);
 
-// Whether a value holds a line end (LF or CR). Units below 14 are rare in
-// values: one pass without branches finds the lowest unit, and only a value
-// with a low one is looked at closer.
-bool hasLineEnd(const QString& text)
-{
-    const ushort* const c = reinterpret_cast<const ushort*>(text.constData());
-    const int n = text.size();
-    ushort lowest = 0xFFFF;
-    for (int i = 0; i < n; ++i)
-        lowest = c[i] < lowest ? c[i] : lowest;
-    if (lowest > u'\r')
-        return false;
-    for (int i = 0; i < n; ++i)
-        if (c[i] == u'\n' || c[i] == u'\r')
-            return true;
-    return false;
-}
-
 // Equal texts, told by their shared data first.
+// Values are short and differ early: four units at a time in line, no call.
 inline bool sameText(const QString& a, const QString& b)
 {
     const int n = a.size();
     if (n != b.size())
         return false;
-    const QChar* x = a.constData();
-    const QChar* y = b.constData();
-    return x == y || std::memcmp(x, y, size_t(n) * sizeof(QChar)) == 0;
+    const char* x = reinterpret_cast<const char*>(a.constData());
+    const char* y = reinterpret_cast<const char*>(b.constData());
+    if (x == y)
+        return true;
+    const size_t bytes = size_t(n) * sizeof(QChar);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        quint64 u, v;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        if (u != v)
+            return false;
+    }
+    for (; i < bytes; i += 2)
+        if (reinterpret_cast<const QChar*>(x + i)->unicode() != reinterpret_cast<const QChar*>(y + i)->unicode())
+            return false;
+    return true;
 }
 
 // Puts a per-row array's first rows into a new order (element i of order
@@ -416,33 +413,40 @@ QVariant s3TableModel::headerData(int section, Qt::Orientation orientation, int 
 
 // --- Writing ---
 
+// Every cell of a fill passes here: in line, no call, the column's next
+// entries fetched ahead.
+inline bool s3TableModel::storeText(int row, int column, const QString& text)
+{
+    QString* texts = m_data[size_t(column)].texts.data();
+    const int at = slot(row);
+    if (at + 16 < m_length)
+        __builtin_prefetch(texts + at + 16, 1);
+    QString& cell = texts[at];
+    if (sameText(cell, text))
+        return false;
+    // Lists repeat a column's value from row to row (currencies, states):
+    // such a value shares the row above's string.
+    const QString* stored = &text;
+    if (row > 0 && sameText(texts[slot(row - 1)], text))
+        stored = &texts[slot(row - 1)];
+    // A copy and a move: both in line, unlike the copy assignment.
+    cell = QString(*stored);
+    return true;
+}
+
 bool s3TableModel::storeCellText(int row, int column, const QString& text)
 {
     const s3TableColumn* d = description(column);
     if (!d)
         return false;
     // A text within the column's length is stored as it came, shared.
-    const QString* stored = &text;
-    QString cut;
     if (!d->isCheckBox()) {
         if (d->maxChar() < 1)
             return false;
-        if (text.size() > d->maxChar()) {
-            cut = text.left(d->maxChar());
-            stored = &cut;
-        }
+        if (text.size() > d->maxChar())
+            return storeText(row, column, text.left(d->maxChar()));
     }
-    QString* texts = m_data[size_t(column)].texts.data();
-    QString& cell = texts[slot(row)];
-    if (sameText(cell, *stored))
-        return false;
-    // Lists repeat a column's value from row to row (currencies, states):
-    // such a value shares the row above's string.
-    if (row > 0 && sameText(texts[slot(row - 1)], *stored))
-        cell = texts[slot(row - 1)];
-    else
-        cell = *stored;
-    return true;
+    return storeText(row, column, text);
 }
 
 bool s3TableModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -491,9 +495,8 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
         m_data[size_t(column)].attributes.isEmpty()) {
         if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
             return;
-        const QString& value = item.value();
-        const bool changed = hasLineEnd(value) ? storeCellText(row, column, item.singleLineValue())
-                                               : storeCellText(row, column, value);
+        const bool changed = item.valueHasLineEnds() ? storeCellText(row, column, item.singleLineValue())
+                                                     : storeCellText(row, column, item.value());
         if (changed && row < m_announced)
             repaintCell(row, column);
         return;
@@ -533,8 +536,8 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
     }
     if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
         return;
-    const QString& value = item.value();
-    bool changed = hasLineEnd(value) ? storeCellText(row, column, item.singleLineValue()) : storeCellText(row, column, value);
+    bool changed = item.valueHasLineEnds() ? storeCellText(row, column, item.singleLineValue())
+                                           : storeCellText(row, column, item.value());
     const Column& col = m_data[size_t(column)];
     const CellAttributes* existing = col.attributes.isEmpty() ? nullptr : cellAttributes(row, column);
     // Cells the server leaves in the colours they have (the usual case) take no colour work at all.

@@ -155,6 +155,7 @@ private:
     RowAttributes& rowAttributesForWrite(int row);
     void releaseCellAttributes(int row, int column);
     bool storeCellText(int row, int column, const QString& text);
+    bool storeText(int row, int column, const QString& text);
     void repaintCell(int row, int column);
     void repaintRow(int row);
     // Where a row's entries stand in the per-row arrays: a new order of the
