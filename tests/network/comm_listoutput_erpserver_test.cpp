@@ -4,6 +4,7 @@
 // the windows, the test acts as the clerk through the windows' menus and buttons, and the
 // server checks every answer.
 
+#include "buildpaths.h"
 #include "server_program_support.h"
 
 #include "comm/s3connectionlist.h"
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         ServerProgramTest::SetUp();
-        ASSERT_TRUE(provideListLayout(QStringLiteral(WINVYX_SOURCE_DIR)));
+        ASSERT_TRUE(provideListLayout(buildpaths::sourceDir()));
     }
     s3IWidget* outputEditor(zubOutputEventModel* model)
     {
