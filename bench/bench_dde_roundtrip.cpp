@@ -2,6 +2,7 @@
 // request through the local-socket transport) against a bare QLocalSocket
 // ping-pong with the same peer program; both wait in the event loop, as the
 // client does. Goal: the DDE round trip within 1.5 times the bare one.
+#include "buildpaths.h"
 #include <benchmark/benchmark.h>
 
 #include <dde/ddeconversation.h>
@@ -24,7 +25,7 @@ struct Peer
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(WINVYX_DDEPEER), args);
+        process.start(buildPath(WINVYX_DDEPEER), args);
         while (process.waitForReadyRead(5000) && !process.readAllStandardOutput().contains("ready")) {
         }
     }

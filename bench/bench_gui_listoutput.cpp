@@ -3,6 +3,7 @@
 // editor) beside the same lines appended straight into the window's editor, and
 // beside the protocol's own limit, the same round trips to a window id that
 // names no window (the client only answers). The closing notes give the ratios.
+#include "buildpaths.h"
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
@@ -108,7 +109,7 @@ void setUp()
     s3RegisterWindowClasses();
     glob::session()->setLoginName(s3Literal("clerk"));
     glob::session()->setPassword(s3Literal("Kennwort-1"));
-    provideListLayout(QStringLiteral(WINVYX_SOURCE_DIR));
+    provideListLayout(buildpaths::sourceDir());
 }
 
 void BM_LinesFromTheServerIntoTheWindow(benchmark::State& state)

@@ -20,6 +20,7 @@
 //   work shows: its main and socket threads less what the plain form's main
 //   thread does for the same change, over the bare requests' (goal: 1.5x).
 // The closing notes give the figures and ratios (goals: 1.3x and 1.2x).
+#include "buildpaths.h"
 #include "inprocessserver.h"
 #include "ratioreporter.h"
 #include "samples.h"
@@ -1041,12 +1042,12 @@ int main(int argc, char** argv)
     s3TempDirCreate(&error);
     // The status texts come from the message dictionary, as in the program.
     const QString before = QDir::currentPath();
-    QDir::setCurrent(QStringLiteral(WINVYX_PROGRAM_DIR "/.."));
+    QDir::setCurrent(buildPath(WINVYX_PROGRAM_DIR "/.."));
     s3LoadMessageDictionary(&error);
     QDir::setCurrent(before);
     glob::testFlags()->insert(491); // the Qt look: its table is the one built so far
     s3Session* session = glob::session();
-    session->setClientDir(s3Literal(WINVYX_SOURCE_DIR "/data/demo/client"));
+    session->setClientDir(s3String(sourcePath("data/demo/client")));
     session->setLoginName(s3String(kUser));
     session->setPassword(s3String(kPassword));
     s3InstallClientServiceHost();

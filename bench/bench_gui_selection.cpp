@@ -12,6 +12,7 @@
 // timed ones; the closing note
 // gives min / median of each figure, the goals for 100,000 customers and the
 // growth per 10x.
+#include "buildpaths.h"
 #include "programenvironment.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -106,7 +107,7 @@ struct Server
     explicit Server(int customers)
     {
         const QString srv = folder.filePath(QStringLiteral("srv"));
-        copyTree(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo"), srv);
+        copyTree(sourcePath("data/demo"), srv);
         for (const char* stale : {"users", "erp.sqlite"})
             QFile::remove(srv + QLatin1Char('/') + QLatin1String(stale));
         const QString autostart = QStringLiteral("TREENODE TEXT \"Autostart\";\n"
@@ -118,7 +119,7 @@ struct Server
             file.write(reinterpret_cast<const char*>(autostart.utf16()), autostart.size() * 2);
         }
         QProcess add;
-        add.start(QStringLiteral(WINVYX_ERPSERVER_PATH),
+        add.start(buildPath(WINVYX_ERPSERVER_PATH),
                   {QStringLiteral("--add-user"), srv + QStringLiteral("/users"), QString::fromLatin1(kUser)});
         add.write(QByteArray(kPassword) + '\n');
         add.closeWriteChannel();
@@ -126,7 +127,7 @@ struct Server
             fail(QStringLiteral("the server could not add the user"));
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.setStandardErrorFile(folder.filePath(QStringLiteral("srv.err")));
-        process.start(QStringLiteral(WINVYX_ERPSERVER_PATH),
+        process.start(buildPath(WINVYX_ERPSERVER_PATH),
                       {QStringLiteral("--folder"), srv, QStringLiteral("--port"), QStringLiteral("0"),
                        QStringLiteral("--database"), srv + QStringLiteral("/r.sqlite"), QStringLiteral("--customers"),
                        QString::number(customers)});
@@ -173,10 +174,10 @@ Run runClient(Server& server, int index)
     // Without the dictionary the client has no texts and stops on a critical
     // box before any window opens; the client folder holds its layouts.
     for (const char* file : {"msg.dat", "messages.dic"})
-        if (!QFile::copy(QStringLiteral(WINVYX_DATA_DIR "/") + QLatin1String(file),
+        if (!QFile::copy(buildPath(WINVYX_DATA_DIR "/") + QLatin1String(file),
                          root + QStringLiteral("/data/") + QLatin1String(file)))
-            fail(QStringLiteral("no %1 in " WINVYX_DATA_DIR ": build message_dictionary").arg(QLatin1String(file)));
-    copyTree(QStringLiteral(WINVYX_SOURCE_DIR "/data/client"), root);
+            fail(QStringLiteral("no %1 in %2: build message_dictionary").arg(QLatin1String(file), buildPath(WINVYX_DATA_DIR)));
+    copyTree(sourcePath("data/client"), root);
     {
         QFile ini(root + QStringLiteral("/vozugui.ini"));
         if (!ini.open(QIODevice::WriteOnly))
@@ -256,7 +257,7 @@ Run runClient(Server& server, int index)
             loop.quit();
     });
     poll.start();
-    process.start(QStringLiteral(WINVYX_PATH), arguments);
+    process.start(buildPath(WINVYX_PATH), arguments);
     loop.exec();
     poll.stop();
     process.kill();

@@ -4,6 +4,7 @@
 // a clerk comes back to the start page (untimed); a round ends when the page
 // has loaded and the view has rendered a frame of it.
 // Needs a display with OpenGL: run under xvfb-run.
+#include "buildpaths.h"
 #include "guibenchmain.h"
 
 #include "commands/commandovervieweventmodel.h"
@@ -122,7 +123,7 @@ int prepare()
     s3RegisterWebView();
     // The Qt look: its tool bar's button is what the clerk clicks.
     glob::testFlags()->insert(491);
-    f.web = std::make_unique<erpWebServer>(f.shared.get(), QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/web"));
+    f.web = std::make_unique<erpWebServer>(f.shared.get(), sourcePath("data/demo/web"));
     QString text;
     if (!f.web->listen(0, &text))
         return 2;

@@ -6,6 +6,7 @@
 // when it is first exposed. The two run in turn; the closing note gives the
 // median, mean and 99th percentile of each run's wall time and of its
 // processor time (user and system), and their ratios.
+#include "buildpaths.h"
 #include "programenvironment.h"
 #include "inprocessserver.h"
 
@@ -46,7 +47,7 @@ struct Setting
         for (const char* sub : {"data", "home", "tmp", "local", "reg"})
             root.mkpath(QString::fromLatin1(sub));
         for (const char* file : {"msg.dat", "messages.dic"})
-            QFile::copy(QStringLiteral(WINVYX_DATA_DIR "/") + QString::fromLatin1(file),
+            QFile::copy(buildPath(WINVYX_DATA_DIR "/") + QString::fromLatin1(file),
                         path("data/") + QString::fromLatin1(file));
         write("vozugui.ini", QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n")
                                  .arg(server.server->port()));
@@ -160,7 +161,7 @@ Run runOnce(const QString& program, const QStringList& arguments)
                 run.cpuToOverviewMs = processCpuMs(process.processId());
         }
     });
-    if (program == QLatin1String(WINVYX_PATH))
+    if (program == buildPath(WINVYX_PATH))
         poll.start();
     process.start(program, arguments);
     loop.exec();
@@ -181,14 +182,14 @@ std::vector<double> g_clientWall, g_clientCpu, g_minimalWall, g_minimalCpu, g_cl
 void BM_ShippedProgramStartsLogsInAndEnds(benchmark::State& state)
 {
     for (auto _ : state) {
-        const Run client = runOnce(QStringLiteral(WINVYX_PATH), setting().clientArguments);
+        const Run client = runOnce(buildPath(WINVYX_PATH), setting().clientArguments);
         if (!client.ok) {
             state.SkipWithError("the program did not end with 0");
             return;
         }
         state.SetIterationTime(client.wallMs / 1000.0);
         // The minimal program runs right after, so both see the same machine.
-        const Run minimal = runOnce(QStringLiteral(MINIMALWINDOW_PATH), QStringList());
+        const Run minimal = runOnce(buildPath(MINIMALWINDOW_PATH), QStringList());
         if (!minimal.ok) {
             state.SkipWithError("the minimal program failed");
             return;

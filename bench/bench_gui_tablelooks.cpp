@@ -4,6 +4,7 @@
 // sends it and showing it (time, and the memory the cells take), and
 // scrolling it from top to bottom a page at a time, each page painted. The
 // texts are made once; every side takes the same strings.
+#include "buildpaths.h"
 #include "frame/s3docwindow.h"
 #include "model/s3childinfo.h"
 #include "widget/s3widgetdataitem.h"
@@ -248,7 +249,7 @@ int main(int argc, char** argv)
     treebench::prepareProcess();
     QApplication app(argc, argv);
     // The grid control's library, as the client loads it.
-    SetDllDirectoryW(QString::fromUtf8(WINVYX_PROGRAM_DIR).toStdWString().c_str());
+    SetDllDirectoryW(buildPath(WINVYX_PROGRAM_DIR).toStdWString().c_str());
     if (!LoadLibraryW(L"pvdtblu.dll")) {
         std::fprintf(stderr, "the grid's library pvdtblu did not load\n");
         return 1;

@@ -3,6 +3,7 @@
 // The stand-in server in the benchmark's own process, on a free loopback port,
 // with the demo's answers and one user. A benchmark that needs records gives
 // `prepare`, which runs on the server's shared state before it listens.
+#include "buildpaths.h"
 #include <erpserver.h>
 
 #include <QTemporaryDir>
@@ -21,7 +22,7 @@ struct InProcessServer
         erpUsersFile::addUser(users, QString::fromLatin1(user), QString::fromLatin1(password), &error);
         shared = std::make_shared<erpShared>();
         shared->users.load(users, &error);
-        shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error);
+        shared->config.load(sourcePath("data/demo/server.ini"), &error);
         // The users' own files go to the run's folder, never into the demo's.
         shared->config.userFilesFolder = dir.filePath(QStringLiteral("userfiles"));
         if (prepare)

@@ -35,6 +35,27 @@ else()
   set(WINVYX_TEST_TIMEOUT_FACTOR 1)
 endif()
 
+# winvyx_build_path(<var> <target>): the target's file relative to the build
+# folder, a definition that is the same in every checkout (buildPath() in
+# tests/support/buildpaths.h makes it whole).
+function(winvyx_build_path var target)
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "EXECUTABLE")
+    get_target_property(_dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+  else()
+    get_target_property(_dir ${target} LIBRARY_OUTPUT_DIRECTORY)
+  endif()
+  if(NOT _dir)
+    get_target_property(_dir ${target} BINARY_DIR)
+  endif()
+  file(RELATIVE_PATH _rel ${CMAKE_BINARY_DIR} ${_dir})
+  if(_rel STREQUAL "")
+    set(${var} "$<TARGET_FILE_NAME:${target}>" PARENT_SCOPE)
+  else()
+    set(${var} "${_rel}/$<TARGET_FILE_NAME:${target}>" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # winvyx_add_test(<name> SOURCES ... LIBS ... [GUI])
 # One GoogleTest program; every test case becomes a CTest test that runs on the
 # offscreen Qt platform. Test flag 191 is set by the shared main, so assertions throw.

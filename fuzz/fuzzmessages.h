@@ -4,6 +4,7 @@
 // from the source's table (first text column) and handed over as the crash
 // reporter hands them, so that a text is formatted with its own placeholders
 // and a real warning stands out.
+#include "buildpaths.h"
 #include <core/s3messagedictionary.h>
 
 #include <QFile>
@@ -14,7 +15,7 @@
 inline void fuzzLoadMessageTexts()
 {
     static const bool loaded = [] {
-        QFile table(QStringLiteral(WINVYX_MESSAGES_TABLE));
+        QFile table(sourcePath("data/messages/messages.tsv"));
         if (!table.open(QIODevice::ReadOnly))
             std::abort();
         QHash<int, s3String> texts;

@@ -3,6 +3,7 @@
 // through its clean-up with 0; three refused logins end it with 1; a missing
 // grid library stops the start with 1. No file the program writes holds a
 // byte of the password, in UTF-8 or UTF-16LE.
+#include "buildpaths.h"
 #include "program_support.h"
 
 #include <erpdatabase.h>
@@ -39,14 +40,14 @@ protected:
         for (const char* folder : {"data", "home", "tmp", "local", "reg"})
             ASSERT_TRUE(QDir(m_root.path()).mkpath(QString::fromLatin1(folder)));
         for (const char* file : {"msg.dat", "messages.dic"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_DATA_DIR "/") + QString::fromLatin1(file),
+            ASSERT_TRUE(QFile::copy(buildPath(WINVYX_DATA_DIR "/") + QString::fromLatin1(file),
                                     path("data/") + QString::fromLatin1(file)));
         QString error;
         ASSERT_TRUE(erpUsersFile::addUser(m_server.filePath("users"), QStringLiteral("demo"), kPassword, &error))
             << qPrintable(error);
         m_shared = std::make_shared<erpShared>();
         ASSERT_TRUE(m_shared->users.load(m_server.filePath("users"), &error)) << qPrintable(error);
-        ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error))
+        ASSERT_TRUE(m_shared->config.load(sourcePath("data/demo/server.ini"), &error))
             << qPrintable(error);
         // The users' files go to this test's folder, not the source tree; every
         // command is accepted and help answered plainly, as these tests are about the client.
@@ -167,7 +168,7 @@ TEST_F(WinvyxProgram, AutomaticLoginFillsTheSessionAndEndsThroughTheCleanUp)
                                             "1=Demo; 127.0.0.1; %1; 0; /demo\n[fontAlias]\nSANS=fontSans\n"
                                             "[fontSans]\nfaceName=DejaVu Sans\n")
                                  .arg(m_erp->port()));
-    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 0) << m_output.constData();
+    EXPECT_EQ(run(buildPath(WINVYX_PATH), kPassword), 0) << m_output.constData();
     const QString text = trace();
     // The fonts are read at start and once more when the test console opens.
     EXPECT_EQ(text.count(QStringLiteral("s3InitPredefinedFontList() aliasSection='fontAlias'")), 2) << qPrintable(text);
@@ -198,7 +199,7 @@ TEST_F(WinvyxProgram, AutomaticLoginFillsTheSessionAndEndsThroughTheCleanUp)
 TEST_F(WinvyxProgram, AnAutomaticRunEndsOnceTheServerRanItsCommand)
 {
     writeFile("autotest.ini", QStringLiteral("[Commands]\nCmd=KUNDE\n"));
-    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 0) << m_output.constData();
+    EXPECT_EQ(run(buildPath(WINVYX_PATH), kPassword), 0) << m_output.constData();
     const QString text = trace();
     EXPECT_TRUE(text.contains("slotDoAutoCommand() cmd='KUNDE'")) << qPrintable(text);
     EXPECT_FALSE(text.contains("errorString=")) << qPrintable(text);
@@ -219,14 +220,14 @@ TEST_F(WinvyxProgram, TheFirstChartLoadsTheChartLibrary)
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const QString folder = QStringLiteral("client/masken/") + QLatin1Char(letter);
         ASSERT_TRUE(QDir(m_root.path()).mkpath(folder));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/client/masken/umsatz.lay"),
+        ASSERT_TRUE(QFile::copy(sourcePath("data/demo/client/masken/umsatz.lay"),
                                 path(folder + QStringLiteral("/umsatz.lay"))));
     }
     writeFile("vozugui.ini", QStringLiteral("[winvyx]\ncmdline=-flag 314 -flag 400\n[servers]\ndefault=Demo\n"
                                             "1=Demo; 127.0.0.1; %1; 0; %2\n")
                                  .arg(m_erp->port())
                                  .arg(path("client")));
-    run(QStringLiteral(WINVYX_PATH), kPassword, QStringLiteral("demo"), {"-flag", "183"},
+    run(buildPath(WINVYX_PATH), kPassword, QStringLiteral("demo"), {"-flag", "183"},
         [&] { return trace().contains("s3LoadChartControl()"); });
     const QString text = trace();
     EXPECT_EQ(text.count("s3LoadChartControl() the chart library is loaded"), 1) << qPrintable(text);
@@ -238,7 +239,7 @@ TEST_F(WinvyxProgram, TheFirstChartLoadsTheChartLibrary)
 // whose pages show print previews, loads its library from beside the program.
 TEST_F(WinvyxProgram, TheSplitterWindowLoadsThePrintPreviewLibrary)
 {
-    run(QStringLiteral(WINVYX_PATH), kPassword, QStringLiteral("demo"), {"-test_splitter"},
+    run(buildPath(WINVYX_PATH), kPassword, QStringLiteral("demo"), {"-test_splitter"},
         [&] { return trace().contains("s3OpenTestSplitter()"); });
     const QString text = trace();
     EXPECT_EQ(text.count("s3OpenTestSplitter() the print preview library is loaded"), 1) << qPrintable(text);
@@ -263,7 +264,7 @@ TEST_F(WinvyxProgram, AnAutomaticRunHandsItsGuiTestToTheConsoleAndEnds)
         SCOPED_TRACE(c.test);
         QFile::remove(path("testaus.txt"));
         writeFile("autotest.ini", QStringLiteral("[Commands]\nGUITest=%1\n").arg(QLatin1String(c.test)));
-        EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 0) << m_output.constData();
+        EXPECT_EQ(run(buildPath(WINVYX_PATH), kPassword), 0) << m_output.constData();
         const QString text = trace();
         EXPECT_TRUE(text.contains(QLatin1String(c.traced))) << qPrintable(text);
         EXPECT_FALSE(text.contains("Keine Aktion angegeben")) << qPrintable(text);
@@ -276,7 +277,7 @@ TEST_F(WinvyxProgram, OpenAllScreensReadsEveryScreenAndEnds)
 {
     // The screens of each language lie in the language's folder: the same two
     // in every one, whatever language the machine's locale makes current.
-    const QString demo = QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/client/masken/");
+    const QString demo = sourcePath("data/demo/client/masken/");
     QStringList folders{QStringLiteral("masken")};
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         folders << QStringLiteral("masken/") + QLatin1Char(letter);
@@ -288,7 +289,7 @@ TEST_F(WinvyxProgram, OpenAllScreensReadsEveryScreenAndEnds)
     QProcess process;
     process.setProcessEnvironment(programEnvironment(m_root.path(), QStringLiteral("offscreen")));
     process.setWorkingDirectory(m_root.path());
-    process.setProgram(QStringLiteral(WINVYX_PATH));
+    process.setProgram(buildPath(WINVYX_PATH));
     process.setArguments({"-ini", path("vozugui.ini"), "-dir", m_root.path(), "-localdata", path("local"),
                           "-errorlog", path("error.log"), "-flag", "55", "-openallscreens"});
     process.start();
@@ -313,7 +314,7 @@ TEST_F(WinvyxProgram, OpenAllScreensReadsEveryScreenAndEnds)
 TEST_F(WinvyxProgram, PasswordAloneLogsInWithAOneTimePassword)
 {
     const QString otp = m_shared->issueOneTimePassword(QStringLiteral("demo"));
-    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), otp, QString()), 0) << m_output.constData();
+    EXPECT_EQ(run(buildPath(WINVYX_PATH), otp, QString()), 0) << m_output.constData();
     EXPECT_TRUE(trace().contains("fillSession() clientName='Demo GmbH' clientId='100' userCode='DEMO'"))
         << qPrintable(trace());
     EXPECT_EQ(filesWithPassword(otp), QStringList());
@@ -322,7 +323,7 @@ TEST_F(WinvyxProgram, PasswordAloneLogsInWithAOneTimePassword)
 TEST_F(WinvyxProgram, ThreeRefusedLoginsEndTheProgramWithOne)
 {
     const QString wrong = QStringLiteral("Falsch-Kennwort-3");
-    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), wrong), 1) << m_output.constData();
+    EXPECT_EQ(run(buildPath(WINVYX_PATH), wrong), 1) << m_output.constData();
     EXPECT_EQ(filesWithPassword(wrong), QStringList());
     const QString text = trace();
     EXPECT_EQ(text.count(QStringLiteral("slotConnectResult() failed login ")), 3) << qPrintable(text);
@@ -337,18 +338,18 @@ TEST_F(WinvyxProgram, ATestOptionOpensItsScreenInPlaceOfTheLogin)
 {
     const QStringList words{"-test_table", "-flag", "203"};
     // The folder has no test layouts: the screen fails, and so does the start.
-    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword, QStringLiteral("demo"), words), 1) << m_output.constData();
+    EXPECT_EQ(run(buildPath(WINVYX_PATH), kPassword, QStringLiteral("demo"), words), 1) << m_output.constData();
     EXPECT_TRUE(trace().contains("test_openLayoutFile(widgettest-table.lay)")) << qPrintable(trace());
     EXPECT_FALSE(trace().contains("WINDOW: Tabellen-Test")) << qPrintable(trace());
     EXPECT_FALSE(trace().contains("fillSession()")) << qPrintable(trace());
 
     ASSERT_TRUE(QDir(m_root.path()).mkpath("w32lay-test"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/client/w32lay-test/widgettest-table.lay"),
+    ASSERT_TRUE(QFile::copy(sourcePath("data/client/w32lay-test/widgettest-table.lay"),
                             path("w32lay-test/widgettest-table.lay")));
     QFile::remove(path("testaus.txt"));
     // The screen opens and the program stays with it; no one logs in meanwhile.
     // The arguments are traced after the first window opened.
-    run(QStringLiteral(WINVYX_PATH), kPassword, QStringLiteral("demo"), words, [&] {
+    run(buildPath(WINVYX_PATH), kPassword, QStringLiteral("demo"), words, [&] {
         const QString text = trace();
         return text.contains("test_openLayoutFile(widgettest-table.lay) t = ") && text.contains("-test_table");
     });
@@ -368,7 +369,7 @@ TEST_F(WinvyxProgram, HelpShowsTheUsageWhereTheMessageTextsAreMissing)
 {
     ASSERT_TRUE(QDir(path("data")).removeRecursively());
     const QString log = path("help.txt");
-    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword, QStringLiteral("demo"), {"--help", "-log", log}), 1)
+    EXPECT_EQ(run(buildPath(WINVYX_PATH), kPassword, QStringLiteral("demo"), {"--help", "-log", log}), 1)
         << m_output.constData();
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the box went to the trace";
@@ -386,7 +387,7 @@ TEST_F(WinvyxProgram, MissingGridLibraryStopsTheStartWithOne)
 {
     ASSERT_TRUE(QDir(m_root.path()).mkpath("bin"));
     const QString copy = path("bin/winvyx");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_PATH), copy));
+    ASSERT_TRUE(QFile::copy(buildPath(WINVYX_PATH), copy));
     EXPECT_EQ(run(copy, kPassword), 1) << m_output.constData();
     EXPECT_TRUE(trace().contains("WINDOW: Unable to load DataTable (pvdtblu.dll)")) << qPrintable(trace());
     EXPECT_EQ(QDir(path("tmp")).entryList(QStringList{"vozugui*"}, QDir::Dirs), QStringList());
@@ -414,12 +415,12 @@ TEST_F(WinvyxProgram, ThePrivateAuthorityOfTheSettingIsTrustedAndNoneWithoutIt)
     writeFile("vozugui.ini", QStringLiteral("[winvyx]\ncmdline=-flag 314 -flag 400\nsslCaCertificates=%1\n")
                                      .arg(m_server.filePath("server.pem")) +
                                  servers);
-    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 0) << m_output.constData();
+    EXPECT_EQ(run(buildPath(WINVYX_PATH), kPassword), 0) << m_output.constData();
     EXPECT_TRUE(trace().contains("fillSession() clientName='Demo GmbH'")) << qPrintable(trace());
 
     QFile::remove(path("testaus.txt"));
     writeFile("vozugui.ini", QStringLiteral("[winvyx]\ncmdline=-flag 314 -flag 400\n") + servers);
-    EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 1) << m_output.constData();
+    EXPECT_EQ(run(buildPath(WINVYX_PATH), kPassword), 1) << m_output.constData();
     EXPECT_FALSE(trace().contains("fillSession()")) << qPrintable(trace());
 }
 
@@ -438,7 +439,7 @@ TEST_F(WinvyxProgram, AWindowSystemThatCannotStartIsNamedInOneLine)
         m_env = {{QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platform)},
                  {QStringLiteral("DISPLAY"), QString()},
                  {QStringLiteral("WAYLAND_DISPLAY"), QString()}};
-        EXPECT_EQ(run(QStringLiteral(WINVYX_PATH), kPassword), 1) << m_output.constData();
+        EXPECT_EQ(run(buildPath(WINVYX_PATH), kPassword), 1) << m_output.constData();
         const QStringList lines = QString::fromLocal8Bit(m_output).split(QLatin1Char('\n')).filter("could not be started");
         ASSERT_EQ(lines.size(), 1) << m_output.constData();
         EXPECT_TRUE(lines.first().contains("the window system could not be started")) << m_output.constData();
@@ -464,7 +465,7 @@ TEST_F(WinvyxProgram, ALinkOpenedWhileNoClientRunsStartsNoProgramAfterTheLogin)
         QProcess process;
         process.setProcessEnvironment(programEnvironment(m_root.path(), QStringLiteral("offscreen")));
         process.setWorkingDirectory(m_root.path());
-        process.setProgram(QStringLiteral(WINVYX_PATH));
+        process.setProgram(buildPath(WINVYX_PATH));
         process.setArguments({"-ini", path("vozugui.ini"), "-dir", m_root.path(), "-localdata", path("local"),
                               "-errorlog", path("error.log"), "-username", "demo", "-password", kPassword,
                               "-flag", "55", link});

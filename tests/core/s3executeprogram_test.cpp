@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include <core/s3executeprogram.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3session.h>
@@ -81,8 +82,8 @@ protected:
     {
         const QString target = dir.filePath(name);
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(QStringLiteral(WINVYX_TESTPROG), target);
-        QFile::setPermissions(target, QFile::permissions(QStringLiteral(WINVYX_TESTPROG)));
+        QFile::copy(buildPath(WINVYX_TESTPROG), target);
+        QFile::setPermissions(target, QFile::permissions(buildPath(WINVYX_TESTPROG)));
         return target;
     }
     QTemporaryDir dir;
@@ -94,7 +95,7 @@ TEST_F(ProgramTest, StartedProgramGetsItsArgumentsAndOnlyItsOwnVariables)
 {
     glob::session()->setClientDir("/srv/client");
     s3String error;
-    ASSERT_TRUE(s3ExecuteProgram(WINVYX_TESTPROG, "plain \"two words\" %VOZU_CLIENTWINDIR%/x 'q' ;echo", "otp-123",
+    ASSERT_TRUE(s3ExecuteProgram(s3String(buildPath(WINVYX_TESTPROG)), "plain \"two words\" %VOZU_CLIENTWINDIR%/x 'q' ;echo", "otp-123",
                                  true, &error))
         << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
@@ -111,7 +112,7 @@ TEST_F(ProgramTest, StartedProgramGetsItsArgumentsAndOnlyItsOwnVariables)
 TEST_F(ProgramTest, WithoutClientDirectoryNothingIsSetAndTheReferenceStays)
 {
     s3String error;
-    ASSERT_TRUE(s3ExecuteProgram(WINVYX_TESTPROG, "%VOZU_CLIENTWINDIR%", "", true, &error));
+    ASSERT_TRUE(s3ExecuteProgram(s3String(buildPath(WINVYX_TESTPROG)), "%VOZU_CLIENTWINDIR%", "", true, &error));
     const QList<QStringList> r = records(1);
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r.first().mid(0, 3), QStringList({"arg=%VOZU_CLIENTWINDIR%", "DVEDEP=<unset>", "VOZU_CLIENTWINDIR=<unset>"}));
@@ -145,11 +146,11 @@ TEST_F(ProgramTest, ProgramsAndShellOpensGetTheirOwnEnvironmentAndLeaveTheClient
     qputenv("WINVYX_TESTPROG_SLEEP_MS", "300");
     s3String error;
     bool started = false;
-    EXPECT_EQ(environmentTouches([&] { started = s3ExecuteProgram(WINVYX_TESTPROG, "", "secret-otp", true, &error); }),
+    EXPECT_EQ(environmentTouches([&] { started = s3ExecuteProgram(s3String(buildPath(WINVYX_TESTPROG)), "", "secret-otp", true, &error); }),
               0);
     ASSERT_TRUE(started) << error.toStdString();
     // The opener runs a while before it hands over: the shell open holds nothing in place meanwhile.
-    qputenv("WINVYX_SHELL_OPENER", WINVYX_TESTPROG);
+    qputenv("WINVYX_SHELL_OPENER", QFile::encodeName(buildPath(WINVYX_TESTPROG)));
     const QString doc = dir.filePath("doc.txt");
     QFile(doc).open(QIODevice::WriteOnly);
     EXPECT_EQ(environmentTouches([&] { started = s3ShellOpen(nullptr, doc, "", "", "otp-7", 0, &error); }), 0);
@@ -167,7 +168,7 @@ TEST_F(ProgramTest, NoWaitReturnsAtOnceAndTheProgramStillRuns)
     s3String error;
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(s3ExecuteProgram(WINVYX_TESTPROG, "late", "", false, &error));
+    ASSERT_TRUE(s3ExecuteProgram(s3String(buildPath(WINVYX_TESTPROG)), "late", "", false, &error));
     EXPECT_LT(timer.elapsed(), 600);
     EXPECT_EQ(records(1).first().first(), QStringLiteral("arg=late"));
 }
@@ -199,9 +200,9 @@ TEST_F(ProgramTest, FailuresAndTheAutomaticTestMode)
     glob::testFlags()->insert(199);
     traceLines.clear();
     s3TestausProxy::instance()->setCallback(collect);
-    EXPECT_FALSE(s3ExecuteProgram(WINVYX_TESTPROG, "x", "", true, &error));
+    EXPECT_FALSE(s3ExecuteProgram(s3String(buildPath(WINVYX_TESTPROG)), "x", "", true, &error));
     EXPECT_TRUE(error.isEmpty());
-    EXPECT_EQ(traceLines, QStringList({"EXECUTE PROGRAM: " WINVYX_TESTPROG " x"}));
+    EXPECT_EQ(traceLines, QStringList({"EXECUTE PROGRAM: " + buildPath(WINVYX_TESTPROG) + " x"}));
     EXPECT_FALSE(s3ShellOpen(nullptr, "f.txt", "open", "p", "", 0, &error));
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(traceLines.last(), QStringLiteral("SHELLOPEN FILE: f.txt open p"));
@@ -214,7 +215,7 @@ TEST_F(ProgramTest, TraceShowsTheStartButNeverThePassword)
     traceLines.clear();
     s3TestausProxy::instance()->setCallback(collect);
     s3String error;
-    ASSERT_TRUE(s3ExecuteProgram(WINVYX_TESTPROG, "visible", "hidden-otp", true, &error));
+    ASSERT_TRUE(s3ExecuteProgram(s3String(buildPath(WINVYX_TESTPROG)), "visible", "hidden-otp", true, &error));
     const QString all = traceLines.join('\n');
     EXPECT_TRUE(all.contains("visible"));
     EXPECT_TRUE(all.contains("DVEDEP=\"********\""));
@@ -225,7 +226,7 @@ TEST_F(ProgramTest, DetachedStartExpandsItsArguments)
 {
     qputenv("WINVYX_PROG_ARG", "expanded");
     s3String error;
-    ASSERT_TRUE(s3ExecuteProgramDetached(WINVYX_TESTPROG, {"%WINVYX_PROG_ARG%", "two words"}, &error));
+    ASSERT_TRUE(s3ExecuteProgramDetached(s3String(buildPath(WINVYX_TESTPROG)), {"%WINVYX_PROG_ARG%", "two words"}, &error));
     EXPECT_EQ(records(1).first().mid(0, 2), QStringList({"arg=expanded", "arg=two words"}));
     EXPECT_FALSE(s3ExecuteProgramDetached(dir.filePath("missing"), {}, &error));
     EXPECT_EQ(QString(error), dir.filePath("missing") + QStringLiteral(" \n\nNo such file or directory (2)"));
@@ -234,7 +235,7 @@ TEST_F(ProgramTest, DetachedStartExpandsItsArguments)
 
 TEST_F(ProgramTest, ShellOpenHandsTheFileToTheOpenerWithTheOneTimePassword)
 {
-    qputenv("WINVYX_SHELL_OPENER", WINVYX_TESTPROG);
+    qputenv("WINVYX_SHELL_OPENER", QFile::encodeName(buildPath(WINVYX_TESTPROG)));
     const QString doc = dir.filePath("doc.txt");
     QFile(doc).open(QIODevice::WriteOnly);
     s3String error;
@@ -250,7 +251,7 @@ TEST_F(ProgramTest, ShellOpenHandsTheFileToTheOpenerWithTheOneTimePassword)
 
 TEST_F(ProgramTest, ShellOpenWaitsForAFileThatIsStillComing)
 {
-    qputenv("WINVYX_SHELL_OPENER", WINVYX_TESTPROG);
+    qputenv("WINVYX_SHELL_OPENER", QFile::encodeName(buildPath(WINVYX_TESTPROG)));
     const QString doc = dir.filePath("late.txt");
     std::thread writer([doc] {
         QThread::msleep(50);
@@ -270,7 +271,7 @@ TEST_F(ProgramTest, ShellOpenWaitsForAFileThatIsStillComing)
 
 TEST_F(ProgramTest, ShellOpenOffersOpenWithWhenNothingIsAssociated)
 {
-    qputenv("WINVYX_SHELL_OPENER", WINVYX_TESTPROG);
+    qputenv("WINVYX_SHELL_OPENER", QFile::encodeName(buildPath(WINVYX_TESTPROG)));
     qputenv("WINVYX_TESTPROG_EXIT", "3");
     const QString doc = dir.filePath("doc.unknown");
     QFile(doc).open(QIODevice::WriteOnly);

@@ -2,6 +2,7 @@
 
 // The DDE library on a private runtime folder of the test's own, and peer
 // programs (ddepeer) started in it, so that no other run's servers are seen.
+#include "buildpaths.h"
 #include <dde/ddeconversation.h>
 
 #include <core/s3testausproxy.h>
@@ -45,7 +46,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(WINVYX_DDEPEER), services);
+        m_process.start(buildPath(WINVYX_DDEPEER), services);
         EXPECT_TRUE(waitFor([this] { return lines().contains(QStringLiteral("ready")); }));
     }
     ~DdePeer()

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -53,8 +54,11 @@ inline void answerShownFileDialog(QFileDialog* d, const QString& typed, SeenFile
         QTest::keyClick(d, Qt::Key_Escape);
         return;
     }
+    // The list fills in the background; a folder with nothing it shows (none
+    // there, or hidden files only) leaves it empty.
     auto* list = d->findChild<QListView*>(QStringLiteral("listView"));
-    waitFor([&] { return list && list->model()->rowCount(list->rootIndex()) > 0; });
+    const bool nothingToShow = QDir(d->directory().absolutePath()).isEmpty();
+    waitFor([&] { return nothingToShow || (list && list->model()->rowCount(list->rootIndex()) > 0); });
     // The person types into the name field, which has the focus.
     QApplication::setActiveWindow(d);
     edit->setFocus();

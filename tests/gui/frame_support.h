@@ -4,6 +4,7 @@
 // events its windows send, fields and buttons of both looks with handlers
 // that stand in for the edit-field and push-button handlers, and the Qt
 // widget that takes a person's input for a widget in either look.
+#include "buildpaths.h"
 #include "widget_support.h"
 
 #include "event/s3event.h"
@@ -73,7 +74,7 @@ public:
 inline bool loadBuiltDictionary(s3String* error)
 {
     const QString before = QDir::currentPath();
-    QDir::setCurrent(QStringLiteral(WINVYX_PROGRAM_DIR "/.."));
+    QDir::setCurrent(buildPath(WINVYX_PROGRAM_DIR "/.."));
     const bool loaded = s3LoadMessageDictionary(error);
     QDir::setCurrent(before);
     return loaded;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "buildpaths.h"
 #include <platform/windef.h>
 
 #include <QString>
@@ -11,7 +12,7 @@ class GridLibrary
 public:
     GridLibrary()
     {
-        SetDllDirectoryW(QString::fromUtf8(WINVYX_PROGRAM_DIR).toStdWString().c_str());
+        SetDllDirectoryW(buildPath(WINVYX_PROGRAM_DIR).toStdWString().c_str());
         m_module = LoadLibraryW(L"pvdtblu.dll");
     }
     ~GridLibrary()

@@ -4,6 +4,7 @@
 // native), against the stand-in server on loopback with a copy of the demo's
 // folder: the fixture logs in through the login window, by keys, and keeps the
 // trace of the run.
+#include "buildpaths.h"
 #include "frame_support.h"
 
 #include "commands/commandovervieweventmodel.h"
@@ -87,7 +88,7 @@ protected:
             glob::testFlags()->insert(491);
         // The server writes the saved page into its folder: a copy of the demo's.
         const QString folder = m_dir.filePath(QStringLiteral("demo"));
-        ASSERT_TRUE(copyTree(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo"), folder));
+        ASSERT_TRUE(copyTree(sourcePath("data/demo"), folder));
         QDir(QDir(folder).filePath(QStringLiteral("userfiles"))).removeRecursively();
         QString text;
         const QString users = m_dir.filePath(QStringLiteral("users"));

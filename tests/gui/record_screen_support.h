@@ -4,6 +4,7 @@
 // stand-in server with its SQLite records for the clerk on loopback, the demo
 // layouts as the client directory, and a clerk's session that sends a command
 // (as the command overview does) and finds the screen the server opens.
+#include "buildpaths.h"
 #include "frame_support.h"
 #include "generator_support.h"
 #include "grid_library.h"
@@ -105,13 +106,13 @@ protected:
         }
         glob::testFlags()->insert(m_lookFlag);
         m_oldClientDir = glob::session()->clientDir();
-        glob::session()->setClientDir(s3String(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/client")));
+        glob::session()->setClientDir(s3String(sourcePath("data/demo/client")));
         glob::session()->setLoginName(s3Literal("clerk"));
         glob::session()->setPassword(s3Literal("Kennwort-1"));
         QString text;
         m_shared = clerkServerState(m_dir, &text);
         ASSERT_TRUE(m_shared) << qPrintable(text);
-        ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &text))
+        ASSERT_TRUE(m_shared->config.load(sourcePath("data/demo/server.ini"), &text))
             << qPrintable(text);
         // The users' own files go to the test's folder, never into the demo's.
         m_shared->config.userFilesFolder = m_dir.filePath(QStringLiteral("userfiles"));

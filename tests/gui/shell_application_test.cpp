@@ -1,6 +1,7 @@
 // The application shell's services: the keypad key rewriting, Qt's messages
 // in the trace, the grid library and window classes, the default program of
 // a file type, the clipboard, and the texts of traces and error reports.
+#include "buildpaths.h"
 #include "comm/connection.h"
 #include "comm/s3connectionlist.h"
 #include "frame/s3docwindow.h"
@@ -110,7 +111,7 @@ TEST(ShellApplication, QtMessagesGoToTheTraceExceptInAutotestMode)
 // the library the start-up's text names it.
 TEST(ShellApplication, GridLibraryRegistersItsClassAndLeavesNoLibraryLoaded)
 {
-    SetDllDirectoryW(QString::fromUtf8(WINVYX_PROGRAM_DIR).toStdWString().c_str());
+    SetDllDirectoryW(buildPath(WINVYX_PROGRAM_DIR).toStdWString().c_str());
     s3String error;
     ASSERT_TRUE(s3LoadGridLibrary(error)) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());

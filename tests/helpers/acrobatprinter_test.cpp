@@ -1,6 +1,7 @@
 // AcrobatPrinter run as a process: the reader found through the registry
 // prints the pages (read back with pdftotext); every check failure shows its
 // box and ends with its own code.
+#include "buildpaths.h"
 #include "helperprocess.h"
 #include "../support/testsupport.h"
 
@@ -44,7 +45,7 @@ QProcessEnvironment readerInstalled(const QTemporaryDir& dir)
     QDir().mkpath(folder);
     QSettings machine(folder + QStringLiteral("/HKEY_LOCAL_MACHINE.ini"), QSettings::IniFormat);
     machine.setValue(QStringLiteral("Software/Microsoft/Windows/CurrentVersion/App Paths/AcroRd32.exe/Path"),
-                     QFileInfo(ACROBATPRINTER_PATH).absolutePath());
+                     QFileInfo(buildPath(ACROBATPRINTER_PATH)).absolutePath());
     machine.sync();
     QProcessEnvironment env;
     env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), folder);
@@ -59,7 +60,7 @@ TEST(AcrobatPrinter, PrintsBothPagesOfAPdfOnTheNamedPrinter)
     writeTwoPagePdf(pdf);
     writeTestFile(dir, "invoice.log", "an older log");
     // Relative to the working folder, with a printer name that has blanks.
-    const HelperRun run = runHelper(ACROBATPRINTER_PATH, {"invoice.pdf", "Office Printer 2", "ten", "J"}, dir,
+    const HelperRun run = runHelper(buildPath(ACROBATPRINTER_PATH), {"invoice.pdf", "Office Printer 2", "ten", "J"}, dir,
                                     dir.path(), readerInstalled(dir));
     ASSERT_EQ(0, run.exitCode) << run.output.toStdString();
     EXPECT_TRUE(run.boxes.isEmpty());
@@ -76,7 +77,7 @@ TEST(AcrobatPrinter, PrintsBothPagesOfAPdfOnTheNamedPrinter)
     EXPECT_TRUE(pages[0].startsWith(QStringLiteral("Invoice 4711"))) << pages[0].toStdString();
     EXPECT_TRUE(pages[1].startsWith(QStringLiteral("Total due second page"))) << pages[1].toStdString();
     // The debug log beside the file starts afresh and names the reader's call.
-    EXPECT_EQ(QByteArray("Programm call: ") + QFileInfo(ACROBATPRINTER_PATH).absolutePath().toUtf8() + "/AcroRd32.exe /t /h /s /o " + pdf.toUtf8() + " Office Printer 2\r\n",
+    EXPECT_EQ(QByteArray("Programm call: ") + QFileInfo(buildPath(ACROBATPRINTER_PATH)).absolutePath().toUtf8() + "/AcroRd32.exe /t /h /s /o " + pdf.toUtf8() + " Office Printer 2\r\n",
               readTestFile(dir.filePath("invoice.log")));
 }
 
@@ -104,12 +105,12 @@ TEST(AcrobatPrinter, ShowsEachCheckFailureWithItsOwnExitCode)
         writeTestFile(dir, "notes.log", "keep me");
         writeTestFile(dir, "broken.PDF", "%PDF-1.4 nothing else");
         QDir(dir.path()).mkpath("folder.pdf");
-        const HelperRun run = runHelper(ACROBATPRINTER_PATH, c.arguments, dir, dir.path(), readerInstalled(dir));
+        const HelperRun run = runHelper(buildPath(ACROBATPRINTER_PATH), c.arguments, dir, dir.path(), readerInstalled(dir));
         EXPECT_EQ(c.exitCode, run.exitCode) << run.output.toStdString();
         ASSERT_EQ(1, run.boxes.size());
         QString text = c.text;
         text.replace("DIR", dir.path());
-        EXPECT_EQ(text + "\r\n\r\nProgram call was: " + ACROBATPRINTER_PATH + " " + c.arguments.join(' '),
+        EXPECT_EQ(text + "\r\n\r\nProgram call was: " + buildPath(ACROBATPRINTER_PATH) + " " + c.arguments.join(' '),
                   run.boxes[0]["text"].toString());
         EXPECT_EQ(QString("none"), run.boxes[0]["icon"].toString());
         EXPECT_EQ(QString("acrobatprinter"), run.boxes[0]["title"].toString());
@@ -122,7 +123,7 @@ TEST(AcrobatPrinter, WithoutAPrinterTheReaderIsLeftToPrintThroughItsDialog)
 {
     QTemporaryDir dir;
     writeTwoPagePdf(dir.filePath(QStringLiteral("invoice.pdf")));
-    const HelperRun run = runHelper(ACROBATPRINTER_PATH, {"invoice.pdf"}, dir, dir.path(), readerInstalled(dir));
+    const HelperRun run = runHelper(buildPath(ACROBATPRINTER_PATH), {"invoice.pdf"}, dir, dir.path(), readerInstalled(dir));
     ASSERT_EQ(0, run.exitCode) << run.output.toStdString();
     EXPECT_TRUE(run.boxes.isEmpty());
     // The reader goes on after the program has ended; the outbox stands in for its dialog.
@@ -152,7 +153,7 @@ TEST(AcrobatPrinter, TheReaderWithoutADesktopEndsWithAMessageInsteadOfItsDialog)
         QProcess reader;
         reader.setProcessEnvironment(env);
         reader.setProcessChannelMode(QProcess::MergedChannels);
-        reader.start(QFileInfo(ACROBATPRINTER_PATH).absolutePath() + QStringLiteral("/AcroRd32.exe"),
+        reader.start(QFileInfo(buildPath(ACROBATPRINTER_PATH)).absolutePath() + QStringLiteral("/AcroRd32.exe"),
                      {"/p", "/s", "/o", pdf});
         const bool ended = reader.waitForFinished(60000);
         if (!ended) {
@@ -172,7 +173,7 @@ TEST(AcrobatPrinter, APrinterNameCannotLeadOutOfThePrintOutbox)
         SCOPED_TRACE(printer);
         QTemporaryDir dir;
         writeTwoPagePdf(dir.filePath(QStringLiteral("invoice.pdf")));
-        const HelperRun run = runHelper(ACROBATPRINTER_PATH, {"invoice.pdf", printer}, dir, dir.path(),
+        const HelperRun run = runHelper(buildPath(ACROBATPRINTER_PATH), {"invoice.pdf", printer}, dir, dir.path(),
                                         readerInstalled(dir));
         EXPECT_EQ(0, run.exitCode) << run.output.toStdString();
         // One print, in a folder of its own right below the outbox; no other file anywhere.

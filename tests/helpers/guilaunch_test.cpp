@@ -1,6 +1,7 @@
 // guilaunch run as a process against a running client (a DDE peer program)
 // or a client program it has to start: what arrives, what is logged, and for
 // every failure its box and its own exit code.
+#include "buildpaths.h"
 #include "helperprocess.h"
 #include "../support/testsupport.h"
 
@@ -19,7 +20,7 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_process.setProcessEnvironment(env);
-        m_process.start(GUILAUNCHPEER_PATH, arguments);
+        m_process.start(buildPath(GUILAUNCHPEER_PATH), arguments);
         EXPECT_TRUE(waitFor([this] { return m_output.contains("ready\n") || !collect(); }));
     }
     ~RunningClient()
@@ -74,7 +75,7 @@ TEST_P(Guilaunch, PassesTheCommandOrReportsWhy)
     // The program runs from a folder of its own: its ini file and log lie there.
     QDir().mkpath(dir.filePath("bin"));
     const QString program = dir.filePath("bin/guilaunch");
-    ASSERT_TRUE(QFile::copy(GUILAUNCH_PATH, program));
+    ASSERT_TRUE(QFile::copy(buildPath(GUILAUNCH_PATH), program));
     if (!c.ini.isEmpty())
         writeTestFile(dir, "bin/guilaunch.ini", c.ini);
     QDir().mkpath(dir.filePath("gui"));
@@ -157,7 +158,7 @@ TEST(GuilaunchFiles, DdeOffForAFolderThatIsNotPrivateIsNamedWithItsReason)
     ASSERT_TRUE(QFile::link(dir.path(), folder));
     QProcessEnvironment env;
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    const HelperRun run = runHelper(GUILAUNCH_PATH, {"Hello"}, dir, dir.path(), env);
+    const HelperRun run = runHelper(buildPath(GUILAUNCH_PATH), {"Hello"}, dir, dir.path(), env);
     EXPECT_EQ(3, run.exitCode) << run.output.toStdString();
     ASSERT_EQ(1, run.boxes.size());
     const QString text = run.boxes[0]["text"].toString();
@@ -176,7 +177,7 @@ TEST(GuilaunchFiles, ReadsTheCommandFileAndLogsBesideIt)
                                                            "[other]\ncmd=Ignored\n");
     QProcessEnvironment env;
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    const HelperRun run = runHelper(GUILAUNCH_PATH, {"-f", file}, dir, dir.path(), env);
+    const HelperRun run = runHelper(buildPath(GUILAUNCH_PATH), {"-f", file}, dir, dir.path(), env);
     EXPECT_EQ(0, run.exitCode) << run.output.toStdString();
     EXPECT_EQ(QStringList{"FromFile"}, client.commands());
     const QString log = ownLogLines(dir.filePath("guilaunch.log"), "gui.guilaunch");
@@ -197,7 +198,7 @@ TEST(GuilaunchFiles, ReadsTheCommandFileAndLogsBesideIt)
     };
     for (const auto& e : errors) {
         SCOPED_TRACE(e.arguments.join(' ').toStdString());
-        const HelperRun failed = runHelper(GUILAUNCH_PATH, e.arguments, dir, dir.path(), env);
+        const HelperRun failed = runHelper(buildPath(GUILAUNCH_PATH), e.arguments, dir, dir.path(), env);
         EXPECT_EQ(1, failed.exitCode);
         ASSERT_EQ(1, failed.boxes.size());
         EXPECT_EQ(QString("warning"), failed.boxes[0]["icon"].toString());

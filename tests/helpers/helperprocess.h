@@ -2,6 +2,7 @@
 
 // Runs a helper program as a process, unattended: its message boxes go to a
 // journal, its mail to an outbox folder, both inside the test's own folder.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 struct HelperRun
 {
@@ -71,28 +74,52 @@ inline QByteArray readTestFile(const QString& path)
 }
 
 // Parses a mail with Python's own e-mail package, so that a mistake in our
-// composer cannot hide behind a reader of our own.
+// composer cannot hide behind a reader of our own. One interpreter serves the
+// whole test program, a mail a line: starting Python with its e-mail package
+// costs many times a parse, and the mailer tests parse dozens of mails.
 inline QJsonObject parseWithPython(const QString& emlFile)
 {
     static const char* script = R"(
-import email, email.policy, json, sys
-m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)
-body = m.get_body(preferencelist=('html', 'plain'))
-print(json.dumps({
-  'subject': str(m['subject']), 'to': str(m['to'] or ''), 'cc': str(m['cc'] or ''), 'bcc': str(m['bcc'] or ''),
-  'from': str(m['from'] or ''), 'replyto': str(m['reply-to'] or ''), 'priority': str(m['x-priority'] or ''),
-  'receipt': str(m['disposition-notification-to'] or ''),
-  'type': body.get_content_type(), 'body': body.get_content(), 'unsent': str(m['x-unsent'] or ''),
-  'defects': sum(len(p.defects) + sum(len(getattr(v, 'defects', ())) for v in p.values()) for p in m.walk()),
-  'attachments': [{'name': a.get_filename(), 'hex': a.get_content().hex() if isinstance(a.get_content(), bytes)
-                   else a.get_content().encode('utf-8').hex()} for a in m.iter_attachments()]}))
+import email, email.policy, json, os, sys
+for line in sys.stdin.buffer:
+  try:
+    m = email.message_from_bytes(open(os.fsdecode(line.rstrip(b'\n')), 'rb').read(), policy=email.policy.default)
+    body = m.get_body(preferencelist=('html', 'plain'))
+    answer = {
+      'subject': str(m['subject']), 'to': str(m['to'] or ''), 'cc': str(m['cc'] or ''), 'bcc': str(m['bcc'] or ''),
+      'from': str(m['from'] or ''), 'replyto': str(m['reply-to'] or ''), 'priority': str(m['x-priority'] or ''),
+      'receipt': str(m['disposition-notification-to'] or ''),
+      'type': body.get_content_type(), 'body': body.get_content(), 'unsent': str(m['x-unsent'] or ''),
+      'defects': sum(len(p.defects) + sum(len(getattr(v, 'defects', ())) for v in p.values()) for p in m.walk()),
+      'attachments': [{'name': a.get_filename(), 'hex': a.get_content().hex() if isinstance(a.get_content(), bytes)
+                       else a.get_content().encode('utf-8').hex()} for a in m.iter_attachments()]}
+  except Exception as e:
+    answer = {'error': repr(e)}
+  sys.stdout.write(json.dumps(answer) + '\n')
+  sys.stdout.flush()
 )";
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), emlFile});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    const QByteArray out = python.readAllStandardOutput();
-    EXPECT_EQ(0, python.exitCode()) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(out).object();
+    // Never deleted: the interpreter ends by itself when the program's end closes its input.
+    static QProcess* python = nullptr;
+    if (!python || python->state() != QProcess::Running) {
+        delete python;
+        python = new QProcess;
+        python->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        python->start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script)});
+        python->waitForStarted(30000);
+    }
+    python->write(QFile::encodeName(emlFile) + '\n');
+    QDeadlineTimer deadline(30000);
+    while (!python->canReadLine() && python->state() == QProcess::Running && !deadline.hasExpired())
+        python->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    if (!python->canReadLine()) {
+        ADD_FAILURE() << "python3 parsed no mail: " << emlFile.toStdString();
+        python->kill();
+        python->waitForFinished();
+        return QJsonObject();
+    }
+    const QJsonObject mail = QJsonDocument::fromJson(python->readLine()).object();
+    EXPECT_FALSE(mail.contains(QLatin1String("error"))) << mail.value(QLatin1String("error")).toString().toStdString();
+    return mail;
 }
 
 // What in a mail's bytes breaks a line rule: every line ends in CR LF, is at

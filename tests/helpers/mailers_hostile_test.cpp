@@ -3,6 +3,7 @@
 // header texts of any length and content. Each refusal has its box and exit
 // code and never hangs; a mail that goes out parses cleanly with Python's
 // e-mail package and keeps every line within 78 characters.
+#include "buildpaths.h"
 #include "helperprocess.h"
 #include "../support/testsupport.h"
 
@@ -10,7 +11,7 @@
 
 #include <sys/stat.h>
 
-#if defined(MAPIMAILER_PATH) && defined(OUTLOOKMAILER_PATH) && defined(WINVYX_BUILD_DIR)
+#if defined(MAPIMAILER_PATH) && defined(OUTLOOKMAILER_PATH)
 
 namespace {
 
@@ -21,8 +22,8 @@ struct Mailer
     QString workingFolder; // where OutlookMailer finds its message dictionary
 };
 
-const Mailer kMailers[] = {{"MapiMailer", MAPIMAILER_PATH, QString()},
-                           {"OutlookMailer", OUTLOOKMAILER_PATH, WINVYX_BUILD_DIR}};
+const Mailer kMailers[] = {{"MapiMailer", buildPath(MAPIMAILER_PATH), QString()},
+                           {"OutlookMailer", buildPath(OUTLOOKMAILER_PATH), buildpaths::buildDir()}};
 
 HelperRun runMailer(const Mailer& mailer, const QTemporaryDir& dir, const QByteArray& job)
 {

@@ -1,5 +1,6 @@
 // MapiMailer run as a process: a job file in, a MIME mail in the outbox, and
 // for every failure its box, its text and its own exit code.
+#include "buildpaths.h"
 #include "helperprocess.h"
 #include "../support/testsupport.h"
 
@@ -32,7 +33,7 @@ TEST(MapiMailer, CyrillicSubjectBodyAndThreeAttachmentsArriveUnchanged)
     const QString jobFile = writeTestFile(dir, "job.aml", job);
 
     // Started from another folder: the attachments are found beside the job.
-    const HelperRun run = runHelper(MAPIMAILER_PATH, {jobFile}, dir, QDir::rootPath());
+    const HelperRun run = runHelper(buildPath(MAPIMAILER_PATH), {jobFile}, dir, QDir::rootPath());
     const QJsonObject mail = onlyMailOf(run, dir);
     ASSERT_FALSE(mail.isEmpty());
     EXPECT_EQ(subject, mail["subject"].toString());
@@ -87,7 +88,7 @@ TEST(MapiMailer, ReportsEachFailureWithItsBoxAndExitCode)
             writeTestFile(dir, "job.aml", c.job);
         QStringList arguments = c.arguments;
         arguments.replaceInStrings("JOB", jobFile);
-        const HelperRun run = runHelper(MAPIMAILER_PATH, arguments, dir);
+        const HelperRun run = runHelper(buildPath(MAPIMAILER_PATH), arguments, dir);
         EXPECT_EQ(c.exitCode, run.exitCode) << run.output.toStdString();
         if (c.icon) {
             ASSERT_EQ(1, run.boxes.size());
@@ -110,7 +111,7 @@ TEST(MapiMailer, ADraftKeepsItsBlindCopiesAndOpensUnsent)
 {
     QTemporaryDir dir;
     const QString jobFile = writeTestFile(dir, "job.aml", "[VODIDIDU]\nTO1=a@example.com\nBCC1=b@example.com\n");
-    const QJsonObject mail = onlyMailOf(runHelper(MAPIMAILER_PATH, {jobFile}, dir), dir);
+    const QJsonObject mail = onlyMailOf(runHelper(buildPath(MAPIMAILER_PATH), {jobFile}, dir), dir);
     ASSERT_FALSE(mail.isEmpty());
     EXPECT_EQ(QStringLiteral("(no subject)"), mail["subject"].toString());
     EXPECT_EQ(QStringLiteral("b@example.com"), mail["bcc"].toString());

@@ -3,6 +3,7 @@
 // client's installer component for the user's languages, else its
 // "DLLPath"), a program of "MSMapiApps", or the system's "mapi32x.dll".
 // Real registry files and real libraries, loaded for real.
+#include "buildpaths.h"
 #include "helperprocess.h"
 #include "../support/testsupport.h"
 
@@ -66,8 +67,8 @@ TEST_P(MapiLibraryChoice, TakesTheLibraryTheRegistryLeadsTo)
     // The libraries a mail client may bring: copies of the platform's own.
     QDir().mkpath(dir.filePath("lib"));
     for (const char* name : {"clientmapi", "componentmapi", "policymapi", "othermapi", "mapi32x"})
-        ASSERT_TRUE(QFile::copy(WINVYX_PROGRAM_DIR "/libmapi32.so", dir.filePath(QStringLiteral("lib/lib%1.so").arg(name))));
-    ASSERT_TRUE(QFile::copy(WINVYX_PROGRAM_DIR "/libmsi.so", dir.filePath("lib/libmsi.so")));
+        ASSERT_TRUE(QFile::copy(buildPath(WINVYX_PROGRAM_DIR "/libmapi32.so"), dir.filePath(QStringLiteral("lib/lib%1.so").arg(name))));
+    ASSERT_TRUE(QFile::copy(buildPath(WINVYX_PROGRAM_DIR "/libmsi.so"), dir.filePath("lib/libmsi.so")));
     SetDllDirectoryW(dir.filePath("lib").toStdWString().c_str());
     QDir().mkpath(dir.filePath("system"));
     if (c.serviceFile)

@@ -1,10 +1,11 @@
 // OutlookMailer run as a process against the platform's Outlook: the mail it
 // composes (parsed back by Python's e-mail package), its log, and for every
 // failure its box and its own exit code.
+#include "buildpaths.h"
 #include "helperprocess.h"
 #include "../support/testsupport.h"
 
-#if defined(OUTLOOKMAILER_PATH) && defined(WINVYX_BUILD_DIR)
+#if defined(OUTLOOKMAILER_PATH)
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(OutlookMailer, HtmlBodyGoesInsideTheSignedDocumentWithSenderRecipientsAndAt
         "SUBJECT=" +
             subject.toUtf8() + "\nBODY=<p>Добрый день,</p>;<p>счёт во вложении.</p>\n"
                                "ATTACHMENT1=a.bin\nATTACHMENT2=Договор.pdf\nATTACHMENT3=c.txt\n");
-    const HelperRun run = runHelper(OUTLOOKMAILER_PATH, {job}, dir, WINVYX_BUILD_DIR, withProfile(dir, kProfile));
+    const HelperRun run = runHelper(buildPath(OUTLOOKMAILER_PATH), {job}, dir, buildpaths::buildDir(), withProfile(dir, kProfile));
     const QJsonObject mail = onlyMailOf(run, dir);
     ASSERT_FALSE(mail.isEmpty());
     EXPECT_EQ(subject, mail["subject"].toString());
@@ -91,7 +92,7 @@ TEST(OutlookMailer, ReportsEachFailureWithItsBoxAndExitCode)
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString job = writeTestFile(dir, "job.aml", c.job);
-        const HelperRun run = runHelper(OUTLOOKMAILER_PATH, {job}, dir, c.inBuildDir ? WINVYX_BUILD_DIR : dir.path(),
+        const HelperRun run = runHelper(buildPath(OUTLOOKMAILER_PATH), {job}, dir, c.inBuildDir ? buildpaths::buildDir() : dir.path(),
                                         withProfile(dir, c.profile));
         EXPECT_EQ(c.exitCode, run.exitCode) << run.output.toStdString();
         if (c.box.isEmpty() && c.inBuildDir) {

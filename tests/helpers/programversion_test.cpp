@@ -1,5 +1,6 @@
 // Each helper program carries its file version, read back through the
 // platform's version query as the error report and the test dumps read it.
+#include "buildpaths.h"
 #include "../support/testsupport.h"
 
 #include <core/s3systemqueries.h>
@@ -24,10 +25,10 @@ TEST(HelperPrograms, CarryTheirFileVersion)
         nullptr};
     for (const char* const* program = programs; *program != nullptr; ++program) {
         SCOPED_TRACE(*program);
-        EXPECT_EQ(s3GetFileVersion(s3String(*program)), QStringLiteral("2.36.0.0"));
+        EXPECT_EQ(s3GetFileVersion(s3String(buildPath(*program))), QStringLiteral("2.36.0.0"));
     }
     // A program of the build without the version section has none.
 #ifdef GUILAUNCHPEER_PATH
-    EXPECT_EQ(s3GetFileVersion(s3String(GUILAUNCHPEER_PATH)), QString());
+    EXPECT_EQ(s3GetFileVersion(s3String(buildPath(GUILAUNCHPEER_PATH))), QString());
 #endif
 }

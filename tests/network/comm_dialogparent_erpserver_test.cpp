@@ -2,6 +2,7 @@
 // on its connection and that connection's last window is a list output window,
 // the dialog is centred on that window; a screen's own call keeps its usual place.
 
+#include "buildpaths.h"
 #include "server_program_support.h"
 
 #include "comm/s3clientservicehost.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         ServerProgramTest::SetUp();
-        ASSERT_TRUE(provideListLayout(QStringLiteral(WINVYX_SOURCE_DIR)));
+        ASSERT_TRUE(provideListLayout(buildpaths::sourceDir()));
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 // the windows, the test acts as the clerk through the windows' menus and buttons, and the
 // server checks every answer.
 
+#include "buildpaths.h"
 #include "server_program_support.h"
 
 #include "comm/s3connectionlist.h"
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         ServerProgramTest::SetUp();
-        ASSERT_TRUE(provideListLayout(QStringLiteral(WINVYX_SOURCE_DIR)));
+        ASSERT_TRUE(provideListLayout(buildpaths::sourceDir()));
     }
     s3IWidget* outputEditor(zubOutputEventModel* model)
     {
@@ -148,7 +149,7 @@ TEST_P(ServerProgram, AProgressWindowShowsLateRemembersTheCancelAndClosesWhenThe
                        "  expect progress_makeWin winOk=true progressEvtModelId=1\n"
                        "  send progress_setText progressEvtModelId=1 inhalt=\"Beleg 1 von 3  \\n\\n\" zusatz=false\n"
                        "  expect progress_setText\n"
-                       "  delay 4000\n"
+                       "  await cancelled\n"
                        "  send progress_abgebrochen progressEvtModelId=1\n"
                        "  expect progress_abgebrochen abgebrochen=true\n"
                        "  send progress_closeWin progressEvtModelId=1\n"
@@ -188,6 +189,7 @@ TEST_P(ServerProgram, AProgressWindowShowsLateRemembersTheCancelAndClosesWhenThe
         window->grab().save(QDir(pictures).filePath(QStringLiteral("progress.%1.png").arg(GetParam() ? "native" : "Qt")));
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return model->abgebrochen(); }));
+    m_shared->release(QStringLiteral("cancelled"));
     expectServerSatisfied();
     EXPECT_TRUE(waitFor([&] { return guard.isNull(); })) << "the server's close ends the window";
 }
@@ -353,19 +355,19 @@ void pickByKeys(s3DocWindow* frame, Qt::Key menu, Qt::Key entry)
 
 TEST_P(ServerProgram, TheClerkStopsContinuesAndAbortsThroughTheOutputWindowsMenu)
 {
-    // The server waits long enough for the clerk's keys even on a busy machine.
+    // The server waits for the clerk's keys before its next line.
     run(QStringLiteral("  send lg_makeWin title=Umsatzliste tempLayoutFileName=listoutput.lay\n"
                        "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
                        "  send lg_lineout lgEvtModelId=1 line=eins lf=true\n"
                        "  expect lg_lineout gestoppt=false abbruchGedrueckt=false\n"
-                       "  delay 8000\n"
+                       "  await stopped\n"
                        "  send lg_lineout lgEvtModelId=1 line=zwei lf=true\n"
                        "  expect lg_lineout gestoppt=true abbruchGedrueckt=false\n"
                        "  send pause evtModelId=1 pauseTitel=\"\" pauseText=\"\"\n"
                        "  expect pause abgebrochen=false\n"
                        "  send lg_lineout lgEvtModelId=1 line=drei lf=true\n"
                        "  expect lg_lineout gestoppt=false abbruchGedrueckt=false\n"
-                       "  delay 8000\n"
+                       "  await aborted\n"
                        "  send lg_lineout lgEvtModelId=1 line=vier lf=true\n"
                        "  expect lg_lineout gestoppt=false abbruchGedrueckt=true\n"
                        "  send lg_endWin lgEvtModelId=1 fensterSchliessen=true\n"
@@ -377,6 +379,7 @@ TEST_P(ServerProgram, TheClerkStopsContinuesAndAbortsThroughTheOutputWindowsMenu
     ASSERT_TRUE(waitFor([&] { return outputText(model).contains(QStringLiteral("eins")); }));
     // Liste > Anhalten while the server waits; the next line tells it.
     pickByKeys(frame, Qt::Key_L, Qt::Key_A);
+    m_shared->release(QStringLiteral("stopped"));
     ASSERT_TRUE(waitFor([&] { return model->pauseConnection() != nullptr; }, 20000)) << "the output pauses";
     // Liste > Weiter ends the pause.
     pickByKeys(frame, Qt::Key_L, Qt::Key_W);
@@ -384,5 +387,6 @@ TEST_P(ServerProgram, TheClerkStopsContinuesAndAbortsThroughTheOutputWindowsMenu
     ASSERT_TRUE(waitFor([&] { return outputText(model).contains(QStringLiteral("drei")); }));
     // Liste > Abbrechen.
     pickByKeys(frame, Qt::Key_L, Qt::Key_B);
+    m_shared->release(QStringLiteral("aborted"));
     expectServerSatisfied();
 }

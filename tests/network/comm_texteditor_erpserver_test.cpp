@@ -5,6 +5,7 @@
 // written keeps the typed text in the open window; names leading out of the
 // temporary folder open nothing.
 
+#include "buildpaths.h"
 #include "server_program_support.h"
 
 #include "comm/s3connectionlist.h"
@@ -61,7 +62,7 @@ protected:
         m_layout = QStringLiteral("ftext-%1.lay").arg(lookName());
         m_text = QStringLiteral("ftext-%1.txt").arg(lookName());
         QFile::remove(s3TempFilePath(m_layout));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/ftext.lay"), s3TempFilePath(m_layout)));
+        ASSERT_TRUE(QFile::copy(sourcePath("data/demo/ftext.lay"), s3TempFilePath(m_layout)));
         QDir(s3TempFilePath(m_text)).removeRecursively();
         ASSERT_TRUE(writeAll(s3TempFilePath(m_text), QByteArray("Lieferung pr\xfc"
                                                                 "fen\r\n")));
@@ -307,7 +308,7 @@ TEST(FreeTextEditorNames, NamesLeadingOutOfTheTemporaryFolderOpenNothing)
         SCOPED_TRACE(std::string(c.text) + " " + c.layout);
         // Both files are in place: only the names can refuse.
         QFile::remove(layout);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/ftext.lay"), layout));
+        ASSERT_TRUE(QFile::copy(sourcePath("data/demo/ftext.lay"), layout));
         ASSERT_TRUE(writeAll(text, QByteArray("abc")));
         EXPECT_EQ(s3OpenTextEditorDialog(nullptr, s3Literal("/texte/a.txt"), s3String(QString::fromLatin1(c.text)),
                                          s3String(QString::fromLatin1(c.layout)), s3Literal("T"), false, true, 0,

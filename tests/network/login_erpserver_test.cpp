@@ -2,6 +2,7 @@
 // model with a window that keeps its fields, the session login on its own
 // connection and what the answer fills, refused logins and their retry, and
 // the per-request connections.
+#include "buildpaths.h"
 #include "comm/connection.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3clientservicehost.h"
@@ -99,7 +100,7 @@ protected:
         ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), QStringLiteral("Kennwort-1"), &error));
         m_shared = std::make_shared<erpShared>();
         ASSERT_TRUE(m_shared->users.load(users, &error)) << qPrintable(error);
-        ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error))
+        ASSERT_TRUE(m_shared->config.load(sourcePath("data/demo/server.ini"), &error))
             << qPrintable(error);
         // The users' files go to this test's folder, not the source tree; every
         // command is accepted and help answered plainly, as these tests are about the client.

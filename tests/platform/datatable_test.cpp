@@ -1,6 +1,7 @@
 // The grid control "DataTableDLL" from its library: what its messages answer,
 // how it keeps cells, rows, columns and colours, and what it tells its parent,
 // in which order, when the user clicks, types, edits, tabs and when it paints.
+#include "buildpaths.h"
 #include "../support/testsupport.h"
 
 #include <platform/datatable.h>
@@ -75,7 +76,7 @@ class GridTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        SetDllDirectoryW(QString::fromUtf8(WINVYX_PROGRAM_DIR).toStdWString().c_str());
+        SetDllDirectoryW(buildPath(WINVYX_PROGRAM_DIR).toStdWString().c_str());
         library = LoadLibraryW(L"pvdtblu.dll");
         WNDCLASSW wc{};
         wc.lpfnWndProc = hostProc;

@@ -3,6 +3,7 @@
 // The files a free-text screen opens from, as the server leaves them in the
 // temporary folder: the demo's layout of the screen under the name the
 // server gives it, and the text.
+#include "buildpaths.h"
 #include <core/s3tempdir.h>
 
 #include <QByteArray>
@@ -16,7 +17,7 @@ inline bool placeFreeTextFiles(const char* demoLayout, const QString& layoutName
 {
     const QString layout = s3TempFilePath(layoutName);
     QFile::remove(layout);
-    if (!QFile::copy(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/") + QLatin1String(demoLayout), layout))
+    if (!QFile::copy(sourcePath("data/demo/") + QLatin1String(demoLayout), layout))
         return false;
     if (textName.isEmpty())
         return true;

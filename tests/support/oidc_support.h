@@ -3,6 +3,7 @@
 // The test identity provider: tests/oidc/provider.mjs (the npm package
 // oidc-provider with a configuration of our own) under Node, started on a
 // free loopback port, with one user. scripts/setup installs its packages.
+#include "buildpaths.h"
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +32,7 @@ public:
     // Empty when the provider runs; otherwise why it cannot (the test skips).
     QString start(const QStringList& extraArguments = {})
     {
-        const QString folder = QStringLiteral(WINVYX_SOURCE_DIR "/tests/oidc");
+        const QString folder = sourcePath("tests/oidc");
         const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
         if (node.isEmpty())
             return QStringLiteral("no Node.js on this machine (scripts/setup installs it)");

@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include <core/s3appidentity.h>
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
                                        : "offscreen");
 #ifdef WINVYX_TEST_CRASH_REPORTER
     if (qEnvironmentVariableIsEmpty("WINVYX_CRASH_REPORTER"))
-        qputenv("WINVYX_CRASH_REPORTER", WINVYX_TEST_CRASH_REPORTER);
+        qputenv("WINVYX_CRASH_REPORTER", QFile::encodeName(buildPath(WINVYX_TEST_CRASH_REPORTER)));
 #endif
     // Everything the run makes in the temporary folder goes with it.
     RunTempFolder runTemp(argv[0]);

@@ -4,6 +4,7 @@
 // the start page names a page the server has, a command the server does not
 // know is refused with a text in the session's language, and help opens the
 // help page of that language.
+#include "buildpaths.h"
 #include "erptestclient.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString kDemoFolder = QStringLiteral(WINVYX_SOURCE_DIR "/data/demo");
+const QString kDemoFolder = sourcePath("data/demo");
 
 // The demo folder as the server runs it (links kept as links); the server's
 // users and settings stay as the process set them up.

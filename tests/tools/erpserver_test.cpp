@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include "erptestclient.h"
 
 #include "erpdaemonrequest.h"
@@ -519,7 +520,7 @@ TEST(erpScenario, RefusesWhatCannotBePlayed)
 TEST(erpServerProgram, HelpExplainsTheOptions)
 {
     QProcess p;
-    p.start(ERPSERVER_PATH, {"--help"});
+    p.start(buildPath(ERPSERVER_PATH), {"--help"});
     ASSERT_TRUE(p.waitForFinished(10000));
     const QString help = QString::fromUtf8(p.readAllStandardOutput());
     for (const char* option : {"--scenario", "--port", "--tls-cert", "--tls-key", "--add-user", "--report", "--folder"})

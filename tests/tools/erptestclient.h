@@ -4,6 +4,7 @@
 // daemon and handshake bytes (written from the protocol, apart from the
 // server's), then the library's framing and service codec.
 
+#include "buildpaths.h"
 #include <shared/s3servicemessages.h>
 #include <socket/so_pak.h>
 #include <socket/socket.h>
@@ -202,12 +203,12 @@ class ErpServerProcess
 public:
     ErpServerProcess()
     {
-        const QString demo = QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/");
+        const QString demo = sourcePath("data/demo/");
         QFile::copy(demo + "server.ini", folder.filePath("server.ini"));
         QFile::copy(demo + "users", folder.filePath("users"));
         QFile::setPermissions(folder.filePath("users"), QFile::ReadOwner | QFile::WriteOwner);
         QProcess add;
-        add.start(ERPSERVER_PATH, {"--add-user", folder.filePath("users"), "clerk"});
+        add.start(buildPath(ERPSERVER_PATH), {"--add-user", folder.filePath("users"), "clerk"});
         add.write("Secret-1\n");
         add.closeWriteChannel();
         add.waitForFinished(30000);
@@ -223,7 +224,7 @@ public:
     // Starts it with these extra arguments; the port it printed, 0 on failure.
     quint16 start(const QStringList& extra = {})
     {
-        process.start(ERPSERVER_PATH, QStringList{"--folder", folder.path(), "--port", "0"} + extra);
+        process.start(buildPath(ERPSERVER_PATH), QStringList{"--folder", folder.path(), "--port", "0"} + extra);
         if (!process.waitForStarted(10000))
             return 0;
         while (!process.canReadLine())

@@ -4,6 +4,7 @@
 // itself (also both sides of a choice, or the base of a computed number), a
 // variable of the call set from a number in the same file, and a parameter of
 // the same file's function called there with a number.
+#include "buildpaths.h"
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -188,7 +189,7 @@ QHash<int, QStringList> dictionaryTexts(const QString& path)
 
 TEST(MessageTexts, EveryNumberTheSourcesAskForHasAGermanAndAnEnglishText)
 {
-    const QString root = QStringLiteral(WINVYX_SOURCE_DIR);
+    const QString root = buildpaths::sourceDir();
     const QHash<int, QStringList> texts = dictionaryTexts(root + QStringLiteral("/data/messages/messages.tsv"));
     ASSERT_GT(texts.size(), 100) << "the dictionary's source was not read";
     const QList<Use> uses = dictionaryUses(root);

@@ -2,6 +2,7 @@
 // display: the browser engine is not in the process while the login window
 // is up, and once the clerk is logged in the command overview loads it and
 // shows the start page.
+#include "buildpaths.h"
 #include "../program_support.h"
 
 #include <erpserver.h>
@@ -30,13 +31,13 @@ protected:
         for (const char* folder : {"data", "home", "tmp", "local", "reg"})
             ASSERT_TRUE(QDir(m_root.path()).mkpath(QString::fromLatin1(folder)));
         for (const char* file : {"msg.dat", "messages.dic"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_DATA_DIR "/") + QString::fromLatin1(file),
+            ASSERT_TRUE(QFile::copy(buildPath(WINVYX_DATA_DIR "/") + QString::fromLatin1(file),
                                     path("data/") + QString::fromLatin1(file)));
         QString error;
         ASSERT_TRUE(erpUsersFile::addUser(m_server.filePath("users"), QStringLiteral("demo"), kPassword, &error));
         m_shared = std::make_shared<erpShared>();
         ASSERT_TRUE(m_shared->users.load(m_server.filePath("users"), &error)) << qPrintable(error);
-        ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &error))
+        ASSERT_TRUE(m_shared->config.load(sourcePath("data/demo/server.ini"), &error))
             << qPrintable(error);
         // The users' own files go to the test's folder, never into the demo's.
         m_shared->config.userFilesFolder = m_server.filePath(QStringLiteral("userfiles"));
@@ -77,7 +78,7 @@ protected:
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(m_root.path());
-        m_process.setProgram(QStringLiteral(WINVYX_PATH));
+        m_process.setProgram(buildPath(WINVYX_PATH));
         m_process.setArguments(QStringList{"-ini", path("vozugui.ini"), "-dir", m_root.path(), "-localdata",
                                            path("local"), "-flag", "55", "-flag", "121", "-flag", "314", "-username", "demo"} +
                                extra);

@@ -1,6 +1,7 @@
 // The DDE way of showing an address: Internet Explorer's three topics, played
 // by the tests' own DDE program (ddepeer --browser) in a runtime folder of the
 // test's own, running already or started by the way.
+#include "buildpaths.h"
 #include "commands/s3activatebrowser.h"
 
 #include <core/s3messagedictionary.h>
@@ -83,7 +84,7 @@ TEST_F(BrowserDde, ABrowserThatIsNotRunningIsStartedAndWaitedFor)
     const QString program = runtime() + QStringLiteral("/iexplore");
     QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec '" + QByteArray(WINVYX_DDEPEER) + "' --browser > '" + QFile::encodeName(log) + "'\n");
+    script.write("#!/bin/sh\nexec '" + QFile::encodeName(buildPath(WINVYX_DDEPEER)) + "' --browser > '" + QFile::encodeName(log) + "'\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

@@ -3,6 +3,7 @@
 // the manager chooses and keeps a browser, and the rules of zoom, context
 // menu, overlaid scroll bars, downloads, the crash page and the page
 // information. Each as a table of cases.
+#include "buildpaths.h"
 #include "frame_support.h"
 
 #include "commands/s3activatebrowser.h"
@@ -181,7 +182,7 @@ TEST(ActivateBrowser, AnAddressReachesTheBrowserAsOneArgumentWhateverItHolds)
 #ifdef WINVYX_TESTPROG
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("firefox.exe"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(WINVYX_TESTPROG), program));
+    ASSERT_TRUE(QFile::copy(buildPath(WINVYX_TESTPROG), program));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
     const QString out = dir.filePath(QStringLiteral("out.txt"));
     qputenv("WINVYX_TESTPROG_OUT", out.toLocal8Bit());

@@ -1,5 +1,6 @@
 // The client's DDE server after a real login against the stand-in server, asked
 // by a separate program (ddepeer --ask) as guilaunch asks it.
+#include "buildpaths.h"
 #include "overview_support.h"
 
 #include "dde/s3ddeserver.h"
@@ -48,7 +49,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         process->setProcessEnvironment(env);
-        process->start(QStringLiteral(WINVYX_DDEPEER), QStringList{QStringLiteral("--ask")} + args);
+        process->start(buildPath(WINVYX_DDEPEER), QStringList{QStringLiteral("--ask")} + args);
         return process;
     }
     QString answerOf(QProcess& process)
@@ -233,7 +234,7 @@ TEST_P(DdeServerTest, SecondStartHandsItsLinkOverAndTheRunningClientRefusesALoca
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TMPDIR"), m_dir.path());
         second.setProcessEnvironment(env);
-        second.start(QStringLiteral(WINVYX_CLIENT_PROGRAM), {c.address});
+        second.start(buildPath(WINVYX_CLIENT_PROGRAM), {c.address});
         ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
         EXPECT_EQ(second.exitCode(), 0) << "handed over: " << second.readAllStandardError().toStdString();
         EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String(c.refusal)); }))

@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include "console_support.h"
 #include "filedialog_support.h"
 #include "gdi/s3fontmanager.h"
@@ -120,7 +121,7 @@ TEST_P(ConsoleCommands, ScreenInSeveralLanguagesOpensOneWindowEach)
     s3String error;
     ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
     const s3String oldClientDir = glob::session()->clientDir();
-    const QString demo = QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/client/masken/");
+    const QString demo = sourcePath("data/demo/client/masken/");
     for (const char* letter : {"D", "E"}) {
         const QString folder = m_dir.filePath(QStringLiteral("masken/") + s3LanguageDir(s3String(letter)));
         QDir().mkpath(folder);
@@ -203,7 +204,7 @@ TEST_P(ConsoleCommands, BoxesAndDialogsAreAnsweredAndTheConsoleGoesOn)
     s3String error;
     ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
     const s3String oldClientDir = glob::session()->clientDir();
-    glob::session()->setClientDir(s3String(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/client")));
+    glob::session()->setClientDir(s3String(sourcePath("data/demo/client")));
 
     struct Step
     {

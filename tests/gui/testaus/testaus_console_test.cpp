@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include "testaus/testauseventmodel.h"
 
 #include "console_support.h"
@@ -275,7 +276,7 @@ public:
         m_oldClientDir = glob::session()->clientDir();
         const QString folder = m_dir.filePath(QStringLiteral("masken/") + s3CurrentLanguageDir());
         QDir().mkpath(folder);
-        const QString demo = QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/client/masken/");
+        const QString demo = sourcePath("data/demo/client/masken/");
         EXPECT_TRUE(QFile::copy(demo + "kunde.lay", folder + "/mask.10.lay"));
         EXPECT_TRUE(QFile::copy(demo + "artikel.lay", folder + "/mask.2.d.lay"));
         write(folder + "/mask.3.lay",

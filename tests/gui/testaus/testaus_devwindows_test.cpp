@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include "testaus/s3fontimageviewer.h"
 #include "testaus/s3testchart.h"
 #include "testaus/s3testicons.h"
@@ -84,7 +85,7 @@ protected:
         if (HasFatalFailure())
             return;
         m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
+        ASSERT_TRUE(QDir::setCurrent(sourcePath("data/client")));
     }
     void TearDown() override
     {

@@ -1,6 +1,7 @@
 // The console's menu commands that no other test chooses: the crash tests (refused), the brush
 // cache test, Qt's about box, the test-flag dialog over the flag texts, the
 // options dialog, and the image windows over the pictures of "icons-test/".
+#include "buildpaths.h"
 #include "console_support.h"
 #include "generator_support.h"
 
@@ -207,7 +208,7 @@ TEST_P(ConsoleMenu, ImageCommandsShowTheirPicturesOrSayWhatIsWrong)
     s3String error;
     ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
     const s3String oldClientDir = glob::session()->clientDir();
-    glob::session()->setClientDir(s3Literal(WINVYX_SOURCE_DIR "/data/client"));
+    glob::session()->setClientDir(s3String(sourcePath("data/client")));
     enum Shows { Picture,
                  Nothing,
                  Missing,

@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include "testaus/s3testscreens.h"
 #include "testaus/testauseventmodel.h"
 
@@ -31,7 +32,7 @@ protected:
         if (HasFatalFailure())
             return;
         m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
+        ASSERT_TRUE(QDir::setCurrent(sourcePath("data/client")));
         s3TestausProxy::instance()->setCallback([](const s3String& text, bool) { traced() += text + "\n"; });
         traced().clear();
         m_opened.snapshot();

@@ -1,6 +1,7 @@
 // The test options of the command line, read by the client's own option
 // parser: the first one set opens its test screen or test window in place of
 // the login window, in the session's look, and closing it ends the program.
+#include "buildpaths.h"
 #include "s3initapplication.h"
 
 #include "console_support.h"
@@ -42,7 +43,7 @@ protected:
         glob::startValues()->command.clear();
         s3User::instance()->reset();
         m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
+        ASSERT_TRUE(QDir::setCurrent(sourcePath("data/client")));
         m_opened.snapshot();
     }
     void TearDown() override

@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include "testaus/s3testtables.h"
 
 #include "console_support.h"
@@ -43,7 +44,7 @@ protected:
             return;
         ASSERT_TRUE(m_grid.loaded());
         m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
+        ASSERT_TRUE(QDir::setCurrent(sourcePath("data/client")));
     }
     void TearDown() override
     {

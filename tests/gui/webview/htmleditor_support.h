@@ -4,6 +4,7 @@
 // from a temporary folder (its own files copied, the editor's installed
 // package linked: it is large and never changes under a test) and a script's
 // answer waited for.
+#include "buildpaths.h"
 #include "../../support/testsupport.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@ inline QString pageFolder()
 {
     static QTemporaryDir dir;
     static const bool made = [] {
-        const QDir built(QStringLiteral(WINVYX_HTMLEDITOR_DIR));
+        const QDir built(buildPath(WINVYX_HTMLEDITOR_DIR));
         for (const char* file : {"editor.html", "editor.js"})
             if (!QFile::copy(built.filePath(QLatin1String(file)), QDir(dir.path()).filePath(QLatin1String(file))))
                 return false;

@@ -5,6 +5,7 @@
 // into the chosen place, a download is cancelled by its dialog's Cancel and
 // goes on when its dialog is closed, and scrolling a long page adds nothing
 // to the page.
+#include "buildpaths.h"
 #include "filedialog_support.h"
 #include "generator_support.h"
 #include "startpage_support.h"
@@ -143,7 +144,7 @@ TEST_P(StartPage, DownloadsAreSavedCancelledAndGoOnWhenTheirDialogCloses)
     ASSERT_NE(model->progressBar(), nullptr) << "the clerk sees the progress in either look";
     EXPECT_TRUE(model->progressBar()->isVisible());
     EXPECT_EQ(model->progressBar()->value(), 100);
-    EXPECT_EQ(readAll(prices), readAll(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/web/files/preisliste.csv")));
+    EXPECT_EQ(readAll(prices), readAll(sourcePath("data/demo/web/files/preisliste.csv")));
     EXPECT_TRUE(widgetNamed(dialog, QStringLiteral("openFile"))->isVisible());
     EXPECT_FALSE(widgetNamed(dialog, QStringLiteral("ID_CANCEL"))->isVisible());
     screenshot(dialog, native() ? "download-done.native.png" : "download-done.qt.png");

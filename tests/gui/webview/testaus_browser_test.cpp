@@ -2,6 +2,7 @@
 // field loads with Return, and the script typed into its editor runs on the
 // shown page when the clerk clicks "Execute", its result written to the
 // debug stream.
+#include "buildpaths.h"
 #include "testaus/s3testwidgets.h"
 
 #include "frame_support.h"
@@ -104,7 +105,7 @@ TEST_P(BrowserScreen, ExecuteRunsTheTypedScriptOnTheLoadedPage)
     // The screen's layout is read below the current folder; the web engine's profile, made
     // with the first page, stays where the other pages' tests keep it.
     const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
+    ASSERT_TRUE(QDir::setCurrent(sourcePath("data/client")));
     auto* model = dynamic_cast<s3TestBrowserEventModel*>(test_browser());
     QDir::setCurrent(previous);
     ASSERT_NE(model, nullptr);
@@ -166,7 +167,7 @@ TEST_P(BrowserScreen, TheBrowserWindowOptionOpensTheWindowOnItsAddress)
               s3CommandLineParser::Ok)
         << qPrintable(error);
     const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(QStringLiteral(WINVYX_SOURCE_DIR "/data/client")));
+    ASSERT_TRUE(QDir::setCurrent(sourcePath("data/client")));
     bool failed = true;
     const bool opened = s3OpenStartupTestScreen(options, failed);
     QDir::setCurrent(previous);

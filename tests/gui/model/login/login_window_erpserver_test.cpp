@@ -2,6 +2,7 @@
 // keys and clicks against the stand-in server on loopback: empty fields, a
 // wrong password with its box and its text in the window, then the right
 // password gets in. The password never shows and is never traced.
+#include "buildpaths.h"
 #include "frame_support.h"
 
 #include "comm/connection.h"
@@ -121,7 +122,7 @@ protected:
         ASSERT_TRUE(erpUsersFile::addUser(users, QStringLiteral("clerk"), kPassword, &text)) << qPrintable(text);
         m_shared = std::make_shared<erpShared>();
         ASSERT_TRUE(m_shared->users.load(users, &text)) << qPrintable(text);
-        ASSERT_TRUE(m_shared->config.load(QStringLiteral(WINVYX_SOURCE_DIR "/data/demo/server.ini"), &text))
+        ASSERT_TRUE(m_shared->config.load(sourcePath("data/demo/server.ini"), &text))
             << qPrintable(text);
         // The users' own files go to the test's folder, never into the demo's.
         m_shared->config.userFilesFolder = m_dir.filePath(QStringLiteral("userfiles"));

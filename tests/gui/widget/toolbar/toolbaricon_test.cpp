@@ -1,6 +1,7 @@
 // Tool-bar pictures: the named image cache that loads a name once, the icon
 // request's image names, strips of tiles from a file, the placeholder, the
 // active picture made from the normal one, the extension arrow and the logo.
+#include "buildpaths.h"
 #include "menu_support.h"
 
 #include "widget/toolbar/s3imagelist.h"
@@ -97,7 +98,7 @@ TEST(ToolBarIcon, EveryPictureAShippedLayoutNamesIsThere)
     const QRegularExpression resource(QStringLiteral("RESOURCE\\s+\"(toolbar:[A-Za-z0-9_]+)\""));
     QSet<QString> names;
     for (const char* folder : {"/data", "/libraries/gui/src/layout/layouts"}) {
-        QDirIterator files(QStringLiteral(WINVYX_SOURCE_DIR) + QLatin1String(folder), {QStringLiteral("*.lay")},
+        QDirIterator files(buildpaths::sourceDir() + QLatin1String(folder), {QStringLiteral("*.lay")},
                            QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
