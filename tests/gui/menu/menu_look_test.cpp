@@ -8,6 +8,7 @@
 #include "widget/s3pane.h"
 #include "widget/statusline/s3statusline.h"
 #include "widget/toolbar/s3toolbar.h"
+#include "widget/toolbar/s3toolbaricon.h"
 
 #include <core/s3messagedictionary.h>
 
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -153,3 +155,21 @@ TEST(MenuLook, AWindowShowsItsMenuBarOpenPopupToolBarsAndStatusLine)
 }
 
 } // namespace
+
+// The Qt look's menu bar shows the tool bars' arrow on its button for titles
+// that do not fit once the bar overflows (the native look's bar is the window
+// manager's menu strip).
+TEST(MenuLook, AnOverflowingMenuBarShowsTheToolBarsArrowOnItsExtensionButton)
+{
+    MenuWindow w(Look::Qt);
+    for (const char* title : {"&Bearbeiten", "&Ansicht", "E&xtras", "&Fenster", "&Hilfe", "&Stammdaten"})
+        w.top->addSubMenu(s3String(title));
+    w.frame->setFrameGeometry(QRect(40, 40, 160, 200));
+    w.frame->show();
+    QToolButton* button = w.frame->menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(waitFor([&] { return button->isVisible(); }));
+    const QImage arrow = s3ToolBarExtensionPixmap(button->layoutDirection(), QColor()).toImage();
+    ASSERT_FALSE(arrow.isNull());
+    EXPECT_EQ(button->icon().pixmap(arrow.size()).toImage().convertToFormat(arrow.format()), arrow);
+}

@@ -12,6 +12,7 @@
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QEvent>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -96,6 +97,31 @@ void s3Menu::addItemAction(s3Action* action)
         QWidget::addAction(action);
 }
 
+namespace {
+
+// Sets the tool bars' arrow on a menu bar's extension button when it first shows.
+class ExtensionArrow : public QObject
+{
+public:
+    explicit ExtensionArrow(QToolButton* button) : QObject(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* button = static_cast<QToolButton*>(watched);
+            const QIcon arrow(s3ToolBarExtensionPixmap(button->layoutDirection(), QColor()));
+            if (!arrow.isNull())
+                button->setIcon(arrow);
+            button->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 s3Menu* s3Menu::addSubMenu(const s3String& title)
 {
     auto* sub = new s3Menu(this);
@@ -105,10 +131,11 @@ s3Menu* s3Menu::addSubMenu(const s3String& title)
     } else if (m_frame) {
         QMenuBar* bar = m_frame->menuBar();
         if (bar->actions().isEmpty()) {
-            // The bar's button for titles that do not fit shows the tool bars' arrow.
-            const QIcon arrow(s3ToolBarExtensionPixmap(m_frame->layoutDirection(), QColor()));
-            if (QToolButton* button = extensionButton(); button && !arrow.isNull())
-                button->setIcon(arrow);
+            // The bar's button for titles that do not fit shows the tool bars' arrow,
+            // drawn from the web font when the button first shows: most bars never show
+            // it, and the login window would read the font for it at every start.
+            if (QToolButton* button = extensionButton())
+                button->installEventFilter(new ExtensionArrow(button));
         }
         bar->addMenu(sub);
         // A menu of the bar shows the actions as the screen's state has them.
