@@ -13,3 +13,10 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }
+
+// A run checks for leaks after many inputs; the fontconfig blocks it passes
+// over are no news, so it does not list them each time.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}

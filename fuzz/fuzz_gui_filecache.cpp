@@ -11,6 +11,16 @@
 #include <cstdlib>
 
 namespace {
+// The damaged files made here are meant not to unpack: Qt's warning about each
+// is expected; every other message still shows.
+QtMessageHandler g_fileCacheOtherMessages = nullptr;
+
+void dropUnpackWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (!text.startsWith(QLatin1String("qUncompress:")))
+        g_fileCacheOtherMessages(type, context, text);
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
@@ -28,6 +38,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool quiet = (g_fileCacheOtherMessages = qInstallMessageHandler(dropUnpackWarnings), true);
+    (void)quiet;
     QTemporaryDir* dir = &fuzzTempDir();
     const QByteArray input(reinterpret_cast<const char*>(data), int(size));
     const QString source = dir->filePath(QStringLiteral("source"));

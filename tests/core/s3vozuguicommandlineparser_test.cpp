@@ -146,6 +146,9 @@ TEST_F(ClientOptionsTest, BadWordsGiveTheExactError)
         {{"-webengine-remote-debugging-port", "1024"}, "-webengine-remote-debugging-port: Port is not between 1025 and 65535"},
         {{"-webengine-remote-debugging-port", "x"}, "-webengine-remote-debugging-port: Port is not between 1025 and 65535"},
         {{"-localdata", file}, "-localdata: Invalid directory \"" + file + "\". A file with the same name already exists."},
+        // A name cut by a NUL character names no folder the program could make.
+        {{"-localdata", d + QChar(0) + "x"}, "-localdata: Invalid directory \"" + d + QChar(0) + "x\""},
+        {{"-autotest", file + QChar(0)}, "-autotest: Invalid filename \"" + file + QChar(0) + "\""},
         {{"-lang", "zz"}, "-lang: Invalid language \"zz\""},
         {{"-language", "zz", "-lang", "de"}, "-language: Invalid language \"zz\""},
         {{"-test_layoutfile", "nofile.lay"}, "-test_layoutfile: Invalid filename \"nofile.lay\""},

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QEvent>
 #include <QTest>
+#include <QWindow>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -197,21 +198,29 @@ inline QWidget* shownWidget(s3IWidget* w)
     return w->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(w->winId())) : w->qWidget();
 }
 
-// With WINVYX_SCREENSHOTS set, the window as a person sees it (with the frame
-// a window manager draws, where one runs) is saved there.
+// With WINVYX_SCREENSHOTS set, the window as a person sees it is saved there:
+// under a display what the screen shows of it (menus and lists open over it,
+// the frame of a window manager where one runs), else the window painted.
+// Taking it changes nothing the test sees: no event loop runs here, so no
+// timer fires and no input arrives only because pictures are taken; the
+// paints already asked for are done first, so the screen shows the widgets as
+// they are now.
 inline void screenshot(s3IWidget* frame, const char* name)
 {
     const QString dir = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     if (dir.isEmpty())
         return;
     QWidget* shown = shownWidget(frame);
-    QTest::qWait(300); // let the window manager draw its frame
-    QImage image = shown->grab().toImage();
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    const QWindow* window = shown->windowHandle();
+    QImage image;
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && window != nullptr && window->isExposed()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         const QRect outer = shown->frameGeometry();
         image = QGuiApplication::primaryScreen()
                     ->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height())
                     .toImage();
+    } else {
+        image = shown->grab().toImage();
     }
     image.save(QDir(dir).filePath(QString::fromLatin1(name)));
 }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QWidget>
 #include <QTimer>
 
@@ -109,7 +110,20 @@ int main(int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateGuard);
     // Death tests fork; "threadsafe" re-executes the binary, which is safe with Qt threads.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // On the display the tests see the program they see on the offscreen
+    // platform, which has no OpenGL: with it the chart's 3D kinds would draw
+    // in 3D, where the 2D chart's options do not show, only when pictures are
+    // taken. The programs a test starts (winvyx with its web views) keep it.
+    const bool glSwitchedOff = qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION");
+    if (glSwitchedOff)
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
+    if (glSwitchedOff) {
+        // The display's platform reads the switch when the first context is asked for.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QOpenGLContext().create();
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
     // The application takes the machine's locale; the system's error texts
     // (strerror) the tests compare are those of the C locale, in any language.
     std::setlocale(LC_MESSAGES, "C");

@@ -66,6 +66,8 @@ TEST(s3KeyCombinationTest, TextsReadAndPrintInFixedNames)
 
 TEST(s3KeyCombinationTest, UserTextsComeFromTheDictionaryAndTheReaderStaysFixed)
 {
+    // The names as the dictionary now gives them, whichever test built them before.
+    s3InitShortcutKeyData();
     const s3KeyCombination k = s3KeyCombination::fromText(s3String("ALT+CTRL+SHIFT+PRIOR"));
     EXPECT_EQ(k.toText(false), s3GetMessageText(4228) + s3GetMessageText(4226) + s3GetMessageText(4227) + s3GetMessageText(4233));
     EXPECT_EQ(s3KeyCombination(Qt::Key_Tab, 0).toText(false), s3String("Tab")) << "VK_ is taken off the fixed display name";

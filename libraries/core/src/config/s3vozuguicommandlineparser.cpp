@@ -12,9 +12,16 @@
 #include <QMultiHash>
 
 namespace {
+// A name with a NUL character names nothing the system can open (it would end
+// the name there): such a name is refused before the file system is asked.
+bool possiblePath(const QString& path)
+{
+    return !path.contains(QChar(0));
+}
+
 bool fileExists(const QString& path)
 {
-    return s3FileInfo(s3String(path)).isFile();
+    return possiblePath(path) && s3FileInfo(s3String(path)).isFile();
 }
 
 // The first line of what the descriptor holds, then the descriptor is closed.
@@ -38,12 +45,12 @@ bool readPasswordFromDescriptor(int descriptor, s3String& password)
 
 bool dirExists(const QString& path)
 {
-    return s3FileInfo(s3String(path)).isDir();
+    return possiblePath(path) && s3FileInfo(s3String(path)).isDir();
 }
 
 bool entryExists(const QString& path)
 {
-    return s3FileInfo(s3String(path)).exists();
+    return possiblePath(path) && s3FileInfo(s3String(path)).exists();
 }
 } // namespace
 
@@ -219,6 +226,8 @@ int s3VozuGuiCommandLineParser::parse(const QStringList& arguments, s3StartOptio
     }
     if (isSet(localdata)) {
         const s3String v = value(localdata);
+        if (!possiblePath(v))
+            return fail(s3Literal("-%1: Invalid directory \"%2\"").arg(nameOf(localdata), v));
         if (!s3Settings::localSettingsKeywords().contains(v) && !dirExists(v) && entryExists(v)) {
             return fail(s3Literal("-%1: Invalid directory \"%2\". A file with the same name already exists.")
                             .arg(nameOf(localdata), v));

@@ -163,8 +163,9 @@ bool s3FileCache::pick(const s3String& checksum, const s3String& targetPath)
         step = s3Literal("damaged");
         error = s3Literal("the kept file claims %1 bytes").arg(QString::number(qFromBigEndian<quint32>(data.constData())));
     } else if ((plain = qUncompress(data)).isEmpty() && data.size() > 4 && data.left(4) != QByteArray(4, '\0')) {
-        step = s3Literal("readAll() failed");
-        error = source.errorText(QFileDevice::ReadError);
+        // Read whole, but its compressed stream is broken: no read error to report.
+        step = s3Literal("damaged");
+        error = s3Literal("the kept file does not unpack");
     } else if (target.write(plain) != plain.size() || !target.commit()) {
         step = s3Literal("write() failed");
         error = target.errorString();

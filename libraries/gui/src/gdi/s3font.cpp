@@ -135,11 +135,16 @@ s3Font* s3FontFromStockName(const s3String& name)
     // It must be in place before the first match, which Qt caches.
     const QFontDatabase db;
     if (!db.hasFamily(font.family()) && QFont::substitutes(font.family()).isEmpty()) {
+        // A family counts by the face it resolves to: an alias such as the
+        // display's "monospace" is listed as fixed and may still resolve to a
+        // face that is not.
+        const auto resolvesFixed = [&db](const QString& f) {
+            return db.isFixedPitch(f) && !db.isPrivateFamily(f) && QFontInfo(QFont(f)).fixedPitch();
+        };
         QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-        if (!db.isFixedPitch(family)) {
+        if (!resolvesFixed(family)) {
             const QStringList families = db.families();
-            const auto it = std::find_if(families.begin(), families.end(),
-                                         [&db](const QString& f) { return db.isFixedPitch(f) && !db.isPrivateFamily(f); });
+            const auto it = std::find_if(families.begin(), families.end(), resolvesFixed);
             family = it != families.end() ? *it : QString();
         }
         if (!family.isEmpty())

@@ -6,38 +6,35 @@
 
 namespace {
 
-s3TestSplitterOpener g_splitterOpener = nullptr;
-s3PrintPreviewLoader g_printPreviewLoader = nullptr;
-bool g_printPreviewLoaderTried = false;
+s3ProgramModuleEntry<s3TestSplitterOpener>& printPreviewModule()
+{
+    static s3ProgramModuleEntry<s3TestSplitterOpener> module(
+        {"s3OpenTestSplitter()", "no print previews", "this program has no print previews",
+         "the print preview library registered no window", "the print preview library is loaded", 0});
+    return module;
+}
 
 } // namespace
 
 void s3RegisterTestSplitter(s3TestSplitterOpener opener)
 {
-    g_splitterOpener = opener;
+    printPreviewModule().setEntry(opener);
 }
 
 void s3SetPrintPreviewLoader(s3PrintPreviewLoader loader)
 {
-    g_printPreviewLoader = loader;
-    g_printPreviewLoaderTried = false;
+    printPreviewModule().setLoader(loader);
 }
 
 QWidget* s3OpenTestSplitter()
 {
-    if (g_splitterOpener == nullptr && g_printPreviewLoader != nullptr && !g_printPreviewLoaderTried) {
-        g_printPreviewLoaderTried = true;
-        s3String reason;
-        if (!g_printPreviewLoader(reason))
-            s3TestausProxy::instance()->write(s3Literal("s3OpenTestSplitter() no print previews: %1").arg(reason));
-        else
-            s3TestausProxy::instance()->write(s3Literal("s3OpenTestSplitter() the print preview library is loaded"));
-    }
-    if (g_splitterOpener == nullptr) {
+    s3String reason;
+    const s3TestSplitterOpener open = printPreviewModule().entry(reason);
+    if (open == nullptr) {
         s3TestausProxy::instance()->write(s3Literal("s3OpenTestSplitter() the print preview library is not there"));
         return nullptr;
     }
-    return g_splitterOpener();
+    return open();
 }
 
 bool s3LoadPrintPreviewModule(s3String& reason)

@@ -1,14 +1,13 @@
 #include "widget/s3webviewmaker.h"
 
+#include "s3programmodule.h"
+
 #include <core/s3messagedictionary.h>
-#include <core/s3testausproxy.h>
 
 #include <QtGui/private/qopenglcontext_p.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
-#include <QLibrary>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 
@@ -16,50 +15,41 @@
 
 namespace {
 
-s3WebViewMaker g_maker = nullptr;
-s3WebViewLoader g_loader = nullptr;
-bool g_loaderTried = false;
-s3String g_reason;
+s3ProgramModuleEntry<s3WebViewMaker>& webViewModule()
+{
+    static s3ProgramModuleEntry<s3WebViewMaker> module({"s3MakeWebView()", "no browser engine",
+                                                        "this program has no web views",
+                                                        "the web view library registered no maker", nullptr, 0});
+    return module;
+}
 
 } // namespace
 
 void s3SetWebViewMaker(s3WebViewMaker maker)
 {
-    g_maker = maker;
+    webViewModule().setEntry(maker);
 }
 
 void s3SetWebViewLoader(s3WebViewLoader loader)
 {
-    g_loader = loader;
-    g_loaderTried = false;
-    g_reason.clear();
+    webViewModule().setLoader(loader);
 }
 
 bool s3WebViewEngineReady(s3String& reason)
 {
-    if (g_maker == nullptr && g_loader != nullptr && !g_loaderTried) {
-        g_loaderTried = true;
-        s3String reason;
-        if (!g_loader(reason) || g_maker == nullptr) {
-            g_reason = reason.isEmpty() ? s3Literal("the web view library registered no maker") : reason;
-            s3TestausProxy::instance()->write(s3Literal("s3MakeWebView() no browser engine: %1").arg(g_reason));
-        }
-    }
-    if (g_maker == nullptr && g_reason.isEmpty())
-        g_reason = s3Literal("this program has no web views");
-    reason = s3WebViewUnavailableReason();
-    return g_maker != nullptr;
+    return webViewModule().load(reason);
 }
 
 s3IWidget* s3MakeWebView(s3IWidget* parent)
 {
     s3String reason;
-    return s3WebViewEngineReady(reason) ? g_maker(parent) : nullptr;
+    const s3WebViewMaker make = webViewModule().entry(reason);
+    return make != nullptr ? make(parent) : nullptr;
 }
 
 s3String s3WebViewUnavailableReason()
 {
-    return g_maker != nullptr ? s3String() : g_reason;
+    return webViewModule().reason();
 }
 
 bool s3LoadWebViewModule(s3String& reason)
@@ -88,18 +78,5 @@ bool s3LoadWebViewModule(s3String& reason)
         qt_gl_set_global_share_context(context);
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("winvyxwebview")));
-    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    if (!module.load()) {
-        reason = module.errorString();
-        return false;
-    }
-    using Entry = void (*)();
-    auto entry = reinterpret_cast<Entry>(module.resolve(WINVYX_WEBVIEW_MODULE_ENTRY));
-    if (entry == nullptr) {
-        reason = module.errorString();
-        return false;
-    }
-    entry();
-    return true;
+    return s3LoadProgramModule("winvyxwebview", reason, WINVYX_WEBVIEW_MODULE_ENTRY);
 }

@@ -11,7 +11,6 @@
 #include <core/s3messagedictionary.h>
 
 #include <QMenu>
-#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -109,17 +108,9 @@ protected:
         ASSERT_TRUE(chart->fillChartFromFile(QString::fromUtf8(file), 0, error)) << error.toStdString();
         QCoreApplication::processEvents();
     }
-    // What the chart shows; under a display from the screen, where the 3D
-    // kinds draw with OpenGL beside the widget tree.
-    QImage shownPicture() const
-    {
-        QWidget* shown = control->widget();
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return shown->grab().toImage();
-        QTest::qWait(400);
-        const QRect area(shown->mapToGlobal(QPoint(0, 0)), shown->size());
-        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-    }
+    // What the chart shows, painted as on the screen: the test programs have
+    // no OpenGL, on a display neither, so no 3D view sits beside the widgets.
+    QImage shownPicture() const { return control->widget()->grab().toImage(); }
     QWidget* viewport() const { return control->widget()->findChild<QtCharts::QChartView*>()->viewport(); }
     QtCharts::QChart* qchart() const { return control->widget()->findChild<QtCharts::QChartView*>()->chart(); }
     // The tool bar button of a command, as a person sees it.

@@ -2,17 +2,16 @@
 
 #include "s3programmodule.h"
 
-#include <core/s3testausproxy.h>
-#include <core/s3testflagset.h>
-
 namespace {
 
 constexpr std::uint32_t kChartPaletteFlag = 0x01000000;
 
-s3ChartControlLoader g_chartLoader = nullptr;
-bool g_chartLoaderTried = false;
-bool g_chartLoaded = false;
-s3String g_chartReason;
+s3ProgramModule& chartModule()
+{
+    static s3ProgramModule module({"s3LoadChartControl()", "no chart control", "this program has no chart library",
+                                   "the chart library registered no control", "the chart library is loaded", 183});
+    return module;
+}
 
 } // namespace
 
@@ -52,26 +51,12 @@ QVariant s3ChartControl::property(const QString& name) const
 
 void s3SetChartControlLoader(s3ChartControlLoader loader)
 {
-    g_chartLoader = loader;
-    g_chartLoaderTried = false;
-    g_chartReason.clear();
+    chartModule().setLoader(loader);
 }
 
 bool s3LoadChartControl(s3String& reason)
 {
-    if (g_chartLoader != nullptr && !g_chartLoaderTried) {
-        g_chartLoaderTried = true;
-        g_chartLoaded = g_chartLoader(g_chartReason);
-        if (!g_chartLoaded)
-            s3TestausProxy::instance()->write(s3Literal("s3LoadChartControl() no chart control: %1").arg(g_chartReason));
-        else if (glob::testFlags()->contains(183))
-            s3TestausProxy::instance()->write(s3Literal("s3LoadChartControl() the chart library is loaded"));
-    }
-    if (g_chartLoader == nullptr)
-        reason = s3Literal("this program has no chart library");
-    else
-        reason = g_chartLoaded ? s3String() : g_chartReason;
-    return g_chartLoaded;
+    return chartModule().load(reason);
 }
 
 bool s3LoadChartModule(s3String& reason)
