@@ -331,7 +331,11 @@ TEST_P(LargeSelection, ASearchForAllPaintsItsRowsAtMostEveryTenthOfASecondAndAll
     // scroll bar repaints around them, one paint a tenth of a second (doubled
     // for a paint let go late on a loaded machine).
     EXPECT_LE(count.paints, 8 + 2 * int(elapsed / 100)) << "in " << elapsed << " ms";
-    EXPECT_LT(count.paints, 41) << "not a paint per batch";
+    // Batches that come faster than the hold share paints. On a slow run (an
+    // instrumented build, a loaded machine) they come further apart than a
+    // tenth of a second, and a paint each is what the hold allows.
+    if (elapsed <= 2000)
+        EXPECT_LT(count.paints, 41) << "not a paint per batch, in " << elapsed << " ms";
     EXPECT_TRUE(waitFor([&] { return count.lastRows == 10000; }))
         << "the last paint shows the table with every row in: " << count.lastRows;
 }
