@@ -38,6 +38,7 @@
 #include <QtDataVisualization/Q3DBars>
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DSurface>
+#include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QBar3DSeries>
 #include <QtDataVisualization/QSurface3DSeries>
 
@@ -96,11 +97,24 @@ bool across(const s3ChartData& d)
     return d.gallery == Gantt || (d.horizontal && bars);
 }
 
+// Whether the chart is drawn in 3D. The 3D bars show the grid and the shadow
+// but no values at the bars, no bands and no lying bars: with any of those on
+// the bars take their 2D form, so that every option the clerk sets shows.
 bool isThreeD(const s3ChartData& d)
 {
     using namespace s3ChartKind;
-    return d.gallery == Surface || d.gallery == Contour || d.gallery == Cube || d.gallery == Pyramid ||
-           (d.gallery == Bar && d.threeD == 1);
+    const bool bars = d.gallery == Cube || d.gallery == Pyramid || (d.gallery == Bar && d.threeD == 1);
+    return d.gallery == Surface || d.gallery == Contour ||
+           (bars && !d.pointLabels && !(d.gridX & 2) && !d.horizontal);
+}
+
+// The options the 3D view shows: the grid, and the shadow the graph casts by
+// default only when it is asked for.
+void showThreeDOptions(QtDataVisualization::QAbstract3DGraph* graph, const s3ChartData& d)
+{
+    graph->activeTheme()->setGridEnabled(d.gridX & 1);
+    graph->setShadowQuality(d.shadow ? QtDataVisualization::QAbstract3DGraph::ShadowQualityMedium
+                                     : QtDataVisualization::QAbstract3DGraph::ShadowQualityNone);
 }
 
 } // namespace
@@ -831,6 +845,7 @@ struct ChartBuilder
                 if (d.gallery == Contour)
                     graph->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetDirectlyAbove);
                 graph->addSeries(series);
+                showThreeDOptions(graph, d);
                 threeD = QWidget::createWindowContainer(graph);
             } else {
                 auto* graph = new Q3DBars;
@@ -847,6 +862,7 @@ struct ChartBuilder
                 }
                 series->dataProxy()->resetArray(rows, rowLabels, categories);
                 graph->addSeries(series);
+                showThreeDOptions(graph, d);
                 threeD = QWidget::createWindowContainer(graph);
             }
             threeD->setObjectName(QStringLiteral("chart3D"));

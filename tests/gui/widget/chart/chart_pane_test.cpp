@@ -11,6 +11,10 @@
 #include <core/s3messagedictionary.h>
 
 #include <QMenu>
+#include <QOpenGLContext>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWindow>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -551,4 +555,129 @@ TEST_P(ChartPane, TheDisplayOptionsAndBubbleSizesShowInThePicture)
     EXPECT_EQ(control->hitTest(bar + QPoint(0, -4), &series, &point), s3ChartEvent::HitPoint);
     EXPECT_EQ(series, 1);
     EXPECT_EQ(point, 1);
+}
+
+// Counts the frames a window is asked to draw.
+struct FramesDrawn : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::UpdateRequest;
+        return false;
+    }
+};
+
+// Where OpenGL renders, bars in 3D show the grid and the shadow as the clerk
+// sets them; values at the bars, bands and lying bars the 3D view cannot show,
+// so with any of them the bars take their 2D form. The test programs have no
+// OpenGL, so the test runs itself again on a display with it (xvfb-run's when
+// there is none) and skips where the machine has none.
+TEST_P(ChartPane, BarsIn3DShowTheOptionsTheClerkSets)
+{
+    if (qEnvironmentVariable("WINVYX_CHART_GL") != QLatin1String("1")) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && xvfb.isEmpty())
+            GTEST_SKIP() << "no display and no xvfb-run for OpenGL";
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QStringList args{QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())};
+        QString program = QCoreApplication::applicationFilePath();
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            args.prepend(program);
+            args.prepend(QStringLiteral("-a"));
+            program = xvfb;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WINVYX_CHART_GL"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(program, args);
+        ASSERT_TRUE(run.waitForFinished(240000)) << "the run with OpenGL did not end";
+        const QString out = QString::fromLocal8Bit(run.readAll());
+        if (!out.contains(QLatin1String("[ RUN      ]")))
+            GTEST_SKIP() << "no display to run on: " << out.toStdString();
+        ASSERT_EQ(run.exitCode(), 0) << out.toStdString();
+        if (out.contains(QLatin1String("[  SKIPPED ]")))
+            GTEST_SKIP() << out.section(QLatin1String("Skipped"), 1, 1).section(QLatin1Char('\n'), 0, 1).toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
+        return;
+    }
+    QOpenGLContext context;
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !context.create())
+        GTEST_SKIP() << "no OpenGL on this display";
+
+    // The 3D view's graph, or null while the 2D chart shows.
+    const auto graph = [this]() -> QWindow* {
+        auto* view = control->widget()->findChild<QWidget*>(QStringLiteral("chart3D"));
+        if (!view || !view->isVisible())
+            return nullptr;
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->inherits("QtDataVisualization::Q3DBars") && w->parent() == view->windowHandle())
+                return w;
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->inherits("QtDataVisualization::Q3DBars") && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    const auto gridOn = [](QWindow* g) {
+        return g->property("activeTheme").value<QObject*>()->property("gridEnabled").toBool();
+    };
+    const auto shadowOn = [](QWindow* g) { return g->property("shadowQuality").toInt() != 0; };
+    // A picture once the 3D view has drawn at its size on the display.
+    const auto picture = [&](const QString& name) {
+        if (QWindow* g = graph(); g && !qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS")) {
+            ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
+            FramesDrawn frames;
+            g->installEventFilter(&frames);
+            g->requestUpdate();
+            ASSERT_TRUE(waitFor([&] { return frames.count > 0; }));
+            g->requestUpdate();
+            ASSERT_TRUE(waitFor([&] { return frames.count > 1; }));
+        }
+        screenshot(frame, QStringLiteral("chart-bar3d-%1-%2.png").arg(name, lookName(GetParam())).toLatin1());
+    };
+
+    fill((QByteArray(kBars) + "OPTIONS\n").constData());
+    ASSERT_EQ(control->data().threeD, 1);
+    QWindow* g = graph();
+    ASSERT_NE(g, nullptr) << "bars draw in 3D";
+    EXPECT_FALSE(gridOn(g));
+    EXPECT_FALSE(shadowOn(g)) << "no shadow unless asked for";
+    picture(QStringLiteral("plain"));
+
+    choose(s3ChartCommand::Tools, 4682); // X grid
+    ASSERT_NE(g = graph(), nullptr);
+    EXPECT_TRUE(gridOn(g));
+    choose(s3ChartCommand::Tools, 4684); // shadow
+    ASSERT_NE(g = graph(), nullptr);
+    EXPECT_TRUE(gridOn(g));
+    EXPECT_TRUE(shadowOn(g));
+    picture(QStringLiteral("grid-shadow"));
+
+    // Each option the 3D view cannot show brings the 2D bars, which show it;
+    // switched off again, the bars are 3D again.
+    const struct
+    {
+        const char* name;
+        int entry;
+    } twoD[] = {{"labels", 4681}, {"bands", 4683}};
+    for (const auto& option : twoD) {
+        SCOPED_TRACE(option.name);
+        choose(s3ChartCommand::Tools, option.entry);
+        EXPECT_EQ(graph(), nullptr);
+        EXPECT_TRUE(viewport()->isVisible());
+        picture(QString::fromLatin1(option.name));
+        choose(s3ChartCommand::Tools, option.entry);
+        EXPECT_NE(graph(), nullptr);
+    }
+    // Lying bars (the options menu opens from the 2D chart's context menu).
+    s3ChartData lying = control->data();
+    lying.horizontal = true;
+    control->load(lying);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(graph(), nullptr);
+    EXPECT_TRUE(viewport()->isVisible());
 }
