@@ -334,8 +334,9 @@ TEST_P(LargeSelection, ASearchForAllPaintsItsRowsAtMostEveryTenthOfASecondAndAll
     // Batches that come faster than the hold share paints. On a slow run (an
     // instrumented build, a loaded machine) they come further apart than a
     // tenth of a second, and a paint each is what the hold allows.
-    if (elapsed <= 2000)
+    if (elapsed <= 2000) {
         EXPECT_LT(count.paints, 41) << "not a paint per batch, in " << elapsed << " ms";
+    }
     EXPECT_TRUE(waitFor([&] { return count.lastRows == 10000; }))
         << "the last paint shows the table with every row in: " << count.lastRows;
 }

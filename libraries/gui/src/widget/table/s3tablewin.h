@@ -186,6 +186,9 @@ public:
     s3TableRowDataWin* getRowData(const s3TableCell& cell) const;
     void freeRowData(const s3TableCell& cell);
     static int columnDataLength(const s3TableColumn* column);
+    // Where each logical column's field lies in the grid's row buffer (-1: no
+    // such column), in the grid's order of the columns; returns the row's length.
+    int rowFieldOffsets(std::vector<int>& offsets) const;
     int rowTextLength() const;
     int rowContent(int row, char16_t* buffer, int size) const;
 

@@ -566,18 +566,8 @@ int s3TableWin::rowContent(int row, char16_t* buffer, int size) const
     // The fields in the order of the editable columns, each as the table gives
     // it away (a password column's as bullets), quoted by the one rule of both looks.
     const QVector<int> order = editableColumnOrder();
-    QVector<int> offsets(columnCount(), -1);
-    int at = 0;
-    for (int v = 0; v < columnCount(); ++v) {
-        const int logical = logicalColumnIndex(v);
-        const s3TableColumn* c = column(logical);
-        if (!c)
-            continue;
-        if (c->isCheckBox())
-            at = (at + 3) / 4 * 4;
-        offsets[logical] = at;
-        at += columnDataLength(c);
-    }
+    std::vector<int> offsets;
+    rowFieldOffsets(offsets);
     QString line;
     for (int i = 0; i < order.size(); ++i) {
         const int logical = order[i];
@@ -610,16 +600,8 @@ int s3TableWin::rowContent(int row, char16_t* buffer, int size) const
     return length;
 }
 
-// A row's cells in one message (DTM_READROW) instead of two a cell: the
-// automatic widths read every cell of the table.
-void s3TableWin::cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const
+int s3TableWin::rowFieldOffsets(std::vector<int>& offsets) const
 {
-    texts.assign(logicalColumns.size(), QStringView());
-    if (!m_dataTable || row < 0 || row >= rowCount())
-        return;
-    const LRESULT bytes = sendDTConstMessage(DTM_GETROWBUFSIZE, 0, 0);
-    // Where each column's field lies in the row, in the grid's order of the columns.
-    thread_local std::vector<int> offsets;
     offsets.assign(size_t(columnCount()), -1);
     int at = 0;
     for (int v = 0; v < columnCount(); ++v) {
@@ -633,6 +615,19 @@ void s3TableWin::cellTextsOfRow(int row, const std::vector<int>& logicalColumns,
             offsets[size_t(logical)] = at;
         at += columnDataLength(c);
     }
+    return at;
+}
+
+// A row's cells in one message (DTM_READROW) instead of two a cell: the
+// automatic widths read every cell of the table.
+void s3TableWin::cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const
+{
+    texts.assign(logicalColumns.size(), QStringView());
+    if (!m_dataTable || row < 0 || row >= rowCount())
+        return;
+    const LRESULT bytes = sendDTConstMessage(DTM_GETROWBUFSIZE, 0, 0);
+    thread_local std::vector<int> offsets;
+    const int at = rowFieldOffsets(offsets);
     if (bytes < 1 || at > bytes) {
         // A layout this table does not know: cell by cell.
         s3Table::cellTextsOfRow(row, logicalColumns, texts);
