@@ -4,6 +4,7 @@
 // from the chart data, and a pane whose control cannot be created answers
 // every fill with its message.
 #include "frame_support.h"
+#include "../../../support/enginelifetime.h"
 
 #include "widget/chart/s3chart.h"
 #include "widget/chart/s3chartcontrol.h"
@@ -591,6 +592,7 @@ TEST_P(ChartPane, BarsIn3DShowTheOptionsTheClerkSets)
         env.insert(QStringLiteral("WINVYX_CHART_GL"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(absentSessionBus()));
         QProcess run;
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
@@ -680,4 +682,7 @@ TEST_P(ChartPane, BarsIn3DShowTheOptionsTheClerkSets)
     QCoreApplication::processEvents();
     EXPECT_EQ(graph(), nullptr);
     EXPECT_TRUE(viewport()->isVisible());
+    // The OpenGL driver's blocks lose their names once it is unloaded at the
+    // process's end: an instrumented run checks for leaks while it is loaded.
+    checkLeaksWhileTheEngineLives();
 }
