@@ -404,14 +404,13 @@ void dbObjektwahlEventModel::takeResults(QVector<DSR>& results)
     if (!m_fillFailed)
         m_fillFailed = !doFillTable2(results, &room);
     results.clear();
-    if (!ahead)
-        m_portionRoom = room;
     if (ahead) {
         // The next portion's answer goes on with the search, or, when these
         // rows could not be written, is read and dropped before it ends.
         m_discardPortion = m_fillFailed;
         return;
     }
+    m_portionRoom = room;
     if (m_fillFailed) {
         endSearch();
         m_fillFailed = false;
