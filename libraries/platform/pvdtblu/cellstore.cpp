@@ -205,22 +205,40 @@ int CellStore::copyOf(std::uint32_t place, std::uint16_t length, int maxUnits, c
 
 std::uint32_t CellStore::placeText(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units)
 {
+    char16_t all = 0;
+    for (int i = 0; i < units; ++i)
+        all |= text[i];
+    return placeScanned(old, length, text, units, all < 0x100);
+}
+
+std::uint32_t CellStore::placeScanned(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units,
+                                      bool latin1)
+{
     const std::uint16_t oldLength = length;
-    bool latin1 = true;
-    for (int i = 0; i < units && latin1; ++i)
-        latin1 = text[i] < 0x100;
     if (!latin1) {
         length = std::uint16_t(units) | kWideText;
         return placeBytes(old, oldLength, reinterpret_cast<const char*>(text), length);
     }
-    char narrow[DT_MAXCELLLEN];
-    for (int i = 0; i < units; ++i)
-        narrow[i] = char(text[i]);
+    // Narrowed straight into its place: no copy on the way.
     length = std::uint16_t(units);
-    return placeBytes(old, oldLength, narrow, length);
+    const std::uint32_t place = roomFor(old, oldLength, length);
+    if (place) {
+        char* to = textAt(place);
+        for (int i = 0; i < units; ++i)
+            to[i] = char(text[i]);
+    }
+    return place;
 }
 
 std::uint32_t CellStore::placeBytes(std::uint32_t old, std::uint16_t oldLength, const char* bytes, std::uint16_t length)
+{
+    const std::uint32_t place = roomFor(old, oldLength, length);
+    if (place)
+        std::memcpy(textAt(place), bytes, bytesOf(length));
+    return place;
+}
+
+std::uint32_t CellStore::roomFor(std::uint32_t old, std::uint16_t oldLength, std::uint16_t length)
 {
     const size_t n = bytesOf(length);
     const size_t oldBytes = bytesOf(oldLength);
@@ -232,7 +250,6 @@ std::uint32_t CellStore::placeBytes(std::uint32_t old, std::uint16_t oldLength, 
     // UTF-16 units lie at even places (blocks start aligned), so that they
     // are read where they lie.
     if (n <= oldBytes && !(wide && (old & 1))) {
-        std::memcpy(textAt(old), bytes, n);
         m_garbage += oldBytes - n;
         return old;
     }
@@ -247,7 +264,6 @@ std::uint32_t CellStore::placeBytes(std::uint32_t old, std::uint16_t oldLength, 
     while ((m_textEnd >> kTextShift) >= m_texts.size())
         m_texts.push_back(std::unique_ptr<char[]>(new char[blockBytes])); // written before it is read
     const std::uint32_t place = m_textEnd;
-    std::memcpy(textAt(place), bytes, n);
     m_textEnd += std::uint32_t(n);
     m_textUnits += n;
     return place;
@@ -255,10 +271,16 @@ std::uint32_t CellStore::placeBytes(std::uint32_t old, std::uint16_t oldLength, 
 
 void CellStore::setText(int rowIndex, int visual, const char16_t* text, int maxLength)
 {
-    const int length = unitsOf(text, std::min(maxLength, DT_MAXCELLLEN));
+    // One pass over the text finds its length and whether it is Latin-1.
+    const int limit = std::min(maxLength, DT_MAXCELLLEN);
+    int length = 0;
+    char16_t all = 0;
+    if (text)
+        for (; length < limit && text[length]; ++length)
+            all |= text[length];
     Cell& c = cell(rowIndex, visual);
     std::uint16_t word = c.length & std::uint16_t(~kColoured);
-    c.text = placeText(c.text, word, text, length);
+    c.text = placeScanned(c.text, word, text, length, all < 0x100);
     c.length = word | (c.length & kColoured);
     if (m_garbage > kCompactAt && m_garbage > m_textUnits / 2)
         compactTexts();

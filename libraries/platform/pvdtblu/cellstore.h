@@ -146,8 +146,13 @@ private:
     // to its length word; the place of an old one of as many bytes or more is
     // used again.
     std::uint32_t placeText(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units);
+    // placeText for a text whose units were looked at already.
+    std::uint32_t placeScanned(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units, bool latin1);
     // Places a text's bytes as they are kept, under the length word `length`.
     std::uint32_t placeBytes(std::uint32_t old, std::uint16_t oldLength, const char* bytes, std::uint16_t length);
+    // The place for a text of the length word `length` (0 for an empty one):
+    // the old one's where it is as large, else the end of the texts.
+    std::uint32_t roomFor(std::uint32_t old, std::uint16_t oldLength, std::uint16_t length);
     void compactTexts();
 
     struct ColourKey
