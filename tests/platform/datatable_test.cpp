@@ -248,6 +248,30 @@ TEST_F(GridTest, MessagesAnswerTheirResultCodes)
         at(place.x(), place.y());
         EXPECT_EQ(send(DTM_READCELL, 0, reinterpret_cast<LPARAM>(buffer)), DTE_CELLADDR);
     }
+    // A write that names its cell answers as the access position and the
+    // write would.
+    const std::u16string x = u"x";
+    const struct
+    {
+        const char* what;
+        int column;
+        int row;
+        LRESULT expected;
+    } writes[] = {
+        {"a cell", 0, 2, DTE_OKAY},
+        {"past the columns", 2, 0, DTE_CELLADDR},
+        {"past the rows", 0, 3, DTE_CELLADDR},
+        {"column -3", -3, 0, DTE_CELLADDR},
+        {"the heading row", 0, DTPOS_HEADINGS, DTE_CELLADDR},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        const DTCELLUPDATE update{w.column, w.row, x.c_str()};
+        EXPECT_EQ(send(DTM_UPDATECELLAT, 0, reinterpret_cast<LPARAM>(&update)), w.expected);
+    }
+    const DTCELLUPDATE nothing{0, 0, nullptr};
+    EXPECT_EQ(send(DTM_UPDATECELLAT, 0, 0), DTE_NULLPOINTER);
+    EXPECT_EQ(send(DTM_UPDATECELLAT, 0, reinterpret_cast<LPARAM>(&nothing)), DTE_NULLPOINTER);
     at(0, DTPOS_HEADINGS);
     EXPECT_EQ(send(DTM_GETROWBOOKMARK, 0, 0), DTE_ROWNUM);
     EXPECT_EQ(send(DTM_GETROWHEIGHT, 0, 0), send(DTM_GETROWHEIGHT, 0, 0));
@@ -262,10 +286,25 @@ TEST_F(GridTest, CellsHoldTextsCutToTheirLengthAndReadAsARowBuffer)
     addColumn("Ohne", 0);
     send(DTM_SETROWCOUNT, 0, 1);
     setText(0, 0, "xyz");
-    setText(0, 2, "Alphabet");
     setText(0, 3, "nichts");
     at(1, 0);
     const std::int32_t checked = 1;
+    ASSERT_EQ(send(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(&checked)), DTE_OKAY);
+    // A write naming its cell leaves the access position there.
+    at(0, 0);
+    const std::u16string alphabet = u"Alphabet";
+    const DTCELLUPDATE update{2, 0, alphabet.c_str()};
+    ASSERT_EQ(send(DTM_UPDATECELLAT, 0, reinterpret_cast<LPARAM>(&update)), DTE_OKAY);
+    char16_t here[DT_MAXCELLLEN + 1] = {};
+    ASSERT_EQ(send(DTM_READCELL, 0, reinterpret_cast<LPARAM>(here)), DTE_OKAY);
+    EXPECT_EQ(QString::fromUtf16(here), QStringLiteral("Alpha"));
+    const std::int32_t unchecked = 0;
+    const DTCELLUPDATE box{1, 0, &unchecked};
+    ASSERT_EQ(send(DTM_UPDATECELLAT, 0, reinterpret_cast<LPARAM>(&box)), DTE_OKAY);
+    std::int32_t boxValue = 7;
+    ASSERT_EQ(send(DTM_READCELL, 0, reinterpret_cast<LPARAM>(&boxValue)), DTE_OKAY);
+    EXPECT_EQ(boxValue, 0);
+    at(1, 0);
     ASSERT_EQ(send(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(&checked)), DTE_OKAY);
 
     EXPECT_EQ(text(0, 0), QStringLiteral("xy"));

@@ -392,6 +392,16 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
         invalidateCell(m_accessRow, m_accessColumn);
         return DTE_OKAY;
     }
+    case DTM_UPDATECELLAT: {
+        // A table filled cell by cell: one message a cell instead of two.
+        const auto* update = reinterpret_cast<const DTCELLUPDATE*>(lParam);
+        if (!update)
+            return DTE_NULLPOINTER;
+        const LRESULT placed = gridMessage(DTM_SETACCESSPOS, WPARAM(LONG_PTR(update->column)), update->row);
+        if (placed != DTE_OKAY)
+            return placed;
+        return gridMessage(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(update->data));
+    }
     case DTM_READCELLRECT: {
         auto* rect = reinterpret_cast<RECT*>(lParam);
         if (!rect)

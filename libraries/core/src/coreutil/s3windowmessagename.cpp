@@ -429,6 +429,7 @@ const MessageTable& gridTable()
         {1077, "DTM_READCELL"},
         {1078, "DTM_UPDATECELL"},
         {1079, "DTM_READCELLRECT"},
+        {1080, "DTM_UPDATECELLAT"},
         {1081, "DTM_GETCFENDEDIT"},
         {1082, "DTM_GETROWSTATUS"},
         {1083, "DTM_SELROW"},

@@ -209,6 +209,15 @@ struct DTCELLATPOINT
     short* column;
 };
 
+// DTM_UPDATECELLAT: the cell to write and what to write there (as the lParam
+// of DTM_UPDATECELL).
+struct DTCELLUPDATE
+{
+    int column; // visual, from 0
+    int row;    // from 0
+    const void* data;
+};
+
 // Messages. The grid answers only 1024 to 1354 and 1524 to 1550.
 constexpr UINT DTM_RESETALL = 1024;           // every row and column goes
 constexpr UINT DTM_RESETDATA = 1025;          // every row goes
@@ -241,6 +250,9 @@ constexpr UINT DTM_MOVECOLTO = 1075;          // lParam: the access column stand
 constexpr UINT DTM_READCELL = 1077;           // lParam: int32 (check box) or UTF-16 buffer for the access cell
 constexpr UINT DTM_UPDATECELL = 1078;         // lParam: const int32 (check box) or UTF-16 text
 constexpr UINT DTM_READCELLRECT = 1079;       // lParam: RECT, the access cell in client coordinates; a data cell's without its grid lines
+constexpr UINT DTM_UPDATECELLAT = 1080;       // lParam: DTCELLUPDATE; moves the access position to the
+                                              // cell and updates it, as DTM_SETACCESSPOS and DTM_UPDATECELL
+                                              // do, in one message (a table filled cell by cell)
 constexpr UINT DTM_SELROW = 1083;             // wParam 1, lParam: row to select, -3 none (DTS_ROWSELECT)
 constexpr UINT DTM_SWAPROWS = 1102;           // wParam, lParam: the two rows exchange places
 constexpr UINT DTM_GETVISROWS = 1105;         // → rows wholly shown

@@ -397,6 +397,9 @@ protected:
     void requestRowMarks(int first, int last, bool doSet, bool exclusive);
     // Runs a drag of the table from its input handler; the drop result.
     int startDrag(s3DragContent& content);
+    // The native look moved the grid's access position with a message that
+    // names its cell (a cell written at its place): cells set before are off it.
+    void noteAccessPositionMoved() { ++m_accessGeneration; }
 
 private:
     struct SortKey

@@ -92,19 +92,19 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
         if (traced)
             glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 BEGIN")
                                 .arg(s3FormatKeyValue(s3Literal("columnCount()"), columnCount()) + s3FormatKeyValue(s3Literal("rowCount()"), rowCount()) + s3FormatKeyValue(s3Literal("inhalt"), text)));
-        cell.ensureAccessPosition();
-        LRESULT ret;
-        if (isCheck) {
-            const std::int32_t value = text == s3BoolText(true) ? 1 : 0;
-            ret = sendDTMessage(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(&value));
-            dtAssert(ret, "setCellContentAndColors() DTM_UPDATECELL", cell, __LINE__);
-        } else {
-            // The grid takes at most the column's data length of the text.
-            ret = sendDTMessage(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(text.utf16()));
-            dtAssert(ret, "setCellContentAndColors() DTM_UPDATECELL", cell, __LINE__);
-            // An open editor keeps what the clerk typed: the server's value
-            // is the cell's until the edit ends.
-        }
+        // The cell named in the write itself: one message a cell, as a
+        // server's answer fills a table cell by cell.
+        const std::int32_t value = isCheck && text == s3BoolText(true) ? 1 : 0;
+        // The grid takes at most the column's data length of the text.
+        const DTCELLUPDATE update{visualColumnIndex(cell.column()), cell.row(),
+                                  isCheck ? static_cast<const void*>(&value) : static_cast<const void*>(text.utf16())};
+        noteAccessPositionMoved();
+        if (traced)
+            glob::traceLine(s3String("s3TableWin::sendDTMessage DTM_UPDATECELLAT %1 %2").arg(update.column).arg(update.row));
+        const LRESULT ret = sendDTMessage(DTM_UPDATECELLAT, 0, reinterpret_cast<LPARAM>(&update));
+        dtAssert(ret, "setCellContentAndColors() DTM_UPDATECELLAT", cell, __LINE__);
+        // An open editor keeps what the clerk typed: the server's value is
+        // the cell's until the edit ends.
         if (traced)
             glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 END")
                                 .arg(s3FormatKeyValue(s3Literal("ret"), qint64(ret))));
