@@ -133,6 +133,7 @@ void CellStore::insertRows(int before, int count)
         return;
     before = std::clamp(before, 0, rowCount());
     const auto added = m_rows.insert(m_rows.begin() + before, size_t(count), Row());
+    m_rowCount = int(m_rows.size());
     for (auto r = added; r != added + count; ++r)
         r->slot = newRowSlot();
 }
@@ -144,6 +145,7 @@ void CellStore::deleteRows(int first, int count)
     for (int i = first; i < first + count; ++i)
         freeRowSlot(m_rows[size_t(i)]);
     m_rows.erase(m_rows.begin() + first, m_rows.begin() + first + count);
+    m_rowCount = int(m_rows.size());
     if (m_rows.empty())
         clearRows();
 }
@@ -168,6 +170,7 @@ void CellStore::swapRows(int a, int b)
 void CellStore::clearRows()
 {
     m_rows.clear();
+    m_rowCount = 0;
     m_cells.clear();
     m_slotsUsed = 0;
     m_freeSlots.clear();

@@ -81,7 +81,8 @@ public:
     void setColumnType(int visual, int type);
 
     // Rows from the top.
-    int rowCount() const { return int(m_rows.size()); }
+    // Kept beside the deque: its size is asked on every cell message.
+    int rowCount() const { return m_rowCount; }
     Row& row(int index) { return m_rows[size_t(index)]; }
     const Row& row(int index) const { return m_rows[size_t(index)]; }
     // `count` empty rows before `before` (the row count: last).
@@ -170,6 +171,7 @@ private:
     // A deque: rows appended in batches to a list of a hundred thousand
     // never move the rows before them to a larger array.
     std::deque<Row> m_rows;
+    int m_rowCount = 0;
     struct FreeCells
     {
         void operator()(Cell* cells) const { std::free(cells); }

@@ -154,6 +154,8 @@ public:
     void setCellContentAndColors(const s3TableCell& cell, const s3String& text, const QColor& textColour,
                                  const QColor& background, bool keepText, bool keepBackground);
     void setCellList(const s3WidgetDataItem& item);
+    // setWidgetData with the value as the cell shows it (one line).
+    void setServerCell(const s3WidgetDataItem& item, const s3String& text);
     QColor cellColor(s3TableCell cell, int role) const;
     QColor columnColor(s3TableCell cell, int role) const;
     // The text colour of a value the editor holds (red for a negative number), invalid for none.

@@ -452,13 +452,17 @@ void s3TableWin::doContextMenuEvent(QContextMenuEvent* event)
 
 void s3TableWin::setWidgetData(const s3WidgetDataItem& item)
 {
+    // The value itself where it is one line already: no copy of the text,
+    // nor a string made for it (a server's answer comes cell by cell).
+    if (item.valueHasLineEnds())
+        setServerCell(item, item.value().withSemicolons());
+    else
+        setServerCell(item, item.value());
+}
+
+void s3TableWin::setServerCell(const s3WidgetDataItem& item, const s3String& text)
+{
     const s3TableCell cell(this, item.row(), item.column());
-    // The value itself where it is one line already: no copy of the text.
-    s3String flattened;
-    const bool oneLine = !item.valueHasLineEnds();
-    if (!oneLine)
-        flattened = item.value().withSemicolons();
-    const s3String& text = oneLine ? item.value() : flattened;
     if (glob::testFlag(178))
         trace(s3String("s3TableWin::setWidgetData"), s3String("(this=%1) %2, fg=%3, bg=%4")
                                                          .arg(s3String::hex(this), cell.toString())
