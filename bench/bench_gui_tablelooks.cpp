@@ -3,7 +3,10 @@
 // minimal model of QString vectors: filling it cell by cell as the server
 // sends it and showing it (time, and the memory the cells take), and
 // scrolling it from top to bottom a page at a time, each page painted. The
-// texts are made once; every side takes the same strings.
+// looks take each cell through setWidgetData, the path by which a record
+// screen puts a server's answer into its table (one value record a cell, no
+// row-wise way); the plain view gets all rows in one reset. The texts are
+// made once; every side takes the same strings.
 #include "buildpaths.h"
 #include "frame/s3docwindow.h"
 #include "model/s3childinfo.h"

@@ -61,7 +61,7 @@ bool inGridRange(unsigned message)
 }
 
 // The grid's messages go into the recent messages of the error report. They
-// come by the thousand (two per cell while a table fills): without a time of
+// come by the thousand (one per cell while a table fills): without a time of
 // their own, which would cost a clock reading each.
 void record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
