@@ -296,9 +296,7 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // A place past the cells is taken: the message that acts there tells
         // whether it exists (the heading row's height is asked of column 1 of
         // a grid without columns).
-        const bool columnOk = column == DTPOS_LABELS || column == DTPOS_END || column >= 0;
-        const bool rowOk = row == DTPOS_HEADINGS || row == DTPOS_END || row >= 0;
-        if (!columnOk || !rowOk)
+        if (!accessPlace(column, row))
             return DTE_CELLADDR;
         m_accessColumn = column;
         m_accessRow = row;
@@ -379,6 +377,20 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
         out[m_store.copyText(m_store.cell(m_accessRow, m_accessColumn), c.maxChars(), out)] = u'\0';
         return DTE_OKAY;
     }
+    case DTM_UPDATECELLAT: {
+        // A table filled cell by cell: one message a cell instead of two. The
+        // access position moves as DTM_SETACCESSPOS moves it, then the write
+        // goes on as DTM_UPDATECELL's.
+        const auto* update = reinterpret_cast<const DTCELLUPDATE*>(lParam);
+        if (!update)
+            return DTE_NULLPOINTER;
+        if (!accessPlace(update->column, update->row))
+            return DTE_CELLADDR;
+        m_accessColumn = update->column;
+        m_accessRow = update->row;
+        lParam = reinterpret_cast<LPARAM>(update->data);
+    }
+        [[fallthrough]];
     case DTM_UPDATECELL: {
         if (!accessCell())
             return DTE_CELLADDR;
@@ -391,16 +403,6 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
             m_store.setText(m_accessRow, m_accessColumn, textArg(lParam), c.maxChars());
         invalidateCell(m_accessRow, m_accessColumn);
         return DTE_OKAY;
-    }
-    case DTM_UPDATECELLAT: {
-        // A table filled cell by cell: one message a cell instead of two.
-        const auto* update = reinterpret_cast<const DTCELLUPDATE*>(lParam);
-        if (!update)
-            return DTE_NULLPOINTER;
-        const LRESULT placed = gridMessage(DTM_SETACCESSPOS, WPARAM(LONG_PTR(update->column)), update->row);
-        if (placed != DTE_OKAY)
-            return placed;
-        return gridMessage(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(update->data));
     }
     case DTM_READCELLRECT: {
         auto* rect = reinterpret_cast<RECT*>(lParam);

@@ -87,6 +87,12 @@ private:
     bool validRow(int row) const { return row >= 0 && row < m_store.rowCount(); }
     bool validColumn(int column) const { return column >= 0 && column < m_store.columnCount(); }
     bool accessCell() const { return validRow(m_accessRow) && validColumn(m_accessColumn); }
+    // Whether the access position may be put there (a place past the cells is taken).
+    static bool accessPlace(int column, int row)
+    {
+        return (column == DTPOS_LABELS || column == DTPOS_END || column >= 0) &&
+               (row == DTPOS_HEADINGS || row == DTPOS_END || row >= 0);
+    }
     std::uint32_t* colourSlot(int row, int column, bool rowRecord, bool columnRecord);
     // The kept style word of a cell, label, heading or the corner.
     std::uint16_t* styleSlot(int row, int column);

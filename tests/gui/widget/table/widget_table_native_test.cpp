@@ -162,6 +162,40 @@ TEST_P(NativeTable, CellTipsLiveInRowRecordsThatMoveWithTheirRows)
     EXPECT_EQ(s3TableRowDataWin::count(), before);
 }
 
+// A server's value goes to its cell in one grid message that names the cell:
+// where its column stands after a move, with the write's trace (flag 162)
+// naming the access position it moved to; a cell that set its access
+// position before knows it is gone.
+TEST_P(NativeTable, AServerValueIsWrittenAtItsCellWhereverItsColumnStands)
+{
+    ASSERT_TRUE(table->moveColumn(Article, Store, false));
+    const int visual = native->visualColumnIndex(Store);
+    ASSERT_EQ(visual, 0);
+    s3TableCell earlier(table, 0, Pin);
+    ASSERT_TRUE(earlier.ensureAccessPosition());
+    const quint32 generation = table->accessGeneration();
+    static QStringList traced;
+    traced.clear();
+    s3TestausProxy::instance()->setCallback([](const s3String& text, bool) {
+        if (text.contains(QLatin1String("DTM_")))
+            traced << QString(text);
+    });
+    glob::testFlags()->insert(162);
+    send(1, Store, QStringLiteral("West"));
+    glob::testFlags()->remove(162);
+    s3TestausProxy::instance()->setCallback(nullptr);
+    EXPECT_EQ(text(1, Store), s3String("West"));
+    EXPECT_EQ(text(1, Article), s3String("Mutter"));
+    EXPECT_NE(table->accessGeneration(), generation) << "a cell set before must set its access position again";
+    ASSERT_EQ(traced.size(), 3) << qPrintable(traced.join(QLatin1Char('\n')));
+    EXPECT_TRUE(traced[0].startsWith(QLatin1String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS")));
+    EXPECT_TRUE(traced[0].endsWith(QLatin1String(" BEGIN")));
+    EXPECT_TRUE(traced[0].contains(QLatin1String("West")));
+    EXPECT_EQ(traced[1], QStringLiteral("s3TableWin::sendDTMessage DTM_SETACCESSPOS 0 1"));
+    EXPECT_TRUE(traced[2].startsWith(QLatin1String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS")));
+    EXPECT_TRUE(traced[2].endsWith(QLatin1String(" END")));
+}
+
 // A "#" the field may not hold is not taken when typed into the grid's editor,
 // and becomes a blank when pasted.
 TEST_P(NativeTable, AHashIsRefusedWhenTypedAndBlankedWhenPasted)

@@ -63,6 +63,22 @@ bool mergeColours(DTCOLORS& record, const QColor& text, const QColor& background
     return changed;
 }
 
+// The traces of a cell's write (flag 162): the write's, with the access
+// position it moves to; kept out of the path each cell takes, whose frame
+// their texts would enlarge.
+[[gnu::noinline, gnu::cold]] void traceCellWrite(const s3TableWin* table, const s3String& text, const DTCELLUPDATE& update)
+{
+    glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 BEGIN")
+                        .arg(s3FormatKeyValue(s3Literal("columnCount()"), table->columnCount()) + s3FormatKeyValue(s3Literal("rowCount()"), table->rowCount()) + s3FormatKeyValue(s3Literal("inhalt"), text)));
+    glob::traceLine(s3String("s3TableWin::sendDTMessage DTM_SETACCESSPOS %1 %2").arg(update.column).arg(update.row));
+}
+
+[[gnu::noinline, gnu::cold]] void traceCellWritten(LRESULT ret)
+{
+    glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 END")
+                        .arg(s3FormatKeyValue(s3Literal("ret"), qint64(ret))));
+}
+
 } // namespace
 
 // --- Content ---
@@ -88,10 +104,6 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
     const bool isCheck = c->isCheckBox();
     const int len = c->maxChar();
     if (isCheck || len > 0) {
-        const bool traced = glob::testFlag(162);
-        if (traced)
-            glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 BEGIN")
-                                .arg(s3FormatKeyValue(s3Literal("columnCount()"), columnCount()) + s3FormatKeyValue(s3Literal("rowCount()"), rowCount()) + s3FormatKeyValue(s3Literal("inhalt"), text)));
         // The cell named in the write itself: one message a cell, as a
         // server's answer fills a table cell by cell.
         const std::int32_t value = isCheck && text == s3BoolText(true) ? 1 : 0;
@@ -99,15 +111,15 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
         const DTCELLUPDATE update{visualColumnIndex(cell.column()), cell.row(),
                                   isCheck ? static_cast<const void*>(&value) : static_cast<const void*>(text.utf16())};
         noteAccessPositionMoved();
+        const bool traced = glob::testFlag(162);
         if (traced)
-            glob::traceLine(s3String("s3TableWin::sendDTMessage DTM_UPDATECELLAT %1 %2").arg(update.column).arg(update.row));
+            traceCellWrite(this, text, update);
         const LRESULT ret = sendDTMessage(DTM_UPDATECELLAT, 0, reinterpret_cast<LPARAM>(&update));
-        dtAssert(ret, "setCellContentAndColors() DTM_UPDATECELLAT", cell, __LINE__);
+        dtAssert(ret, "setCellContentAndColors() DTM_UPDATECELL", cell, __LINE__);
         // An open editor keeps what the clerk typed: the server's value is
         // the cell's until the edit ends.
         if (traced)
-            glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATECELL DTA_ACCESS%1 END")
-                                .arg(s3FormatKeyValue(s3Literal("ret"), qint64(ret))));
+            traceCellWritten(ret);
     }
     // Most cells come without colours: no call for them.
     if (!(keepText && keepBackground))

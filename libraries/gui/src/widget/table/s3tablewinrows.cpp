@@ -36,6 +36,23 @@ void trace(const s3String& name, const s3String& text)
     s3TestausProxy::instance()->write(name + text);
 }
 
+// A server's cell traced, or refused, kept out of the path each cell takes:
+// the texts would give it a larger frame.
+[[gnu::noinline, gnu::cold]] void traceServerCell(s3TableWin* table, const s3WidgetDataItem& item)
+{
+    trace(s3String("s3TableWin::setWidgetData"), s3String("(this=%1) %2, fg=%3, bg=%4")
+                                                     .arg(s3String::hex(table), s3TableCell(table, item.row(), item.column()).toString())
+                                                     .arg(s3String::hex(s3ColorToColorRef(item.textColor()), 8, true))
+                                                     .arg(s3String::hex(s3ColorToColorRef(item.bkgndColor()), 8, true)));
+}
+
+[[gnu::noinline, gnu::cold]] void traceRefusedServerCell(const s3TableWin* table, const s3WidgetDataItem& item,
+                                                         bool columnOutside)
+{
+    trace(s3String("s3TableWin::setWidgetData"),
+          s3String("() ") + s3String(columnOutside ? "column outside the table" : "row outside the table") + s3FormatKeyValue(s3Literal("rowIndex"), item.row()) + s3FormatKeyValue(s3Literal("logicalColumnIndex"), item.column()) + s3FormatKeyValue(s3Literal("rowCount"), table->rowCount()) + s3FormatKeyValue(s3Literal("columnCount"), table->columnCount()));
+}
+
 // Whether the pressed mouse starts a drag: it moves farther than the drag
 // distance with the button held. A release, Escape or 200 ms without moving
 // is no drag (a slow click stays a click).
@@ -464,16 +481,12 @@ void s3TableWin::setServerCell(const s3WidgetDataItem& item, const s3String& tex
 {
     const s3TableCell cell(this, item.row(), item.column());
     if (glob::testFlag(178))
-        trace(s3String("s3TableWin::setWidgetData"), s3String("(this=%1) %2, fg=%3, bg=%4")
-                                                         .arg(s3String::hex(this), cell.toString())
-                                                         .arg(s3String::hex(s3ColorToColorRef(item.textColor()), 8, true))
-                                                         .arg(s3String::hex(s3ColorToColorRef(item.bkgndColor()), 8, true)));
+        traceServerCell(this, item);
     // A row or column the table does not have is the server's mistake: this
     // value is dropped, the rest of the answer goes on.
     const bool columnOutside = item.column() < -1 || item.column() >= columnCount();
     if (columnOutside || item.row() < 0 || item.row() > rowCount()) {
-        trace(s3String("s3TableWin::setWidgetData"),
-              s3String("() ") + s3String(columnOutside ? "column outside the table" : "row outside the table") + s3FormatKeyValue(s3Literal("rowIndex"), item.row()) + s3FormatKeyValue(s3Literal("logicalColumnIndex"), item.column()) + s3FormatKeyValue(s3Literal("rowCount"), rowCount()) + s3FormatKeyValue(s3Literal("columnCount"), columnCount()));
+        traceRefusedServerCell(this, item, columnOutside);
         return;
     }
     if (item.column() == -1) {
@@ -484,6 +497,10 @@ void s3TableWin::setServerCell(const s3WidgetDataItem& item, const s3String& tex
         setCellList(item);
     setCellContentAndColors(cell, text, item.textColor(), item.bkgndColor(), item.keepsTextColor(), item.keepsBkgndColor());
     if (isSelectButtonColumn(item.column()) || item.row() >= rowCount())
+        return;
+    // No tip to set and no row record that could hold one to clear: the
+    // common cell asks the grid for nothing more.
+    if (item.tipText().isEmpty() && m_rowDataManager.size() == 0)
         return;
     s3TableRowDataWin* data = getRowData(cell);
     if (!data && !item.tipText().isEmpty())
