@@ -87,7 +87,9 @@ s3Table* makeTable(s3DocWindow* frame, bool native)
     return table;
 }
 
-void fill(s3Table* table)
+// Each cell's value record, as the server's answer gives it, to `take`.
+template <class Take>
+void forEachCell(Take take)
 {
     const auto& rows = texts();
     for (int r = 0; r < kRows; ++r)
@@ -95,8 +97,13 @@ void fill(s3Table* table)
             s3WidgetDataItem item(s3String(rows[size_t(r)][size_t(c)]), s3String(), s3TransparentColor(), s3TransparentColor(),
                                   false, r);
             item.setColumn(c);
-            table->setWidgetData(item);
+            take(item);
         }
+}
+
+void fill(s3Table* table)
+{
+    forEachCell([table](const s3WidgetDataItem& item) { table->setWidgetData(item); });
 }
 
 void fillTable(benchmark::State& benchState, bool native)
@@ -133,6 +140,22 @@ void FillQtTable(benchmark::State& state)
     fillTable(state, false);
 }
 BENCHMARK(FillQtTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The value records alone, made and dropped as both looks' fills make them:
+// what a fill through setWidgetData costs before any table takes a cell.
+void MakeCellRecords(benchmark::State& state)
+{
+    texts();
+    for (auto _ : state) {
+        int taken = 0;
+        forEachCell([&taken](const s3WidgetDataItem& item) {
+            benchmark::DoNotOptimize(&item);
+            ++taken;
+        });
+        benchmark::DoNotOptimize(taken);
+    }
+}
+BENCHMARK(MakeCellRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The plain anchor: the strings in vectors, all rows put in inside one reset
 // of the shown view, as a plain program does that has them at once.
@@ -264,6 +287,8 @@ int main(int argc, char** argv)
                         "FillQtTable/iterations:3", 1.5);
     reporter.printPlainRatio("Fill and show 25,000 x 25 cells, native over a plain QTableView filled in one reset (goal <= 2x)",
                              "FillNativeTable/iterations:3", "FillPlainTableView/iterations:3");
+    reporter.printPlainRatio("The value records alone (made by both looks' fills) over the plain QTableView's fill",
+                             "MakeCellRecords/iterations:3", "FillPlainTableView/iterations:3");
     reporter.printRatio("Scroll 25,000 rows a page at a time, native over the Qt table", "ScrollNativeTable/iterations:3",
                         "ScrollQtTable/iterations:3", 1.5);
     for (const auto& kept : bytesPerCell())
