@@ -5,6 +5,8 @@
 #include <shared/id.h>
 #include <shared/id_2.h>
 
+#include <utility>
+
 namespace {
 
 const QChar kSeparator(0x18);
@@ -12,18 +14,18 @@ const QString kItemPrefix = QStringLiteral("CBITEM ");
 
 } // namespace
 
-s3WidgetDataItem::s3WidgetDataItem(const s3String& value, const s3String& tipText, const QColor& textColor,
+s3WidgetDataItem::s3WidgetDataItem(s3String value, s3String tipText, const QColor& textColor,
                                    const QColor& bkgndColor, bool mandatory, int row)
-    : m_row(row), m_value(value), m_tipText(tipText), m_textColor(textColor), m_bkgndColor(bkgndColor),
+    : m_row(row), m_value(std::move(value)), m_tipText(std::move(tipText)), m_textColor(textColor), m_bkgndColor(bkgndColor),
       m_mandatory(mandatory)
 {
     splitColumns();
     noteTransparentColors();
 }
 
-s3WidgetDataItem::s3WidgetDataItem(const s3String& value, const s3String& tipText, const QColor& textColor,
+s3WidgetDataItem::s3WidgetDataItem(s3String value, s3String tipText, const QColor& textColor,
                                    const QColor& bkgndColor, quint8 keep, bool mandatory, int row)
-    : m_row(row), m_value(value), m_tipText(tipText), m_textColor(textColor), m_bkgndColor(bkgndColor),
+    : m_row(row), m_value(std::move(value)), m_tipText(std::move(tipText)), m_textColor(textColor), m_bkgndColor(bkgndColor),
       m_mandatory(mandatory), m_keep(keep)
 {
     splitColumns();

@@ -18,8 +18,9 @@ class s3WidgetDataItem
 public:
     s3WidgetDataItem() = default;
     // A transparent colour leaves the widget's colour as it is; an invalid one
-    // gives the widget's default.
-    s3WidgetDataItem(const s3String& value, const s3String& tipText, const QColor& textColor,
+    // gives the widget's default. The texts are taken by value: one made for
+    // the record (a table's cells come by the ten thousand) moves in uncopied.
+    s3WidgetDataItem(s3String value, s3String tipText, const QColor& textColor,
                      const QColor& bkgndColor, bool mandatory, int row);
 
     // From the server's field records; their read-only flag is not taken.
@@ -73,7 +74,7 @@ public:
 private:
     enum : quint8 { KeepText = 1,
                     KeepBkgnd = 2 };
-    s3WidgetDataItem(const s3String& value, const s3String& tipText, const QColor& textColor,
+    s3WidgetDataItem(s3String value, s3String tipText, const QColor& textColor,
                      const QColor& bkgndColor, quint8 keep, bool mandatory, int row);
     void splitColumns();
     void noteTransparentColors();

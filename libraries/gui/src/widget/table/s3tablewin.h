@@ -26,7 +26,9 @@ class s3TableBaseWin;
 class s3TableRowDataWin;
 class s3Timer;
 
-class s3TableWin : public s3Table
+// Final: its own calls of the look's operations (a row count asked on every
+// cell) go straight to them.
+class s3TableWin final : public s3Table
 {
     Q_OBJECT
 public:
