@@ -826,7 +826,7 @@ LRESULT Grid::updateRow(WPARAM colours, LPARAM lParam)
         } else if (column.dataLength >= 2) {
             const char* field = buffer + at;
             if (reinterpret_cast<std::uintptr_t>(field) % alignof(char16_t) == 0) {
-                m_store.setText(row, c, reinterpret_cast<const char16_t*>(field), column.maxChars());
+                m_store.setText(row, c, reinterpret_cast<const char16_t*>(field), column.maxChars(), true);
             } else {
                 // A field at an odd place (an odd data length before it) is
                 // read as units where they can be read.
@@ -834,7 +834,7 @@ LRESULT Grid::updateRow(WPARAM colours, LPARAM lParam)
                 const int n = std::min(column.maxChars(), DT_MAXCELLLEN);
                 std::memcpy(units, field, size_t(n) * sizeof(char16_t));
                 units[n] = u'\0';
-                m_store.setText(row, c, units, n);
+                m_store.setText(row, c, units, n, true);
             }
             at += column.dataLength;
         } else {
