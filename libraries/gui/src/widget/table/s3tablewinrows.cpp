@@ -630,12 +630,25 @@ void s3TableWin::setRowTexts(int first, int count, const std::function<const s3S
     const bool whole = bytes > 0 && length == bytes;
     if (whole && m_writeBuffer.size() < size_t(bytes))
         m_writeBuffer.assign(size_t(bytes), 0);
+    // Each column's field, read from its description once for all the rows.
+    struct Field
+    {
+        int at = -1; // -1: no field
+        int maxChar = 0;
+        bool checkBox = false;
+    };
+    std::vector<Field> fields(static_cast<size_t>(columns));
+    std::vector<int> negatives; // columns whose negative numbers show in red
+    for (int c = 0; c < columns; ++c) {
+        const s3TableColumn* d = column(c);
+        if (!d)
+            continue;
+        fields[size_t(c)] = Field{offsets[size_t(c)], d->maxChar(), d->isCheckBox()};
+        if (!d->isCheckBox() && d->hasValueColor())
+            negatives.push_back(c);
+    }
     static const s3String checked = s3BoolText(true);
     std::vector<const s3String*> texts(size_t(columns), nullptr);
-    std::vector<int> negatives; // columns whose negative numbers show in red
-    for (int c = 0; c < columns; ++c)
-        if (const s3TableColumn* d = column(c); d && !d->isCheckBox() && d->hasValueColor())
-            negatives.push_back(c);
     const bool traced = glob::testFlag(162);
     for (int i = 0; i < count; ++i) {
         const int row = first + i;
@@ -654,19 +667,18 @@ void s3TableWin::setRowTexts(int first, int count, const std::function<const s3S
         }
         char* buffer = m_writeBuffer.data();
         for (int c = 0; c < columns; ++c) {
-            const s3TableColumn* d = column(c);
-            const int at = offsets[size_t(c)];
-            if (!d || at < 0)
+            const Field& f = fields[size_t(c)];
+            if (f.at < 0)
                 continue;
             const s3String& text = *texts[size_t(c)];
-            if (d->isCheckBox()) {
+            if (f.checkBox) {
                 const std::int32_t value = text == checked ? 1 : 0;
-                std::memcpy(buffer + at, &value, sizeof value);
-            } else if (d->maxChar() > 0) {
+                std::memcpy(buffer + f.at, &value, sizeof value);
+            } else if (f.maxChar > 0) {
                 // The grid cuts a text to the column as it does a cell's.
-                const int n = qMin(int(text.size()), d->maxChar());
-                std::memcpy(buffer + at, text.utf16(), size_t(n) * sizeof(char16_t));
-                std::memset(buffer + at + 2 * n, 0, sizeof(char16_t));
+                const int n = qMin(int(text.size()), f.maxChar);
+                std::memcpy(buffer + f.at, text.constData(), size_t(n) * sizeof(char16_t));
+                std::memset(buffer + f.at + 2 * n, 0, sizeof(char16_t));
             }
         }
         if (traced)
