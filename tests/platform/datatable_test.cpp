@@ -22,6 +22,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -322,6 +323,106 @@ TEST_F(GridTest, CellsHoldTextsCutToTheirLengthAndReadAsARowBuffer)
     at(0, 0);
     ASSERT_EQ(send(DTM_READROW, 0, reinterpret_cast<LPARAM>(row.data())), DTE_OKAY);
     EXPECT_EQ(row, fromHex("78 00 79 00 00 00  00 00  01 00 00 00  41 00 6c 00 70 00 68 00 61 00 00 00"));
+}
+
+TEST_F(GridTest, ARowWrittenInOneMessageReadsBackAsOneWrittenCellByCell)
+{
+    // A text column, one of an odd data length (the next text lies at an odd
+    // place of the buffer), a longer one, a check box, an empty column and a
+    // long one.
+    addColumn("Kurz", 4);
+    addColumn("Ungerade", 2);
+    ASSERT_EQ(send(DTM_SETCOLDATALEN, 1, 7), DTE_OKAY);
+    addColumn("Lang", 8);
+    addColumn("Haken", 0, true);
+    addColumn("Ohne", 0);
+    addColumn("Notiz", 24);
+    send(DTM_SETROWCOUNT, 0, 3);
+    ASSERT_EQ(send(DTM_GETROWBUFSIZE, 0, 0), 90);
+    const DTCOLORS none{DT_NOCOLOR, DT_NOCOLOR, DT_NOCOLOR, DT_NOCOLOR};
+    const DTCOLORS red{RGB(255, 0, 0), RGB(0, 0, 0), DT_NOCOLOR, DT_NOCOLOR};
+    const DTCOLORS blue{RGB(0, 0, 255), RGB(255, 255, 255), RGB(1, 2, 3), RGB(4, 5, 6)};
+    const DTCOLORS colours[6] = {red, none, blue, none, none, red};
+    const QString wide = QString::fromUtf8("\xc5\x81\xc3\xb3"
+                                           "d\xc5\xba \xc3\xbc"
+                                           "ber"); // 9 units, one more than the column holds
+    // Latin-1 but for one unit far into it, and longer than its column.
+    const QString note = QString::fromUtf8("L\xc3\xa4ngere Notiz mit \xe2\x82\xac und mehr Text");
+
+    // Row 0 cell by cell, over-long texts cut by the grid.
+    const char16_t* texts[] = {u"Alphabet", u"xyz", reinterpret_cast<const char16_t*>(wide.utf16()), nullptr, u"nichts",
+                               reinterpret_cast<const char16_t*>(note.utf16())};
+    for (int c = 0; c < 6; ++c) {
+        at(c, 0);
+        const std::int32_t value = 7;
+        ASSERT_EQ(send(DTM_UPDATECELL, 0, c == 3 ? reinterpret_cast<LPARAM>(&value) : reinterpret_cast<LPARAM>(texts[c])), DTE_OKAY);
+        ASSERT_EQ(send(DTM_SETCELLCOLOR, 0, reinterpret_cast<LPARAM>(&colours[c])), DTE_OKAY);
+    }
+    // Row 1 in one message: each field as full as the buffer holds, without
+    // its NUL, so that the grid has to cut it as it cuts a cell's text.
+    std::vector<char> buffer(90, '\0');
+    const auto put = [&buffer](int at, const QString& text, int bytes) {
+        std::memcpy(buffer.data() + at, text.utf16(), size_t(bytes));
+    };
+    put(0, QStringLiteral("Alpha"), 10);
+    put(10, QStringLiteral("xyzw"), 7);
+    put(17, wide, 18);
+    const std::int32_t value = 7;
+    std::memcpy(buffer.data() + 36, &value, sizeof value);
+    put(40, note, 50);
+    // Row 2 holds texts and colours already: the message replaces them all.
+    for (int c : {0, 1, 2, 4, 5}) {
+        setText(2, c, "altes");
+        at(c, 2);
+        send(DTM_SETCELLCOLOR, 0, reinterpret_cast<LPARAM>(&blue));
+    }
+    for (int row : {1, 2}) {
+        at(0, row);
+        ASSERT_EQ(send(DTM_UPDATEROW, reinterpret_cast<WPARAM>(colours), reinterpret_cast<LPARAM>(buffer.data())), DTE_OKAY);
+    }
+
+    const auto cellOf = [this](int row, int column) {
+        at(column, row);
+        DTCOLORS c{0, 0, 0, 0};
+        send(DTM_GETCELLCOLOR, 0, reinterpret_cast<LPARAM>(&c));
+        std::int32_t v = 0;
+        if (column == 3)
+            send(DTM_READCELL, 0, reinterpret_cast<LPARAM>(&v));
+        return std::make_tuple(column == 3 ? QString::number(v) : text(row, column), c.background, c.text, c.selBackground, c.selText);
+    };
+    const auto rowBytes = [this](int row) {
+        QByteArray bytes(90, char(0xEE));
+        at(0, row);
+        EXPECT_EQ(send(DTM_READROW, 0, reinterpret_cast<LPARAM>(bytes.data())), DTE_OKAY);
+        return bytes;
+    };
+    EXPECT_EQ(text(0, 0), QStringLiteral("Alph"));
+    EXPECT_EQ(text(0, 2), wide.left(8));
+    EXPECT_EQ(text(0, 5), note.left(24));
+    for (int row : {1, 2})
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(cellOf(row, c), cellOf(0, c)) << "row " << row << ", column " << c;
+    EXPECT_EQ(rowBytes(1), rowBytes(0));
+    EXPECT_EQ(rowBytes(2), rowBytes(0));
+
+    // Without colour records the cells' own colours stay; shorter and empty
+    // texts replace the longer ones.
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    put(17, QStringLiteral("ok"), 4);
+    // What follows a text's NUL in its field is no part of it.
+    put(40, QStringLiteral("kurze Notiz!") + QChar(0) + QStringLiteral("Rest dahinter"), 48);
+    at(0, 1);
+    ASSERT_EQ(send(DTM_UPDATEROW, 0, reinterpret_cast<LPARAM>(buffer.data())), DTE_OKAY);
+    EXPECT_EQ(cellOf(1, 0), std::make_tuple(QString(), red.background, red.text, red.selBackground, red.selText));
+    EXPECT_EQ(cellOf(1, 2), std::make_tuple(QStringLiteral("ok"), blue.background, blue.text, blue.selBackground, blue.selText));
+    EXPECT_EQ(std::get<0>(cellOf(1, 3)), QStringLiteral("0"));
+    EXPECT_EQ(rowBytes(1).mid(40), QByteArray(reinterpret_cast<const char*>(u"kurze Notiz!"), 24) + QByteArray(26, '\0'));
+
+    // A row past the last one, and no buffer.
+    at(0, 3);
+    EXPECT_EQ(send(DTM_UPDATEROW, 0, reinterpret_cast<LPARAM>(buffer.data())), DTE_ROWNUM);
+    at(0, 1);
+    EXPECT_EQ(send(DTM_UPDATEROW, 0, 0), DTE_NULLPOINTER);
 }
 
 TEST_F(GridTest, ManyRowsLongTextsAndRewritesKeepEveryCellsText)

@@ -5,6 +5,10 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pvdt {
 
 namespace {
@@ -13,12 +17,54 @@ namespace {
 // units and more than the texts in use.
 constexpr size_t kCompactAt = size_t(1) << 20;
 
-int unitsOf(const char16_t* text, int maxLength)
+// The units up to the NUL (at most maxLength) and whether all of them are
+// Latin-1, in one pass: a table of a hundred thousand rows writes every cell.
+int scanText(const char16_t* text, int maxLength, bool& latin1)
 {
     int n = 0;
-    while (text && n < maxLength && text[n])
-        ++n;
+    char16_t bits = 0;
+    if (text)
+        for (; n < maxLength && text[n]; ++n)
+            bits |= text[n];
+    latin1 = bits < 0x100;
     return n;
+}
+
+// The same for a text with room for maxLength units (a field of a row
+// buffer), eight units at a time where it may read all of them.
+int scanField(const char16_t* text, int maxLength, bool& latin1)
+{
+    int n = 0;
+    bool wide = false;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i bits = zero;
+    for (; n + 8 <= maxLength; n += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)) != 0)
+            break; // the NUL lies in these eight: the units before it one by one
+        bits = _mm_or_si128(bits, units);
+    }
+    wide = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(bits, 8), zero)) != 0xFFFF;
+#endif
+    bool restLatin1 = true;
+    n += scanText(text + n, maxLength - n, restLatin1);
+    latin1 = !wide && restLatin1;
+    return n;
+}
+
+// Latin-1 units to bytes.
+void narrow(const char16_t* text, int units, char* to)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= units; i += 8) {
+        const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(wide, wide));
+    }
+#endif
+    for (; i < units; ++i)
+        to[i] = char(text[i]);
 }
 
 } // namespace
@@ -206,55 +252,45 @@ int CellStore::copyOf(std::uint32_t place, std::uint16_t length, int maxUnits, c
     return n;
 }
 
-std::uint32_t CellStore::placeText(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units)
-{
-    char16_t all = 0;
-    for (int i = 0; i < units; ++i)
-        all |= text[i];
-    return placeScanned(old, length, text, units, all < 0x100);
-}
-
-std::uint32_t CellStore::placeScanned(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units,
-                                      bool latin1)
+std::uint32_t CellStore::placeText(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units, bool latin1)
 {
     const std::uint16_t oldLength = length;
     if (!latin1) {
         length = std::uint16_t(units) | kWideText;
         return placeBytes(old, oldLength, reinterpret_cast<const char*>(text), length);
     }
-    // Narrowed straight into its place: no copy on the way.
+    // Narrowed straight into its place.
     length = std::uint16_t(units);
-    const std::uint32_t place = roomFor(old, oldLength, length);
-    if (place) {
-        char* to = textAt(place);
-        for (int i = 0; i < units; ++i)
-            to[i] = char(text[i]);
-    }
+    std::uint32_t place = 0;
+    if (char* to = reserve(old, oldLength, length, place))
+        narrow(text, units, to);
     return place;
 }
 
 std::uint32_t CellStore::placeBytes(std::uint32_t old, std::uint16_t oldLength, const char* bytes, std::uint16_t length)
 {
-    const std::uint32_t place = roomFor(old, oldLength, length);
-    if (place)
-        std::memcpy(textAt(place), bytes, bytesOf(length));
+    std::uint32_t place = 0;
+    if (char* to = reserve(old, oldLength, length, place))
+        std::memcpy(to, bytes, bytesOf(length));
     return place;
 }
 
-std::uint32_t CellStore::roomFor(std::uint32_t old, std::uint16_t oldLength, std::uint16_t length)
+char* CellStore::reserve(std::uint32_t old, std::uint16_t oldLength, std::uint16_t length, std::uint32_t& place)
 {
     const size_t n = bytesOf(length);
     const size_t oldBytes = bytesOf(oldLength);
     if (n == 0) {
         m_garbage += oldBytes;
-        return 0;
+        place = 0;
+        return nullptr;
     }
     const bool wide = (length & kWideText) != 0;
     // UTF-16 units lie at even places (blocks start aligned), so that they
     // are read where they lie.
     if (n <= oldBytes && !(wide && (old & 1))) {
         m_garbage += oldBytes - n;
-        return old;
+        place = old;
+        return textAt(old);
     }
     m_garbage += oldBytes;
     if (wide)
@@ -266,24 +302,20 @@ std::uint32_t CellStore::roomFor(std::uint32_t old, std::uint16_t oldLength, std
         m_textEnd = (m_textEnd | (blockBytes - 1)) + 1;
     while ((m_textEnd >> kTextShift) >= m_texts.size())
         m_texts.push_back(std::unique_ptr<char[]>(new char[blockBytes])); // written before it is read
-    const std::uint32_t place = m_textEnd;
+    place = m_textEnd;
     m_textEnd += std::uint32_t(n);
     m_textUnits += n;
-    return place;
+    return textAt(place);
 }
 
-void CellStore::setText(int rowIndex, int visual, const char16_t* text, int maxLength)
+void CellStore::setText(int rowIndex, int visual, const char16_t* text, int maxLength, bool room)
 {
-    // One pass over the text finds its length and whether it is Latin-1.
+    bool latin1 = true;
     const int limit = std::min(maxLength, DT_MAXCELLLEN);
-    int length = 0;
-    char16_t all = 0;
-    if (text)
-        for (; length < limit && text[length]; ++length)
-            all |= text[length];
+    const int length = room && text ? scanField(text, limit, latin1) : scanText(text, limit, latin1);
     Cell& c = cell(rowIndex, visual);
     std::uint16_t word = c.length & std::uint16_t(~kColoured);
-    c.text = placeScanned(c.text, word, text, length, all < 0x100);
+    c.text = placeText(c.text, word, text, length, latin1);
     c.length = word | (c.length & kColoured);
     if (m_garbage > kCompactAt && m_garbage > m_textUnits / 2)
         compactTexts();
@@ -291,10 +323,11 @@ void CellStore::setText(int rowIndex, int visual, const char16_t* text, int maxL
 
 void CellStore::setLabel(int rowIndex, const char16_t* text)
 {
-    const int length = unitsOf(text, DT_MAXCELLLEN);
+    bool latin1 = true;
+    const int length = scanText(text, DT_MAXCELLLEN, latin1);
     Row& r = row(rowIndex);
     std::uint16_t word = r.labelLength & std::uint16_t(~kColoured);
-    r.label = placeText(r.label, word, text, length);
+    r.label = placeText(r.label, word, text, length, latin1);
     r.labelLength = word | (r.labelLength & kColoured);
     if (m_garbage > kCompactAt && m_garbage > m_textUnits / 2)
         compactTexts();

@@ -103,8 +103,9 @@ public:
     // Copies at most `maxUnits` units of a cell's text to `out`; the units copied.
     int copyText(const Cell& cell, int maxUnits, char16_t* out) const { return copyOf(cell.text, cell.length, maxUnits, out); }
     int copyLabel(const Row& row, int maxUnits, char16_t* out) const { return copyOf(row.label, row.labelLength, maxUnits, out); }
-    // Writes a text, cut to `maxLength` units.
-    void setText(int row, int visual, const char16_t* text, int maxLength);
+    // Writes a text, cut to `maxLength` units; `room`: the text has room for
+    // all of them (a row buffer's field), NUL or not.
+    void setText(int row, int visual, const char16_t* text, int maxLength, bool room = false);
     void setLabel(int row, const char16_t* text);
     std::int32_t value(int row, int visual) const { return std::int32_t(cell(row, visual).text); }
     void setValue(int row, int visual, std::int32_t value) { cell(row, visual).text = std::uint32_t(value); }
@@ -143,17 +144,15 @@ private:
     static size_t bytesOf(std::uint16_t length) { return (length & kTextUnits) * ((length & kWideText) ? 2u : 1u); }
     std::uint32_t newRowSlot();
     void freeRowSlot(Row& row);
-    // Places a text (of `length` units) in the text array and sets `length`
-    // to its length word; the place of an old one of as many bytes or more is
-    // used again.
-    std::uint32_t placeText(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units);
-    // placeText for a text whose units were looked at already.
-    std::uint32_t placeScanned(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units, bool latin1);
+    // Places a text (of `units` units, all Latin-1 or not) in the text array
+    // and sets `length` to its length word; the place of an old one of as
+    // many bytes or more is used again.
+    std::uint32_t placeText(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units, bool latin1);
     // Places a text's bytes as they are kept, under the length word `length`.
     std::uint32_t placeBytes(std::uint32_t old, std::uint16_t oldLength, const char* bytes, std::uint16_t length);
-    // The place for a text of the length word `length` (0 for an empty one):
-    // the old one's where it is as large, else the end of the texts.
-    std::uint32_t roomFor(std::uint32_t old, std::uint16_t oldLength, std::uint16_t length);
+    // The room for a text under the length word `length` (the old one's
+    // place when it fits), its place in `place`; nullptr for an empty text.
+    char* reserve(std::uint32_t old, std::uint16_t oldLength, std::uint16_t length, std::uint32_t& place);
     void compactTexts();
 
     struct ColourKey

@@ -3,6 +3,7 @@
 #include <platform/scrollbar.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace pvdt {
@@ -303,6 +304,7 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return DTE_OKAY;
     }
     case DTM_READROW: return readRow(lParam);
+    case DTM_UPDATEROW: return updateRow(wParam, lParam);
     case DTM_INSERTROW: {
         const int before = m_accessRow == DTPOS_END ? m_store.rowCount() : m_accessRow;
         if (before < 0 || before > m_store.rowCount())
@@ -811,6 +813,60 @@ LRESULT Grid::readRow(LPARAM lParam) const
             at += column.dataLength;
         }
     }
+    return DTE_OKAY;
+}
+
+LRESULT Grid::updateRow(WPARAM colours, LPARAM lParam)
+{
+    if (!validRow(m_accessRow))
+        return DTE_ROWNUM;
+    const auto* buffer = reinterpret_cast<const char*>(lParam);
+    if (!buffer)
+        return DTE_NULLPOINTER;
+    const auto* records = reinterpret_cast<const DTCOLORS*>(colours);
+    const int row = m_accessRow;
+    bool recoloured = false;
+    int at = 0;
+    for (int c = 0; c < m_store.columnCount(); ++c) {
+        const Column& column = m_store.column(c);
+        if (column.checkBox()) {
+            at = (at + 3) / 4 * 4;
+            std::int32_t value = 0;
+            std::memcpy(&value, buffer + at, sizeof value);
+            m_store.setValue(row, c, value);
+            at += 4;
+        } else if (column.dataLength >= 2) {
+            const char* field = buffer + at;
+            if (reinterpret_cast<std::uintptr_t>(field) % alignof(char16_t) == 0) {
+                m_store.setText(row, c, reinterpret_cast<const char16_t*>(field), column.maxChars(), true);
+            } else {
+                // A field at an odd place (an odd data length before it) is
+                // read as units where they can be read.
+                char16_t units[DT_MAXCELLLEN + 1];
+                const int n = std::min(column.maxChars(), DT_MAXCELLLEN);
+                std::memcpy(units, field, size_t(n) * sizeof(char16_t));
+                units[n] = u'\0';
+                m_store.setText(row, c, units, n, true);
+            }
+            at += column.dataLength;
+        } else {
+            m_store.setText(row, c, u"", 0);
+            at += column.dataLength;
+        }
+        if (records) {
+            const std::uint32_t index = m_store.colourIndex(records[c]);
+            if (index != m_store.cellColours(row, c)) {
+                m_store.setCellColours(row, c, index);
+                recoloured = true;
+            }
+        }
+    }
+    // As the cells' own messages would: a new colour paints the grid anew,
+    // new content its row.
+    if (recoloured)
+        invalidate();
+    else
+        invalidateRow(row);
     return DTE_OKAY;
 }
 

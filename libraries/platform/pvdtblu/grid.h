@@ -103,6 +103,7 @@ private:
     LRESULT writeCellColours(int row, int column, LPARAM lParam);
     bool dataCell(int row, int column) const { return validRow(row) && (column == DTPOS_LABELS || validColumn(column)); }
     LRESULT readRow(LPARAM lParam) const;
+    LRESULT updateRow(WPARAM colours, LPARAM lParam);
     int rowBufferSize() const;
     HFONT makeFont(HFONT& kept, LPARAM logFont);
     void fitHeadingRow();

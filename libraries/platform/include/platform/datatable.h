@@ -243,6 +243,10 @@ constexpr UINT DTM_SETACCESSPOS = 1065;       // wParam: column (-5, -2 or from 
 constexpr UINT DTM_READROW = 1066;            // lParam: buffer of DTM_GETROWBUFSIZE bytes; the access row's
                                               // cells in visual order, a check box as a 32-bit value at the
                                               // next multiple of 4, a text in its data length
+constexpr UINT DTM_UPDATEROW = 1067;          // lParam: a buffer as DTM_READROW fills it, written into the access
+                                              // row's cells as DTM_UPDATECELL writes each (a text up to its NUL,
+                                              // cut to the column); wParam: 0, or DTCOLORS, one a column in visual
+                                              // order, the cells' own colours as DTM_SETCELLCOLOR sets them
 constexpr UINT DTM_INSERTROW = 1068;          // an empty row before the access row (-2 or the row count: last)
 constexpr UINT DTM_DELETEROW = 1069;          // the access row goes
 constexpr UINT DTM_MOVEROWTO = 1070;          // lParam: the access row stands before this row (-2: last)

@@ -2,7 +2,8 @@
 // them, in their order, for the clerk's click, second click (the delayed
 // editor), Escape, double click on a heading's edge, Tab at the table's end
 // and a paint; the names and context of failed grid calls; the rows' records
-// of cell tips behind the grid's bookmarks.
+// of cell tips behind the grid's bookmarks; rows written whole as their cells
+// would be one by one.
 #include "table_fixture.h"
 
 #include "s3globaloptions.h"
@@ -16,6 +17,7 @@
 #include <core/s3useroptions.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -312,6 +314,61 @@ TEST(NativeTableColumns, EachColumnIsInsertedTypedSizedHeadedAndStyledInThatOrde
     const int first = int(sent.indexOf(QStringLiteral("DTM_INSERTCOL DTA_ACCESS")));
     ASSERT_GE(first, 0) << qPrintable(sent.join(QLatin1Char('\n')));
     EXPECT_EQ(sent.mid(first, expected.size()), expected) << qPrintable(sent.join(QLatin1Char('\n')));
+    delete frame;
+    QApplication::processEvents();
+    s3UnloadMessageDictionary();
+}
+
+TEST(NativeTableRows, RowsWrittenWholeReadAsRowsWrittenCellByCell)
+{
+    GridLibrary grid;
+    ASSERT_TRUE(grid.loaded());
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+    QString buildError;
+    auto* model = new RecordingModel;
+    s3DocWindow* frame = buildLayout(QStringLiteral("DIALOG NAME \"zeilen\" TEXT \"Zeilen\" GRID_LAYOUT 1;\n"
+                                                    "TABLE NAME \"positionen\" DIM 40 6;\n"
+                                                    "  EDIT NAME \"artikel\" TEXT \"Artikel\" DIM 8 1 MAXCHAR 5;\n"
+                                                    "  EDIT NAME \"betrag\" TEXT \"Betrag\" DIM 8 1 RIGHT MAXCHAR 8 TYPE \"R8\";\n"
+                                                    "  CHECKBOX NAME \"geliefert\" TEXT \"Geliefert\";\n"
+                                                    "  EDIT NAME \"pin\" TEXT \"PIN\" DIM 6 1 PASSWORD MAXCHAR 4;\n"
+                                                    "END\n"
+                                                    "END\n"),
+                                     Look::Native, &buildError, {}, model);
+    ASSERT_NE(frame, nullptr) << buildError.toStdString();
+    s3Table* table = s3IWidget::toTable(widgetNamed(frame, QStringLiteral("positionen")));
+    ASSERT_NE(table, nullptr);
+    s3TableWin* native = table->toTableWin();
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(table->column(1)->hasValueColor()) << "the amount's negative numbers show in red";
+
+    // Over-long texts, a negative amount and a positive one, both states of
+    // the check box; rows 0 and 1 cell by cell, 2 and 3 whole.
+    const std::vector<std::vector<s3String>> rows{{s3String("Schraube"), s3String("-12,50"), s3BoolText(true), s3String("geheim")},
+                                                  {s3String("Mutter"), s3String("7"), s3BoolText(false), s3String("1234")}};
+    ASSERT_TRUE(table->setRowCount(5, false));
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            table->setCellText(s3TableCell(table, r, c), rows[size_t(r)][size_t(c)]);
+    native->setRowTexts(2, 2, [&](int i, int c) { return &rows[size_t(i)][size_t(c)]; });
+    // A row that lacks a text keeps that cell as it was.
+    table->setCellText(s3TableCell(table, 4, 0), s3String("alt"));
+    native->setRowTexts(4, 1, [&](int, int c) { return c == 0 ? nullptr : &rows[0][size_t(c)]; });
+
+    const auto cellOf = [&](int r, int c) {
+        const s3TableCell cell(table, r, c);
+        return std::make_tuple(QString(table->cellText(cell)), native->getCellStyle(cell), native->cellColor(cell, Qt::ForegroundRole));
+    };
+    EXPECT_EQ(std::get<0>(cellOf(0, 0)), QStringLiteral("Schra"));
+    EXPECT_EQ(std::get<0>(cellOf(0, 3)), QStringLiteral("gehe"));
+    EXPECT_TRUE(std::get<2>(cellOf(0, 1)).isValid()) << "a negative amount shows in its own colour";
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(cellOf(r + 2, c), cellOf(r, c)) << "row " << r + 2 << ", column " << c;
+    EXPECT_EQ(std::get<0>(cellOf(4, 0)), QStringLiteral("alt"));
+    for (int c = 1; c < 4; ++c)
+        EXPECT_EQ(cellOf(4, c), cellOf(0, c)) << "column " << c;
     delete frame;
     QApplication::processEvents();
     s3UnloadMessageDictionary();

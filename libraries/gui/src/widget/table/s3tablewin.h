@@ -19,6 +19,7 @@
 #include <QColor>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class s3StopWatch;
@@ -194,6 +195,11 @@ public:
     // such column), in the grid's order of the columns; returns the row's length.
     int rowFieldOffsets(std::vector<int>& offsets) const;
     int rowTextLength() const;
+    // Writes rows first .. first + count - 1 as setCellText writes each of
+    // their cells, one message a row (DTM_UPDATEROW) instead of two or more a
+    // cell: `textOf(i, logical)` is row first + i's text of a column, nullptr
+    // where the row brings none (such a row goes cell by cell).
+    void setRowTexts(int first, int count, const std::function<const s3String*(int i, int logical)>& textOf);
     int rowContent(int row, char16_t* buffer, int size) const;
 
     // --- Cell tips ---
@@ -250,6 +256,7 @@ private:
     HWND m_vScrollBar = nullptr;
     std::unique_ptr<s3StopWatch> m_dragScrollTimer;
     mutable std::vector<char> m_rowBuffer;
+    std::vector<char> m_writeBuffer; // a row as setRowTexts hands it to the grid
     mutable s3TableRowDataManager m_rowDataManager;
     s3Timer* m_editTimer = nullptr;
     // Colours chosen at construction: the label column's.

@@ -639,6 +639,79 @@ int s3TableWin::rowFieldOffsets(std::vector<int>& offsets) const
     return at;
 }
 
+void s3TableWin::setRowTexts(int first, int count, const std::function<const s3String*(int i, int logical)>& textOf)
+{
+    const int columns = columnCount();
+    if (!m_dataTable || first < 0 || count <= 0 || columns == 0)
+        return;
+    thread_local std::vector<int> offsets;
+    const int length = rowFieldOffsets(offsets);
+    const LRESULT bytes = sendDTConstMessage(DTM_GETROWBUFSIZE, 0, 0);
+    // A layout this table does not know goes cell by cell.
+    const bool whole = bytes > 0 && length == bytes;
+    if (whole && m_writeBuffer.size() < size_t(bytes))
+        m_writeBuffer.assign(size_t(bytes), 0);
+    // Each column's field, read from its description once for all the rows.
+    struct Field
+    {
+        int at = -1; // -1: no field
+        int maxChar = 0;
+        bool checkBox = false;
+    };
+    std::vector<Field> fields(static_cast<size_t>(columns));
+    std::vector<int> negatives; // columns whose negative numbers show in red
+    for (int c = 0; c < columns; ++c) {
+        const s3TableColumn* d = column(c);
+        if (!d)
+            continue;
+        fields[size_t(c)] = Field{offsets[size_t(c)], d->maxChar(), d->isCheckBox()};
+        if (!d->isCheckBox() && d->hasValueColor())
+            negatives.push_back(c);
+    }
+    static const s3String checked = s3BoolText(true);
+    std::vector<const s3String*> texts(size_t(columns), nullptr);
+    const bool traced = glob::testFlag(162);
+    for (int i = 0; i < count; ++i) {
+        const int row = first + i;
+        bool complete = whole;
+        for (int c = 0; c < columns; ++c) {
+            texts[size_t(c)] = textOf(i, c);
+            complete = complete && texts[size_t(c)] != nullptr;
+        }
+        if (complete && row == rowCount())
+            insertRow(-1, s3String(), false);
+        if (!complete || row >= rowCount()) {
+            for (int c = 0; c < columns; ++c)
+                if (texts[size_t(c)])
+                    setCellText(s3TableCell(this, row, c), *texts[size_t(c)]);
+            continue;
+        }
+        char* buffer = m_writeBuffer.data();
+        for (int c = 0; c < columns; ++c) {
+            const Field& f = fields[size_t(c)];
+            if (f.at < 0)
+                continue;
+            const s3String& text = *texts[size_t(c)];
+            if (f.checkBox) {
+                const std::int32_t value = text == checked ? 1 : 0;
+                std::memcpy(buffer + f.at, &value, sizeof value);
+            } else if (f.maxChar > 0) {
+                // The grid cuts a text to the column as it does a cell's.
+                const int n = qMin(int(text.size()), f.maxChar);
+                std::memcpy(buffer + f.at, text.constData(), size_t(n) * sizeof(char16_t));
+                std::memset(buffer + f.at + 2 * n, 0, sizeof(char16_t));
+            }
+        }
+        if (traced)
+            glob::traceLine(s3String("s3TableWin::sendDTMessage() DTM_UPDATEROW%1").arg(s3FormatKeyValue(s3Literal("row"), row)));
+        setAccessPos(0, row);
+        dtAssert(sendDTMessage(DTM_UPDATEROW, 0, reinterpret_cast<LPARAM>(buffer)), "setRowTexts() DTM_UPDATEROW", row, -1,
+                 __LINE__);
+        for (int c : negatives)
+            refreshNegativeColorFor(s3TableCell(this, row, c), *texts[size_t(c)]);
+    }
+}
+
 // A row's cells in one message (DTM_READROW) instead of two a cell: the
 // automatic widths read every cell of the table.
 void s3TableWin::cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const
