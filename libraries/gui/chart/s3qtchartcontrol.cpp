@@ -240,14 +240,19 @@ private:
     s3QtChartControl* m_control;
 };
 
-// The 3D view is a window of its own, whose mouse never reaches the chart's
-// widgets, and its right button turns the graph. So a right click there, a
-// press and release with no drag between, is the chart's right click: it
-// opens the chart's menu where the button was pressed, as on the 2D chart.
-class s3ThreeDClicks : public QObject
+// The 3D view is a window of its own, whose mouse and keys never reach the
+// chart's widgets, and its right button turns the graph. So a right click
+// there, a press and release with no drag between, is the chart's right click:
+// it opens the chart's menu where the button was pressed, as on the 2D chart.
+// The graph takes no keys: while it has the focus they go on to the chart's
+// widgets and so to the pane and its window (Shift+F10, Escape, Return).
+class s3ThreeDInput : public QObject
 {
 public:
-    s3ThreeDClicks(s3QtChartControl* control, QWindow* graph) : QObject(graph), m_control(control), m_graph(graph) {}
+    s3ThreeDInput(s3QtChartControl* control, QWindow* graph, QWidget* container)
+        : QObject(graph), m_control(control), m_graph(graph), m_container(container)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
@@ -273,6 +278,14 @@ protected:
                                       m_control->m_view->viewport()->mapFromGlobal(m_graph->mapToGlobal(m_press)));
             }
             break;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (m_container) {
+                QCoreApplication::sendEvent(m_container, e);
+                return true;
+            }
+            break;
         default:
             break;
         }
@@ -282,6 +295,7 @@ protected:
 private:
     s3QtChartControl* m_control;
     QWindow* m_graph;
+    QPointer<QWidget> m_container;
     QPoint m_press;
     bool m_clicking = false;
 };
@@ -1354,7 +1368,7 @@ void s3QtChartControl::rebuild()
     if (QWindow* graph = build.makeThreeD()) {
         threeD = QWidget::createWindowContainer(graph);
         threeD->setObjectName(QStringLiteral("chart3D"));
-        graph->installEventFilter(new s3ThreeDClicks(this, graph));
+        graph->installEventFilter(new s3ThreeDInput(this, graph, threeD));
     }
     QStackedLayout* stack = m_stack;
     if (m_surface)

@@ -15,7 +15,7 @@
 
 class QStackedLayout;
 class s3ChartView;
-class s3ThreeDClicks;
+class s3ThreeDInput;
 
 class s3QtChartControl final : public s3ChartControl
 {
@@ -65,7 +65,7 @@ private:
     void setGallery(const s3ChartTypeInfo& type);
     void fillDataGrid();
     friend class s3ChartView;
-    friend class s3ThreeDClicks;
+    friend class s3ThreeDInput;
 
     struct Command
     {

@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QChartView>
@@ -710,8 +711,9 @@ TEST_P(ChartPane, BarsIn3DShowTheOptionsTheClerkSets)
 // A right click on the 3D view opens the chart's menu where it was clicked,
 // with the entries the 2D chart's right click offers, and they act on the
 // chart: the options' 3D switch and lying bars bring the 2D chart. A drag with
-// the right button still turns the graph and opens no menu, and CONTEXTMENU
-// NONE holds in 3D too.
+// the right button still turns the graph and opens no menu, CONTEXTMENU NONE
+// holds in 3D too, and the keys reach the pane from the 3D view as from the
+// 2D chart.
 TEST_P(ChartPane, ARightClickOnThe3DViewOpensTheChartsMenu)
 {
     if (!openGl())
@@ -770,9 +772,42 @@ TEST_P(ChartPane, ARightClickOnThe3DViewOpensTheChartsMenu)
         EXPECT_EQ(rightClick(k.kind, at), nullptr) << "CONTEXTMENU NONE: no menu";
     }
 
-    // A drag with the right button turns the graph, as before, and opens nothing.
+    // Shift+F10 opens what it opens on the 2D chart also with the focus in the
+    // 3D view, which a click there gives it (the window system activates the
+    // view's window).
+    const auto openedByShiftF10 = [](const std::function<void()>& press) {
+        QString opened;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup || !opened.isEmpty())
+                return;
+            opened = QString::fromLatin1(popup->metaObject()->className()) + QLatin1Char(':') + popup->objectName();
+            for (QAction* a : popup->actions())
+                opened += QLatin1Char('|') + a->text();
+            popup->close();
+        });
+        look.start(10);
+        press();
+        waitFor([&] { return !opened.isEmpty(); });
+        return opened;
+    };
+    fill((bars + "3D;NO\n").constData());
+    QWidget* view = viewport()->parentWidget();
+    view->setFocus();
+    const QString in2D = openedByShiftF10([&] { QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier); });
+    EXPECT_FALSE(in2D.isEmpty()) << "Shift+F10 opens a menu on the 2D chart";
     fill(bars.constData());
     QWindow* g = graph();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
+    g->requestActivate();
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == g; }));
+    EXPECT_EQ(openedByShiftF10([&] { QTest::keyClick(g, Qt::Key_F10, Qt::ShiftModifier); }), in2D);
+
+    // A drag with the right button turns the graph, as before, and opens nothing.
+    fill(bars.constData());
+    g = graph();
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
     QObject* camera = g->property("scene").value<QObject*>()->property("activeCamera").value<QObject*>();
