@@ -843,6 +843,9 @@ TEST_P(ChartPane, ARightClickOnThe3DViewOpensTheChartsMenu)
         pick(menu, 4677);
         QMenu* chosen = nullptr;
         ASSERT_TRUE(waitFor([&] { return (chosen = control->openMenu()) != nullptr && chosen != menu; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(chosen));
+        if (&option == &options[0])
+            picture(QStringLiteral("chart-3d-menu-options"));
         pick(chosen, option.entry);
         QCoreApplication::processEvents();
         EXPECT_TRUE(option.done(control->data()));
