@@ -1,5 +1,6 @@
 #include "s3qtchartcontrol.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
@@ -14,6 +15,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QToolTip>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -236,6 +238,66 @@ protected:
 
 private:
     s3QtChartControl* m_control;
+};
+
+// The 3D view is a window of its own, whose mouse and keys never reach the
+// chart's widgets, and its right button turns the graph. So a right click
+// there, a press and release with no drag between, is the chart's right click:
+// it opens the chart's menu where the button was pressed, as on the 2D chart.
+// The graph takes no keys: while it has the focus they go on to the chart's
+// widgets and so to the pane and its window (Shift+F10, Escape, Return).
+class s3ThreeDInput : public QObject
+{
+public:
+    s3ThreeDInput(s3QtChartControl* control, QWindow* graph, QWidget* container)
+        : QObject(graph), m_control(control), m_graph(graph), m_container(container)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched != m_graph)
+            return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            m_clicking = m->button() == Qt::RightButton && m->buttons() == Qt::RightButton;
+            m_press = m->pos();
+            break;
+        }
+        case QEvent::MouseMove:
+            if (m_clicking && (static_cast<QMouseEvent*>(e)->pos() - m_press).manhattanLength() >= QApplication::startDragDistance())
+                m_clicking = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            // The graph still sees the release, which ends its turning.
+            if (m_clicking && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+                m_clicking = false;
+                m_control->mouseEvent(s3ChartEvent::RButtonDown,
+                                      m_control->m_view->viewport()->mapFromGlobal(m_graph->mapToGlobal(m_press)));
+            }
+            break;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (m_container) {
+                QCoreApplication::sendEvent(m_container, e);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    s3QtChartControl* m_control;
+    QWindow* m_graph;
+    QPointer<QWidget> m_container;
+    QPoint m_press;
+    bool m_clicking = false;
 };
 
 void s3ChartView::layoutGantt()
@@ -822,11 +884,11 @@ struct ChartBuilder
         }
     }
 
-    // The 3D view of the 3D kinds where OpenGL renders; null otherwise.
-    QWidget* makeThreeD() const
+    // The 3D graph of the 3D kinds where OpenGL renders; null otherwise.
+    QWindow* makeThreeD() const
     {
         using namespace s3ChartKind;
-        QWidget* threeD = nullptr;
+        QWindow* threeD = nullptr;
         if (isThreeD(d) && openGlRenders()) {
             using namespace QtDataVisualization;
             if (d.gallery == Surface || d.gallery == Contour) {
@@ -846,7 +908,7 @@ struct ChartBuilder
                     graph->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetDirectlyAbove);
                 graph->addSeries(series);
                 showThreeDOptions(graph, d);
-                threeD = QWidget::createWindowContainer(graph);
+                threeD = graph;
             } else {
                 auto* graph = new Q3DBars;
                 auto* series = new QBar3DSeries;
@@ -863,9 +925,8 @@ struct ChartBuilder
                 series->dataProxy()->resetArray(rows, rowLabels, categories);
                 graph->addSeries(series);
                 showThreeDOptions(graph, d);
-                threeD = QWidget::createWindowContainer(graph);
+                threeD = graph;
             }
-            threeD->setObjectName(QStringLiteral("chart3D"));
         }
         return threeD;
     }
@@ -1303,7 +1364,12 @@ void s3QtChartControl::rebuild()
     m_view->bars.clear();
     m_view->barCells.clear();
 
-    QWidget* threeD = build.makeThreeD();
+    QWidget* threeD = nullptr;
+    if (QWindow* graph = build.makeThreeD()) {
+        threeD = QWidget::createWindowContainer(graph);
+        threeD->setObjectName(QStringLiteral("chart3D"));
+        graph->installEventFilter(new s3ThreeDInput(this, graph, threeD));
+    }
     QStackedLayout* stack = m_stack;
     if (m_surface)
         delete m_surface.data();
@@ -1347,6 +1413,9 @@ void s3QtChartControl::rebuild()
 int s3QtChartControl::hitTest(const QPoint& pixel, int* series, int* point) const
 {
     *series = *point = -1;
+    // The 3D view hides the 2D chart's points; it names none.
+    if (m_surface && m_stack->currentWidget() == m_surface.data())
+        return 0;
     using namespace s3ChartKind;
     QChart* chart = m_view->chart();
     const s3ChartData& d = m_data;

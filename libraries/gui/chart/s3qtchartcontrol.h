@@ -15,6 +15,7 @@
 
 class QStackedLayout;
 class s3ChartView;
+class s3ThreeDInput;
 
 class s3QtChartControl final : public s3ChartControl
 {
@@ -64,6 +65,7 @@ private:
     void setGallery(const s3ChartTypeInfo& type);
     void fillDataGrid();
     friend class s3ChartView;
+    friend class s3ThreeDInput;
 
     struct Command
     {

@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QChartView>
@@ -25,6 +26,8 @@
 #include <QtCharts/QXYSeries>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -84,6 +87,17 @@ int colouredPixels(const QImage& image)
                 ++count;
     return count;
 }
+
+// Counts the frames a window is asked to draw.
+struct FramesDrawn : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::UpdateRequest;
+        return false;
+    }
+};
 
 class ChartPane : public ::testing::TestWithParam<Look>
 {
@@ -193,6 +207,85 @@ protected:
         moveTo((from + to) / 2);
         moveTo(to);
         QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    // The tests of the 3D view need OpenGL, which the test programs have not (not
+    // on a display either): such a test runs itself again on a display with it,
+    // xvfb-run's when there is none, and skips where the machine has none.
+    // Whether this run has OpenGL; without it the test has run (or skipped) in
+    // a run of its own, whose result is this test's.
+    bool openGl()
+    {
+        if (qEnvironmentVariable("WINVYX_CHART_GL") != QLatin1String("1")) {
+            runWithOpenGl();
+            return false;
+        }
+        QOpenGLContext context;
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !context.create()) {
+            skip("no OpenGL on this display");
+            return false;
+        }
+        return true;
+    }
+    // The 3D view's graph, or null while the 2D chart shows.
+    QWindow* graph(const char* kind = "QtDataVisualization::Q3DBars") const
+    {
+        auto* view = control->widget()->findChild<QWidget*>(QStringLiteral("chart3D"));
+        if (!view || !view->isVisible())
+            return nullptr;
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->inherits(kind) && w->parent() == view->windowHandle())
+                return w;
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->inherits(kind) && w->isVisible())
+                return w;
+        return nullptr;
+    }
+    // A picture once the 3D view has drawn at its size on the display.
+    void picture(const QString& name, const char* kind = "QtDataVisualization::Q3DBars")
+    {
+        if (QWindow* g = graph(kind); g && !qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS")) {
+            ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
+            FramesDrawn frames;
+            g->installEventFilter(&frames);
+            g->requestUpdate();
+            ASSERT_TRUE(waitFor([&] { return frames.count > 0; }));
+            g->requestUpdate();
+            ASSERT_TRUE(waitFor([&] { return frames.count > 1; }));
+        }
+        screenshot(frame, (name + QLatin1Char('-') + QString::fromStdString(lookName(GetParam())) + QStringLiteral(".png")).toLatin1());
+    }
+    void skip(const std::string& reason) { GTEST_SKIP() << reason; }
+    void runWithOpenGl()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && xvfb.isEmpty())
+            GTEST_SKIP() << "no display and no xvfb-run for OpenGL";
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QStringList args{QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())};
+        QString program = QCoreApplication::applicationFilePath();
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            args.prepend(program);
+            args.prepend(QStringLiteral("-a"));
+            program = xvfb;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WINVYX_CHART_GL"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(absentSessionBus()));
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(program, args);
+        ASSERT_TRUE(run.waitForFinished(240000)) << "the run with OpenGL did not end";
+        const QString out = QString::fromLocal8Bit(run.readAll());
+        if (!out.contains(QLatin1String("[ RUN      ]")))
+            GTEST_SKIP() << "no display to run on: " << out.toStdString();
+        ASSERT_EQ(run.exitCode(), 0) << out.toStdString();
+        if (out.contains(QLatin1String("[  SKIPPED ]")))
+            GTEST_SKIP() << out.section(QLatin1String("Skipped"), 1, 1).section(QLatin1Char('\n'), 0, 1).toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
     }
 
     RecordingModel* model = nullptr;
@@ -558,89 +651,17 @@ TEST_P(ChartPane, TheDisplayOptionsAndBubbleSizesShowInThePicture)
     EXPECT_EQ(point, 1);
 }
 
-// Counts the frames a window is asked to draw.
-struct FramesDrawn : QObject
-{
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::UpdateRequest;
-        return false;
-    }
-};
-
 // Where OpenGL renders, bars in 3D show the grid and the shadow as the clerk
 // sets them; values at the bars, bands and lying bars the 3D view cannot show,
-// so with any of them the bars take their 2D form. The test programs have no
-// OpenGL, so the test runs itself again on a display with it (xvfb-run's when
-// there is none) and skips where the machine has none.
+// so with any of them the bars take their 2D form.
 TEST_P(ChartPane, BarsIn3DShowTheOptionsTheClerkSets)
 {
-    if (qEnvironmentVariable("WINVYX_CHART_GL") != QLatin1String("1")) {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (qEnvironmentVariableIsEmpty("DISPLAY") && xvfb.isEmpty())
-            GTEST_SKIP() << "no display and no xvfb-run for OpenGL";
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        QStringList args{QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())};
-        QString program = QCoreApplication::applicationFilePath();
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            args.prepend(program);
-            args.prepend(QStringLiteral("-a"));
-            program = xvfb;
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WINVYX_CHART_GL"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(absentSessionBus()));
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(program, args);
-        ASSERT_TRUE(run.waitForFinished(240000)) << "the run with OpenGL did not end";
-        const QString out = QString::fromLocal8Bit(run.readAll());
-        if (!out.contains(QLatin1String("[ RUN      ]")))
-            GTEST_SKIP() << "no display to run on: " << out.toStdString();
-        ASSERT_EQ(run.exitCode(), 0) << out.toStdString();
-        if (out.contains(QLatin1String("[  SKIPPED ]")))
-            GTEST_SKIP() << out.section(QLatin1String("Skipped"), 1, 1).section(QLatin1Char('\n'), 0, 1).toStdString();
-        EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
+    if (!openGl())
         return;
-    }
-    QOpenGLContext context;
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !context.create())
-        GTEST_SKIP() << "no OpenGL on this display";
-
-    // The 3D view's graph, or null while the 2D chart shows.
-    const auto graph = [this]() -> QWindow* {
-        auto* view = control->widget()->findChild<QWidget*>(QStringLiteral("chart3D"));
-        if (!view || !view->isVisible())
-            return nullptr;
-        for (QWindow* w : QGuiApplication::allWindows())
-            if (w->inherits("QtDataVisualization::Q3DBars") && w->parent() == view->windowHandle())
-                return w;
-        for (QWindow* w : QGuiApplication::allWindows())
-            if (w->inherits("QtDataVisualization::Q3DBars") && w->isVisible())
-                return w;
-        return nullptr;
-    };
     const auto gridOn = [](QWindow* g) {
         return g->property("activeTheme").value<QObject*>()->property("gridEnabled").toBool();
     };
     const auto shadowOn = [](QWindow* g) { return g->property("shadowQuality").toInt() != 0; };
-    // A picture once the 3D view has drawn at its size on the display.
-    const auto picture = [&](const QString& name) {
-        if (QWindow* g = graph(); g && !qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS")) {
-            ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
-            FramesDrawn frames;
-            g->installEventFilter(&frames);
-            g->requestUpdate();
-            ASSERT_TRUE(waitFor([&] { return frames.count > 0; }));
-            g->requestUpdate();
-            ASSERT_TRUE(waitFor([&] { return frames.count > 1; }));
-        }
-        screenshot(frame, QStringLiteral("chart-bar3d-%1-%2.png").arg(name, lookName(GetParam())).toLatin1());
-    };
 
     fill((QByteArray(kBars) + "OPTIONS\n").constData());
     ASSERT_EQ(control->data().threeD, 1);
@@ -648,7 +669,7 @@ TEST_P(ChartPane, BarsIn3DShowTheOptionsTheClerkSets)
     ASSERT_NE(g, nullptr) << "bars draw in 3D";
     EXPECT_FALSE(gridOn(g));
     EXPECT_FALSE(shadowOn(g)) << "no shadow unless asked for";
-    picture(QStringLiteral("plain"));
+    picture(QStringLiteral("chart-bar3d-plain"));
 
     choose(s3ChartCommand::Tools, 4682); // X grid
     ASSERT_NE(g = graph(), nullptr);
@@ -657,7 +678,7 @@ TEST_P(ChartPane, BarsIn3DShowTheOptionsTheClerkSets)
     ASSERT_NE(g = graph(), nullptr);
     EXPECT_TRUE(gridOn(g));
     EXPECT_TRUE(shadowOn(g));
-    picture(QStringLiteral("grid-shadow"));
+    picture(QStringLiteral("chart-bar3d-grid-shadow"));
 
     // Each option the 3D view cannot show brings the 2D bars, which show it;
     // switched off again, the bars are 3D again.
@@ -671,7 +692,7 @@ TEST_P(ChartPane, BarsIn3DShowTheOptionsTheClerkSets)
         choose(s3ChartCommand::Tools, option.entry);
         EXPECT_EQ(graph(), nullptr);
         EXPECT_TRUE(viewport()->isVisible());
-        picture(QString::fromLatin1(option.name));
+        picture(QStringLiteral("chart-bar3d-") + QLatin1String(option.name));
         choose(s3ChartCommand::Tools, option.entry);
         EXPECT_NE(graph(), nullptr);
     }
@@ -684,5 +705,152 @@ TEST_P(ChartPane, BarsIn3DShowTheOptionsTheClerkSets)
     EXPECT_TRUE(viewport()->isVisible());
     // The OpenGL driver's blocks lose their names once it is unloaded at the
     // process's end: an instrumented run checks for leaks while it is loaded.
+    checkLeaksWhileTheEngineLives();
+}
+
+// A right click on the 3D view opens the chart's menu where it was clicked,
+// with the entries the 2D chart's right click offers, and they act on the
+// chart: the options' 3D switch and lying bars bring the 2D chart. A drag with
+// the right button still turns the graph and opens no menu, CONTEXTMENU NONE
+// holds in 3D too, and the keys reach the pane from the 3D view as from the
+// 2D chart.
+TEST_P(ChartPane, ARightClickOnThe3DViewOpensTheChartsMenu)
+{
+    if (!openGl())
+        return;
+    const auto entries = [](QMenu* menu) {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        return texts;
+    };
+    const QByteArray bars = QByteArray(kBars) + "OPTIONS\n";
+    // What the 2D chart's right click offers for the same file.
+    fill((bars + "3D;NO\n").constData());
+    QTest::mouseClick(viewport(), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    ASSERT_NE(control->openMenu(), nullptr);
+    const QStringList offered = entries(control->openMenu());
+    EXPECT_TRUE(offered.contains(s3GetMessageText(4677))) << "the options are offered";
+    control->openMenu()->close();
+
+    // Right-clicked at a point of the 3D view, the 3D view's window.
+    const auto rightClick = [&](const char* kind, const QPoint& at) -> QMenu* {
+        QWindow* g = graph(kind);
+        EXPECT_NE(g, nullptr) << kind << " draw in 3D";
+        if (!g || !waitFor([&] { return g->isExposed(); }))
+            return nullptr;
+        QTest::mouseClick(g, Qt::RightButton, Qt::NoModifier, at);
+        QMenu* menu = control->openMenu();
+        if (menu) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+            EXPECT_LE((menu->pos() - g->mapToGlobal(at)).manhattanLength(), 2) << "the menu opens at the click";
+        }
+        return menu;
+    };
+    const QPoint at(60, 50);
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        const char* kind;
+    } kinds[] = {
+        {"bars", bars, "QtDataVisualization::Q3DBars"},
+        {"surface", "CHARTTYPE;SURFACE\nOPTIONS\nSTARTVALUES;A\nVALUE;1\nVALUE;3\nVALUE;2\nSTARTVALUES;B\nVALUE;2\nVALUE;4\n"
+                    "VALUE;3\nSTARTVALUES;C\nVALUE;1\nVALUE;2\nVALUE;5\n",
+         "QtDataVisualization::Q3DSurface"},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        fill(k.file.constData());
+        QMenu* menu = rightClick(k.kind, at);
+        ASSERT_NE(menu, nullptr) << "a right click on the 3D view opens the chart's menu";
+        EXPECT_EQ(entries(menu), offered);
+        picture(QStringLiteral("chart-3d-menu-%1").arg(QLatin1String(k.name)), k.kind);
+        menu->close();
+
+        fill((k.file + "CONTEXTMENU;NONE\n").constData());
+        EXPECT_EQ(rightClick(k.kind, at), nullptr) << "CONTEXTMENU NONE: no menu";
+    }
+
+    // Shift+F10 opens what it opens on the 2D chart also with the focus in the
+    // 3D view, which a click there gives it (the window system activates the
+    // view's window).
+    const auto openedByShiftF10 = [](const std::function<void()>& press) {
+        QString opened;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup || !opened.isEmpty())
+                return;
+            opened = QString::fromLatin1(popup->metaObject()->className()) + QLatin1Char(':') + popup->objectName();
+            for (QAction* a : popup->actions())
+                opened += QLatin1Char('|') + a->text();
+            popup->close();
+        });
+        look.start(10);
+        press();
+        waitFor([&] { return !opened.isEmpty(); });
+        return opened;
+    };
+    fill((bars + "3D;NO\n").constData());
+    QWidget* view = viewport()->parentWidget();
+    view->setFocus();
+    const QString in2D = openedByShiftF10([&] { QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier); });
+    EXPECT_FALSE(in2D.isEmpty()) << "Shift+F10 opens a menu on the 2D chart";
+    fill(bars.constData());
+    QWindow* g = graph();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
+    g->requestActivate();
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == g; }));
+    EXPECT_EQ(openedByShiftF10([&] { QTest::keyClick(g, Qt::Key_F10, Qt::ShiftModifier); }), in2D);
+
+    // A drag with the right button turns the graph, as before, and opens nothing.
+    fill(bars.constData());
+    g = graph();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
+    QObject* camera = g->property("scene").value<QObject*>()->property("activeCamera").value<QObject*>();
+    ASSERT_NE(camera, nullptr);
+    const float turned = camera->property("xRotation").toFloat();
+    const QPoint from(g->width() / 2, g->height() / 2);
+    QTest::mousePress(g, Qt::RightButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(g, from + QPoint(step * 20, 0));
+    QTest::mouseRelease(g, Qt::RightButton, Qt::NoModifier, from + QPoint(100, 0));
+    EXPECT_TRUE(waitFor([&] { return camera->property("xRotation").toFloat() != turned; })) << "the graph turns";
+    EXPECT_EQ(control->openMenu(), nullptr) << "a drag opens no menu";
+
+    // The options chosen from the 3D view's menu take effect.
+    const struct
+    {
+        const char* name;
+        int entry;
+        std::function<bool(const s3ChartData&)> done;
+    } options[] = {
+        {"2D", 4672, [](const s3ChartData& d) { return d.threeD == 0; }},
+        {"horizontal", 4685, [](const s3ChartData& d) { return d.horizontal; }},
+    };
+    // The pane keeps what the clerk chose for the chart type: each option
+    // starts from the 3D bars again.
+    const s3ChartData in3D = control->data();
+    for (const auto& option : options) {
+        SCOPED_TRACE(option.name);
+        control->load(in3D);
+        QCoreApplication::processEvents();
+        QMenu* menu = rightClick("QtDataVisualization::Q3DBars", at);
+        ASSERT_NE(menu, nullptr);
+        pick(menu, 4677);
+        QMenu* chosen = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (chosen = control->openMenu()) != nullptr && chosen != menu; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(chosen));
+        if (&option == &options[0])
+            picture(QStringLiteral("chart-3d-menu-options"));
+        pick(chosen, option.entry);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(option.done(control->data()));
+        EXPECT_EQ(graph(), nullptr) << "the 2D chart shows";
+        EXPECT_TRUE(viewport()->isVisible());
+    }
     checkLeaksWhileTheEngineLives();
 }
