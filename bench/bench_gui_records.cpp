@@ -450,9 +450,15 @@ private:
     bool m_held = false;
 };
 
+// The widgets painted since the list was last cleared, each named by its
+// class, its name or its parent's, its size and the time of its paint event:
+// which ones a trip paints.
+std::vector<std::string> g_painted;
+
 struct Figures
 {
     std::vector<double> first, all, heap, paints;
+    std::vector<std::string> paintedBeforeFirstRows;
 };
 Figures g_client, g_plain;
 
@@ -488,6 +494,8 @@ public:
     double ms() const { return m_ms; }
     // The view's paints while the rows arrived.
     int paints() const { return m_paints; }
+    // The widgets painted from the start until the first rows' paint began.
+    const std::vector<std::string>& paintedBefore() const { return m_paintedBefore; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -495,8 +503,10 @@ protected:
         if (event->type() != QEvent::Paint)
             return false;
         ++m_paints;
-        if (m_ms == 0 && m_view->model() && m_view->model()->rowCount() > 0)
+        if (m_ms == 0 && m_view->model() && m_view->model()->rowCount() > 0) {
             m_ms = double(m_timer.nsecsElapsed()) / 1e6;
+            m_paintedBefore = g_painted;
+        }
         return false;
     }
 
@@ -505,6 +515,7 @@ private:
     const QElapsedTimer& m_timer;
     double m_ms = 0;
     int m_paints = 0;
+    std::vector<std::string> m_paintedBefore;
 };
 
 void BM_SelectionThroughTheClient(benchmark::State& state)
@@ -523,6 +534,7 @@ void BM_SelectionThroughTheClient(benchmark::State& state)
         const double heap = heapBytes();
         QElapsedTimer timer;
         FirstRowsShown shown(results->toTableQt() ? results->toTableQt()->view() : nullptr, timer);
+        g_painted.clear();
         timer.start();
         screen->startSearch(true);
         const bool done = waitUntil([&] { return !screen->isSearching() && results->rowCount() >= kCustomers; });
@@ -536,6 +548,7 @@ void BM_SelectionThroughTheClient(benchmark::State& state)
         g_client.all.push_back(all);
         g_client.heap.push_back((heapBytes() - heap) / 1e6);
         g_client.paints.push_back(shown.paints());
+        g_client.paintedBeforeFirstRows = shown.paintedBefore();
         state.SetIterationTime(all / 1000.0);
     }
     state.counters["first_ms"] = median(g_client.first);
@@ -572,6 +585,7 @@ void BM_SelectionPlainTableView(benchmark::State& state)
         QElapsedTimer timer;
         FirstRowsShown shown(view, timer);
         auto throttle = std::make_shared<PaintThrottle>(view);
+        g_painted.clear();
         timer.start();
         const bool ok = worker->run([&] {
             return client->searchAll([&](QVector<DSR>&& batch) {
@@ -603,6 +617,7 @@ void BM_SelectionPlainTableView(benchmark::State& state)
         g_plain.all.push_back(all);
         g_plain.heap.push_back((heapBytes() - heap) / 1e6);
         g_plain.paints.push_back(shown.paints());
+        g_plain.paintedBeforeFirstRows = shown.paintedBefore();
         state.SetIterationTime(all / 1000.0);
     }
     state.counters["first_ms"] = median(g_plain.first);
@@ -648,6 +663,8 @@ std::vector<double> g_changeClientCpu[kChangeCases], g_changeClientCpuWithReset[
 std::vector<double> g_changeClientPaint[kChangeCases], g_changePlainPaint[kChangeCases];
 std::vector<double> g_changeClientPasses[kChangeCases], g_changePlainPasses[kChangeCases];
 std::vector<double> g_changeClientWidgetPaints[kChangeCases], g_changePlainWidgetPaints[kChangeCases];
+// The widgets the last round trip painted, on each side.
+std::vector<std::string> g_changeClientPainted[kChangeCases], g_changePlainPainted[kChangeCases];
 // The client's socket thread alone, and the plain form's worker in its requests.
 std::vector<double> g_changeClientSocketCpu[kChangeCases], g_changePlainWorkerCpu[kChangeCases];
 
@@ -672,6 +689,19 @@ struct PaintClock
 };
 PaintClock g_paint;
 
+std::string describeWidget(QObject* object)
+{
+    std::string text = object->metaObject()->className();
+    QString name = object->objectName();
+    if (name.isEmpty() && object->parent() != nullptr)
+        name = object->parent()->objectName();
+    if (!name.isEmpty())
+        text += " " + name.toStdString();
+    if (auto* widget = qobject_cast<QWidget*>(object))
+        text += " " + std::to_string(widget->width()) + "x" + std::to_string(widget->height());
+    return text;
+}
+
 class PaintClockApplication : public QApplication
 {
 public:
@@ -682,16 +712,27 @@ public:
         if (type != QEvent::Paint && type != QEvent::UpdateRequest && type != QEvent::UpdateLater &&
             type != QEvent::Expose)
             return QApplication::notify(receiver, event);
+        const bool outermost = m_depth == 0;
+        double before = 0;
+        if (outermost) {
+            ++m_depth;
+            ++g_paint.passes;
+            before = threadCpuMs();
+        }
+        // A widget's paint event holds no other's: its time is its own.
+        const bool noted = type == QEvent::Paint && g_painted.size() < 64;
+        QElapsedTimer own;
         if (type == QEvent::Paint)
             ++g_paint.widgetPaints;
-        if (m_depth > 0)
-            return QApplication::notify(receiver, event);
-        ++m_depth;
-        ++g_paint.passes;
-        const double before = threadCpuMs();
+        if (noted)
+            own.start();
         const bool result = QApplication::notify(receiver, event);
-        g_paint.ms += threadCpuMs() - before;
-        --m_depth;
+        if (noted)
+            g_painted.push_back(describeWidget(receiver) + " " + std::to_string(own.nsecsElapsed() / 1000) + " us");
+        if (outermost) {
+            g_paint.ms += threadCpuMs() - before;
+            --m_depth;
+        }
         return result;
     }
 
@@ -793,6 +834,7 @@ void BM_FieldChangeThroughTheClient(benchmark::State& state)
             [&] {
                 socketAtKey = socketThreadsCpuMs();
                 paintAtKey = g_paint;
+                g_painted.clear();
                 mainAtKey = threadCpuMs();
             });
         const double mainAfter = threadCpuMs();
@@ -808,6 +850,7 @@ void BM_FieldChangeThroughTheClient(benchmark::State& state)
         g_changeClientPasses[state.range(0)].push_back(paintAfter.passes - paintAtKey.passes);
         g_changeClientWidgetPaints[state.range(0)].push_back(paintAfter.widgetPaints - paintAtKey.widgetPaints);
         g_changeClientCpuWithReset[state.range(0)].push_back(mainAfter - mainBefore + socketAfter - socketBefore);
+        g_changeClientPainted[state.range(0)] = g_painted;
         if (QWidget* next = QApplication::focusWidget())
             g_tabTarget[state.range(0)] = next->objectName().toStdString();
         g_changeClient[state.range(0)].push_back(ms);
@@ -973,6 +1016,7 @@ void BM_FieldChangePlainForm(benchmark::State& state)
             f.edit, c, n++, [&] { return f.applied > before || f.failed; },
             [&] {
                 paintAtKey = g_paint;
+                g_painted.clear();
                 mainAtKey = threadCpuMs();
                 workerAtKey = f.workerCpuMs;
             });
@@ -987,6 +1031,7 @@ void BM_FieldChangePlainForm(benchmark::State& state)
         g_changePlainWorkerCpu[state.range(0)].push_back(f.workerCpuMs - workerAtKey);
         g_changePlainPasses[state.range(0)].push_back(paintAfter.passes - paintAtKey.passes);
         g_changePlainWidgetPaints[state.range(0)].push_back(paintAfter.widgetPaints - paintAtKey.widgetPaints);
+        g_changePlainPainted[state.range(0)] = g_painted;
         g_changePlain[state.range(0)].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -1071,6 +1116,14 @@ int main(int argc, char** argv)
     if (!g_client.paints.empty() && !g_plain.paints.empty())
         std::printf("note: paints of the view while the rows arrived: client %.0f, plain %.0f\n",
                     median(g_client.paints), median(g_plain.paints));
+    for (const auto& [who, figures] : {std::make_pair("the client", &g_client), std::make_pair("the plain client", &g_plain)}) {
+        std::string list;
+        for (const std::string& w : figures->paintedBeforeFirstRows)
+            list += (list.empty() ? "" : ", ") + w;
+        if (!figures->first.empty())
+            std::printf("note: widgets %s painted in its last search before the first rows: %s\n", who,
+                        list.empty() ? "none" : list.c_str());
+    }
     // A round trip is short and the machine's noise shows in it: the spread too.
     auto spread = [](const char* who, const char* label, const std::vector<double>& v) {
         const SampleSummary s = summarize(v);
@@ -1139,6 +1192,16 @@ int main(int argc, char** argv)
                         median(ownPainting), median(ownPainting) / bare, median(plainTyping),
                         median(plainTyping) / bare);
         }
+        auto painted = [&](const char* who, const std::vector<std::string>& widgets) {
+            if (widgets.empty())
+                return;
+            std::string list;
+            for (const std::string& w : widgets)
+                list += (list.empty() ? "" : ", ") + w;
+            std::printf("note: widgets %s painted in its last round trip (%s): %s\n", who, kChanges[i].label, list.c_str());
+        };
+        painted("the client", g_changeClientPainted[i]);
+        painted("the plain form", g_changePlainPainted[i]);
         if (!g_changeClientCpuWithReset[i].empty() && !g_changeBareCpu[i].empty() && median(g_changeBareCpu[i]) > 0)
             std::printf("note: the same with the field's focus and text set again before the key (%s): min %.3f / "
                         "median %.3f ms, ratio of medians %.2fx\n",

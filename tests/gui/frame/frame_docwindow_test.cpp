@@ -5,6 +5,7 @@
 #include "frame_support.h"
 #include "generator_support.h"
 
+#include "frame/s3doctitlechanges.h"
 #include "frame/s3layoutsize.h"
 #include "frame/s3stash.h"
 #include "layout/s3griddata.h"
@@ -80,6 +81,16 @@ TEST(DocWindowTitle, PartsBusyMarkerAndSizeWarningMakeTheTitle)
         EXPECT_EQ(frame->windowTitle(), QString::fromUtf8(o.shown));
     }
     frame->setTitleDetail(s3String(" 4711"));
+    frame->setTitleSuffix(s3String(" (Ansicht)"));
+    // Each header update names the object again: the same suffix changes no
+    // title, a new one shows at once, also after the busy marker went.
+    const quint64 changes = s3DocWindowTitleChanges();
+    frame->setTitleSuffix(s3String(" (Ansicht)"));
+    EXPECT_EQ(s3DocWindowTitleChanges(), changes);
+    frame->stopEvents();
+    frame->startEvents(false);
+    frame->setTitleSuffix(s3String(" (Neu)"));
+    EXPECT_EQ(frame->windowTitle(), s3String("Kunde 4711 (Neu)"));
     frame->setTitleSuffix(s3String(" (Ansicht)"));
 
     struct Case

@@ -373,3 +373,51 @@ TEST_P(TabOrder, TabAndShiftTabWrapAroundTheWindowsTabStops)
     EXPECT_EQ(frame->newFocus(), a);
     delete frame;
 }
+
+TEST_P(TabOrder, TabSelectsTheWholeTextOfTheFieldItEnters)
+{
+    const Look look = GetParam();
+    if (look == Look::Native)
+        GTEST_SKIP() << "the native look's plain form fields keep the caret where it was when Tab enters them";
+    auto* screen = new RecordingModel;
+    s3DocWindow* frame = makeBoundFrame(look, screen);
+    FormWidgets form;
+    s3IWidget* a = form.field(look, frame, "A", QRect(10, 10, 150, 24));
+    s3IWidget* b = form.field(look, frame, "B", QRect(10, 40, 150, 24));
+    s3IWidget* c = form.field(look, frame, "C", QRect(10, 70, 150, 24));
+    a->setText(s3String("Keller"));
+    b->setText(s3String("Keller Bau"));
+    frame->invalidateDialogControl();
+    frame->initFocus();
+    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == a; }));
+
+    // Left with only its last letter selected, B is whole again when Tab
+    // comes back to it: what the clerk types replaces all of it.
+    frame->requestFocus(b, Qt::OtherFocusReason);
+    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == b; }));
+    QTest::keyClick(inputWidget(b), Qt::Key_End);
+    QTest::keyClick(inputWidget(b), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(inputWidget(b), Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == c; }));
+    QTest::keyClick(inputWidget(c), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == b; }));
+    QTest::keyClicks(inputWidget(b), QStringLiteral("x"));
+    EXPECT_EQ(b->text(), s3String("x"));
+
+    // Into an empty field and on into a full one, each takes the typing whole.
+    const struct
+    {
+        s3IWidget* to;
+        const char* typed;
+        const char* shown;
+    } steps[] = {{c, "y", "y"}, {a, "z", "z"}};
+    for (const auto& s : steps) {
+        s3IWidget* from = frame->newFocus();
+        SCOPED_TRACE(from->name().toStdString() + " -> " + s.to->name().toStdString());
+        QTest::keyClick(inputWidget(from), Qt::Key_Tab);
+        ASSERT_TRUE(waitFor([&] { return frame->newFocus() == s.to; }));
+        QTest::keyClicks(inputWidget(s.to), QString::fromUtf8(s.typed));
+        EXPECT_EQ(s.to->text(), s3String(s.shown));
+    }
+    delete frame;
+}

@@ -377,8 +377,6 @@ TEST_P(LargeSelection, ARunningSearchStopsAtTheButtonAndGoesOnWhenAsked)
     dbObjektwahlEventModel* screen = openSelection();
     ASSERT_NE(screen, nullptr);
     s3Table* results = screen->resultTable();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
-    ASSERT_TRUE(waitFor([&] { return screen->isSearching() && results->rowCount() >= 256; }));
     // One text serves the running search and the stopped one with more hits
     // to come: it says what holds in both, the hits so far and that more may follow.
     const QString hitsSoFar = s3GetMessageText(2455);
@@ -386,6 +384,11 @@ TEST_P(LargeSelection, ARunningSearchStopsAtTheButtonAndGoesOnWhenAsked)
     ASSERT_EQ(around.size(), 2) << qPrintable(hitsSoFar);
     const QRegularExpression running(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(around.at(0)) + QStringLiteral("[0-9]+") + QRegularExpression::escape(around.at(1))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
+    // The status line says the search runs from its start, before any row came.
+    ASSERT_TRUE(waitFor([&] { return screen->isSearching(); }));
+    EXPECT_TRUE(running.match(searchStatus(screen)).hasMatch()) << qPrintable(searchStatus(screen));
+    ASSERT_TRUE(waitFor([&] { return screen->isSearching() && results->rowCount() >= 256; }));
     const QString whileSearching = searchStatus(screen);
     EXPECT_TRUE(running.match(whileSearching).hasMatch()) << qPrintable(whileSearching);
     ASSERT_TRUE(click(screen, "FindStopSearch"))

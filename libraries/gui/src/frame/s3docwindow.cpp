@@ -323,6 +323,9 @@ void s3DocWindow::setTitleDetail(const s3String& detail)
 
 void s3DocWindow::setTitleSuffix(const s3String& suffix)
 {
+    // Each header update names its object again: the same suffix changes nothing.
+    if (suffix == m_title3)
+        return;
     m_title3 = suffix;
     updateWindowTitle();
 }

@@ -162,18 +162,22 @@ void dbObjektwahlEventModel::startSearch(bool all)
 void dbObjektwahlEventModel::sendFillTab2(int count)
 {
     const int size = count >= 1 && count <= 255 ? count : kMaxPortion;
-    if (!m_searching) {
+    const bool starting = !m_searching;
+    if (starting) {
         if (resultRowsPresent() && !m_moreAvailable)
             return;
         m_requestedRows = count;
         m_searching = true;
         m_stopRequested = false;
-        updateSearchStatus(false);
         updateButtons(true, false, false, false);
         stopEvents();
     }
     const bool first = m_results.isEmpty();
     sendPortionRequest(size, first, first ? QByteArray() : m_results.lastDbKey());
+    // The status line says the search runs once the request is on its way:
+    // its text, colours and icon would otherwise hold the request back.
+    if (starting)
+        updateSearchStatus(false);
 }
 
 void dbObjektwahlEventModel::sendPortionRequest(int size, bool first, const QByteArray& after)

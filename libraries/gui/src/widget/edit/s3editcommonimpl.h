@@ -104,6 +104,16 @@ s3String s3EditCommon<T>::text() const
 template <class T>
 void s3EditCommon<T>::selectAll()
 {
+    // A Tab into the field selects it in Qt's focus-in already: selecting it
+    // again would move the cursor, query the input method and repaint for nothing.
+    if constexpr (std::is_base_of_v<QLineEdit, T>) {
+        const int length = T::displayText().size();
+        const bool allSelected = length == 0 ? !T::hasSelectedText() && T::cursorPosition() == 0
+                                             : T::selectionStart() == 0 && T::selectionLength() == length &&
+                                                   T::cursorPosition() == length;
+        if (allSelected)
+            return;
+    }
     T::selectAll();
 }
 
