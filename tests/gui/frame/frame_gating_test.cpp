@@ -378,7 +378,7 @@ TEST_P(TabOrder, TabSelectsTheWholeTextOfTheFieldItEnters)
 {
     const Look look = GetParam();
     if (look == Look::Native)
-        GTEST_SKIP() << "the native look's plain form fields keep the caret where it was when Tab enters them";
+        GTEST_SKIP() << "the test's native fields have a plain handler, not the entry fields' one that selects on Tab";
     auto* screen = new RecordingModel;
     s3DocWindow* frame = makeBoundFrame(look, screen);
     FormWidgets form;
