@@ -415,20 +415,31 @@ QVariant s3TableModel::headerData(int section, Qt::Orientation orientation, int 
 
 // Every cell of a fill passes here: in line, no call, the column's next
 // entries fetched ahead.
-inline bool s3TableModel::storeText(int row, int column, const QString& text)
+Q_ALWAYS_INLINE bool s3TableModel::storeText(int row, int column, const QString& text)
 {
-    QString* texts = m_data[size_t(column)].texts.data();
+    Column& col = m_data[size_t(column)];
+    QString* texts = col.texts.data();
     const int at = slot(row);
     if (at + 16 < m_length)
         __builtin_prefetch(texts + at + 16, 1);
     QString& cell = texts[at];
-    if (sameText(cell, text))
+    // A row the view has not heard of yet is painted when it comes: whether
+    // its cell changes matters to nobody.
+    if (row < m_announced && sameText(cell, text))
         return false;
     // Lists repeat a column's value from row to row (currencies, states):
-    // such a value shares the row above's string.
+    // such a value shares the row above's string. A column whose values have
+    // not repeated for a while (numbers, names) looks only every 16th row,
+    // until one repeats again.
     const QString* stored = &text;
-    if (row > 0 && sameText(texts[slot(row - 1)], text))
-        stored = &texts[slot(row - 1)];
+    if (row > 0 && (col.repeatCredit > 0 || (row & 15) == 0)) {
+        if (sameText(texts[slot(row - 1)], text)) {
+            stored = &texts[slot(row - 1)];
+            col.repeatCredit = kRepeatCredit;
+        } else if (col.repeatCredit > 0) {
+            --col.repeatCredit;
+        }
+    }
     // A copy and a move: both in line, unlike the copy assignment.
     cell = QString(*stored);
     return true;
@@ -481,26 +492,42 @@ void s3TableModel::traceRefused(const s3WidgetDataItem& item, const char* reason
                                       s3FormatKeyValue("columnCount", int(m_data.size())));
 }
 
+// Everything the short way calls is compiled into it (the string's copy and
+// release too), the long way stays out of it.
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
 void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
 {
     const int row = item.row();
     const int column = item.column();
-    const bool custom = m_table->colourSet().useCustomColor();
-    // The usual value, a cell's text alone (its colours kept, no tip, choices
-    // or mandatory flag, no cell of the column with attributes), takes the
-    // short way: the text stored, the cell painted when it shows.
-    if (column >= 0 && column < int(m_data.size()) && row >= 0 && row <= m_rowCount &&
-        (!custom || (item.keepsTextColor() && item.keepsBkgndColor())) && !item.isMandatory() &&
-        m_mandatory.count() == 0 && item.tipText().isEmpty() && item.columnValues().isEmpty() &&
-        m_data[size_t(column)].attributes.isEmpty()) {
-        if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
+    // The usual value, a cell's text alone on one line within the column's
+    // length (its colours kept, no tip, choices or mandatory flag, no cell of
+    // the column with attributes), takes the short way: the text stored, the
+    // cell painted when it shows. It is checked and stored in line; all else
+    // goes the long way.
+    if (uint(column) < uint(m_data.size()) && uint(row) <= uint(m_rowCount) && !item.valueHasLineEnds() &&
+        !item.isMandatory() && m_mandatory.count() == 0 && item.tipText().isEmpty() && item.columnValues().isEmpty() &&
+        m_data[size_t(column)].attributes.isEmpty() &&
+        (!m_table->colourSet().useCustomColor() || (item.keepsTextColor() && item.keepsBkgndColor()))) {
+        const s3TableColumn* d = description(column);
+        const QString& text = item.value();
+        if (d && (d->isCheckBox() || (d->maxChar() >= 1 && text.size() <= d->maxChar()))) {
+            if (row == m_rowCount && !appendRowForValue())
+                return;
+            if (storeText(row, column, text) && row < m_announced)
+                repaintCell(row, column);
             return;
-        const bool changed = item.valueHasLineEnds() ? storeCellText(row, column, item.singleLineValue())
-                                                     : storeCellText(row, column, item.value());
-        if (changed && row < m_announced)
-            repaintCell(row, column);
-        return;
+        }
     }
+    setWidgetDataTheLongWay(item);
+}
+
+Q_NEVER_INLINE void s3TableModel::setWidgetDataTheLongWay(const s3WidgetDataItem& item)
+{
+    const int row = item.row();
+    const int column = item.column();
+    const bool custom = m_table->colourSet().useCustomColor();
     if (column < -1 || column >= int(m_data.size())) {
         traceRefused(item, "column outside the table");
         return;
@@ -717,6 +744,19 @@ bool s3TableModel::insertRow(int row, const s3String& labelText)
     return true;
 }
 
+// While a server's rows arrive, each value past the last row appends one: with
+// spare room at the end and the row count not on show, the row is only
+// counted here; the view hears of the rows once the fill is over.
+Q_ALWAYS_INLINE bool s3TableModel::appendRowForValue()
+{
+    if (m_rowCount < m_length && m_slots.isEmpty() && !m_table->showsRowCount()) {
+        ++m_rowCount;
+        announceLater();
+        return true;
+    }
+    return m_table->insertRow(-1, s3String());
+}
+
 void s3TableModel::appendRows(int count)
 {
     if (count <= 0)
@@ -725,7 +765,7 @@ void s3TableModel::appendRows(int count)
     announceLater();
 }
 
-void s3TableModel::announceLater()
+Q_NEVER_INLINE void s3TableModel::announceLater()
 {
     m_announcement.post(this, [this] { announceHeldRows(); });
 }
@@ -895,7 +935,7 @@ void s3TableModel::setRedraw(bool on)
     }
 }
 
-void s3TableModel::repaintCell(int row, int column)
+Q_NEVER_INLINE void s3TableModel::repaintCell(int row, int column)
 {
     // Rows off the screen are painted when they come into view; while
     // painting is off, a cell on the screen owes one repaint for all.

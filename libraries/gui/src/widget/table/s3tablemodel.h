@@ -125,6 +125,8 @@ public:
 private:
     // Rows appended are told to the view once the fill in hand is over.
     void announceLater();
+    // The row a value past the last row asks for, appended at the end.
+    bool appendRowForValue();
     struct CellAttributes
     {
         QColor textColour;
@@ -138,6 +140,8 @@ private:
         QColor textColour;
         QColor backgroundColour;
     };
+    // Rows a column keeps comparing with the row above after its last repeat.
+    static constexpr int kRepeatCredit = 32;
     struct Column
     {
         QVector<QString> texts;
@@ -145,10 +149,14 @@ private:
         // Index + 1 into the cell attributes, 0 for none; empty until the
         // column's first cell gets attributes.
         QVector<quint32> attributes;
+        // Rows still compared with the row above while none repeats it.
+        int repeatCredit = kRepeatCredit;
     };
     enum RowFlag : quint8 { Marked = 1 };
 
     void traceRefused(const s3WidgetDataItem& item, const char* reason) const;
+    // Every value but a plain cell text that fits.
+    void setWidgetDataTheLongWay(const s3WidgetDataItem& item);
     const CellAttributes* cellAttributes(int row, int column) const;
     CellAttributes& cellAttributesForWrite(int row, int column);
     const RowAttributes* rowAttributes(int row) const;
