@@ -753,6 +753,17 @@ TEST_P(TableRules, RowsMoveAndReorderAsTheServerAsksAndABadOrderIsRefusedWhole)
     send(40, Article, QStringLiteral("neu"));
     EXPECT_EQ(text(40, Article), s3String("neu"));
     EXPECT_EQ(text(39, Article), s3String("Artikel 39"));
+    // A cell opened in one column stays open with its row as rows come and
+    // go; the cells of the columns with none opened stay protected.
+    table->setCellReadOnly(s3TableCell(table, 10, Quantity), false);
+    table->insertRow(5, s3String());
+    table->removeRows(0, 3);
+    QStringList open;
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (const int c : {int(Article), int(Quantity), int(Pin)})
+            if (!table->isCellReadOnly(s3TableCell(table, r, c)))
+                open << QStringLiteral("%1,%2").arg(r).arg(c);
+    EXPECT_EQ(open, QStringList{QStringLiteral("8,1")});
     table->removeRows(0, -1);
     EXPECT_EQ(table->rowCount(), 0);
     EXPECT_TRUE(contract.failures().isEmpty()) << contract.failures().join(QLatin1Char('\n')).toStdString();

@@ -111,10 +111,8 @@ void s3TableModel::columnsChanged()
     const int first = int(m_data.size());
     beginInsertColumns(QModelIndex(), first, int(count) - 1);
     m_data.resize(count);
-    for (size_t c = size_t(first); c < count; ++c) {
+    for (size_t c = size_t(first); c < count; ++c)
         m_data[c].texts.resize(m_length);
-        m_data[c].flags.fill(Protected, m_length);
-    }
     endInsertColumns();
 }
 
@@ -188,6 +186,15 @@ void s3TableModel::releaseCellAttributes(int row, int column)
     }
 }
 
+quint8& s3TableModel::cellFlagsForWrite(int row, int column)
+{
+    // Once a cell of a column is opened or mandatory its flags cover every row.
+    QVector<quint8>& flags = m_data[size_t(column)].flags;
+    if (flags.isEmpty())
+        flags.fill(Protected, m_length);
+    return flags[slot(row)];
+}
+
 const s3TableModel::RowAttributes* s3TableModel::rowAttributes(int row) const
 {
     if (row < 0 || row >= m_rowAttributes.size())
@@ -254,14 +261,16 @@ bool s3TableModel::isCellProtected(int row, int column) const
 {
     if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
         return true;
-    return m_data[size_t(column)].flags[slot(row)] & Protected;
+    const QVector<quint8>& flags = m_data[size_t(column)].flags;
+    return flags.isEmpty() || (flags[slot(row)] & Protected);
 }
 
 bool s3TableModel::isCellMandatory(int row, int column) const
 {
     if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
         return true;
-    return m_data[size_t(column)].flags[slot(row)] & Mandatory;
+    const QVector<quint8>& flags = m_data[size_t(column)].flags;
+    return !flags.isEmpty() && (flags[slot(row)] & Mandatory);
 }
 
 Qt::ItemFlags s3TableModel::flags(const QModelIndex& index) const
@@ -590,9 +599,9 @@ Q_NEVER_INLINE void s3TableModel::setWidgetDataTheLongWay(const s3WidgetDataItem
     // No cell is mandatory while the count is 0: nothing to clear then.
     const s3TableColumn* d = (item.isMandatory() || m_mandatory.count() > 0) ? description(column) : nullptr;
     if (d && d->isTextEditable()) {
-        quint8& flags = m_data[size_t(column)].flags[slot(row)];
         const bool mandatory = item.isMandatory();
-        if (bool(flags & Mandatory) != mandatory) {
+        if (isCellMandatory(row, column) != mandatory) {
+            quint8& flags = cellFlagsForWrite(row, column);
             flags = mandatory ? quint8(flags | Mandatory) : quint8(flags & ~Mandatory);
             changed = true;
             if (mandatory)
@@ -621,9 +630,9 @@ void s3TableModel::setCellProtected(const s3TableCell& cell, bool on)
 {
     if (!isRowIndexValid(cell.row()) || cell.column() < 0 || size_t(cell.column()) >= m_data.size())
         return;
-    quint8& flags = m_data[size_t(cell.column())].flags[slot(cell.row())];
-    if (bool(flags & Protected) == on)
+    if (isCellProtected(cell.row(), cell.column()) == on)
         return;
+    quint8& flags = cellFlagsForWrite(cell.row(), cell.column());
     flags = on ? quint8(flags | Protected) : quint8(flags & ~Protected);
     repaintCell(cell.row(), cell.column());
 }
@@ -670,7 +679,8 @@ void s3TableModel::insertDataRows(int at, int count)
             // Empty strings need no copying: they are made in place.
             col.texts.reserve(length);
             col.texts.resize(length);
-            grow(col.flags, quint8(Protected));
+            if (!col.flags.isEmpty())
+                grow(col.flags, quint8(Protected));
             if (!col.attributes.isEmpty())
                 grow(col.attributes, quint32(0));
         }
@@ -683,7 +693,8 @@ void s3TableModel::insertDataRows(int at, int count)
     }
     for (Column& col : m_data) {
         col.texts.insert(at, count, QString());
-        col.flags.insert(at, count, Protected);
+        if (!col.flags.isEmpty())
+            col.flags.insert(at, count, Protected);
         if (!col.attributes.isEmpty())
             col.attributes.insert(at, count, 0);
     }
@@ -702,7 +713,8 @@ void s3TableModel::eraseDataRows(int first, int count)
         for (int r = first; r < first + count && !col.attributes.isEmpty(); ++r)
             releaseCellAttributes(r, int(c));
         col.texts.remove(first, count);
-        col.flags.remove(first, count);
+        if (!col.flags.isEmpty())
+            col.flags.remove(first, count);
         if (!col.attributes.isEmpty())
             col.attributes.remove(first, count);
     }
@@ -717,7 +729,7 @@ int s3TableModel::countMandatory(int first, int count) const
 {
     int mandatory = 0;
     for (const Column& col : m_data)
-        for (int r = first; r < first + count; ++r)
+        for (int r = first; r < first + count && !col.flags.isEmpty(); ++r)
             if (col.flags[slot(r)] & Mandatory)
                 ++mandatory;
     return mandatory;
@@ -831,7 +843,8 @@ void s3TableModel::swapRows(int a, int b)
     }
     for (Column& col : m_data) {
         std::swap(col.texts[a], col.texts[b]);
-        std::swap(col.flags[a], col.flags[b]);
+        if (!col.flags.isEmpty())
+            std::swap(col.flags[a], col.flags[b]);
         if (!col.attributes.isEmpty())
             std::swap(col.attributes[a], col.attributes[b]);
     }

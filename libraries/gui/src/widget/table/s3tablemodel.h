@@ -2,7 +2,8 @@
 
 // The item model of the Qt-look table. It holds the cells column by column:
 // per column one array of texts (equal texts of neighbouring rows share one
-// string) and one array of flag bytes; colours, tips and choice lists are kept
+// string) and, once a cell of the column is opened or mandatory, one array
+// of flag bytes; colours, tips and choice lists are kept
 // apart and only for the cells that have them. Nothing is computed for rows
 // that are not on the screen. Rows appended at the end reach the view in runs
 // (announceHeldRows), so that filling a large table is one insertion for the
@@ -145,6 +146,8 @@ private:
     struct Column
     {
         QVector<QString> texts;
+        // Empty while every cell of the column is protected and not
+        // mandatory (the cells the server fills); else one entry per row.
         QVector<quint8> flags;
         // Index + 1 into the cell attributes, 0 for none; empty until the
         // column's first cell gets attributes.
@@ -162,6 +165,7 @@ private:
     const RowAttributes* rowAttributes(int row) const;
     RowAttributes& rowAttributesForWrite(int row);
     void releaseCellAttributes(int row, int column);
+    quint8& cellFlagsForWrite(int row, int column);
     bool storeCellText(int row, int column, const QString& text);
     bool storeText(int row, int column, const QString& text);
     void repaintCell(int row, int column);
