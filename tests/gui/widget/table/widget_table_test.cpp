@@ -753,6 +753,17 @@ TEST_P(TableRules, RowsMoveAndReorderAsTheServerAsksAndABadOrderIsRefusedWhole)
     send(40, Article, QStringLiteral("neu"));
     EXPECT_EQ(text(40, Article), s3String("neu"));
     EXPECT_EQ(text(39, Article), s3String("Artikel 39"));
+    // A cell opened in one column stays open with its row as rows come and
+    // go; the cells of the columns with none opened stay protected.
+    table->setCellReadOnly(s3TableCell(table, 10, Quantity), false);
+    table->insertRow(5, s3String());
+    table->removeRows(0, 3);
+    QStringList open;
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (const int c : {int(Article), int(Quantity), int(Pin)})
+            if (!table->isCellReadOnly(s3TableCell(table, r, c)))
+                open << QStringLiteral("%1,%2").arg(r).arg(c);
+    EXPECT_EQ(open, QStringList{QStringLiteral("8,1")});
     table->removeRows(0, -1);
     EXPECT_EQ(table->rowCount(), 0);
     EXPECT_TRUE(contract.failures().isEmpty()) << contract.failures().join(QLatin1Char('\n')).toStdString();
@@ -834,6 +845,53 @@ TEST_P(TableRules, ARowNumberPastTheEndBringsTheEmptyRowsBeforeItAtOnce)
     }
     EXPECT_TRUE(contract.failures().isEmpty()) << contract.failures().join(QLatin1Char('\n')).toStdString();
     screenshot(frame, GetParam() == Look::Native ? "table_gap.native.png" : "table_gap.qt.png");
+}
+
+// A server's rows arrive value by value, each past the last row adding one:
+// every value lands where it was sent, the last of a cell sent twice before
+// the view hears of its row included. The Qt look keeps a value that repeats
+// the row above as the row above's string; a column whose values have not
+// repeated for a while looks only now and then, so that only the first rows
+// of a run that follows many different values keep strings of their own.
+TEST_P(TableRules, RowsArrivingValueByValueLandWhereSentAndRepeatsShareTheRowAbove)
+{
+    constexpr int kDistinct = 100;
+    constexpr int kRows = 200;
+    const auto article = [](int row) {
+        return row < kDistinct ? QStringLiteral("Artikel %1").arg(row) : QStringLiteral("Scheibe");
+    };
+    for (int r = 0; r < kRows; ++r) {
+        // Each value a fresh string, as the server's records become them.
+        if (r % 3 == 0)
+            send(r, Article, QStringLiteral("vorher %1").arg(r));
+        send(r, Article, article(r));
+        send(r, Quantity, QString(QLatin1Char('1')));
+        send(r, Pin, QString::number(r * 7));
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(table->rowCount(), kRows);
+    for (int r = 0; r < kRows; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(text(r, Article), s3String(article(r)));
+        EXPECT_EQ(text(r, Quantity), s3String("1"));
+        EXPECT_EQ(text(r, Pin), s3String::number(r * 7));
+    }
+    if (!view())
+        return;
+    int ownQuantities = 0;
+    int ownArticles = 0;
+    for (int r = 1; r < kRows; ++r) {
+        ownQuantities += !text(r, Quantity).isSharedWith(text(r - 1, Quantity));
+        if (r > kDistinct)
+            ownArticles += !text(r, Article).isSharedWith(text(r - 1, Article));
+    }
+    EXPECT_EQ(ownQuantities, 0) << "a column that repeats from its first row on";
+    EXPECT_LE(ownArticles, 16) << "a run after " << kDistinct << " different values";
+    // A shared text is the cell's own to change.
+    send(150, Article, QStringLiteral("Mutter"));
+    EXPECT_EQ(text(150, Article), s3String("Mutter"));
+    EXPECT_EQ(text(149, Article), s3String("Scheibe"));
+    EXPECT_EQ(text(151, Article), s3String("Scheibe"));
 }
 
 // A text wider than its cell ends in "…" in both looks: the last ink at the

@@ -228,6 +228,7 @@ public:
     bool applyRowOrderSteps(const QVector<int>& rows);
     void makeRowVisible(int rowIndex);
     void setShowRowCount(bool on);
+    bool showsRowCount() const { return m_showRowCount; }
     // Shows the row count in the window's status line when the table is set to.
     virtual void updateRowCountDisplay();
 

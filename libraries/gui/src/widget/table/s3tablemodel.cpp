@@ -111,10 +111,8 @@ void s3TableModel::columnsChanged()
     const int first = int(m_data.size());
     beginInsertColumns(QModelIndex(), first, int(count) - 1);
     m_data.resize(count);
-    for (size_t c = size_t(first); c < count; ++c) {
+    for (size_t c = size_t(first); c < count; ++c)
         m_data[c].texts.resize(m_length);
-        m_data[c].flags.fill(Protected, m_length);
-    }
     endInsertColumns();
 }
 
@@ -188,6 +186,15 @@ void s3TableModel::releaseCellAttributes(int row, int column)
     }
 }
 
+quint8& s3TableModel::cellFlagsForWrite(int row, int column)
+{
+    // Once a cell of a column is opened or mandatory its flags cover every row.
+    QVector<quint8>& flags = m_data[size_t(column)].flags;
+    if (flags.isEmpty())
+        flags.fill(Protected, m_length);
+    return flags[slot(row)];
+}
+
 const s3TableModel::RowAttributes* s3TableModel::rowAttributes(int row) const
 {
     if (row < 0 || row >= m_rowAttributes.size())
@@ -254,14 +261,16 @@ bool s3TableModel::isCellProtected(int row, int column) const
 {
     if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
         return true;
-    return m_data[size_t(column)].flags[slot(row)] & Protected;
+    const QVector<quint8>& flags = m_data[size_t(column)].flags;
+    return flags.isEmpty() || (flags[slot(row)] & Protected);
 }
 
 bool s3TableModel::isCellMandatory(int row, int column) const
 {
     if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
         return true;
-    return m_data[size_t(column)].flags[slot(row)] & Mandatory;
+    const QVector<quint8>& flags = m_data[size_t(column)].flags;
+    return !flags.isEmpty() && (flags[slot(row)] & Mandatory);
 }
 
 Qt::ItemFlags s3TableModel::flags(const QModelIndex& index) const
@@ -415,20 +424,31 @@ QVariant s3TableModel::headerData(int section, Qt::Orientation orientation, int 
 
 // Every cell of a fill passes here: in line, no call, the column's next
 // entries fetched ahead.
-inline bool s3TableModel::storeText(int row, int column, const QString& text)
+Q_ALWAYS_INLINE bool s3TableModel::storeText(int row, int column, const QString& text)
 {
-    QString* texts = m_data[size_t(column)].texts.data();
+    Column& col = m_data[size_t(column)];
+    QString* texts = col.texts.data();
     const int at = slot(row);
     if (at + 16 < m_length)
         __builtin_prefetch(texts + at + 16, 1);
     QString& cell = texts[at];
-    if (sameText(cell, text))
+    // A row the view has not heard of yet is painted when it comes: whether
+    // its cell changes matters to nobody.
+    if (row < m_announced && sameText(cell, text))
         return false;
     // Lists repeat a column's value from row to row (currencies, states):
-    // such a value shares the row above's string.
+    // such a value shares the row above's string. A column whose values have
+    // not repeated for a while (numbers, names) looks only every 16th row,
+    // until one repeats again.
     const QString* stored = &text;
-    if (row > 0 && sameText(texts[slot(row - 1)], text))
-        stored = &texts[slot(row - 1)];
+    if (row > 0 && (col.repeatCredit > 0 || (row & 15) == 0)) {
+        if (sameText(texts[slot(row - 1)], text)) {
+            stored = &texts[slot(row - 1)];
+            col.repeatCredit = kRepeatCredit;
+        } else if (col.repeatCredit > 0) {
+            --col.repeatCredit;
+        }
+    }
     // A copy and a move: both in line, unlike the copy assignment.
     cell = QString(*stored);
     return true;
@@ -481,26 +501,42 @@ void s3TableModel::traceRefused(const s3WidgetDataItem& item, const char* reason
                                       s3FormatKeyValue("columnCount", int(m_data.size())));
 }
 
+// Everything the short way calls is compiled into it (the string's copy and
+// release too), the long way stays out of it.
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
 void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
 {
     const int row = item.row();
     const int column = item.column();
-    const bool custom = m_table->colourSet().useCustomColor();
-    // The usual value, a cell's text alone (its colours kept, no tip, choices
-    // or mandatory flag, no cell of the column with attributes), takes the
-    // short way: the text stored, the cell painted when it shows.
-    if (column >= 0 && column < int(m_data.size()) && row >= 0 && row <= m_rowCount &&
-        (!custom || (item.keepsTextColor() && item.keepsBkgndColor())) && !item.isMandatory() &&
-        m_mandatory.count() == 0 && item.tipText().isEmpty() && item.columnValues().isEmpty() &&
-        m_data[size_t(column)].attributes.isEmpty()) {
-        if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
+    // The usual value, a cell's text alone on one line within the column's
+    // length (its colours kept, no tip, choices or mandatory flag, no cell of
+    // the column with attributes), takes the short way: the text stored, the
+    // cell painted when it shows. It is checked and stored in line; all else
+    // goes the long way.
+    if (uint(column) < uint(m_data.size()) && uint(row) <= uint(m_rowCount) && !item.valueHasLineEnds() &&
+        !item.isMandatory() && m_mandatory.count() == 0 && item.tipText().isEmpty() && item.columnValues().isEmpty() &&
+        m_data[size_t(column)].attributes.isEmpty() &&
+        (!m_table->colourSet().useCustomColor() || (item.keepsTextColor() && item.keepsBkgndColor()))) {
+        const s3TableColumn* d = description(column);
+        const QString& text = item.value();
+        if (d && (d->isCheckBox() || (d->maxChar() >= 1 && text.size() <= d->maxChar()))) {
+            if (row == m_rowCount && !appendRowForValue())
+                return;
+            if (storeText(row, column, text) && row < m_announced)
+                repaintCell(row, column);
             return;
-        const bool changed = item.valueHasLineEnds() ? storeCellText(row, column, item.singleLineValue())
-                                                     : storeCellText(row, column, item.value());
-        if (changed && row < m_announced)
-            repaintCell(row, column);
-        return;
+        }
     }
+    setWidgetDataTheLongWay(item);
+}
+
+Q_NEVER_INLINE void s3TableModel::setWidgetDataTheLongWay(const s3WidgetDataItem& item)
+{
+    const int row = item.row();
+    const int column = item.column();
+    const bool custom = m_table->colourSet().useCustomColor();
     if (column < -1 || column >= int(m_data.size())) {
         traceRefused(item, "column outside the table");
         return;
@@ -563,9 +599,9 @@ void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
     // No cell is mandatory while the count is 0: nothing to clear then.
     const s3TableColumn* d = (item.isMandatory() || m_mandatory.count() > 0) ? description(column) : nullptr;
     if (d && d->isTextEditable()) {
-        quint8& flags = m_data[size_t(column)].flags[slot(row)];
         const bool mandatory = item.isMandatory();
-        if (bool(flags & Mandatory) != mandatory) {
+        if (isCellMandatory(row, column) != mandatory) {
+            quint8& flags = cellFlagsForWrite(row, column);
             flags = mandatory ? quint8(flags | Mandatory) : quint8(flags & ~Mandatory);
             changed = true;
             if (mandatory)
@@ -594,9 +630,9 @@ void s3TableModel::setCellProtected(const s3TableCell& cell, bool on)
 {
     if (!isRowIndexValid(cell.row()) || cell.column() < 0 || size_t(cell.column()) >= m_data.size())
         return;
-    quint8& flags = m_data[size_t(cell.column())].flags[slot(cell.row())];
-    if (bool(flags & Protected) == on)
+    if (isCellProtected(cell.row(), cell.column()) == on)
         return;
+    quint8& flags = cellFlagsForWrite(cell.row(), cell.column());
     flags = on ? quint8(flags | Protected) : quint8(flags & ~Protected);
     repaintCell(cell.row(), cell.column());
 }
@@ -643,7 +679,8 @@ void s3TableModel::insertDataRows(int at, int count)
             // Empty strings need no copying: they are made in place.
             col.texts.reserve(length);
             col.texts.resize(length);
-            grow(col.flags, quint8(Protected));
+            if (!col.flags.isEmpty())
+                grow(col.flags, quint8(Protected));
             if (!col.attributes.isEmpty())
                 grow(col.attributes, quint32(0));
         }
@@ -656,7 +693,8 @@ void s3TableModel::insertDataRows(int at, int count)
     }
     for (Column& col : m_data) {
         col.texts.insert(at, count, QString());
-        col.flags.insert(at, count, Protected);
+        if (!col.flags.isEmpty())
+            col.flags.insert(at, count, Protected);
         if (!col.attributes.isEmpty())
             col.attributes.insert(at, count, 0);
     }
@@ -675,7 +713,8 @@ void s3TableModel::eraseDataRows(int first, int count)
         for (int r = first; r < first + count && !col.attributes.isEmpty(); ++r)
             releaseCellAttributes(r, int(c));
         col.texts.remove(first, count);
-        col.flags.remove(first, count);
+        if (!col.flags.isEmpty())
+            col.flags.remove(first, count);
         if (!col.attributes.isEmpty())
             col.attributes.remove(first, count);
     }
@@ -690,7 +729,7 @@ int s3TableModel::countMandatory(int first, int count) const
 {
     int mandatory = 0;
     for (const Column& col : m_data)
-        for (int r = first; r < first + count; ++r)
+        for (int r = first; r < first + count && !col.flags.isEmpty(); ++r)
             if (col.flags[slot(r)] & Mandatory)
                 ++mandatory;
     return mandatory;
@@ -717,6 +756,19 @@ bool s3TableModel::insertRow(int row, const s3String& labelText)
     return true;
 }
 
+// While a server's rows arrive, each value past the last row appends one: with
+// spare room at the end and the row count not on show, the row is only
+// counted here; the view hears of the rows once the fill is over.
+Q_ALWAYS_INLINE bool s3TableModel::appendRowForValue()
+{
+    if (m_rowCount < m_length && m_slots.isEmpty() && !m_table->showsRowCount()) {
+        ++m_rowCount;
+        announceLater();
+        return true;
+    }
+    return m_table->insertRow(-1, s3String());
+}
+
 void s3TableModel::appendRows(int count)
 {
     if (count <= 0)
@@ -725,7 +777,7 @@ void s3TableModel::appendRows(int count)
     announceLater();
 }
 
-void s3TableModel::announceLater()
+Q_NEVER_INLINE void s3TableModel::announceLater()
 {
     m_announcement.post(this, [this] { announceHeldRows(); });
 }
@@ -791,7 +843,8 @@ void s3TableModel::swapRows(int a, int b)
     }
     for (Column& col : m_data) {
         std::swap(col.texts[a], col.texts[b]);
-        std::swap(col.flags[a], col.flags[b]);
+        if (!col.flags.isEmpty())
+            std::swap(col.flags[a], col.flags[b]);
         if (!col.attributes.isEmpty())
             std::swap(col.attributes[a], col.attributes[b]);
     }
@@ -895,7 +948,7 @@ void s3TableModel::setRedraw(bool on)
     }
 }
 
-void s3TableModel::repaintCell(int row, int column)
+Q_NEVER_INLINE void s3TableModel::repaintCell(int row, int column)
 {
     // Rows off the screen are painted when they come into view; while
     // painting is off, a cell on the screen owes one repaint for all.

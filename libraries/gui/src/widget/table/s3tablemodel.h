@@ -2,7 +2,8 @@
 
 // The item model of the Qt-look table. It holds the cells column by column:
 // per column one array of texts (equal texts of neighbouring rows share one
-// string) and one array of flag bytes; colours, tips and choice lists are kept
+// string) and, once a cell of the column is opened or mandatory, one array
+// of flag bytes; colours, tips and choice lists are kept
 // apart and only for the cells that have them. Nothing is computed for rows
 // that are not on the screen. Rows appended at the end reach the view in runs
 // (announceHeldRows), so that filling a large table is one insertion for the
@@ -125,6 +126,8 @@ public:
 private:
     // Rows appended are told to the view once the fill in hand is over.
     void announceLater();
+    // The row a value past the last row asks for, appended at the end.
+    bool appendRowForValue();
     struct CellAttributes
     {
         QColor textColour;
@@ -138,22 +141,31 @@ private:
         QColor textColour;
         QColor backgroundColour;
     };
+    // Rows a column keeps comparing with the row above after its last repeat.
+    static constexpr int kRepeatCredit = 32;
     struct Column
     {
         QVector<QString> texts;
+        // Empty while every cell of the column is protected and not
+        // mandatory (the cells the server fills); else one entry per row.
         QVector<quint8> flags;
         // Index + 1 into the cell attributes, 0 for none; empty until the
         // column's first cell gets attributes.
         QVector<quint32> attributes;
+        // Rows still compared with the row above while none repeats it.
+        int repeatCredit = kRepeatCredit;
     };
     enum RowFlag : quint8 { Marked = 1 };
 
     void traceRefused(const s3WidgetDataItem& item, const char* reason) const;
+    // Every value but a plain cell text that fits.
+    void setWidgetDataTheLongWay(const s3WidgetDataItem& item);
     const CellAttributes* cellAttributes(int row, int column) const;
     CellAttributes& cellAttributesForWrite(int row, int column);
     const RowAttributes* rowAttributes(int row) const;
     RowAttributes& rowAttributesForWrite(int row);
     void releaseCellAttributes(int row, int column);
+    quint8& cellFlagsForWrite(int row, int column);
     bool storeCellText(int row, int column, const QString& text);
     bool storeText(int row, int column, const QString& text);
     void repaintCell(int row, int column);
