@@ -131,7 +131,9 @@ public:
     size_t bytes() const;
 
 private:
-    static constexpr std::uint32_t kSlotShift = 10; // row slots per cell block: 1024
+    // Row slots per cell block: 256, so that the last, part-filled block of a
+    // large table holds little room it does not use.
+    static constexpr std::uint32_t kSlotShift = 8;
     // Bytes per text block: 131072, room for the longest text in UTF-16.
     static constexpr std::uint32_t kTextShift = 17;
     Cell& slotCell(std::uint32_t rowSlot, std::uint32_t columnSlot)
