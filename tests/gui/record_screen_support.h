@@ -247,6 +247,11 @@ protected:
         ScriptedScreen* started = screen;
         ASSERT_TRUE(waitFor([&] { return started->codes.contains(10001) && started->isAktFrameEventsOn(); }))
             << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+        // The tests type into the new window: under a real display server it
+        // becomes the active one a little after it shows (later still after a
+        // window just closed), and until then a Tab moves no focus out of a field.
+        QWidget* shown = shownWidget(frame)->window();
+        ASSERT_TRUE(waitFor([shown] { return shown->isActiveWindow(); })) << "the new window becomes the active one";
     }
 
     // The command's answer arrived: its screens have ended.
