@@ -212,10 +212,13 @@ protected:
                         }
             return false;
         });
-        // The tests type where the focus is: under a real display server the
-        // new window gets it a little after it shows, later still on a busy machine.
-        if (screen != nullptr)
-            waitFor([] { return QApplication::focusWidget() != nullptr; });
+        // The tests type into the new window: under a real display server it
+        // becomes the active one a little after it shows, later still on a busy
+        // machine, and a window shown before it may take that turn meanwhile.
+        if (screen != nullptr) {
+            QWidget* shown = shownWidget(screen->aktFrame())->window();
+            waitFor([shown] { return shown->isActiveWindow(); });
+        }
         if (sessionOut != nullptr)
             *sessionOut = session;
         return screen;
