@@ -29,9 +29,11 @@
 
 #include <shared/s3services.h>
 
+#include <core/s3objecthistory.h>
 #include <core/s3session.h>
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
+#include <core/s3useroptions.h>
 
 #include "../support/erpserver_support.h"
 #include "../support/testsupport.h"
@@ -230,6 +232,11 @@ protected:
     void openScripted(const QString& script, int number, const char* layout, connection& con,
                       QPointer<CommandSession>& session, ScriptedScreen*& screen, QPointer<s3DocWindow>& frame)
     {
+        // A screen starts by saving the user's settings when a save is due (an
+        // earlier test changed the options or filled the object history); the
+        // scripts hold no such request, so none is due here.
+        glob::userOptions()->setChanged(false);
+        s3ObjectHistory::instance()->setChanged(false);
         QString error;
         auto scenario = std::make_unique<erpScenario>();
         ASSERT_TRUE(scenario->parse(script, &error)) << qPrintable(error);
