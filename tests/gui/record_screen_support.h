@@ -29,9 +29,11 @@
 
 #include <shared/s3services.h>
 
+#include <core/s3objecthistory.h>
 #include <core/s3session.h>
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
+#include <core/s3useroptions.h>
 
 #include "../support/erpserver_support.h"
 #include "../support/testsupport.h"
@@ -212,10 +214,13 @@ protected:
                         }
             return false;
         });
-        // The tests type where the focus is: under a real display server the
-        // new window gets it a little after it shows, later still on a busy machine.
-        if (screen != nullptr)
-            waitFor([] { return QApplication::focusWidget() != nullptr; });
+        // The tests type into the new window: under a real display server it
+        // becomes the active one a little after it shows, later still on a busy
+        // machine, and a window shown before it may take that turn meanwhile.
+        if (screen != nullptr) {
+            QWidget* shown = shownWidget(screen->aktFrame())->window();
+            waitFor([shown] { return shown->isActiveWindow(); });
+        }
         if (sessionOut != nullptr)
             *sessionOut = session;
         return screen;
@@ -227,6 +232,11 @@ protected:
     void openScripted(const QString& script, int number, const char* layout, connection& con,
                       QPointer<CommandSession>& session, ScriptedScreen*& screen, QPointer<s3DocWindow>& frame)
     {
+        // A screen starts by saving the user's settings when a save is due (an
+        // earlier test changed the options or filled the object history); the
+        // scripts hold no such request, so none is due here.
+        glob::userOptions()->setChanged(false);
+        s3ObjectHistory::instance()->setChanged(false);
         QString error;
         auto scenario = std::make_unique<erpScenario>();
         ASSERT_TRUE(scenario->parse(script, &error)) << qPrintable(error);
@@ -247,6 +257,11 @@ protected:
         ScriptedScreen* started = screen;
         ASSERT_TRUE(waitFor([&] { return started->codes.contains(10001) && started->isAktFrameEventsOn(); }))
             << qPrintable(m_shared->failures().join(QLatin1Char('\n')));
+        // The tests type into the new window: under a real display server it
+        // becomes the active one a little after it shows (later still after a
+        // window just closed), and until then a Tab moves no focus out of a field.
+        QWidget* shown = shownWidget(frame)->window();
+        ASSERT_TRUE(waitFor([shown] { return shown->isActiveWindow(); })) << "the new window becomes the active one";
     }
 
     // The command's answer arrived: its screens have ended.

@@ -97,7 +97,9 @@ TEST_P(ObjectHistory, AHeaderUpdateBringsTheOrderToTheFrontEvenWhenNothingElseCh
 
         // The clerk goes back to the order's window. Each change's answer asks
         // for the header; its object is the order.
-        QApplication::setActiveWindow(shownWidget(order->aktFrame())->window());
+        QWidget* orderWindow = shownWidget(order->aktFrame())->window();
+        orderWindow->activateWindow();
+        ASSERT_TRUE(waitFor([orderWindow] { return orderWindow->isActiveWindow(); }));
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             const int unsaved = s3ObjectHistory::instance()->unsavedCount();
