@@ -21,6 +21,59 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
+
+// Lets go of every text, byte array and array a value shares with another
+// holder, down through its records and arrays: what is left is its own alone,
+// and a thread it is handed to (through a lock) may read into it again in place
+// (`vpk_size_array`, `vpk_read`) without touching what others still hold.
+template <class T>
+struct s3IsQVector : std::false_type
+{
+};
+template <class T>
+struct s3IsQVector<QVector<T>> : std::true_type
+{
+};
+template <class T, class = void>
+struct s3HasDropShared : std::false_type
+{
+};
+template <class T>
+struct s3HasDropShared<T, std::void_t<decltype(std::declval<T&>().dropShared())>> : std::true_type
+{
+};
+template <class T>
+void vpk_drop_shared(T& value)
+{
+    if constexpr (std::is_base_of<QString, T>::value || std::is_same<T, QByteArray>::value) {
+        if (!value.isDetached())
+            value = T();
+    } else if constexpr (s3IsQVector<T>::value) {
+        if (!value.isDetached())
+            value = T();
+        else
+            for (auto& element : value)
+                vpk_drop_shared(element);
+    } else if constexpr (s3HasDropShared<T>::value) {
+        value.dropShared();
+    }
+}
+
+// Asks for the storage a record read into again is about to be written: its
+// texts' blocks lie apart on the heap, and each would otherwise stall the read.
+template <class T>
+void vpk_prefetch(const T& value)
+{
+    if constexpr (std::is_base_of<QString, T>::value) {
+        __builtin_prefetch(const_cast<T&>(value).data_ptr(), 1);
+    } else if constexpr (s3IsQVector<T>::value) {
+        if (!value.isEmpty())
+            __builtin_prefetch(value.constData(), 1);
+    } else if constexpr (s3HasDropShared<T>::value) {
+        value.prefetch();
+    }
+}
 
 // Getters give small values by value and the rest as constant references.
 template <class T>
@@ -57,6 +110,8 @@ struct s3RecordArgsEnd
 #define S3_RF_COUNT(codec, type, name, Name, secrecy) +1
 #define S3_RF_NAMELEN(codec, type, name, Name, secrecy) , int(sizeof(#name)) - 1
 #define S3_RF_MINSIZE(codec, type, name, Name, secrecy) +s3WireMinSize<type>::value
+#define S3_RF_DROPSHARED(codec, type, name, Name, secrecy) vpk_drop_shared(m_##name);
+#define S3_RF_PREFETCH(codec, type, name, Name, secrecy) vpk_prefetch(m_##name);
 
 // Packing, unpacking and tracing of a field list over an object `obj`: shared by
 // records (without headers) and service stubs (with headers).
@@ -133,6 +188,8 @@ struct s3RecordArgsEnd
         void packFields(vpk_cursor* b) const { S3_PACK_FIELDS(FIELDS, b, *this, false); }       \
         bool unpackFields(vpk_cursor* b) { return S3_UNPACK_FIELDS(FIELDS, b, *this, false); }  \
         void traceFields() const { S3_TRACE_FIELDS(FIELDS, *this, nameWidth); }                 \
+        void dropShared() { FIELDS(S3_RF_DROPSHARED) }                                          \
+        void prefetch() const { FIELDS(S3_RF_PREFETCH) }                                        \
                                                                                                 \
     private:                                                                                    \
         FIELDS(S3_RF_MEMBER)                                                                    \
@@ -216,9 +273,13 @@ bool vpk_get_record_array(vpk_cursor* b, QVector<T>* v, bool withHeader, const c
         return false;
     vpk_size_array(v, count);
     T* e = v->data();
-    for (int i = 0; i < count; ++i)
+    constexpr int kAhead = 2;
+    for (int i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            e[i + kAhead].prefetch();
         if (!e[i].unpackFields(b))
             return false;
+    }
     return true;
 }
 
