@@ -113,10 +113,15 @@ TEST(socketTest, TimeOutGivesWhatCameSoFar)
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(so_receive(s, buffer, 10, 5, 600), 2);
-    t.restart();
-    EXPECT_EQ(so_receive(s, buffer, 10, 5, 600), 0);
-    EXPECT_GE(t.elapsed(), 600);
-    EXPECT_LT(t.elapsed(), 1500);
+    // Each bound is waited out whole, also where the socket keeps a time-out
+    // set a little below it for an earlier receive.
+    for (const int ms : {600, 590, 400, 450}) {
+        SCOPED_TRACE(ms);
+        t.restart();
+        EXPECT_EQ(so_receive(s, buffer, 10, 5, ms), 0);
+        EXPECT_GE(t.elapsed(), ms);
+        EXPECT_LT(t.elapsed(), ms + 900);
+    }
     done.set_value();
     s3SocketDelete(s);
 }
