@@ -60,21 +60,6 @@ void vpk_drop_shared(T& value)
     }
 }
 
-// Asks for the storage a record read into again is about to be written: its
-// texts' blocks lie apart on the heap, and each would otherwise stall the read.
-template <class T>
-void vpk_prefetch(const T& value)
-{
-    if constexpr (std::is_base_of<QString, T>::value) {
-        __builtin_prefetch(const_cast<T&>(value).data_ptr(), 1);
-    } else if constexpr (s3IsQVector<T>::value) {
-        if (!value.isEmpty())
-            __builtin_prefetch(value.constData(), 1);
-    } else if constexpr (s3HasDropShared<T>::value) {
-        value.prefetch();
-    }
-}
-
 // Getters give small values by value and the rest as constant references.
 template <class T>
 using s3FieldArg = std::conditional_t<std::is_scalar<T>::value, T, const T&>;
@@ -111,7 +96,6 @@ struct s3RecordArgsEnd
 #define S3_RF_NAMELEN(codec, type, name, Name, secrecy) , int(sizeof(#name)) - 1
 #define S3_RF_MINSIZE(codec, type, name, Name, secrecy) +s3WireMinSize<type>::value
 #define S3_RF_DROPSHARED(codec, type, name, Name, secrecy) vpk_drop_shared(m_##name);
-#define S3_RF_PREFETCH(codec, type, name, Name, secrecy) vpk_prefetch(m_##name);
 
 // Packing, unpacking and tracing of a field list over an object `obj`: shared by
 // records (without headers) and service stubs (with headers).
@@ -189,7 +173,6 @@ struct s3RecordArgsEnd
         bool unpackFields(vpk_cursor* b) { return S3_UNPACK_FIELDS(FIELDS, b, *this, false); }  \
         void traceFields() const { S3_TRACE_FIELDS(FIELDS, *this, nameWidth); }                 \
         void dropShared() { FIELDS(S3_RF_DROPSHARED) }                                          \
-        void prefetch() const { FIELDS(S3_RF_PREFETCH) }                                        \
                                                                                                 \
     private:                                                                                    \
         FIELDS(S3_RF_MEMBER)                                                                    \
@@ -273,13 +256,9 @@ bool vpk_get_record_array(vpk_cursor* b, QVector<T>* v, bool withHeader, const c
         return false;
     vpk_size_array(v, count);
     T* e = v->data();
-    constexpr int kAhead = 2;
-    for (int i = 0; i < count; ++i) {
-        if (i + kAhead < count)
-            e[i + kAhead].prefetch();
+    for (int i = 0; i < count; ++i)
         if (!e[i].unpackFields(b))
             return false;
-    }
     return true;
 }
 
