@@ -143,7 +143,15 @@ void vpk_detail::decodeText(s3String& dest, const char* bytes, int len)
     }
     const uchar* in = reinterpret_cast<const uchar*>(bytes);
     if (len == 1) {
-        dest = oneByteText(in[0]);
+        // A record read into again writes an ASCII byte into the block it has:
+        // taking the shared text would let go of that block, and the shared
+        // text's count would pass between the threads that read and write rows.
+        if (in[0] < 0x80 && dest.isDetached() && dest.capacity() >= 1) {
+            dest.resize(1);
+            dest.data()[0] = QChar(ushort(in[0]));
+        } else {
+            dest = oneByteText(in[0]);
+        }
         return;
     }
     // Copied as ASCII in one pass, and decoded anew in the rare case it was not.
