@@ -126,6 +126,28 @@ TEST(socketTest, TimeOutGivesWhatCameSoFar)
     s3SocketDelete(s);
 }
 
+// The wait for the next message has no bound, also on a socket an earlier
+// receive gave one: the server may think for longer than that.
+TEST(socketTest, AReceiveWithoutBoundOutlastsABoundSetBefore)
+{
+    TestPeer peer([&](QTcpSocket* s) {
+        peerRead(s, 1);
+        // Thinks for three times the bound the client's last receive had.
+        QThread::msleep(600);
+        peerWrite(s, "ab");
+        peerRead(s, 1);
+    });
+    QTcpSocket* s = connectTo(peer.port());
+    ASSERT_NE(s, nullptr);
+    char buffer[10];
+    EXPECT_EQ(so_receive(s, buffer, 10, 1, 200), 0);
+    ASSERT_TRUE(so_send_char(s, 'x'));
+    EXPECT_EQ(so_receive(s, buffer, 10, 1, 0), 2);
+    EXPECT_EQ(QByteArray(buffer, 2), "ab");
+    ASSERT_TRUE(so_send_char(s, 'y'));
+    s3SocketDelete(s);
+}
+
 TEST(socketTest, SendThatThePeerStopsTakingFailsAfterTheStallTime)
 {
     std::promise<void> done;

@@ -196,11 +196,13 @@ void makeBlocking(QTcpSocket* socket)
 // stall bound shrinks by a few milliseconds from one receive to the next, and a
 // system call each time would cost more than the receive. A wait that ends up
 // to that much early is waited again for the rest (the callers' loops), so no
-// wait is longer than `ms`.
+// wait is longer than `ms`. A receive that asks for none (the wait for the
+// next message) keeps a bound it has, and waits again each time it ends.
 void setBound(QTcpSocket* socket, int fd, int option, const char* property, int ms)
 {
     const int current = socket->property(property).toInt();
-    if (current == ms || (ms > 0 && current > 0 && current <= ms && current >= ms - ms / 8))
+    if (current == ms || (ms > 0 && current > 0 && current <= ms && current >= ms - ms / 8) ||
+        (ms == 0 && current > 0 && option == SO_RCVTIMEO))
         return;
     const int set = ms - ms / 16;
     const timeval bound{set / 1000, (set % 1000) * 1000};
