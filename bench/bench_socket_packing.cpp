@@ -1,18 +1,25 @@
 // Packing and unpacking a large screen update (10,000 rows of 20 fields, as the
 // answer of a table update carries them), each beside a lean hand-written codec of
-// the same byte format on the same rows, and a plain copy of the same bytes.
+// the same byte format on the same rows, and a plain copy of the same bytes; and
+// the selection's portions unpacked on one thread and read on another.
 // Every benchmark first checks that the packer and the lean codec write identical
 // bytes and read back the rows they came from.
 #include "ratioreporter.h"
 
+#include <shared/dsr.h>
 #include <shared/rpapplux_s_i.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <ctime>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 QVector<ID_2> screenUpdate()
@@ -362,7 +369,106 @@ void BM_MemcpyScreenUpdate(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * buffer->size());
 }
+
+// ---- selection portions across threads ----
+
+// One portion of a search for all: 256 rows of 8 customer cells and the row's object.
+void packPortion(s3PacketBuffer& buffer)
+{
+    QVector<DSR> rows;
+    for (int row = 0; row < 256; ++row) {
+        QVector<ID> cells;
+        const QString n = QString::number(10001 + row);
+        for (const QString& text : {QStringLiteral("Kunde %1 Handel GmbH").arg(row), QStringLiteral("Hauptstra\u00dfe %1").arg(row % 120),
+                                    QStringLiteral("80331"), QStringLiteral("M\u00fcnchen"), QStringLiteral("089 %1").arg(100000 + row),
+                                    QStringLiteral("info@kunde-%1.example").arg(n), QStringLiteral("1.500,00"), n})
+            cells.append(ID(s3String(text), s3String(), -1, -1, true));
+        rows.append(DSR(DOD(s3String(n), s3String(QStringLiteral("(%1)").arg(n)), n.toLatin1()), cells));
+    }
+    buffer.resize(SIZE_PAKET_HEADER);
+    vpk_cursor b;
+    vpk_init(&b, &buffer);
+    vpk_put_DSR_array(&b, rows, true);
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// 391 portions (100,000 rows) unpacked on one thread and read on another, as the
+// client's socket and main threads do: with state.range(0) the reader gives each
+// portion back (its shared storage dropped) and the unpacking thread reads a later
+// one into it; without, the reader frees the rows. Counts the processor time of
+// both threads (the manual time).
+void BM_PortionsAcrossThreads(benchmark::State& state)
+{
+    const bool giveBack = state.range(0) != 0;
+    s3PacketBuffer bytes;
+    packPortion(bytes);
+    constexpr int kPortions = 391;
+    for (auto _ : state) {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<QVector<DSR>> full;
+        std::vector<QVector<DSR>> spare;
+        double readerMs = 0;
+        qint64 sum = 0;
+        std::thread reader([&] {
+            const double start = threadCpuMs();
+            for (int p = 0; p < kPortions; ++p) {
+                QVector<DSR> rows;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return !full.empty(); });
+                    rows = std::move(full.front());
+                    full.pop_front();
+                }
+                for (const DSR& row : rows) {
+                    for (const ID& cell : row.rowData())
+                        sum += cell.value().size() + cell.value().at(0).unicode();
+                    sum += row.objectData().reference().size();
+                }
+                if (giveBack) {
+                    vpk_drop_shared(rows);
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (spare.size() < 2)
+                        spare.push_back(std::move(rows));
+                }
+            }
+            readerMs = threadCpuMs() - start;
+        });
+        const double start = threadCpuMs();
+        for (int p = 0; p < kPortions; ++p) {
+            auto rows = std::make_shared<QVector<DSR>>();
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!spare.empty()) {
+                    *rows = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            vpk_cursor b;
+            vpk_init(&b, &bytes);
+            if (!vpk_get_DSR_array(&b, rows.get(), true))
+                state.SkipWithError("unpack failed");
+            std::lock_guard<std::mutex> lock(mutex);
+            full.push_back(std::move(*rows));
+            changed.notify_one();
+        }
+        const double unpackMs = threadCpuMs() - start;
+        reader.join();
+        benchmark::DoNotOptimize(sum);
+        state.SetIterationTime((unpackMs + readerMs) / 1e3);
+        state.counters["unpack_ms"] = unpackMs;
+        state.counters["read_ms"] = readerMs;
+    }
+}
 } // namespace
+
+BENCHMARK(BM_PortionsAcrossThreads)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_PackScreenUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeanPackScreenUpdate)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Unpacks wire data as every value kind the client reads from a server: with and
 // without header. Whatever unpacks must pack and unpack again to an equal value;
-// whatever does not must leave a failed cursor, never a crash or a huge allocation.
+// whatever does not must leave a failed cursor, never a crash or a huge allocation;
+// read again into the value the first read left, either does the same.
 #include <shared/rpapplux_s_i.h>
 
 #include <core/s3testflagset.h>
@@ -18,6 +19,12 @@ void check(s3PacketBuffer& buffer, bool withHeader, Get get, Put put, Trace trac
     if (!get(&b, &value, withHeader)) {
         if (vpk_ok(&b) || b.errorText.isEmpty())
             std::abort();
+        // Read again into what the failed read left, as rows given back are: fails again.
+        vpk_drop_shared(value);
+        vpk_cursor a;
+        vpk_init(&a, &buffer);
+        if (get(&a, &value, withHeader) || vpk_ok(&a))
+            std::abort();
         return;
     }
     trace(value, s3String("value"), 5);
@@ -30,6 +37,14 @@ void check(s3PacketBuffer& buffer, bool withHeader, Get get, Put put, Trace trac
     vpk_init(&r, &again);
     T back;
     if (!get(&r, &back, withHeader) || !(back == value) || r.cur_adr != again.size())
+        std::abort();
+    // The same bytes read into a value that holds another, its shared storage
+    // let go first: the same value as a new one.
+    const T copy = back;
+    vpk_drop_shared(back);
+    vpk_cursor a;
+    vpk_init(&a, &buffer);
+    if (!get(&a, &back, withHeader) || !(back == value) || a.cur_adr != b.cur_adr || !(copy == value))
         std::abort();
 }
 

@@ -179,6 +179,78 @@ TEST(recordArrayTest, ResizesToTheCountAndBoundsIt)
     EXPECT_EQ(none.capacity(), 50) << "a new array is sized exactly";
 }
 
+// Search rows the main thread gives back are read into again on the socket
+// thread: what they held alone keeps its storage, what another holder shares
+// is let go first (`dropShared`) and stays as it was; damaged rows are refused
+// as ever.
+TEST(recordArrayTest, RowsGivenBackAreReadIntoAgainAndLeaveSharedTextsAlone)
+{
+    const auto row = [](const char* ident, const char* name, const char* city, const QByteArray& key) {
+        return DSR(DOD(s3String(ident), s3String(QStringLiteral("(%1)").arg(ident)), key),
+                   {ID(s3String(name), s3String(), -1, 0, true), ID(s3String(city), s3String(), -1, 0, false)});
+    };
+    const QVector<DSR> first = {row("K1", "Anna", "Berlin", "\x01\x02")};
+    const QByteArray firstBytes = fromHex("01  02 4b 31  04 28 4b 31 29  02 01 02  02"
+                                          "  04 41 6e 6e 61 00 66 2d 31 00 31"
+                                          "  06 42 65 72 6c 69 6e 00 66 2d 31 00 30");
+    const QVector<DSR> second = {row("K2", "Bea", "Hamburg", "\x03\x04")};
+    const QByteArray secondBytes = fromHex("01  02 4b 32  04 28 4b 32 29  02 03 04  02"
+                                           "  03 42 65 61 00 66 2d 31 00 31"
+                                           "  07 48 61 6d 62 75 72 67 00 66 2d 31 00 30");
+    PackBuffer p;
+    vpk_put_DSR_array(&p, first, false);
+    EXPECT_EQ(p.body(), firstBytes);
+
+    QVector<DSR> rows;
+    PackBuffer r(firstBytes);
+    ASSERT_TRUE(vpk_get_DSR_array(&r, &rows, false));
+    EXPECT_EQ(rows, first);
+    EXPECT_TRUE(r.atEnd());
+
+    // The table keeps a copy of the name; the city and the key are the rows' own.
+    const s3String held = rows.at(0).rowData().at(0).value();
+    const QChar* city = rows.at(0).rowData().at(1).value().constData();
+    const char* key = rows.at(0).objectData().dbKey().constData();
+    const DSR* rowBlock = rows.constData();
+    vpk_drop_shared(rows);
+    EXPECT_EQ(held, QStringLiteral("Anna"));
+
+    PackBuffer again(secondBytes);
+    ASSERT_TRUE(vpk_get_DSR_array(&again, &rows, false));
+    EXPECT_EQ(rows, second);
+    EXPECT_TRUE(again.atEnd());
+    EXPECT_EQ(held, QStringLiteral("Anna"));
+    EXPECT_EQ(rows.constData(), rowBlock) << "the rows keep their block";
+    EXPECT_EQ(rows.at(0).rowData().at(1).value().constData(), city) << "a longer text within its block's room";
+    EXPECT_EQ(rows.at(0).objectData().dbKey().constData(), key) << "a key of the same length in its block";
+
+    // Damaged rows read into the rows given back fail the cursor, and the text
+    // the table holds is untouched.
+    const char* damaged[] = {
+        "01  02 4b 31  04 28 4b 31 29  02 01 02  02  20 41 6e 6e 61",                   // a name longer than the message
+        "01  02 4b 31  04 28 4b 31 29  02 01 02  02  04 41 6e 6e 61 00 66 2d 31 00",    // ends inside a cell
+        "01  02 4b 31  04 28 4b 31 29  09 01 02  02",                                   // a key longer than the message
+        "01  02 4b 31  04 28 4b 31 29  02 01 02  7f",                                   // more cells than the message holds
+        "01  02 4b 31  04 28 4b 31 29  02 01 02  02  04 41 6e 6e 61 00 66 2d 78 00 31", // a colour that is no number
+    };
+    for (const char* hex : damaged) {
+        SCOPED_TRACE(hex);
+        PackBuffer good(secondBytes);
+        ASSERT_TRUE(vpk_get_DSR_array(&good, &rows, false));
+        const s3String copy = rows.at(0).rowData().at(0).value();
+        vpk_drop_shared(rows);
+        PackBuffer bad(fromHex(hex));
+        EXPECT_FALSE(vpk_get_DSR_array(&bad, &rows, false));
+        EXPECT_TRUE(bad.cursor.failed);
+        EXPECT_EQ(copy, QStringLiteral("Bea"));
+        EXPECT_EQ(held, QStringLiteral("Anna"));
+    }
+    // And a good portion reads back the same after them.
+    PackBuffer good(firstBytes);
+    ASSERT_TRUE(vpk_get_DSR_array(&good, &rows, false));
+    EXPECT_EQ(rows, first);
+}
+
 TEST(variantHashTest, UnpackingReplacesEntriesAndKeepsTheLastOfADuplicateKey)
 {
     PackBuffer r(fromHex("02  01 6b 01 61 01 30  01 6b 01 62 02 31"));

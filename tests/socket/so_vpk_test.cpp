@@ -167,6 +167,8 @@ TEST(vpkStringTest, ReadsIntoTheGivenTextAndLeavesItsCopiesAlone)
         {"abcd", "04 c3 a4 62 63", "\xc3\xa4"
                                    "bc"},
         {"abcdefgh", "02 c3 a4", "\xc3\xa4"},
+        {"abc", "01 7a", "z"},
+        {"abc", "01 ff", "\xef\xbf\xbd"},
     };
     // Each text read once while a copy shares it, and once into storage of its own.
     for (const bool shared : {true, false})

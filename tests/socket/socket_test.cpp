@@ -113,11 +113,38 @@ TEST(socketTest, TimeOutGivesWhatCameSoFar)
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(so_receive(s, buffer, 10, 5, 600), 2);
-    t.restart();
-    EXPECT_EQ(so_receive(s, buffer, 10, 5, 600), 0);
-    EXPECT_GE(t.elapsed(), 600);
-    EXPECT_LT(t.elapsed(), 1500);
+    // Each bound is waited out whole, also where the socket keeps a time-out
+    // set a little below it for an earlier receive.
+    for (const int ms : {600, 590, 400, 450}) {
+        SCOPED_TRACE(ms);
+        t.restart();
+        EXPECT_EQ(so_receive(s, buffer, 10, 5, ms), 0);
+        EXPECT_GE(t.elapsed(), ms);
+        EXPECT_LT(t.elapsed(), ms + 900);
+    }
     done.set_value();
+    s3SocketDelete(s);
+}
+
+// The wait for the next message has no bound, also on a socket an earlier
+// receive gave one: the server may think for longer than that.
+TEST(socketTest, AReceiveWithoutBoundOutlastsABoundSetBefore)
+{
+    TestPeer peer([&](QTcpSocket* s) {
+        peerRead(s, 1);
+        // Thinks for three times the bound the client's last receive had.
+        QThread::msleep(600);
+        peerWrite(s, "ab");
+        peerRead(s, 1);
+    });
+    QTcpSocket* s = connectTo(peer.port());
+    ASSERT_NE(s, nullptr);
+    char buffer[10];
+    EXPECT_EQ(so_receive(s, buffer, 10, 1, 200), 0);
+    ASSERT_TRUE(so_send_char(s, 'x'));
+    EXPECT_EQ(so_receive(s, buffer, 10, 1, 0), 2);
+    EXPECT_EQ(QByteArray(buffer, 2), "ab");
+    ASSERT_TRUE(so_send_char(s, 'y'));
     s3SocketDelete(s);
 }
 

@@ -198,3 +198,25 @@ s3FollowUp connection::takeArmedFollowUp()
     s3ThreadBase::assertInMainThread();
     return std::exchange(m_armedFollowUp, s3FollowUp());
 }
+
+void connection::giveBackSearchRows(QVector<DSR>&& rows)
+{
+    constexpr size_t kSparePortions = 2;
+    QVector<DSR> spare = std::move(rows);
+    vpk_drop_shared(spare);
+    if (spare.capacity() == 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_spareRowsMutex);
+    if (m_spareRows.size() < kSparePortions)
+        m_spareRows.push_back(std::move(spare));
+}
+
+QVector<DSR> connection::takeSpareSearchRows()
+{
+    std::lock_guard<std::mutex> lock(m_spareRowsMutex);
+    if (m_spareRows.empty())
+        return QVector<DSR>();
+    QVector<DSR> rows = std::move(m_spareRows.back());
+    m_spareRows.pop_back();
+    return rows;
+}

@@ -6,6 +6,7 @@
 #include "comm/s3eventmodellist.h"
 #include "comm/s3filetransference.h"
 
+#include <shared/dsr.h>
 #include <shared/s3serviceendpoint.h>
 
 #include <core/s3file.h>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class DDEConversation;
@@ -129,6 +131,14 @@ public:
     // itself and hands the rows on (set and cleared by the selection).
     bool takesSearchBatches() const { return m_takesSearchBatches; }
     void setTakesSearchBatches(bool on) { m_takesSearchBatches = on; }
+    // The rows of a search portion the main thread has written go back to the
+    // socket thread, which reads a later portion into them: their rows, cells
+    // and texts are used again on the thread that allocated them, rather than
+    // freed on the main thread into the socket thread's heap under its lock.
+    // Main thread: keeps what the rows hold alone (`dropShared`), at most two
+    // portions. Socket thread: one given back, or an empty list.
+    void giveBackSearchRows(QVector<DSR>&& rows);
+    QVector<DSR> takeSpareSearchRows();
     // Main thread, right before it sends `followUp.after`: the socket thread may
     // send the follow-up on the answer's arrival. It stays the main thread's
     // until the request goes out with it, so it may be armed at any moment.
@@ -182,6 +192,9 @@ public:
 
 private:
     std::atomic<bool> m_takesSearchBatches{false};
+    // Portions given back, under their mutex.
+    std::mutex m_spareRowsMutex;
+    std::vector<QVector<DSR>> m_spareRows;
     s3FollowUp m_armedFollowUp; // main thread only
     s3ServiceEndpoint m_followUpRequest;
     s3PacketBuffer m_followUpReply;

@@ -273,7 +273,8 @@ bool s3CommHandlerSocketThread::exchange(connection* con, const s3String& sendNa
 
 // The rows of an object selection are the bulk of what a server sends: they are
 // unpacked here, while the main thread goes on filling the rows before them, and
-// the main thread takes them as they are. Every other message it unpacks itself.
+// the main thread takes them as they are, and gives a portion's rows back once
+// written (`connection::giveBackSearchRows`). Every other message it unpacks itself.
 void s3CommHandlerSocketThread::unpackAhead(connection* con, bool serverRequest)
 {
     static const s3String pushed = s3Service_dbObjektwahlAddSearchResults::serviceName();
@@ -281,8 +282,12 @@ void s3CommHandlerSocketThread::unpackAhead(connection* con, bool serverRequest)
     con->dropUnpacked();
     if (serverRequest && con->serviceName() == pushed)
         s3ServiceCodec<s3Service_dbObjektwahlAddSearchResults>::unpackAhead<s3Request_dbObjektwahlAddSearchResults>(con);
-    else if (!serverRequest && con->serviceName() == portion)
-        s3ServiceCodec<s3Service_dbObjektwahlFillTab2>::unpackAhead<s3Answer_dbObjektwahlFillTab2>(con);
+    else if (!serverRequest && con->serviceName() == portion) {
+        // Into the rows of a portion written before, when the main thread gave one back.
+        auto answer = std::make_shared<s3Answer_dbObjektwahlFillTab2>();
+        answer->searchResults = con->takeSpareSearchRows();
+        s3ServiceCodec<s3Service_dbObjektwahlFillTab2>::unpackAhead(con, std::move(answer));
+    }
 }
 
 // A batch of results pushed while the waiting selection takes them all is

@@ -419,6 +419,9 @@ void dbObjektwahlEventModel::takeResults(QVector<DSR>& results)
     const bool ahead = !m_fillFailed && sendNextPortionAhead(results, room);
     if (!m_fillFailed)
         m_fillFailed = !doFillTable2(results, &room);
+    // Written: the socket thread reads a later portion into these rows.
+    if (connection* con = getConnection(); con != nullptr && connection::isAlive(con))
+        con->giveBackSearchRows(std::move(results));
     results.clear();
     if (ahead) {
         // The next portion's answer goes on with the search, or, when these

@@ -21,6 +21,44 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
+
+// Lets go of every text, byte array and array a value shares with another
+// holder, down through its records and arrays: what is left is its own alone,
+// and a thread it is handed to (through a lock) may read into it again in place
+// (`vpk_size_array`, `vpk_read`) without touching what others still hold.
+template <class T>
+struct s3IsQVector : std::false_type
+{
+};
+template <class T>
+struct s3IsQVector<QVector<T>> : std::true_type
+{
+};
+template <class T, class = void>
+struct s3HasDropShared : std::false_type
+{
+};
+template <class T>
+struct s3HasDropShared<T, std::void_t<decltype(std::declval<T&>().dropShared())>> : std::true_type
+{
+};
+template <class T>
+void vpk_drop_shared(T& value)
+{
+    if constexpr (std::is_base_of<QString, T>::value || std::is_same<T, QByteArray>::value) {
+        if (!value.isDetached())
+            value = T();
+    } else if constexpr (s3IsQVector<T>::value) {
+        if (!value.isDetached())
+            value = T();
+        else
+            for (auto& element : value)
+                vpk_drop_shared(element);
+    } else if constexpr (s3HasDropShared<T>::value) {
+        value.dropShared();
+    }
+}
 
 // Getters give small values by value and the rest as constant references.
 template <class T>
@@ -57,6 +95,7 @@ struct s3RecordArgsEnd
 #define S3_RF_COUNT(codec, type, name, Name, secrecy) +1
 #define S3_RF_NAMELEN(codec, type, name, Name, secrecy) , int(sizeof(#name)) - 1
 #define S3_RF_MINSIZE(codec, type, name, Name, secrecy) +s3WireMinSize<type>::value
+#define S3_RF_DROPSHARED(codec, type, name, Name, secrecy) vpk_drop_shared(m_##name);
 
 // Packing, unpacking and tracing of a field list over an object `obj`: shared by
 // records (without headers) and service stubs (with headers).
@@ -133,6 +172,7 @@ struct s3RecordArgsEnd
         void packFields(vpk_cursor* b) const { S3_PACK_FIELDS(FIELDS, b, *this, false); }       \
         bool unpackFields(vpk_cursor* b) { return S3_UNPACK_FIELDS(FIELDS, b, *this, false); }  \
         void traceFields() const { S3_TRACE_FIELDS(FIELDS, *this, nameWidth); }                 \
+        void dropShared() { FIELDS(S3_RF_DROPSHARED) }                                          \
                                                                                                 \
     private:                                                                                    \
         FIELDS(S3_RF_MEMBER)                                                                    \

@@ -264,13 +264,15 @@ struct s3ServiceCodec
     }
     // Unpacks the packet's message on the receiving thread, for `unpack` to take
     // on the handling one: touches nothing but the packet and the endpoint's slot.
+    // `into`, when given, is a message of this thread's own to read into again:
+    // its arrays and texts keep their storage where it has room.
     template <class Message>
-    static void unpackAhead(s3ServiceEndpoint* ep)
+    static void unpackAhead(s3ServiceEndpoint* ep, std::shared_ptr<Message> into = nullptr)
     {
-        ep->setUnpacked(unpackBytes<Message>(ep->packet()));
+        ep->setUnpacked(unpackBytes<Message>(ep->packet(), std::move(into)));
     }
     template <class Message>
-    static s3ServiceEndpoint::Unpacked unpackBytes(s3PacketBuffer& packet)
+    static s3ServiceEndpoint::Unpacked unpackBytes(s3PacketBuffer& packet, std::shared_ptr<Message> into = nullptr)
     {
         s3ServiceEndpoint::Unpacked out;
         out.serviceName = Svc::serviceName();
@@ -279,7 +281,7 @@ struct s3ServiceCodec
             out.errorText = s3Literal("message shorter than its header");
             return out;
         }
-        auto message = std::make_shared<Message>();
+        std::shared_ptr<Message> message = into != nullptr ? std::move(into) : std::make_shared<Message>();
         vpk_cursor b;
         vpk_init(&b, &packet);
         if (message->unpack(&b)) {

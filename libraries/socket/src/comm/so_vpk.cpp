@@ -114,11 +114,19 @@ const s3String& oneByteText(uchar c)
     }();
     return texts[c < 0x80 ? c : 128];
 }
+
+// The characters a text of `len` fits in the heap block vpk_stringCost charges
+// it (the block's size less its header and the closing zero).
+int stringRoom(int len)
+{
+    const qint64 usable = vpk_stringCost(len) - 8 - qint64(sizeof(QArrayData));
+    return int(qMax<qint64>(len, usable / 2 - 1));
+}
 } // namespace
 
 // UTF-8 as QString::fromUtf8 decodes it, but an ASCII text (nearly all of them)
 // goes straight into dest's storage, which a reused record already has; a new
-// block is sized exactly, as vpk_stringCost charges it.
+// block is the one vpk_stringCost charges, its room all taken as capacity.
 void vpk_detail::decodeText(s3String& dest, const char* bytes, int len)
 {
     if (len == 0) {
@@ -135,14 +143,28 @@ void vpk_detail::decodeText(s3String& dest, const char* bytes, int len)
     }
     const uchar* in = reinterpret_cast<const uchar*>(bytes);
     if (len == 1) {
-        dest = oneByteText(in[0]);
+        // A record read into again writes an ASCII byte into the block it has:
+        // taking the shared text would let go of that block, and the shared
+        // text's count would pass between the threads that read and write rows.
+        if (in[0] < 0x80 && dest.isDetached() && dest.capacity() >= 1) {
+            dest.resize(1);
+            dest.data()[0] = QChar(ushort(in[0]));
+        } else {
+            dest = oneByteText(in[0]);
+        }
         return;
     }
     // Copied as ASCII in one pass, and decoded anew in the rare case it was not.
-    if (!dest.isDetached() || dest.capacity() < len)
-        dest = QString(len, Qt::Uninitialized);
-    else if (dest.size() != len)
+    // A new block takes the characters its heap block holds anyway, so that a
+    // record read into again fits a somewhat longer text without a new one.
+    if (!dest.isDetached() || dest.capacity() < len) {
+        QString fresh;
+        fresh.reserve(stringRoom(len));
+        fresh.resize(len);
+        dest = std::move(fresh);
+    } else if (dest.size() != len) {
         dest.resize(len);
+    }
     ushort* out = reinterpret_cast<ushort*>(dest.data());
     uchar any = 0;
     for (int i = 0; i < len; ++i) {
@@ -392,7 +414,11 @@ static bool getBytes(vpk_cursor* b, const char* tag, QByteArray* value, bool wit
         value->clear(); // an empty key takes no block of its own
         return true;
     }
-    *value = QByteArray(count, Qt::Uninitialized);
+    // A key read into again keeps its block when that has room.
+    if (!value->isDetached() || value->capacity() < count)
+        *value = QByteArray(count, Qt::Uninitialized);
+    else
+        value->resize(count);
     return vpk_read(b, value->data(), count);
 }
 

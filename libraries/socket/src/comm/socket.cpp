@@ -191,15 +191,23 @@ void makeBlocking(QTcpSocket* socket)
     socket->setProperty(kSendBound, 0);
 }
 
-// Gives the socket the time-out `ms` (0: none) for its receives or sends,
-// unless it has it already.
+// Gives the socket a time-out of at most `ms` (0: none) for its receives or
+// sends. A bound already set within an eighth below `ms` stays: a message's
+// stall bound shrinks by a few milliseconds from one receive to the next, and a
+// system call each time would cost more than the receive. A wait that ends up
+// to that much early is waited again for the rest (the callers' loops), so no
+// wait is longer than `ms`. A receive that asks for none (the wait for the
+// next message) keeps a bound it has, and waits again each time it ends.
 void setBound(QTcpSocket* socket, int fd, int option, const char* property, int ms)
 {
-    if (socket->property(property).toInt() == ms)
+    const int current = socket->property(property).toInt();
+    if (current == ms || (ms > 0 && current > 0 && current <= ms && current >= ms - ms / 8) ||
+        (ms == 0 && current > 0 && option == SO_RCVTIMEO))
         return;
-    const timeval bound{ms / 1000, (ms % 1000) * 1000};
+    const int set = ms - ms / 16;
+    const timeval bound{set / 1000, (set % 1000) * 1000};
     if (::setsockopt(fd, SOL_SOCKET, option, &bound, sizeof bound) == 0)
-        socket->setProperty(property, ms);
+        socket->setProperty(property, set);
 }
 
 // What is left of timeoutMs (0: no bound) and of the thread's deadline as a
