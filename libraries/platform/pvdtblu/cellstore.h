@@ -145,8 +145,10 @@ private:
     // Row slots per cell block: 256, so that the last, part-filled block of a
     // large table holds little room it does not use.
     static constexpr std::uint32_t kSlotShift = 8;
-    // Bytes per text block: 131072, room for the longest text in UTF-16.
-    static constexpr std::uint32_t kTextShift = 17;
+    // Bytes per text block: 16384, room for the longest text in UTF-16, and
+    // little unused room in the last block of a large table.
+    static constexpr std::uint32_t kTextShift = 14;
+    static_assert((1u << kTextShift) >= 2 * DT_MAXCELLLEN, "a text block holds the longest text");
     Cell& slotCell(std::uint32_t rowSlot, std::uint32_t columnSlot)
     {
         return m_cells[rowSlot >> kSlotShift][size_t(rowSlot & ((1u << kSlotShift) - 1)) * m_stride + columnSlot];
