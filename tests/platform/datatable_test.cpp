@@ -462,6 +462,76 @@ TEST_F(GridTest, ManyRowsLongTextsAndRewritesKeepEveryCellsText)
     }
 }
 
+TEST_F(GridTest, ATextKeptOnceForRowsThatRepeatItStaysEachRowsOwn)
+{
+    // A state column repeats its value from row to row (its text is kept
+    // once): rewriting one of those cells, shorter or as long, moving and
+    // deleting rows, and a compaction of the texts between, leave every other
+    // row its text.
+    addColumn("Stand", 10);
+    addColumn("Notiz", DT_MAXCELLLEN);
+    constexpr int kRows = 400;
+    send(DTM_SETROWCOUNT, 0, kRows);
+    const QString states[] = {QStringLiteral("offen"), QStringLiteral("geliefert"), QStringLiteral("berechnet")};
+    std::vector<QString> expected(kRows);
+    const auto write = [&](int row, const QString& t) {
+        at(0, row);
+        ASSERT_EQ(send(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(t.utf16())), DTE_OKAY);
+        expected[size_t(row)] = t;
+    };
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int r = 0; r < int(expected.size()); ++r)
+            ASSERT_EQ(text(r, 0), expected[size_t(r)]) << r;
+    };
+    for (int r = 0; r < kRows; ++r)
+        write(r, states[(r / 40) % 3]);
+    check("filled");
+
+    // Shorter and as long, in a run's middle, at its top and at its end.
+    write(100, QStringLiteral("of"));
+    write(80, QStringLiteral("xyz"));
+    write(119, QStringLiteral("abcdefghi"));
+    write(120, QStringLiteral("OFFEN"));
+    write(121, QStringLiteral("OFFEN"));
+    check("rewritten");
+
+    // Rows deleted and moved: the rows a text was shared with go elsewhere.
+    for (const int r : {200, 160, 40}) {
+        at(0, r);
+        ASSERT_EQ(send(DTM_DELETEROW, 0, 0), DTE_OKAY);
+        expected.erase(expected.begin() + r);
+    }
+    at(0, 300);
+    ASSERT_EQ(send(DTM_INSERTROW, 0, 0), DTE_OKAY);
+    expected.insert(expected.begin() + 300, QString());
+    at(0, 5);
+    ASSERT_EQ(send(DTM_MOVEROWTO, 0, 250), DTE_OKAY);
+    const QString moved = expected[5];
+    expected.erase(expected.begin() + 5);
+    expected.insert(expected.begin() + 249, moved);
+    check("rows deleted and moved");
+    write(248, QStringLiteral("x"));
+    write(250, QStringLiteral("y"));
+    check("beside the moved row");
+
+    // Long notes written and emptied again leave more garbage than texts:
+    // the texts are compacted, and the shared ones stay each row's own.
+    for (int round = 0; round < 2; ++round) {
+        for (int r = 0; r < 300; ++r) {
+            const QString note = round ? QString() : QString(DT_MAXCELLLEN, QLatin1Char('a' + r % 26));
+            at(1, r);
+            ASSERT_EQ(send(DTM_UPDATECELL, 0, reinterpret_cast<LPARAM>(note.utf16())), DTE_OKAY);
+        }
+    }
+    check("compacted");
+    for (int r = 10; r < kRows - 40; r += 37)
+        write(r, QStringLiteral("neu"));
+    write(int(expected.size()) - 1, QStringLiteral("ende"));
+    check("rewritten after the compaction");
+    EXPECT_EQ(text(0, 1), QString());
+}
+
 TEST_F(GridTest, TextsBeyondLatin1KeepEveryUnitBesideLatin1Ones)
 {
     // Latin-1 texts are kept a byte a character and others as UTF-16 in the

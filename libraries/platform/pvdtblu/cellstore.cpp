@@ -53,6 +53,19 @@ int scanField(const char16_t* text, int maxLength, bool& latin1)
     return n;
 }
 
+// Rows a column keeps comparing a new text with the row above's after its
+// last repeat.
+constexpr int kRepeatCredit = 32;
+
+// Whether Latin-1 bytes are the same text as `units` units.
+bool sameLatin1(const char* bytes, const char16_t* text, int units)
+{
+    for (int i = 0; i < units; ++i)
+        if (char16_t(static_cast<unsigned char>(bytes[i])) != text[i])
+            return false;
+    return true;
+}
+
 // Latin-1 units to bytes.
 void narrow(const char16_t* text, int units, char* to)
 {
@@ -70,7 +83,7 @@ void narrow(const char16_t* text, int units, char* to)
 } // namespace
 
 static_assert(std::is_trivially_copyable<Cell>::value, "cells are copied and zeroed as bytes");
-static_assert(sizeof(Cell) == 8 && sizeof(Row) == 24, "cells and rows stay small");
+static_assert(sizeof(Cell) == 8 && sizeof(Row) == 16, "cells and rows stay small");
 
 CellStore::CellBlock CellStore::newCellBlock(size_t cells)
 {
@@ -133,7 +146,7 @@ void CellStore::setColumnType(int visual, int type)
     for (const Row& r : m_rows) {
         Cell& cell = slotCell(r.slot, c.slot);
         if (!c.checkBox())
-            m_garbage += bytesOf(cell.length);
+            m_garbage += ownBytes(cell.length);
         cell.text = 0;
         cell.length &= kColoured;
     }
@@ -160,7 +173,7 @@ void CellStore::freeRowSlot(Row& row)
     for (const Column& c : m_columns) {
         Cell& cell = slotCell(row.slot, c.slot);
         if (!c.checkBox())
-            m_garbage += bytesOf(cell.length);
+            m_garbage += ownBytes(cell.length);
         if (cell.length & kColoured)
             m_cellColours.erase((std::uint64_t(row.slot) << 32) | c.slot);
         cell = Cell();
@@ -170,6 +183,8 @@ void CellStore::freeRowSlot(Row& row)
     m_garbage += bytesOf(row.labelLength);
     if (row.labelLength & kColoured)
         m_cellColours.erase((std::uint64_t(row.slot) << 32) | kLabelSlot);
+    if (!m_bookmarks.empty())
+        m_bookmarks.erase(row.slot);
     m_freeSlots.push_back(row.slot);
 }
 
@@ -225,6 +240,7 @@ void CellStore::clearRows()
     m_textUnits = 0;
     m_garbage = 0;
     m_lists.clear();
+    m_bookmarks.clear();
     m_cellColours.clear();
 }
 
@@ -278,7 +294,7 @@ std::uint32_t CellStore::placeBytes(std::uint32_t old, std::uint16_t oldLength, 
 char* CellStore::reserve(std::uint32_t old, std::uint16_t oldLength, std::uint16_t length, std::uint32_t& place)
 {
     const size_t n = bytesOf(length);
-    const size_t oldBytes = bytesOf(oldLength);
+    const size_t oldBytes = ownBytes(oldLength);
     if (n == 0) {
         m_garbage += oldBytes;
         place = 0;
@@ -287,7 +303,7 @@ char* CellStore::reserve(std::uint32_t old, std::uint16_t oldLength, std::uint16
     const bool wide = (length & kWideText) != 0;
     // UTF-16 units lie at even places (blocks start aligned), so that they
     // are read where they lie.
-    if (n <= oldBytes && !(wide && (old & 1))) {
+    if (n <= oldBytes && !(oldLength & kShared) && !(wide && (old & 1))) {
         m_garbage += oldBytes - n;
         place = old;
         return textAt(old);
@@ -314,11 +330,36 @@ void CellStore::setText(int rowIndex, int visual, const char16_t* text, int maxL
     const int limit = std::min(maxLength, DT_MAXCELLLEN);
     const int length = room && text ? scanField(text, limit, latin1) : scanText(text, limit, latin1);
     Cell& c = cell(rowIndex, visual);
+    if (latin1 && length > 0 && rowIndex > 0 && shareTextAbove(rowIndex, column(visual), c, text, length))
+        return;
     std::uint16_t word = c.length & std::uint16_t(~kColoured);
     c.text = placeText(c.text, word, text, length, latin1);
     c.length = word | (c.length & kColoured);
     if (m_garbage > kCompactAt && m_garbage > m_textUnits / 2)
         compactTexts();
+}
+
+bool CellStore::shareTextAbove(int rowIndex, Column& column, Cell& c, const char16_t* text, int units)
+{
+    // Lists repeat a column's value from row to row (states, currencies): a
+    // column whose values have not repeated for a while (numbers, names) is
+    // looked at only every 16th row, until one repeats again.
+    if (column.repeatCredit <= 0 && (rowIndex & 15) != 0)
+        return false;
+    Cell& above = slotCell(m_rows[size_t(rowIndex - 1)].slot, column.slot);
+    const bool same = (above.length & (kWideText | kTextUnits)) == std::uint16_t(units) && sameLatin1(textAt(above.text), text, units);
+    if (!same) {
+        if (column.repeatCredit > 0)
+            --column.repeatCredit;
+        return false;
+    }
+    column.repeatCredit = kRepeatCredit;
+    if (above.text != c.text)
+        m_garbage += ownBytes(c.length);
+    c.text = above.text;
+    c.length = std::uint16_t(units) | kShared | (c.length & kColoured);
+    above.length |= kShared;
+    return true;
 }
 
 void CellStore::setLabel(int rowIndex, const char16_t* text)
@@ -347,14 +388,42 @@ void CellStore::compactTexts()
         const char* from = old[place >> kTextShift].get() + (place & ((1u << kTextShift) - 1));
         place = placeBytes(0, 0, from, length);
     };
+    // A shared text stays shared: kept once, at one new place.
+    std::unordered_map<std::uint32_t, std::uint32_t> sharedPlaces;
     for (Row& r : m_rows) {
         move(r.label, r.labelLength);
         for (const Column& c : m_columns)
             if (!c.checkBox()) {
                 Cell& cell = slotCell(r.slot, c.slot);
-                move(cell.text, cell.length);
+                if (!(cell.length & kShared)) {
+                    move(cell.text, cell.length);
+                    continue;
+                }
+                const auto kept = sharedPlaces.emplace(cell.text, 0);
+                if (kept.second) {
+                    move(cell.text, cell.length);
+                    kept.first->second = cell.text;
+                } else {
+                    cell.text = kept.first->second;
+                }
             }
     }
+}
+
+LPARAM CellStore::bookmark(int rowIndex) const
+{
+    if (m_bookmarks.empty())
+        return 0;
+    auto it = m_bookmarks.find(row(rowIndex).slot);
+    return it == m_bookmarks.end() ? 0 : it->second;
+}
+
+void CellStore::setBookmark(int rowIndex, LPARAM bookmark)
+{
+    if (bookmark)
+        m_bookmarks[row(rowIndex).slot] = bookmark;
+    else
+        m_bookmarks.erase(row(rowIndex).slot);
 }
 
 QString CellStore::cellList(int rowIndex, int visual) const

@@ -23,11 +23,15 @@
 
 namespace pvdt {
 
-// A text's length word: its units, kWideText when it is kept as UTF-16, and
-// in a cell's or a label's, kColoured when it has a colour record of its own.
+// A text's length word: its units, kWideText when it is kept as UTF-16, in a
+// cell's or a label's kColoured when it has a colour record of its own, and in
+// a cell's kShared when another cell may name the same place (a text equal to
+// the row above's is kept once): such a place is never written over.
 constexpr std::uint16_t kWideText = 0x8000;
 constexpr std::uint16_t kColoured = 0x4000;
-constexpr std::uint16_t kTextUnits = 0x3FFF;
+constexpr std::uint16_t kShared = 0x2000;
+constexpr std::uint16_t kTextUnits = 0x1FFF;
+static_assert(DT_MAXCELLLEN <= kTextUnits, "a cell's longest text fits its length word");
 
 struct Cell
 {
@@ -49,6 +53,8 @@ struct Column
     std::uint32_t colours = 0;
     std::uint32_t headingColours = 0;
     std::uint16_t headingStyle = 0;
+    // Rows still compared with the row above while none repeats it.
+    int repeatCredit = 0;
     bool checkBox() const { return type == DTT_CHECKBOX; }
     // The most UTF-16 units a text cell holds.
     int maxChars() const { return dataLength > 2 ? (dataLength - 2) / 2 : 0; }
@@ -61,7 +67,8 @@ struct Row
     std::uint16_t labelLength = 0; // a length word
     std::uint16_t labelStyle = 0;
     std::uint32_t colours = 0;
-    LPARAM bookmark = 0;
+    // A row's bookmark (rare: only rows the table keeps a record for) lies
+    // in the store beside the rows, named by the row's slot.
 };
 
 class CellStore
@@ -117,6 +124,10 @@ public:
     std::uint32_t labelColours(int row) const;
     void setLabelColours(int row, std::uint32_t index);
 
+    // A row's bookmark (0: none).
+    LPARAM bookmark(int row) const;
+    void setBookmark(int row, LPARAM bookmark);
+
     // A data cell's list of choices (rare: kept apart from the cells).
     QString cellList(int row, int visual) const;
     void setCellList(int row, int visual, const QString& list);
@@ -134,8 +145,10 @@ private:
     // Row slots per cell block: 256, so that the last, part-filled block of a
     // large table holds little room it does not use.
     static constexpr std::uint32_t kSlotShift = 8;
-    // Bytes per text block: 131072, room for the longest text in UTF-16.
-    static constexpr std::uint32_t kTextShift = 17;
+    // Bytes per text block: 16384, room for the longest text in UTF-16, and
+    // little unused room in the last block of a large table.
+    static constexpr std::uint32_t kTextShift = 14;
+    static_assert((1u << kTextShift) >= 2 * DT_MAXCELLLEN, "a text block holds the longest text");
     Cell& slotCell(std::uint32_t rowSlot, std::uint32_t columnSlot)
     {
         return m_cells[rowSlot >> kSlotShift][size_t(rowSlot & ((1u << kSlotShift) - 1)) * m_stride + columnSlot];
@@ -144,6 +157,12 @@ private:
     QString textOf(std::uint32_t place, std::uint16_t length) const;
     int copyOf(std::uint32_t place, std::uint16_t length, int maxUnits, char16_t* out) const;
     static size_t bytesOf(std::uint16_t length) { return (length & kTextUnits) * ((length & kWideText) ? 2u : 1u); }
+    // The bytes a cell's text frees when it goes: none of a shared place,
+    // which another cell may still name (it is dropped at the next compaction).
+    static size_t ownBytes(std::uint16_t length) { return (length & kShared) ? 0 : bytesOf(length); }
+    // Points the cell at the row above's text when it equals `text` (Latin-1,
+    // `units` long); true when it did.
+    bool shareTextAbove(int row, Column& column, Cell& cell, const char16_t* text, int units);
     std::uint32_t newRowSlot();
     void freeRowSlot(Row& row);
     // Places a text (of `units` units, all Latin-1 or not) in the text array
@@ -192,6 +211,7 @@ private:
     std::vector<DTCOLORS> m_colourTable;
     std::unordered_map<ColourKey, std::uint32_t, ColourKeyHash> m_colourIndex;
     std::unordered_map<std::uint64_t, QString> m_lists; // (row slot, column slot)
+    std::unordered_map<std::uint32_t, LPARAM> m_bookmarks; // row slot
     // (row slot, column slot, or kLabelSlot for the row's label)
     static constexpr std::uint32_t kLabelSlot = 0xFFFFFFFF;
     std::uint32_t ownColours(std::uint16_t word, std::uint64_t key) const;

@@ -623,11 +623,11 @@ LRESULT Grid::gridMessage(UINT message, WPARAM wParam, LPARAM lParam)
             *query->column = short(hit.column);
         return DTE_OKAY;
     }
-    case DTM_GETROWBOOKMARK: return validRow(m_accessRow) ? m_store.row(m_accessRow).bookmark : DTE_ROWNUM;
+    case DTM_GETROWBOOKMARK: return validRow(m_accessRow) ? m_store.bookmark(m_accessRow) : DTE_ROWNUM;
     case DTM_SETROWBOOKMARK:
         if (!validRow(m_accessRow))
             return DTE_ROWNUM;
-        m_store.row(m_accessRow).bookmark = lParam;
+        m_store.setBookmark(m_accessRow, lParam);
         return DTE_OKAY;
     case DTM_SETSCROLLFEEDBACK: m_scrollFeedback = wParam != 0; return DTE_OKAY;
     case DTM_BEGINEDITDBLCLK: m_editOnDoubleClick = wParam != 0; return DTE_OKAY;

@@ -157,6 +157,9 @@ public:
     void setCellContentAndColors(const s3TableCell& cell, const s3String& text, const QColor& textColour,
                                  const QColor& background, bool keepText, bool keepBackground);
     void setCellList(const s3WidgetDataItem& item);
+    // The grid's write of one cell (text units or a check box's value), traced
+    // when asked to; the access position moves there.
+    void writeCell(int row, int logicalColumn, const void* value, const s3String& text);
     // setWidgetData with the value as the cell shows it (one line).
     void setServerCell(const s3WidgetDataItem& item, const s3String& text);
     QColor cellColor(s3TableCell cell, int role) const;

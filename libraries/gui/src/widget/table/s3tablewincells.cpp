@@ -108,24 +108,29 @@ void s3TableWin::setCellContentAndColors(const s3TableCell& given, const s3Strin
         // server's answer fills a table cell by cell.
         const std::int32_t value = isCheck && text == s3BoolText(true) ? 1 : 0;
         // The grid takes at most the column's data length of the text.
-        const DTCELLUPDATE update{visualColumnIndex(cell.column()), cell.row(),
-                                  isCheck ? static_cast<const void*>(&value) : static_cast<const void*>(text.utf16())};
-        noteAccessPositionMoved();
-        const bool traced = glob::testFlag(162);
-        if (traced)
-            traceCellWrite(this, text, update);
-        const LRESULT ret = sendDTMessage(DTM_UPDATECELLAT, 0, reinterpret_cast<LPARAM>(&update));
-        dtAssert(ret, "setCellContentAndColors() DTM_UPDATECELL", cell, __LINE__);
-        // An open editor keeps what the clerk typed: the server's value is
-        // the cell's until the edit ends.
-        if (traced)
-            traceCellWritten(ret);
+        writeCell(cell.row(), cell.column(), isCheck ? static_cast<const void*>(&value) : static_cast<const void*>(text.utf16()),
+                  text);
     }
     // Most cells come without colours: no call for them.
     if (!(keepText && keepBackground))
         setCellColors(cell, textColour, background, keepText, keepBackground);
     if (!isCheck && c->hasValueColor())
         refreshNegativeColorFor(cell, text);
+}
+
+void s3TableWin::writeCell(int row, int logicalColumn, const void* value, const s3String& text)
+{
+    const DTCELLUPDATE update{visualColumnIndex(logicalColumn), row, value};
+    noteAccessPositionMoved();
+    const bool traced = glob::testFlag(162);
+    if (traced)
+        traceCellWrite(this, text, update);
+    const LRESULT ret = sendDTMessage(DTM_UPDATECELLAT, 0, reinterpret_cast<LPARAM>(&update));
+    dtAssert(ret, "setCellContentAndColors() DTM_UPDATECELL", row, logicalColumn, __LINE__);
+    // An open editor keeps what the clerk typed: the server's value is the
+    // cell's until the edit ends.
+    if (traced)
+        traceCellWritten(ret);
 }
 
 void s3TableWin::setCellText(const s3TableCell& cell, const s3String& text)

@@ -479,20 +479,31 @@ void s3TableWin::setWidgetData(const s3WidgetDataItem& item)
 
 void s3TableWin::setServerCell(const s3WidgetDataItem& item, const s3String& text)
 {
-    const s3TableCell cell(this, item.row(), item.column());
     if (glob::testFlag(178))
         traceServerCell(this, item);
+    const int row = item.row();
+    const int logicalColumn = item.column();
     // A row or column the table does not have is the server's mistake: this
     // value is dropped, the rest of the answer goes on.
-    const bool columnOutside = item.column() < -1 || item.column() >= columnCount();
-    if (columnOutside || item.row() < 0 || item.row() > rowCount()) {
+    const bool columnOutside = logicalColumn < -1 || logicalColumn >= columnCount();
+    if (columnOutside || row < 0 || row > m_numRows) {
         traceRefusedServerCell(this, item, columnOutside);
         return;
     }
-    if (item.column() == -1) {
-        setRowColors(item.row(), item.textColor(), item.bkgndColor());
+    if (logicalColumn == -1) {
+        setRowColors(row, item.textColor(), item.bkgndColor());
         return;
     }
+    // The common cell of a server's answer: a text for a row there is, no
+    // colours, no list, no red for negative numbers, no tip to set and no
+    // row record that could hold one to clear. Its write alone.
+    const s3TableColumn& c = columns()[size_t(logicalColumn)];
+    if (row < m_numRows && item.keepsTextColor() && item.keepsBkgndColor() && m_rowDataManager.size() == 0 && m_dataTable
+        && !c.isCheckBox() && c.maxChar() > 0 && !c.hasValueColor() && !isComboBoxRow(row) && item.tipText().isEmpty()) {
+        writeCell(row, logicalColumn, text.utf16(), text);
+        return;
+    }
+    const s3TableCell cell(this, row, logicalColumn);
     if (isComboBoxRow(item.row()))
         setCellList(item);
     setCellContentAndColors(cell, text, item.textColor(), item.bkgndColor(), item.keepsTextColor(), item.keepsBkgndColor());
