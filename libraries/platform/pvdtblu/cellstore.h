@@ -210,7 +210,7 @@ private:
     size_t m_garbage = 0;                         // bytes no cell names any more
     std::vector<DTCOLORS> m_colourTable;
     std::unordered_map<ColourKey, std::uint32_t, ColourKeyHash> m_colourIndex;
-    std::unordered_map<std::uint64_t, QString> m_lists; // (row slot, column slot)
+    std::unordered_map<std::uint64_t, QString> m_lists;    // (row slot, column slot)
     std::unordered_map<std::uint32_t, LPARAM> m_bookmarks; // row slot
     // (row slot, column slot, or kLabelSlot for the row's label)
     static constexpr std::uint32_t kLabelSlot = 0xFFFFFFFF;

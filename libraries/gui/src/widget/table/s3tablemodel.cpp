@@ -506,7 +506,8 @@ void s3TableModel::traceRefused(const s3WidgetDataItem& item, const char* reason
 #if defined(__GNUC__)
 __attribute__((flatten))
 #endif
-void s3TableModel::setWidgetData(const s3WidgetDataItem& item)
+void
+s3TableModel::setWidgetData(const s3WidgetDataItem& item)
 {
     const int row = item.row();
     const int column = item.column();

@@ -498,8 +498,7 @@ void s3TableWin::setServerCell(const s3WidgetDataItem& item, const s3String& tex
     // colours, no list, no red for negative numbers, no tip to set and no
     // row record that could hold one to clear. Its write alone.
     const s3TableColumn& c = columns()[size_t(logicalColumn)];
-    if (row < m_numRows && item.keepsTextColor() && item.keepsBkgndColor() && m_rowDataManager.size() == 0 && m_dataTable
-        && !c.isCheckBox() && c.maxChar() > 0 && !c.hasValueColor() && !isComboBoxRow(row) && item.tipText().isEmpty()) {
+    if (row < m_numRows && item.keepsTextColor() && item.keepsBkgndColor() && m_rowDataManager.size() == 0 && m_dataTable && !c.isCheckBox() && c.maxChar() > 0 && !c.hasValueColor() && !isComboBoxRow(row) && item.tipText().isEmpty()) {
         writeCell(row, logicalColumn, text.utf16(), text);
         return;
     }
