@@ -8,6 +8,8 @@
 // with all in it at the end. A run leaves nothing in the machine's temporary
 // folder, also where a death test's child ends the program on purpose or a
 // library keeps a folder to the end.
+// The process works in a folder inside it, so that what code under test
+// writes beside itself stays out of the build folder.
 class RunTempFolder
 {
 public:
@@ -21,4 +23,5 @@ private:
     bool m_hadBefore = false;
     QByteArray m_path;
     bool m_setRuntime = false;
+    QByteArray m_cwdBefore;
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,13 @@ RunTempFolder::RunTempFolder(const char* programPath)
             m_setRuntime = true;
         }
     }
+    // Code under test that writes beside itself (a settings file with no
+    // folder named, a trace file) writes into the run's folder, not the build's.
+    const QByteArray work = m_path + "/work";
+    char before[4096];
+    if (::getcwd(before, sizeof before) != nullptr && ::mkdir(work.constData(), 0700) == 0 &&
+        ::chdir(work.constData()) == 0)
+        m_cwdBefore = before;
 }
 
 RunTempFolder::~RunTempFolder()
@@ -62,5 +70,7 @@ RunTempFolder::~RunTempFolder()
         qunsetenv("TMPDIR");
     if (m_setRuntime)
         qunsetenv("XDG_RUNTIME_DIR");
+    if (!m_cwdBefore.isEmpty() && ::chdir(m_cwdBefore.constData()) != 0)
+        std::perror("chdir");
     QDir(QFile::decodeName(m_path)).removeRecursively();
 }
