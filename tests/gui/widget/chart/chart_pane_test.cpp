@@ -10,6 +10,8 @@
 #include "widget/chart/s3chartcontrol.h"
 
 #include <core/s3messagedictionary.h>
+#include <core/s3testausproxy.h>
+#include <core/s3testflagset.h>
 
 #include <QMenu>
 #include <QOpenGLContext>
@@ -550,10 +552,20 @@ TEST_P(ChartPane, TheToolBarOffersWhatTheFileLeavesAndItsCommandsWork)
     }
 
     // The context menu offers the options only when the file does, and nothing under CONTEXTMENU;NONE.
+    // Each right click is traced (flag 183) with its place, also where no menu opens.
+    static QStringList traced;
+    s3TestausProxy::instance()->setCallback([](const s3String& text, bool) {
+        if (text.contains(QLatin1String("RButtonDown")) || text.contains(QLatin1String("iSerie=")))
+            traced << QString(text);
+    });
+    glob::testFlags()->insert(183);
     for (const char* lines : {"", "OPTIONS\n", "CONTEXTMENU;NONE\n"}) {
         SCOPED_TRACE(lines);
         fill((QByteArray(kBars) + lines).constData());
+        traced.clear();
         QTest::mouseClick(viewport(), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+        EXPECT_TRUE(traced.join(QLatin1Char(' ')).contains(QLatin1String(") x=40 y=40 iSerie=")))
+            << qPrintable(traced.join(QLatin1Char('\n')));
         QMenu* menu = control->openMenu();
         if (QByteArray(lines).startsWith("CONTEXTMENU")) {
             EXPECT_EQ(menu, nullptr);
@@ -567,6 +579,8 @@ TEST_P(ChartPane, TheToolBarOffersWhatTheFileLeavesAndItsCommandsWork)
         EXPECT_TRUE(texts.contains(s3GetMessageText(4670)));
         menu->close();
     }
+    glob::testFlags()->remove(183);
+    s3TestausProxy::instance()->setCallback(nullptr);
 
     fill(kBars);
     // The chart type: another type from the menu draws at once.

@@ -120,6 +120,12 @@ void s3ChartContainerEventTarget::onEvent(int dispId, QVariantList& args)
         break;
     case s3ChartEvent::RButtonDown:
         result = 0;
+        trace(QStringLiteral("s3ChartContainerEventTarget::RButtonDown"),
+              self + QStringLiteral("x=%1 y=%2 iSerie=%3 iPoint=%4")
+                         .arg(pixel.x())
+                         .arg(pixel.y())
+                         .arg(args.value(2).toInt())
+                         .arg(args.value(3).toInt()));
         if (m_pane->isDragging() || !m_pane->contextMenuAllowed())
             result = 1;
         break;
