@@ -88,12 +88,9 @@ QWidget* plainFrameOf200()
             w = combo;
             break;
         }
-        default: {
-            auto* pane = new QFrame(frame);
-            pane->setFrameShape(QFrame::Panel);
-            w = pane;
-            break;
-        }
+        // A pane is a plain container on every side: the looks' panes draw no
+        // frame of their own, so neither does the anchor's.
+        default: w = new QFrame(frame); break;
         }
         w->setGeometry((i % 8) * 120, (i / 8) * 30, 110, 24);
         w->show();
@@ -107,31 +104,44 @@ QWidget* screenWidget(s3DocWindow* frame)
     return frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId())) : frame;
 }
 
-// Controls found (distinct places of 110 x 24 among the painted widget's
-// descendants) and drawn (their place in the painted image holds more than
-// one colour), per side, for the closing note.
-std::map<std::string, std::pair<int, int>> g_drawn;
+// Controls found at their places (the top left of each of the 200 slots among
+// the painted widget's descendants, 110 wide: a drop-down list's window is
+// taller than its field) and drawn (their field in the painted image holds
+// more than one colour), per side, for the closing note. Panes are empty
+// containers on every side and are counted apart.
+struct DrawnCount
+{
+    int found = 0;
+    int drawn = 0;
+    int panes = 0;
+};
+std::map<std::string, DrawnCount> g_drawn;
 
 void countDrawn(const char* side, QWidget* widget, const QImage& image)
 {
     std::set<std::pair<int, int>> places;
-    int drawn = 0;
+    DrawnCount count;
     for (QWidget* child : widget->findChildren<QWidget*>()) {
-        if (!child->isVisible() || child->size() != QSize(110, 24))
+        if (!child->isVisible() || child->width() != 110 || child->height() < 24)
             continue;
         const QPoint at = child->mapTo(widget, QPoint(0, 0));
-        if (!places.insert({at.x(), at.y()}).second)
+        if (at.x() % 120 != 0 || at.y() % 30 != 0 || !places.insert({at.x(), at.y()}).second)
             continue;
-        const QRect area = QRect(at, child->size()).intersected(image.rect());
+        if (((at.y() / 30) * 8 + at.x() / 120) % 6 == 5) {
+            ++count.panes;
+            continue;
+        }
+        ++count.found;
+        const QRect area = QRect(at, QSize(110, 24)).intersected(image.rect());
         const QRgb first = area.isEmpty() ? 0 : image.pixel(area.topLeft());
         bool varied = false;
         for (int y = area.top(); y <= area.bottom() && !varied; ++y)
             for (int x = area.left(); x <= area.right() && !varied; ++x)
                 varied = image.pixel(x, y) != first;
         if (varied)
-            ++drawn;
+            ++count.drawn;
     }
-    g_drawn[side] = {int(places.size()), drawn};
+    g_drawn[side] = count;
 }
 
 // Paints the shown widget into one reused image, as a window's backing store
@@ -268,8 +278,8 @@ int main(int argc, char** argv)
         reporter.printPlainRatio("Interface calls through the joint template over QWidget calls", "CallsThroughTheInterface",
                                  "CallsOnQWidget");
         for (const auto& [side, counts] : g_drawn)
-            std::printf("Frame of 200 widgets, %s: %d controls found in the painted frame, %d of them drawn "
-                        "(more than one colour in their place)\n",
-                        side.c_str(), counts.first, counts.second);
+            std::printf("Frame of 200 widgets, %s: %d of the 167 controls found in the painted frame, %d of them drawn "
+                        "(more than one colour in their place); %d of the 33 panes (empty containers) found\n",
+                        side.c_str(), counts.found, counts.drawn, counts.panes);
     });
 }
