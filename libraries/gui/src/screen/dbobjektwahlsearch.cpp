@@ -10,7 +10,6 @@
 #include "gdi/s3webfontreader.h"
 #include "widget/s3widgetdataitem.h"
 #include "widget/table/s3table.h"
-#include "widget/table/s3tablewin.h"
 
 #include <core/s3imageloaderset.h>
 #include <core/s3messagedictionary.h>
@@ -313,7 +312,6 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results, int* port
             }
     }
     const qint64 rowTime = rowWatch.elapsed();
-    const int columns = t->columnCount();
     const int first = m_lastFilledRow + 1;
     const int filled = qBound(0, t->rowCount() - first, take);
     const auto textOf = [&results](int i, int c) -> const s3String* {
@@ -321,13 +319,7 @@ bool dbObjektwahlEventModel::doFillTable2(const QVector<DSR>& results, int* port
         return c < cells.size() ? &cells.at(c).value() : nullptr;
     };
     // The native grid takes a row in one message instead of one or more a cell.
-    if (s3TableWin* native = t->toTableWin())
-        native->setRowTexts(first, filled, textOf);
-    else
-        for (int i = 0; i < filled; ++i)
-            for (int c = 0; c < columns; ++c)
-                if (const s3String* text = textOf(i, c))
-                    t->setCellText(s3TableCell(t, first + i, c), *text);
+    t->setRowTexts(first, filled, textOf);
     for (int i = 0; i < filled; ++i) {
         ++m_lastFilledRow;
         if (m_requestedRows > 0)

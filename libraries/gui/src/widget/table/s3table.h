@@ -26,6 +26,7 @@
 #include <QVector>
 
 #include <memory>
+#include <functional>
 #include <vector>
 
 class QContextMenuEvent;
@@ -308,6 +309,11 @@ public:
     // gives each, valid until the next call; a look that holds a row's cells
     // together reads them at once and copies none.
     virtual void cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const;
+    // Writes rows first .. first + count - 1 as setCellText writes each of
+    // their cells: `textOf(i, logical)` is row first + i's text of a column,
+    // nullptr where the row brings none. A look that takes a row at once
+    // writes it in one go.
+    virtual void setRowTexts(int first, int count, const std::function<const s3String*(int i, int logical)>& textOf);
     // Role 8 background, 9 foreground, 256 the cell's own tip text.
     virtual QVariant cellData(int row, int logicalColumn, int role) const = 0;
     virtual void setCellReadOnly(const s3TableCell& cell, bool readOnly) = 0;

@@ -48,6 +48,15 @@ bool s3Table::appendRows(int count)
     return appended;
 }
 
+void s3Table::setRowTexts(int first, int count, const std::function<const s3String*(int i, int logical)>& textOf)
+{
+    const int columns = columnCount();
+    for (int i = 0; i < count; ++i)
+        for (int c = 0; c < columns; ++c)
+            if (const s3String* text = textOf(i, c))
+                setCellText(s3TableCell(this, first + i, c), *text);
+}
+
 void s3Table::removeRows(int firstRowIndex, int count)
 {
     if (glob::testFlag(160))

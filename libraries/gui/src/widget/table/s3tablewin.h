@@ -198,11 +198,9 @@ public:
     // such column), in the grid's order of the columns; returns the row's length.
     int rowFieldOffsets(std::vector<int>& offsets) const;
     int rowTextLength() const;
-    // Writes rows first .. first + count - 1 as setCellText writes each of
-    // their cells, one message a row (DTM_UPDATEROW) instead of two or more a
-    // cell: `textOf(i, logical)` is row first + i's text of a column, nullptr
-    // where the row brings none (such a row goes cell by cell).
-    void setRowTexts(int first, int count, const std::function<const s3String*(int i, int logical)>& textOf);
+    // One message a row (DTM_UPDATEROW) instead of two or more a cell; a row
+    // that lacks a text goes cell by cell.
+    void setRowTexts(int first, int count, const std::function<const s3String*(int i, int logical)>& textOf) override;
     int rowContent(int row, char16_t* buffer, int size) const;
 
     // --- Cell tips ---

@@ -691,9 +691,7 @@ void s3TableWin::setRowTexts(int first, int count, const std::function<const s3S
         if (complete && row == rowCount())
             insertRow(-1, s3String(), false);
         if (!complete || row >= rowCount()) {
-            for (int c = 0; c < columns; ++c)
-                if (texts[size_t(c)])
-                    setCellText(s3TableCell(this, row, c), *texts[size_t(c)]);
+            s3Table::setRowTexts(row, 1, [&texts](int, int c) { return texts[size_t(c)]; });
             continue;
         }
         char* buffer = m_writeBuffer.data();
