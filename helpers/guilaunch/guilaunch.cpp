@@ -1,9 +1,9 @@
 #include "guilaunch.h"
 #include "guilaunchddeclient.h"
 
-#include "commands/s3commandmanager.h"
 #include "commands/s3vozuurlparser.h"
 
+#include <core/s3commandtext.h>
 #include <core/s3dir.h>
 #include <core/s3qtsetup.h>
 #include <helpers/helperlog.h>
@@ -152,14 +152,25 @@ bool resolveUrlCommand(GuilaunchSettings& settings, s3String& errorText)
     } else {
         return true;
     }
+    // The link's command is read exactly as the client reads it (quotes, white
+    // space, case): the client takes what guilaunch passes as a command of the
+    // user's own program, and a client started here takes its "-command" as
+    // the user's own input.
+    s3CommandKind kind = s3ReadCommand(settings.cmd).kind;
+    if (kind == s3CommandKind::Link) {
+        // A link inside the link: the client runs its command as a link's.
+        s3VozuUrlData inner;
+        s3String ignored;
+        if (s3VozuUrlParser::parse(s3ReadCommand(settings.cmd).text, inner, ignored))
+            kind = s3ReadCommand(inner.cmd).kind;
+    }
     // A command from a link must not start local programs through the client.
-    if (settings.cmd.startsWith(QLatin1Char('%'))) {
+    if (kind == s3CommandKind::LocalProgram) {
         errorText = QStringLiteral("Commands that start programs are not accepted from links: %1").arg(settings.cmd);
         return false;
     }
-    // Nor the client's diagnostic and test commands: a client started here
-    // would take its "-command" as the user's own input.
-    if (s3CommandManager::isClientOnlyCommand(settings.cmd)) {
+    // Nor the client's diagnostic and test commands.
+    if (kind == s3CommandKind::ClientOnly) {
         errorText = QStringLiteral("Diagnostic and test commands are not accepted from links: %1").arg(settings.cmd);
         return false;
     }

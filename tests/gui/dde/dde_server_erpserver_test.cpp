@@ -12,8 +12,11 @@
 #include <core/s3messagedictionary.h>
 #include <core/s3user.h>
 
+#include <QDir>
 #include <QProcess>
+#include <QUrl>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -243,6 +246,104 @@ TEST_P(DdeServerTest, SecondStartHandsItsLinkOverAndTheRunningClientRefusesALoca
     EXPECT_TRUE(m_ddeServer->isStarted()) << "the client runs on";
     for (const char* suffix : {"-a", "-b", "-c", "-d"})
         EXPECT_FALSE(QFile::exists(made + QLatin1String(suffix))) << suffix;
+}
+#endif
+
+#ifdef WINVYX_GUILAUNCH
+// guilaunch takes links from the desktop's browser, so from any web page. It
+// passes a link's command to the running client as a command of the user's
+// own program: a command the client would read as a local program or as a
+// diagnostic, crash or test command never gets past it, however the link
+// quotes, spaces, encodes or writes it. The link's ERP commands still run.
+TEST_P(DdeServerTest, ALinkThroughGuilaunchStartsNoProgramInAnyFormAndItsErpCommandRuns)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    // guilaunch from a folder of its own, where its ini names this client's DDE server and its log goes.
+    const QString bin = m_dir.filePath(QStringLiteral("guilaunch-bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString program = bin + QStringLiteral("/guilaunch");
+    ASSERT_TRUE(QFile::copy(buildPath(WINVYX_GUILAUNCH), program));
+    QFile ini(bin + QStringLiteral("/guilaunch.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[default]\nddeserver=" + glob::session()->ddeServerName().toUtf8() + "\n");
+    ini.close();
+    const QString boxes = m_dir.filePath(QStringLiteral("guilaunch-boxes.jsonl"));
+    const auto launch = [&](const QString& link) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("WINVYX_BOX_JOURNAL"), boxes);
+        process.setProcessEnvironment(env);
+        process.start(program, {link});
+        // The client answers in this process: wait with its events running.
+        EXPECT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    const auto enc = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    const QString made = m_dir.filePath(QStringLiteral("made-by-link"));
+    int number = 0;
+    // The program line of a local program, each with a file of its own to make.
+    const auto localProgram = [&] { return QStringLiteral("%/usr/bin/touch %1-%2").arg(made).arg(++number); };
+    const auto quoted = [](const QString& text) { return QStringLiteral("\"") + text + QStringLiteral("\""); };
+    const QString forms[] = {
+        QStringLiteral("vozuurl:") + enc(quoted(localProgram())),
+        QStringLiteral("vyx:") + enc(quoted(localProgram())),
+        QStringLiteral("vozucmd:") + enc(quoted(localProgram())),
+        QStringLiteral("VYX:") + enc(quoted(localProgram())),
+        QStringLiteral("VoZuCmD:") + enc(localProgram()),
+        QStringLiteral("VoZuUrL:?CMD=") + enc(quoted(localProgram())),
+        QStringLiteral("vozuurl:?client=&cmd=") + enc(QStringLiteral("  ") + quoted(localProgram())),
+        QStringLiteral("vyx:") + enc(QStringLiteral("'") + localProgram() + QStringLiteral("'")),
+        QStringLiteral("vyx:") + enc(QStringLiteral("   ") + quoted(localProgram()) + QStringLiteral("  ")),
+        QStringLiteral("vyx:") + enc(QStringLiteral("\t") + quoted(localProgram()) + QStringLiteral("\r\n")),
+        QStringLiteral("vyx:") + enc(quoted(quoted(localProgram()))),
+        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("' ") + localProgram() + QStringLiteral(" '"))),
+        QStringLiteral("vyx:") + enc(quoted(QStringLiteral(" ") + localProgram() + QStringLiteral(" "))),
+        QStringLiteral("vyx:") + enc(enc(localProgram())),
+        QStringLiteral("vozuurl:") + enc(enc(quoted(localProgram()))),
+        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("%/bin/sh -c 'touch %1-%2'").arg(made).arg(++number))),
+        QStringLiteral("vyx:") + enc(QStringLiteral("vozuurl:") + enc(quoted(localProgram()))),
+        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("vozuurl:") + enc(localProgram()))),
+        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("JetztDiagnosemeldungAusgeben"))),
+        QStringLiteral("vozucmd:") + enc(QStringLiteral("'jetztdiagnosemeldungausgeben'")),
+        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("ShowScreen:::kunde.lay"))),
+        QStringLiteral("vozuurl:") + enc(QStringLiteral(" 'AUTOTEST::standardKommandos'")),
+        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("DebugNullPointer"))),
+        QStringLiteral("vyx:") + enc(QStringLiteral("\tdebugqfatal")),
+        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("TestausgabeZeigen"))),
+    };
+    for (const QString& link : forms) {
+        SCOPED_TRACE(link.toStdString());
+        QFile::remove(boxes);
+        EXPECT_EQ(launch(link), 2) << "refused by guilaunch";
+        QFile journal(boxes);
+        EXPECT_TRUE(journal.open(QIODevice::ReadOnly) && journal.readAll().contains("not accepted from links"));
+    }
+    EXPECT_TRUE(m_ddeServer->isStarted()) << "the client runs on";
+    for (int i = 1; i <= number; ++i)
+        EXPECT_FALSE(QFile::exists(QStringLiteral("%1-%2").arg(made).arg(i))) << i;
+
+    // The link's ERP commands reach the server, quoted or not.
+    const bool saving = s3User::instance()->isSaving();
+    if (!saving)
+        s3User::instance()->startSaving();
+    const struct
+    {
+        QString link;
+        const char* command;
+    } passing[] = {
+        {QStringLiteral("vyx:ARTIKEL"), "ARTIKEL"},
+        {QStringLiteral("vozucmd:%22KUNDE%22"), "KUNDE"},
+        {QStringLiteral("VOZUURL:?CMD=AUFTRAG"), "AUFTRAG"},
+    };
+    for (const auto& p : passing) {
+        SCOPED_TRACE(p.link.toStdString());
+        EXPECT_EQ(launch(p.link), 0);
+        EXPECT_TRUE(waitFor([&] { return s3CommandHistory::instance()->size().first == s3String(p.command); }));
+    }
+    if (!saving)
+        s3User::instance()->endSaving();
 }
 #endif
 

@@ -13,6 +13,7 @@
 
 #include <core/s3assert.h>
 #include <core/s3commandhistory.h>
+#include <core/s3commandtext.h>
 #include <core/s3executeprogram.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3settings.h>
@@ -173,11 +174,14 @@ void s3CommandManager::doKommando(s3EventModel* model, const s3String& command, 
         s3ErrorBox(model, s3Literal("s3EventModelHistory::doKommando"), s3GetMessageText(5259), false);
         return;
     }
-    if (origin != s3CommandOrigin::Link && s3VozuUrlParser::startsWithScheme(command)) {
+    // One reading decides what the command is, for every origin, and guilaunch
+    // reads a link's command the same way (core/s3commandtext.h).
+    const s3CommandReading reading = s3ReadCommand(command);
+    if (origin != s3CommandOrigin::Link && reading.kind == s3CommandKind::Link) {
         // A link handed over as it came (second start, pipe, start after the login).
         s3VozuUrlData link;
         s3String error;
-        if (!s3VozuUrlParser::parse(trimmedBlanks(command), link, error)) {
+        if (!s3VozuUrlParser::parse(reading.text, link, error)) {
             refuseCommand(model, "linkRefused", s3GetMessageText(10953) + s3Literal(" ") + error, command);
             return;
         }
@@ -190,19 +194,20 @@ void s3CommandManager::doKommando(s3EventModel* model, const s3String& command, 
                    newIdentifier, s3CommandOrigin::Link);
         return;
     }
-    if (origin != s3CommandOrigin::UserInput && isClientOnlyCommand(command)) {
+    if (origin != s3CommandOrigin::UserInput && reading.kind == s3CommandKind::ClientOnly) {
         refuseCommand(model, "clientOnlyCommand", s3GetMessageText(10952), command);
         return;
     }
-    if (origin == s3CommandOrigin::Link && trimmedBlanks(command).startsWith(QLatin1Char('%'))) {
+    if (origin == s3CommandOrigin::Link && reading.kind == s3CommandKind::LocalProgram) {
         refuseCommand(model, "linkRefused", s3GetMessageText(10950), command);
         return;
     }
-    if (command == QLatin1String("TestausgabeZeigen")) {
+    const s3String& word = reading.text;
+    if (word == QLatin1String("TestausgabeZeigen")) {
         openTestConsole(s3String());
         return;
     }
-    if (command == QLatin1String("PrintMemoryStatus")) {
+    if (word == QLatin1String("PrintMemoryStatus")) {
         s3String status;
         if (s3MemoryStatusText(status)) {
             s3InfoBox(model, s3String(), status, false);
@@ -210,28 +215,28 @@ void s3CommandManager::doKommando(s3EventModel* model, const s3String& command, 
         }
         return;
     }
-    if (command == QLatin1String("DumpConnections")) {
+    if (word == QLatin1String("DumpConnections")) {
         s3ConnectionList::dumpConnections();
         return;
     }
-    if (command == QLatin1String("JetztDiagnosemeldungAusgeben")) {
+    if (word == QLatin1String("JetztDiagnosemeldungAusgeben")) {
         s3AssertFailed(99999, "false", s3Literal("Testweise Stacktrace erzeugen"),
                        "libraries/gui/src/s3commandmanager", __LINE__, "s3CommandManager::doKommando");
     }
-    if (command.startsWith(QLatin1String("ShowScreen:::"), Qt::CaseInsensitive)) {
-        openTestConsole(command.mid(13));
+    if (word.startsWith(QLatin1String("ShowScreen:::"), Qt::CaseInsensitive)) {
+        openTestConsole(word.mid(13));
         return;
     }
-    if (command.startsWith(QLatin1Char('%'))) {
+    if (reading.kind == s3CommandKind::LocalProgram) {
         if (origin != s3CommandOrigin::UserInput && origin != s3CommandOrigin::SameUserCaller) {
             // A local program runs as the user: only the user and the user's own programs may start one.
             glob::traceLine(s3Literal("s3CommandManager::doKommando() local program refused from an outside caller: '%1'")
-                                .arg(command));
+                                .arg(shownCommand(command)));
             s3ErrorBox(model, s3Literal("s3CommandManager::doWindowsKommando 3"),
-                       s3GetMessageText(868) + s3Literal("\n") + command, false);
+                       s3GetMessageText(868) + s3Literal("\n") + shownCommand(command), false);
             return;
         }
-        if (doWindowsKommando(model, command.mid(1)))
+        if (doWindowsKommando(model, reading.programLine()))
             s3CommandHistory::instance()->prepend(command, text, false);
         return;
     }
@@ -239,14 +244,7 @@ void s3CommandManager::doKommando(s3EventModel* model, const s3String& command, 
     s3CommandHistory::instance()->prepend(command, text, false);
 }
 
-bool s3CommandManager::isClientOnlyCommand(const s3String& command)
-{
-    const QString word = command.trimmed();
-    for (const char* name : {"TestausgabeZeigen", "PrintMemoryStatus", "DumpConnections", "JetztDiagnosemeldungAusgeben"})
-        if (word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
-    return word.startsWith(QLatin1String("ShowScreen:::"), Qt::CaseInsensitive) || word.startsWith(QLatin1String("Autotest::"), Qt::CaseInsensitive);
-}
+bool s3CommandManager::isClientOnlyCommand(const s3String& command) { return s3IsClientOnlyCommand(command); }
 
 bool s3CommandManager::splitProgramLine(const s3String& line, s3String& program, QStringList& arguments,
                                         int& message)

@@ -85,9 +85,8 @@ public:
     // keep blanks inside a word. False with the dictionary number of the
     // reason when the line does not split (an open quote, no program).
     static bool splitProgramLine(const s3String& line, s3String& program, QStringList& arguments, int& message);
-    // The client's diagnostic and test commands (the diagnostic assertion,
-    // the test console and its screens, the memory and connection dumps, the
-    // automatic run), in any case and with blanks around.
+    // The client's diagnostic and test commands (s3IsClientOnlyCommand in
+    // core/s3commandtext.h), in any case, quoting and white space around.
     static bool isClientOnlyCommand(const s3String& command);
 
 public slots:

@@ -1,0 +1,63 @@
+// The one reading of a command text that the client and guilaunch share.
+#include <core/s3commandtext.h>
+
+#include <gtest/gtest.h>
+
+TEST(CommandText, QuotesWhiteSpaceAndCaseDoNotHideWhatACommandIs)
+{
+    using K = s3CommandKind;
+    struct Case
+    {
+        const char* text;
+        K kind;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"%/usr/bin/touch F", K::LocalProgram, "%/usr/bin/touch F"},
+        {"\"%/usr/bin/touch F\"", K::LocalProgram, "%/usr/bin/touch F"},
+        {"'%/usr/bin/touch F'", K::LocalProgram, "%/usr/bin/touch F"},
+        {"  \t\"%calc\"\r\n", K::LocalProgram, "%calc"},
+        {"\"\"%calc\"\"", K::LocalProgram, "%calc"},
+        {"\"' \"%calc\" '\"", K::LocalProgram, "%calc"},
+        {"\" %calc \"", K::LocalProgram, "%calc"},
+        {"\xc2\xa0%calc", K::LocalProgram, "%calc"},
+        {"\"%\"/opt/my prog\" -x\"", K::LocalProgram, "%\"/opt/my prog\" -x"},
+        {"JetztDiagnosemeldungAusgeben", K::ClientOnly, "JetztDiagnosemeldungAusgeben"},
+        {"'jetztdiagnosemeldungausgeben '", K::ClientOnly, "jetztdiagnosemeldungausgeben"},
+        {"\"SHOWSCREEN:::kunde.lay\"", K::ClientOnly, "SHOWSCREEN:::kunde.lay"},
+        {"\tautotest::standardKommandos", K::ClientOnly, "autotest::standardKommandos"},
+        {"\"DebugNullPointer\"", K::ClientOnly, "DebugNullPointer"},
+        {"debugqfatal", K::ClientOnly, "debugqfatal"},
+        {"testausgabezeigen", K::ClientOnly, "testausgabezeigen"},
+        {"\"VOZUURL:%25calc\"", K::Link, "VOZUURL:%25calc"},
+        {" vozuurl:?CMD=ARTIKEL", K::Link, "vozuurl:?CMD=ARTIKEL"},
+        {"ARTIKEL", K::Other, "ARTIKEL"},
+        {"\"ARTIKEL 4711\"", K::Other, "ARTIKEL 4711"},
+        // Quotes that do not enclose the whole text stay.
+        {"\"%calc", K::Other, "\"%calc"},
+        {"'%calc\"", K::Other, "'%calc\""},
+        {"ARTIKEL %calc", K::Other, "ARTIKEL %calc"},
+        {"vyx:%25calc", K::Other, "vyx:%25calc"},
+        {"%2525calc", K::LocalProgram, "%2525calc"},
+        {"\xef\xbc\x85"
+         "calc",
+         K::Other, "\xef\xbc\x85"
+                   "calc"}, // a full-width per cent sign starts nothing
+        {"", K::Empty, ""},
+        {" \"''\" ", K::Empty, ""},
+        {"\"\" ''", K::Other, "\"\" ''"},
+        {"\"'\"", K::Other, "'"},
+    };
+    for (const Case& c : cases) {
+        const s3String text(QString::fromUtf8(c.text));
+        SCOPED_TRACE(text.toStdString());
+        const s3CommandReading reading = s3ReadCommand(text);
+        EXPECT_EQ(int(reading.kind), int(c.kind));
+        EXPECT_EQ(reading.text, QString::fromUtf8(c.read));
+        EXPECT_EQ(s3IsClientOnlyCommand(text), c.kind == K::ClientOnly);
+        // The command topic takes off one pair of double quotes first: the reading stays the same.
+        EXPECT_EQ(int(s3ReadCommand(text.unquoted()).kind), int(c.kind));
+    }
+    EXPECT_EQ(s3ReadCommand(s3String("'% /usr/bin/touch F'")).programLine(), s3String(" /usr/bin/touch F"));
+    EXPECT_TRUE(s3ReadCommand(s3String("ARTIKEL")).programLine().isEmpty());
+}
