@@ -160,6 +160,42 @@ TEST_P(DdeServerTest, OneTimePasswordIsHeldUntilTheServerHandsItOut)
                     .startsWith(QStringLiteral("answer:")));
 }
 
+// Another program names a command file; the client reads it on its GUI
+// thread. A pipe without a writer, a device without an end or a huge file
+// without a line end would hold or grow the client: none of them is read, the
+// refusal is traced, and the client goes on answering.
+TEST_P(DdeServerTest, ACommandFileThatIsNoRegularFileOrHasNoBoundedFirstLineIsRefused)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    const QString name1 = glob::session()->ddeServerName();
+    const QString fifo = m_dir.filePath(QStringLiteral("commands.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = m_dir.filePath(QStringLiteral("commands.huge"));
+    {
+        // 300 MB without a line feed, sparse: nothing of it is written to the disk.
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(300LL * 1000 * 1000));
+    }
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), huge, m_dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        overviewTrace().clear();
+        EXPECT_EQ(ask({name1, QStringLiteral("COMMANDFILE"), QStringLiteral("execute"), path}), QStringLiteral("none"));
+        EXPECT_TRUE(overviewTrace().contains(QStringLiteral("DDETopic COMMANDFILE execute getCommand(): '%1' refused").arg(path)))
+            << overviewTrace().toStdString();
+    }
+    // A command file's first line, ended by CR alone, still runs.
+    const QString made = m_dir.filePath(QStringLiteral("made-by-file"));
+    const QString commands = m_dir.filePath(QStringLiteral("commands.txt"));
+    QFile file(commands);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%/usr/bin/touch " + made.toUtf8() + "\r%/usr/bin/touch " + made.toUtf8() + "-second\r");
+    file.close();
+    EXPECT_EQ(ask({name1, QStringLiteral("COMMANDFILE"), QStringLiteral("execute"), commands}), QStringLiteral("taken"));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(made); }));
+    EXPECT_FALSE(QFile::exists(made + QStringLiteral("-second")));
+}
+
 // A link is outside input whatever process hands it over: a command of the
 // user's own program may start a program (above), the same command marked as a
 // link may not, nor reach a diagnostic command. Its ERP command still runs.

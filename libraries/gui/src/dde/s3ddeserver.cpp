@@ -1,10 +1,10 @@
 #include "dde/s3ddeserver.h"
 
 #include "commands/s3commandmanager.h"
+#include "dde/s3commandfile.h"
 #include "dialog/s3messagebox.h"
 
 #include <core/s3assert.h>
-#include <core/s3file.h>
 #include <core/s3pathutil.h>
 #include <core/s3session.h>
 #include <core/s3systemqueries.h>
@@ -18,7 +18,6 @@
 #include <platform/localpeer.h>
 
 #include <QRunnable>
-#include <QTextStream>
 
 DDEServer* DDEServer::s_instance = nullptr;
 
@@ -244,19 +243,15 @@ bool DDETopicCOMMANDFILE::executeCommand(const s3String& text)
 
 s3String DDETopicCOMMANDFILE::getCommand(const s3String& fileName)
 {
-    s3File file(s3ClientFilePath(fileName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (glob::testFlag(ddeTraceFlag))
-            glob::traceLine(s3String("DDETopic %1 execute getCommand(): open() failed: %2").arg(name(), file.errorText(0)));
+    // Only the first line of a regular file, bounded: another program names
+    // the file, and a pipe, a device or an endless file would hold the client.
+    const s3CommandFileLine read = s3ReadCommandFileLine(s3ClientFilePath(fileName));
+    if (!read.ok) {
+        // Always traced: a refused file is worth knowing about.
+        glob::traceLine(s3String("DDETopic %1 execute getCommand(): '%2' refused: %3").arg(name(), fileName, read.refusal));
         return s3String();
     }
-    QTextStream stream(&file);
-    stream.setAutoDetectUnicode(true);
-    const s3String line(stream.readLine());
-    if ((file.error() != QFileDevice::NoError || stream.status() != QTextStream::Ok) && glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("DDETopic %1 execute getCommand(): readLine() failed: %2").arg(name(), file.errorText(0)));
-    file.close();
-    return line;
+    return read.line;
 }
 
 bool DDETopicHELP::executeCommand(const s3String& text)
