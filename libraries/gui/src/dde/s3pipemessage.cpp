@@ -2,6 +2,7 @@
 
 #include <core/s3textencoding.h>
 
+#include <QRegularExpression>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -23,8 +24,9 @@ s3PipeMessage s3SplitPipeMessage(const QByteArray& message)
             return out;
         }
     }
-    text.remove(QLatin1Char('\r'));
-    for (const QString& part : text.split(QLatin1Char('\n'))) {
+    // Writers end their lines with CR LF, LF or CR alone: each ends a command.
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
+    for (const QString& part : text.split(lineEnd)) {
         const QString line = part.trimmed();
         if (line.isEmpty())
             continue;

@@ -13,7 +13,7 @@ struct s3PipeMessage
     int noOperations = 0;
 };
 // Splits one message (at most 1024 bytes): UTF-8, else the local 8-bit
-// encoding; bytes after a NUL ignored; CR dropped, lines at LF, trimmed, empty
-// ones and "CommandPipeNoOperation" skipped. A line with control characters,
+// encoding; bytes after a NUL ignored; lines end at CR LF, LF or CR alone,
+// are trimmed, and empty ones and "CommandPipeNoOperation" are skipped. A line with control characters,
 // or undecodable text, is refused.
 s3PipeMessage s3SplitPipeMessage(const QByteArray& message);
