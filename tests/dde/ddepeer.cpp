@@ -1,5 +1,6 @@
 // A DDE server for the tests: registers the service names given as arguments
-// and serves the topic TEST. It prints "ready" once registered and one line for
+// and serves the topic TEST (and those named by "--topic <name>" options
+// before them, alike). It prints "ready" once registered and one line for
 // each execute and poke it takes.
 //   request "BLOCK": held until the line "release <text>" arrives on stdin;
 //   request "DIE": the process ends at once, mid-conversation;
@@ -42,7 +43,7 @@ void say(const QString& line)
 class PeerTopic : public DDETopicServer
 {
 public:
-    PeerTopic() : DDETopicServer(s3String("TEST")) {}
+    explicit PeerTopic(const s3String& name = s3String("TEST")) : DDETopicServer(name) {}
 
     HDDEDATA request(const DDERequestDservEvt& event) override
     {
@@ -198,8 +199,14 @@ int main(int argc, char** argv)
     if (app.arguments().value(1) == QLatin1String("--ask"))
         return ask(app.arguments().mid(2));
     PeerTopic topic;
+    std::vector<std::unique_ptr<PeerTopic>> moreTopics;
+    QStringList rest = app.arguments().mid(1);
+    while (rest.size() >= 2 && rest.first() == QLatin1String("--topic")) {
+        moreTopics.push_back(std::make_unique<PeerTopic>(s3String(rest.at(1))));
+        rest = rest.mid(2);
+    }
     std::vector<std::unique_ptr<DDEServerName>> names;
-    for (const QString& name : app.arguments().mid(1))
+    for (const QString& name : rest)
         names.push_back(std::make_unique<DDEServerName>(s3String(name)));
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {

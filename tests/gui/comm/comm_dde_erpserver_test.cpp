@@ -6,6 +6,8 @@
 #include "comm/ddemodal.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
+#include "commands/s3commandmanager.h"
+#include "dde/s3ddeserver.h"
 #include "model/s3eventmodel.h"
 
 #include <shared/s3services.h>
@@ -218,4 +220,51 @@ TEST_F(CommDdeErpServer, APartnerThatNeverAnswersTheConnectEndsTheTriesInTime)
          "  expect DDEInit kanalNr=0\n");
     SetConversationWaitBudgetMs(0);
     EXPECT_EQ(silent->process().state(), QProcess::Running) << "the partner never went away";
+}
+
+// A conversation the server opens is the server's: it reaches no service of
+// this client (by any of its names, in any case, or as "any service"), and no
+// client's command topics, where a command would run as the user's own
+// program's. Other programs' topics stay open to it.
+TEST_F(CommDdeErpServer, TheServersConversationsReachNoServiceOfThisClientNorAClientsCommandTopics)
+{
+    auto other = startPeer({QStringLiteral("--topic"), QStringLiteral("COMMAND"), QStringLiteral("--topic"),
+                            QStringLiteral("COMMANDFILE"), QStringLiteral("OtherClient")});
+    s3Session* session = glob::session();
+    const s3String name1 = session->ddeServerName();
+    const s3String name2 = session->ddeServerClientName();
+    session->setDdeServerName(s3String("ThisClient"));
+    session->setDdeServerClientName(s3String("ThisClient_100"));
+    s3CommandManager::setInstance(new s3CommandManager);
+    auto own = std::make_unique<DDEServer>();
+    own->start();
+    const QString made = m_dir.filePath(QStringLiteral("made-by-server"));
+    traceLines().clear();
+    play("  send DDEInit application=ThisClient topic=COMMAND mehrfach=false\n"
+         "  expect DDEInit kanalNr=-1\n"
+         "  send DDEExec kanalNr=0 cmd=\"%/usr/bin/touch " +
+         made.toUtf8() +
+         "\"\n"
+         "  expect DDEExec ok=false\n"
+         "  send DDEInit application=thisclient_100 topic=SYSTEM\n"
+         "  expect DDEInit kanalNr=-1\n"
+         // Any service: only this client serves the topic HELP.
+         "  send DDEInit application=\"\" topic=HELP\n"
+         "  expect DDEInit kanalNr=-1\n"
+         "  send DDEInit application=OtherClient topic=command\n"
+         "  expect DDEInit kanalNr=-1\n"
+         "  send DDEInit application=OtherClient topic=CommandFile\n"
+         "  expect DDEInit kanalNr=-1\n"
+         "  send DDEInit application=OtherClient topic=TEST\n"
+         "  expect DDEInit kanalNr=0\n"
+         "  send DDEExec kanalNr=0 cmd=\"erster Befehl\"\n"
+         "  expect DDEExec ok=true\n");
+    own.reset();
+    s3CommandManager::setInstance(nullptr);
+    session->setDdeServerName(name1);
+    session->setDdeServerClientName(name2);
+    EXPECT_FALSE(QFile::exists(made));
+    EXPECT_TRUE(waitFor([&] { return other->lines().contains(QStringLiteral("exec:erster Befehl")); }));
+    EXPECT_EQ(other->lines().filter(QStringLiteral("exec:")), QStringList{QStringLiteral("exec:erster Befehl")});
+    EXPECT_EQ(traceLines().filter(QStringLiteral("SERVER_DO_DDEInit() refused")).size(), 5) << traceLines().join('\n').toStdString();
 }

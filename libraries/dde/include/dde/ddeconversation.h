@@ -30,6 +30,9 @@ public:
     virtual DWORD disconnected();
 
     HCONV handle() const { return m_conversation; }
+    // The service name the partner registered (the one that answered, also
+    // when any service was asked for); empty when it cannot be told.
+    s3String partnerService() const;
     virtual bool hasLiveHandle() const { return m_conversation != 0; }
 
 protected:
@@ -95,6 +98,8 @@ public:
     // conversation, then hears its end; false for a pointer that names no
     // live transaction (a late or stray completion).
     static bool complete(DDETransaction* transaction, const DDECompleteDcliEvt& event, HDDEDATA* result);
+    // How many transactions exist in the process (for tests: none is lost).
+    static int liveCount();
 
 private:
     friend class DDEConversation;

@@ -10,6 +10,7 @@
 #include <platform/ddeml.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QtGlobal>
 
 class DDEConnectDservEvt;
@@ -31,6 +32,9 @@ public:
     quint32 idInst() const { return m_idInst; }
 
     bool nameService(HSZ name, bool doRegister);
+    // Whether this process serves the service name, compared as DDE compares
+    // names (without regard to case).
+    bool servesName(const s3String& name) const;
     HSZ createStringHandle(const s3String& text);
     HSZ createStringHandleAnsi(const QByteArray& bytes);
     bool freeStringHandle(HSZ handle);
@@ -53,6 +57,8 @@ public:
 private:
     static DDECore* s_instance;
     quint32 m_idInst = 0;
+    // Registered names, case-folded, with how often each is registered.
+    QHash<QString, int> m_servedNames;
 };
 
 // Trace lines of the library go out under this test flag.

@@ -73,6 +73,17 @@ DDEConversation::~DDEConversation()
     }
 }
 
+s3String DDEConversation::partnerService() const
+{
+    if (m_conversation == 0 || !DDECore::exists())
+        return s3String();
+    CONVINFO info{};
+    info.cb = sizeof(CONVINFO);
+    if (DdeQueryConvInfo(m_conversation, QID_SYNC, &info) == 0)
+        return s3String();
+    return DDECore::instance()->stringFromHandle(info.hszSvcPartner);
+}
+
 DWORD DDEConversation::disconnected()
 {
     m_conversation = 0;
@@ -184,6 +195,8 @@ void DDETransaction::letGo()
     m_done = true;
     m_conversation = nullptr;
 }
+
+int DDETransaction::liveCount() { return liveTransactions().size(); }
 
 bool DDETransaction::complete(DDETransaction* transaction, const DDECompleteDcliEvt& event, HDDEDATA* result)
 {

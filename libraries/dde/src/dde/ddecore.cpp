@@ -45,6 +45,11 @@ DDECore::~DDECore()
         s_instance = nullptr;
 }
 
+bool DDECore::servesName(const s3String& name) const
+{
+    return !name.isEmpty() && m_servedNames.contains(name.toCaseFolded());
+}
+
 DDECore* DDECore::instance()
 {
     ASSERT(1111, s_instance != nullptr, "s_instance != nullptr");
@@ -56,6 +61,11 @@ bool DDECore::nameService(HSZ name, bool doRegister)
     if (name == 0)
         return false;
     const bool ok = DdeNameService(m_idInst, name, 0, doRegister ? DNS_REGISTER : DNS_UNREGISTER) != 0;
+    const QString key = stringFromHandle(name).toCaseFolded();
+    if (ok && doRegister)
+        ++m_servedNames[key];
+    else if (!doRegister && m_servedNames.contains(key) && --m_servedNames[key] <= 0)
+        m_servedNames.remove(key);
     if (glob::testFlag(ddeTraceFlag))
         glob::traceLine(s3String("DDECore::nameService") + s3String("(%1, %2) = %3, err=%4")
                                                                .arg(stringFromHandle(name), trueFalse(doRegister), trueFalse(ok))

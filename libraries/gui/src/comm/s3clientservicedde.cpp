@@ -8,6 +8,8 @@
 
 #include <dde/ddeconversation.h>
 
+#include <core/s3testausproxy.h>
+
 #include <memory>
 
 namespace {
@@ -16,6 +18,24 @@ namespace {
 s3EventModel* startedDdeModel(std::unique_ptr<DDEModal> model)
 {
     return model->start() ? model.release() : nullptr;
+}
+
+// The command topics of a client (this one's or another's), named as a DDE
+// server finds its topic: without regard to case.
+bool namesCommandTopic(const s3String& topic)
+{
+    for (const char* name : {"COMMAND", "COMMANDFILE"}) {
+        const QString wanted = QLatin1String(name);
+        if (topic.toUpper() == wanted || topic.toCaseFolded() == wanted.toCaseFolded())
+            return true;
+    }
+    return false;
+}
+
+void refuseConversation(const s3Request_DDEInit& request, const char* why)
+{
+    glob::traceLine(s3Literal("s3ClientServiceHost::SERVER_DO_DDEInit() refused (%1): '%2' '%3'")
+                        .arg(QLatin1String(why), request.application, request.topic));
 }
 } // namespace
 
@@ -26,6 +46,17 @@ void s3ClientServiceHost::SERVER_DO_DDEInit(s3ServiceEndpoint* con, s3EventModel
     auto* owner = static_cast<connection*>(con);
     if (owner == nullptr || !DDECore::exists() || !owner->hasDDEConversationRoom())
         return;
+    // A conversation the server opens is the server's. It never reaches a
+    // client's command topics, where what it executes would run as a command
+    // of the user's own program, nor any service of this client.
+    if (namesCommandTopic(request.topic)) {
+        refuseConversation(request, "a client's command topic");
+        return;
+    }
+    if (DDECore::instance()->servesName(request.application)) {
+        refuseConversation(request, "this client's own service");
+        return;
+    }
     // Each attempt waits half a second first; the partner may still be starting.
     const quint64 serial = owner->serial();
     std::unique_ptr<DDEConversation> conversation(
@@ -33,6 +64,14 @@ void s3ClientServiceHost::SERVER_DO_DDEInit(s3ServiceEndpoint* con, s3EventModel
     // The waits run DDE's own events: the connection may have ended meanwhile.
     if (!connection::isAlive(owner) || owner->serial() != serial)
         return;
+    // Whoever answered (any service may be asked for) must not be this client.
+    if (conversation) {
+        const s3String partner = conversation->partnerService();
+        if (partner.isEmpty() || DDECore::instance()->servesName(partner)) {
+            refuseConversation(request, "this client's own service");
+            return;
+        }
+    }
     answer.kanalNr = owner->addDDEConversation(std::move(conversation));
 }
 
