@@ -70,7 +70,14 @@ bool s3HandVozuUrlToRunningClient(const QList<QByteArray>& words)
         return false;
     QEventLoop loop;
     bool taken = false;
-    new s3ExecuteTrans(new HandOffDone(&taken, &loop), conversation.get(), address);
+    // Once it went out the library deletes it, at its end or with the
+    // conversation; one that did not go out never ends and is deleted here.
+    auto* transaction = new s3ExecuteTrans(new HandOffDone(&taken, &loop), conversation.get(), address);
+    if (!transaction->started()) {
+        delete transaction;
+        glob::traceLine(s3String("s3HandVozuUrlToRunningClient") + s3String("() to '%1': not sent").arg(service));
+        return false;
+    }
     QTimer::singleShot(handOffTimeoutMs, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     glob::traceLine(s3String("s3HandVozuUrlToRunningClient") + s3String("() to '%1': %2").arg(service, taken ? "taken" : "not taken"));
