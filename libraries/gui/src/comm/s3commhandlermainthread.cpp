@@ -223,8 +223,11 @@ void s3CommHandlerMainThread::beginServerRequest(connection* con)
     if (modal)
         push(con, nullptr, 0, name);
     const int position = con->answerStack().size() - 1;
+    const quint64 serial = con->serial();
     const s3ServerRequest request = s3BeginServerRequest(con, waiting);
-    if (!connection::isAlive(con))
+    // The request may have waited with events running: its connection may be
+    // gone, and another may have its address.
+    if (!connection::isAlive(con) || con->serial() != serial)
         return;
     if (!request.known || con->protocolFailed()) {
         killThread(con);

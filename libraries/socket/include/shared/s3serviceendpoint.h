@@ -40,6 +40,11 @@ public:
     // Connected and no protocol error: the stubs go on only while this holds.
     bool isUsable() const { return m_connected && !m_failed; }
 
+    // Taken before code that may end the endpoint (a service that waits with
+    // events running), it tells afterwards whether the endpoint still exists:
+    // expired once it is deleted, also when another takes its address.
+    std::weak_ptr<const void> life() const { return m_life; }
+
     // A protocol error of the peer (malformed values, an unknown name, an answer
     // out of turn): the first text is kept and the connection handling ends the
     // connection with it.
@@ -87,6 +92,7 @@ public:
     }
 
 private:
+    std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
     Unpacked m_unpacked;
     s3PacketBuffer m_packet;
     s3String m_serviceName;

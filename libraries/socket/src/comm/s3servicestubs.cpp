@@ -77,6 +77,8 @@ s3ServiceEndpoint* callerConnection(s3EventModel* model, int line, const char* w
             s3ServiceCodec<s3Service_##name>::sendAnswer(con, answer_, maskHidden);             \
     }
 
+// A service may wait with events running (DDE waits for its partner), and the
+// connection can end meanwhile: after the service only a living one is used.
 #define S3_DEFINE_IMMEDIATE(name)                                                      \
     S3_DEFINE_SERVER_STUBS(name)                                                       \
     void handle_##name(s3ServiceEndpoint* con, s3EventModel* requestingModel)          \
@@ -86,8 +88,9 @@ s3ServiceEndpoint* callerConnection(s3EventModel* model, int line, const char* w
         s3Answer_##name answer;                                                        \
         if (!con->isUsable() || !Codec::recvRequest(con, request) || !con->isUsable()) \
             return;                                                                    \
+        const std::weak_ptr<const void> life = con->life();                            \
         s3GetServiceHost()->SERVER_DO_##name(con, requestingModel, request, answer);   \
-        if (con->isUsable())                                                           \
+        if (!life.expired() && con->isUsable())                                        \
             Codec::sendAnswer(con, answer, request.hidesInput());                      \
     }
 
@@ -97,9 +100,11 @@ s3ServiceEndpoint* callerConnection(s3EventModel* model, int line, const char* w
     {                                                                                    \
         s3Request_##name request;                                                        \
         s3EventModel* model = nullptr;                                                   \
+        const std::weak_ptr<const void> life = con->life();                              \
         if (s3ServiceCodec<s3Service_##name>::recvRequest(con, request))                 \
             model = s3GetServiceHost()->SERVER_DO_##name(con, requestingModel, request); \
-        con->pushAnswerMask(request.hidesInput());                                       \
+        if (!life.expired())                                                             \
+            con->pushAnswerMask(request.hidesInput());                                   \
         s3TraceServiceUX(model, S3_JOURNAL("D_", name));                                 \
         return model;                                                                    \
     }                                                                                    \
