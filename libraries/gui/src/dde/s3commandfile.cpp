@@ -10,7 +10,7 @@
 
 namespace {
 
-s3CommandFileLine refused(const QString& why)
+s3CommandFileLine refusedLine(const QString& why)
 {
     s3CommandFileLine out;
     out.refusal = s3String(why);
@@ -32,7 +32,7 @@ s3CommandFileLine s3CommandFileFirstLine(const QByteArray& head)
     while (end < text.size() && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
         ++end;
     if (end == text.size() && head.size() > s3CommandFileLineLimit)
-        return refused(QStringLiteral("the first line is longer than %1 bytes").arg(s3CommandFileLineLimit));
+        return refusedLine(QStringLiteral("the first line is longer than %1 bytes").arg(s3CommandFileLineLimit));
     s3CommandFileLine out;
     out.ok = true;
     out.line = s3String(text.left(end));
@@ -44,11 +44,11 @@ s3CommandFileLine s3ReadCommandFileLine(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return refused(QStringLiteral("cannot open: %1").arg(qt_error_string(errno)));
+        return refusedLine(QStringLiteral("cannot open: %1").arg(qt_error_string(errno)));
     struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return refused(QStringLiteral("not a regular file"));
+        return refusedLine(QStringLiteral("not a regular file"));
     }
     QByteArray head(s3CommandFileLineLimit + 1, Qt::Uninitialized);
     int filled = 0;
@@ -59,7 +59,7 @@ s3CommandFileLine s3ReadCommandFileLine(const QString& path)
         if (got < 0) {
             const QString error = qt_error_string(errno);
             ::close(fd);
-            return refused(QStringLiteral("cannot read: %1").arg(error));
+            return refusedLine(QStringLiteral("cannot read: %1").arg(error));
         }
         if (got == 0)
             break;
