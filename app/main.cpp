@@ -9,6 +9,7 @@ int main(int argc, char** argv)
 {
 #ifdef WINVYX_WITH_WEBVIEW
     // The browser engine comes with the first web view, not before the login window.
+    s3PrepareWebViewSharing();
     s3SetWebViewLoader(&s3LoadWebViewModule);
 #endif
     // Qt Charts and Qt Data Visualization come with the first chart.

@@ -1,6 +1,9 @@
 // A mail job file as a server or a person may have written it: read through
-// every accessor, with the body file and the attachments beside it.
+// every accessor, with the body file and the attachments beside it, and its
+// mail composed: every address goes in as one recipient in ASCII, or the mail
+// is refused.
 #include <helpers/mailjob.h>
+#include <platform/mimemail.h>
 
 #include <QFile>
 
@@ -33,6 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     job.fromAddress();
     if (job.priority() < 1 || job.priority() > 5)
         std::abort();
+    MimeMail mail;
+    mail.from = job.fromAddress();
+    mail.to = job.to();
+    mail.cc = job.cc();
+    mail.bcc = job.bcc();
+    mail.replyTo = job.replyTo();
+    mail.subject = job.subject();
+    mail.body = job.body(error);
+    mail.draft = true;
+    QString refused;
+    const QByteArray message = composeMimeMail(mail, QDateTime::fromSecsSinceEpoch(0, Qt::UTC), "seed", &refused);
+    if (message.isEmpty() == refused.isEmpty())
+        std::abort();
+    const QByteArray headers = message.left(message.indexOf("\r\n\r\n"));
+    for (char byte : headers)
+        if (uchar(byte) >= 0x80)
+            std::abort();
     ParameterFile whole(name, QString());
     whole.toInt(QStringLiteral("x"), 0);
     whole.toBool(QStringLiteral("x"), false);

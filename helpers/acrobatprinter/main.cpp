@@ -3,15 +3,14 @@
 
 #include <core/s3qtsetup.h>
 #include <helpers/boxjournal.h>
-
-#include <QApplication>
+#include <helpers/helperapplication.h>
 
 int main(int argc, char** argv)
 {
     s3SetupQtPlatform();
-    QApplication app(argc, argv);
+    const HelperApplication app(argc, argv);
     installBoxJournal();
-    const QStringList arguments = QCoreApplication::arguments();
+    const QStringList arguments = app.arguments();
     PdfPrintJob job(arguments.value(0), arguments.mid(1));
     return job.run();
 }

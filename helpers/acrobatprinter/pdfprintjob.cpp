@@ -17,6 +17,9 @@ namespace {
 
 // How long a silent print may take before the reader counts as hung.
 constexpr int kReaderTimeoutMs = 120000;
+// The largest file handed to the reader: a print job of the ERP system is far
+// smaller, and the reader would take minutes over a file this size.
+constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 
 QString usageText()
 {
@@ -89,6 +92,16 @@ int PdfPrintJob::print(const s3String& fileArgument, const s3String& printer, co
             const QString absolute = info.absoluteFilePath();
             m_debugLogPath = absolute.left(absolute.size() - info.suffix().size()) + QStringLiteral("log");
             QFile::remove(m_debugLogPath);
+        }
+        // Only a regular file goes to the reader: a FIFO or a device would hold
+        // it (and this program, waiting for it) for ever.
+        if (!info.isFile()) {
+            showMessage(QStringLiteral("File [%1] is not a regular file.").arg(fileArgument));
+            return ExitNotRegular;
+        }
+        if (info.size() > kMaxFileBytes) {
+            showMessage(QStringLiteral("File [%1] is larger than %2 MiB.").arg(fileArgument).arg(kMaxFileBytes / (1024 * 1024)));
+            return ExitTooLarge;
         }
         s3String version = givenVersion;
         if (version != QLatin1String("0") && !version.endsWith(QLatin1String(".0")) && !version.contains(QLatin1Char('.')))

@@ -13,6 +13,8 @@ enum AcrobatPrinterExit {
     ExitNotPdf = 4,
     ExitReaderFailed = 5,
     ExitReaderTimedOut = 6,
+    ExitNotRegular = 7,
+    ExitTooLarge = 8,
     ExitPrintFailed = -1,
 };
 

@@ -25,10 +25,15 @@ namespace {
 const QString kCommandFileOption = QStringLiteral("f");
 const QString kDebugOption = QStringLiteral("d");
 
-bool readable(const QString& path)
+// Why a command file cannot be taken ("Is a folder", "Not a regular file",
+// "File is larger than 16 MiB", "Can't read file"); empty when it can. A FIFO
+// or a device is never opened: it would hold the launcher.
+QString commandFileProblem(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    const InputFileKind kind = inputFileKind(path);
+    if (kind != InputFileKind::Regular && kind != InputFileKind::Missing)
+        return inputFileKindText(kind);
+    return inputFileReadable(path) ? QString() : QStringLiteral("Can't read file");
 }
 
 } // namespace
@@ -61,12 +66,13 @@ int GuilaunchCommandLineParser::parse(const QStringList& arguments, GuilaunchSet
         settings.debug = true;
     if (isSet(kCommandFileOption)) {
         const QString file = value(kCommandFileOption);
-        if (!QFileInfo(file).isFile()) {
+        if (!QFileInfo::exists(file)) {
             errorText = QStringLiteral("-%1 %2: File does not exist").arg(kCommandFileOption, file);
             return Error;
         }
-        if (!readable(file)) {
-            errorText = QStringLiteral("-%1 %2: Can't read file").arg(kCommandFileOption, file);
+        const QString problem = commandFileProblem(file);
+        if (!problem.isEmpty()) {
+            errorText = QStringLiteral("-%1 %2: %3").arg(kCommandFileOption, file, problem);
             return Error;
         }
         settings.commandFile = file;
@@ -88,8 +94,9 @@ int GuilaunchCommandLineParser::parse(const QStringList& arguments, GuilaunchSet
             errorText = QStringLiteral("%1: Expected a file with an absolute path").arg(argument);
             return Error;
         }
-        if (!info.isFile() || !readable(argument)) {
-            errorText = QStringLiteral("%1: Can't read file").arg(argument);
+        const QString problem = commandFileProblem(argument);
+        if (!problem.isEmpty()) {
+            errorText = QStringLiteral("%1: %2").arg(argument, problem);
             return Error;
         }
         settings.commandFile = argument;
@@ -116,11 +123,14 @@ int loadSettings(GuilaunchSettings& settings, s3String& errorText)
 
 bool readCommandFile(const s3String& path, GuilaunchSettings& settings, s3String& errorText)
 {
-    if (!readable(path)) {
+    // Read once: the file checked on the command line may have changed since.
+    const ParameterFile file(path, s3String());
+    if (!file.readError().isEmpty() || !QFileInfo::exists(path)) {
         errorText = QStringLiteral("Can't open file: %1").arg(path);
+        if (!file.readError().isEmpty() && file.readError() != QLatin1String("Can't read file"))
+            errorText += QStringLiteral(" (%1)").arg(file.readError());
         return false;
     }
-    const ParameterFile file(path, s3String());
     const s3String serverKey = file.contains("ddeserver") ? s3String("ddeserver") : s3String("dde");
     settings.ddeserver = file.value(serverKey, settings.ddeserver);
     settings.client = file.value("client", settings.client);

@@ -4,17 +4,17 @@
 #include <core/s3basicbox.h>
 #include <core/s3qtsetup.h>
 #include <helpers/boxjournal.h>
+#include <helpers/helperapplication.h>
 #include <helpers/helperlog.h>
 
-#include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char** argv)
 {
     s3SetupQtPlatform();
-    QApplication app(argc, argv);
+    const HelperApplication app(argc, argv);
     installBoxJournal();
-    const QStringList arguments = QCoreApplication::arguments();
+    const QStringList arguments = app.arguments();
 
     GuilaunchCommandLineParser parser;
     GuilaunchSettings settings;

@@ -4,27 +4,32 @@
 #include <core/s3basicbox.h>
 #include <core/s3qtsetup.h>
 #include <helpers/boxjournal.h>
+#include <helpers/helperapplication.h>
 #include <helpers/helperlog.h>
 #include <helpers/mailjob.h>
 
-#include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char** argv)
 {
     s3SetupQtPlatform();
-    QApplication app(argc, argv);
+    const HelperApplication app(argc, argv);
     installBoxJournal();
 
     MailerCommandLineParser parser;
     s3String jobFile, errorText;
-    const int parsed = parser.parse(QCoreApplication::arguments(), jobFile, errorText);
+    const int parsed = parser.parse(app.arguments(), jobFile, errorText);
     if (parsed != s3CommandLineParser::Ok) {
         parser.showHelp(parsed, errorText);
         return parsed == s3CommandLineParser::Error ? ExitCommandLine : ExitSent;
     }
 
     const MailJob job(jobFile);
+    // The job changed into something unreadable after its check: no mail.
+    if (!job.readError().isEmpty()) {
+        s3ShowCriticalMessage(QStringLiteral("%1: %2").arg(jobFile, job.readError()));
+        return ExitCommandLine;
+    }
     setLogFile(QFileInfo(job.fileName()).path(), "mapimailer.log", true, job.fileName());
     setLogCategory("gui.mapimailer");
     setDebugLogging(job.debug());

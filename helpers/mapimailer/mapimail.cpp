@@ -3,6 +3,7 @@
 
 #include <helpers/helperlog.h>
 #include <helpers/mailjob.h>
+#include <platform/mimemail.h>
 
 #include <QFileInfo>
 
@@ -78,7 +79,7 @@ unsigned long MapiMail::send(bool sendNow, bool readReceipt, s3String& errorText
     for (const QStringList& addresses : qAsConst(m_recipients))
         for (const QString& address : addresses)
             if (address.contains(QChar(0))) {
-                errorText = mapiErrorText(MAPI_E_INVALID_RECIPS);
+                errorText = invalidRecipientsText();
                 return MAPI_E_INVALID_RECIPS;
             }
     // The records point into these buffers, which live until the call returns.
@@ -134,8 +135,19 @@ unsigned long MapiMail::send(bool sendNow, bool readReceipt, s3String& errorText
             return result;
         }
     }
-    errorText = mapiErrorText(result);
+    errorText = result == MAPI_E_INVALID_RECIPS ? invalidRecipientsText() : mapiErrorText(result);
     return result;
+}
+
+s3String MapiMail::invalidRecipientsText() const
+{
+    // Simple MAPI names no recipient; the user is told which entry of the job
+    // no mail can carry.
+    for (int recipientClass = 1; recipientClass <= 3; ++recipientClass)
+        for (const QString& address : m_recipients.value(recipientClass))
+            if (const QString problem = mimeAddressProblem(address); !problem.isEmpty())
+                return mapiErrorText(MAPI_E_INVALID_RECIPS) + QStringLiteral(": ") + problem;
+    return mapiErrorText(MAPI_E_INVALID_RECIPS);
 }
 
 s3String mapiErrorText(unsigned long code)

@@ -22,6 +22,8 @@ public:
     unsigned long send(bool sendNow, bool readReceipt, s3String& errorText);
 
 private:
+    // "Invalid recipients [25]" with the first entry no mail can carry and why.
+    s3String invalidRecipientsText() const;
     s3String m_subject;
     s3String m_body;
     QHash<int, QStringList> m_recipients;

@@ -6,15 +6,15 @@
 #include <core/s3messagedictionary.h>
 #include <core/s3qtsetup.h>
 #include <helpers/boxjournal.h>
+#include <helpers/helperapplication.h>
 #include <helpers/helperlog.h>
 
-#include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char** argv)
 {
     s3SetupQtPlatform();
-    QApplication app(argc, argv);
+    const HelperApplication app(argc, argv);
     installBoxJournal();
 
     s3String errorText;
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
 
     MailerCommandLineParser parser;
     s3String jobFile;
-    const int parsed = parser.parse(QCoreApplication::arguments(), jobFile, errorText);
+    const int parsed = parser.parse(app.arguments(), jobFile, errorText);
     if (parsed != s3CommandLineParser::Ok) {
         parser.showHelp(parsed, errorText);
         return parsed == s3CommandLineParser::Error ? ExitCommandLine : ExitDone;

@@ -9,6 +9,11 @@
 
 OutlookMail::OutlookMail(const s3String& jobFile) : m_job(jobFile)
 {
+    // The job changed into something unreadable after its check: no mail.
+    if (!m_job.readError().isEmpty()) {
+        showError(QStringLiteral("%1: %2").arg(jobFile, m_job.readError()), ExitCommandLine);
+        return;
+    }
     Outlook outlook;
     setLogCategory("gui.outlookmailer");
     setDebugLogging(m_job.debug());

@@ -3,8 +3,10 @@
 # the program with its libraries, its dictionary and every program it starts
 # in one folder, its starter, the desktop entry (valid, and the handler of
 # vozuurl links), the icon, the HTML editor's page and the Debian documents.
-# Then each helper program starts from the installed tree and does its work,
-# and a crash of the installed program reaches the installed crash reporter.
+# The installed program writes the user's settings where its manual page says
+# and ends by SIGTERM the way Exit does. Then each helper program starts from
+# the installed tree and does its work, and a crash of the installed program
+# reaches the installed crash reporter.
 # checkinstall.sh <build folder> <empty staging folder> <source folder>
 set -euo pipefail
 build=$1 stage=$2 source=$3
@@ -41,10 +43,26 @@ libs=$(ldd "$lib/winvyx")
 ! grep -q "not found" <<<"$libs" && grep -q "libvozubitmaps.so => $lib/" <<<"$libs" ||
   fail "the installed program does not find its libraries beside it: $libs"
 
+# The manual page names the folder where the installed program writes the
+# user's settings, and SIGTERM ends the program the way Exit does.
+"$source/tests/app/checksettingsfolder.sh" "$stage/usr/bin/winvyx" "$stage/usr/share/man/man1/winvyx.1.gz" \
+  "$stage/settings" || fail "the installed program and its manual page"
+
 # Every run below keeps its files in the staging folder.
 run=$stage/run
 mkdir -p "$run/home" "$run/tmp" "$run/reg" "$run/outbox" "$run/printed" "$run/local"
 chmod 700 "$run/tmp"
+# A runtime folder too long for socket paths has short folders of its own in
+# /tmp/vyx-<uid>, each with a link "runtime" back to it: the run's go with it.
+real_run=$(realpath "$run")
+clear_short_folders() {
+  local d
+  for d in /tmp/vyx-"$(id -u)"/*/; do
+    case "$(readlink "${d}runtime" 2>/dev/null)" in "$real_run" | "$real_run"/*) rm -rf "$d" ;; esac
+  done
+  rmdir /tmp/vyx-"$(id -u)" 2>/dev/null || true
+}
+trap clear_short_folders EXIT
 export QT_QPA_PLATFORM=offscreen HOME=$run/home XDG_CONFIG_HOME=$run/home/.config XDG_RUNTIME_DIR=$run/tmp \
   TMPDIR=$run/tmp WINVYX_REGISTRY_DIR=$run/reg WINVYX_MAIL_OUTBOX=$run/outbox WINVYX_PRINTER_OUTBOX=$run/printed \
   WINVYX_BOX_JOURNAL=$run/boxes.jsonl WINVYX_OUTLOOK_PROFILE=$run/profile.json

@@ -23,6 +23,9 @@
 
 #include <functional>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include "../support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -216,9 +219,13 @@ TEST_F(WinvyxProgram, TheFirstChartLoadsTheChartLibrary)
     ASSERT_TRUE(erpDatabase(m_shared->databasePath).open(10, &error)) << qPrintable(error);
     m_shared->config.answers.remove(QStringLiteral("komInterpret"));
     writeFile("autotest.ini", QStringLiteral("[Commands]\nCmd=UMSATZ\n"));
-    // Its screen from the session's client folder, in every language's folder.
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const QString folder = QStringLiteral("client/masken/") + QLatin1Char(letter);
+    // Its screen from the session's client folder, whatever the language:
+    // German reads "masken/" itself until the German folder switch is set,
+    // every other language its letter's folder.
+    QStringList folders{QStringLiteral("client/masken")};
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        folders << QStringLiteral("client/masken/") + QLatin1Char(letter);
+    for (const QString& folder : folders) {
         ASSERT_TRUE(QDir(m_root.path()).mkpath(folder));
         ASSERT_TRUE(QFile::copy(sourcePath("data/demo/client/masken/umsatz.lay"),
                                 path(folder + QStringLiteral("/umsatz.lay"))));
@@ -484,5 +491,73 @@ TEST_F(WinvyxProgram, ALinkOpenedWhileNoClientRunsStartsNoProgramAfterTheLogin)
         }
         EXPECT_TRUE(refused && running) << process.readAll().constData() << qPrintable(trace());
         EXPECT_FALSE(QFile::exists(done)) << qPrintable(trace());
+    }
+}
+
+// An ending by SIGTERM, SIGINT or SIGHUP (a log-out, a service manager,
+// Ctrl+C) takes the program's own way out as Exit does: the clean-up removes
+// the run's temporary folder and the user's settings stay. A second signal
+// while the program ends changes nothing; the program still ends, and its
+// parent sees the signal that ended it.
+TEST_F(WinvyxProgram, AnEndingBySignalCleansUpAsExitDoes)
+{
+    const struct
+    {
+        const char* name;
+        int signal;
+        int second; // sent once the program began to end, 0 for none
+    } cases[] = {
+        {"Terminate", SIGTERM, 0},
+        {"Interrupt", SIGINT, 0},
+        {"HangUp", SIGHUP, 0},
+        {"TerminateTwice", SIGTERM, SIGTERM},
+        {"TerminateThenInterrupt", SIGTERM, SIGINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path("testaus.txt"));
+        QFile::remove(path("local/vozuguilocaln.ini"));
+        QProcess process;
+        process.setProcessEnvironment(programEnvironment(m_root.path(), QStringLiteral("offscreen")));
+        process.setWorkingDirectory(m_root.path());
+        process.setProgram(buildPath(WINVYX_PATH));
+        process.setArguments({"-ini", path("vozugui.ini"), "-dir", m_root.path(), "-localdata", path("local"),
+                              "-errorlog", path("error.log"), "-username", "demo", "-password", kPassword, "-flag", "55"});
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(10000)) << qPrintable(process.errorString());
+        // Logged in, the session's settings written, and the command overview open.
+        const auto settings = [&] {
+            QFile file(path("local/vozuguilocaln.ini"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const bool working = waitFor(
+            [&] {
+                return (trace().contains("fillSession()") && settings().contains("User=demo") && trace().contains("commandOverviewEventModel::")) || process.state() == QProcess::NotRunning;
+            },
+            60000);
+        ASSERT_TRUE(working && process.state() == QProcess::Running) << process.readAll().constData() << qPrintable(trace());
+        ASSERT_EQ(QDir(path("tmp")).entryList({"vozugui*"}, QDir::Dirs).size(), 1);
+        const QByteArray settingsBefore = settings();
+        ::kill(pid_t(process.processId()), c.signal);
+        if (c.second != 0) {
+            waitFor([&] { return trace().contains("s3EndSignals: signal") || process.state() == QProcess::NotRunning; }, 60000);
+            ::kill(pid_t(process.processId()), c.second);
+        }
+        const bool ended = waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended) << "the program did not end" << qPrintable(trace());
+        EXPECT_EQ(QProcess::CrashExit, process.exitStatus());
+        EXPECT_EQ(c.signal, process.exitCode());
+        EXPECT_TRUE(trace().contains(QStringLiteral("s3EndSignals: signal %1 (").arg(c.signal))) << qPrintable(trace());
+        EXPECT_EQ(QDir(path("tmp")).entryList({"vozugui*"}, QDir::Dirs | QDir::Files), QStringList());
+        // The session's settings stay, and the command overview's place is
+        // saved as Exit saves it.
+        const QByteArray after = settings();
+        EXPECT_TRUE(after.contains(settingsBefore.left(settingsBefore.indexOf("\n\n")))) << after.constData();
+        EXPECT_TRUE(after.contains("\\kommando.lay=")) << after.constData();
+        EXPECT_EQ(filesWithPassword(), QStringList());
     }
 }

@@ -1,5 +1,7 @@
 #include "ddefixture.h"
 
+#include <platform/localpeer.h>
+
 #include <QDir>
 
 #include <cstring>
@@ -229,7 +231,7 @@ TEST_F(DdeConversationTest, ProcessOfAnotherUserCannotReachAServer)
     if (::getuid() != 0)
         GTEST_SKIP() << "needs a second user";
     auto peer = startPeer({QStringLiteral("WinvyxPeer")});
-    const QDir folder(runtime() + QStringLiteral("/winvyx-dde"));
+    const QDir folder(winvyx::privateRuntimeFolder(QStringLiteral("dde")));
     const QStringList sockets = folder.entryList(QDir::System);
     ASSERT_EQ(sockets.size(), 1);
     const QByteArray path = QFile::encodeName(folder.filePath(sockets[0]));

@@ -2,6 +2,7 @@
 
 #include <core/s3exception.h>
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -102,7 +103,9 @@ TEST(DdeCoreInert, WithoutAPrivateFolderTheLibraryStaysInert)
 {
     QTemporaryDir runtime;
     // Another program's file where the private folder belongs.
-    QFile blocker(runtime.filePath(QStringLiteral("winvyx-dde")));
+    const QString place = privateFolderOf(runtime.path(), QStringLiteral("dde"));
+    ASSERT_TRUE(QDir().rmdir(place));
+    QFile blocker(place);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");

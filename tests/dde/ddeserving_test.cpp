@@ -5,6 +5,8 @@
 // take the client's open files or hold it; a well-behaved peer is served.
 #include "ddefixture.h"
 
+#include <platform/localpeer.h>
+
 #include <platform/ddewire.h>
 
 #include <QDir>
@@ -45,10 +47,10 @@ protected:
         DdeTest::SetUp();
         m_topic = std::make_unique<EchoTopic>();
         m_name = std::make_unique<DDEServerName>(s3String("Served"));
-        const QStringList sockets =
-            QDir(runtime() + QStringLiteral("/winvyx-dde")).entryList({QStringLiteral("served.*")}, QDir::System);
+        const QDir folder(winvyx::privateRuntimeFolder(QStringLiteral("dde")));
+        const QStringList sockets = folder.entryList({QStringLiteral("served.*")}, QDir::System);
         ASSERT_EQ(sockets.size(), 1);
-        m_path = runtime() + QStringLiteral("/winvyx-dde/") + sockets.first();
+        m_path = folder.filePath(sockets.first());
     }
     void TearDown() override
     {

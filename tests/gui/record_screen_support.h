@@ -29,6 +29,7 @@
 
 #include <shared/s3services.h>
 
+#include <core/s3language.h>
 #include <core/s3objecthistory.h>
 #include <core/s3session.h>
 #include <core/s3tempdir.h>
@@ -65,10 +66,17 @@ public:
         } else if (requestCode == 20) {
             int fnr = 0;
             R_komInterpret(this, commandOk, fnr, commandError);
+        } else if (requestCode == 30) {
+            s3Answer_anwendungInit answer;
+#define RECORD_SCREEN_ANSWER_OUT(codec, name, secrecy, dflt) , answer.name
+            R_anwendungInit(this S3_ANS_anwendungInit(RECORD_SCREEN_ANSWER_OUT));
+#undef RECORD_SCREEN_ANSWER_OUT
+            loggedIn = answer.angemeldet;
         }
     }
     QVector<int> ends;
     bool connected = false;
+    bool loggedIn = false;
     bool commandOk = false;
     s3String commandError;
 };
@@ -158,11 +166,22 @@ protected:
             EXPECT_TRUE(waitFor([this] { return m_shared->runningSessions == 0; }));
         }
         glob::session()->setClientDir(m_oldClientDir);
+        if (!m_oldLanguage.isEmpty())
+            s3SetLanguage(m_oldLanguage, s3String());
         glob::testFlags()->remove(m_lookFlag);
         s3CommHandlerSocketThread::setSetUpTimeoutMs(20000);
         s3SetServiceHost(nullptr);
         s3TempDirRemove();
         m_grid.reset();
+    }
+
+    // The clerk's language from the next session on: the server answers in it
+    // and the screens come from its layouts; the test's end restores the old one.
+    void setLanguage(const char* letter)
+    {
+        if (m_oldLanguage.isEmpty())
+            m_oldLanguage = s3CurrentLanguage();
+        ASSERT_TRUE(s3SetLanguage(s3String(letter), s3String())) << letter;
     }
 
     // The test's own look at the records, as the server keeps them.
@@ -190,6 +209,19 @@ protected:
         do_send_socket_connect(session->model, 11, m_server->port(), s3Literal("127.0.0.1"), false, s3Literal("/mandant"));
         if (!waitFor([&] { return session->model->ends.contains(11); }) || !session->model->connected)
             return nullptr;
+        // A language the test chose reaches the server with the application's
+        // login, as the command manager's connections log in.
+        if (!m_oldLanguage.isEmpty()) {
+            s3Request_anwendungInit request;
+            request.userName = glob::session()->loginName();
+            request.passwdnr = glob::session()->password();
+            request.sprachePC = s3CurrentLanguage();
+#define RECORD_SCREEN_REQUEST_ARG(codec, name, secrecy, dflt) , request.name
+            do_send_anwendungInit(session->model, 30 S3_REQ_anwendungInit(RECORD_SCREEN_REQUEST_ARG));
+#undef RECORD_SCREEN_REQUEST_ARG
+            if (!waitFor([&] { return session->model->ends.contains(30); }) || !session->model->loggedIn)
+                return nullptr;
+        }
         m_sessions.push_back(std::move(session));
         return m_sessions.back().get();
     }
@@ -315,6 +347,23 @@ protected:
         screenshot(frame, name);
     }
 
+    // The headings a table cuts: their text and the cell's padding are wider
+    // than their column.
+    static QStringList cutHeadings(s3Table* table)
+    {
+        QStringList cut;
+        for (int c = 0; c < table->columnCount(); ++c)
+            fprintf(stderr, " %d", table->columnWidth(c));
+        fprintf(stderr, "\n");
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->headingTextWidth(c, 0) + table->cellPadding() > table->columnWidth(c))
+                cut << QStringLiteral("%1 (%2 of %3 px)")
+                           .arg(table->columnTitle(c))
+                           .arg(table->headingTextWidth(c, 0) + table->cellPadding())
+                           .arg(table->columnWidth(c));
+        return cut;
+    }
+
     // A message box of that dialog name shown now, or null.
     static s3DocWindow* shownBox(const char* dialogName)
     {
@@ -341,6 +390,7 @@ protected:
     }
 
     int m_lookFlag = 0;
+    s3String m_oldLanguage;
     std::unique_ptr<GridLibrary> m_grid;
     QTemporaryDir m_dir;
     s3String m_oldClientDir;

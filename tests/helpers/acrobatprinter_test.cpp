@@ -11,6 +11,8 @@
 #include <QPdfWriter>
 #include <QSettings>
 
+#include <sys/stat.h>
+
 #ifdef ACROBATPRINTER_PATH
 
 namespace {
@@ -36,21 +38,6 @@ QString pdfText(const QString& path)
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     EXPECT_TRUE(pdftotext.waitForFinished(30000));
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
-// A registry whose App Paths entry names the folder of the platform's reader.
-QProcessEnvironment readerInstalled(const QTemporaryDir& dir)
-{
-    const QString folder = dir.filePath(QStringLiteral("registry"));
-    QDir().mkpath(folder);
-    QSettings machine(folder + QStringLiteral("/HKEY_LOCAL_MACHINE.ini"), QSettings::IniFormat);
-    machine.setValue(QStringLiteral("Software/Microsoft/Windows/CurrentVersion/App Paths/AcroRd32.exe/Path"),
-                     QFileInfo(buildPath(ACROBATPRINTER_PATH)).absolutePath());
-    machine.sync();
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), folder);
-    env.insert(QStringLiteral("WINVYX_PRINTER_OUTBOX"), dir.filePath(QStringLiteral("printed")));
-    return env;
 }
 
 TEST(AcrobatPrinter, PrintsBothPagesOfAPdfOnTheNamedPrinter)
@@ -187,6 +174,103 @@ TEST(AcrobatPrinter, APrinterNameCannotLeadOutOfThePrintOutbox)
         EXPECT_TRUE(printed[0].startsWith(QStringLiteral("printed/"))) << printed[0].toStdString();
         EXPECT_EQ(3, printed[0].split('/').size()) << printed[0].toStdString();
         EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/absolute/invoice.pdf")));
+    }
+}
+
+// Files that are no regular file, or far too large for a print job: each run
+// ends at once with its own box and code, with and without a printer, and the
+// reader is never started on them (nor, given one, waits on it).
+TEST(AcrobatPrinter, AFileThatIsNoRegularFileOrTooLargeIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(dir.filePath("fifo.pdf")).constData(), 0600));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath("zero.pdf")));
+    {
+        // Sparse: the size is there, the disk blocks are not.
+        QFile big(dir.filePath("big.pdf"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(qint64(2) * 1024 * 1024 * 1024));
+    }
+    const struct
+    {
+        const char* file;
+        int exitCode;
+        const char* text;
+    } cases[] = {
+        {"fifo.pdf", 7, "File [fifo.pdf] is not a regular file."},
+        {"zero.pdf", 7, "File [zero.pdf] is not a regular file."},
+        {"big.pdf", 8, "File [big.pdf] is larger than 256 MiB."},
+    };
+    for (const auto& c : cases) {
+        for (const QStringList& rest : {QStringList(), QStringList{"Office"}}) {
+            SCOPED_TRACE(std::string(c.file) + (rest.isEmpty() ? " without a printer" : " on a printer"));
+            const QStringList arguments = QStringList{c.file} + rest;
+            const HelperRun run = runHelper(buildPath(ACROBATPRINTER_PATH), arguments, dir, dir.path(), readerInstalled(dir));
+            EXPECT_EQ(c.exitCode, run.exitCode) << run.output.toStdString();
+            ASSERT_EQ(1, run.boxes.size());
+            EXPECT_EQ(QString(c.text) + "\r\n\r\nProgram call was: " + buildPath(ACROBATPRINTER_PATH) + " " + arguments.join(' '),
+                      run.boxes[0]["text"].toString());
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath("printed")));
+        }
+    }
+    // The reader itself takes only a regular file, looked at before it reads it.
+    const QString reader = QFileInfo(buildPath(ACROBATPRINTER_PATH)).absolutePath() + QStringLiteral("/AcroRd32.exe");
+    QDir(dir.path()).mkpath("folder.pdf");
+    const struct
+    {
+        const char* file;
+        const char* why;
+    } direct[] = {{"fifo.pdf", "is not a regular file"}, {"zero.pdf", "is not a regular file"}, {"folder.pdf", "is a folder"}, {"big.pdf", "is larger than 256 MiB"}};
+    for (const auto& c : direct) {
+        SCOPED_TRACE(std::string("reader ") + c.file);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("WINVYX_PRINTER_OUTBOX"), dir.filePath("printed"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(reader, {"/t", "/h", "/s", "/o", dir.filePath(c.file), "Office"});
+        const bool ended = process.waitForFinished(60000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        ASSERT_TRUE(ended) << "the reader waits on the file";
+        EXPECT_EQ(3, process.exitCode());
+        EXPECT_TRUE(process.readAll().contains(QFile::encodeName(dir.filePath(c.file)) + ' ' + c.why + "; nothing was printed"));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("printed/Office")));
+    }
+}
+
+// A print into a PDF file that fails on the way (here: the file size limit
+// the reader's writes run into) or is cut off (the same limit's signal ends
+// the reader) leaves no part of a print where the whole one would be.
+TEST(AcrobatPrinter, APrintThatFailsOnTheWayLeavesNoPartOfItsFile)
+{
+    const QString reader = QFileInfo(buildPath(ACROBATPRINTER_PATH)).absolutePath() + QStringLiteral("/AcroRd32.exe");
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut off" : "failed");
+        QTemporaryDir dir;
+        writeTwoPagePdf(dir.filePath(QStringLiteral("invoice.pdf")));
+        // The reader the registry names runs the real one under a limit that
+        // only the print of the two pages passes.
+        QDir(dir.path()).mkpath("limited");
+        const QString limited = writeTestFile(dir, "limited/AcroRd32.exe",
+                                              QStringLiteral("#!/bin/sh\n%1exec prlimit --fsize=20000 \"%2\" \"$@\"\n")
+                                                  .arg(cut ? "" : "trap '' XFSZ\n", reader)
+                                                  .toUtf8());
+        ASSERT_TRUE(QFile::setPermissions(limited, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const HelperRun run = runHelper(buildPath(ACROBATPRINTER_PATH), {"invoice.pdf", "Office"}, dir, dir.path(),
+                                        readerInstalled(dir, dir.filePath("limited")));
+        EXPECT_EQ(5, run.exitCode) << run.output.toStdString();
+        ASSERT_EQ(1, run.boxes.size());
+        EXPECT_TRUE(run.boxes[0]["text"].toString().startsWith(QStringLiteral("Printing file %1 on printer Office failed (%2).").arg(dir.filePath("invoice.pdf")).arg(cut ? -1 : 5)))
+            << run.boxes[0]["text"].toString().toStdString();
+        QStringList left = QDir(dir.filePath("printed/Office")).entryList(QDir::Files | QDir::Hidden);
+        // Only where the file system cannot write a file without a name may a
+        // cut print leave its hidden part behind.
+        if (cut)
+            left = left.filter(QRegularExpression(QStringLiteral("^[^.]")));
+        EXPECT_EQ(QStringList(), left);
     }
 }
 

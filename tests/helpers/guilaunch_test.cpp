@@ -69,9 +69,8 @@ TEST_P(Guilaunch, PassesTheCommandOrReportsWhy)
 {
     const LaunchCase& c = GetParam();
     QTemporaryDir dir;
-    const QString runtime = dir.filePath("runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Too long for socket paths: guilaunch and the client meet in the short folder in its place.
+    const QString runtime = longRuntimeFolder(dir.path());
     // The program runs from a folder of its own: its ini file and log lie there.
     QDir().mkpath(dir.filePath("bin"));
     const QString program = dir.filePath("bin/guilaunch");
@@ -154,7 +153,8 @@ TEST(GuilaunchFiles, DdeOffForAFolderThatIsNotPrivateIsNamedWithItsReason)
     const QString runtime = dir.filePath("runtime");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString folder = runtime + QStringLiteral("/winvyx-dde");
+    const QString folder = privateFolderOf(runtime, QStringLiteral("dde"));
+    ASSERT_TRUE(QDir().rmdir(folder));
     ASSERT_TRUE(QFile::link(dir.path(), folder));
     QProcessEnvironment env;
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -169,9 +169,7 @@ TEST(GuilaunchFiles, DdeOffForAFolderThatIsNotPrivateIsNamedWithItsReason)
 TEST(GuilaunchFiles, ReadsTheCommandFileAndLogsBesideIt)
 {
     QTemporaryDir dir;
-    const QString runtime = dir.filePath("runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString runtime = longRuntimeFolder(dir.path());
     RunningClient client(runtime, {"-", "vozu-VYX"});
     const QString file = writeTestFile(dir, "command.txt", "dde=vozu-VYX\ncmd=FromFile\ndebug=1\npassword=secret\n"
                                                            "[other]\ncmd=Ignored\n");
@@ -193,7 +191,7 @@ TEST(GuilaunchFiles, ReadsTheCommandFileAndLogsBesideIt)
         QString heading;
     } errors[] = {
         {{"relative.txt"}, "relative.txt: Expected a file with an absolute path"},
-        {{"-f", dir.path()}, "-f " + dir.path() + ": File does not exist"},
+        {{"-f", dir.filePath("none.txt")}, "-f " + dir.filePath("none.txt") + ": File does not exist"},
         {{}, ""},
     };
     for (const auto& e : errors) {

@@ -2,13 +2,17 @@
 
 // Runs a helper program as a process, unattended: its message boxes go to a
 // journal, its mail to an outbox folder, both inside the test's own folder.
+#include "buildpaths.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,6 +92,8 @@ for line in sys.stdin.buffer:
     answer = {
       'subject': str(m['subject']), 'to': str(m['to'] or ''), 'cc': str(m['cc'] or ''), 'bcc': str(m['bcc'] or ''),
       'from': str(m['from'] or ''), 'replyto': str(m['reply-to'] or ''), 'priority': str(m['x-priority'] or ''),
+      'toaddresses': [a.addr_spec for a in m['to'].addresses] if m['to'] else [],
+      'tonames': [a.display_name for a in m['to'].addresses] if m['to'] else [],
       'receipt': str(m['disposition-notification-to'] or ''),
       'type': body.get_content_type(), 'body': body.get_content(), 'unsent': str(m['x-unsent'] or ''),
       'defects': sum(len(p.defects) + sum(len(getattr(v, 'defects', ())) for v in p.values()) for p in m.walk()),
@@ -177,3 +183,22 @@ inline QJsonObject onlyMailOf(const HelperRun& run, const QTemporaryDir& dir)
     EXPECT_EQ(0, mail["defects"].toInt());
     return mail;
 }
+
+#ifdef ACROBATPRINTER_PATH
+// A registry whose App Paths entry names the folder of the platform's reader
+// (or another folder with an "AcroRd32.exe"), which prints into the folder
+// "printed" of the test's own.
+inline QProcessEnvironment readerInstalled(const QTemporaryDir& dir, const QString& readerFolder = QString())
+{
+    const QString folder = dir.filePath(QStringLiteral("registry"));
+    QDir().mkpath(folder);
+    QSettings machine(folder + QStringLiteral("/HKEY_LOCAL_MACHINE.ini"), QSettings::IniFormat);
+    machine.setValue(QStringLiteral("Software/Microsoft/Windows/CurrentVersion/App Paths/AcroRd32.exe/Path"),
+                     readerFolder.isEmpty() ? QFileInfo(buildPath(ACROBATPRINTER_PATH)).absolutePath() : readerFolder);
+    machine.sync();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), folder);
+    env.insert(QStringLiteral("WINVYX_PRINTER_OUTBOX"), dir.filePath(QStringLiteral("printed")));
+    return env;
+}
+#endif

@@ -93,14 +93,16 @@ TEST(HostileMailJobs, BodyFilesAndAttachmentsThatAreNoRegularFileOrTooLargeAreRe
     }
 }
 
-TEST(HostileMailJobs, AnAddressNoMailCanCarryIsRefused)
+// Every entry is one recipient or none: an entry no mail can carry as one
+// address is refused and named, by either mailer.
+TEST(HostileMailJobs, AnAddressNoMailCanCarryIsRefusedAndNamed)
 {
     struct Case
     {
         const char* name;
-        QByteArray recipient;
-        QString outlookReason; // after "Couldn't send email: The "
-        bool outlookOnly;      // Simple MAPI has no reply address
+        QByteArray recipient; // the job's bytes: \xfc is no UTF-8, so the job is read as Windows-1252
+        QString reason;       // after "The ", for both mailers
+        bool outlookOnly;     // Simple MAPI has no reply address or sender
     } cases[] = {
         {"VerticalTabInAddress", "TO1=a\x0b@example.com\n", "address a?@example.com holds a control character", false},
         {"FormFeedInAddress", "CC1=a@exa\x0cmple.com\n", "address a@exa?mple.com holds a control character", false},
@@ -114,6 +116,23 @@ TEST(HostileMailJobs, AnAddressNoMailCanCarryIsRefused)
          "address " + QString(40, 'a') + "... is longer than 254 characters", false},
         {"NameOf301Bytes", "TO1=" + QByteArray(301, 'N') + " <n@example.com>\n",
          "name of the address n@example.com is longer than 300 bytes", false},
+        {"TwoAddressesWithComma", "TO1=a@example.com, evil@example.org\n",
+         "address a@example.com, evil@example.org holds more than one address", false},
+        {"TwoAddressesWithoutBlank", "CC1=a@example.com,evil@example.org\n",
+         "address a@example.com,evil@example.org holds more than one address", false},
+        {"TwoAddressesWithSemicolon", "BCC1=a@example.com;evil@example.org\n",
+         "address a@example.com;evil@example.org holds more than one address", false},
+        {"AddressAfterTheBrackets", "TO1=Max <max@example.com> evil@example.org\n",
+         "address Max <max@example.com> evil@example.org holds more than one address", false},
+        {"UnclosedBracket", "TO1=Max Muster <max@example.com\n",
+         "address Max Muster <max@example.com has a < without its >", false},
+        {"UnclosedQuote", "TO1=\"Max Muster <max@example.com>\n",
+         "address \"Max Muster <max@example.com> has a name whose quotes are not closed", false},
+        {"EightBitUserPart", "TO1=m\xfcller@example.com\n",
+         QStringLiteral("address müller@example.com holds a character outside ASCII before its @"), false},
+        {"NoDomain", "TO1=max@\n", "address max@ is no mail address of the form user@domain", false},
+        {"BlankInUserPart", "FROMADDRESS=Max Muster@example.com\nTO1=a@example.com\n",
+         "address Max Muster@example.com is no mail address of the form user@domain", true},
     };
     for (const Case& c : cases) {
         for (const Mailer& mailer : kMailers) {
@@ -125,10 +144,47 @@ TEST(HostileMailJobs, AnAddressNoMailCanCarryIsRefused)
             const HelperRun run = runMailer(mailer, dir, "[VODIDIDU]\nSUBJECT=x\n" + c.recipient);
             EXPECT_EQ(mapi ? 255 : 6, run.exitCode) << run.output.toStdString();
             ASSERT_EQ(1, run.boxes.size());
-            EXPECT_EQ(mapi ? QStringLiteral("Couldn't send email: Invalid recipients [25]")
-                           : QStringLiteral("Couldn't send email: The ") + c.outlookReason,
+            EXPECT_EQ(QStringLiteral("Couldn't send email: ") + (mapi ? "Invalid recipients [25]: The " : "The ") + c.reason,
                       run.boxes[0]["text"].toString());
             EXPECT_TRUE(outboxFiles(dir).isEmpty());
+        }
+    }
+}
+
+// What a mail can carry is written as one recipient: the name quoted or
+// encoded as RFC 2047 asks, the address in ASCII with its domain in IDNA form.
+TEST(HostileMailJobs, AnAddressGoesIntoTheMailAsOneRecipient)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray to; // the job's bytes: \xfc is no UTF-8, so the job is read as Windows-1252
+        QString displayName;
+        QString address;
+    } cases[] = {
+        {"CommaInName", "Muster, Max <max@example.com>", "Muster, Max", "max@example.com"},
+        {"AddressesInQuotedName", "\"a@example.com, evil@example.org\" <max@example.com>", "a@example.com, evil@example.org", "max@example.com"},
+        {"QuoteInName", "Max \"Mo\" Muster <max@example.com>", "Max \"Mo\" Muster", "max@example.com"},
+        {"EightBitName", "M\xfcller <mueller@example.com>", QStringLiteral("Müller"), "mueller@example.com"},
+        {"EightBitDomain", "info@b\xfc"
+                           "cher.de",
+         "", "info@xn--bcher-kva.de"},
+        {"OnlyBrackets", "<max@example.com>", "", "max@example.com"},
+        {"Bare", "max.muster+rechnung@example.com", "", "max.muster+rechnung@example.com"},
+    };
+    for (const Case& c : cases) {
+        for (const Mailer& mailer : kMailers) {
+            SCOPED_TRACE(std::string(c.name) + " " + mailer.name);
+            QTemporaryDir dir;
+            const QJsonObject mail = onlyMailOf(runMailer(mailer, dir, "[VODIDIDU]\nSUBJECT=x\nTO1=" + c.to + "\n"), dir);
+            ASSERT_FALSE(mail.isEmpty());
+            EXPECT_EQ(QJsonArray{c.address}, mail["toaddresses"].toArray());
+            EXPECT_EQ(QJsonArray{c.displayName}, mail["tonames"].toArray());
+            // Every header byte is ASCII: names outside it go as encoded words.
+            const QByteArray bytes = readTestFile(outboxFiles(dir).value(0));
+            const QByteArray headers = bytes.left(bytes.indexOf("\r\n\r\n"));
+            EXPECT_TRUE(std::all_of(headers.begin(), headers.end(), [](char b) { return uchar(b) < 0x80; }))
+                << headers.toStdString();
         }
     }
 }
@@ -182,6 +238,64 @@ TEST(HostileMailJobs, LongAndControlFilledHeaderTextsAreFoldedOrEncoded)
                 EXPECT_EQ(c.attachment, attachments[0].toObject()["name"].toString());
             }
         }
+    }
+}
+
+// Without an outbox (the installed case) the mail waits for the user's mail
+// program in a folder of the user's own, readable by the user alone, never in
+// the shared temporary folder; mails of earlier days there are removed, today's
+// and other files stay. The mail program (a stand-in for xdg-open here, run as
+// the same user) reads the file it is handed.
+TEST(HostileMailJobs, AMailForTheMailProgramIsTheUsersAlone)
+{
+    for (const Mailer& mailer : kMailers) {
+        SCOPED_TRACE(mailer.name);
+        QTemporaryDir dir;
+        const QString mails = dir.filePath("cache/winvyx/mail");
+        ASSERT_TRUE(QDir().mkpath(mails));
+        // A folder an earlier version left open to others is made private.
+        ASSERT_TRUE(QFile::setPermissions(mails, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const QDateTime twoDaysAgo = QDateTime::currentDateTime().addDays(-2);
+        for (const char* name : {"mail-0123456789abcdef.eml", "mail-fedcba9876543210.eml", "notes.eml", "mail-mine.eml"}) {
+            QFile file(QDir(mails).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old");
+            file.flush();
+            if (qstrcmp(name, "mail-fedcba9876543210.eml") != 0) {
+                ASSERT_TRUE(file.setFileTime(twoDaysAgo, QFileDevice::FileModificationTime));
+            }
+        }
+        QDir(dir.path()).mkpath("bin");
+        QDir(dir.path()).mkpath("tmp");
+        const QString opener = writeTestFile(dir, "bin/xdg-open",
+                                             "#!/bin/sh\n"
+                                             "cp \"$1\" \"$0.eml\" && stat -c '%a %n' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.txt\"\n");
+        ASSERT_TRUE(QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("WINVYX_OUTLOOK_PROFILE"), writeTestFile(dir, "profile.json", "{}"));
+        env.insert(QStringLiteral("WINVYX_MAIL_OUTBOX"), QString());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath("cache"));
+        env.insert(QStringLiteral("TMPDIR"), dir.filePath("tmp"));
+        env.insert(QStringLiteral("PATH"), dir.filePath("bin") + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+        const QString job = writeTestFile(dir, "job.aml", "[VODIDIDU]\nTO1=a@example.com\nSUBJECT=Gehalt\nBODY=private\n");
+        const HelperRun run = runHelper(mailer.program, {job}, dir, mailer.workingFolder, env);
+        EXPECT_EQ(0, run.exitCode) << run.output.toStdString();
+        EXPECT_TRUE(run.boxes.isEmpty());
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(opener + ".txt"); })) << "no mail program was handed the mail";
+        const QString handed = QString::fromUtf8(readTestFile(opener + ".txt")).trimmed();
+        const QString file = handed.section(' ', 1);
+        EXPECT_EQ(QStringLiteral("600"), handed.section(' ', 0, 0)) << handed.toStdString();
+        EXPECT_EQ(mails, QFileInfo(file).absolutePath());
+        EXPECT_TRUE(QFileInfo(file).fileName().contains(QRegularExpression("^mail-[0-9a-f]{16}\\.eml$"))) << file.toStdString();
+        EXPECT_EQ(QStringLiteral("Gehalt"), parseWithPython(opener + ".eml")["subject"].toString());
+        for (const QString& folder : {dir.filePath("cache/winvyx"), mails})
+            EXPECT_EQ(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser,
+                      QFileInfo(folder).permissions())
+                << folder.toStdString();
+        QStringList kept{"mail-fedcba9876543210.eml", "mail-mine.eml", "notes.eml", QFileInfo(file).fileName()};
+        kept.sort();
+        EXPECT_EQ(kept, QDir(mails).entryList(QDir::Files, QDir::Name));
+        EXPECT_EQ(QStringList(), QDir(dir.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
     }
 }
 

@@ -1,13 +1,17 @@
 #include "testsupport.h"
 #include "runtempfolder.h"
 
+#include <platform/localpeer.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 void PrintTo(const QString& text, std::ostream* os)
@@ -32,8 +36,60 @@ QByteArray fromHex(const char* hex)
     return QByteArray::fromHex(compact);
 }
 
+QString privateFolderOf(const QString& runtime, const QString& name)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString folder = winvyx::privateRuntimeFolder(name);
+    if (wasSet)
+        qputenv("XDG_RUNTIME_DIR", saved);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+    return folder;
+}
+
+QString longRuntimeFolder(const QString& parent)
+{
+    const int padding = qMax(1, winvyx::maxSocketPath - int(QFile::encodeName(parent).size()));
+    QByteArray folder = QFile::encodeName(parent) + "/runtime-" + QByteArray(padding, 'r') + "XXXXXX";
+    // Owner-only and never an existing one.
+    return ::mkdtemp(folder.data()) != nullptr ? QFile::decodeName(folder) : QString();
+}
+
+QString webEngineSandboxUnavailable()
+{
+    if (::geteuid() == 0)
+        return QStringLiteral("the tests run as root, and Chromium refuses its sandbox to root");
+    // The namespaces Chromium's sandbox is made of, asked for in a child that does nothing else.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(::unshare(CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET) == 0 ? 0 : 1);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return QStringLiteral("no process could be started to try the sandbox's namespaces");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("this machine lets no ordinary process make the user, process and network namespaces "
+                              "the sandbox is made of");
+    return QString();
+}
+
+void disableWebEngineSandboxWhereUnavailable()
+{
+    if (qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0) {
+        std::printf("[ NOTE     ] The web engine runs without its sandbox: QTWEBENGINE_DISABLE_SANDBOX is set.\n");
+        return;
+    }
+    const QString why = webEngineSandboxUnavailable();
+    if (why.isEmpty()) {
+        std::printf("[ NOTE     ] The web engine runs in its sandbox.\n");
+        return;
+    }
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    std::printf("[ NOTE     ] The web engine runs without its sandbox: %s.\n", qPrintable(why));
+}
+
 RunTempFolder::RunTempFolder(const char* programPath)
-    : m_before(qgetenv("TMPDIR")), m_hadBefore(qEnvironmentVariableIsSet("TMPDIR"))
 {
     const QString name = QFileInfo(QFile::decodeName(programPath)).fileName();
     QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".run-XXXXXX"));
@@ -41,15 +97,27 @@ RunTempFolder::RunTempFolder(const char* programPath)
     if (::mkdtemp(path.data()) == nullptr)
         return;
     m_path = path;
-    qputenv("TMPDIR", m_path);
-    // Without a runtime folder Qt and the local channels would make theirs in
-    // the machine's temporary folder, where they stay after the run.
-    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
-        const QByteArray runtime = m_path + "/runtime";
-        if (::mkdir(runtime.constData(), 0700) == 0) {
-            qputenv("XDG_RUNTIME_DIR", runtime);
-            m_setRuntime = true;
-        }
+    set("TMPDIR", m_path);
+    // Qt, the local channels and the programs a test starts make their sockets
+    // in the runtime folder: the run's own, also where the user has one.
+    const QByteArray runtime = m_path + "/runtime";
+    if (::mkdir(runtime.constData(), 0700) == 0)
+        set("XDG_RUNTIME_DIR", runtime);
+    // A home of the run's own, with the XDG folders where Qt, the web engine,
+    // Mesa and openbox look first.
+    const QByteArray home = m_path + "/home";
+    const struct
+    {
+        const char* variable;
+        const char* folder;
+    } homes[] = {{"HOME", ""},
+                 {"XDG_CONFIG_HOME", "/.config"},
+                 {"XDG_DATA_HOME", "/.local/share"},
+                 {"XDG_CACHE_HOME", "/.cache"}};
+    for (const auto& h : homes) {
+        const QByteArray folder = home + h.folder;
+        if (QDir().mkpath(QFile::decodeName(folder)))
+            set(h.variable, folder);
     }
     // Code under test that writes beside itself (a settings file with no
     // folder named, a trace file) writes into the run's folder, not the build's.
@@ -60,17 +128,25 @@ RunTempFolder::RunTempFolder(const char* programPath)
         m_cwdBefore = before;
 }
 
+void RunTempFolder::set(const char* name, const QByteArray& value)
+{
+    m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+    qputenv(name, value);
+}
+
 RunTempFolder::~RunTempFolder()
 {
     if (m_path.isEmpty())
         return;
-    if (m_hadBefore)
-        qputenv("TMPDIR", m_before);
-    else
-        qunsetenv("TMPDIR");
-    if (m_setRuntime)
-        qunsetenv("XDG_RUNTIME_DIR");
+    for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+        if (it->wasSet)
+            qputenv(it->name, it->value);
+        else
+            qunsetenv(it->name);
+    }
     if (!m_cwdBefore.isEmpty() && ::chdir(m_cwdBefore.constData()) != 0)
         std::perror("chdir");
+    // Runtime folders of the run too long for a socket had short ones of their own.
+    winvyx::removeShortRuntimeFolders(QFile::decodeName(m_path));
     QDir(QFile::decodeName(m_path)).removeRecursively();
 }

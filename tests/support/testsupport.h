@@ -33,6 +33,28 @@ inline bool waitFor(const std::function<bool()>& condition, int ms = 30000)
     return condition();
 }
 
+// The private folder `name` ("dde", "cmdpipe") that the programs of the
+// runtime folder `runtime` use, made: <runtime>/winvyx-<name>, or the short
+// folder in its place where that path is too long for sockets
+// (platform/localpeer.h). A test may put something else in its place.
+QString privateFolderOf(const QString& runtime, const QString& name);
+
+// A runtime folder made in `parent` whose path leaves no room for the names of
+// sockets in it, however short the temporary folder is: the programs started
+// with it meet in the short folder in its place.
+QString longRuntimeFolder(const QString& parent);
+
+// Why the web engine cannot run in its sandbox on this machine; empty where it
+// can. Chromium refuses its sandbox to root, and builds it of namespaces that
+// an ordinary process must be allowed to make (a container may forbid them).
+QString webEngineSandboxUnavailable();
+
+// The web engine's sandbox switched off (QTWEBENGINE_DISABLE_SANDBOX) for this
+// process and the programs it starts only where the machine cannot give it,
+// saying so in the test's output. The web engine's test programs call it
+// before the engine starts.
+void disableWebEngineSandboxWhereUnavailable();
+
 // The connection set-up bound of tests against the stand-in server that do not
 // test the bound itself: a set-up that hangs still fails within waitFor's default
 // bound, and an instrumented build on a busy machine is not cut off.

@@ -24,11 +24,22 @@ if ! [[ "$version" =~ version\ 14\. ]]; then
   exit 77
 fi
 
-if [ -d .git ] || [ -f .git ]; then
-  mapfile -t files < <(git ls-files -- '*.cpp' '*.h' ':!fuzz/corpus/*')
+# The files git keeps; a checkout of another user's is one git refuses
+# ("dubious ownership") unless it is named safe, as it is here for this one
+# command. Without git, every file outside build folders and installed packages.
+if { [ -d .git ] || [ -f .git ]; } && command -v git >/dev/null 2>&1; then
+  if ! listed=$(git -c safe.directory="$(pwd -P)" -c safe.directory="$root" ls-files -- '*.cpp' '*.h' ':!fuzz/corpus/*' 2>&1); then
+    echo "git cannot list the files of $root: $listed"
+    exit 1
+  fi
 else
-  mapfile -t files < <(find . -path ./build -prune -o -path ./fuzz/corpus -prune -o \
+  listed=$(find . \( -name 'build*' -o -name node_modules -o -name .git -o -path ./fuzz/corpus \) -prune -o \
     \( -name '*.cpp' -o -name '*.h' \) -type f -print | sed 's|^\./||' | sort)
+fi
+mapfile -t files < <(sed '/^$/d' <<<"$listed")
+if [ ${#files[@]} -eq 0 ]; then
+  echo "no C++ file found in $root: nothing was checked"
+  exit 1
 fi
 
 differ=()

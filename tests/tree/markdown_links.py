@@ -4,6 +4,7 @@ folder that does not exist, or an anchor its page lacks; names each such link.
 Addresses with a scheme (https:, mailto:) are not followed: no network."""
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -11,12 +12,31 @@ root = sys.argv[1] if len(sys.argv) > 1 else os.path.normpath(
     os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 os.chdir(root)
 
-try:
-    pages = subprocess.run(['git', 'ls-files', '*.md'], check=True, capture_output=True,
-                           text=True).stdout.split()
-except (OSError, subprocess.CalledProcessError):
-    pages = [os.path.relpath(os.path.join(d, f)) for d, dirs, files in os.walk('.')
-             if not d.startswith(('./build', './.git')) for f in files if f.endswith('.md')]
+
+def walked_pages():
+    """Every page outside build folders, installed packages and git's own folder."""
+    found = []
+    for d, dirs, files in os.walk('.'):
+        dirs[:] = [n for n in dirs if not n.startswith('build') and n not in ('node_modules', '.git')]
+        found += [os.path.relpath(os.path.join(d, f)) for f in files if f.endswith('.md')]
+    return found
+
+
+# The pages git keeps; a checkout of another user's is one git refuses
+# ("dubious ownership") unless it is named safe, as it is here for this one
+# command. Without git, the pages a walk finds.
+if os.path.exists('.git') and shutil.which('git'):
+    listed = subprocess.run(['git', '-c', 'safe.directory=' + os.getcwd(), '-c', 'safe.directory=' + root,
+                             'ls-files', '*.md'], capture_output=True, text=True)
+    if listed.returncode != 0:
+        print(f'git cannot list the files of {root}: {listed.stderr.strip()}')
+        sys.exit(1)
+    pages = listed.stdout.split()
+else:
+    pages = walked_pages()
+if not pages:
+    print(f'no Markdown file found in {root}: nothing was checked')
+    sys.exit(1)
 
 LINK = re.compile(r'!?\[(?:[^\[\]]|\[[^\]]*\])*\]\(\s*<?([^)\s>]+)>?(?:\s+"[^"]*")?\s*\)')
 REFERENCE = re.compile(r'^\s*\[[^\]]+\]:\s*<?(\S+?)>?(?:\s+"[^"]*")?\s*$', re.M)

@@ -20,10 +20,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -283,6 +285,14 @@ QByteArray loaderGif(int w, int h)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a runtime folder Qt makes runtime-<user> in the temporary folder
+    // and leaves it there: the build's step gets one of its own that goes.
+    std::unique_ptr<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime = std::make_unique<QTemporaryDir>();
+        if (runtime->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+    }
     QGuiApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--console-images")
         return writeConsoleImages(QDir(QString::fromLocal8Bit(argv[2])));

@@ -36,13 +36,18 @@ int MailerCommandLineParser::parse(const QStringList& arguments, s3String& jobFi
         errorText.clear();
         return Error;
     }
-    const QFileInfo info(file);
-    if (!info.isFile()) {
+    // A folder counts as no file; anything else that is no regular file (a
+    // FIFO, a device) or is too large to be a job is named for what it is.
+    const InputFileKind kind = inputFileKind(file);
+    if (kind == InputFileKind::Missing || kind == InputFileKind::Folder) {
         errorText = QStringLiteral("%1: File does not exist").arg(file);
         return Error;
     }
-    QFile probe(file);
-    if (!probe.open(QIODevice::ReadOnly)) {
+    if (kind != InputFileKind::Regular) {
+        errorText = QStringLiteral("%1: %2").arg(file, inputFileKindText(kind));
+        return Error;
+    }
+    if (!inputFileReadable(file)) {
         errorText = QStringLiteral("%1: Can't read file").arg(file);
         return Error;
     }

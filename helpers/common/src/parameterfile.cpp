@@ -1,14 +1,18 @@
 #include <helpers/parameterfile.h>
 
 #include <core/s3textencoding.h>
+#include <platform/mimemail.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextCodec>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 QTextCodec* helperCodecForText(const QByteArray& data)
 {
@@ -29,13 +33,55 @@ QStringList helperTextLines(const QString& text)
     return lines;
 }
 
+InputFileKind inputFileKind(const QString& path, qint64 maxBytes)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return InputFileKind::Missing;
+    if (info.isDir())
+        return InputFileKind::Folder;
+    if (!info.isFile())
+        return InputFileKind::NotRegular;
+    return info.size() > maxBytes ? InputFileKind::TooLarge : InputFileKind::Regular;
+}
+
+QString inputFileKindText(InputFileKind kind, qint64 maxBytes)
+{
+    switch (kind) {
+    case InputFileKind::Folder: return QStringLiteral("Is a folder");
+    case InputFileKind::NotRegular: return QStringLiteral("Not a regular file");
+    case InputFileKind::TooLarge: return QStringLiteral("File is larger than %1 MiB").arg(maxBytes / (1024 * 1024));
+    case InputFileKind::Regular:
+    case InputFileKind::Missing: break;
+    }
+    return QString();
+}
+
+bool inputFileReadable(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 ParameterFile::ParameterFile(const s3String& fileName, const s3String& section)
     : m_fileName(fileName), m_section(section.toLower())
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read as a mail's own files are: a FIFO or a device never holds the
+    // helper, and a file of gigabytes is refused unread, not half read.
+    QByteArray data;
+    switch (readMailFile(fileName, kParameterFileLimit, &data)) {
+    case MailFileResult::Read: parse(data); return;
+    case MailFileResult::Missing: return;
+    case MailFileResult::NotRegular:
+        m_readError = inputFileKindText(QFileInfo(fileName).isDir() ? InputFileKind::Folder : InputFileKind::NotRegular);
         return;
-    parse(file.readAll());
+    case MailFileResult::TooLarge: m_readError = inputFileKindText(InputFileKind::TooLarge); return;
+    case MailFileResult::NoAccess:
+    case MailFileResult::Failed: m_readError = QStringLiteral("Can't read file"); return;
+    }
 }
 
 void ParameterFile::parse(const QByteArray& data)

@@ -210,6 +210,10 @@ void qMessageHandler(QtMsgType type, const QMessageLogContext& context, const QS
         const s3String text = s3Literal("%1 %2\n%3").arg(function, message, s3GetLastErrorText());
         s3AssertFailed(6827, "type != QtFatalMsg", text, __FILE__, __LINE__, "qMessageHandler");
     }
+    // The libraries' notes (the browser engine's "Sandboxing disabled by
+    // user.") stay in the trace; warnings and errors reach the terminal too.
+    if (type == QtInfoMsg)
+        return;
     if (g_previousHandler)
         g_previousHandler(type, context, message);
 }

@@ -3,6 +3,7 @@
 #include "dde/s3ddeserver.h"
 #include "dde/s3vozuurlhandoff.h"
 #include "s3application.h"
+#include "s3endsignals.h"
 #include "s3initapplication.h"
 #include "s3mainarguments.h"
 
@@ -28,6 +29,8 @@ int s3Main(int argc, char** argv)
 {
     // The fatal path (signals, std::terminate, pure virtual calls) for the whole run.
     static s3UniversalExceptionHandler exceptionHandler;
+    // SIGTERM, SIGINT and SIGHUP end the run through the clean-up below.
+    s3EndSignals::install();
 
     s3String tempDirError;
     if (!s3TempDirCreate(&tempDirError)) {
@@ -60,11 +63,12 @@ int s3Main(int argc, char** argv)
     int result = 1;
     s3Application* application = s3Application::create(arguments.argc(), arguments.argv());
     if (application != nullptr) {
+        s3EndSignals::watch();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         s3SetHostName(QHostInfo::localHostName());
         if (s3HandVozuUrlToRunningClient(all))
             result = 0;
-        else if (s3InitApplication(application))
+        else if (s3InitApplication(application) && s3EndSignals::requested() == 0)
             result = application->exec();
         s3CleanupApplication();
         delete application;
@@ -73,5 +77,6 @@ int s3Main(int argc, char** argv)
         OleUninitialize();
     ddeServer.reset();
     ddeCore.reset();
+    s3EndSignals::endBySignal();
     return result;
 }

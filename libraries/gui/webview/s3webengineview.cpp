@@ -123,10 +123,7 @@ void s3WebEngineView::initialize()
                             .arg(profile->httpAcceptLanguage(), s3CurrentLocaleName()));
     profile->setHttpAcceptLanguage(s3CurrentLocaleName());
     profile->setHttpUserAgent(profile->httpUserAgent() + s3Literal(" vozu-ERP-GUI/") + s3ClientVersion());
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    profile->setRequestInterceptor(interceptor());
-    QT_WARNING_POP
+    profile->setUrlRequestInterceptor(interceptor());
 }
 
 s3WebEngineView::s3WebEngineView(s3IWidget* browserPane) : s3Widget<s3WebViewKind>(browserPane)

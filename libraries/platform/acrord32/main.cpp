@@ -9,25 +9,27 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// The largest file the reader takes: a print job of the ERP system is far
+// smaller, and a file this size would keep the reader busy for minutes.
+constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 
 bool isSwitch(const QString& argument)
 {
     return argument.size() == 2 && argument.startsWith(QLatin1Char('/'));
-}
-
-bool switchGiven(int argc, char** argv, const char* name)
-{
-    for (int i = 1; i < argc && isSwitch(QString::fromLocal8Bit(argv[i])); ++i)
-        if (qstricmp(argv[i], name) == 0)
-            return true;
-    return false;
 }
 
 bool hasWindowSystem()
@@ -35,59 +37,107 @@ bool hasWindowSystem()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+int refuse(const QString& file, const char* why)
+{
+    std::fprintf(stderr, "AcroRd32.exe: %s %s; nothing was printed\n", qPrintable(file), why);
+    return ReaderUnreadable;
+}
+
+// Opens the file to print without waiting on it: only a regular file of a
+// sensible size is taken, a FIFO or a device never. The document is then read
+// through this very descriptor, so the file checked is the file printed.
+int openDocumentFile(const QString& file, int* fd)
+{
+    *fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (*fd < 0)
+        return refuse(file, std::strerror(errno));
+    struct stat info;
+    if (::fstat(*fd, &info) != 0)
+        return refuse(file, std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        return refuse(file, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
+    if (info.st_size > kMaxFileBytes)
+        return refuse(file, qPrintable(QStringLiteral("is larger than %1 MiB").arg(kMaxFileBytes / (1024 * 1024))));
+    return ReaderPrinted;
+}
+
+int noDesktop(const char* where)
+{
+    std::fprintf(stderr, "AcroRd32.exe: %s no desktop to show the print dialog on; nothing was printed\n", where);
+    return ReaderNoDesktop;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const bool silent = switchGiven(argc, argv, "/t");
-    const bool toOutbox = !qEnvironmentVariableIsEmpty("WINVYX_PRINTER_OUTBOX");
-    // A silent print shows nothing and needs no desktop; the print dialog does.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasWindowSystem()) {
-        if (!silent && !toOutbox) {
-            std::fputs("AcroRd32.exe: there is no desktop to show the print dialog on; nothing was printed\n", stderr);
-            return ReaderNoDesktop;
-        }
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
+    // The arguments as Qt would decode them; Qt itself is given only the
+    // program's name, so that a printer named like one of its options
+    // ("-reverse") stays the printer.
     QStringList switches, rest;
-    for (const QString& argument : app.arguments().mid(1))
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
         (isSwitch(argument) && rest.isEmpty() ? switches : rest) << argument;
+    }
+    const bool silent = switches.contains(QStringLiteral("/t"), Qt::CaseInsensitive);
+    const bool toOutbox = !qEnvironmentVariableIsEmpty("WINVYX_PRINTER_OUTBOX");
     if (rest.isEmpty() || rest.size() > 2 || (!silent && rest.size() != 1))
         return ReaderBadArguments;
     const QString file = rest.at(0);
     const QString printerName = rest.value(1);
 
-    std::unique_ptr<Poppler::Document> document = loadPdf(file);
+    // A silent print shows nothing and needs no desktop; the print dialog does.
+    // Both are known before the file is touched.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasWindowSystem()) {
+        if (!silent && !toOutbox)
+            return noDesktop("there is");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int qtArgc = 1;
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    char fallbackName[] = "AcroRd32.exe";
+    if (qtArgv[0] == nullptr)
+        qtArgv[0] = fallbackName;
+    QApplication app(qtArgc, qtArgv);
+    const QString platform = QGuiApplication::platformName();
+    // Platforms without a screen (offscreen, minimal) would wait for ever on a
+    // dialog nobody sees.
+    if (!silent && !toOutbox && (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")))
+        return noDesktop(qPrintable(QStringLiteral("the %1 platform has").arg(platform)));
+
+    int fd = -1;
+    const int opened = openDocumentFile(file, &fd);
+    if (opened != ReaderPrinted) {
+        if (fd >= 0)
+            ::close(fd);
+        return opened;
+    }
+    std::unique_ptr<Poppler::Document> document = loadPdf(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    ::close(fd);
     if (!document)
         return ReaderUnreadable;
 
+    const QString title = QFileInfo(file).fileName();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QFileInfo(file).fileName());
+    printer.setDocName(title);
     printer.setFullPage(true);
     if (toOutbox) {
         const QString folder = QDir(qEnvironmentVariable("WINVYX_PRINTER_OUTBOX"))
                                    .filePath(silent ? printerFolderName(printerName) : QStringLiteral("print-dialog"));
         QDir().mkpath(folder);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QDir(folder).filePath(QFileInfo(file).fileName()));
-    } else if (silent) {
+        return printPdfToFile(*document, QDir(folder).filePath(title), title, printer.resolution());
+    }
+    if (silent) {
         printer.setPrinterName(printerName);
         if (!printer.isValid() || printer.printerName() != printerName)
             return ReaderNoPrinter;
-    } else {
-        // Platforms without a screen (offscreen, minimal) would wait for ever
-        // on a dialog nobody sees.
-        const QString platform = QGuiApplication::platformName();
-        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
-            std::fprintf(stderr, "AcroRd32.exe: the %s platform has no desktop to show the print dialog on; "
-                                 "nothing was printed\n",
-                         qPrintable(platform));
-            return ReaderNoDesktop;
-        }
-        QPrintDialog dialog(&printer);
-        if (dialog.exec() != QDialog::Accepted)
-            return ReaderCancelled;
+        return printPdfPages(*document, printer);
     }
+    QPrintDialog dialog(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return ReaderCancelled;
+    // A print into a file chosen in the dialog is written whole or not at all.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return printPdfToFile(*document, printer.outputFileName(), title, printer.resolution());
     return printPdfPages(*document, printer);
 }

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class QPrinter;
+class QPagedPaintDevice;
 namespace Poppler {
 class Document;
 }
@@ -25,8 +25,13 @@ enum ReaderExit {
 // The document, or null when it cannot be read, is locked or has no page.
 std::unique_ptr<Poppler::Document> loadPdf(const QString& file);
 
-// Every page in its own size and orientation, with the words as invisible text.
-ReaderExit printPdfPages(Poppler::Document& document, QPrinter& printer);
+// Every page in its own size and orientation, with the words as invisible text,
+// onto a printer or a PDF writer. Each page is checked before the first is put out.
+ReaderExit printPdfPages(Poppler::Document& document, QPagedPaintDevice& device);
+
+// The same into a PDF file, which appears under its name only once it is
+// complete: a job that fails or is cut leaves no part of a file behind.
+ReaderExit printPdfToFile(Poppler::Document& document, const QString& path, const QString& title, int resolution);
 
 // A printer name as a single folder name below the print outbox: separators
 // and names of dots only cannot lead out of it.

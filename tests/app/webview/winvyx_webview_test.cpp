@@ -1,7 +1,7 @@
 // The program itself against the stand-in server with its web pages, on a
 // display: the browser engine is not in the process while the login window
 // is up, and once the clerk is logged in the command overview loads it and
-// shows the start page.
+// shows the start page, with nothing on the terminal about the engine's start.
 #include "buildpaths.h"
 #include "../program_support.h"
 
@@ -26,6 +26,8 @@ const QString kPassword = QStringLiteral("Fj0rd-Kennwort-77");
 class WinvyxWebPages : public ::testing::Test
 {
 protected:
+    // The program's web engine runs in its sandbox wherever the machine gives it.
+    static void SetUpTestSuite() { disableWebEngineSandboxWhereUnavailable(); }
     void SetUp() override
     {
         for (const char* folder : {"data", "home", "tmp", "local", "reg"})
@@ -75,7 +77,6 @@ protected:
     void start(const QStringList& extra)
     {
         QProcessEnvironment env = programEnvironment(m_root.path(), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(m_root.path());
         m_process.setProgram(buildPath(WINVYX_PATH));
@@ -115,4 +116,9 @@ TEST_F(WinvyxWebPages, TheLoginWindowRunsWithoutTheEngineAndTheStartPageBringsIt
     ASSERT_TRUE(waitFor([&] { return trace().contains(loaded); }, 60000)) << qPrintable(trace());
     EXPECT_GT(engineMappings(), 0);
     EXPECT_FALSE(trace().contains(QLatin1String("no browser engine"))) << qPrintable(trace());
+    // The terminal shows none of Qt's complaints about how the engine was
+    // brought in, nor its note on the sandbox (the trace has that).
+    const QString terminal = QString::fromLocal8Bit(m_process.readAllStandardError());
+    for (const char* noise : {"AA_ShareOpenGLContexts", "Sandboxing disabled", "not thread-safe setter"})
+        EXPECT_FALSE(terminal.contains(QLatin1String(noise))) << qPrintable(terminal);
 }

@@ -338,7 +338,8 @@ TEST_P(CommandOverview, ClosingWithOtherSessionsOpenAsksAndNamesHowMany)
     glob::userOptions()->serverDate.clear();
     s3DocWindow* frame = overview->aktFrame();
     ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }));
-    const QString question = QStringLiteral("\n\n") + s3GetMessageText(3554) + QStringLiteral(" ?");
+    // The question ends in its mark, without a blank before it.
+    const QString question = QStringLiteral("\n\n") + s3GetMessageText(3554) + QStringLiteral("?");
     const QString several = QStringLiteral("%1 (%2: 2)").arg(s3GetMessageText(3578), s3GetMessageText(3579));
     std::vector<std::unique_ptr<OtherSession>> others;
     for (const QString& expected : QStringList{s3GetMessageText(3580), several}) {
@@ -355,7 +356,7 @@ TEST_P(CommandOverview, ClosingWithOtherSessionsOpenAsksAndNamesHowMany)
         for (QObject* o : box->qObject()->findChildren<QObject*>())
             if (s3IWidget* w = s3IWidgetOf(o))
                 shown += w->text() + QLatin1Char('\n');
-        EXPECT_TRUE(shown.contains(expected + question)) << qPrintable(shown);
+        EXPECT_TRUE(shown.contains(expected + question) && !shown.contains(QStringLiteral(" ?"))) << qPrintable(shown);
         ASSERT_TRUE(clickNamed(box, QStringLiteral("ID_NO")));
         ASSERT_TRUE(waitFor([] { return shownBox("Kommando::exitQuery") == nullptr; }));
         EXPECT_TRUE(frame->isVisible());

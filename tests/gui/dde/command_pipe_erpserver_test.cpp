@@ -50,7 +50,8 @@ protected:
     void SetUp() override
     {
         m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        // Too long for a socket path: the pipe lies in the short folder in its place.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(longRuntimeFolder(m_runtime.path())));
         OverviewServerTest::SetUp();
         glob::testFlags()->insert(238);
     }

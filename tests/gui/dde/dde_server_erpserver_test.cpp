@@ -388,9 +388,9 @@ TEST_P(DdeServerTest, ALinkThroughGuilaunchStartsNoProgramInAnyFormAndItsErpComm
 // and the user is told which folder and why.
 TEST_P(DdeServerTest, AFolderOfAnotherUserKeepsDdeAndThePipeOffAndTheUserIsToldWhich)
 {
-    const QString folder = m_runtime.filePath(QStringLiteral("winvyx-dde"));
-    const QString pipeFolder = m_runtime.filePath(QStringLiteral("winvyx-cmdpipe"));
-    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString folder = privateFolderOf(m_runtime.path(), QStringLiteral("dde"));
+    const QString pipeFolder = privateFolderOf(m_runtime.path(), QStringLiteral("cmdpipe"));
+    ASSERT_TRUE(QDir().rmdir(pipeFolder));
     bool otherOwner = false;
     if (::getuid() == 0)
         otherOwner = ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0;

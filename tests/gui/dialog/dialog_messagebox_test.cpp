@@ -123,7 +123,7 @@ TEST_P(MessageBoxLook, EachButtonSetFitsItsTextAndSpeaksTheSessionsLanguage)
     for (const char* language : {"D", "E"}) {
         ASSERT_TRUE(s3SetLanguage(s3String(language), s3String()));
         // Two lines of the commands question, as the command overview asks it.
-        const s3String text = s3GetMessageText(3771) + s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal(" ?");
+        const s3String text = s3GetMessageText(3771) + s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal("?");
         for (const auto& s : sets) {
             SCOPED_TRACE(std::string(language) + " " + s.name);
             s3DocWindow* box = s3MessageBox(nullptr, s3String("Frage"), s3String(), text, s.set,

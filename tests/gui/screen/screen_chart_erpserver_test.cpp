@@ -9,6 +9,7 @@
 #include "widget/chart/s3chart.h"
 #include "widget/chart/s3chartcontrol.h"
 
+#include <QGraphicsTextItem>
 #include <QMouseEvent>
 #include <QTest>
 #include <QtCharts/QBarCategoryAxis>
@@ -45,23 +46,6 @@ TEST_P(SalesChart, TheOrdersByMonthShowAndADraggedBarReachesTheServer)
     for (int m = 0; m < months.size(); ++m)
         EXPECT_NEAR(control->value(0, m), months[m].cents / 100000.0, 0.051) << months[m].month.toStdString();
     EXPECT_EQ(control->data().axisX.labels.value(0), months[0].month.mid(5, 2) + "/" + months[0].month.mid(2, 2));
-    // At the window's default size every month and each axis title shows whole.
-    QtCharts::QChart* drawn = control->widget()->findChild<QtCharts::QChartView*>()->chart();
-    ASSERT_TRUE(waitFor([&] { return drawn->plotArea().width() > 0; }));
-    for (QtCharts::QAbstractAxis* axis : drawn->axes()) {
-        const bool horizontal = axis->orientation() == Qt::Horizontal;
-        const qreal length = horizontal ? drawn->plotArea().width() : drawn->plotArea().height();
-        EXPECT_LE(QFontMetrics(axis->titleFont()).horizontalAdvance(axis->titleText()), length)
-            << qPrintable(axis->titleText());
-        if (auto* months = qobject_cast<QtCharts::QBarCategoryAxis*>(axis)) {
-            int widest = 0;
-            for (const QString& label : months->categories())
-                widest = qMax(widest, QFontMetrics(months->labelsFont()).horizontalAdvance(label));
-            EXPECT_TRUE(months->labelsAngle() != 0 || widest < length / months->count())
-                << "labels " << widest << " px wide, room " << length / months->count();
-        }
-    }
-    screenshot(screen->aktFrame(), GetParam() == Look::Qt ? "chart-sales.qt.png" : "chart-sales.native.png");
 
     // The first month's bar, taken a little below its top and pulled up.
     QWidget* viewport = control->widget()->findChild<QtCharts::QChartView*>()->viewport();
@@ -86,6 +70,50 @@ TEST_P(SalesChart, TheOrdersByMonthShowAndADraggedBarReachesTheServer)
     ASSERT_TRUE(waitFor([&] { return screen->isAktFrameEventsOn(); }));
     ASSERT_TRUE(click(screen, "FileAbort"));
     EXPECT_TRUE(commandDone(session)) << "closing the chart ends the command";
+}
+
+// At the window's default size every month and each title shows whole, in
+// either language: no text the chart draws is cut short.
+TEST_P(SalesChart, EveryTitleAndMonthShowsWholeInEitherLanguage)
+{
+    for (const char* language : {"D", "E"}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        Session* session = nullptr;
+        dbEventModel* screen = open("UMSATZ", &session);
+        ASSERT_NE(screen, nullptr);
+        auto* chart = dynamic_cast<s3Chart*>(field(screen, "umsatzChart"));
+        ASSERT_NE(chart, nullptr);
+        s3ChartControl* control = chart->chartControl();
+        ASSERT_TRUE(waitFor([&] { return control->data().typeName == QLatin1String("BAR"); }));
+        auto* view = control->widget()->findChild<QtCharts::QChartView*>();
+        QtCharts::QChart* drawn = view->chart();
+        ASSERT_TRUE(waitFor([&] { return drawn->plotArea().width() > 0; }));
+        for (QtCharts::QAbstractAxis* axis : drawn->axes()) {
+            const bool horizontal = axis->orientation() == Qt::Horizontal;
+            const qreal length = horizontal ? drawn->plotArea().width() : drawn->plotArea().height();
+            EXPECT_LE(QFontMetrics(axis->titleFont()).horizontalAdvance(axis->titleText()), length)
+                << qPrintable(axis->titleText());
+            if (auto* months = qobject_cast<QtCharts::QBarCategoryAxis*>(axis)) {
+                int widest = 0;
+                for (const QString& label : months->categories())
+                    widest = qMax(widest, QFontMetrics(months->labelsFont()).horizontalAdvance(label));
+                EXPECT_TRUE(months->labelsAngle() != 0 || widest < length / months->count())
+                    << "labels " << widest << " px wide, room " << length / months->count();
+            }
+        }
+        // What the chart drew: a text cut short ends in dots.
+        for (QGraphicsItem* item : view->scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+                if (text->isVisible()) {
+                    EXPECT_FALSE(text->toPlainText().endsWith(QLatin1String("...")) ||
+                                 text->toPlainText().contains(QChar(0x2026)))
+                        << qPrintable(text->toPlainText());
+                }
+        screenshot(screen->aktFrame(), (std::string("chart-sales.") + language + "." + lookName(GetParam()) + ".png").c_str());
+        ASSERT_TRUE(click(screen, "FileAbort"));
+        ASSERT_TRUE(commandDone(session));
+    }
 }
 
 namespace {

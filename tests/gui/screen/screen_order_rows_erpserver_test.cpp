@@ -44,6 +44,30 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, OrderRows, ::testing::Values(Look::Qt, Look:
 
 } // namespace
 
+// A new order at its default size shows every column of its rows whole, with
+// room for the vertical scroll bar the rows bring, in either language: no
+// heading is cut and no horizontal scroll bar hides a column.
+TEST_P(OrderRows, ANewOrdersColumnsShowWholeInEitherLanguage)
+{
+    for (const char* language : {"D", "E"}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        Session* session = nullptr;
+        dbEventModel* screen = open("AUFTRAG NEU", &session);
+        ASSERT_NE(screen, nullptr);
+        s3Table* table = rowsOf(screen);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(cutHeadings(table), QStringList());
+        int columns = table->labelWidth();
+        for (int c = 0; c < table->columnCount(); ++c)
+            columns += table->columnWidth(c);
+        EXPECT_LE(columns + table->verticalScrollBarWidth(), table->contentsWidth());
+        picture(screen, (std::string("order-new.") + language + "." + lookName(GetParam()) + ".png").c_str());
+        ASSERT_TRUE(click(screen, "FileAbort"));
+        ASSERT_TRUE(commandDone(session));
+    }
+}
+
 TEST_P(OrderRows, RowsAddedChangedAndDeletedAreInTheDatabaseAfterTheSave)
 {
     const erpRecord before = stored(50003);

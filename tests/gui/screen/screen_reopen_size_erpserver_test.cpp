@@ -3,11 +3,7 @@
 // a display of the test's own), where a hidden window has no frame yet and a
 // window restored at its stored outer size would grow by the frame each time.
 #include "record_screen_support.h"
-
-#include "../../support/enginelifetime.h"
-
-#include <QProcess>
-#include <QStandardPaths>
+#include "window_manager_support.h"
 
 namespace {
 
@@ -16,12 +12,6 @@ class ReopenedScreen : public RecordScreenTest
 };
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, ReopenedScreen, ::testing::Values(Look::Qt, Look::Native), recordLookName);
-
-// Set in the run under the window manager, whose windows get a frame.
-bool underWindowManager()
-{
-    return !qEnvironmentVariableIsEmpty("WINVYX_TEST_WINDOW_MANAGER");
-}
 
 } // namespace
 
@@ -87,36 +77,5 @@ TEST(ReopenedScreenUnderAWindowManager, KeepsItsSizeOpenedThreeTimes)
 {
     if (underWindowManager())
         GTEST_SKIP() << "the run under the window manager itself";
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfbRun.isEmpty() || openbox.isEmpty())
-        GTEST_SKIP() << "needs xvfb-run and openbox (scripts/setup installs them)";
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("WINVYX_TEST_WINDOW_MANAGER"), QStringLiteral("openbox"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(absentSessionBus()));
-    // The program on the display runs all four, whatever share of the tests this run has.
-    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    env.remove(QStringLiteral("DISPLAY"));
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    // openbox manages the display before the test program's first window maps.
-    const QString script = QStringLiteral(
-        "\"$1\" --sm-disable & wm=$!\n"
-        "command -v xprop >/dev/null && for i in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done\n"
-        "shift; \"$@\"; rc=$?\nkill $wm\nwait $wm 2>/dev/null\nexit $rc\n");
-    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                        QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), openbox,
-                        QCoreApplication::applicationFilePath(),
-                        QStringLiteral("--gtest_filter=BothLooks/ReopenedScreen.*")});
-    ASSERT_TRUE(run.waitForStarted(10000)) << qPrintable(run.errorString());
-    const bool ended = run.waitForFinished(280000);
-    if (!ended)
-        run.kill();
-    const QByteArray output = run.readAll();
-    ASSERT_TRUE(ended) << output.constData();
-    EXPECT_EQ(run.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 4 tests")) << output.constData();
+    runUnderWindowManager(QStringLiteral("BothLooks/ReopenedScreen.*"), 4);
 }

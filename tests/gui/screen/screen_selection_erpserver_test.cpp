@@ -7,6 +7,7 @@
 // customer's record screen.
 #include "menu_support.h"
 #include "record_screen_support.h"
+#include "window_manager_support.h"
 
 #include "widget/s3windowfunctions.h"
 #include "widget/s3iwidget.h"
@@ -278,6 +279,70 @@ TEST_P(ObjectSelection, APatternFindsTheMatchingCustomersAndAHitOpensAsItsRecord
     EXPECT_EQ(field(record, "KDNR")->text().toLongLong(), expected.value(1));
 }
 
+// The hit list at its default size shows every heading whole in either
+// language: after the first search, and after a hit was opened, saved and
+// the search run again.
+TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterASearchAndAfterASave)
+{
+    for (const char* language : {"D", "E"}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        Session* session = nullptr;
+        auto* screen = open<dbObjektwahlEventModel>(QStringLiteral("KUNDE"), &session);
+        ASSERT_NE(screen, nullptr);
+        // The articles and orders first, then the customers to change.
+        for (const char* other : {"ARTIKEL", "AUFTRAG"}) {
+            SCOPED_TRACE(other);
+            Session* otherSession = nullptr;
+            auto* list = open<dbObjektwahlEventModel>(QString::fromLatin1(other), &otherSession);
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(click(list, "FindStartSearch"));
+            ASSERT_TRUE(searchEnded(list));
+            ASSERT_GT(list->resultTable()->rowCount(), 1);
+            EXPECT_EQ(cutHeadings(list->resultTable()), QStringList());
+            EXPECT_EQ(cutHeadings(list->criteriaTable()), QStringList());
+            QTest::keyClick(shownWidget(list->aktFrame()), Qt::Key_W, Qt::ControlModifier);
+            ASSERT_TRUE(commandDone(otherSession));
+        }
+        shownWidget(screen->aktFrame())->window()->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return shownWidget(screen->aktFrame())->window()->isActiveWindow(); }));
+        ASSERT_TRUE(click(screen, "FindStartSearch"));
+        ASSERT_TRUE(searchEnded(screen));
+        s3Table* results = screen->resultTable();
+        ASSERT_NE(results, nullptr);
+        ASSERT_GT(results->rowCount(), 1);
+        EXPECT_EQ(cutHeadings(results), QStringList());
+        EXPECT_EQ(cutHeadings(screen->criteriaTable()), QStringList());
+        picture(screen, (std::string("selection-hits.") + language + "." + lookName(GetParam()) + ".png").c_str());
+
+        // The second hit changed, saved, and the search again.
+        clickCell(results, 1, columnNamed(results, "NAME"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        dbEventModel* record = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (s3EventModel* model : s3EventModel::allModels())
+                if (auto* s = s3AsDbEventModel(model);
+                    s && s != screen && !s3AsObjektwahlEventModel(s) && s->aktFrame() && s->isAktFrameEventsOn())
+                    record = s;
+            return record != nullptr;
+        }));
+        QPointer<s3DocWindow> recordFrame = record->aktFrame();
+        ASSERT_TRUE(waitFor([&] { return shownWidget(recordFrame)->window()->isActiveWindow(); }));
+        ASSERT_TRUE(typeInto(record, "TELEFON", QStringLiteral("030 123456")));
+        ASSERT_TRUE(click(record, "FileSaveClose"));
+        ASSERT_TRUE(waitFor([&] { return recordFrame.isNull() || !recordFrame->isVisible(); }));
+        shownWidget(screen->aktFrame())->window()->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return shownWidget(screen->aktFrame())->window()->isActiveWindow(); }));
+        ASSERT_TRUE(click(screen, "FindStartSearch"));
+        ASSERT_TRUE(searchEnded(screen));
+        EXPECT_EQ(cutHeadings(results), QStringList());
+        EXPECT_EQ(cutHeadings(screen->criteriaTable()), QStringList());
+        picture(screen, (std::string("selection-saved.") + language + "." + lookName(GetParam()) + ".png").c_str());
+        QTest::keyClick(shownWidget(screen->aktFrame()), Qt::Key_W, Qt::ControlModifier);
+        ASSERT_TRUE(commandDone(session));
+    }
+}
+
 TEST_P(LargeSelection, TenThousandHitsArriveAsTheClerkPagesDown)
 {
     dbObjektwahlEventModel* screen = openSelection();
@@ -475,7 +540,8 @@ TEST_P(LargeSelection, ARunningSearchStopsAtTheButtonAndGoesOnWhenAsked)
 }
 
 // A second search window opens one caption height down and to the right of the
-// first, not exactly on top of it, and the window menu lists both.
+// first, not exactly on top of it, and the window menu lists both: on a
+// desktop, under a window manager that places windows too.
 TEST_P(ObjectSelection, ASecondSearchWindowOpensBesideTheFirst)
 {
     dbObjektwahlEventModel* first = openSelection();
@@ -490,9 +556,14 @@ TEST_P(ObjectSelection, ASecondSearchWindowOpensBesideTheFirst)
     QRect a, b;
     bool maximized = false;
     first->aktFrame()->geometryToSave(a, maximized);
-    if (a.width() + step > area.width() || a.height() + step > area.height())
-        GTEST_SKIP() << "a screen of " << area.width() << "x" << area.height()
-                     << " has no room to set two search windows apart (run under xvfb-run)";
+    if (a.width() + step > area.width() || a.height() + step > area.height()) {
+        // The offscreen platform's screen has no room to set two search
+        // windows apart: a desktop's has, and the test runs again on one.
+        ASSERT_FALSE(underWindowManager()) << "a screen of " << area.width() << "x" << area.height()
+                                           << " has no room to set two search windows apart";
+        runThisTestUnderWindowManager();
+        return;
+    }
     // A window manager may still be placing the frames: wait until they settle apart.
     const bool apart = waitFor([&] {
         first->aktFrame()->geometryToSave(a, maximized);

@@ -27,6 +27,7 @@
 
 #include <platform/qtwindow.h>
 
+#include <core/s3messagedictionary.h>
 #include <core/s3testflagset.h>
 
 #include <QDirIterator>
@@ -532,11 +533,14 @@ TEST_P(BrowserPage, HelpContentsAndF1OpenTheServersHelpPage)
     s3DocWindow* frame = m_overview->aktFrame();
     ASSERT_TRUE(waitFor([&] { return frame->isVisible(); }));
     const QString help = address("/help.html");
-    // The help page shown in a browser window of its own, its title the page's.
+    // The help page shown in a browser window of its own, the window titled
+    // with the page's title.
     const auto helpShown = [&](s3DocWindow** window) {
         QWebEngineView* page = nullptr;
+        const QString title = QStringLiteral("Hilfe – Demo GmbH");
         return waitFor([&] { return (*window = browserWindowShowing(help, &page)) != nullptr; }, 30000) &&
-               shows(page, help) && painted(page) && page->title() == QStringLiteral("Hilfe – Demo GmbH");
+               shows(page, help) && painted(page) && page->title() == title &&
+               waitFor([&] { return shownWidget(*window)->window()->windowTitle() == title + QStringLiteral(" - ") + s3GetMessageText(4921); });
     };
     const auto closeHelp = [&] {
         QPointer<s3DocWindow> window = browserWindowShowing(help);

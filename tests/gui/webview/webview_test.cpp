@@ -14,6 +14,7 @@
 
 #include "../../support/enginelifetime.h"
 #include "../../support/runtempfolder.h"
+#include "../../support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Everything the run makes in the temporary folder goes with it.
     RunTempFolder runTemp(argv[0]);
+    disableWebEngineSandboxWhereUnavailable();
     ::testing::InitGoogleTest(&argc, argv);
     glob::testFlags()->insert(191);
     // Read by the first web view: the pages' tests open the tools.

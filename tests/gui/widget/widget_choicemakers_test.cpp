@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,13 +89,11 @@ TEST_P(ChoiceMakersTest, TreesListsAndComboBoxesComeFromTheLayoutWithTheirAttrib
     delete frame;
 }
 
-// Run under a real display with WINVYX_SHOTS set to a folder: the form of
-// each look with a tree, a list box and an open combo box is saved there.
-TEST_P(ChoiceMakersTest, Picture)
+// A form of each look with a tree, a list box and combo boxes, one of them
+// open over the form; saved as choices.<look>.png where WINVYX_SCREENSHOTS
+// names a folder.
+TEST_P(ChoiceMakersTest, TreeListAndComboBoxesShareAFormAndAListOpensOverIt)
 {
-    const QString folder = qEnvironmentVariable("WINVYX_SHOTS");
-    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "no picture asked for";
     const bool native = GetParam() == Look::Native;
     s3DocWindow* frame = makeBoundFrame(GetParam(), new s3EventModel, QRect(40, 40, 640, 360));
     s3Tree* tree = native ? static_cast<s3Tree*>(new s3TreeWin(frame, QRect(10, 10, 250, 300), true))
@@ -141,12 +140,19 @@ TEST_P(ChoiceMakersTest, Picture)
     else
         editable->setEditText(QStringLiteral("Ulm (getippt)"));
     makeCombo(QRect(140, 320, 120, 24), false, true)->setCurrentItem(1);
-    QTest::qWait(300);
+    // On a display the list opens over a form the screen shows, and shows itself.
+    const auto allShown = [] {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->isVisible() && !window->isExposed())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(waitFor(allShown));
     combo->showPopup();
-    QTest::qWait(500);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage shot = screen->grabWindow(0, 30, 20, 680, 420).toImage();
-    EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("choices-%1.png").arg(QString::fromLatin1(lookName(GetParam()))))));
+    ASSERT_TRUE(waitFor([&] { return combo->isPopupVisible() && allShown(); }));
+    screenshot(frame, native ? "choices.native.png" : "choices.Qt.png");
     combo->hidePopup();
+    EXPECT_FALSE(combo->isPopupVisible());
+    EXPECT_EQ(combo->currentItem(), 0) << "opening and closing the list chooses nothing";
     delete frame;
 }

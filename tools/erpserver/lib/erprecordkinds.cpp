@@ -32,8 +32,8 @@ QVector<erpKindDef> buildKinds()
         {CustNumber, "KDNR", "I", "Nummer", "Number", 8},
         {CustName, "NAME", "T", "Name", "Name", 30},
         {CustZip, "PLZ", "T", "PLZ", "Postcode", 7},
-        {CustCity, "ORT", "T", "Ort", "City", 18},
-        {CustPhone, "TELEFON", "T", "Telefon", "Phone", 16},
+        {CustCity, "ORT", "T", "Ort", "City", 12},
+        {CustPhone, "TELEFON", "T", "Telefon", "Phone", 13},
     };
 
     erpKindDef article;

@@ -1,5 +1,6 @@
 #include "erpscreens.h"
 
+#include "erphelp.h"
 #include "erpserver.h"
 #include "erpsession.h"
 
@@ -138,6 +139,7 @@ public:
     }
 
     int runCommand(const QString& command, QString* why);
+    int showHelp(const QString& context, const QString& type, const QString& object, QString* why);
 
 private:
     erpShared* shared() const { return m_wire->shared(); }
@@ -216,6 +218,8 @@ private:
     std::unique_ptr<erpDatabase> m_db;
     QHash<QString, Screen*> m_screens;
     int m_nextContext = 0;
+    // The help texts of the session's language, read at the first help asked for.
+    erpHelpTexts m_help;
 };
 
 erpScreens::erpScreens(erpWire* wire) : d(new Impl(wire)) {}
@@ -223,6 +227,11 @@ erpScreens::erpScreens(erpWire* wire) : d(new Impl(wire)) {}
 erpScreens::~erpScreens() = default;
 
 int erpScreens::runCommand(const QString& command, QString* why) { return d->runCommand(command, why); }
+
+int erpScreens::showHelp(const QString& context, const QString& type, const QString& object, QString* why)
+{
+    return d->showHelp(context, type, object, why);
+}
 
 erpDatabase* erpScreens::Impl::db(QString* why)
 {
@@ -341,6 +350,35 @@ int erpScreens::Impl::runCommand(const QString& command, QString* why)
         }
     }
     return answer<s3Service_komInterpret>(done, why) ? 1 : -1;
+}
+
+int erpScreens::Impl::showHelp(const QString& context, const QString& type, const QString& object, QString* why)
+{
+    // A field's or a screen's help; the help contents stay with the help pages.
+    const bool field = type == QLatin1String("HELP_CONTEXT_FIELD");
+    const Screen* s = screenOf(context);
+    if (s == nullptr || (!field && type != QLatin1String("HELP_CONTEXT_MASK")))
+        return 0;
+    if (m_help.isEmpty()) {
+        QString error;
+        if (!m_help.read(erpHelpFile(shared()->config.folder, languageDirOf(m_wire->languageLetter())), &error)) {
+            shared()->log(m_wire->sessionNumber(), QStringLiteral("no field help: %1").arg(error));
+            return 0;
+        }
+    }
+    const QString screen = s->selection         ? QStringLiteral("SUCHE")
+                           : s->chart           ? QStringLiteral("UMSATZ")
+                           : !s->page.isEmpty() ? QStringLiteral("NEUIGKEITEN")
+                                                : QString::fromLatin1(s->kind->command);
+    const erpHelpEntry* entry = m_help.find(screen, field ? object : QString());
+    if (entry == nullptr)
+        return 0;
+    s3Request_dialogBox box;
+    box.titel = tr("Hilfe: %1", "Help: %1").arg(entry->title);
+    box.inhalt = entry->text;
+    box.buttons = QStringLiteral("BU_OK");
+    s3Answer_dialogBox closed;
+    return call<s3Service_dialogBox>(box, &closed, why) ? 1 : -1;
 }
 
 bool erpScreens::Impl::tell(const QString& text, const erpKindDef& kind, QString* why)
@@ -492,9 +530,15 @@ QString erpScreens::Impl::selectionPane(const erpKindDef& kind, int number) cons
     // result table, with the same columns; their server items come with the
     // screen's item infos.
     const bool criteria = number == 1;
+    // Wide enough for every column with its heading, the row numbers and the
+    // scroll bar, and for the longest names beyond their columns' widths.
+    int width = 20;
+    for (const erpListColumnDef& c : kind.list)
+        width += c.width;
+    width = std::max(80, width);
     QString text = QStringLiteral("PANE NAME \"childPane%1\" GRID_LAYOUT 1 FILL_BOTH NOMARGINS;\n").arg(number);
-    text += criteria ? QStringLiteral("  TABLE NAME \"vonBisTabelle\" DIM 80 5 FILL_HORIZONTAL;\n")
-                     : QStringLiteral("  TABLE NAME \"objekteTabelle\" DIM 80 16 FILL_BOTH READONLY;\n");
+    text += criteria ? QStringLiteral("  TABLE NAME \"vonBisTabelle\" DIM %1 5 FILL_HORIZONTAL;\n").arg(width)
+                     : QStringLiteral("  TABLE NAME \"objekteTabelle\" DIM %1 16 FILL_BOTH READONLY;\n").arg(width);
     for (const erpListColumnDef& c : kind.list)
         text += QStringLiteral("    EDIT NAME \"%1\" TEXT \"%2\" DIM %3 1%4;\n")
                     .arg(QLatin1String(c.name), fromUtf8(german() ? c.titleDe : c.titleEn))

@@ -47,6 +47,10 @@ public:
     // answered, 0 when it is none of the screens', -1 when the connection failed
     // (the reason in `why`).
     int runCommand(const QString& command, QString* why);
+    // The help a screen of this connection asks for (showContextHelp): on a
+    // field or on the screen, shown in a message box. 1 when shown, 0 when the
+    // screens have none (the help pages answer), -1 when the connection failed.
+    int showHelp(const QString& context, const QString& type, const QString& object, QString* why);
 
     struct Screen;
 

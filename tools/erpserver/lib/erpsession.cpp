@@ -471,6 +471,18 @@ bool erpSession::serveRequest(const QString& name)
         }
         return true;
     }
+    if (name == QLatin1String("showContextHelp") && m_screens) {
+        // A screen's own help comes from the screens; the help contents from the steps.
+        const int r = m_screens->showHelp(erpFieldValue(request, QStringLiteral("anwKontext")),
+                                          erpFieldValue(request, QStringLiteral("type")),
+                                          erpFieldValue(request, QStringLiteral("obj")), &error);
+        if (r < 0)
+            m_error = error;
+        if (r < 0 || (r > 0 && !sendMessage(name, erpFieldValues(), &m_error)))
+            return false;
+        if (r > 0)
+            return true;
+    }
     erpFieldValues answer = answerFor(name, request);
     if (!runDemoSteps(name, request, &error)) {
         // The client left the steps: the turn is lost, so is the connection.

@@ -7,16 +7,38 @@
 
 class QTextCodec;
 
+// The most a job or command file may hold: far more than any real one, and
+// little enough that reading it whole stays cheap.
+constexpr qint64 kParameterFileLimit = 16 * 1024 * 1024;
+
+// What a file given to a helper as its input is, known without opening it.
+enum class InputFileKind { Regular,
+                           Missing,
+                           Folder,
+                           NotRegular,
+                           TooLarge };
+InputFileKind inputFileKind(const QString& path, qint64 maxBytes = kParameterFileLimit);
+// Why a file of that kind cannot be read ("Is a folder", "Not a regular file",
+// "File is larger than 16 MiB"); empty for a regular file and a missing one.
+QString inputFileKindText(InputFileKind kind, qint64 maxBytes = kParameterFileLimit);
+// Whether the file opens for reading; tried without waiting, should it have
+// become a FIFO meanwhile.
+bool inputFileReadable(const QString& path);
+
 // The ini-style input files of the helper programs, read once and whole.
 // Lookups read one section, chosen at construction; section names and keys
 // match without regard to case, values keep theirs. A file that cannot be
-// read leaves every lookup at its default.
+// read leaves every lookup at its default; readError() says why, unless the
+// file is simply missing. Only a regular file is read, opened without waiting
+// on it, and only up to kParameterFileLimit.
 class ParameterFile
 {
 public:
     ParameterFile(const s3String& fileName, const s3String& section);
 
     s3String fileName() const { return m_fileName; }
+    // Empty when the file was read or does not exist.
+    s3String readError() const { return m_readError; }
     bool contains(const s3String& key) const;
     s3String value(const s3String& key, const s3String& defaultValue = s3String()) const;
     // C base rule: "0x" hexadecimal, a leading "0" octal; no number gives 0.
@@ -29,6 +51,7 @@ public:
 private:
     s3String m_fileName;
     s3String m_section;
+    s3String m_readError;
     QHash<QString, QHash<QString, QString>> m_sections;
 };
 

@@ -623,7 +623,8 @@ void commandOverviewEventModel::dispatch(const s3String& action, s3CommandTree* 
                                : s3Literal("%1 (%2: %3)").arg(s3GetMessageText(3578), s3GetMessageText(3579)).arg(n);
         if (glob::testFlag(516))
             text += s3Literal("\n") + s3ConnectionList::connectionLines();
-        text += s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal(" ?");
+        // The question mark follows its question without a blank, in German as in English.
+        text += s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal("?");
         s3WarningBox(this, s3Literal("Kommando::exitQuery"), text, BU_NO_YES);
     } else if (action == QLatin1String("OptionsSettings")) {
         s3OpenOptionsDialog(this);
@@ -1101,7 +1102,7 @@ void commandOverviewEventModel::saveUserCommands(bool ask)
         const s3String text = s3GetMessageText(3765) + s3Literal("\n") + s3GetMessageText(3766) + s3Literal("\n\n") +
                               s3GetMessageText(471) + s3Literal(": ") + localFile + s3Literal("\n\n") +
                               s3GetMessageText(3767) + s3Literal(" ") + s3GetMessageText(3768) + s3Literal("\n\n") +
-                              s3GetMessageText(3769) + s3Literal(" ?");
+                              s3GetMessageText(3769) + s3Literal("?");
         s3WarningBox(this, s3Literal("Kommando::saveUserCmdsQuery"), text, BU_NO_YES);
         return;
     }
@@ -1135,7 +1136,7 @@ bool commandOverviewEventModel::modifiedPagesQuery(bool ask)
     }
     if (found && ask)
         s3WarningBox(this, s3Literal("Kommando::modifiedPagesQuery"),
-                     text + s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal(" ?"), BU_NO_YES);
+                     text + s3Literal("\n\n") + s3GetMessageText(3554) + s3Literal("?"), BU_NO_YES);
     return found;
 }
 

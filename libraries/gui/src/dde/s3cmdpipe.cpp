@@ -61,8 +61,19 @@ bool s3PipeServerLocal::init()
     const QByteArray path = QFile::encodeName(m_path);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (m_path.isEmpty() || size_t(path.size()) >= sizeof(address.sun_path)) {
-        m_errorText = s3String("no private folder for the pipe");
+    // A runtime folder too long for a socket has a short one in its place
+    // (localpeer.h): only the pipe's own name can still make the path too long.
+    if (m_path.isEmpty())
+        m_errorText = s3String("no private folder for the pipe: %1")
+                          .arg(winvyx::privateRuntimeFolderProblem(QStringLiteral("cmdpipe")).text());
+    else if (size_t(path.size()) >= sizeof(address.sun_path))
+        m_errorText = s3String("the pipe's path is %1 bytes long, more than a local socket's %2: %3")
+                          .arg(path.size())
+                          .arg(winvyx::maxSocketPath)
+                          .arg(m_path);
+    if (!m_errorText.isEmpty()) {
+        if (tracing())
+            glob::traceLine(s3String("s3PipeServerLocal::init") + s3String("() failed err='%1'").arg(m_errorText));
         return false;
     }
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));

@@ -3,6 +3,7 @@
 #include "model/s3eventmodel.h"
 
 #include "commands/s3commandmanager.h"
+#include "dialog/s3dialogbuttons.h"
 #include "dialog/s3messagebox.h"
 #include "dialog/simpleeventmodel.h"
 #include "frame/s3docwindow.h"
@@ -118,7 +119,8 @@ s3DocWindow* s3EventModel::showAboutBox()
     if (!session->serverBuildInfo().isEmpty())
         version += s3Literal("    (%1: %2)").arg(s3GetMessageText(3547), session->serverBuildInfo());
     const GroupLineOptions options;
-    s3EventModel* model = new simpleEventModel;
+    auto* simple = new simpleEventModel;
+    s3EventModel* model = simple;
     model->setAlwaysQt();
     s3DialogFactory factory(s3Literal(":/layouts/about.lay"), s3DialogFactory::StartModal | s3DialogFactory::EndModelOnFailure,
                             this);
@@ -157,6 +159,8 @@ s3DocWindow* s3EventModel::showAboutBox()
                 s3UpdateParentLayouts(pane, true);
                 pane->resizeToImage(QSize());
             }
+    // OK ends the box, clicked or pressed with Return as the default button.
+    s3ConnectDialogButtons(dialog, simple);
     dialog->setDialogName(s3Literal("AboutVozuERP"));
     dialog->centerOver(nullptr);
     dialog->show();

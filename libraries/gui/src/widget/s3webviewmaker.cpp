@@ -64,19 +64,38 @@ bool s3LoadWebViewModule(s3String& reason)
         reason = s3Literal("the platform \"%1\" has no OpenGL for the browser engine").arg(platform);
         return false;
     }
-    // Web views share one OpenGL context with the rest of the program. Qt makes
-    // it at start when told before the application exists; made here, the
-    // windows before the first web view (the login window) never pay for it.
-    if (qt_gl_global_share_context() == nullptr) {
-        auto* context = new QOpenGLContext(qApp);
-        context->setFormat(QSurfaceFormat::defaultFormat());
-        if (!context->create()) {
-            delete context;
+    // The OpenGL context every web view shares: made now, before the first
+    // one, in the place s3PrepareWebViewSharing kept for it.
+    QOpenGLContext* shared = qt_gl_global_share_context();
+    if (shared == nullptr) {
+        shared = new QOpenGLContext(qApp);
+        qt_gl_set_global_share_context(shared);
+    }
+    if (!shared->isValid()) {
+        if (shared->parent() == nullptr)
+            shared->setParent(qApp);
+        shared->setScreen(QGuiApplication::primaryScreen());
+        shared->setFormat(QSurfaceFormat::defaultFormat());
+        if (!shared->create()) {
             reason = s3Literal("no OpenGL context for the browser engine");
             return false;
         }
-        qt_gl_set_global_share_context(context);
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // A program that did not prepare the sharing asks for it late (Qt warns).
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return s3LoadProgramModule("winvyxwebview", reason, WINVYX_WEBVIEW_MODULE_ENTRY);
+}
+
+void s3PrepareWebViewSharing()
+{
+    if (QCoreApplication::instance() != nullptr || qt_gl_global_share_context() != nullptr)
+        return;
+    // Web views keep their OpenGL resources when they move between windows
+    // only with this switch, which Qt takes before the application exists. With
+    // it Qt would make the shared context as the application starts (a few
+    // hundred milliseconds with a software renderer) unless one is set: this
+    // one is set and made only for the first web view (s3LoadWebViewModule).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qt_gl_set_global_share_context(new QOpenGLContext);
 }

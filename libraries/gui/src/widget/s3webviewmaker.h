@@ -29,5 +29,9 @@ s3String s3WebViewUnavailableReason();
 // engine can run (a display platform with OpenGL; as root only with the
 // sandbox switched off, as Chromium insists).
 bool s3LoadWebViewModule(s3String& reason);
+// Before the application object exists (winvyx's main): the web views' OpenGL
+// sharing as Qt wants it asked for, with the shared context itself left to
+// the first web view.
+void s3PrepareWebViewSharing();
 // The entry the module exports; it registers the web view's maker.
 #define WINVYX_WEBVIEW_MODULE_ENTRY "winvyx_webview_register"

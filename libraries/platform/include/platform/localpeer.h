@@ -6,9 +6,22 @@
 
 namespace winvyx {
 
+// The longest path a local socket can have (sun_path holds it with its zero).
+constexpr int maxSocketPath = 107;
+// What a private folder leaves at least for the names of the sockets in it.
+constexpr int socketNameRoom = 64;
+// The longest runtime folder whose private folders <runtime>/winvyx-<name>/
+// (names of up to 8 bytes) leave that room.
+constexpr int longestRuntimePath = maxSocketPath - socketNameRoom - int(sizeof "/winvyx-12345678/" - 1);
+
 // The folder <runtime>/winvyx-<name> (XDG_RUNTIME_DIR, else /tmp with the user
-// id appended), made on first use with mode 0700. Empty when it cannot be made
-// or is not a private folder of this user (a link, another owner).
+// id appended), made on first use with mode 0700. For a runtime folder longer
+// than longestRuntimePath the folder is
+// /tmp/vyx-<uid>/<key>/<name> instead, <key> drawn from the runtime folder's
+// real path: the programs of one runtime folder meet there, those of another
+// stay apart. Every level is made 0700 and checked to be a folder of this user.
+// Empty when it cannot be made or is not a private folder of this user (a
+// link, another owner).
 QString privateRuntimeFolder(const QString& name);
 
 // Why privateRuntimeFolder(name) is empty. Without XDG_RUNTIME_DIR the folder
@@ -30,6 +43,12 @@ struct PrivateFolderProblem
     QString text() const;
 };
 PrivateFolderProblem privateRuntimeFolderProblem(const QString& name);
+
+// The short folders made for runtime folders that lie below `folder`: each
+// short folder holds a link "runtime" to the runtime folder it serves. They go
+// with everything in them, and /tmp/vyx-<uid> too once it is empty. For
+// whoever removes runtime folders of its own (the tests do, many per run).
+void removeShortRuntimeFolders(const QString& folder);
 
 // Whether the process at the other end of the connected local socket runs as
 // this process's user.

@@ -40,9 +40,11 @@ struct MimeMail
 QByteArray composeMimeMail(const MimeMail& mail, const QDateTime& date, const QByteArray& boundarySeed,
                            QString* errorText = nullptr);
 
-// Why an address ("a@b" or "Name <a@b>") cannot go into a mail: it holds a
-// control character, or its address part is longer than 254 characters.
-// Empty when it can.
+// Why an address ("a@b", "Name <a@b>" or "\"Name\" <a@b>") cannot go into a
+// mail as one recipient: it holds a control character, more than one address,
+// a "<" without its ">", a user part outside ASCII, no user@domain, or is too
+// long. Empty when it can; then the mail names it with its domain in ASCII
+// (IDNA) and its name encoded where it is not plain ASCII.
 QString mimeAddressProblem(const QString& address);
 
 // What reading a file for a mail (its body or an attachment) ended with.
@@ -63,7 +65,9 @@ constexpr qint64 kMailAttachmentsLimit = 64 * 1024 * 1024;
 MailFileResult readMailFile(const QString& path, qint64 maxBytes, QByteArray* data);
 
 // Hands the mail to the user's mail program: written as an .eml file into the
-// folder WINVYX_MAIL_OUTBOX names when it is set; otherwise the .eml goes to the
-// temporary folder and is opened with the desktop's handler (xdg-open). Returns
-// false with errorText when the file cannot be written or no handler starts.
+// folder WINVYX_MAIL_OUTBOX names when it is set; otherwise the .eml goes,
+// readable by the user alone, into "winvyx/mail" of the user's cache folder
+// (private to the user; mails of earlier days there are removed) and is opened
+// with the desktop's handler (xdg-open). Returns false with errorText when the
+// file cannot be written or no handler starts.
 bool deliverMimeMail(const MimeMail& mail, QString* errorText, QString* writtenFile = nullptr);

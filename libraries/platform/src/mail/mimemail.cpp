@@ -6,10 +6,15 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,27 +159,127 @@ QList<QByteArray> textChunks(const QString& text, int firstRoom)
     return chunks;
 }
 
+// One recipient as the job names it: an optional display name and the
+// address itself, user@domain with the domain in its ASCII (IDNA) form.
+struct Mailbox
+{
+    bool named = false;
+    QString name;
+    QByteArray address;
+};
+
+// The characters RFC 5322 allows in an atom of an address's user part.
+bool isAtomText(QChar c)
+{
+    const ushort u = c.unicode();
+    return u < 0x80 && (std::isalnum(u) || QByteArray("!#$%&'*+-/=?^_`{|}~").contains(char(u)));
+}
+
+bool isDotAtom(const QString& text)
+{
+    if (text.isEmpty() || text.startsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('.')) || text.contains(QLatin1String("..")))
+        return false;
+    for (QChar c : text)
+        if (c != QLatin1Char('.') && !isAtomText(c))
+            return false;
+    return true;
+}
+
+// A domain as the mail carries it: host names in ASCII, a name in another
+// script in its IDNA form; empty when it is none.
+QByteArray asciiDomain(const QString& domain)
+{
+    if (domain.startsWith(QLatin1Char('[')))
+        return QRegularExpression(QStringLiteral("^\\[[A-Za-z0-9:.]+\\]$")).match(domain).hasMatch() ? domain.toLatin1() : QByteArray();
+    const QByteArray ace = QUrl::toAce(domain);
+    if (ace.isEmpty() || ace.size() > 253)
+        return QByteArray();
+    for (const QByteArray& label : ace.split('.')) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith('-') || label.endsWith('-'))
+            return QByteArray();
+        for (char c : label)
+            if (!std::isalnum(uchar(c)) && c != '-')
+                return QByteArray();
+    }
+    return ace;
+}
+
+// Reads one recipient ("a@b", "Name <a@b>" or "\"Name\" <a@b>"); the text says
+// why it is none, empty when it is one.
+QString readMailbox(const QString& text, Mailbox* mailbox)
+{
+    const QString entry = text.trimmed();
+    const QString shown = printable(entry);
+    // Strict readers take a control character for a defect even inside an
+    // encoded name, so the whole text must be free of them.
+    if (hasControl(entry))
+        return QStringLiteral("The address %1 holds a control character").arg(shown);
+    QString bare = entry;
+    int open = -1;
+    if (entry.startsWith(QLatin1Char('"'))) {
+        // A quoted name may hold any character, "<" and "," among them.
+        int i = 1;
+        QString name;
+        for (; i < entry.size() && entry.at(i) != QLatin1Char('"'); ++i) {
+            if (entry.at(i) == QLatin1Char('\\') && i + 1 < entry.size())
+                ++i;
+            name += entry.at(i);
+        }
+        if (i >= entry.size())
+            return QStringLiteral("The address %1 has a name whose quotes are not closed").arg(shown);
+        open = entry.indexOf(QLatin1Char('<'), i + 1);
+        if (open < 0 || !entry.mid(i + 1, open - i - 1).trimmed().isEmpty())
+            return QStringLiteral("The address %1 is no single address of the form name <user@domain>").arg(shown);
+        mailbox->name = name;
+    } else {
+        open = entry.indexOf(QLatin1Char('<'));
+        mailbox->name = open >= 0 ? entry.left(open).trimmed() : QString();
+    }
+    if (open >= 0) {
+        const int close = entry.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0)
+            return QStringLiteral("The address %1 has a < without its >").arg(shown);
+        if (close != entry.size() - 1 || entry.indexOf(QLatin1Char('<'), open + 1) >= 0)
+            return QStringLiteral("The address %1 holds more than one address").arg(shown);
+        bare = entry.mid(open + 1, close - open - 1).trimmed();
+        mailbox->named = true;
+    }
+    if (bare.toUtf8().size() > kAddressLimit)
+        return QStringLiteral("The address %1... is longer than %2 characters").arg(bare.left(40)).arg(kAddressLimit);
+    if (mailbox->named && mailbox->name.toUtf8().size() > kNameLimit)
+        return QStringLiteral("The name of the address %1 is longer than %2 bytes").arg(bare).arg(kNameLimit);
+    if (mailbox->name.contains(QLatin1Char('>')) || (!mailbox->named && bare.contains(QLatin1Char('>'))))
+        return QStringLiteral("The address %1 has a > without its <").arg(shown);
+    if (bare.count(QLatin1Char('@')) > 1 || bare.contains(QLatin1Char(',')) || bare.contains(QLatin1Char(';')))
+        return QStringLiteral("The address %1 holds more than one address").arg(shown);
+    const int at = bare.indexOf(QLatin1Char('@'));
+    const QString user = bare.left(qMax(0, at));
+    for (QChar c : user)
+        if (c.unicode() > 0x7e)
+            return QStringLiteral("The address %1 holds a character outside ASCII before its @").arg(shown);
+    const QByteArray domain = at > 0 ? asciiDomain(bare.mid(at + 1)) : QByteArray();
+    if (at <= 0 || !isDotAtom(user) || domain.isEmpty())
+        return QStringLiteral("The address %1 is no mail address of the form user@domain").arg(shown);
+    mailbox->address = user.toLatin1() + '@' + domain;
+    return QString();
+}
+
 // An address text of the mail: "Name <a@b>" gets its name quoted or encoded,
 // a bare address stays. The address itself must be deliverable as written.
 bool addressChunks(const QString& text, QList<QByteArray>* chunks, QString* errorText)
 {
-    const QString address = text.trimmed();
-    const int open = address.lastIndexOf(QLatin1Char('<'));
-    const bool named = open > 0 && address.endsWith(QLatin1Char('>'));
-    const QString mailbox = named ? address.mid(open + 1, address.size() - open - 2) : address;
-    const QString problem = mimeAddressProblem(address);
+    Mailbox mailbox;
+    const QString problem = readMailbox(text, &mailbox);
     if (!problem.isEmpty()) {
         if (errorText)
             *errorText = problem;
         return false;
     }
-    if (!named) {
-        *chunks << ' ' + mailbox.toUtf8();
+    if (!mailbox.named || mailbox.name.isEmpty()) {
+        *chunks << (mailbox.named ? " <" + mailbox.address + '>' : ' ' + mailbox.address);
         return true;
     }
-    QString name = address.left(open).trimmed();
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-        name = name.mid(1, name.size() - 2);
+    const QString& name = mailbox.name;
     if (isPlainAscii(name)) {
         // A quoted string, folded at its blanks like any text.
         QString quoted = name;
@@ -188,7 +293,7 @@ bool addressChunks(const QString& text, QList<QByteArray>* chunks, QString* erro
         // encoded words of a name would change it.
         *chunks << " =?UTF-8?B?" + name.toUtf8().toBase64() + "?=";
     }
-    *chunks << " <" + mailbox.toUtf8() + '>';
+    *chunks << " <" + mailbox.address + '>';
     return true;
 }
 
@@ -246,19 +351,8 @@ QList<QByteArray> fileNameParameter(const char* name, const QString& fileName)
 
 QString mimeAddressProblem(const QString& text)
 {
-    const QString address = text.trimmed();
-    const int open = address.lastIndexOf(QLatin1Char('<'));
-    const QString mailbox = open > 0 && address.endsWith(QLatin1Char('>')) ? address.mid(open + 1, address.size() - open - 2)
-                                                                           : address;
-    // Strict readers take a control character for a defect even inside an
-    // encoded name, so the whole text must be free of them.
-    if (hasControl(address))
-        return QStringLiteral("The address %1 holds a control character").arg(printable(address));
-    if (mailbox.toUtf8().size() > kAddressLimit)
-        return QStringLiteral("The address %1... is longer than %2 characters").arg(mailbox.left(40)).arg(kAddressLimit);
-    if (mailbox.size() < address.size() && address.left(open).toUtf8().size() > kNameLimit)
-        return QStringLiteral("The name of the address %1 is longer than %2 bytes").arg(mailbox).arg(kNameLimit);
-    return QString();
+    Mailbox mailbox;
+    return readMailbox(text, &mailbox);
 }
 
 QByteArray composeMimeMail(const MimeMail& mail, const QDateTime& date, const QByteArray& boundarySeed,
@@ -333,12 +427,14 @@ MailFileResult readMailFile(const QString& path, qint64 maxBytes, QByteArray* da
         ::close(fd);
         return MailFileResult::TooLarge;
     }
-    // A file that grows while it is read still ends at the limit.
+    // A file that grows while it is read still ends at the limit: no read
+    // asks for more than one byte past it.
     QByteArray read;
     read.reserve(int(info.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const qint64 room = maxBytes - read.size() + 1;
+        const ssize_t n = ::read(fd, buffer, size_t(qMin<qint64>(qint64(sizeof buffer), room)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -357,27 +453,117 @@ MailFileResult readMailFile(const QString& path, qint64 maxBytes, QByteArray* da
     return MailFileResult::Read;
 }
 
+namespace {
+
+// How long a mail handed to the mail program is kept: long enough for any mail
+// program to have read it, short enough that mails do not pile up.
+constexpr qint64 kKeptMailSeconds = 24 * 60 * 60;
+
+// A folder of the user's own: created readable by the user alone where it is
+// missing; an existing one must be a folder of this user (not a link), and is
+// made private should it not be.
+bool privateFolder(const QString& path, QString* errorText)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        *errorText = QStringLiteral("Cannot create the folder %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        *errorText = QStringLiteral("The folder %1 is not a folder of this user's own").arg(path);
+        return false;
+    }
+    if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
+        *errorText = QStringLiteral("The folder %1 cannot be made private: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+// Where mails for the mail program wait: "winvyx/mail" in the user's cache
+// folder, both folders the user's alone. Mails of earlier days are removed.
+QString privateMailFolder(QString* errorText)
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache)) {
+        *errorText = QStringLiteral("The user has no cache folder for mails");
+        return QString();
+    }
+    const QString folder = cache + QStringLiteral("/winvyx/mail");
+    if (!privateFolder(cache + QStringLiteral("/winvyx"), errorText) || !privateFolder(folder, errorText))
+        return QString();
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-kKeptMailSeconds);
+    static const QRegularExpression ours(QStringLiteral("^mail-[0-9a-f]{16}\\.eml$"));
+    const QFileInfoList left = QDir(folder).entryInfoList({QStringLiteral("mail-*.eml")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& mail : left)
+        if (ours.match(mail.fileName()).hasMatch() && mail.lastModified().toUTC() < limit)
+            QFile::remove(mail.filePath());
+    return folder;
+}
+
+// Writes a new file readable by the user alone; nothing of it is left when
+// writing fails.
+bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* errorText)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    for (qint64 done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n;
+    }
+    const int error = errno;
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    if (!ok) {
+        *errorText = QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        if (fd >= 0)
+            ::unlink(name.constData());
+    }
+    return ok;
+}
+
+} // namespace
+
 bool deliverMimeMail(const MimeMail& mail, QString* errorText, QString* writtenFile)
 {
     const QByteArray seed = QUuid::createUuid().toByteArray();
     const QByteArray message = composeMimeMail(mail, QDateTime::currentDateTime(), seed, errorText);
     if (message.isEmpty())
         return false;
+    const QString name = QStringLiteral("mail-%1.eml").arg(QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Md5).toHex().left(16)));
+    QString error;
     const QString outbox = qEnvironmentVariable("WINVYX_MAIL_OUTBOX");
-    const QString folder = outbox.isEmpty() ? QDir::tempPath() : outbox;
-    const QString path = QDir(folder).filePath(
-        QStringLiteral("mail-%1.eml").arg(QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Md5).toHex().left(16))));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(message) != message.size() || !file.commit()) {
+    if (!outbox.isEmpty()) {
+        const QString path = QDir(outbox).filePath(name);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(message) != message.size() || !file.commit()) {
+            if (errorText)
+                *errorText = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+            return false;
+        }
+        if (writtenFile)
+            *writtenFile = path;
+        return true;
+    }
+    // Body and attachments are the user's alone: never in the shared temporary
+    // folder, never readable by others. The user's mail program runs as the user.
+    const QString folder = privateMailFolder(&error);
+    const QString path = folder.isEmpty() ? QString() : QDir(folder).filePath(name);
+    if (path.isEmpty() || !writePrivateFile(path, message, &error)) {
         if (errorText)
-            *errorText = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+            *errorText = error;
         return false;
     }
     if (writtenFile)
         *writtenFile = path;
-    if (!outbox.isEmpty())
-        return true;
     if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path})) {
+        // A mail no program took is not kept.
+        QFile::remove(path);
         if (errorText)
             *errorText = QStringLiteral("No mail program could be started for %1").arg(path);
         return false;

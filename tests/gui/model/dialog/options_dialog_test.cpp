@@ -514,3 +514,42 @@ TEST(GlobalOptions, TheSecondTableColourComesFromItsPaletteOrIsAWindowsColour)
 }
 
 } // namespace
+
+// The dialog is as wide as its eight tabs in either language: whichever page
+// is chosen, every tab shows its whole text and the strip never scrolls
+// (a scrolled strip cuts the tab at its start).
+TEST_P(OptionsDialog, EveryTabShowsWholeWhicheverPageIsChosen)
+{
+    const s3String before = s3CurrentLanguage();
+    for (const char* language : {"D", "E"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(s3SetLanguage(s3String(language), s3String()));
+        open();
+        s3NoteBook* book = noteBook();
+        ASSERT_NE(book, nullptr);
+        // The native tab control is a window of its own: its tab bar is found on the dialog's window.
+        QTabBar* bar = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* b = qobject_cast<QTabBar*>(w))
+                if (b->isVisible() && b->window() == shownWidget(m_frame)->window())
+                    bar = b;
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->count(), 8) << "every page shows once the user's settings are there";
+        for (int chosen : {0, bar->count() - 1, 0}) {
+            SCOPED_TRACE(chosen);
+            for (int i = 0; i < book->pageCount(); ++i)
+                if (book->page(i)->tabIndex() == chosen)
+                    book->selectPage(book->page(i), false, false);
+            QApplication::processEvents();
+            for (int i = 0; i < bar->count(); ++i) {
+                const QRect tab = bar->tabRect(i);
+                EXPECT_TRUE(tab.left() >= 0 && tab.right() < bar->width())
+                    << qPrintable(bar->tabText(i)) << " at " << tab.left() << ".." << tab.right() << " of "
+                    << bar->width();
+            }
+        }
+        screenshot(m_frame, (std::string("options_") + lookName(GetParam()) + "_tabs_" + language + ".png").c_str());
+        closeDialog();
+    }
+    ASSERT_TRUE(s3SetLanguage(before, s3String()));
+}

@@ -47,6 +47,10 @@ struct FontRunner
     FontRunner(s3DocWindow* frame, Seen& seen, const QFont* pick, const char* color)
     {
         SetDialogRunner([=, &seen](QDialog* dialog) {
+            // Saved as the dialog paints itself where WINVYX_SCREENSHOTS names a folder.
+            const QString pictures = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+            if (!pictures.isEmpty())
+                dialog->window()->grab().save(QDir(pictures).filePath(QStringLiteral("fontdialog.native.png")));
             auto* fonts = qobject_cast<QFontDialog*>(dialog);
             wchar_t title[128] = {};
             GetWindowTextW(WindowFromQWidget(dialog), title, 128);
@@ -198,24 +202,4 @@ TEST(FontFromLogFont, WeightSlantPitchAndLinesComeBack)
         EXPECT_EQ(font.strikeOut(), c.strikeOut != 0);
         EXPECT_EQ(font.fixedPitch(), c.fixed);
     }
-}
-
-// Run under a real display with WINVYX_SHOTS set to a folder: the system's
-// font dialog over its window is saved there.
-TEST_F(ChooseFontTest, Picture)
-{
-    const QString folder = qEnvironmentVariable("WINVYX_SHOTS");
-    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "no picture asked for";
-    TestFlagsScope flags;
-    SetDialogRunner([&](QDialog*) {
-        QTest::qWait(500);
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 80, 80, 700, 560).toImage();
-        EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("fontdialog-native.png"))));
-        return int(QDialog::Rejected);
-    });
-    const s3RefFont current(new s3Font(QStringLiteral("DejaVu Sans"), 10, QFont::Normal, false, false, false, false),
-                            s3String("font_edit"), QColor(0, 0, 128));
-    EXPECT_EQ(s3ChooseFont(model, &current, false, s3String("Schrift der Eingabefelder")), nullptr);
-    SetDialogRunner({});
 }

@@ -382,7 +382,13 @@ QSize s3NoteBookBaseWin::sizeAround(const QSize& pages) const
 {
     const QRect outer(0, 0, 100, 100);
     const QRect inner = displayRect(outer);
-    return pages + (outer.size() - inner.size());
+    QSize size = pages + (outer.size() - inner.size());
+    // The tab row shows whole: a row that scrolls cuts the tab at its start.
+    RECT first{}, last{};
+    if (count() > 0 && zWindow::sendMessage(TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)) &&
+        zWindow::sendMessage(TCM_GETITEMRECT, WPARAM(count() - 1), reinterpret_cast<LPARAM>(&last)))
+        size.setWidth(qMax(size.width(), int(last.right - first.left) + outer.width() - inner.width() + 2));
+    return size;
 }
 
 void s3NoteBookBaseWin::setGeometry(const QRect& rect)
