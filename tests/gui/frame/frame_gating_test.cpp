@@ -3,6 +3,7 @@
 // its events, Tab and Shift+Tab with wrap-around, modal dialogs over a busy
 // window, and dialogs that open while the parent already waits.
 #include "frame_support.h"
+#include "generator_support.h"
 
 #include "frame/s3modalityhelper.h"
 #include "model/s3enddialog.h"
@@ -376,48 +377,51 @@ TEST_P(TabOrder, TabAndShiftTabWrapAroundTheWindowsTabStops)
 
 TEST_P(TabOrder, TabSelectsTheWholeTextOfTheFieldItEnters)
 {
-    const Look look = GetParam();
-    if (look == Look::Native)
-        GTEST_SKIP() << "the test's native fields have a plain handler, not the entry fields' one that selects on Tab";
+    // The entry fields a screen's layout makes, with their own input handlers.
     auto* screen = new RecordingModel;
-    s3DocWindow* frame = makeBoundFrame(look, screen);
-    FormWidgets form;
-    s3IWidget* a = form.field(look, frame, "A", QRect(10, 10, 150, 24));
-    s3IWidget* b = form.field(look, frame, "B", QRect(10, 40, 150, 24));
-    s3IWidget* c = form.field(look, frame, "C", QRect(10, 70, 150, 24));
-    a->setText(s3String("Keller"));
-    b->setText(s3String("Keller Bau"));
-    frame->invalidateDialogControl();
+    QString error;
+    std::unique_ptr<s3DocWindow> frame(buildLayout(QStringLiteral("DIALOG NAME \"d\" TEXT \"D\" GRID_LAYOUT 1;\n"
+                                                                  "EDIT NAME \"A\" DIM 20 1 TEXT \"Keller\";\n"
+                                                                  "EDIT NAME \"B\" DIM 20 1 TEXT \"Keller Bau\";\n"
+                                                                  "EDIT NAME \"C\" DIM 20 1;\n"
+                                                                  "END\n"),
+                                                   GetParam(), &error, {}, screen));
+    ASSERT_NE(frame, nullptr) << qPrintable(error);
+    s3IWidget* a = widgetNamed(frame.get(), QStringLiteral("A"));
+    s3IWidget* b = widgetNamed(frame.get(), QStringLiteral("B"));
+    s3IWidget* c = widgetNamed(frame.get(), QStringLiteral("C"));
+    ASSERT_TRUE(a && b && c);
+    frame->show();
+    QApplication::setActiveWindow(shownWidget(frame.get())->window());
     frame->initFocus();
-    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == a; }));
+    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == a && a->hasFocus(); }));
 
     // Left with only its last letter selected, B is whole again when Tab
     // comes back to it: what the clerk types replaces all of it.
     frame->requestFocus(b, Qt::OtherFocusReason);
-    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == b; }));
+    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == b && b->hasFocus(); }));
     QTest::keyClick(inputWidget(b), Qt::Key_End);
     QTest::keyClick(inputWidget(b), Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(inputWidget(b), Qt::Key_Tab);
-    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == c; }));
+    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == c && c->hasFocus(); }));
     QTest::keyClick(inputWidget(c), Qt::Key_Tab, Qt::ShiftModifier);
-    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == b; }));
+    ASSERT_TRUE(waitFor([&] { return frame->newFocus() == b && b->hasFocus(); }));
     QTest::keyClicks(inputWidget(b), QStringLiteral("x"));
     EXPECT_EQ(b->text(), s3String("x"));
 
-    // Into an empty field and on into a full one, each takes the typing whole.
+    // Into an empty field and on, round the end, into a full one: each takes
+    // the typing whole.
     const struct
     {
         s3IWidget* to;
         const char* typed;
-        const char* shown;
-    } steps[] = {{c, "y", "y"}, {a, "z", "z"}};
+    } steps[] = {{c, "y"}, {a, "z"}};
     for (const auto& s : steps) {
         s3IWidget* from = frame->newFocus();
         SCOPED_TRACE(from->name().toStdString() + " -> " + s.to->name().toStdString());
         QTest::keyClick(inputWidget(from), Qt::Key_Tab);
-        ASSERT_TRUE(waitFor([&] { return frame->newFocus() == s.to; }));
-        QTest::keyClicks(inputWidget(s.to), QString::fromUtf8(s.typed));
-        EXPECT_EQ(s.to->text(), s3String(s.shown));
+        ASSERT_TRUE(waitFor([&] { return frame->newFocus() == s.to && s.to->hasFocus(); }));
+        QTest::keyClicks(inputWidget(s.to), QString::fromLatin1(s.typed));
+        EXPECT_EQ(s.to->text(), s3String(s.typed));
     }
-    delete frame;
 }
