@@ -51,7 +51,7 @@ OUR_FOLDERS = ("libraries", "app", "helpers", "tools", "tests")
 QT_VALUE_TYPES = (
     "QByteArray", "QByteRef", "QString", "QStringList", "QStringRef", "QStringView", "QLatin1String", "QChar",
     "QCharRef", "QVector", "QList", "QLinkedList", "QHash", "QMultiHash", "QMap", "QMultiMap", "QSet", "QQueue",
-    "QStack", "QVarLengthArray", "QtPrivate::QStringList_")
+    "QStack", "QVarLengthArray")
 QT_STRING_FUNCTIONS = ("qstrlen", "qstrnlen", "qstrcmp", "qstrncmp", "qstricmp", "qstrnicmp", "qstrcpy", "qstrncpy",
                        "qstrdup")
 LIBC_MEMORY_FUNCTIONS = (
@@ -70,7 +70,8 @@ QT_VALUE_HEADERS = (
     "qarraydataops.h", "qrefcount.h", "qatomic.h", "qatomic_cxx11.h", "qbasicatomic.h", "qiterator.h",
     "qcontainertools_impl.h")
 
-_qt_value_name = re.compile(r"^(?:const )?(?:%s)(?:<.*?>)?(?:::|\w)" % "|".join(re.escape(n) for n in QT_VALUE_TYPES))
+_qt_value_name = re.compile(r"^(?:const )?(?:%s)(?:<.*?>)?::|^QtPrivate::QStringList_\w" %
+                            "|".join(re.escape(n) for n in QT_VALUE_TYPES))
 _std_container_name = re.compile(
     r"^(?:const )?std::(?:__cxx11::)?(?:basic_string|string|wstring|vector|deque|list|forward_list|map|multimap|"
     r"set|multiset|unordered_\w+|_Rb_tree\w*|_Hashtable|__detail::|_Hash_bytes)")
@@ -259,16 +260,41 @@ class Classifier:
             return False
         return False
 
+    def is_qt_own(self, frames):
+        """Whether an access was made by a thread of Qt's own: no frame of its stack is from our programs."""
+        return bool(frames) and all(self.is_library(*frame) or self.is_interceptor(frame[2]) for frame in frames)
+
+    @staticmethod
+    def is_reference_count(header, frames):
+        """Whether an access is Qt's atomic count of an implicitly shared value's references."""
+        return "atomic" in header.lower() and any(
+            os.path.basename(path) == "qrefcount.h" or function.startswith("QtPrivate::RefCount::")
+            for function, path, _ in frames)
+
     def classify(self, report):
-        """'ours' or 'known' for one report's text."""
-        stacks = access_stacks(report)
-        if not stacks:
+        """'ours' or 'known' for one report's text.
+
+        A report is ours when our code touches the memory in one of its
+        accesses, unless Qt orders the two accesses itself where the sanitizer
+        cannot see it: the other access was made by a thread of Qt's own (its
+        network threads hand their data over through Qt's locks), or is the
+        atomic reference count of a value Qt shares implicitly (the library's
+        own count, which frees the value, is not instrumented)."""
+        accesses = access_stacks(report)
+        if not accesses:
             # No access named (a lock or thread misuse): every stack counts.
-            stacks = all_stacks(report)
-        return "ours" if any(self.stack_is_ours(s) for s in stacks) else "known"
+            return "ours" if any(self.stack_is_ours(s) for s in all_stacks(report)) else "known"
+        ours = [self.stack_is_ours(frames) for _, frames in accesses]
+        if not any(ours):
+            return "known"
+        for (header, frames), mine in zip(accesses, ours):
+            if self.is_reference_count(header, frames) or (not mine and self.is_qt_own(frames)):
+                return "known"
+        return "ours"
 
 
 def _stacks(report, opens):
+    """(the line that opens a stack, its frames) for each stack the test opens."""
     stacks, current = [], None
     for line in report.splitlines():
         frame = parse_frame(line)
@@ -279,19 +305,19 @@ def _stacks(report, opens):
         current = None
         if opens(line):
             current = []
-            stacks.append(current)
+            stacks.append((line.strip(), current))
     return stacks
 
 
 def access_stacks(report):
-    """The stacks of the report's accesses (the current one and the previous)."""
+    """The report's accesses (the current one and the previous): their lines and stacks."""
     return _stacks(report, lambda line: bool(_access_line.match(line)))
 
 
 def all_stacks(report):
     """Every stack but those that only say where a thread, mutex or block came from."""
-    skip = re.compile(r"^\s*(Thread T\d+ .*created by|Location is|Mutex M\d+ .*created at|Mutex M\d+ .*created)")
-    return _stacks(report, lambda line: line.rstrip().endswith(":") and not skip.match(line))
+    skip = re.compile(r"^\s*(Thread T\d+ .*created by|Location is|Mutex M\d+ .*created)")
+    return [frames for _, frames in _stacks(report, lambda line: line.rstrip().endswith(":") and not skip.match(line))]
 
 
 def split_reports(text):

@@ -38,6 +38,12 @@ class Classification(unittest.TestCase):
             # main thread takes from it: Qt's own array helper (QArrayData)
             # under our trace call, not an operation of ours.
             ("known-posted-event-queue.txt", "known"),
+            # Qt's network thread hands a reply's bytes to our code, which
+            # copies them with QByteArray's own code: Qt's locks order it.
+            ("known-network-thread.txt", "known"),
+            # The socket thread replaces a string whose copy the main thread
+            # drops: the last reference frees it, counted inside Qt.
+            ("known-reference-count.txt", "known"),
             # A test's peer thread appends to a QByteArray (through
             # QByteArray::append and std::function) that the test compares.
             ("ours-peer-appends-before-join.txt", "ours"),
@@ -95,7 +101,7 @@ class Classification(unittest.TestCase):
         report = recorded("ours-plain-int.txt")
         stacks = tsancheck.access_stacks(report)
         self.assertEqual(len(stacks), 2)
-        self.assertTrue(all(s[0][0] == "plantedCount" for s in stacks))
+        self.assertTrue(all(frames[0][0] == "plantedCount" for _, frames in stacks))
 
 
 class Run(unittest.TestCase):
