@@ -5,16 +5,27 @@
 
 The program (and every instrumented program it starts) writes its reports into
 a folder of the run's own instead of ending with the sanitizer's exit code.
-Once it has ended, each report is read by its frames:
+Once it has ended, each report is read by the stacks of its two accesses.
+An access is ours when the first of its frames that is no operation done for
+its caller is code of ours: a file under the source tree's libraries/, app/,
+helpers/, tools/ or tests/, or one the build generated (moc). Operations done
+for their caller are the C library's calls as the sanitizer intercepts them
+(memcpy, malloc, close ...), the public operations of Qt's containers and
+strings (QByteArray, QString, QVector, QList, QHash ...) and the C++ standard
+library's containers and strings.
 
-- ours: in at least one of its stacks the memory is touched by code of ours,
-  either directly (the first frame is ours) or through a container, string or
-  memory operation that our function called (the first frame that is no such
-  operation is ours). Code of ours is a frame whose file lies under the source
-  tree's libraries/, app/, helpers/, tools/ or tests/ (a relative file name is
-  taken from the build folder, where the compilers ran).
-- known: every stack has Qt, glib, libc or other library code nearest to the
-  access (Qt's queued calls, its network threads, thread joins).
+The sanitizer's stack has no frame for an instrumented function that called
+uninstrumented code such as Qt: past a Qt operation, the next frame is where
+that function was called from. When that frame is not ours, the function it
+called directly (read from the program's code) stands in for it.
+
+- ours: one access is ours, and the other is not Qt's own doing (below).
+- known: neither access is ours (Qt's, glib's or the C library's code is
+  nearest to both: Qt's queued calls, thread joins), or the other access was
+  made by a thread of Qt's own (its network threads, whose stacks hold no
+  frame of our programs) or is Qt's atomic reference count of a shared value:
+  Qt orders those through locks and atomics of its library, which the
+  sanitizer does not see.
 
 Reports of ours are printed whole and fail the run; the known ones are only
 counted. The exit status is the program's own when it failed, else 66 when a
@@ -22,7 +33,9 @@ report is ours, else 0. With --expect the run passes only when the program's
 reports hold the expected kind (ours or known) and, when TEXT is given, a
 report of that kind holds it: the planted races test the check this way.
 
-WINVYX_TSAN_KEEP=<folder> copies every report file there as well.
+WINVYX_TSAN_KEEP=<folder> copies every report file there as well (headed by
+the command that made it); WINVYX_TSAN_TALLY=<file> gets a line per run:
+the number of races of ours, of known reports, and the command.
 
     tsancheck.py --source ROOT --build BUILD --classify FILE ...
 
@@ -403,9 +416,15 @@ def run(arguments, classifier, suppressions, expect):
     for name, report in ours:
         out.write("==================\nA race of ours (%s):\n%s" % (name, report))
     if ours or known:
-        out.write("ThreadSanitizer: %d report(s) of ours, %d known report(s) with Qt, glib or libc code nearest to "
-                  "both accesses\n" % (len(ours), known))
+        out.write("ThreadSanitizer: %d race(s) of ours, %d known report(s) inside Qt (its queued calls, network "
+                  "threads, thread joins, shared values; WINVYX_TSAN_KEEP=<folder> keeps them)\n" % (len(ours), known))
     out.flush()
+    tally = os.environ.get("WINVYX_TSAN_TALLY")
+    if tally and not listing and not expect:
+        # One line per run, for the total of a whole test run (planted races are no part of it).
+        command = " ".join([os.path.basename(arguments[0])] + arguments[1:])
+        with open(tally, "a", encoding="utf-8") as f:
+            f.write("%d %d %s\n" % (len(ours), known, " ".join(command.split())))
 
     if status < 0:
         status = 128 - status

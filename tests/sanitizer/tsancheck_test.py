@@ -124,8 +124,16 @@ class Run(unittest.TestCase):
             if expect:
                 command += ["--expect", expect]
             command += ["--", sys.executable, "-c", program, fixture, str(status)]
-            done = subprocess.run(command, capture_output=True, text=True, timeout=120,
-                                  env=dict(os.environ, TMPDIR=folder))
+            env = dict(os.environ, TMPDIR=folder)
+            env.pop("WINVYX_TSAN_KEEP", None)
+            env["WINVYX_TSAN_TALLY"] = os.path.join(folder, "tally")
+            done = subprocess.run(command, capture_output=True, text=True, timeout=120, env=env)
+            tally = ""
+            if os.path.exists(env["WINVYX_TSAN_TALLY"]):
+                with open(env["WINVYX_TSAN_TALLY"], encoding="utf-8") as f:
+                    tally = f.read()
+                os.remove(env["WINVYX_TSAN_TALLY"])
+            self.tally = tally
             self.assertEqual(os.listdir(folder), ["report.txt"], "the check leaves its reports' folder behind")
             return done.returncode, done.stdout
 
@@ -134,13 +142,15 @@ class Run(unittest.TestCase):
         self.assertEqual(status, 66)
         self.assertIn("A race of ours", out)
         self.assertIn(recorded("ours-bytearray-replace.txt").split("==================\n")[1], out)
-        self.assertIn("1 report(s) of ours, 0 known", out)
+        self.assertIn("1 race(s) of ours, 0 known", out)
 
     def test_known_reports_are_counted_and_pass(self):
         status, out = self.run_check("known-queued-call.txt")
         self.assertEqual(status, 0)
         self.assertNotIn("A race of ours", out)
-        self.assertIn("0 report(s) of ours, 1 known", out)
+        self.assertIn("0 race(s) of ours, 1 known", out)
+        self.assertRegex(self.tally, r"^0 1 python3[\d.]* -c import os, sys ")
+        self.assertEqual(self.tally.count("\n"), 1)
 
     def test_the_programs_own_failure_is_its_status(self):
         self.assertEqual(self.run_check("known-queued-call.txt", status=3)[0], 3)
@@ -151,6 +161,7 @@ class Run(unittest.TestCase):
         self.assertEqual(self.run_check("ours-plain-int.txt", expect="ours:plantedStamp")[0], 1)
         self.assertEqual(self.run_check("known-queued-call.txt", expect="ours")[0], 1)
         self.assertEqual(self.run_check("known-queued-call.txt", expect="known")[0], 0)
+        self.assertEqual(self.tally, "", "a planted race counts in no total")
         self.assertEqual(self.run_check(None, expect="known")[0], 1)
 
 
