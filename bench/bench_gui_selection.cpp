@@ -1,17 +1,19 @@
 // The selection of all customers end to end through the shipped programs: the
 // real erpserver with N customers in its own database and the real winvyx
-// (offscreen), logged in automatically. The server's standard command page
-// gets an Autostart folder running "KUNDE ALLE", the selection flagged to
-// search for all as it opens. The client's own trace (time stamps, the
-// selection's timing) gives the time from the search's start to the first rows
-// shown and to all rows loaded; at those lines the client's processor time
-// (every thread), its resident memory and the server's processor time are read
-// from /proc. The result table's column widths, fitted after the search's
-// last line, are waited for apart (their own trace line): their time and the
-// client's processor time up to their end. Per N one warm-up run, then three
-// timed ones; the closing note
-// gives min / median of each figure, the goals for 100,000 customers and the
-// growth per 10x.
+// (offscreen), logged in automatically, in both looks: the native look as the
+// program starts under its own name, the Qt look as it starts under any other
+// (a link to it named winvyxqt). The server's standard command page gets an
+// Autostart folder running "KUNDE ALLE", the selection flagged to search for
+// all as it opens. The client's own trace (time stamps, the selection's
+// timing) gives the time from the search's start to the first rows shown and
+// to all rows loaded; at those lines the client's processor time (every
+// thread), its resident memory and the server's processor time are read from
+// /proc. The result table's column widths, fitted after the search's last
+// line, are waited for apart (their own trace line): their time and the
+// client's processor time up to their end. Per N one warm-up run of each
+// look, then the timed runs, the two looks in turn so that both meet the same
+// load; the closing note gives min / median of each figure per look beside
+// its goal, and the growth per 10x.
 #include "buildpaths.h"
 #include "programenvironment.h"
 #include <QCoreApplication>
@@ -34,6 +36,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -164,9 +167,16 @@ struct Run
     double cpuWithWidthsMs = -1; // the client's processor time from the search's start to their end
 };
 
+enum class Look { Native,
+                  Qt };
+const char* lookName(Look look)
+{
+    return look == Look::Native ? "native" : "Qt";
+}
+
 // One client from start until its trace says the search finished; the event
 // loop turns meanwhile so the trace is read every millisecond.
-Run runClient(Server& server, int index)
+Run runClient(Server& server, int index, Look look)
 {
     const QString root = server.folder.filePath(QStringLiteral("cl%1").arg(index));
     for (const char* sub : {"data", "home", "tmp", "local", "reg"})
@@ -257,11 +267,25 @@ Run runClient(Server& server, int index)
             loop.quit();
     });
     poll.start();
-    process.start(buildPath(WINVYX_PATH), arguments);
+    // The program shows the Qt look under any name but its own.
+    QString program = buildPath(WINVYX_PATH);
+    if (look == Look::Qt) {
+        const QString link = root + QStringLiteral("/winvyxqt");
+        if (!QFile::link(program, link))
+            fail(QStringLiteral("cannot link %1").arg(link));
+        program = link;
+    }
+    process.start(program, arguments);
     loop.exec();
     poll.stop();
     process.kill();
     process.waitForFinished(5000);
+    // A run without its figures says where the client's trace stopped.
+    if (!run.ok) {
+        const QStringList lines = (pending + decoder.toUnicode(trace.readAll())).split(QLatin1Char('\n'));
+        std::fprintf(stderr, "selection benchmark: the %s look's client stopped (exit %d) after:\n%s\n", lookName(look),
+                     process.exitCode(), qPrintable(lines.mid(qMax(0, lines.size() - 15)).join(QLatin1Char('\n'))));
+    }
     return run;
 }
 
@@ -269,36 +293,57 @@ struct Figures
 {
     std::vector<double> first, all, cpu, memory, serverCpu, widths, cpuWithWidths;
 };
-std::map<int, Figures> g_figures;
+// By look, then by customers.
+std::map<Look, std::map<int, Figures>> g_figures;
+
+// Timed runs per look: WINVYX_SELECTION_RUNS, at least 3.
+int timedRuns()
+{
+    return std::max(3, qEnvironmentVariableIntValue("WINVYX_SELECTION_RUNS"));
+}
 
 void BM_SelectionOfAllCustomers(benchmark::State& state)
 {
     const int customers = int(state.range(0));
     Server server(customers);
     int index = 0;
-    // The first client warms the server's and the system's caches.
-    runClient(server, index++);
-    Figures& figures = g_figures[customers];
+    // The first client of each look warms the server's and the system's caches.
+    for (Look look : {Look::Native, Look::Qt})
+        runClient(server, index++, look);
+    bool nativeFirst = true;
     for (auto _ : state) {
-        const Run run = runClient(server, index++);
-        if (!run.ok) {
-            state.SkipWithError("the client's trace gave no finished search");
-            return;
+        double allMs = 0;
+        // The looks in turn, each first every other time: a change of the
+        // machine's load meets both alike.
+        const Look order[2] = {nativeFirst ? Look::Native : Look::Qt, nativeFirst ? Look::Qt : Look::Native};
+        nativeFirst = !nativeFirst;
+        for (Look look : order) {
+            const Run run = runClient(server, index++, look);
+            if (!run.ok) {
+                state.SkipWithError((std::string("the client's trace gave no finished search, ") + lookName(look)).c_str());
+                return;
+            }
+            Figures& figures = g_figures[look][customers];
+            allMs += run.allMs;
+            figures.first.push_back(run.firstMs);
+            figures.all.push_back(run.allMs);
+            figures.cpu.push_back(run.cpuMs);
+            figures.memory.push_back(run.memoryMb);
+            figures.serverCpu.push_back(run.serverCpuMs);
+            if (run.widthsMs >= 0) {
+                figures.widths.push_back(run.widthsMs);
+                figures.cpuWithWidths.push_back(run.cpuWithWidthsMs);
+            }
         }
-        state.SetIterationTime(run.allMs / 1000.0);
-        figures.first.push_back(run.firstMs);
-        figures.all.push_back(run.allMs);
-        figures.cpu.push_back(run.cpuMs);
-        figures.memory.push_back(run.memoryMb);
-        figures.serverCpu.push_back(run.serverCpuMs);
-        if (run.widthsMs >= 0) {
-            figures.widths.push_back(run.widthsMs);
-            figures.cpuWithWidths.push_back(run.cpuWithWidthsMs);
-        }
+        state.SetIterationTime(allMs / 1000.0);
     }
-    state.counters["first_rows_ms"] = figures.first.back();
-    state.counters["client_cpu_ms"] = figures.cpu.back();
-    state.counters["memory_MB"] = figures.memory.back();
+    for (Look look : {Look::Native, Look::Qt}) {
+        const Figures& figures = g_figures[look][customers];
+        const std::string name = lookName(look);
+        state.counters[name + "_all_rows_ms"] = figures.all.back();
+        state.counters[name + "_client_cpu_ms"] = figures.cpu.back();
+        state.counters[name + "_memory_MB"] = figures.memory.back();
+    }
 }
 BENCHMARK(BM_SelectionOfAllCustomers)
     ->Arg(1000)
@@ -306,7 +351,7 @@ BENCHMARK(BM_SelectionOfAllCustomers)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(timedRuns());
 
 double minOf(const std::vector<double>& v)
 {
@@ -328,32 +373,52 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nnote: the selection of all customers end to end, min / median of the timed runs "
-                "(goals for 100,000: all rows <= 500 ms, client processor time <= 250 ms, memory growth <= 20 MB)\n");
-    std::printf("%9s %17s %17s %17s %17s %17s %17s %17s\n", "customers", "first rows ms", "all rows ms",
-                "client cpu ms", "memory MB", "server cpu ms", "widths ms", "cpu +widths ms");
-    for (const auto& [customers, f] : g_figures)
-        std::printf("%9d %8.0f / %6.0f %8.0f / %6.0f %8.0f / %6.0f %8.1f / %6.1f %8.0f / %6.0f %8.0f / %6.0f %8.0f / %6.0f\n",
-                    customers, minOf(f.first), medianOf(f.first), minOf(f.all), medianOf(f.all), minOf(f.cpu),
-                    medianOf(f.cpu), minOf(f.memory), medianOf(f.memory), minOf(f.serverCpu), medianOf(f.serverCpu),
-                    minOf(f.widths), medianOf(f.widths), minOf(f.cpuWithWidths), medianOf(f.cpuWithWidths));
-    // Growth per 10x more customers, of the medians: linear is about 10x.
-    for (auto it = g_figures.begin(); it != g_figures.end(); ++it) {
-        const auto next = std::next(it);
-        if (next == g_figures.end() || medianOf(it->second.all) <= 0 || medianOf(it->second.cpu) <= 0)
-            continue;
-        std::printf("growth %d -> %d: all rows %.1fx, client cpu %.1fx, memory %.1fx\n", it->first, next->first,
-                    medianOf(next->second.all) / medianOf(it->second.all),
-                    medianOf(next->second.cpu) / medianOf(it->second.cpu),
-                    medianOf(it->second.memory) > 0 ? medianOf(next->second.memory) / medianOf(it->second.memory) : 0.0);
+    std::printf("\nnote: the selection of all customers end to end, min / median of %d timed runs per look, the looks in "
+                "turn\n",
+                timedRuns());
+    for (const auto& [look, byCustomers] : g_figures) {
+        std::printf("%s look:\n", lookName(look));
+        std::printf("%9s %17s %17s %17s %17s %17s %17s %17s\n", "customers", "first rows ms", "all rows ms",
+                    "client cpu ms", "memory MB", "server cpu ms", "widths ms", "cpu +widths ms");
+        for (const auto& [customers, f] : byCustomers)
+            std::printf("%9d %8.0f / %6.0f %8.0f / %6.0f %8.0f / %6.0f %8.1f / %6.1f %8.0f / %6.0f %8.0f / %6.0f %8.0f / %6.0f\n",
+                        customers, minOf(f.first), medianOf(f.first), minOf(f.all), medianOf(f.all), minOf(f.cpu),
+                        medianOf(f.cpu), minOf(f.memory), medianOf(f.memory), minOf(f.serverCpu), medianOf(f.serverCpu),
+                        minOf(f.widths), medianOf(f.widths), minOf(f.cpuWithWidths), medianOf(f.cpuWithWidths));
+        // Growth per 10x more customers, of the medians: linear is about 10x.
+        for (auto it = byCustomers.begin(); it != byCustomers.end(); ++it) {
+            const auto next = std::next(it);
+            if (next == byCustomers.end() || medianOf(it->second.all) <= 0 || medianOf(it->second.cpu) <= 0)
+                continue;
+            std::printf("growth %d -> %d: all rows %.1fx, client cpu %.1fx, memory %.1fx\n", it->first, next->first,
+                        medianOf(next->second.all) / medianOf(it->second.all),
+                        medianOf(next->second.cpu) / medianOf(it->second.cpu),
+                        medianOf(it->second.memory) > 0 ? medianOf(next->second.memory) / medianOf(it->second.memory) : 0.0);
+        }
     }
-    if (const auto it = g_figures.find(100000); it != g_figures.end()) {
-        const Figures& f = it->second;
-        std::printf("100,000: all rows %.0f ms (goal <= 500: %s), client cpu %.0f ms (goal <= 250: %s), memory %.1f MB "
-                    "(goal <= 20: %s)\n",
-                    medianOf(f.all), medianOf(f.all) <= 500 ? "met" : "not met", medianOf(f.cpu),
-                    medianOf(f.cpu) <= 250 ? "met" : "not met", medianOf(f.memory),
-                    medianOf(f.memory) <= 20 ? "met" : "not met");
+    // The goals for 100,000 customers, of the medians: the native look's
+    // absolute ones; the Qt look within 20 % of the native look's processor
+    // time and within the same memory.
+    const auto native = g_figures[Look::Native].find(100000);
+    const auto qt = g_figures[Look::Qt].find(100000);
+    const auto verdict = [](bool met) { return met ? "met" : "not met"; };
+    if (native != g_figures[Look::Native].end()) {
+        const Figures& f = native->second;
+        std::printf("100,000, native look: all rows %.0f ms (goal <= 500: %s), client cpu %.0f ms (goal <= 250: %s), "
+                    "memory %.1f MB (goal <= 20: %s)\n",
+                    medianOf(f.all), verdict(medianOf(f.all) <= 500), medianOf(f.cpu), verdict(medianOf(f.cpu) <= 250),
+                    medianOf(f.memory), verdict(medianOf(f.memory) <= 20));
+    }
+    if (qt != g_figures[Look::Qt].end()) {
+        const Figures& f = qt->second;
+        std::printf("100,000, Qt look: all rows %.0f ms (goal <= 500: %s), memory %.1f MB (goal <= 20: %s)",
+                    medianOf(f.all), verdict(medianOf(f.all) <= 500), medianOf(f.memory), verdict(medianOf(f.memory) <= 20));
+        if (native != g_figures[Look::Native].end() && medianOf(native->second.cpu) > 0) {
+            const double ratio = medianOf(f.cpu) / medianOf(native->second.cpu);
+            std::printf(", client cpu %.0f ms, %.2fx the native look's (goal <= 1.2x: %s)", medianOf(f.cpu), ratio,
+                        verdict(ratio <= 1.2));
+        }
+        std::printf("\n");
     }
     return 0;
 }

@@ -1196,6 +1196,35 @@ TEST_P(CommandOverview, AutotestInTheExpertEntryStartsTheAutomaticRun)
     QFile::remove(QStringLiteral("autotest.log"));
 }
 
+// A page's Autostart folder at its first level runs its commands as the page
+// loads, in either look; a folder of that name inside another folder is an
+// ordinary folder. The server expects the first level's command and then
+// the clerk's own: one from the inner folder would come between them.
+TEST_P(CommandOverview, ThePagesAutostartFolderRunsItsCommandsAsThePageLoads)
+{
+    QFile page(m_dir.filePath(QStringLiteral("demo/w32lay/standard.acm")));
+    ASSERT_TRUE(page.open(QIODevice::Append));
+    const QString folders = QStringLiteral("TREENODE TEXT \"Berichte\";\n"
+                                           "   TREENODE TEXT \"Autostart\";\n"
+                                           "      ITEM TEXT \"Umsatz\" DATA \"UMSATZ\";\n"
+                                           "   END\n"
+                                           "END\n"
+                                           "TREENODE TEXT \"Autostart\";\n"
+                                           "   ITEM TEXT \"Kunde\" DATA \"KUNDE 10001\";\n"
+                                           "END\n");
+    page.write(reinterpret_cast<const char*>(folders.utf16()), folders.size() * 2);
+    page.close();
+    expectCommands({QStringLiteral("KUNDE 10001"), QStringLiteral("ENDE")});
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr) << qPrintable(g_traced);
+    ASSERT_TRUE(waitFor([&] { return !m_shared->pendingScripts().contains(2); }))
+        << qPrintable(g_traced + m_shared->failures().join('\n'));
+    overview->slotDoCommand(s3Literal("ENDE"));
+    ASSERT_TRUE(waitFor([&] { return m_shared->pendingScripts().isEmpty(); }))
+        << qPrintable(g_traced + m_shared->failures().join('\n'));
+    EXPECT_TRUE(m_shared->failures().isEmpty()) << qPrintable(m_shared->failures().join('\n'));
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, CommandOverview, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Native" : "Qt"; });
 INSTANTIATE_TEST_SUITE_P(Looks, CommandOverviewClicks, ::testing::Values(true, false),

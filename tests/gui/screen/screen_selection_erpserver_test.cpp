@@ -15,6 +15,7 @@
 
 #include <core/s3messagedictionary.h>
 
+#include <QHeaderView>
 #include <QRegularExpression>
 
 #include <QElapsedTimer>
@@ -526,4 +527,169 @@ TEST_P(LargeSelection, ASelectionTheServerFlagsSearchesForAllAsItOpens)
     ASSERT_EQ(results->rowCount(), 10000);
     EXPECT_FALSE(screen->moreAvailable());
     EXPECT_EQ(shown(results), stored(QString()));
+}
+
+namespace {
+
+// The records a search finds, as the server sends their rows.
+QVector<erpHit> hitsOf(erpDatabase& records, erpKind kind, const QString& pattern)
+{
+    erpCriteria criteria;
+    criteria.pattern = pattern;
+    QVector<erpHit> hits;
+    bool more = false;
+    records.search(kind, criteria, QByteArray(), 1000000, &hits, &more);
+    return hits;
+}
+
+// Every cell of the table's rows against the records' rows (`hits`, the row
+// of each table row), each text cut to its column's length as a cell keeps
+// it; the first few differences are told.
+void expectCells(s3Table* table, const QVector<erpHit>& hits, const QVector<int>& rowOfHit = {})
+{
+    int wrong = 0;
+    for (int row = 0; row < table->rowCount() && wrong < 5; ++row) {
+        const erpHit& hit = hits.at(rowOfHit.isEmpty() ? row : rowOfHit.at(row));
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QString expected = hit.cells.value(c).left(table->column(c)->maxChar());
+            const QString shown = table->cellText(s3TableCell(table, row, c));
+            if (shown != expected && ++wrong <= 5)
+                ADD_FAILURE() << "row " << row << ", column " << c << ": " << qPrintable(shown) << " instead of "
+                              << qPrintable(expected);
+        }
+    }
+}
+
+// A click on a column's heading, in either look.
+void clickHeading(s3Table* table, int column)
+{
+    if (s3TableQt* qt = table->toTableQt()) {
+        QHeaderView* header = qt->view()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 3, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        return;
+    }
+    s3TableWin* win = table->toTableWin();
+    QWidget* grid = QWidgetFromWindow(reinterpret_cast<HWND>(win->dataTable()->winId()));
+    const QRect heading = table->cellRect(s3TableCell(table, s3TableCell::HeadingRow, column));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->mapFromGlobal(QPoint(heading.left() + heading.width() / 3, heading.center().y())));
+}
+
+} // namespace
+
+// A result table shows what the server sent, cell by cell, while the socket
+// reads later portions into the rows of earlier ones: through a search for
+// all, a second search and the list sorted by a column. Names with umlauts,
+// one longer than a cell holds, neighbours with the same name and town; in
+// the articles' list a credit (a negative price) among prices and units that
+// repeat the row above's, and the tips of those cells. (The selection's
+// columns come without value colours; red amounts and check boxes of rows
+// filled the same way are checked at the table.)
+TEST_P(LargeSelection, EveryCellShowsWhatTheServerSentThroughASecondSearchAndASort)
+{
+    const QVector<qint64> all = stored(QString());
+    const QString longName = QStringLiteral("Überlänge ") + QString(310, QChar(0x00C4));
+    const struct
+    {
+        int index;
+        QString name;
+        QString city;
+    } changes[] = {{300, QStringLiteral("Jürgen Müller-Lüdenscheidt"), QStringLiteral("Großröhrsdorf")},
+                   {301, QStringLiteral("Jürgen Müller-Lüdenscheidt"), QStringLiteral("Großröhrsdorf")},
+                   {302, QStringLiteral("Jürgen Müller-Lüdenscheidt Söhne"), QStringLiteral("Łódź")},
+                   {5000, longName, QStringLiteral("Köln")}};
+    for (const auto& change : changes) {
+        erpRecord customer;
+        ASSERT_TRUE(records().read(erpKind::Customer, all.at(change.index), &customer));
+        customer.header.insert(CustName, change.name);
+        customer.header.insert(CustCity, change.city);
+        ASSERT_TRUE(records().write(erpKind::Customer, &customer)) << qPrintable(records().lastError());
+    }
+    dbObjektwahlEventModel* screen = openSelection();
+    ASSERT_NE(screen, nullptr);
+    s3Table* results = screen->resultTable();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // search all
+    ASSERT_TRUE(searchEnded(screen));
+    ASSERT_EQ(results->rowCount(), 10000);
+    {
+        SCOPED_TRACE("search for all");
+        expectCells(results, hitsOf(records(), erpKind::Customer, QString()));
+    }
+
+    // A second search: the first rows of the customers whose names begin with J.
+    ASSERT_TRUE(typeInto(screen, "suchbegriff", QStringLiteral("j*")));
+    ASSERT_TRUE(click(screen, "FindStartSearch"));
+    ASSERT_TRUE(searchEnded(screen));
+    const QVector<erpHit> hits = hitsOf(records(), erpKind::Customer, QStringLiteral("j*"));
+    ASSERT_GT(results->rowCount(), 10);
+    ASSERT_LE(results->rowCount(), hits.size());
+    {
+        SCOPED_TRACE("second search");
+        expectCells(results, hits);
+    }
+
+    // Sorted by town: every row still holds one customer's cells, the towns in order.
+    const int town = columnNamed(results, "ORT");
+    const int number = columnNamed(results, "KDNR");
+    ASSERT_GE(town, 0);
+    clickHeading(results, town);
+    ASSERT_TRUE(waitFor([&] { return screen->isAktFrameEventsOn(); }));
+    QHash<QString, int> hitOfNumber;
+    for (int i = 0; i < hits.size(); ++i)
+        hitOfNumber.insert(hits.at(i).cells.value(number), i);
+    QVector<int> rowOfHit;
+    for (int row = 0; row < results->rowCount(); ++row) {
+        ASSERT_TRUE(hitOfNumber.contains(cell(results, row, number))) << row;
+        rowOfHit.append(hitOfNumber.value(cell(results, row, number)));
+        if (row > 0) {
+            EXPECT_LE(QString::compare(cell(results, row - 1, town), cell(results, row, town), Qt::CaseInsensitive), 0)
+                << row;
+        }
+    }
+    EXPECT_NE(rowOfHit.first(), 0) << "the order changed";
+    {
+        SCOPED_TRACE("sorted");
+        expectCells(results, hits, rowOfHit);
+    }
+
+    // The articles' list: cells, colours and tips of a few rows on the screen.
+    const struct
+    {
+        QString name;
+        QString unit;
+        QString price;
+    } articles[] = {{QStringLiteral("Zaunkönig Schraube M4"), QStringLiteral("Stück"), QStringLiteral("0.25")},
+                    {QStringLiteral("Zaunkönig Schraube M5"), QStringLiteral("Stück"), QStringLiteral("0.25")},
+                    {QStringLiteral("Zaunkönig Gutschrift"), QStringLiteral("Pauschale"), QStringLiteral("-12.50")},
+                    {QStringLiteral("Zaunkönig ") + longName, QStringLiteral("Stück"), QStringLiteral("3.00")}};
+    for (const auto& a : articles) {
+        erpRecord article;
+        article.header = {{ArtName, a.name}, {ArtUnit, a.unit}, {ArtPrice, a.price}};
+        ASSERT_TRUE(records().write(erpKind::Article, &article)) << qPrintable(records().lastError());
+    }
+    auto* list = open<dbObjektwahlEventModel>(QStringLiteral("ARTIKEL"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(typeInto(list, "suchbegriff", QStringLiteral("zaunk*")));
+    ASSERT_TRUE(click(list, "FindStartSearch"));
+    ASSERT_TRUE(searchEnded(list));
+    s3Table* found = list->resultTable();
+    ASSERT_EQ(found->rowCount(), 4);
+    expectCells(found, hitsOf(records(), erpKind::Article, QStringLiteral("zaunk*")));
+    const int price = columnNamed(found, "PREIS");
+    const int name = columnNamed(found, "BEZ");
+    const int unit = columnNamed(found, "EINHEIT");
+    ASSERT_GE(price, 0);
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        // A cell's tip is its text where the cell may not show it whole: the
+        // name longer than the cell holds has it.
+        for (const int c : {name, unit, price}) {
+            const QString tip = found->cellToolTip(s3TableCell(found, row, c));
+            EXPECT_TRUE(tip.isEmpty() || tip == cell(found, row, c)) << qPrintable(tip);
+        }
+        if (row == 3) {
+            EXPECT_EQ(QString(found->cellToolTip(s3TableCell(found, row, name))), cell(found, row, name));
+        }
+    }
+    EXPECT_EQ(cell(found, 3, name).size(), found->column(name)->maxChar());
 }

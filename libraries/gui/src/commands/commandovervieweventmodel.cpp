@@ -500,7 +500,7 @@ void commandOverviewEventModel::runAutostart(const s3String& pageName)
     // Only the top-level entries are looked at: the page itself is not copied.
     for (int row = 0; row < tree->itemCount(); ++row) {
         const s3TreeItem* item = tree->itemAt(row);
-        if (item != nullptr && item->parent() == nullptr && item->isNode() &&
+        if (item != nullptr && tree->isTopLevel(item) && item->isNode() &&
             isAutostartFolder(item->itemDataRef().text())) {
             run(tree->dumpItem(item));
             return;

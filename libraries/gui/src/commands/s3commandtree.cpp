@@ -58,6 +58,18 @@ s3TreeItem* s3CommandTree::itemAt(int row) const
     return nullptr;
 }
 
+bool s3CommandTree::isTopLevel(const s3TreeItem* item) const
+{
+    if (item == nullptr)
+        return false;
+    const s3TreeItem* parent = item->parent();
+    if (parent == nullptr)
+        return true;
+    s3Tree* t = tree();
+    s3TreeQt* qt = t != nullptr ? t->toTreeQt() : nullptr;
+    return qt != nullptr && parent == qt->model()->rootItem();
+}
+
 namespace {
 
 int rowOf(s3Tree* t, const s3TreeItem* item)

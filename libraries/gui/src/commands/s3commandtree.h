@@ -38,6 +38,9 @@ public:
     int itemCount() const;
     // The entry of a row in display order (all entries, folded or not).
     s3TreeItem* itemAt(int row) const;
+    // Whether the entry stands in no folder: the Qt look's entries of the
+    // first level hang below its invisible root, the native look's below none.
+    bool isTopLevel(const s3TreeItem* item) const;
 
     bool isReadOnly() const { return m_readOnly; }
     // Also the tree's own: a read-only tree refuses the looks' edits.

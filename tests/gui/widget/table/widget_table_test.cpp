@@ -850,9 +850,9 @@ TEST_P(TableRules, ARowNumberPastTheEndBringsTheEmptyRowsBeforeItAtOnce)
 // A server's rows arrive value by value, each past the last row adding one:
 // every value lands where it was sent, the last of a cell sent twice before
 // the view hears of its row included. The Qt look keeps a value that repeats
-// the row above as the row above's string; a column whose values have not
-// repeated for a while looks only now and then, so that only the first rows
-// of a run that follows many different values keep strings of their own.
+// the row above once for both rows; a column whose values have not repeated
+// for a while looks only now and then, so that only the first rows of a run
+// that follows many different values keep texts of their own.
 TEST_P(TableRules, RowsArrivingValueByValueLandWhereSentAndRepeatsShareTheRowAbove)
 {
     constexpr int kDistinct = 100;
@@ -878,13 +878,15 @@ TEST_P(TableRules, RowsArrivingValueByValueLandWhereSentAndRepeatsShareTheRowAbo
     }
     if (!view())
         return;
+    const s3TableModel* model = table->toTableQt()->model();
     int ownQuantities = 0;
     int ownArticles = 0;
     for (int r = 1; r < kRows; ++r) {
-        ownQuantities += !text(r, Quantity).isSharedWith(text(r - 1, Quantity));
+        ownQuantities += !model->sharesTextWithRowAbove(r, Quantity);
         if (r > kDistinct)
-            ownArticles += !text(r, Article).isSharedWith(text(r - 1, Article));
+            ownArticles += !model->sharesTextWithRowAbove(r, Article);
     }
+    EXPECT_FALSE(model->sharesTextWithRowAbove(kDistinct - 1, Article)) << "different values";
     EXPECT_EQ(ownQuantities, 0) << "a column that repeats from its first row on";
     EXPECT_LE(ownArticles, 16) << "a run after " << kDistinct << " different values";
     // A shared text is the cell's own to change.

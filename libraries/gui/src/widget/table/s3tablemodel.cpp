@@ -22,6 +22,12 @@ namespace {
 constexpr int kTipRole = Qt::UserRole;
 const QChar kBullet(0x25CF);
 
+// A string of ours as the view the text store takes.
+inline QStringView viewOf(const QString& text)
+{
+    return QStringView(text);
+}
+
 // Equal texts, told by their shared data first.
 // Values are short and differ early: four units at a time in line, no call.
 inline bool sameText(const QString& a, const QString& b)
@@ -55,9 +61,10 @@ inline bool sameText(const QString& a, const QString& b)
 // from its old place, and the old places are made empty again in one pass,
 // so that spare comes back empty for the next column. An array whose entries
 // are all equal (flags nobody set) stays as it is.
-template <class T>
-void permuteInto(QVector<T>& values, const QVector<int>& order, QVector<T>& spare)
+template <class Array>
+void permuteInto(Array& values, const QVector<int>& order, Array& spare)
 {
+    using T = std::remove_reference_t<decltype(values[0])>;
     static_assert(QTypeInfo<T>::isRelocatable, "entries are moved as bytes");
     const int n = order.size();
     if (values.size() < n || n < 2)
@@ -66,8 +73,10 @@ void permuteInto(QVector<T>& values, const QVector<int>& order, QVector<T>& spar
     if constexpr (std::is_trivially_copyable_v<T>)
         if (std::memcmp(a, a + 1, size_t(n - 1) * sizeof(T)) == 0)
             return;
-    if (spare.size() != values.size())
-        spare = QVector<T>(values.size(), T());
+    if (spare.size() != values.size()) {
+        spare.clear();
+        spare.resize(values.size());
+    }
     T* from = values.data();
     T* to = spare.data();
     for (int i = 0; i < n; ++i)
@@ -112,7 +121,10 @@ void s3TableModel::columnsChanged()
     beginInsertColumns(QModelIndex(), first, int(count) - 1);
     m_data.resize(count);
     for (size_t c = size_t(first); c < count; ++c)
-        m_data[c].texts.resize(m_length);
+        if (m_compact)
+            m_data[c].texts.resize(m_length);
+        else
+            m_data[c].strings.resize(m_length);
     endInsertColumns();
 }
 
@@ -227,8 +239,43 @@ QString s3TableModel::columnCellText(int row, int column, const s3TableColumn& d
 {
     if (!isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
         return QString();
-    const QString& text = m_data[size_t(column)].texts[slot(row)];
-    return d.isCheckBox() ? s3BoolText(s3IsTrueText(text)) : text;
+    return d.isCheckBox() ? s3BoolText(textEquals(column, slot(row), viewOf(s3BoolText(true)))) : textAt(column, slot(row));
+}
+
+bool s3TableModel::sharesTextWithRowAbove(int row, int column) const
+{
+    if (row < 1 || !isRowIndexValid(row) || column < 0 || size_t(column) >= m_data.size())
+        return false;
+    const Column& col = m_data[size_t(column)];
+    if (!m_compact)
+        return !col.strings[slot(row)].isEmpty() && col.strings[slot(row)].isSharedWith(col.strings[slot(row - 1)]);
+    const s3TableTextRef cell = col.texts[slot(row)];
+    const s3TableTextRef above = col.texts[slot(row - 1)];
+    return !s3TableTextStore::isEmpty(cell) && cell.place == above.place && cell.word == above.word;
+}
+
+void s3TableModel::cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const
+{
+    static const QString checked = s3BoolText(true);
+    static const QString unchecked = s3BoolText(false);
+    texts.assign(logicalColumns.size(), QStringView());
+    if (m_scratch.size() < logicalColumns.size())
+        m_scratch.resize(logicalColumns.size());
+    if (!isRowIndexValid(row))
+        return;
+    const int at = slot(row);
+    for (size_t i = 0; i < logicalColumns.size(); ++i) {
+        const int column = logicalColumns[i];
+        const s3TableColumn* d = description(column);
+        if (!d || size_t(column) >= m_data.size())
+            continue;
+        if (d->isCheckBox())
+            texts[i] = textEquals(column, at, checked) ? QStringView(checked) : QStringView(unchecked);
+        else if (m_compact)
+            texts[i] = m_texts.view(m_data[size_t(column)].texts[at], m_scratch[i]);
+        else
+            texts[i] = QStringView(m_data[size_t(column)].strings[at]);
+    }
 }
 
 QStringList s3TableModel::cellColumnValues(const QModelIndex& index) const
@@ -302,10 +349,9 @@ QVariant s3TableModel::data(const QModelIndex& index, int role) const
         // the editor gets the real text, so that leaving it changes nothing.
         if (d->isPassword() && role == Qt::DisplayRole)
             return QString(qMin(d->maxChar(), 10), kBullet);
-        const QString& text = m_data[size_t(column)].texts[slot(row)];
         if (d->isCheckBox())
-            return s3IsTrueText(text);
-        return text;
+            return textEquals(column, slot(row), viewOf(s3BoolText(true)));
+        return textAt(column, slot(row));
     }
     case Qt::ToolTipRole: return QString(m_table->cellToolTip(s3TableCell(m_table, row, column)));
     // The view paints in the cell font already; only another one is told.
@@ -370,8 +416,10 @@ QVariant s3TableModel::foreground(const QModelIndex& index) const
     if (!d->isComboBox()) {
         if (const CellAttributes* a = cellAttributes(row, column); a && a->textColour.isValid())
             return a->textColour;
-        if (d->hasValueColor()) {
-            const QColor colour = s3NegativeNumberColor(m_data[size_t(column)].texts[slot(row)]);
+        // Only a text with a minus can be a negative number: a compact one
+        // is looked at before it becomes a string.
+        if (d->hasValueColor() && (!m_compact || m_texts.contains(m_data[size_t(column)].texts[slot(row)], u'-'))) {
+            const QColor colour = s3NegativeNumberColor(s3String(textAt(column, slot(row))));
             if (colour.isValid())
                 return colour;
         }
@@ -422,12 +470,29 @@ QVariant s3TableModel::headerData(int section, Qt::Orientation orientation, int 
 
 // --- Writing ---
 
+QString s3TableModel::textAt(int column, int at) const
+{
+    const Column& col = m_data[size_t(column)];
+    return m_compact ? m_texts.text(col.texts[at]) : col.strings[at];
+}
+
+bool s3TableModel::textEquals(int column, int at, QStringView text) const
+{
+    const Column& col = m_data[size_t(column)];
+    return m_compact ? m_texts.equals(col.texts[at], text) : QStringView(col.strings[at]) == text;
+}
+
 // Every cell of a fill passes here: in line, no call, the column's next
 // entries fetched ahead.
 Q_ALWAYS_INLINE bool s3TableModel::storeText(int row, int column, const QString& text)
 {
+    return m_compact ? storeCompact(row, column, QStringView(text)) : storeString(row, column, text);
+}
+
+Q_ALWAYS_INLINE bool s3TableModel::storeString(int row, int column, const QString& text)
+{
     Column& col = m_data[size_t(column)];
-    QString* texts = col.texts.data();
+    QString* texts = col.strings.data();
     const int at = slot(row);
     if (at + 16 < m_length)
         __builtin_prefetch(texts + at + 16, 1);
@@ -454,17 +519,75 @@ Q_ALWAYS_INLINE bool s3TableModel::storeText(int row, int column, const QString&
     return true;
 }
 
+// The same for texts kept compactly: the text is copied into the store, so
+// the caller's string may be read into again at once.
+Q_ALWAYS_INLINE bool s3TableModel::storeCompact(int row, int column, QStringView text)
+{
+    Column& col = m_data[size_t(column)];
+    s3TableTextRef* texts = col.texts.data();
+    const int at = slot(row);
+    if (at + 16 < m_length)
+        __builtin_prefetch(texts + at + 16, 1);
+    s3TableTextRef& cell = texts[at];
+    if (row < m_announced && m_texts.equals(cell, text))
+        return false;
+    // A value that repeats the row above's is kept once for both rows.
+    bool stored = false;
+    if (row > 0 && (col.repeatCredit > 0 || (row & 15) == 0)) {
+        s3TableTextRef& above = texts[slot(row - 1)];
+        if (!text.isEmpty() && m_texts.equals(above, text) && m_texts.share(cell, above)) {
+            col.repeatCredit = kRepeatCredit;
+            stored = true;
+        } else if (col.repeatCredit > 0) {
+            --col.repeatCredit;
+        }
+    }
+    if (!stored)
+        m_texts.assign(cell, text);
+    if (Q_UNLIKELY(m_texts.wantsCompaction()))
+        compactTexts();
+    return true;
+}
+
+Q_NEVER_INLINE void s3TableModel::keepTextsCompact()
+{
+    if (m_compact)
+        return;
+    m_compact = true;
+    for (Column& col : m_data) {
+        col.texts.resize(col.strings.size());
+        for (int i = 0; i < col.strings.size(); ++i) {
+            const QString& text = col.strings[i];
+            if (i > 0 && !text.isEmpty() && text.isSharedWith(col.strings[i - 1]) && m_texts.share(col.texts[i], col.texts[i - 1]))
+                continue;
+            m_texts.assign(col.texts[i], QStringView(text));
+        }
+        col.strings = QVector<QString>();
+    }
+}
+
+Q_NEVER_INLINE void s3TableModel::compactTexts()
+{
+    m_texts.compact([this](auto&& take) {
+        for (Column& col : m_data)
+            for (s3TableTextRef& text : col.texts)
+                take(text);
+    });
+}
+
 bool s3TableModel::storeCellText(int row, int column, const QString& text)
 {
     const s3TableColumn* d = description(column);
     if (!d)
         return false;
-    // A text within the column's length is stored as it came, shared.
+    // A text within the column's length is stored as it came (shared while
+    // the model keeps strings); a longer one is cut to it.
     if (!d->isCheckBox()) {
         if (d->maxChar() < 1)
             return false;
         if (text.size() > d->maxChar())
-            return storeText(row, column, text.left(d->maxChar()));
+            return m_compact ? storeCompact(row, column, QStringView(text).left(d->maxChar()))
+                             : storeString(row, column, text.left(d->maxChar()));
     }
     return storeText(row, column, text);
 }
@@ -627,6 +750,49 @@ void s3TableModel::setCellText(const s3TableCell& cell, const s3String& text)
         repaintCell(row, cell.column());
 }
 
+void s3TableModel::setRowTexts(int first, int count, const std::function<const s3String*(int i, int logical)>& textOf)
+{
+    // Each column's description, read once for all the rows.
+    struct Field
+    {
+        bool take = false;
+        bool checkBox = false;
+        int maxChar = 0;
+    };
+    // The strings of such rows are read into again: the texts are copied.
+    keepTextsCompact();
+    std::vector<Field> fields(m_data.size());
+    for (size_t c = 0; c < m_data.size(); ++c)
+        if (const s3TableColumn* d = description(int(c)))
+            fields[c] = Field{d->isCheckBox() || d->maxChar() >= 1, d->isCheckBox(), d->maxChar()};
+    // The rows on the screen are looked up once: the view finds them by the
+    // places of all its rows, which rows arriving ahead of it move.
+    int shownFirst = 0;
+    int shownLast = -1;
+    if (s3TableView* view = m_table->view(); view != nullptr && first < m_announced)
+        if (!view->rowsOnScreen(shownFirst, shownLast))
+            shownLast = -1;
+    for (int i = 0; i < count; ++i) {
+        const int row = first + i;
+        if (row == m_rowCount && !m_table->insertRow(-1, s3String()))
+            return;
+        if (!isRowIndexValid(row))
+            return;
+        const bool shown = row >= shownFirst && row <= shownLast;
+        for (size_t c = 0; c < fields.size(); ++c) {
+            const Field& f = fields[c];
+            const s3String* text = f.take ? textOf(i, int(c)) : nullptr;
+            if (text == nullptr)
+                continue;
+            QStringView value = viewOf(*text);
+            if (!f.checkBox && value.size() > f.maxChar)
+                value = value.left(f.maxChar);
+            if (storeCompact(row, int(c), value) && shown)
+                repaintCell(row, int(c));
+        }
+    }
+}
+
 void s3TableModel::setCellProtected(const s3TableCell& cell, bool on)
 {
     if (!isRowIndexValid(cell.row()) || cell.column() < 0 || size_t(cell.column()) >= m_data.size())
@@ -677,9 +843,14 @@ void s3TableModel::insertDataRows(int at, int count)
             vector.insert(vector.end(), length - m_length, value);
         };
         for (Column& col : m_data) {
-            // Empty strings need no copying: they are made in place.
-            col.texts.reserve(length);
-            col.texts.resize(length);
+            // Empty strings and places need no copying: they are made in place.
+            if (m_compact) {
+                col.texts.reserve(length);
+                col.texts.resize(length);
+            } else {
+                col.strings.reserve(length);
+                col.strings.resize(length);
+            }
             if (!col.flags.isEmpty())
                 grow(col.flags, quint8(Protected));
             if (!col.attributes.isEmpty())
@@ -693,7 +864,10 @@ void s3TableModel::insertDataRows(int at, int count)
         return;
     }
     for (Column& col : m_data) {
-        col.texts.insert(at, count, QString());
+        if (m_compact)
+            col.texts.insert(at, count, s3TableTextRef());
+        else
+            col.strings.insert(at, count, QString());
         if (!col.flags.isEmpty())
             col.flags.insert(at, count, Protected);
         if (!col.attributes.isEmpty())
@@ -713,7 +887,12 @@ void s3TableModel::eraseDataRows(int first, int count)
         Column& col = m_data[c];
         for (int r = first; r < first + count && !col.attributes.isEmpty(); ++r)
             releaseCellAttributes(r, int(c));
-        col.texts.remove(first, count);
+        for (int r = first; r < first + count && m_compact; ++r)
+            m_texts.release(col.texts[r]);
+        if (m_compact)
+            col.texts.remove(first, count);
+        else
+            col.strings.remove(first, count);
         if (!col.flags.isEmpty())
             col.flags.remove(first, count);
         if (!col.attributes.isEmpty())
@@ -724,6 +903,8 @@ void s3TableModel::eraseDataRows(int first, int count)
         m_rowAttributes.remove(first, count);
     m_length -= count;
     m_rowCount -= count;
+    if (m_texts.wantsCompaction())
+        compactTexts();
 }
 
 int s3TableModel::countMandatory(int first, int count) const
@@ -780,7 +961,12 @@ void s3TableModel::appendRows(int count)
 
 Q_NEVER_INLINE void s3TableModel::announceLater()
 {
-    m_announcement.post(this, [this] { announceHeldRows(); });
+    // While painting is off the rows wait for it to come on again: rows that
+    // arrive batch by batch reach the view together.
+    m_announcement.post(this, [this] {
+        if (m_redrawOff == 0)
+            announceHeldRows();
+    });
 }
 
 bool s3TableModel::setRowCount(int count)
@@ -816,10 +1002,12 @@ void s3TableModel::resetData()
     m_mandatory.reset();
     beginResetModel();
     for (Column& col : m_data) {
+        col.strings.clear();
         col.texts.clear();
         col.flags.clear();
         col.attributes.clear();
     }
+    m_texts.clear();
     m_rowFlags.clear();
     m_rowAttributes.clear();
     m_cellPool.clear();
@@ -843,7 +1031,10 @@ void s3TableModel::swapRows(int a, int b)
         return;
     }
     for (Column& col : m_data) {
-        std::swap(col.texts[a], col.texts[b]);
+        if (m_compact)
+            std::swap(col.texts[a], col.texts[b]);
+        else
+            std::swap(col.strings[a], col.strings[b]);
         if (!col.flags.isEmpty())
             std::swap(col.flags[a], col.flags[b]);
         if (!col.attributes.isEmpty())
@@ -874,6 +1065,7 @@ void s3TableModel::moveRow(int from, int to)
         rotate(m_slots);
     } else {
         for (Column& col : m_data) {
+            rotate(col.strings);
             rotate(col.texts);
             rotate(col.flags);
             rotate(col.attributes);
@@ -921,10 +1113,12 @@ void s3TableModel::settleRowOrder()
 {
     if (m_slots.isEmpty())
         return;
-    QVector<QString> spareTexts;
+    QVector<QString> spareStrings;
+    s3PlainArray<s3TableTextRef> spareTexts;
     QVector<quint8> spareFlags;
     QVector<quint32> spareIndices;
     for (Column& col : m_data) {
+        permuteInto(col.strings, m_slots, spareStrings);
         permuteInto(col.texts, m_slots, spareTexts);
         permuteInto(col.flags, m_slots, spareFlags);
         permuteInto(col.attributes, m_slots, spareIndices);
@@ -942,10 +1136,17 @@ void s3TableModel::setRedraw(bool on)
         ++m_redrawOff;
         return;
     }
-    if (m_redrawOff > 0 && --m_redrawOff == 0 && m_repaintOwed) {
-        m_repaintOwed = false;
-        if (s3TableView* view = m_table->view())
-            view->viewport()->update();
+    if (m_redrawOff > 0 && --m_redrawOff == 0) {
+        // Rows written while painting was off are painted now with the rest.
+        const int announced = m_announced;
+        announceHeldRows();
+        if (m_announced > announced)
+            m_repaintOwed = true;
+        if (m_repaintOwed) {
+            m_repaintOwed = false;
+            if (s3TableView* view = m_table->view())
+                view->viewport()->update();
+        }
     }
 }
 

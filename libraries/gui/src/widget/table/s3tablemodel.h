@@ -1,17 +1,23 @@
 #pragma once
 
 // The item model of the Qt-look table. It holds the cells column by column:
-// per column one array of texts (equal texts of neighbouring rows share one
-// string) and, once a cell of the column is opened or mandatory, one array
-// of flag bytes; colours, tips and choice lists are kept
-// apart and only for the cells that have them. Nothing is computed for rows
-// that are not on the screen. Rows appended at the end reach the view in runs
+// per column one array of texts and, once a cell of the column is opened or
+// mandatory, one array of flag bytes; colours, tips and choice lists are kept
+// apart and only for the cells that have them. The texts are the strings the
+// table was given (equal texts of neighbouring rows share one string) until
+// rows of texts come whose strings are read into again (setRowTexts, the
+// object selection's portions): from then on the model copies every text into
+// a text store of its own, one byte a Latin-1 character, equal texts of
+// neighbouring rows kept once, and a cell's string is made when the view asks
+// for it. Nothing is computed for rows that are not on the screen. Rows appended at the end reach the view in runs
 // (announceHeldRows), so that filling a large table is one insertion for the
 // view. Values from the server that do not fit (a row past the end, a column
 // past the table) are traced and dropped.
 #include "widget/s3postedonce.h"
 #include "widget/table/s3tablecell.h"
+#include "widget/table/s3plainarray.h"
 #include "widget/table/s3tablecolumn.h"
+#include "widget/table/s3tabletextstore.h"
 
 #include <core/s3range.h>
 #include <core/s3string.h>
@@ -23,6 +29,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
 class s3IWidget;
@@ -102,7 +109,15 @@ public:
     // A value record of the server: a cell, or a whole row's colours.
     void setWidgetData(const s3WidgetDataItem& item);
     void setCellText(const s3TableCell& cell, const s3String& text);
+    // Rows of texts (a null text leaves its cell), cut to their columns as
+    // setCellText cuts them; a row just past the last is appended.
+    void setRowTexts(int first, int count, const std::function<const s3String*(int i, int logical)>& textOf);
     QString cellText(int row, int column) const;
+    // Whether the cell keeps its text once with the row above's.
+    bool sharesTextWithRowAbove(int row, int column) const;
+    // A row's texts of some columns, as views valid until the next call or
+    // change of the model.
+    void cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const;
     QString columnCellText(int row, int column, const s3TableColumn& description) const;
     QStringList cellColumnValues(const QModelIndex& index) const;
 
@@ -119,7 +134,8 @@ public:
 
     void setForceEditable(bool on) { m_forceEditable = on; }
     void setCellsDisabled(bool on) { m_cellsDisabled = on; }
-    // Painting of single cells off and on (nested); on again repaints once.
+    // Painting of single cells off and on (nested); on again tells the view
+    // of the rows appended meanwhile and repaints once.
     void setRedraw(bool on);
     int mandatoryCount() const { return m_mandatory.count(); }
 
@@ -145,7 +161,10 @@ private:
     static constexpr int kRepeatCredit = 32;
     struct Column
     {
-        QVector<QString> texts;
+        // The texts as given, while the model keeps strings.
+        QVector<QString> strings;
+        // Their places in the text store, once the model keeps texts compactly.
+        s3PlainArray<s3TableTextRef> texts;
         // Empty while every cell of the column is protected and not
         // mandatory (the cells the server fills); else one entry per row.
         QVector<quint8> flags;
@@ -168,6 +187,13 @@ private:
     quint8& cellFlagsForWrite(int row, int column);
     bool storeCellText(int row, int column, const QString& text);
     bool storeText(int row, int column, const QString& text);
+    bool storeString(int row, int column, const QString& text);
+    bool storeCompact(int row, int column, QStringView text);
+    // From now on every text is copied into the text store.
+    void keepTextsCompact();
+    void compactTexts();
+    QString textAt(int column, int slot) const;
+    bool textEquals(int column, int slot, QStringView text) const;
     void repaintCell(int row, int column);
     void repaintRow(int row);
     // Where a row's entries stand in the per-row arrays: a new order of the
@@ -189,6 +215,11 @@ private:
     s3TableQt* m_table;
     const std::vector<s3TableColumn>* m_columns = nullptr;
     std::vector<Column> m_data;
+    // Whether the texts are kept in m_texts (Column::texts) rather than as strings.
+    bool m_compact = false;
+    s3TableTextStore m_texts;
+    // Where cellTextsOfRow reads Latin-1 texts into, one a column asked for.
+    mutable std::vector<QString> m_scratch;
     QVector<quint8> m_rowFlags;
     QVector<quint32> m_rowAttributes;
     std::vector<CellAttributes> m_cellPool;

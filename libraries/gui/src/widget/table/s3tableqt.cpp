@@ -198,7 +198,13 @@ int s3TableQt::rowCount() const
 
 bool s3TableQt::setRowCount(int count, bool)
 {
-    m_model->setRowCount(count);
+    // More rows are appended as a value past the end appends them: the view
+    // hears of them when painting is on and the event loop runs, or when
+    // anything hands it an index.
+    if (count > m_model->rows())
+        m_model->appendRows(count - m_model->rows());
+    else
+        m_model->setRowCount(count);
     s3WidgetAcceptValue(this);
     return true;
 }
@@ -303,6 +309,17 @@ s3String s3TableQt::cellText(const s3TableCell& cell) const
 void s3TableQt::setCellText(const s3TableCell& cell, const s3String& text)
 {
     m_model->setCellText(cell, text);
+}
+
+void s3TableQt::setRowTexts(int first, int count, const std::function<const s3String*(int i, int logical)>& textOf)
+{
+    if (first >= 0 && count > 0)
+        m_model->setRowTexts(first, count, textOf);
+}
+
+void s3TableQt::cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const
+{
+    m_model->cellTextsOfRow(row, logicalColumns, texts);
 }
 
 s3String s3TableQt::cellTextForColumn(int row, int logicalColumn, const s3TableColumn& column) const

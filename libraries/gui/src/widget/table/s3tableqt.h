@@ -54,6 +54,8 @@ public:
     void setRedraw(bool on) override;
     s3String cellText(const s3TableCell& cell) const override;
     void setCellText(const s3TableCell& cell, const s3String& text) override;
+    void setRowTexts(int first, int count, const std::function<const s3String*(int i, int logical)>& textOf) override;
+    void cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const override;
     s3String cellTextForColumn(int row, int logicalColumn, const s3TableColumn& column) const override;
     QVariant cellData(int row, int logicalColumn, int role) const override;
     void setCellReadOnly(const s3TableCell& cell, bool readOnly) override;
