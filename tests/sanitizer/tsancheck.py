@@ -54,13 +54,13 @@ import tempfile
 
 OUR_FOLDERS = ("libraries", "app", "helpers", "tools", "tests")
 
-# Operations whose code is not ours but carries out our own reads and writes:
-# the public operations of Qt's containers and strings, the C++ standard
-# library's containers and strings, and the C library's memory and string
-# functions as the sanitizer intercepts them. Qt's own helpers beneath them
-# (QArrayData, QListData, QHashData ...) are not among them: Qt's internals
-# (its posted-event queue) use those too, and our code reaches them only
-# through the inline code of a container, whose frames count as ours.
+# Operations whose code is not ours but carries out our own reads and writes
+# (every call of the C library that the sanitizer intercepts is one too): the
+# public operations of Qt's containers and strings, the C++ standard library's
+# containers and strings, and the C library's memory functions. Qt's helpers
+# beneath them (QArrayData, QListData, QHashData ...) are not among them: Qt's
+# internals (its posted-event queue) use those too, and our code calls them
+# only from the inline code of a container, whose own frames lead to ours.
 QT_VALUE_TYPES = (
     "QByteArray", "QByteRef", "QString", "QStringList", "QStringRef", "QStringView", "QLatin1String", "QChar",
     "QCharRef", "QVector", "QList", "QLinkedList", "QHash", "QMultiHash", "QMap", "QMultiMap", "QSet", "QQueue",
@@ -116,7 +116,7 @@ def function_base(function):
 
 
 def module_name(module):
-    """"test_gui+0x1234" -> ("test_gui", 0x1234)."""
+    """'test_gui+0x1234' -> ('test_gui', 0x1234)."""
     name, _, offset = module.rpartition("+")
     try:
         return name, int(offset, 16)
