@@ -1,7 +1,8 @@
 // An ID token as a token end point may send it: the header and the claims
 // given as JSON (split at the first byte 0x01; without one the input is the
 // token itself). The check ends without a crash, and a token it takes is
-// signed by its own word, for this client, of this login and valid now.
+// signed by its own word with the one algorithm a provider that announces
+// none uses (RS256), for this client, of this login and valid now.
 #include "comm/s3oauth2.h"
 
 #include <core/s3messagedictionary.h>
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QHash<int, s3String> texts;
         for (int number = 10440; number <= 10452; ++number)
             texts.insert(number, s3String("refused %1"));
+        texts.insert(10465, s3String("refused %1"));
         s3SetHandedOverMessageTexts(texts);
         s3OAuth2Config made;
         made.issuer = s3String("https://id.example.org/realms/erp");
@@ -57,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QJsonObject header = decoded(parts.at(0));
     const QJsonObject claims = decoded(parts.at(1));
     const QString algorithm = header.value(QLatin1String("alg")).toString();
-    if (algorithm.isEmpty() || algorithm.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+    if (algorithm != QLatin1String("RS256"))
         std::abort();
     QString issuer = claims.value(QLatin1String("iss")).toString();
     while (issuer.endsWith(QLatin1Char('/')))

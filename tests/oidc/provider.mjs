@@ -4,8 +4,12 @@
 // --user NAME, --password TEXT, --refresh-expires-in SECONDS (sent beside
 // the tokens, as some providers do; 0 sends nothing), --auth-cache-control
 // VALUE (the "Cache-Control" of the authorization end point's answers, which
-// some providers leave cacheable; default: oidc-provider's "no-store").
+// some providers leave cacheable; default: oidc-provider's "no-store"),
+// --tls-cert FILE and --tls-key FILE (PEM: https as "localhost", the issuer
+// then https://localhost:<port>).
+import fs from 'node:fs';
 import http from 'node:http';
+import https from 'node:https';
 import Provider, { interactionPolicy } from 'oidc-provider';
 
 const args = Object.fromEntries(
@@ -31,9 +35,12 @@ border:1px solid #ccd;max-width:22em}label{display:block;margin-top:.8em}input{w
 button{margin-top:1em;padding:.4em 1.5em}</style></head><body><h2>${escape(title)}</h2>${body}</body></html>`;
 }
 
-const server = http.createServer();
+const tls = args['tls-cert'] && args['tls-key'];
+const server = tls
+  ? https.createServer({ cert: fs.readFileSync(args['tls-cert']), key: fs.readFileSync(args['tls-key']) })
+  : http.createServer();
 server.listen(port, '127.0.0.1', () => {
-  const issuer = `http://127.0.0.1:${server.address().port}`;
+  const issuer = tls ? `https://localhost:${server.address().port}` : `http://127.0.0.1:${server.address().port}`;
   const policy = interactionPolicy.base();
   const provider = new Provider(issuer, {
     clients: [{

@@ -300,6 +300,49 @@ TEST_F(tlsTest, UntrustedOrWrongNameIsRefused)
     s3SetHandedOverMessageTexts({});
 }
 
+// What another TLS library (the web engine's) refused as issued by an unknown
+// authority is trusted only when the setting's authority issued it and it
+// names the host; the reasons otherwise, as for the client's own connections.
+TEST_F(tlsTest, AnotherLibrarysRefusalIsOverruledOnlyForTheSettingsAuthorityAndTheRightHost)
+{
+    s3SetHandedOverMessageTexts({{10454, s3String("untrusted %1")},
+                                 {10455, s3String("%1 is not %2")},
+                                 {10456, s3String("%1 expired %2")},
+                                 {10458, s3String("%1 other: %2")}});
+    const auto chain = [](const char* name) { return QSslCertificate::fromPath(file(name), QSsl::Pem); };
+    const struct
+    {
+        const char* what;
+        QList<QSslCertificate> chain;
+        const char* ca;
+        const char* host;
+        bool trusted;
+        const char* reason;
+    } cases[] = {
+        {"the authority's certificate for the host", chain("good.pem"), "ca.pem", "localhost", true, ""},
+        {"with the authority in the chain", chain("good.pem") + chain("ca.pem"), "ca.pem", "localhost", true, ""},
+        {"the host in capitals", chain("good.pem"), "ca.pem", "LOCALHOST", true, ""},
+        {"the authority not named", chain("good.pem"), nullptr, "localhost", false, "untrusted localhost"},
+        {"for another host", chain("good.pem"), "ca.pem", "erp.example.org", false, "erp.example.org is not localhost"},
+        {"another host's certificate", chain("wrong.pem"), "ca.pem", "localhost", false, "localhost is not wrong.example"},
+        {"self-signed", chain("self.pem"), "ca.pem", "localhost", false, "untrusted localhost"},
+        {"expired", chain("old.pem"), "ca.pem", "localhost", false, "localhost expired 2020-01-02 00:00:00"},
+        {"no chain at all", {}, "ca.pem", "localhost", false, "localhost other: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(s3SocketSetCaCertificatesFile(c.ca ? s3String(file(c.ca)) : s3String()));
+        s3String why;
+        EXPECT_EQ(s3SocketAddedCaTrusts(c.chain, s3String(c.host), &why), c.trusted);
+        EXPECT_EQ(why.isEmpty(), c.trusted) << why.toStdString();
+        if (!c.trusted) {
+            EXPECT_TRUE(why.startsWith(QLatin1String(c.reason))) << why.toStdString();
+        }
+    }
+    s3SocketSetCaCertificatesFile(s3String());
+    s3SetHandedOverMessageTexts({});
+}
+
 TEST_F(tlsTest, CaFileWithoutCertificatesIsRefused)
 {
     s3String error;

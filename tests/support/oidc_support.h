@@ -30,8 +30,10 @@ public:
     ~TestIdentityProvider() { stop(); }
 
     // Empty when the provider runs; otherwise why it cannot (the test skips).
+    // With "--tls-cert" and "--tls-key" it speaks https as "localhost".
     QString start(const QStringList& extraArguments = {})
     {
+        m_tls = extraArguments.contains(QStringLiteral("--tls-cert"));
         const QString folder = sourcePath("tests/oidc");
         const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
         if (node.isEmpty())
@@ -72,7 +74,10 @@ public:
         }
     }
 
-    QString issuer() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString issuer() const
+    {
+        return (m_tls ? QStringLiteral("https://localhost:%1") : QStringLiteral("http://127.0.0.1:%1")).arg(m_port);
+    }
     int port() const { return m_port; }
 
     // The user an access token stands for, by the provider's user info end
@@ -98,4 +103,5 @@ public:
 private:
     QProcess m_process;
     int m_port = 0;
+    bool m_tls = false;
 };

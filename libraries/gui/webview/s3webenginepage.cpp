@@ -21,8 +21,12 @@
 #include <core/s3messagedictionary.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
+#include <socket/socket.h>
 
 #include <QAuthenticator>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QWebEngineCertificateError>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -161,6 +165,8 @@ void s3WebEnginePage::scrollTo(const QPointF& position)
 
 bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
+    if (isMainFrame)
+        m_mainFrameTarget = url;
     bool accepted = true;
     if (m_navigationHook) {
         accepted = m_navigationHook(url, type, isMainFrame);
@@ -179,6 +185,36 @@ bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType ty
         setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     trace("acceptNavigationRequest", keys({{"url", tracedUrl(url)}, {"type", int(type)}, {"isMainFrame", isMainFrame}, {"accepted", accepted}}));
     return accepted;
+}
+
+bool s3WebEnginePage::certificateError(const QWebEngineCertificateError& error)
+{
+    const QUrl url = error.url();
+    const s3String host = url.host();
+    s3String why;
+    const bool trusted = error.error() == QWebEngineCertificateError::CertificateAuthorityInvalid &&
+                         error.isOverridable() && s3SocketAddedCaTrusts(error.certificateChain(), host, &why);
+    if (!trusted && why.isEmpty()) {
+        // The engine's own reason, in the client's words where Qt sees it too.
+        const QList<QSslError> errors = QSslCertificate::verify(error.certificateChain(), host);
+        why = errors.isEmpty() ? s3GetMessageText(10458).arg(host, error.errorDescription()) : s3TlsErrorsText(host, errors);
+    }
+    // Written whatever the flags, as a refused link is.
+    glob::traceLine(s3Literal("s3WebEnginePage::certificateError() %1 %2 (error %3): %4")
+                        .arg(trusted ? QStringLiteral("accepted") : QStringLiteral("refused"), tracedUrl(url))
+                        .arg(int(error.error()))
+                        .arg(trusted ? s3String(s3Literal("an authority of sslCaCertificates")) : why));
+    if (!trusted && s3OriginText(url) == s3OriginText(m_mainFrameTarget)) {
+        // Later: the engine is still inside its own call.
+        QPointer<s3Browser> pane(m_browser);
+        QMetaObject::invokeMethod(
+            this, [pane, why] {
+                if (!pane.isNull())
+                    pane->loadRefused(why);
+            },
+            Qt::QueuedConnection);
+    }
+    return trusted;
 }
 
 QWebEnginePage* s3WebEnginePage::createWindow(WebWindowType)

@@ -76,6 +76,11 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                   const QString& sourceID) override;
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    // The web engine trusts only the system's authorities; the client's
+    // "sslCaCertificates" setting adds a site's own, for a chain that
+    // verifies against them and names the host. Every other certificate error
+    // is refused, and when it is the page's own address its pane hears why.
+    bool certificateError(const QWebEngineCertificateError& error) override;
 
 private:
     void slotLinkHovered(const QString& url);
@@ -92,6 +97,8 @@ private:
     s3String dialogTitle(const QUrl& securityOrigin) const;
 
     s3Browser* m_browser = nullptr;
+    // Where the page itself is going (the last navigation of its main frame).
+    QUrl m_mainFrameTarget;
     NavigationHook m_navigationHook;
     NewWindowHook m_newWindowHook;
     QPointer<s3WebEngineDeveloperTools> m_developerTools;

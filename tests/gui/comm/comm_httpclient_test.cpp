@@ -3,7 +3,9 @@
 // address, cookies reported and kept, an HTTP error as an answer, a
 // transport error and a time-out, each reported once; https trusts a site's
 // own certificate authority only when the client is told of it, and a
-// refused certificate is named; an answer past its bound is cut off.
+// refused certificate is named; an answer past its bound is cut off, its
+// headers as well as its content; an answer that is no HTTP or that ends
+// early is refused.
 #include "comm/s3httpclient.h"
 
 #include "frame_support.h"
@@ -15,6 +17,7 @@
 #include <socket/socket.h>
 
 #include <QNetworkCookieJar>
+#include <QNetworkProxyFactory>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,52 @@ Outcome run(s3HttpClient& client, const std::function<void()>& start)
     QObject::disconnect(&client, &s3HttpClient::finished, &client, nullptr);
     return out;
 }
+
+// A server that answers every request with the same bytes, then, while the
+// client reads, with `repeat` again and again (an endless answer), or ends
+// the connection when `repeat` is empty and `close` is set.
+class RawHttpServer
+{
+public:
+    RawHttpServer(QByteArray first, QByteArray repeat, bool close) : m_first(std::move(first)), m_repeat(std::move(repeat))
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, close] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, close] {
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n") || socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write(m_first);
+                    if (!m_repeat.isEmpty()) {
+                        socket->write(m_repeat);
+                        m_sent += m_repeat.size();
+                        // More whenever the last has gone out, until the client goes.
+                        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] {
+                            if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
+                                socket->write(m_repeat);
+                                m_sent += m_repeat.size();
+                            }
+                        });
+                    } else if (close) {
+                        socket->disconnectFromHost();
+                    }
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/answer?code=secret").arg(m_server.serverPort())); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_first;
+    QByteArray m_repeat;
+    QByteArray m_request;
+    qint64 m_sent = 0;
+};
 
 } // namespace
 
@@ -299,4 +348,141 @@ TEST(HttpClient, AFailedHandshakeSaysWhyTheCertificateWasRefused)
     }
     ASSERT_TRUE(s3SocketSetCaCertificatesFile(s3String()));
     s3UnloadMessageDictionary();
+}
+
+// The headers of an answer are bounded by its kind's bound as they arrive:
+// 40 MB of them, or an endless stream of header lines or interim answers,
+// end at once with a text that says the headers were too large. Chunks are
+// read and bounded alike; an answer that is no HTTP, or whose connection ends
+// before its content is whole, is refused.
+TEST(HttpClient, HeadersPastTheBoundEndTheRequestAtOnceAndBrokenAnswersAreRefused)
+{
+    s3String dictionaryError;
+    ASSERT_TRUE(loadBuiltDictionary(&dictionaryError)) << qPrintable(dictionaryError);
+    constexpr int bound = 64 * 1024;
+    const QByteArray line = "X-Filler: " + QByteArray(1000, 'h') + "\r\n";
+    QByteArray lines;
+    while (lines.size() < 256 * 1024)
+        lines += line;
+    QByteArray interim;
+    while (interim.size() < 256 * 1024)
+        interim += "HTTP/1.1 100 Continue\r\n\r\n";
+    QByteArray withinBound = "HTTP/1.1 200 OK\r\n";
+    while (withinBound.size() + line.size() < bound - 100)
+        withinBound += line;
+    withinBound += "Content-Length: 2\r\n\r\nok";
+    const QString headersRefused = s3GetMessageText(10466);
+    const QString contentRefused = s3GetMessageText(10453);
+    enum Verdict { Taken,
+                   Headers,
+                   Content,
+                   Malformed,
+                   Cut };
+    struct Case
+    {
+        const char* what;
+        QByteArray first;
+        QByteArray repeat;
+        bool close;
+        Verdict outcome;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"headers within the bound", withinBound, {}, false, Taken, "ok"},
+        {"endless header lines", "HTTP/1.1 200 OK\r\n", lines, false, Headers, ""},
+        {"endless interim answers", {}, interim, false, Headers, ""},
+        {"one endless line", "HTTP/1.1 200 OK\r\nX-Filler: ", QByteArray(256 * 1024, 'h'), false, Headers, ""},
+        {"chunks with an extension and a trailer",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;x=y\r\nGr\xc3\xbc\r\n3\r\n\xc3\x9f"
+         "e\r\n0\r\nX-T: 1\r\n\r\n",
+         {},
+         false,
+         Taken,
+         "Gr\xc3\xbc\xc3\x9f"
+         "e"},
+        {"a chunk announced past the bound", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10001\r\n", "x", false, Content, ""},
+        {"endless small chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1\r\nx\r\n", false, Content, ""},
+        {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", {}, false, Taken, "ok"},
+        {"no status line", "SSH-2.0-OpenSSH_9.2\r\n\r\n", {}, true, Malformed, ""},
+        {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nok", {}, true, Malformed, ""},
+        {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nok", {}, true, Cut, ""},
+        {"content to the end", "HTTP/1.0 200 OK\r\n\r\nbis zum Ende", {}, true, Taken, "bis zum Ende"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawHttpServer server(c.first, c.repeat, c.close);
+        s3HttpClient client;
+        client.setMaxAnswerSize(bound);
+        // Far beyond the wait of run(): a refusal that waited for the time-out would show as no answer.
+        client.setTimeout(60000);
+        const Outcome out = run(client, [&] { client.get(server.url(), true, s3String()); });
+        const QString address = server.url().toString(QUrl::RemoveQuery);
+        ASSERT_EQ(out.calls, 1);
+        EXPECT_EQ(out.error, c.outcome != Taken) << qPrintable(out.errorText);
+        switch (c.outcome) {
+        case Taken:
+            EXPECT_EQ(out.status, 200);
+            EXPECT_EQ(out.content, QString::fromUtf8(c.content));
+            break;
+        case Headers:
+            EXPECT_EQ(out.errorText, headersRefused.arg(address, QStringLiteral("64")));
+            EXPECT_LT(server.sent(), 64 << 20) << "the client stopped reading";
+            break;
+        case Content:
+            EXPECT_EQ(out.errorText, contentRefused.arg(address, QStringLiteral("64")));
+            break;
+        case Malformed:
+            EXPECT_EQ(out.errorText, s3GetMessageText(10467).arg(address));
+            break;
+        case Cut:
+            EXPECT_EQ(out.errorText, s3GetMessageText(10468).arg(address));
+            break;
+        }
+    }
+
+    // 40 MB of headers in one piece, as the test server sends them.
+    TestHttpServer big([](const TestHttpRequest&) {
+        return TestHttpAnswer{200, {{"X-Filler", QByteArray(40 << 20, 'h')}}, "x", false, -1, true};
+    });
+    s3HttpClient client;
+    client.setMaxAnswerSize(s3HttpAnswerLimit::Discovery);
+    client.setTimeout(60000);
+    const QUrl url(QString::fromLatin1(big.base() + "/.well-known/openid-configuration"));
+    const Outcome out = run(client, [&] { client.get(url, true, s3String()); });
+    ASSERT_EQ(out.calls, 1);
+    EXPECT_TRUE(out.error);
+    EXPECT_EQ(out.errorText, headersRefused.arg(url.toString(), QStringLiteral("256")));
+    EXPECT_TRUE(waitFor([&] { return big.cutOff() > 0; })) << "the rest was never taken";
+    s3UnloadMessageDictionary();
+}
+
+// Through the system's proxy unless told otherwise: a plain request asks an
+// HTTP proxy for the whole address, with the proxy's own credentials.
+TEST(HttpClient, APlainRequestGoesThroughTheProxyWithItsWholeAddress)
+{
+    TestHttpServer proxy([](const TestHttpRequest&) { return TestHttpAnswer{200, {}, "vom Proxy", false}; });
+    class Factory : public QNetworkProxyFactory
+    {
+    public:
+        explicit Factory(quint16 port) : m_port(port) {}
+        QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery&) override
+        {
+            return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_port, QStringLiteral("p"),
+                                  QStringLiteral("w"))};
+        }
+
+    private:
+        quint16 m_port;
+    };
+    s3HttpClient client;
+    QNetworkProxyFactory::setApplicationProxyFactory(new Factory(proxy.port()));
+    const Outcome through = run(client, [&] {
+        client.get(QUrl(QStringLiteral("http://erp.example.invalid:8080/seite?a=1#teil")), false, s3String());
+    });
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    EXPECT_EQ(through.content, QStringLiteral("vom Proxy")) << qPrintable(through.errorText);
+    ASSERT_EQ(proxy.requests().size(), 1);
+    EXPECT_EQ(proxy.requests().at(0).target, "http://erp.example.invalid:8080/seite?a=1");
+    EXPECT_EQ(proxy.requests().at(0).headers.value("host"), "erp.example.invalid:8080");
+    EXPECT_EQ(proxy.requests().at(0).headers.value("proxy-authorization"), "Basic " + QByteArray("p:w").toBase64());
 }

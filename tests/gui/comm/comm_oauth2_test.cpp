@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct Tokens
@@ -319,4 +321,68 @@ TEST_F(OAuth2, RefusesWhatAWrongOrHostileProviderAnswers)
         EXPECT_FALSE(oauth2.isRedirect(QUrl(QLatin1String(other)))) << other;
     // Without a revocation end point the answer is empty, after the call returned.
     EXPECT_EQ(revoke(QStringLiteral("r1")), qMakePair(0, QString()));
+}
+
+// The token's "alg" must be one the provider announced in its discovery
+// document, compared as JOSE compares names (exactly); a provider that
+// announces none is taken to sign with RS256. Times far off the calendar
+// are refused with their number.
+TEST_F(OAuth2, TheTokensAlgorithmMustBeOneTheProviderAnnouncesAndFarTimesAreShownAsNumbers)
+{
+    QByteArray discovery;
+    TestHttpServer server([&](const TestHttpRequest&) {
+        return TestHttpAnswer{200, {{"Content-Type", "application/json"}}, discovery, false};
+    });
+    const QString issuer = QString::fromLatin1(server.base());
+    const auto announcing = [&](const QJsonValue& algorithms) {
+        QJsonObject document{{"issuer", issuer}, {"authorization_endpoint", issuer + "/auth"}, {"token_endpoint", issuer + "/token"}};
+        if (!algorithms.isUndefined())
+            document.insert("id_token_signing_alg_values_supported", algorithms);
+        return QJsonDocument(document).toJson();
+    };
+    const auto part = [](const QJsonObject& json) {
+        return QJsonDocument(json).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const auto token = [&](const QString& algorithm, double issued, double expires) {
+        const QJsonObject claims{{"iss", issuer}, {"aud", "erp-desktop"}, {"nonce", "n1"}, {"iat", issued}, {"exp", expires}};
+        return part(QJsonObject{{"alg", algorithm}, {"typ", "JWT"}}) + '.' + part(claims) + ".c2lnbmF0dXJl";
+    };
+    const QJsonArray rsAndEs{"RS256", "ES256"};
+    const QString algorithmRefused = s3GetMessageText(10465);
+    struct Case
+    {
+        const char* what;
+        QJsonValue announced; // undefined: the document names none
+        QString algorithm;
+        double issued;  // relative to now, or an absolute value beyond 1e12
+        double expires; // likewise
+        QString expected;
+    };
+    const Case cases[] = {
+        {"RS256 where none are announced", QJsonValue::Undefined, "RS256", 0, 300, QString()},
+        {"ES256 where none are announced", QJsonValue::Undefined, "ES256", 0, 300, algorithmRefused.arg("ES256")},
+        {"HS256 where none are announced", QJsonValue::Undefined, "HS256", 0, 300, algorithmRefused.arg("HS256")},
+        {"an empty list is none", QJsonArray{}, "ES256", 0, 300, algorithmRefused.arg("ES256")},
+        {"an announced one", rsAndEs, "ES256", 0, 300, QString()},
+        {"one not announced", rsAndEs, "PS256", 0, 300, algorithmRefused.arg("PS256")},
+        {"in other letters", rsAndEs, "rs256", 0, 300, algorithmRefused.arg("rs256")},
+        {"with a blank behind", rsAndEs, "RS256 ", 0, 300, algorithmRefused.arg("RS256 ")},
+        {"none with a blank behind", rsAndEs, "none ", 0, 300, algorithmRefused.arg("none ")},
+        {"unknown", rsAndEs, "XY999", 0, 300, algorithmRefused.arg("XY999")},
+        {"none, though announced", QJsonArray{"none", "RS256"}, "none", 0, 300, s3GetMessageText(10449)},
+        {"expired at -1e300", QJsonValue::Undefined, "RS256", 0, -1e300, s3GetMessageText(10447).arg(QStringLiteral("-1e+300"))},
+        {"issued at 1e300", QJsonValue::Undefined, "RS256", 1e300, 1e300, s3GetMessageText(10448).arg(QStringLiteral("1e+300"))},
+        {"expires at 1e300", QJsonValue::Undefined, "RS256", 0, 1e300, QString()},
+        {"expired at -1e19", QJsonValue::Undefined, "RS256", 0, -1e19, s3GetMessageText(10447).arg(QStringLiteral("-1e+19"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        discovery = announcing(c.announced);
+        ASSERT_EQ(discover(issuer), QString());
+        s3OAuth2Config config = s3OAuth2Config::instance();
+        config.nonce = "n1";
+        const auto at = [now](double value) { return std::abs(value) > 1e12 ? value : double(now) + value; };
+        EXPECT_EQ(s3OAuth2IdTokenFailure(token(c.algorithm, at(c.issued), at(c.expires)), config, now), c.expected);
+    }
 }

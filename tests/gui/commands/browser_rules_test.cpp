@@ -47,7 +47,9 @@ public slots:
 
 } // namespace
 
-TEST(PageOrigin, OnlyTheSessionsOwnPagesRunCommandsAndOnlyItsServersStartPrograms)
+// A page starts local programs only from an origin the servers name for
+// their pages, whole (scheme, host and port) and over https or loopback http.
+TEST(PageOrigin, OnlyTheSessionsOwnOriginsRunCommandsAndOnlyOverASafeWayStartPrograms)
 {
     QTemporaryDir clientDir;
     QDir(clientDir.path()).mkpath(QStringLiteral("help"));
@@ -55,8 +57,12 @@ TEST(PageOrigin, OnlyTheSessionsOwnPagesRunCommandsAndOnlyItsServersStartProgram
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
     help.close();
     s3PageOriginRules rules;
-    rules.erpServerHost = s3Literal("erp.example.com");
-    rules.businessAppServerUrl = s3Literal("https://bas.example.com:8443/app");
+    rules.serverPages = QStringList{QStringLiteral("https://erp.example.com/start.html"),
+                                    QStringLiteral("https://bas.example.com:8443/app"),
+                                    QStringLiteral("http://127.0.0.1:8080/demo/start.html"),
+                                    QStringLiteral("http://[::1]:8081/"),
+                                    QStringLiteral("http://intranet.example.com/start.html"),
+                                    QStringLiteral("https://b\u00fccher.example/start.html")};
     rules.namedOrigins = QStringList{QStringLiteral("https://portal.example.com"), QStringLiteral("http://intranet:8080")};
     rules.clientDir = clientDir.path();
     enum Verdict { Refused,
@@ -71,9 +77,25 @@ TEST(PageOrigin, OnlyTheSessionsOwnPagesRunCommandsAndOnlyItsServersStartProgram
         bool clientLoad;
         Verdict verdict;
     } cases[] = {
-        {"a page of the ERP server's host, any port", url("http://erp.example.com:8080/start.html"), true, false, AllPrograms},
-        {"the host in other letters", url("https://ERP.example.com/start.html"), true, false, AllPrograms},
-        {"the business application server's host", url("https://bas.example.com/dash"), true, false, AllPrograms},
+        {"another page of the start page's origin", url("https://erp.example.com/news.html"), true, false, AllPrograms},
+        {"the default port written out", url("https://erp.example.com:443/news.html"), true, false, AllPrograms},
+        {"the host in other letters", url("https://ERP.Example.COM/start.html"), true, false, AllPrograms},
+        {"a user name before the host", url("https://clerk:pw@erp.example.com/start.html"), true, false, AllPrograms},
+        {"the server's host on another port", url("https://erp.example.com:8443/start.html"), true, false, Refused},
+        {"the server's host over plain http", url("http://erp.example.com/start.html"), true, false, Refused},
+        {"the server's host on port 443 over plain http", url("http://erp.example.com:443/start.html"), true, false, Refused},
+        {"the server's host with a trailing dot", url("https://erp.example.com./start.html"), true, false, Refused},
+        {"the server's host as a user name of another", url("https://erp.example.com@evil.org/"), true, false, Refused},
+        {"the business application server's origin", url("https://bas.example.com:8443/dash"), true, false, AllPrograms},
+        {"its host on the default port", url("https://bas.example.com/dash"), true, false, Refused},
+        {"a host of the same name in Unicode", QUrl(QStringLiteral("https://B\u00dcCHER.example/a")), true, false, AllPrograms},
+        {"the same host in punycode", url("https://xn--bcher-kva.example/a"), true, false, AllPrograms},
+        {"a demo page over http on loopback", url("http://127.0.0.1:8080/demo/customer.html"), true, false, AllPrograms},
+        {"another port of the loopback host", url("http://127.0.0.1:9090/demo/start.html"), true, false, Refused},
+        {"the loopback host by another name", url("http://localhost:8080/demo/start.html"), true, false, Refused},
+        {"the loopback origin over https", url("https://127.0.0.1:8080/demo/start.html"), true, false, Refused},
+        {"an IPv6 loopback page over http", url("http://[::1]:8081/a"), true, false, AllPrograms},
+        {"a named server page over plain http off loopback", url("http://intranet.example.com/a"), true, false, CommandsOnly},
         {"a named origin", url("https://portal.example.com/news"), true, false, CommandsOnly},
         {"a named origin with its port", url("http://intranet:8080/a"), true, false, CommandsOnly},
         {"a named origin's host on another port", url("http://intranet:9090/a"), true, false, Refused},
@@ -81,7 +103,7 @@ TEST(PageOrigin, OnlyTheSessionsOwnPagesRunCommandsAndOnlyItsServersStartProgram
         {"a host that only ends like the server's", url("https://evil-erp.example.com/"), true, false, Refused},
         {"a host that holds the server's name", url("https://erp.example.com.evil.org/"), true, false, Refused},
         {"a foreign page", url("https://example.org/"), true, false, Refused},
-        {"a sub-frame of the server's own page", url("http://erp.example.com/start.html"), false, false, Refused},
+        {"a sub-frame of the server's own page", url("https://erp.example.com/start.html"), false, false, Refused},
         {"a help file of the client directory", QUrl::fromLocalFile(help.fileName()), true, false, CommandsOnly},
         {"a file outside it", QUrl::fromLocalFile(QStringLiteral("/etc/hostname")), true, false, Refused},
         {"a path that climbs out of it", QUrl::fromLocalFile(clientDir.path() + QStringLiteral("/help/../../x.html")),
@@ -108,6 +130,9 @@ TEST(PageOrigin, OnlyTheSessionsOwnPagesRunCommandsAndOnlyItsServersStartProgram
             EXPECT_EQ(origin, s3CommandOrigin::Server);
         }
     }
+    // What the trace names: the origin with its port, the host in ASCII.
+    EXPECT_EQ(s3OriginText(url("HTTPS://xn--bcher-kva.EXAMPLE/a?b#c")), QStringLiteral("https://xn--bcher-kva.example:443"));
+    EXPECT_EQ(s3OriginText(url("http://[::1]/a")), QStringLiteral("http://[::1]:80"));
 }
 
 TEST(ActivateBrowser, AddressesAreBuiltAndAdjustedForEachWay)

@@ -7,20 +7,29 @@
 // the fields. With every trace flag on, no token, state, nonce or password
 // reaches a trace or any file the run wrote. A second login passes the
 // provider's page without asking: its cookies are the shared profile's,
-// while no state or nonce of either login reaches a file of the profile.
+// while no state or nonce of either login reaches a file of the profile. A
+// site's own certificate authority, named by "sslCaCertificates", is the
+// sign-on page's too; any other certificate it has ends the login with the
+// reason in the login window.
 #include "generator_support.h"
+#include "../../support/dialog_support.h"
 #include "webpage_support.h"
 #include "../../support/oidc_support.h"
 #include "overview_support.h"
 #include "widget_support.h"
 
 #include "comm/s3oauth2.h"
+#include "http_support.h"
+#include "tls_support.h"
 #include "widget/browser/s3browser.h"
 
 #include <core/s3messagedictionary.h>
 #include <core/s3testflagset.h>
+#include <socket/socket.h>
 
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
@@ -35,7 +44,8 @@ namespace {
 
 QString& g_traced = overviewTrace();
 
-class SsoLogin : public OverviewServerTest
+// A clerk's login by single sign-on, with the login window's helpers.
+class SsoPages : public OverviewServerTest
 {
 protected:
     void SetUp() override
@@ -44,21 +54,9 @@ protected:
         OverviewServerTest::SetUp();
         if (HasFatalFailure())
             return;
-        // A refresh lifetime of 62 s: the overview renews after 1 s. Its
-        // authorization answers may be cached, as some providers allow: the
-        // client keeps them off the disk itself.
-        const QString why = m_provider.start({QStringLiteral("--refresh-expires-in"), QStringLiteral("62"),
-                                              QStringLiteral("--auth-cache-control"), QStringLiteral("private, max-age=3600")});
-        if (!why.isEmpty())
-            GTEST_SKIP() << qPrintable(why);
         QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write(QStringLiteral("\n[Demo]\nssoIssuer=%1\nssoClientId=%2\n")
-                      .arg(m_provider.issuer(), QLatin1String(TestIdentityProvider::kClientId))
-                      .toUtf8());
-        ini.close();
-        const QString issuer = m_provider.issuer();
-        m_shared->ssoUser = [issuer](const QString& token) { return TestIdentityProvider::userOf(issuer, token); };
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        m_ini = ini.readAll();
         glob::session()->setUseSso(true);
     }
     void TearDown() override
@@ -66,6 +64,33 @@ protected:
         OverviewServerTest::TearDown();
         s3OAuth2Config::instance() = s3OAuth2Config();
         m_pages.end();
+    }
+
+    // The server entry signs on at that identity provider.
+    void useIssuer(const QString& issuer)
+    {
+        QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(m_ini + QStringLiteral("\n[Demo]\nssoIssuer=%1\nssoClientId=%2\n")
+                              .arg(issuer, QLatin1String(TestIdentityProvider::kClientId))
+                              .toUtf8());
+    }
+    // Opens the login window and presses its login button.
+    QWidget* startLogin()
+    {
+        auto* login = new guiloginEventModel({QStringLiteral("D")}, s3String(), s3String());
+        login->setQuitOnDelete(false);
+        QWidget* window = loginWindow();
+        if (window == nullptr || !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        // A person clicks into the window in front.
+        window->activateWindow();
+        waitFor([&] { return window->isActiveWindow(); }, 5000);
+        auto* logon = window->findChild<QPushButton*>(QStringLiteral("ExecuteLogon"));
+        if (logon == nullptr)
+            return nullptr;
+        QTest::mouseClick(logon, Qt::LeftButton);
+        return window;
     }
 
     QWidget* loginWindow() const
@@ -84,15 +109,8 @@ protected:
     // shows the provider's sign-in form, ready for input.
     QWebEngineView* openProviderPage()
     {
-        auto* login = new guiloginEventModel({QStringLiteral("D")}, s3String(), s3String());
-        login->setQuitOnDelete(false);
-        QWidget* window = loginWindow();
-        if (window == nullptr || !QTest::qWaitForWindowExposed(window))
+        if (startLogin() == nullptr)
             return nullptr;
-        auto* logon = window->findChild<QPushButton*>(QStringLiteral("ExecuteLogon"));
-        if (logon == nullptr)
-            return nullptr;
-        QTest::mouseClick(logon, Qt::LeftButton);
         QWebEngineView* view = nullptr;
         const bool ready = waitFor([&] {
             view = ssoView();
@@ -123,6 +141,29 @@ protected:
     }
 
     TestWebPages m_pages;
+    QByteArray m_ini;
+};
+
+class SsoLogin : public SsoPages
+{
+protected:
+    void SetUp() override
+    {
+        SsoPages::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A refresh lifetime of 62 s: the overview renews after 1 s. Its
+        // authorization answers may be cached, as some providers allow: the
+        // client keeps them off the disk itself.
+        const QString why = m_provider.start({QStringLiteral("--refresh-expires-in"), QStringLiteral("62"),
+                                              QStringLiteral("--auth-cache-control"), QStringLiteral("private, max-age=3600")});
+        if (!why.isEmpty())
+            GTEST_SKIP() << qPrintable(why);
+        useIssuer(m_provider.issuer());
+        const QString issuer = m_provider.issuer();
+        m_shared->ssoUser = [issuer](const QString& token) { return TestIdentityProvider::userOf(issuer, token); };
+    }
+
     TestIdentityProvider m_provider;
 };
 
@@ -354,4 +395,156 @@ TEST_P(SsoLogin, ASecondLoginPassesWithoutAskingAndTheProfileKeepsNoStateOrNonce
         }
     }
     EXPECT_GT(files, 0) << qPrintable(profile->persistentStoragePath());
+}
+
+namespace {
+
+// A site with a certificate authority of its own, named by the client's
+// "sslCaCertificates" setting: its identity provider's page shows in the
+// login window and the login goes through. Any other certificate the web
+// engine refuses stays refused, and the login window says why at once.
+class SsoPrivateAuthority : public SsoPages
+{
+protected:
+    void SetUp() override
+    {
+        SsoPages::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const QString& error : {m_certificates.makeAuthority(), m_certificates.makeSigned("provider", "localhost"),
+                                     m_certificates.makeSigned("page", "localhost"),
+                                     m_certificates.makeSigned("other", "erp.example.org"),
+                                     m_certificates.makeExpired("old", "localhost"),
+                                     m_certificates.makeSelfSigned("self", "localhost")})
+            ASSERT_EQ(error, QString());
+        // As the program does with the setting at its start.
+        ASSERT_TRUE(s3SocketSetCaCertificatesFile(s3String(m_certificates.file("ca.pem"))));
+    }
+    void TearDown() override
+    {
+        s3SocketSetCaCertificatesFile(s3String());
+        SsoPages::TearDown();
+    }
+    // The login window and the box over it go, as before a new start.
+    void closeLogin()
+    {
+        if (s3DocWindow* box = visibleDialog(QStringLiteral("guilogin::loginFailed")))
+            delete box;
+        if (guiloginEventModel* login = guiloginEventModel::instance())
+            delete login->loginWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TestCertificates m_certificates;
+};
+
+} // namespace
+
+// The login window is a Qt window in either look: one look is enough.
+INSTANTIATE_TEST_SUITE_P(Looks, SsoPrivateAuthority, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Qt"); });
+
+TEST_P(SsoPrivateAuthority, TheProvidersPageOfTheSitesOwnAuthorityShowsAndTheLoginGoesThrough)
+{
+    TestIdentityProvider provider;
+    const QString why = provider.start({QStringLiteral("--tls-cert"), m_certificates.file("provider.pem"),
+                                        QStringLiteral("--tls-key"), m_certificates.file("provider.key")});
+    if (!why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    useIssuer(provider.issuer());
+    const QString issuer = provider.issuer();
+    m_shared->ssoUser = [issuer](const QString& token) { return TestIdentityProvider::userOf(issuer, token); };
+
+    QWebEngineView* view = openProviderPage();
+    ASSERT_NE(view, nullptr) << qPrintable(loginMessage()) << qPrintable(g_traced);
+    EXPECT_TRUE(view->url().toString().startsWith(issuer + QStringLiteral("/interaction/"))) << qPrintable(view->url().toString());
+    EXPECT_TRUE(g_traced.contains(QStringLiteral("s3WebEnginePage::certificateError() accepted ") + issuer))
+        << qPrintable(g_traced);
+    type(view, "login-name", QLatin1String(TestIdentityProvider::kUser));
+    type(view, "password", QLatin1String(TestIdentityProvider::kPassword));
+    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    commandOverviewEventModel* overview = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        overview = commandOverviewEventModel::instance();
+        return overview != nullptr && overview->aktFrame() != nullptr && !overview->isUserPagePending();
+    },
+                        60000))
+        << qPrintable(loginMessage()) << qPrintable(g_traced);
+    overview->setQuitOnDelete(false);
+    EXPECT_EQ(TestIdentityProvider::userOf(issuer, glob::session()->accessToken()), QLatin1String(TestIdentityProvider::kUser));
+    EXPECT_EQ(m_shared->failures(), QStringList());
+}
+
+TEST_P(SsoPrivateAuthority, AnyOtherCertificateOfTheSignOnPageEndsTheLoginWithItsReason)
+{
+    // The provider's discovery, trusted as the client's own connections trust
+    // it, names a sign-on page on a server of each case's certificate.
+    QString pageAddress;
+    TestHttpServer provider(
+        [&](const TestHttpRequest& request) {
+            const QString self = QStringLiteral("https://localhost:%1").arg(request.headers.value("host").split(':').value(1).constData());
+            return TestHttpAnswer{200,
+                                  {{"Content-Type", "application/json"}},
+                                  QJsonDocument(QJsonObject{{"issuer", self},
+                                                            {"authorization_endpoint", pageAddress},
+                                                            {"token_endpoint", self + QStringLiteral("/token")}})
+                                      .toJson(),
+                                  false};
+        },
+        m_certificates.file("provider.pem"), m_certificates.file("provider.key"));
+    useIssuer(QString::fromLatin1(provider.base()));
+    const struct
+    {
+        const char* what;
+        const char* certificate;
+        QString reason; // empty: the page shows
+    } cases[] = {
+        {"the authority's own, for the host", "page", QString()},
+        {"signed by no authority", "self", s3GetMessageText(10454).arg(QStringLiteral("localhost"))},
+        {"the authority's, for another host", "other",
+         s3GetMessageText(10455).arg(QStringLiteral("localhost"), QStringLiteral("erp.example.org"))},
+        {"the authority's, expired", "old",
+         s3GetMessageText(10456).arg(QStringLiteral("localhost"), QStringLiteral("2020-01-02 00:00:00"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHttpServer page([](const TestHttpRequest&) {
+            return TestHttpAnswer{200, {{"Content-Type", "text/html; charset=utf-8"}}, "<!DOCTYPE html><html><body><p id=\"signin\">Anmelden</p></body></html>", false};
+        },
+                            m_certificates.file(QLatin1String(c.certificate) + ".pem"), m_certificates.file(QLatin1String(c.certificate) + ".key"));
+        pageAddress = QString::fromLatin1(page.base()) + QStringLiteral("/auth");
+        g_traced.clear();
+        ASSERT_NE(startLogin(), nullptr);
+        guiloginEventModel* login = guiloginEventModel::instance();
+
+        if (c.reason.isEmpty()) {
+            QWebEngineView* view = nullptr;
+            EXPECT_TRUE(waitFor([&] {
+                view = ssoView();
+                return view != nullptr && evaluate(view->page(), QStringLiteral("!!document.getElementById('signin')")).toBool();
+            },
+                                60000))
+                << qPrintable(loginMessage()) << qPrintable(g_traced);
+            EXPECT_TRUE(login->ssoPageShown());
+            EXPECT_TRUE(login->loginRunning());
+            EXPECT_EQ(loginMessage(), QString());
+            // The clerk cancels: the next case starts from the fields.
+            QTest::mouseClick(loginWindow()->findChild<QPushButton*>(QStringLiteral("FileCancelClose")), Qt::LeftButton);
+            EXPECT_TRUE(waitFor([&] { return !login->loginRunning(); }));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return login->failedLogins() == 1; }, 60000)) << "the login waits without a word";
+            EXPECT_FALSE(login->loginRunning());
+            const QString text = loginMessage();
+            EXPECT_TRUE(text.startsWith(QString(s3GetMessageText(3534)))) << qPrintable(text);
+            EXPECT_TRUE(text.contains(c.reason)) << qPrintable(text);
+            EXPECT_FALSE(login->ssoPageShown()) << "the fields are back";
+            EXPECT_TRUE(g_traced.contains(QStringLiteral("s3WebEnginePage::certificateError() refused ") + pageAddress))
+                << qPrintable(g_traced);
+            EXPECT_TRUE(page.requests().isEmpty()) << "the page heard no request";
+            if (qstrcmp(c.certificate, "self") == 0)
+                screenshot(login->loginWindow(), "login-sso-certificate-refused.png");
+        }
+        EXPECT_EQ(commandOverviewEventModel::instance(), nullptr);
+        closeLogin();
+    }
 }

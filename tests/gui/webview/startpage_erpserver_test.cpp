@@ -6,6 +6,7 @@
 // goes on when its dialog is closed, and scrolling a long page adds nothing
 // to the page.
 #include "buildpaths.h"
+#include "http_support.h"
 #include "filedialog_support.h"
 #include "generator_support.h"
 #include "startpage_support.h"
@@ -117,6 +118,49 @@ TEST_P(StartPage, ShowsAfterLoginAndItsLinkRunsACommandWhichAForeignPageCannot)
     waitFor([] { return false; }, 500);
     EXPECT_EQ(m_shared->failures(), QStringList()) << "no connection was opened for it";
     EXPECT_EQ(s3ConnectionList::openConnectionCount(), 1) << qPrintable(g_traced);
+}
+
+// A link that starts a local program runs from the start page's own origin
+// (the server names it; plain http, as it is on loopback), and from nowhere
+// else on the same host: not from another port of it, whose page a click
+// of the clerk's opens in the same pane.
+TEST_P(StartPage, ALocalProgramStartsOnlyFromTheWholeOriginTheServerNamesForItsPages)
+{
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr);
+    QWebEngineView* page = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (page = view(overview)) != nullptr; }, 30000)) << qPrintable(g_traced);
+    ASSERT_TRUE(shows(page, address("/start.html")));
+    const auto programLink = [](const QString& made) {
+        return QStringLiteral("vyx:cmd=%25/usr/bin/touch%20") + QString::fromLatin1(QUrl::toPercentEncoding(made, "/"));
+    };
+    const auto addLink = [&](const QString& href) {
+        evaluate(page->page(), QStringLiteral("(function(){var a=document.createElement('a');a.id='program';"
+                                              "a.href='%1';a.textContent='Programm';a.style.fontSize='40px';"
+                                              "document.body.insertBefore(a, document.body.firstChild);})()")
+                                   .arg(href));
+    };
+
+    // The server's own page: the program runs.
+    const QString fromServer = m_dir.filePath(QStringLiteral("from-server"));
+    addLink(programLink(fromServer));
+    ASSERT_TRUE(click(page, "program"));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(fromServer); }, 30000)) << qPrintable(g_traced);
+
+    // A page of the same host on another port, with the same kind of link.
+    const QString fromOtherPort = m_dir.filePath(QStringLiteral("from-other-port"));
+    TestHttpServer other([&](const TestHttpRequest&) {
+        return TestHttpAnswer{200, {{"Content-Type", "text/html; charset=utf-8"}}, "<!DOCTYPE html><html><body><p><a id=\"program\" style=\"font-size:40px\" href=\"" + programLink(fromOtherPort).toUtf8() + "\">Programm</a></p></body></html>", false};
+    });
+    const QString otherPage = QString::fromLatin1(other.base()) + QStringLiteral("/start.html");
+    page->load(QUrl(otherPage));
+    ASSERT_TRUE(shows(page, otherPage));
+    g_traced.clear();
+    ASSERT_TRUE(click(page, "program"));
+    ASSERT_TRUE(waitFor([&] { return g_traced.contains(QLatin1String("may not run client commands")); }, 10000))
+        << qPrintable(g_traced);
+    EXPECT_TRUE(g_traced.contains(QStringLiteral("the page http://127.0.0.1:%1 ").arg(other.port()))) << qPrintable(g_traced);
+    EXPECT_FALSE(QFile::exists(fromOtherPort));
 }
 
 TEST_P(StartPage, DownloadsAreSavedCancelledAndGoOnWhenTheirDialogCloses)

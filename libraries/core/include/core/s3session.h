@@ -77,6 +77,9 @@ public:
     void setBusinessAppServerLoginDone() { m_businessAppServerLoginDone = true; }
     const s3String& htmlEditorUrl() const { return m_htmlEditorUrl; }
     void setHtmlEditorUrl(const s3String& url) { m_htmlEditorUrl = url; }
+    // The command overview's start page, as the login answer names it.
+    const s3String& startPageUrl() const { return m_startPageUrl; }
+    void setStartPageUrl(const s3String& url) { m_startPageUrl = url; }
 
     const s3String& ddeServerName() const { return m_ddeServerName; }
     void setDdeServerName(const s3String& name) { m_ddeServerName = name; }
@@ -145,6 +148,7 @@ private:
     s3String m_businessAppServerUrl;
     bool m_businessAppServerLoginDone = false;
     s3String m_htmlEditorUrl;
+    s3String m_startPageUrl;
     s3String m_ddeServerName;
     s3String m_ddeServerClientName;
     s3String m_clientName;

@@ -110,6 +110,7 @@ void s3Session::clear()
     m_serverSysInfo.clear();
     m_businessAppServerUrl.clear();
     m_businessAppServerLoginDone = false;
+    m_startPageUrl.clear();
     m_ddeServerName.clear();
     m_ddeServerClientName.clear();
     m_clientName.clear();

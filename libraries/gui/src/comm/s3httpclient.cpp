@@ -7,14 +7,13 @@
 #include <core/s3testflagset.h>
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
+#include <QHostAddress>
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTextCodec>
-#include <QUrlQuery>
 
 #include <socket/socket.h>
 
@@ -44,9 +43,26 @@ s3String decoded(const QByteArray& body, const QString& contentType)
     return QString::fromUtf8(body);
 }
 
+int defaultPort(const QUrl& url) { return url.scheme() == QLatin1String("https") ? 443 : 80; }
+
+// The proxy a request to the address takes, by the system's configuration.
+QNetworkProxy proxyFor(const QUrl& url)
+{
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    return proxies.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies.first();
+}
+
+bool isHttpProxy(const QNetworkProxy& proxy)
+{
+    return proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy;
+}
+
+// Bytes read from the connection at a time: a flood waits in the socket.
+constexpr qint64 readPiece = 64 * 1024;
+
 } // namespace
 
-s3HttpClient::s3HttpClient() : m_manager(new QNetworkAccessManager(this)), m_jar(new QNetworkCookieJar(m_manager))
+s3HttpClient::s3HttpClient() : m_jar(new QNetworkCookieJar(this))
 {
     static const bool once = [] {
         qRegisterMetaType<QList<QNetworkCookie>>("QList<QNetworkCookie>");
@@ -55,9 +71,6 @@ s3HttpClient::s3HttpClient() : m_manager(new QNetworkAccessManager(this)), m_jar
         return true;
     }();
     Q_UNUSED(once);
-    m_manager->setCookieJar(m_jar);
-    // Redirects end the request: the caller decides where to go next.
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(30000);
     connect(&m_timeout, &QTimer::timeout, this, &s3HttpClient::onTimeout);
@@ -90,32 +103,9 @@ QByteArray s3HttpClient::formBody(const s3FormFields& fields)
     return body;
 }
 
-QNetworkRequest s3HttpClient::prepare(const QUrl& url, bool noProxy, const s3String& authorization)
-{
-    abortRunning();
-    m_lastUrl = url;
-    m_timedOut = false;
-    m_tooLarge = false;
-    m_body.clear();
-    m_sslErrors.clear();
-    m_manager->setProxy(noProxy ? QNetworkProxy(QNetworkProxy::NoProxy) : QNetworkProxy(QNetworkProxy::DefaultProxy));
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("User-Agent", (QCoreApplication::applicationName() + QLatin1Char('/') + s3ClientVersion()).toUtf8());
-    request.setRawHeader("Accept-Language", s3CurrentLocaleName().replace(QLatin1Char('_'), QLatin1Char('-')).toUtf8());
-    request.setRawHeader("Accept-Charset", "utf-8");
-    // Uncompressed: a compressed answer would be inflated in one piece before
-    // its size could be bounded.
-    request.setRawHeader("Accept-Encoding", "identity");
-    if (!authorization.isEmpty())
-        request.setRawHeader("Authorization", authorization.toUtf8());
-    return request;
-}
-
 void s3HttpClient::get(const QUrl& url, bool noProxy, const s3String& authorization)
 {
-    const QNetworkRequest request = prepare(url, noProxy, authorization);
-    start(m_manager->get(request), "GET");
+    start("GET", url, noProxy, authorization, QByteArray(), QByteArray());
 }
 
 void s3HttpClient::post(const QUrl& url, const QStringList& params, bool noProxy, const s3String& authorization)
@@ -125,113 +115,209 @@ void s3HttpClient::post(const QUrl& url, const QStringList& params, bool noProxy
 
 void s3HttpClient::post(const QUrl& url, const s3FormFields& fields, bool noProxy, const s3String& authorization)
 {
-    QNetworkRequest request = prepare(url, noProxy, authorization);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    start(m_manager->post(request, formBody(fields)), "POST");
+    start("POST", url, noProxy, authorization, formBody(fields), "application/x-www-form-urlencoded");
 }
 
-void s3HttpClient::start(QNetworkReply* reply, const char* method)
+QByteArray s3HttpClient::requestBytes(const QByteArray& method, const QUrl& url, const s3String& authorization,
+                                      const QByteArray& body, const QByteArray& contentType,
+                                      const QNetworkProxy& proxy) const
 {
-    m_reply = reply;
-    trace(s3Literal("%1 %2").arg(QLatin1String(method), traced(m_lastUrl)));
-    connect(reply, &QNetworkReply::finished, this, &s3HttpClient::onFinished);
-    // The size is checked as it arrives: announced, then as each piece comes.
-    // The reply holds little at a time, so a long answer waits in the socket.
-    reply->setReadBufferSize(64 * 1024);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        const QVariant length = m_reply != nullptr ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
-        if (length.isValid() && length.toLongLong() > m_maxAnswer)
-            refuseTooLarge();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, &s3HttpClient::onReadyRead);
-    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) { m_sslErrors = errors; });
+    // A plain request through an HTTP proxy names the whole address; any
+    // other names its path, the tunnel or the connection the host.
+    const bool absolute = url.scheme() == QLatin1String("http") && isHttpProxy(proxy);
+    QByteArray target = url.toEncoded(absolute ? QUrl::RemoveFragment | QUrl::RemoveUserInfo
+                                               : QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (!absolute && !target.startsWith('/'))
+        target.prepend('/');
+    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() >= 0 && url.port() != defaultPort(url))
+        host += ':' + QByteArray::number(url.port());
+    QByteArray out = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    const auto add = [&out](const QByteArray& name, const QByteArray& value) { out += name + ": " + value + "\r\n"; };
+    add("User-Agent", (QCoreApplication::applicationName() + QLatin1Char('/') + s3ClientVersion()).toUtf8());
+    add("Accept-Language", s3CurrentLocaleName().replace(QLatin1Char('_'), QLatin1Char('-')).toUtf8());
+    add("Accept-Charset", "utf-8");
+    // Uncompressed: a compressed answer would be inflated in one piece before
+    // its size could be bounded.
+    add("Accept-Encoding", "identity");
+    if (!authorization.isEmpty())
+        add("Authorization", authorization.toUtf8());
+    if (absolute && !proxy.user().isEmpty())
+        add("Proxy-Authorization", "Basic " + (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64());
+    QByteArray cookies;
+    for (const QNetworkCookie& cookie : m_jar->cookiesForUrl(url))
+        cookies += (cookies.isEmpty() ? "" : "; ") + cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+    if (!cookies.isEmpty())
+        add("Cookie", cookies);
+    if (method == "POST") {
+        add("Content-Type", contentType);
+        add("Content-Length", QByteArray::number(body.size()));
+    }
+    add("Connection", "close");
+    return out + "\r\n" + body;
+}
+
+void s3HttpClient::start(const QByteArray& method, const QUrl& url, bool noProxy, const s3String& authorization,
+                         const QByteArray& body, const QByteArray& contentType)
+{
+    abortRunning();
+    m_lastUrl = url;
+    m_timedOut = false;
+    m_sslErrors.clear();
+    m_answer = std::make_unique<s3HttpAnswerReader>(m_maxAnswer, m_maxAnswer);
+    trace(s3Literal("%1 %2").arg(QLatin1String(method), traced(url)));
+    const bool https = url.scheme() == QLatin1String("https");
+    QSslSocket* tls = https ? new QSslSocket(this) : nullptr;
+    m_socket = https ? tls : new QTcpSocket(this);
     m_timeout.start();
+    if (!https && url.scheme() != QLatin1String("http")) {
+        finish(s3Literal("Protocol \"%1\" is unknown").arg(url.scheme()));
+        return;
+    }
+    if (!url.isValid() || url.host().isEmpty()) {
+        finish(s3Literal("Invalid URL"));
+        return;
+    }
+    const QNetworkProxy proxy = noProxy ? QNetworkProxy(QNetworkProxy::NoProxy) : proxyFor(url);
+    m_request = requestBytes(method, url, authorization, body, contentType, proxy);
+    QString host = url.host();
+    quint16 port = quint16(url.port(defaultPort(url)));
+    if (isHttpProxy(proxy) && !https) {
+        // Straight to the proxy, which is asked for the whole address.
+        m_socket->setProxy(QNetworkProxy::NoProxy);
+        host = proxy.hostName();
+        port = proxy.port();
+    } else if (isHttpProxy(proxy)) {
+        // A tunnel through the proxy; the TLS inside it is the server's.
+        m_socket->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy.hostName(), proxy.port(), proxy.user(),
+                                         proxy.password()));
+    } else {
+        m_socket->setProxy(proxy.type() == QNetworkProxy::Socks5Proxy ? proxy : QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+    // The answer waits in the socket beyond what is read at a time.
+    m_socket->setReadBufferSize(readPiece);
+    connect(m_socket, &QTcpSocket::readyRead, this, &s3HttpClient::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &s3HttpClient::onClosed);
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            onClosed();
+        else if (m_socket != nullptr)
+            finish(m_socket->errorString());
+    });
+    if (tls != nullptr) {
+        connect(tls, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), this,
+                [this](const QList<QSslError>& errors) { m_sslErrors = errors; });
+        connect(tls, &QSslSocket::encrypted, this, [this] { m_socket->write(m_request); });
+        tls->setPeerVerifyMode(QSslSocket::VerifyPeer);
+        tls->connectToHostEncrypted(host, port);
+    } else {
+        connect(m_socket, &QTcpSocket::connected, this, [this] { m_socket->write(m_request); });
+        m_socket->connectToHost(host, port);
+    }
 }
 
 void s3HttpClient::onReadyRead()
 {
-    if (m_reply == nullptr || m_tooLarge)
-        return;
-    m_body += m_reply->read(m_maxAnswer + 1 - m_body.size());
-    if (m_body.size() > m_maxAnswer)
-        refuseTooLarge();
+    while (m_socket != nullptr && !m_answer->done()) {
+        const QByteArray piece = m_socket->read(readPiece);
+        if (piece.isEmpty())
+            break;
+        m_answer->feed(piece);
+    }
+    if (m_socket != nullptr && m_answer->done())
+        finish(s3String());
 }
 
-void s3HttpClient::refuseTooLarge()
+void s3HttpClient::onClosed()
 {
-    if (m_reply == nullptr || m_tooLarge)
+    if (m_socket == nullptr)
         return;
-    m_tooLarge = true;
-    m_body.clear();
-    m_reply->abort();
+    onReadyRead();
+    if (m_socket == nullptr)
+        return;
+    m_answer->end();
+    finish(s3String());
 }
 
 void s3HttpClient::abortRunning()
 {
     m_timeout.stop();
-    if (m_reply == nullptr)
+    m_answer.reset();
+    if (m_socket == nullptr)
         return;
     // A request given up for another ends without finished.
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    QTcpSocket* socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void s3HttpClient::onTimeout()
 {
-    if (m_reply == nullptr)
+    if (m_socket == nullptr)
         return;
     m_timedOut = true;
-    m_reply->abort();
+    finish(s3String());
 }
 
-void s3HttpClient::onFinished()
+void s3HttpClient::finish(const s3String& transportError)
 {
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    m_timeout.stop();
-    if (reply == nullptr)
+    if (m_socket == nullptr)
         return;
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!m_tooLarge) {
-        // What the last pieces brought, bounded as each one before.
-        m_body += reply->read(m_maxAnswer + 1 - m_body.size());
-        if (m_body.size() > m_maxAnswer || reply->bytesAvailable() > 0) {
-            m_tooLarge = true;
-            m_body.clear();
-        }
+    const std::unique_ptr<s3HttpAnswerReader> answer = std::move(m_answer);
+    abortRunning();
+    const bool complete = !m_timedOut && answer->state() == s3HttpAnswerReader::State::Complete;
+    const int status = answer->headRead() ? answer->status() : 0;
+    s3String errorText;
+    switch (answer->failure()) {
+    case s3HttpAnswerReader::Failure::HeadersTooLarge:
+        errorText = s3GetMessageText(10466).arg(traced(m_lastUrl)).arg(m_maxAnswer / 1024);
+        break;
+    case s3HttpAnswerReader::Failure::ContentTooLarge:
+        errorText = s3GetMessageText(10453).arg(traced(m_lastUrl)).arg(m_maxAnswer / 1024);
+        break;
+    case s3HttpAnswerReader::Failure::Malformed:
+        errorText = s3GetMessageText(10467).arg(traced(m_lastUrl));
+        break;
+    default:
+        if (m_timedOut)
+            errorText = s3Literal("timeout after %1 s").arg(m_timeout.interval() / 1000);
+        else if (!complete && !m_sslErrors.isEmpty())
+            errorText = s3TlsErrorsText(m_lastUrl.host(), m_sslErrors);
+        else if (!transportError.isEmpty())
+            errorText = transportError;
+        else if (!complete)
+            errorText = s3GetMessageText(10468).arg(traced(m_lastUrl));
+        break;
     }
     // An HTTP error status is an answer: its content says what went wrong.
-    const bool error = m_timedOut || m_tooLarge || (reply->error() != QNetworkReply::NoError && status == 0);
-    s3String errorText;
-    if (m_tooLarge)
-        errorText = s3GetMessageText(10453).arg(traced(m_lastUrl)).arg(m_maxAnswer / 1024);
-    else if (m_timedOut)
-        errorText = s3Literal("timeout after %1 s").arg(m_timeout.interval() / 1000);
-    else if (error && !m_sslErrors.isEmpty())
-        errorText = s3TlsErrorsText(m_lastUrl.host(), m_sslErrors);
-    else if (error)
-        errorText = reply->errorString();
-    QByteArray body;
-    body.swap(m_body);
-    // The raw header: a relative address is resolved here (Qt's parsed header takes absolute ones only).
-    const QUrl target = QUrl::fromEncoded(reply->rawHeader("Location").trimmed());
-    const s3String location = target.isEmpty() ? QString() : reply->url().resolved(target).toString();
+    const bool error = !complete;
+    s3String content;
+    s3String location;
     QList<QNetworkCookie> cookies;
-    for (QNetworkCookie cookie : reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>()) {
-        cookie.normalize(reply->url());
-        cookies << cookie;
+    if (complete) {
+        content = decoded(answer->content(), QString::fromLatin1(answer->header("content-type")));
+        // A relative address is resolved against the request's.
+        const QUrl target = QUrl::fromEncoded(answer->header("location").trimmed());
+        if (!target.isEmpty())
+            location = m_lastUrl.resolved(target).toString();
+        for (const QByteArray& line : answer->headers("set-cookie")) {
+            for (QNetworkCookie cookie : QNetworkCookie::parseCookies(line)) {
+                cookie.normalize(m_lastUrl);
+                cookies << cookie;
+            }
+        }
+        m_jar->setCookiesFromUrl(cookies, m_lastUrl);
     }
     trace(s3Literal("finished() %1 status=%2 size=%3 cookies=%4%5")
               .arg(traced(m_lastUrl))
               .arg(status)
-              .arg(body.size())
+              .arg(answer->content().size())
               .arg(cookies.size())
               .arg(error ? s3String(" error=") + errorText : s3String()));
-    const s3String content = decoded(body, reply->header(QNetworkRequest::ContentTypeHeader).toString());
     QMetaObject::invokeMethod(
         this, [this, status, content, location, cookies, error, errorText] {
             emit finished(this, status, content, location, cookies, error, errorText);

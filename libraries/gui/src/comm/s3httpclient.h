@@ -1,9 +1,13 @@
 #pragma once
 
-// One HTTP request at a time with its own network access manager and cookie
-// jar: the screen editor link, the identity provider and the business
-// application server's form login. The outcome arrives once through
-// finished, queued, in the main thread; the receiver releases the client.
+// One HTTP request at a time with its own connection and cookie jar: the
+// screen editor link, the identity provider and the business application
+// server's form login. The outcome arrives once through finished, queued, in
+// the main thread; the receiver releases the client. The answer is read by
+// the client itself (HTTP/1.1, one request per connection), so that its
+// headers are bounded as well as its content.
+#include "comm/s3httpanswer.h"
+
 #include <core/s3string.h>
 
 #include <QList>
@@ -15,16 +19,18 @@
 #include <QTimer>
 #include <QUrl>
 
-class QNetworkAccessManager;
+#include <memory>
+
 class QNetworkCookieJar;
-class QNetworkReply;
-class QNetworkRequest;
+class QNetworkProxy;
+class QTcpSocket;
 
 // Form fields as name and value, in order: a name may hold "=" itself.
 using s3FormFields = QList<QPair<QString, QString>>;
 
 // The largest answer each kind of request takes, in bytes: far above what a
-// sound peer sends, far below what would strain the client.
+// sound peer sends, far below what would strain the client. The bound holds
+// for the headers and for the content alike.
 namespace s3HttpAnswerLimit {
 constexpr qint64 Discovery = 256 * 1024;     // an OpenID configuration is a few KiB
 constexpr qint64 Token = 256 * 1024;         // tokens, an ID token with its claims
@@ -50,11 +56,12 @@ public:
     void post(const QUrl& url, const s3FormFields& fields, bool noProxy, const s3String& authorization);
     QUrl lastUrl() const { return m_lastUrl; }
     QNetworkCookieJar* cookieJar() const;
-    bool isRunning() const { return m_reply != nullptr; }
+    bool isRunning() const { return m_socket != nullptr; }
     // A request that has not ended by then counts as a transport error.
     void setTimeout(int milliseconds) { m_timeout.setInterval(milliseconds); }
-    // An answer longer than this (announced or as it arrives) is cut off at
-    // once and ends as a transport error that says so.
+    // An answer whose headers or content are longer than this (announced or
+    // as they arrive) is cut off at once and ends as a transport error that
+    // says which was too large.
     void setMaxAnswerSize(qint64 bytes) { m_maxAnswer = bytes; }
     qint64 maxAnswerSize() const { return m_maxAnswer; }
 
@@ -69,22 +76,25 @@ signals:
                   QList<QNetworkCookie> cookies, bool error, s3String errorText);
 
 private:
-    QNetworkRequest prepare(const QUrl& url, bool noProxy, const s3String& authorization);
-    void start(QNetworkReply* reply, const char* method);
+    // The request's head and body as they go out, cookies of the jar included.
+    QByteArray requestBytes(const QByteArray& method, const QUrl& url, const s3String& authorization,
+                            const QByteArray& body, const QByteArray& contentType, const QNetworkProxy& proxy) const;
+    void start(const QByteArray& method, const QUrl& url, bool noProxy, const s3String& authorization,
+               const QByteArray& body, const QByteArray& contentType);
     void abortRunning();
-    void onFinished();
-    void onTimeout();
     void onReadyRead();
-    void refuseTooLarge();
+    void onClosed();
+    void onTimeout();
+    // Ends the request: the outcome goes out once, queued.
+    void finish(const s3String& transportError);
 
-    QNetworkAccessManager* m_manager;
     QNetworkCookieJar* m_jar;
-    QNetworkReply* m_reply = nullptr;
+    QTcpSocket* m_socket = nullptr;
+    std::unique_ptr<s3HttpAnswerReader> m_answer;
+    QByteArray m_request;
     QTimer m_timeout;
     QUrl m_lastUrl;
     bool m_timedOut = false;
-    bool m_tooLarge = false;
     qint64 m_maxAnswer = s3HttpAnswerLimit::Default;
-    QByteArray m_body;
     QList<QSslError> m_sslErrors;
 };

@@ -133,6 +133,7 @@ void s3OAuth2::fetchConfiguration()
 {
     s3OAuth2Config& config = s3OAuth2Config::instance();
     config.authorizationEndpoint = config.tokenEndpoint = config.revocationEndpoint = QUrl();
+    config.idTokenAlgorithms.clear();
     const QUrl issuer(config.issuer);
     trace(s3Literal("fetchConfiguration() issuer='%1'").arg(config.issuer));
     if (config.issuer.isEmpty() || config.clientId.isEmpty()) {
@@ -312,6 +313,10 @@ void s3OAuth2::endDiscovery(int status, const QJsonObject& json, const s3String&
         if (failure.isEmpty() && !url.isEmpty() && !s3OAuth2SecureUrl(url))
             failure = s3GetMessageText(10444).arg(url.toString(QUrl::RemoveQuery));
     if (failure.isEmpty()) {
+        config.idTokenAlgorithms.clear();
+        for (const QJsonValue& value : json.value(QLatin1String("id_token_signing_alg_values_supported")).toArray())
+            if (value.isString())
+                config.idTokenAlgorithms << value.toString();
         config.authorizationEndpoint = authorization;
         config.tokenEndpoint = token;
         config.revocationEndpoint = revocationText.isEmpty() ? QUrl() : revocation;
@@ -340,6 +345,11 @@ s3String s3OAuth2IdTokenFailure(const QByteArray& idToken, const s3OAuth2Config&
     const QString algorithm = header.value(QLatin1String("alg")).toString();
     if (algorithm.isEmpty() || algorithm.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
         return s3GetMessageText(10449);
+    // JOSE names are compared as written: "rs256" or "RS256 " is no RS256.
+    const QStringList announced =
+        config.idTokenAlgorithms.isEmpty() ? QStringList{QStringLiteral("RS256")} : config.idTokenAlgorithms;
+    if (!announced.contains(algorithm, Qt::CaseSensitive))
+        return s3GetMessageText(10465).arg(algorithm.left(40));
     if (withoutSlash(claims.value(QLatin1String("iss")).toString()) != withoutSlash(config.issuer))
         return s3GetMessageText(10443).arg(claims.value(QLatin1String("iss")).toString());
     const QJsonValue audience = claims.value(QLatin1String("aud"));
@@ -359,7 +369,13 @@ s3String s3OAuth2IdTokenFailure(const QByteArray& idToken, const s3OAuth2Config&
     const QJsonValue issued = claims.value(QLatin1String("iat"));
     if (!expiry.isDouble() || !issued.isDouble())
         return s3GetMessageText(10452);
+    // A time beyond the years 1 to 9999 (JSON allows 1e300) has no date to
+    // show, and would not fit a qint64 anyway: its number is shown instead.
     const auto shown = [](double seconds) {
+        constexpr double first = -62135596800.0; // 0001-01-01T00:00:00Z
+        constexpr double last = 253402300799.0;  // 9999-12-31T23:59:59Z
+        if (!(seconds >= first && seconds <= last))
+            return QString::number(seconds);
         return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC).toString(Qt::ISODate);
     };
     if (expiry.toDouble() < double(now - s3OAuth2ClockSkewSeconds))

@@ -12,6 +12,7 @@
 #include <QNetworkCookie>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 
 class s3HttpClient;
@@ -28,6 +29,9 @@ struct s3OAuth2Config
     QUrl authorizationEndpoint;
     QUrl tokenEndpoint;
     QUrl revocationEndpoint;
+    // The signing algorithms the provider announces for its ID tokens
+    // ("id_token_signing_alg_values_supported"); none announced means RS256.
+    QStringList idTokenAlgorithms;
     // What the provider granted (its "scope" beside the tokens): a renewal
     // asks for no more, or the provider refuses it.
     s3String grantedScopes;
@@ -47,7 +51,8 @@ constexpr int s3OAuth2ClockSkewSeconds = 120;
 
 // Why the ID token of a token answer is refused, empty when it is taken. Its
 // signature is not checked (it came straight from the token end point over a
-// verified connection), but it must not call itself unsigned, and its issuer,
+// verified connection), but it must not call itself unsigned, it must name an
+// algorithm the provider announces (exactly as written), and its issuer,
 // audience, authorized party, nonce and times must fit this login at `now`
 // (seconds since 1970).
 s3String s3OAuth2IdTokenFailure(const QByteArray& idToken, const s3OAuth2Config& config, qint64 now);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 
 namespace {
 
@@ -17,9 +18,44 @@ int defaultPort(const QString& scheme)
     return -1;
 }
 
-bool sameHost(const QString& a, const QString& b)
+// Scheme, host and port as a browser tells origins apart.
+struct WebOrigin
 {
-    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+    QString scheme;
+    QString host;
+    int port = -1;
+    bool operator==(const WebOrigin& other) const
+    {
+        return scheme == other.scheme && host == other.host && port == other.port;
+    }
+};
+
+// False for an address that is no http or https page of a host.
+bool webOrigin(const QUrl& url, WebOrigin& origin)
+{
+    origin.scheme = url.scheme().toLower();
+    if (!url.isValid() || defaultPort(origin.scheme) < 0)
+        return false;
+    // The ASCII form: the same name written in Unicode or as punycode is one host.
+    origin.host = url.host(QUrl::EncodeUnicode).toLower();
+    origin.port = url.port(defaultPort(origin.scheme));
+    return !origin.host.isEmpty();
+}
+
+bool loopbackHost(const QString& host)
+{
+    QHostAddress address;
+    return host == QLatin1String("localhost") || (address.setAddress(host) && address.isLoopback());
+}
+
+bool anyOf(const QStringList& addresses, const WebOrigin& page)
+{
+    for (const QString& address : addresses) {
+        WebOrigin named;
+        if (webOrigin(QUrl(address, QUrl::TolerantMode), named) && named == page)
+            return true;
+    }
+    return false;
 }
 
 bool insideClientDir(const QUrl& page, const s3String& clientDir)
@@ -35,16 +71,20 @@ bool insideClientDir(const QUrl& page, const s3String& clientDir)
 
 s3String s3OriginText(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    return QStringLiteral("%1://%2:%3").arg(scheme, url.host().toLower()).arg(url.port(defaultPort(scheme)));
+    WebOrigin origin;
+    if (!webOrigin(url, origin))
+        return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    const QString host = origin.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + origin.host + QLatin1Char(']') : origin.host;
+    return QStringLiteral("%1://%2:%3").arg(origin.scheme, host).arg(origin.port);
 }
 
 s3PageOriginRules s3SessionPageOriginRules()
 {
     s3PageOriginRules rules;
     const s3Session* session = glob::session();
-    rules.erpServerHost = session->serverHostName();
-    rules.businessAppServerUrl = session->businessAppServerUrl();
+    for (const s3String& page : {session->startPageUrl(), session->businessAppServerUrl(), session->htmlEditorUrl()})
+        if (!page.isEmpty())
+            rules.serverPages << page;
     rules.clientDir = session->clientDir();
     s3Settings settings(2, s3Literal("WWW"));
     for (const QString& origin : settings.read(s3Literal("commandOrigins"), s3String()).split(QLatin1Char(','))) {
@@ -63,25 +103,21 @@ bool s3LinkCommandOrigin(const s3PageOriginRules& rules, const s3LinkSource& sou
     }
     if (!source.mainFrame)
         return false;
-    const QUrl& page = source.page;
-    const QString host = page.host();
-    const QString scheme = page.scheme().toLower();
-    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    if (web && (sameHost(host, rules.erpServerHost) ||
-                sameHost(host, QUrl(rules.businessAppServerUrl, QUrl::TolerantMode).host()))) {
-        origin = s3CommandOrigin::SameUserCaller;
-        return true;
-    }
-    if (web) {
-        const s3String own = s3OriginText(page);
-        for (const QString& named : rules.namedOrigins) {
-            if (s3OriginText(QUrl(named, QUrl::TolerantMode)) == own) {
-                origin = s3CommandOrigin::OtherCaller;
-                return true;
-            }
+    WebOrigin page;
+    if (webOrigin(source.page, page)) {
+        if (anyOf(rules.serverPages, page)) {
+            // A plain-http page may have been changed on its way: it starts no program.
+            const bool secure = page.scheme == QLatin1String("https") || loopbackHost(page.host);
+            origin = secure ? s3CommandOrigin::SameUserCaller : s3CommandOrigin::OtherCaller;
+            return true;
         }
+        if (anyOf(rules.namedOrigins, page)) {
+            origin = s3CommandOrigin::OtherCaller;
+            return true;
+        }
+        return false;
     }
-    if (insideClientDir(page, rules.clientDir)) {
+    if (insideClientDir(source.page, rules.clientDir)) {
         origin = s3CommandOrigin::OtherCaller;
         return true;
     }

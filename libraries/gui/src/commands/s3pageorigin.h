@@ -1,9 +1,13 @@
 #pragma once
 
 // Which pages may run client commands through their links, and with what
-// rights. A link is judged by the page that holds it:
-// - a page of the ERP server's host or of the business application server's
-//   host runs every command, local programs ("%") included;
+// rights. A link is judged by the whole origin (scheme, host and port) of the
+// page that holds it:
+// - a page of an origin the servers name for their pages (the start page and
+//   the business application server the login answer names, the HTML
+//   editor's address) runs every command, local programs ("%") included, but
+//   only over https, or over plain http on a loopback address (tests, the
+//   demo); over plain http elsewhere it runs commands but no local program;
 // - a page of an origin named in the main ini file (group "WWW", key
 //   "commandOrigins", "scheme://host[:port]" separated by commas) or a file
 //   of the client directory runs commands and help links, but no local program;
@@ -11,6 +15,10 @@
 //   URL, a typed address) counts as the server's: no local program;
 // - every other page, and a link in a sub-frame (whose page is unknown), runs
 //   nothing: the refusal goes to the trace.
+// Origins compare as a browser compares them: scheme and host without regard
+// to case, the host in its ASCII (punycode) form, a missing port as the
+// scheme's default, user name and password not at all; a host with a
+// trailing dot is another host.
 #include "commands/s3commandmanager.h"
 
 #include <core/s3string.h>
@@ -20,8 +28,8 @@
 
 struct s3PageOriginRules
 {
-    s3String erpServerHost;
-    s3String businessAppServerUrl;
+    // Addresses the servers name for their pages; only their origins count.
+    QStringList serverPages;
     QStringList namedOrigins;
     s3String clientDir;
 };
@@ -40,5 +48,6 @@ struct s3LinkSource
 
 // False when the link may run nothing; else the origin its command runs under.
 bool s3LinkCommandOrigin(const s3PageOriginRules& rules, const s3LinkSource& source, s3CommandOrigin& origin);
-// "scheme://host:port" of an address, the port always written.
+// "scheme://host:port" of an http or https address, the host in ASCII and
+// the port always written; any other address without query and fragment.
 s3String s3OriginText(const QUrl& url);

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QtGlobal>
 
+class QSslCertificate;
 class QSslError;
 class QTcpSocket;
 
@@ -30,6 +31,16 @@ void s3SetSocketOptionLowDelay(QTcpSocket* socket);
 // and Qt's default for every other TLS connection; an empty path drops them.
 // False with errorText when the file holds no certificate.
 bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText = nullptr);
+
+// The authorities the "sslCaCertificates" setting added, without the system's.
+QList<QSslCertificate> s3SocketAddedCaCertificates();
+// Whether a certificate chain (the server's first) that a TLS library of its
+// own (the web engine's) refused as issued by an unknown authority is one the
+// "sslCaCertificates" setting makes trusted: it verifies for `host` against
+// Qt's authorities (the system's and the setting's), and one of its
+// certificates is one of the setting's authorities or issued by one. When it
+// is not, `why` gets the reasons in plain words.
+bool s3SocketAddedCaTrusts(const QList<QSslCertificate>& chain, const s3String& host, s3String* why = nullptr);
 
 // Why a TLS handshake with `host` failed, in plain words, one line per reason:
 // a certificate no trusted authority issued, one for another host name, one

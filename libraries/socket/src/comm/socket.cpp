@@ -50,6 +50,8 @@ struct SocketShared
     // while no file was given, so the TLS library's own set stays untouched.
     std::mutex caMutex;
     QList<QSslCertificate> caCertificates;
+    // Those of the setting alone, without the system's.
+    QList<QSslCertificate> addedCaCertificates;
 };
 
 SocketShared& shared()
@@ -276,8 +278,9 @@ void noticeLostConnection(QTcpSocket* socket)
 bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText)
 {
     QList<QSslCertificate> list;
+    QList<QSslCertificate> fromFile;
     if (!pemFile.isEmpty()) {
-        const QList<QSslCertificate> fromFile = QSslCertificate::fromPath(pemFile, QSsl::Pem);
+        fromFile = QSslCertificate::fromPath(pemFile, QSsl::Pem);
         if (fromFile.isEmpty()) {
             if (errorText)
                 *errorText = s3Literal("sslCaCertificates: no certificate in \"%1\"").arg(pemFile);
@@ -287,6 +290,7 @@ bool s3SocketSetCaCertificatesFile(const s3String& pemFile, s3String* errorText)
     }
     std::lock_guard<std::mutex> lock(shared().caMutex);
     shared().caCertificates = list;
+    shared().addedCaCertificates = fromFile;
     // Every other TLS connection of the process (HTTP requests) trusts them too.
     QSslConfiguration defaults = QSslConfiguration::defaultConfiguration();
     defaults.setCaCertificates(list.isEmpty() ? QSslConfiguration::systemCaCertificates() : list);
@@ -454,6 +458,49 @@ s3String s3TlsErrorsText(const s3String& host, const QList<QSslError>& errors)
         }
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QList<QSslCertificate> s3SocketAddedCaCertificates()
+{
+    std::lock_guard<std::mutex> lock(shared().caMutex);
+    return shared().addedCaCertificates;
+}
+
+namespace {
+
+// Whether the certificate's issuer is the authority's subject, field by field.
+bool issuedBy(const QSslCertificate& certificate, const QSslCertificate& authority)
+{
+    const QList<QByteArray> fields = certificate.issuerInfoAttributes();
+    if (fields != authority.subjectInfoAttributes())
+        return false;
+    for (const QByteArray& field : fields)
+        if (certificate.issuerInfo(field) != authority.subjectInfo(field))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool s3SocketAddedCaTrusts(const QList<QSslCertificate>& chain, const s3String& host, s3String* why)
+{
+    // Qt verifies against its default authorities: the system's and the setting's.
+    const QList<QSslError> errors = chain.isEmpty() ? QList<QSslError>{QSslError(QSslError::UnspecifiedError)}
+                                                    : QSslCertificate::verify(chain, host);
+    if (!errors.isEmpty()) {
+        if (why)
+            *why = s3TlsErrorsText(host, errors);
+        return false;
+    }
+    // Verified, but a chain the system's authorities vouch for is the other
+    // library's to judge: only the setting's own authorities are added.
+    for (const QSslCertificate& authority : s3SocketAddedCaCertificates())
+        for (const QSslCertificate& certificate : chain)
+            if (certificate == authority || issuedBy(certificate, authority))
+                return true;
+    if (why)
+        *why = s3GetMessageText(10454).arg(host);
+    return false;
 }
 
 void s3SetSocketOptionLowDelay(QTcpSocket* socket)

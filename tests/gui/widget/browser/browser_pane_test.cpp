@@ -104,6 +104,7 @@ protected:
         m_oldClientDir = glob::session()->clientDir();
         glob::session()->setClientDir(m_dir.path());
         glob::session()->setServerHostName(s3Literal("erp.example.com"));
+        glob::session()->setStartPageUrl(s3Literal("https://erp.example.com/start.html"));
         s3String error;
         ASSERT_TRUE(s3TempDirCreate(&error)) << qPrintable(error);
         ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
@@ -141,6 +142,7 @@ protected:
         s3UnloadMessageDictionary();
         s3TempDirRemove();
         glob::session()->setServerHostName(s3String());
+        glob::session()->setStartPageUrl(s3String());
         glob::session()->setClientDir(m_oldClientDir);
         glob::testFlags()->remove(m_lookFlag);
     }

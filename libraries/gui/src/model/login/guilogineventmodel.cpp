@@ -468,13 +468,15 @@ bool guiloginEventModel::startLogin()
     return true;
 }
 
-bool guiloginEventModel::showSsoPage(const QUrl& url, std::function<bool(const QUrl&)> filter)
+bool guiloginEventModel::showSsoPage(const QUrl& url, std::function<bool(const QUrl&)> filter,
+                                     std::function<void(const s3String&)> refused)
 {
     s3Browser* pane = m_window ? m_window->browserPane(s3Literal("ssoBrowser")) : nullptr;
     if (pane == nullptr)
         return false;
     // Sub-frames load what they like; only the page itself can be the redirect.
     pane->setNavigationFilter([filter](const QUrl& target, bool mainFrame) { return mainFrame && filter(target); });
+    pane->setLoadRefusal(std::move(refused));
     if (!m_context.contains(QStringLiteral("sso")))
         m_context.append(QStringLiteral("sso"));
     m_window->setContext(m_context);

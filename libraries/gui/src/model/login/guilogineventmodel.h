@@ -59,9 +59,11 @@ public:
 
     // Single sign-on: the identity provider's page in the window's browser
     // pane (the context "sso"); every address the page is about to load
-    // goes to the filter first, and one it takes is not loaded. False when
-    // the window has no pane for it.
-    bool showSsoPage(const QUrl& url, std::function<bool(const QUrl&)> filter);
+    // goes to the filter first, and one it takes is not loaded; a page the
+    // pane refuses to load (a certificate that is not trusted) goes to
+    // `refused` with the reason. False when the window has no pane for it.
+    bool showSsoPage(const QUrl& url, std::function<bool(const QUrl&)> filter,
+                     std::function<void(const s3String&)> refused);
     // Back to the fields; the pane keeps its page and cookies.
     void leaveSsoPage();
     bool ssoPageShown() const { return m_context.contains(QStringLiteral("sso")); }

@@ -198,9 +198,13 @@ void verbinderEventModel::ssoConfigured(int statusCode, const s3String& errorStr
     }
     auto* login = qobject_cast<guiloginEventModel*>(m_requestingModel.data());
     QPointer<verbinderEventModel> self(this);
-    const bool shown = login != nullptr && login->showSsoPage(m_oauth2->authorizationUrl(), [self](const QUrl& url) {
-        return !self.isNull() && self->ssoRedirect(url);
-    });
+    const bool shown = login != nullptr && login->showSsoPage(
+                                               m_oauth2->authorizationUrl(),
+                                               [self](const QUrl& url) { return !self.isNull() && self->ssoRedirect(url); },
+                                               [self](const s3String& reason) {
+                                                   if (!self.isNull())
+                                                       self->ssoPageRefused(reason);
+                                               });
     if (!shown)
         endRequest(false, ssoFailureText(s3GetMessageText(10422)));
 }
@@ -222,6 +226,17 @@ bool verbinderEventModel::ssoRedirect(const QUrl& url)
         },
         Qt::QueuedConnection);
     return true;
+}
+
+void verbinderEventModel::ssoPageRefused(const s3String& reason)
+{
+    // Only while the page is this login's: after its redirect the page is done with.
+    auto* login = qobject_cast<guiloginEventModel*>(m_requestingModel.data());
+    if (m_state == Ended || m_oauth2.isNull() || login == nullptr || !login->ssoPageShown())
+        return;
+    trace(s3Literal("ssoPageRefused() %1").arg(reason));
+    m_oauth2->deleteLater();
+    endRequest(false, ssoFailureText(reason));
 }
 
 void verbinderEventModel::ssoTokens(int statusCode, const s3String& accessToken, int expiresIn,
@@ -489,6 +504,7 @@ void verbinderEventModel::fillSession(const s3LoginAnswer& answer)
         m_commandSettings.addGroupPage(file);
     m_commandSettings.showStartPage = answer.showStartPage;
     m_commandSettings.setStartPageURL(answer.startPageURL);
+    session->setStartPageUrl(m_commandSettings.startPageURL);
     if (!m_login.language.isEmpty())
         s3SetLanguage(m_login.language, s3String());
     glob::userOptions()->serverDate = glob::startValues()->datum;

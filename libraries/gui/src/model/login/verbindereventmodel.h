@@ -123,6 +123,9 @@ private:
     void startSso();
     void ssoConfigured(int statusCode, const s3String& errorString);
     bool ssoRedirect(const QUrl& url);
+    // The provider's page could not load (its certificate is not trusted):
+    // the login ends with the reason instead of waiting for a redirect.
+    void ssoPageRefused(const s3String& reason);
     void ssoTokens(int statusCode, const s3String& accessToken, int expiresIn, const s3String& refreshToken,
                    int refreshExpiresIn, const s3String& errorString);
     void sendConnect();

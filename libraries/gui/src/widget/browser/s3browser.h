@@ -68,6 +68,16 @@ public:
     {
         return m_navigationFilter && m_navigationFilter(url, mainFrame);
     }
+    // Told when the page's own address is refused before it shows (its
+    // certificate is not trusted), with the reason in plain words: single
+    // sign-on ends its login with it rather than wait for a page that never comes.
+    using LoadRefusal = std::function<void(const s3String& reason)>;
+    void setLoadRefusal(LoadRefusal refusal) { m_loadRefusal = std::move(refusal); }
+    void loadRefused(const s3String& reason) const
+    {
+        if (m_loadRefusal)
+            m_loadRefusal(reason);
+    }
     // Offers a link to the URL handlers; true when it was taken (run, or
     // refused for its page) and must not be loaded.
     bool handleUrl(const s3String& url, const s3String& parameters, const s3LinkSource& source);
@@ -120,6 +130,7 @@ private:
     bool m_titleTracking = false;
     s3String m_nextUrlToLoad;
     NavigationFilter m_navigationFilter;
+    LoadRefusal m_loadRefusal;
 };
 
 // "about:blank", the address of an empty page.
