@@ -35,6 +35,18 @@ else()
   set(WINVYX_TEST_TIMEOUT_FACTOR 1)
 endif()
 
+# Under ThreadSanitizer every test program runs through tests/sanitizer/tsancheck.py,
+# which fails a test on a race in our code and counts those inside Qt; the tests
+# of the socket thread's hand-offs carry the label "tsan", the set that
+# `scripts/test --tsan` runs (test names that match WINVYX_TSAN_TESTS).
+if(WINVYX_TSAN)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(WINVYX_TSAN_CHECK ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/sanitizer/tsancheck.py
+      --source ${PROJECT_SOURCE_DIR} --build ${PROJECT_BINARY_DIR} --suppressions ${PROJECT_SOURCE_DIR}/tests/sanitizer/tsan.supp)
+  set(WINVYX_TSAN_TESTS
+      "^(test_socket|test_network)\\.|^(Comm[A-Za-z]*|(BothLooks|QtLook|Protocol)/(RecordScreens|ObjectSelection|LargeSelection|HeaderFetch|StrayServerMessages))\\.")
+endif()
+
 # winvyx_build_path(<var> <target>): the target's file relative to the build
 # folder, a definition that is the same in every checkout (buildPath() in
 # tests/support/buildpaths.h makes it whole).
@@ -66,6 +78,14 @@ function(winvyx_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE winvyx_testmain ${ARG_LIBS} GTest::gtest GTest::gmock Qt5::Test)
+  if(WINVYX_TSAN)
+    # Discovery, each case and the whole run go through the check (CMake
+    # prefixes a target's emulator to its tests' commands).
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${WINVYX_TSAN_CHECK} --)
+    if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.29)
+      set_property(TARGET ${name} PROPERTY TEST_LAUNCHER ${WINVYX_TSAN_CHECK} --)
+    endif()
+  endif()
   if(ARG_GUI)
     target_compile_definitions(${name} PRIVATE WINVYX_TEST_GUI=1)
     target_link_libraries(${name} PRIVATE Qt5::Widgets)
@@ -87,6 +107,21 @@ function(winvyx_add_test name)
   add_test(NAME ${name}.wholerun COMMAND ${name})
   set_tests_properties(${name}.wholerun PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WINVYX_TEST_FLAGS=${WINVYX_TRACE_FLAGS};${ARG_ENV}" TIMEOUT ${_whole_timeout})
+  if(WINVYX_TSAN)
+    # The cases are known only once discovered, as CTest reads the tests:
+    # they are labelled then.
+    set(_labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_tsan_labels.cmake)
+    winvyx_write_if_changed(${_labels} "foreach(_test IN LISTS ${name}_TESTS)
+  if(_test MATCHES [==[${WINVYX_TSAN_TESTS}]==])
+    set_tests_properties(\"\${_test}\" PROPERTIES LABELS tsan)
+  endif()
+endforeach()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels})
+    if(${name}.wholerun MATCHES "${WINVYX_TSAN_TESTS}")
+      set_tests_properties(${name}.wholerun PROPERTIES LABELS tsan)
+    endif()
+  endif()
 endfunction()
 
 # The flags that only switch traces on (no behaviour): the whole-run tests set them all.

@@ -140,7 +140,9 @@ TEST(ServiceMemory, AMessageReadAfterALargeAnswerHasTheBudgetItHadBefore)
                                        peerHeader(64 + twoCharacters.size(), "communicationInit") + twoCharacters};
     TestPeer peer([&](QTcpSocket* s) {
         for (const QByteArray& answer : answers) {
-            if (peerReadMessage(s, 1 << 16).isEmpty())
+            // The client reads half a million values before it asks again: with
+            // every trace on and under a sanitizer, far longer than a usual wait.
+            if (peerReadMessage(s, 1 << 16, 300000).isEmpty())
                 return;
             peerSendMessage(s, answer, 1 << 16);
         }

@@ -123,15 +123,16 @@ inline void peerWrite(QTcpSocket* s, const QByteArray& data)
     }
 }
 
-// Reads one framed message and acknowledges every full block of blockSize bytes.
-inline QByteArray peerReadMessage(QTcpSocket* s, int blockSize)
+// Reads one framed message and acknowledges every full block of blockSize bytes;
+// waitMs bounds each wait for the client's next bytes.
+inline QByteArray peerReadMessage(QTcpSocket* s, int blockSize, int waitMs = 5000)
 {
     QByteArray message;
     int length = -1;
     while (length < 0 || message.size() < length) {
         const int target = length < 0 ? 64 : length;
         const int blockEnd = (message.size() / blockSize + 1) * blockSize;
-        const QByteArray more = peerRead(s, qMin(target, blockEnd) - message.size());
+        const QByteArray more = peerRead(s, qMin(target, blockEnd) - message.size(), waitMs);
         if (more.isEmpty())
             break;
         message += more;

@@ -102,12 +102,16 @@ public:
         while (m_port == 0)
             std::this_thread::yield();
     }
-    ~TestPeer()
+    ~TestPeer() { join(); }
+    // Ends the peer; what it wrote is the caller's to read after this.
+    void join()
     {
         m_stop = true;
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
     }
     quint16 port() const { return m_port; }
+    // The daemon's login request; read it after join().
     QByteArray loginRequest;
     std::atomic<bool> testOutAnswered{false};
     // The client's anwendungFinish has arrived.
@@ -320,9 +324,6 @@ TEST_F(CommConnection, ConnectsCallsWithNestedServerRequestAndCloses)
     ASSERT_TRUE(connectTo(&con, &model, peer.port(), &text)) << qPrintable(text);
     EXPECT_TRUE(con.isConnected());
     EXPECT_TRUE(s3ServerFunctionAvailable(s3Literal("anwendungInit_v4")));
-    // The password goes to the daemon's login and nowhere else.
-    EXPECT_TRUE(peer.loginRequest.contains("anna"));
-    EXPECT_TRUE(peer.loginRequest.contains("geheim"));
 
     do_send_anwendungFinish(&model, 12);
     ASSERT_TRUE(waitFor([&] { return model.ends.contains(12); }));
@@ -336,6 +337,10 @@ TEST_F(CommConnection, ConnectsCallsWithNestedServerRequestAndCloses)
     EXPECT_TRUE(R_socket_close(&model, closeOk));
     EXPECT_TRUE(closeOk);
     EXPECT_FALSE(con.isConnected());
+    // The password goes to the daemon's login and nowhere else.
+    peer.join();
+    EXPECT_TRUE(peer.loginRequest.contains("anna"));
+    EXPECT_TRUE(peer.loginRequest.contains("geheim"));
 }
 
 TEST_F(CommConnection, PasswordNeverReachesTheTrace)
@@ -350,10 +355,13 @@ TEST_F(CommConnection, PasswordNeverReachesTheTrace)
     s3TestausProxy::instance()->setCallback([](const s3String& chunk, bool) { traced += chunk; });
     {
         TestPeer peer(Peer::Good);
-        connection con(8);
-        WaitingModel model(&con);
-        s3String text;
-        EXPECT_TRUE(connectTo(&con, &model, peer.port(), &text)) << qPrintable(text);
+        {
+            connection con(8);
+            WaitingModel model(&con);
+            s3String text;
+            EXPECT_TRUE(connectTo(&con, &model, peer.port(), &text)) << qPrintable(text);
+        }
+        peer.join();
         EXPECT_TRUE(peer.loginRequest.contains("geheim"));
     }
     s3TestausProxy::instance()->setCallback(nullptr);
@@ -511,7 +519,8 @@ protected:
         s3FileTransference::setBlockSizeForTest(0);
         CommConnection::TearDown();
     }
-    // Connects to the peer, makes one call during which the peer runs its script.
+    // Connects to the peer, makes one call during which the peer runs its script;
+    // what the script wrote is the test's to read once the peer is joined.
     void runCall(TestPeer& peer)
     {
         connection con(7);
@@ -554,6 +563,7 @@ TEST_F(CommFileTransfer, FilesReachTheClientWholeInAnySize)
             return true;
         });
         runCall(peer);
+        peer.join();
         EXPECT_TRUE(done) << size;
         EXPECT_FALSE(fromCache);
         EXPECT_EQ(readFile(target), content) << size;
@@ -571,6 +581,7 @@ TEST_F(CommFileTransfer, SecondTransferOfAChecksumComesFromTheCache)
                copyToClient(p, path("zwei.bin"), content, checksum, &second);
     });
     runCall(peer);
+    peer.join();
     EXPECT_FALSE(first);
     EXPECT_TRUE(second);
     EXPECT_EQ(readFile(path("zwei.bin")), content);
@@ -637,6 +648,7 @@ TEST_F(CommFileTransfer, FilesReachTheServerAndTheSourceGoesOnlyAfterTheServerHa
             return c.confirm;
         });
         runCall(peer);
+        peer.join();
         EXPECT_EQ(received, content) << c.size;
         EXPECT_EQ(QFile::exists(source), c.expectSourceLeft) << c.size << " confirm " << c.confirm;
         QFile::remove(source);

@@ -1,0 +1,475 @@
+#!/usr/bin/env python3
+"""Runs a program under ThreadSanitizer and tells our races from Qt's own.
+
+    tsancheck.py --source ROOT --build BUILD [--expect KIND[:TEXT]] -- PROGRAM [ARGUMENT ...]
+
+The program (and every instrumented program it starts) writes its reports into
+a folder of the run's own instead of ending with the sanitizer's exit code.
+Once it has ended, each report is read by the stacks of its two accesses.
+An access is ours when the first of its frames that is no operation done for
+its caller is code of ours: a file under the source tree's libraries/, app/,
+helpers/, tools/ or tests/, or one the build generated (moc). Operations done
+for their caller are the C library's calls as the sanitizer intercepts them
+(memcpy, malloc, close ...), the public operations of Qt's containers and
+strings (QByteArray, QString, QVector, QList, QHash ...) and the C++ standard
+library's containers and strings.
+
+The sanitizer's stack has no frame for an instrumented function that called
+uninstrumented code such as Qt: past a Qt operation, the next frame is where
+that function was called from. When that frame is not ours, the function it
+called directly (read from the program's code) stands in for it.
+
+- ours: one access is ours, and the other is not Qt's own doing (below).
+- known: neither access is ours (Qt's, glib's or the C library's code is
+  nearest to both: Qt's queued calls, thread joins), or the other access was
+  made by a thread of Qt's own (its network threads, whose stacks hold no
+  frame of our programs) or is Qt's atomic reference count of a shared value:
+  Qt orders those through locks and atomics of its library, which the
+  sanitizer does not see.
+
+Reports of ours are printed whole and fail the run; the known ones are only
+counted. The exit status is the program's own when it failed, else 66 when a
+report is ours, else 0. With --expect the run passes only when the program's
+reports hold the expected kind (ours or known) and, when TEXT is given, a
+report of that kind holds it: the planted races test the check this way.
+
+WINVYX_TSAN_KEEP=<folder> copies every report file there as well (headed by
+the command that made it); WINVYX_TSAN_TALLY=<file> gets a line per run:
+the number of races of ours, of known reports, and the command.
+
+    tsancheck.py --source ROOT --build BUILD --classify FILE ...
+
+prints the kind of each report in the files (a report file's name, then per
+report "ours" or "known" and its summary line), for the check's own tests.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+OUR_FOLDERS = ("libraries", "app", "helpers", "tools", "tests")
+
+# Operations whose code is not ours but carries out our own reads and writes
+# (every call of the C library that the sanitizer intercepts is one too): the
+# public operations of Qt's containers and strings, the C++ standard library's
+# containers and strings, and the C library's memory functions. Qt's helpers
+# beneath them (QArrayData, QListData, QHashData ...) are not among them: Qt's
+# internals (its posted-event queue) use those too, and our code calls them
+# only from the inline code of a container, whose own frames lead to ours.
+QT_VALUE_TYPES = (
+    "QByteArray", "QByteRef", "QString", "QStringList", "QStringRef", "QStringView", "QLatin1String", "QChar",
+    "QCharRef", "QVector", "QList", "QLinkedList", "QHash", "QMultiHash", "QMap", "QMultiMap", "QSet", "QQueue",
+    "QStack", "QVarLengthArray")
+QT_STRING_FUNCTIONS = ("qstrlen", "qstrnlen", "qstrcmp", "qstrncmp", "qstricmp", "qstrnicmp", "qstrcpy", "qstrncpy",
+                       "qstrdup")
+LIBC_MEMORY_FUNCTIONS = (
+    "memcpy", "memmove", "memset", "memcmp", "bcmp", "memchr", "memrchr", "memmem", "bzero", "strlen", "strnlen",
+    "strcmp", "strncmp", "strcasecmp", "strncasecmp", "strcpy", "strncpy", "stpcpy", "strcat", "strncat", "strchr",
+    "strrchr", "strstr", "strcasestr", "strspn", "strcspn", "strpbrk", "strdup", "strndup", "wcslen", "wcsnlen",
+    "wmemcpy", "wmemmove", "wmemset", "malloc", "calloc", "realloc", "reallocarray", "free", "cfree",
+    "posix_memalign", "aligned_alloc", "memalign", "valloc", "pvalloc", "operator new", "operator new[]",
+    "operator delete", "operator delete[]")
+# Inline code of Qt's containers and strings, by its header: its frames carry
+# only a short name.
+QT_VALUE_HEADERS = (
+    "qbytearray.h", "qbytearraylist.h", "qstring.h", "qstringlist.h", "qstringview.h", "qstringliteral.h",
+    "qstringbuilder.h", "qstringalgorithms.h", "qchar.h", "qvector.h", "qlist.h", "qlinkedlist.h", "qhash.h",
+    "qmap.h", "qset.h", "qqueue.h", "qstack.h", "qvarlengtharray.h", "qarraydata.h", "qarraydatapointer.h",
+    "qarraydataops.h", "qrefcount.h", "qatomic.h", "qatomic_cxx11.h", "qbasicatomic.h", "qiterator.h",
+    "qcontainertools_impl.h")
+
+_qt_value_name = re.compile(r"^(?:const )?(?:%s)(?:<.*?>)?::|^QtPrivate::QStringList_\w" %
+                            "|".join(re.escape(n) for n in QT_VALUE_TYPES))
+_std_container_name = re.compile(
+    r"^(?:const )?std::(?:__cxx11::)?(?:basic_string|string|wstring|vector|deque|list|forward_list|map|multimap|"
+    r"set|multiset|unordered_\w+|_Rb_tree\w*|_Hashtable|__detail::|_Hash_bytes)")
+_frame_line = re.compile(r"^\s*#\d+ (.*) \(([^()]*)\)\s*$")
+_access_line = re.compile(r"^\s*(?:Previous )?(?:atomic )?(?:read|write) of size \d+ at ", re.IGNORECASE)
+
+
+def parse_frame(line):
+    """A frame line as (function, file, module); None when it is none."""
+    m = _frame_line.match(line)
+    if not m:
+        return None
+    body, module = m.group(1), m.group(2)
+    function, _, where = body.rpartition(" ")
+    path = re.sub(r"(?::\d+)+$", "", where)
+    return function, ("" if path == "<null>" else path), module
+
+
+def function_base(function):
+    """The plain name of a function: no arguments, no interceptor prefix."""
+    name = function
+    if name.startswith("operator new") or name.startswith("operator delete"):
+        return re.sub(r"\(.*$", "", name).strip()
+    name = re.sub(r"\(.*$", "", name)
+    name = re.sub(r"^(?:__interceptor_|___interceptor_|__tsan_|__wrap_)", "", name)
+    name = re.sub(r"^__(?=(?:mem|str|wcs|wmem))", "", name)
+    name = re.sub(r"_chk$", "", name)
+    return name
+
+
+def module_name(module):
+    """'test_gui+0x1234' -> ('test_gui', 0x1234)."""
+    name, _, offset = module.rpartition("+")
+    try:
+        return name, int(offset, 16)
+    except ValueError:
+        return module, None
+
+
+class Modules:
+    """Finds what called a function whose own frame the stack lacks.
+
+    The sanitizer's stacks come from the calls it saw: an instrumented
+    function that calls uninstrumented code (Qt) leaves no frame of its own,
+    only the place it was called from. Where that place is a direct call
+    (x86-64 "call rel32"), its target is the missing function."""
+
+    def __init__(self, places):
+        self.places = [p for p in places if p]
+        self.files = None
+        self.cache = {}
+
+    def path(self, name):
+        for place in self.places:
+            if os.path.isfile(place) and os.path.basename(place) == name:
+                return place
+        if self.files is None:
+            self.files = {}
+            for place in self.places:
+                if os.path.isdir(place):
+                    for folder, _, names in os.walk(place):
+                        for n in names:
+                            self.files.setdefault(n, os.path.join(folder, n))
+        return self.files.get(name)
+
+    def callee(self, module):
+        """(function, file) of the function called just before the frame's address, or None."""
+        if module in self.cache:
+            return self.cache[module]
+        self.cache[module] = None
+        name, offset = module_name(module)
+        path = self.path(name) if offset is not None else None
+        if path:
+            # The frame's address is the call's last byte (the return address less one).
+            call = read_at(path, offset - 4, 5)
+            if call and call[0] == 0xE8:
+                target = offset + 1 + int.from_bytes(call[1:], "little", signed=True)
+                self.cache[module] = symbolize(path, target)
+        return self.cache[module]
+
+
+def read_at(path, address, size):
+    """The bytes at a virtual address of an ELF64 little-endian file, or None."""
+    try:
+        with open(path, "rb") as f:
+            head = f.read(64)
+            if head[:4] != b"\x7fELF" or head[4] != 2 or head[5] != 1:
+                return None
+            phoff = int.from_bytes(head[32:40], "little")
+            phentsize = int.from_bytes(head[54:56], "little")
+            phnum = int.from_bytes(head[56:58], "little")
+            f.seek(phoff)
+            table = f.read(phentsize * phnum)
+            for i in range(phnum):
+                entry = table[i * phentsize:(i + 1) * phentsize]
+                if int.from_bytes(entry[0:4], "little") != 1:  # PT_LOAD
+                    continue
+                offset = int.from_bytes(entry[8:16], "little")
+                vaddr = int.from_bytes(entry[16:24], "little")
+                filesz = int.from_bytes(entry[32:40], "little")
+                if vaddr <= address and address + size <= vaddr + filesz:
+                    f.seek(offset + address - vaddr)
+                    return f.read(size)
+    except OSError:
+        return None
+    return None
+
+
+def symbolize(path, address):
+    """(function, file) at an address of a program, by addr2line; None when it cannot tell."""
+    try:
+        out = subprocess.run(["addr2line", "-f", "-C", "-e", path, hex(address)], capture_output=True, text=True,
+                             timeout=60).stdout.splitlines()
+    except (OSError, subprocess.SubprocessError):
+        return None
+    if len(out) < 2 or out[1].startswith("??"):
+        return None
+    return out[0], re.sub(r"(?::\d+)?(?: \(discriminator \d+\))?$", "", out[1])
+
+
+class Classifier:
+    def __init__(self, source_root, build_root=None, programs=()):
+        self.roots = {os.path.normpath(os.path.abspath(source_root))}
+        self.roots.add(os.path.normpath(os.path.realpath(source_root)))
+        # The compiler cache has the build name sources by paths relative to
+        # the build folder, where the compilers run.
+        self.build = os.path.normpath(os.path.abspath(build_root or os.getcwd()))
+        self.modules = Modules(list(programs) + [self.build])
+
+    def is_ours(self, path):
+        """Whether a source file is ours: under the tree's code folders, or generated by the build (moc)."""
+        if not path:
+            return False
+        full = os.path.normpath(os.path.join(self.build, path))
+        if full.startswith(self.build + os.sep):
+            return True
+        for root in self.roots:
+            if full.startswith(root + os.sep):
+                first = full[len(root) + 1:].split(os.sep, 1)[0]
+                return first in OUR_FOLDERS
+        return False
+
+    @staticmethod
+    def is_interceptor(module):
+        return module.startswith("libtsan.so") or module.startswith("libclang_rt.tsan")
+
+    @staticmethod
+    def is_library(function, path, module):
+        """A frame of a library that the sanitizer does not instrument (Qt, glib, the C and C++ libraries)."""
+        return not path or (".so" in module_name(module)[0] and not path.startswith("/"))
+
+    def frame_kind(self, frame):
+        """'ours', 'operation' (done for its caller), 'library' or 'other' (code of others inlined into ours)."""
+        function, path, module = frame
+        if self.is_interceptor(module):
+            # The C library's call as the sanitizer intercepts it: its caller decides.
+            return "operation"
+        if self.is_ours(path):
+            return "ours"
+        if self.is_library(function, path, module):
+            if (_qt_value_name.match(function) or _std_container_name.match(function) or
+                    function_base(function) in QT_STRING_FUNCTIONS or function_base(function) in LIBC_MEMORY_FUNCTIONS):
+                return "operation"
+            return "library"
+        base = os.path.basename(path)
+        if (base in QT_VALUE_HEADERS and "/qt5/" in path) or "/include/c++/" in path:
+            return "operation"
+        return "other"
+
+    def stack_is_ours(self, frames):
+        """The first frame that is no operation done for its caller decides."""
+        through_library = False
+        for frame in frames:
+            kind = self.frame_kind(frame)
+            if kind == "operation":
+                through_library = through_library or (self.is_library(*frame) and not self.is_interceptor(frame[2]))
+                continue
+            if kind == "ours":
+                return True
+            if kind in ("other", "library"):
+                # Past a library's operation the frame is where the function
+                # that called it was called from: that function decides.
+                if through_library and not self.is_library(*frame):
+                    callee = self.modules.callee(frame[2])
+                    return callee is not None and self.is_ours(callee[1])
+            return False
+        return False
+
+    def is_qt_own(self, frames):
+        """Whether an access was made by a thread of Qt's own: no frame of its stack is from our programs."""
+        return bool(frames) and all(self.is_library(*frame) or self.is_interceptor(frame[2]) for frame in frames)
+
+    @staticmethod
+    def is_reference_count(header, frames):
+        """Whether an access is Qt's atomic count of an implicitly shared value's references."""
+        return "atomic" in header.lower() and any(
+            os.path.basename(path) == "qrefcount.h" or function.startswith("QtPrivate::RefCount::")
+            for function, path, _ in frames)
+
+    def classify(self, report):
+        """'ours' or 'known' for one report's text.
+
+        A report is ours when our code touches the memory in one of its
+        accesses, unless Qt orders the two accesses itself where the sanitizer
+        cannot see it: the other access was made by a thread of Qt's own (its
+        network threads hand their data over through Qt's locks), or is the
+        atomic reference count of a value Qt shares implicitly (the library's
+        own count, which frees the value, is not instrumented)."""
+        accesses = access_stacks(report)
+        if not accesses:
+            # No access named (a lock or thread misuse): every stack counts.
+            return "ours" if any(self.stack_is_ours(s) for s in all_stacks(report)) else "known"
+        ours = [self.stack_is_ours(frames) for _, frames in accesses]
+        if not any(ours):
+            return "known"
+        for (header, frames), mine in zip(accesses, ours):
+            if self.is_reference_count(header, frames) or (not mine and self.is_qt_own(frames)):
+                return "known"
+        return "ours"
+
+
+def _stacks(report, opens):
+    """(the line that opens a stack, its frames) for each stack the test opens."""
+    stacks, current = [], None
+    for line in report.splitlines():
+        frame = parse_frame(line)
+        if frame is not None:
+            if current is not None:
+                current.append(frame)
+            continue
+        current = None
+        if opens(line):
+            current = []
+            stacks.append((line.strip(), current))
+    return stacks
+
+
+def access_stacks(report):
+    """The report's accesses (the current one and the previous): their lines and stacks."""
+    return _stacks(report, lambda line: bool(_access_line.match(line)))
+
+
+def all_stacks(report):
+    """Every stack but those that only say where a thread, mutex or block came from."""
+    skip = re.compile(r"^\s*(Thread T\d+ .*created by|Location is|Mutex M\d+ .*created)")
+    return [frames for _, frames in _stacks(report, lambda line: line.rstrip().endswith(":") and not skip.match(line))]
+
+
+def split_reports(text):
+    """The reports of one log (each from its WARNING line to its SUMMARY line) and what else it says."""
+    reports, rest, current = [], [], None
+    for line in text.splitlines(keepends=True):
+        if line.startswith("WARNING: ThreadSanitizer:"):
+            current = [line]
+            continue
+        if current is not None:
+            current.append(line)
+            if line.startswith("SUMMARY: ThreadSanitizer:"):
+                reports.append("".join(current))
+                current = None
+            continue
+        if line.strip() and not line.startswith("==================") and \
+                not re.match(r"^ThreadSanitizer: reported \d+ warnings", line):
+            rest.append(line)
+    if current is not None:
+        reports.append("".join(current))
+    return reports, rest
+
+
+def summary_of(report):
+    for line in report.splitlines():
+        if line.startswith("SUMMARY: "):
+            return line[len("SUMMARY: "):]
+    return report.splitlines()[0].strip()
+
+
+def read_logs(folder):
+    logs = []
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+            logs.append((name, f.read()))
+    return logs
+
+
+def tsan_options(log_prefix, suppressions):
+    """The sanitizer's options for the run: the defaults, then the caller's, then where reports go."""
+    options = ["second_deadlock_stack=1", "history_size=4"]
+    if suppressions:
+        options.append("suppressions=" + suppressions)
+    given = os.environ.get("TSAN_OPTIONS", "").strip()
+    if given:
+        options.append(given)
+    options += ["log_path=" + log_prefix, "exitcode=0"]
+    return ":".join(options)
+
+
+def run(arguments, classifier, suppressions, expect):
+    folder = tempfile.mkdtemp(prefix="tsan-")
+    try:
+        env = dict(os.environ, TSAN_OPTIONS=tsan_options(os.path.join(folder, "tsan"), suppressions))
+        listing = "--gtest_list_tests" in arguments
+        child = subprocess.Popen(arguments, env=env)
+        # An end asked of the check is an end asked of the program.
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(sig, lambda number, _frame: child.send_signal(number))
+        status = child.wait()
+        sys.stdout.flush()
+        logs = read_logs(folder)
+        keep = os.environ.get("WINVYX_TSAN_KEEP")
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+            for name, text in logs:
+                with open(os.path.join(keep, name), "w", encoding="utf-8") as f:
+                    f.write("# %s\n%s" % (" ".join(arguments), text))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+    out = sys.stderr if listing else sys.stdout
+    ours, known = [], 0
+    for name, text in logs:
+        reports, rest = split_reports(text)
+        if rest:
+            out.write("ThreadSanitizer said in %s:\n%s" % (name, "".join(rest)))
+        for report in reports:
+            if classifier.classify(report) == "ours":
+                ours.append((name, report))
+            else:
+                known += 1
+    for name, report in ours:
+        out.write("==================\nA race of ours (%s):\n%s" % (name, report))
+    if ours or known:
+        out.write("ThreadSanitizer: %d race(s) of ours, %d known report(s) inside Qt (its queued calls, network "
+                  "threads, thread joins, shared values; WINVYX_TSAN_KEEP=<folder> keeps them)\n" % (len(ours), known))
+    out.flush()
+    tally = os.environ.get("WINVYX_TSAN_TALLY")
+    if tally and not listing and not expect:
+        # One line per run, for the total of a whole test run (planted races are no part of it).
+        command = " ".join([os.path.basename(arguments[0])] + arguments[1:])
+        with open(tally, "a", encoding="utf-8") as f:
+            f.write("%d %d %s\n" % (len(ours), known, " ".join(command.split())))
+
+    if status < 0:
+        status = 128 - status
+    if expect:
+        kind, _, text = expect.partition(":")
+        if kind == "ours":
+            found = [r for _, r in ours if text in r]
+        else:
+            found = [] if ours else ([True] if known else [])
+        if not found:
+            out.write("expected a report %s%s, found none\n" % (kind, " naming " + text if text else ""))
+            return 1
+        if status != 0:
+            out.write("the program ended with status %d\n" % status)
+            return 1
+        out.write("the check tells this race as %s, as expected\n" % kind)
+        return 0
+    if status != 0:
+        return status
+    return 66 if ours else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--source", required=True, help="the source tree whose code is ours")
+    parser.add_argument("--build", help="the build folder, where the compilers ran (default: here)")
+    parser.add_argument("--suppressions", help="the sanitizer's suppressions file")
+    parser.add_argument("--expect", help="ours[:TEXT] or known: what the run must report")
+    parser.add_argument("--classify", nargs="+", metavar="FILE", help="only classify the reports of these files")
+    parser.add_argument("program", nargs=argparse.REMAINDER)
+    options = parser.parse_args()
+    program = options.program[1:] if options.program[:1] == ["--"] else options.program
+    classifier = Classifier(options.source, options.build, [shutil.which(program[0]) or program[0]] if program else [])
+    if options.classify:
+        for path in options.classify:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                reports, _ = split_reports(f.read())
+            print(os.path.basename(path))
+            for report in reports:
+                print("%s %s" % (classifier.classify(report), summary_of(report)))
+        return 0
+    if not program:
+        parser.error("no program to run")
+    return run(program, classifier, options.suppressions, options.expect)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
