@@ -313,13 +313,16 @@ TEST_P(StartPage, AltAndAMenusLetterOpenItsMenuFromThePage)
     ASSERT_TRUE(painted(page));
     s3Menu* bar = overview->aktFrame()->windowMenu();
     ASSERT_NE(bar, nullptr);
-    for (const char* menu : {"&File", "&View"}) {
+    for (const char* menu : {"&File", "&Edit", "&View"}) {
         SCOPED_TRACE(menu);
         // The clerk clicks into the page, where the focus then is.
         ASSERT_TRUE(clickAt(page, QPoint(page->width() - 20, page->height() - 20)));
         ASSERT_TRUE(waitFor([&] { return page->focusProxy() && page->focusProxy()->hasFocus(); })) << "the page has the focus";
         const Qt::Key letter = Qt::Key(QChar(QLatin1Char(menu[1])).toUpper().unicode());
         QString opened;
+        const QByteArray picture = QStringLiteral("startpage-alt-%1.%2.png")
+                                       .arg(QString::fromLatin1(menu + 1).toLower(), native() ? QStringLiteral("native") : QStringLiteral("qt"))
+                                       .toLatin1();
         if (native()) {
             int position = -1;
             for (int i = 0; i < bar->itemCount(); ++i)
@@ -329,6 +332,8 @@ TEST_P(StartPage, AltAndAMenusLetterOpenItsMenuFromThePage)
             const HMENU wanted = GetSubMenu(s3CastToMenuWin(bar)->handle(), position);
             SetMenuLoopHook([&] {
                 opened = OpenPopupMenu() == wanted ? QString::fromLatin1(menu) : QStringLiteral("another menu");
+                if (QWidget* shown = MenuWidget(OpenPopupMenu()); shown && QTest::qWaitForWindowExposed(shown))
+                    screenshot(overview->aktFrame(), picture.constData());
                 for (int i = 0; i < 2; ++i)
                     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
                                     Qt::Key_Escape);
@@ -340,7 +345,8 @@ TEST_P(StartPage, AltAndAMenusLetterOpenItsMenuFromThePage)
             QTest::keyClick(page->focusProxy(), letter, Qt::AltModifier);
             QMenu* popup = nullptr;
             waitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 3000);
-            if (popup != nullptr) {
+            if (popup != nullptr && QTest::qWaitForWindowExposed(popup)) {
+                screenshot(overview->aktFrame(), picture.constData());
                 opened = popup->title();
                 popup->close();
             }
