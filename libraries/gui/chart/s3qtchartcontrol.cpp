@@ -271,11 +271,20 @@ protected:
                 m_clicking = false;
             break;
         case QEvent::MouseButtonRelease:
-            // The graph still sees the release, which ends its turning.
-            if (m_clicking && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+            // The graph still sees the release, which ends its turning. The
+            // menu opens once the release is done with: opened inside the
+            // graph's mouse handling, it could lose the pointer and the keys
+            // to the graph's window, or close again at once.
+            if (m_clicking && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton && m_container) {
                 m_clicking = false;
-                m_control->mouseEvent(s3ChartEvent::RButtonDown,
-                                      m_control->m_view->viewport()->mapFromGlobal(m_graph->mapToGlobal(m_press)));
+                const QPoint global = m_graph->mapToGlobal(m_press);
+                s3QtChartControl* control = m_control;
+                QMetaObject::invokeMethod(
+                    m_container.data(),
+                    [control, global] {
+                        control->mouseEvent(s3ChartEvent::RButtonDown, control->m_view->viewport()->mapFromGlobal(global));
+                    },
+                    Qt::QueuedConnection);
             }
             break;
         case QEvent::ShortcutOverride:

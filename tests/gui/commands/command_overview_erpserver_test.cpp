@@ -1096,7 +1096,7 @@ TEST_P(CommandOverview, AnEnglishSessionShowsThePagesOfTheEnglishFolderAndTheUse
         const char* action;
         const char* text;
     } items[] = {{"KommandosSpeichern", "&Save commands"},
-                 {"NeuKommando", "New &command"},
+                 {"NeuKommando", "New co&mmand"},
                  {"EditFindNext", "Find &next"},
                  {"OrdnerZuklappen", "&Collapse"}};
     for (const auto& item : items) {

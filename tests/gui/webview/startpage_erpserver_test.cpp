@@ -26,6 +26,8 @@
 #include "s3startvalues.h"
 #include "s3webengineview.h"
 #include "s3webengineviewscrollbar.h"
+#include "menu/s3menu.h"
+#include "menu/s3menuwin.h"
 #include "widget/browser/s3browser.h"
 #include "widget/s3webviewmaker.h"
 
@@ -33,6 +35,9 @@
 #include <erpweb.h>
 
 #include <core/s3language.h>
+
+#include <platform/qtmenu.h>
+#include <platform/winmenu.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
 #include <core/s3tempdir.h>
@@ -42,6 +47,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -291,4 +297,60 @@ TEST_P(StartPage, APermissionRequestIsAnsweredAndCtrlWheelZooms)
         EXPECT_NEAR(page->zoomFactor(), c.zoom, 0.001);
     }
     EXPECT_EQ(page->page()->scrollPosition().y(), 0) << "a zooming wheel does not scroll";
+}
+
+// Alt and a menu's letter open that menu with the focus in the start page, as
+// they do with the focus in the tree, in both looks: in the native look the
+// page's keys reach the window's menu bar as a control's would.
+TEST_P(StartPage, AltAndAMenusLetterOpenItsMenuFromThePage)
+{
+    ASSERT_TRUE(s3SetLanguage(s3String("E"), s3String()));
+    commandOverviewEventModel* overview = logIn({QStringLiteral("E")});
+    ASSERT_NE(overview, nullptr);
+    QWebEngineView* page = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (page = view(overview)) != nullptr; }, 30000)) << qPrintable(g_traced);
+    ASSERT_TRUE(shows(page, address("/E/start.html")));
+    ASSERT_TRUE(painted(page));
+    s3Menu* bar = overview->aktFrame()->windowMenu();
+    ASSERT_NE(bar, nullptr);
+    for (const char* menu : {"&File", "&Edit", "&View"}) {
+        SCOPED_TRACE(menu);
+        // The clerk clicks into the page, where the focus then is.
+        ASSERT_TRUE(clickAt(page, QPoint(page->width() - 20, page->height() - 20)));
+        ASSERT_TRUE(waitFor([&] { return page->focusProxy() && page->focusProxy()->hasFocus(); })) << "the page has the focus";
+        const Qt::Key letter = Qt::Key(QChar(QLatin1Char(menu[1])).toUpper().unicode());
+        QString opened;
+        const QByteArray picture = QStringLiteral("startpage-alt-%1.%2.png")
+                                       .arg(QString::fromLatin1(menu + 1).toLower(), native() ? QStringLiteral("native") : QStringLiteral("qt"))
+                                       .toLatin1();
+        if (native()) {
+            int position = -1;
+            for (int i = 0; i < bar->itemCount(); ++i)
+                if (bar->itemText(i) == QLatin1String(menu))
+                    position = i;
+            ASSERT_GE(position, 0);
+            const HMENU wanted = GetSubMenu(s3CastToMenuWin(bar)->handle(), position);
+            SetMenuLoopHook([&] {
+                opened = OpenPopupMenu() == wanted ? QString::fromLatin1(menu) : QStringLiteral("another menu");
+                if (QWidget* shown = MenuWidget(OpenPopupMenu()); shown && QTest::qWaitForWindowExposed(shown))
+                    screenshot(overview->aktFrame(), picture.constData());
+                for (int i = 0; i < 2; ++i)
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
+                                    Qt::Key_Escape);
+            });
+            QTest::keyClick(page->focusProxy(), letter, Qt::AltModifier);
+            waitFor([&] { return !opened.isEmpty(); }, 3000);
+            SetMenuLoopHook(nullptr);
+        } else {
+            QTest::keyClick(page->focusProxy(), letter, Qt::AltModifier);
+            QMenu* popup = nullptr;
+            waitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 3000);
+            if (popup != nullptr && QTest::qWaitForWindowExposed(popup)) {
+                screenshot(overview->aktFrame(), picture.constData());
+                opened = popup->title();
+                popup->close();
+            }
+        }
+        EXPECT_EQ(opened, QString::fromLatin1(menu)) << "Alt+" << menu[1] << " opens the menu";
+    }
 }

@@ -94,6 +94,14 @@ QHash<int, QMargins>& marginTable()
     return table;
 }
 
+// The frame the window manager gave the last shown window of each flag
+// combination, which the next such window likely gets too.
+QHash<int, QMargins>& framedMarginTable()
+{
+    static QHash<int, QMargins> table;
+    return table;
+}
+
 int marginKey(Qt::WindowFlags flags)
 {
     return int(flags & (Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint));
@@ -537,7 +545,14 @@ void s3DocWindow::keepOuterWhenFramed(const QRect& rect)
     QWidget* shown = shownWindow();
     if (shown == nullptr || !shownFrameMargins(shown).isNull())
         return;
+    // The frame the windows of its kind had so far is the likeliest: the
+    // client takes its size now, as a size asked for while the window manager
+    // maps the window may be lost.
+    const auto learnt = framedMarginTable().constFind(marginKey(windowFlags()));
+    if (learnt != framedMarginTable().constEnd())
+        shown->resize(rect.size().shrunkBy(*learnt).expandedTo(QSize(1, 1)));
     m_outerToKeep = rect;
+    m_outerClient = shown->size();
     if (m_framedWatch != shown) {
         if (m_framedWatch)
             m_framedWatch->removeEventFilter(this);
@@ -568,10 +583,14 @@ void s3DocWindow::outerFramed()
     if (shown != this)
         shown->removeEventFilter(this);
     m_framedWatch.clear();
-    if (isMaximized() || isMinimized() || shown->size() != rect.size())
+    framedMarginTable().insert(marginKey(windowFlags()), margins);
+    const QSize client = rect.size().shrunkBy(margins);
+    if (isMaximized() || isMinimized() || shown->size() != m_outerClient || client == m_outerClient)
         return;
-    // Placed as the window manager places it: the client inside the frame.
-    shown->setGeometry(QRect(shown->geometry().topLeft(), rect.size().shrunkBy(margins)));
+    // The frame where the rectangle says, the client inside it. The client's
+    // place is taken from the rectangle, not from the widget, whose copy may
+    // not have heard yet where the window manager put it.
+    shown->setGeometry(QRect(rect.topLeft() + QPoint(margins.left(), margins.top()), client));
     m_normalGeometry = globalFrameGeometry();
 }
 
@@ -1891,6 +1910,8 @@ bool s3DocWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_marginWindow.data() && event->type() == QEvent::Expose && m_marginWindow->isExposed()) {
         storeFrameMargins();
+        if (const QMargins framed = shownFrameMargins(this); !framed.isNull())
+            framedMarginTable().insert(marginKey(windowFlags()), framed);
         if (m_outerToKeep.isValid() && m_framedWatch == this)
             outerFramed();
         m_marginWindow->removeEventFilter(this);

@@ -362,6 +362,7 @@ private:
     // An outer rectangle given before the window manager framed the window:
     // until then the frame counts nothing, and it is given again once it does.
     QRect m_outerToKeep;
+    QSize m_outerClient; // the client's size then: a window sized since keeps its size
     QPointer<QWidget> m_framedWatch;
     s3AutoValue m_kind;
     bool m_standardLayout = false;

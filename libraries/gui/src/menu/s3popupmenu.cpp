@@ -11,6 +11,7 @@
 
 #include <QIcon>
 #include <QMap>
+#include <QSet>
 #include <QMenu>
 #include <QTimer>
 
@@ -63,6 +64,46 @@ int s3PopupMenu::exec(QPoint globalPos, s3String& chosenActionName)
     return execQt(globalPos, chosenActionName);
 }
 
+QVector<s3PopupMenuItem> s3PopupMenu::shownItems() const
+{
+    QVector<s3PopupMenuItem> items = m_items;
+    // The menu each entry is in: 0 the root, then the submenus as they open.
+    QVector<int> menuOf(items.size(), -1);
+    QVector<int> open{0};
+    int menus = 1;
+    for (int i = 0; i < items.size(); ++i) {
+        const s3String& name = items.at(i).actionName;
+        if (name == kClose) {
+            if (open.size() > 1)
+                open.removeLast();
+        } else if (name != kSeparator) {
+            menuOf[i] = open.last();
+            if (name == kOpen)
+                open.append(menus++);
+        }
+    }
+    const auto lettered = [&](int i) { return menuOf.at(i) >= 0 && (!items.at(i).disabled || items.at(i).actionName == kOpen); };
+    QVector<QSet<QChar>> taken(menus);
+    for (int i = 0; i < items.size(); ++i)
+        if (const QChar own = s3GetMnemonic(items.at(i).text); lettered(i) && !own.isNull())
+            taken[menuOf.at(i)].insert(own.toCaseFolded());
+    for (int i = 0; i < items.size(); ++i) {
+        s3String& text = items[i].text;
+        if (!lettered(i) || text.contains(QLatin1Char('&')))
+            continue;
+        QSet<QChar>& used = taken[menuOf.at(i)];
+        for (int at = 0; at < text.size(); ++at) {
+            const QChar c = text.at(at).toCaseFolded();
+            if (text.at(at).isLetterOrNumber() && !used.contains(c)) {
+                used.insert(c);
+                text.insert(at, QLatin1Char('&'));
+                break;
+            }
+        }
+    }
+    return items;
+}
+
 int s3PopupMenu::execQt(QPoint globalPos, s3String& chosenActionName)
 {
     s3StopWatch watch(true);
@@ -72,8 +113,9 @@ int s3PopupMenu::execQt(QPoint globalPos, s3String& chosenActionName)
     QMap<QAction*, int> indexOf;
     QVector<QMenu*> parentMenus;
     QMenu* current = &root;
-    for (int i = 0; i < m_items.size(); ++i) {
-        const s3PopupMenuItem& item = m_items.at(i);
+    const QVector<s3PopupMenuItem> shown = shownItems();
+    for (int i = 0; i < shown.size(); ++i) {
+        const s3PopupMenuItem& item = shown.at(i);
         s3String t = item.text;
         if (!item.disabled || item.actionName == kOpen) {
             if (s3GetMnemonic(t).isNull())

@@ -61,6 +61,11 @@ public:
     int execWin(QPoint globalPos, s3String& chosenActionName);
 
     QVector<s3PopupMenuItem> items() const { return m_items; }
+    // The entries as the menu shows them: an entry without a letter of its
+    // own is chosen by the first letter of its text that no other entry of
+    // its menu (or submenu) uses, so that a key chooses one entry and does
+    // not only select; grey entries take no letter.
+    QVector<s3PopupMenuItem> shownItems() const;
     s3String name() const { return m_name; }
     s3IWidget* widget() const { return m_widget; }
     // The help text of the native entry of that command id; empty outside

@@ -23,8 +23,9 @@ int s3PopupMenu::execWin(QPoint globalPos, s3String& chosenActionName)
     // inside its parent menu.
     std::vector<std::unique_ptr<zMenu>> parentMenus;
     zMenu* current = &root;
-    for (int i = 0; i < m_items.size(); ++i) {
-        const s3PopupMenuItem& item = m_items.at(i);
+    const QVector<s3PopupMenuItem> shown = shownItems();
+    for (int i = 0; i < shown.size(); ++i) {
+        const s3PopupMenuItem& item = shown.at(i);
         if (item.actionName == s3String("++")) {
             auto sub = std::make_unique<zMenu>(static_cast<zMenu*>(nullptr));
             if (!current->appendSubMenu(sub.get(), item.text))

@@ -544,11 +544,11 @@ void s3EventModel::startEvents(bool discardSavedEvents)
         m_table.m_widget->updateRowCountDisplay();
 }
 
-void s3EventModel::startEventsOnError(bool discardSavedEvents)
+void s3EventModel::startEventsOnError(bool restoreOldFocus)
 {
     if (s3DocWindow* frame = aktFrame()) {
         traceElapsed("s3EventModel::startEventsOnError");
-        frame->startEventsOnError(discardSavedEvents);
+        frame->startEventsOnError(restoreOldFocus);
     }
     if (m_table.m_widget != nullptr)
         m_table.m_widget->updateRowCountDisplay();

@@ -68,10 +68,11 @@ public:
     // itself answers true.
     virtual bool connectionKilled();
     // User events stop on the current frame while a request of this model runs;
-    // the phase ends normally or after a failed round trip.
+    // the phase ends normally or after a failed round trip (with
+    // restoreOldFocus, the focus goes back to the field the server refused).
     virtual void stopEvents();
     virtual void startEvents(bool discardSavedEvents);
-    virtual void startEventsOnError(bool discardSavedEvents);
+    virtual void startEventsOnError(bool restoreOldFocus);
     // Whether the current frame takes user events (false without a frame).
     bool isAktFrameEventsOn() const;
 

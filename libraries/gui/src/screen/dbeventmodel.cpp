@@ -281,9 +281,9 @@ void dbEventModel::startEvents(bool discardSavedEvents)
     emit cycleEnded();
 }
 
-void dbEventModel::startEventsOnError(bool discardSavedEvents)
+void dbEventModel::startEventsOnError(bool restoreOldFocus)
 {
-    s3EventModelHistory::startEventsOnError(discardSavedEvents);
+    s3EventModelHistory::startEventsOnError(restoreOldFocus);
     emit cycleEnded();
 }
 

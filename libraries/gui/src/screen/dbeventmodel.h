@@ -92,7 +92,7 @@ public:
     void stopEvents() override;
     // The end of a request cycle: the screen takes input again (signal cycleEnded).
     void startEvents(bool discardSavedEvents) override;
-    void startEventsOnError(bool discardSavedEvents) override;
+    void startEventsOnError(bool restoreOldFocus) override;
     virtual bool itemInfoForChild(const s3ChildInfo& child, II& out) const;
     bool insertRow(s3Table* table, int rowIndex);
     virtual void saveLockedColumns(s3Table* table);

@@ -514,10 +514,12 @@ void dbEventModel::onFeldeditAnswer(int code)
         return;
     const bool ok = m_requestOk;
     if (!m_requestOk) {
+        // A refused change takes the cursor back to its field, unless the
+        // field kept the focus as it sent the change (10007).
         if (code == 10007)
             startEvents(false);
         else
-            startEventsOnError(false);
+            startEventsOnError(true);
         m_requestOk = true;
     } else {
         startEvents(false);
@@ -624,7 +626,7 @@ void dbEventModel::onUpdateAnswer(int code)
                 if (code == 10017 || code == 10019)
                     startEvents(false);
                 else
-                    startEventsOnError(false);
+                    startEventsOnError(true);
                 m_requestOk = true;
             } else {
                 startEvents(false);

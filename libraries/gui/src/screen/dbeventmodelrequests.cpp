@@ -382,27 +382,13 @@ void dbEventModel::clearNextCursorPos() { m_nextCursorPos.setRow(-1).setS3ID(-1)
 int dbEventModel::focusChild(const s3FindCriterion& criterion, int row)
 {
     s3DocWindow* frame = aktFrame();
-    if (frame == nullptr || criterion.pattern.isEmpty())
+    if (frame == nullptr)
         return -2;
-    // A table column of that id gets the focus in the row, when there is one.
-    if (criterion.what == s3FindCriteria::ServerId && row >= 0 && frame->isNormalWindow()) {
-        s3Table* t = table();
-        s3ChildInfo* child = nullptr;
-        s3Item item;
-        item.m_s3ID = criterion.pattern.toInt();
-        item.m_isTableItem = true;
-        if (t != nullptr && row < t->rowCount() && findChildById(item, child) && child->m_columnIndex >= 0 &&
-            !t->isColumnHidden(child->m_columnIndex)) {
-            S3SetFocusTableCell(t, row, child->m_columnIndex);
-            return row;
-        }
-    }
-    s3ChildInfo found;
-    if (!frame->findSuchtext(frame->newFocus(), nullptr, criterion, found) || found.m_win == nullptr)
-        return -2;
-    S3WindowSelectNotebookPage(found.m_win, false);
-    found.m_win->setFocus(Qt::OtherFocusReason);
-    return found.isTableItem() ? row : -1;
+    // The search starts after the widget with the focus and wraps round: a
+    // field the server names before it (a refused save leaves the focus on
+    // the button) is found as one after it.
+    int found = -1;
+    return S3SetFocusChild(this, criterion, frame->newFocus(), row, found) ? found : -2;
 }
 
 void dbEventModel::setNextFocus(bool serverMayPosition)

@@ -138,8 +138,17 @@ QRect s3FrameRectFromClientRect(const QWidget* w, const QRect& rect)
 
 void s3SetFrameGeometry(QWidget* w, const QRect& rect)
 {
-    if (w)
+    if (w == nullptr)
+        return;
+    // A window not made yet has no frame: placed by its client area, the
+    // window manager would put the frame above and left of the place. Moved
+    // instead, the place is the frame's, which the window manager keeps.
+    if (w->isWindow() && !w->testAttribute(Qt::WA_WState_Created)) {
+        w->resize(s3ClientSizeFromFrameSize(w, rect.size()));
+        w->move(rect.topLeft());
+    } else {
         w->setGeometry(s3ClientRectFromFrameRect(w, rect));
+    }
 }
 
 void s3ResizeFrame(QWidget* w, const QSize& size)

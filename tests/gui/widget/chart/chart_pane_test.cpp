@@ -754,6 +754,8 @@ TEST_P(ChartPane, ARightClickOnThe3DViewOpensTheChartsMenu)
         if (!g || !waitFor([&] { return g->isExposed(); }))
             return nullptr;
         QTest::mouseClick(g, Qt::RightButton, Qt::NoModifier, at);
+        // The menu opens once the graph is done with the release.
+        QCoreApplication::sendPostedEvents();
         QMenu* menu = control->openMenu();
         if (menu) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
@@ -867,4 +869,65 @@ TEST_P(ChartPane, ARightClickOnThe3DViewOpensTheChartsMenu)
         EXPECT_TRUE(viewport()->isVisible());
     }
     checkLeaksWhileTheEngineLives();
+}
+
+// The same with the clerk's real input on the display: the X server's right
+// click on the 3D view opens the chart's menu, whose entries the keys and the
+// mouse then choose (each opens the menu of its tool bar button).
+TEST_P(ChartPane, TheMenuOfARealRightClickOnThe3DViewTakesKeysAndClicks)
+{
+    if (!openGl())
+        return;
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "needs xdotool for real input (scripts/setup installs it)";
+    const auto input = [&](const QStringList& args) {
+        QProcess run;
+        run.start(xdotool, args);
+        return run.waitForFinished(10000) && run.exitCode() == 0;
+    };
+    fill((QByteArray(kBars) + "OPTIONS\n").constData());
+    QWindow* g = graph();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
+    const auto openedMenu = [&](int command) {
+        QMenu* menu = nullptr;
+        waitFor([&] {
+            menu = control->openMenu();
+            return menu && menu->objectName() == QStringLiteral("chartMenu%1").arg(command, 0, 16);
+        });
+        return menu && menu->objectName() == QStringLiteral("chartMenu%1").arg(command, 0, 16) ? menu : nullptr;
+    };
+    const QPoint at = g->mapToGlobal(QPoint(60, 50));
+    const auto rightClick = [&]() -> QMenu* {
+        if (!input({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                    QStringLiteral("3")}))
+            return nullptr;
+        QMenu* menu = nullptr;
+        waitFor([&] { return (menu = control->openMenu()) != nullptr && menu->objectName() == QLatin1String("chartContextMenu"); });
+        return menu && QTest::qWaitForWindowExposed(menu) ? menu : nullptr;
+    };
+
+    // The keys: the first entry, the chart's types.
+    QMenu* menu = rightClick();
+    ASSERT_NE(menu, nullptr) << "a real right click on the 3D view opens the chart's menu";
+    ASSERT_GE(menu->actions().size(), 2);
+    EXPECT_LE((menu->pos() - at).manhattanLength(), 2) << "the menu opens at the click";
+    ASSERT_TRUE(input({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    QMenu* types = openedMenu(s3ChartCommand::Gallery);
+    ASSERT_NE(types, nullptr) << "Down and Return chose the first entry";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(types));
+    ASSERT_TRUE(input({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([&] { return control->openMenu() == nullptr; })) << "Escape closes the menu";
+
+    // The mouse: the second entry, the colours.
+    menu = rightClick();
+    ASSERT_NE(menu, nullptr) << "and does so again";
+    const QPoint entry = menu->mapToGlobal(menu->actionGeometry(menu->actions().at(1)).center());
+    ASSERT_TRUE(input({QStringLiteral("mousemove"), QString::number(entry.x()), QString::number(entry.y()), QStringLiteral("click"),
+                       QStringLiteral("1")}));
+    QMenu* colours = openedMenu(s3ChartCommand::Color);
+    ASSERT_NE(colours, nullptr) << "a click chose the second entry";
+    picture(QStringLiteral("chart-3d-colour-menu"));
+    colours->close();
 }

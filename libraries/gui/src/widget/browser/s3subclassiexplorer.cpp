@@ -51,6 +51,10 @@ LRESULT pageWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if ((message >= WM_KEYDOWN && message <= kKeyLast) || (message >= WM_MOUSEMOVE && message <= kMouseLast)) {
         PassMessageToQWidget(hwnd, message, wParam);
+        // Alt with a letter, and Alt alone or F10 released, go on to the
+        // window's menu bar, as they do from any control.
+        if (message == WM_SYSCHAR || message == WM_SYSKEYUP)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);

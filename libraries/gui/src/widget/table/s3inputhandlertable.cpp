@@ -154,8 +154,10 @@ bool s3InputHandlerTable::doDrop(const s3DragContent& content)
 
 void s3InputHandlerTable::restoreValue()
 {
+    // Back on the refused cell: the move is the program's, never the clerk
+    // leaving a changed cell, which would send the refused text again.
     if (m_table)
-        m_table->setCurrentCell(m_itemIndex, m_columnIndex);
+        m_table->setCurrentCellQuietly(s3TableCell(m_table, m_itemIndex, m_columnIndex));
     m_queuedActivation = false;
     clearQueuedText();
     m_queuedClick = s3TableClick();
