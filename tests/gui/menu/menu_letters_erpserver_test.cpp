@@ -182,17 +182,25 @@ TEST(MenuLettersOfLayouts, AreUniqueInEveryWindowOfTheClientsAndTheDemosLayouts)
             s3SetLanguage(s3String(languageOf(path)), s3String());
             const s3LayoutSource source = s3LayoutSource::load(s3String(path));
             ASSERT_FALSE(source.fileError()) << qPrintable(path);
-            QString buildError;
-            // The window menu comes with a controller, which goes with the window.
-            s3DocWindow* frame = buildLayout(source.text(), Look::Qt, &buildError, {}, new RecordingModel);
-            if (frame == nullptr) {
-                ADD_FAILURE() << qPrintable(path) << ": " << qPrintable(buildError);
+            maskParser parser(source.text(), false);
+            s3LayoutElement document;
+            if (!parser.readLayout(document)) {
+                ADD_FAILURE() << qPrintable(path) << ": " << qPrintable(parser.errorText());
                 continue;
             }
-            ++windows;
-            const QString where = path.startsWith(QLatin1Char(':')) ? path : QDir(sourcePath("data")).relativeFilePath(path);
-            found += windowMenuClashes(frame, where) + contextMenuClashes(frame, where);
-            delete frame;
+            // The window menu comes with a controller, which goes with the last of the
+            // layout's windows; the generator deletes them all when it goes.
+            s3LayoutGenerator generator(new RecordingModel, false);
+            if (!generator.buildFrames(document)) {
+                ADD_FAILURE() << qPrintable(path) << ": " << qPrintable(generator.errorText());
+                continue;
+            }
+            const QString file = path.startsWith(QLatin1Char(':')) ? path : QDir(sourcePath("data")).relativeFilePath(path);
+            for (s3DocWindow* frame : generator.frames()) {
+                ++windows;
+                const QString where = file + QStringLiteral(" (") + frame->name() + QLatin1Char(')');
+                found += windowMenuClashes(frame, where) + contextMenuClashes(frame, where);
+            }
         }
     }
     s3SetLanguage(languageBefore, s3String());
