@@ -930,4 +930,6 @@ TEST_P(ChartPane, TheMenuOfARealRightClickOnThe3DViewTakesKeysAndClicks)
     ASSERT_NE(colours, nullptr) << "a click chose the second entry";
     picture(QStringLiteral("chart-3d-colour-menu"));
     colours->close();
+    // As above: the OpenGL driver's blocks are checked while it is loaded.
+    checkLeaksWhileTheEngineLives();
 }
