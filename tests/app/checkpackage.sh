@@ -5,9 +5,12 @@
 # out and the programs are stripped. The copyright file carries every licence
 # it names (or points to the system's copy), and the packaged program writes
 # the user's settings where its manual page says.
-# checkpackage.sh <build folder> <empty work folder>
+# checkpackage.sh <build folder> <empty work folder> [fortified|unfortified]
+# A build made without the C library's checked calls on purpose (the sanitizer
+# builds, a Debug build) says "unfortified": lintian's tag for those calls is
+# then expected, every other hardening tag still fails.
 set -euo pipefail
-build=$1 work=$2
+build=$1 work=$2 fortified=${3:-fortified}
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v dpkg-deb >/dev/null || { echo "SKIP: dpkg-deb is not installed (not a Debian system)"; exit 77; }
 
@@ -78,8 +81,12 @@ lintian -I -E --pedantic --tag-display-limit 0 --fail-on error,warning "$deb" >"
   cat "$work/lintian.txt" >&2
   fail "lintian found errors or warnings"
 }
-if grep -q "hardening-" "$work/lintian.txt"; then
-  grep "hardening-" "$work/lintian.txt" >&2
+hardening=$(grep "hardening-" "$work/lintian.txt" || true)
+if [ "$fortified" = unfortified ]; then
+  hardening=$(grep -v "hardening-no-fortify-functions" <<<"$hardening" || true)
+fi
+if [ -n "$hardening" ]; then
+  echo "$hardening" >&2
   fail "lintian found programs or libraries built without Debian's hardening"
 fi
 # The other tags, each with its count.
