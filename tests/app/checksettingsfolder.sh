@@ -15,6 +15,18 @@ named=$(gzip -dc "$manual" | awk '/^\.I /{folder=$2; next} /^the user.s settings
 
 mkdir -p "$work/home" "$work/tmp" "$work/reg"
 chmod 700 "$work/tmp"
+# A runtime folder too long for socket paths gets a short one of the user's
+# own in /tmp/vyx-<uid>, whose link "runtime" names the folder it serves: the
+# program keeps it for its next start, the check removes the one it caused.
+runtime=$(readlink -f "$work/tmp")
+removeShortFolders() {
+  local root="/tmp/vyx-$(id -u)" keyed
+  for keyed in "$root"/*/; do
+    [ "$(readlink "${keyed}runtime" 2>/dev/null)" = "$runtime" ] && rm -rf "$keyed"
+  done
+  rmdir "$root" 2>/dev/null || true
+}
+trap removeShortFolders EXIT
 home=$(cd "$work/home" && pwd)
 (
   cd "$work"

@@ -370,8 +370,15 @@ def read_logs(folder):
 
 
 def tsan_options(log_prefix, suppressions):
-    """The sanitizer's options for the run: the defaults, then the caller's, then where reports go."""
-    options = ["second_deadlock_stack=1", "history_size=4"]
+    """The sanitizer's options for the run: the defaults, then the caller's, then where reports go.
+
+    Reports are told apart by their stacks only: by address, the sanitizer keeps
+    every racing address it has met (known and suppressed races too) and looks
+    each new race up in that list, so a long run whose known races recur at fresh
+    addresses (a posted event each) slows down with its length: the network
+    program's whole run took ten minutes that way and lost its long tests' waits,
+    and takes under three without it."""
+    options = ["second_deadlock_stack=1", "history_size=4", "suppress_equal_addresses=0"]
     if suppressions:
         options.append("suppressions=" + suppressions)
     given = os.environ.get("TSAN_OPTIONS", "").strip()
