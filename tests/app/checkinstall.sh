@@ -114,7 +114,13 @@ cp "$source/fuzz/corpus/fuzz_pdfreader_pages/text_page.pdf" "$run/invoice.pdf"
 (cd "$run" && exec "$stage/usr/bin/winvyx" -localdata "$run/local" >"$run/winvyx.out" 2>&1) &
 pid=$!
 catches_abort() { local m; m=$(awk '/^SigCgt/{print $2}' "/proc/$pid/status" 2>/dev/null) && ((0x$m >> 5 & 1)); }
-ended() { [ ! -e "/proc/$pid" ] || [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = Z ]; }
+# One read of its state: the shell may reap the program between a look at
+# /proc and a read of it, and a gone program has ended as a zombie has.
+ended() {
+  local stat
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 0
+  [ -z "$stat" ] || [ "$(cut -d' ' -f1 <<<"${stat##*) }")" = Z ]
+}
 stop_program() {
   local child
   for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do kill -KILL "$child" 2>/dev/null || true; done

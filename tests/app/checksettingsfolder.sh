@@ -35,7 +35,13 @@ home=$(cd "$work/home" && pwd)
   exec "$program" >"$work/winvyx.out" 2>&1
 ) &
 pid=$!
-ended() { [ ! -e "/proc/$pid" ] || [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = Z ]; }
+# One read of its state: the shell may reap the program between a look at
+# /proc and a read of it, and a gone program has ended as a zombie has.
+ended() {
+  local stat
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 0
+  [ -z "$stat" ] || [ "$(cut -d' ' -f1 <<<"${stat##*) }")" = Z ]
+}
 settings=
 for ((i = 0; i < 600; ++i)); do
   settings=$(find "$home" -name vozuguilocaln.ini 2>/dev/null | head -1)
