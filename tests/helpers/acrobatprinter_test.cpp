@@ -11,8 +11,6 @@
 #include <QPdfWriter>
 #include <QSettings>
 
-#include <sys/stat.h>
-
 #ifdef ACROBATPRINTER_PATH
 
 namespace {
@@ -183,13 +181,9 @@ TEST(AcrobatPrinter, APrinterNameCannotLeadOutOfThePrintOutbox)
 TEST(AcrobatPrinter, AFileThatIsNoRegularFileOrTooLargeIsRefusedAtOnce)
 {
     QTemporaryDir dir;
-    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(dir.filePath("fifo.pdf")).constData(), 0600));
+    ASSERT_TRUE(makeFifo(dir.filePath("fifo.pdf")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath("zero.pdf")));
-    {
-        // Sparse: the size is there, the disk blocks are not.
-        QFile big(dir.filePath("big.pdf"));
-        ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(qint64(2) * 1024 * 1024 * 1024));
-    }
+    ASSERT_TRUE(makeSparseFile(dir.filePath("big.pdf"), qint64(2) * 1024 * 1024 * 1024));
     const struct
     {
         const char* file;

@@ -8,8 +8,6 @@
 
 #include <helpers/parameterfile.h>
 
-#include <sys/stat.h>
-
 #if defined(MAPIMAILER_PATH) && defined(OUTLOOKMAILER_PATH) && defined(GUILAUNCH_PATH)
 
 namespace {
@@ -18,13 +16,10 @@ namespace {
 // are not) of 300 MB and 2 GB.
 void placeInputFiles(const QTemporaryDir& dir)
 {
-    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600));
+    ASSERT_TRUE(makeFifo(dir.filePath("fifo")));
     ASSERT_TRUE(QDir(dir.path()).mkpath("folder"));
-    for (const auto& [name, size] : {std::pair<const char*, qint64>{"300mb", qint64(300) * 1000 * 1000},
-                                     std::pair<const char*, qint64>{"2gb", qint64(2) * 1024 * 1024 * 1024}}) {
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(size));
-    }
+    ASSERT_TRUE(makeSparseFile(dir.filePath("300mb"), qint64(300) * 1000 * 1000));
+    ASSERT_TRUE(makeSparseFile(dir.filePath("2gb"), qint64(2) * 1024 * 1024 * 1024));
 }
 
 TEST(HelperInputFiles, AJobOrCommandFileThatIsNoRegularFileOrTooLargeIsNamedForWhatItIs)

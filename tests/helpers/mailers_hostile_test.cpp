@@ -9,8 +9,6 @@
 
 #include <QJsonArray>
 
-#include <sys/stat.h>
-
 #if defined(MAPIMAILER_PATH) && defined(OUTLOOKMAILER_PATH)
 
 namespace {
@@ -35,14 +33,10 @@ HelperRun runMailer(const Mailer& mailer, const QTemporaryDir& dir, const QByteA
 // The files a job may name that are no regular file, or too large to take.
 void placeHostileFiles(const QTemporaryDir& dir)
 {
-    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600));
+    ASSERT_TRUE(makeFifo(dir.filePath("fifo")));
     ASSERT_TRUE(QDir(dir.path()).mkpath("folder"));
-    // Sparse: the size is there, the disk blocks are not.
-    for (const auto& [name, size] : {std::pair<const char*, qint64>{"body16.txt", 16 * 1024 * 1024 + 1},
-                                     std::pair<const char*, qint64>{"big64.bin", 64 * 1024 * 1024 + 1}}) {
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(size));
-    }
+    ASSERT_TRUE(makeSparseFile(dir.filePath("body16.txt"), 16 * 1024 * 1024 + 1));
+    ASSERT_TRUE(makeSparseFile(dir.filePath("big64.bin"), 64 * 1024 * 1024 + 1));
 }
 
 TEST(HostileMailJobs, BodyFilesAndAttachmentsThatAreNoRegularFileOrTooLargeAreRefused)

@@ -36,6 +36,17 @@ QByteArray fromHex(const char* hex)
     return QByteArray::fromHex(compact);
 }
 
+bool makeFifo(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool makeSparseFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
 QString privateFolderOf(const QString& runtime, const QString& name)
 {
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");

@@ -44,6 +44,12 @@ QString privateFolderOf(const QString& runtime, const QString& name);
 // with it meet in the short folder in its place.
 QString longRuntimeFolder(const QString& parent);
 
+// Inputs that must never be read whole or waited on: a named pipe with no
+// writer at `path`, and a file of `size` bytes whose blocks are never written
+// (sparse: the size is there, the disk blocks are not).
+bool makeFifo(const QString& path);
+bool makeSparseFile(const QString& path, qint64 size);
+
 // Why the web engine cannot run in its sandbox on this machine; empty where it
 // can. Chromium refuses its sandbox to root, and builds it of namespaces that
 // an ordinary process must be allowed to make (a container may forbid them).

@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QUrl>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -169,14 +168,9 @@ TEST_P(DdeServerTest, ACommandFileThatIsNoRegularFileOrHasNoBoundedFirstLineIsRe
     ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
     const QString name1 = glob::session()->ddeServerName();
     const QString fifo = m_dir.filePath(QStringLiteral("commands.fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(makeFifo(fifo));
     const QString huge = m_dir.filePath(QStringLiteral("commands.huge"));
-    {
-        // 300 MB without a line feed, sparse: nothing of it is written to the disk.
-        QFile file(huge);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(300LL * 1000 * 1000));
-    }
+    ASSERT_TRUE(makeSparseFile(huge, 300LL * 1000 * 1000)); // without a line feed
     for (const QString& path : {fifo, QStringLiteral("/dev/zero"), huge, m_dir.path()}) {
         SCOPED_TRACE(path.toStdString());
         overviewTrace().clear();

@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 TEST(PipeMessage, EveryLineEndEndsACommand)
@@ -63,14 +61,9 @@ TEST(CommandFile, OnlyARegularFilesBoundedFirstLineIsTaken)
         QString line;
     };
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(makeFifo(fifo));
     const QString huge = dir.filePath(QStringLiteral("huge"));
-    {
-        // 300 MB without a line feed, sparse: nothing of it is written to the disk.
-        QFile file(huge);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(300LL * 1000 * 1000));
-    }
+    ASSERT_TRUE(makeSparseFile(huge, 300LL * 1000 * 1000)); // without a line feed
     const Case cases[] = {
         {"LF", write("lf", "ARTIKEL 4711\nKUNDE\n"), true, "ARTIKEL 4711"},
         {"CR LF", write("crlf", "ARTIKEL\r\nKUNDE\r\n"), true, "ARTIKEL"},
