@@ -134,6 +134,19 @@ protected:
         },
                 10000);
     }
+    // Signs in on the provider's page as its test clerk: name, password, Return.
+    void signIn(QWebEngineView* view)
+    {
+        type(view, "login-name", QLatin1String(TestIdentityProvider::kUser));
+        type(view, "password", QLatin1String(TestIdentityProvider::kPassword));
+        QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    }
+    // The command overview the login opened, once its user page is in; null before.
+    static commandOverviewEventModel* openOverview()
+    {
+        commandOverviewEventModel* overview = commandOverviewEventModel::instance();
+        return overview != nullptr && overview->aktFrame() != nullptr && !overview->isUserPagePending() ? overview : nullptr;
+    }
     QString loginMessage() const
     {
         guiloginEventModel* login = guiloginEventModel::instance();
@@ -218,17 +231,10 @@ TEST_P(SsoLogin, SignsInAtTheProvidersPageAndRevokesAtTheEndWithoutASecretInAnyT
     ASSERT_FALSE(state.isEmpty());
     screenshot(guiloginEventModel::instance()->loginWindow(), native() ? "login-sso-provider.native.png" : "login-sso-provider.qt.png");
 
-    type(view, "login-name", QLatin1String(TestIdentityProvider::kUser));
-    type(view, "password", QLatin1String(TestIdentityProvider::kPassword));
-    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    signIn(view);
 
     commandOverviewEventModel* overview = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        overview = commandOverviewEventModel::instance();
-        return overview != nullptr && overview->aktFrame() != nullptr && !overview->isUserPagePending();
-    },
-                        60000))
-        << qPrintable(g_traced);
+    ASSERT_TRUE(waitFor([&] { return (overview = openOverview()) != nullptr; }, 60000)) << qPrintable(g_traced);
     overview->setQuitOnDelete(false);
     const s3String access = glob::session()->accessToken();
     const s3String firstRefresh = glob::session()->refreshToken();
@@ -337,8 +343,7 @@ TEST_P(SsoLogin, ASecondLoginPassesWithoutAskingAndTheProfileKeepsNoStateOrNonce
     };
     const auto overviewOpen = [&] {
         noteValues();
-        commandOverviewEventModel* overview = commandOverviewEventModel::instance();
-        return overview != nullptr && overview->aktFrame() != nullptr && !overview->isUserPagePending();
+        return openOverview() != nullptr;
     };
     const auto endOverview = [&] {
         QPointer<commandOverviewEventModel> overview(commandOverviewEventModel::instance());
@@ -350,9 +355,7 @@ TEST_P(SsoLogin, ASecondLoginPassesWithoutAskingAndTheProfileKeepsNoStateOrNonce
     QWebEngineView* view = openProviderPage();
     ASSERT_NE(view, nullptr) << qPrintable(g_traced);
     noteValues();
-    type(view, "login-name", QLatin1String(TestIdentityProvider::kUser));
-    type(view, "password", QLatin1String(TestIdentityProvider::kPassword));
-    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    signIn(view);
     ASSERT_TRUE(waitFor(overviewOpen, 60000)) << qPrintable(g_traced);
     ASSERT_TRUE(endOverview()) << qPrintable(g_traced);
     EXPECT_FALSE(sharedCookies.isEmpty()) << "the provider's session is in the shared profile";
@@ -460,15 +463,9 @@ TEST_P(SsoPrivateAuthority, TheProvidersPageOfTheSitesOwnAuthorityShowsAndTheLog
     EXPECT_TRUE(view->url().toString().startsWith(issuer + QStringLiteral("/interaction/"))) << qPrintable(view->url().toString());
     EXPECT_TRUE(g_traced.contains(QStringLiteral("s3WebEnginePage::certificateError() accepted ") + issuer))
         << qPrintable(g_traced);
-    type(view, "login-name", QLatin1String(TestIdentityProvider::kUser));
-    type(view, "password", QLatin1String(TestIdentityProvider::kPassword));
-    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    signIn(view);
     commandOverviewEventModel* overview = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        overview = commandOverviewEventModel::instance();
-        return overview != nullptr && overview->aktFrame() != nullptr && !overview->isUserPagePending();
-    },
-                        60000))
+    ASSERT_TRUE(waitFor([&] { return (overview = openOverview()) != nullptr; }, 60000))
         << qPrintable(loginMessage()) << qPrintable(g_traced);
     overview->setQuitOnDelete(false);
     EXPECT_EQ(TestIdentityProvider::userOf(issuer, glob::session()->accessToken()), QLatin1String(TestIdentityProvider::kUser));
