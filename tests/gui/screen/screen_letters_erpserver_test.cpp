@@ -4,12 +4,15 @@
 // caption, and opens no menu. The letter is the one the window shows.
 #include "record_screen_support.h"
 
+#include "gdi/s3commonstyle.h"
 #include "widget/s3iwidget.h"
 
 #include <core/s3systemqueries.h>
 
 #include <platform/qtmenu.h>
 #include <platform/winmenu.h>
+
+#include <QStyleFactory>
 
 #include <functional>
 
@@ -18,11 +21,25 @@ namespace {
 class ControlLetters : public TableScreenTest
 {
 protected:
+    // The program's Qt look: its style words set flag 490, with which the
+    // captions keep their letters, and its own style draws them.
+    void SetUp() override
+    {
+        TableScreenTest::SetUp();
+        if (GetParam() == Look::Qt) {
+            glob::testFlags()->insert(490);
+            m_styleBefore = QApplication::style()->objectName();
+            QApplication::setStyle(new s3CommonStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+        }
+    }
     void TearDown() override
     {
         SetMenuLoopHook({});
         TableScreenTest::TearDown();
+        if (!m_styleBefore.isEmpty())
+            QApplication::setStyle(QStyleFactory::create(m_styleBefore));
     }
+    QString m_styleBefore;
 
     static bool onToolBar(s3IWidget* w)
     {
@@ -79,9 +96,6 @@ TEST_P(ControlLetters, ReachTheControlAlsoWhereAMenuTitleSharesTheLetter)
             return target != nullptr && waitFor([target] { return target->hasFocus(); }, 3000);
         };
     };
-    // The program's Qt look draws the captions' letters (its style words set 490).
-    if (GetParam() == Look::Qt)
-        glob::testFlags()->insert(490);
     int rowsBefore = 0;
     const LetterCase cases[] = {
         {"the search's Search button and its Search menu", "E", "KUNDE", nullptr, "Search",
@@ -138,6 +152,33 @@ TEST_P(ControlLetters, ReachTheControlAlsoWhereAMenuTitleSharesTheLetter)
         EXPECT_TRUE(c.reached(screen, session))
             << "Alt+" << qPrintable(QString(letter)) << " reached " << qPrintable(shown);
         if (!session->model->ends.contains(20)) {
+            screen->aktFrame()->qWidget()->window()->close();
+            ASSERT_TRUE(commandDone(session));
+        }
+    }
+}
+
+// The windows as the clerk sees them with their letters, German and English:
+// the search, the customer and the order.
+TEST_P(ControlLetters, PicturesOfTheSearchTheCustomerAndTheOrder)
+{
+    const struct
+    {
+        const char* command;
+        const char* name;
+    } windows[] = {{"KUNDE", "search"}, {"KUNDE 10002 AENDERN", "customer"}, {"AUFTRAG 50004 AENDERN", "order"}};
+    for (const char* language : {"D", "E"}) {
+        for (const auto& w : windows) {
+            SCOPED_TRACE(std::string(w.name) + " " + language);
+            setLanguage(language);
+            Session* session = nullptr;
+            dbEventModel* screen = open(QString::fromLatin1(w.command), &session);
+            ASSERT_NE(screen, nullptr);
+            picture(screen, QStringLiteral("letters.%1.%2.%3.png")
+                                .arg(QLatin1String(w.name), QLatin1String(language),
+                                     GetParam() == Look::Qt ? QStringLiteral("qt") : QStringLiteral("native"))
+                                .toUtf8()
+                                .constData());
             screen->aktFrame()->qWidget()->window()->close();
             ASSERT_TRUE(commandDone(session));
         }
