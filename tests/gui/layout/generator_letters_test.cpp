@@ -14,6 +14,29 @@
 
 #include <memory>
 
+TEST(WindowLetterTexts, MoveToTheNextFreeLetterOfTheirOwnText)
+{
+    const struct
+    {
+        const char* text;
+        QSet<QChar> taken; // case-folded
+        const char* moved;
+    } cases[] = {
+        {"&E-mail:", {u'e'}, "E-&mail:"},
+        {"C&ontinue", {u'o', u'n'}, "Con&tinue"},
+        {"Da&te:", {u't', u'e', u'a'}, "&Date:"}, // past the end it goes on from the start
+        {"&DATUM:", {u'd', u'a'}, "DA&TUM:"},     // letter case does not count
+        {"R&&&D", {u'd'}, "&R&&D"},               // "&&" is an ampersand, never a letter
+        {"&Ab", {u'a', u'b'}, "Ab"},              // no free letter: none
+        {"&Ändern", {u'ä'}, "Ä&ndern"},           // letters beyond ASCII count as letters
+        {"&1. Zeile", {u'1'}, "1. &Zeile"},       // a blank or a point is no letter
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(s3TextWithFreeLetter(s3String(QString::fromUtf8(c.text)), c.taken), QString::fromUtf8(c.moved));
+    }
+}
+
 namespace {
 
 class GeneratorLetters : public ::testing::TestWithParam<Look>
@@ -23,32 +46,6 @@ class GeneratorLetters : public ::testing::TestWithParam<Look>
 INSTANTIATE_TEST_SUITE_P(BothLooks, GeneratorLetters, ::testing::Values(Look::Qt, Look::Native), lookParamName);
 
 } // namespace
-
-TEST(WindowLetterTexts, MoveToTheNextFreeLetterOfTheirOwnText)
-{
-    const struct
-    {
-        const char* text;
-        const char* taken;
-        const char* moved;
-    } cases[] = {
-        {"&E-mail:", "e", "E-&mail:"},
-        {"C&ontinue", "on", "Con&tinue"},
-        {"Da&te:", "tea", "&Date:"},     // past the end it goes on from the start
-        {"&DATUM:", "da", "DA&TUM:"},    // letter case does not count
-        {"R&&&D", "d", "&R&&D"},         // "&&" is an ampersand, never a letter
-        {"&Ab", "ab", "Ab"},             // no free letter: none
-        {"&Ändern", "ä", "Ä&ndern"},     // letters beyond ASCII count as letters
-        {"&1. Zeile", "1", "1. &Zeile"}, // a blank or a point is no letter
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        QSet<QChar> taken;
-        for (const QChar l : QString::fromUtf8(c.taken))
-            taken.insert(l);
-        EXPECT_EQ(s3TextWithFreeLetter(s3String(QString::fromUtf8(c.text)), taken), QString::fromUtf8(c.moved));
-    }
-}
 
 TEST_P(GeneratorLetters, ControlsMeetingATitleOrAnEarlierControlMove)
 {

@@ -81,8 +81,8 @@ TEST_P(ControlLetters, ReachTheControlAlsoWhereAMenuTitleSharesTheLetter)
     struct LetterCase
     {
         const char* what;
+        QString command; // in the language
         const char* language;
-        const char* command;
         // Run before the key; false stops the case.
         std::function<bool(dbEventModel*)> prepare;
         const char* control; // its text without the marker
@@ -98,11 +98,11 @@ TEST_P(ControlLetters, ReachTheControlAlsoWhereAMenuTitleSharesTheLetter)
     };
     int rowsBefore = 0;
     const LetterCase cases[] = {
-        {"the search's Search button and its Search menu", "E", "KUNDE", nullptr, "Search",
+        {"the search's Search button and its Search menu", QStringLiteral("KUNDE"), "E", nullptr, "Search",
          [&](dbEventModel* screen, Session*) {
              return searchEnded(static_cast<dbObjektwahlEventModel*>(screen)) && rows(screen) > 0;
          }},
-        {"the search's Continue button and its Object menu", "E", "KUNDE",
+        {"the search's Continue button and its Object menu", QStringLiteral("KUNDE"), "E",
          [&](dbEventModel* screen) {
              auto* selection = static_cast<dbObjektwahlEventModel*>(screen);
              if (!click(screen, "FindStartSearch") || !searchEnded(selection) || !selection->moreAvailable())
@@ -114,18 +114,18 @@ TEST_P(ControlLetters, ReachTheControlAlsoWhereAMenuTitleSharesTheLetter)
          [&](dbEventModel* screen, Session*) {
              return searchEnded(static_cast<dbObjektwahlEventModel*>(screen)) && rows(screen) > rowsBefore;
          }},
-        {"the customer's E-mail caption and the Edit menu", "E", "KUNDE 10002 AENDERN", nullptr, "E-mail:",
+        {"the customer's E-mail caption and the Edit menu", QStringLiteral("KUNDE 10002 AENDERN"), "E", nullptr, "E-mail:",
          focusOn("EMAIL")},
-        {"the German customer's Abbrechen button and the Bearbeiten menu", "D", "KUNDE 10002 AENDERN", nullptr,
+        {"the German customer's Abbrechen button and the Bearbeiten menu", QStringLiteral("KUNDE 10002 AENDERN"), "D", nullptr,
          "Abbrechen", [this](dbEventModel*, Session* session) { return commandDone(session); }},
-        {"the German order's Datum caption and the Datei menu", "D", "AUFTRAG 50004 AENDERN", nullptr, "Datum:",
+        {"the German order's Datum caption and the Datei menu", QStringLiteral("AUFTRAG 50004 AENDERN"), "D", nullptr, "Datum:",
          focusOn("DATUM")},
     };
     for (const LetterCase& c : cases) {
         SCOPED_TRACE(c.what);
         setLanguage(c.language);
         Session* session = nullptr;
-        dbEventModel* screen = open(QString::fromLatin1(c.command), &session);
+        dbEventModel* screen = open(c.command, &session);
         ASSERT_NE(screen, nullptr);
         if (c.prepare) {
             ASSERT_TRUE(c.prepare(screen));

@@ -182,6 +182,34 @@ protected:
         s3TempDirRemove();
     }
 
+    // The main ini names one server entry, `name`, at the port (a proxy's in front of the server).
+    bool serveThrough(quint16 port, const QString& name)
+    {
+        QFile ini(m_dir.filePath(name + QStringLiteral(".ini")));
+        if (port == 0 || !ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write(QStringLiteral("[servers]\ndefault=%1\n1=%1; 127.0.0.1; %2; 0; /demo\n").arg(name).arg(port).toUtf8());
+        ini.close();
+        s3Settings::setMainIniOverride(s3String(ini.fileName()));
+        return true;
+    }
+
+    // A login window in the language, shown, with the clerk and a wrong
+    // password typed in; null when it does not open.
+    static QWidget* openWithAWrongPassword(const char* language, QPointer<guiloginEventModel>& login)
+    {
+        if (!s3SetLanguage(s3String(language), s3String()))
+            return nullptr;
+        login = new guiloginEventModel(QStringList{QString::fromLatin1(language)}, s3String(), s3String());
+        login->setQuitOnDelete(false);
+        QWidget* window = login->loginWindow() ? login->loginWindow()->qWidget() : nullptr;
+        if (window == nullptr || !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        QTest::keyClicks(named<QLineEdit>(window, "username"), QStringLiteral("clerk"));
+        QTest::keyClicks(named<QLineEdit>(window, "passwort"), kWrong);
+        return window;
+    }
+
     // In a child process: starts the login through the proxy, waits until it
     // is as busy as the case says, and ends the program at once.
     void endTheProgramWhileTheLoginIsBusy(const BusyLogin& c)
@@ -194,14 +222,8 @@ protected:
             m_shared->setScenario(std::move(scenario));
         }
         TrickleProxy proxy(m_server->port(), c.delayMs, c.stallAfter);
-        QFile ini(m_dir.filePath(QStringLiteral("proxy.ini")));
-        if (proxy.port() == 0 || !ini.open(QIODevice::WriteOnly))
+        if (!serveThrough(proxy.port(), QStringLiteral("Demo")))
             std::abort();
-        ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n")
-                      .arg(proxy.port())
-                      .toUtf8());
-        ini.close();
-        s3Settings::setMainIniOverride(s3String(ini.fileName()));
         s3CommHandlerSocketThread::setSetUpTimeoutMs(600000);
         g_serverToStop = m_server.get();
         s3AddBeforeExitHook(stopServerBeforeExit);
@@ -421,14 +443,9 @@ TEST_F(LoginWindow, ARefusedLoginIsToldInTheSessionsLanguageInABoxThatFitsIt)
     const s3String language = s3CurrentLanguage();
     for (const char* letter : {"D", "E"}) {
         SCOPED_TRACE(letter);
-        ASSERT_TRUE(s3SetLanguage(s3String(letter), s3String()));
-        QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{letter}, s3String(), s3String());
-        login->setQuitOnDelete(false);
-        ASSERT_NE(login->loginWindow(), nullptr) << qPrintable(login->pendingErrorText());
-        QWidget* window = login->loginWindow()->qWidget();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QTest::keyClicks(named<QLineEdit>(window, "username"), QStringLiteral("clerk"));
-        QTest::keyClicks(named<QLineEdit>(window, "passwort"), kWrong);
+        QPointer<guiloginEventModel> login;
+        QWidget* window = openWithAWrongPassword(letter, login);
+        ASSERT_NE(window, nullptr);
         QTest::mouseClick(named<QPushButton>(window, "ExecuteLogon"), Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return shownBox("guilogin::loginFailed") != nullptr; })) << qPrintable(g_traced);
         s3DocWindow* box = shownBox("guilogin::loginFailed");
@@ -457,12 +474,7 @@ TEST_F(LoginWindow, EachLetterOpensOneThingAndOnlyTheButtonsLetterLogsOn)
     const s3String language = s3CurrentLanguage();
     // Every connection the login windows open passes the proxy on its way to the server.
     TrickleProxy proxy(m_server->port(), 0);
-    ASSERT_NE(proxy.port(), 0);
-    QFile ini(m_dir.filePath(QStringLiteral("proxy.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n").arg(proxy.port()).toUtf8());
-    ini.close();
-    s3Settings::setMainIniOverride(s3String(ini.fileName()));
+    ASSERT_TRUE(serveThrough(proxy.port(), QStringLiteral("Demo")));
 
     struct Caption
     {
@@ -490,14 +502,9 @@ TEST_F(LoginWindow, EachLetterOpensOneThingAndOnlyTheButtonsLetterLogsOn)
                     glob::testFlags()->remove(flag);
                 else
                     glob::testFlags()->insert(flag);
-            ASSERT_TRUE(s3SetLanguage(s3String(l.language), s3String()));
-            QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{l.language}, s3String(), s3String());
-            login->setQuitOnDelete(false);
-            ASSERT_NE(login->loginWindow(), nullptr) << qPrintable(login->pendingErrorText());
-            QWidget* window = login->loginWindow()->qWidget();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-            QTest::keyClicks(named<QLineEdit>(window, "username"), QStringLiteral("clerk"));
-            QTest::keyClicks(named<QLineEdit>(window, "passwort"), kWrong);
+            QPointer<guiloginEventModel> login;
+            QWidget* window = openWithAWrongPassword(l.language, login);
+            ASSERT_NE(window, nullptr);
             const int before = proxy.connections();
             for (const Caption& c : l.captions) {
                 for (const char* start : starts) {
@@ -552,12 +559,7 @@ TEST_F(LoginWindow, EachLetterOpensOneThingAndOnlyTheButtonsLetterLogsOn)
 TEST_F(LoginWindow, ATricklingServerEndsTheLoginInTimeAndCancelEndsItAtOnce)
 {
     TrickleProxy slow(m_server->port(), 20);
-    ASSERT_NE(slow.port(), 0);
-    QFile ini(m_dir.filePath(QStringLiteral("slow.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[servers]\ndefault=Slow\n1=Slow; 127.0.0.1; %1; 0; /demo\n").arg(slow.port()).toUtf8());
-    ini.close();
-    s3Settings::setMainIniOverride(s3String(ini.fileName()));
+    ASSERT_TRUE(serveThrough(slow.port(), QStringLiteral("Slow")));
     s3CommHandlerSocketThread::setSetUpTimeoutMs(1500);
 
     QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{"E"}, s3Literal("clerk"), kPassword);
