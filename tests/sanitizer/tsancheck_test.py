@@ -121,18 +121,14 @@ class Classification(unittest.TestCase):
         # bytes named otherwise: only a name Qt gives its own threads makes
         # the other access Qt's doing.
         report = recorded("known-network-thread.txt")
-        cases = [
-            ("'QNetworkAccessM'", "known"),
-            ("'QDBusConnection'", "known"),
-            ("'s3SocketThread-'", "ours"),
-            ("'QThread'", "ours"),
-            ("'QThreadPoolThre'", "ours"),
-            ("", "ours"),
-        ]
-        for name, kind in cases:
+        qts = ["'QNetworkAccessM'", "'QDBusConnection'"]
+        # Ours: the socket thread, the background task's thread, a QThread
+        # without a name of its own, a std::thread (no name).
+        others = ["'s3SocketThread-'", "'s3BackgroundTas'", "'QThread'", ""]
+        for name in qts + others:
             with self.subTest(name=name):
                 renamed = report.replace("Thread T1 'QNetworkAccessM' (", "Thread T1 %s(" % (name + " " if name else ""))
-                self.assertEqual(self.classifier.classify(renamed), kind)
+                self.assertEqual(self.classifier.classify(renamed), "known" if name in qts else "ours")
         by_main = report.replace("by thread T1:", "by main thread:")
         self.assertEqual(self.classifier.classify(by_main), "ours")
 
