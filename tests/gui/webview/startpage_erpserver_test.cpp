@@ -56,6 +56,7 @@
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -69,11 +70,15 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The download dialog once the display shows it (answered before, it would
+// go before the display server mapped it, and the activation asked for on
+// the map would fail).
 s3DocWindow* downloadDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* frame = dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)))
-            if (frame->isVisible() && qobject_cast<s3DownloadDialogEventModel*>(frame->eventModel()) != nullptr)
+            if (frame->isVisible() && qobject_cast<s3DownloadDialogEventModel*>(frame->eventModel()) != nullptr &&
+                w->windowHandle() != nullptr && w->windowHandle()->isExposed())
                 return frame;
     return nullptr;
 }
@@ -325,7 +330,7 @@ TEST_P(StartPage, DownloadsAreSavedCancelledAndGoOnWhenTheirDialogCloses)
     ASSERT_FALSE(item.isNull());
     EXPECT_EQ(item->state(), QWebEngineDownloadItem::DownloadInProgress);
     QPointer<s3DocWindow> closing(dialog);
-    dialog->activateWindow();
+    ASSERT_TRUE(activeWindowOf(shownWidget(dialog)));
     QTest::keyClick(inputWidget(dialog), Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return closing.isNull() || !closing->isVisible(); }));
     ASSERT_TRUE(waitFor([&] { return !item.isNull() && item->state() == QWebEngineDownloadItem::DownloadCompleted; }, 60000));
