@@ -280,9 +280,10 @@ TEST_P(ObjectSelection, APatternFindsTheMatchingCustomersAndAHitOpensAsItsRecord
 }
 
 // The hit list at its default size shows every heading whole in either
-// language: after the first search, and after a hit was opened, saved and
-// the search run again.
-TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterASearchAndAfterASave)
+// language: after the first search, after a search for all (Shift+F8, whose
+// hits hold longer names and phone numbers than the first ones), and after a
+// hit was opened, saved and the search run again.
+TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterEachSearchAndAfterASave)
 {
     for (const char* language : {"D", "E"}) {
         SCOPED_TRACE(language);
@@ -314,6 +315,14 @@ TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterASearchAndAfterASave)
         EXPECT_EQ(cutHeadings(results), QStringList());
         EXPECT_EQ(cutHeadings(screen->criteriaTable()), QStringList());
         picture(screen, (std::string("selection-hits.") + language + "." + lookName(GetParam()) + ".png").c_str());
+        ASSERT_LT(results->rowCount(), customers()) << "the first hits, not all of them";
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier);
+        ASSERT_TRUE(waitFor([&] { return results->rowCount() == customers(); })) << results->rowCount() << " hits";
+        ASSERT_TRUE(searchEnded(screen));
+        EXPECT_EQ(cutHeadings(results), QStringList()) << "after a search for all";
+        EXPECT_EQ(cutHeadings(screen->criteriaTable()), QStringList()) << "after a search for all";
+        picture(screen, (std::string("selection-all.") + language + "." + lookName(GetParam()) + ".png").c_str());
 
         // The second hit changed, saved, and the search again.
         clickCell(results, 1, columnNamed(results, "NAME"));
@@ -341,6 +350,16 @@ TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterASearchAndAfterASave)
         QTest::keyClick(shownWidget(screen->aktFrame()), Qt::Key_W, Qt::ControlModifier);
         ASSERT_TRUE(commandDone(session));
     }
+}
+
+// The same on a display of its own under openbox: its fonts are smaller
+// beside the row numbers, the cell padding and the scroll bar, which take as
+// many pixels as before, and so leave less room for the headings.
+TEST(ObjectSelectionHeadingsUnderAWindowManager, ShowWholeAfterEachSearchAndAfterASave)
+{
+    if (underWindowManager())
+        GTEST_SKIP() << "the run under the window manager itself";
+    runUnderWindowManager(QStringLiteral("BothLooks/ObjectSelection.EveryHeadingShowsWholeAfterEachSearchAndAfterASave/*"), 2);
 }
 
 TEST_P(LargeSelection, TenThousandHitsArriveAsTheClerkPagesDown)
