@@ -9,6 +9,7 @@
 
 #include "comm/s3connectionlist.h"
 #include "event/s3event.h"
+#include "menu/s3menu.h"
 #include "model/output/progresseventmodel.h"
 #include "model/output/zuboutputeventmodel.h"
 
@@ -19,8 +20,11 @@
 #include <platform/qtwindow.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -388,5 +392,80 @@ TEST_P(ServerProgram, TheClerkStopsContinuesAndAbortsThroughTheOutputWindowsMenu
     // Liste > Abbrechen.
     pickByKeys(frame, Qt::Key_L, Qt::Key_B);
     m_shared->release(QStringLiteral("aborted"));
+    expectServerSatisfied();
+}
+
+// The window's menu entries as the German clerk reads them from the demo's
+// layout file: each umlaut whole in the entry and in its help line, and in the
+// menu opened by Alt+A (a picture of it in each look when pictures are asked for).
+TEST_P(ServerProgram, TheOutputWindowsMenuEntriesSpellTheirUmlauts)
+{
+    run(QStringLiteral("  send lg_makeWin title=Liste tempLayoutFileName=listoutput.lay\n"
+                       "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
+                       "  await seen\n"
+                       "  send lg_endWin lgEvtModelId=1 fensterSchliessen=true\n"
+                       "  expect lg_endWin\n"));
+    zubOutputEventModel* model = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (model = liveModel<zubOutputEventModel>()) != nullptr; }));
+    s3DocWindow* frame = model->aktFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->windowMenu(), nullptr);
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* help;
+    } kEntries[] = {
+        {"FileStopOutput", "&Anhalten", "hält die Ausgabe an der nächsten Pause an"},
+        {"AnsichtDefaultSize", "&Standardgröße", "stellt die Standardgröße wieder her"},
+    };
+    for (const auto& e : kEntries) {
+        SCOPED_TRACE(e.name);
+        s3Action* action = frame->windowMenu()->findAction(s3String(QString::fromLatin1(e.name)));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(QString(action->plainText()), QString::fromUtf8(e.text));
+        EXPECT_EQ(action->statusTip(), QString::fromUtf8(e.help));
+    }
+
+    // Ansicht opened by its letter, as it shows on the screen.
+    QWidget* window = keyboardOf(frame);
+    ASSERT_NE(window, nullptr);
+    frame->setForegroundWindow(true);
+    QApplication::setActiveWindow(window->window());
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window->window(); }, 3000));
+    const QString pictures = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    bool opened = false;
+    const auto grab = [&](QWidget* menu) {
+        opened = true;
+        if (pictures.isEmpty() || menu == nullptr)
+            return;
+        QTest::qWait(300);
+        const QRect area = window->window()->frameGeometry().united(menu->geometry()).adjusted(-4, -4, 4, 4);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(QDir(pictures).filePath(QStringLiteral("listoutput-menu.%1.png").arg(GetParam() ? "native" : "Qt")));
+    };
+    if (frame->isNativeWindows()) {
+        SetMenuLoopHook([&] {
+            QWidget* popup = MenuWidget(OpenPopupMenu());
+            grab(popup);
+            QTest::keyClick(popup != nullptr ? popup : window, Qt::Key_Escape);
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        QTest::keyClick(window, Qt::Key_A, Qt::AltModifier);
+        SetMenuLoopHook({});
+    } else {
+        QTest::keyClick(window, Qt::Key_A, Qt::AltModifier);
+        QWidget* popup = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (popup = QApplication::activePopupWidget()) != nullptr; }, 3000));
+        auto* menu = qobject_cast<QMenu*>(popup);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_FALSE(menu->actions().isEmpty());
+        EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("&Standardgröße"));
+        grab(menu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    EXPECT_TRUE(opened) << "Alt+A opens the menu";
+    m_shared->release(QStringLiteral("seen"));
     expectServerSatisfied();
 }

@@ -352,6 +352,32 @@ TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterEachSearchAndAfterASave)
     }
 }
 
+// The search windows' titles as the German clerk reads them: umlauts
+// written as such, also where they pass the wire.
+TEST_P(ObjectSelection, GermanTitlesSpellTheirUmlauts)
+{
+    setLanguage("D");
+    const struct
+    {
+        const char* command;
+        const char* title;
+    } kTitles[] = {
+        {"KUNDE", "Suche - Kunden suchen"},
+        {"ARTIKEL", "Suche - Artikel suchen"},
+        {"AUFTRAG", "Suche - Aufträge suchen"},
+    };
+    for (const auto& t : kTitles) {
+        SCOPED_TRACE(t.command);
+        Session* session = nullptr;
+        auto* screen = open<dbObjektwahlEventModel>(QString::fromLatin1(t.command), &session);
+        ASSERT_NE(screen, nullptr);
+        QWidget* window = shownWidget(screen->aktFrame())->window();
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(t.title));
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        ASSERT_TRUE(commandDone(session));
+    }
+}
+
 // The same on a display of its own under openbox: its fonts are smaller
 // beside the row numbers, the cell padding and the scroll bar, which take as
 // many pixels as before, and so leave less room for the headings.

@@ -65,7 +65,7 @@ QVector<erpKindDef> buildKinds()
     order.layoutFile = "auftrag.lay";
     order.titleDe = "Auftrag";
     order.titleEn = "Order";
-    order.searchTitleDe = "Auftraege suchen";
+    order.searchTitleDe = "Aufträge suchen";
     order.searchTitleEn = "Find orders";
     order.header = {
         {OrdNumber, "AUFNR", "I", true, false, 8},
