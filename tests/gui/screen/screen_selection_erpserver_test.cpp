@@ -373,6 +373,7 @@ TEST_P(ObjectSelection, GermanTitlesSpellTheirUmlauts)
         ASSERT_NE(screen, nullptr);
         QWidget* window = shownWidget(screen->aktFrame())->window();
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(t.title));
+        picture(screen, (std::string("selection-title.") + t.command + "." + lookName(GetParam()) + ".png").c_str());
         QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
         ASSERT_TRUE(commandDone(session));
     }
