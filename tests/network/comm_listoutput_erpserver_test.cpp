@@ -46,6 +46,15 @@ protected:
         ServerProgramTest::SetUp();
         ASSERT_TRUE(provideListLayout(buildpaths::sourceDir()));
     }
+    // Runs the server's steps and gives the list window they open, once it
+    // shows; null when none came.
+    zubOutputEventModel* runListWindow(const QString& steps)
+    {
+        run(steps);
+        zubOutputEventModel* model = nullptr;
+        waitFor([&] { return (model = liveModel<zubOutputEventModel>()) != nullptr && model->aktFrame() != nullptr; });
+        return model;
+    }
     s3IWidget* outputEditor(zubOutputEventModel* model)
     {
         return model != nullptr ? model->editorWidget() : nullptr;
@@ -325,16 +334,24 @@ QWidget* keyboardOf(s3DocWindow* frame)
     return frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId())) : frame->qWidget();
 }
 
+// The window in front and active, where the clerk's keys go whatever earlier
+// windows did: the widget that takes them, or null.
+QWidget* inFront(s3DocWindow* frame)
+{
+    QWidget* window = keyboardOf(frame);
+    if (window == nullptr)
+        return nullptr;
+    frame->setForegroundWindow(true);
+    QApplication::setActiveWindow(window->window());
+    return waitFor([&] { return QApplication::activeWindow() == window->window(); }, 3000) ? window : nullptr;
+}
+
 // Alt with the menu's mnemonic, then the entry's mnemonic in the open menu,
 // as a clerk picks a menu entry by keyboard.
 void pickByKeys(s3DocWindow* frame, Qt::Key menu, Qt::Key entry)
 {
-    QWidget* window = keyboardOf(frame);
-    ASSERT_NE(window, nullptr);
-    // The clerk's keys go to the window in front, whatever earlier windows did.
-    frame->setForegroundWindow(true);
-    QApplication::setActiveWindow(window->window());
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window->window(); }, 3000));
+    QWidget* window = inFront(frame);
+    ASSERT_NE(window, nullptr) << "the window comes to the front";
     if (frame->isNativeWindows()) {
         // The native menu runs its own loop; the entry's key goes in from there.
         bool opened = false;
@@ -360,7 +377,8 @@ void pickByKeys(s3DocWindow* frame, Qt::Key menu, Qt::Key entry)
 TEST_P(ServerProgram, TheClerkStopsContinuesAndAbortsThroughTheOutputWindowsMenu)
 {
     // The server waits for the clerk's keys before its next line.
-    run(QStringLiteral("  send lg_makeWin title=Umsatzliste tempLayoutFileName=listoutput.lay\n"
+    zubOutputEventModel* model = runListWindow(
+        QStringLiteral("  send lg_makeWin title=Umsatzliste tempLayoutFileName=listoutput.lay\n"
                        "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
                        "  send lg_lineout lgEvtModelId=1 line=eins lf=true\n"
                        "  expect lg_lineout gestoppt=false abbruchGedrueckt=false\n"
@@ -376,10 +394,8 @@ TEST_P(ServerProgram, TheClerkStopsContinuesAndAbortsThroughTheOutputWindowsMenu
                        "  expect lg_lineout gestoppt=false abbruchGedrueckt=true\n"
                        "  send lg_endWin lgEvtModelId=1 fensterSchliessen=true\n"
                        "  expect lg_endWin\n"));
-    zubOutputEventModel* model = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (model = liveModel<zubOutputEventModel>()) != nullptr; }));
+    ASSERT_NE(model, nullptr);
     s3DocWindow* frame = model->aktFrame();
-    ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(waitFor([&] { return outputText(model).contains(QStringLiteral("eins")); }));
     // Liste > Anhalten while the server waits; the next line tells it.
     pickByKeys(frame, Qt::Key_L, Qt::Key_A);
@@ -400,15 +416,14 @@ TEST_P(ServerProgram, TheClerkStopsContinuesAndAbortsThroughTheOutputWindowsMenu
 // menu opened by Alt+A (a picture of it in each look when pictures are asked for).
 TEST_P(ServerProgram, TheOutputWindowsMenuEntriesSpellTheirUmlauts)
 {
-    run(QStringLiteral("  send lg_makeWin title=Liste tempLayoutFileName=listoutput.lay\n"
+    zubOutputEventModel* model = runListWindow(
+        QStringLiteral("  send lg_makeWin title=Liste tempLayoutFileName=listoutput.lay\n"
                        "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
                        "  await seen\n"
                        "  send lg_endWin lgEvtModelId=1 fensterSchliessen=true\n"
                        "  expect lg_endWin\n"));
-    zubOutputEventModel* model = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (model = liveModel<zubOutputEventModel>()) != nullptr; }));
+    ASSERT_NE(model, nullptr);
     s3DocWindow* frame = model->aktFrame();
-    ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->windowMenu(), nullptr);
     const struct
     {
@@ -428,11 +443,8 @@ TEST_P(ServerProgram, TheOutputWindowsMenuEntriesSpellTheirUmlauts)
     }
 
     // Ansicht opened by its letter, as it shows on the screen.
-    QWidget* window = keyboardOf(frame);
-    ASSERT_NE(window, nullptr);
-    frame->setForegroundWindow(true);
-    QApplication::setActiveWindow(window->window());
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window->window(); }, 3000));
+    QWidget* window = inFront(frame);
+    ASSERT_NE(window, nullptr) << "the window comes to the front";
     const QString pictures = qEnvironmentVariable("WINVYX_SCREENSHOTS");
     bool opened = false;
     const auto grab = [&](QWidget* menu) {
