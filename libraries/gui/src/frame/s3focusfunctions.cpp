@@ -2,9 +2,9 @@
 
 #include "frame/s3docwindow.h"
 #include "event/s3inputhandlerbase.h"
+#include "event/s3inputhandleredittext.h"
 #include "frame/s3findcriteria.h"
 #include "model/s3eventmodel.h"
-#include "widget/edit/s3editinterface.h"
 #include "widget/notebook/s3notebook.h"
 #include "widget/table/s3table.h"
 #include "widget/tree/s3tree.h"
@@ -53,12 +53,11 @@ void S3SetFocusWidget(s3IWidget* widget)
         return;
     S3WindowSelectNotebookPage(widget, false);
     widget->setFocus(Qt::OtherFocusReason);
-    // A field the cursor is sent to has its text selected, so that what is
-    // typed next replaces it, as the focus-in does: also when the field had
-    // the focus already, kept or given back as its window became active again
-    // (a refused F12 in the field), where no focus-in selects it.
-    if (s3EditInterface* edit = s3EditInterfaceOf(widget))
-        edit->selectAll();
+    // What is typed next replaces the field's text, also where the field had
+    // the focus already or got it back as its window became active again (a
+    // refused F12 in the field), where no focus-in selects it.
+    if (auto* field = dynamic_cast<s3InputHandlerEditText*>(s3GetInputHandler(widget)))
+        field->selectForCursorSentHere();
 }
 
 void S3SetFocusTableCell(s3Table* table, int row, int logicalColumn)
