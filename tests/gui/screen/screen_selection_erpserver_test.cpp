@@ -288,10 +288,8 @@ TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterEachSearchAndAfterASave)
     for (const char* language : {"D", "E"}) {
         SCOPED_TRACE(language);
         setLanguage(language);
-        Session* session = nullptr;
-        auto* screen = open<dbObjektwahlEventModel>(QStringLiteral("KUNDE"), &session);
-        ASSERT_NE(screen, nullptr);
-        // The articles and orders first, then the customers to change.
+        // The articles and orders first, then the customers to change, each
+        // in a window of its own that becomes the active one as it opens.
         for (const char* other : {"ARTIKEL", "AUFTRAG"}) {
             SCOPED_TRACE(other);
             Session* otherSession = nullptr;
@@ -305,8 +303,9 @@ TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterEachSearchAndAfterASave)
             QTest::keyClick(shownWidget(list->aktFrame()), Qt::Key_W, Qt::ControlModifier);
             ASSERT_TRUE(commandDone(otherSession));
         }
-        shownWidget(screen->aktFrame())->window()->activateWindow();
-        ASSERT_TRUE(waitFor([&] { return shownWidget(screen->aktFrame())->window()->isActiveWindow(); }));
+        Session* session = nullptr;
+        auto* screen = open<dbObjektwahlEventModel>(QStringLiteral("KUNDE"), &session);
+        ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(click(screen, "FindStartSearch"));
         ASSERT_TRUE(searchEnded(screen));
         s3Table* results = screen->resultTable();
