@@ -503,22 +503,23 @@ TEST_P(DdeServerTest, AnExecuteWithANulInsideIsRefusedAndRunsNothing)
     file.close();
     const auto text = DdeWirePeer::unicodeText;
     const QByteArray nul(2, '\0');
-    const struct
+    // Each command makes the file of its number when it runs.
+    struct Execute
     {
+        bool taken;
         const char* label;
         const char* topic;
         QByteArray data;
-        int file;
-        bool taken;
-    } cases[] = {
-        {"NUL and more after the quote", "COMMAND", text(command(1)) + text(QStringLiteral("junk")), 1, false},
-        {"a quote after the NUL", "COMMAND", text(command(2)) + text(QStringLiteral("\"")), 2, false},
-        {"NUL inside the quotes", "COMMAND", text(command(3).chopped(1)) + text(QStringLiteral("\"")), 3, false},
-        {"NUL first", "command", nul + text(command(4)), 4, false},
-        {"a file name and more", "COMMANDFILE", text(commands) + text(QStringLiteral("x")), 7, false},
-        {"help text and more", "HELP", text(QStringLiteral("a")) + text(QStringLiteral("b")), 0, false},
-        {"NULs after the end", "COMMAND", text(command(5)) + nul + nul, 5, true},
-        {"no NUL at all", "Command", text(command(6)).chopped(2), 6, true},
+    };
+    const Execute cases[] = {
+        {false, "NUL and more after the quote", "COMMAND", text(command(1)) + text(QStringLiteral("junk"))},
+        {false, "a quote after the NUL", "COMMAND", text(command(2)) + text(QStringLiteral("\""))},
+        {false, "NUL inside the quotes", "COMMAND", text(command(3).chopped(1)) + text(QStringLiteral("\""))},
+        {false, "NUL first", "command", nul + text(command(4))},
+        {false, "a file name and more", "COMMANDFILE", text(commands) + text(QStringLiteral("x"))},
+        {false, "help text and more", "HELP", text(QStringLiteral("a")) + text(QStringLiteral("b"))},
+        {true, "NULs after the end", "COMMAND", text(command(5)) + nul + nul},
+        {true, "no NUL at all", "Command", text(command(6)).chopped(2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -529,12 +530,11 @@ TEST_P(DdeServerTest, AnExecuteWithANulInsideIsRefusedAndRunsNothing)
         ASSERT_TRUE(peer.transact(XTYP_EXECUTE, QString(), CF_UNICODETEXT, &c.data, &result));
         EXPECT_EQ(result.result, c.taken ? DDE_FACK : DDE_FNOTPROCESSED);
         EXPECT_EQ(overviewTrace().contains(QLatin1String("DDECore::ddeProc() refused data with a NUL inside")), !c.taken);
-        if (c.taken) {
-            EXPECT_TRUE(waitFor([&] { return QFile::exists(QStringLiteral("%1-%2").arg(made).arg(c.file)); }));
-        }
     }
+    const auto madeFile = [&](int n) { return QFile::exists(QStringLiteral("%1-%2").arg(made).arg(n)); };
+    EXPECT_TRUE(waitFor([&] { return madeFile(5) && madeFile(6); }));
     for (const int refused : {1, 2, 3, 4, 7})
-        EXPECT_FALSE(QFile::exists(QStringLiteral("%1-%2").arg(made).arg(refused))) << refused;
+        EXPECT_FALSE(madeFile(refused)) << refused;
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, DdeServerTest, ::testing::Values(true),
