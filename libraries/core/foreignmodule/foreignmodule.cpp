@@ -8,5 +8,6 @@ extern "C" __attribute__((visibility("default"), noinline)) void foreignModuleFi
 {
     void* (*volatile fill)(void*, int, std::size_t) = std::memset;
     fill(buffer, 0, std::size_t(size));
-    asm volatile("" ::: "memory");
+    asm volatile("" ::
+                     : "memory");
 }
