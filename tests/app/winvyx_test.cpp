@@ -550,8 +550,12 @@ TEST_F(WinvyxProgram, AnEndingBySignalCleansUpAsExitDoes)
         ASSERT_GT(QFile::encodeName(path("tmp")).size(), winvyx::longestRuntimePath);
         const QStringList shortFolders = shortFoldersServing(path("tmp"));
         ASSERT_EQ(shortFolders.size(), 1);
-        EXPECT_EQ(QDir(shortFolders.first() + "/dde").entryList(QDir::System).size(), 2) << "both DDE names";
-        EXPECT_EQ(QDir(shortFolders.first() + "/cmdpipe").entryList(QDir::System).size(), 1) << "the pipe";
+        // Both DDE names and the pipe, which its own thread opens.
+        const auto sockets = [&](const char* channel) {
+            return QDir(shortFolders.first() + channel).entryList(QDir::System).size();
+        };
+        EXPECT_TRUE(waitFor([&] { return sockets("/dde") == 2 && sockets("/cmdpipe") == 1; }))
+            << sockets("/dde") << " DDE sockets, " << sockets("/cmdpipe") << " pipe";
         const QByteArray settingsBefore = settings();
         ::kill(pid_t(process.processId()), c.signal);
         if (c.second != 0) {

@@ -310,7 +310,7 @@ void s3TestForeignModuleCrash(int depth)
     // above the last. Depth 2 looks no further than the foreign library (its
     // fault), depth 3 finds the program above it (ours). Without that library
     // the C library is called straight from here.
-    using Fill = void (*)(void*, int);
+    using Fill = int (*)(void*, int);
     const HMODULE foreign = LoadLibraryW(L"foreignmodule.dll");
     if (const auto fill = foreign ? reinterpret_cast<Fill>(GetProcAddress(foreign, "foreignModuleFill")) : nullptr) {
         fill(nullptr, 100);
