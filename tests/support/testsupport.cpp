@@ -68,6 +68,19 @@ QString longRuntimeFolder(const QString& parent)
     return ::mkdtemp(folder.data()) != nullptr ? QFile::decodeName(folder) : QString();
 }
 
+QStringList shortFoldersServing(const QString& runtime)
+{
+    const QString served = QFileInfo(runtime).canonicalFilePath();
+    const QDir root(QStringLiteral("/tmp/vyx-%1").arg(::getuid()));
+    QStringList found;
+    for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString target = QFile::symLinkTarget(root.filePath(entry) + QStringLiteral("/runtime"));
+        if (!target.isEmpty() && (target == served || target == runtime))
+            found << root.filePath(entry);
+    }
+    return found;
+}
+
 QString webEngineSandboxUnavailable()
 {
     if (::geteuid() == 0)

@@ -44,6 +44,11 @@ QString privateFolderOf(const QString& runtime, const QString& name);
 // with it meet in the short folder in its place.
 QString longRuntimeFolder(const QString& parent);
 
+// The short folders (/tmp/vyx-<uid>/<key>) that stand in for the runtime
+// folder `runtime`, found by their link "runtime": those of this test alone,
+// whatever other programs keep there meanwhile.
+QStringList shortFoldersServing(const QString& runtime);
+
 // Inputs that must never be read whole or waited on: a named pipe with no
 // writer at `path`, and a file of `size` bytes whose blocks are never written
 // (sparse: the size is there, the disk blocks are not).

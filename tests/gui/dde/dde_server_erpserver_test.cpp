@@ -9,6 +9,8 @@
 
 #include <dde/ddecore.h>
 
+#include <platform/localpeer.h>
+
 #include <core/s3commandhistory.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3user.h>
@@ -378,9 +380,10 @@ TEST_P(DdeServerTest, ALinkThroughGuilaunchStartsNoProgramInAnyFormAndItsErpComm
 }
 #endif
 
-// Without XDG_RUNTIME_DIR the private folders lie in the shared temporary
-// folder, where another user can make them first: DDE and the pipe stay off,
-// and the user is told which folder and why.
+// The private folders of a runtime folder too long for sockets (and without
+// XDG_RUNTIME_DIR) lie in the shared temporary folder, where another user can
+// make them first: DDE and the pipe stay off, and the user is told which
+// folder, where it lies and why.
 TEST_P(DdeServerTest, AFolderOfAnotherUserKeepsDdeAndThePipeOffAndTheUserIsToldWhich)
 {
     const QString folder = privateFolderOf(m_runtime.path(), QStringLiteral("dde"));
@@ -403,6 +406,14 @@ TEST_P(DdeServerTest, AFolderOfAnotherUserKeepsDdeAndThePipeOffAndTheUserIsToldW
     else
         EXPECT_TRUE(told.contains(s3GetMessageText(10956).arg(folder))) << told.toStdString();
     EXPECT_TRUE(told.contains(s3GetMessageText(10956).arg(pipeFolder))) << told.toStdString();
+    // The run's runtime folder is too long for sockets: what was refused is
+    // the short folder in its place, and the user learns that, not that
+    // XDG_RUNTIME_DIR were missing.
+    ASSERT_GT(QFile::encodeName(m_runtime.path()).size(), winvyx::longestRuntimePath);
+    const QString instead = s3GetMessageText(10960).arg(m_runtime.path(), QStringLiteral("/tmp/vyx-%1").arg(::getuid()));
+    EXPECT_EQ(told.count(instead), 2) << "for DDE and the pipe: " << told.toStdString();
+    EXPECT_TRUE(told.contains(m_runtime.path())) << told.toStdString();
+    EXPECT_FALSE(told.contains(s3GetMessageText(10959))) << told.toStdString();
     EXPECT_NE(visibleDialog(QStringLiteral("DDEServer::localChannelsOff")), nullptr) << "a box tells the user";
     EXPECT_EQ(ask({glob::session()->ddeServerName(), QStringLiteral("SYSTEM"), QStringLiteral("request"),
                    QStringLiteral("CLIENT")}),

@@ -62,6 +62,12 @@ s3String ddeLocalChannelsProblemText()
             reason = s3GetMessageText(10958).arg(problem.folder, problem.systemError);
             break;
         }
+        // Where the folder lies tells why another user could get at it.
+        if (problem.place == winvyx::PrivateFolderProblem::Place::NoRuntimeFolder &&
+            problem.kind == winvyx::PrivateFolderProblem::Kind::OtherOwner)
+            reason += QLatin1Char(' ') + s3GetMessageText(10959);
+        else if (problem.place == winvyx::PrivateFolderProblem::Place::ShortFolder)
+            reason = s3GetMessageText(10960).arg(problem.runtime, problem.shortRoot) + QLatin1Char(' ') + reason;
         reasons += s3Literal("\n\n");
         reasons += reason;
     }

@@ -701,6 +701,9 @@ BOOL DdeUninitialize(DWORD idInst)
     }
     r.instances.remove(idInst);
     delete inst;
+    // The last instance's sockets are gone: the short folder may go with them.
+    if (r.instances.isEmpty())
+        winvyx::releasePrivateRuntimeFolders();
     return TRUE;
 }
 
