@@ -1,8 +1,7 @@
 // The one reader of files that others name (command files, job files, mail
 // bodies and attachments, documents to print): each form an attacker hands
 // over, in both modes, gives the file's bytes or the refusal in the one
-// wording, at once and never more than the bound; a FIFO is never opened,
-// so a writer waiting on it stays waiting.
+// wording, at once and never more than the bound; a FIFO is never opened.
 #include "../support/testsupport.h"
 
 #include <platform/regularfile.h>
@@ -14,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <limits>
@@ -128,25 +126,15 @@ TEST(RegularFile, AFileTheReaderMayNotReadIsRefusedAsUnreadable)
 }
 
 // A reader that opened a FIFO, even without waiting, would let a writer that
-// waits on it go on (and then break its pipe); the kernel tells every open of
-// the FIFO to a watch on it.
+// waits on it go on (and then break its pipe).
 TEST(RegularFile, AFifoIsNeverOpened)
 {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("fifo");
     ASSERT_TRUE(makeFifo(fifo));
     ASSERT_TRUE(QFile::link(fifo, dir.filePath("link")));
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(fifo).constData(), IN_OPEN), 0);
-    const auto opens = [watch] {
-        int count = 0;
-        alignas(inotify_event) char events[4096];
-        for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
-            for (ssize_t at = 0; at < n; at += ssize_t(sizeof(inotify_event)) + reinterpret_cast<inotify_event*>(events + at)->len)
-                count += (reinterpret_cast<inotify_event*>(events + at)->mask & IN_OPEN) != 0;
-        return count;
-    };
+    FileOpenWatch watch(fifo);
+    ASSERT_TRUE(watch.isWatching());
     for (const QString& path : {fifo, dir.filePath("link")}) {
         SCOPED_TRACE(path.toStdString());
         QByteArray data;
@@ -155,14 +143,13 @@ TEST(RegularFile, AFifoIsNeverOpened)
         FileRefusal refusal = FileRefusal::None;
         EXPECT_LT(openRegularFile(path, 64, &refusal), 0);
         EXPECT_EQ(int(regularFileProblem(path, 64)), int(FileRefusal::NotRegular));
-        EXPECT_EQ(opens(), 0);
+        EXPECT_EQ(watch.opens(), 0);
     }
     // The watch sees an open where there is one.
     const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    EXPECT_EQ(opens(), 1);
-    ::close(watch);
+    EXPECT_EQ(watch.opens(), 1);
 }
 
 } // namespace

@@ -94,6 +94,10 @@ TEST(CommandFile, OnlyARegularFilesBoundedFirstLineIsTaken)
         {"a folder", dir.path(), false, "", QStringLiteral("Is a folder")},
         {"missing", dir.filePath(QStringLiteral("missing")), false, "", QStringLiteral("File does not exist")},
     };
+    // The pipe is refused as it is named, never opened: a writer waiting on it
+    // would go on (and break its pipe) once the client opened it.
+    FileOpenWatch watch(fifo);
+    ASSERT_TRUE(watch.isWatching());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const s3CommandFileLine read = s3ReadCommandFileLine(c.path);
@@ -101,6 +105,7 @@ TEST(CommandFile, OnlyARegularFilesBoundedFirstLineIsTaken)
         EXPECT_EQ(read.line, c.line);
         EXPECT_EQ(read.refusal, c.refusal);
     }
+    EXPECT_EQ(watch.opens(), 0);
 }
 
 namespace {
