@@ -9,14 +9,6 @@
 
 namespace {
 
-bool sameLatin1(const char* bytes, const char16_t* units, qsizetype n)
-{
-    for (qsizetype i = 0; i < n; ++i)
-        if (char16_t(static_cast<unsigned char>(bytes[i])) != units[i])
-            return false;
-    return true;
-}
-
 // Latin-1 units to bytes.
 void narrow(const char16_t* units, qsizetype n, char* to)
 {
@@ -31,11 +23,21 @@ void narrow(const char16_t* units, qsizetype n, char* to)
         to[i] = char(units[i]);
 }
 
-void widen(const char* bytes, qsizetype n, QChar* out)
+// Latin-1 bytes to units at `to`, which need not be aligned for char16_t.
+void widen(const char* bytes, qsizetype n, char* to)
 {
-    char16_t* to = reinterpret_cast<char16_t*>(out);
-    for (qsizetype i = 0; i < n; ++i)
-        to[i] = static_cast<unsigned char>(bytes[i]);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i), _mm_unpacklo_epi8(eight, zero));
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t unit = static_cast<unsigned char>(bytes[i]);
+        std::memcpy(to + 2 * i, &unit, sizeof unit);
+    }
 }
 
 } // namespace
@@ -47,7 +49,7 @@ TextStore::~TextStore() = default;
 
 bool TextStore::isLatin1(const char16_t* units, qsizetype n)
 {
-    // One pass the compiler can widen.
+    // One pass the compiler can widen; a cell's text is short.
     char16_t bits = 0;
     for (qsizetype i = 0; i < n; ++i)
         bits |= units[i];
@@ -80,7 +82,7 @@ void TextStore::read(TextRef ref, QString& out) const
     if (ref.word & kWide)
         std::memcpy(out.data(), at(ref.place), size_t(n) * sizeof(QChar));
     else
-        widen(at(ref.place), n, out.data());
+        widen(at(ref.place), n, reinterpret_cast<char*>(out.data()));
 }
 
 QStringView TextStore::view(TextRef ref, QString& scratch) const
@@ -98,37 +100,22 @@ QStringView TextStore::view(TextRef ref, QString& scratch) const
 
 int TextStore::copy(TextRef ref, int maxUnits, void* out) const
 {
-    const int n = std::min(size(ref), maxUnits);
+    if (Q_UNLIKELY(isLong(ref.word))) {
+        const QString& text = m_long[ref.place];
+        const int n = std::max(0, std::min(text.size(), maxUnits));
+        std::memcpy(out, text.utf16(), size_t(n) * sizeof(char16_t));
+        return n;
+    }
+    const int n = std::min(int(ref.word & kUnits), maxUnits);
     if (n <= 0)
         return 0;
     auto* to = static_cast<char*>(out);
-    if (isLong(ref.word)) {
-        std::memcpy(to, m_long[ref.place].utf16(), size_t(n) * sizeof(char16_t));
-    } else if (ref.word & kWide) {
+    if (ref.word & kWide) {
         std::memcpy(to, at(ref.place), size_t(n) * sizeof(char16_t));
     } else {
-        // Unit by unit as bytes: the place need not be aligned for char16_t.
-        const char* from = at(ref.place);
-        for (int i = 0; i < n; ++i) {
-            const char16_t unit = char16_t(static_cast<unsigned char>(from[i]));
-            std::memcpy(to + size_t(i) * sizeof(char16_t), &unit, sizeof unit);
-        }
+        widen(at(ref.place), n, to);
     }
     return n;
-}
-
-bool TextStore::equals(TextRef ref, QStringView text) const
-{
-    const qsizetype n = ref.word & kUnits;
-    if (isLong(ref.word))
-        return QStringView(m_long[ref.place]) == text;
-    if (n != text.size())
-        return false;
-    if (n == 0)
-        return true;
-    if (ref.word & kWide)
-        return std::memcmp(at(ref.place), text.utf16(), size_t(n) * sizeof(char16_t)) == 0;
-    return sameLatin1(at(ref.place), text.utf16(), n);
 }
 
 bool TextStore::contains(TextRef ref, char16_t unit) const
@@ -197,6 +184,11 @@ void TextStore::placeLong(TextRef& ref, QStringView text)
     ref.word = std::uint16_t(kUnits | (ref.word & kOwnerBit));
 }
 
+void TextStore::assign(TextRef& ref, QStringView text)
+{
+    assign(ref, text, isLatin1(text.utf16(), text.size()));
+}
+
 void TextStore::assign(TextRef& ref, QStringView text, bool latin1)
 {
     const qsizetype n = text.size();
@@ -218,7 +210,10 @@ void TextStore::assign(TextRef& ref, QStringView text, bool latin1)
         to = at(ref.place);
         m_garbage += own - bytes;
     } else {
-        release(ref);
+        if (Q_UNLIKELY(isLong(ref.word)))
+            release(ref);
+        else
+            m_garbage += own;
         ref.place = reserve(m_blocks, bytes, !latin1);
         to = at(ref.place);
         m_placed += bytes;
@@ -234,7 +229,7 @@ bool TextStore::share(TextRef& ref, TextRef& above)
 {
     if (isEmpty(above) || isLong(above.word))
         return false;
-    if (ref.place != above.place || isEmpty(ref) || isLong(ref.word))
+    if (!isEmpty(ref) && (ref.place != above.place || isLong(ref.word)))
         release(ref);
     above.word |= kShared;
     ref.place = above.place;
@@ -244,6 +239,10 @@ bool TextStore::share(TextRef& ref, TextRef& above)
 
 void TextStore::release(TextRef& ref)
 {
+    if (isEmpty(ref)) {
+        ref.place = 0;
+        return;
+    }
     if (isLong(ref.word)) {
         m_long[ref.place] = QString();
         m_freeLong.push_back(ref.place);

@@ -218,8 +218,8 @@ void CellStore::setText(int rowIndex, int visual, const char16_t* text, int maxL
     Column& c = column(visual);
     Cell& cell = slotCell(m_rows[size_t(rowIndex)].slot, c.slot);
     const QStringView units(text, length);
-    Cell* above = rowIndex > 0 ? &slotCell(m_rows[size_t(rowIndex - 1)].slot, c.slot) : nullptr;
-    if (m_texts.shareRepeat(cell, above, c.repeats, rowIndex, units))
+    if (m_texts.shareRepeat(cell, c.repeats, rowIndex, units,
+                            [&]() -> Cell& { return slotCell(m_rows[size_t(rowIndex - 1)].slot, c.slot); }))
         return;
     m_texts.assign(cell, units, latin1);
     if (m_texts.wantsCompaction())

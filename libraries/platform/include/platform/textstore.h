@@ -86,22 +86,42 @@ public:
     // which may lie at any place (a field of a row buffer after a field of odd
     // length); the units copied.
     int copy(TextRef ref, int maxUnits, void* out) const;
-    bool equals(TextRef ref, QStringView text) const;
+    bool equals(TextRef ref, QStringView text) const
+    {
+        const qsizetype n = ref.word & kUnits;
+        if (Q_UNLIKELY(n == kUnits))
+            return QStringView(m_long[ref.place]) == text;
+        if (n != text.size())
+            return false;
+        if (n == 0)
+            return true;
+        if (ref.word & kWide)
+            return std::memcmp(at(ref.place), text.utf16(), size_t(n) * sizeof(char16_t)) == 0;
+        const char* bytes = at(ref.place);
+        const char16_t* units = text.utf16();
+        for (qsizetype i = 0; i < n; ++i)
+            if (char16_t(static_cast<unsigned char>(bytes[i])) != units[i])
+                return false;
+        return true;
+    }
     bool contains(TextRef ref, char16_t unit) const;
 
     // The text holds `text` from now on (`latin1`: all its units are); its old
     // text is given up, and its place used again where the new one fits and no
     // other text names it. `text` never lies in the store.
     void assign(TextRef& ref, QStringView text, bool latin1);
-    void assign(TextRef& ref, QStringView text) { assign(ref, text, isLatin1(text.utf16(), text.size())); }
-    // Keeps `text` once with the text of the row above (`above`; nullptr in
-    // the first row) where it repeats it, as `column` finds it worth
-    // comparing; true when it did, else nothing changed.
-    bool shareRepeat(TextRef& ref, TextRef* above, RepeatWatch& column, int row, QStringView text)
+    void assign(TextRef& ref, QStringView text);
+    // Keeps `text` in a cell of row `row` once with the text of the row above
+    // where it repeats it, as `column` finds it worth comparing; `above()`
+    // gives that text's reference, asked for only when it is compared. True
+    // when it did; else nothing changed.
+    template <class Above>
+    bool shareRepeat(TextRef& ref, RepeatWatch& column, int row, QStringView text, Above above)
     {
-        if (!above || text.isEmpty() || !column.worthComparing(row))
+        if (row == 0 || text.isEmpty() || !column.worthComparing(row))
             return false;
-        if (equals(*above, text) && share(ref, *above)) {
+        TextRef& upper = above();
+        if (equals(upper, text) && share(ref, upper)) {
             column.repeated();
             return true;
         }

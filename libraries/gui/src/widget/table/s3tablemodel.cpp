@@ -529,7 +529,7 @@ Q_ALWAYS_INLINE bool s3TableModel::storeCompact(int row, int column, QStringView
     if (row < m_announced && m_texts.equals(cell, text))
         return false;
     // A value that repeats the row above's is kept once for both rows.
-    if (!m_texts.shareRepeat(cell, row > 0 ? &texts[slot(row - 1)] : nullptr, col.repeats, row, text))
+    if (!m_texts.shareRepeat(cell, col.repeats, row, text, [&]() -> TextRef& { return texts[slot(row - 1)]; }))
         m_texts.assign(cell, text);
     if (Q_UNLIKELY(m_texts.wantsCompaction()))
         compactTexts();
