@@ -114,10 +114,12 @@ void CellStore::setColumnType(int visual, int type)
     // Cells change their kind: a text's place is no value, and no value a place.
     for (const Row& r : m_rows) {
         Cell& cell = slotCell(r.slot, c.slot);
-        if (c.checkBox())
+        if (c.checkBox()) {
             cell.place = 0;
-        else
+            cell.word &= kColoured;
+        } else {
             m_texts.release(cell);
+        }
     }
     c.type = type;
     if (type == DTT_CHECKBOX)

@@ -7,7 +7,8 @@
 // table was given (equal texts of neighbouring rows share one string) until
 // rows of texts come whose strings are read into again (setRowTexts, the
 // object selection's portions): from then on the model copies every text into
-// a text store of its own, one byte a Latin-1 character, equal texts of
+// the text store the native grid keeps its cells in too
+// (platform/textstore.h), one byte a Latin-1 character, equal texts of
 // neighbouring rows kept once, and a cell's string is made when the view asks
 // for it. Nothing is computed for rows that are not on the screen. Rows appended at the end reach the view in runs
 // (announceHeldRows), so that filling a large table is one insertion for the
