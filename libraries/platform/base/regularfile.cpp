@@ -43,14 +43,15 @@ FileRefusal lookAt(const QByteArray& name, qint64 maxBytes, struct stat* info)
 // file says it has (a byte more is room to meet its end in).
 bool readUpTo(int fd, qint64 expected, qint64 limit, QByteArray* data)
 {
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return false;
     QByteArray read(int(std::min(std::max<qint64>(std::min(expected, limit) + 1, 256), limit)), Qt::Uninitialized);
     qint64 filled = 0;
     while (filled < limit) {
         if (filled == read.size())
             read.resize(int(std::min(limit, 2 * qint64(read.size()))));
-        const ssize_t got = ::read(fd, read.data() + filled, size_t(read.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const qint64 got = file.read(read.data() + filled, read.size() - filled);
         if (got < 0)
             return false;
         if (got == 0)
