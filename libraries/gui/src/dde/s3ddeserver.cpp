@@ -267,6 +267,10 @@ DDEServer::DDEServer()
 {
     ASSERT(1111, s_instance == nullptr, "s_instance == nullptr");
     s_instance = this;
+    // The client's services say what they are, and refuse what another client
+    // opens for its ERP server: one server never reads another's session.
+    if (DDECore::exists())
+        DDECore::instance()->setWinvyxClient(true);
 }
 
 DDEServer::~DDEServer()
@@ -279,6 +283,8 @@ DDEServer::~DDEServer()
     m_topicSystem.reset();
     m_serverName2.reset();
     m_serverName1.reset();
+    if (DDECore::exists())
+        DDECore::instance()->setWinvyxClient(false);
     if (s_instance == this)
         s_instance = nullptr;
 }
