@@ -55,6 +55,23 @@ QStringList shortFoldersServing(const QString& runtime);
 bool makeFifo(const QString& path);
 bool makeSparseFile(const QString& path, qint64 size);
 
+// Counts the opens of a file (a FIFO a reader must never open, so that a
+// writer waiting on it stays waiting), as the kernel tells a watch on it.
+class FileOpenWatch
+{
+public:
+    explicit FileOpenWatch(const QString& path);
+    ~FileOpenWatch();
+    FileOpenWatch(const FileOpenWatch&) = delete;
+    FileOpenWatch& operator=(const FileOpenWatch&) = delete;
+    bool isWatching() const { return m_watch >= 0; }
+    // The opens since the last call.
+    int opens();
+
+private:
+    int m_watch = -1;
+};
+
 // Why the web engine cannot run in its sandbox on this machine; empty where it
 // can. Chromium refuses its sandbox to root, and builds it of namespaces that
 // an ordinary process must be allowed to make (a container may forbid them).

@@ -3,6 +3,7 @@
 #include "buildpaths.h"
 #include "overview_support.h"
 
+#include "dde/s3commandfile.h"
 #include "dde/s3ddeserver.h"
 #include "../../dde/ddewirepeer.h"
 #include "../../support/dialog_support.h"
@@ -174,11 +175,24 @@ TEST_P(DdeServerTest, ACommandFileThatIsNoRegularFileOrHasNoBoundedFirstLineIsRe
     ASSERT_TRUE(makeFifo(fifo));
     const QString huge = m_dir.filePath(QStringLiteral("commands.huge"));
     ASSERT_TRUE(makeSparseFile(huge, 300LL * 1000 * 1000)); // without a line feed
-    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), huge, m_dir.path()}) {
-        SCOPED_TRACE(path.toStdString());
+    // Each refusal says why in the words of every reader of such files.
+    const struct
+    {
+        QString path;
+        QString why;
+    } refused[] = {
+        {fifo, QStringLiteral("Not a regular file")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("Not a regular file")},
+        {huge, QStringLiteral("the first line is longer than %1 bytes").arg(s3CommandFileLineLimit)},
+        {m_dir.path(), QStringLiteral("Is a folder")},
+        {m_dir.filePath(QStringLiteral("missing")), QStringLiteral("File does not exist")},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.path.toStdString());
         overviewTrace().clear();
-        EXPECT_EQ(ask({name1, QStringLiteral("COMMANDFILE"), QStringLiteral("execute"), path}), QStringLiteral("none"));
-        EXPECT_TRUE(overviewTrace().contains(QStringLiteral("DDETopic COMMANDFILE execute getCommand(): '%1' refused").arg(path)))
+        EXPECT_EQ(ask({name1, QStringLiteral("COMMANDFILE"), QStringLiteral("execute"), r.path}), QStringLiteral("none"));
+        EXPECT_TRUE(overviewTrace().contains(
+            QStringLiteral("DDETopic COMMANDFILE execute getCommand(): '%1' refused: %2").arg(r.path, r.why)))
             << overviewTrace().toStdString();
     }
     // A command file's first line, ended by CR alone, still runs.
