@@ -264,15 +264,8 @@ protected:
     // A picture once the 3D view has drawn at its size on the display.
     void picture(const QString& name, const char* kind = "QtDataVisualization::Q3DBars")
     {
-        if (QWindow* g = graph(kind); g && !qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS")) {
-            ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
-            FramesDrawn frames;
-            g->installEventFilter(&frames);
-            g->requestUpdate();
-            ASSERT_TRUE(waitFor([&] { return frames.count > 0; }));
-            g->requestUpdate();
-            ASSERT_TRUE(waitFor([&] { return frames.count > 1; }));
-        }
+        if (!qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS"))
+            settle(kind);
         screenshot(frame, (name + QLatin1Char('-') + QString::fromStdString(lookName(GetParam())) + QStringLiteral(".png")).toLatin1());
     }
     // What the chart draws, read back from its widgets: while the 3D view
@@ -351,10 +344,10 @@ protected:
         return QString();
     }
     // The graph drawn at its size on the display, twice over.
-    void settle()
+    void settle(const char* kind = "QtDataVisualization::Q3DBars")
     {
         QCoreApplication::processEvents();
-        QWindow* g = graph();
+        QWindow* g = graph(kind);
         if (!g)
             return;
         ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
