@@ -15,6 +15,9 @@
 
 #include <core/s3systemqueries.h>
 
+#include <platform/qtmenu.h>
+#include <platform/winmenu.h>
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QGraphicsTextItem>
@@ -436,8 +439,20 @@ TEST_P(RowChart, TheChartsToolBarHasALetterForEachButton)
             QWidget* window = shownWidget(frame)->window();
             ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
             QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window;
-            QTest::keyClick(focus, Qt::Key(QChar(display).toUpper().unicode()), Qt::AltModifier);
+            // The letter's Alt is no Alt alone: the menu bar does not take the keys after it.
+            bool menuBarTookTheKeys = false;
+            SetMenuLoopHook([&] {
+                menuBarTookTheKeys = true;
+                EndMenu();
+            });
+            // As a person often types it: Alt down, the letter down, Alt up, the letter up.
+            const Qt::Key letter = Qt::Key(QChar(display).toUpper().unicode());
+            QTest::keyPress(focus, letter, Qt::AltModifier);
+            QTest::keyRelease(focus, Qt::Key_Alt);
+            QTest::keyRelease(focus, letter);
             ASSERT_TRUE(waitFor([&] { return control->openMenu() != nullptr; })) << "Alt+" << qPrintable(QString(display));
+            SetMenuLoopHook({});
+            EXPECT_FALSE(menuBarTookTheKeys);
             EXPECT_EQ(control->openMenu()->objectName(), QStringLiteral("chartMenu%1").arg(s3ChartCommand::Tools, 0, 16));
             control->openMenu()->close();
             if (!sales) {
