@@ -8,24 +8,30 @@ a folder of the run's own instead of ending with the sanitizer's exit code.
 Once it has ended, each report is read by the stacks of its two accesses.
 An access is ours when the first of its frames that is no operation done for
 its caller is code of ours: a file under the source tree's libraries/, app/,
-helpers/, tools/ or tests/, or one the build generated (moc). Operations done
-for their caller are the C library's calls as the sanitizer intercepts them
-(memcpy, malloc, close ...), the public operations of Qt's containers and
-strings (QByteArray, QString, QVector, QList, QHash ...) and the C++ standard
-library's containers and strings.
+helpers/, tools/ or tests/, or one the build generated (moc), in the program
+or in a shared library of ours. Operations done for their caller are the C
+library's calls as the sanitizer intercepts them (memcpy, malloc, close ...),
+the public operations of Qt's containers and strings (QByteArray, QString,
+QVector, QList, QHash ...) and the C++ standard library's containers and
+strings.
 
 The sanitizer's stack has no frame for an instrumented function that called
 uninstrumented code such as Qt: past a Qt operation, the next frame is where
 that function was called from. When that frame is not ours, the function it
-called directly (read from the program's code) stands in for it.
+called directly (read from the program's code) stands in for it. When it is
+Qt's own (Qt called our run(), customEvent() or a queued functor, which made
+the operation itself), the access is ours on a thread of ours.
 
-- ours: one access is ours, and the other is not Qt's own doing (below).
+- ours: one access is ours, and the other is not Qt's own doing (below); a
+  thread never joined and a call that is unsafe in a signal handler are ours
+  whatever their stacks.
 - known: neither access is ours (Qt's, glib's or the C library's code is
   nearest to both: Qt's queued calls, thread joins), or the other access was
-  made by a thread of Qt's own (its network threads, whose stacks hold no
-  frame of our programs) or is Qt's atomic reference count of a shared value:
-  Qt orders those through locks and atomics of its library, which the
-  sanitizer does not see.
+  made by a thread of Qt's own (a thread Qt made and named itself, such as its
+  network thread) or is Qt's atomic count of a shared value dropping a
+  reference before the last reference's holder frees the value: Qt orders
+  those through locks and atomics of its library, which the sanitizer does
+  not see.
 
 Reports of ours are printed whole and fail the run; the known ones are only
 counted. The exit status is the program's own when it failed, else 66 when a
@@ -90,6 +96,28 @@ _std_container_name = re.compile(
     r"set|multiset|unordered_\w+|_Rb_tree\w*|_Hashtable|__detail::|_Hash_bytes)")
 _frame_line = re.compile(r"^\s*#\d+ (.*) \(([^()]*)\)\s*$")
 _access_line = re.compile(r"^\s*(?:Previous )?(?:atomic )?(?:read|write) of size \d+ at ", re.IGNORECASE)
+_access_thread = re.compile(r" by (main thread|thread (T\d+))")
+_thread_line = re.compile(r"^\s*Thread (T\d+)(?: '([^']*)')? \(")
+
+# Reports that name no access and are ours whatever their stacks: a thread that
+# ended and was never joined (Qt's own threads are detached), and a call that is
+# unsafe in a signal handler, which no handler in our programs may make.
+OURS_WHATEVER_THE_STACKS = ("thread leak", "signal-unsafe call")
+
+# The threads Qt makes for itself, by the name Qt gives each (the system keeps
+# 15 bytes of it). Each hands its work to and from other threads through Qt's
+# own locks and queues, which the sanitizer does not see. A thread of ours
+# never has one of these names (ours are named by their objects or classes).
+QT_THREADS = {
+    # QNetworkAccessManager's HTTP thread: its replies' bytes reach the
+    # reader through Qt's locked buffers.
+    "QNetworkAccessM",
+    # QDBusConnectionManager's thread, which Qt starts for the session bus
+    # (the accessibility bridge, the platform's theme and services): the
+    # strings of its messages reach the other threads through Qt's locked
+    # queues and are freed there.
+    "QDBusConnection",
+}
 
 
 def parse_frame(line):
@@ -231,10 +259,18 @@ class Classifier:
     def is_interceptor(module):
         return module.startswith("libtsan.so") or module.startswith("libclang_rt.tsan")
 
-    @staticmethod
-    def is_library(function, path, module):
-        """A frame of a library that the sanitizer does not instrument (Qt, glib, the C and C++ libraries)."""
+    def is_library(self, function, path, module):
+        """A frame of a library that the sanitizer does not instrument (Qt, glib, the C and C++ libraries).
+
+        Our own shared libraries (the grid's libpvdtblu.so) are instrumented:
+        a frame whose source is ours is never a library's."""
+        if self.is_ours(path):
+            return False
         return not path or (".so" in module_name(module)[0] and not path.startswith("/"))
+
+    def is_qt_frame(self, frame):
+        """A frame of Qt's own libraries' code."""
+        return module_name(frame[2])[0].startswith("libQt5") and self.is_library(*frame)
 
     def frame_kind(self, frame):
         """'ours', 'operation' (done for its caller), 'library' or 'other' (code of others inlined into ours)."""
@@ -254,17 +290,27 @@ class Classifier:
             return "operation"
         return "other"
 
-    def stack_is_ours(self, frames):
-        """The first frame that is no operation done for its caller decides."""
+    def stack_is_ours(self, frames, thread_is_ours=True):
+        """The first frame that is no operation done for its caller decides.
+
+        Where that frame is Qt's own below a Qt operation, Qt called the
+        function of ours that made the operation (a thread's run(), an event
+        handler, a queued functor), whose own frame the stack lacks: on a
+        thread of ours the access is ours."""
         through_library = False
+        through_qt_operation = False
         for frame in frames:
             kind = self.frame_kind(frame)
             if kind == "operation":
-                through_library = through_library or (self.is_library(*frame) and not self.is_interceptor(frame[2]))
+                library = self.is_library(*frame) and not self.is_interceptor(frame[2])
+                through_library = through_library or library
+                through_qt_operation = through_qt_operation or (library and self.is_qt_frame(frame))
                 continue
             if kind == "ours":
                 return True
             if kind in ("other", "library"):
+                if through_qt_operation and self.is_qt_frame(frame):
+                    return thread_is_ours
                 # Past a library's operation the frame is where the function
                 # that called it was called from: that function decides.
                 if through_library and not self.is_library(*frame):
@@ -273,16 +319,29 @@ class Classifier:
             return False
         return False
 
-    def is_qt_own(self, frames):
-        """Whether an access was made by a thread of Qt's own: no frame of its stack is from our programs."""
-        return bool(frames) and all(self.is_library(*frame) or self.is_interceptor(frame[2]) for frame in frames)
+    @staticmethod
+    def is_qt_thread(report, header):
+        """Whether the access of that header was made by a thread Qt made and named itself."""
+        by = _access_thread.search(header)
+        if by is None or by.group(2) is None:
+            return False
+        for line in report.splitlines():
+            thread = _thread_line.match(line)
+            if thread and thread.group(1) == by.group(2):
+                return thread.group(2) in QT_THREADS
+        return False
 
     @staticmethod
-    def is_reference_count(header, frames):
-        """Whether an access is Qt's atomic count of an implicitly shared value's references."""
-        return "atomic" in header.lower() and any(
-            os.path.basename(path) == "qrefcount.h" or function.startswith("QtPrivate::RefCount::")
-            for function, path, _ in frames)
+    def is_last_reference_freed(current, previous):
+        """Whether the previous access dropped a reference to a value Qt shares
+        implicitly and the current one frees the value: the holder of the last
+        reference frees it, which Qt orders after every other drop with an
+        atomic count in its library that the sanitizer does not see."""
+        (current_header, current_frames), (previous_header, previous_frames) = current, previous
+        if not current_frames or function_base(current_frames[0][0]) not in ("free", "cfree"):
+            return False
+        return "atomic" in previous_header.lower() and any(
+            function.startswith("QtPrivate::RefCount::deref") for function, _, _ in previous_frames)
 
     def classify(self, report):
         """'ours' or 'known' for one report's text.
@@ -290,19 +349,24 @@ class Classifier:
         A report is ours when our code touches the memory in one of its
         accesses, unless Qt orders the two accesses itself where the sanitizer
         cannot see it: the other access was made by a thread of Qt's own (its
-        network threads hand their data over through Qt's locks), or is the
-        atomic reference count of a value Qt shares implicitly (the library's
-        own count, which frees the value, is not instrumented)."""
+        network thread hands its data over through Qt's locks), or the
+        previous access dropped a reference to a value Qt shares implicitly
+        and the current one frees it (the library's own count, which frees
+        the value, is not instrumented)."""
+        if any(kind in report_kind(report) for kind in OURS_WHATEVER_THE_STACKS):
+            return "ours"
         accesses = access_stacks(report)
         if not accesses:
-            # No access named (a lock or thread misuse): every stack counts.
+            # No access named (a lock misuse): every stack counts.
             return "ours" if any(self.stack_is_ours(s) for s in all_stacks(report)) else "known"
-        ours = [self.stack_is_ours(frames) for _, frames in accesses]
+        qt_thread = [self.is_qt_thread(report, header) for header, _ in accesses]
+        ours = [self.stack_is_ours(frames, not qt) for (_, frames), qt in zip(accesses, qt_thread)]
         if not any(ours):
             return "known"
-        for (header, frames), mine in zip(accesses, ours):
-            if self.is_reference_count(header, frames) or (not mine and self.is_qt_own(frames)):
-                return "known"
+        if any(qt and not mine for qt, mine in zip(qt_thread, ours)):
+            return "known"
+        if len(accesses) == 2 and self.is_last_reference_freed(*accesses):
+            return "known"
         return "ours"
 
 
@@ -352,6 +416,14 @@ def split_reports(text):
     if current is not None:
         reports.append("".join(current))
     return reports, rest
+
+
+def report_kind(report):
+    """What the report's first line says it is ("data race", "thread leak" ...)."""
+    for line in report.splitlines():
+        if line.startswith("WARNING: ThreadSanitizer: "):
+            return re.sub(r"\s*\(pid=\d+\)\s*$", "", line[len("WARNING: ThreadSanitizer: "):])
+    return ""
 
 
 def summary_of(report):

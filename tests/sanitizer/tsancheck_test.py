@@ -51,6 +51,25 @@ class Classification(unittest.TestCase):
             ("ours-plain-int.txt", "ours"),
             # QByteArray::replace called by our code in two threads.
             ("ours-bytearray-replace.txt", "ours"),
+            # The same straight from our QThread::run, our customEvent and a
+            # queued s3HandOff lambda: below Qt's operation only Qt's frames.
+            ("ours-thread-run.txt", "ours"),
+            ("ours-custom-event.txt", "ours"),
+            ("ours-handoff-lambda.txt", "ours"),
+            # A string copied (its count raised) while another thread
+            # replaces it and frees the text.
+            ("ours-string-copied-while-replaced.txt", "ours"),
+            # A copy dropped (its count lowered) before the holder of the
+            # last reference replaces the string and frees the text.
+            ("known-last-reference-dropped.txt", "known"),
+            # Our shared library's thread, through a Qt call, against the program.
+            ("ours-own-shared-library.txt", "ours"),
+            # Qt's D-Bus thread allocated a string that our code frees.
+            ("known-dbus-thread.txt", "known"),
+            # No access named: a thread never joined, an allocation in a
+            # signal handler.
+            ("ours-thread-leak.txt", "ours"),
+            ("ours-signal-unsafe-call.txt", "ours"),
         ]
         for name, kind in cases:
             with self.subTest(report=name):
@@ -96,6 +115,50 @@ class Classification(unittest.TestCase):
         for frames, ours in cases:
             with self.subTest(frames=frames[0][0]):
                 self.assertEqual(self.classifier.stack_is_ours(frames), ours)
+
+    def test_threads_are_qts_own_by_the_name_qt_gives_them(self):
+        # The network thread's report, with the thread that allocated the
+        # bytes named otherwise: only a name Qt gives its own threads makes
+        # the other access Qt's doing.
+        report = recorded("known-network-thread.txt")
+        qts = ["'QNetworkAccessM'", "'QDBusConnection'"]
+        # Ours: the socket thread, the background task's thread, a QThread
+        # without a name of its own, a std::thread (no name).
+        others = ["'s3SocketThread-'", "'s3BackgroundTas'", "'QThread'", ""]
+        for name in qts + others:
+            with self.subTest(name=name):
+                renamed = report.replace("Thread T1 'QNetworkAccessM' (", "Thread T1 %s(" % (name + " " if name else ""))
+                self.assertEqual(self.classifier.classify(renamed), "known" if name in qts else "ours")
+        by_main = report.replace("by thread T1:", "by main thread:")
+        self.assertEqual(self.classifier.classify(by_main), "ours")
+
+    def test_a_qt_operation_called_from_qt_is_ours_on_a_thread_of_ours(self):
+        stack = lambda *frames: [tsancheck.parse_frame("    #%d %s" % (i, f)) for i, f in enumerate(frames)]
+        memcpy = "memcpy ../../../../src/libsanitizer/x.inc:827 (libtsan.so.2+0x5dda6)"
+        replace = "QByteArray::replace(int, int, char const*, int) <null> (libQt5Core.so.5+0x125dc4)"
+        cases = [
+            # Our run() or event handler made the operation; Qt called it.
+            (stack(memcpy, replace, "<null> <null> (libQt5Core.so.5+0xcbd82)"), True, True),
+            (stack(memcpy, replace, "QObject::event(QEvent*) <null> (libQt5Core.so.5+0x2dd54c)",
+                   "main tests/sanitizer/tsanplant.cpp:9 (tsanplant+0x10)"), True, True),
+            # The same on a thread of Qt's own is Qt's.
+            (stack(memcpy, replace, "<null> <null> (libQt5Core.so.5+0xcbd82)"), False, False),
+            # Qt's own helpers are no operation of ours, wherever they are called from.
+            (stack("malloc ../../../../src/libsanitizer/x.cpp:647 (libtsan.so.2+0x3ebb8)",
+                   "QArrayData::allocate(unsigned long, unsigned long, unsigned long, "
+                   "QFlags<QArrayData::AllocationOption>) <null> (libQt5Core.so.5+0xd6ed1)",
+                   "QObject::event(QEvent*) <null> (libQt5Core.so.5+0x2dd54c)"), True, False),
+            # A C library call that Qt made is Qt's.
+            (stack(memcpy, "QBuffer::readData(char*, long long) <null> (libQt5Core.so.5+0x1c4854)",
+                   "<null> <null> (libQt5Core.so.5+0xcbd82)"), True, False),
+            # Below the operation another library's code (glib's loop), not Qt's.
+            (stack(memcpy, replace, "<null> <null> (libglib-2.0.so.0+0xa3f2a)"), True, False),
+            # Our shared library's frames are ours, not a library's.
+            (stack(memcpy, replace, "run ../libraries/platform/pvdtblu/x.cpp:26 (libpvdtblu.so+0x26a6)"), False, True),
+        ]
+        for frames, thread_is_ours, ours in cases:
+            with self.subTest(frames=[f[0] for f in frames], thread_is_ours=thread_is_ours):
+                self.assertEqual(self.classifier.stack_is_ours(frames, thread_is_ours), ours)
 
     def test_a_report_names_the_stacks_of_both_accesses_only(self):
         report = recorded("ours-plain-int.txt")

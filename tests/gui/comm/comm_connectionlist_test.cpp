@@ -12,6 +12,7 @@
 #include <shared/s3services.h>
 
 #include <core/s3assert.h>
+#include <core/s3handoff.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3session.h>
 #include <core/s3testausproxy.h>
@@ -146,7 +147,9 @@ TEST_F(CommConnectionList, ShutdownEndsModelsAndJoinsThreadsOfEveryConnection)
         models.append(model);
         connectTo(model, server.port());
         ASSERT_NE(con->thread(), nullptr);
-        QObject::connect(con->thread(), &QThread::finished, [&threadsEnded] { ++threadsEnded; });
+        // Called by the ending thread after its last hand-off to the joiner:
+        // the functor hands over itself, whose slot object the join deletes.
+        QObject::connect(con->thread(), &QThread::finished, s3HandOff([&threadsEnded] { ++threadsEnded; }));
     }
     // Both threads wait in the daemon handshake for a server that says nothing.
     ASSERT_TRUE(waitFor([&] { return server.accepted == 2; }));

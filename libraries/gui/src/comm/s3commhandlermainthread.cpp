@@ -1,7 +1,5 @@
 #include "comm/s3commhandlermainthread.h"
 
-#include <core/s3handoff.h>
-
 #include "comm/connection.h"
 #include "comm/s3clientservicehost.h"
 #include "comm/s3connectionlist.h"
@@ -158,7 +156,6 @@ void s3CommHandlerMainThread::answerEndedTop(connection* con)
 
 void s3CommHandlerMainThread::slotAppMessage(connection* con, int type, quint64 threadSerial)
 {
-    s3HandOffAcquire(con);
     // A message of a connection deleted meanwhile, or of a thread already ended,
     // finds nobody.
     if (!connection::isAlive(con) || con->thread() == nullptr || con->thread()->serial() != threadSerial)

@@ -4,6 +4,7 @@
 
 #include "comm/connection.h"
 #include "comm/s3clientservicehost.h"
+#include "comm/s3commhandlermainthread.h"
 #include "comm/s3connectionsetup.h"
 
 #include <network/vyxdclient.h>
@@ -354,8 +355,13 @@ bool s3CommHandlerSocketThread::exchangePacket(connection* con)
 
 void s3CommHandlerSocketThread::postAppMessage(connection* con, int type)
 {
-    s3HandOffRelease(con);
-    emit signalAppMessage(con, type, m_socketThread->serial());
+    // A queued call of its own per message: it hands over what was written
+    // before it was posted, and nothing written after (s3HandOff).
+    s3CommHandlerMainThread* mainHandler = m_socketThread->mainHandler();
+    const quint64 serial = m_socketThread->serial();
+    QMetaObject::invokeMethod(
+        mainHandler, s3HandOff([mainHandler, con, type, serial] { mainHandler->slotAppMessage(con, type, serial); }),
+        Qt::QueuedConnection);
 }
 
 void s3CommHandlerSocketThread::handleSocketError(connection* con)

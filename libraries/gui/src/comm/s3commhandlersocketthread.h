@@ -44,9 +44,6 @@ public:
     // The reason given when the set-up and the login took longer.
     static s3String setUpTooLongText();
 
-signals:
-    void signalAppMessage(connection* con, int type, quint64 threadSerial);
-
 protected:
     void customEvent(QEvent* event) override;
 

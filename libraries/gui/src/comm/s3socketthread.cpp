@@ -103,8 +103,6 @@ bool s3SocketThread::endOpening(qintptr descriptor)
 void s3SocketThread::run()
 {
     s3CommHandlerSocketThread handler(this);
-    QObject::connect(&handler, &s3CommHandlerSocketThread::signalAppMessage, m_mainHandler,
-                     &s3CommHandlerMainThread::slotAppMessage);
     setEventReceiver(&handler);
     handler.start(m_connection);
     exec();

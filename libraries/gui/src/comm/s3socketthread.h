@@ -57,6 +57,8 @@ public:
     s3SocketThread(connection* con, s3CommHandlerMainThread* mainHandler);
 
     connection* getConnection() const { return m_connection; }
+    // Takes the thread's app messages.
+    s3CommHandlerMainThread* mainHandler() const { return m_mainHandler; }
     // Unique for the process: an app message of an ended thread is told from one
     // of a later thread, even where a new connection took the old one's address.
     quint64 serial() const { return m_serial; }
