@@ -2,6 +2,7 @@
 #include <core/s3appidentity.h>
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
+#include <core/s3user.h>
 
 #include "runtempfolder.h"
 
@@ -18,8 +19,9 @@
 #include <clocale>
 
 namespace {
-// Every test starts with the flags and the identity the run began with, whatever
-// the test before it left behind, so that one process runs them all as CTest
+// Every test starts with the flags, the identity and the server's settings name
+// the test before it began with, whatever that test left behind (a login through
+// the login window names the server, and window places would be kept under it), so that one process runs them all as CTest
 // runs each alone.
 class ProcessStateGuard : public ::testing::EmptyTestEventListener
 {
@@ -28,7 +30,11 @@ public:
         : m_flags(*glob::testFlags()), m_serverFlags(*glob::serverFlags()), m_identity(*glob::appIdentity())
     {
     }
-    void OnTestStart(const ::testing::TestInfo&) override { m_tempDir = glob_file_tempDir; }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        m_tempDir = glob_file_tempDir;
+        m_settingsDir = s3User::instance()->settingsDir();
+    }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         takePendingQuit();
@@ -41,6 +47,7 @@ public:
         *glob::testFlags() = m_flags;
         *glob::serverFlags() = m_serverFlags;
         *glob::appIdentity() = m_identity;
+        s3User::instance()->setSettingsDir(m_settingsDir);
     }
 
 private:
@@ -65,6 +72,7 @@ private:
     s3TestFlagSet m_serverFlags;
     s3AppIdentity m_identity;
     s3String m_tempDir;
+    s3String m_settingsDir;
 };
 // Under a display without a window manager (xvfb-run) no window is made
 // active when it shows, and a window that is not active gets no keys: the
