@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWindow>
@@ -196,6 +197,16 @@ protected:
             }
         FAIL() << "no entry " << text;
     }
+    // The menu that opens after `first` (chosen from it) does: `first` is
+    // gone by then and the new menu may lie where it lay, so an equal address
+    // counts as the new menu once `first` is deleted.
+    QMenu* menuAfter(QMenu* first) const
+    {
+        const QPointer<QMenu> before(first);
+        QMenu* next = nullptr;
+        waitFor([&] { return (next = control->openMenu()) != nullptr && (before.isNull() || next != before); });
+        return next != nullptr && (before.isNull() || next != before) ? next : nullptr;
+    }
     // A right click into the chart, and in its context menu the menu of a
     // text, and there the entry of another.
     void chooseInContextMenu(int menuText, int entryText)
@@ -204,8 +215,8 @@ protected:
         QMenu* context = control->openMenu();
         ASSERT_NE(context, nullptr);
         pick(context, menuText);
-        QMenu* menu = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (menu = control->openMenu()) != nullptr && menu != context; }));
+        QMenu* menu = menuAfter(context);
+        ASSERT_NE(menu, nullptr);
         pick(menu, entryText);
         QCoreApplication::processEvents();
     }
@@ -1003,8 +1014,8 @@ TEST_P(ChartPane, ARightClickOnThe3DViewOpensTheChartsMenu)
         QMenu* menu = rightClick("QtDataVisualization::Q3DBars", at);
         ASSERT_NE(menu, nullptr);
         pick(menu, 4677);
-        QMenu* chosen = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (chosen = control->openMenu()) != nullptr && chosen != menu; }));
+        QMenu* chosen = menuAfter(menu);
+        ASSERT_NE(chosen, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(chosen));
         if (&option == &options[0])
             picture(QStringLiteral("chart-3d-menu-options"));
@@ -1188,8 +1199,8 @@ TEST_P(ChartPane, EachChoiceOfItsMenusChangesWhatTheChartShowsAndItsLabelsStay)
                     QMenu* context = control->openMenu();
                     ASSERT_NE(context, nullptr);
                     pick(context, choice.command == Options ? 4677 : 4670);
-                    QMenu* menu = nullptr;
-                    ASSERT_TRUE(waitFor([&] { return (menu = control->openMenu()) != nullptr && menu != context; }));
+                    QMenu* menu = menuAfter(context);
+                    ASSERT_NE(menu, nullptr);
                     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
                     QAction* action = entryOf(menu, choice.entry);
                     ASSERT_NE(action, nullptr);
