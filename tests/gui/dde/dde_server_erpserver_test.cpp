@@ -5,6 +5,7 @@
 
 #include "commands/s3vozuurlparser.h"
 #include "dde/s3ddeserver.h"
+#include "../../app/program_support.h"
 #include "../../support/dialog_support.h"
 
 #include <dde/ddecore.h>
@@ -257,7 +258,7 @@ TEST_P(DdeServerTest, SecondStartHandsItsLinkOverAndTheRunningClientRefusesALoca
          "refused (linkRefused)"},
         {"a 60 KB link", QStringLiteral("vozuurl:%25/usr/bin/touch%20%1-d%20").arg(made) + QString(60000, QLatin1Char('a')),
          "refused (linkRefused)"},
-        {"a NUL after the quoted command", QStringLiteral("vozuurl:%22%25/usr/bin/touch%20%1-e%22%00?DDE=VYXDEMO").arg(made),
+        {"a NUL after the quoted command", QStringLiteral("vozuurl:%22%25/usr/bin/touch%20") + made + QStringLiteral("-e%22%00?DDE=VYXDEMO"),
          "refused (linkRefused)"},
         {"the diagnostic assertion", QStringLiteral("vozuurl:JetztDiagnosemeldungAusgeben"),
          "refused (clientOnlyCommand)"},
@@ -321,15 +322,6 @@ protected:
 
     static QString enc(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
     static QString quoted(const QString& text) { return QStringLiteral("\"") + text + QStringLiteral("\""); }
-    // A box's text as a person reads it.
-    static QString boxText(s3DocWindow* box)
-    {
-        QString text;
-        for (QObject* o : box->qObject()->findChildren<QObject*>())
-            if (s3IWidget* w = s3IWidgetOf(o))
-                text += w->text() + QLatin1Char('\n');
-        return text;
-    }
 
     QString m_guilaunch;
 };
@@ -460,12 +452,14 @@ TEST_P(GuilaunchLinkTest, ALinkWithAControlByteIsRefusedByTheClientAndRunsNothin
         EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("refused (linkRefused)")); }))
             << overviewTrace().left(3000).toStdString();
         s3DocWindow* box = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (box = visibleDialog(QStringLiteral("s3CommandManager::linkRefused"))) != nullptr; }));
-        const QString shown = boxText(box);
+        EXPECT_TRUE(waitFor([&] { return (box = visibleDialog(QStringLiteral("s3CommandManager::linkRefused"))) != nullptr; }));
+        if (box == nullptr)
+            continue;
+        const QString shown = dialogText(box);
         EXPECT_TRUE(shown.contains(form.reason)) << shown.toStdString();
         EXPECT_FALSE(shown.contains(QLatin1String("secret"))) << shown.toStdString();
         EXPECT_FALSE(overviewTrace().contains(QLatin1String("secret"))) << overviewTrace().left(3000).toStdString();
-        ASSERT_TRUE(clickButton(box, "ID_OK"));
+        EXPECT_TRUE(clickButton(box, "ID_OK"));
         EXPECT_TRUE(waitFor([&] { return visibleDialog(QStringLiteral("s3CommandManager::linkRefused")) == nullptr; }));
     }
     EXPECT_TRUE(m_ddeServer->isStarted()) << "the client runs on";
@@ -513,15 +507,8 @@ TEST_P(GuilaunchLinkTest, AStartedClientJudgesTheLinkItWasStartedWithAfterItsLog
         const QByteArray bytes = readBytes(root + QStringLiteral("/testaus.txt"));
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     };
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-    env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/home/.cache"));
-    env.insert(QStringLiteral("WINVYX_REGISTRY_DIR"), root + QStringLiteral("/reg"));
+    // guilaunch and the client it starts meet in the client's own runtime folder.
+    QProcessEnvironment env = programEnvironment(root, QStringLiteral("offscreen"));
     env.insert(QStringLiteral("WINVYX_BOX_JOURNAL"), boxJournal());
 
     const QString made = m_dir.filePath(QStringLiteral("made-by-started"));
@@ -547,11 +534,13 @@ TEST_P(GuilaunchLinkTest, AStartedClientJudgesTheLinkItWasStartedWithAfterItsLog
         process.start(c.byHand ? wrapper : m_guilaunch, c.arguments);
         // guilaunch ends once the client is started; the program started by hand stays.
         if (!c.byHand) {
-            ASSERT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+            EXPECT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
             EXPECT_EQ(process.exitCode(), 0) << "started: " << readBytes(boxJournal()).toStdString();
         }
         pid_t pid = 0;
-        ASSERT_TRUE(waitFor([&] { return (pid = pid_t(readBytes(pidFile).trimmed().toInt())) > 0; }, 20000));
+        EXPECT_TRUE(waitFor([&] { return (pid = pid_t(readBytes(pidFile).trimmed().toInt())) > 0; }, 20000));
+        if (pid <= 0)
+            continue;
         const bool refused = waitFor([&] { return trace().contains(QLatin1String(c.refusal)) || gone(pid); }, 60000);
         EXPECT_TRUE(refused && !gone(pid)) << trace().left(5000).toStdString();
         ::kill(pid, SIGTERM);
