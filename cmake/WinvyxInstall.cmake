@@ -20,9 +20,9 @@ if(TARGET winvyx)
     endif()
   endforeach()
   # Libraries loaded at run time from the program's folder: the grid control,
-  # the images, the web view, the chart control, the print previews, and the
-  # Simple MAPI and installer libraries.
-  foreach(_lib pvdtblu vozubitmaps winvyxwebview winvyxchart winvyxprintpreview mapi32 msi)
+  # the images, the web view, the chart control, the print previews, the
+  # Simple MAPI and installer libraries, and the test console's foreign library.
+  foreach(_lib pvdtblu vozubitmaps winvyxwebview winvyxchart winvyxprintpreview mapi32 msi foreignmodule)
     if(TARGET ${_lib})
       set_target_properties(${_lib} PROPERTIES INSTALL_RPATH "$ORIGIN")
       install(TARGETS ${_lib} LIBRARY DESTINATION ${WINVYX_INSTALL_DIR})

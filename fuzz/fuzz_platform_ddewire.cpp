@@ -1,10 +1,21 @@
 // Feeds bytes from a DDE partner to the frame reader, in two chunks split where
 // the first byte says. Any input must give frames, a wait for more, or an
-// error; a decoded frame must encode to bytes that decode to the same frame.
+// error; a decoded frame must encode to bytes that decode to the same frame,
+// and no name it holds has a NUL inside. The seeds carry control bytes in
+// names and data, and NULs inside texts.
 #include <platform/ddewire.h>
 
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+bool sameFrame(const ddewire::Frame& a, const ddewire::Frame& b)
+{
+    return a.kind == b.kind && a.service == b.service && a.topic == b.topic && a.item == b.item && a.codePage == b.codePage && a.flags == b.flags && a.id == b.id && a.type == b.type && a.format == b.format && a.result == b.result && a.hasData == b.hasData && a.data == b.data;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -22,8 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ddewire::Reader again;
             again.append(ddewire::encode(frame));
             ddewire::Frame copy;
-            if (again.next(&copy) != ddewire::Reader::Status::Frame || copy.kind != frame.kind || copy.service != frame.service || copy.topic != frame.topic || copy.item != frame.item || copy.data != frame.data || copy.id != frame.id || copy.hasData != frame.hasData)
+            if (again.next(&copy) != ddewire::Reader::Status::Frame || !sameFrame(copy, frame))
                 std::abort();
+            // A name read whole holds no NUL: a reader that stopped there would see another.
+            for (const QString* name : {&frame.service, &frame.topic, &frame.item}) {
+                if (name->contains(QChar(0)))
+                    std::abort();
+            }
         }
         if (status == ddewire::Reader::Status::Error)
             return 0;

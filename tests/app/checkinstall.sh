@@ -18,7 +18,8 @@ lib=$stage/usr/lib/winvyx
 for f in bin/winvyx lib/winvyx/winvyx lib/winvyx/winvyxcrash lib/winvyx/guilaunch lib/winvyx/mapimailer \
          lib/winvyx/outlookmailer lib/winvyx/acrobatprinter lib/winvyx/AcroRd32.exe lib/winvyx/libpvdtblu.so \
          lib/winvyx/libvozubitmaps.so lib/winvyx/libwinvyxchart.so \
-         lib/winvyx/libwinvyxprintpreview.so lib/winvyx/libmapi32.so lib/winvyx/libmsi.so lib/winvyx/data/msg.dat \
+         lib/winvyx/libwinvyxprintpreview.so lib/winvyx/libmapi32.so lib/winvyx/libmsi.so lib/winvyx/libforeignmodule.so \
+         lib/winvyx/data/msg.dat \
          share/applications/winvyx.desktop share/icons/hicolor/256x256/apps/winvyx.png \
          share/doc/winvyx/copyright share/doc/winvyx/changelog.gz share/man/man1/winvyx.1.gz \
          etc/xdg/winvyx/registry/HKEY_LOCAL_MACHINE.ini; do

@@ -2,7 +2,8 @@
 # Starts an installed or packaged winvyx as a user who has no settings yet and
 # checks that the folder where it writes them is the one its manual page
 # names; then ends it with SIGTERM, as a log-out does, and checks that it ends
-# by that signal and leaves no temporary folder behind.
+# by that signal and leaves no temporary folder behind, nor a short folder of
+# its runtime folder.
 # checksettingsfolder.sh <bin/winvyx> <winvyx.1.gz> <empty work folder>
 set -euo pipefail
 program=$(readlink -f "$1") manual=$(readlink -f "$2") work=$(mkdir -p "$3" && cd "$3" && pwd)
@@ -17,7 +18,7 @@ mkdir -p "$work/home" "$work/tmp" "$work/reg"
 chmod 700 "$work/tmp"
 # A runtime folder too long for socket paths gets a short one of the user's
 # own in /tmp/vyx-<uid>, whose link "runtime" names the folder it serves: the
-# program keeps it for its next start, the check removes the one it caused.
+# program removes it as it ends; the check removes it should the program fail.
 runtime=$(readlink -f "$work/tmp")
 removeShortFolders() {
   local root="/tmp/vyx-$(id -u)" keyed
@@ -73,4 +74,9 @@ wait "$pid" || status=$?
 [ "$status" = 143 ] || fail "the program ended with $status after SIGTERM, not by the signal (143): $(cat "$work/winvyx.out")"
 left=$(find "$work/tmp" -maxdepth 1 -name 'vozugui*')
 [ -z "$left" ] || fail "SIGTERM left the temporary folder $left"
+for keyed in /tmp/vyx-"$(id -u)"/*/; do
+  if [ "$(readlink "${keyed}runtime" 2>/dev/null)" = "$runtime" ]; then
+    fail "SIGTERM left the short folder $keyed of the runtime folder"
+  fi
+done
 echo "settings in $named, as the manual page says; SIGTERM cleaned up"

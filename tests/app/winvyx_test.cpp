@@ -28,6 +28,8 @@
 
 #include "../support/testsupport.h"
 
+#include <platform/localpeer.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,7 +173,11 @@ TEST_F(WinvyxProgram, AutomaticLoginFillsTheSessionAndEndsThroughTheCleanUp)
                                             "1=Demo; 127.0.0.1; %1; 0; /demo\n[fontAlias]\nSANS=fontSans\n"
                                             "[fontSans]\nfaceName=DejaVu Sans\n")
                                  .arg(m_erp->port()));
+    // The run's runtime folder is too long for sockets: DDE and the pipe live
+    // in a short folder in /tmp, which the clean-up removes with them.
+    ASSERT_GT(QFile::encodeName(path("tmp")).size(), winvyx::longestRuntimePath);
     EXPECT_EQ(run(buildPath(WINVYX_PATH), kPassword), 0) << m_output.constData();
+    EXPECT_EQ(shortFoldersServing(path("tmp")), QStringList());
     const QString text = trace();
     // The fonts are read at start and once more when the test console opens.
     EXPECT_EQ(text.count(QStringLiteral("s3InitPredefinedFontList() aliasSection='fontAlias'")), 2) << qPrintable(text);
@@ -337,6 +343,8 @@ TEST_F(WinvyxProgram, ThreeRefusedLoginsEndTheProgramWithOne)
     EXPECT_TRUE(text.contains("failed login 3")) << qPrintable(text);
     EXPECT_FALSE(text.contains("fillSession()"));
     EXPECT_EQ(filesWithPassword(), QStringList());
+    // Ended at once, before any login: the DDE library's short folder goes all the same.
+    EXPECT_EQ(shortFoldersServing(path("tmp")), QStringList());
 }
 
 // A test option opens its test screen in place of the login window: the
@@ -496,7 +504,8 @@ TEST_F(WinvyxProgram, ALinkOpenedWhileNoClientRunsStartsNoProgramAfterTheLogin)
 
 // An ending by SIGTERM, SIGINT or SIGHUP (a log-out, a service manager,
 // Ctrl+C) takes the program's own way out as Exit does: the clean-up removes
-// the run's temporary folder and the user's settings stay. A second signal
+// the run's temporary folder and its sockets with their short folder, and the
+// user's settings stay. A second signal
 // while the program ends changes nothing; the program still ends, and its
 // parent sees the signal that ended it.
 TEST_F(WinvyxProgram, AnEndingBySignalCleansUpAsExitDoes)
@@ -537,6 +546,16 @@ TEST_F(WinvyxProgram, AnEndingBySignalCleansUpAsExitDoes)
             60000);
         ASSERT_TRUE(working && process.state() == QProcess::Running) << process.readAll().constData() << qPrintable(trace());
         ASSERT_EQ(QDir(path("tmp")).entryList({"vozugui*"}, QDir::Dirs).size(), 1);
+        // DDE and the pipe in the short folder of the run's long runtime folder.
+        ASSERT_GT(QFile::encodeName(path("tmp")).size(), winvyx::longestRuntimePath);
+        const QStringList shortFolders = shortFoldersServing(path("tmp"));
+        ASSERT_EQ(shortFolders.size(), 1);
+        // Both DDE names and the pipe, which its own thread opens.
+        const auto sockets = [&](const char* channel) {
+            return QDir(shortFolders.first() + channel).entryList(QDir::System).size();
+        };
+        EXPECT_TRUE(waitFor([&] { return sockets("/dde") == 2 && sockets("/cmdpipe") == 1; }))
+            << sockets("/dde") << " DDE sockets, " << sockets("/cmdpipe") << " pipe";
         const QByteArray settingsBefore = settings();
         ::kill(pid_t(process.processId()), c.signal);
         if (c.second != 0) {
@@ -553,6 +572,7 @@ TEST_F(WinvyxProgram, AnEndingBySignalCleansUpAsExitDoes)
         EXPECT_EQ(c.signal, process.exitCode());
         EXPECT_TRUE(trace().contains(QStringLiteral("s3EndSignals: signal %1 (").arg(c.signal))) << qPrintable(trace());
         EXPECT_EQ(QDir(path("tmp")).entryList({"vozugui*"}, QDir::Dirs | QDir::Files), QStringList());
+        EXPECT_EQ(shortFoldersServing(path("tmp")), QStringList()) << "the sockets and their short folder went";
         // The session's settings stay, and the command overview's place is
         // saved as Exit saves it.
         const QByteArray after = settings();

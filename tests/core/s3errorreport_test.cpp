@@ -9,8 +9,11 @@
 #include <core/s3testflagset.h>
 #include <core/s3universalexceptionhandler.h>
 
+#include "buildpaths.h"
 #include "fatalpathfixture.h"
 #include "../support/testsupport.h"
+
+#include <platform/windef.h>
 
 #include <QApplication>
 #include <QDir>
@@ -388,8 +391,16 @@ TEST_F(s3ErrorReportDeathTest, AFaultInTheProgramNamesItsFunctionAndTheStackShow
     EXPECT_TRUE(text.endsWith(QString(90, '-') + "\nfinished.\n\n"));
 }
 
+// The fault lies in the C library, called by a foreign library, called by
+// the program a frame above it. The depth says how far the rule looks past
+// the faulting library: up to 2, it sees only foreign libraries (their fault:
+// the foreign-module message, exit 1, no report); at 3, the program close
+// above the foreign library (ours: the fatal path and its report).
 TEST_F(s3ErrorReportDeathTest, AFaultInAForeignLibraryEndsWithItsOwnMessageUnlessOursCalledIt)
 {
+    const char* foreignMessage = "\\*\\*\\* 9231 \\*\\*\\*\n\n\\*\\*\\* 9232 \\*\\*\\*\n\nlibc\\.so\\.6\n\nACCESS_VIOLATION\n"
+                                 ".*\n#2  [^\n]*libforeignmodule\\.so: foreignModuleFill\\(\\)\n";
+    const char* reported = "Exception: ACCESS_VIOLATION in libc\\.so\\.6: ";
     struct Case
     {
         const char* name;
@@ -399,12 +410,11 @@ TEST_F(s3ErrorReportDeathTest, AFaultInAForeignLibraryEndsWithItsOwnMessageUnles
         const char* expected;
     };
     const Case cases[] = {
-        // Only the library itself is looked at: foreign, exit 1, no report.
-        {"foreign", 1, false, 1, "\\*\\*\\* 9231 \\*\\*\\*\n\n\\*\\*\\* 9232 \\*\\*\\*\n\nlibc\\.so\\.6\n\nACCESS_VIOLATION\n"
-                                 ".*\n#2  [^\n]*test_core: s3TestForeignModuleCrash\\(\\)\n"},
-        // The program called it a frame above the fault: our fault, reported.
-        {"called by the program", 2, false, 255, "Exception: ACCESS_VIOLATION in libc\\.so\\.6: "},
-        {"test flag 370", 1, true, 255, "Exception: ACCESS_VIOLATION in libc\\.so\\.6: "},
+        {"the faulting library alone", 1, false, 1, foreignMessage},
+        {"a foreign library called it", 2, false, 1, foreignMessage},
+        {"the program called that library", 3, false, 255, reported},
+        {"the default depth", 0, false, 255, reported},
+        {"test flag 370", 1, true, 255, reported},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,6 +422,7 @@ TEST_F(s3ErrorReportDeathTest, AFaultInAForeignLibraryEndsWithItsOwnMessageUnles
         EXPECT_EXIT(
             {
                 prepareChild(path);
+                SetDllDirectoryW(buildPath(WINVYX_PROGRAM_DIR).toStdWString().c_str());
                 if (c.alwaysReport)
                     glob::testFlags()->insert(370);
                 static s3UniversalExceptionHandler handler;

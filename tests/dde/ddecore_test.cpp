@@ -39,24 +39,33 @@ TEST_F(DdeCoreTest, EventDataReadsAndRepliesByFormat)
         return DdeCreateDataHandle(inst, reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()), 0, 0,
                                    CF_TEXT, 0);
     };
+    // A text ends at its NUL; one with more than NULs after it is no text to
+    // cut there: another reader would see more of it.
     struct Case
     {
         const char* label;
         QByteArray bytes;
         UINT format;
         const char* text;
+        bool whole;
         quint32 dword;
     };
     const Case cases[] = {
-        {"utf-16", QByteArray("G\0r\0\xf6\0\0\0x\0", 10), CF_UNICODETEXT, "Grö", 0x00720047},
-        {"8-bit", QByteArray("abc\0def", 7), CF_TEXT, "abc", 0x00636261},
-        {"other format", QByteArray("abcd", 4), 2, "", 0x64636261},
-        {"three bytes", QByteArray("ab\0", 3), CF_TEXT, "ab", 7},
+        {"utf-16", QByteArray("G\0r\0\xf6\0\0\0", 8), CF_UNICODETEXT, "Grö", true, 0x00720047},
+        {"utf-16 with a NUL inside", QByteArray("G\0r\0\xf6\0\0\0x\0", 10), CF_UNICODETEXT, "", false, 0x00720047},
+        {"utf-16 padded with NULs", QByteArray("G\0r\0\0\0\0\0\0\0", 10), CF_UNICODETEXT, "Gr", true, 0x00720047},
+        {"utf-16 without its NUL", QByteArray("G\0r\0", 4), CF_UNICODETEXT, "Gr", true, 0x00720047},
+        {"utf-16 starting with a NUL", QByteArray("\0\0G\0\0\0", 6), CF_UNICODETEXT, "", false, 0x00470000},
+        {"8-bit", QByteArray("abc\0", 4), CF_TEXT, "abc", true, 0x00636261},
+        {"8-bit with a NUL inside", QByteArray("abc\0def", 7), CF_TEXT, "", false, 0x00636261},
+        {"other format", QByteArray("ab\0d", 4), 2, "", true, 0x64006261},
+        {"three bytes", QByteArray("ab\0", 3), CF_TEXT, "ab", true, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const DDEEvent event(0, 0, 0, 0, handleOf(c.bytes), 0, XTYP_POKE, c.format);
         EXPECT_EQ(event.data(), s3String(c.text));
+        EXPECT_EQ(event.textIsWhole(), c.whole);
         EXPECT_EQ(event.dataAsDword(7), c.dword);
     }
     EXPECT_EQ(DDEEvent().data(), s3String());

@@ -1,7 +1,9 @@
 // A DDE server for the tests: registers the service names given as arguments
 // and serves the topic TEST (and those named by "--topic <name>" options
 // before them, alike). It prints "ready" once registered and one line for
-// each execute and poke it takes.
+// each execute and poke it takes. With "--winvyx-service" before the names
+// they say they are a winvyx client's own service, though the program takes
+// every conversation (as a client that does not refuse the server's would).
 //   request "BLOCK": held until the line "release <text>" arrives on stdin;
 //   request "DIE": the process ends at once, mid-conversation;
 //   request "TEXTONLY": answered only when asked in plain text ("text:TEXTONLY");
@@ -204,6 +206,12 @@ int main(int argc, char** argv)
     while (rest.size() >= 2 && rest.first() == QLatin1String("--topic")) {
         moreTopics.push_back(std::make_unique<PeerTopic>(s3String(rest.at(1))));
         rest = rest.mid(2);
+    }
+    if (rest.value(0) == QLatin1String("--winvyx-service")) {
+        rest.removeFirst();
+        for (const QString& name : qAsConst(rest))
+            DdeNameService(core.idInst(), core.createStringHandle(s3String(name)), 0, DNS_REGISTER | DNS_WINVYXSERVICE);
+        rest.clear();
     }
     std::vector<std::unique_ptr<DDEServerName>> names;
     for (const QString& name : rest)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -156,7 +157,50 @@ TEST(PrivateRuntimeFolder, WhatTakesTheShortFoldersPlaceIsNamedAndKeepsDdeOff)
         problem = winvyx::privateRuntimeFolderProblem(QStringLiteral("dde"));
         EXPECT_EQ(problem.kind, winvyx::PrivateFolderProblem::Kind::OtherOwner);
         EXPECT_EQ(problem.owner, 65534u);
-        EXPECT_EQ(problem.text(), QStringLiteral("The folder %1 belongs to another user (user id 65534).").arg(dde));
+        EXPECT_EQ(problem.text(), QStringLiteral("The path of the runtime folder %1 (XDG_RUNTIME_DIR) is too long for a "
+                                                 "local socket, so the short folder %2 is used in its place, and that one "
+                                                 "is refused: The folder %3 belongs to another user (user id 65534).")
+                                      .arg(runtime, shortRoot().chopped(1), dde));
+    }
+}
+
+// What refuses the folder is named, and where the folder lies says why: a
+// runtime folder too long for sockets has the short folder in its place, and
+// that is what was refused.
+TEST(PrivateRuntimeFolder, TheRefusalSaysWhereTheFolderLiesAndWhy)
+{
+    QTemporaryDir elsewhere;
+    TmpFolder fits(winvyx::longestRuntimePath);
+    const QString tooLong = longRuntimeFolder(QDir::tempPath());
+    ASSERT_FALSE(fits.path().isEmpty());
+    ASSERT_FALSE(tooLong.isEmpty());
+    const QString refusedAs = QStringLiteral("%1 is no folder (a link or a file was put there in its place).");
+    const struct
+    {
+        const char* label;
+        QString runtime;
+        QString expected; // %1: the refused folder
+    } cases[] = {
+        {"in the runtime folder", fits.path(), refusedAs},
+        {"in the short folder",
+         tooLong,
+         QStringLiteral("The path of the runtime folder %1 (XDG_RUNTIME_DIR) is too long for a local socket, so the "
+                        "short folder %2 is used in its place, and that one is refused: ")
+                 .arg(tooLong, shortRoot().chopped(1)) +
+             refusedAs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        RuntimeScope scope(c.runtime);
+        const QString dde = winvyx::privateRuntimeFolder(QStringLiteral("dde"));
+        ASSERT_FALSE(dde.isEmpty());
+        ASSERT_TRUE(QDir().rmdir(dde));
+        ASSERT_TRUE(QFile::link(elsewhere.path(), dde));
+        const winvyx::PrivateFolderProblem problem = winvyx::privateRuntimeFolderProblem(QStringLiteral("dde"));
+        EXPECT_EQ(problem.kind, winvyx::PrivateFolderProblem::Kind::NotAFolder);
+        EXPECT_EQ(problem.text(), c.expected.arg(dde));
+        EXPECT_FALSE(problem.text().contains(QLatin1String("Without XDG_RUNTIME_DIR")));
+        ASSERT_TRUE(QFile::remove(dde));
     }
 }
 
@@ -203,3 +247,94 @@ TEST(PrivateRuntimeFolder, TheShortFoldersOfRuntimeFoldersBelowAFolderAreRemoved
 }
 
 } // namespace
+
+namespace {
+
+// What `ddepeer --ask` prints (its answer line), asked as a program of the
+// runtime folder `runtime`.
+QString askAs(const QString& runtime, const QStringList& question)
+{
+    QProcess asking;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    asking.setProcessEnvironment(env);
+    asking.start(buildPath(WINVYX_DDEPEER), QStringList{QStringLiteral("--ask")} + question);
+    if (!waitFor([&] { return asking.state() == QProcess::NotRunning; })) {
+        asking.kill();
+        asking.waitForFinished();
+    }
+    const QStringList lines = QString::fromUtf8(asking.readAllStandardOutput()).split(QLatin1Char('\n'));
+    return lines.filter(QRegularExpression(QStringLiteral("^(answer:|none|taken|noconv)"))).value(0);
+}
+
+// Ends a peer the way it ends by itself (an execute "QUIT"), through its clean-up.
+bool quitPeer(const QString& runtime, const QString& service, DdePeer& peer)
+{
+    askAs(runtime, {service, QStringLiteral("TEST"), QStringLiteral("execute"), QStringLiteral("QUIT")});
+    return waitFor([&] { return peer.process().state() == QProcess::NotRunning; }) &&
+           peer.process().exitStatus() == QProcess::NormalExit && peer.process().exitCode() == 0;
+}
+
+QStringList socketsIn(const QString& folder) { return QDir(folder).entryList(QDir::System | QDir::Files); }
+
+} // namespace
+
+// Two programs of one long runtime folder share its short folder: the first
+// to end removes its own socket and leaves the other's, which still serves;
+// the last to end leaves nothing of the runtime folder in /tmp.
+TEST(PrivateRuntimeFolder, TheLastProgramOfARuntimeFolderToEndRemovesItsShortFolder)
+{
+    QTemporaryDir parent;
+    const QString runtime = longRuntimeFolder(parent.path());
+    DdePeer first(runtime, {QStringLiteral("FirstPeer")});
+    DdePeer second(runtime, {QStringLiteral("SecondPeer")});
+    const QStringList keyed = shortFoldersServing(runtime);
+    ASSERT_EQ(keyed.size(), 1) << keyed.join(QLatin1Char(' ')).toStdString();
+    const QString dde = keyed.first() + QStringLiteral("/dde");
+    ASSERT_EQ(socketsIn(dde).size(), 2) << socketsIn(dde).join(QLatin1Char(' ')).toStdString();
+
+    ASSERT_TRUE(quitPeer(runtime, QStringLiteral("FirstPeer"), first)) << first.lines().join(QLatin1Char('\n')).toStdString();
+    const QStringList left = socketsIn(dde);
+    ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(left.first().startsWith(QLatin1String("secondpeer."))) << left.first().toStdString();
+    EXPECT_EQ(askAs(runtime, {QStringLiteral("SecondPeer"), QStringLiteral("TEST"), QStringLiteral("request"),
+                              QStringLiteral("still")}),
+              QStringLiteral("answer:echo:still"));
+
+    ASSERT_TRUE(quitPeer(runtime, QStringLiteral("SecondPeer"), second)) << second.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shortFoldersServing(runtime), QStringList());
+}
+
+// A program that starts with a short folder clears away those of runtime
+// folders gone, which programs that were killed left behind; one whose
+// program still runs stays with its socket.
+TEST(PrivateRuntimeFolder, AStartClearsAwayTheShortFoldersOfRuntimeFoldersGone)
+{
+    QTemporaryDir parent;
+    // Left by a program killed long ago: its runtime folder is gone.
+    const QString gone = longRuntimeFolder(parent.path());
+    QString stale = privateFolderOf(gone, QStringLiteral("dde"));
+    ASSERT_FALSE(stale.isEmpty());
+    stale = QFileInfo(stale).path();
+    QFile socketStandIn(stale + QStringLiteral("/dde/Killed.1.1"));
+    ASSERT_TRUE(socketStandIn.open(QIODevice::WriteOnly));
+    socketStandIn.close();
+    winvyx::releasePrivateRuntimeFolders();
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    // A program that runs on while its runtime folder was removed.
+    const QString removedUnderIt = longRuntimeFolder(parent.path());
+    DdePeer running(removedUnderIt, {QStringLiteral("RunningPeer")});
+    const QStringList held = shortFoldersServing(removedUnderIt);
+    ASSERT_EQ(held.size(), 1);
+    ASSERT_TRUE(QDir(removedUnderIt).removeRecursively());
+    ASSERT_EQ(socketsIn(held.first() + QStringLiteral("/dde")).size(), 1);
+
+    const QString runtime = longRuntimeFolder(parent.path());
+    DdePeer starting(runtime, {QStringLiteral("StartingPeer")});
+    EXPECT_FALSE(QFileInfo::exists(stale)) << stale.toStdString();
+    EXPECT_EQ(socketsIn(held.first() + QStringLiteral("/dde")).size(), 1) << "the running program's socket stays";
+    EXPECT_EQ(shortFoldersServing(runtime).size(), 1);
+    ASSERT_TRUE(quitPeer(runtime, QStringLiteral("StartingPeer"), starting));
+    EXPECT_EQ(shortFoldersServing(runtime), QStringList());
+    winvyx::removeShortRuntimeFolders(parent.path());
+}

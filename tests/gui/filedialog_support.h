@@ -14,13 +14,17 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
+// The dialog once the display shows it: one answered before would be
+// hidden before the display server mapped it, and the activation Qt asks
+// for on the map would fail (BadMatch).
 inline QFileDialog* shownFileDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible() && d->windowHandle() && d->windowHandle()->isExposed())
             return d;
     return nullptr;
 }

@@ -354,9 +354,6 @@ protected:
     {
         QStringList cut;
         for (int c = 0; c < table->columnCount(); ++c)
-            fprintf(stderr, " %d", table->columnWidth(c));
-        fprintf(stderr, "\n");
-        for (int c = 0; c < table->columnCount(); ++c)
             if (table->headingTextWidth(c, 0) + table->cellPadding() > table->columnWidth(c))
                 cut << QStringLiteral("%1 (%2 of %3 px)")
                            .arg(table->columnTitle(c))

@@ -213,7 +213,7 @@ TEST(AcrobatPrinter, AFileThatIsNoRegularFileOrTooLargeIsRefusedAtOnce)
     {
         const char* file;
         const char* why;
-    } direct[] = {{"fifo.pdf", "is not a regular file"}, {"zero.pdf", "is not a regular file"}, {"folder.pdf", "is a folder"}, {"big.pdf", "is larger than 256 MiB"}};
+    } direct[] = {{"fifo.pdf", "Not a regular file"}, {"zero.pdf", "Not a regular file"}, {"folder.pdf", "Is a folder"}, {"big.pdf", "File is larger than 256 MiB"}};
     for (const auto& c : direct) {
         SCOPED_TRACE(std::string("reader ") + c.file);
         QProcess process;
@@ -230,7 +230,7 @@ TEST(AcrobatPrinter, AFileThatIsNoRegularFileOrTooLargeIsRefusedAtOnce)
         }
         ASSERT_TRUE(ended) << "the reader waits on the file";
         EXPECT_EQ(3, process.exitCode());
-        EXPECT_TRUE(process.readAll().contains(QFile::encodeName(dir.filePath(c.file)) + ' ' + c.why + "; nothing was printed"));
+        EXPECT_TRUE(process.readAll().contains(QFile::encodeName(dir.filePath(c.file)) + ": " + c.why + "; nothing was printed"));
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("printed/Office")));
     }
 }

@@ -9,6 +9,7 @@
 
 #include "comm/s3connectionlist.h"
 #include "event/s3event.h"
+#include "menu/s3menu.h"
 #include "model/output/progresseventmodel.h"
 #include "model/output/zuboutputeventmodel.h"
 
@@ -19,8 +20,11 @@
 #include <platform/qtwindow.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -41,6 +45,15 @@ protected:
     {
         ServerProgramTest::SetUp();
         ASSERT_TRUE(provideListLayout(buildpaths::sourceDir()));
+    }
+    // Runs the server's steps and gives the list window they open, once it
+    // shows; null when none came.
+    zubOutputEventModel* runListWindow(const QString& steps)
+    {
+        run(steps);
+        zubOutputEventModel* model = nullptr;
+        waitFor([&] { return (model = liveModel<zubOutputEventModel>()) != nullptr && model->aktFrame() != nullptr; });
+        return model;
     }
     s3IWidget* outputEditor(zubOutputEventModel* model)
     {
@@ -321,16 +334,24 @@ QWidget* keyboardOf(s3DocWindow* frame)
     return frame->isNativeWindows() ? QWidgetFromWindow(reinterpret_cast<HWND>(frame->winId())) : frame->qWidget();
 }
 
+// The window in front and active, where the clerk's keys go whatever earlier
+// windows did: the widget that takes them, or null.
+QWidget* inFront(s3DocWindow* frame)
+{
+    QWidget* window = keyboardOf(frame);
+    if (window == nullptr)
+        return nullptr;
+    frame->setForegroundWindow(true);
+    QApplication::setActiveWindow(window->window());
+    return waitFor([&] { return QApplication::activeWindow() == window->window(); }, 3000) ? window : nullptr;
+}
+
 // Alt with the menu's mnemonic, then the entry's mnemonic in the open menu,
 // as a clerk picks a menu entry by keyboard.
 void pickByKeys(s3DocWindow* frame, Qt::Key menu, Qt::Key entry)
 {
-    QWidget* window = keyboardOf(frame);
-    ASSERT_NE(window, nullptr);
-    // The clerk's keys go to the window in front, whatever earlier windows did.
-    frame->setForegroundWindow(true);
-    QApplication::setActiveWindow(window->window());
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window->window(); }, 3000));
+    QWidget* window = inFront(frame);
+    ASSERT_NE(window, nullptr) << "the window comes to the front";
     if (frame->isNativeWindows()) {
         // The native menu runs its own loop; the entry's key goes in from there.
         bool opened = false;
@@ -356,7 +377,8 @@ void pickByKeys(s3DocWindow* frame, Qt::Key menu, Qt::Key entry)
 TEST_P(ServerProgram, TheClerkStopsContinuesAndAbortsThroughTheOutputWindowsMenu)
 {
     // The server waits for the clerk's keys before its next line.
-    run(QStringLiteral("  send lg_makeWin title=Umsatzliste tempLayoutFileName=listoutput.lay\n"
+    zubOutputEventModel* model = runListWindow(
+        QStringLiteral("  send lg_makeWin title=Umsatzliste tempLayoutFileName=listoutput.lay\n"
                        "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
                        "  send lg_lineout lgEvtModelId=1 line=eins lf=true\n"
                        "  expect lg_lineout gestoppt=false abbruchGedrueckt=false\n"
@@ -372,10 +394,8 @@ TEST_P(ServerProgram, TheClerkStopsContinuesAndAbortsThroughTheOutputWindowsMenu
                        "  expect lg_lineout gestoppt=false abbruchGedrueckt=true\n"
                        "  send lg_endWin lgEvtModelId=1 fensterSchliessen=true\n"
                        "  expect lg_endWin\n"));
-    zubOutputEventModel* model = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (model = liveModel<zubOutputEventModel>()) != nullptr; }));
+    ASSERT_NE(model, nullptr);
     s3DocWindow* frame = model->aktFrame();
-    ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(waitFor([&] { return outputText(model).contains(QStringLiteral("eins")); }));
     // Liste > Anhalten while the server waits; the next line tells it.
     pickByKeys(frame, Qt::Key_L, Qt::Key_A);
@@ -388,5 +408,76 @@ TEST_P(ServerProgram, TheClerkStopsContinuesAndAbortsThroughTheOutputWindowsMenu
     // Liste > Abbrechen.
     pickByKeys(frame, Qt::Key_L, Qt::Key_B);
     m_shared->release(QStringLiteral("aborted"));
+    expectServerSatisfied();
+}
+
+// The window's menu entries as the German clerk reads them from the demo's
+// layout file: each umlaut whole in the entry and in its help line, and in the
+// menu opened by Alt+A (a picture of it in each look when pictures are asked for).
+TEST_P(ServerProgram, TheOutputWindowsMenuEntriesSpellTheirUmlauts)
+{
+    zubOutputEventModel* model = runListWindow(
+        QStringLiteral("  send lg_makeWin title=Liste tempLayoutFileName=listoutput.lay\n"
+                       "  expect lg_makeWin winOk=true lgEvtModelId=1\n"
+                       "  await seen\n"
+                       "  send lg_endWin lgEvtModelId=1 fensterSchliessen=true\n"
+                       "  expect lg_endWin\n"));
+    ASSERT_NE(model, nullptr);
+    s3DocWindow* frame = model->aktFrame();
+    ASSERT_NE(frame->windowMenu(), nullptr);
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* help;
+    } kEntries[] = {
+        {"FileStopOutput", "&Anhalten", "hält die Ausgabe an der nächsten Pause an"},
+        {"AnsichtDefaultSize", "&Standardgröße", "stellt die Standardgröße wieder her"},
+    };
+    for (const auto& e : kEntries) {
+        SCOPED_TRACE(e.name);
+        s3Action* action = frame->windowMenu()->findAction(s3String(QString::fromLatin1(e.name)));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(QString(action->plainText()), QString::fromUtf8(e.text));
+        EXPECT_EQ(action->statusTip(), QString::fromUtf8(e.help));
+    }
+
+    // Ansicht opened by its letter, as it shows on the screen.
+    QWidget* window = inFront(frame);
+    ASSERT_NE(window, nullptr) << "the window comes to the front";
+    const QString pictures = qEnvironmentVariable("WINVYX_SCREENSHOTS");
+    bool opened = false;
+    const auto grab = [&](QWidget* menu) {
+        opened = true;
+        if (pictures.isEmpty() || menu == nullptr)
+            return;
+        QTest::qWait(300);
+        const QRect area = window->window()->frameGeometry().united(menu->geometry()).adjusted(-4, -4, 4, 4);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(QDir(pictures).filePath(QStringLiteral("listoutput-menu.%1.png").arg(GetParam() ? "native" : "Qt")));
+    };
+    if (frame->isNativeWindows()) {
+        SetMenuLoopHook([&] {
+            QWidget* popup = MenuWidget(OpenPopupMenu());
+            grab(popup);
+            QTest::keyClick(popup != nullptr ? popup : window, Qt::Key_Escape);
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        QTest::keyClick(window, Qt::Key_A, Qt::AltModifier);
+        SetMenuLoopHook({});
+    } else {
+        QTest::keyClick(window, Qt::Key_A, Qt::AltModifier);
+        QWidget* popup = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (popup = QApplication::activePopupWidget()) != nullptr; }, 3000));
+        auto* menu = qobject_cast<QMenu*>(popup);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_FALSE(menu->actions().isEmpty());
+        EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("&Standardgröße"));
+        grab(menu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    EXPECT_TRUE(opened) << "Alt+A opens the menu";
+    m_shared->release(QStringLiteral("seen"));
     expectServerSatisfied();
 }

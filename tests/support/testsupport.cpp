@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,34 @@ bool makeSparseFile(const QString& path, qint64 size)
     return file.open(QIODevice::WriteOnly) && file.resize(size);
 }
 
+FileOpenWatch::FileOpenWatch(const QString& path) : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+    if (m_watch >= 0 && ::inotify_add_watch(m_watch, QFile::encodeName(path).constData(), IN_OPEN) < 0) {
+        ::close(m_watch);
+        m_watch = -1;
+    }
+}
+
+FileOpenWatch::~FileOpenWatch()
+{
+    if (m_watch >= 0)
+        ::close(m_watch);
+}
+
+int FileOpenWatch::opens()
+{
+    int count = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; m_watch >= 0 && (n = ::read(m_watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            count += (event->mask & IN_OPEN) != 0;
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+        }
+    }
+    return count;
+}
+
 QString privateFolderOf(const QString& runtime, const QString& name)
 {
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
@@ -66,6 +95,19 @@ QString longRuntimeFolder(const QString& parent)
     QByteArray folder = QFile::encodeName(parent) + "/runtime-" + QByteArray(padding, 'r') + "XXXXXX";
     // Owner-only and never an existing one.
     return ::mkdtemp(folder.data()) != nullptr ? QFile::decodeName(folder) : QString();
+}
+
+QStringList shortFoldersServing(const QString& runtime)
+{
+    const QString served = QFileInfo(runtime).canonicalFilePath();
+    const QDir root(QStringLiteral("/tmp/vyx-%1").arg(::getuid()));
+    QStringList found;
+    for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString target = QFile::symLinkTarget(root.filePath(entry) + QStringLiteral("/runtime"));
+        if (!target.isEmpty() && (target == served || target == runtime))
+            found << root.filePath(entry);
+    }
+    return found;
 }
 
 QString webEngineSandboxUnavailable()

@@ -44,11 +44,33 @@ QString privateFolderOf(const QString& runtime, const QString& name);
 // with it meet in the short folder in its place.
 QString longRuntimeFolder(const QString& parent);
 
+// The short folders (/tmp/vyx-<uid>/<key>) that stand in for the runtime
+// folder `runtime`, found by their link "runtime": those of this test alone,
+// whatever other programs keep there meanwhile.
+QStringList shortFoldersServing(const QString& runtime);
+
 // Inputs that must never be read whole or waited on: a named pipe with no
 // writer at `path`, and a file of `size` bytes whose blocks are never written
 // (sparse: the size is there, the disk blocks are not).
 bool makeFifo(const QString& path);
 bool makeSparseFile(const QString& path, qint64 size);
+
+// Counts the opens of a file (a FIFO a reader must never open, so that a
+// writer waiting on it stays waiting), as the kernel tells a watch on it.
+class FileOpenWatch
+{
+public:
+    explicit FileOpenWatch(const QString& path);
+    ~FileOpenWatch();
+    FileOpenWatch(const FileOpenWatch&) = delete;
+    FileOpenWatch& operator=(const FileOpenWatch&) = delete;
+    bool isWatching() const { return m_watch >= 0; }
+    // The opens since the last call.
+    int opens();
+
+private:
+    int m_watch = -1;
+};
 
 // Why the web engine cannot run in its sandbox on this machine; empty where it
 // can. Chromium refuses its sandbox to root, and builds it of namespaces that

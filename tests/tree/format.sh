@@ -24,16 +24,24 @@ if ! [[ "$version" =~ version\ 14\. ]]; then
   exit 77
 fi
 
-# The files git keeps; a checkout of another user's is one git refuses
-# ("dubious ownership") unless it is named safe, as it is here for this one
-# command. Without git, every file outside build folders and installed packages.
-if { [ -d .git ] || [ -f .git ]; } && command -v git >/dev/null 2>&1; then
-  if ! listed=$(git -c safe.directory="$(pwd -P)" -c safe.directory="$root" ls-files -- '*.cpp' '*.h' ':!fuzz/corpus/*' 2>&1); then
+# The files git keeps. A checkout of another user's is one git refuses
+# ("dubious ownership"): its settings (hooks, core.fsmonitor) are that user's
+# and must not run for us, so its files are found by a walk, as without git:
+# every file outside build folders, installed packages and git's own folder.
+own_checkout() {
+  local me entry
+  me="$(id -u)"
+  for entry in . .git; do
+    [ "$(stat -c %u "$entry")" = "$me" ] || return 1
+  done
+}
+if { [ -d .git ] || [ -f .git ]; } && command -v git >/dev/null 2>&1 && own_checkout; then
+  if ! listed=$(git ls-files -- '*.cpp' '*.h' ':!fuzz/corpus/*' 2>&1); then
     echo "git cannot list the files of $root: $listed"
     exit 1
   fi
 else
-  listed=$(find . \( -name 'build*' -o -name node_modules -o -name .git -o -path ./fuzz/corpus \) -prune -o \
+  listed=$(find . -type d \( -name 'build*' -o -name node_modules -o -name .git -o -path ./fuzz/corpus \) -prune -o \
     \( -name '*.cpp' -o -name '*.h' \) -type f -print | sed 's|^\./||' | sort)
 fi
 mapfile -t files < <(sed '/^$/d' <<<"$listed")

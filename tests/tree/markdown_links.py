@@ -22,12 +22,16 @@ def walked_pages():
     return found
 
 
-# The pages git keeps; a checkout of another user's is one git refuses
-# ("dubious ownership") unless it is named safe, as it is here for this one
-# command. Without git, the pages a walk finds.
-if os.path.exists('.git') and shutil.which('git'):
-    listed = subprocess.run(['git', '-c', 'safe.directory=' + os.getcwd(), '-c', 'safe.directory=' + root,
-                             'ls-files', '*.md'], capture_output=True, text=True)
+def own_checkout():
+    """Whether the checkout and its git folder are this user's: git refuses
+    another user's ("dubious ownership"), whose settings (hooks,
+    core.fsmonitor) must not run for us."""
+    return all(os.stat(entry).st_uid == os.getuid() for entry in ('.', '.git'))
+
+
+# The pages git keeps; in another user's checkout, and without git, the pages a walk finds.
+if os.path.exists('.git') and shutil.which('git') and own_checkout():
+    listed = subprocess.run(['git', 'ls-files', '*.md'], capture_output=True, text=True)
     if listed.returncode != 0:
         print(f'git cannot list the files of {root}: {listed.stderr.strip()}')
         sys.exit(1)

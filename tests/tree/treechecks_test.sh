@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The tree checks check or fail: run on small trees of their own, they count
-# the files they checked, in a checkout git refuses to read for its owner
-# (root only: a tree handed to another user) and without git; they fail, saying
-# why, where no file can be listed; and a walk without git passes over build
-# folders and installed packages.
+# the files they checked, in a checkout of another user's (root only: a tree
+# handed to another user), whose settings they never obey, and without git;
+# they fail, saying why, where no file can be listed; and a walk without git
+# passes over build folders and installed packages, and over nothing else.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work=$(mktemp -d "${TMPDIR:-/tmp}/treechecks.XXXXXX")
@@ -36,16 +36,24 @@ printf '[back](../README.md)\n' >"$tree/docs/page.md"
 git -C "$tree" init -q
 git -C "$tree" add main.cpp README.md docs/page.md
 run_checks() {
-  local label=$1
-  [ "$format" = 0 ] || expect "format, $label" 0 "1 files keep the format" "$here/format.sh" "$tree"
+  local label=$1 sources=${2:-1}
+  [ "$format" = 0 ] || expect "format, $label" 0 "$sources files keep the format" "$here/format.sh" "$tree"
   expect "links, $label" 0 "of 2 Markdown files resolves" python3 "$here/markdown_links.py" "$tree"
 }
 run_checks "a checkout of one's own"
 
+# Another user's checkout carries that user's settings: a command they name
+# (here core.fsmonitor, which git runs to list files) never runs for the checks.
+git -C "$tree" config core.fsmonitor "touch '$work/obeyed'; false"
 if [ "$(id -u)" = 0 ] && chown -R 65534:65534 "$tree" 2>/dev/null; then
-  run_checks "a checkout of another user's"
+  [ "$format" = 0 ] || expect "format, a checkout of another user's" 0 "1 files keep the format" "$here/format.sh" "$tree"
+  [ ! -e "$work/obeyed" ] || fail "format ran a command of the other user's settings"
+  rm -f "$work/obeyed"
+  expect "links, a checkout of another user's" 0 "of 2 Markdown files resolves" python3 "$here/markdown_links.py" "$tree"
+  [ ! -e "$work/obeyed" ] || fail "links ran a command of the other user's settings"
   chown -R 0:0 "$tree"
 fi
+git -C "$tree" config --unset core.fsmonitor
 
 # What git cannot read is no tree with nothing to check.
 mv "$tree/.git" "$work/saved.git"
@@ -59,7 +67,9 @@ mkdir -p "$tree/build-debug" "$tree/tests/node_modules/pkg"
 printf 'int  unformatted( ){return 0;}\n' >"$tree/build-debug/made.cpp"
 printf '[gone](nothing.md)\n' >"$tree/tests/node_modules/pkg/README.md"
 printf '[gone](nothing.md)\n' >"$tree/build-debug/README.md"
-run_checks "a tree without git"
+# Only folders are passed over by their names: a file whose name begins like a build folder's is checked.
+printf '#pragma once\n' >"$tree/buildinfo.h"
+run_checks "a tree without git" 2
 
 empty=$work/empty
 mkdir -p "$empty"

@@ -2,6 +2,7 @@
 
 #include <core/s3fileinfo.h>
 #include <platform/mimemail.h>
+#include <platform/regularfile.h>
 
 #include <QDir>
 #include <QFile>
@@ -163,25 +164,23 @@ s3String MailJob::body(s3String& errorText, bool htmlBreaks) const
     // Only a regular file of a sensible size: a FIFO or a device would hold
     // or flood the mailer.
     QByteArray data;
-    switch (readMailFile(path, kMailBodyFileLimit, &data)) {
-    case MailFileResult::Read:
+    const FileRefusal refusal = readRegularFile(path, FileBound::Whole, kMailBodyFileLimit, &data);
+    switch (refusal) {
+    case FileRefusal::None:
         break;
-    case MailFileResult::Missing:
+    case FileRefusal::Missing:
         errorText = QStringLiteral("Couldn't find body file %1").arg(bodyFile);
         return text;
-    case MailFileResult::NoAccess:
+    case FileRefusal::NoAccess:
         errorText = QStringLiteral("Couldn't access body file %1").arg(bodyFile);
         return text;
-    case MailFileResult::NotRegular:
-        errorText = QStringLiteral("Couldn't read body file %1: it is not a regular file").arg(bodyFile);
-        return text;
-    case MailFileResult::TooLarge:
-        errorText = QStringLiteral("Couldn't read body file %1: it is larger than %2 MiB")
-                        .arg(bodyFile)
-                        .arg(kMailBodyFileLimit / (1024 * 1024));
-        return text;
-    case MailFileResult::Failed:
+    case FileRefusal::Unreadable:
         errorText = QStringLiteral("Couldn't read body file %1").arg(bodyFile);
+        return text;
+    case FileRefusal::Folder:
+    case FileRefusal::NotRegular:
+    case FileRefusal::TooLarge:
+        errorText = QStringLiteral("Couldn't read body file %1: %2").arg(bodyFile, fileRefusalText(refusal, kMailBodyFileLimit));
         return text;
     }
     for (const QString& line : helperTextLines(helperCodecForText(data)->toUnicode(data))) {

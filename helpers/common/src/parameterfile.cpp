@@ -1,17 +1,15 @@
 #include <helpers/parameterfile.h>
 
 #include <core/s3textencoding.h>
-#include <platform/mimemail.h>
+#include <platform/regularfile.h>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextCodec>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 QTextCodec* helperCodecForText(const QByteArray& data)
@@ -33,33 +31,46 @@ QStringList helperTextLines(const QString& text)
     return lines;
 }
 
+namespace {
+
+FileRefusal refusalOf(InputFileKind kind)
+{
+    switch (kind) {
+    case InputFileKind::Regular: return FileRefusal::None;
+    case InputFileKind::Missing: return FileRefusal::Missing;
+    case InputFileKind::Folder: return FileRefusal::Folder;
+    case InputFileKind::NotRegular: return FileRefusal::NotRegular;
+    case InputFileKind::TooLarge: return FileRefusal::TooLarge;
+    }
+    return FileRefusal::None;
+}
+
+} // namespace
+
 InputFileKind inputFileKind(const QString& path, qint64 maxBytes)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return InputFileKind::Missing;
-    if (info.isDir())
-        return InputFileKind::Folder;
-    if (!info.isFile())
-        return InputFileKind::NotRegular;
-    return info.size() > maxBytes ? InputFileKind::TooLarge : InputFileKind::Regular;
+    switch (regularFileProblem(path, maxBytes)) {
+    case FileRefusal::None: return InputFileKind::Regular;
+    case FileRefusal::Folder: return InputFileKind::Folder;
+    case FileRefusal::NotRegular: return InputFileKind::NotRegular;
+    case FileRefusal::TooLarge: return InputFileKind::TooLarge;
+    // What cannot be looked at is no file to the caller.
+    case FileRefusal::Missing:
+    case FileRefusal::NoAccess:
+    case FileRefusal::Unreadable: break;
+    }
+    return InputFileKind::Missing;
 }
 
 QString inputFileKindText(InputFileKind kind, qint64 maxBytes)
 {
-    switch (kind) {
-    case InputFileKind::Folder: return QStringLiteral("Is a folder");
-    case InputFileKind::NotRegular: return QStringLiteral("Not a regular file");
-    case InputFileKind::TooLarge: return QStringLiteral("File is larger than %1 MiB").arg(maxBytes / (1024 * 1024));
-    case InputFileKind::Regular:
-    case InputFileKind::Missing: break;
-    }
-    return QString();
+    return kind == InputFileKind::Missing ? QString() : fileRefusalText(refusalOf(kind), maxBytes);
 }
 
 bool inputFileReadable(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    FileRefusal refusal = FileRefusal::None;
+    const int fd = openRegularFile(path, std::numeric_limits<qint64>::max(), &refusal);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -69,19 +80,14 @@ bool inputFileReadable(const QString& path)
 ParameterFile::ParameterFile(const s3String& fileName, const s3String& section)
     : m_fileName(fileName), m_section(section.toLower())
 {
-    // Read as a mail's own files are: a FIFO or a device never holds the
-    // helper, and a file of gigabytes is refused unread, not half read.
+    // A FIFO or a device never holds the helper, and a file of gigabytes is
+    // refused unread, not half read.
     QByteArray data;
-    switch (readMailFile(fileName, kParameterFileLimit, &data)) {
-    case MailFileResult::Read: parse(data); return;
-    case MailFileResult::Missing: return;
-    case MailFileResult::NotRegular:
-        m_readError = inputFileKindText(QFileInfo(fileName).isDir() ? InputFileKind::Folder : InputFileKind::NotRegular);
-        return;
-    case MailFileResult::TooLarge: m_readError = inputFileKindText(InputFileKind::TooLarge); return;
-    case MailFileResult::NoAccess:
-    case MailFileResult::Failed: m_readError = QStringLiteral("Can't read file"); return;
-    }
+    const FileRefusal refusal = readRegularFile(fileName, FileBound::Whole, kParameterFileLimit, &data);
+    if (refusal == FileRefusal::None)
+        parse(data);
+    else if (refusal != FileRefusal::Missing)
+        m_readError = fileRefusalText(refusal, kParameterFileLimit);
 }
 
 void ParameterFile::parse(const QByteArray& data)

@@ -9,6 +9,7 @@
 
 #include <dde/ddecore.h>
 
+#include <core/s3assert.h>
 #include <core/s3basicbox.h>
 #include <core/s3qtsetup.h>
 #include <core/s3settings.h>
@@ -18,12 +19,26 @@
 #include <core/s3testflagset.h>
 #include <core/s3universalexceptionhandler.h>
 
+#include <platform/ddeml.h>
 #include <platform/ole.h>
 
 #include <QApplication>
 #include <QHostInfo>
 
 #include <memory>
+
+namespace {
+
+// s3ImmediateExit ends the run without coming back here: the DDE library ends
+// first all the same, so that its sockets and their short folder go.
+bool endDdeBeforeExit()
+{
+    if (DDECore::exists() && DDECore::instance()->idInst() != 0)
+        DdeUninitialize(DDECore::instance()->idInst());
+    return true;
+}
+
+} // namespace
 
 int s3Main(int argc, char** argv)
 {
@@ -53,6 +68,7 @@ int s3Main(int argc, char** argv)
 
     auto ddeCore = std::make_unique<DDECore>();
     auto ddeServer = std::make_unique<DDEServer>();
+    s3AddBeforeExitHook(endDdeBeforeExit);
 
     const HRESULT oleResult = OleInitialize(nullptr);
     if (oleResult != 0) {

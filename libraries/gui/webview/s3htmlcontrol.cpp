@@ -69,6 +69,9 @@ s3HtmlControl::s3HtmlControl(QWidget* parent) : s3ComObject(s3WebBrowserAutomati
     auto* page = qobject_cast<s3WebEnginePage*>(m_view->page());
     page->setNavigationHook(
         [this](const QUrl& url, QWebEnginePage::NavigationType, bool mainFrame) { return beforeNavigate(url, mainFrame); });
+    page->setLinkHook([this](const QUrl& url, bool mainFrame, const QUrl& initiator) {
+        linkStarted(url, mainFrame, initiator);
+    });
     page->setNewWindowHook([this]() -> QWebEnginePage* {
         // The host hands back the new window's control with a reference for us.
         auto* other = reinterpret_cast<s3ComObject*>(
@@ -121,6 +124,14 @@ bool s3HtmlControl::beforeNavigate(const QUrl& url, bool mainFrame)
     const QVariantList args{QString::fromUtf8(url.toEncoded()), 0, mainFrame ? QString() : QStringLiteral("_frame"),
                             posted, headers};
     return !fire(s3WebBrowserEvent::BeforeNavigate2, args);
+}
+
+void s3HtmlControl::linkStarted(const QUrl& url, bool mainFrame, const QUrl& initiator)
+{
+    // The page's own link: no form data or headers of the host's Navigate.
+    fire(s3WebBrowserEvent::BeforeNavigate2, {QString::fromUtf8(url.toEncoded()), 0,
+                                              mainFrame ? QString() : QStringLiteral("_frame"), QByteArray(),
+                                              QString(), initiator.toString()});
 }
 
 void s3HtmlControl::navigate(const QString& url, const QByteArray& postData, const QString& headers)

@@ -8,9 +8,10 @@
 // window's procedure first. Its automation surface: Navigate, GoBack,
 // GoForward, Stop, Refresh2, ExecWB, QueryStatusWB, Exec, TranslateAccelerator,
 // SetObjectRects, Quit and the properties LocationURL, LocationName; its
-// events: BeforeNavigate2 (its result cancels), NewWindow2 (its result is the
-// new window's control), NavigateComplete2, TitleChange, StatusTextChange and
-// CommandStateChange.
+// events: BeforeNavigate2 (its result cancels; for a page's link of the
+// client's own schemes the origin of the document that started it follows
+// the headers), NewWindow2 (its result is the new window's control),
+// NavigateComplete2, TitleChange, StatusTextChange and CommandStateChange.
 #include <platform/s3com.h>
 #include <platform/winuser.h>
 
@@ -39,6 +40,7 @@ protected:
 
 private:
     bool beforeNavigate(const QUrl& url, bool mainFrame);
+    void linkStarted(const QUrl& url, bool mainFrame, const QUrl& initiator);
     void navigate(const QString& url, const QByteArray& postData, const QString& headers);
     void loadFinished(bool ok);
 

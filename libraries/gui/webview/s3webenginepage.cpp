@@ -1,5 +1,6 @@
 #include "s3webenginepage.h"
 
+#include "s3clientlinkschemes.h"
 #include "s3downloaddialog.h"
 #include "s3webenginedevelopertools.h"
 
@@ -78,8 +79,36 @@ s3String& crashImage()
 
 } // namespace
 
+namespace {
+// "If-Range" without "Range" is ignored by every server (RFC 9110, 13.1.5),
+// and the engine's HTTP cache neither reads nor writes a request that has it.
+void keepOffDisk(QWebEngineUrlRequestInfo& info)
+{
+    info.setHttpHeader(QByteArrayLiteral("If-Range"), QByteArrayLiteral("\"winvyx-uncached\""));
+}
+} // namespace
+
+// Sees every request of its page, on the main thread.
+class s3PageRequests : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit s3PageRequests(s3WebEnginePage* page) : QWebEngineUrlRequestInterceptor(page), m_page(page) {}
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (offDisk)
+            keepOffDisk(info);
+        m_page->requestStarted(info);
+    }
+    bool offDisk = false;
+
+private:
+    s3WebEnginePage* m_page;
+};
+
 s3WebEnginePage::s3WebEnginePage(QWidget* view) : QWebEnginePage(view)
 {
+    m_requests = new s3PageRequests(this);
+    setUrlRequestInterceptor(m_requests);
     if (view != nullptr)
         m_browser = dynamic_cast<s3Browser*>(view->parentWidget());
     if (m_browser == nullptr && view != nullptr)
@@ -103,27 +132,14 @@ s3WebEnginePage::s3WebEnginePage(QWidget* view) : QWebEnginePage(view)
     }
 }
 
-namespace {
-// "If-Range" without "Range" is ignored by every server (RFC 9110, 13.1.5),
-// and the engine's HTTP cache neither reads nor writes a request that has it.
-class s3OffDiskRequests : public QWebEngineUrlRequestInterceptor
-{
-public:
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        info.setHttpHeader(QByteArrayLiteral("If-Range"), QByteArrayLiteral("\"winvyx-uncached\""));
-    }
-};
-} // namespace
-
 void s3WebEnginePage::keepRequestsOffDisk()
 {
-    static auto* interceptor = new s3OffDiskRequests;
-    setUrlRequestInterceptor(interceptor);
+    m_requests->offDisk = true;
 }
 
 s3WebEnginePage::~s3WebEnginePage()
 {
+    setUrlRequestInterceptor(nullptr);
     // Tools in a window of their own go with their page; tools below the page go with the pane.
     if (!m_developerTools.isNull() && m_developerTools->isWindow())
         delete m_developerTools.data();
@@ -163,28 +179,76 @@ void s3WebEnginePage::scrollTo(const QPointF& position)
     runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(p.x()).arg(p.y()), 1);
 }
 
+bool s3WebEnginePage::startsClientLink(const QUrl& url, NavigationType type) const
+{
+    // A typed address is the client's own load, judged at once as the server's.
+    return type != NavigationTypeTyped && s3IsClientLinkScheme(url) && (m_navigationHook ? bool(m_linkHook) : browser() != nullptr);
+}
+
 bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     if (isMainFrame)
         m_mainFrameTarget = url;
     bool accepted = true;
+    bool goesOn = false;
     if (m_navigationHook) {
-        accepted = m_navigationHook(url, type, isMainFrame);
+        goesOn = startsClientLink(url, type);
+        if (!goesOn)
+            accepted = m_navigationHook(url, type, isMainFrame);
     } else if (browser() != nullptr) {
+        // Neither the address nor the shown page tells which document started
+        // the navigation: a frame of another origin may have.
         s3LinkSource source;
         source.page = this->url();
         source.mainFrame = isMainFrame;
         source.clientLoad = type == NavigationTypeTyped;
-        if (browser()->filterNavigation(url, isMainFrame) ||
-            browser()->handleUrl(QString::fromUtf8(url.toEncoded(QUrl::FullyEncoded)), url.query(), source))
+        if (browser()->filterNavigation(url, isMainFrame))
+            accepted = false;
+        else if (!(goesOn = startsClientLink(url, type)) &&
+                 browser()->handleUrl(QString::fromUtf8(url.toEncoded(QUrl::FullyEncoded)), url.query(), source))
             accepted = false;
     }
-    if (accepted)
+    if (goesOn) {
+        // Its request names the document that started it; then the scheme's
+        // handler ends it, and the page stays as it is.
+        m_startedLinks.append({url, isMainFrame});
+        while (m_startedLinks.size() > 16)
+            m_startedLinks.removeFirst();
+        if (isMainFrame)
+            setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    } else if (accepted) {
         accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-    else
+    } else {
         setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    trace("acceptNavigationRequest", keys({{"url", tracedUrl(url)}, {"type", int(type)}, {"isMainFrame", isMainFrame}, {"accepted", accepted}}));
+    }
+    trace("acceptNavigationRequest", keys({{"url", tracedUrl(url)}, {"type", int(type)}, {"isMainFrame", isMainFrame}, {"accepted", accepted}, {"followedOnRequest", goesOn}}));
     return accepted;
+}
+
+void s3WebEnginePage::requestStarted(const QWebEngineUrlRequestInfo& info)
+{
+    const QWebEngineUrlRequestInfo::ResourceType kind = info.resourceType();
+    if (m_startedLinks.isEmpty() || (kind != QWebEngineUrlRequestInfo::ResourceTypeMainFrame &&
+                                     kind != QWebEngineUrlRequestInfo::ResourceTypeSubFrame))
+        return;
+    const QPair<QUrl, bool> link{info.requestUrl(), kind == QWebEngineUrlRequestInfo::ResourceTypeMainFrame};
+    if (!m_startedLinks.removeOne(link))
+        return;
+    const QUrl initiator = info.initiator();
+    // Later: the engine waits for its interceptor, and a command may open windows.
+    QMetaObject::invokeMethod(
+        this, [this, link, initiator] { followLink(link.first, initiator, link.second); }, Qt::QueuedConnection);
+}
+
+void s3WebEnginePage::followLink(const QUrl& url, const QUrl& initiator, bool mainFrame)
+{
+    trace("followLink", keys({{"url", tracedUrl(url)}, {"initiator", initiator.toString()}, {"mainFrame", mainFrame}}));
+    if (m_linkHook) {
+        m_linkHook(url, mainFrame, initiator);
+    } else if (browser() != nullptr) {
+        browser()->handleUrl(QString::fromUtf8(url.toEncoded(QUrl::FullyEncoded)), url.query(),
+                             s3StartedLinkSource(initiator, this->url(), mainFrame));
+    }
 }
 
 bool s3WebEnginePage::certificateError(const QWebEngineCertificateError& error)

@@ -1,7 +1,9 @@
 #pragma once
 
 // The page behind every web engine view: what happens when it wants to
-// navigate (the link goes to the pane's URL handlers first), open a window,
+// navigate (the link goes to the pane's URL handlers first; a link of the
+// client's own schemes once its request names the document that started it,
+// s3clientlinkschemes.h), open a window,
 // authenticate, use a device, go full screen, download a file or show a
 // script dialog, and how it follows load, title, address and crash reports.
 // A script's dialog names the page's host, so that no page can pass for the
@@ -10,13 +12,18 @@
 
 #include <core/s3string.h>
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
 class QAuthenticator;
+class QWebEngineUrlRequestInfo;
+class s3PageRequests;
 class QWebEngineDownloadItem;
 class QWebEngineFullScreenRequest;
 class s3Browser;
@@ -38,6 +45,10 @@ public:
     void setNavigationHook(NavigationHook hook) { m_navigationHook = std::move(hook); }
     using NewWindowHook = std::function<QWebEnginePage*()>;
     void setNewWindowHook(NewWindowHook hook) { m_newWindowHook = std::move(hook); }
+    // Such a control also answers the links of the client's own schemes,
+    // which reach it with the origin of the document that started them.
+    using LinkHook = std::function<void(const QUrl& url, bool mainFrame, const QUrl& initiator)>;
+    void setLinkHook(LinkHook hook) { m_linkHook = std::move(hook); }
     // An address as traces show it: without its query on a page whose
     // addresses carry secrets (the single sign-on page).
     QString tracedUrl(const QUrl& url) const;
@@ -49,6 +60,10 @@ public:
     // page whose addresses and redirects carry secrets (single sign-on's
     // state, nonce and code); its cookies stay the profile's.
     void keepRequestsOffDisk();
+    // A request of the page, as its interceptor sees it: a link of the
+    // client's own schemes that the page let go on is followed now, with the
+    // origin of the document that started it.
+    void requestStarted(const QWebEngineUrlRequestInfo& info);
     // Scrolls the page to the position, rounded to whole pixels.
     void scrollTo(const QPointF& position);
     void showCrashPage();
@@ -95,12 +110,21 @@ private:
     void openDeveloperTools();
     // The title of a script's dialog: the page's host.
     s3String dialogTitle(const QUrl& securityOrigin) const;
+    // Whether the navigation is a page's link of the client's own schemes,
+    // which goes on to the page's request interceptor to be followed there.
+    bool startsClientLink(const QUrl& url, NavigationType type) const;
+    void followLink(const QUrl& url, const QUrl& initiator, bool mainFrame);
 
     s3Browser* m_browser = nullptr;
     // Where the page itself is going (the last navigation of its main frame).
     QUrl m_mainFrameTarget;
     NavigationHook m_navigationHook;
     NewWindowHook m_newWindowHook;
+    LinkHook m_linkHook;
+    // The links of the client's schemes let go on, each with whether it
+    // navigates the main frame, until the interceptor sees their requests.
+    QList<QPair<QUrl, bool>> m_startedLinks;
+    s3PageRequests* m_requests = nullptr;
     QPointer<s3WebEngineDeveloperTools> m_developerTools;
     bool m_errorPage = false;
     bool m_fullScreen = false;

@@ -2,6 +2,7 @@
 
 #include "s3htmlcontrol.h"
 
+#include "s3clientlinkschemes.h"
 #include "s3htmleditorpage.h"
 #include "s3inputhandlerwebengineview.h"
 #include "s3webenginedevelopertools.h"
@@ -124,6 +125,7 @@ void s3WebEngineView::initialize()
     profile->setHttpAcceptLanguage(s3CurrentLocaleName());
     profile->setHttpUserAgent(profile->httpUserAgent() + s3Literal(" vozu-ERP-GUI/") + s3ClientVersion());
     profile->setUrlRequestInterceptor(interceptor());
+    s3InstallClientLinkSchemeHandler(profile);
 }
 
 s3WebEngineView::s3WebEngineView(s3IWidget* browserPane) : s3Widget<s3WebViewKind>(browserPane)
@@ -452,6 +454,10 @@ static void s3InitBrowserResources()
 
 void s3RegisterWebView()
 {
+    // Before the first engine object, which the engine's schemes are fixed with.
+    if (!s3RegisterClientLinkSchemes())
+        glob::traceLine(s3Literal("s3RegisterWebView() the client's link schemes came too late for the browser "
+                                  "engine: their links start no local program"));
     s3InitBrowserResources();
     s3HtmlControl::registerClass();
     s3SetWebViewMaker([](s3IWidget* parent) -> s3IWidget* { return new s3WebEngineView(parent); });

@@ -5,6 +5,8 @@
 // so what a printer would get can be read back.
 #include "pdfpages.h"
 
+#include <platform/regularfile.h>
+
 #include <poppler-qt5.h>
 
 #include <QApplication>
@@ -14,11 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,28 +35,10 @@ bool hasWindowSystem()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-int refuse(const QString& file, const char* why)
+int refuse(const QString& file, const QString& why)
 {
-    std::fprintf(stderr, "AcroRd32.exe: %s %s; nothing was printed\n", qPrintable(file), why);
+    std::fprintf(stderr, "AcroRd32.exe: %s: %s; nothing was printed\n", qPrintable(file), qPrintable(why));
     return ReaderUnreadable;
-}
-
-// Opens the file to print without waiting on it: only a regular file of a
-// sensible size is taken, a FIFO or a device never. The document is then read
-// through this very descriptor, so the file checked is the file printed.
-int openDocumentFile(const QString& file, int* fd)
-{
-    *fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (*fd < 0)
-        return refuse(file, std::strerror(errno));
-    struct stat info;
-    if (::fstat(*fd, &info) != 0)
-        return refuse(file, std::strerror(errno));
-    if (!S_ISREG(info.st_mode))
-        return refuse(file, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
-    if (info.st_size > kMaxFileBytes)
-        return refuse(file, qPrintable(QStringLiteral("is larger than %1 MiB").arg(kMaxFileBytes / (1024 * 1024))));
-    return ReaderPrinted;
 }
 
 int noDesktop(const char* where)
@@ -105,13 +85,13 @@ int main(int argc, char** argv)
     if (!silent && !toOutbox && (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")))
         return noDesktop(qPrintable(QStringLiteral("the %1 platform has").arg(platform)));
 
-    int fd = -1;
-    const int opened = openDocumentFile(file, &fd);
-    if (opened != ReaderPrinted) {
-        if (fd >= 0)
-            ::close(fd);
-        return opened;
-    }
+    // Only a regular file of a sensible size is taken, a FIFO or a device never
+    // opened. The document is then read through this very descriptor, so the
+    // file checked is the file printed.
+    FileRefusal refusal = FileRefusal::None;
+    const int fd = openRegularFile(file, kMaxFileBytes, &refusal);
+    if (fd < 0)
+        return refuse(file, fileRefusalText(refusal, kMaxFileBytes));
     std::unique_ptr<Poppler::Document> document = loadPdf(QStringLiteral("/proc/self/fd/%1").arg(fd));
     ::close(fd);
     if (!document)

@@ -4,6 +4,7 @@
 // Unicode and the 8-bit entry are offered.
 #include <platform/mapi.h>
 #include <platform/mimemail.h>
+#include <platform/regularfile.h>
 
 #include <QFileInfo>
 #include <QTextCodec>
@@ -65,10 +66,11 @@ ULONG deliver(const QString& subject, const QString& body, FLAGS messageFlags,
     for (const PlainFile& f : files) {
         const QString path = localPath(f.path);
         QByteArray data;
-        switch (readMailFile(path, attachmentRoom, &data)) {
-        case MailFileResult::Read: break;
-        case MailFileResult::Missing:
-        case MailFileResult::NotRegular: return MAPI_E_ATTACHMENT_NOT_FOUND;
+        switch (readRegularFile(path, FileBound::Whole, attachmentRoom, &data)) {
+        case FileRefusal::None: break;
+        case FileRefusal::Missing:
+        case FileRefusal::Folder:
+        case FileRefusal::NotRegular: return MAPI_E_ATTACHMENT_NOT_FOUND;
         default: return MAPI_E_ATTACHMENT_OPEN_FAILURE;
         }
         attachmentRoom -= data.size();

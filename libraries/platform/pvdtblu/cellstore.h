@@ -3,13 +3,14 @@
 // What a grid holds, kept compact for large tables: no object per cell. The
 // cells of all rows lie in blocks of row slots, a row's cells at its slot (a
 // row keeps its slot while rows are inserted, moved and deleted around it);
-// texts lie in blocks of bytes, one byte a character when all of a text's
-// characters are Latin-1 and UTF-16 units otherwise, a cell naming its text's
-// place and length; colour records are kept once and named by number, a
-// cell's (rarely set) in a table beside the cells. A cell costs 8 bytes and
+// texts lie in the text store (one byte a character where Latin-1 will do, a
+// text equal to the row above's once), a cell naming its text's place and
+// length beside its style; colour records are kept once and named by number,
+// a cell's (rarely set) in a table beside the cells. A cell costs 8 bytes and
 // its text's bytes. Blocks never move, nor do the rows' entries: a growing
 // table copies nothing it holds already.
 #include <platform/datatable.h>
+#include <platform/textstore.h>
 
 #include <QString>
 #include <QStringView>
@@ -23,24 +24,14 @@
 
 namespace pvdt {
 
-// A text's length word: its units, kWideText when it is kept as UTF-16, in a
-// cell's or a label's kColoured when it has a colour record of its own, and in
-// a cell's kShared when another cell may name the same place (a text equal to
-// the row above's is kept once): such a place is never written over.
-constexpr std::uint16_t kWideText = 0x8000;
-constexpr std::uint16_t kColoured = 0x4000;
-constexpr std::uint16_t kShared = 0x2000;
-constexpr std::uint16_t kTextUnits = 0x1FFF;
-static_assert(DT_MAXCELLLEN <= kTextUnits, "a cell's longest text fits its length word");
+// A cell's or a label's text has a colour record of its own.
+constexpr std::uint16_t kColoured = TextStore::kOwnerBit;
+static_assert(DT_MAXCELLLEN < TextStore::kUnits, "a cell's longest text lies in the store's blocks");
 
-struct Cell
-{
-    std::uint32_t text = 0;   // place of the text in the store, or a check box's value
-    std::uint16_t length = 0; // a length word
-    // A new cell is all zero bytes (blocks of them come zeroed from the
-    // allocator), so its style word is 0: protected until its owner opens it.
-    std::uint16_t style = 0;
-};
+// A cell: its text (the place a check box's value) and its style word. A new
+// cell is all zero bytes (blocks of them come zeroed from the allocator), so
+// its style word is 0: protected until its owner opens it.
+using Cell = TextRef;
 
 struct Column
 {
@@ -53,8 +44,7 @@ struct Column
     std::uint32_t colours = 0;
     std::uint32_t headingColours = 0;
     std::uint16_t headingStyle = 0;
-    // Rows still compared with the row above while none repeats it.
-    int repeatCredit = 0;
+    RepeatWatch repeats;
     bool checkBox() const { return type == DTT_CHECKBOX; }
     // The most UTF-16 units a text cell holds.
     int maxChars() const { return dataLength > 2 ? (dataLength - 2) / 2 : 0; }
@@ -63,9 +53,7 @@ struct Column
 struct Row
 {
     std::uint32_t slot = 0;
-    std::uint32_t label = 0;
-    std::uint16_t labelLength = 0; // a length word
-    std::uint16_t labelStyle = 0;
+    TextRef label; // and the label's style
     std::uint32_t colours = 0;
     // A row's bookmark (rare: only rows the table keeps a record for) lies
     // in the store beside the rows, named by the row's slot.
@@ -105,19 +93,19 @@ public:
     {
         return const_cast<CellStore*>(this)->slotCell(m_rows[size_t(row)].slot, m_columns[size_t(visual)].slot);
     }
-    QString text(const Cell& cell) const { return textOf(cell.text, cell.length); }
-    QString label(const Row& row) const { return textOf(row.label, row.labelLength); }
+    QString text(const Cell& cell) const { return m_texts.text(cell); }
+    QString label(const Row& row) const { return m_texts.text(row.label); }
     // Copies at most `maxUnits` UTF-16 units of a cell's text to the bytes at
     // `out`, which may lie at any place (a field of a row buffer after a field of
     // odd length); the units copied.
-    int copyText(const Cell& cell, int maxUnits, void* out) const { return copyOf(cell.text, cell.length, maxUnits, out); }
-    int copyLabel(const Row& row, int maxUnits, void* out) const { return copyOf(row.label, row.labelLength, maxUnits, out); }
+    int copyText(const Cell& cell, int maxUnits, void* out) const { return m_texts.copy(cell, maxUnits, out); }
+    int copyLabel(const Row& row, int maxUnits, void* out) const { return m_texts.copy(row.label, maxUnits, out); }
     // Writes a text, cut to `maxLength` units; `room`: the text has room for
     // all of them (a row buffer's field), NUL or not.
     void setText(int row, int visual, const char16_t* text, int maxLength, bool room = false);
     void setLabel(int row, const char16_t* text);
-    std::int32_t value(int row, int visual) const { return std::int32_t(cell(row, visual).text); }
-    void setValue(int row, int visual, std::int32_t value) { cell(row, visual).text = std::uint32_t(value); }
+    std::int32_t value(int row, int visual) const { return std::int32_t(cell(row, visual).place); }
+    void setValue(int row, int visual, std::int32_t value) { cell(row, visual).place = std::uint32_t(value); }
 
     // A data cell's own colour record (0: none).
     std::uint32_t cellColours(int row, int visual) const;
@@ -147,35 +135,12 @@ private:
     // Row slots per cell block: 256, so that the last, part-filled block of a
     // large table holds little room it does not use.
     static constexpr std::uint32_t kSlotShift = 8;
-    // Bytes per text block: 16384, room for the longest text in UTF-16, and
-    // little unused room in the last block of a large table.
-    static constexpr std::uint32_t kTextShift = 14;
-    static_assert((1u << kTextShift) >= 2 * DT_MAXCELLLEN, "a text block holds the longest text");
     Cell& slotCell(std::uint32_t rowSlot, std::uint32_t columnSlot)
     {
         return m_cells[rowSlot >> kSlotShift][size_t(rowSlot & ((1u << kSlotShift) - 1)) * m_stride + columnSlot];
     }
-    char* textAt(std::uint32_t place) const { return m_texts[place >> kTextShift].get() + (place & ((1u << kTextShift) - 1)); }
-    QString textOf(std::uint32_t place, std::uint16_t length) const;
-    int copyOf(std::uint32_t place, std::uint16_t length, int maxUnits, void* out) const;
-    static size_t bytesOf(std::uint16_t length) { return (length & kTextUnits) * ((length & kWideText) ? 2u : 1u); }
-    // The bytes a cell's text frees when it goes: none of a shared place,
-    // which another cell may still name (it is dropped at the next compaction).
-    static size_t ownBytes(std::uint16_t length) { return (length & kShared) ? 0 : bytesOf(length); }
-    // Points the cell at the row above's text when it equals `text` (Latin-1,
-    // `units` long); true when it did.
-    bool shareTextAbove(int row, Column& column, Cell& cell, const char16_t* text, int units);
     std::uint32_t newRowSlot();
     void freeRowSlot(Row& row);
-    // Places a text (of `units` units, all Latin-1 or not) in the text array
-    // and sets `length` to its length word; the place of an old one of as
-    // many bytes or more is used again.
-    std::uint32_t placeText(std::uint32_t old, std::uint16_t& length, const char16_t* text, int units, bool latin1);
-    // Places a text's bytes as they are kept, under the length word `length`.
-    std::uint32_t placeBytes(std::uint32_t old, std::uint16_t oldLength, const char* bytes, std::uint16_t length);
-    // The room for a text under the length word `length` (the old one's
-    // place when it fits), its place in `place`; nullptr for an empty text.
-    char* reserve(std::uint32_t old, std::uint16_t oldLength, std::uint16_t length, std::uint32_t& place);
     void compactTexts();
 
     struct ColourKey
@@ -206,10 +171,7 @@ private:
     std::uint32_t m_stride = 0;     // cells per row slot
     std::uint32_t m_slotsUsed = 0;  // row slots handed out
     std::vector<std::uint32_t> m_freeSlots;
-    std::vector<std::unique_ptr<char[]>> m_texts; // blocks of bytes; place 0 is never a text
-    std::uint32_t m_textEnd = 1;                  // the next free place
-    size_t m_textUnits = 0;                       // bytes placed
-    size_t m_garbage = 0;                         // bytes no cell names any more
+    TextStore m_texts;
     std::vector<DTCOLORS> m_colourTable;
     std::unordered_map<ColourKey, std::uint32_t, ColourKeyHash> m_colourIndex;
     std::unordered_map<std::uint64_t, QString> m_lists;    // (row slot, column slot)

@@ -718,7 +718,7 @@ std::uint16_t* Grid::styleSlot(int row, int column)
     if (!validRow(row))
         return nullptr;
     if (column == DTPOS_LABELS)
-        return &m_store.row(row).labelStyle;
+        return &m_store.row(row).label.style;
     return validColumn(column) ? &m_store.cell(row, column).style : nullptr;
 }
 

@@ -116,9 +116,12 @@ TEST_F(WinvyxWebPages, TheLoginWindowRunsWithoutTheEngineAndTheStartPageBringsIt
     ASSERT_TRUE(waitFor([&] { return trace().contains(loaded); }, 60000)) << qPrintable(trace());
     EXPECT_GT(engineMappings(), 0);
     EXPECT_FALSE(trace().contains(QLatin1String("no browser engine"))) << qPrintable(trace());
+    // The client's link schemes reached the engine before it started, so that
+    // it names the document that started each link.
+    EXPECT_FALSE(trace().contains(QLatin1String("link schemes came too late"))) << qPrintable(trace());
     // The terminal shows none of Qt's complaints about how the engine was
     // brought in, nor its note on the sandbox (the trace has that).
     const QString terminal = QString::fromLocal8Bit(m_process.readAllStandardError());
-    for (const char* noise : {"AA_ShareOpenGLContexts", "Sandboxing disabled", "not thread-safe setter"})
+    for (const char* noise : {"AA_ShareOpenGLContexts", "Sandboxing disabled", "not thread-safe setter", "Too late to register"})
         EXPECT_FALSE(terminal.contains(QLatin1String(noise))) << qPrintable(terminal);
 }

@@ -19,11 +19,13 @@
 #include <core/s3testflagset.h>
 
 #include "../dde/ddefixture.h"
+#include "../../app/program_support.h"
 #include "../../support/erpserver_support.h"
 #include "../../support/testsupport.h"
 
 #include <platform/localpeer.h>
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,80 @@ public:
     using s3EventModel::s3EventModel;
     void endServiceUX(int requestCode) override { ends.append(requestCode); }
     QVector<int> ends;
+};
+
+// Another winvyx of the same user: the real program, offscreen, logged in to
+// a server of its own (in this process), its DDE in the test's runtime folder.
+class OtherWinvyx
+{
+public:
+    explicit OtherWinvyx(const QString& runtime) : m_runtime(runtime) {}
+    ~OtherWinvyx()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!waitFor([&] { return m_process.state() == QProcess::NotRunning; }, 20000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        if (m_server)
+            m_server->stop();
+    }
+
+    // Starts its server and the program; true once its DDE server answers
+    // the user's own programs.
+    bool start(QString* error)
+    {
+        for (const char* folder : {"data", "home", "tmp", "local", "reg"})
+            QDir(m_root.path()).mkpath(QString::fromLatin1(folder));
+        for (const char* file : {"msg.dat", "messages.dic"})
+            QFile::copy(buildPath("data/") + QString::fromLatin1(file), m_root.filePath(QStringLiteral("data/") + QString::fromLatin1(file)));
+        m_shared = clerkServerState(m_root, error);
+        if (!m_shared || !m_shared->config.load(sourcePath("data/demo/server.ini"), error))
+            return false;
+        m_shared->config.userFilesFolder = m_root.filePath(QStringLiteral("userfiles"));
+        m_shared->config.answers.insert(QStringLiteral("komInterpret"), {{QStringLiteral("ok"), QStringLiteral("true")}});
+        m_server = std::make_unique<erpServer>(m_shared);
+        if (!m_server->listen(0, error))
+            return false;
+        QFile ini(m_root.filePath(QStringLiteral("vozugui.ini")));
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n").arg(m_server->port()).toUtf8());
+        ini.close();
+        QProcessEnvironment env = programEnvironment(m_root.path(), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(m_root.path());
+        m_process.start(buildPath(WINVYX_CLIENT_PROGRAM),
+                        {"-ini", m_root.filePath(QStringLiteral("vozugui.ini")), "-dir", m_root.path(), "-localdata",
+                         m_root.filePath(QStringLiteral("local")), "-errorlog", m_root.filePath(QStringLiteral("error.log")),
+                         "-username", "clerk", "-password", "Kennwort-1"});
+        const bool serving = waitFor([&] { return m_process.state() == QProcess::NotRunning || ask(QStringLiteral("CLIENT")) == QStringLiteral("Demo GmbH"); }, 60000);
+        if (!serving || m_process.state() == QProcess::NotRunning)
+            *error = QStringLiteral("the other winvyx does not serve: ") + QString::fromUtf8(m_process.readAll());
+        return serving && m_process.state() == QProcess::Running;
+    }
+
+    // What its SYSTEM topic answers a program of the user's own.
+    QString ask(const QString& item)
+    {
+        DDEConversation conversation(s3String("VYXDEMO"), s3String("SYSTEM"));
+        if (!conversation.hasLiveHandle())
+            return QStringLiteral("noconv");
+        std::vector<DdeCompletion> done;
+        new s3RequestTrans(new RecordingCallBack(&done), &conversation, s3String(item), CF_UNICODETEXT);
+        waitFor([&] { return !done.empty(); }, 10000);
+        return done.empty() ? QStringLiteral("late") : QString(done.front().data);
+    }
+    erpShared& server() { return *m_shared; }
+
+private:
+    QString m_runtime;
+    QTemporaryDir m_root;
+    std::shared_ptr<erpShared> m_shared;
+    std::unique_ptr<erpServer> m_server;
+    QProcess m_process;
 };
 
 class CommDdeErpServer : public DdeTest
@@ -267,7 +343,10 @@ TEST_F(CommDdeErpServer, TheServersConversationsReachNoServiceOfThisClientNorACl
     EXPECT_FALSE(QFile::exists(made));
     EXPECT_TRUE(waitFor([&] { return other->lines().contains(QStringLiteral("exec:erster Befehl")); }));
     EXPECT_EQ(other->lines().filter(QStringLiteral("exec:")), QStringList{QStringLiteral("exec:erster Befehl")});
-    EXPECT_EQ(traceLines().filter(QStringLiteral("SERVER_DO_DDEInit() refused")).size(), 5) << traceLines().join('\n').toStdString();
+    // This client's own services refuse what it opens for the server before it need leave them.
+    EXPECT_EQ(traceLines().filter(QStringLiteral("SERVER_DO_DDEInit() refused")).size(), 4) << traceLines().join('\n').toStdString();
+    EXPECT_TRUE(traceLines().contains(QStringLiteral("DDECore::ddeProc() refused a conversation opened on a server's behalf: topic 'HELP'")))
+        << traceLines().join('\n').toStdString();
 }
 
 // A connection that ends takes its conversations along: whether the server
@@ -323,4 +402,119 @@ TEST_F(CommDdeErpServer, AConnectionEndsTheConversationsItHeldForTheServer)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_server.reset();
     }
+}
+
+// The same user runs two clients, each on a server of its own. The other
+// client's DDE server answers this user's programs (its session facts, a
+// one-time password for its server), so a conversation this client opened for
+// its server must reach it on no topic and under no name, in any letter case,
+// nor through "any service" or the server list: else one server reads
+// another's session and logs in to it as the user. Other programs stay open
+// to the server.
+TEST_F(CommDdeErpServer, TheServersConversationsReachNoOtherRunningWinvyxOnAnyTopicOrName)
+{
+    OtherWinvyx other(runtime());
+    QString error;
+    ASSERT_TRUE(other.start(&error)) << qPrintable(error);
+    auto program = startPeer({QStringLiteral("--topic"), QStringLiteral("SYSTEM"), QStringLiteral("OtherProgram")});
+    const int issued = other.server().oneTimePasswordsIssued();
+    const QString made = m_dir.filePath(QStringLiteral("made-by-server"));
+    const char* const forms[][2] = {
+        {"VYXDEMO", "SYSTEM"},
+        {"vyxdemo", "system"},
+        {"VyxDemo", "SyStEm"},
+        {"VYXDEMO_Demo GmbH", "SYSTEM"},
+        {"vyxdemo_demo gmbh", "System"},
+        {"VYXDEMO", "HELP"},
+        {"vyxdemo", "help"},
+        {"VYXDEMO", "Help"},
+        {"VYXDEMO", "COMMAND"},
+        {"vyxdemo", "command"},
+        {"VYXDEMO", "CommandFile"},
+        {"", "HELP"},
+        {"", "help"},
+    };
+    QByteArray steps;
+    for (const auto& form : forms) {
+        steps += QStringLiteral("  send DDEInit application=\"%1\" topic=%2\n"
+                                "  expect DDEInit kanalNr=-1\n"
+                                "  send DDERequest kanalNr=0 item=ONETIMEPASSWD\n"
+                                "  expect DDERequest ok=false data=\"\"\n"
+                                "  send DDERequest kanalNr=0 item=CLIENTDIR\n"
+                                "  expect DDERequest ok=false data=\"\"\n"
+                                "  send DDEExec kanalNr=0 cmd=\"\\\"%/usr/bin/touch %3\\\"\"\n"
+                                "  expect DDEExec ok=false\n")
+                     .arg(QLatin1String(form[0]), QLatin1String(form[1]), made)
+                     .toUtf8();
+    }
+    // Any service with the topic SYSTEM: the other program answers, never the client.
+    steps += "  send DDEInit application=\"\" topic=SYSTEM\n"
+             "  expect DDEInit kanalNr=0\n"
+             "  send DDERequest kanalNr=0 item=ONETIMEPASSWD\n"
+             "  expect DDERequest ok=true data=echo:ONETIMEPASSWD\n"
+             "  send DDEInfo application=\"\" topic=SYSTEM\n"
+             "  expect DDEInfo ok=true data=\"OtherProgram, SYSTEM\"\n"
+             "  send DDEInfo application=VYXDEMO topic=SYSTEM\n"
+             "  expect DDEInfo ok=false data=\"\"\n"
+             "  send DDEInfo application=\"\" topic=HELP\n"
+             "  expect DDEInfo ok=false data=\"\"\n";
+    play(steps);
+    EXPECT_EQ(other.server().oneTimePasswordsIssued(), issued) << "no one-time password was fetched";
+    EXPECT_FALSE(QFile::exists(made));
+    // The other client serves its user's own programs as before.
+    EXPECT_EQ(other.ask(QStringLiteral("CLIENT")), QStringLiteral("Demo GmbH"));
+}
+
+// A service that says it is a winvyx client's own, though it takes the
+// server's conversation (as a client would that does not refuse it): the
+// client makes no conversation with it, looks for the next service, and the
+// server list leaves it out.
+TEST_F(CommDdeErpServer, AServiceThatSaysItIsAWinvyxClientsIsLeftAndNotListed)
+{
+    auto taking = startPeer({QStringLiteral("--winvyx-service"), QStringLiteral("TakingClient")});
+    auto program = startPeer({QStringLiteral("OtherProgram")});
+    play("  send DDEInit application=TakingClient topic=TEST\n"
+         "  expect DDEInit kanalNr=-1\n"
+         "  send DDEInit application=\"\" topic=TEST\n"
+         "  expect DDEInit kanalNr=0\n"
+         "  send DDERequest kanalNr=0 item=x\n"
+         "  expect DDERequest ok=true data=echo:x\n"
+         "  send DDEInfo application=\"\" topic=TEST\n"
+         "  expect DDEInfo ok=true data=\"OtherProgram, TEST\"\n"
+         "  send DDEInfo application=TakingClient topic=TEST\n"
+         "  expect DDEInfo ok=false data=\"\"\n");
+    // The user's own programs still reach it.
+    DDEConversation own(s3String("TakingClient"), s3String("TEST"));
+    EXPECT_TRUE(own.hasLiveHandle());
+}
+
+// A text the server hands over with a NUL inside would reach the partner only
+// up to the NUL: the partner would act on another text than the server's. It
+// never goes out; the server hears "not done", and whole texts still go.
+TEST_F(CommDdeErpServer, TextsWithANulInsideNeverGoOutToAPartner)
+{
+    auto peer = startPeer({QStringLiteral("WinvyxPeer")});
+    play("  send DDEInit application=\"WinvyxPeer\\0junk\" topic=TEST\n"
+         "  expect DDEInit kanalNr=-1\n"
+         "  send DDEInit application=WinvyxPeer topic=\"TEST\\0COMMAND\"\n"
+         "  expect DDEInit kanalNr=-1\n"
+         "  send DDEInit application=WinvyxPeer topic=TEST\n"
+         "  expect DDEInit kanalNr=0\n"
+         "  send DDEExec kanalNr=0 cmd=\"erster\\0zweiter\"\n"
+         "  expect DDEExec ok=false\n"
+         "  send DDEExec kanalNr=0 cmd=\"\\0zweiter\"\n"
+         "  expect DDEExec ok=false\n"
+         "  send DDEPoke kanalNr=0 item=Feld daten=\"Wert\\0danach\"\n"
+         "  expect DDEPoke ok=false\n"
+         "  send DDEPoke kanalNr=0 item=\"Feld\\0Anderes\" daten=Wert\n"
+         "  expect DDEPoke ok=false\n"
+         "  send DDERequest kanalNr=0 item=\"Größe\\0x\"\n"
+         "  expect DDERequest ok=false data=\"\"\n"
+         "  send DDEExec kanalNr=0 cmd=ganz\n"
+         "  expect DDEExec ok=true\n"
+         "  send DDEPoke kanalNr=0 item=Feld daten=ganz\n"
+         "  expect DDEPoke ok=true\n");
+    EXPECT_TRUE(waitFor([&] { return peer->lines().contains(QStringLiteral("poke:Feld=ganz")); }));
+    EXPECT_EQ(peer->lines().filter(QRegularExpression(QStringLiteral("^(poke|exec):"))),
+              (QStringList{QStringLiteral("exec:ganz"), QStringLiteral("poke:Feld=ganz")}));
 }

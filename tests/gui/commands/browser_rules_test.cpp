@@ -111,24 +111,72 @@ TEST(PageOrigin, OnlyTheSessionsOwnOriginsRunCommandsAndOnlyOverASafeWayStartPro
         {"an address the client loads itself", url("https://example.org/"), true, true, ServerOnly},
         {"a page without address", QUrl(), true, false, Refused},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        s3LinkSource source;
-        source.page = c.page;
-        source.mainFrame = c.mainFrame;
-        source.clientLoad = c.clientLoad;
+    const auto judged = [&](const s3LinkSource& source, Verdict verdict) {
         s3CommandOrigin origin = s3CommandOrigin::UserInput;
         const bool allowed = s3LinkCommandOrigin(rules, source, origin);
-        EXPECT_EQ(allowed, c.verdict != Refused);
-        if (c.verdict == AllPrograms) {
+        EXPECT_EQ(allowed, verdict != Refused);
+        if (verdict == AllPrograms) {
             EXPECT_EQ(origin, s3CommandOrigin::SameUserCaller);
         }
-        if (c.verdict == CommandsOnly) {
+        if (verdict == CommandsOnly) {
             EXPECT_EQ(origin, s3CommandOrigin::OtherCaller);
         }
-        if (c.verdict == ServerOnly) {
+        if (verdict == ServerOnly) {
             EXPECT_EQ(origin, s3CommandOrigin::Server);
         }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The page as the engine names the document that started the link.
+        s3LinkSource source;
+        source.page = c.page;
+        source.pageStarted = true;
+        source.mainFrame = c.mainFrame;
+        source.clientLoad = c.clientLoad;
+        judged(source, c.verdict);
+    }
+
+    // The engine's word on the document that started a link, and the shown
+    // page where it gives none: a frame of another origin may have started it.
+    const QUrl start = url("https://erp.example.com/start.html");
+    const auto shownOnly = [](const QUrl& page) {
+        s3LinkSource source;
+        source.page = page;
+        return source;
+    };
+    const struct
+    {
+        const char* name;
+        s3LinkSource source;
+        Verdict verdict;
+        const char* traced;
+    } started[] = {
+        {"the start page's origin as the engine names it", s3StartedLinkSource(url("https://erp.example.com"), start, true),
+         AllPrograms, "https://erp.example.com:443"},
+        {"with the slash the interceptor writes", s3StartedLinkSource(url("https://erp.example.com/"), start, true),
+         AllPrograms, "https://erp.example.com:443"},
+        {"a frame of another origin in the start page", s3StartedLinkSource(url("http://localhost:8080"), start, true),
+         Refused, "http://localhost:8080"},
+        {"a sandboxed frame in the start page (opaque)", s3StartedLinkSource(QUrl(), start, true), Refused,
+         "(an opaque origin)"},
+        {"an opaque origin as the scheme's handler writes it", s3StartedLinkSource(url("null"), start, true), Refused,
+         "(an opaque origin)"},
+        {"the start page's frame navigating itself", s3StartedLinkSource(url("https://erp.example.com"), start, false),
+         Refused, "(a sub-frame)"},
+        {"a help file of the client directory (the engine names no file)",
+         s3StartedLinkSource(url("file:///"), QUrl::fromLocalFile(help.fileName()), true), CommandsOnly, "file://"},
+        {"the start page where the engine names no document", shownOnly(start), CommandsOnly, "https://erp.example.com:443"},
+        {"a loopback page where the engine names no document", shownOnly(url("http://127.0.0.1:8080/demo/start.html")),
+         CommandsOnly, "http://127.0.0.1:8080"},
+        {"a named origin where the engine names no document", shownOnly(url("https://portal.example.com/news")),
+         CommandsOnly, "https://portal.example.com:443"},
+        {"a foreign page where the engine names no document", shownOnly(url("https://example.org/")), Refused,
+         "https://example.org:443"},
+    };
+    for (const auto& c : started) {
+        SCOPED_TRACE(c.name);
+        judged(c.source, c.verdict);
+        EXPECT_TRUE(s3LinkSourceText(c.source).startsWith(QLatin1String(c.traced))) << qPrintable(s3LinkSourceText(c.source));
     }
     // What the trace names: the origin with its port, the host in ASCII.
     EXPECT_EQ(s3OriginText(url("HTTPS://xn--bcher-kva.EXAMPLE/a?b#c")), QStringLiteral("https://xn--bcher-kva.example:443"));

@@ -4,11 +4,15 @@
 #include "overview_support.h"
 
 #include "commands/s3vozuurlparser.h"
+#include "dde/s3commandfile.h"
 #include "dde/s3ddeserver.h"
 #include "../../app/program_support.h"
+#include "../../dde/ddewirepeer.h"
 #include "../../support/dialog_support.h"
 
 #include <dde/ddecore.h>
+
+#include <platform/localpeer.h>
 
 #include <core/s3commandhistory.h>
 #include <core/s3messagedictionary.h>
@@ -174,11 +178,24 @@ TEST_P(DdeServerTest, ACommandFileThatIsNoRegularFileOrHasNoBoundedFirstLineIsRe
     ASSERT_TRUE(makeFifo(fifo));
     const QString huge = m_dir.filePath(QStringLiteral("commands.huge"));
     ASSERT_TRUE(makeSparseFile(huge, 300LL * 1000 * 1000)); // without a line feed
-    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), huge, m_dir.path()}) {
-        SCOPED_TRACE(path.toStdString());
+    // Each refusal says why in the words of every reader of such files.
+    const struct
+    {
+        QString path;
+        QString why;
+    } refused[] = {
+        {fifo, QStringLiteral("Not a regular file")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("Not a regular file")},
+        {huge, QStringLiteral("the first line is longer than %1 bytes").arg(s3CommandFileLineLimit)},
+        {m_dir.path(), QStringLiteral("Is a folder")},
+        {m_dir.filePath(QStringLiteral("missing")), QStringLiteral("File does not exist")},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.path.toStdString());
         overviewTrace().clear();
-        EXPECT_EQ(ask({name1, QStringLiteral("COMMANDFILE"), QStringLiteral("execute"), path}), QStringLiteral("none"));
-        EXPECT_TRUE(overviewTrace().contains(QStringLiteral("DDETopic COMMANDFILE execute getCommand(): '%1' refused").arg(path)))
+        EXPECT_EQ(ask({name1, QStringLiteral("COMMANDFILE"), QStringLiteral("execute"), r.path}), QStringLiteral("none"));
+        EXPECT_TRUE(overviewTrace().contains(
+            QStringLiteral("DDETopic COMMANDFILE execute getCommand(): '%1' refused: %2").arg(r.path, r.why)))
             << overviewTrace().toStdString();
     }
     // A command file's first line, ended by CR alone, still runs.
@@ -557,9 +574,10 @@ INSTANTIATE_TEST_SUITE_P(Looks, GuilaunchLinkTest, ::testing::Values(true),
                          [](const ::testing::TestParamInfo<bool>&) { return std::string("Native"); });
 #endif
 
-// Without XDG_RUNTIME_DIR the private folders lie in the shared temporary
-// folder, where another user can make them first: DDE and the pipe stay off,
-// and the user is told which folder and why.
+// The private folders of a runtime folder too long for sockets (and without
+// XDG_RUNTIME_DIR) lie in the shared temporary folder, where another user can
+// make them first: DDE and the pipe stay off, and the user is told which
+// folder, where it lies and why.
 TEST_P(DdeServerTest, AFolderOfAnotherUserKeepsDdeAndThePipeOffAndTheUserIsToldWhich)
 {
     const QString folder = privateFolderOf(m_runtime.path(), QStringLiteral("dde"));
@@ -582,10 +600,146 @@ TEST_P(DdeServerTest, AFolderOfAnotherUserKeepsDdeAndThePipeOffAndTheUserIsToldW
     else
         EXPECT_TRUE(told.contains(s3GetMessageText(10956).arg(folder))) << told.toStdString();
     EXPECT_TRUE(told.contains(s3GetMessageText(10956).arg(pipeFolder))) << told.toStdString();
+    // The run's runtime folder is too long for sockets: what was refused is
+    // the short folder in its place, and the user learns that, not that
+    // XDG_RUNTIME_DIR were missing.
+    ASSERT_GT(QFile::encodeName(m_runtime.path()).size(), winvyx::longestRuntimePath);
+    const QString instead = s3GetMessageText(10960).arg(m_runtime.path(), QStringLiteral("/tmp/vyx-%1").arg(::getuid()));
+    EXPECT_EQ(told.count(instead), 2) << "for DDE and the pipe: " << told.toStdString();
+    EXPECT_TRUE(told.contains(m_runtime.path())) << told.toStdString();
+    EXPECT_FALSE(told.contains(s3GetMessageText(10959))) << told.toStdString();
     EXPECT_NE(visibleDialog(QStringLiteral("DDEServer::localChannelsOff")), nullptr) << "a box tells the user";
     EXPECT_EQ(ask({glob::session()->ddeServerName(), QStringLiteral("SYSTEM"), QStringLiteral("request"),
                    QStringLiteral("CLIENT")}),
               QStringLiteral("noconv"));
+}
+
+// ---- What reaches the client's DDE server from another program: conversations
+// opened for an ERP server, idle conversations, texts with a NUL inside. Each
+// comes over a bare socket, byte for byte as a hostile program sends it.
+
+// Another client asks for this one on behalf of its own ERP server: on no
+// topic, in no letter case, does this client take the conversation, so that
+// server reads none of this session (a one-time password for this client's
+// server above all). The user's own programs are served as before.
+TEST_P(DdeServerTest, AConversationOpenedForAnotherServerIsRefusedOnEveryTopic)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    const QString socket = DdeWirePeer::socketOf(glob::session()->ddeServerName());
+    ASSERT_FALSE(socket.isEmpty());
+    const int issued = m_shared->oneTimePasswordsIssued();
+    const struct
+    {
+        const char* topic;
+        bool served;
+    } topics[] = {{"SYSTEM", true}, {"system", true}, {"SyStEm", true}, {"HELP", true}, {"help", true}, {"COMMAND", true}, {"command", true}, {"CoMmAnD", true}, {"COMMANDFILE", true}, {"commandfile", true}, {"NOSUCHTOPIC", false}};
+    for (const auto& t : topics) {
+        SCOPED_TRACE(t.topic);
+        for (const quint32 flags : {quint32(CCF_ONSERVERSBEHALF), quint32(0xffffffff)}) {
+            DdeWirePeer marked(socket);
+            ddewire::Frame answer;
+            EXPECT_FALSE(marked.open(QString::fromLatin1(t.topic), flags, &answer));
+            EXPECT_EQ(answer.kind, ddewire::Kind::Refuse);
+        }
+        DdeWirePeer own(socket);
+        ddewire::Frame answer;
+        EXPECT_EQ(own.open(QString::fromLatin1(t.topic), 0, &answer), t.served);
+        if (t.served) {
+            EXPECT_EQ(answer.flags, quint32(CCF_WINVYXSERVICE)) << "the client says what it is";
+        }
+    }
+    EXPECT_EQ(overviewTrace().count(QLatin1String("DDECore::ddeProc() refused a conversation opened on a server's behalf")), 20);
+    EXPECT_EQ(m_shared->oneTimePasswordsIssued(), issued);
+}
+
+// 64 idle conversations of one program held every place of the client's DDE
+// server, and a program that came to ask was turned away: guilaunch, a second
+// start, whatever asks the client for its one-time password. A caller takes the
+// place of the conversation idle longest, and idle ones end after their time.
+TEST_P(DdeServerTest, IdleConversationsNeverKeepOutACallerAndEndAfterTheirTime)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    const QString name1 = glob::session()->ddeServerName();
+    const QString socket = DdeWirePeer::socketOf(name1);
+    ASSERT_FALSE(socket.isEmpty());
+    std::vector<std::unique_ptr<DdeWirePeer>> idle;
+    const auto closedCount = [&] {
+        return std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<DdeWirePeer>& peer) { return peer->closedByServer(); });
+    };
+    for (int i = 0; i < 64; ++i) {
+        idle.push_back(std::make_unique<DdeWirePeer>(socket));
+        ASSERT_TRUE(idle.back()->open(QStringLiteral("SYSTEM"))) << i;
+    }
+    EXPECT_EQ(ask({name1, QStringLiteral("SYSTEM"), QStringLiteral("request"), QStringLiteral("CLIENT")}),
+              QStringLiteral("answer:") + glob::session()->clientName());
+    EXPECT_TRUE(waitFor([&] { return closedCount() == 1; })) << closedCount();
+    EXPECT_TRUE(idle.front()->closedByServer()) << "the one idle longest made room";
+    EXPECT_TRUE(ask({name1, QStringLiteral("SYSTEM"), QStringLiteral("request"), QStringLiteral("ONETIMEPASSWD")})
+                    .startsWith(QStringLiteral("answer:")));
+
+    // Conversations that ask nothing for the idle time are ended.
+    idle.clear();
+    DdeSetServedIdleTimeout(500);
+    for (int i = 0; i < 8; ++i) {
+        idle.push_back(std::make_unique<DdeWirePeer>(socket));
+        ASSERT_TRUE(idle.back()->open(QStringLiteral("COMMAND"))) << i;
+    }
+    EXPECT_TRUE(waitFor([&] { return closedCount() == 8; }, 20000)) << closedCount();
+    DdeSetServedIdleTimeout(0);
+    EXPECT_EQ(ask({name1, QStringLiteral("SYSTEM"), QStringLiteral("request"), QStringLiteral("CLIENT")}),
+              QStringLiteral("answer:") + glob::session()->clientName());
+}
+
+// A command with a NUL inside reached the COMMAND topic cut at the NUL: a
+// quoted local program ran though the text sent was no such command. The
+// client takes a text whole or not at all; the NUL that ends a text (and NULs
+// after it) end it, and a text without one is whole too.
+TEST_P(DdeServerTest, AnExecuteWithANulInsideIsRefusedAndRunsNothing)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    const QString socket = DdeWirePeer::socketOf(glob::session()->ddeServerName());
+    ASSERT_FALSE(socket.isEmpty());
+    const QString made = m_dir.filePath(QStringLiteral("made-by-dde"));
+    const auto command = [&](int n) { return QStringLiteral("\"%/usr/bin/touch %1-%2\"").arg(made).arg(n); };
+    const QString commands = m_dir.filePath(QStringLiteral("commands.txt"));
+    QFile file(commands);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%/usr/bin/touch " + made.toUtf8() + "-7\n");
+    file.close();
+    const auto text = DdeWirePeer::unicodeText;
+    const QByteArray nul(2, '\0');
+    // Each command makes the file of its number when it runs.
+    struct Execute
+    {
+        bool taken;
+        const char* label;
+        const char* topic;
+        QByteArray data;
+    };
+    const Execute cases[] = {
+        {false, "NUL and more after the quote", "COMMAND", text(command(1)) + text(QStringLiteral("junk"))},
+        {false, "a quote after the NUL", "COMMAND", text(command(2)) + text(QStringLiteral("\""))},
+        {false, "NUL inside the quotes", "COMMAND", text(command(3).chopped(1)) + text(QStringLiteral("\""))},
+        {false, "NUL first", "command", nul + text(command(4))},
+        {false, "a file name and more", "COMMANDFILE", text(commands) + text(QStringLiteral("x"))},
+        {false, "help text and more", "HELP", text(QStringLiteral("a")) + text(QStringLiteral("b"))},
+        {true, "NULs after the end", "COMMAND", text(command(5)) + nul + nul},
+        {true, "no NUL at all", "Command", text(command(6)).chopped(2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        overviewTrace().clear();
+        DdeWirePeer peer(socket);
+        ASSERT_TRUE(peer.open(QString::fromLatin1(c.topic)));
+        ddewire::Frame result;
+        ASSERT_TRUE(peer.transact(XTYP_EXECUTE, QString(), CF_UNICODETEXT, &c.data, &result));
+        EXPECT_EQ(result.result, c.taken ? DDE_FACK : DDE_FNOTPROCESSED);
+        EXPECT_EQ(overviewTrace().contains(QLatin1String("DDECore::ddeProc() refused data with a NUL inside")), !c.taken);
+    }
+    const auto madeFile = [&](int n) { return QFile::exists(QStringLiteral("%1-%2").arg(made).arg(n)); };
+    EXPECT_TRUE(waitFor([&] { return madeFile(5) && madeFile(6); }));
+    for (const int refused : {1, 2, 3, 4, 7})
+        EXPECT_FALSE(madeFile(refused)) << refused;
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, DdeServerTest, ::testing::Values(true),

@@ -63,40 +63,53 @@ TEST(CommandFile, OnlyARegularFilesBoundedFirstLineIsTaken)
         QString path;
         bool ok;
         QString line;
+        QString refusal; // in the words of every reader of such files
     };
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
     ASSERT_TRUE(makeFifo(fifo));
     const QString huge = dir.filePath(QStringLiteral("huge"));
     ASSERT_TRUE(makeSparseFile(huge, 300LL * 1000 * 1000)); // without a line feed
+    const QString lf = write("lf", "ARTIKEL 4711\nKUNDE\n");
+    ASSERT_TRUE(QFile::link(lf, dir.filePath(QStringLiteral("linktofile"))));
+    ASSERT_TRUE(QFile::link(fifo, dir.filePath(QStringLiteral("linktofifo"))));
+    const QString tooLong = QStringLiteral("the first line is longer than %1 bytes").arg(s3CommandFileLineLimit);
+    const QString notRegular = QStringLiteral("Not a regular file");
     const Case cases[] = {
-        {"LF", write("lf", "ARTIKEL 4711\nKUNDE\n"), true, "ARTIKEL 4711"},
-        {"CR LF", write("crlf", "ARTIKEL\r\nKUNDE\r\n"), true, "ARTIKEL"},
-        {"CR alone", write("cr", "ARTIKEL\rKUNDE\r"), true, "ARTIKEL"},
-        {"no line end", write("noend", "ARTIKEL"), true, "ARTIKEL"},
-        {"empty", write("empty", ""), true, ""},
+        {"LF", lf, true, "ARTIKEL 4711", ""},
+        {"CR LF", write("crlf", "ARTIKEL\r\nKUNDE\r\n"), true, "ARTIKEL", ""},
+        {"CR alone", write("cr", "ARTIKEL\rKUNDE\r"), true, "ARTIKEL", ""},
+        {"no line end", write("noend", "ARTIKEL"), true, "ARTIKEL", ""},
+        {"empty", write("empty", ""), true, "", ""},
         {"UTF-8 mark", write("utf8", "\xef\xbb\xbf"
                                      "Größe\n"),
-         true, QStringLiteral("Größe")},
+         true, QStringLiteral("Größe"), ""},
         {"UTF-16 mark", write("utf16", QByteArray("\xff\xfe"
                                                   "A\0R\0T\0\n\0X\0",
                                                   12)),
-         true, "ART"},
-        {"a line as long as the bound", write("atlimit", atLimit), true, QString::fromLatin1(atLimit)},
-        {"the bound ended by a line feed", write("atlimitlf", atLimit + "\nX"), true, QString::fromLatin1(atLimit)},
-        {"longer than the bound", write("overlimit", atLimit + "a\n"), false, ""},
-        {"huge without a line feed", huge, false, ""},
-        {"a pipe", fifo, false, ""},
-        {"a device", QStringLiteral("/dev/zero"), false, ""},
-        {"a folder", dir.path(), false, ""},
-        {"missing", dir.filePath(QStringLiteral("missing")), false, ""},
+         true, "ART", ""},
+        {"a line as long as the bound", write("atlimit", atLimit), true, QString::fromLatin1(atLimit), ""},
+        {"the bound ended by a line feed", write("atlimitlf", atLimit + "\nX"), true, QString::fromLatin1(atLimit), ""},
+        {"a link to a file", dir.filePath(QStringLiteral("linktofile")), true, "ARTIKEL 4711", ""},
+        {"longer than the bound", write("overlimit", atLimit + "a\n"), false, "", tooLong},
+        {"huge without a line feed", huge, false, "", tooLong},
+        {"a pipe", fifo, false, "", notRegular},
+        {"a link to a pipe", dir.filePath(QStringLiteral("linktofifo")), false, "", notRegular},
+        {"a device", QStringLiteral("/dev/zero"), false, "", notRegular},
+        {"a folder", dir.path(), false, "", QStringLiteral("Is a folder")},
+        {"missing", dir.filePath(QStringLiteral("missing")), false, "", QStringLiteral("File does not exist")},
     };
+    // The pipe is refused as it is named, never opened: a writer waiting on it
+    // would go on (and break its pipe) once the client opened it.
+    FileOpenWatch watch(fifo);
+    ASSERT_TRUE(watch.isWatching());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const s3CommandFileLine read = s3ReadCommandFileLine(c.path);
         EXPECT_EQ(read.ok, c.ok) << read.refusal.toStdString();
         EXPECT_EQ(read.line, c.line);
-        EXPECT_EQ(read.refusal.isEmpty(), c.ok);
+        EXPECT_EQ(read.refusal, c.refusal);
     }
+    EXPECT_EQ(watch.opens(), 0);
 }
 
 namespace {

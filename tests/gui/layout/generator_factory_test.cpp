@@ -238,7 +238,8 @@ TEST_P(GeneratorFactory, AScreenOpensWhereItsModelStoredItsPlace)
 
 // Windows of layout files carry the note of an out-of-date client in a bar
 // above their cells and have their mnemonics checked under test flag 206; the
-// program's own dialogs, from layout text, do neither.
+// program's own dialogs, from layout text, do neither. The check finds each
+// letter once: the later of two buttons with one letter took another.
 TEST_P(GeneratorFactory, AWindowOfALayoutFileShowsTheOutOfDateNoteAndHasItsMnemonicsChecked)
 {
     const char* const layout = "DIALOG NAME \"auftrag\" TEXT \"Auftrag\" GRID_LAYOUT 2;\n"
@@ -252,7 +253,7 @@ TEST_P(GeneratorFactory, AWindowOfALayoutFileShowsTheOutOfDateNoteAndHasItsMnemo
     ASSERT_TRUE(loadBuiltDictionary(&loadError)) << loadError.toStdString();
     glob::session()->setGuiVersionOutOfDate(s3String("Version 7.2 ist da.\r\nBitte aktualisieren."));
     glob::testFlags()->insert(206);
-    const s3String twice = s3GetMessageText(4845).arg(QStringLiteral("O"), QStringLiteral("2"));
+    const s3String checked = s3GetMessageText(4720);
     for (const bool fromFile : {true, false}) {
         SCOPED_TRACE(fromFile ? "a layout file" : "layout text");
         s_traced.clear();
@@ -263,11 +264,12 @@ TEST_P(GeneratorFactory, AWindowOfALayoutFileShowsTheOutOfDateNoteAndHasItsMnemo
         s3IWidget* bar = widgetNamed(frame, QStringLiteral("guiVersionMessageBar"));
         if (!fromFile) {
             EXPECT_EQ(bar, nullptr);
-            EXPECT_FALSE(s_traced.contains(twice));
+            EXPECT_FALSE(s_traced.contains(checked));
             delete frame;
             continue;
         }
-        EXPECT_TRUE(s_traced.contains(twice)) << s_traced.toStdString();
+        EXPECT_TRUE(s_traced.contains(checked)) << s_traced.toStdString();
+        EXPECT_EQ(widgetNamed(frame, QStringLiteral("offen"))->text(), "O&ffen");
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->text(), s3GetMessageText(1257) + s3String(" Version 7.2 ist da.    Bitte aktualisieren."));
         frame->show();

@@ -5,11 +5,21 @@
 // two entries only selects, so the clerk's key would choose nothing.
 #include "../overview_support.h"
 #include "generator_support.h"
+#include "grid_library.h"
 
 #include "event/s3inputhandlerbase.h"
 #include "layout/s3layoutsource.h"
+#include "dialog/s3calendardialog.h"
+#include "dialog/s3listboxdialog.h"
+#include "dialog/s3messagebox.h"
+#include "dialog/s3readstringdialog.h"
 #include "menu/s3menu.h"
 #include "menu/s3popupmenu.h"
+#include "model/dialog/screensearcheventmodel.h"
+#include "widget/button/s3checkbox.h"
+#include "widget/button/s3pushbutton.h"
+#include "widget/label/s3statictext.h"
+#include "widget/notebook/s3notebook.h"
 #include "widget/table/s3table.h"
 
 #include <core/s3language.h>
@@ -18,9 +28,12 @@
 
 #include <QDirIterator>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 
+#include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -131,6 +144,32 @@ QString languageOf(const QString& path)
     return path.contains(QLatin1String("/E/")) ? QStringLiteral("E") : QStringLiteral("D");
 }
 
+// What a clerk's Alt reaches in a window: the titles of its menu bar and the
+// letters of its captions, buttons, check boxes and notebook pages (the
+// controls of every page at once, outside the tool bars).
+QStringList windowLetterClashes(s3DocWindow* frame, const QString& where)
+{
+    QStringList texts;
+    if (auto* bar = frame->qObject()->findChild<QMenuBar*>())
+        for (const QAction* title : bar->actions())
+            texts << title->text();
+    else if (s3Menu* top = frame->windowMenu())
+        for (int i = 0; i < top->itemCount(); ++i)
+            texts << top->itemText(i);
+    for (QObject* object : frame->qObject()->findChildren<QObject*>()) {
+        s3IWidget* w = s3IWidgetOf(object);
+        bool onToolBar = false;
+        for (s3IWidget* up = w; up != nullptr && !onToolBar; up = up->parentIWidget())
+            onToolBar = up->toToolBar() != nullptr;
+        if (w == nullptr || onToolBar)
+            continue;
+        if (w->toPushButton() || dynamic_cast<s3StaticText*>(w) || dynamic_cast<s3CheckBox*>(w) ||
+            dynamic_cast<s3NoteBookPage*>(w))
+            texts << w->text();
+    }
+    return clashes(where + QStringLiteral(" > the whole window"), texts, false);
+}
+
 class MenuLetters : public OverviewServerTest
 {
 };
@@ -163,12 +202,14 @@ TEST_P(MenuLetters, AreUniqueInTheCommandOverviewsMenusInEnglish)
     EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QLatin1Char('\n')));
 }
 
-TEST(MenuLettersOfLayouts, AreUniqueInEveryWindowOfTheClientsAndTheDemosLayouts)
+namespace {
+
+// Every window of the client's and the demo's layout files, built in the look,
+// each file in its folder's language; `check` gives each window's clashes.
+// The number of windows built.
+int layoutWindowClashes(bool native, const std::function<QStringList(s3DocWindow*, const QString&)>& check,
+                        QStringList* found)
 {
-    s3String error;
-    ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
-    const s3String languageBefore = s3CurrentLanguage();
-    QStringList found;
     int windows = 0;
     s3InitClientLayoutResources();
     for (const QString& folder : {QStringLiteral(":/layouts"), sourcePath("data/client/w32lay"), sourcePath("data/demo/client"),
@@ -181,30 +222,110 @@ TEST(MenuLettersOfLayouts, AreUniqueInEveryWindowOfTheClientsAndTheDemosLayouts)
                 continue;
             s3SetLanguage(s3String(languageOf(path)), s3String());
             const s3LayoutSource source = s3LayoutSource::load(s3String(path));
-            ASSERT_FALSE(source.fileError()) << qPrintable(path);
+            if (source.fileError()) {
+                *found << path + QStringLiteral(": not read");
+                continue;
+            }
             maskParser parser(source.text(), false);
             s3LayoutElement document;
             if (!parser.readLayout(document)) {
-                ADD_FAILURE() << qPrintable(path) << ": " << qPrintable(parser.errorText());
+                *found << path + QStringLiteral(": ") + parser.errorText();
                 continue;
             }
             // The window menu comes with a controller, which goes with the last of the
             // layout's windows; the generator deletes them all when it goes.
-            s3LayoutGenerator generator(new RecordingModel, false);
+            s3LayoutGenerator generator(new RecordingModel, native);
             if (!generator.buildFrames(document)) {
-                ADD_FAILURE() << qPrintable(path) << ": " << qPrintable(generator.errorText());
+                *found << path + QStringLiteral(": ") + generator.errorText();
                 continue;
             }
             const QString file = path.startsWith(QLatin1Char(':')) ? path : QDir(sourcePath("data")).relativeFilePath(path);
             for (s3DocWindow* frame : generator.frames()) {
                 ++windows;
-                const QString where = file + QStringLiteral(" (") + frame->name() + QLatin1Char(')');
-                found += windowMenuClashes(frame, where) + contextMenuClashes(frame, where);
+                *found += check(frame, file + QStringLiteral(" (") + frame->name() + QLatin1Char(')'));
             }
         }
     }
+    return windows;
+}
+
+class WindowLetters : public ::testing::TestWithParam<Look>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, WindowLetters, ::testing::Values(Look::Qt, Look::Native), lookParamName);
+
+} // namespace
+
+TEST(MenuLettersOfLayouts, AreUniqueInEveryWindowOfTheClientsAndTheDemosLayouts)
+{
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+    const s3String languageBefore = s3CurrentLanguage();
+    QStringList found;
+    const int windows = layoutWindowClashes(
+        false, [](s3DocWindow* frame, const QString& where) { return windowMenuClashes(frame, where) + contextMenuClashes(frame, where); },
+        &found);
     s3SetLanguage(languageBefore, s3String());
     s3UnloadMessageDictionary();
     EXPECT_GE(windows, 10) << "the layouts were found";
+    EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QLatin1Char('\n')));
+}
+
+// The menu bar's letters and the controls' letters together: in every window
+// of the layouts and in every built-in dialog, German and English.
+TEST_P(WindowLetters, OpenOneThingEachInEveryWindowOfTheLayoutsAndEveryBuiltInDialog)
+{
+    const bool native = GetParam() == Look::Native;
+    // The program's Qt look draws the captions' letters (its style words set 490 with 491).
+    TestFlagsScope flags(native ? std::initializer_list<int>{} : std::initializer_list<int>{490, 491});
+    ControlClasses classes;
+    std::unique_ptr<GridLibrary> grid;
+    if (native) {
+        grid = std::make_unique<GridLibrary>();
+        ASSERT_TRUE(grid->loaded());
+    }
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+    const s3String languageBefore = s3CurrentLanguage();
+    QStringList found;
+    const int windows = layoutWindowClashes(native, windowLetterClashes, &found);
+    EXPECT_GE(windows, 10) << "the layouts were found";
+
+    for (const char* language : {"D", "E"}) {
+        s3SetLanguage(s3String(language), s3String());
+        const QString in = QStringLiteral(" (%1)").arg(QLatin1String(language));
+        QList<QPair<QString, QPointer<QObject>>> dialogs;
+        const auto add = [&](const QString& name, s3DocWindow* frame) {
+            if (frame == nullptr)
+                found << name + in + QStringLiteral(": not built");
+            else
+                dialogs.append({name, QPointer<QObject>(frame->qObject())});
+        };
+        for (int set = 0; set <= 6; ++set)
+            add(QStringLiteral("message box of button set %1").arg(set),
+                s3MessageBox(nullptr, s3Literal("box"), s3Literal("Title"), s3Literal("Text"), set, s3IconForButtonSet(set), false));
+        add(QStringLiteral("list dialog"),
+            s3ListBoxDialog(nullptr, s3Literal("list"), s3Literal("Title"), {QStringLiteral("Heading")}, {QStringLiteral("-")},
+                            {s3ListBoxDialogRow{{QStringLiteral("Row")}, false, false}}, true, false, -1, false, nullptr));
+        add(QStringLiteral("read-string dialog"),
+            s3ReadStringDialog(nullptr, s3Literal("read"), s3Literal("Title"), s3Literal("Prompt"), s3String(), 1, 0, 20, true,
+                               false, false, false, false, nullptr));
+        add(QStringLiteral("calendar"), s3CalendarDialog(nullptr, s3Literal("calendar"), s3Literal("Title"), s3String(), false, nullptr));
+        for (const bool exchange : {false, true})
+            add(QStringLiteral("screen search, exchange %1").arg(exchange), s3ShowScreenSearchDialog(nullptr, s3ScreenSearchSettings(), exchange, 0, false));
+        QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{QString::fromLatin1(language)}, s3String(), s3String());
+        login->setQuitOnDelete(false);
+        add(QStringLiteral("login window"), login->loginWindow());
+        for (const auto& [name, object] : dialogs) {
+            if (s3DocWindow* frame = object ? s3IWidget::toDocWindow(s3IWidgetOf(object.data())) : nullptr) {
+                found += windowLetterClashes(frame, name + in);
+                delete frame;
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    s3SetLanguage(languageBefore, s3String());
+    s3UnloadMessageDictionary();
     EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QLatin1Char('\n')));
 }

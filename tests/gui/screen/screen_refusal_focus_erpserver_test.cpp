@@ -1,8 +1,9 @@
 // Every refusal of the stand-in server that names a field leaves the cursor
 // there once the clerk has read the message, in both looks: the refused save
 // (the field the server's rule points at, which may come before the button the
-// clerk pressed) and the refused field change (the field just left). What the
-// clerk types next lands in that field.
+// clerk pressed, or the field the clerk pressed F12 in) and the refused field
+// change (the field just left). What the clerk types next replaces the
+// field's text.
 #include "record_screen_support.h"
 
 #include "widget/s3iwidget.h"
@@ -35,9 +36,11 @@ protected:
     }
 
     // Types into a field as a clerk does, a click into it, all marked, the
-    // text (nothing: the old text deleted), then Tab; false when the screen
-    // takes no input again (a message of the server is answered on the way).
-    static bool typeAndLeave(dbEventModel* screen, const char* name, const QString& text, bool refused)
+    // text (nothing: the old text deleted), then Tab, or F12 to save at once;
+    // false when the screen takes no input again (a message of the server is
+    // answered on the way).
+    static bool typeAndLeave(dbEventModel* screen, const char* name, const QString& text, bool refused,
+                             Qt::Key leaveBy = Qt::Key_Tab)
     {
         QWidget* input = inputWidget(field(screen, name));
         QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(4, input->height() / 2));
@@ -46,7 +49,7 @@ protected:
             QTest::keyClick(input, Qt::Key_Backspace);
         else
             QTest::keyClicks(input, text);
-        QTest::keyClick(input, Qt::Key_Tab);
+        QTest::keyClick(input, leaveBy);
         if (refused && !answerMessage())
             return false;
         if (!waitFor([screen] { return screen->isAktFrameEventsOn(); }))
@@ -83,6 +86,13 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, Refusals, ::testing::Values(Look::Qt, Look::Native), recordLookName);
 
+// What is refused, and how the clerk came to it.
+enum class Refused {
+    Change,          // the field change, on leaving the field by Tab
+    SaveByButton,    // the save, by a click on its button after Tab
+    SaveByKeyInField // the save, by F12 while the cursor stays in the field
+};
+
 struct Refusal
 {
     const char* what;
@@ -90,18 +100,20 @@ struct Refusal
     const char* field; // the field typed into, or null for the cell below
     int column;        // the order's cell in the first row
     const char* input;
-    bool refusedAtOnce; // the change itself is refused, else the save
+    Refused refused;
 };
 
 const Refusal kRefusals[] = {
-    {"a negative credit limit", "KUNDE 10002 AENDERN", "KREDIT", -1, "-500", false},
-    {"a customer without a name", "KUNDE 10002 AENDERN", "NAME", -1, "", false},
-    {"a credit limit that is no amount", "KUNDE 10002 AENDERN", "KREDIT", -1, "1.2.3", true},
-    {"an article without a description", "ARTIKEL 1 AENDERN", "BEZ", -1, "", false},
-    {"a negative price", "ARTIKEL 1 AENDERN", "PREIS", -1, "-1", false},
-    {"an order's customer that does not exist", "AUFTRAG 50004 AENDERN", "KUNDE", -1, "99999", true},
-    {"an order row's article that does not exist", "AUFTRAG 50004 AENDERN", nullptr, 1, "X-9", true},
-    {"an order row's quantity of 0", "AUFTRAG 50004 AENDERN", nullptr, 3, "0", false},
+    {"a negative credit limit", "KUNDE 10002 AENDERN", "KREDIT", -1, "-500", Refused::SaveByButton},
+    {"a negative credit limit saved by F12", "KUNDE 10002 AENDERN", "KREDIT", -1, "-500", Refused::SaveByKeyInField},
+    {"a customer without a name", "KUNDE 10002 AENDERN", "NAME", -1, "", Refused::SaveByButton},
+    {"a credit limit that is no amount", "KUNDE 10002 AENDERN", "KREDIT", -1, "1.2.3", Refused::Change},
+    {"an article without a description", "ARTIKEL 1 AENDERN", "BEZ", -1, "", Refused::SaveByButton},
+    {"a negative price", "ARTIKEL 1 AENDERN", "PREIS", -1, "-1", Refused::SaveByButton},
+    {"a negative price saved by F12", "ARTIKEL 1 AENDERN", "PREIS", -1, "-1", Refused::SaveByKeyInField},
+    {"an order's customer that does not exist", "AUFTRAG 50004 AENDERN", "KUNDE", -1, "99999", Refused::Change},
+    {"an order row's article that does not exist", "AUFTRAG 50004 AENDERN", nullptr, 1, "X-9", Refused::Change},
+    {"an order row's quantity of 0", "AUFTRAG 50004 AENDERN", nullptr, 3, "0", Refused::SaveByButton},
 };
 
 } // namespace
@@ -114,20 +126,22 @@ TEST_P(Refusals, PutTheCursorOnTheFieldTheyName)
         dbEventModel* screen = open(QString::fromLatin1(r.command), &session);
         ASSERT_NE(screen, nullptr);
         s3Table* table = s3IWidget::toTable(field(screen, "positionen"));
+        const bool byKey = r.refused == Refused::SaveByKeyInField;
         if (r.field != nullptr) {
-            ASSERT_TRUE(typeAndLeave(screen, r.field, QString::fromLatin1(r.input), r.refusedAtOnce));
+            ASSERT_TRUE(typeAndLeave(screen, r.field, QString::fromLatin1(r.input), r.refused != Refused::SaveByButton,
+                                     byKey ? Qt::Key_F12 : Qt::Key_Tab));
         } else {
             ASSERT_NE(table, nullptr);
             clickCell(table, 0, r.column);
             typeKeys(QString::fromLatin1(r.input));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            if (r.refusedAtOnce) {
+            if (r.refused == Refused::Change) {
                 ASSERT_TRUE(answerMessage()) << "the server refuses the change";
             }
             ASSERT_TRUE(waitFor([screen] { return screen->isAktFrameEventsOn(); }));
             QCoreApplication::processEvents();
         }
-        if (!r.refusedAtOnce) {
+        if (r.refused == Refused::SaveByButton) {
             // The button's click takes the focus from the field before the save is refused.
             ASSERT_TRUE(click(screen, "FileSaveClose"));
             ASSERT_TRUE(answerMessage()) << "the server refuses the save";
@@ -144,16 +158,15 @@ TEST_P(Refusals, PutTheCursorOnTheFieldTheyName)
             if (!waitFor([named] { return named->hasFocus(); }, 3000)) {
                 ADD_FAILURE() << "the focus is on " << focusName();
             } else {
-                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
-                EXPECT_TRUE(named->text().contains(QLatin1Char('7'))) << "the next key goes to the field: " << qPrintable(named->text());
+                if (std::strcmp(r.input, "-500") == 0)
+                    picture(screen, (std::string("customer-refused") + (byKey ? "-f12." : ".") + lookName(GetParam()) + ".png").c_str());
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123"));
+                EXPECT_EQ(named->text(), QStringLiteral("123")) << "the keys replace the refused text";
             }
         } else {
             EXPECT_TRUE(waitFor([table] { return table->hasFocus(); }, 3000)) << "the focus is on " << focusName();
             EXPECT_EQ(table->currentCell().row(), 0);
             EXPECT_EQ(table->currentCell().column(), r.column);
-        }
-        if (std::strcmp(r.input, "-500") == 0) {
-            picture(screen, GetParam() == Look::Qt ? "customer-refused.qt.png" : "customer-refused.native.png");
         }
         ASSERT_TRUE(closeWithoutSaving(screen, session));
     }

@@ -280,17 +280,16 @@ TEST_P(ObjectSelection, APatternFindsTheMatchingCustomersAndAHitOpensAsItsRecord
 }
 
 // The hit list at its default size shows every heading whole in either
-// language: after the first search, and after a hit was opened, saved and
-// the search run again.
-TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterASearchAndAfterASave)
+// language: after the first search, after a search for all (Shift+F8, whose
+// hits hold longer names and phone numbers than the first ones), and after a
+// hit was opened, saved and the search run again.
+TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterEachSearchAndAfterASave)
 {
     for (const char* language : {"D", "E"}) {
         SCOPED_TRACE(language);
         setLanguage(language);
-        Session* session = nullptr;
-        auto* screen = open<dbObjektwahlEventModel>(QStringLiteral("KUNDE"), &session);
-        ASSERT_NE(screen, nullptr);
-        // The articles and orders first, then the customers to change.
+        // The articles and orders first, then the customers to change, each
+        // in a window of its own that becomes the active one as it opens.
         for (const char* other : {"ARTIKEL", "AUFTRAG"}) {
             SCOPED_TRACE(other);
             Session* otherSession = nullptr;
@@ -304,8 +303,9 @@ TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterASearchAndAfterASave)
             QTest::keyClick(shownWidget(list->aktFrame()), Qt::Key_W, Qt::ControlModifier);
             ASSERT_TRUE(commandDone(otherSession));
         }
-        shownWidget(screen->aktFrame())->window()->activateWindow();
-        ASSERT_TRUE(waitFor([&] { return shownWidget(screen->aktFrame())->window()->isActiveWindow(); }));
+        Session* session = nullptr;
+        auto* screen = open<dbObjektwahlEventModel>(QStringLiteral("KUNDE"), &session);
+        ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(click(screen, "FindStartSearch"));
         ASSERT_TRUE(searchEnded(screen));
         s3Table* results = screen->resultTable();
@@ -314,6 +314,14 @@ TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterASearchAndAfterASave)
         EXPECT_EQ(cutHeadings(results), QStringList());
         EXPECT_EQ(cutHeadings(screen->criteriaTable()), QStringList());
         picture(screen, (std::string("selection-hits.") + language + "." + lookName(GetParam()) + ".png").c_str());
+        ASSERT_LT(results->rowCount(), customers()) << "the first hits, not all of them";
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier);
+        ASSERT_TRUE(waitFor([&] { return results->rowCount() == customers(); })) << results->rowCount() << " hits";
+        ASSERT_TRUE(searchEnded(screen));
+        EXPECT_EQ(cutHeadings(results), QStringList()) << "after a search for all";
+        EXPECT_EQ(cutHeadings(screen->criteriaTable()), QStringList()) << "after a search for all";
+        picture(screen, (std::string("selection-all.") + language + "." + lookName(GetParam()) + ".png").c_str());
 
         // The second hit changed, saved, and the search again.
         clickCell(results, 1, columnNamed(results, "NAME"));
@@ -341,6 +349,43 @@ TEST_P(ObjectSelection, EveryHeadingShowsWholeAfterASearchAndAfterASave)
         QTest::keyClick(shownWidget(screen->aktFrame()), Qt::Key_W, Qt::ControlModifier);
         ASSERT_TRUE(commandDone(session));
     }
+}
+
+// The search windows' titles as the German clerk reads them: umlauts
+// written as such, also where they pass the wire.
+TEST_P(ObjectSelection, GermanTitlesSpellTheirUmlauts)
+{
+    setLanguage("D");
+    const struct
+    {
+        const char* command;
+        const char* title;
+    } kTitles[] = {
+        {"KUNDE", "Suche - Kunden suchen"},
+        {"ARTIKEL", "Suche - Artikel suchen"},
+        {"AUFTRAG", "Suche - Aufträge suchen"},
+    };
+    for (const auto& t : kTitles) {
+        SCOPED_TRACE(t.command);
+        Session* session = nullptr;
+        auto* screen = open<dbObjektwahlEventModel>(QString::fromLatin1(t.command), &session);
+        ASSERT_NE(screen, nullptr);
+        QWidget* window = shownWidget(screen->aktFrame())->window();
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(t.title));
+        picture(screen, (std::string("selection-title.") + t.command + "." + lookName(GetParam()) + ".png").c_str());
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        ASSERT_TRUE(commandDone(session));
+    }
+}
+
+// The same on a display of its own under openbox: its fonts are smaller
+// beside the row numbers, the cell padding and the scroll bar, which take as
+// many pixels as before, and so leave less room for the headings.
+TEST(ObjectSelectionHeadingsUnderAWindowManager, ShowWholeAfterEachSearchAndAfterASave)
+{
+    if (underWindowManager())
+        GTEST_SKIP() << "the run under the window manager itself";
+    runUnderWindowManager(QStringLiteral("BothLooks/ObjectSelection.EveryHeadingShowsWholeAfterEachSearchAndAfterASave/*"), 2);
 }
 
 TEST_P(LargeSelection, TenThousandHitsArriveAsTheClerkPagesDown)

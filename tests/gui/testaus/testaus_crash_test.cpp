@@ -13,6 +13,8 @@
 #include <core/s3testflagset.h>
 #include <core/s3universalexceptionhandler.h>
 
+#include <platform/windef.h>
+
 #include <QEventLoop>
 #include <QTimer>
 
@@ -29,6 +31,8 @@ using ConsoleCrashTest = s3FatalPathDeathTest;
 void chooseInChild(const QString& dir, const char* command) noexcept
 {
     prepareChild(dir);
+    // The foreign library lies beside the program.
+    SetDllDirectoryW(buildPath(WINVYX_PROGRAM_DIR).toStdWString().c_str());
     // A fatal path that hangs ends the child, and the test fails.
     alarm(120);
     static s3UniversalExceptionHandler handler;
@@ -55,15 +59,17 @@ TEST_F(ConsoleCrashTest, EachCrashTestEndsTheProgramThroughTheFatalPathAndItsRep
     const QString divideByZero = s3ExceptionCodeName(0xC0000094);
     ASSERT_EQ(accessViolation, QStringLiteral("ACCESS_VIOLATION"));
     ASSERT_EQ(divideByZero, QStringLiteral("INTEGER_DIVIDE_BY_ZERO"));
-    // The foreign library is the C library; the program called it a frame
-    // above the fault, so at either depth the fault is the program's and
-    // reported, naming the library and the function that faulted.
+    // The fault of the foreign-library cases lies in the C library, called by
+    // a foreign library, called by the program: depth 2 looks no further than
+    // the foreign library and ends with the foreign-module message, exit 1 and
+    // no report; depth 3 finds the program close above it and reports.
     const QString inSystemLibrary = QStringLiteral("Exception: %1 in libc.so.6: ").arg(accessViolation);
     const struct
     {
         const char* command;
         const char* stderrPattern; // what the reporter says on stderr
-        QStringList reported;      // in the error report
+        QStringList reported;      // in the error report; none written where empty
+        int exitCode = 255;
     } cases[] = {
         // A failed assertion with the stack trace.
         {"DebugStackTrace",
@@ -88,15 +94,25 @@ TEST_F(ConsoleCrashTest, EachCrashTestEndsTheProgramThroughTheFatalPathAndItsRep
          "qFatal\\(\\) --> ASSERT\\(\\)",
          {"Bedingung nicht erfuellt\ntype != QtFatalMsg\n", "qFatal() --> ASSERT()", "Fehlernummer -6827",
           "Call Stack"}},
-        {"DebugExceptionFremdDLL_2", "Exception: ACCESS_VIOLATION in libc\\.so\\.6: ", {inSystemLibrary, "s3TestForeignModuleCrash", "Call Stack"}},
-        {"DebugExceptionFremdDLL_3", "Exception: ACCESS_VIOLATION in libc\\.so\\.6: ", {inSystemLibrary, "s3TestForeignModuleCrash", "Call Stack"}},
+        {"DebugExceptionFremdDLL_2",
+         "\nlibc\\.so\\.6\n\nACCESS_VIOLATION\n.*\n#2  [^\n]*libforeignmodule\\.so: foreignModuleFill\\(\\)\n",
+         {},
+         1},
+        {"DebugExceptionFremdDLL_3",
+         "Exception: ACCESS_VIOLATION in libc\\.so\\.6: ",
+         {inSystemLibrary, "foreignModuleFill", "s3TestForeignModuleCrash", "Call Stack"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         QFile::remove(path + "/tmp/SYS.FEHL");
-        EXPECT_EXIT(chooseInChild(path, c.command), ::testing::ExitedWithCode(255), c.stderrPattern);
+        EXPECT_EXIT(chooseInChild(path, c.command), ::testing::ExitedWithCode(c.exitCode), c.stderrPattern);
         // Non-fatal checks only: the child runs this loop too, up to its own case.
         const QString text = report();
+        if (c.reported.isEmpty()) {
+            EXPECT_TRUE(text.isEmpty()) << "an error report for a foreign library's fault:\n"
+                                        << text.toStdString();
+            continue;
+        }
         EXPECT_FALSE(text.isEmpty()) << "no error report";
         for (const QString& line : c.reported)
             EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\nreport:\n"

@@ -40,6 +40,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QWebEngineProfile>
+#include <QWindow>
 
 #include <functional>
 
@@ -66,8 +67,7 @@ std::shared_ptr<Answer> answerWhenShown(const QString& dialogName, std::function
             return;
         timer->stop();
         // The person's keys go to the dialog in front.
-        shownWidget(dialog)->activateWindow();
-        waitFor([&] { return shownWidget(dialog)->isActiveWindow(); }, 3000);
+        activeWindowOf(shownWidget(dialog));
         timer->deleteLater();
         answer->title = dialog->title();
         action(dialog);
@@ -77,12 +77,13 @@ std::shared_ptr<Answer> answerWhenShown(const QString& dialogName, std::function
     return answer;
 }
 
-// The first shown top-level widget of the type.
+// The first top-level widget of the type that the display shows.
 template <class T>
 T* shownTopLevel()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<T*>(w); found != nullptr && found->isVisible())
+        if (auto* found = qobject_cast<T*>(w); found != nullptr && found->isVisible() && found->windowHandle() != nullptr &&
+                                               found->windowHandle()->isExposed())
             return found;
     return nullptr;
 }
@@ -175,8 +176,7 @@ protected:
                 }
             menu->close();
         });
-        page->window()->activateWindow();
-        waitFor([&] { return page->window()->isActiveWindow(); }, 3000);
+        activeWindowOf(page);
         const QPoint empty(page->width() / 2, page->height() * 3 / 4);
         QTest::mouseMove(page->focusProxy(), empty);
         QTest::mouseClick(page->focusProxy(), Qt::RightButton, {}, empty);
@@ -482,8 +482,7 @@ TEST_P(BrowserPage, CtrlPPrintsToAPdfFileAndThePagesContextMenuPreviewsThePages)
     });
     poll->start();
     // The person clicks into the page and presses the menu's key, Ctrl+P.
-    page->window()->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return page->window()->isActiveWindow(); }));
+    ASSERT_TRUE(activeWindowOf(page));
     QTest::mouseClick(page->focusProxy(), Qt::LeftButton, {}, QPoint(page->width() / 2, page->height() * 3 / 4));
     ASSERT_TRUE(waitFor([&] { return page->focusProxy()->hasFocus(); }));
     QTest::keyClick(page->focusProxy(), Qt::Key_P, Qt::ControlModifier);

@@ -56,6 +56,7 @@
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -69,11 +70,15 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The download dialog once the display shows it (answered before, it would
+// go before the display server mapped it, and the activation asked for on
+// the map would fail).
 s3DocWindow* downloadDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* frame = dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)))
-            if (frame->isVisible() && qobject_cast<s3DownloadDialogEventModel*>(frame->eventModel()) != nullptr)
+            if (frame->isVisible() && qobject_cast<s3DownloadDialogEventModel*>(frame->eventModel()) != nullptr &&
+                w->windowHandle() != nullptr && w->windowHandle()->isExposed())
                 return frame;
     return nullptr;
 }
@@ -169,6 +174,122 @@ TEST_P(StartPage, ALocalProgramStartsOnlyFromTheWholeOriginTheServerNamesForItsP
     EXPECT_FALSE(QFile::exists(fromOtherPort));
 }
 
+// A page of another origin that the start page frames starts no program
+// with the start page's rights: not by its link to the top, its script that
+// sets the top's address, its form that posts to the top, nor through a
+// sandboxed frame of its own (an opaque origin); each refusal is traced, for
+// the frame's own origin. A command link of the configured patterns, which
+// the engine hands over without the origin that started it, starts no
+// program either. The same links in the start page itself still start theirs.
+TEST_P(StartPage, AFramedPageOfAnotherOriginStartsNoProgramWithTheStartPagesRights)
+{
+    {
+        QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("[vozuCommandURLs]\ncommand=/erp/run?\n");
+    }
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr);
+    QWebEngineView* page = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (page = view(overview)) != nullptr; }, 30000)) << qPrintable(g_traced);
+    ASSERT_TRUE(shows(page, address("/start.html")));
+    EXPECT_EQ(shownThroughControl(overview->findBrowser()), native());
+    const auto made = [&](const char* element) { return m_dir.filePath(QStringLiteral("made-by-") + QLatin1String(element)); };
+    const auto command = [&](const char* element) {
+        return QStringLiteral("cmd=%25/usr/bin/touch%20") + QString::fromLatin1(QUrl::toPercentEncoding(made(element), "/"));
+    };
+    const auto program = [&](const char* element) { return QStringLiteral("vyx:") + command(element); };
+
+    // The frame's page, on a server of its own: each element asks the top to start a program.
+    TestHttpServer frameServer([&](const TestHttpRequest&) {
+        const QString html =
+            QStringLiteral(
+                "<!DOCTYPE html><html><body style=\"margin:0;font-size:24px\">"
+                "<p><a id=\"link\" target=\"_top\" href=\"%1\">Verweis</a></p>"
+                "<p><button id=\"script\" onclick=\"top.location='%2'\">Skript</button></p>"
+                "<form method=\"post\" target=\"_top\" action=\"%3\"><input type=\"hidden\" name=\"x\" value=\"1\">"
+                "<button id=\"form\">Formular</button></form>"
+                "<p><a id=\"pattern\" target=\"_top\" href=\"%4\">Muster</a></p>"
+                "<iframe id=\"sandboxed\" sandbox=\"allow-scripts allow-top-navigation\" style=\"width:200px;height:60px;border:0\" "
+                "srcdoc=\"<body style='margin:0'><a target='_top' href='%5' style='display:block;height:60px'>Sandkasten</a></body>\"></iframe>"
+                "<script>window.addEventListener('load', function() { var at = {};"
+                "['link', 'script', 'form', 'pattern', 'sandboxed'].forEach(function(id) {"
+                "var r = document.getElementById(id).getBoundingClientRect(); at[id] = [r.left + r.width / 2, r.top + r.height / 2]; });"
+                "parent.postMessage(at, '*'); });</script></body></html>")
+                .arg(program("link"), program("script"), program("form"),
+                     address("/erp/run?") + command("pattern"), program("sandboxed"));
+        return TestHttpAnswer{200, {{"Content-Type", "text/html; charset=utf-8"}}, html.toUtf8(), false};
+    });
+    const QString frameOrigin = QStringLiteral("http://localhost:%1").arg(frameServer.port());
+
+    // The start page's own elements, then the frame below them.
+    evaluate(page->page(), QStringLiteral("(function() {"
+                                          "var own = document.createElement('div'); own.style.fontSize = '24px';"
+                                          "own.innerHTML = '<p><a id=\"ownLink\" href=\"%1\">Eigener Verweis</a></p>'"
+                                          " + '<p><button id=\"ownScript\" onclick=\"location=\\'%2\\'\">Eigenes Skript</button></p>'"
+                                          " + '<form method=\"post\" action=\"%3\"><button id=\"ownForm\">Eigenes Formular</button></form>';"
+                                          "document.body.insertBefore(own, document.body.firstChild);"
+                                          "window.addEventListener('message', function(e) { if (e.origin === '%4') window.framed = e.data; });"
+                                          "var frame = document.createElement('iframe'); frame.id = 'foreign';"
+                                          "frame.style = 'display:block;width:500px;height:420px;border:0'; frame.src = '%4/frame.html';"
+                                          "own.appendChild(frame); })()")
+                               .arg(program("ownLink"), program("ownScript"), program("ownForm"), frameOrigin));
+    ASSERT_TRUE(waitFor([&] { return evaluate(page->page(), QStringLiteral("window.framed !== undefined")).toBool(); }, 30000))
+        << "the frame's page loaded";
+    ASSERT_TRUE(painted(page));
+    // Where the page shows an element of the frame.
+    const auto inFrame = [&](const char* element) {
+        const QVariantList frame = evaluate(page->page(), QStringLiteral("(function() { var r = document.getElementById('foreign')"
+                                                                         ".getBoundingClientRect(); return [r.left, r.top]; })()"))
+                                       .toList();
+        const QVariantList at = evaluate(page->page(), QStringLiteral("window.framed['%1']").arg(QLatin1String(element))).toList();
+        if (frame.size() != 2 || at.size() != 2)
+            return QPoint(-1, -1);
+        return QPoint(qRound((frame.at(0).toDouble() + at.at(0).toDouble()) * page->zoomFactor()),
+                      qRound((frame.at(1).toDouble() + at.at(1).toDouble()) * page->zoomFactor()));
+    };
+
+    const struct
+    {
+        const char* name;
+        const char* element;
+        bool framed;
+        // Empty: the program runs; else what the trace says of the refusal.
+        QString refusal;
+    } cases[] = {
+        {"the start page's link", "ownLink", false, {}},
+        {"the start page's script setting its own address", "ownScript", false, {}},
+        {"the start page's form posting to itself", "ownForm", false, {}},
+        {"the frame's link to the top", "link", true, QStringLiteral("the page %1 may not run client commands").arg(frameOrigin)},
+        {"the frame's script setting the top's address", "script", true,
+         QStringLiteral("the page %1 may not run client commands").arg(frameOrigin)},
+        {"the frame's form posting to the top", "form", true, QStringLiteral("the page %1 may not run client commands").arg(frameOrigin)},
+        {"a sandboxed frame's link to the top", "sandboxed", true,
+         QStringLiteral("the page (an opaque origin) may not run client commands")},
+        {"the frame's pattern link to the top", "pattern", true, QStringLiteral("local program refused from an outside caller")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_traced.clear();
+        ASSERT_TRUE(shows(page, address("/start.html")));
+        const QPoint at = c.framed ? inFrame(c.element) : centreOf(page, c.element);
+        ASSERT_TRUE(clickAt(page, at)) << at.x() << "," << at.y();
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(waitFor([&] { return QFile::exists(made(c.element)); }, 30000)) << qPrintable(g_traced);
+            continue;
+        }
+        EXPECT_TRUE(waitFor([&] { return g_traced.contains(c.refusal); }, 20000)) << qPrintable(g_traced);
+        EXPECT_FALSE(QFile::exists(made(c.element))) << qPrintable(g_traced);
+        // The box that says so goes before the next case.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows.append(w);
+        for (const QPointer<QWidget>& w : windows)
+            if (auto* frame = w ? dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)) : nullptr; frame && frame != overview->aktFrame())
+                delete frame;
+    }
+}
+
 TEST_P(StartPage, DownloadsAreSavedCancelledAndGoOnWhenTheirDialogCloses)
 {
     commandOverviewEventModel* overview = logIn();
@@ -209,7 +330,7 @@ TEST_P(StartPage, DownloadsAreSavedCancelledAndGoOnWhenTheirDialogCloses)
     ASSERT_FALSE(item.isNull());
     EXPECT_EQ(item->state(), QWebEngineDownloadItem::DownloadInProgress);
     QPointer<s3DocWindow> closing(dialog);
-    dialog->activateWindow();
+    ASSERT_TRUE(activeWindowOf(shownWidget(dialog)));
     QTest::keyClick(inputWidget(dialog), Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return closing.isNull() || !closing->isVisible(); }));
     ASSERT_TRUE(waitFor([&] { return !item.isNull() && item->state() == QWebEngineDownloadItem::DownloadCompleted; }, 60000));

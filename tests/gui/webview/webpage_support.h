@@ -125,13 +125,27 @@ inline QPoint pageCentreOf(QWebEngineView* v, const char* id)
         return QPoint(-1, -1);
     return QPoint(qRound(centre.at(0).toDouble() * v->zoomFactor()), qRound(centre.at(1).toDouble() * v->zoomFactor()));
 }
-// A person's click there.
+// Makes the widget's window the active one, as the display server sees it,
+// and waits until it is: a click sent before lands in the page, but the
+// focus then goes where the window's late activation puts it. The server
+// drops a request for a window it cannot focus at that moment (one being
+// shown or hidden), so the request is made again while the window is not
+// active.
+inline bool activeWindowOf(QWidget* w)
+{
+    QWidget* window = w->window();
+    for (int attempt = 0; attempt < 10 && !window->isActiveWindow(); ++attempt) {
+        window->activateWindow();
+        waitFor([&] { return window->isActiveWindow(); }, 3000);
+    }
+    return window->isActiveWindow();
+}
+// A person's click there, into the active window.
 inline bool pageClickAt(QWebEngineView* v, const QPoint& at)
 {
     QWidget* target = v->focusProxy();
-    if (at.x() < 0 || target == nullptr)
+    if (at.x() < 0 || target == nullptr || !activeWindowOf(v))
         return false;
-    v->window()->activateWindow();
     QTest::mouseMove(target, at);
     QTest::mouseClick(target, Qt::LeftButton, {}, at);
     return true;

@@ -1,5 +1,6 @@
 // The web view kind: made through its maker once its library registered it,
 // a Qt widget in both looks, placed and shown like every kind.
+#include "s3clientlinkschemes.h"
 #include "s3webengineview.h"
 
 #include "frame/s3docwindow.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
 {
     noSessionBusForTheTests();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the engine's documentation asks: before the application object.
+    s3RegisterClientLinkSchemes();
     // Everything the run makes in the temporary folder goes with it.
     RunTempFolder runTemp(argv[0]);
     disableWebEngineSandboxWhereUnavailable();

@@ -30,10 +30,10 @@ QVector<erpKindDef> buildKinds()
     };
     customer.list = {
         {CustNumber, "KDNR", "I", "Nummer", "Number", 8},
-        {CustName, "NAME", "T", "Name", "Name", 30},
-        {CustZip, "PLZ", "T", "PLZ", "Postcode", 7},
+        {CustName, "NAME", "T", "Name", "Name", 34},
+        {CustZip, "PLZ", "T", "PLZ", "Postcode", 8},
         {CustCity, "ORT", "T", "Ort", "City", 12},
-        {CustPhone, "TELEFON", "T", "Telefon", "Phone", 13},
+        {CustPhone, "TELEFON", "T", "Telefon", "Phone", 14},
     };
 
     erpKindDef article;
@@ -65,7 +65,7 @@ QVector<erpKindDef> buildKinds()
     order.layoutFile = "auftrag.lay";
     order.titleDe = "Auftrag";
     order.titleEn = "Order";
-    order.searchTitleDe = "Auftraege suchen";
+    order.searchTitleDe = "Aufträge suchen";
     order.searchTitleEn = "Find orders";
     order.header = {
         {OrdNumber, "AUFNR", "I", true, false, 8},

@@ -9,7 +9,7 @@
 
 namespace {
 // Splits a line into words; a word may hold double-quoted text with \" \\ \n
-// and \t escapes. "#" outside quotes starts a comment.
+// \t and \0 (a NUL) escapes. "#" outside quotes starts a comment.
 bool splitWords(const QString& line, QStringList* words, QString* error)
 {
     QString word;
@@ -19,8 +19,10 @@ bool splitWords(const QString& line, QStringList* words, QString* error)
         if (quoted) {
             if (c == QLatin1Char('\\') && i + 1 < line.size()) {
                 const QChar n = line[++i];
-                word += n == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : n == QLatin1Char('t') ? QChar(QLatin1Char('\t'))
-                                                                                                 : n;
+                word += n == QLatin1Char('n')   ? QChar(QLatin1Char('\n'))
+                        : n == QLatin1Char('t') ? QChar(QLatin1Char('\t'))
+                        : n == QLatin1Char('0') ? QChar(0)
+                                                : n;
             } else if (c == QLatin1Char('"')) {
                 quoted = false;
             } else {

@@ -123,7 +123,14 @@ QString erpShared::issueOneTimePassword(const QString& user)
     const QString password = QString::fromLatin1(bytes.toHex());
     std::lock_guard<std::mutex> lock(m_mutex);
     m_oneTime.insert(password, user);
+    ++m_oneTimeIssued;
     return password;
+}
+
+int erpShared::oneTimePasswordsIssued()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_oneTimeIssued;
 }
 
 QString erpShared::takeOneTimePassword(const QString& password)

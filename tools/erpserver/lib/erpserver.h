@@ -48,6 +48,8 @@ public:
     // login had no name (the launcher's way); empty when it is no such password.
     QString issueOneTimePassword(const QString& user);
     QString takeOneTimePassword(const QString& password);
+    // How many one-time passwords the server has given out.
+    int oneTimePasswordsIssued();
 
     // The address of the server's web pages ("http://127.0.0.1:<port>"), empty
     // while none are served; answer values name it as "{webBase}".
@@ -103,6 +105,7 @@ private:
     QSet<int> m_pending;
     QHash<QString, QString> m_passnrs; // passnr -> user
     QHash<QString, QString> m_oneTime; // one-time password -> user
+    int m_oneTimeIssued = 0;
     QString m_webBase;
     QStringList m_chartChanges;
 };

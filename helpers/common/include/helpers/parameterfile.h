@@ -11,7 +11,8 @@ class QTextCodec;
 // little enough that reading it whole stays cheap.
 constexpr qint64 kParameterFileLimit = 16 * 1024 * 1024;
 
-// What a file given to a helper as its input is, known without opening it.
+// What a file given to a helper as its input is, known without opening it
+// (platform/regularfile.h).
 enum class InputFileKind { Regular,
                            Missing,
                            Folder,
@@ -21,8 +22,8 @@ InputFileKind inputFileKind(const QString& path, qint64 maxBytes = kParameterFil
 // Why a file of that kind cannot be read ("Is a folder", "Not a regular file",
 // "File is larger than 16 MiB"); empty for a regular file and a missing one.
 QString inputFileKindText(InputFileKind kind, qint64 maxBytes = kParameterFileLimit);
-// Whether the file opens for reading; tried without waiting, should it have
-// become a FIFO meanwhile.
+// Whether the file opens for reading as a regular file: one that has become a
+// FIFO or a device meanwhile is not opened (platform/regularfile.h).
 bool inputFileReadable(const QString& path);
 
 // The ini-style input files of the helper programs, read once and whole.

@@ -10,6 +10,8 @@
 #include <core/s3testflagset.h>
 #include <core/s3universalexceptionhandler.h>
 
+#include <platform/windef.h>
+
 #include <QFileInfo>
 
 #include <cerrno>
@@ -303,9 +305,19 @@ __attribute__((no_sanitize("undefined"))) void s3PureCallHandler()
 void s3TestForeignModuleCrash(int depth)
 {
     s3SetModuleDepthOverride(depth);
-    // A fault inside the C library, called straight from here.
-    void* (*volatile fill)(void*, int, size_t) = std::memset;
-    fill(nullptr, 0, 100);
+    // A fault inside the C library, called by a foreign library that the
+    // program calls: the C library, the foreign one, then ours, each a frame
+    // above the last. Depth 2 looks no further than the foreign library (its
+    // fault), depth 3 finds the program above it (ours). Without that library
+    // the C library is called straight from here.
+    using Fill = int (*)(void*, int);
+    const HMODULE foreign = LoadLibraryW(L"foreignmodule.dll");
+    if (const auto fill = foreign ? reinterpret_cast<Fill>(GetProcAddress(foreign, "foreignModuleFill")) : nullptr) {
+        fill(nullptr, 100);
+    } else {
+        void* (*volatile memoryFill)(void*, int, size_t) = std::memset;
+        memoryFill(nullptr, 0, 100);
+    }
     s3SetModuleDepthOverride(0);
 }
 

@@ -13,13 +13,20 @@
 
 class DDETransaction;
 
+// On whose behalf a conversation is opened. One opened for the ERP server says
+// so to its partner, which may refuse it (a winvyx client does), and is never
+// made with a partner that says it is a winvyx client's own service: the
+// server's requests reach other programs only.
+enum class DDEOpenedFor { User,
+                          Server };
+
 // A QObject only so that those who borrow a conversation can see it go (QPointer).
 class DDEConversation : public QObject
 {
 public:
     // Connects with Unicode names, then once more with ANSI names for servers
-    // that only speak those.
-    DDEConversation(const s3String& service, const s3String& topic);
+    // that only speak those. Names with a NUL inside connect nowhere.
+    DDEConversation(const s3String& service, const s3String& topic, DDEOpenedFor openedFor = DDEOpenedFor::User);
     // Transactions still pending end with the conversation, without a call:
     // the library's own (auto-delete) are deleted, others are let go for their
     // owners to delete.
@@ -51,19 +58,21 @@ private:
 // one (the given one is deleted), or null. Store the answer in place of what
 // was handed in.
 DDEConversation* GetValidConversation(DDEConversation* conversation, const s3String& service,
-                                      const s3String& topic);
+                                      const s3String& topic, DDEOpenedFor openedFor = DDEOpenedFor::User);
 // GetValidConversation up to the given number of tries, sleeping 500 ms before
 // each. No try starts once the time of all the pauses has passed, so a partner
 // that takes the connection and never answers holds the caller at most that
 // long plus one try's connect waits.
 DDEConversation* WaitForValidConversation(int tries, DDEConversation* conversation, const s3String& service,
-                                          const s3String& topic);
+                                          const s3String& topic, DDEOpenedFor openedFor = DDEOpenedFor::User);
 // For tests: the time after which WaitForValidConversation starts no new try,
 // instead of its pauses' (0 restores that).
 void SetConversationWaitBudgetMs(int ms);
 // Appends "service, topic" of every running server of the service and topic to
-// the TAB-separated list; false when none could be asked.
-bool GetDdeServerList(const s3String& service, const s3String& topic, s3String& list);
+// the TAB-separated list; false when none could be asked. For the server, the
+// services of winvyx clients do not answer and are not listed.
+bool GetDdeServerList(const s3String& service, const s3String& topic, s3String& list,
+                      DDEOpenedFor openedFor = DDEOpenedFor::User);
 
 // One asynchronous transaction. It carries the auto-delete mark from its
 // making: the library then deletes it once it has completed. An owner that
@@ -90,7 +99,8 @@ public:
 
     // What one transaction may carry: an item name as long as the wire takes
     // it whole, data up to 1 MiB (DDE carries command lines and short texts).
-    // Larger ones are refused before anything is copied.
+    // Larger ones are refused before anything is copied, and so are an item or
+    // data with a NUL inside (the partner would read them only up to it).
     static constexpr int maxItemLength = ddewire::maxText;
     static constexpr int maxDataBytes = 1 << 20;
 

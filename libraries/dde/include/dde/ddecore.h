@@ -32,6 +32,12 @@ public:
     quint32 idInst() const { return m_idInst; }
 
     bool nameService(HSZ name, bool doRegister);
+    // This process is a winvyx client: the names it registers from now on say
+    // that they are a winvyx client's own service, and it takes no conversation
+    // that another program opened on behalf of a remote server (the ERP
+    // server's requests reach no winvyx's services, on any topic).
+    void setWinvyxClient(bool winvyxClient) { m_winvyxClient = winvyxClient; }
+    bool isWinvyxClient() const { return m_winvyxClient; }
     // Whether this process serves the service name, compared as DDE compares
     // names (without regard to case).
     bool servesName(const s3String& name) const;
@@ -57,6 +63,7 @@ public:
 private:
     static DDECore* s_instance;
     quint32 m_idInst = 0;
+    bool m_winvyxClient = false;
     // Registered names, case-folded, with how often each is registered.
     QHash<QString, int> m_servedNames;
 };
@@ -105,7 +112,11 @@ public:
 
     UINT type() const { return m_type; }
     void setFormat(UINT format) { m_format = format; }
+    // The text of the data up to its terminating NUL. A text with a NUL inside
+    // (anything but NULs after the first one) is never cut there: it gives the
+    // empty text, and textIsWhole false.
     s3String data() const;
+    bool textIsWhole() const;
     quint32 dataAsDword(quint32 fallback = 0) const;
     // The size of the data in bytes, 0 without data.
     quint32 dataSize() const;

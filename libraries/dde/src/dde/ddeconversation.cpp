@@ -14,6 +14,18 @@ namespace {
 
 s3String trueFalse(bool value) { return s3String(value ? "true" : "false"); }
 
+bool holdsNul(const s3String& text) { return text.contains(QChar(0)); }
+
+// The context a conversation for the server is opened with: it says so.
+CONVCONTEXT contextFor(DDEOpenedFor openedFor, int codePage)
+{
+    CONVCONTEXT context{};
+    context.cb = 36;
+    context.iCodePage = codePage;
+    context.wFlags = openedFor == DDEOpenedFor::Server ? CCF_ONSERVERSBEHALF : 0;
+    return context;
+}
+
 // Every live transaction with a number of its own, so that a completion can
 // tell whether its transaction was deleted meanwhile, even when a new one took
 // its address.
@@ -31,25 +43,28 @@ int g_waitBudgetMs = 0;
 
 } // namespace
 
-DDEConversation::DDEConversation(const s3String& service, const s3String& topic)
+DDEConversation::DDEConversation(const s3String& service, const s3String& topic, DDEOpenedFor openedFor)
 {
     DDECore* core = DDECore::instance();
     const DWORD instance = core->idInst();
     if (instance == 0)
         return;
+    if (holdsNul(service) || holdsNul(topic)) {
+        core->reportError(DDECore::NoConversation, DMLERR_INVALIDPARAMETER);
+        return;
+    }
     m_service = core->createStringHandle(service);
     m_topic = core->createStringHandle(topic);
-    m_conversation = DdeConnect(instance, m_service, m_topic, nullptr);
+    const CONVCONTEXT unicode = contextFor(openedFor, 0);
+    m_conversation = DdeConnect(instance, m_service, m_topic, openedFor == DDEOpenedFor::Server ? &unicode : nullptr);
     if (m_conversation == 0) {
         core->reportError(DDECore::NoConversation);
         core->freeStringHandle(m_service);
         core->freeStringHandle(m_topic);
         m_service = core->createStringHandleAnsi(service.toLocal8Bit());
         m_topic = core->createStringHandleAnsi(topic.toLocal8Bit());
-        CONVCONTEXT context{};
-        context.cb = 36;
-        context.iCodePage = CP_WINANSI;
-        m_conversation = DdeConnect(instance, m_service, m_topic, &context);
+        const CONVCONTEXT ansi = contextFor(openedFor, CP_WINANSI);
+        m_conversation = DdeConnect(instance, m_service, m_topic, &ansi);
         if (m_conversation == 0)
             core->reportError(DDECore::NoConversation);
     }
@@ -91,14 +106,14 @@ DWORD DDEConversation::disconnected()
 }
 
 DDEConversation* GetValidConversation(DDEConversation* conversation, const s3String& service,
-                                      const s3String& topic)
+                                      const s3String& topic, DDEOpenedFor openedFor)
 {
     DDEConversation* answer = nullptr;
     if (conversation && conversation->hasLiveHandle()) {
         answer = conversation;
     } else {
         delete conversation;
-        auto* fresh = new DDEConversation(service, topic);
+        auto* fresh = new DDEConversation(service, topic, openedFor);
         if (fresh->hasLiveHandle())
             answer = fresh;
         else
@@ -112,7 +127,7 @@ DDEConversation* GetValidConversation(DDEConversation* conversation, const s3Str
 void SetConversationWaitBudgetMs(int ms) { g_waitBudgetMs = std::max(0, ms); }
 
 DDEConversation* WaitForValidConversation(int tries, DDEConversation* conversation, const s3String& service,
-                                          const s3String& topic)
+                                          const s3String& topic, DDEOpenedFor openedFor)
 {
     // Each connect to a partner that takes the connection and never answers
     // waits on its own; without a budget 50 tries would hold the caller for
@@ -125,22 +140,24 @@ DDEConversation* WaitForValidConversation(int tries, DDEConversation* conversati
         if (i > 0 && deadline.hasExpired())
             break;
         QThread::msleep(pauseMs);
-        answer = GetValidConversation(i == 0 ? conversation : nullptr, service, topic);
+        answer = GetValidConversation(i == 0 ? conversation : nullptr, service, topic, openedFor);
     }
     if (tries <= 0)
         delete conversation;
     return answer;
 }
 
-bool GetDdeServerList(const s3String& service, const s3String& topic, s3String& list)
+bool GetDdeServerList(const s3String& service, const s3String& topic, s3String& list, DDEOpenedFor openedFor)
 {
     DDECore* core = DDECore::instance();
     const DWORD instance = core->idInst();
-    if (instance == 0)
+    if (instance == 0 || holdsNul(service) || holdsNul(topic))
         return false;
     const HSZ serviceHandle = core->createStringHandle(service);
     const HSZ topicHandle = core->createStringHandle(topic);
-    const HCONVLIST servers = DdeConnectList(instance, serviceHandle, topicHandle, 0, nullptr);
+    const CONVCONTEXT context = contextFor(openedFor, 0);
+    const HCONVLIST servers = DdeConnectList(instance, serviceHandle, topicHandle, 0,
+                                             openedFor == DDEOpenedFor::Server ? &context : nullptr);
     bool ok = false;
     if (servers == 0) {
         core->lastError();
@@ -172,7 +189,7 @@ DDETransaction::DDETransaction(DDEConversation* conversation, const s3String& it
     liveTransactions().insert(this, m_serial);
     if (!conversation)
         DDECore::instance()->reportError(DDECore::NullConnection);
-    else if (!item.isEmpty() && item.size() <= maxItemLength)
+    else if (!item.isEmpty() && item.size() <= maxItemLength && !holdsNul(item))
         m_itemHandle = DDECore::instance()->createStringHandle(item);
 }
 
@@ -221,7 +238,8 @@ bool DDETransaction::start(UINT type, const s3String* data, DWORD timeout)
     if (!m_conversation || m_done || m_transactionId != 0)
         return false;
     DDECore* core = DDECore::instance();
-    if (m_item.size() > maxItemLength || (data && qint64(data->size()) * 2 + 2 > maxDataBytes)) {
+    // The terminating NUL below is the text's end; one inside would end it early.
+    if (m_item.size() > maxItemLength || holdsNul(m_item) || (data && (qint64(data->size()) * 2 + 2 > maxDataBytes || holdsNul(*data)))) {
         core->reportError(DDECore::NoTransaction, DMLERR_INVALIDPARAMETER);
         return false;
     }

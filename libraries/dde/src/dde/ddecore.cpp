@@ -24,6 +24,67 @@ s3String hex8(quint64 value) { return s3String(QStringLiteral("0x%1").arg(value,
 
 s3String trueFalse(bool value) { return s3String(value ? "true" : "false"); }
 
+// The units of a text in DDE data: up to the first NUL, when only NULs follow
+// it (the terminator, and any padding of the data); false for a NUL inside.
+template <typename Unit>
+bool wholeText(const Unit* units, DWORD count, DWORD* length)
+{
+    DWORD n = 0;
+    while (n < count && units[n] != 0)
+        ++n;
+    *length = n;
+    for (DWORD i = n; i < count; ++i) {
+        if (units[i] != 0)
+            return false;
+    }
+    return true;
+}
+
+// Reads the text of a text-format data handle; false for a text with a NUL inside.
+bool readText(HDDEDATA handle, UINT format, s3String* text)
+{
+    text->clear();
+    if (handle == 0 || (format != CF_UNICODETEXT && format != CF_TEXT))
+        return true;
+    DWORD size = 0;
+    const BYTE* bytes = DdeAccessData(handle, &size);
+    bool whole = true;
+    if (bytes && size > 0) {
+        DWORD length = 0;
+        if (format == CF_UNICODETEXT) {
+            const auto* units = reinterpret_cast<const char16_t*>(bytes);
+            whole = wholeText(units, size / 2, &length);
+            if (whole)
+                *text = s3String(QString::fromUtf16(units, int(length)));
+        } else {
+            const auto* chars = reinterpret_cast<const char*>(bytes);
+            whole = wholeText(chars, size, &length);
+            if (whole)
+                *text = s3String(QString::fromLocal8Bit(chars, int(length)));
+        }
+    }
+    if (bytes)
+        DdeUnaccessData(handle);
+    return whole;
+}
+
+// Execute and poke texts are taken whole or not at all: a reader that stopped
+// at a NUL inside would act on another text than the one sent. Always traced.
+bool refusesCutText(const DDEEvent& event, const s3String& topic)
+{
+    if (event.textIsWhole())
+        return false;
+    glob::traceLine(s3String("DDECore::ddeProc() refused data with a NUL inside: topic '%1'").arg(topic));
+    return true;
+}
+
+// The conversation context an opener sent with XTYP_CONNECT.
+UINT connectFlags(ULONG_PTR data1)
+{
+    const auto* context = reinterpret_cast<const CONVCONTEXT*>(data1);
+    return context != nullptr ? context->wFlags : 0;
+}
+
 } // namespace
 
 s3String ddeAddress(const void* object) { return hex8(quint64(reinterpret_cast<quintptr>(object))); }
@@ -60,7 +121,8 @@ bool DDECore::nameService(HSZ name, bool doRegister)
 {
     if (name == 0)
         return false;
-    const bool ok = DdeNameService(m_idInst, name, 0, doRegister ? DNS_REGISTER : DNS_UNREGISTER) != 0;
+    const UINT command = doRegister ? DNS_REGISTER | (m_winvyxClient ? DNS_WINVYXSERVICE : 0) : DNS_UNREGISTER;
+    const bool ok = DdeNameService(m_idInst, name, 0, command) != 0;
     const QString key = stringFromHandle(name).toCaseFolded();
     if (ok && doRegister)
         ++m_servedNames[key];
@@ -141,6 +203,11 @@ HDDEDATA DDECore::ddeProc(UINT type, UINT format, HCONV conversation, HSZ hsz1, 
     HDDEDATA result = 0;
     switch (type) {
     case XTYP_CONNECT:
+        if (topicObject != nullptr && core->m_winvyxClient && (connectFlags(data1) & CCF_ONSERVERSBEHALF)) {
+            // Always traced: a refused conversation is worth knowing about.
+            glob::traceLine(s3String("DDECore::ddeProc() refused a conversation opened on a server's behalf: topic '%1'").arg(topic));
+            topicObject = nullptr;
+        }
         result = topicObject != nullptr ? TRUE : FALSE;
         break;
     case XTYP_CONNECT_CONFIRM:
@@ -152,10 +219,14 @@ HDDEDATA DDECore::ddeProc(UINT type, UINT format, HCONV conversation, HSZ hsz1, 
             result = topicObject->request(DDERequestDservEvt(event));
         break;
     case XTYP_EXECUTE:
+        if (topicObject && refusesCutText(DDEExecuteDservEvt(event), topic))
+            break;
         if (topicObject)
             result = topicObject->execute(DDEExecuteDservEvt(event));
         break;
     case XTYP_POKE:
+        if (topicObject && refusesCutText(DDEPokeDservEvt(event), topic))
+            break;
         if (topicObject)
             result = topicObject->poke(DDEPokeDservEvt(event));
         break;
@@ -201,27 +272,15 @@ DDEServerName::~DDEServerName()
 
 s3String DDEEvent::data() const
 {
-    if (m_dataHandle == 0 || (m_format != CF_UNICODETEXT && m_format != CF_TEXT))
-        return s3String();
-    DWORD size = 0;
-    const BYTE* bytes = DdeAccessData(m_dataHandle, &size);
     s3String text;
-    if (bytes && size > 0) {
-        if (m_format == CF_UNICODETEXT) {
-            const auto* units = reinterpret_cast<const char16_t*>(bytes);
-            const DWORD count = size / 2;
-            DWORD n = 0;
-            while (n < count && units[n] != 0)
-                ++n;
-            text = s3String(QString::fromUtf16(units, int(n)));
-        } else {
-            const auto* chars = reinterpret_cast<const char*>(bytes);
-            text = s3String(QString::fromLocal8Bit(chars, int(qstrnlen(chars, size))));
-        }
-    }
-    if (bytes)
-        DdeUnaccessData(m_dataHandle);
+    readText(m_dataHandle, m_format, &text);
     return text;
+}
+
+bool DDEEvent::textIsWhole() const
+{
+    s3String text;
+    return readText(m_dataHandle, m_format, &text);
 }
 
 quint32 DDEEvent::dataAsDword(quint32 fallback) const

@@ -1,6 +1,9 @@
 // The server's DDE conversations with programs on this computer: the
 // connection holds them by slot number (the protocol's kanalNr) and ends them
 // with itself; pokes, requests and executes wait in a DDE model for the partner.
+// Every conversation the server opens, or lists, says that it is the server's:
+// a winvyx client refuses it, and one that says it is a winvyx client's
+// service is left, so the server reaches no winvyx's services at all.
 #include "comm/s3clientservicehost.h"
 
 #include "comm/connection.h"
@@ -48,7 +51,7 @@ void s3ClientServiceHost::SERVER_DO_DDEInit(s3ServiceEndpoint* con, s3EventModel
         return;
     // A conversation the server opens is the server's. It never reaches a
     // client's command topics, where what it executes would run as a command
-    // of the user's own program, nor any service of this client.
+    // of the user's own program, nor any service of this client or another.
     if (namesCommandTopic(request.topic)) {
         refuseConversation(request, "a client's command topic");
         return;
@@ -60,7 +63,8 @@ void s3ClientServiceHost::SERVER_DO_DDEInit(s3ServiceEndpoint* con, s3EventModel
     // Each attempt waits half a second first; the partner may still be starting.
     const quint64 serial = owner->serial();
     std::unique_ptr<DDEConversation> conversation(
-        WaitForValidConversation(request.mehrfach ? 50 : 1, nullptr, request.application, request.topic));
+        WaitForValidConversation(request.mehrfach ? 50 : 1, nullptr, request.application, request.topic,
+                                 DDEOpenedFor::Server));
     // The waits run DDE's own events: the connection may have ended meanwhile.
     if (!connection::isAlive(owner) || owner->serial() != serial)
         return;
@@ -90,7 +94,7 @@ void s3ClientServiceHost::SERVER_DO_DDEInfo(s3ServiceEndpoint*, s3EventModel*, c
     if (!DDECore::exists())
         return;
     s3String list;
-    answer.ok = GetDdeServerList(request.application, request.topic, list);
+    answer.ok = GetDdeServerList(request.application, request.topic, list, DDEOpenedFor::Server);
     if (answer.ok)
         answer.data = list;
 }

@@ -78,6 +78,35 @@ s3String s3OriginText(const QUrl& url)
     return QStringLiteral("%1://%2:%3").arg(origin.scheme, host).arg(origin.port);
 }
 
+const QStringList& s3ClientLinkSchemes()
+{
+    static const QStringList schemes{QStringLiteral("vyx"), QStringLiteral("vyxhelp"), QStringLiteral("vozuurl")};
+    return schemes;
+}
+
+s3LinkSource s3StartedLinkSource(const QUrl& initiator, const QUrl& shownPage, bool mainFrame)
+{
+    s3LinkSource source;
+    source.mainFrame = mainFrame;
+    if (initiator.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0) {
+        source.page = shownPage;
+        return source;
+    }
+    if (initiator.toString() != QLatin1String("null"))
+        source.page = initiator;
+    source.pageStarted = true;
+    return source;
+}
+
+s3String s3LinkSourceText(const s3LinkSource& source)
+{
+    if (!source.mainFrame)
+        return s3Literal("(a sub-frame)");
+    if (source.pageStarted && source.page.isEmpty())
+        return s3Literal("(an opaque origin)");
+    return s3OriginText(source.page);
+}
+
 s3PageOriginRules s3SessionPageOriginRules()
 {
     s3PageOriginRules rules;
@@ -106,9 +135,10 @@ bool s3LinkCommandOrigin(const s3PageOriginRules& rules, const s3LinkSource& sou
     WebOrigin page;
     if (webOrigin(source.page, page)) {
         if (anyOf(rules.serverPages, page)) {
-            // A plain-http page may have been changed on its way: it starts no program.
+            // A plain-http page may have been changed on its way, and a page
+            // may frame another origin's: neither starts a program.
             const bool secure = page.scheme == QLatin1String("https") || loopbackHost(page.host);
-            origin = secure ? s3CommandOrigin::SameUserCaller : s3CommandOrigin::OtherCaller;
+            origin = secure && source.pageStarted ? s3CommandOrigin::SameUserCaller : s3CommandOrigin::OtherCaller;
             return true;
         }
         if (anyOf(rules.namedOrigins, page)) {

@@ -2,7 +2,8 @@
 
 // Which pages may run client commands through their links, and with what
 // rights. A link is judged by the whole origin (scheme, host and port) of the
-// page that holds it:
+// document that started the navigation, a frame's own where a frame did (the
+// web engine names it for the client's own link schemes):
 // - a page of an origin the servers name for their pages (the start page and
 //   the business application server the login answer names, the HTML
 //   editor's address) runs every command, local programs ("%") included, but
@@ -13,8 +14,12 @@
 //   of the client directory runs commands and help links, but no local program;
 // - an address the client loads itself (the server's callBrowser, a layout's
 //   URL, a typed address) counts as the server's: no local program;
-// - every other page, and a link in a sub-frame (whose page is unknown), runs
-//   nothing: the refusal goes to the trace.
+// - every other page, a document of an opaque origin (a sandboxed frame) and
+//   a link that navigates a sub-frame run nothing: the refusal goes to the trace;
+// - where the engine does not name that document (a link of the configured
+//   command patterns, or of a scheme it could not register), the shown page's
+//   address stands in for it, but a frame of another origin may have started
+//   the navigation: no local program.
 // Origins compare as a browser compares them: scheme and host without regard
 // to case, the host in its ASCII (punycode) form, a missing port as the
 // scheme's default, user name and password not at all; a host with a
@@ -37,17 +42,34 @@ struct s3PageOriginRules
 // The rules of the running session and the main ini file.
 s3PageOriginRules s3SessionPageOriginRules();
 
-// How a link was followed: from a page (its address and whether in the main
+// How a link was followed: from a page (whether it navigates the main
 // frame), or by the client's own load.
 struct s3LinkSource
 {
+    // The origin of the document that started the navigation, as the engine
+    // named it (empty for an opaque one), when pageStarted; else the address
+    // of the page shown, in which a frame of another origin may have started
+    // it (also for a local file: the engine names no file).
     QUrl page;
+    bool pageStarted = false;
     bool mainFrame = true;
     bool clientLoad = false;
 };
 
+// The source of a link whose navigation the engine handed over with the
+// origin of the document that started it (empty or "null" for an opaque
+// one); the shown page's address stands in for a local file's.
+s3LinkSource s3StartedLinkSource(const QUrl& initiator, const QUrl& shownPage, bool mainFrame);
+
+// The schemes of the client's own links ("vyx", "vyxhelp", "vozuurl"): the
+// web engine registers them, so that it names the document that started each.
+const QStringList& s3ClientLinkSchemes();
+
 // False when the link may run nothing; else the origin its command runs under.
 bool s3LinkCommandOrigin(const s3PageOriginRules& rules, const s3LinkSource& source, s3CommandOrigin& origin);
+// The link's source as the trace names it: the origin, "(an opaque origin)"
+// or "(a sub-frame)".
+s3String s3LinkSourceText(const s3LinkSource& source);
 // "scheme://host:port" of an http or https address, the host in ASCII and
 // the port always written; any other address without query and fragment.
 s3String s3OriginText(const QUrl& url);

@@ -93,7 +93,7 @@ s3String s3VozuUrlParser::tooLongText(int length)
 
 s3String s3VozuUrlParser::controlCharacterText()
 {
-    return s3GetMessageTextOr(10959, s3Literal("Der Link enthält ein Steuerzeichen (U+0000 bis U+001F oder U+007F)."),
+    return s3GetMessageTextOr(10961, s3Literal("Der Link enthält ein Steuerzeichen (U+0000 bis U+001F oder U+007F)."),
                               s3Literal("The link holds a control character (U+0000 to U+001F or U+007F)."));
 }
 

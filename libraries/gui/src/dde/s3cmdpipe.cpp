@@ -42,6 +42,8 @@ s3PipeServerLocal::~s3PipeServerLocal()
         ::close(m_listener);
         QFile::remove(m_path);
     }
+    // The pipe's socket is gone: its short folder may go too.
+    winvyx::releasePrivateRuntimeFolders();
 }
 
 QString s3PipeServerLocal::socketPath(const s3String& pipeName)

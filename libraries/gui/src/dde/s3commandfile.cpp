@@ -1,12 +1,8 @@
 #include "dde/s3commandfile.h"
 
-#include <QFile>
-#include <QTextCodec>
+#include <platform/regularfile.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QTextCodec>
 
 namespace {
 
@@ -41,31 +37,9 @@ s3CommandFileLine s3CommandFileFirstLine(const QByteArray& head)
 
 s3CommandFileLine s3ReadCommandFileLine(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return refusedLine(QStringLiteral("cannot open: %1").arg(qt_error_string(errno)));
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return refusedLine(QStringLiteral("not a regular file"));
-    }
-    QByteArray head(s3CommandFileLineLimit + 1, Qt::Uninitialized);
-    int filled = 0;
-    while (filled < head.size()) {
-        const ssize_t got = ::read(fd, head.data() + filled, size_t(head.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const QString error = qt_error_string(errno);
-            ::close(fd);
-            return refusedLine(QStringLiteral("cannot read: %1").arg(error));
-        }
-        if (got == 0)
-            break;
-        filled += int(got);
-    }
-    ::close(fd);
-    head.truncate(filled);
+    QByteArray head;
+    const FileRefusal refusal = readRegularFile(path, FileBound::Head, s3CommandFileLineLimit + 1, &head);
+    if (refusal != FileRefusal::None)
+        return refusedLine(fileRefusalText(refusal, s3CommandFileLineLimit));
     return s3CommandFileFirstLine(head);
 }

@@ -29,7 +29,6 @@ struct s3CommandFileLine
 // when they hold no line end and the file is longer, the line is refused.
 s3CommandFileLine s3CommandFileFirstLine(const QByteArray& head);
 
-// Opens the file without waiting (a pipe with no writer would hold the open
-// itself), checks that it is a regular file, and reads at most the limit and
-// one byte more.
+// Reads at most the limit and one byte more of a regular file (the platform's
+// reader: a pipe, a device or a folder is never opened).
 s3CommandFileLine s3ReadCommandFileLine(const QString& path);

@@ -62,6 +62,12 @@ s3String ddeLocalChannelsProblemText()
             reason = s3GetMessageText(10958).arg(problem.folder, problem.systemError);
             break;
         }
+        // Where the folder lies tells why another user could get at it.
+        if (problem.place == winvyx::PrivateFolderProblem::Place::NoRuntimeFolder &&
+            problem.kind == winvyx::PrivateFolderProblem::Kind::OtherOwner)
+            reason += QLatin1Char(' ') + s3GetMessageText(10959);
+        else if (problem.place == winvyx::PrivateFolderProblem::Place::ShortFolder)
+            reason = s3GetMessageText(10960).arg(problem.runtime, problem.shortRoot) + QLatin1Char(' ') + reason;
         reasons += s3Literal("\n\n");
         reasons += reason;
     }
@@ -267,6 +273,10 @@ DDEServer::DDEServer()
 {
     ASSERT(1111, s_instance == nullptr, "s_instance == nullptr");
     s_instance = this;
+    // The client's services say what they are, and refuse what another client
+    // opens for its ERP server: one server never reads another's session.
+    if (DDECore::exists())
+        DDECore::instance()->setWinvyxClient(true);
 }
 
 DDEServer::~DDEServer()
@@ -279,6 +289,8 @@ DDEServer::~DDEServer()
     m_topicSystem.reset();
     m_serverName2.reset();
     m_serverName1.reset();
+    if (DDECore::exists())
+        DDECore::instance()->setWinvyxClient(false);
     if (s_instance == this)
         s_instance = nullptr;
 }

@@ -3,7 +3,8 @@
 // The client's DDE server: one object per process, made by the program's entry
 // right after the DDE core and destroyed before it. Its service names and the
 // topics SYSTEM, COMMAND, COMMANDFILE and HELP are registered once, at the
-// first login of the process (start). Only programs of the same user reach it;
+// first login of the process (start). Only programs of the same user reach it,
+// never a conversation another client opened for its ERP server (any topic);
 // a command that is a vozuurl address still runs as a link (outside input).
 #include <dde/ddecore.h>
 

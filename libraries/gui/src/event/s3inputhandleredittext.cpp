@@ -140,6 +140,7 @@ void s3InputHandlerEditText::focusHandler(QFocusEvent* event)
 
 void s3InputHandlerEditText::focusIn(Qt::FocusReason reason)
 {
+    m_placedByMouse = reason == Qt::MouseFocusReason;
     saveValue();
     if (!m_editInterface)
         return;
@@ -149,8 +150,15 @@ void s3InputHandlerEditText::focusIn(Qt::FocusReason reason)
         m_editInterface->selectAll();
 }
 
+void s3InputHandlerEditText::selectForCursorSentHere()
+{
+    if (m_editInterface && !m_placedByMouse)
+        m_editInterface->selectAll();
+}
+
 void s3InputHandlerEditText::focusOut()
 {
+    m_placedByMouse = false;
     if (m_editInterface)
         m_editInterface->showStatusInfo(s3String());
 }

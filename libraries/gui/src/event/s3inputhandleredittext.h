@@ -42,6 +42,11 @@ public:
     // events it replaces the value and is reported as ChangedHasFocus,
     // otherwise it waits for the events to come back.
     void doDrop(const s3String& text, bool delayed);
+    // The program sent the cursor to the field: its text is selected as a
+    // focus-in from the keyboard selects it, also where the field had the
+    // focus already and so got no focus-in; a cursor the clerk placed with
+    // the mouse, in a field that kept the focus since, stays where it is.
+    void selectForCursorSentHere();
 
 protected:
     s3EditInterface* editInterface() const { return m_editInterface; }
@@ -56,6 +61,8 @@ private:
     s3EditInterface* m_editInterface;
     s3String m_text;
     s3String m_oldText;
+    // A click brought the focus, and the field has kept it since.
+    bool m_placedByMouse = false;
 };
 
 class s3InputHandlerEditTextWin : public s3InputHandlerEditText

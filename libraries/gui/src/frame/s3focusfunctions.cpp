@@ -2,6 +2,7 @@
 
 #include "frame/s3docwindow.h"
 #include "event/s3inputhandlerbase.h"
+#include "event/s3inputhandleredittext.h"
 #include "frame/s3findcriteria.h"
 #include "model/s3eventmodel.h"
 #include "widget/notebook/s3notebook.h"
@@ -52,6 +53,11 @@ void S3SetFocusWidget(s3IWidget* widget)
         return;
     S3WindowSelectNotebookPage(widget, false);
     widget->setFocus(Qt::OtherFocusReason);
+    // What is typed next replaces the field's text, also where the field had
+    // the focus already or got it back as its window became active again (a
+    // refused F12 in the field), where no focus-in selects it.
+    if (auto* field = dynamic_cast<s3InputHandlerEditText*>(s3GetInputHandler(widget)))
+        field->selectForCursorSentHere();
 }
 
 void S3SetFocusTableCell(s3Table* table, int row, int logicalColumn)

@@ -8,6 +8,7 @@
 #include "layout/gridlayout.h"
 #include "layout/s3layoutelement.h"
 #include "layout/s3layoutmakers.h"
+#include "layout/s3windowletters.h"
 #include "model/s3eventmodel.h"
 #include "widget/s3pane.h"
 
@@ -371,6 +372,8 @@ bool s3LayoutGenerator::buildInto(const s3LayoutElement& elements, s3IWidget* co
     for (const auto& step : m_ctx.m_finishSteps)
         step();
     m_ctx.m_finishSteps.clear();
+    // The new controls' letters join the window's.
+    s3AssignWindowLetters(m_ctx.frame());
     // The window keeps its size; the new cells and everything around them are
     // laid out anew, from the container outwards.
     for (s3IWidget* w = container; w; w = w->parentIWidget())
@@ -383,6 +386,8 @@ void s3LayoutGenerator::finishFrame(s3DocWindow* frame, const s3LayoutElement& f
     for (const auto& step : m_ctx.m_finishSteps)
         step();
     m_ctx.m_finishSteps.clear();
+    // Whatever letters the layout gives, each opens one thing.
+    s3AssignWindowLetters(frame);
     // A dialog is at least as wide as its title needs.
     int titleWidth = 0;
     if (fe.kind == s3LayoutKind::FrameDialog)

@@ -409,11 +409,29 @@ bool s3Menu::containsMnemonic(const s3KeyCombination& key) const
     return result;
 }
 
+QStringList s3Menu::itemTexts() const
+{
+    QStringList texts;
+    for (int index = 0; index < itemCount(); ++index)
+        texts << itemText(index);
+    return texts;
+}
+
+QStringList s3Menu::entryTexts() const
+{
+    if (!m_topLevel || !m_frame)
+        return itemTexts();
+    QStringList titles;
+    for (const QAction* title : m_frame->menuBar()->actions())
+        titles << title->text();
+    return titles;
+}
+
 s3String s3Menu::mnemonics() const
 {
     s3String result;
-    for (int index = 0; index < itemCount(); ++index) {
-        const QChar mnemonic = s3GetMnemonic(itemText(index));
+    for (const QString& text : entryTexts()) {
+        const QChar mnemonic = s3GetMnemonic(s3String(text));
         if (!mnemonic.isNull())
             result += mnemonic;
     }

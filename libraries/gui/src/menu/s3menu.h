@@ -59,6 +59,9 @@ public:
     // The text before the tab of the action at index (-1: the last entry).
     virtual s3String itemText(int index) const;
     virtual bool isSeparatorAt(int index) const;
+    // The entries' texts as the window shows them: those of a top-level menu
+    // are its titles, which the Qt window keeps in its menu bar.
+    virtual QStringList entryTexts() const;
     // The window menu of the frame; asserts that there is one.
     virtual s3Menu* getTopLevelMenu(const s3Literal& caller) const;
 
@@ -97,6 +100,10 @@ public:
     int nextId() { return m_nextId == -1 ? -1 : m_nextId++; }
     // The live actions of the window by id (the top-level menu's map).
     QList<s3Action*> actionsById() const;
+
+protected:
+    // itemText of every entry, in order.
+    QStringList itemTexts() const;
 
 private:
     // The top-level menu whose map the action of the id lives in, when live.

@@ -86,6 +86,12 @@ bool s3MenuWin::isSeparatorAt(int index) const
     return zMenu::isSeparatorAt(index);
 }
 
+// The native menu bar is the top-level menu's own entries.
+QStringList s3MenuWin::entryTexts() const
+{
+    return itemTexts();
+}
+
 s3ActionWin::s3ActionWin(const s3ChildInfo& childInfo, const QStringList& shortcutTexts)
     : s3Action(childInfo, shortcutTexts)
 {

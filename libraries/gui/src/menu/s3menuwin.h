@@ -27,6 +27,7 @@ public:
     // The whole native label, the shortcut part included.
     s3String itemText(int index) const override;
     bool isSeparatorAt(int index) const override;
+    QStringList entryTexts() const override;
 };
 
 class s3ActionWin : public s3Action

@@ -8,6 +8,10 @@
 //
 // Handles (HSZ, HCONV, HDDEDATA, HCONVLIST) are 32-bit numbers issued by the
 // stand-in; string handles are shared per text and compare without case.
+//
+// The serving side ends a conversation that stays idle (no transaction asked,
+// none in hand) past a bound, and when all its places are taken a new caller
+// takes the place of the one idle longest.
 #include <platform/ole.h>
 #include <platform/windef.h>
 
@@ -96,6 +100,21 @@ constexpr DWORD DDE_FNOTPROCESSED = 0x0000;
 constexpr UINT DNS_REGISTER = 0x0001;
 constexpr UINT DNS_UNREGISTER = 0x0002;
 
+// Our own conversation context flags (CONVCONTEXT::wFlags, for which DDE
+// defines none); each side's travel to the other when a conversation is made.
+// The serving side hears the opener's in XTYP_CONNECT (dwData1 points to the
+// opener's CONVCONTEXT); DdeQueryConvInfo gives the partner's in ConvCtxt.
+//
+// The opener acts for a remote party (the ERP server), not for this desktop's
+// user; a service may refuse such conversations, and DdeConnect and
+// DdeConnectList make none with a service that says CCF_WINVYXSERVICE.
+constexpr UINT CCF_ONSERVERSBEHALF = 0x0001;
+// The serving side is a winvyx client's own service.
+constexpr UINT CCF_WINVYXSERVICE = 0x0002;
+// DdeNameService with DNS_REGISTER: the name is a winvyx client's own service,
+// and its conversations say so (CCF_WINVYXSERVICE).
+constexpr UINT DNS_WINVYXSERVICE = 0x0100;
+
 constexpr UINT EC_ENABLEALL = 0;
 constexpr UINT EC_ENABLEONE = 0x0080;
 constexpr UINT EC_DISABLE = 0x0008;
@@ -154,3 +173,7 @@ HDDEDATA DdeClientTransaction(const BYTE* pData, DWORD cbData, HCONV hConv, HSZ 
                               UINT wType, DWORD dwTimeout, DWORD* pdwResult);
 BOOL DdeAbandonTransaction(DWORD idInst, HCONV hConv, DWORD idTransaction);
 BOOL DdeEnableCallback(DWORD idInst, HCONV hConv, UINT wCmd);
+
+// For tests: how long a served conversation may stay idle before the serving
+// side ends it (0 restores the default of 30 s).
+void DdeSetServedIdleTimeout(int ms);

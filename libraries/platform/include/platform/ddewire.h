@@ -3,15 +3,16 @@
 // The frames DDE conversations exchange over their local socket: a 32-bit
 // little-endian payload length, then the payload. The peer is another program,
 // so the reader takes nothing on trust: a frame that is too long, cut short or
-// of an unknown kind is an error and ends the conversation.
+// of an unknown kind, or a name that holds a NUL (a reader that stops there
+// would see another name), is an error and ends the conversation.
 #include <QByteArray>
 #include <QString>
 
 namespace ddewire {
 
 enum class Kind : quint8 {
-    Connect = 1, // service, topic, code page
-    Accept = 2,  // the server's registered service name
+    Connect = 1, // service, topic, code page, the opener's context flags
+    Accept = 2,  // the server's registered service name, its context flags
     Refuse = 3,
     Transaction = 4, // id, type, format, item, data
     Result = 5,      // id, result flags, data
@@ -28,6 +29,9 @@ struct Frame
     QString topic;
     QString item;
     quint32 codePage = 0;
+    // Connect: what the opener says of the conversation (CONVCONTEXT::wFlags);
+    // Accept: what the serving side says of itself.
+    quint32 flags = 0;
     quint32 id = 0;
     quint32 type = 0;
     quint32 format = 0;

@@ -22,11 +22,25 @@ constexpr int longestRuntimePath = maxSocketPath - socketNameRoom - int(sizeof "
 // stay apart. Every level is made 0700 and checked to be a folder of this user.
 // Empty when it cannot be made or is not a private folder of this user (a
 // link, another owner).
+// A program holds the keyed folder it made or found (a shared lock on it) until
+// releasePrivateRuntimeFolders(), so that no other program of the runtime
+// folder removes it while this one makes its sockets there. The first short
+// folder of a process also clears away the keyed folders that no program holds
+// and whose runtime folder is gone (their link "runtime" points at nothing).
 QString privateRuntimeFolder(const QString& name);
+
+// Ends this program's hold on its short folders, once its sockets are gone
+// (the DDE library when its last instance ends, the command pipe when it
+// closes): a keyed folder that no other program holds loses its empty
+// channel folders, then goes itself when nothing but its link is left, and
+// /tmp/vyx-<uid> with it when that is empty. A socket still in it, this
+// program's or another's, keeps its folder. Using a folder again holds it again.
+void releasePrivateRuntimeFolders();
 
 // Why privateRuntimeFolder(name) is empty. Without XDG_RUNTIME_DIR the folder
 // lies in the shared temporary folder, where another user can make it first:
-// DDE and the command pipe then stay off, and the user is told this.
+// DDE and the command pipe then stay off, and the user is told this. A runtime
+// folder too long for sockets has its short folder there too.
 struct PrivateFolderProblem
 {
     enum class Kind { None,
@@ -34,8 +48,17 @@ struct PrivateFolderProblem
                       NotAFolder,
                       OtherOwner,
                       OpenToOthers };
+    // Where the folder lies: in the runtime folder, in the shared temporary
+    // folder for want of one, or in the short folder that stands in for a
+    // runtime folder whose path is too long for sockets.
+    enum class Place { RuntimeFolder,
+                       NoRuntimeFolder,
+                       ShortFolder };
     Kind kind = Kind::None;
+    Place place = Place::RuntimeFolder;
     QString folder;
+    QString runtime;     // ShortFolder: the runtime folder it stands in for
+    QString shortRoot;   // ShortFolder: /tmp/vyx-<uid>
     unsigned owner = 0;  // OtherOwner: the owner's user id
     QString systemError; // CannotMake, OpenToOthers: the system's reason
     bool isNone() const { return kind == Kind::None; }

@@ -47,22 +47,10 @@ QByteArray composeMimeMail(const MimeMail& mail, const QDateTime& date, const QB
 // (IDNA) and its name encoded where it is not plain ASCII.
 QString mimeAddressProblem(const QString& address);
 
-// What reading a file for a mail (its body or an attachment) ended with.
-enum class MailFileResult { Read,
-                            Missing,
-                            NoAccess,
-                            NotRegular,
-                            TooLarge,
-                            Failed };
-
-// The most a mail takes from its body file, and from its attachments together.
+// The most a mail takes from its body file, and from its attachments together
+// (read with readRegularFile, platform/regularfile.h).
 constexpr qint64 kMailBodyFileLimit = 16 * 1024 * 1024;
 constexpr qint64 kMailAttachmentsLimit = 64 * 1024 * 1024;
-
-// Reads a file for a mail. Anything but a regular file (a FIFO, a device, a
-// folder) is refused without waiting on it, and so is a file of more than
-// maxBytes.
-MailFileResult readMailFile(const QString& path, qint64 maxBytes, QByteArray* data);
 
 // Hands the mail to the user's mail program: written as an .eml file into the
 // folder WINVYX_MAIL_OUTBOX names when it is set; otherwise the .eml goes,

@@ -1,5 +1,6 @@
 #include <platform/axobject.h>
 #include <platform/mimemail.h>
+#include <platform/regularfile.h>
 
 #include <QDir>
 #include <QFile>
@@ -84,13 +85,16 @@ QString smtpOf(const QJsonObject& profile, const QString& name)
     return entry.isEmpty() ? name : entry.value(QStringLiteral("PrimarySmtpAddress")).toString();
 }
 
-QString attachmentError(const QString& path, MailFileResult result)
+QString attachmentError(const QString& path, FileRefusal refusal)
 {
-    switch (result) {
-    case MailFileResult::Missing: return QStringLiteral("Cannot find attachment %1").arg(path);
-    case MailFileResult::NoAccess: return QStringLiteral("Cannot access attachment %1").arg(path);
-    case MailFileResult::NotRegular: return QStringLiteral("Cannot attach %1: it is not a regular file").arg(path);
-    case MailFileResult::TooLarge:
+    switch (refusal) {
+    case FileRefusal::Missing: return QStringLiteral("Cannot find attachment %1").arg(path);
+    case FileRefusal::NoAccess: return QStringLiteral("Cannot access attachment %1").arg(path);
+    case FileRefusal::Folder:
+    case FileRefusal::NotRegular:
+        return QStringLiteral("Cannot attach %1: %2").arg(path, fileRefusalText(refusal, kMailAttachmentsLimit));
+    // The bound is what is left of the room of all attachments together.
+    case FileRefusal::TooLarge:
         return QStringLiteral("Cannot attach %1: the attachments are larger than %2 MiB")
             .arg(path)
             .arg(kMailAttachmentsLimit / (1024 * 1024));
@@ -122,9 +126,9 @@ bool deliverItem(const AxObject::Node& item, bool draft, QString* error)
                 mail.replyTo << smtpOf(profile, text);
             } else if (owner->kind == QLatin1String("Attachments")) {
                 QByteArray data;
-                const MailFileResult read = readMailFile(text, attachmentRoom, &data);
-                if (read != MailFileResult::Read) {
-                    *error = attachmentError(text, read);
+                const FileRefusal refusal = readRegularFile(text, FileBound::Whole, attachmentRoom, &data);
+                if (refusal != FileRefusal::None) {
+                    *error = attachmentError(text, refusal);
                     return false;
                 }
                 attachmentRoom -= data.size();

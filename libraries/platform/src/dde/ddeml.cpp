@@ -30,9 +30,14 @@ constexpr int connectTimeoutMs = 5000;
 // Serving side. A peer that has connected must send its first frame, and a
 // begun frame must be whole, within the stall time; else it is ended.
 constexpr int stallTimeoutMs = connectTimeoutMs;
-// The conversations one instance serves at once; further peers are closed at
-// once, so that no peer can take the process's open files.
+// The conversations one instance serves at once, so that no peer can take the
+// process's open files. A peer beyond them takes the place of the conversation
+// idle longest; only when every one has a transaction in hand is it closed.
 constexpr int maxServedConversations = 64;
+// Serving side: a conversation that asks nothing for this long is ended, so
+// that idle peers do not keep the places from those that come to ask.
+constexpr int defaultIdleTimeoutMs = 30000;
+int g_idleTimeoutMs = defaultIdleTimeoutMs;
 
 struct Pending
 {
@@ -47,6 +52,8 @@ struct Instance
     PFNCALLBACK callback = nullptr;
     UINT lastError = DMLERR_NO_ERROR;
     QHash<HSZ, QLocalServer*> services;
+    // What the conversations of each service say of it (CCF_WINVYXSERVICE).
+    QHash<HSZ, UINT> serviceFlags;
 };
 
 struct Conversation
@@ -59,6 +66,9 @@ struct Conversation
     HSZ service = 0; // the service asked for (client) or registered (server)
     HSZ topic = 0;
     HSZ partnerService = 0;
+    // What this side and the partner said of the conversation when it was made.
+    UINT ownFlags = 0;
+    UINT partnerFlags = 0;
     enum class State { Connecting,
                        Connected,
                        Refused,
@@ -74,6 +84,8 @@ struct Conversation
     bool blocked = false;
     bool disabled = false;
     QTimer* stall = nullptr; // serving side: runs while the peer owes a frame
+    QTimer* idle = nullptr;  // serving side: restarts with every transaction
+    quint64 lastActivity = 0;
 };
 
 struct StringEntry
@@ -105,6 +117,8 @@ struct Registry
     HCONV nextConversation = 0x100;
     HCONVLIST nextList = 0x100;
     DWORD nextTransaction = 1;
+    // Orders the served conversations by their last transaction.
+    quint64 activityClock = 0;
 };
 
 Registry& registry()
@@ -230,6 +244,19 @@ void send(Conversation* conv, const ddewire::Frame& frame)
     }
 }
 
+// Serving side: the conversation asked or was answered; its idle time begins anew.
+void touch(Conversation* conv)
+{
+    if (conv->client)
+        return;
+    conv->lastActivity = ++registry().activityClock;
+    if (conv->idle)
+        conv->idle->start(g_idleTimeoutMs);
+}
+
+// A served conversation is idle while it has no transaction in hand.
+bool isIdle(const Conversation* conv) { return !conv->busy && conv->queue.isEmpty(); }
+
 void destroyConversation(HCONV h)
 {
     Conversation* conv = registry().conversations.take(h);
@@ -242,6 +269,8 @@ void destroyConversation(HCONV h)
     releaseString(conv->partnerService);
     if (conv->stall)
         conv->stall->stop();
+    if (conv->idle)
+        conv->idle->stop();
     if (conv->socket) {
         QObject::disconnect(conv->socket, nullptr, nullptr, nullptr);
         conv->socket->abort();
@@ -317,6 +346,7 @@ void sendResult(Conversation* conv, const ddewire::Frame& request, HDDEDATA answ
         result.result = DWORD(answer);
     }
     send(conv, result);
+    touch(conv);
 }
 
 HDDEDATA deliver(Conversation* conv, const ddewire::Frame& frame)
@@ -361,8 +391,10 @@ void serverFrame(HCONV h, const ddewire::Frame& frame)
             return;
         }
         const HSZ topic = makeString(frame.topic);
+        conv->partnerFlags = frame.flags;
         CONVCONTEXT context{};
         context.cb = sizeof(CONVCONTEXT);
+        context.wFlags = frame.flags;
         context.iCodePage = int(frame.codePage);
         const HDDEDATA accepted = call(conv, XTYP_CONNECT, 0, topic, conv->service, 0,
                                        reinterpret_cast<ULONG_PTR>(&context), 0);
@@ -383,6 +415,7 @@ void serverFrame(HCONV h, const ddewire::Frame& frame)
         ddewire::Frame accept;
         accept.kind = ddewire::Kind::Accept;
         accept.service = stringOf(conv->service);
+        accept.flags = conv->ownFlags;
         send(conv, accept);
         call(conv, XTYP_CONNECT_CONFIRM, 0, conv->topic, conv->service, 0, 0, 0);
         return;
@@ -391,6 +424,7 @@ void serverFrame(HCONV h, const ddewire::Frame& frame)
         conversationLost(h);
         return;
     }
+    touch(conv);
     conv->queue.enqueue(frame);
     pump(h);
 }
@@ -401,6 +435,7 @@ void clientFrame(HCONV h, const ddewire::Frame& frame)
     if (conv->state == Conversation::State::Connecting) {
         if (frame.kind == ddewire::Kind::Accept) {
             conv->partnerService = makeString(frame.service);
+            conv->partnerFlags = frame.flags;
             conv->state = Conversation::State::Connected;
         } else {
             conv->state = Conversation::State::Refused;
@@ -483,10 +518,40 @@ int servedConversations(DWORD instance)
     return count;
 }
 
+// Makes room for one more served conversation: ends the one idle longest.
+// False when every one has a transaction in hand.
+bool makeRoom(DWORD instance)
+{
+    if (servedConversations(instance) < maxServedConversations)
+        return true;
+    const Conversation* oldest = nullptr;
+    for (const Conversation* conv : qAsConst(registry().conversations)) {
+        if (conv->instance == instance && !conv->client && isIdle(conv) && (!oldest || conv->lastActivity < oldest->lastActivity))
+            oldest = conv;
+    }
+    if (!oldest)
+        return false;
+    conversationLost(oldest->handle);
+    return servedConversations(instance) < maxServedConversations;
+}
+
+// The idle time is up: a conversation with a transaction in hand is not idle
+// and waits another round.
+void idleTimeout(HCONV h)
+{
+    Conversation* conv = findConversation(h);
+    if (!conv)
+        return;
+    if (isIdle(conv))
+        conversationLost(h);
+    else
+        touch(conv);
+}
+
 void acceptPeers(DWORD instance, HSZ service, QLocalServer* server)
 {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
-        if (!winvyx::peerIsSameUser(int(socket->socketDescriptor())) || servedConversations(instance) >= maxServedConversations) {
+        if (!winvyx::peerIsSameUser(int(socket->socketDescriptor())) || !makeRoom(instance)) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -494,11 +559,17 @@ void acceptPeers(DWORD instance, HSZ service, QLocalServer* server)
         Conversation* conv = addConversation(instance, false, socket);
         keepString(service);
         conv->service = service;
+        if (const Instance* inst = findInstance(instance))
+            conv->ownFlags = inst->serviceFlags.value(service);
         conv->stall = new QTimer(socket);
         conv->stall->setSingleShot(true);
         conv->stall->setInterval(stallTimeoutMs);
         QObject::connect(conv->stall, &QTimer::timeout, socket, [h = conv->handle] { conversationLost(h); });
         conv->stall->start();
+        conv->idle = new QTimer(socket);
+        conv->idle->setSingleShot(true);
+        QObject::connect(conv->idle, &QTimer::timeout, socket, [h = conv->handle] { idleTimeout(h); });
+        touch(conv);
         if (socket->bytesAvailable() > 0)
             QTimer::singleShot(0, socket, [h = conv->handle] { readFrames(h); });
     }
@@ -521,7 +592,7 @@ QStringList serverSockets(const QString& service)
     return out;
 }
 
-HCONV connectTo(DWORD instance, const QString& path, const QString& topic, int codePage)
+HCONV connectTo(DWORD instance, const QString& path, const QString& topic, int codePage, UINT flags)
 {
     auto* socket = new QLocalSocket;
     socket->connectToServer(path);
@@ -540,10 +611,12 @@ HCONV connectTo(DWORD instance, const QString& path, const QString& topic, int c
     Conversation* conv = addConversation(instance, true, socket);
     const HCONV h = conv->handle;
     conv->topic = makeString(topic);
+    conv->ownFlags = flags;
     ddewire::Frame hello;
     hello.kind = ddewire::Kind::Connect;
     hello.topic = topic;
     hello.codePage = quint32(codePage);
+    hello.flags = flags;
     send(conv, hello);
     waitUntil(
         [h] {
@@ -566,11 +639,18 @@ QVector<HCONV> connectAll(DWORD idInst, HSZ hszService, HSZ hszTopic, const CONV
     QVector<HCONV> out;
     const QString topic = stringOf(hszTopic);
     const int codePage = context && context->iCodePage ? context->iCodePage : CP_WINUNICODE;
+    const UINT flags = context ? context->wFlags : 0;
     for (const QString& path : serverSockets(stringOf(hszService))) {
-        const HCONV h = connectTo(idInst, path, topic, codePage);
+        const HCONV h = connectTo(idInst, path, topic, codePage, flags);
         if (!h)
             continue;
         Conversation* conv = findConversation(h);
+        // What is opened on a server's behalf is never made with a winvyx
+        // client's service, even one that would take it.
+        if ((flags & CCF_ONSERVERSBEHALF) && (conv->partnerFlags & CCF_WINVYXSERVICE)) {
+            destroyConversation(h);
+            continue;
+        }
         keepString(hszService ? hszService : conv->partnerService);
         conv->service = hszService ? hszService : conv->partnerService;
         out << h;
@@ -621,6 +701,9 @@ BOOL DdeUninitialize(DWORD idInst)
     }
     r.instances.remove(idInst);
     delete inst;
+    // The last instance's sockets are gone: the short folder may go with them.
+    if (r.instances.isEmpty())
+        winvyx::releasePrivateRuntimeFolders();
     return TRUE;
 }
 
@@ -709,6 +792,7 @@ HDDEDATA DdeNameService(DWORD idInst, HSZ hsz1, HSZ, UINT afCmd)
                 continue;
             server->close();
             delete server;
+            inst->serviceFlags.remove(name);
             releaseString(name);
             any = true;
         }
@@ -718,8 +802,11 @@ HDDEDATA DdeNameService(DWORD idInst, HSZ hsz1, HSZ, UINT afCmd)
         inst->lastError = DMLERR_INVALIDPARAMETER;
         return 0;
     }
-    if (inst->services.contains(hsz1))
+    const UINT flags = (afCmd & DNS_WINVYXSERVICE) ? CCF_WINVYXSERVICE : 0;
+    if (inst->services.contains(hsz1)) {
+        inst->serviceFlags[hsz1] |= flags;
         return TRUE;
+    }
     const QString folder = winvyx::privateRuntimeFolder(QStringLiteral("dde"));
     const QString path = QStringLiteral("%1/%2.%3.%4")
                              .arg(folder, escapedService(stringOf(hsz1)))
@@ -735,6 +822,7 @@ HDDEDATA DdeNameService(DWORD idInst, HSZ hsz1, HSZ, UINT afCmd)
     }
     keepString(hsz1);
     inst->services.insert(hsz1, server);
+    inst->serviceFlags.insert(hsz1, flags);
     QObject::connect(server, &QLocalServer::newConnection, server,
                      [idInst, hsz1, server] { acceptPeers(idInst, hsz1, server); });
     return TRUE;
@@ -846,6 +934,8 @@ UINT DdeQueryConvInfo(HCONV hConv, DWORD idTransaction, CONVINFO* pConvInfo)
     info.hszSvcPartner = conv->client ? conv->partnerService : 0;
     info.hszServiceReq = conv->service;
     info.hszTopic = conv->topic;
+    info.ConvCtxt.cb = sizeof(CONVCONTEXT);
+    info.ConvCtxt.wFlags = conv->partnerFlags;
     if (idTransaction != QID_SYNC) {
         const Pending p = conv->pending.value(idTransaction);
         info.hszItem = p.item;
@@ -997,3 +1087,5 @@ BOOL DdeEnableCallback(DWORD idInst, HCONV hConv, UINT wCmd)
     }
     return TRUE;
 }
+
+void DdeSetServedIdleTimeout(int ms) { g_idleTimeoutMs = ms > 0 ? ms : defaultIdleTimeoutMs; }

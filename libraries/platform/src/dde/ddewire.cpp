@@ -58,8 +58,12 @@ public:
         if (!u32(&units) || units > quint32(maxText) || quint32(m_bytes.size() - m_pos) < units * 2)
             return false;
         value->resize(int(units));
-        for (quint32 i = 0; i < units; ++i)
-            (*value)[int(i)] = QChar(qFromLittleEndian<quint16>(m_bytes.constData() + m_pos + 2 * i));
+        for (quint32 i = 0; i < units; ++i) {
+            const quint16 unit = qFromLittleEndian<quint16>(m_bytes.constData() + m_pos + 2 * i);
+            if (unit == 0)
+                return false;
+            (*value)[int(i)] = QChar(unit);
+        }
         m_pos += int(units * 2);
         return true;
     }
@@ -97,9 +101,11 @@ QByteArray encode(const Frame& frame)
         putText(payload, frame.service);
         putText(payload, frame.topic);
         putU32(payload, frame.codePage);
+        putU32(payload, frame.flags);
         break;
     case Kind::Accept:
         putText(payload, frame.service);
+        putU32(payload, frame.flags);
         break;
     case Kind::Refuse:
         break;
@@ -135,10 +141,10 @@ bool decodePayload(const QByteArray& payload, Frame* frame)
     bool ok = false;
     switch (Kind(kind)) {
     case Kind::Connect:
-        ok = in.text(&frame->service) && in.text(&frame->topic) && in.u32(&frame->codePage);
+        ok = in.text(&frame->service) && in.text(&frame->topic) && in.u32(&frame->codePage) && in.u32(&frame->flags);
         break;
     case Kind::Accept:
-        ok = in.text(&frame->service);
+        ok = in.text(&frame->service) && in.u32(&frame->flags);
         break;
     case Kind::Refuse:
         ok = true;

@@ -409,50 +409,6 @@ QByteArray composeMimeMail(const MimeMail& mail, const QDateTime& date, const QB
     return out;
 }
 
-MailFileResult readMailFile(const QString& path, qint64 maxBytes, QByteArray* data)
-{
-    // Opened without waiting, so that a FIFO cannot hold the reader; only
-    // a regular file is read, and never more than the limit.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? MailFileResult::Missing
-               : errno == EACCES || errno == EPERM ? MailFileResult::NoAccess
-                                                   : MailFileResult::Failed;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return MailFileResult::NotRegular;
-    }
-    if (info.st_size > maxBytes) {
-        ::close(fd);
-        return MailFileResult::TooLarge;
-    }
-    // A file that grows while it is read still ends at the limit: no read
-    // asks for more than one byte past it.
-    QByteArray read;
-    read.reserve(int(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const qint64 room = maxBytes - read.size() + 1;
-        const ssize_t n = ::read(fd, buffer, size_t(qMin<qint64>(qint64(sizeof buffer), room)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            if (n < 0)
-                return MailFileResult::Failed;
-            break;
-        }
-        if (read.size() + n > maxBytes) {
-            ::close(fd);
-            return MailFileResult::TooLarge;
-        }
-        read.append(buffer, int(n));
-    }
-    *data = read;
-    return MailFileResult::Read;
-}
-
 namespace {
 
 // How long a mail handed to the mail program is kept: long enough for any mail

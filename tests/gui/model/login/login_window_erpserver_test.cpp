@@ -182,6 +182,34 @@ protected:
         s3TempDirRemove();
     }
 
+    // The main ini names one server entry, `name`, at the port (a proxy's in front of the server).
+    bool serveThrough(quint16 port, const QString& name)
+    {
+        QFile ini(m_dir.filePath(name + QStringLiteral(".ini")));
+        if (port == 0 || !ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write(QStringLiteral("[servers]\ndefault=%1\n1=%1; 127.0.0.1; %2; 0; /demo\n").arg(name).arg(port).toUtf8());
+        ini.close();
+        s3Settings::setMainIniOverride(s3String(ini.fileName()));
+        return true;
+    }
+
+    // A login window in the language, shown, with the clerk and a wrong
+    // password typed in; null when it does not open.
+    static QWidget* openWithAWrongPassword(const char* language, QPointer<guiloginEventModel>& login)
+    {
+        if (!s3SetLanguage(s3String(language), s3String()))
+            return nullptr;
+        login = new guiloginEventModel(QStringList{QString::fromLatin1(language)}, s3String(), s3String());
+        login->setQuitOnDelete(false);
+        QWidget* window = login->loginWindow() ? login->loginWindow()->qWidget() : nullptr;
+        if (window == nullptr || !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        QTest::keyClicks(named<QLineEdit>(window, "username"), QStringLiteral("clerk"));
+        QTest::keyClicks(named<QLineEdit>(window, "passwort"), kWrong);
+        return window;
+    }
+
     // In a child process: starts the login through the proxy, waits until it
     // is as busy as the case says, and ends the program at once.
     void endTheProgramWhileTheLoginIsBusy(const BusyLogin& c)
@@ -194,14 +222,8 @@ protected:
             m_shared->setScenario(std::move(scenario));
         }
         TrickleProxy proxy(m_server->port(), c.delayMs, c.stallAfter);
-        QFile ini(m_dir.filePath(QStringLiteral("proxy.ini")));
-        if (proxy.port() == 0 || !ini.open(QIODevice::WriteOnly))
+        if (!serveThrough(proxy.port(), QStringLiteral("Demo")))
             std::abort();
-        ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n")
-                      .arg(proxy.port())
-                      .toUtf8());
-        ini.close();
-        s3Settings::setMainIniOverride(s3String(ini.fileName()));
         s3CommHandlerSocketThread::setSetUpTimeoutMs(600000);
         g_serverToStop = m_server.get();
         s3AddBeforeExitHook(stopServerBeforeExit);
@@ -421,14 +443,9 @@ TEST_F(LoginWindow, ARefusedLoginIsToldInTheSessionsLanguageInABoxThatFitsIt)
     const s3String language = s3CurrentLanguage();
     for (const char* letter : {"D", "E"}) {
         SCOPED_TRACE(letter);
-        ASSERT_TRUE(s3SetLanguage(s3String(letter), s3String()));
-        QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{letter}, s3String(), s3String());
-        login->setQuitOnDelete(false);
-        ASSERT_NE(login->loginWindow(), nullptr) << qPrintable(login->pendingErrorText());
-        QWidget* window = login->loginWindow()->qWidget();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QTest::keyClicks(named<QLineEdit>(window, "username"), QStringLiteral("clerk"));
-        QTest::keyClicks(named<QLineEdit>(window, "passwort"), kWrong);
+        QPointer<guiloginEventModel> login;
+        QWidget* window = openWithAWrongPassword(letter, login);
+        ASSERT_NE(window, nullptr);
         QTest::mouseClick(named<QPushButton>(window, "ExecuteLogon"), Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return shownBox("guilogin::loginFailed") != nullptr; })) << qPrintable(g_traced);
         s3DocWindow* box = shownBox("guilogin::loginFailed");
@@ -445,6 +462,96 @@ TEST_F(LoginWindow, ARefusedLoginIsToldInTheSessionsLanguageInABoxThatFitsIt)
     s3UnloadMessageDictionary();
 }
 
+// Each letter of the login window opens one thing, in both languages: Alt
+// with a caption's letter moves to its field, whichever field the cursor is
+// in, and no login reaches the server; only the button's letter logs on. The
+// native look's login window shows its captions without letters, and there
+// their keys do nothing.
+TEST_F(LoginWindow, EachLetterOpensOneThingAndOnlyTheButtonsLetterLogsOn)
+{
+    s3String error;
+    ASSERT_TRUE(loadBuiltDictionary(&error)) << qPrintable(error);
+    const s3String language = s3CurrentLanguage();
+    // Every connection the login windows open passes the proxy on its way to the server.
+    TrickleProxy proxy(m_server->port(), 0);
+    ASSERT_TRUE(serveThrough(proxy.port(), QStringLiteral("Demo")));
+
+    struct Caption
+    {
+        char key;
+        const char* field;
+    };
+    const struct
+    {
+        const char* language;
+        std::vector<Caption> captions;
+        char logOn;
+        const char* picture; // the name of the picture after the first caption's key
+    } languages[] = {
+        {"E", {{'n', "language"}, {'p', "passwort"}, {'u', "username"}, {'s', "server"}}, 'l', "language"},
+        {"D", {{'p', "passwort"}, {'r', "language"}, {'b', "username"}, {'s', "server"}}, 'a', "password"},
+    };
+    const char* const starts[] = {"username", "passwort", "language", "server"};
+    // The program's Qt look draws the captions' letters (its style words set
+    // 490); its native look, with neither flag, shows none.
+    for (const bool native : {false, true}) {
+        for (const auto& l : languages) {
+            SCOPED_TRACE(std::string(native ? "native look, " : "Qt look, ") + l.language);
+            for (const int flag : {490, 491})
+                if (native)
+                    glob::testFlags()->remove(flag);
+                else
+                    glob::testFlags()->insert(flag);
+            QPointer<guiloginEventModel> login;
+            QWidget* window = openWithAWrongPassword(l.language, login);
+            ASSERT_NE(window, nullptr);
+            const int before = proxy.connections();
+            for (const Caption& c : l.captions) {
+                for (const char* start : starts) {
+                    SCOPED_TRACE(std::string("Alt+") + c.key + " in " + start);
+                    QWidget* from = named<QWidget>(window, start);
+                    from->setFocus(Qt::OtherFocusReason);
+                    ASSERT_EQ(window->focusWidget(), from);
+                    QTest::keyClick(from, c.key, Qt::AltModifier);
+                    QWidget* expected = native ? from : named<QWidget>(window, c.field);
+                    EXPECT_EQ(window->focusWidget(), expected)
+                        << "the focus is on " << qPrintable(window->focusWidget()->objectName());
+                    EXPECT_FALSE(login->loginRunning());
+                    EXPECT_EQ(proxy.connections(), before);
+                    EXPECT_EQ(shownBox("guilogin::loginFailed"), nullptr);
+                }
+            }
+            // The first caption's key, pressed in the user's field, for the picture.
+            named<QWidget>(window, "username")->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(window->focusWidget(), l.captions.front().key, Qt::AltModifier);
+            screenshot(login->loginWindow(), QStringLiteral("login_letters.%1.%2.%3.png")
+                                                 .arg(QLatin1String(l.language), QLatin1String(l.picture),
+                                                      native ? QStringLiteral("native") : QStringLiteral("qt"))
+                                                 .toUtf8()
+                                                 .constData());
+            // The button's letter is a login, whichever field the cursor is in.
+            named<QWidget>(window, "username")->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(window->focusWidget(), l.logOn, Qt::AltModifier);
+            const bool refused = waitFor([&] { return shownBox("guilogin::loginFailed") != nullptr; }, 10000);
+            EXPECT_TRUE(refused) << "the wrong password went to the server";
+            EXPECT_EQ(proxy.connections(), before + 1);
+            if (refused) {
+                screenshot(login->loginWindow(), QStringLiteral("login_letters.%1.logon.%2.png")
+                                                     .arg(QLatin1String(l.language),
+                                                          native ? QStringLiteral("native") : QStringLiteral("qt"))
+                                                     .toUtf8()
+                                                     .constData());
+                ASSERT_TRUE(clickNamed(shownBox("guilogin::loginFailed"), QStringLiteral("ID_OK")));
+                ASSERT_TRUE(waitFor([&] { return shownBox("guilogin::loginFailed") == nullptr; }));
+            }
+            delete login->loginWindow();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    s3SetLanguage(language, s3String());
+    s3UnloadMessageDictionary();
+}
+
 // A server that keeps sending, one byte now and then, cannot hold the login:
 // the set-up and the login end within the stall time as a whole, with a plain
 // reason in the window. And whatever the connection does, the window's Cancel
@@ -452,12 +559,7 @@ TEST_F(LoginWindow, ARefusedLoginIsToldInTheSessionsLanguageInABoxThatFitsIt)
 TEST_F(LoginWindow, ATricklingServerEndsTheLoginInTimeAndCancelEndsItAtOnce)
 {
     TrickleProxy slow(m_server->port(), 20);
-    ASSERT_NE(slow.port(), 0);
-    QFile ini(m_dir.filePath(QStringLiteral("slow.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[servers]\ndefault=Slow\n1=Slow; 127.0.0.1; %1; 0; /demo\n").arg(slow.port()).toUtf8());
-    ini.close();
-    s3Settings::setMainIniOverride(s3String(ini.fileName()));
+    ASSERT_TRUE(serveThrough(slow.port(), QStringLiteral("Slow")));
     s3CommHandlerSocketThread::setSetUpTimeoutMs(1500);
 
     QPointer<guiloginEventModel> login = new guiloginEventModel(QStringList{"E"}, s3Literal("clerk"), kPassword);

@@ -6,6 +6,7 @@
 
 #include "frame/s3findcriteria.h"
 #include "frame/s3focusfunctions.h"
+#include "widget/edit/s3editinterface.h"
 #include "widget/notebook/s3notebook.h"
 #include "widget/tree/s3tree.h"
 
@@ -122,6 +123,73 @@ TEST_P(ScreenFocus, ByPlaceAndByNameTheFocusLandsWithItsPageInFront)
     EXPECT_TRUE(note->hasFocus());
     S3SetFocusTableCell(nullptr, 0, 0);
     EXPECT_TRUE(note->hasFocus());
+}
+
+// A field the cursor is sent to has its text selected, so that what is typed
+// next replaces it: also when it had the focus already and got it back as its
+// window became active again (after the server's message on a refused save);
+// a cursor the clerk's click put into a field that kept the focus since stays
+// where it is.
+TEST_P(ScreenFocus, AFieldTheCursorIsSentToHasItsTextSelectedUnlessTheClerkPlacedTheCursor)
+{
+    s3IWidget* kunde = widgetNamed(frame, QStringLiteral("kunde"));
+    s3IWidget* notiz = widgetNamed(frame, QStringLiteral("notiz"));
+    ASSERT_NE(kunde, nullptr);
+    ASSERT_NE(notiz, nullptr);
+    s3EditInterface* edit = s3EditInterfaceOf(kunde);
+    ASSERT_NE(edit, nullptr);
+    QWidget* window = shownWidget(frame)->window();
+    // From the other field, a click into this one after its second letter.
+    const auto clickAfterTwoLetters = [&] {
+        S3SetFocusWidget(notiz);
+        ASSERT_TRUE(waitFor([&] { return notiz->hasFocus(); }));
+        QWidget* input = inputWidget(kunde);
+        const int x = input->fontMetrics().horizontalAdvance(QStringLiteral("Me")) + 4;
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(x, input->height() / 2));
+        ASSERT_TRUE(waitFor([&] { return kunde->hasFocus(); }));
+        ASSERT_FALSE(edit->selection().first() != edit->selection().second()) << "a click selects nothing";
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> before;
+        bool selected;
+    } cases[] = {
+        {"a field without the focus", [&] { S3SetFocusWidget(notiz); }, true},
+        {"a field the clerk clicked into", clickAfterTwoLetters, false},
+        {"a field that got the focus back with its window",
+         [&] {
+             clickAfterTwoLetters();
+             QWidget other;
+             other.setGeometry(600, 60, 120, 80);
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(waitFor([&] { return other.isActiveWindow(); }));
+             window->activateWindow();
+             ASSERT_TRUE(waitFor([&] { return window->isActiveWindow() && kunde->hasFocus(); }));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        if (HasFatalFailure())
+            return;
+        const s3Range before = edit->selection();
+        S3SetFocusWidget(kunde);
+        ASSERT_TRUE(waitFor([&] { return kunde->hasFocus(); }));
+        QCoreApplication::processEvents();
+        const s3Range after = edit->selection();
+        const int from = qMin(after.first(), after.second());
+        const int to = qMax(after.first(), after.second());
+        if (c.selected) {
+            EXPECT_EQ(QString(kunde->text()).mid(from, to - from), QStringLiteral("Meier"));
+        } else {
+            EXPECT_EQ(from, to) << "nothing selected";
+            EXPECT_EQ(after.second(), before.second()) << "the cursor stays where the click put it";
+            EXPECT_EQ(after.second(), 2);
+        }
+    }
 }
 
 TEST_P(ScreenFocus, TheScreenSearchFindsFieldsHeadingsAndCellsAndWrapsAround)

@@ -280,8 +280,7 @@ bool s3Browser::handleUrl(const s3String& url, const s3String& parameters, const
             if (!s3LinkCommandOrigin(s3SessionPageOriginRules(), source, origin)) {
                 // Written whatever the flags: a page that tries is worth knowing about.
                 glob::traceLine(s3Literal("s3Browser::handleUrl() refused: the page %1 may not run client commands: %2")
-                                    .arg(source.mainFrame ? s3OriginText(source.page) : s3Literal("(a sub-frame)"),
-                                         url.left(300)));
+                                    .arg(s3LinkSourceText(source), url.left(300)));
                 return true;
             }
             if (answer == s3BrowserURLHandler::Refused) {

@@ -389,10 +389,16 @@ void s3BrowserContainer::beforeNavigate2(QVariantList& args)
                                                      .arg(m_owner ? m_owner->tracedUrl(url) : url)
                                                      .arg(args.value(1).toInt())
                                                      .arg(args.value(2).toString(), args.value(4).toString()));
+    const bool mainFrame = args.value(2).toString().isEmpty();
     s3LinkSource source;
-    source.page = QUrl(m_webBrowser ? locationUrl() : QString());
-    source.mainFrame = args.value(2).toString().isEmpty();
-    source.clientLoad = m_firstNavigation;
+    if (args.size() > 6) {
+        // The control named the document that started the page's link.
+        source = s3StartedLinkSource(QUrl(args.value(5).toString()), QUrl(locationUrl()), mainFrame);
+    } else {
+        source.page = QUrl(m_webBrowser ? locationUrl() : QString());
+        source.mainFrame = mainFrame;
+        source.clientLoad = m_firstNavigation;
+    }
     if (m_owner && (m_owner->filterNavigation(QUrl(url), source.mainFrame) || m_owner->handleUrl(url, posted, source))) {
         if (m_firstNavigation)
             openUrl(s3AboutBlankUrl());

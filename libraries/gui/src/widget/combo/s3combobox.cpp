@@ -388,6 +388,11 @@ void s3ComboBox::keyPressEvent(QKeyEvent* event)
         }
         return;
     }
+    // Alt with a character is a letter of the window, never a search in the list.
+    if ((event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier && !event->text().isEmpty()) {
+        event->ignore();
+        return;
+    }
     int key = event->key();
     if (event->modifiers() == Qt::NoModifier) {
         // Space must not open the list (it still searches), the side arrows step.

@@ -249,9 +249,9 @@ bool s3TableModel::sharesTextWithRowAbove(int row, int column) const
     const Column& col = m_data[size_t(column)];
     if (!m_compact)
         return !col.strings[slot(row)].isEmpty() && col.strings[slot(row)].isSharedWith(col.strings[slot(row - 1)]);
-    const s3TableTextRef cell = col.texts[slot(row)];
-    const s3TableTextRef above = col.texts[slot(row - 1)];
-    return !s3TableTextStore::isEmpty(cell) && cell.place == above.place && cell.word == above.word;
+    const TextRef cell = col.texts[slot(row)];
+    const TextRef above = col.texts[slot(row - 1)];
+    return !TextStore::isEmpty(cell) && cell.place == above.place && cell.word == above.word;
 }
 
 void s3TableModel::cellTextsOfRow(int row, const std::vector<int>& logicalColumns, std::vector<QStringView>& texts) const
@@ -501,17 +501,14 @@ Q_ALWAYS_INLINE bool s3TableModel::storeString(int row, int column, const QStrin
     // its cell changes matters to nobody.
     if (row < m_announced && sameText(cell, text))
         return false;
-    // Lists repeat a column's value from row to row (currencies, states):
-    // such a value shares the row above's string. A column whose values have
-    // not repeated for a while (numbers, names) looks only every 16th row,
-    // until one repeats again.
+    // A value that repeats the row above's shares its string.
     const QString* stored = &text;
-    if (row > 0 && (col.repeatCredit > 0 || (row & 15) == 0)) {
+    if (row > 0 && col.repeats.worthComparing(row)) {
         if (sameText(texts[slot(row - 1)], text)) {
             stored = &texts[slot(row - 1)];
-            col.repeatCredit = kRepeatCredit;
-        } else if (col.repeatCredit > 0) {
-            --col.repeatCredit;
+            col.repeats.repeated();
+        } else {
+            col.repeats.differed();
         }
     }
     // A copy and a move: both in line, unlike the copy assignment.
@@ -524,25 +521,15 @@ Q_ALWAYS_INLINE bool s3TableModel::storeString(int row, int column, const QStrin
 Q_ALWAYS_INLINE bool s3TableModel::storeCompact(int row, int column, QStringView text)
 {
     Column& col = m_data[size_t(column)];
-    s3TableTextRef* texts = col.texts.data();
+    TextRef* texts = col.texts.data();
     const int at = slot(row);
     if (at + 16 < m_length)
         __builtin_prefetch(texts + at + 16, 1);
-    s3TableTextRef& cell = texts[at];
+    TextRef& cell = texts[at];
     if (row < m_announced && m_texts.equals(cell, text))
         return false;
     // A value that repeats the row above's is kept once for both rows.
-    bool stored = false;
-    if (row > 0 && (col.repeatCredit > 0 || (row & 15) == 0)) {
-        s3TableTextRef& above = texts[slot(row - 1)];
-        if (!text.isEmpty() && m_texts.equals(above, text) && m_texts.share(cell, above)) {
-            col.repeatCredit = kRepeatCredit;
-            stored = true;
-        } else if (col.repeatCredit > 0) {
-            --col.repeatCredit;
-        }
-    }
-    if (!stored)
+    if (!m_texts.shareRepeat(cell, col.repeats, row, text, [&]() -> TextRef& { return texts[slot(row - 1)]; }))
         m_texts.assign(cell, text);
     if (Q_UNLIKELY(m_texts.wantsCompaction()))
         compactTexts();
@@ -570,7 +557,7 @@ Q_NEVER_INLINE void s3TableModel::compactTexts()
 {
     m_texts.compact([this](auto&& take) {
         for (Column& col : m_data)
-            for (s3TableTextRef& text : col.texts)
+            for (TextRef& text : col.texts)
                 take(text);
     });
 }
@@ -865,7 +852,7 @@ void s3TableModel::insertDataRows(int at, int count)
     }
     for (Column& col : m_data) {
         if (m_compact)
-            col.texts.insert(at, count, s3TableTextRef());
+            col.texts.insert(at, count, TextRef());
         else
             col.strings.insert(at, count, QString());
         if (!col.flags.isEmpty())
@@ -1114,7 +1101,7 @@ void s3TableModel::settleRowOrder()
     if (m_slots.isEmpty())
         return;
     QVector<QString> spareStrings;
-    s3PlainArray<s3TableTextRef> spareTexts;
+    s3PlainArray<TextRef> spareTexts;
     QVector<quint8> spareFlags;
     QVector<quint32> spareIndices;
     for (Column& col : m_data) {

@@ -7,7 +7,8 @@
 // table was given (equal texts of neighbouring rows share one string) until
 // rows of texts come whose strings are read into again (setRowTexts, the
 // object selection's portions): from then on the model copies every text into
-// a text store of its own, one byte a Latin-1 character, equal texts of
+// the text store the native grid keeps its cells in too
+// (platform/textstore.h), one byte a Latin-1 character, equal texts of
 // neighbouring rows kept once, and a cell's string is made when the view asks
 // for it. Nothing is computed for rows that are not on the screen. Rows appended at the end reach the view in runs
 // (announceHeldRows), so that filling a large table is one insertion for the
@@ -17,10 +18,11 @@
 #include "widget/table/s3tablecell.h"
 #include "widget/table/s3plainarray.h"
 #include "widget/table/s3tablecolumn.h"
-#include "widget/table/s3tabletextstore.h"
 
 #include <core/s3range.h>
 #include <core/s3string.h>
+
+#include <platform/textstore.h>
 
 #include <QAbstractTableModel>
 #include <QBrush>
@@ -157,22 +159,19 @@ private:
         QColor textColour;
         QColor backgroundColour;
     };
-    // Rows a column keeps comparing with the row above after its last repeat.
-    static constexpr int kRepeatCredit = 32;
     struct Column
     {
         // The texts as given, while the model keeps strings.
         QVector<QString> strings;
         // Their places in the text store, once the model keeps texts compactly.
-        s3PlainArray<s3TableTextRef> texts;
+        s3PlainArray<TextRef> texts;
         // Empty while every cell of the column is protected and not
         // mandatory (the cells the server fills); else one entry per row.
         QVector<quint8> flags;
         // Index + 1 into the cell attributes, 0 for none; empty until the
         // column's first cell gets attributes.
         QVector<quint32> attributes;
-        // Rows still compared with the row above while none repeats it.
-        int repeatCredit = kRepeatCredit;
+        RepeatWatch repeats;
     };
     enum RowFlag : quint8 { Marked = 1 };
 
@@ -217,7 +216,7 @@ private:
     std::vector<Column> m_data;
     // Whether the texts are kept in m_texts (Column::texts) rather than as strings.
     bool m_compact = false;
-    s3TableTextStore m_texts;
+    TextStore m_texts;
     // Where cellTextsOfRow reads Latin-1 texts into, one a column asked for.
     mutable std::vector<QString> m_scratch;
     QVector<quint8> m_rowFlags;

@@ -1,12 +1,13 @@
-// The Qt-look table's text store: every cell gives back the text it was last
-// given, Latin-1 or not, empty, longer than a block, shared with the row
-// above, written over in its place or moved, and after the store has moved
-// the texts still named into fresh blocks; a text shared by two cells stays
-// the other's when one of them is written over, also after such a move.
-#include "widget/table/s3tabletextstore.h"
+// The text store of both table looks: every cell gives back the text it was
+// last given, Latin-1 or not, empty, too long for a length word, shared with
+// the row above, written over in its place or moved, and after the store has
+// moved the texts still named into fresh blocks; a text shared by two cells
+// stays the other's when one of them is written over, also after such a move.
+#include <platform/textstore.h>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -42,7 +43,7 @@ public:
     {
         if (store.wantsCompaction()) {
             store.compact([this](auto&& take) {
-                for (s3TableTextRef& ref : refs)
+                for (TextRef& ref : refs)
                     take(ref);
             });
             ++compactions;
@@ -64,8 +65,8 @@ public:
         }
     }
 
-    s3TableTextStore store;
-    std::vector<s3TableTextRef> refs;
+    TextStore store;
+    std::vector<TextRef> refs;
     std::vector<QString> expected;
     int compactions = 0;
 };
@@ -103,7 +104,7 @@ TEST(TableTextStore, EveryCellGivesBackItsLastTextThroughOverwritesAndMoves)
     }
     cells.compactIfDue();
     cells.store.compact([&cells](auto&& take) {
-        for (s3TableTextRef& ref : cells.refs)
+        for (TextRef& ref : cells.refs)
             take(ref);
     });
     // A shorter text would fit the shared place: the first of the pair or the
@@ -113,8 +114,61 @@ TEST(TableTextStore, EveryCellGivesBackItsLastTextThroughOverwritesAndMoves)
     cells.expectAll("one of two written over");
     for (int i = 0; i < kCells; ++i)
         cells.store.release(cells.refs[size_t(i)]);
-    for (const s3TableTextRef& ref : cells.refs)
-        EXPECT_TRUE(s3TableTextStore::isEmpty(ref));
+    for (const TextRef& ref : cells.refs)
+        EXPECT_TRUE(TextStore::isEmpty(ref));
+}
+
+// The bits beside a text are its owner's (the grid keeps a cell's style and
+// its colour mark there): no write, share, release or move of the text changes
+// them. Texts of every length find their place, the longest of the length word
+// in the blocks, longer ones as strings of their own, and copy out unit by
+// unit to any place.
+TEST(TableTextStore, TheOwnersBitsStayWithTheirTextAndEveryLengthFindsItsPlace)
+{
+    const int most = TextStore::kUnits - 1;
+    const QString texts[] = {QStringLiteral("x"),
+                             QStringLiteral(u"Straße"),
+                             QStringLiteral(u"Łódź"),
+                             QString(most, QLatin1Char('l')),
+                             QString(most, QChar(0x4E00)),
+                             QString(most + 1, QLatin1Char('L')),
+                             QString(most + 7, QChar(0x4E01))};
+    TextStore store;
+    // Pairs of cells, the upper one marked: each text, then the lower shares it.
+    std::vector<TextRef> refs(2 * std::size(texts));
+    for (size_t i = 0; i < refs.size(); ++i) {
+        refs[i].style = std::uint16_t(0x100 + i);
+        refs[i].word = i % 2 ? 0 : TextStore::kOwnerBit;
+    }
+    const auto expectCells = [&](const char* when, bool texted) {
+        SCOPED_TRACE(when);
+        for (size_t i = 0; i < refs.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(refs[i].style, std::uint16_t(0x100 + i));
+            EXPECT_EQ(refs[i].word & TextStore::kOwnerBit, i % 2 ? 0 : TextStore::kOwnerBit);
+            const QString expected = texted ? texts[i / 2] : QString();
+            EXPECT_EQ(store.text(refs[i]), expected);
+            EXPECT_EQ(store.size(refs[i]), expected.size());
+            // Copied out behind one byte, as behind a field of odd length.
+            QByteArray out(1 + 2 * expected.size(), char(0xEE));
+            EXPECT_EQ(store.copy(refs[i], expected.size(), out.data() + 1), expected.size());
+            EXPECT_EQ(out.mid(1), QByteArray(reinterpret_cast<const char*>(expected.utf16()), 2 * expected.size()));
+        }
+    };
+    for (size_t i = 0; i < refs.size(); i += 2) {
+        store.assign(refs[i], QStringView(texts[i / 2]));
+        store.assign(refs[i + 1], QStringView(texts[i / 2]));
+        store.share(refs[i + 1], refs[i]); // refused for a string of its own, which stays the cell's
+    }
+    expectCells("written and shared", true);
+    store.compact([&refs](auto&& take) {
+        for (TextRef& ref : refs)
+            take(ref);
+    });
+    expectCells("moved", true);
+    for (TextRef& ref : refs)
+        store.release(ref);
+    expectCells("given up", false);
 }
 
 } // namespace
